@@ -11,7 +11,7 @@
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_fx.h"
-#include "core/engine/engine_fx_copy.h"
+#include "core/programmer/engine_fx_copy.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_state.h"
 #include "core/engine/engine_tick.h"

@@ -13,7 +13,7 @@
 #include "core/heads/personality_registry.h"
 #include "core/programmer/cue_table.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
 #include "core/show/layout_items.h"

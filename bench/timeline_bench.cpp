@@ -9,7 +9,7 @@
 #include "core/heads/personality_registry.h"
 #include "core/programmer/cue_table.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/patching.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/window_records.h"

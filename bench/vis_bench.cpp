@@ -10,7 +10,7 @@
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/layout_items.h"
 #include "core/show/patching.h"
 #include "vis/room.h"

@@ -2,6 +2,7 @@
 
 #include "core/show/selection.h"
 #include "vis/room_slots.h"
+#include "vis/vis_hooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@ void Element::selectInConsole(bool selected, bool additive) {
     if (c == 0) return;
     if (selected) select_head_and_update(c, additive);
     else deselect_head_and_update(c);
+    if (vis_hooks().send_channel_action) vis_hooks().send_channel_action(c, selected ? (additive ? 3 : 2) : 4);
 }
 
 bool Element::setSelectionNumber(uint32_t n) {

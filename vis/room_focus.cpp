@@ -33,7 +33,11 @@ void Room::selectTarget(uint itemId, uint elementId, bool selectFixture) {
     else e->selectInConsole(select, true);
 }
 
-void Room::deselectAll() { deselect_all_and_update(); }
+void Room::deselectAll() {
+    deselect_all_and_update();
+    // The console reads a channel with every action; deselect all names the first.
+    if (vis_hooks().send_channel_action) vis_hooks().send_channel_action(1, 5);
+}
 
 void Room::syncSelection() {
     const bool had = hasCvSelection;

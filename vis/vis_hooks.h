@@ -18,6 +18,10 @@ struct VisHooks {
     void (*send_focus_line)(const struct FocusLineRecord& record) = nullptr;
     // Console only: a palette icon the visualiser drew is read again.
     void (*reload_icon)(uint32_t iconId) = nullptr;
+    // quillon-vis only (the console leaves it empty, so it is not listed below): a head picked in a
+    // view also goes to the console followed, as a channel action (1 exclusion, 2 select, 3 add to
+    // the selection, 4 deselect, 5 deselect all).
+    void (*send_channel_action)(uint32_t channel, uint32_t action) = nullptr;
 };
 
 VisHooks& vis_hooks();

@@ -50,6 +50,10 @@ void connect_cue_stack_windows() {
     // The steps' sounds, one player per playback.
     h.play_step_audio = &play_step_audio;
     h.stop_audio_player = &stop_audio_player;
+    // A step's "D" command: its text for the playback's player.
+    set_subsystem_hook(SubsystemHook::run_step_audio_text, [](const HookArgs& a) {
+        return run_cue_audio_text(uint16_t(a.a), a.text);
+    });
     h.stack_window_end_choose = [] {
         cue_stack_window_end_choose(cue_stack_window_id);
         cue_stack_window_end_choose(cue_stack_info_window_id);

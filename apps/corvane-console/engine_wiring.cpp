@@ -19,7 +19,7 @@
 #include "core/output/rdm_queue.h"
 #include "core/output/rdmnet.h"
 #include "core/output/universe_settings.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/platform/network_interfaces.h"
 #include "core/output/ping.h"
 #include "core/files/settings_record.h"

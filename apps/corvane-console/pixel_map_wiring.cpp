@@ -9,11 +9,15 @@
 #include "core/engine/pixel_map_text.h"
 #include "core/engine/pixel_map_types.h"
 #include "core/files/small_show_records.h"
+#include "core/input/console_log.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/input/setup_options.h"
 #include "core/show/grid_store.h"
 #include "core/show/show_records.h"
 // Last: Qt's keyword macros clash with the engine's field names.
+#include "console/media/pixmap_engine.h"
 #include "media/src/pixel_map_prepare.h"
+#include "media/src/player.h"
 #include "media/src/sound_input_reader.h"
 
 namespace {
@@ -60,12 +64,49 @@ void picture_requested(const engine::EngineCommand& ev) {
     queue_pixel_picture_request(ev.args[0], ev.args[1], uint16_t(ev.args[2]));
 }
 
+bool feed_media_grids() { return SmPixmapEngine::instance()->tick(); }
+
+// A step's "PX" command: level 0 switches the grid's feed off, any other switches it on at that
+// level.
+int set_grid_media_feed(const HookArgs& a) {
+    SmPixmapOptions* options = SmPixmapOptions::forGrid(a.a);
+    if (!options) return 0;
+    try {
+        options->setEnabled(a.b != 0);
+        if (a.b != 0) options->setIntensity(float(a.b) / 100.0f);
+    } catch (const SmPixmapGridDeletedException&) {
+        log_printf_plain("Grid %d does not exist", a.a);
+        return 0;
+    }
+    return 1;
+}
+
+// The feed asks for a player from the engine thread; it is made on the GUI thread.
+void connect_media_feed() {
+    engine::engine_hooks().feed_grids = &feed_media_grids;
+    set_subsystem_hook(SubsystemHook::set_grid_media_feed, &set_grid_media_feed);
+    static bool player_connected = false;
+    if (player_connected) return;
+    player_connected = true;
+    SmPixmapEngine* feed = SmPixmapEngine::instance();
+    QObject::connect(
+        feed, &SmPixmapEngine::startPlayer, feed,
+        [] {
+            // Every step asks until the player is there; the first request makes it.
+            if (Player::instance(false)) return;
+            log_printf_plain("Stelmar starting - createPlayer pixmap");
+            Player::instance(true);
+        },
+        Qt::QueuedConnection);
+}
+
 }  // namespace
 
 void connect_pixel_maps_to_console() {
     engine::engine_hooks().open_pixel_grid = &open_show_grid;
     engine::engine_hooks().close_pixel_grid = &close_show_grid;
     engine::engine_event_handlers().picture_request = &picture_requested;
+    connect_media_feed();
 }
 
 void start_sound_to_light_input() {

@@ -37,7 +37,7 @@
 #include "core/programmer/stack_tests.h"
 #include "core/programmer/timed_triggers.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/show_hooks.h"
 
 #include <algorithm>

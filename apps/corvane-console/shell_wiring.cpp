@@ -10,7 +10,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/net/vis_link.h"
 #include "core/programmer/cue_table.h"
-#include "core/programmer/formatting_settings.h"
+#include "core/input/formatting_settings.h"
 #include "core/programmer/level_format.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/page_table.h"
@@ -21,9 +21,9 @@
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 #include "core/services/data_paths.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/keypad_parse.h"
-#include "core/show/level_commands.h"
+#include "core/programmer/level_commands.h"
 #include "core/show/users.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "vis/room.h"
 #include "vis/room_slots.h"
 #include "vis/settings.h"
+#include "vis/view/view.h"
 #include "vis/vis_log.h"
 #include "vis/window/vis_window.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     }
     connect_quillon_program();
     choose_quillon_interface();
+    quillon_start_discovery();
 
     // The program shows the live room, so it holds it for as long as it runs.
     std::shared_ptr<Vis::Room> live = vis_get_room(vis_live_room);
@@ -69,19 +71,23 @@ int main(int argc, char** argv) {
         add_quillon_sync_actions(*window, *settings);
         window->resize(800, 600);
         window->show();
+        // The views draw again whenever the pass brought the room new levels; they are found
+        // afresh each time, as a change of layout makes new ones.
+        QObject::connect(live.get(), &Vis::Room::roomHasBeenUpdated, window, [&window] {
+            for (Vis::View* view : window->findChildren<Vis::View*>()) view->update();
+        });
     }
 
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&settings] {
         quillon_tick();
-        QuillonLinkView link;
-        link.sync_off = quillon_sync_off();
-        quillon_check_connection_state(*settings, link);
+        quillon_check_connection_state(*settings, quillon_link_view());
     });
     tick.start(40);
 
     const int code = app.exec();
     tick.stop();
+    quillon_close_links();
     delete window.data();
     settings.reset();
     live.reset();

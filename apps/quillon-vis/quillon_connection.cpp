@@ -1,5 +1,10 @@
 #include "apps/quillon-vis/quillon_connection.h"
 
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+#include "core/net/comms_links.h"
+#include "core/net/console_follow.h"
+#include "core/net/console_list.h"
 #include "media/src/file_utils.h"
 #include "vis/settings.h"
 
@@ -14,7 +19,23 @@ void announce(Vis::Settings& s, int32_t state, const QString& info, bool check_p
     if (check_preview_later) QTimer::singleShot(2000, &s, &Vis::Settings::checkLivePreview);
 }
 
+constexpr uint32_t opt_show_data_sync_ip = 134;
+
 }  // namespace
+
+QuillonLinkView quillon_link_view() {
+    QuillonLinkView v;
+    v.sync_off = vis_sync_stopped;
+    v.console_linked = any_link_is_console();
+    v.show_synced = vis_console_show_synced();
+    v.requested_ip = vis_chosen_console_ip;
+    v.first_active_ip = first_active_console_ip();
+    v.linked_ip = setup_value(opt_show_data_sync_ip);
+    for (const ConsoleListEntry& e : console_list)
+        if (e.heard_tick != 0 && e.ip == v.linked_ip && v.linked_ip != 0) v.linked_name = e.name;
+    v.show_path = current_show_name;
+    return v;
+}
 
 void quillon_check_connection_state(Vis::Settings& s, const QuillonLinkView& v) {
     if (v.sync_off) {

@@ -19,4 +19,6 @@ struct QuillonLinkView {
     std::string linked_name;       // the linked console's name in the console list; empty = not there
     std::string show_path;
 };
+// The view of the program's console link as it stands now.
+QuillonLinkView quillon_link_view();
 void quillon_check_connection_state(Vis::Settings& settings, const QuillonLinkView& view);

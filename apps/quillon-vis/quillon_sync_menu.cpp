@@ -1,34 +1,78 @@
 #include "apps/quillon-vis/quillon_sync_menu.h"
 
 #include "apps/quillon-vis/quillon_wiring.h"
+#include "core/net/comms_links.h"
+#include "core/net/console_follow.h"
 #include "vis/settings.h"
 #include "vis/window/vis_window.h"
 #include "vis/zovr_receiver.h"
 
+#include "apps/quillon-vis/quillon_connection.h"
+#include "core/files/show_file_peek.h"
+#include "core/input/core_startup.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/services/data_paths.h"
+#include "vis/network_inputs.h"
+
 #include <QAction>
+#include <QFileDialog>
+#include <QKeySequence>
 #include <QMenu>
+#include <QMessageBox>
+
+#include <cstdio>
 
 namespace {
 
-bool sync_off = false;
 constexpr int32_t show_from_file = 4;
 
 }  // namespace
 
-bool quillon_sync_off() { return sync_off; }
+bool quillon_sync_off() { return vis_sync_stopped; }
 
 void quillon_start_sync(VisWindow& window) {
     const Vis::WinMode mode = window.mode();
     if (mode >= Vis::WinModeQuad && mode <= Vis::WinModeQuadMC) window.setMode(Vis::WinMode3D);
     set_vis_mc(0, 0, quillon_pass_count());
-    sync_off = false;
+    vis_sync_stopped = false;
+    reopen_comms_links();
 }
 
-void quillon_stop_sync() { sync_off = true; }
+// The DMX inputs stay open: the view goes on showing what arrives.
+void quillon_stop_sync() {
+    vis_sync_stopped = true;
+    close_comms_links();
+}
+
+bool quillon_load_show(const QString& path, Vis::Settings& settings) {
+    const QByteArray file = path.toUtf8();
+    if (file.isEmpty() || !check_show_file(file.constData())) return false;
+    char name[sizeof current_show_name];
+    std::snprintf(name, sizeof name, "%s", file.constData());
+    strip_data_path_in_place(name);
+    const bool loaded = call_hook_text(SubsystemHook::load_show_file, name, 0) != 0;
+    std::snprintf(current_show_name, sizeof current_show_name, "%s", loaded ? name : "");
+    vis_prepare_inputs_for_show();
+    vis_sync_stopped = true;
+    set_vis_mc(0, 0, quillon_pass_count());
+    close_comms_links();
+    quillon_check_connection_state(settings, quillon_link_view());
+    return loaded;
+}
 
 void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
     QMenu* file = window.fileMenu();
     QAction* first = file->actions().isEmpty() ? nullptr : file->actions().front();
+    auto* load = new QAction(QObject::tr("&Load Show"), file);
+    load->setStatusTip(QObject::tr("Load a Corvane show file"));
+    load->setShortcut(QKeySequence::Open);
+    file->insertAction(first, load);
+    QObject::connect(load, &QAction::triggered, &window, [&window, &settings] {
+        const QString path = QFileDialog::getOpenFileName(&window, QObject::tr("Open Show"), QString::fromUtf8(show_dir_path()),
+                                                          QObject::tr("Show Files (*.shw *.sbk)"));
+        if (!path.isEmpty() && !quillon_load_show(path, settings))
+            QMessageBox::warning(&window, QObject::tr("Load Show"), QObject::tr("%1 is not a show that can be loaded.").arg(path));
+    });
     auto* start = new QAction(QObject::tr("Start network sync"), file);
     start->setStatusTip(QObject::tr("Start synchronisation with console"));
     auto* stop = new QAction(QObject::tr("Stop network sync"), file);

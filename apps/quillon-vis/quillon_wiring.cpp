@@ -1,14 +1,35 @@
 #include "apps/quillon-vis/quillon_wiring.h"
 
+#include "core/files/patch_records.h"
+#include "core/files/personality_records.h"
+#include "core/files/settings_record.h"
+#include "core/files/show_load.h"
+#include "core/input/core_startup.h"
+#include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/net/comms_dispatch.h"
+#include "core/net/comms_links.h"
+#include "core/net/console_follow.h"
+#include "core/net/console_list.h"
+#include "core/net/peer_trust.h"
+#include "core/net/show_grab.h"
+#include "core/net/vis_link.h"
 #include "core/net/zovr_packet.h"
+#include "core/output/artnet.h"
+#include "core/output/output_seams.h"
+#include "core/output/universe_settings.h"
 #include "core/platform/network_interfaces.h"
+#include "core/services/data_paths.h"
+#include "vis/network_inputs.h"
+#include "vis/room_slots.h"
 #include "vis/room_update.h"
 #include "vis/vis_hooks.h"
 #include "vis/zovr_receiver.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -25,25 +46,83 @@ uint32_t read_received_frame(VisFrame frame, uint8_t* dst, uint32_t count) {
     return n;
 }
 
+// The show the followed console sent, or one the operator opened; a show that fails part way
+// leaves an empty show rather than half of one.
+int load_show(const HookArgs& args) {
+    const std::string path = data_path_utf8(args.text ? args.text : "");
+    clear_show_file_tables();
+    if (load_show_file(path.c_str(), args.a)) return 1;
+    clear_show_file_tables();
+    return 0;
+}
+
+// Without an engine the receivers take the console's universe table straight from the settings
+// (the visualiser's input routing and the followed console's universe setup edit it).
+void take_settings_universes() {
+    const UniverseTable& t = settings_record_state.universes;
+    take_universe_table(max_universes, t.flags, t.second, t.third);
+}
+
+uint32_t pass_ticks() { return vis_pass_count; }
+void reset_pass_ticks() { vis_pass_count = 0; }
+
 }  // namespace
 
 void choose_quillon_interface() {
     const InterfaceAddress chosen = choose_default_interface(host_interface_addresses());
     set_setup_value(opt_ip_address, chosen.address);
     set_setup_value(opt_subnet_mask, chosen.mask);
+    // The Art-Net socket carries the console requests and hellos on the same interface.
+    output_engine.ip_address = chosen.address;
+    output_engine.subnet_mask = chosen.mask;
+    open_artnet_socket();
+    // Universes 1 to 16 listen to Art-Net until a show routes its inputs.
+    vis_enable_network_inputs(16, true);
+    take_settings_universes();
 }
 
 void connect_quillon_program() {
     reset_vis_hooks();
     vis_hooks().read_dmx_frame = &read_received_frame;
+    // A head picked here is picked on the console followed, which sends its selection back.
+    vis_hooks().send_channel_action = [](uint32_t channel, uint32_t action) { send_channel_action(channel, action); };
+    // Every time-out of the shared core counts heartbeat passes.
+    set_engine_tick_source(&pass_ticks, &reset_pass_ticks);
+    // 200 universes, fixed for the run, as the console's are.
+    channel_count = universe_count * zovr_levels;
+    alloc_comms_buffers();
+    comms_router_role = CommsRouterRole::visualiser;
+    // The consoles' hellos fill the console list here, on the heartbeat; the visualiser answers no
+    // console requests (it is no console).
+    output_hooks.record_console_reply = [](uint32_t source, const uint8_t* record, int length) {
+        if (length > 0) store_console_hello(source, record, size_t(length));
+    };
+    output_hooks.is_linked_console = [](uint32_t address) { return peer_is_trusted(address) ? 1 : 0; };
+    // The head types, the patch and the layout are the records the rooms are built from.
+    register_personality_records();
+    register_patch_records();
+    set_subsystem_hook(SubsystemHook::load_show_file, &load_show);
+    set_subsystem_hook(SubsystemHook::vis_reset_settings, [](const HookArgs&) { return vis_reset_settings(); });
 }
 
 uint32_t quillon_pass_count() { return vis_pass_count; }
 
+void quillon_close_links() {
+    finish_show_grab();
+    close_comms_links();
+}
+
+void quillon_start_discovery() { send_comms_udp_request(0x20); }
+
 int quillon_tick() {
     ++vis_pass_count;
+    take_settings_universes();
+    poll_artnet_input(vis_dmx_input_frame.data());
     vis_link_receive_dmx(vis_dmx_input_frame.data(), vis_mc_frame.data(), vis_pass_count);
     // The keep-alive goes to the broadcast address of the chosen interface.
     mc_keep_alive(vis_pass_count, setup_value(opt_ip_address) | ~setup_value(opt_subnet_mask));
-    return vis_update_rooms();
+    const int updated = vis_update_rooms();
+    follow_console_tick();
+    visualiser_show_sync_tick(vis_sync_stopped);
+    return updated;
 }

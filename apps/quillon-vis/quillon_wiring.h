@@ -1,14 +1,20 @@
 #pragma once
 // What quillon-vis connects of the layers below. It has no engine of its own: its rooms decode the
-// frames it receives from consoles over the visualiser DMX link (direct input and the combined
-// multi-console frame), read every tick.
+// frames it receives from consoles (Art-Net, and the visualiser DMX link with its direct input and
+// combined multi-console frame), read every tick; it follows one console over the console links
+// and loads that console's show.
 #include <cstdint>
 
 void connect_quillon_program();
 // The network identity of the program: the interface picked automatically at start-up.
 void choose_quillon_interface();
-// One tick of the program: the link is drained, then the rooms follow the show (no GUI-tick
-// throttling here).
+// One tick of the program: the Art-Net input (the console hellos among it) and the DMX link are
+// drained, the rooms follow the show (no GUI-tick throttling here), then the console link to the
+// followed console and the fetch of its show take their step.
 int quillon_tick();
+// The request every console answers with its hello: sent once at start-up.
+void quillon_start_discovery();
+// At quit: a show fetch still running is waited for, and the console links are closed.
+void quillon_close_links();
 // Heartbeat passes since start.
 uint32_t quillon_pass_count();

@@ -16,7 +16,7 @@
 #include "core/programmer/cue_table.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/playback_stack_fields.h"
-#include "core/show/cue_stack_edit.h"
+#include "core/programmer/cue_stack_edit.h"
 #include "core/show/show_link_seam.h"
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.

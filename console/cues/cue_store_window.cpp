@@ -19,7 +19,7 @@
 #include "core/programmer/record_cues.h"
 #include "core/programmer/stack_tests.h"
 #include "core/show/engine_post_seam.h"
-#include "core/show/free_numbers.h"
+#include "core/programmer/free_numbers.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/show_link_seam.h"
 #include "core/show/users.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <strings.h>
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "core/engine/engine_clock.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/programmer/file_lookup.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/stack_tests.h"

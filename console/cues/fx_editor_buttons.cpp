@@ -6,7 +6,7 @@
 #include <strings.h>
 
 #include "console/cues/fx_editor_window.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/fx_records.h"
 #include "core/input/base_task.h"
 #include "core/input/command_keys.h"

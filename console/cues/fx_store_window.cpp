@@ -22,7 +22,7 @@
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_cues.h"
 #include "core/services/data_paths.h"
-#include "core/show/free_numbers.h"
+#include "core/programmer/free_numbers.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
 #include "core/show/show_link_seam.h"

@@ -26,7 +26,7 @@
 #include "core/show/group_seam.h"
 #include "core/show/groups.h"
 #include "core/show/head_icons.h"
-#include "core/show/level_commands.h"
+#include "core/programmer/level_commands.h"
 #include "core/show/selection.h"
 #include "core/show/selection_order.h"
 #include "core/show/show_link_seam.h"

@@ -12,7 +12,7 @@
 #include "console/cues/head_editor_parts.h"
 #include "console/cues/store_window.h"
 #include "core/engine/engine_builders.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/head_library_compare.h"
 #include "core/files/head_mode_list.h"
 #include "core/files/head_type_exchange.h"

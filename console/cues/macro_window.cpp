@@ -11,7 +11,7 @@
 #include "core/input/key_layouts.h"
 #include "core/input/key_macros.h"
 #include "core/input/status_line.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/object_store.h"
 #include "core/show/show_link_seam.h"
 #include "core/show/show_records.h"

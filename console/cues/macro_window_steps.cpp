@@ -10,7 +10,7 @@
 #include "core/input/key_macros.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
-#include "core/programmer/cue_timecode.h"
+#include "core/input/cue_timecode.h"
 #include "core/programmer/level_format.h"
 #include "core/programmer/time_format.h"
 #include "core/show/display_times.h"

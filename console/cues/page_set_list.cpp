@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "console/cues/page_window.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/programmer/page_table.h"
 
 namespace {

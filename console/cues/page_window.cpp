@@ -17,8 +17,8 @@
 #include "core/programmer/page_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/services/data_paths.h"
-#include "core/show/cue_stack_edit.h"
-#include "core/show/free_numbers.h"
+#include "core/programmer/cue_stack_edit.h"
+#include "core/programmer/free_numbers.h"
 #include "core/show/show_link_seam.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/item_operations.h"

@@ -20,8 +20,8 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/stack_tests.h"
-#include "core/show/cue_stack_edit.h"
-#include "core/show/free_numbers.h"
+#include "core/programmer/cue_stack_edit.h"
+#include "core/programmer/free_numbers.h"
 #include "core/show/show_link_seam.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/item_operations.h"

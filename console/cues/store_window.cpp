@@ -5,7 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/icon_files.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"

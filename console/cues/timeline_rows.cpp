@@ -6,7 +6,7 @@
 
 #include "console/cues/timeline_state.h"
 #include "core/engine/engine_clock.h"
-#include "core/files/time_conversions.h"
+#include "core/engine/time_conversions.h"
 #include "core/heads/attribute_ranges.h"
 #include "core/programmer/attribute_columns.h"
 #include "core/programmer/cue_ops.h"
@@ -16,7 +16,7 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/time_format.h"
 #include "core/show/channel_slots.h"
-#include "core/show/cue_stack_edit.h"
+#include "core/programmer/cue_stack_edit.h"
 #include "core/show/display_times.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/window_records.h"

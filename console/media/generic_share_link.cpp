@@ -11,11 +11,14 @@
 #include "console/media/media_index.h"
 #include "console/media/media_servers.h"
 #include "console/media/media_thread.h"
+#include "core/input/console_log.h"
 #include "core/input/engine_tick_source.h"
 
 namespace {
 
 constexpr uint32_t retry_ticks = 333;   // 10 s
+// A thumbnail is a small picture: a larger file on the share is not one, and is not read.
+constexpr qint64 largest_thumbnail = 4 * 1024 * 1024;
 uint32_t failed_stamp[media_server_entries] = {};
 
 // The file a path relative to the share root names, when it stays inside the root; else "".
@@ -81,8 +84,12 @@ int generic_fetch_media(int server) {
             const QString source = inside_share(root, media_path);
             QFile from(source);
             if (!source.isEmpty() && from.open(QIODevice::ReadOnly)) {
-                const QByteArray bytes = from.readAll();
-                write_media_file(folder, "temp.pic", name.constData(), bytes.constData(), size_t(bytes.size()));
+                if (from.size() > largest_thumbnail) {
+                    log_printf("Media share thumbnail %s is too large (%lld bytes), not copied\n", media, from.size());
+                } else {
+                    const QByteArray bytes = from.read(largest_thumbnail);
+                    write_media_file(folder, "temp.pic", name.constData(), bytes.constData(), size_t(bytes.size()));
+                }
             }
         }
         char row[80];

@@ -9,7 +9,7 @@
 #include <QFile>
 
 #include "console/media/media_servers.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/settings_record.h"
 #include "core/platform/csv_cells.h"
 

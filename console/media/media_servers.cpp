@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/settings_record.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include <QDir>
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -160,9 +162,20 @@ void bind_sources(int server, const std::vector<msex::VideoSource>& sources) {
     }
 }
 
+// No stream is asked for above this size a side; a compressed frame says its real size in its
+// header, read before anything is decoded, so a small datagram cannot unpack into a huge picture.
+constexpr int largest_frame_side = 2048;
+
 QImage decode_frame(const msex::StreamFrame& f, msex::Version version) {
-    if (f.format == four_cc("PNG ") || f.format == four_cc("JPEG"))
-        return QImage::fromData(f.data, int(f.size), f.format == four_cc("PNG ") ? "PNG" : "JPG");
+    if (f.width == 0 || f.height == 0 || f.width > largest_frame_side || f.height > largest_frame_side) return {};
+    if (f.format == four_cc("PNG ") || f.format == four_cc("JPEG")) {
+        QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(f.data), int(f.size));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, f.format == four_cc("PNG ") ? "PNG" : "JPG");
+        if (reader.size() != QSize(f.width, f.height)) return {};
+        return reader.read();
+    }
     const size_t bytes = size_t(f.width) * f.height * 3;
     if (bytes == 0 || bytes > 65535 || bytes > f.size) return {};
     QImage image(f.width, f.height, QImage::Format_RGB888);

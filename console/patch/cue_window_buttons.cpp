@@ -6,7 +6,7 @@
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
 #include "core/programmer/cue_table.h"
-#include "core/programmer/cue_timecode.h"
+#include "core/input/cue_timecode.h"
 #include "core/programmer/cue_tracking.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/playback_seam.h"

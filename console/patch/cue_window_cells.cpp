@@ -6,7 +6,7 @@
 #include "core/heads/attributes.h"
 #include "core/programmer/attribute_columns.h"
 #include "core/programmer/cue_table.h"
-#include "core/programmer/formatting_settings.h"
+#include "core/input/formatting_settings.h"
 #include "core/programmer/level_format.h"
 #include "core/programmer/time_format.h"
 #include "core/show/channel_slots.h"

@@ -20,7 +20,7 @@
 #include "core/programmer/undo.h"
 #include "core/show/channel_slots.h"
 #include "core/show/keypad_parse.h"
-#include "core/show/level_commands.h"
+#include "core/programmer/level_commands.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.

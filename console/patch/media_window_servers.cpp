@@ -9,7 +9,7 @@
 #include <strings.h>
 
 #include "core/output/artnet.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/library_files.h"
 #include "core/files/settings_record.h"
 #include "core/heads/personality.h"

@@ -19,7 +19,7 @@
 #include "core/show/layout_items.h"
 #include "core/show/patch_window.h"
 #include "core/show/head_moves.h"
-#include "core/show/head_morph.h"
+#include "core/programmer/head_morph.h"
 #include "core/show/patching.h"
 #include "core/show/show_link_seam.h"
 #include "core/show/users.h"

@@ -13,7 +13,7 @@
 #include "core/programmer/clear_locate.h"
 #include "core/programmer/fx_apply.h"
 #include "core/programmer/fx_lists.h"
-#include "core/programmer/formatting_settings.h"
+#include "core/input/formatting_settings.h"
 #include "core/programmer/fx_apply.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/fx_waves.h"

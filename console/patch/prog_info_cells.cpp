@@ -7,7 +7,7 @@
 #include "core/heads/gel_table.h"
 #include "core/heads/personality_registry.h"
 #include "core/programmer/attribute_columns.h"
-#include "core/programmer/formatting_settings.h"
+#include "core/input/formatting_settings.h"
 #include "core/programmer/fx_apply.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/fx_waves.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/patch/prog_info.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/heads/attributes.h"
 #include "core/files/fx_records.h"
 #include "core/input/command_keys.h"

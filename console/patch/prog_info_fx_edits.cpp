@@ -6,7 +6,7 @@
 #include "core/input/status_line.h"
 #include "core/programmer/attribute_columns.h"
 #include "core/programmer/fx_apply.h"
-#include "core/programmer/formatting_settings.h"
+#include "core/input/formatting_settings.h"
 #include "core/programmer/fx_apply.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/fx_waves.h"

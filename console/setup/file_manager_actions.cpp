@@ -17,7 +17,7 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_prompts.h"
 #include "console/windows/window_records.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/settings_to_engine.h"
 #include "core/files/show_file_peek.h"
 #include "core/input/command_line_messages.h"

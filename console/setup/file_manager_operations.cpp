@@ -12,7 +12,7 @@
 #include <strings.h>
 
 #include "console/setup/file_manager.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/head_library_compare.h"
 #include "core/files/head_library_jobs.h"
 #include "core/files/show_load.h"

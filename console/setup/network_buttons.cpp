@@ -16,7 +16,7 @@
 #include "core/output/rdm_queue.h"
 #include "core/output/rdm_report.h"
 #include "core/output/rdmnet.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 // After the core headers: Qt keywords clash with record field names.
 #include "console/setup/network_window.h"
 #include "console/setup/outputs_window.h"

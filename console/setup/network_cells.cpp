@@ -10,7 +10,7 @@
 #include "core/output/rdm_devices.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/socket.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 // After the core headers: Qt keywords clash with record field names.
 #include "console/setup/network_window.h"
 #include "console/windows/window_records.h"

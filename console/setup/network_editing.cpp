@@ -17,7 +17,7 @@
 #include "core/output/rdm_queue.h"
 #include "core/output/universe_settings.h"
 #include "core/programmer/text_helpers.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 // After the core headers: Qt keywords clash with record field names.
 #include "console/setup/network_window.h"
 #include "console/windows/item_operations.h"

@@ -12,7 +12,7 @@
 #include "core/show/channel_slots.h"
 #include "core/show/grid_fill.h"
 #include "core/show/grid_store.h"
-#include "core/show/free_numbers.h"
+#include "core/programmer/free_numbers.h"
 #include "core/show/groups.h"
 #include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.

@@ -18,7 +18,7 @@
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_redraw.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/input/board_test.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_services.h"

@@ -20,7 +20,7 @@
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/input/board_test.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"

@@ -21,7 +21,7 @@
 #include "core/output/universe_settings.h"
 #include "core/programmer/text_helpers.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/users.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
 #include "core/engine/control_surface.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/library_files.h"
 #include "core/files/settings_record.h"
 #include "core/files/settings_to_engine.h"

@@ -14,7 +14,7 @@
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/show_export.h"
 #include "core/files/show_import.h"
 #include "core/input/command_line_messages.h"

@@ -17,7 +17,7 @@
 #include "core/net/setup_follow_ups.h"
 #include "core/services/data_paths.h"
 #include "core/programmer/text_helpers.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/users.h"
 
 namespace {

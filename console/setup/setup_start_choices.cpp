@@ -7,7 +7,7 @@
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/head_library_jobs.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"

@@ -26,7 +26,7 @@
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
 #include "core/files/extras_archive.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/settings_record.h"
 #include "core/files/show_file_hooks.h"
 #include "core/files/show_load.h"

@@ -23,7 +23,7 @@
 #include "core/output/scene_setter.h"
 #include "core/programmer/page_table.h"
 #include "core/programmer/playback_tables.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/users.h"
 
 namespace {

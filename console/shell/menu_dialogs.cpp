@@ -18,7 +18,7 @@
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/services/data_folder_tools.h"

@@ -2,7 +2,7 @@
 
 // The show model first: one of its records has a field that Qt's keywords would take.
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 
 #include <QImage>
 #include <QPainter>

@@ -20,7 +20,7 @@
 #include "console/windows/window_redraw.h"
 #include "console/windows/window_types.h"
 #include "console/windows/window_widgets.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_records.h"
 #include "core/programmer/file_lookup.h"
-#include "core/programmer/formatting_settings.h"
+#include "core/input/formatting_settings.h"
 #include "core/services/data_paths.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_placement.h"
 #include "console/windows/window_records.h"
-#include "core/programmer/formatting_settings.h"
+#include "core/input/formatting_settings.h"
 #include "core/programmer/text_helpers.h"
 #include "core/services/data_paths.h"
 

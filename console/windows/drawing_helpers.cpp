@@ -1,7 +1,7 @@
 #include "console/windows/drawing_helpers.h"
 
 // Ahead of Qt's headers: a show record has a member named like Qt's "slots" keyword.
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/input/command_line_messages.h"
 #include "core/show/object_store.h"
 

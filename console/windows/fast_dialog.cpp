@@ -4,7 +4,7 @@
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/record_cues.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/group_seam.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"

@@ -1,6 +1,6 @@
 #include "console/windows/language_file.h"
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/input/console_log.h"
 #include "core/input/setup_options.h"
 #include "core/show/object_store.h"

@@ -10,7 +10,7 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "core/input/setup_options.h"
-#include "core/programmer/formatting_settings.h"
+#include "core/input/formatting_settings.h"
 
 namespace {
 

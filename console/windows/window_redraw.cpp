@@ -16,7 +16,7 @@
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/setup_options.h"
-#include "core/programmer/formatting_settings.h"
+#include "core/input/formatting_settings.h"
 #include "core/programmer/text_helpers.h"
 
 namespace {

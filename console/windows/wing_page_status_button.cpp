@@ -9,7 +9,7 @@
 #include "core/programmer/fx_table.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/playback_tables.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/groups.h"
 #include "core/show/show_records.h"
 

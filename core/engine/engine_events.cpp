@@ -8,7 +8,7 @@
 
 #include "core/engine/engine_capture.h"
 #include "core/engine/engine_drain.h"
-#include "core/engine/engine_fx_copy.h"
+#include "core/engine/engine_copy_frees.h"
 #include "core/engine/engine_input_stats.h"
 #include "core/engine/engine_queues.h"
 

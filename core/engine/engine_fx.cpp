@@ -9,8 +9,8 @@
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/pixel_map_fx.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/fx_table.h"
+#include "core/engine/cue_layout.h"
+#include "core/engine/fx_layout.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 // state of each member channel, handing an FX over when its owner lets go, and pausing FX at a
 // step boundary. The per-step wave computation reads the state set here (engine_levels.cpp).
 //
-// The engine reads its own copies of the programmer's FX records (engine_fx_copy.h):
+// The engine reads its own copies of the programmer's FX records (core/programmer/engine_fx_copy.h):
 //   instance: options = flags A, fade_in/fade_out, period_ms = base cycle, xfade and size = the two
 //   parameters, spread, segments = block size, layout_flags = flags B, width = own attribute,
 //   init_offset = base phase offset; channels[] = members (channel or group, period, xfade =

@@ -6,8 +6,8 @@
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_fx.h"
 #include "core/engine/engine_playback.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/fx_table.h"
+#include "core/engine/cue_layout.h"
+#include "core/engine/fx_layout.h"
 
 namespace engine {
 

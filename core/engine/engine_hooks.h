@@ -58,7 +58,8 @@ struct EngineHooks {
         &hook_nothing<void, uint32_t, const uint8_t*>;
     // DMX receivers: start or clear a universe's input stamp (command 41).
     void (*set_input_timestamp)(uint16_t universe, uint16_t flag) = &hook_nothing<void, uint16_t, uint16_t>;
-    // Media frames into pixel-map grids, and the position tracker, once per step; true when they
+    // Media frames into pixel-map grids, once per step after the channel walk: true when they wrote
+    // into the output frame. The position tracker, once per step before the walk: true when it
     // wrote into channel records (the engine then wakes every channel).
     bool (*feed_grids)() = &hook_nothing<bool>;
     bool (*poll_position_tracker)() = &hook_nothing<bool>;

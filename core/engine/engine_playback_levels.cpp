@@ -6,7 +6,7 @@
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_rest.h"
 #include "core/engine/engine_sound.h"
-#include "core/programmer/cue_table.h"
+#include "core/engine/cue_layout.h"
 
 namespace engine {
 

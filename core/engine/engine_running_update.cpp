@@ -5,7 +5,7 @@
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_fx.h"
-#include "core/files/time_conversions.h"
+#include "core/engine/time_conversions.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/engine/engine_builders.h"
-#include "core/files/time_conversions.h"
+#include "core/engine/time_conversions.h"
 
 namespace engine {
 

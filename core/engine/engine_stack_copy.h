@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/engine/engine_state.h"
-#include "core/programmer/cue_table.h"
+#include "core/engine/cue_layout.h"
 
 namespace engine {
 

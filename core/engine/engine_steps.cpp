@@ -7,7 +7,7 @@
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_walk_team.h"
-#include "core/files/time_conversions.h"
+#include "core/engine/time_conversions.h"
 
 namespace engine {
 

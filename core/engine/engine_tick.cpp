@@ -103,6 +103,8 @@ void trace_channel() {
 
 }  // namespace
 
+uint8_t* engine_output_frame() { return es.buffers.output; }
+uint32_t engine_output_channel_count() { return es.channel_count; }
 int engine_steps_per_tick() { return es.steps_per_tick; }
 uint32_t engine_tick_call_count() { return es.tick_call_count; }
 int32_t engine_current_timecode() { return current_timecode_published.load(); }
@@ -126,7 +128,8 @@ void reset_tick_state() {
 void run_engine_step() {
     render_pixel_maps();
     run_active_channels();
-    if (engine_hooks().feed_grids()) wake_all_channels();   // the grids wrote into channel records
+    // The grids wrote into the output frame: the next walk writes every resting channel's byte again.
+    if (engine_hooks().feed_grids()) es.frame_overwritten = true;
     if (es.preview_channels) {
         es.current = es.preview_channels;
         render_pixel_maps();

@@ -11,6 +11,11 @@ void run_engine_step();
 // The per-playback pass of a step; also clears the remote trigger of this tick.
 void tick_all_playbacks();
 
+// The output level frame (channel n at byte n - 1) and how many channels it holds: the media
+// feed writes grid heads into it during the step. Engine thread only.
+uint8_t* engine_output_frame();
+uint32_t engine_output_channel_count();
+
 int engine_steps_per_tick();
 uint32_t engine_tick_call_count();
 int32_t engine_current_timecode();

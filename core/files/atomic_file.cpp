@@ -1,6 +1,6 @@
 #include "core/files/atomic_file.h"
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/record_writer.h"
 
 #include <cerrno>

@@ -16,7 +16,7 @@
 #include <QFileInfo>
 
 #include "core/files/atomic_file.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/icon_files.h"
 #include "core/input/console_log.h"
 #include "core/services/data_paths.h"

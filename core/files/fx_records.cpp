@@ -1,7 +1,7 @@
 #include "core/files/fx_records.h"
 
 #include "core/files/cue_records.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/record_fields.h"
 #include "core/files/record_limits.h"
 #include "core/files/record_reader.h"
@@ -10,7 +10,10 @@
 #include "core/files/show_save.h"
 #include "core/input/command_line_messages.h"
 #include "core/programmer/cue_table.h"
+#include "core/programmer/fx_inbuilt_waves.h"
 #include "core/programmer/fx_table.h"
+#include "core/programmer/fx_waves.h"
+#include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 
 #include <cstring>
@@ -359,4 +362,34 @@ int save_wave_file(const char* path, const FxWave* wave) {
         return 0;
     }
     return 1;
+}
+
+int save_all_waves() {
+    int result = 1;
+    for (const FxWave* w = wave_list; w; w = w->next) {
+        if (w->flags & wave_not_saved) continue;
+        char path[path_buffer_size * 2];
+        if (!fx_wave_file_path(path, sizeof path, w->name)) {
+            log_printf("FX wave %i: name \"%s\" is not a plain file name, not saved\n", w->id, w->name);
+            result = 0;
+            continue;
+        }
+        if (!save_wave_file(path, w)) result = 0;
+    }
+    return result;
+}
+
+int write_inbuilt_fx_waves(const char* folder) {
+    int written = 0;
+    for (int i = 0; i < inbuilt_fx_wave_count(); ++i) {
+        const char* name = inbuilt_fx_wave_name(i);
+        char path[path_buffer_size * 2];
+        if (!folder || std::snprintf(path, sizeof path, "%s/%s.wve", folder, name) >= int(sizeof path)) break;
+        FxWave* w = build_inbuilt_fx_wave(name);
+        if (!w) continue;
+        if (save_wave_file(path, w)) ++written;
+        else log_printf("Can't write inbuilt FX file %s\n", path);
+        free_fx_wave(w);
+    }
+    return written;
 }

@@ -19,6 +19,9 @@ int write_fx_record(RecordWriter& w, uint16_t id, bool embed);
 void write_all_fx_records(RecordWriter& w);
 FxWave* load_wave_file(const char* path, bool replace);
 int save_wave_file(const char* path, const FxWave* wave);
+// 1 when every wave that belongs in the FX folder was written; a wave whose name is not a plain
+// file name is refused (logged) and makes the result 0.
+int save_all_waves();
+// Every inbuilt wave written as "folder/name.wve"; returns the number written.
+int write_inbuilt_fx_waves(const char* folder);
 
-// The category (1-7) of the inbuilt wave of that file name, 0 for none.
-int inbuilt_wave_category(const char* name_or_path);

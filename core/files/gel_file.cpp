@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/heads/gel_table.h"
 #include "core/programmer/text_helpers.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/head_type_exchange.h"
 #include "core/files/personality_records.h"
 #include "core/files/personality_summary.h"

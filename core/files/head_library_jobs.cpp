@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/gel_file.h"
 #include "core/files/icon_pack.h"
 #include "core/files/library_files.h"

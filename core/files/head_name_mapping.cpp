@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/heads/head_index.h"
 #include "core/input/console_log.h"
 #include "core/programmer/text_helpers.h"

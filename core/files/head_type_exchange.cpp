@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/personality_records.h"
 #include "core/heads/head_index.h"
 #include "core/heads/personality.h"

@@ -1,7 +1,7 @@
 #include "core/files/icon_files.h"
 
 #include "core/files/atomic_file.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/record_reader.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"

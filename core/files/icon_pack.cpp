@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/files/extras_archive.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/icon_files.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"

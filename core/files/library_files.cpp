@@ -12,7 +12,7 @@
 #include <strings.h>
 
 #include "core/files/atomic_file.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/fx_records.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_scramble.h"

@@ -6,18 +6,18 @@
 #include <cstring>
 #include <string>
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/platform/csv_cells.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/gel_table.h"
 #include "core/heads/personality_registry.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/input/status_line.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/patch_handover.h"
-#include "core/show/cue_stack_edit.h"
-#include "core/show/free_numbers.h"
+#include "core/programmer/cue_stack_edit.h"
+#include "core/programmer/free_numbers.h"
 #include "core/show/groups.h"
 #include "core/show/head_moves.h"
 #include "core/show/object_store.h"

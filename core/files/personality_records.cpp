@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
 #include "core/files/show_import.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/personality_records.h"
 #include "core/files/record_reader.h"
 #include "core/heads/head_index.h"

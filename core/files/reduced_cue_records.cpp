@@ -5,7 +5,7 @@
 #include "core/files/record_writer.h"
 #include "core/files/reduced_sharing.h"
 #include "core/files/show_load.h"
-#include "core/files/time_conversions.h"
+#include "core/engine/time_conversions.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/fx_apply.h"
 #include "core/programmer/fx_table.h"

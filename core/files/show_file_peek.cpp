@@ -1,6 +1,6 @@
 #include "core/files/show_file_peek.h"
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/record_reader.h"
 #include "core/files/show_record_table.h"
 #include "core/input/command_line_messages.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/fx_records.h"
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
@@ -21,7 +21,7 @@
 #include "core/programmer/engine_push.h"
 #include "core/programmer/fx_table.h"
 #include "core/show/channel_slots.h"
-#include "core/show/free_numbers.h"
+#include "core/programmer/free_numbers.h"
 #include "core/show/groups.h"
 #include "core/show/head_moves.h"
 #include "core/show/object_store.h"

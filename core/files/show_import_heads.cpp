@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/personality_records.h"
 #include "core/files/record_reader.h"
 #include "core/heads/personality.h"

@@ -22,8 +22,8 @@
 #include "core/programmer/page_table.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/palettes.h"
-#include "core/show/cue_stack_edit.h"
-#include "core/show/free_numbers.h"
+#include "core/programmer/cue_stack_edit.h"
+#include "core/programmer/free_numbers.h"
 
 namespace {
 

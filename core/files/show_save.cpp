@@ -2,9 +2,9 @@
 
 #include "core/files/atomic_file.h"
 #include "core/files/cue_records.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/fx_records.h"
-#include "core/files/log_maintenance.h"
+#include "core/input/log_maintenance.h"
 #include "core/files/palette_records.h"
 #include "core/files/record_writer.h"
 #include "core/files/show_load.h"

@@ -13,7 +13,7 @@
 #include "core/output/rdm_queue.h"
 #include "core/programmer/cue_table.h"
 #include "core/show/dimmer_curves.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/object_store.h"
 #include "core/show/show_records.h"
 #include "core/show/users.h"

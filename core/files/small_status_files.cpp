@@ -1,7 +1,7 @@
 #include "core/files/small_status_files.h"
 
 #include "core/files/atomic_file.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
 #include "core/files/settings_record.h"

@@ -4,7 +4,7 @@
 #include "core/files/record_limits.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
-#include "core/files/time_conversions.h"
+#include "core/engine/time_conversions.h"
 #include "core/input/console_log.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/page_table.h"

@@ -1,7 +1,7 @@
 #include "core/files/status_file.h"
 
 #include "core/files/atomic_file.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/options_record.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"

@@ -184,7 +184,7 @@ Grid* read_grid_record(RecordReader& r, bool replace) {
     } else {
         g->feed_options[0] = g->feed_options[1] = 0;
         for (int i = 2; i < 8; ++i) g->feed_options[i] = 1.0f;
-        g->flags &= ~0x8u;
+        g->flags &= ~grid_media_feed;
     }
     if (r.record_failed) {
         free_grid(g);

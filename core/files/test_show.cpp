@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/personality_summary.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
@@ -22,8 +22,8 @@
 #include "core/programmer/record_cues.h"
 #include "core/programmer/record_palettes.h"
 #include "core/services/data_paths.h"
-#include "core/show/cue_stack_edit.h"
-#include "core/show/free_numbers.h"
+#include "core/programmer/cue_stack_edit.h"
+#include "core/programmer/free_numbers.h"
 #include "core/show/groups.h"
 #include "core/show/patch_window.h"
 #include "core/show/selection.h"

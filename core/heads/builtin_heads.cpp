@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/heads/personality_registry.h"
-#include "core/show/object_store.h"
+#include "core/heads/personality_memory.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/heads/gel_table.h"
 #include "core/heads/head_index.h"
 #include "core/heads/personality_counts.h"

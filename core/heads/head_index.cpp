@@ -10,7 +10,7 @@
 #include <string>
 #include <strings.h>
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/personality_records.h"
 #include "core/heads/personality_counts.h"
 #include "core/heads/personality_registry.h"
@@ -18,7 +18,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/services/data_paths.h"
-#include "core/show/object_store.h"
+#include "core/heads/personality_memory.h"
 
 #include <dirent.h>
 

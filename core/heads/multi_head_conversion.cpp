@@ -6,7 +6,7 @@
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_edit.h"
 #include "core/input/command_line_messages.h"
-#include "core/show/object_store.h"
+#include "core/heads/personality_memory.h"
 
 namespace {
 

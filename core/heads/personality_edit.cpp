@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "core/heads/builtin_heads.h"
-#include "core/show/object_store.h"
+#include "core/heads/personality_memory.h"
 
 namespace {
 

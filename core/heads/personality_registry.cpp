@@ -7,7 +7,7 @@
 #include "core/heads/head_index.h"
 #include "core/input/command_line_messages.h"
 #include "core/show/channel_slots.h"
-#include "core/show/object_store.h"
+#include "core/heads/personality_memory.h"
 #include "core/show/show_link_seam.h"
 
 Personality* personality_list = nullptr;

@@ -7,8 +7,7 @@
 #include "core/input/key_codes.h"
 #include "core/input/key_macros.h"
 #include "core/input/subsystem_hooks.h"
-#include "core/show/console_shell_seam.h"
-#include "core/show/object_store.h"
+#include "core/input/shell_state.h"
 
 namespace {
 

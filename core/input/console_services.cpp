@@ -1,9 +1,9 @@
 #include "core/input/console_services.h"
 
-#include "core/files/file_access.h"
+#include "core/input/show_bitmap.h"
+#include "core/services/file_access.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
-#include "core/show/object_store.h"
 
 #include <QProcess>
 #include <QStringList>

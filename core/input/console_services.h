@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/show/show_bitmap.h"
+#include "core/input/show_bitmap.h"
 
 const char* console_model_name(int type);
 void console_model_name_text(char* dst, size_t size, int type);

@@ -2,8 +2,8 @@
 
 #include <arpa/inet.h>
 
-#include "core/files/file_access.h"
-#include "core/files/log_maintenance.h"
+#include "core/services/file_access.h"
+#include "core/input/log_maintenance.h"
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"

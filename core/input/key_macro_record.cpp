@@ -15,9 +15,8 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/input/window_ids.h"
 #include "core/platform/clock.h"
-#include "core/programmer/cue_timecode.h"
-#include "core/show/console_shell_seam.h"
-#include "core/show/object_store.h"
+#include "core/input/cue_timecode.h"
+#include "core/input/shell_state.h"
 
 KeyMacroRecorder key_macro_recorder;
 

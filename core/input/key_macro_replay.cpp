@@ -13,8 +13,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/window_ids.h"
-#include "core/show/console_shell_seam.h"
-#include "core/show/show_records.h"
+#include "core/input/shell_state.h"
 
 namespace {
 

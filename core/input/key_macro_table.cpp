@@ -1,12 +1,13 @@
 // Operations on the table of key macros and on the steps of one macro: free numbers, sorting and
 // ordering step times, renumbering, moving and deleting steps.
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 #include "core/input/key_macros.h"
 #include "core/input/subsystem_hooks.h"
-#include "core/show/console_shell_seam.h"
-#include "core/show/object_store.h"
+#include "core/input/shell_state.h"
+#include "core/input/show_heap.h"
 
 uint32_t first_free_key_macro(uint32_t hint) {
     if (hint >= 1 && hint <= max_key_macros) {
@@ -69,3 +70,14 @@ int delete_key_macro_step(uint16_t number, uint32_t index) {
     note_key_macro_change(m);
     return 1;
 }
+
+KeyMacro* new_key_macro(uint16_t n) {
+    KeyMacro* k = show_record<KeyMacro>(n * sizeof(KeyMacroStep), "key macro");
+    if (!k) return nullptr;
+    k->step_count = n;
+    k->steps = block_after<KeyMacroStep>(k, sizeof(KeyMacro));
+    k->change_counter = 1;
+    return k;
+}
+
+void free_key_macro(KeyMacro* macro) { std::free(macro); }

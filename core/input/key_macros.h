@@ -1,11 +1,40 @@
 #pragma once
 // Key macros: console input recorded with time stamps into the show's macros 1-500, assigned to a
 // trigger key, and replayed step by step on the GUI thread through the same handlers as live input.
-// The records themselves are the show model's (key_macro_table, new_key_macro, free_key_macro).
 #include <cstdint>
 
-struct KeyMacro;
-struct KeyMacroStep;
+struct KeyMacroStep {
+    uint32_t time;    // in the macro's time base
+    uint16_t kind;    // 1 front-panel button ... 256 key word, 257 playback action
+    uint16_t code;
+    uint32_t value;
+    uint32_t param;
+};
+
+struct KeyMacro {
+    uint16_t step_count;
+    KeyMacroStep* steps;
+    uint32_t timing;          // 1 engine ticks, 2 timecode, 4 clock hundredths; 0 untimed
+    uint16_t number;          // 1-500
+    uint16_t trigger_kind;    // 0 none, 1 front-panel button, 7 PC key
+    uint16_t trigger_code;
+    uint16_t modifier_kind;   // a key held with the trigger; 0 none
+    uint16_t modifier_code;
+    uint16_t run_flags;
+    int16_t playback_row;
+    uint32_t next_step;
+    uint32_t start_tick;
+    int32_t start_seconds;
+    int32_t start_hundredths;
+    int32_t change_counter;
+    char name[16];
+    uint32_t word;            // kept as loaded and written back
+};
+
+// A zeroed macro in one block with room for n steps, or null after "Out of space for key macro
+// data"; free_key_macro frees it.
+KeyMacro* new_key_macro(uint16_t n);
+void free_key_macro(KeyMacro* macro);
 
 // Step kinds.
 constexpr uint16_t macro_step_board_key = 1, macro_step_main_fader = 2, macro_step_encoder = 3,

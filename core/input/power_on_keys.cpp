@@ -3,7 +3,7 @@
 #include <bitset>
 #include <cstdio>
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/input/board_test.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"

@@ -127,6 +127,10 @@
     X(show_calibration_target, 0)                                                                  \
     /* a step's OSC command: the text from its "/" goes out to the OSC transmit address */      \
     X(send_osc_text, 0)                                                                            \
+    /* a step's media feed command: grid a (1-10) fed at level b per cent, off at 0 */           \
+    X(set_grid_media_feed, 0)                                                                      \
+    /* a step's audio command: the text for playback a's sound player; the command's result */   \
+    X(run_step_audio_text, 0)                                                                      \
     /* a playback's soft button: a its id, text its five lines (one a line), b the legend mode, */ \
     /* c the colour, d the fader value */                                                         \
     X(set_playback_soft_button, 0)                                                                  \

@@ -24,6 +24,7 @@
 #include <cstring>
 
 uint32_t comms_rx_link = 0;
+CommsRouterRole comms_router_role = CommsRouterRole::console;
 uint32_t remote_channel_words[remote_channel_word_count];
 
 namespace {
@@ -52,8 +53,10 @@ bool from_followed_console(int n, uint16_t type) {
     return false;
 }
 
-// Visualiser messages only from a trusted link that announced itself as a visualiser.
+// Visualiser messages only from a trusted link that announced itself as a visualiser; in the
+// visualiser, the same types only from the console it follows.
 bool from_trusted_visualiser(int n, uint16_t type) {
+    if (comms_router_role == CommsRouterRole::visualiser) return from_followed_console(n, type);
     return from_trusted(n, type) && (comms_links[n].link_flags & link_visualiser);
 }
 
@@ -143,10 +146,18 @@ void handle_layout_item_move(const uint8_t* m, uint32_t length) {
 
 }  // namespace
 
+bool visualiser_router_takes(uint16_t type) {
+    return (type >= comms_link_hello && type <= comms_channel_words) || type == comms_link_flags ||
+           (type >= comms_item_sync && type <= comms_item_command) ||
+           (type >= comms_vis_view && type <= comms_layout_item_move) || type == comms_focus_line ||
+           type == comms_programmer_sync;
+}
+
 int dispatch_comms_message(int n, const uint8_t* m, uint32_t length) {
     comms_rx_link = uint32_t(n);
     const uint16_t type = comms_message_type(m);
     if (type > comms_highest_type) return 1;
+    if (comms_router_role == CommsRouterRole::visualiser && !visualiser_router_takes(type)) return 1;
     CommsLink& l = comms_links[n];
     switch (type) {
         case comms_link_hello:

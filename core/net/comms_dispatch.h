@@ -6,6 +6,13 @@
 
 extern uint32_t comms_rx_link;
 
+// Which program routes: the console takes every type; the stand-alone visualiser only the link
+// control, channel words, item sync and consistency, and the visualiser types (35 to 42, 44, 45),
+// those that work its room only from the console it follows. Never the window types.
+enum class CommsRouterRole : uint8_t { console, visualiser };
+extern CommsRouterRole comms_router_role;
+bool visualiser_router_takes(uint16_t type);
+
 // 1, or 0 for a link hello of a version below 3.
 int dispatch_comms_message(int link, const uint8_t* message, uint32_t length);
 

@@ -13,6 +13,7 @@
 #include "core/input/console_log.h"
 #include "core/input/setup_options.h"
 #include "core/input/window_ids.h"
+#include "core/net/comms_dispatch.h"
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
 #include "core/net/sync_roles.h"
@@ -22,12 +23,12 @@
 #include "core/programmer/page_table.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/palettes.h"
-#include "core/show/free_numbers.h"
+#include "core/programmer/free_numbers.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
 #include "core/show/layout_items.h"
 #include "core/show/object_store.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/dimmer_curves.h"
 #include "core/engine/engine_builders.h"
 #include "core/show/programmer_seam.h"
@@ -532,14 +533,15 @@ int send_curve_removal(uint32_t id) { return id != 0 ? send_item_removal(kind_cu
 int send_key_macro_removal(uint32_t id) { return send_item_removal(kind_key_macro, id); }
 int send_grid_removal(uint32_t id) { return send_item_removal(kind_grid, id); }
 
-// A master takes a slave's records only from a trusted show-sync link; a slave only from the
-// link of the master it follows.
+// A master takes a slave's records only from a trusted show-sync link; a slave (and the
+// stand-alone visualiser) only from the link of the console it follows.
 static bool accepted_from(int link, uint16_t flags) {
     if (link < 0 || link >= comms_link_count || !link_is_open(link)) return false;
     const CommsLink& l = comms_links[link];
     if (flags & sync_to_slaves) {
         const uint32_t ip = setup_value(opt_show_data_sync_ip);
-        return sync_slave() && ip != 0 && l.ip == ip;
+        const bool follower = sync_slave() || comms_router_role == CommsRouterRole::visualiser;
+        return follower && ip != 0 && l.ip == ip;
     }
     return (flags & sync_to_master) && sync_master() && l.trusted && (l.link_flags & link_show_sync);
 }

@@ -1,7 +1,7 @@
 #include "core/net/master_slave.h"
 
 #include "core/engine/engine_builders.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/settings_record.h"
 #include "core/files/show_save.h"
 #include "core/input/command_line_messages.h"

@@ -1,6 +1,6 @@
 #include "core/net/show_grab.h"
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/show_file_peek.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
@@ -190,6 +190,31 @@ int show_sync_tick() {
     if (show_sync_flags & 0x4) slave_resync_step(false);
     else if (show_sync_flags & 0x2) fetch_masters_show(master, now);
     send_changed_channels();
+    return 1;
+}
+
+int visualiser_show_sync_tick(bool sync_stopped) {
+    if (fetching && fetch_done.load()) finish_fetch();
+    if (sync_stopped || fetching || (show_sync_flags & 0x4)) return 1;
+    const uint32_t master = setup_value(opt_show_data_sync_ip);
+    const uint32_t now = current_engine_tick();
+    if (master == 0 || now < next_sync_tick) return 1;
+    if (!grab_requested) {
+        // A console-list refresh that also asks the console to save its show.
+        send_comms_udp_request(0x21);
+        grab_requested = true;
+        next_sync_tick = now;
+        return 1;
+    }
+    if (find_console_with_valid_show(master)) {
+        grab_status = 0;
+        start_fetch(master);
+    } else if (double(now) > double(next_sync_tick) + ten_seconds) {
+        report("No response to sync request", true);
+        grab_requested = false;
+        grab_status = 10;
+        next_sync_tick = now + uint32_t(ten_seconds);
+    }
     return 1;
 }
 

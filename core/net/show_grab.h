@@ -16,6 +16,10 @@ extern uint16_t grab_port;
 
 // The base-task stage "check show sync".
 int show_sync_tick();
+// The stand-alone visualiser's form: the console it follows ("Show data sync IP") is asked to
+// save and its show fetched and loaded once, whatever this program's own sync type; nothing while
+// the operator has stopped following.
+int visualiser_show_sync_tick(bool sync_stopped);
 // The console at ip reports a show saved after next_sync_tick and is neither slave nor disabled.
 bool find_console_with_valid_show(uint32_t ip);
 // The name a hello gives for a show, as a file of this console's show folder: its base name, only

@@ -212,6 +212,20 @@ void send_focus_line_to_links(uint32_t active, const float (&values)[6]) {
     }
 }
 
+int send_channel_action(uint32_t channel, uint32_t action) {
+    int sent = 0;
+    for (int n = 0; n < comms_link_count; ++n) {
+        if (!link_is_open(n)) continue;
+        uint8_t* m = comms_tx_area(n);
+        put_u16(m + 8, comms_channel_action);
+        put_u16(m + 10, 0);
+        put_u32(m + 12, channel);
+        put_u32(m + 16, action);
+        sent |= send_comms_message(n, 20);
+    }
+    return sent;
+}
+
 void handle_focus_line(const uint8_t* m, uint32_t length) {
     if (length < 40 || !link_hooks.set_focus_line) return;
     float values[6];

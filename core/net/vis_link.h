@@ -19,6 +19,9 @@ void send_universe_setup_to_links();
 // Type 36 from the followed console: this console's universes become inputs of the same protocol
 // and address; 1 when any universe changed (the engine then takes the new table).
 int handle_universe_setup(const uint8_t* message, uint32_t length);
+// Type 39 to every link (the stand-alone visualiser's head picks): the channel and the action
+// (1 exclusion, 2 select, 3 add, 4 deselect, 5 deselect all, 6 select only); 1 when sent on one.
+int send_channel_action(uint32_t channel, uint32_t action);
 // Type 38: the visualiser drew a palette's snapshot; the icon is read again.
 void handle_snapshot_done(const uint8_t* message, uint32_t length);
 // Type 41: the channels and bytes of a visualiser's selection object applied to the selection.

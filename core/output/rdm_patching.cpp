@@ -7,7 +7,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/output/rdm_queue.h"
 #include "core/show/channel_slots.h"
-#include "core/show/head_morph.h"
+#include "core/programmer/head_morph.h"
 #include "core/show/head_moves.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/patch_window.h"

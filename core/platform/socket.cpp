@@ -146,6 +146,16 @@ int poll_connect(int socket, uint32_t seconds) {
 
 bool listen_socket(int socket, int backlog) { return ::listen(socket, backlog) == 0; }
 
+bool socket_readable(int socket) {
+    if (socket == 0) return false;
+    pollfd p{socket, POLLIN, 0};
+    int n;
+    do {
+        n = ::poll(&p, 1, 0);
+    } while (n < 0 && errno == EINTR);
+    return n > 0 && (p.revents & POLLIN);
+}
+
 int accept_connection(int listener, uint32_t* peer_address) {
     sockaddr_in a{};
     socklen_t length = sizeof a;

@@ -36,6 +36,8 @@ int poll_connect(int socket, uint32_t seconds);
 // socket (never 0) with the peer's address, 0 when none is waiting, -1 on any other error.
 bool listen_socket(int socket, int backlog);
 int accept_connection(int listener, uint32_t* peer_address);
+// Whether something waits on the socket now (a datagram, bytes, or a connection to accept).
+bool socket_readable(int socket);
 // Non-blocking connect to address:port with the wait of connect_with_timeout.
 int connect_ipv4(int socket, uint32_t address, uint16_t port, uint32_t timeout_ms);
 // Sends what the socket takes without waiting: the bytes sent (0 when it would block), or -1.

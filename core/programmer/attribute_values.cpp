@@ -10,7 +10,7 @@
 #include "core/programmer/colour_convert.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/undo.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/groups.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"

@@ -13,7 +13,7 @@
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/undo.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
 #include "core/show/show_link_seam.h"

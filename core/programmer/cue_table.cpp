@@ -3,7 +3,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/page_table.h"
-#include "core/programmer/record_memory.h"
+#include "core/services/record_memory.h"
 
 #include <algorithm>
 #include <cstdlib>

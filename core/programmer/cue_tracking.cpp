@@ -17,8 +17,8 @@
 #include "core/programmer/record_cues.h"
 #include "core/programmer/record_palettes.h"
 #include "core/show/channel_slots.h"
-#include "core/show/cue_stack_edit.h"
-#include "core/show/free_numbers.h"
+#include "core/programmer/cue_stack_edit.h"
+#include "core/programmer/free_numbers.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "core/programmer/file_lookup.h"
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 
 #include <QFileInfo>
 

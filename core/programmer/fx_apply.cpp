@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/files/time_conversions.h"
+#include "core/engine/time_conversions.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/programmer/fx_lists.h"

@@ -1,7 +1,6 @@
 #include "core/programmer/fx_inbuilt_waves.h"
 
-#include "core/files/file_access.h"
-#include "core/files/fx_records.h"
+#include "core/services/file_access.h"
 #include "core/input/console_log.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/fx_waves.h"
@@ -261,18 +260,4 @@ FxWave* build_inbuilt_fx_wave(const char* name) {
         }
     }
     return w;
-}
-
-int write_inbuilt_fx_waves(const char* folder) {
-    int written = 0;
-    for (const Recipe& r : recipes) {
-        char path[path_buffer_size * 2];
-        if (!folder || std::snprintf(path, sizeof path, "%s/%s.wve", folder, r.name) >= int(sizeof path)) break;
-        FxWave* w = build_inbuilt_fx_wave(r.name);
-        if (!w) continue;
-        if (save_wave_file(path, w)) ++written;
-        else log_printf("Can't write inbuilt FX file %s\n", path);
-        free_fx_wave(w);
-    }
-    return written;
 }

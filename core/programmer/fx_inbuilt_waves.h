@@ -9,8 +9,6 @@ struct FxWave;
 // The wave of an inbuilt FX name (any case), not linked into wave_list; null for any other name
 // or when memory runs out. The wave carries flag bit 15, so save_all_waves never writes it back.
 FxWave* build_inbuilt_fx_wave(const char* name);
-// Every inbuilt wave written as "folder/name.wve"; returns the number written.
-int write_inbuilt_fx_waves(const char* folder);
 
 int inbuilt_fx_wave_count();
 const char* inbuilt_fx_wave_name(int index);

@@ -2,7 +2,7 @@
 
 #include "core/input/command_line_messages.h"
 #include "core/programmer/cue_table.h"
-#include "core/programmer/record_memory.h"
+#include "core/services/record_memory.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -97,12 +97,6 @@ FxInstance* new_fx_instance(uint32_t channels, uint32_t area_width, uint32_t are
     fx->options = 0x30;
     fx->marker = fx_instance_marker;
     return fx;
-}
-
-void free_fx_instance(FxInstance* fx) {
-    if (!fx) return;
-    fx->marker = 0;
-    std::free(fx);
 }
 
 Fx* new_fx(uint16_t id, uint32_t map_count, uint16_t type_count) {

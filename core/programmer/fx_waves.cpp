@@ -1,7 +1,6 @@
 #include "core/programmer/fx_waves.h"
 
-#include "core/files/file_access.h"
-#include "core/files/fx_records.h"
+#include "core/services/file_access.h"
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
@@ -183,21 +182,6 @@ bool fx_wave_file_path(char* out, unsigned out_size, const char* wave_name) {
     const char* show = show_dir_path();
     int n = std::snprintf(out, out_size, "%s/%s/%s%s", show ? show : ".", "fx", wave_name, ".wve");
     return n > 0 && unsigned(n) < out_size;
-}
-
-int save_all_waves() {
-    int result = 1;
-    for (const FxWave* w = wave_list; w; w = w->next) {
-        if (w->flags & wave_not_saved) continue;
-        char path[path_buffer_size * 2];
-        if (!fx_wave_file_path(path, sizeof path, w->name)) {
-            log_printf("FX wave %i: name \"%s\" is not a plain file name, not saved\n", w->id, w->name);
-            result = 0;
-            continue;
-        }
-        if (!save_wave_file(path, w)) result = 0;
-    }
-    return result;
 }
 
 int clear_fx_folder() {

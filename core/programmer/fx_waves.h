@@ -37,10 +37,9 @@ int set_fx_direction(FxInstance* fx, int id);
 int fx_wave_part_count(const FxWave* wave);
 // 1-7 for an inbuilt FX name (folders and a three-letter extension ignored), 0 otherwise.
 int inbuilt_fx_kind(const char* path);
+// The category (1-7) of the inbuilt wave of that file name, 0 for none.
+int inbuilt_wave_category(const char* name_or_path);
 int free_unused_waves();
-// 1 when every wave that belongs in the FX folder was written; a wave whose name is not a plain
-// file name is refused (logged) and makes the result 0.
-int save_all_waves();
 int clear_fx_folder();
 // "show folder/fx/name.wve" into out; false when the name could leave the folder or does not fit.
 bool fx_wave_file_path(char* out, unsigned out_size, const char* wave_name);

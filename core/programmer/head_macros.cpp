@@ -11,7 +11,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/clear_locate.h"
-#include "core/programmer/formatting_settings.h"
+#include "core/input/formatting_settings.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
 

@@ -6,7 +6,7 @@
 #include "core/input/status_line.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/selection.h"
 
 namespace {

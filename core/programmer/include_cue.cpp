@@ -12,7 +12,7 @@
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/record_cues.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/groups.h"
 #include "core/show/selection.h"
 #include "core/show/subselection.h"

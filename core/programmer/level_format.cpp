@@ -1,7 +1,7 @@
 #include "core/programmer/level_format.h"
 
 #include "core/heads/attributes.h"
-#include "core/programmer/formatting_settings.h"
+#include "core/input/formatting_settings.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/engine/engine_clock.h"
-#include "core/engine/engine_fx_copy.h"
+#include "core/programmer/engine_fx_copy.h"
 #include "core/programmer/cue_table.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"

@@ -1,7 +1,7 @@
 #include "core/programmer/palette_table.h"
 
 #include "core/input/command_line_messages.h"
-#include "core/programmer/record_memory.h"
+#include "core/services/record_memory.h"
 #include "core/show/channel_slots.h"
 
 #include <algorithm>

@@ -1,7 +1,6 @@
 #pragma once
-// Palettes made from given attribute values on the selected heads, values copied from one
-// palette to another for the selected heads, and a palette written back into the head file of the
-// first selected head's type as a preset. GUI thread only.
+// Palettes made from given attribute values on the selected heads, and values copied from one
+// palette to another for the selected heads. GUI thread only.
 #include <cstdint>
 
 // Up to three attribute values (attribute 0 for the second and third: unused) on every selected
@@ -12,5 +11,3 @@ uint16_t create_palette_from_values(uint32_t attribute1, uint8_t value1, uint32_
 // The target's entries of selected channels take the source's value and reference for the same
 // channel. 0 for an invalid type or an empty slot.
 int copy_palette_values_for_selected_heads(uint16_t target, uint16_t source);
-// Position, colour and beam palettes only; 1 when the head file was written.
-int save_palette_to_head_file(uint16_t id);

@@ -8,10 +8,9 @@
 #include "core/show/channel_slots.h"
 #include "core/show/engine_post_seam.h"
 #include "core/show/grid_store.h"
+#include "core/show/head_lookup.h"
 #include "core/show/groups.h"
 #include "core/show/programmer_seam.h"
-
-uint16_t personality_filter = 0;
 
 namespace {
 
@@ -20,7 +19,6 @@ constexpr uint32_t pixmap_bits = 0x210000;
 PatchSettingsSource settings_source = nullptr;
 
 bool patched_start(const ChannelSlot* s) { return s && s->personality && s->head_offset == 0; }
-bool multipart(const ChannelSlot* s) { return (s->patch_flags & patch_multipart) != 0; }
 
 uint32_t intensity_channel_of(const ChannelSlot& s) {
     const Personality* p = s.personality;
@@ -64,63 +62,6 @@ void post_full_patch_to_engine() {
     engine::EngineSettingsValues values{};
     if (settings_source && settings_source(&values)) engine::engine_post_settings(values);
     send_patch_to_engine();
-}
-
-uint32_t find_head_channel_by_number(uint32_t n) {
-    if (n == 0 || n > max_head_number) return 0;
-    // The head-number index answers directly unless the number is shared by several heads.
-    if (head_number_index && head_number_index[n] && valid_channel(head_number_index[n])) {
-        const ChannelSlot& s = channel_slot_table[head_number_index[n]];
-        const ChannelSlot* start = slot_of(s.channel - s.head_offset);
-        if (patched_start(start) && start->head_number == n && !(start->selection_flags & SEL_DUPLICATE_NUMBER))
-            return start->channel;
-    }
-    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
-        if (!patched_start(s) || s->head_number != n) continue;
-        if (s->selection_flags & SEL_DUPLICATE_NUMBER) {
-            if (personality_filter && personality_filter != s->personality->id) continue;
-            if (multipart(s)) continue;
-        }
-        return s->channel;
-    }
-    return 0;
-}
-
-uint32_t find_head_channel_by_number_and_part(uint32_t n, uint32_t part) {
-    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
-        if (!s->personality || s->head_number != n) continue;
-        if (s->personality->options & person_duplicate) {   // heads addressed by element number
-            if (s->element == part) return s->channel;
-            continue;
-        }
-        if (s->head_offset != 0) continue;
-        if (!(s->selection_flags & SEL_DUPLICATE_NUMBER)) return s->channel;
-        if (part) {
-            if (channel_element_index(s->channel) == part) return s->channel;
-        } else if ((!personality_filter || personality_filter == s->personality->id) && !multipart(s)) {
-            return s->channel;
-        }
-    }
-    return 0;
-}
-
-uint32_t find_head_number_range_end(uint32_t n) {
-    const uint32_t b = find_head_channel_by_number(n);
-    if (!b || !patched_head_list) return n;
-    const Personality* type = channel_slot_table[b].personality;
-    uint32_t largest = 0, d = 0;
-    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
-        if (!patched_start(s) || s->head_number < n) continue;
-        const uint32_t e = s->head_number;
-        if (s->personality == type) {
-            if (e > largest) largest = e;
-        } else if (!multipart(s) && (!d || e < d)) {
-            d = e;
-        }
-    }
-    if (!largest) return n;
-    if (d && d < largest) return d - 1;
-    return largest;
 }
 
 void seed_virtual_dimmer_defaults(uint32_t head) {

@@ -1,10 +1,9 @@
 #pragma once
-// Handing the patch to the engine, the four special values of every patched channel (locate,
-// default, highlight, lowlight) and finding heads by head number.
+// Handing the patch to the engine and the four special values of every patched channel (locate,
+// default, highlight, lowlight). Finding heads by head number is the show's (head_lookup.h).
 #include <cstdint>
 
-// 0 or a personality id: restricts head-number lookups among duplicate head numbers.
-extern uint16_t personality_filter;
+#include "core/show/head_lookup.h"
 
 // Installs the engine's reader of channel patch records (and the show's channel count) when none
 // is installed yet; the engine's patch builders read the show model's slots through it.
@@ -18,9 +17,6 @@ namespace engine { struct EngineSettingsValues; }
 using PatchSettingsSource = bool (*)(engine::EngineSettingsValues* out);
 void set_patch_settings_source(PatchSettingsSource source);
 
-uint32_t find_head_channel_by_number(uint32_t head_number);
-uint32_t find_head_channel_by_number_and_part(uint32_t head_number, uint32_t part);
-uint32_t find_head_number_range_end(uint32_t head_number);
 // One head (the head of ch), or every patched head when ch is 0.
 void refresh_head_attribute_info(uint32_t ch);
 void seed_virtual_dimmer_defaults(uint32_t head);

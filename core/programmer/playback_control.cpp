@@ -14,7 +14,7 @@
 #include "core/input/key_macros.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
-#include "core/programmer/cue_timecode.h"
+#include "core/input/cue_timecode.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/playback_levels.h"
@@ -24,7 +24,7 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/stack_tests.h"
 #include "core/programmer/step_commands.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/keypad_parse.h"
 
 namespace {

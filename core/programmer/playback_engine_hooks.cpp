@@ -1,7 +1,7 @@
 #include "core/programmer/playback_engine_hooks.h"
 
 #include "core/engine/engine_events.h"
-#include "core/engine/engine_fx_copy.h"
+#include "core/programmer/engine_fx_copy.h"
 #include "core/programmer/cue_table.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 
 uint16_t soft_button_playbacks = 10;
 

@@ -5,7 +5,7 @@
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_clock.h"
-#include "core/engine/engine_fx_copy.h"
+#include "core/programmer/engine_fx_copy.h"
 #include "core/engine/engine_playback_builders.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
@@ -19,7 +19,7 @@
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tap_tempo.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/show_link_seam.h"
 #include "core/show/users.h"
 

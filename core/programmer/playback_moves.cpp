@@ -9,8 +9,8 @@
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/record_cues.h"
-#include "core/show/cue_stack_edit.h"
-#include "core/show/free_numbers.h"
+#include "core/programmer/cue_stack_edit.h"
+#include "core/programmer/free_numbers.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/show_link_seam.h"
 

@@ -12,7 +12,7 @@
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/engine_post_seam.h"
 #include "core/show/keypad_parse.h"
 #include "core/show/programmer_seam.h"

@@ -15,8 +15,8 @@
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
-#include "core/show/cue_stack_edit.h"
-#include "core/show/free_numbers.h"
+#include "core/programmer/cue_stack_edit.h"
+#include "core/programmer/free_numbers.h"
 #include "core/show/show_link_seam.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "core/output/remote_transport.h"
 #include "core/output/serial_ports.h"
 #include "core/programmer/cue_table.h"
-#include "core/programmer/cue_timecode.h"
+#include "core/input/cue_timecode.h"
 #include "core/programmer/head_macros.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
@@ -239,17 +239,26 @@ int send_step_bytes(char kind, const char* text) {
     return 1;
 }
 
+namespace {
+
+// "PXg/l": the media feed of grid g (1-10) on at level l per cent, off at 0.
+int run_grid_feed_text(const char* numbers) {
+    int grid = 0, level = 0;
+    if (std::strlen(numbers) < 3 || std::sscanf(numbers, "%d/%d", &grid, &level) != 2 || grid < 1 || grid > 10) return 0;
+    call_hook(SubsystemHook::set_grid_media_feed, grid, level);
+    return 1;
+}
+
+}  // namespace
+
 int run_step_macro_text(uint16_t p, const char* text) {
     if (!text || !text[0] || p >= playback_count) return 0;
     const char first = char(std::toupper(static_cast<unsigned char>(text[0])));
     if (first == 'K') return text[1] == '/' ? call_hook_text(SubsystemHook::send_osc_text, text + 1) : 0;
     if (first == 'X' || first == 'Y' || first == 'N') return send_step_bytes(first, text + 1);
-    if (first == 'D' || (text[0] == 'P' && text[1] == 'X')) {
-        // Audio and pixel-map grids belong to the audio player and the media server's options,
-        // which take no step texts yet.
-        log_printf("Step command not run: %.20s", text);
-        return 0;
-    }
+    // The playback's sound player takes the rest.
+    if (first == 'D') return call_hook_text(SubsystemHook::run_step_audio_text, text + 1, p);
+    if (text[0] == 'P' && text[1] == 'X') return run_grid_feed_text(text + 2);
     const char* start = text;
     if (first == 'Z') {
         const char* last = std::strrchr(text + 1, 'Z');

@@ -1,6 +1,6 @@
 #include "core/programmer/step_timing.h"
 
-#include "core/files/time_conversions.h"
+#include "core/engine/time_conversions.h"
 #include "core/heads/attributes.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/fx_table.h"

@@ -1,7 +1,7 @@
 #include "core/programmer/tap_tempo.h"
 
 #include "core/engine/engine_clock.h"
-#include "core/programmer/formatting_settings.h"
+#include "core/input/formatting_settings.h"
 
 uint32_t last_tap_period_ms = 0;
 TapTempo playback_tap_records[tap_playback_count];

@@ -1,6 +1,6 @@
 #include "core/programmer/text_helpers.h"
 
-#include "core/programmer/formatting_settings.h"
+#include "core/input/formatting_settings.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "core/programmer/time_format.h"
 
-#include "core/programmer/formatting_settings.h"
+#include "core/input/formatting_settings.h"
 
 #include <cstdio>
 

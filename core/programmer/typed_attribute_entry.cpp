@@ -12,7 +12,7 @@
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/programmer_services.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/display_times.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "core/input/key_macros.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/cue_table.h"
-#include "core/programmer/cue_timecode.h"
+#include "core/input/cue_timecode.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_tables.h"

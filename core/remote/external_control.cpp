@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/engine/control_surface.h"
-#include "core/heads/control_heads.h"
+#include "core/show/control_heads.h"
 #include "core/input/console_log.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"

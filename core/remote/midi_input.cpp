@@ -12,7 +12,7 @@
 #include "core/input/remote_trigger.h"
 #include "core/input/setup_options.h"
 #include "core/programmer/cue_table.h"
-#include "core/programmer/cue_timecode.h"
+#include "core/input/cue_timecode.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/stack_tests.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/engine/engine_clock.h"
-#include "core/heads/control_heads.h"
+#include "core/show/control_heads.h"
 #include "core/input/console_log.h"
 #include "core/output/serial_ports.h"
 #include "core/show/channel_slots.h"

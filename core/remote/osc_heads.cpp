@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/heads/control_heads.h"
+#include "core/show/control_heads.h"
 #include "core/remote/osc_output.h"
 #include "core/remote/osc_text.h"
 #include "core/show/channel_slots.h"

@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "core/engine/engine_clock.h"
-#include "core/heads/control_heads.h"
+#include "core/show/control_heads.h"
 #include "core/input/console_log.h"
 #include "core/net/peer_trust.h"
 #include "core/platform/socket.h"

@@ -17,7 +17,7 @@
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/clear_locate.h"
 #include "core/programmer/cue_table.h"
-#include "core/programmer/cue_timecode.h"
+#include "core/input/cue_timecode.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/page_table.h"
 #include "core/programmer/playback_control.h"

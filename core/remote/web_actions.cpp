@@ -7,7 +7,7 @@
 #include <sstream>
 #include <strings.h>
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
@@ -25,7 +25,7 @@
 #include "core/remote/remote_text.h"
 #include "core/remote/web_pages.h"
 #include "core/services/data_paths.h"
-#include "core/show/level_commands.h"
+#include "core/programmer/level_commands.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"

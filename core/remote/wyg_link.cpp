@@ -21,7 +21,7 @@
 #include "core/remote/remote_trust.h"
 #include "core/services/data_paths.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/groups.h"
 #include "core/show/patching.h"
 #include "core/show/selection.h"

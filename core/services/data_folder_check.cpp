@@ -1,6 +1,6 @@
 #include "core/services/data_folder_check.h"
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/services/data_folder_tools.h"
 #include "core/services/data_paths.h"
 #include "core/services/move_data_dir.h"

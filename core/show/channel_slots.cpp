@@ -5,7 +5,7 @@
 
 #include "core/heads/personality_counts.h"
 #include "core/input/command_line_messages.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/show_link_seam.h"
 #include "core/show/show_records.h"
 

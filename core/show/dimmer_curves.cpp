@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/engine/engine_builders.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/input/command_line_messages.h"
 #include "core/services/data_paths.h"
 #include "core/show/channel_slots.h"

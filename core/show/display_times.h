@@ -9,8 +9,8 @@ constexpr float engine_ticks_per_second = 33.3333f;
 extern uint8_t dmx_percent_table[256];
 void build_dmx_percent_table();
 
-// The timecode frame rate lives with the programmer's formatting settings
-// (core/programmer/formatting_settings.cpp); declared here for the show's displays.
+// The timecode frame rate lives with the shell's formatting settings
+// (core/input/formatting_settings.cpp); declared here for the show's displays.
 uint32_t timecode_frame_rate();
 double ticks_to_seconds(uint32_t ticks);
 double ms_to_seconds(uint32_t ms);

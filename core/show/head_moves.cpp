@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include "core/engine/engine_builders.h"
+#include "core/engine/engine_copy_frees.h"
 #include "core/heads/personality_counts.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
+#include "core/programmer/fx_table.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/group_seam.h"
 #include "core/show/groups.h"
 #include "core/show/layout_items.h"

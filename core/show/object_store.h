@@ -7,22 +7,13 @@
 #include <cstdint>
 
 #include "core/heads/personality.h"
-#include "core/programmer/record_memory.h"
+#include "core/heads/personality_memory.h"
+#include "core/input/show_heap.h"
 #include "core/show/show_records.h"
 
-void* alloc_show_memory(size_t size);
-Personality* new_personality(uint16_t n);
-PersonalityChannel* new_personality_channels(uint16_t n);
 Group* new_group(uint16_t id, uint32_t n);
 WindowLayout* new_window_layout(uint16_t id, uint16_t n, uint16_t m);
-AttributeRange* new_attribute_ranges(uint16_t n);
-PersonalityPreset* new_personality_preset(uint16_t n);
-PersonalityMacro* new_personality_macro(uint16_t n);
-MultiPatchSlot* new_multi_patch_slots(uint16_t n);
-PersonalityElement* new_personality_elements(uint16_t n);
-KeyMacro* new_key_macro(uint16_t n);
 LayoutItem* new_layout_item();
-ShowBitmap* new_show_bitmap(uint16_t id, uint16_t width, uint16_t height, uint16_t frames);
 Grid* new_grid(uint16_t number, uint16_t width, uint16_t height, uint16_t capacity_rows);
 GridCell* new_grid_cells(uint32_t n);
 GridCellPosition* new_grid_positions(uint32_t n);
@@ -39,19 +30,9 @@ Curve* new_curve(uint16_t id);
 GridControl* new_grid_control(uint32_t width, uint32_t height, uint32_t a, uint32_t b);
 
 void free_window_layout(WindowLayout* layout);
-void free_personality_preset(PersonalityPreset* preset);
-void free_personality_macro(PersonalityMacro* macro);
-void free_key_macro(KeyMacro* macro);
 void free_head_mode_list(HeadModeList* list);
-void free_personality_channels(PersonalityChannel* channels);
-void free_attribute_ranges(AttributeRange* ranges);
-void free_multi_patch_slots(MultiPatchSlot* slots);
-void free_personality_elements(PersonalityElement* elements);
-void free_personality(Personality* p);
-int clear_personality_contents(Personality* p);
 void free_group(Group* group);
 void free_layout_item(LayoutItem* item);
-void free_show_bitmap(ShowBitmap* bitmap);
 void free_grid(Grid* grid);
 void free_grid_cells(GridCell* cells);
 void free_grid_positions(GridCellPosition* positions);

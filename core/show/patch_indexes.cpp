@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/engine/engine_builders.h"
-#include "core/heads/control_heads.h"
+#include "core/show/control_heads.h"
 #include "core/heads/personality_counts.h"
 #include "core/show/channel_slots.h"
 #include "core/show/engine_post_seam.h"

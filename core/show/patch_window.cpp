@@ -9,14 +9,14 @@
 #include <strings.h>
 
 #include "core/engine/engine_builders.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/heads/head_index.h"
 #include "core/heads/personality_counts.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/dimmer_curves.h"
 #include "core/show/group_seam.h"
 #include "core/show/groups.h"

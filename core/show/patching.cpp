@@ -7,12 +7,13 @@
 #include <strings.h>
 
 #include "core/engine/engine_builders.h"
+#include "core/engine/engine_copy_frees.h"
 #include "core/heads/attributes.h"
 #include "core/heads/head_index.h"
 #include "core/heads/personality_counts.h"
 #include "core/input/command_line_messages.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/engine_post_seam.h"
 #include "core/show/groups.h"
 #include "core/show/keypad_parse.h"

@@ -7,7 +7,7 @@
 #include "core/engine/engine_builders.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/keypad_parse.h"
 #include "core/show/object_store.h"
 #include "core/show/show_hooks.h"

@@ -10,7 +10,7 @@
 #include "core/input/key_codes.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/display_times.h"
 #include "core/show/groups.h"
 #include "core/show/object_store.h"

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/selection.h"
 
 namespace {

@@ -4,10 +4,11 @@
 // record's meaning extend it here. Cues, stacks, FX, waves and palettes are the programmer's.
 #include <cstdint>
 
-#include "core/programmer/cue_table.h"
-#include "core/programmer/fx_table.h"
-#include "core/programmer/palette_table.h"
-#include "core/show/show_bitmap.h"
+#include "core/engine/cue_layout.h"
+#include "core/engine/fx_layout.h"
+#include "core/engine/palette_layout.h"
+#include "core/input/key_macros.h"
+#include "core/input/show_bitmap.h"
 
 struct Group {
     uint16_t id;
@@ -57,33 +58,6 @@ struct WindowLayout {
 inline constexpr int window_layout_slots = 49;
 extern WindowLayout* window_layout_table[window_layout_slots];
 
-struct KeyMacroStep {
-    uint32_t time;    // in the macro's time base
-    uint16_t kind;    // 1 front-panel button ... 256 key word, 257 playback action
-    uint16_t code;
-    uint32_t value;
-    uint32_t param;
-};
-
-struct KeyMacro {
-    uint16_t step_count;
-    KeyMacroStep* steps;
-    uint32_t timing;          // 1 engine ticks, 2 timecode, 4 clock hundredths; 0 untimed
-    uint16_t number;          // 1-500
-    uint16_t trigger_kind;    // 0 none, 1 front-panel button, 7 PC key
-    uint16_t trigger_code;
-    uint16_t modifier_kind;   // a key held with the trigger; 0 none
-    uint16_t modifier_code;
-    uint16_t run_flags;
-    int16_t playback_row;
-    uint32_t next_step;
-    uint32_t start_tick;
-    int32_t start_seconds;
-    int32_t start_hundredths;
-    int32_t change_counter;
-    char name[16];
-    uint32_t word;            // kept as loaded and written back
-};
 
 struct LayoutItem {
     LayoutItem* next;
@@ -140,6 +114,11 @@ struct GridCellPosition {
 // Grid::flags bits.
 constexpr uint32_t grid_of_groups = 0x1;
 constexpr uint32_t grid_expands_elements = 0x2;
+// Grids 1-10 can take their heads' colours from the embedded media player (the feed's layer in
+// feed_setting; feed_options: top, left, width, height, intensity, red, green, blue).
+constexpr uint32_t grid_media_feed = 0x8;
+constexpr uint32_t grid_feed_flip_x = 0x10;
+constexpr uint32_t grid_feed_flip_y = 0x20;
 constexpr uint32_t grid_generated = 0x40;
 
 struct Grid {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/engine_post_seam.h"
 #include "core/show/groups.h"
 #include "core/show/password_hash.h"

@@ -1,6 +1,6 @@
 #include "media/src/cue_audio.h"
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
@@ -57,31 +57,38 @@ CueAudioCommand parse_cue_audio_text(const char* text) {
     return c;
 }
 
-void play_step_audio(uint16_t p, uint16_t step) {
-    if (p >= playback_count) return;
-    const CueStep* st = stack_step_at(playback_state.stack[p], step);
-    if (!st || !st->audio_text) return;
-    const char* text = st->audio_text;
+int run_cue_audio_text(uint16_t p, const char* text) {
+    if (p >= playback_count || !text) return 0;
+    if (text[0] == ' ') ++text;
     const CueAudioCommand c = parse_cue_audio_text(text);
     switch (c.kind) {
-    case CueAudioCommand::none: return;
-    case CueAudioCommand::stop:
-        if (AudioPlayback* player = player_of(p)) player->stop();
+    case CueAudioCommand::none: return 0;
+    case CueAudioCommand::stop: {
+        AudioPlayback* player = player_of(p);
+        if (player) player->stop();
         drop_player(p);
-        return;
+        return player ? 1 : 0;
+    }
     case CueAudioCommand::device:
         if (c.number >= 0) make_player(p)->setDevice(uint(c.number));
-        return;
-    case CueAudioCommand::volume: make_player(p)->setVolume(float(c.number) / 100.0f); return;
+        return 0;
+    case CueAudioCommand::volume: make_player(p)->setVolume(float(c.number) / 100.0f); return 1;
     case CueAudioCommand::play:
         // A show's text names a file inside the audio folder, never a path out of it.
         if (!is_plain_file_name(text)) {
             if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Refused cue sound name '%s'", text);
-            return;
+            return 0;
         }
         make_player(p)->play(data_path(QString("audio/%1").arg(QString::fromUtf8(text))), 1.0f);
-        return;
+        return 1;
     }
+    return 0;
+}
+
+void play_step_audio(uint16_t p, uint16_t step) {
+    if (p >= playback_count) return;
+    const CueStep* st = stack_step_at(playback_state.stack[p], step);
+    if (st && st->audio_text) run_cue_audio_text(p, st->audio_text);
 }
 
 void stop_audio_player(uint16_t p) {

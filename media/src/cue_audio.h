@@ -12,6 +12,9 @@ struct CueAudioCommand {
 };
 CueAudioCommand parse_cue_audio_text(const char* text);
 
+// Runs one audio text on playback p's player (a step's "D" command too): 1 when it played,
+// stopped a player or set the volume, else 0.
+int run_cue_audio_text(uint16_t p, const char* text);
 // The playback hooks' two calls.
 void play_step_audio(uint16_t p, uint16_t step);
 void stop_audio_player(uint16_t p);

@@ -1,6 +1,6 @@
 #include "media/src/file_utils.h"
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "media/src/media_log.h"
 
 #include <QCryptographicHash>

@@ -2,9 +2,10 @@
 
 #include "media/src/hud_grid.h"
 #include "media/src/hud_layer.h"
+#include "media/src/render_target.h"
 
-HUDManager::HUDManager(HUDLayer* layer, HUDGrid* grid)
-    : layer_(layer), grid_(grid), selected_index_(HUDLayer::no_layer_selected) {}
+HUDManager::HUDManager(HUDLayer* layer, HUDGrid* grid, Enableable* pixmapView)
+    : layer_(layer), grid_(grid), pixmap_view_(pixmapView), selected_index_(HUDLayer::no_layer_selected) {}
 
 void HUDManager::setHudValue(unsigned v) {
     grid_->setEnabled(v == 255);
@@ -17,6 +18,7 @@ void HUDManager::setHudValue(unsigned v) {
     layer_->updateEnabled();
     layer_->setPixelMapView((v & 0x40) != 0);
     layer_->updateEnabled();
+    if (pixmap_view_) pixmap_view_->setEnabled((v & 0x40) != 0);
     const unsigned index = v & 15;
     if (index > 9) {
         selected_ = nullptr;

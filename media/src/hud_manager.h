@@ -4,6 +4,7 @@
 #include <QObject>
 #include <vector>
 
+class Enableable;
 class HUDGrid;
 class HUDLayer;
 class LayerPersonality;
@@ -11,7 +12,9 @@ class LayerPersonality;
 class HUDManager : public QObject {
     Q_OBJECT
 public:
-    HUDManager(HUDLayer* layer, HUDGrid* grid);
+    // pixmapView: the output window's switch that shows the pixel-map areas at their fixtures'
+    // resolution (bit 6 with the outlines); null for none.
+    HUDManager(HUDLayer* layer, HUDGrid* grid, Enableable* pixmapView = nullptr);
     void addPersonality(LayerPersonality* personality) { personalities_.push_back(personality); }
     // 255 the grid alone; else bits 4-5 the panel (0 none, 1 left, 2 centre, 3 right), bit 6 the
     // pixel-map outlines, bits 0-3 the selected layer (above 9 none).
@@ -23,6 +26,7 @@ public:
 private:
     HUDLayer* layer_;
     HUDGrid* grid_;
+    Enableable* pixmap_view_;
     std::vector<LayerPersonality*> personalities_;
     LayerPersonality* selected_ = nullptr;
     int selected_index_;

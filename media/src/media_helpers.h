@@ -28,5 +28,6 @@ struct DmxInputProtocol {
     const char* name;
     int id, first, last, offset, code;
 };
+constexpr unsigned dmx_input_protocol_max = 4;
 // The row of index 0 to 3; Art-Net's row for any other index.
 const DmxInputProtocol& dmx_input_protocol(unsigned index);

@@ -18,6 +18,9 @@ namespace {
 
 // A stalled message (its first bytes in, the rest not) closes the connection after this long.
 constexpr uint64_t stall_limit_ms = 3000;
+// With every slot taken, a new peer takes the slot of the connection silent the longest, once it
+// has been silent this long: idle connections cannot lock the consoles out.
+constexpr uint64_t idle_eviction_ms = 60000;
 constexpr uint64_t announce_interval_ms = 1000;
 constexpr int messages_per_pass = 255;
 constexpr uint64_t tick_ms = 30;
@@ -30,6 +33,7 @@ struct Connection {
     uint32_t peer = 0;
     size_t fill = 0;
     uint64_t message_start_ms = 0;
+    uint64_t last_heard_ms = 0;
     uint8_t buffer[msex::max_request_length];
 };
 
@@ -220,10 +224,35 @@ bool citp_server_listen() {
 
 uint16_t citp_server_port() { return listener ? listen_port : 0; }
 
+namespace {
+
+// The slot of the connection silent longest, if it has been silent long enough to give way.
+int idle_slot_to_free(uint64_t now) {
+    int oldest = -1;
+    for (int slot = 0; slot < msex_connection_slots; ++slot) {
+        const Connection& c = connections[slot];
+        if (c.socket && now - c.last_heard_ms >= idle_eviction_ms &&
+            (oldest < 0 || c.last_heard_ms < connections[oldest].last_heard_ms))
+            oldest = slot;
+    }
+    return oldest;
+}
+
+}  // namespace
+
 bool msex_accept_connection() {
+    if (!listener) return false;
+    const uint64_t now = platform::monotonic_ms();
     int slot = 0;
     while (slot < msex_connection_slots && connections[slot].socket) ++slot;
-    if (slot == msex_connection_slots || !listener) return false;   // the peer waits in the backlog
+    if (slot == msex_connection_slots) {
+        if (!socket_readable(listener)) return false;   // nobody waits for a slot
+        slot = idle_slot_to_free(now);
+        if (slot < 0) return false;   // the peer waits in the backlog
+        log_line("MSEX Server : Closed connection %i, silent for %llu s, for a new peer", slot,
+                 static_cast<unsigned long long>((now - connections[slot].last_heard_ms) / 1000));
+        msex_close_connection(slot);
+    }
     uint32_t peer = 0;
     int s = accept_connection(listener, &peer);
     if (s <= 0) return false;
@@ -239,6 +268,7 @@ bool msex_accept_connection() {
     c.socket = s;
     c.peer = peer;
     c.fill = 0;
+    c.last_heard_ms = now;
     return true;
 }
 
@@ -268,6 +298,7 @@ void msex_service_connection(int slot) {
             if (n > 0) {
                 if (c.fill == 0) c.message_start_ms = now;
                 c.fill += size_t(n);
+                c.last_heard_ms = now;
             }
         }
         if (c.fill == 0) return;

@@ -37,6 +37,7 @@
 #include <QTime>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <vector>
 
@@ -45,7 +46,8 @@ namespace {
 constexpr int media_layer_count = 8;
 
 PlayerProgram program;
-Player* current_player = nullptr;
+// Read from the console's engine thread too (the pixel-map feed asks whether a player exists).
+std::atomic<Player*> current_player{nullptr};
 
 // Without an input the control universe reads as zeros.
 class NoDmxInput : public DmxInput {
@@ -57,6 +59,7 @@ NoDmxInput no_dmx_input;
 }  // namespace
 
 void set_player_program(PlayerProgram p) { program = std::move(p); }
+bool player_is_stand_alone() { return program.stand_alone; }
 
 bool start_media_logger() { return start_media_log(QDir(data_path("log")).filePath("stelmar-server")); }
 
@@ -105,8 +108,15 @@ Player::Player(QObject* parent)
 
 Player::~Player() {
     emit shuttingDown();
+    // The layers go with the player, while their context is still there: no target keeps them.
+    {
+        std::lock_guard<std::mutex> lock(render_targets_mutex_);
+        for (RenderTarget* target : render_targets_) target->clear();
+        render_targets_.clear();
+    }
     stop();
-    if (current_player == this) current_player = nullptr;
+    Player* self = this;
+    current_player.compare_exchange_strong(self, nullptr);
     emit resourcesInvalid();
 }
 
@@ -187,7 +197,7 @@ bool Player::setUp() {
     e.hud_layer->setSize(QSize(1024, 768));
     e.hud_layer->setVertexMesh(e.keystone.mesh());
     e.window->addOverlay(e.hud_layer.get());
-    e.hud = std::make_unique<HUDManager>(e.hud_layer.get(), e.hud_grid.get());
+    e.hud = std::make_unique<HUDManager>(e.hud_layer.get(), e.hud_grid.get(), &e.window->pixmapViewSwitch());
     connect(output, &OutputLayerController::hud, e.hud.get(), &HUDManager::setHudValue);
     e.hud_layer->setInfoLine(0, "SW  : " + QCoreApplication::applicationVersion());
     e.hud_layer->setInfoLine(1, "Host: " + QHostInfo::localHostName());
@@ -235,7 +245,13 @@ bool Player::setUp() {
         engine_->hud_layer->setProgress(r.currentText(), r.hasErrors(), shown(r.currentProgress(PrioritisedStatusReceiver::whole)),
                                         shown(r.currentProgress(PrioritisedStatusReceiver::part)));
         engine_->hud->update();
+        // The control window hears of a status only when its text changes.
+        if (r.currentText() != last_status_text_) {
+            last_status_text_ = r.currentText();
+            engine_->main_window->setControlStatus(last_status_text_, r.hasErrors());
+        }
     });
+    connect(e.decoder.get(), &DMXDecoder::gotData, e.main_window.get(), &StelmarWindow::onDmxData);
     e.window->connectOutput();
     e.window->setEnabled(true);
 
@@ -245,6 +261,7 @@ bool Player::setUp() {
     connect(&clock, &FrameClockDriver::readDmx, e.decoder.get(), &DMXDecoder::readDmx);
     setUpPixelMapOutput();
     e.pixmaps->addUser(e.hud_layer.get());
+    e.pixmaps->addUser(e.window.get());
     // The output's frame rate, once a second, for the log.
     e.frame_rate.setInterval(1000);
     connect(&e.frame_rate, &QTimer::timeout, this, [this] {
@@ -267,8 +284,11 @@ bool Player::setUp() {
     connect(&e.date_stamp, &QTimer::timeout, this, &Player::logDateTime);
     e.date_stamp.start();
     configuration_.setTracking(true);
+    e.window->setExtraTargets([this] { return renderTargets(); });
     set_up_ = true;
     connect(this, &Player::startPlayer, this, &Player::start);
+    // Targets may be added from other threads; the start runs here.
+    connect(this, &Player::startRendering, this, &Player::start, Qt::QueuedConnection);
     return true;
 }
 
@@ -414,6 +434,46 @@ void Player::showWindow() {
 void Player::hideWindow() {
     visible_ = false;
     if (engine_ && engine_->main_window) engine_->main_window->hide();
+}
+
+void Player::addRenderTarget(RenderTarget* target, unsigned source) {
+    if (!target) return;
+    target->clear();
+    if (engine_) {
+        const auto& layers = engine_->layers;
+        // The player has no text layer yet, so 8 adds nothing and 9 the media layers alone.
+        if (source < unsigned(media_layer_count) && source < layers.size()) target->add(layers[source]);
+        else if (source == 9)
+            for (const auto& layer : layers) target->add(layer);
+    }
+    std::lock_guard<std::mutex> lock(render_targets_mutex_);
+    emit startRendering();
+    if (std::find(render_targets_.begin(), render_targets_.end(), target) == render_targets_.end())
+        render_targets_.push_back(target);
+}
+
+void Player::removeRenderTarget(RenderTarget* target) {
+    if (!target) return;
+    {
+        std::lock_guard<std::mutex> lock(render_targets_mutex_);
+        const auto at = std::find(render_targets_.begin(), render_targets_.end(), target);
+        if (at == render_targets_.end()) return;
+        render_targets_.erase(at);
+        // It draws nothing more, and must not keep the layers alive past the player.
+        target->clear();
+        if (!render_targets_.empty()) return;
+    }
+    if (!visible_) emit stopRendering();
+}
+
+std::vector<RenderTarget*> Player::renderTargets() const {
+    std::lock_guard<std::mutex> lock(render_targets_mutex_);
+    return render_targets_;
+}
+
+bool Player::hasRenderTargets() const {
+    std::lock_guard<std::mutex> lock(render_targets_mutex_);
+    return !render_targets_.empty();
 }
 
 VideoWindow* Player::outputWindow() const { return engine_ ? engine_->window.get() : nullptr; }

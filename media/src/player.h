@@ -11,10 +11,14 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 class MediaManager;
+class RenderTarget;
 class StelmarWindow;
 namespace medialib {
 class MediaLibrary;
@@ -35,6 +39,8 @@ struct PlayerProgram {
     bool stand_alone = false;
 };
 void set_player_program(PlayerProgram program);
+// True in the stand-alone server: its window has the settings, the control window and Exit.
+bool player_is_stand_alone();
 
 // Starts the media log "stelmar-server" in the data folder's "log" folder, unless one runs.
 bool start_media_logger();
@@ -86,6 +92,16 @@ public:
     // The title suffix: the main window shows "Stelmar" alone for an empty name.
     void setServerName(const QString& name);
     QString serverName() const { return server_name_; }
+    // Render targets besides the output window (the console's pixel-map feed and previews), drawn
+    // after the output on every composed frame, from any thread. Adding fills the target with
+    // what source names (0-7 a media layer, 8 the text layer, 9 every media layer then the text
+    // layer; above 9 nothing), registers it once and starts rendering. A removed target may still
+    // be in the pass that is drawing: delete it on the GUI thread (deleteLater), after that pass.
+    // A removed target, and every target when the player goes, is emptied.
+    void addRenderTarget(RenderTarget* target, unsigned source);
+    void removeRenderTarget(RenderTarget* target);
+    std::vector<RenderTarget*> renderTargets() const;
+    bool hasRenderTargets() const;
     // The console's player: the title and the HUD's server line name the media-server table entry
     // id; an id past the table's 50 entries is none ("Srvr: -").
     void updateServerName(unsigned id);
@@ -116,12 +132,15 @@ private:
     PrioritisedStatusReceiver status_receiver_;
     bool set_up_ = false;
     bool started_ = false;
-    bool visible_ = false;
+    std::atomic<bool> visible_{false};   // read by removeRenderTarget on any thread
     QString error_;
     QString server_name_;
+    QString last_status_text_;
     DropFolderConversion* media_jobs_ = nullptr;
     QString last_convert_folder_;
     std::unique_ptr<Engine> engine_;
+    mutable std::mutex render_targets_mutex_;
+    std::vector<RenderTarget*> render_targets_;
 };
 
 // The console's holder of the current player.

@@ -1,12 +1,15 @@
 #pragma once
 // The small interfaces through which the output window drives its drawing steps, and the ordered
 // list of drawing steps that a frame buffer or the window renders.
+#include "media/src/media_log.h"
 #include "media/src/media_types.h"
 
+#include <QElapsedTimer>
 #include <QMatrix4x4>
 #include <QOpenGLContext>
 #include <QSurface>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class GridMesh;
@@ -47,21 +50,52 @@ public:
     virtual void updateMesh() = 0;
 };
 
+// Draws its ordered list of drawing steps into itself. The list is shared copy-on-write and may
+// be refilled from another thread (the console's pixel-map feed attaches its targets from the
+// engine thread) while a pass draws it: a pass holds the list it began with, so a step that adds
+// to or clears the target while it draws changes the next pass only.
 class RenderTarget {
 public:
+    using Members = std::vector<std::shared_ptr<Renderable>>;
     virtual ~RenderTarget() = default;
     virtual void begin() = 0;
     virtual void renderAll(const QMatrix4x4& matrix, SequenceNumber sequence) {
-        for (const auto& member : members_) {
+        const std::shared_ptr<const Members> pass = members();
+        for (const auto& member : *pass) {
+            // A step that every other owner releases during its own call lives until it returns.
             std::shared_ptr<Renderable> keep = member;
             keep->render(matrix, sequence);
         }
     }
     virtual void end() = 0;
     virtual const LayerContext& context() const = 0;
-    void add(std::shared_ptr<Renderable> member) { members_.push_back(std::move(member)); }
-    const std::vector<std::shared_ptr<Renderable>>& members() const { return members_; }
+    // Appends a step; a null step is refused.
+    void add(std::shared_ptr<Renderable> member) {
+        if (!member) return;
+        std::lock_guard<std::mutex> lock(members_mutex_);
+        auto next = std::make_shared<Members>(*members_);
+        next->push_back(std::move(member));
+        members_ = std::move(next);
+    }
+    void clear() {
+        std::lock_guard<std::mutex> lock(members_mutex_);
+        members_ = std::make_shared<const Members>();
+    }
+    std::shared_ptr<const Members> members() const {
+        std::lock_guard<std::mutex> lock(members_mutex_);
+        return members_;
+    }
+    // Trace lines of a pass in category R, tagged with the target's layer letter.
+    void logRenderStart(const QElapsedTimer& timer) const { logRender("start", timer); }
+    void logRenderEnd(const QElapsedTimer& timer) const { logRender("end", timer); }
 
 private:
-    std::vector<std::shared_ptr<Renderable>> members_;
+    void logRender(const char* what, const QElapsedTimer& timer) const {
+        if (!media_log_enabled(LogCategory::R)) return;
+        const LayerContext& c = context();
+        media_log_tagged(LogCategory::R, c.letter, "   %s render %s %d", c.name, what, int32_t(timer.elapsed()));
+    }
+
+    mutable std::mutex members_mutex_;
+    std::shared_ptr<const Members> members_ = std::make_shared<const Members>();
 };

@@ -1,12 +1,17 @@
 #include "media/src/stelmar_window.h"
 
 #include "media/src/audio_sink.h"
+#include "media/src/composed_frame_source.h"
 #include "media/src/configuration.h"
 #include "media/src/file_utils.h"
 #include "media/src/media_log.h"
 #include "media/src/player.h"
+#include "media/src/media_helpers.h"
 #include "media/src/screens.h"
+#include "media/src/sm_control_dialog.h"
+#include "media/src/sm_settings_dialog.h"
 #include "media/src/video_window.h"
+#include "media/src/window_size_dialog.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -49,7 +54,7 @@ StelmarWindow::StelmarWindow(QWindow* output, Player* player, Configuration* con
     setContentsMargins(0, 0, 0, 0);
     if (isTopLevelWindow()) {
         setGeometry(rect);
-        buildMenus();
+        buildMenus(menu_bar_);
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -60,7 +65,7 @@ StelmarWindow::StelmarWindow(QWindow* output, Player* player, Configuration* con
     container->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     layout->addWidget(container);
     output_->installEventFilter(this);
-    setWindowTitle("Stelmar");
+    set_stelmar_icon_and_title(this);
     if (configuration_->isFlagSet(Configuration::ALWAYS_ON_TOP)) setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setGeometry(rect);
     configuration_->setWindowRect(rect.left(), rect.top(), rect.right(), rect.bottom());
@@ -69,31 +74,63 @@ StelmarWindow::StelmarWindow(QWindow* output, Player* player, Configuration* con
 
 StelmarWindow::~StelmarWindow() { restoreOverrideCursor(); }
 
-void StelmarWindow::buildMenus() {
-    QMenu* file = menu_bar_->addMenu(tr("&File"));
+void StelmarWindow::buildMenus(QMenuBar* bar) {
+    const bool standAlone = player_is_stand_alone();
+    QMenu* file = bar->addMenu(tr("&File"));
+    if (standAlone) {
+        QAction* settings = file->addAction(tr("&Settings"));
+        settings->setStatusTip(tr("Change Stelmar settings"));
+        settings->setShortcut(QKeySequence::Preferences);
+        settings->setMenuRole(QAction::PreferencesRole);
+        connect(settings, &QAction::triggered, this, &StelmarWindow::openSettings);
+        file->addSeparator();
+    }
     QAction* about = file->addAction(tr("&About"));
     about->setStatusTip(tr("About Stelmar"));
     about->setMenuRole(QAction::AboutRole);
     connect(about, &QAction::triggered, this, &StelmarWindow::showAbout);
+    if (standAlone) {
+        file->addSeparator();
+        QAction* exit = file->addAction(tr("E&xit"));
+        exit->setStatusTip(tr("Quit Stelmar"));
+        exit->setShortcut(QKeySequence::Quit);
+        exit->setMenuRole(QAction::QuitRole);
+        connect(exit, &QAction::triggered, this, &QWidget::close);
+    }
 
-    QMenu* view = menu_bar_->addMenu(tr("&View"));
-    QAction* full = view->addAction(tr("&Toggle full Screen"));
-    full->setStatusTip(tr("Temporarily switch playback between full screen and fixed size"));
-    full->setShortcut(QKeySequence::FullScreen);
-    full->setCheckable(true);
-    full->setChecked(isFullScreen());
-    connect(full, &QAction::toggled, this, [this](bool on) {
-        media_log(LogCategory::M, "menu action fullscreen toggled");
-        if (on != isFullScreen() && isTopLevelWindow()) toggleFullscreen();
-    });
-    connect(this, &StelmarWindow::fullScreenChanged, full, &QAction::setChecked);
+    if (isTopLevelWindow()) {
+        QMenu* view = bar->addMenu(tr("&View"));
+        QAction* window = view->addAction(tr("&Window..."));
+        window->setStatusTip(tr("Control window size and appearance"));
+        window->setShortcut(QKeySequence("ctrl+w"));
+        connect(window, &QAction::triggered, this, &StelmarWindow::openWindowDialog);
+        if (standAlone) {
+            QAction* separate = view->addAction(tr("&Output on separate window"));
+            separate->setCheckable(true);
+            separate->setChecked(control_window_shown_);
+            separate->setShortcut(QKeySequence("ctrl+o"));
+            connect(separate, &QAction::triggered, this, &StelmarWindow::showControlWindow);
+            connect(this, &StelmarWindow::controlWindowOpen, separate, &QAction::setChecked);
+        }
+        QAction* full = view->addAction(tr("&Toggle full Screen"));
+        full->setStatusTip(tr("Temporarily switch playback between full screen and fixed size"));
+        full->setShortcut(QKeySequence::FullScreen);
+        full->setCheckable(true);
+        full->setChecked(isFullScreen());
+        connect(full, &QAction::toggled, this, [this](bool on) {
+            media_log(LogCategory::M, "menu action fullscreen toggled");
+            if (on != isFullScreen() && isTopLevelWindow()) toggleFullscreen();
+        });
+        connect(this, &StelmarWindow::fullScreenChanged, full, &QAction::setChecked);
+    }
 
-    QMenu* media = menu_bar_->addMenu(tr("&Media"));
-    media_actions_.create(media);
-    media_actions_.connectTo(player_);
+    QMenu* media = bar->addMenu(tr("&Media"));
+    MediaMenuActions actions;
+    actions.create(media);
+    actions.connectTo(player_);
     media->addSeparator();
     buildAudioDevicesMenu(media);
-    menu_bar_->setStyleSheet(
+    bar->setStyleSheet(
         "QMenuBar, QLabel { background: qlineargradient(x1:0,x2:0,y1:0,y2:1,stop:1 #555555, stop:0.4 black); color: white} "
         "QMenuBar::item{ background-color: transparent; }");
 }
@@ -106,18 +143,18 @@ void StelmarWindow::buildAudioDevicesMenu(QMenu* media) {
         return;
     }
     QMenu* sub = new QMenu(tr("&Audio devices"), this);
-    audio_devices_ = new QActionGroup(this);
-    audio_devices_->setExclusive(true);
+    auto* group = new QActionGroup(this);
+    group->setExclusive(true);
     const unsigned configured = configuration_->audioDevice();
     for (int i = 0; i < devices.size(); ++i) {
         QAction* entry = sub->addAction(devices[i]);
         entry->setCheckable(true);
         entry->setData(unsigned(i));
         entry->setChecked(unsigned(i) == configured);
-        audio_devices_->addAction(entry);
+        group->addAction(entry);
     }
-    connect(audio_devices_, &QActionGroup::triggered, this, [this] {
-        if (QAction* checked = audio_devices_->checkedAction()) configuration_->setAudioDevice(checked->data().toUInt());
+    connect(group, &QActionGroup::triggered, this, [this, group] {
+        if (QAction* checked = group->checkedAction()) configuration_->setAudioDevice(checked->data().toUInt());
     });
     media->addMenu(sub);
 }
@@ -125,6 +162,7 @@ void StelmarWindow::buildAudioDevicesMenu(QMenu* media) {
 void StelmarWindow::showAbout() {
     QMessageBox box;
     box.setWindowTitle(tr("About Stelmar"));
+    box.setWindowIcon(stelmar_icon());
     box.setIcon(QMessageBox::Information);
     box.setTextFormat(Qt::RichText);
     auto* video = qobject_cast<VideoWindow*>(output_);
@@ -132,7 +170,10 @@ void StelmarWindow::showAbout() {
     text += QString("<table border=\"0\"><tr><td>OpenGL version&nbsp;</td><td>%1</td></tr><tr><td>Host</td><td>%2</td></tr>"
                     "<tr><td>IP address</td><td>%3</td></tr>")
                 .arg(video ? video->glVersion() : QString(), QHostInfo::localHostName(), configuration_->ipAddress().toString());
-    text += QString("<tr><td>Art-Net</td><td>Universe %1</td></tr>").arg(configuration_->dmxUniverse());
+    if (player_is_stand_alone()) {
+        const DmxInputProtocol& protocol = dmx_input_protocol(configuration_->dmxProtocol());
+        text += QString("<tr><td>%1</td><td>Universe %2</td></tr>").arg(protocol.name).arg(int(configuration_->dmxUniverse()) - protocol.offset);
+    }
     text += "</table>";
     box.setText(text);
     box.setInformativeText(tr("Plays media on its outputs under DMX control."));
@@ -140,7 +181,135 @@ void StelmarWindow::showAbout() {
 }
 
 void StelmarWindow::setServerName(const QString& name) {
+    server_name_ = name;
     setWindowTitle(name.isEmpty() ? QString("Stelmar") : QString("Stelmar (%1)").arg(name));
+    if (control_window_) control_window_->setInfoText(name);
+}
+
+void StelmarWindow::createControlWindow() {
+    media_log(LogCategory::M, "Creating control window");
+    control_window_ = new SmControlDialog(this);
+    set_stelmar_icon_and_title(control_window_);
+    control_window_->setInfoText(server_name_);
+    buildMenus(control_window_->menuBar());
+    control_window_->move(Screens::centredPosition(QGuiApplication::primaryScreen(), control_window_->geometry()));
+    // Closing the control window closes the player window.
+    connect(control_window_, &QDialog::finished, this, &QWidget::close);
+}
+
+void StelmarWindow::showControlWindow(bool show) {
+    configuration_->setFlag(Configuration::CONTROL_HIDDEN, !show);
+    if (show) {
+        if (!control_window_) createControlWindow();
+        media_log(LogCategory::M, "Showing control window");
+        control_window_->show();
+        control_window_shown_ = true;
+    } else if (control_window_) {
+        media_log(LogCategory::M, "Hiding control window");
+        control_window_->hide();
+        control_window_shown_ = false;
+    }
+    // Border and on-top are as they were: only the menu bar moves between the two windows. New
+    // window flags would hide the shown player window.
+    if (!isFullScreen()) menu_bar_->setVisible(!configuration_->isFlagSet(Configuration::NO_BORDER) && !show);
+    emit controlWindowOpen(show);
+}
+
+void StelmarWindow::setControlStatus(const QString& text, bool error) {
+    if (control_window_) control_window_->showStatus(text, error);
+}
+
+void StelmarWindow::onDmxData(bool changed) {
+    if (control_window_) control_window_->dmxReceived(changed);
+}
+
+// Loaded once and kept to the end: never destroyed after the application object.
+QIcon stelmar_icon() {
+    static const QIcon* icon = new QIcon(":/img/Stelmar_icon.png");
+    return *icon;
+}
+
+void set_stelmar_icon_and_title(QWidget* widget) {
+    widget->setWindowIcon(stelmar_icon());
+    widget->setWindowTitle("Stelmar");
+}
+
+void set_stelmar_icon_and_title(QWindow* window) {
+    window->setIcon(stelmar_icon());
+    window->setTitle("Stelmar");
+}
+
+void move_widget_on_screen(QWidget* widget, int x, int y) {
+    widget->move(Screens::windowRect(QRect(QPoint(x, y), widget->size())).topLeft());
+}
+
+void StelmarWindow::applyGeometry(const QRect& rect) {
+    if (isFullScreen() && isTopLevelWindow()) toggleFullscreen();
+    setGeometry(rect);
+    rememberScreenGeometry();
+}
+
+void StelmarWindow::openWindowDialog() {
+    auto* video = qobject_cast<VideoWindow*>(output_);
+    // The output's picture at the dialog's rate, fitted into 100 by 100.
+    auto picture = [video]() -> QImage {
+        const QImage frame = composed_output_picture(video);
+        return frame.isNull() ? frame : frame.scaled(100, 100, Qt::KeepAspectRatio, Qt::FastTransformation);
+    };
+    const bool noBorder = configuration_->isFlagSet(Configuration::NO_BORDER);
+    const bool onTop = configuration_->isFlagSet(Configuration::ALWAYS_ON_TOP);
+    const QRect before = geometry();
+    WindowSizeDialog dialog(normal_geometry_, picture);
+    dialog.setWindowIcon(stelmar_icon());
+    dialog.setWindowFlags(dialog.windowFlags() | Qt::WindowStaysOnTopHint);
+    dialog.setNoBorder(noBorder);
+    dialog.setFixedSize(configuration_->isFlagSet(Configuration::WINDOW_START));
+    dialog.setAlwaysOnTop(onTop);
+    dialog.adjustSize();
+    QPoint at = Screens::centredPosition(QGuiApplication::primaryScreen(), dialog.geometry());
+    if (control_window_) at = control_window_->geometry().topLeft() + QPoint(100, 100);
+    move_widget_on_screen(&dialog, at.x(), at.y());
+    bool changed = false;
+    connect(&dialog, &WindowSizeDialog::border, this, [this, &dialog, &changed](bool withBorder) {
+        changed = true;
+        showBorderAndMenu(withBorder, dialog.alwaysOnTop());
+    });
+    connect(&dialog, &WindowSizeDialog::onTop, this, [this, &dialog, &changed](bool on) {
+        changed = true;
+        showBorderAndMenu(!dialog.noBorder(), on);
+    });
+    connect(&dialog, &WindowSizeDialog::windowGeometry, this, [this, &changed](const QRect& r) {
+        changed = true;
+        applyGeometry(r);
+    });
+    if (dialog.exec() == QDialog::Accepted) {
+        applyGeometry(dialog.windowRect());
+        if (dialog.noBorder() != noBorder || dialog.alwaysOnTop() != onTop) {
+            configuration_->setFlag(Configuration::NO_BORDER, dialog.noBorder());
+            configuration_->setFlag(Configuration::ALWAYS_ON_TOP, dialog.alwaysOnTop());
+            showBorderAndMenu(!dialog.noBorder(), dialog.alwaysOnTop());
+        }
+        configuration_->setFlag(Configuration::WINDOW_START, dialog.fixedSize());
+    } else if (changed) {
+        setGeometry(before);
+        configuration_->setFlag(Configuration::NO_BORDER, noBorder);
+        configuration_->setFlag(Configuration::ALWAYS_ON_TOP, onTop);
+        showBorderAndMenu(!noBorder, onTop);
+    }
+}
+
+void StelmarWindow::openSettings() {
+    SmSettingsDialog dialog(this);
+    dialog.setUniverse(int(configuration_->dmxUniverse()));
+    dialog.setProtocol(configuration_->dmxProtocol());
+    dialog.setIpAddressText(configuration_->ipAddress().toString());
+    if (control_window_shown_ && control_window_) {
+        const QPoint at = control_window_->geometry().topLeft() + QPoint(100, 100);
+        move_widget_on_screen(&dialog, at.x(), at.y());
+    }
+    if (dialog.exec() != QDialog::Accepted) return;
+    configuration_->setDmxUniverse(unsigned(dialog.universe()));
+    configuration_->setDmxProtocol(unsigned(dialog.protocol()));
 }
 
 void StelmarWindow::applyStartState() {
@@ -305,7 +474,12 @@ void StelmarWindow::keyPressEvent(QKeyEvent* event) {
     const QList<QKeySequence> full = QKeySequence::keyBindings(QKeySequence::FullScreen);
     if (full.contains(sequence) || sequence == QKeySequence("shift+ctrl+F")) {
         if (isTopLevelWindow()) toggleFullscreen();
-    } else if (menu_bar_->isHidden() && event->key() == Qt::Key_Alt && event->modifiers() == Qt::AltModifier) {
+    } else if (menu_bar_->isHidden() && sequence == QKeySequence("ctrl+w")) {
+        openWindowDialog();
+    } else if (menu_bar_->isHidden() && sequence == QKeySequence("ctrl+o")) {
+        if (player_is_stand_alone()) showControlWindow(!control_window_shown_);
+    } else if (menu_bar_->isHidden() && !control_window_shown_ && event->key() == Qt::Key_Alt &&
+               event->modifiers() == Qt::AltModifier) {
         menu_bar_->show();
         showing_menu_key_ = event->key();
         media_log(LogCategory::M, "Showing menu. showingMenuKey=%x", unsigned(showing_menu_key_));
@@ -347,6 +521,7 @@ void StelmarWindow::closeEvent(QCloseEvent*) { emit closing(); }
 
 void StelmarWindow::showEvent(QShowEvent* event) {
     if (first_show_) {
+        if (player_is_stand_alone()) showControlWindow(!configuration_->isFlagSet(Configuration::CONTROL_HIDDEN));
         if (start_full_screen_) fullScreen(true);
         else setGeometry(configuration_->windowRect());
         first_show_ = false;

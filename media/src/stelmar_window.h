@@ -4,7 +4,10 @@
 // hands every normal geometry it takes to the media-server settings, which the stand-alone server
 // keeps in "mpstatus.dat".
 #include "media/src/media_menu_actions.h"
+#include "media/src/sm_control_dialog.h"
 
+#include <QIcon>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -14,6 +17,13 @@ class QActionGroup;
 class QMenu;
 class QMenuBar;
 class QWindow;
+
+// Moves widget to x, y, kept on a screen by the player window's placement rule.
+void move_widget_on_screen(QWidget* widget, int x, int y);
+// The media player's icon, shared by its windows and dialogs, and its product name as the title.
+QIcon stelmar_icon();
+void set_stelmar_icon_and_title(QWidget* widget);
+void set_stelmar_icon_and_title(QWindow* window);
 
 class StelmarWindow : public QWidget {
     Q_OBJECT
@@ -34,9 +44,21 @@ public:
     void setServerName(const QString& name);
     QMenuBar* menuBar() const { return menu_bar_; }
 
+    // The stand-alone server's control window, carrying the menus while it is shown.
+    void showControlWindow(bool show);
+    SmControlDialog* controlWindow() const { return control_window_; }
+    // Status texts and DMX reads of the player, for the control window when there is one.
+    void setControlStatus(const QString& text, bool error);
+    void onDmxData(bool changed);
+    // The "Window..." dialog, run modally.
+    void openWindowDialog();
+    // The stand-alone server's settings dialog, run modally.
+    void openSettings();
+
 signals:
     void closing();
     void fullScreenChanged(bool on);
+    void controlWindowOpen(bool open);
     void visibleChanged(bool visible);
 
 protected:
@@ -56,8 +78,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void buildMenus();
+    void buildMenus(QMenuBar* bar);
     void buildAudioDevicesMenu(QMenu* media);
+    void createControlWindow();
+    void applyGeometry(const QRect& rect);
     void showAbout();
     void setBorderAndMenu(bool showBorder, bool onTop);
     void restoreNormalGeometry();
@@ -72,8 +96,9 @@ private:
     Player* player_;
     Configuration* configuration_;
     QMenuBar* menu_bar_;
-    MediaMenuActions media_actions_;
-    QActionGroup* audio_devices_ = nullptr;
+    QPointer<SmControlDialog> control_window_;
+    bool control_window_shown_ = false;
+    QString server_name_;
     QRect normal_geometry_, last_saved_geometry_, previous_saved_geometry_;
     bool start_full_screen_ = false;
     bool first_show_ = true;

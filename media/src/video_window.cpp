@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QExposeEvent>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QRegularExpression>
 #include <cmath>
@@ -49,6 +50,7 @@ VideoWindow::VideoWindow(const QRect& geometry, TimeSource* time) : time_(time) 
 
 VideoWindow::~VideoWindow() {
     if (gl_) gl_->makeCurrent(this);
+    pixmap_buffers_.clear();
     mask_.reset();
     output_layer_.reset();
     layers_.reset();
@@ -170,10 +172,12 @@ void VideoWindow::renderLayers(SequenceNumber sequence) {
 }
 
 void VideoWindow::renderTarget(RenderTarget& target, const QMatrix4x4& matrix, SequenceNumber sequence) {
+    target.logRenderStart(render_timer_);
     target.begin();
     target.renderAll(matrix, sequence);
     target.end();
     CHECK_GL(160);
+    target.logRenderEnd(render_timer_);
 }
 
 void VideoWindow::renderLayersToFrameBuffer() {
@@ -196,6 +200,7 @@ void VideoWindow::renderLayersToFrameBuffer() {
         renderTarget(*layers_, QMatrix4x4(), sequence);
         renderTarget(*output_layer_, screen_matrix_, sequence);
         CHECK_GL(166);
+        if (pixmap_view_.isEnabled()) showPixmapView();
         beginFrame();
         if (isEnabled()) {
             output_layer_->render(QMatrix4x4(), sequence);
@@ -203,9 +208,44 @@ void VideoWindow::renderLayersToFrameBuffer() {
         }
         f_->glFlush();
     }
+    if (extra_targets_)
+        for (RenderTarget* target : extra_targets_()) renderTarget(*target, QMatrix4x4(), sequence);
     gl_->doneCurrent();
     if (media_log_enabled(category))
         media_log(category, "VideoWindow::renderLayersToFrameBuffer() end %d", int(render_timer_.elapsed()));
+}
+
+void VideoWindow::setPixmaps(const std::vector<Pixmap>& pixmaps) {
+    if (gl_) makeCurrent();
+    pixmap_buffers_.clear();
+    pixmap_areas_.clear();
+    for (const Pixmap& p : pixmaps) pixmap_areas_.push_back(p.area);
+}
+
+// Each area of the composed output goes down to its fixtures' pixels and back up, both with
+// nearest sampling, so the screen shows what the fixtures receive.
+void VideoWindow::showPixmapView() {
+    QOpenGLFramebufferObject* output = output_layer_->frameBuffer();
+    if (!output) return;
+    if (pixmap_buffers_.size() != pixmap_areas_.size()) {
+        pixmap_buffers_.clear();
+        for (const PixmapArea& a : pixmap_areas_) {
+            const bool sized = a.fixture_width > 0 && a.fixture_height > 0 && a.fixture_width <= 4096 && a.fixture_height <= 4096;
+            pixmap_buffers_.push_back(sized ? std::make_unique<QOpenGLFramebufferObject>(int(a.fixture_width), int(a.fixture_height))
+                                            : nullptr);
+        }
+    }
+    const QSize size = output->size();
+    for (size_t i = 0; i < pixmap_areas_.size(); ++i) {
+        QOpenGLFramebufferObject* small = pixmap_buffers_[i].get();
+        const QRect rect = pixmap_areas_[i].pixelRect(size.width(), size.height()).intersected(QRect(QPoint(0, 0), size));
+        if (!small || rect.isEmpty()) continue;
+        const QRect area = flip_rect_vertically(rect, size.height());
+        const QRect whole(QPoint(0, 0), small->size());
+        QOpenGLFramebufferObject::blitFramebuffer(small, whole, output, area, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        QOpenGLFramebufferObject::blitFramebuffer(output, area, small, whole, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    CHECK_GL(167);
 }
 
 void VideoWindow::renderRequest(SequenceNumber sequence) {

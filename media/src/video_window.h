@@ -7,6 +7,7 @@
 #include "media/src/frame_buffer_layer.h"
 #include "media/src/media_types.h"
 #include "media/src/output_mask.h"
+#include "media/src/pixmap_output.h"
 #include "media/src/render_target.h"
 
 #include <QElapsedTimer>
@@ -14,9 +15,13 @@
 #include <QOpenGLContext>
 #include <QWindow>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <vector>
 
-class VideoWindow : public QWindow, public RenderTarget, public EnableableFlag {
+class QOpenGLFramebufferObject;
+
+class VideoWindow : public QWindow, public RenderTarget, public EnableableFlag, public PixmapUser {
     Q_OBJECT
 public:
     VideoWindow(const QRect& geometry, TimeSource* time);
@@ -45,11 +50,16 @@ public:
     // Whether the player shows its output; while not, only the compositions' side work runs.
     void setPlayerVisible(bool on) { player_visible_ = on; }
     int takeFrameCount() { return frame_count_.exchange(0); }
+    // The render targets registered with the player, drawn after the output on every composed frame.
+    void setExtraTargets(std::function<std::vector<RenderTarget*>()> targets) { extra_targets_ = std::move(targets); }
 
     Mask* cutoutMask() const { return mask_.get(); }
     FrameBufferLayer* outputLayer() const { return output_layer_.get(); }
     FrameBufferLayer* layersFrameBuffer() const { return layers_.get(); }
     QSize devicePixelSize() const;
+    // While on, each pixel-map area of the output shows the picture at its fixtures' resolution.
+    Enableable& pixmapViewSwitch() { return pixmap_view_; }
+    void setPixmaps(const std::vector<Pixmap>& pixmaps) override;
 
     void begin() override { beginFrame(); }
     void end() override { endFrame(); }
@@ -85,6 +95,7 @@ private:
     void requestUpdate();
     void updateSize();
     void renderTarget(RenderTarget& target, const QMatrix4x4& matrix, SequenceNumber sequence);
+    void showPixmapView();
 
     LayerContext context_;
     std::shared_ptr<QOpenGLContext> gl_;
@@ -105,6 +116,11 @@ private:
     std::shared_ptr<Mask> mask_;
     std::shared_ptr<FrameBufferLayer> output_layer_;
     std::shared_ptr<FrameBufferLayer> layers_;
+    EnableableFlag pixmap_view_;
+    std::vector<PixmapArea> pixmap_areas_;
+    // One frame buffer of each area's fixture size, made at the first view.
+    std::vector<std::unique_ptr<QOpenGLFramebufferObject>> pixmap_buffers_;
+    std::function<std::vector<RenderTarget*>()> extra_targets_;
 };
 
 // "Stelmar needs OpenGL 3.2 or above." and what was found, for a version text that is too low or

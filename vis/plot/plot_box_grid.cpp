@@ -9,7 +9,7 @@
 #include "console/setup/outputs_window.h"
 #include "console/windows/window_messages.h"
 #include "core/input/command_line_messages.h"
-#include "core/show/free_numbers.h"
+#include "core/programmer/free_numbers.h"
 #include "vis/plot/plot_view.h"
 #include "vis/plot/scene.h"
 

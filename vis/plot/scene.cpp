@@ -10,6 +10,7 @@
 #include "vis/plot/items.h"
 #include "vis/plot/outlines.h"
 #include "vis/room.h"
+#include "vis/vis_hooks.h"
 
 namespace Plot {
 
@@ -486,7 +487,9 @@ bool Scene::anySelected(Vis::RoomObject& object) const {
 }
 
 void Scene::toggleExclusion(Vis::Element& e) {
-    if (e.firstChannel()) toggle_head_exclusion(e.firstChannel());
+    if (!e.firstChannel()) return;
+    toggle_head_exclusion(e.firstChannel());
+    if (vis_hooks().send_channel_action) vis_hooks().send_channel_action(e.firstChannel(), 1);
 }
 
 }  // namespace Plot

@@ -88,6 +88,26 @@ TEST_F(RoomFocus, AClickTogglesTheHeadInTheConsole) {
     EXPECT_FALSE(live->hasCvSelection);
 }
 
+// In quillon-vis a click also goes to the console followed, as its channel actions.
+std::vector<std::pair<uint32_t, uint32_t>> actions;
+
+TEST_F(RoomFocus, AClickAlsoGoesOutAsAChannelActionWhenAProgramTakesThem) {
+    actions.clear();
+    vis_hooks().send_channel_action = [](uint32_t channel, uint32_t action) { actions.emplace_back(channel, action); };
+    live->selectTarget(items[1], 0, true);
+    ASSERT_FALSE(actions.empty());
+    for (const auto& a : actions) EXPECT_EQ(a, std::make_pair(17u, 3u));   // head 2, added to the selection
+    actions.clear();
+    vis_update_rooms();
+    live->selectTarget(items[1], 0, true);
+    ASSERT_FALSE(actions.empty());
+    for (const auto& a : actions) EXPECT_EQ(a, std::make_pair(17u, 4u));   // deselected
+    actions.clear();
+    live->deselectAll();
+    EXPECT_EQ(actions, (std::vector<std::pair<uint32_t, uint32_t>>{{1, 5}}));
+    vis_hooks().send_channel_action = nullptr;
+}
+
 TEST_F(RoomFocus, APaletteBaseIsStoredAsThePalettesNumberLessOne) {
     Palette* p = new_palette(1);
     p->id = uint16_t(0x2000 | 5);

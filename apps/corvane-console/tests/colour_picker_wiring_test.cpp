@@ -10,7 +10,7 @@
 #include "core/programmer/programmer.h"
 #include "core/programmer/tests/test_head_types.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/patching.h"
 #include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.

@@ -4,6 +4,8 @@
 // Before any Qt header: the core records have members named like Qt keywords.
 #include "core/input/setup_options.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/step_commands.h"
+#include "core/engine/engine_tick.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,9 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <algorithm>
 #include <array>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -29,6 +33,7 @@
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "apps/corvane-console/tests/virtual_display.h"
+#include "console/media/pixmap_options.h"
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
 
@@ -101,6 +106,13 @@ void print_player_state() {
 bool make_clip(const QString& ffmpeg, const QString& path, const QString& filter) {
     return QProcess::execute(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "color=c=0x00ff00:size=300x220:rate=25:duration=1",
                                       "-vf", filter, "-c:v", "rawvideo", "-pix_fmt", "rgb24", path}) == 0;
+}
+
+// A still picture of one colour, drawn in RGB so it keeps its exact values.
+bool make_still(const QString& ffmpeg, const QString& path, const char* colour) {
+    return QProcess::execute(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                      QString("color=c=%1:size=640x480:rate=5:duration=1,format=rgb24").arg(colour),
+                                      "-c:v", "rawvideo", "-pix_fmt", "rgb24", path}) == 0;
 }
 
 bool near(int value, int expected) { return value >= expected - 8 && value <= expected + 8; }
@@ -185,6 +197,121 @@ TEST(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows) 
     const std::string log = console_log_text(home.toStdString());
     EXPECT_NE(log.find("Starting Stelmar - ToggleMP() from menu"), std::string::npos) << log;
     EXPECT_NE(log.find("Stopping Stelmar - ToggleMP() from menu"), std::string::npos) << log;
+}
+
+// The media feed: a step's "PX1/100" switches grid 1's feed on, the feed has the console make its
+// player (hidden), and the red picture its layer 1 plays goes out on the grid's hundred RGB heads
+// of universe 2, as tshark reads the ArtDmx on the node's side; "PX1/0" leaves them black.
+TEST(ConsoleMediaPlayer, ARedLayerOfThePlayerDrivesTheHeadsOfAGrid) {
+    if (!tool_on_path("Xvfb") || !tool_on_path("ffmpeg") || !tool_on_path("tshark"))
+        GTEST_SKIP() << "Xvfb, ffmpeg or tshark missing (scripts/install-deps.sh test)";
+    OlaPeerNetwork net;
+    std::string why;
+    if (!net.start(why)) GTEST_SKIP() << why;
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
+    ASSERT_TRUE(net.enter_console());
+
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString home = root.path() + "/home";
+    ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.dimmer_universes = 1;   // the player's control universe
+    spec.artnet_universes = 2;
+    spec.media_feed_grid = true;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const QString bank = QString::fromStdString(show_folder_data_path(spec.home)) + "/show/media/001_Bank";
+    ASSERT_TRUE(QDir().mkpath(bank));
+    ASSERT_TRUE(make_still("ffmpeg", bank + "/001_red.nut", "red"));
+    const QString output = home + "/console-output.txt";
+
+    const std::string capture_folder = make_scratch_folder("cv-media-feed");
+    ASSERT_FALSE(capture_folder.empty());
+    run_command("chmod 777 '" + capture_folder + "'");   // dumpcap writes as its own user
+    const std::string pcap = capture_folder + "/wire.pcap";
+    pid_t capture = spawn(net.in_peer_ns({"tshark", "-q", "-i", "any", "-f", "udp port 6454", "-w", pcap}),
+                          net.folder + "/tshark.log");
+    ASSERT_GT(capture, 0);
+
+    // The grid samples the middle fifth of the layer each way, well inside the picture. Once the
+    // console's output holds the red heads the feed is switched off again; once they are black
+    // and a few frames later, the child says so.
+    std::vector<DeskStep> steps = {[] {}, [] {}, [] {
+                                       SmPixmapOptions::forGrid(1)->setWidth(0.2f);
+                                       SmPixmapOptions::forGrid(1)->setHeight(0.2f);
+                                       std::printf("feed on %d\n", run_step_macro_text(0, "PX1/100"));
+                                       std::fflush(stdout);
+                                   }};
+    steps.push_back([] { program_universe(1); });
+    for (int i = 0; i < 80; ++i)
+        steps.push_back([] {
+            static int phase = 0, black_steps = 0;
+            uint8_t heads[3 * media_feed_side * media_feed_side];
+            if (engine::read_published_frame(engine::PublishedFrame::output, media_feed_first_channel, heads,
+                                             sizeof heads) != sizeof heads)
+                return;
+            bool red = true, black = true;
+            for (size_t k = 0; k < sizeof heads; ++k) {
+                red = red && heads[k] == (k % 3 == 0 ? 255 : 0);
+                black = black && heads[k] == 0;
+            }
+            if (phase == 0 && red) {
+                std::printf("feed red\nfeed off %d\n", run_step_macro_text(0, "PX1/0"));
+                phase = 1;
+            } else if (phase == 1 && black && ++black_steps == 3) {
+                std::printf("feed black\n");
+                phase = 2;
+            }
+            std::fflush(stdout);
+        });
+    QFile::remove(output);
+    set_desk_child_display(display.name);
+    pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), steps, 500ms);
+    ASSERT_GT(console, 0);
+    const auto end = std::chrono::steady_clock::now() + 90s;
+    while (file_text(output).find("feed black") == std::string::npos &&
+           file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(100ms);
+    const int status = stop_console_program(console);
+    set_desk_child_display("");
+    kill(capture, SIGINT);
+    wait_for_exit(capture, 3000ms);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string said = file_text(output);
+    EXPECT_NE(said.find("feed on 1"), std::string::npos) << said;
+    EXPECT_NE(said.find("feed red"), std::string::npos) << said;
+    EXPECT_NE(said.find("feed black"), std::string::npos) << said;
+    const std::string log = console_log_text(home.toStdString());
+    EXPECT_NE(log.find("Stelmar starting - createPlayer pixmap"), std::string::npos) << log;
+
+    // Universe 2 as tshark decodes it: FF 00 00 on each of the grid's heads while the feed runs,
+    // nothing after them; once it is off, the heads (colour channels, no intensity) are black.
+    const std::string frames = run_command("tshark -r '" + pcap + "' -Y 'artnet.header.opcode == 0x5000' -T fields "
+                                           "-e artnet.output.universe -e dmx_chan.data_filter 2>/dev/null");
+    std::vector<std::string> universe_two;
+    for (size_t at = 0; at < frames.size();) {
+        const size_t line_end = frames.find('\n', at);
+        std::string line = frames.substr(at, line_end - at);
+        if (line.rfind("2\t", 0) == 0) {
+            line.erase(0, 2);
+            line.erase(std::remove(line.begin(), line.end(), ':'), line.end());
+            universe_two.push_back(line);
+        }
+        if (line_end == std::string::npos) break;
+        at = line_end + 1;
+    }
+    ASSERT_FALSE(universe_two.empty()) << frames.substr(0, 2000) << log;
+    std::string red;
+    for (int i = 0; i < media_feed_side * media_feed_side; ++i) red += "ff0000";
+    const std::string rest(1024 - red.size(), '0');
+    EXPECT_NE(std::find(universe_two.begin(), universe_two.end(), red + rest), universe_two.end())
+        << universe_two.back() << "\n" << log;
+    EXPECT_EQ(universe_two.back(), std::string(1024, '0'));
+    EXPECT_NE(said.find("feed off 1"), std::string::npos) << said;
+    EXPECT_EQ(run_command("tshark -r '" + pcap + "' -Y _ws.malformed 2>/dev/null"), "");
+    run_command("rm -rf '" + capture_folder + "'");
 }
 
 }  // namespace

@@ -37,7 +37,7 @@
 #include "core/programmer/record_palettes.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/object_store.h"
 #include "core/show/patch_window.h"
 #include "core/show/selection.h"

@@ -14,7 +14,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/files/settings_record.h"
 #include "core/output/rdm_patching.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/output/output_seams.h"
 #include "core/output/universe_settings.h"
 #include "core/programmer/playback_tables.h"
@@ -123,10 +123,10 @@ TEST(EngineWiring, ConnectedHooksLeaveTheUnconnectedLists) {
     for (const char* connected : {"set_input_timestamp", "group_heads", "head_channel", "channel_info", "set_playback_fader_level",
                                   "stored_playback_level", "set_channel_programmer_value", "select_head",
                                   "recording_allowed", "head_selection_empty", "vis_set_dmx_buffer", "vis_live_dmx_buffer",
-                                  "takeover_peer_known"})
+                                  "takeover_peer_known", "feed_grids"})
         EXPECT_FALSE(listed(names, connected)) << connected;
     // Their owners are not built yet.
-    for (const char* open : {"feed_grids", "set_motor_fader"})
+    for (const char* open : {"set_motor_fader"})
         EXPECT_TRUE(listed(names, open)) << open;
     names.clear();
     list_unconnected_output_hooks(names);

@@ -10,7 +10,7 @@
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_state.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/channel_slots.h"
 #include "core/show/patching.h"
 #include "core/show/selection.h"

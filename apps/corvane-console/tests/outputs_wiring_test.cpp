@@ -10,7 +10,7 @@
 #include "core/input/base_task.h"
 #include "core/programmer/playback_seam.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 
 namespace {
 // Before the Qt headers, which take the word the playback slots are named by.

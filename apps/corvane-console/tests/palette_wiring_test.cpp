@@ -4,7 +4,7 @@
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_queues.h"
 #include "core/heads/personality_registry.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/tests/test_head_types.h"
 #include "core/show/channel_slots.h"

@@ -16,7 +16,7 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/patching.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/cue_stack_state.h"

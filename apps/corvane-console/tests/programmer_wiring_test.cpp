@@ -9,7 +9,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/head_macros.h"
 #include "core/programmer/programmer.h"
-#include "core/programmer/record_memory.h"
+#include "core/services/record_memory.h"
 #include "core/show/channel_slots.h"
 #include "core/show/object_store.h"
 #include "core/show/patching.h"

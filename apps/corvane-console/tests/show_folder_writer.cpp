@@ -19,7 +19,7 @@
 #include "core/programmer/playback_tables.h"
 #include "core/platform/clock.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
 #include "core/show/object_store.h"
@@ -32,6 +32,8 @@
 #include <arpa/inet.h>
 
 #include <QDir>
+#include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -254,6 +256,28 @@ bool build_load_show(int universes, bool fading, std::string& why) {
     return true;
 }
 
+bool add_media_feed_grid(std::string& why) {
+    const uint32_t cells = uint32_t(media_feed_side) * media_feed_side;
+    for (uint32_t i = 0; i < cells; ++i)
+        if (!patch(media_feed_first_channel + 3 * i, media_feed_first_head + i, generic_rgb(), why)) return false;
+    Grid* grid = new_grid(1, media_feed_side, media_feed_side, media_feed_side);
+    if (!grid) {
+        why = "no memory for the media feed's grid";
+        return false;
+    }
+    grid_table[1] = grid;
+    rebuild_patch_indexes();
+    for (uint32_t i = 0; i < cells; ++i)
+        if (set_grid_cell(grid, i, media_feed_first_head + i, media_feed_first_channel + 3 * i, 0, 0, 0) != 1) {
+            why = "cannot put head " + std::to_string(media_feed_first_head + i) + " in the media feed's grid";
+            return false;
+        }
+    grid->feed_setting = 1;
+    const float options[8] = {0, 0, 1, 1, 0, 1, 1, 1};   // top, left, width, height, level, red, green, blue
+    std::copy(std::begin(options), std::end(options), grid->feed_options);
+    return true;
+}
+
 void empty_show_tables() {
     clear_show_file_tables();
     reset_channel_slots();
@@ -318,6 +342,7 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
     bool built = spec.pixel_map_show         ? build_pixel_map_show(spec.pixel_map_fx, spec.pixel_map_sound, why)
                  : spec.dimmer_universes > 0 ? build_load_show(spec.dimmer_universes, spec.fading_load, why)
                                              : build_cycle_show(spec.exec_grid_go, spec.layout_heads, why);
+    if (built && spec.media_feed_grid) built = add_media_feed_grid(why);
     rebuild_patch_indexes();
     const std::string show = show_folder_show_path(spec);
     if (built && save_show_file(show.c_str(), 0) != 1) {

@@ -43,6 +43,10 @@ struct ShowFolderSpec {
     // With pixel_map_show: the pixel-map head plays the sound display (effect 32) instead, every
     // cell its shape's colour scaled by the level of band 4 on the left.
     bool pixel_map_sound = false;
+    // Also (with the load show): grid 1 of media_feed_side x media_feed_side RGB heads on universe 2
+    // (cell i is head media_feed_first_head + i on channels 513 + 3i .. 515 + 3i), its media feed
+    // set to layer 1, the whole picture and full colours, but off and at level 0.
+    bool media_feed_grid = false;
     // Further universe flags as (universe index, bits), or'ed in after the Art-Net universes.
     std::vector<std::pair<int, uint32_t>> universe_flags;
     // Further setup options as (id, value), set after the ones above.
@@ -77,6 +81,9 @@ constexpr ShowFolderLevel pixel_map_sound_levels[] = {
 // The pixel-map FX show: group pixel_fx_group holds the grid's heads in cell order, so its automatic
 // grid is 7 x 7; the FX runs effect 1 (a one-cell bar along every row) with a one-second cycle.
 constexpr uint16_t pixel_fx_group = 1, pixel_fx_effect = 1, pixel_fx_grid_columns = 7;
+
+constexpr uint16_t media_feed_side = 10;
+constexpr uint32_t media_feed_first_channel = 513, media_feed_first_head = 101;
 
 // The data folder below home.
 std::string show_folder_data_path(const std::string& home);

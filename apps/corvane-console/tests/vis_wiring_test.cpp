@@ -17,7 +17,7 @@
 #include "core/programmer/programmer.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/groups.h"
 #include "core/show/layout_items.h"
 #include "core/show/patching.h"

@@ -5,10 +5,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
 
 #include "apps/quillon-vis/quillon_connection.h"
 #include "apps/quillon-vis/quillon_sync_menu.h"
+#include "apps/quillon-vis/quillon_wiring.h"
+#include "core/files/show_save.h"
+#include "core/net/comms_links.h"
+#include "core/net/console_follow.h"
 #include "vis/settings.h"
 #include "vis/window/vis_window.h"
 #include "vis/zovr_receiver.h"
@@ -35,7 +41,9 @@ TEST(QuillonSyncMenu, StopShowsTheShowFromFileAndStartLeavesTheMultiConsoleMode)
     QAction* start = file_action(*window, "Start network sync");
     QAction* stop = file_action(*window, "Stop network sync");
     ASSERT_TRUE(start && stop);
-    EXPECT_EQ(window->fileMenu()->actions().front(), start);
+    ASSERT_GE(window->fileMenu()->actions().size(), 3);
+    EXPECT_EQ(window->fileMenu()->actions()[0], file_action(*window, "&Load Show"));
+    EXPECT_EQ(window->fileMenu()->actions()[1], start);
 
     QuillonLinkView v;
     quillon_check_connection_state(*settings, v);
@@ -64,6 +72,49 @@ TEST(QuillonSyncMenu, StopShowsTheShowFromFileAndStartLeavesTheMultiConsoleMode)
     EXPECT_FALSE(start->isEnabled());
     delete window;
     settings.reset();
+}
+
+// A show loaded from a file ends the following of a console and the multi-console mode, and the
+// title names the file; a file that is no show changes nothing.
+TEST(QuillonLoadShow, AShowFromAFileStopsTheSyncAndTheTitleNamesIt) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "quillon_load_show_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    qRegisterMetaType<int32_t>("int32_t");
+    connect_quillon_program();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString show = folder.path() + "/gala.shw", junk = folder.path() + "/notes.shw";
+    ASSERT_EQ(save_show_file(show.toUtf8().constData(), 0), 1);
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no show in here\n");
+    }
+    std::shared_ptr<Vis::Settings> settings = vis_get_settings();
+    auto* window = new VisWindow(nullptr);
+    window->followConnectionState();
+    add_quillon_sync_actions(*window, *settings);
+    quillon_check_connection_state(*settings, quillon_link_view());
+    const std::string searching = "Keldwyn Quillon: Searching for consoles";
+    EXPECT_EQ(window->windowTitle().toStdString(), searching);
+
+    EXPECT_FALSE(quillon_load_show(junk, *settings));
+    EXPECT_FALSE(vis_sync_stopped);
+    EXPECT_EQ(window->windowTitle().toStdString(), searching);
+
+    set_vis_mc(8, 1, 1);
+    ASSERT_TRUE(quillon_load_show(show, *settings));
+    EXPECT_TRUE(vis_sync_stopped);
+    EXPECT_TRUE(comms_closed);
+    EXPECT_EQ(mc_universes_per_console(), 0u);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Keldwyn Quillon: (" + show.toStdString() + ")");
+    delete window;
+    settings.reset();
+    reset_console_follow();
+    reset_comms_links();
 }
 
 }  // namespace

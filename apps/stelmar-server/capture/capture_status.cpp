@@ -96,10 +96,11 @@ void write_output_records(RecordWriter& w) {
         std::lock_guard<std::mutex> locked(engine->lock());
         const DmxOutputSettings& s = engine->settings();
         const QByteArray type = s.fixture_type.toUtf8();
-        // The advanced layout (a show file's grid) is not part of this build: written off and empty.
-        show_record_printf(w, "ed,%02x,%d,%d,%d,%d,\"%s\",%d,%d,%d,%d,0,\"\",0;\n", f->id() & 255, s.enabled ? 1 : 0,
+        const QByteArray show = s.show_file.toUtf8();
+        show_record_printf(w, "ed,%02x,%d,%d,%d,%d,\"%s\",%d,%d,%d,%d,%d,", f->id() & 255, s.enabled ? 1 : 0,
                            int(std::lround(s.intensity * 100)), int(s.protocol), s.start_universe, show_record_text(w, type.constData()),
-                           s.width, s.height, s.start_address, s.spacing);
+                           s.width, s.height, s.start_address, s.spacing, s.advanced ? 1 : 0);
+        show_record_printf(w, "\"%s\",%d;\n", show_record_text(w, show.constData()), s.grid_number);
     }
 }
 
@@ -115,6 +116,10 @@ void load_output_record(RecordReader& r) {
     const int height = std::clamp(int(show_record_read_int(r)), 0, max_pixel_grid);
     const int start_address = std::clamp(int(show_record_read_int(r)), 1, 512);
     const int spacing = std::clamp(int(show_record_read_int(r)), 0, 512);
+    const bool advanced = show_record_read_int(r) > 0;
+    char show[record_field_capacity] = {};
+    show_record_read_text(r, show, sizeof show);
+    const int grid = int(show_record_read_int(r));
     if (!Controller::exists() || id >= int(Controller::instance()->feeds().size())) return;
     const std::shared_ptr<DMXOutputEngine> engine = Controller::instance()->feeds()[size_t(id)]->dmxEngine();
     std::lock_guard<std::mutex> locked(engine->lock());
@@ -128,6 +133,8 @@ void load_output_record(RecordReader& r) {
     s.height = height;
     s.start_address = start_address;
     s.spacing = spacing;
+    s.advanced = advanced;
+    engine->setShowFile(QString::fromUtf8(show), grid);
     engine->setResizePending();
 }
 

@@ -101,6 +101,12 @@ bool DMXOutputEngine::setFixtureType(const QString& type) {
     return true;
 }
 
+void DMXOutputEngine::setShowFile(const QString& path, int gridNumber) {
+    settings_.show_file = path;
+    settings_.grid_number = gridNumber;
+    resize_pending_ = true;
+}
+
 std::pair<bool, QString> DMXOutputEngine::status() {
     std::lock_guard<std::mutex> own(mutex_);
     return {status_error_, status_};
@@ -217,6 +223,11 @@ void DMXOutputEngine::processTick() {
     }
     if (s.protocol == DmxProtocol::Sacn && s.start_universe < 1) {
         setStatus(true, QStringLiteral("sACN universes start at 1"));
+        return;
+    }
+    // The show-file grid layout has no reader in this program: said, never sent as if it worked.
+    if (s.advanced) {
+        setStatus(true, QStringLiteral("Advanced setup is not available: use the simple setup"));
         return;
     }
     if (!checkUniverseConflicts()) return;

@@ -30,6 +30,10 @@ struct DmxOutputSettings {
     int height = 0;
     int start_address = 0;
     int spacing = 0;
+    // The layout from a grid of a show file instead of the simple grid.
+    bool advanced = false;
+    QString show_file;
+    int grid_number = 0;
 };
 
 class DMXOutputEngine : public QObject {
@@ -44,6 +48,8 @@ public:
     void setResizePending() { resize_pending_ = true; }
     // False (nothing changed) for an empty text or one with a letter outside "RGBWADSX".
     bool setFixtureType(const QString& type);
+    // Under lock(): the advanced layout's show file and grid, read again at the next pass.
+    void setShowFile(const QString& path, int gridNumber);
     // The error flag and text of the last status.
     std::pair<bool, QString> status();
     int universeCount() const;

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -40,6 +41,25 @@ EditWidget::EditWidget(QWidget* parent) : QWidget(parent) {
     setWindowTitle(tr("Feed"));
     auto* column = named(new QVBoxLayout(this), "verticalLayout");
     column->setContentsMargins(0, 0, 0, 0);
+
+    // The capture area placed with the mouse on a picture of its screen.
+    auto* position = named(new QGroupBox(tr("Feed Position"), this), "feedPositionBox");
+    position->setAlignment(Qt::AlignCenter);
+    position->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    auto* positionLayout = named(new QHBoxLayout(position), "feedPositionLayout");
+    geometryScene_ = new ScreenGeometryScene(this);
+    geometryView_ = new ScreenGeometryView;
+    geometryView_->setMinimumSize(160, 120);
+    geometryView_->setAlignment(Qt::AlignCenter);
+    geometryView_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    geometryView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    geometryView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    geometryView_->setBackgroundRole(QPalette::Dark);
+    geometryView_->setScene(geometryScene_);
+    positionLayout->addWidget(geometryView_);
+    const float scale = geometryScene_->setViewport(QSizeF(geometryView_->minimumSize()));
+    geometryView_->scale(scale, scale);
+    column->addWidget(position, 1);
 
     auto* row = new QHBoxLayout();
     auto* left = new QVBoxLayout();
@@ -101,6 +121,11 @@ EditWidget::EditWidget(QWidget* parent) : QWidget(parent) {
     dmxRow->addWidget(dmxEnable_);
     dmxRow->addStretch();
     dmxRow->addWidget(dmxStatus_);
+    auto* configure = named(new QPushButton(tr("Configure..."), dmx), "dmxConfigureButton");
+    configure->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    dmxRow->addWidget(configure);
+    // The dialog opens as the mouse button goes down on the button.
+    connect(configure, &QPushButton::pressed, this, &EditWidget::dmxConfig);
     dmxLayout->addLayout(dmxRow);
     auto* intensityRow = new QHBoxLayout();
     intensityRow->addWidget(new QLabel(tr("Intensity 0"), dmx));
@@ -144,6 +169,9 @@ void EditWidget::connectFeed(Feed& feed) {
     }
     const auto status = feed.dmxEngine()->status();
     updateDmxMessage(status.first, status.second);
+    dmxSetup_.setFeed(feed);
+    if (feed.screen() >= 0) geometryScene_->setScreen(uint(feed.screen()));
+    geometryScene_->setArea(feed.captureArea());
 
     Feed* f = &feed;
     auto keep = [this](QMetaObject::Connection c) { connections_.push_back(std::move(c)); };
@@ -162,6 +190,11 @@ void EditWidget::connectFeed(Feed& feed) {
     keep(connect(dmxIntensity_, &QSlider::valueChanged, f, &Feed::setDmxIntensity));
     // The feed's own changes (a refitted output size, a moved area) come back into the controls.
     keep(connect(f, &Feed::captureAreaChanged, this, &EditWidget::onCaptureAreaChange));
+    // After the spin boxes: an area reaches them before the geometry editor.
+    keep(connect(f, &Feed::screenChanged, geometryScene_, [this](int screen) { geometryScene_->setScreen(uint(screen)); }));
+    keep(connect(f, &Feed::pixmapChanged, geometryScene_, [this](const QPixmap& p, const QRect&) { geometryScene_->setPixmap(p); }));
+    keep(connect(f, &Feed::captureAreaChanged, geometryScene_, &ScreenGeometryScene::setArea));
+    keep(connect(geometryScene_, &ScreenGeometryScene::areaChanged, f, &Feed::setCaptureArea));
     keep(connect(f, &Feed::outputWidthChanged, this, [this](int w) {
         const QSignalBlocker b(outW_);
         outW_->setValue(w);
@@ -173,6 +206,8 @@ void EditWidget::connectFeed(Feed& feed) {
     keep(connect(feed.dmxEngine().get(), &DMXOutputEngine::messageChanged, this, &EditWidget::updateDmxMessage,
                  Qt::QueuedConnection));
 }
+
+void EditWidget::dmxConfig() { dmxSetup_.exec(); }
 
 void EditWidget::onCaptureAreaChange(QRect area) {
     const QSignalBlocker bx(areaX_), by(areaY_), bw(areaW_), bh(areaH_);

@@ -2,6 +2,9 @@
 // The editor of one screen-capture feed: its name, monitor, capture area, streaming output size
 // and rate, and its DMX output's switch, intensity and status. The feed is reached only through
 // the connections made when it is bound.
+#include "apps/stelmar-server/capture/dmx_setup_dialog.h"
+#include "apps/stelmar-server/capture/screen_geometry.h"
+
 #include <QMetaObject>
 #include <QWidget>
 #include <vector>
@@ -29,6 +32,8 @@ public slots:
     void onCaptureAreaChange(QRect area);
     void updateScreenCombo();
     void updateDmxMessage(bool error, QString message);
+    // Runs the DMX setup dialog of the bound feed's output, modally.
+    void dmxConfig();
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -50,6 +55,9 @@ private:
     QCheckBox* dmxEnable_;
     QLabel* dmxStatus_;
     QSlider* dmxIntensity_;
+    ScreenGeometryScene* geometryScene_;
+    ScreenGeometryView* geometryView_;
+    DMXSetupDialog dmxSetup_;
 };
 
 }  // namespace ScreenCapture

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTimerEvent>
 #include <cmath>
+#include <cstdlib>
 
 namespace ScreenCapture {
 
@@ -101,6 +102,21 @@ void Feed::setName(QString n) {
 
 void Feed::setCaptureAreaUnchecked(int x, int y, int w, int h) {
     area_ = QRect(QPoint(x, y), QPoint(x + w - 1, y + h - 1));
+    emit captureAreaChanged(area_);
+}
+
+void Feed::setCaptureArea(QRect area) {
+    const QSize s = screenPixelSize();
+    if (area == area_ || area.left() < 0 || area.top() < 0 || area.right() < area.left() || area.bottom() < area.top() ||
+        s == QSize(0, 0) || s.width() < area.right() || s.height() < area.bottom())
+        return;
+    const int dw = std::abs((area_.right() - area_.left()) - (area.right() - area.left()));
+    const int dh = std::abs((area_.bottom() - area_.top()) - (area.bottom() - area.top()));
+    area_ = area;
+    if (keep_aspect_) {
+        if (dw <= dh) fitHeight();
+        else fitWidth();
+    }
     emit captureAreaChanged(area_);
 }
 

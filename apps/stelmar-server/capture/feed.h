@@ -62,6 +62,8 @@ signals:
 public slots:
     void setId(uint id);
     void setName(QString n);
+    // The whole area at once, as the geometry editor asks for it: refused unless it lies on the screen.
+    void setCaptureArea(QRect area);
     void setCaptureAreaUnchecked(int x, int y, int w, int h);
     void setAreaX(int x);
     void setAreaY(int y);

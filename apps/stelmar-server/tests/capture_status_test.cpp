@@ -126,4 +126,19 @@ TEST_F(CaptureStatus, OutputRecordsRoundTripAndHoldHostileValues) {
     EXPECT_EQ(s.spacing, 512);
 }
 
+TEST_F(CaptureStatus, TheAdvancedLayoutsShowFileAndGridRoundTrip) {
+    const QByteArray record = "ed,00,1,57,0,3,\"RGB\",10,2,1,3,1,\"/shows/a, b;.shw\",3;\n";
+    write("ef,00,0,0,0,10,10,0,10,10,05,\"a\",1;\n" + record);
+    ASSERT_TRUE(ScreenCapture::load_capture_status());
+    {
+        auto engine = ScreenCapture::Controller::instance()->feeds().at(0)->dmxEngine();
+        std::lock_guard<std::mutex> locked(engine->lock());
+        EXPECT_TRUE(engine->settings().advanced);
+        EXPECT_EQ(engine->settings().show_file, "/shows/a, b;.shw");
+        EXPECT_EQ(engine->settings().grid_number, 3);
+    }
+    ASSERT_TRUE(ScreenCapture::save_capture_status());
+    EXPECT_TRUE(read().contains("\n" + record)) << read().toStdString();
+}
+
 }  // namespace

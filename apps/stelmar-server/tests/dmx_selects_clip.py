@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """End to end, under Xvfb: ArtDmx sent to 127.0.0.1:6454 selects library 1 element 2 on layer 1;
-the output window's screen grab equals the engine's own snapshot and shows that clip's frame."""
+the output window's screen grab equals the engine's own snapshot and shows that clip's frame.
+With the HUD's pixel-map view on, the top-left quarter (a pixel map of one fixture pixel in
+pixmaps.csv) shows the one colour that fixture gets."""
 import os, shutil, socket, struct, subprocess, sys, tempfile, time
 
 probe, ffmpeg = sys.argv[1], sys.argv[2]
@@ -13,6 +15,8 @@ clip = lambda name, vf: subprocess.run([ffmpeg, '-loglevel', 'error', '-y', '-f'
 clip('001_green.nut', 'null')
 # Element 2: mid grey with a red square in its top left corner.
 clip('002_grey.nut', 'drawbox=x=0:y=0:w=300:h=220:color=0x808080:t=fill,drawbox=x=0:y=0:w=60:h=60:color=red:t=fill')
+# The output's top-left quarter as one fixture pixel, sent on universe 20.
+with open(os.path.join(work, 'pixmaps.csv'), 'w') as f: f.write('20,0,1,1,0,0,0.25,0.25\n')
 
 def artdmx(data, seq):
     return (b'Art-Net\0' + struct.pack('<H', 0x5000) + struct.pack('>H', 14) + bytes([seq, 0]) +
@@ -73,6 +77,7 @@ def check(ok, what):
 
 try:
     window = ask('window')
+    check(ask("no-control") == "ok", "the control window hidden")   # it would cover part of the output
     send(universe())
     snap, shot = grab('selected')
     check(same(snap, shot), 'the screen grab differs from the snapshot')
@@ -115,6 +120,14 @@ try:
     under = pixel(panel, cx, 3)
     check(all(abs(c - 43) <= 12 for c in under), 'the panel\'s margin over the grey is %s' % (under,))
     check(pixel(panel, 20, 300) == pixel(shot, 20, 300), 'the picture beside the panel changed')
+
+    # The pixel-map view (bit 6): the quarter takes the colour at its middle, the red corner's.
+    send(universe({40: 0x40}))
+    _, view = grab('pixview')
+    inside, outside = pixel(view, 140, 100), pixel(view, 400, 300)
+    check(all(abs(c - 128) <= 2 for c in pixel(shot, 140, 100)), 'grey there before the view')
+    check(inside[0] >= 250 and inside[1] <= 5 and inside[2] <= 5, 'the pixel-map view shows %s in the quarter' % (inside,))
+    check(all(abs(c - 128) <= 2 for c in outside), 'and leaves the rest: %s' % (outside,))
 finally:
     try: ask('quit')
     except Exception: pass

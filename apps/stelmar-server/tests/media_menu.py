@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""End to end, under Xvfb with a window manager: the started server's Media menu, opened with
-alt+M and driven by its entries' keys. "Rebuild index" reads the library folders into index.csv
+"""End to end, under Xvfb with a window manager: a fresh server opens its control window, which
+carries the menus; its Media menu, opened with alt+M and driven by its entries' keys. "Rebuild index" reads the library folders into index.csv
 and its copy beside the thumbnails; "Rebuild thumbnails" removes the thumbnail folder; "Convert file..." converts a chosen file to the library and element picked in the "Media
 Destination" dialog; "Convert all media" converts a file that was in the drop folder before the start; "Stop conversion" is logged.
+File > Settings switches the control universe to sACN, which the title and mpstatus.dat
+follow; View > Window... opens the window dialog on the screen; ctrl+o
+hides the control window and the player window's Alt reveals its menu again.
 SIGTERM ends the server with exit code 0."""
-import glob, os, signal, subprocess, sys, tempfile, time
+import glob, os, re, signal, subprocess, sys, tempfile, time
 
 server = sys.argv[1]
 work = tempfile.mkdtemp()
@@ -57,18 +60,30 @@ def keys(w, *names):
     subprocess.run(['xdotool', 'windowfocus', '--sync', w], check=True)
     subprocess.run(['xdotool', 'key', '--delay', '30'] + list(names), check=True)
 
-def menu(w, key):
+def menu(w, key, menu_key='alt+m'):
     subprocess.run(['xdotool', 'windowfocus', '--sync', w], check=True)
-    subprocess.run(['xdotool', 'key', 'alt+m'], check=True)
+    subprocess.run(['xdotool', 'key', menu_key], check=True)
     time.sleep(0.3)
     subprocess.run(['xdotool', 'key', key], check=True)
+
+def status_words():
+    m = re.search(r'^E1,([0-9a-f,]*);', read('mpstatus.dat'), re.M)
+    return [int(v, 16) for v in m.group(1).split(',') if v] if m else []
+
+def mapped(w):
+    info = subprocess.run(['xwininfo', '-id', w], capture_output=True, text=True).stdout
+    return 'IsViewable' in info
 
 try:
     time.sleep(0.3)
     proc = subprocess.Popen([server], cwd=work, env=env)
     w = until(window)
     check(w is not None, 'a window titled by its control universe')
-    if w:
+    control = until(lambda: titled('^Stelmar$'))
+    check(control is not None, 'a fresh server shows its control window')
+    check(until(lambda: 'Creating control window' in log()), 'logged')
+    if w and control:
+        w_player, w = w, control   # the control window carries the menus
         time.sleep(0.5)   # the menu bar is built with the window; let it settle before the keys
         menu(w, 'r')
         check(until(lambda: '12,4,thumb_txt.jpg,Welcome.txt' in read('show/media/index.csv')), 'rebuilt index: ' + read('show/media/index.csv'))
@@ -103,6 +118,27 @@ try:
 
         menu(w, 's')
         check(until(lambda: 'Media conversion stopped by user' in log()), 'stop logged')
+
+        menu(w, 's', 'alt+f')
+        settings = until(lambda: titled('^Settings$'))
+        check(settings is not None, 'File > Settings opens the settings dialog')
+        if settings:
+            keys(settings, 'Down', 'Return')   # the protocol list has the focus: Art-Net to sACN, then OK
+            check(until(lambda: titled('^Stelmar \\(sACN universe 1\\)$')), 'the title follows the new protocol')
+            check(until(lambda: status_words()[1:2] == [1]), 'the protocol saved: %s' % status_words())
+        menu(w, 'w', 'alt+v')
+        sized = until(lambda: titled('^Stelmar Window on '))
+        check(sized is not None, 'View > Window... opens the window dialog')
+        if sized:
+            keys(sized, 'Escape')
+            check(until(lambda: titled('^Stelmar Window on ') is None), 'and Escape closes it')
+        keys(w_player, 'ctrl+o')
+        check(until(lambda: not mapped(control)), 'ctrl+o hides the control window')
+        check(until(lambda: status_words()[:1] and status_words()[0] & 0x100), 'the choice is kept: %s' % status_words())
+        menu(w_player, 'a', 'alt+f')   # Alt reveals the player window's own menu again: File > About
+        check(until(lambda: titled('^About Stelmar$')), 'the player window\'s own menu')
+        about = titled('^About Stelmar$')
+        if about: keys(about, 'Return')
     proc.send_signal(signal.SIGTERM)
     check(proc.wait(20) == 0, 'SIGTERM ends with exit code 0')
 finally:

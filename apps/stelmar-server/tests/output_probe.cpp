@@ -1,10 +1,13 @@
 // The media server's engine, layers and output window exactly as stelmar-server starts them, with
 // a line-based control on standard input for the end-to-end test: "window" prints the output
-// window's X id, "snapshot PATH" saves the next composed frame, "quit" ends.
+// window's X id, "snapshot PATH" saves the next composed frame, "no-control" hides the control
+// window (which a fresh server opens over the middle of the screen), "quit" ends.
 #include "apps/stelmar-server/server_wiring.h"
 #include "core/platform/thread_name.h"
 #include "core/services/data_folder_check.h"
 #include "media/src/media_log.h"
+#include "media/src/player.h"
+#include "media/src/stelmar_window.h"
 #include "media/src/video_window.h"
 
 #include <QApplication>
@@ -38,6 +41,10 @@ int main(int argc, char* argv[]) {
                 std::printf("0x%llx\n", (unsigned long long)server_output_window()->winId());
             } else if (command.startsWith("snapshot ")) {
                 server_output_window()->saveOutput(command.mid(9));
+                std::printf("ok\n");
+            } else if (command == "no-control") {
+                // Hidden as a window only: the player window keeps its layout, menu bar hidden.
+                if (SmControlDialog* control = Player::instance(false)->mainWindow()->controlWindow()) control->hide();
                 std::printf("ok\n");
             } else if (command == "quit") {
                 QCoreApplication::quit();

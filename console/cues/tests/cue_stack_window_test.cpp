@@ -41,7 +41,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/object_store.h"
 #include "core/show/show_hooks.h"
 #include "core/show/programmer_seam.h"

@@ -38,9 +38,14 @@ TEST(GenericShare, TheListBecomesTheIndexAndOnlyTheAskedBanksFilesAreCopiedFromI
                                       "2,2,../" + QDir(share).relativeFilePath(outside.path()).toUtf8() + "/secret.jpg,Out\n"
                                       "2,3,/etc/hostname,Abs\n"
                                       "3,1,,No path\n"
-                                      "3,4,clips/b,Beta\n");
+                                      "3,4,clips/b,Beta\n"
+                                      "2,5,clips/huge.png,Huge\n");
     write(share + "/clips/a.png", "png bytes");
     write(share + "/clips/b", "b bytes");
+    {
+        QFile huge(share + "/clips/huge.png");   // no thumbnail: a sparse 64 MB file
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(64 << 20));
+    }
     write(outside.path() + "/secret.jpg", "secret");
     for (SettingsMediaServer& m : settings_record_state.media_servers) m = SettingsMediaServer{};
     SettingsMediaServer& m = settings_record_state.media_servers[0];
@@ -54,7 +59,7 @@ TEST(GenericShare, TheListBecomesTheIndexAndOnlyTheAskedBanksFilesAreCopiedFromI
     media_entry_request_refresh(0);   // all banks: the index only
     media_thread_pass();
     EXPECT_EQ(read(thumbs + "/index.csv"), QByteArray("2,1,thumb2_1.png,\n2,2,thumb2_2.jpg,\n2,3,thumb2_3.jpeg,\n"
-                                                      "3,4,thumb3_4.jpeg,\n"));
+                                                      "3,4,thumb3_4.jpeg,\n2,5,thumb2_5.png,\n"));
     EXPECT_TRUE(QDir(thumbs).entryList({"thumb*"}).isEmpty());
 
     media_entry_request_refresh(0);
@@ -64,6 +69,7 @@ TEST(GenericShare, TheListBecomesTheIndexAndOnlyTheAskedBanksFilesAreCopiedFromI
     EXPECT_FALSE(QFile::exists(thumbs + "/thumb2_2.jpg"));    // outside the share
     EXPECT_FALSE(QFile::exists(thumbs + "/thumb2_3.jpeg"));   // an absolute path
     EXPECT_FALSE(QFile::exists(thumbs + "/thumb3_4.jpeg"));   // another bank
+    EXPECT_FALSE(QFile::exists(thumbs + "/thumb2_5.png"));    // far too large for a thumbnail
     set_data_folder(QString());
 }
 

@@ -115,6 +115,40 @@ TEST_F(MsexStream, FramesAreStoredAsRgbAtMostAHundredSquare) {
     EXPECT_EQ(image(2).pixelColor(5, 5), QColor(0, 0, 255));
 }
 
+// A compressed frame is taken only at the size it says and at most 2048 a side: a few kilobytes
+// of PNG can hold a picture of thousands of pixels a side.
+TEST_F(MsexStream, ACompressedFrameLargerThanStreamsCanBeIsRefused) {
+    const auto png_frame = [](int w, int h, uint16_t says_w, uint16_t says_h) {
+        QImage picture(w, h, QImage::Format_RGB32);
+        picture.fill(qRgb(255, 0, 255));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        std::vector<uint8_t> body;
+        put16(body, 7);
+        body.insert(body.end(), {'P', 'N', 'G', ' '});
+        put16(body, says_w);
+        put16(body, says_h);
+        put16(body, uint16_t(png.size()));
+        body.insert(body.end(), png.begin(), png.end());
+        return message("StFr", body);
+    };
+    const std::vector<uint8_t> huge = png_frame(3000, 3000, 3000, 3000);
+    ASSERT_LT(huge.size(), 65535u);
+    msex_handle(0, huge.data(), huge.size());
+    const std::vector<uint8_t> says_small = png_frame(2000, 2000, 20, 20);
+    msex_handle(0, says_small.data(), says_small.size());
+    const auto centre = [this] {
+        const QImage whole = image(0xffff);
+        return whole.pixelColor(whole.width() / 2, whole.height() / 2);
+    };
+    EXPECT_NE(centre(), QColor(255, 0, 255));
+    const std::vector<uint8_t> fair = png_frame(40, 30, 40, 30);
+    msex_handle(0, fair.data(), fair.size());
+    EXPECT_EQ(centre(), QColor(255, 0, 255));
+}
+
 TEST_F(MsexStream, ADatagramFrameCountsOnlyWhileAStreamWasAskedFor) {
     const std::vector<uint8_t> frame = raw_frame(4, 10, 10, 0, 255, 0);
     msex_handle_datagram(0, frame.data(), frame.size());

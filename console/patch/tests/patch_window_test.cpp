@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/engine/engine_command.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/engine/engine_queues.h"
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
@@ -22,7 +22,7 @@
 #include "core/show/groups.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/layout_items.h"
-#include "core/show/patch_numbering.h"
+#include "core/programmer/patch_numbering.h"
 #include "core/show/show_hooks.h"
 #include "core/show/vis_settings_seam.h"
 #include "console/windows/tests/window_harness.h"

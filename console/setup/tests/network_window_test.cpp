@@ -8,7 +8,7 @@
 #include "core/files/settings_record.h"
 #include "core/input/command_keys.h"
 #include "core/input/setup_options.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/programmer/text_helpers.h"
 #include "console/windows/tests/window_harness.h"
 

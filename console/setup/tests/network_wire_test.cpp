@@ -11,7 +11,7 @@
 #include "core/output/universe_settings.h"
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "console/windows/tests/window_harness.h"
 
 #include <arpa/inet.h>

@@ -25,7 +25,7 @@
 #include "console/windows/window_redraw.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/setup_options.h"
-#include "core/programmer/formatting_settings.h"
+#include "core/input/formatting_settings.h"
 #include "core/input/subsystem_hooks.h"
 
 namespace {

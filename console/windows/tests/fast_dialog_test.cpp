@@ -7,7 +7,7 @@
 // before any Qt header.
 #include "core/programmer/attribute_filter.h"
 #include "core/programmer/record_cues.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/group_seam.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"

@@ -1,5 +1,5 @@
 // The show records first: the window headers bring Qt's keywords.
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/object_store.h"
 #include "core/show/show_records.h"
 

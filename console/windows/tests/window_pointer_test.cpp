@@ -18,7 +18,7 @@
 #include "core/input/key_sources.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_seam.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/object_store.h"
 #include "core/show/show_records.h"
 

@@ -17,7 +17,7 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
-#include "core/programmer/formatting_settings.h"
+#include "core/input/formatting_settings.h"
 
 namespace {
 

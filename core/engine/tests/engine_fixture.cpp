@@ -7,7 +7,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_events.h"
-#include "core/engine/engine_fx_copy.h"
+#include "core/programmer/engine_fx_copy.h"
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_levels.h"
 #include "core/engine/engine_output.h"

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "core/engine/engine_fx.h"
-#include "core/engine/engine_fx_copy.h"
+#include "core/programmer/engine_fx_copy.h"
 #include "core/engine/tests/playback_fixture.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/palette_table.h"

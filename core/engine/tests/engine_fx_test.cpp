@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "core/engine/engine_fx.h"
-#include "core/engine/engine_fx_copy.h"
+#include "core/programmer/engine_fx_copy.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_stack_copy.h"
 #include "core/engine/tests/playback_fixture.h"

@@ -42,7 +42,7 @@ TEST(EngineHooks, TheListNamesExactlyTheHooksLeftAtTheirDefault) {
 TEST(EngineHooks, DefaultsDoNothingAndGiveTheNeutralAnswer) {
     reset_engine_hooks();
     const EngineHooks& h = engine_hooks();
-    EXPECT_FALSE(h.feed_grids());   // no wake of every channel
+    EXPECT_FALSE(h.feed_grids());   // the output frame stands as the walk left it
     EXPECT_FALSE(h.poll_position_tracker());
     EXPECT_FALSE(h.takeover_peer_known(0x0200007F));   // nobody may take our output
     EXPECT_FALSE(h.wyg_link_is_live());

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "core/engine/engine_fx.h"
-#include "core/engine/engine_fx_copy.h"
+#include "core/programmer/engine_fx_copy.h"
 #include "core/engine/engine_hooks.h"
 #include "core/engine/pixel_map_fx.h"
 #include "core/engine/pixel_map_render.h"

@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include "core/engine/engine_hooks.h"
 #include "core/engine/engine_levels.h"
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_rest.h"
+#include "core/engine/engine_tick.h"
 #include "core/engine/engine_universe_modes.h"
 #include "core/engine/tests/engine_fixture.h"
 
@@ -81,6 +83,14 @@ TEST_F(RestTest, AnOutputByteWrittenOverByAFrameWriterComesBackNextStep) {
              es.universe_mapping[0] = 16;
              clear_merged_universes();
              es.universe_mapping[0] = 0;
+         }},
+        {"media feed of a step", [](uint8_t*) {
+             engine_hooks().feed_grids = [] {
+                 es.buffers.output[6] = 0;
+                 return true;
+             };
+             run_engine_step();
+             engine_hooks().feed_grids = [] { return false; };
          }},
     };
     for (const Writer& w : writers) {

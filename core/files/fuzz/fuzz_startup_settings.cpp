@@ -3,7 +3,7 @@
 #include "core/files/record_reader.h"
 #include "core/files/settings_record.h"
 #include "core/files/tests/file_hook_recorder.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/platform/clock.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/patching.h"
 
 #include <cstdio>

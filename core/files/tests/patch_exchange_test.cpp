@@ -17,7 +17,7 @@
 #include "core/heads/gel_table.h"
 #include "core/heads/personality_registry.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/groups.h"
 #include "core/show/patch_window.h"
 #include "core/programmer/cue_table.h"

@@ -12,7 +12,7 @@
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 
 inline void write_text(const std::string& path, const std::string& text) {
     FILE* f = std::fopen(path.c_str(), "w");

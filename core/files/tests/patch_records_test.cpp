@@ -8,7 +8,7 @@
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/key_macros.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/dimmer_curves.h"
 #include "core/show/grid_fill.h"
 #include "core/show/grid_store.h"

@@ -15,7 +15,7 @@
 #include "core/heads/gel_table.h"
 #include "core/heads/tests/test_channel_attributes.h"
 #include "core/services/data_paths.h"
-#include "core/show/object_store.h"
+#include "core/heads/personality_memory.h"
 
 namespace fs = std::filesystem;
 

@@ -9,8 +9,8 @@
 #include "core/heads/gel_table.h"
 #include "core/heads/personality_registry.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
-#include "core/show/object_store.h"
+#include "core/input/shell_state.h"
+#include "core/heads/personality_memory.h"
 #include "core/show/patching.h"
 
 namespace {

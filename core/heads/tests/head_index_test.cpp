@@ -10,7 +10,7 @@
 #include "core/heads/head_index.h"
 #include "core/heads/personality_registry.h"
 #include "core/services/data_paths.h"
-#include "core/show/object_store.h"
+#include "core/heads/personality_memory.h"
 
 namespace {
 

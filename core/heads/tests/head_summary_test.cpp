@@ -9,7 +9,7 @@
 #include "core/heads/personality_registry.h"
 #include "core/heads/tests/test_channel_attributes.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/patching.h"
 
 namespace {

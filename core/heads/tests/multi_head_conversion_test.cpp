@@ -10,7 +10,7 @@
 #include "core/heads/personality_edit.h"
 #include "core/heads/tests/test_channel_attributes.h"
 #include "core/input/command_line_messages.h"
-#include "core/show/object_store.h"
+#include "core/heads/personality_memory.h"
 
 namespace {
 

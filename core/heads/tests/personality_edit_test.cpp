@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/heads/personality_edit.h"
-#include "core/programmer/record_memory.h"
-#include "core/show/object_store.h"
+#include "core/services/record_memory.h"
+#include "core/heads/personality_memory.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/programmer/attribute_filter.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/show_link_seam.h"
 #include "core/show/tests/show_hook_recorder.h"
 

@@ -6,7 +6,7 @@
 #include "core/input/key_layouts.h"
 #include "core/input/key_macros.h"
 #include "core/input/key_sources.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/object_store.h"
 #include "core/show/show_records.h"
 

@@ -5,7 +5,7 @@
 #include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
 #include "core/input/key_macros.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/object_store.h"
 
 namespace {

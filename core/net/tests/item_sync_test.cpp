@@ -12,6 +12,7 @@
 #include "core/files/structure_records.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
+#include "core/net/comms_dispatch.h"
 #include "core/net/comms_links.h"
 #include "core/net/consistency.h"
 #include "core/net/comms_message.h"
@@ -31,7 +32,7 @@
 #include "core/show/layout_items.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/object_store.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/dimmer_curves.h"
 
 #include <arpa/inet.h>
@@ -688,6 +689,20 @@ TEST_F(SlaveItemSyncTest, TheMastersRecordsApplyOnlyWhileSynchronisedAndOnlyFrom
     EXPECT_STREQ(cue_table[5]->name, "master");
     EXPECT_EQ(shown.back(), "Sync failed id 5 ");
     EXPECT_TRUE(received(peers[0]).empty()) << "a master's record was sent back";
+}
+
+// The stand-alone visualiser has no sync type: it takes the records of the console it follows
+// once it holds that console's show, and of no other.
+TEST_F(ItemSyncTest, TheVisualiserTakesTheRecordsOfTheConsoleItFollows) {
+    comms_router_role = CommsRouterRole::visualiser;
+    set_setup_value(134, peers[0].ip);
+    show_sync_flags |= 0x4;
+    const std::string text = edited_cue_5("console", 50);
+    send_from(peers[1], sync_to_slaves, 4, 5, text);   // not the console followed
+    EXPECT_STREQ(cue_table[5]->name, "front");
+    send_from(peers[0], sync_to_slaves, 4, 5, text);
+    EXPECT_STREQ(cue_table[5]->name, "console");
+    comms_router_role = CommsRouterRole::console;
 }
 
 // The walk sends cues 0-5000 in 51 blocks of 100 counters, then waits 60 s.

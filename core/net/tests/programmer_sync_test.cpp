@@ -15,7 +15,7 @@
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/tests/programmer_fixture.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/patching.h"
 
 #include <arpa/inet.h>

@@ -11,7 +11,7 @@
 #include "core/platform/socket.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 
 #include "core/services/data_paths.h"
 

@@ -91,6 +91,31 @@ TEST_F(ShowGrabTest, AShowSavedBeforeTheRequestIsNotFetchedAndTenSecondsLaterThe
     EXPECT_TRUE(find_console_with_valid_show(master));
 }
 
+// The stand-alone visualiser has no sync type of its own: it asks the console it follows, and
+// nothing while the operator has stopped following.
+TEST_F(ShowGrabTest, TheVisualiserAsksTheConsoleItFollowsAndNothingWhileStopped) {
+    set_setup_value(opt_show_data_sync_type, 0);
+    derive_sync_role();
+    for (int i = 0; i < 5; ++i) {
+        ++fake_tick;
+        visualiser_show_sync_tick(true);
+    }
+    EXPECT_FALSE(grab_requested);
+    ++fake_tick;
+    visualiser_show_sync_tick(false);
+    ASSERT_TRUE(grab_requested);
+    const uint32_t asked = fake_tick;
+    hear_master(fake_tick + 5000, fake_tick + 5000 - 100);   // saved before the request
+    while (fake_tick < asked + 335) {
+        ++fake_tick;
+        visualiser_show_sync_tick(false);
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "No response to sync request");
+    EXPECT_EQ(grab_status, 10u);
+    EXPECT_FALSE(grab_requested);
+}
+
 TEST_F(ShowGrabTest, AHelloShowNameBecomesOnlyAShowFileOfTheShowFolder) {
     struct Case {
         const char* given;

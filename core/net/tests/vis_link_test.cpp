@@ -12,6 +12,7 @@
 #include "core/input/setup_options.h"
 #include "core/platform/socket.h"
 #include "core/programmer/tests/programmer_fixture.h"
+#include "core/show/selection.h"
 #include "core/show/vis_settings_seam.h"
 
 #include <sys/socket.h>
@@ -44,6 +45,7 @@ struct VisLinkTest : ProgrammerTest {
         far_end = pair[1];
     }
     void TearDown() override {
+        comms_router_role = CommsRouterRole::console;
         if (far_end) ::close(far_end);
         reset_comms_links();
         reset_peer_trust();
@@ -197,3 +199,62 @@ TEST_F(VisLinkTest, SnapshotDoneAndTheFocusLineReachTheVisualiserLayer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stand-alone visualiser routes the link control, item sync and visualiser types only; the
+// console's window and remote-input types are never its business.
+TEST(VisualiserRouter, TakesTheVisualiserTypesAndNoWindowType) {
+    const struct {
+        uint16_t type;
+        bool taken;
+    } cases[] = {{comms_link_hello, true},        {comms_channel_words, true},   {comms_link_flags, true},
+                 {comms_window_state, false},     {comms_window_action, false},  {comms_remote_input, false},
+                 {comms_remote_dialog, false},    {comms_console_closing, false}, {comms_item_sync, true},
+                 {comms_item_command, true},      {comms_vis_view, true},        {comms_universe_setup, true},
+                 {comms_layout_item_move, true},  {comms_selection_copy, false}, {comms_focus_line, true},
+                 {comms_programmer_sync, true},   {comms_wing_lamps, false}};
+    for (const auto& c : cases) EXPECT_EQ(visualiser_router_takes(c.type), c.taken) << "type " << c.type;
+}
+
+}  // namespace
+
+// The stand-alone visualiser's head pick goes to the console as type 39, which selects the head
+// there when the link is a trusted visualiser's.
+TEST_F(VisLinkTest, AChannelActionFromTheVisualiserSelectsTheHeadOnTheConsole) {
+    announce_visualiser();
+    sent();
+    ASSERT_EQ(send_channel_action(5, 2), 1);
+    const std::vector<uint8_t> m = sent();
+    ASSERT_EQ(m.size(), 20u);
+    EXPECT_EQ(comms_message_type(m.data()), comms_channel_action);
+    EXPECT_EQ(get_u32(m.data() + 12), 5u);
+    EXPECT_EQ(get_u32(m.data() + 16), 2u);
+    const uint32_t kept_channel_count = channel_count;
+    channel_count = 512;
+    dispatch_comms_message(0, m.data(), uint32_t(m.size()));
+    EXPECT_EQ(count_selected_heads(), 1u);
+    EXPECT_EQ(first_selected_channel(), 5u);
+    channel_count = kept_channel_count;
+}
+
+// In the visualiser the console's selection arrives on a link that never announced itself as a
+// visualiser: it is taken from the console followed, and from no other trusted peer.
+TEST_F(VisLinkTest, TheVisualiserTakesTheSelectionOnlyFromTheConsoleItFollows) {
+    comms_router_role = CommsRouterRole::visualiser;
+    const uint32_t kept_channel_count = channel_count;
+    channel_count = 512;   // the console core's channel count, set at its start-up
+    std::vector<uint8_t> m(20, 0);
+    stamp_comms_header(m.data(), 20);
+    put_u16(m.data() + 8, comms_selection);
+    put_u32(m.data() + 12, 1);
+    put_u32(m.data() + 16, 5);
+    ASSERT_TRUE(allow_peer(vis_ip));
+    dispatch_comms_message(0, m.data(), 20);   // trusted, but not the console followed
+    EXPECT_EQ(count_selected_heads(), 0u);
+    set_setup_value(134, vis_ip);   // "Show data sync IP"
+    dispatch_comms_message(0, m.data(), 20);
+    EXPECT_EQ(count_selected_heads(), 1u);
+    EXPECT_EQ(first_selected_channel(), 5u);
+    channel_count = kept_channel_count;
+}

@@ -4,7 +4,7 @@
 #include "core/programmer/attribute_values.h"
 #include "core/show/object_store.h"
 #include "core/programmer/tests/programmer_fixture.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/programmer_seam.h"
 #include "core/input/key_codes.h"
 

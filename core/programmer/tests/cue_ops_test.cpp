@@ -8,7 +8,7 @@
 #include "core/programmer/engine_push.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/playback_seam.h"
-#include "core/programmer/record_memory.h"
+#include "core/services/record_memory.h"
 #include "core/programmer/tests/programmer_hook_recorder.h"
 
 namespace {

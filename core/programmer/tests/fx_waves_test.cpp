@@ -1,4 +1,5 @@
 #include "core/programmer/fx_waves.h"
+#include "core/files/fx_records.h"
 #include "core/programmer/programmer.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tests/programmer_fixture.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 
 namespace {
 

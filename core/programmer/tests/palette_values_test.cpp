@@ -13,6 +13,7 @@
 #include "core/files/personality_records.h"
 #include "core/input/command_line_messages.h"
 #include "core/programmer/palette_values.h"
+#include "core/files/palette_head_file.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/record_palettes.h"
 #include "core/programmer/tests/programmer_fixture.h"

@@ -15,7 +15,7 @@
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/programmer_seam.h"
 
 namespace {

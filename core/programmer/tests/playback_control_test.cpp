@@ -16,7 +16,7 @@
 #include "core/programmer/page_loading.h"
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/programmer/tests/programmer_hook_recorder.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/input/key_codes.h"
 
 namespace playback_test {

@@ -17,7 +17,7 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tap_tempo.h"
 #include "core/programmer/tests/programmer_hook_recorder.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_state.h"
 

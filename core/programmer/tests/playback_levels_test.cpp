@@ -6,7 +6,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_command.h"
 #include "core/input/command_line_messages.h"
-#include "core/programmer/formatting_settings.h"
+#include "core/input/formatting_settings.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
@@ -16,7 +16,7 @@
 #include "core/programmer/tap_tempo.h"
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/programmer/tests/programmer_hook_recorder.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 
 namespace playback_test {
 namespace {

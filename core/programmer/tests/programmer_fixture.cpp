@@ -5,7 +5,7 @@
 
 #include "core/engine/engine_channel_setup.h"
 #include "core/engine/engine_clock.h"
-#include "core/engine/engine_fx_copy.h"
+#include "core/programmer/engine_fx_copy.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_stack_copy.h"
 #include "core/heads/builtin_heads.h"
@@ -17,7 +17,7 @@
 #include "core/programmer/record_cues.h"
 #include "core/programmer/undo.h"
 #include "core/programmer/tests/test_head_types.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/engine_post_seam.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"

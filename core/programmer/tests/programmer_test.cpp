@@ -3,10 +3,10 @@
 #include "core/engine/engine_command.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
-#include "core/programmer/record_memory.h"
+#include "core/services/record_memory.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/selection.h"
 
 namespace {

@@ -2,6 +2,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/programmer/fx_table.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/programmer/engine_push.h"
@@ -11,7 +12,7 @@
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/programmer/tests/programmer_hook_recorder.h"
-#include "core/show/cue_stack_edit.h"
+#include "core/programmer/cue_stack_edit.h"
 #include "core/show/programmer_seam.h"
 
 namespace {

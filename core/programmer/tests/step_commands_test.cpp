@@ -102,6 +102,48 @@ TEST_F(StepCommands, AnOscCommandHandsItsMessageOn) {
     EXPECT_EQ(ps.active[0], 0);
 }
 
+// "D" hands its text to the playback's sound player and answers what the player says; "PXg/l"
+// switches grid g's media feed at level l, for grids 1-10 only.
+TEST_F(StepCommands, SoundAndGridFeedCommandsReachTheirOwners) {
+    static std::vector<std::string> calls;
+    calls.clear();
+    set_subsystem_hook(SubsystemHook::run_step_audio_text, [](const HookArgs& a) {
+        calls.push_back("audio " + std::to_string(a.a) + " '" + (a.text ? a.text : "") + "'");
+        return 7;
+    });
+    set_subsystem_hook(SubsystemHook::set_grid_media_feed, [](const HookArgs& a) {
+        calls.push_back("grid " + std::to_string(a.a) + " " + std::to_string(a.b));
+        return 0;
+    });
+    struct Case {
+        const char* text;
+        int result;
+        const char* call;   // null: none
+    } cases[] = {
+        {"D song.wav", 7, "audio 3 ' song.wav'"},
+        {"dstop", 7, "audio 3 'stop'"},
+        {"PX1/100", 1, "grid 1 100"},
+        {"PX10/0", 1, "grid 10 0"},
+        {"PX3/250", 1, "grid 3 250"},
+        {"PX11/50", 0, nullptr},
+        {"PX0/50", 0, nullptr},
+        {"PX1/", 0, nullptr},
+        {"PX1", 0, nullptr},
+        {"PXa/5", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        calls.clear();
+        EXPECT_EQ(run_step_macro_text(3, c.text), c.result) << c.text;
+        EXPECT_EQ(calls, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{}) << c.text;
+    }
+    // "px" is no grid command: a lower-case p is a page, x outside the language.
+    calls.clear();
+    EXPECT_EQ(run_step_macro_text(3, "px1/5"), 1);
+    EXPECT_TRUE(calls.empty());
+    set_subsystem_hook(SubsystemHook::run_step_audio_text, nullptr);
+    set_subsystem_hook(SubsystemHook::set_grid_media_feed, nullptr);
+}
+
 // "Y" puts its byte list into the remote port's outgoing buffer; an empty list sends nothing.
 TEST_F(StepCommands, RawBytesGoToTheRemotePort) {
     remote_transport = RemoteTransport{};

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/files/time_conversions.h"
+#include "core/engine/time_conversions.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/tests/programmer_fixture.h"

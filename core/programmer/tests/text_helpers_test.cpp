@@ -1,5 +1,5 @@
 #include "core/programmer/file_lookup.h"
-#include "core/programmer/formatting_settings.h"
+#include "core/input/formatting_settings.h"
 #include "core/programmer/text_helpers.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "core/programmer/formatting_settings.h"
+#include "core/input/formatting_settings.h"
 #include "core/programmer/time_format.h"
 
 #include <gtest/gtest.h>

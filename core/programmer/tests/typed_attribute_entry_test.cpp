@@ -9,7 +9,7 @@
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/tests/programmer_fixture.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/display_times.h"
 #include "core/show/selection.h"
 #include "core/input/key_codes.h"

@@ -16,7 +16,7 @@
 #include "core/remote/osc_output.h"
 #include "core/remote/tests/osc_dump.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/patching.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "core/net/peer_trust.h"
 #include "core/output/tests/private_network.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/patch_window.h"
 
 namespace {

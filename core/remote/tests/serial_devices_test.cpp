@@ -12,7 +12,7 @@
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_state.h"
 #include "core/heads/builtin_heads.h"
-#include "core/heads/control_heads.h"
+#include "core/show/control_heads.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/board_test.h"
 #include "core/input/command_line_messages.h"
@@ -21,7 +21,7 @@
 #include "core/remote/motor_controllers.h"
 #include "core/remote/serial_touch.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/patch_window.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "core/files/settings_record.h"
 #include "core/net/peer_trust.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/selection.h"
 
 namespace {

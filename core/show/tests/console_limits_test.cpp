@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/output/output_seams.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 
 namespace {
 

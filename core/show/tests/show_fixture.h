@@ -12,7 +12,7 @@
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/grid_store.h"
 #include "core/show/group_seam.h"
 #include "core/show/groups.h"

@@ -15,7 +15,8 @@ namespace {
 struct Hud {
     HUDGrid grid{gl_environment().layer(9).named("grid")};
     HUDLayer layer{gl_environment().layer(9).named("hud")};
-    HUDManager manager{&layer, &grid};
+    EnableableFlag pixmapView;
+    HUDManager manager{&layer, &grid, &pixmapView};
     Hud() {
         grid.setSize(QSize(512, 512));
         layer.setSize(QSize(1024, 768));
@@ -30,11 +31,13 @@ TEST(Hud, TheControlByteSwitchesGridPanelAndSelection) {
         int position;
         bool panel_on;
         int selected;
+        bool pixmap_view;
     } cases[] = {
-        {0x10, false, 1, true, 0},   {0x23, false, 2, true, 3},    {0x3A, false, 3, true, HUDLayer::no_layer_selected},
-        {0x40, false, 0, true, 0},   // the pixel-map outlines alone
-        {255, true, 0, true, 0},     // the grid; the outlines and the selection stay
-        {0x00, false, 0, false, 0},
+        {0x10, false, 1, true, 0, false},   {0x23, false, 2, true, 3, false},
+        {0x3A, false, 3, true, HUDLayer::no_layer_selected, false},
+        {0x40, false, 0, true, 0, true},    // the pixel-map outlines and view alone
+        {255, true, 0, true, 0, true},      // the grid; the outlines, the view and the selection stay
+        {0x00, false, 0, false, 0, false},
     };
     for (const Case& c : cases) {
         h.manager.setHudValue(c.value);
@@ -42,6 +45,7 @@ TEST(Hud, TheControlByteSwitchesGridPanelAndSelection) {
         EXPECT_EQ(h.layer.position(), c.position) << c.value;
         EXPECT_EQ(h.layer.isEnabled(), c.panel_on) << c.value;
         EXPECT_EQ(h.manager.selectedIndex(), c.selected) << c.value;
+        EXPECT_EQ(h.pixmapView.isEnabled(), c.pixmap_view) << c.value;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "media/src/tests/gl_fixture.h"
 #include "media/src/tests/media_log_capture.h"
 #include "media/src/thread_status_sender.h"
+#include "media/src/render_target.h"
 #include "media/src/video_window.h"
 
 #include <QAction>
@@ -22,7 +23,10 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -228,6 +232,64 @@ TEST_F(PlayerLifetime, TheConsolesTitleNamesItsMediaServerEntry) {
     delete player;
     entry = SettingsMediaServer{};
     MSEXServer::clearPlayerServerId();
+}
+
+// Targets besides the output: filled from the layers a source names, registered once, drawn
+// after the output on every composed frame once adding one has started the player.
+class CountingTarget : public RenderTarget {
+public:
+    std::atomic<int> begun{0}, drawn{0}, ended{0};
+    void begin() override { ++begun; }
+    void renderAll(const QMatrix4x4& m, SequenceNumber s) override {
+        ++drawn;
+        RenderTarget::renderAll(m, s);
+    }
+    void end() override { ++ended; }
+    const LayerContext& context() const override { return context_; }
+
+private:
+    LayerContext context_;
+};
+
+TEST_F(PlayerLifetime, RenderTargetsAreFilledRegisteredOnceAndDrawnAfterTheOutput) {
+    MediaLogCapture log;
+    set_player_program(PlayerProgram{});
+    Player* player = Player::instance(true);
+    ASSERT_TRUE(player->isSetUp());
+    CountingTarget target, other;
+    struct Case {
+        unsigned source;
+        size_t members;
+    } cases[] = {{0, 1}, {7, 1}, {8, 0}, {9, 8}, {10, 0}};
+    for (const Case& c : cases) {
+        player->addRenderTarget(&target, c.source);
+        EXPECT_EQ(target.members()->size(), c.members) << c.source;
+    }
+    player->addRenderTarget(nullptr, 1);
+    EXPECT_EQ(player->renderTargets(), std::vector<RenderTarget*>{&target});
+    player->addRenderTarget(&other, 0);
+    EXPECT_EQ(player->renderTargets(), (std::vector<RenderTarget*>{&target, &other}));
+
+    // Adding started the player (queued); its frames reach both targets, whole passes each.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((target.ended < 2 || other.ended < 2) && std::chrono::steady_clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(player->isStarted());
+    EXPECT_GE(target.ended.load(), 2);
+    EXPECT_GE(other.ended.load(), 2);
+    EXPECT_GE(target.begun.load(), target.ended.load());
+
+    QSignalSpy stopped(player, &Player::stopRendering);
+    player->removeRenderTarget(&target);
+    EXPECT_EQ(stopped.size(), 0);   // one is left
+    player->removeRenderTarget(&target);   // not registered: nothing
+    player->removeRenderTarget(&other);
+    EXPECT_EQ(stopped.size(), 1);   // the last one went while the window is hidden
+    EXPECT_FALSE(player->hasRenderTargets());
+    const int drawn = other.drawn;
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(other.drawn.load(), drawn);
+    delete player;
 }
 
 }  // namespace

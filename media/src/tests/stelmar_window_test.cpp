@@ -2,9 +2,19 @@
 
 #include "media/src/audio_sink.h"
 #include "media/src/configuration.h"
+#include "media/src/player.h"
+#include "media/src/sm_settings_dialog.h"
 #include "media/src/tests/media_log_capture.h"
+#include "media/src/window_size_dialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -183,6 +193,152 @@ TEST_F(StelmarWindowTest, WithoutAudioDevicesTheEntryIsDisabled) {
     EXPECT_EQ(last->text(), "&Audio devices");
     EXPECT_FALSE(last->isEnabled());
     EXPECT_EQ(last->menu(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+QStringList entries(QMenuBar* bar, const QString& menu) {
+    QStringList out;
+    for (QAction* a : bar->actions())
+        if (a->text() == menu)
+            for (QAction* e : a->menu()->actions()) out << (e->isSeparator() ? QString("-") : e->text());
+    return out;
+}
+
+// Runs act on the modal dialog of type D as soon as it is shown.
+template <typename D>
+void when_shown(std::function<void(D&)> act) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(*d);
+        }
+    });
+    poll->start(10);
+}
+
+struct StandAloneWindowTest : StelmarWindowTest {
+    void SetUp() override {
+        StelmarWindowTest::SetUp();
+        PlayerProgram program;
+        program.stand_alone = true;
+        set_player_program(program);
+    }
+    void TearDown() override { set_player_program(PlayerProgram{}); }
+};
+
+TEST_F(StandAloneWindowTest, TheMenusCarryTheSettingsTheControlWindowAndExit) {
+    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    EXPECT_EQ(entries(window.menuBar(), "&File"), QStringList({"&Settings", "-", "&About", "-", "E&xit"}));
+    EXPECT_EQ(entries(window.menuBar(), "&View"),
+              QStringList({"&Window...", "&Output on separate window", "&Toggle full Screen"}));
+    set_player_program(PlayerProgram{});
+    StelmarWindow embedded(new QWindow, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    EXPECT_EQ(entries(embedded.menuBar(), "&File"), QStringList({"&About"}));
+    EXPECT_EQ(entries(embedded.menuBar(), "&View"), QStringList({"&Window...", "&Toggle full Screen"}));
+}
+
+TEST_F(StandAloneWindowTest, TheControlWindowOpensAtTheFirstShowAndCarriesTheMenus) {
+    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    window.setServerName("Art-Net universe 2");
+    window.applyStartState();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    SmControlDialog* control = window.controlWindow();
+    ASSERT_NE(control, nullptr);   // the settings' bit 0x100 was clear
+    EXPECT_TRUE(control->isVisible());
+    EXPECT_EQ(entries(control->menuBar(), "&File"), entries(window.menuBar(), "&File"));
+    EXPECT_TRUE(window.menuBar()->isHidden());
+    QTest::keyPress(&window, Qt::Key_Alt, Qt::AltModifier);   // the menus are in the control window
+    EXPECT_TRUE(window.menuBar()->isHidden());
+    QTest::keyRelease(&window, Qt::Key_Alt, Qt::NoModifier);
+
+    QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_FALSE(control->isVisible());
+    EXPECT_TRUE(configuration.isFlagSet(Configuration::CONTROL_HIDDEN));
+    EXPECT_FALSE(window.menuBar()->isHidden());   // back with the border
+    QAction* separate = nullptr;
+    for (QAction* a : window.menuBar()->actions())
+        if (a->text() == "&View") separate = a->menu()->actions().at(1);
+    ASSERT_NE(separate, nullptr);
+    EXPECT_FALSE(separate->isChecked());   // follows the control window
+    separate->trigger();   // the menu entry, now that the menu bar is back
+    EXPECT_TRUE(separate->isChecked());
+    EXPECT_TRUE(control->isVisible());
+    EXPECT_FALSE(configuration.isFlagSet(Configuration::CONTROL_HIDDEN));
+
+    QSignalSpy closing(&window, &StelmarWindow::closing);
+    control->reject();   // closing the control window closes the player window
+    EXPECT_EQ(closing.size(), 1);
+}
+
+TEST_F(StandAloneWindowTest, TheSettingsDialogAppliesOnlyWhenAccepted) {
+    configuration.setDmxUniverse(4);
+    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    when_shown<SmSettingsDialog>([](SmSettingsDialog& d) {
+        auto* combo = d.findChild<QComboBox*>("protocolComboBox");
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);   // sACN: universe 4 shows as 5
+        auto* universe = d.findChild<QSpinBox*>("universeSpinBox");
+        EXPECT_EQ(universe->value(), 5);
+        universe->selectAll();
+        QTest::keyClicks(universe, "9");
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    });
+    window.openSettings();
+    EXPECT_EQ(configuration.dmxUniverse(), 4u);
+    EXPECT_EQ(configuration.dmxProtocol(), 0u);
+    when_shown<SmSettingsDialog>([](SmSettingsDialog& d) {
+        auto* combo = d.findChild<QComboBox*>("protocolComboBox");
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);
+        auto* universe = d.findChild<QSpinBox*>("universeSpinBox");
+        universe->selectAll();
+        QTest::keyClicks(universe, "9");
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    window.openSettings();
+    EXPECT_EQ(configuration.dmxUniverse(), 8u);   // sACN's 9
+    EXPECT_EQ(configuration.dmxProtocol(), 1u);
+}
+
+TEST_F(StandAloneWindowTest, CancellingTheWindowDialogAfterLiveChangesRestoresTheWindow) {
+    configuration.setFlag(Configuration::CONTROL_HIDDEN, true);
+    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect before = window.geometry();
+    when_shown<WindowSizeDialog>([](WindowSizeDialog& d) {
+        QTest::mouseClick(d.findChild<QCheckBox*>("liveChanges"), Qt::LeftButton);
+        auto* width = d.findChild<QSpinBox*>("width");
+        width->selectAll();
+        QTest::keyClicks(width, "350");
+        EXPECT_EQ(d.parentWidget(), nullptr);
+        d.reject();
+    });
+    QAction* entry = nullptr;
+    for (QAction* a : window.menuBar()->actions())
+        if (a->text() == "&View") entry = a->menu()->actions().first();
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    EXPECT_EQ(window.geometry(), before);
+
+    when_shown<WindowSizeDialog>([](WindowSizeDialog& d) {
+        auto* width = d.findChild<QSpinBox*>("width");
+        width->selectAll();
+        QTest::keyClicks(width, "360");
+        QTest::mouseClick(d.findChild<QCheckBox*>("fixedSize"), Qt::LeftButton);
+        d.accept();
+    });
+    window.menuBar()->hide();   // ctrl+w also while the menu bar is hidden
+    QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(window.geometry().width(), 360);
+    EXPECT_EQ(configuration.windowRect().width(), 360);
+    EXPECT_TRUE(configuration.isFlagSet(Configuration::WINDOW_START));
 }
 
 }  // namespace

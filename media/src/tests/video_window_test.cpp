@@ -1,10 +1,13 @@
 // The output window: its OpenGL version check, and compositions that collapse when the GUI
 // thread lags behind the frame clock.
+#include "media/src/composed_frame_source.h"
 #include "media/src/tests/gl_fixture.h"
 #include "media/src/tests/media_log_capture.h"
 #include "media/src/video_window.h"
 
 #include <QCoreApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -14,6 +17,20 @@ namespace {
 struct RecordingLayer : Renderable {
     std::vector<SequenceNumber> renders;
     void render(const QMatrix4x4&, SequenceNumber s) override { renders.push_back(s); }
+};
+
+// Eight vertical stripes of different colours, 8 pixels each, into whatever is bound.
+struct StripesLayer : Renderable {
+    void render(const QMatrix4x4&, SequenceNumber) override {
+        QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+        f->glEnable(GL_SCISSOR_TEST);
+        for (int i = 0; i < 8; ++i) {
+            f->glScissor(i * 8, 0, 8, 48);
+            f->glClearColor(float(i) / 7, float(7 - i) / 7, i % 2 ? 1.0f : 0.0f, 1);
+            f->glClear(GL_COLOR_BUFFER_BIT);
+        }
+        f->glDisable(GL_SCISSOR_TEST);
+    }
 };
 
 }  // namespace
@@ -55,4 +72,42 @@ TEST(VideoWindow, ASnapshotBeforeTheContextExistsIsRefused) {
     VideoWindow window(QRect(0, 0, 64, 48), nullptr);
     window.saveOutput("never.png");
     EXPECT_EQ(log.matching("No output layer to save!").size(), 1u);
+}
+
+TEST(VideoWindow, ThePixelMapViewShowsEachAreaAtItsFixturesResolution) {
+    struct Restore {
+        ~Restore() { gl_environment().render->makeCurrent(); }
+    } restore;
+    VideoWindow window(QRect(0, 0, 64, 48), nullptr);
+    QString error;
+    ASSERT_TRUE(window.initialiseGLContext(&error)) << error.toStdString();
+    window.addLayer(std::make_shared<StripesLayer>());
+    window.connectOutput();
+    // The left half of the output as a fixture of 2 x 1 pixels.
+    window.setPixmaps({Pixmap("left", 0.0f, 0.0f, 0.5f, 1.0f, 2, 1, 0, 0)});
+    auto compose = [&window](SequenceNumber s) {
+        window.renderLayers(s);
+        QCoreApplication::processEvents();
+        return composed_output_picture(&window);
+    };
+    const QImage plain = compose(1);
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_NE(plain.pixel(4, 20), plain.pixel(12, 20));   // the stripes differ
+
+    window.pixmapViewSwitch().setEnabled(true);
+    const QImage view = compose(2);
+    ASSERT_EQ(view.size(), plain.size());
+    // Each half of the area is one fixture pixel: one colour, taken from inside that half.
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(view.pixel(x, 20), view.pixel(0, 40)) << x;
+    for (int x = 16; x < 32; ++x) EXPECT_EQ(view.pixel(x, 20), view.pixel(16, 5)) << x;
+    EXPECT_NE(view.pixel(0, 20), view.pixel(16, 20));
+    bool fromLeftHalf = false, fromRightHalf = false;
+    for (int x = 0; x < 16; ++x) fromLeftHalf |= plain.pixel(x, 20) == view.pixel(0, 20);
+    for (int x = 16; x < 32; ++x) fromRightHalf |= plain.pixel(x, 20) == view.pixel(16, 20);
+    EXPECT_TRUE(fromLeftHalf);
+    EXPECT_TRUE(fromRightHalf);
+    for (int x = 32; x < 64; ++x) EXPECT_EQ(view.pixel(x, 20), plain.pixel(x, 20)) << x;   // outside: untouched
+
+    window.pixmapViewSwitch().setEnabled(false);
+    EXPECT_EQ(compose(3), plain);
 }

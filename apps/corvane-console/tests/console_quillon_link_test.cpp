@@ -1,0 +1,248 @@
+// The stand-alone visualiser follows a started console over the console link: the console on one
+// host (a network namespace on a bridge), quillon-vis on another, on an X display of the test's
+// own. The visualiser finds the console, asks it for a link as a visualiser, fetches and loads
+// its show, and its window title goes from searching to "Synced to <name> : 127.10.0.1"; the
+// console's DMX then lights the heads in its 3D view. tshark reads the link request, the console
+// link and the visualiser DMX link on the visualiser's side of the bridge. A console that does not
+// know the visualiser leaves it at the firewall hint.
+#include "apps/corvane-console/tests/bridged_hosts.h"
+#include "apps/corvane-console/tests/console_desk_child.h"
+#include "apps/corvane-console/tests/console_process.h"
+#include "apps/corvane-console/tests/show_folder_writer.h"
+#include "apps/corvane-console/tests/virtual_display.h"
+#include "core/input/setup_options.h"
+#include "core/output/tests/ola_peer_network.h"
+#include "core/output/tests/peer_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <sched.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <chrono>
+#include <sstream>
+#include <thread>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string file_text(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+// The run logs quillon-vis wrote below its home (its console log and its visualiser log).
+std::string vis_logs(const std::string& home) {
+    std::string text;
+    const QString folder = QString::fromStdString(home) + "/Documents/Corvane/log";
+    for (const QString& name : QDir(folder).entryList({"*.log"}, QDir::Files)) text += file_text((folder + "/" + name).toStdString());
+    return text;
+}
+
+// The X window id of the window whose title starts so, from the window tree.
+std::string window_id(const std::string& tree, const std::string& title_start) {
+    const size_t at = tree.find(title_start);
+    if (at == std::string::npos) return {};
+    const size_t line = tree.rfind('\n', at);
+    std::istringstream cells(tree.substr(line == std::string::npos ? 0 : line + 1));
+    std::string id;
+    cells >> id;
+    return id;
+}
+
+bool any_pixel(const QImage& image, const QRect& area, bool (*wanted)(QRgb)) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.valid(x, y) && wanted(image.pixel(x, y))) return true;
+    return false;
+}
+
+bool is_orange(QRgb c) { return qRed(c) > 170 && qGreen(c) > 70 && qGreen(c) < 170 && qBlue(c) < 90; }
+bool is_white(QRgb c) { return qRed(c) > 150 && qGreen(c) > 150 && qBlue(c) > 150; }
+
+// A started console on the first host and a started quillon-vis on the second.
+struct QuillonPairTest : ::testing::Test {
+    BridgedHosts net;
+    std::string scratch;
+    pid_t console = 0, vis = 0;
+    std::string capture_pid;
+
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
+        if (!tool_on_path("Xvfb") || !tool_on_path("xwininfo")) GTEST_SKIP() << "Xvfb and xwininfo are needed";
+        std::string error;
+        ASSERT_TRUE(net.make("cvq", std::to_string(getpid()), "127.10.0.", 2, error)) << error;
+        scratch = make_scratch_folder("cv-quillon-link");
+        ASSERT_FALSE(scratch.empty());
+    }
+    void TearDown() override {
+        if (vis > 0) {
+            kill(vis, SIGTERM);
+            if (!wait_for_exit(vis, 10s)) kill(vis, SIGKILL);
+        }
+        if (console > 0) stop_console_program(console);
+        if (!capture_pid.empty()) run_command("kill " + capture_pid + " 2>/dev/null");
+        net.remove();
+        if (!scratch.empty()) run_command("rm -rf '" + scratch + "'");
+    }
+
+    // Runs start in the host's namespace (the child stays there); the test goes back to its own.
+    template <typename Start>
+    pid_t in_host(int i, Start start) {
+        const int own = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+        if (own < 0 || !enter_network_namespace(net.hosts[size_t(i)].ns)) return -1;
+        const pid_t pid = start();
+        const bool back = setns(own, CLONE_NEWNET) == 0;
+        close(own);
+        return back ? pid : -1;
+    }
+
+    // The console: the cue-cycle show with its heads in the 3D layout and the cue live, remote
+    // access on; the visualiser's host allowed when `allow_visualiser`.
+    ShowFolderSpec spec;
+    std::string console_output;
+    void start_console(int artnet_universes, bool allow_visualiser) {
+        spec.home = scratch + "/console";
+        spec.ip_address = "127.10.0.1";
+        spec.layout_heads = true;
+        spec.activate_playbacks = 1;
+        spec.artnet_universes = artnet_universes;
+        spec.setup_values = {{opt_standard_logging, 0}, {opt_extended_logging, 1}, {126, 1}};
+        std::string why;
+        ASSERT_TRUE(write_show_folder(spec, why)) << why;
+        std::vector<DeskStep> steps;
+        if (allow_visualiser) steps.push_back([] { set_setup_text_value(177, "127.10.0.2"); });   // "Remote allow list"
+        console_output = spec.home + "/console-output.txt";
+        console = in_host(0, [&] { return start_console_desk_child(spec.home, console_output, std::move(steps), 300ms); });
+        ASSERT_GT(console, 0);
+    }
+
+    VirtualDisplay display;
+    std::string vis_home, vis_output;
+    void start_visualiser() {
+        ASSERT_TRUE(display.start());
+        vis_home = scratch + "/vis";
+        vis_output = vis_home + "/output.txt";
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(vis_home)));
+        vis = in_host(1, [&] {
+            return spawn({QUILLON_PROGRAM}, vis_output,
+                         {"HOME=" + vis_home, "XDG_RUNTIME_DIR=" + vis_home, "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.name,
+                          "WAYLAND_DISPLAY=", "LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=0"});
+        });
+        ASSERT_GT(vis, 0);
+    }
+    std::string everything() {
+        return window_tree(display.name) + "\n--- vis\n" + file_text(vis_output) + vis_logs(vis_home) + "\n--- console\n" +
+               console_log_text(spec.home) + file_text(console_output);
+    }
+};
+
+// A console that does not know the visualiser never connects to it: the title asks to check the
+// firewall, and the console says whom it refused.
+TEST_F(QuillonPairTest, AConsoleThatRefusesTheVisualiserLeavesItAtTheFirewallHint) {
+    start_console(0, false);
+    if (HasFatalFailure()) return;
+    start_visualiser();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(text_appears([&] { return window_tree(display.name); }, "\"Keldwyn Quillon: Trying to connect to 127.10.0.1\"", 40s))
+        << everything();
+    EXPECT_TRUE(text_appears([&] { return window_tree(display.name); }, "\"Keldwyn Quillon: Check firewall settings!\"", 15s))
+        << everything();
+    EXPECT_TRUE(text_appears([&] { return console_log_text(spec.home); }, "Refused link request from untrusted 127.10.0.2", 10s))
+        << everything();
+}
+
+// How the console's DMX reaches the visualiser: universes the console does not send on a network
+// protocol go over the visualiser DMX link; one it sends on Art-Net the visualiser hears there,
+// where the console's universe setup tells it to listen.
+struct ConsoleQuillonLinkTest : QuillonPairTest, ::testing::WithParamInterface<int> {};
+
+TEST_P(ConsoleQuillonLinkTest, TheVisualiserFindsTheConsoleFetchesItsShowAndSaysSynced) {
+    start_console(GetParam(), true);
+    if (HasFatalFailure()) return;
+
+    // What crosses the visualiser's side of the bridge: the link request, the console link and the
+    // visualiser DMX link.
+    const bool capturing = program_available("dumpcap") && program_available("tshark");
+    const std::string pcap = scratch + "/vis.pcap";
+    if (capturing) {
+        capture_pid = run_command("ip netns exec " + net.hosts[1].ns + " dumpcap -q -i " + net.hosts[1].device +
+                                  " -f 'udp port 4910 or tcp port 4911 or udp port 4912' -a duration:90 -w '" + pcap +
+                                  "' >/dev/null 2>&1 & echo $!");
+        while (!capture_pid.empty() && capture_pid.back() == '\n') capture_pid.pop_back();
+        std::this_thread::sleep_for(1s);
+    }
+
+    start_visualiser();
+    if (HasFatalFailure()) return;
+
+    const std::string synced = "\"Keldwyn Quillon: Synced to ";
+    const bool reached = text_appears([&] { return window_tree(display.name); }, synced, 60s);
+    const std::string tree = window_tree(display.name);
+    ASSERT_TRUE(reached) << tree << "\n--- vis\n" << file_text(vis_output) << vis_logs(vis_home) << "\n--- console\n"
+                         << console_log_text(spec.home) << file_text(console_output);
+    EXPECT_NE(tree.find(" : 127.10.0.1\""), std::string::npos) << tree;
+    // The room holds the console's two heads and their types once the fetched show is loaded.
+    EXPECT_TRUE(text_appears([&] { return vis_logs(vis_home); }, "Visualiser room built: 2 objects, 2 head types", 10s))
+        << vis_logs(vis_home);
+
+    // The console's cue is live: the dimmer at full and the RGB head at 255/128/0. Their beams
+    // stand below the heads in the visualiser's 3D view, white and orange, on the dark stage.
+    const std::string id = window_id(window_tree(display.name), synced);
+    ASSERT_FALSE(id.empty());
+    const std::string shot = scratch + "/vis.png";
+    QImage view;
+    bool lit = false;
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (!lit && std::chrono::steady_clock::now() < end) {
+        run_command("import -display " + display.name + " -window " + id + " '" + shot + "' 2>&1");
+        view = QImage(QString::fromStdString(shot));
+        lit = !view.isNull() && any_pixel(view, QRect(405, 470, 35, 100), is_orange) &&
+              any_pixel(view, QRect(370, 480, 30, 90), is_white);
+        if (!lit) std::this_thread::sleep_for(500ms);
+    }
+    ASSERT_FALSE(view.isNull()) << "no picture of the window";
+    EXPECT_TRUE(lit) << "the heads are not lit in " << shot << "\n--- vis\n" << vis_logs(vis_home) << "\n--- console\n"
+                     << console_log_text(spec.home) << file_text(console_output);
+    // The back wall beside the beams stays dark.
+    EXPECT_LT(qGray(view.pixel(200, 300)), 100);
+
+    // Stopped while it follows the console, the visualiser closes its link and ends cleanly.
+    kill(vis, SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(wait_for_exit(vis, 15s, &status)) << file_text(vis_output);
+    vis = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << file_text(vis_output);
+    EXPECT_TRUE(text_appears([&] { return console_log_text(spec.home); }, "Dropped comms to 127.10.0.2", 10s))
+        << console_log_text(spec.home);
+
+    if (!capturing) return;
+    run_command("kill -INT " + capture_pid);
+    capture_pid.clear();
+    std::this_thread::sleep_for(1s);
+    const auto shark = [&](const std::string& filter, const std::string& fields) {
+        return run_command("tshark -r '" + pcap + "' -Y '" + filter + "' -T fields " + fields + " 2>/dev/null | sort -u");
+    };
+    // The visualiser asked on UDP 4910; the console connected to it on TCP 4911.
+    EXPECT_EQ(shark("udp.dstport == 4910", "-e ip.src"), "127.10.0.2\n");
+    EXPECT_EQ(shark("tcp.dstport == 4911 && tcp.flags.syn == 1 && tcp.flags.ack == 0", "-e ip.src"), "127.10.0.1\n");
+    if (GetParam() == 0) {
+        // Universe 1 comes as 547-byte ZOVR packets of type 8 ("ZOVR", version 1, type 8, length 547).
+        EXPECT_EQ(shark("udp.dstport == 4912", "-e ip.src -e udp.length"), "127.10.0.1\t555\n");
+        EXPECT_NE(shark("udp.dstport == 4912", "-e data.data").find("5a4f5652010008002302"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DmxPaths, ConsoleQuillonLinkTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& i) { return i.param ? "ArtNet" : "VisualiserLink"; });
+
+}  // namespace

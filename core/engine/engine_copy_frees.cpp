@@ -1,0 +1,34 @@
+#include "core/engine/engine_copy_frees.h"
+
+#include <cstdlib>
+
+#include "core/engine/cue_layout.h"
+#include "core/engine/fx_layout.h"
+
+void free_fx_instance(FxInstance* fx) {
+    if (!fx) return;
+    fx->marker = 0;
+    std::free(fx);
+}
+
+namespace engine {
+
+int free_fx_instance_list(FxInstance* list) {
+    while (list) {
+        FxInstance* next = list->next;
+        free_fx_instance(list);
+        list = next;
+    }
+    return 1;
+}
+
+void free_fx_list_block(void* list) { free_fx_instance_list(static_cast<FxInstance*>(list)); }
+
+void free_engine_cue_copy(void* block) {
+    if (!block) return;
+    auto* cue = static_cast<Cue*>(block);
+    free_fx_instance_list(cue->fx_list);
+    std::free(cue);
+}
+
+}  // namespace engine

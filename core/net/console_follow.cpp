@@ -1,0 +1,99 @@
+#include "core/net/console_follow.h"
+
+#include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
+#include "core/net/comms_links.h"
+#include "core/net/comms_message.h"
+#include "core/net/console_list.h"
+#include "core/net/show_grab.h"
+#include "core/net/sync_roles.h"
+
+uint32_t vis_chosen_console_ip = 0;
+bool vis_sync_stopped = false;
+
+namespace {
+
+constexpr uint32_t opt_show_data_sync_ip = 134;
+constexpr double one_second = 33.3333;
+constexpr double chosen_console_patience = 99.9999;   // 3 s
+
+bool ran_once = false;
+uint32_t last_second_tick = 0;
+uint32_t attempt_started = 0;   // 0 = no attempt running
+
+bool console_heard(uint32_t ip) {
+    for (const ConsoleListEntry& e : console_list)
+        if (e.heard_tick != 0 && e.ip == ip) return true;
+    return false;
+}
+
+uint32_t first_listed_console() {
+    for (const ConsoleListEntry& e : console_list)
+        if (e.heard_tick != 0 && (e.flags & (0x0001 | hello_console))) return e.ip;
+    return 0;
+}
+
+// Asks the console to connect to us as a visualiser and takes its connection only.
+void try_console(uint32_t ip) {
+    open_comms_listener();
+    send_link_request(ip, link_visualiser);
+    const bool accepted = accept_comms_link(ip) != 0;
+    set_setup_value(opt_show_data_sync_ip, accepted ? ip : 0);
+    if (accepted) attempt_started = 0;
+}
+
+}  // namespace
+
+int follow_console_tick() {
+    if (comms_closed) return 0;
+    if (vis_sync_stopped) {
+        if (any_link_is_console()) drop_all_links();
+        return 1;
+    }
+    const uint32_t now = current_engine_tick();
+    const bool second_passed = !ran_once || double(now) > double(last_second_tick) + one_second;
+    if (second_passed) {
+        ran_once = true;
+        last_second_tick = now;
+        if (any_link_is_console()) {
+            const int n = find_link(setup_value(opt_show_data_sync_ip));
+            if (n >= 0) {
+                send_link_flags_message(n, link_visualiser);
+                send_link_hello(n, 0);
+            }
+            check_expired();
+        } else {
+            show_sync_flags &= ~(0x2u | 0x4u);
+            next_sync_tick = 0;
+            // A request made on a link that went is not answered on the next one.
+            grab_requested = false;
+            uint32_t target = vis_chosen_console_ip;
+            if (target != 0) {
+                if (attempt_started != 0 && double(now) > double(attempt_started) + chosen_console_patience &&
+                    !console_heard(target)) {
+                    vis_chosen_console_ip = 0;
+                    attempt_started = 0;
+                    target = 0;
+                } else if (attempt_started == 0) {
+                    attempt_started = now ? now : 1;
+                }
+            }
+            if (target == 0) target = first_listed_console();
+            if (target != 0) try_console(target);
+            send_comms_udp_request(0x20);
+        }
+    }
+    // Every pass, so nothing the console sends waits a second in the socket.
+    vosk_comms_rx();
+    return 1;
+}
+
+bool vis_console_show_synced() { return (show_sync_flags & 0x4) != 0 && any_link_is_console(); }
+
+void reset_console_follow() {
+    vis_chosen_console_ip = 0;
+    vis_sync_stopped = false;
+    ran_once = false;
+    last_second_tick = 0;
+    attempt_started = 0;
+}

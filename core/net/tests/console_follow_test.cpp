@@ -1,0 +1,150 @@
+// The stand-alone visualiser's following of a console, over real sockets in a private network
+// namespace: the console at 127.10.0.2 is asked for a visualiser link on UDP 4910, its connection
+// is the one taken, and the link is kept alive once a second; a chosen console that is never
+// heard is forgotten after 3 s.
+#include "core/net/console_follow.h"
+
+#include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
+#include "core/net/comms_links.h"
+#include "core/net/comms_message.h"
+#include "core/net/console_list.h"
+#include "core/net/peer_trust.h"
+#include "core/output/tests/private_network.h"
+#include "core/platform/socket.h"
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+uint32_t fake_tick = 0;
+const uint32_t console_ip = make_ipv4(127, 10, 0, 2);
+constexpr uint32_t opt_show_data_sync_ip = 134;
+
+int bound_socket(int type, uint32_t ip, uint16_t port) {
+    const int s = ::socket(AF_INET, type, 0);
+    const int on = 1;
+    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);   // beside the visualiser's own 4910
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = ip;
+    a.sin_port = htons(port);
+    EXPECT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    return s;
+}
+
+bool readable(int s, int ms) {
+    pollfd p{s, POLLIN, 0};
+    return poll(&p, 1, ms) > 0;
+}
+
+struct ConsoleFollowTest : ::testing::Test {
+    int requests = 0, link = 0;
+
+    void SetUp() override {
+        REQUIRE_PRIVATE_NETWORK();
+        reset_setup_values();
+        reset_peer_trust();
+        reset_comms_links();
+        reset_console_list();
+        reset_console_follow();
+        fake_tick = 1000;
+        set_engine_tick_source([] { return fake_tick; }, [] { fake_tick = 0; });
+        alloc_comms_buffers();
+        requests = bound_socket(SOCK_DGRAM, console_ip, comms_request_port);
+    }
+    void TearDown() override {
+        if (requests > 0) ::close(requests);
+        if (link > 0) ::close(link);
+        reset_console_follow();
+        reset_comms_links();
+        reset_console_list();
+        reset_peer_trust();
+        reset_setup_values();
+        set_engine_tick_source(nullptr, nullptr);
+    }
+    void hear_console() {
+        console_list[0].heard_tick = fake_tick;
+        console_list[0].ip = console_ip;
+        console_list[0].flags = hello_console;
+    }
+    // The link request the console was sent, with its flags; false when none came.
+    bool took_request(uint16_t& flags) {
+        if (!readable(requests, 200)) return false;
+        uint8_t d[256];
+        const ssize_t n = ::recv(requests, d, sizeof d, 0);
+        return n > 0 && read_link_request(d, size_t(n), flags);
+    }
+    void pass_a_second() {
+        fake_tick += 34;
+        follow_console_tick();
+    }
+};
+
+TEST_F(ConsoleFollowTest, TheHeardConsoleIsAskedForAVisualiserLinkAndKeptAlive) {
+    hear_console();
+    follow_console_tick();
+    uint16_t flags = 0;
+    ASSERT_TRUE(took_request(flags));
+    EXPECT_EQ(flags, link_visualiser);
+    EXPECT_EQ(setup_value(opt_show_data_sync_ip), 0u);   // no connection yet
+
+    // The console connects back; the next attempt takes it and follows that console.
+    link = bound_socket(SOCK_STREAM, console_ip, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = make_ipv4(127, 0, 0, 1);
+    to.sin_port = htons(comms_link_port);
+    ASSERT_EQ(::connect(link, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    pass_a_second();
+    EXPECT_EQ(setup_value(opt_show_data_sync_ip), console_ip);
+    EXPECT_TRUE(any_link_is_console());
+
+    // Once a second the keep-alive: the visualiser's link flags and a hello.
+    pass_a_second();
+    ASSERT_TRUE(readable(link, 500));
+    uint8_t m[256];
+    const ssize_t n = ::recv(link, m, sizeof m, 0);
+    ASSERT_GE(n, 12);
+    EXPECT_EQ(comms_message_type(m), comms_link_flags);
+    EXPECT_EQ(get_u16(m + 10), link_visualiser);
+    const uint32_t first = comms_header_length(m);
+    ASSERT_GT(size_t(n), size_t(first) + 10);
+    EXPECT_EQ(comms_message_type(m + first), comms_link_hello);
+
+    // Stopping the sync drops the console's link.
+    vis_sync_stopped = true;
+    pass_a_second();
+    EXPECT_FALSE(any_link_is_console());
+}
+
+// A chosen console is tried for 3 s; unheard by then it is forgotten (the first console heard is
+// followed instead), heard it stays chosen.
+TEST_F(ConsoleFollowTest, AChosenConsoleNeverHeardIsForgottenAfterThreeSeconds) {
+    const struct {
+        bool heard;
+        uint32_t chosen_after;
+    } cases[] = {{false, 0}, {true, console_ip}};
+    for (const auto& c : cases) {
+        reset_console_follow();
+        reset_console_list();
+        if (c.heard) hear_console();
+        vis_chosen_console_ip = console_ip;
+        follow_console_tick();
+        for (int s = 0; s < 4; ++s) pass_a_second();
+        EXPECT_EQ(vis_chosen_console_ip, c.chosen_after) << "heard " << c.heard;
+        uint16_t flags = 0;
+        EXPECT_TRUE(took_request(flags));   // it was asked, whatever came of it
+        while (took_request(flags)) {
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+#include "core/services/file_access.h"
+
+#include "core/services/data_paths.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+namespace {
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// Index of the first character of the last path component.
+size_t last_component_start(const char* path) {
+    size_t start = 0;
+    for (size_t i = 0; path[i]; ++i)
+        if (is_separator(path[i])) start = i + 1;
+    return start;
+}
+
+// Index of the last point of the last component at or after from, or -1.
+long last_point(const char* path, size_t from) {
+    long point = -1;
+    for (size_t i = from; path[i]; ++i)
+        if (path[i] == '.') point = long(i);
+    return point;
+}
+
+bool make_folder(const char* path) { return mkdir(path, 0777) == 0 || errno == EEXIST; }
+
+// Creates and deletes "dummy" in folder.
+bool folder_is_writable(const char* folder) {
+    std::string dummy = std::string(folder) + "/dummy";
+    FILE* f = std::fopen(dummy.c_str(), "we");
+    if (!f) return false;
+    bool ok = std::fclose(f) == 0;
+    std::remove(dummy.c_str());
+    return ok;
+}
+
+// Sets a library file's modification time to now. A missing one is not made: an empty head or
+// icon file would stand in the library as a damaged one, and the folder's own probe has shown
+// it can be written.
+bool touch_file(const char* folder, const char* name) {
+    if (!make_folder(folder)) return false;
+    std::string path = std::string(folder) + "/" + name;
+    if (access(path.c_str(), F_OK) != 0) return folder_is_writable(folder);
+    return utime(path.c_str(), nullptr) == 0;
+}
+
+}  // namespace
+
+FILE* fopen_utf8(const char* path, const char* mode) {
+    if (!path || !mode || std::strlen(path) >= 1000) return nullptr;
+    // Never handed on to a program the console starts (a restart, a helper tool).
+    char closing_mode[16];
+    std::snprintf(closing_mode, sizeof closing_mode, "%s%s", mode, std::strchr(mode, 'e') ? "" : "e");
+    return std::fopen(path, closing_mode);
+}
+
+void remove_utf8(const char* path) {
+    if (path) std::remove(path);
+}
+
+void rename_utf8(const char* from, const char* to) {
+    if (from && to) std::rename(from, to);
+}
+
+int set_file_extension(char* path, const char* ext, bool replace) {
+    if (ext[0] == '.') ++ext;
+    char extension[4];
+    std::snprintf(extension, sizeof extension, "%.3s", ext);
+    size_t len = std::strlen(path);
+    size_t start = last_component_start(path);
+    if (start > size_t(path_buffer_size)) return int(len);
+    long point = last_point(path, start);
+    if (point >= 0 && !replace) return '.';
+    size_t at = point >= 0 ? size_t(point) : len;
+    size_t ext_len = std::strlen(extension);
+    // Keep the path within 159 characters: a late point overwrites the last four instead.
+    if (at >= 156 && len >= 4) at = len - 4;
+    path[at] = '.';
+    std::memcpy(path + at + 1, extension, ext_len + 1);
+    return int(std::strlen(path));
+}
+
+int set_file_extension_if_named(char* path, const char* ext, bool replace) {
+    if (!path[0]) return 0;
+    return set_file_extension(path, ext, replace);
+}
+
+const char* file_extension(const char* name) {
+    size_t len = std::strlen(name);
+    if (len == 0) return name;
+    const char* point = nullptr;
+    for (size_t i = 1; i < len; ++i)
+        if (name[i] == '.') point = name + i;
+    return point ? point + 1 : name + len - 1;
+}
+
+int strip_extension(const char* src, char* dst) {
+    std::memmove(dst, src, std::strlen(src) + 1);
+    char* point = nullptr;
+    for (size_t i = 1; dst[i]; ++i)
+        if (dst[i] == '.') point = dst + i;
+    if (point) *point = 0;
+    return 1;
+}
+
+void file_name_in_place(char* path) {
+    size_t start = last_component_start(path);
+    std::memmove(path, path + start, std::strlen(path + start) + 1);
+}
+
+void file_base_name_in_place(char* path) {
+    file_name_in_place(path);
+    long point = last_point(path, 0);
+    if (point > 0) path[point] = 0;
+}
+
+int append_if_missing(char* text, const char* suffix) {
+    if (std::strstr(text, suffix)) return 0;
+    std::strcat(text, suffix);
+    return 1;
+}
+
+int add_reduced_suffix(char* path) {
+    long point = last_point(path, last_component_start(path));
+    if (point <= 1) return 1;
+    if (point >= 2 && path[point - 2] == '_' && path[point - 1] == 'R') return 1;
+    size_t len = std::strlen(path);
+    if (len + 2 >= size_t(path_buffer_size)) return 1;
+    std::memmove(path + point + 2, path + point, len - size_t(point) + 1);
+    path[point] = '_';
+    path[point + 1] = 'R';
+    return 1;
+}
+
+bool is_image_file_name(const char* name) {
+    const char* ext = file_extension(name);
+    for (const char* image : {"bmp", "jpeg", "jpg", "png"})
+        if (strcasecmp(ext, image) == 0) return true;
+    return false;
+}
+
+int sanitize_file_name(char* name) {
+    for (char* c = name; *c; ++c)
+        if (std::strchr("*,./:;?\\`", *c)) *c = '_';
+    return 1;
+}
+
+bool is_plain_file_name(const char* name) {
+    if (!name || !name[0]) return false;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+    // Control characters too: a name from a show or a peer must not hide a line end or an escape.
+    for (const char* c = name; *c; ++c) {
+        const unsigned char u = static_cast<unsigned char>(*c);
+        if (is_separator(*c) || *c == ':' || u < 0x20 || u == 0x7f) return false;
+    }
+    return true;
+}
+
+std::string plain_name_in_folder(const char* text, const std::string& folder) {
+    if (!text || !text[0]) return "";
+    std::string name = text;
+    const std::string prefix = folder + "/";
+    if (name.compare(0, prefix.size(), prefix) == 0) name.erase(0, prefix.size());
+    // One plain name, and none that starts with a point: no way out of the folder.
+    if (!is_plain_file_name(name.c_str()) || name[0] == '.') return "";
+    return name;
+}
+
+int find_file_ignoring_case(char* dst, const char* path) {
+    std::snprintf(dst, path_buffer_size, "%s", path);
+    if (!path[0]) return 0;
+    size_t start = last_component_start(path);
+    if (start == 0) return 0;
+    std::string folder(path, start - 1);
+    const char* name = path + start;
+    DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
+    if (!dir) return 0;
+    int found = 0;
+    while (dirent* entry = readdir(dir)) {
+        if (strcasecmp(entry->d_name, name) == 0) {
+            std::snprintf(dst, path_buffer_size, "%s/%s", folder.c_str(), entry->d_name);
+            found = 1;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+int delete_folder_files(const char* folder) {
+    DIR* dir = opendir(folder);
+    if (!dir) return 0;
+    while (dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        std::string path = std::string(folder) + "/" + entry->d_name;
+        std::remove(path.c_str());
+    }
+    closedir(dir);
+    return 0;
+}
+
+bool check_data_folder_tree() {
+    for (const char* folder : {"log", "show", "show/heads", "show/icons", "backuparchive"}) {
+        std::string path = data_path_utf8(folder);
+        if (!make_folder(path.c_str()) || !folder_is_writable(path.c_str())) return false;
+    }
+    std::string heads = data_path_utf8("show/heads");
+    std::string icons = data_path_utf8("show/icons");
+    return touch_file(heads.c_str(), "generic_dimmer.hed") && touch_file(icons.c_str(), "icon0a00000b.mc2");
+}

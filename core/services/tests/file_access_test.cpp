@@ -1,0 +1,111 @@
+#include "core/services/file_access.h"
+#include "core/services/data_paths.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <utime.h>
+
+TEST(FileExtension, SetAndReplace) {
+    struct Case {
+        const char* path;
+        const char* ext;
+        bool replace;
+        const char* expected;
+        int result;
+    } cases[] = {
+        {"show/a", "shw", true, "show/a.shw", 10},
+        {"show/a.b/c", ".shw", true, "show/a.b/c.shw", 14},
+        {"a.shw", "sbk", true, "a.sbk", 5},
+        {"a.shw", "sbk", false, "a.shw", 46},
+        {"pic", "jpeg", true, "pic.jpe", 7},
+    };
+    for (const auto& c : cases) {
+        char path[path_buffer_size];
+        std::strcpy(path, c.path);
+        EXPECT_EQ(set_file_extension(path, c.ext, c.replace), c.result) << c.path;
+        EXPECT_STREQ(path, c.expected);
+    }
+    char empty[path_buffer_size] = "";
+    EXPECT_EQ(set_file_extension_if_named(empty, "shw", true), 0);
+    EXPECT_STREQ(empty, "");
+}
+
+TEST(FileExtension, LongNameStaysInsideTheBuffer) {
+    char path[path_buffer_size];
+    std::string name(158, 'n');
+    std::strcpy(path, name.c_str());
+    set_file_extension(path, "shw", true);
+    EXPECT_EQ(std::strlen(path), 158u);
+    EXPECT_STREQ(path + 154, ".shw");
+}
+
+TEST(PathHelpers, NamesAndSuffixes) {
+    char path[path_buffer_size] = "show/my.show.shw";
+    EXPECT_STREQ(file_extension(path), "shw");
+    EXPECT_STREQ(file_extension("noext"), "t");
+    char dst[path_buffer_size];
+    strip_extension("a.b.c", dst);
+    EXPECT_STREQ(dst, "a.b");
+    file_base_name_in_place(path);
+    EXPECT_STREQ(path, "my.show");
+    char reduced[path_buffer_size] = "show/x.shw";
+    add_reduced_suffix(reduced);
+    EXPECT_STREQ(reduced, "show/x_R.shw");
+    add_reduced_suffix(reduced);
+    EXPECT_STREQ(reduced, "show/x_R.shw");
+    char text[64] = "abc";
+    EXPECT_EQ(append_if_missing(text, ".shw"), 1);
+    EXPECT_EQ(append_if_missing(text, ".shw"), 0);
+    EXPECT_TRUE(is_image_file_name("A.JPG"));
+    EXPECT_FALSE(is_image_file_name("a.shw"));
+    char typed[64] = "my show.new";
+    sanitize_file_name(typed);
+    EXPECT_STREQ(typed, "my show_new");
+    EXPECT_TRUE(is_plain_file_name("Spot 575.hed"));
+    for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", "c:x", "a\nb.shw", "tab\there", "del\x7f"}) EXPECT_FALSE(is_plain_file_name(bad)) << bad;
+}
+
+TEST(FindFile, IgnoresCase) {
+    QTemporaryDir folder;
+    std::string base = folder.path().toStdString();
+    FILE* f = std::fopen((base + "/Spot.HED").c_str(), "w");
+    std::fclose(f);
+    char dst[path_buffer_size];
+    EXPECT_EQ(find_file_ignoring_case(dst, (base + "/spot.hed").c_str()), 1);
+    EXPECT_EQ(std::string(dst), base + "/Spot.HED");
+    EXPECT_EQ(find_file_ignoring_case(dst, (base + "/wash.hed").c_str()), 0);
+    EXPECT_EQ(std::string(dst), base + "/wash.hed");
+    EXPECT_EQ(find_file_ignoring_case(dst, "nofolder"), 0);
+    EXPECT_EQ(find_file_ignoring_case(dst, ""), 0);
+}
+
+TEST(DataFolderTree, CreatesFoldersAndTouchesShippedFiles) {
+    QTemporaryDir folder;
+    set_data_folder(folder.path());
+    EXPECT_TRUE(check_data_folder_tree());
+    for (const char* sub : {"log", "show/heads", "show/icons", "backuparchive"})
+        EXPECT_TRUE(QDir(folder.path() + "/" + sub).exists()) << sub;
+    // A shipped file that is missing is not made as an empty one; one that is there is touched.
+    const QString icon = folder.path() + "/show/icons/icon0a00000b.mc2";
+    EXPECT_FALSE(QFile::exists(icon));
+    EXPECT_FALSE(QFile::exists(folder.path() + "/show/heads/generic_dimmer.hed"));
+    EXPECT_FALSE(QFile::exists(folder.path() + "/log/dummy"));
+    {
+        QFile f(icon);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("icon");
+    }
+    const utimbuf old_times{1000000000, 1000000000};
+    ASSERT_EQ(utime(icon.toUtf8().constData(), &old_times), 0);
+    EXPECT_TRUE(check_data_folder_tree());
+    EXPECT_GT(QFileInfo(icon).lastModified().toSecsSinceEpoch(), 1000000000);
+    EXPECT_EQ(QFileInfo(icon).size(), 4);
+    set_data_folder("/proc/not-writable");
+    EXPECT_FALSE(check_data_folder_tree());
+    set_data_folder(QString());
+}
