@@ -233,6 +233,8 @@ std::vector<Field> build_fields() {
     add(opt(4, "RDMNet port").net());
     add(opt_text(4, "Web server password", 159).net().password());
     add(opt_text(4, "Wand key", 159).net().password());
+    // Whom the console obeys is the operator's choice for this console: never taken from a show.
+    add(opt_text(4, "Remote allow list", 159).net().key());
     return t;
 }
 

@@ -44,6 +44,8 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include "core/files/show_import.h"
 #include "core/files/head_library_jobs.h"
 #include "core/input/subsystem_hooks.h"
+#include "console/setup/setup_file_steps.h"
+#include "console/setup/setup_views.h"
 #include "console/windows/select_dialog.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/page_table.h"
@@ -775,6 +777,49 @@ TEST_F(SetupFileStepsTest, AProfileBringsBackItsSettingsAndShowButNeverTheNetwor
     EXPECT_EQ(current_show_name, show);
     EXPECT_EQ(wing_type(3), "DMX Input");
     EXPECT_EQ(setup_value(opt_ip_address), 0x0b00000bu);
+}
+
+// Shows are saved into the show folder: a folder that is not there is refused and the one before
+// stays; an existing one is taken.
+TEST_F(SetupFileStepsTest, AShowFolderThatIsNotThereIsRefused) {
+    int row = -1;
+    for (int i = 0; i < setup_option_count; ++i)
+        if (std::strcmp(setup_options[i].name, "Show file path") == 0) row = i;
+    ASSERT_GE(row, 0);
+    const uint32_t id = setup_option_id("Show file path");
+    const std::string before = setup_text_value(id);
+    const std::string folder_before = show_dir_path();
+    EXPECT_EQ(set_setup_option_from_text(row, "nowhere"), 0);
+    EXPECT_EQ(message(), "Show folder not found");
+    EXPECT_EQ(setup_text_value(id), before);
+    EXPECT_EQ(show_dir_path(), folder_before);
+    ASSERT_TRUE(QDir(dir.path()).mkpath("tour"));
+    EXPECT_EQ(set_setup_option_from_text(row, "tour"), 1);
+    EXPECT_EQ(QDir(QString::fromUtf8(show_dir_path())).canonicalPath(), QDir(dir.path() + "/tour").canonicalPath());
+    set_setup_text_value(id, before.c_str());
+    apply_setup_side_effects();
+}
+
+// A start with a profile to choose asks on SETUP: no cancels, yes offers the profiles.
+TEST_F(SetupFileStepsTest, TheStartUpProfileQuestionChoosesAProfileOrCancels) {
+    const std::string show = save_show("base");
+    press(205, true);   // SAVE PROFILE
+    answer(setup, "desk");
+    const std::string profile = (dir.path() + "/show/desk.mpr").toStdString();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(profile)));
+    ask_select_new_profile();
+    deliver();
+    EXPECT_STREQ(confirm_dialog_state.question, "Select new profile?");
+    answer(setup, "N");
+    EXPECT_EQ(message(), "Cancelled");
+    EXPECT_EQ(setup_state.step, 0);
+    ask_select_new_profile();
+    deliver();
+    answer(setup, "Y");
+    EXPECT_EQ(setup_state.step, 37);
+    answer(setup, profile.c_str());
+    EXPECT_EQ(message(), "Show loaded");
+    EXPECT_EQ(current_show_name, show);
 }
 
 TEST_F(SetupFileStepsTest, ABackupIsCopiedIntoTheShowFolderAndLoadedButOnlyFromTheBackupFolder) {

@@ -250,6 +250,23 @@ TEST_F(SettingsRecordTest, RemotePasswordsAreStoredOnlyAsTheirHashes) {
     EXPECT_EQ(write(SettingsSource::status_file), write(SettingsSource::status_file));
 }
 
+// Whom the console obeys stays with the console: the status file keeps the allow list across a
+// restart, a show file neither carries it nor changes it.
+TEST_F(SettingsRecordTest, TheAllowListIsKeptByTheStatusFileOnly) {
+    const uint32_t allow_list = setup_option_id("Remote allow list");
+    set_setup_text_value(allow_list, "127.10.0.1 127.10.0.2");
+    const std::string status_text = write(SettingsSource::status_file);
+    const std::string show_text = write(SettingsSource::show_file);
+    EXPECT_EQ(show_text.find("127.10.0.2"), std::string::npos);
+    reset_setup_values();
+    reset_settings_record_state();
+    set_setup_text_value(allow_list, "127.10.0.9");
+    load(show_text, settings_mask_all, SettingsSource::show_file);
+    EXPECT_STREQ(setup_text_value(allow_list), "127.10.0.9");
+    load(status_text, settings_mask_all, SettingsSource::status_file);
+    EXPECT_STREQ(setup_text_value(allow_list), "127.10.0.1 127.10.0.2");
+}
+
 TEST_F(SettingsRecordTest, OutOfRangeValuesLoadAsDefaults) {
     set_distinct_values();
     set("Web server port", 0);
