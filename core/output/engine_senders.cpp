@@ -31,11 +31,10 @@ void take_engine_settings() {
     output_engine.debug_mode = s.debug_word;
 }
 
-// The protocols read the universe table in the order flags, second word (sub-nets), third word
-// (nets and the universe mode bits); the engine holds the same words as flags, zone and mapping.
+// The engine's mapping word is the table's second word (sub-nets), its zone word the third (nets).
 void take_engine_universes() {
-    take_universe_table(int(engine::es.universe_count), engine::es.universe_flags, engine::es.universe_zone,
-                        engine::es.universe_mapping);
+    take_universe_table(int(engine::es.universe_count), engine::es.universe_flags, engine::es.universe_mapping,
+                        engine::es.universe_zone);
 }
 
 struct ArtnetSender : engine::DmxSender {

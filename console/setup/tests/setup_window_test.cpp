@@ -48,6 +48,8 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include "core/programmer/cue_table.h"
 #include "core/programmer/page_table.h"
 #include "core/files/status_file.h"
+#include "core/output/engine_senders.h"
+#include "core/engine/engine_output.h"
 #include "core/output/universe_settings.h"
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/tests/show_fixture.h"
@@ -1225,6 +1227,10 @@ TEST_F(SetupDmxTest, AnArtNetUniverseEnabledHereReachesTheEnginesTable) {
     const uint16_t number = uint16_t(((engine::es.universe_zone[0] >> 8) & 0xff) << 8 |
                                      ((engine::es.universe_mapping[0] >> 24) & 0xf) << 4 | (engine::es.universe_flags[0] & 0xf));
     EXPECT_EQ(number, 0x105);
+    // The console's copy, the engine's and the protocols' read the one address the cell shows.
+    EXPECT_EQ(table_output_address(settings_record_state.universes, 0), 0x105);
+    artnet_engine_sender().reset_universe_state();
+    EXPECT_EQ(universe_output_address(0), 0x105);
 }
 
 TEST_F(SetupDmxTest, InputCopyAndVisualiserColumnsTakeTypedValuesAndStepWhenNothingIsTyped) {
