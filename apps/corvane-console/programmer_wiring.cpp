@@ -19,6 +19,7 @@
 #include "core/programmer/engine_push.h"
 #include "core/programmer/fx_lists.h"
 #include "core/programmer/head_macros.h"
+#include "core/programmer/masters.h"
 #include "core/programmer/highlight.h"
 #include "core/programmer/input_snapshot.h"
 #include "core/programmer/page_loading.h"
@@ -38,6 +39,7 @@
 #include "core/programmer/timed_triggers.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
+#include "core/show/selection.h"
 #include "core/show/show_hooks.h"
 
 #include <algorithm>
@@ -159,6 +161,20 @@ void connect_programmer_to_console() {
     // The start-up action that tests stack 1.
     set_subsystem_hook(SubsystemHook::test_cue_stack,
                        [](const HookArgs& a) { return test_cue_stack(uint32_t(a.a), uint16_t(a.b), a.c != 0); });
+    // The grand, sub and crossfade masters of the front panel, and the status line's "Master=0".
+    set_subsystem_hook(SubsystemHook::master_fader_moved, [](const HookArgs& a) {
+        if (a.a >= 0 && a.b >= 0) master_fader_moved(uint32_t(a.a), uint32_t(a.b));
+        return 0;
+    });
+    set_subsystem_hook(SubsystemHook::master_at_zero, [](const HookArgs&) { return master_at_zero() ? 1 : 0; });
+    // ALL with FAN held, and GO or PAUSE of the current playback with a cue id typed.
+    set_subsystem_hook(SubsystemHook::select_all_active_heads, [](const HookArgs&) {
+        select_programmer_heads();
+        return 1;
+    });
+    set_subsystem_hook(SubsystemHook::jump_to_typed_cue, [](const HookArgs& a) {
+        return a.a >= 0 && a.a < playback_count ? jump_playback_to_cue_id(uint16_t(a.a), a.b, a.c != 0) : 0;
+    });
     show_hooks().convert_channel_value = &translate_head_value;
     show_hooks().refresh_group_fx_cues = [](uint32_t group) { refresh_group_fx(group); };
     show_hooks().copy_cue_fx = [](Cue* source, Cue* dest) { return copy_fx_list(source, dest, false, false); };

@@ -2,6 +2,7 @@
 // console widget offscreen with QTest, and front-panel keys through the input ring drained by the
 // base task's board check.
 #include "core/programmer/page_table.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "apps/corvane-console/console_wiring.h"
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_hooks.h"
@@ -124,6 +125,26 @@ TEST_F(InputWiring, APickUpFaderIgnoresMovesUntilItComesWithinThreeOfItsLevel) {
     EXPECT_EQ(levels, (std::vector<uint32_t>{97}));
     post_main_fader(0, 60);
     EXPECT_EQ(levels, (std::vector<uint32_t>{97, 60}));
+}
+
+// The front panel's grand master at 0 blacks out the programmer and says "Master=0"; back at
+// full, the programmer's level is full again.
+TEST_F(InputWiring, TheGrandMasterFaderSetsTheOneGrandMasterLevelAndTheStatusFlag) {
+    char flags[256];
+    format_status_flags(flags);
+    EXPECT_EQ(std::string(flags).find("Master=0"), std::string::npos);
+    post_main_fader(10, 0);
+    EXPECT_EQ(engine::control_surface().grand_master_level, 0);
+    EXPECT_EQ(engine::programmer_level(), 0u);
+    format_status_flags(flags);
+    EXPECT_NE(std::string(flags).find("Master=0 "), std::string::npos) << flags;
+    post_main_fader(10, 255);
+    EXPECT_EQ(engine::control_surface().grand_master_level, 256);
+    EXPECT_EQ(engine::programmer_level(), 256u);
+    format_status_flags(flags);
+    EXPECT_EQ(std::string(flags).find("Master=0"), std::string::npos);
+    reset_input_events();
+    drain_engine_queue();
 }
 
 TEST_F(InputWiring, OpeningTheKeyboardDialogDropsThePendingKeyWord) {
