@@ -6,8 +6,16 @@
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/core_startup.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/key_handlers.h"
+#include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/cue_table.h"
 #include "core/programmer/head_macros.h"
+#include "core/programmer/playback_control.h"
+#include "core/programmer/page_loading.h"
+#include "core/programmer/page_table.h"
+#include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_memory.h"
 #include "core/show/channel_slots.h"
@@ -18,17 +26,23 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace {
-// No engine runs here: the programmer's stack copy handed to it is freed by the test.
-void drain_engine_queue() {
+// No engine runs here: the programmer's stack copy handed to it is freed by the test. Returns
+// the steps of the step jumps (command 52) the queue held, as (slot, step).
+std::vector<std::pair<int, int>> drain_engine_queue() {
+    std::vector<std::pair<int, int>> jumps;
     for (engine::EngineCommand c;;) {
         engine::take_engine_command(c);
         if (c.type == 0) break;
         if (c.type == engine::cmd_load_playback) std::free(engine::get_pointer<void>(c, 1));
+        if (c.type == engine::cmd_tracked_jump) jumps.emplace_back(engine::low16(c.args[0]), engine::high16(c.args[0]));
     }
+    return jumps;
 }
 }  // namespace
 
@@ -88,6 +102,60 @@ TEST(ProgrammerWiring, LampKeysAndKeypadShortcutsRunHeadMacros) {
     reset_head_macros();
     spot->macros = nullptr;
     free_personality_macro(m);
+    drain_engine_queue();
+    free_programmer();
+    reset_channel_slots();
+    clear_personality_list();
+    reset_subsystem_hooks();
+}
+
+// ALL released with FAN held selects exactly the heads in the programmer; GO on the current
+// playback with a cue id typed jumps it to that cue, and an id no step has is refused.
+TEST(ProgrammerWiring, AllWithFanSelectsTheProgrammersHeadsAndATypedCueIdJumpsThePlayback) {
+    connect_programmer_to_console();
+    ASSERT_EQ(call_hook(SubsystemHook::allocate_programmer), 1);
+    ASSERT_EQ(patch_personality_at(1, 1, generic_spot_16ch(), "Spot"), 1);
+    Personality* rgb = generic_rgb();
+    ASSERT_EQ(patch_personality_at(30, 2, rgb, "RGB"), 1);
+    rebuild_patch_indexes();
+    channel_slot_table[30].selection_flags |= SEL_IN_PROGRAMMER;
+    select_head(1);
+    ASSERT_EQ(call_hook(SubsystemHook::select_all_active_heads), 1);
+    EXPECT_FALSE(channel_slot_table[1].selection_flags & SEL_SELECTED);
+    EXPECT_TRUE(channel_slot_table[30].selection_flags & SEL_SELECTED);
+
+    CueStack* s = new_cue_stack(1);
+    s->steps = new_cue_steps(3);
+    s->step_count = 3;
+    for (uint16_t i = 0; i < 3; ++i) {
+        s->steps[i].next_step = uint16_t((i + 1) % 3);
+        s->steps[i].cue_id = float(i + 1);
+        s->steps[i].index = i;
+    }
+    reset_playback_state();
+    cue_stack_table[1] = s;
+    page_table[1].stacks[0] = s;
+    load_page_stack_into_playback(0, 1);
+    drain_engine_queue();
+    set_command_line_text("3");
+    current_playback_button(0, 8, 1);
+    // The jump, and the activation at the step it reached.
+    EXPECT_EQ(drain_engine_queue(), (std::vector<std::pair<int, int>>{{0, 2}, {0, 2}}));
+    EXPECT_EQ(playback_state.current_step[0], 2);
+    EXPECT_EQ(playback_state.active[0], 1);
+    ASSERT_FALSE(recent_command_line_messages().empty());
+    EXPECT_EQ(recent_command_line_messages().back().text, "Jumped to cue id 3.00");
+    set_command_line_text("7");
+    current_playback_button(0, 8, 1);
+    EXPECT_TRUE(drain_engine_queue().empty());
+    EXPECT_EQ(recent_command_line_messages().back().text, "Invalid cue id");
+
+    unload_playback_stack(0);
+    page_table[1].stacks[0] = nullptr;
+    cue_stack_table[1] = nullptr;
+    free_cue_steps(s->steps, s->step_count);
+    free_cue_stack(s);
+    set_command_line_text("");
     drain_engine_queue();
     free_programmer();
     reset_channel_slots();
