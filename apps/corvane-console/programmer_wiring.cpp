@@ -14,6 +14,7 @@
 #include "core/programmer/active_values.h"
 #include "core/programmer/chase_period.h"
 #include "core/programmer/clear_locate.h"
+#include "core/programmer/console_options.h"
 #include "core/programmer/copy_heads.h"
 #include "core/programmer/cue_tracking.h"
 #include "core/programmer/engine_push.h"
@@ -62,9 +63,10 @@ int allocate_at_startup(const HookArgs&) {
     return allocation_failed ? 0 : 1;
 }
 
-// Changed playbacks go to the engine first, then the programmer's pending update and the
-// legends marked for a full refresh.
+// The options the pass reads first, then changed playbacks go to the engine, the programmer's
+// pending update and the legends marked for a full refresh.
 int modified_playbacks_stage() {
+    take_console_options();
     playback_stack_stage();
     refresh_programmer_after_tick();
     refresh_dirty_legends();

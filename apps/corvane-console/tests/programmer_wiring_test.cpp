@@ -5,7 +5,9 @@
 #include "core/engine/engine_queues.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
+#include "core/input/base_task.h"
 #include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_handlers.h"
 #include "core/input/status_line.h"
@@ -16,7 +18,9 @@
 #include "core/programmer/page_loading.h"
 #include "core/programmer/page_table.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/programmer_services.h"
 #include "core/programmer/record_memory.h"
 #include "core/show/channel_slots.h"
 #include "core/show/object_store.h"
@@ -160,5 +164,45 @@ TEST(ProgrammerWiring, AllWithFanSelectsTheProgrammersHeadsAndATypedCueIdJumpsTh
     free_programmer();
     reset_channel_slots();
     clear_personality_list();
+    reset_subsystem_hooks();
+}
+
+// What an operator sets in SETUP reaches the programmer's and the playbacks' options by the next
+// base-task pass.
+TEST(ProgrammerWiring, SetupOptionsReachTheProgrammerAndThePlaybacksByTheNextPass) {
+    struct Case {
+        uint32_t id, value;
+        int (*read)();
+    } cases[] = {
+        {14, 1, [] { return int(programmer_options.activate_chans_head); }},
+        {15, 1, [] { return int(programmer_options.programmer_tracking); }},
+        {18, 1, [] { return int(programmer_options.programmer_overrides_fx); }},
+        {23, 1, [] { return int(programmer_options.record_merge_overrides_times); }},
+        {24, 1, [] { return int(programmer_options.update_clears_programmer); }},
+        {40, 5, [] { return int(programmer_options.icon_size); }},
+        {70, 2, [] { return int(playback_options.split_crossfade); }},
+        {72, 1, [] { return int(playback_options.stomp_playbacks); }},
+        {74, 2, [] { return int(playback_options.go_reasserts); }},
+        {75, 1, [] { return int(playback_options.fader_off_zero_reasserts); }},
+        {79, 3, [] { return int(playback_options.tap_to_time_buttons); }},
+        {131, 1, [] { return int(playback_options.playback_sync_type); }},
+        {135, 40, [] { return int(playback_options.ltp_threshold); }},
+        {151, 2, [] { return int(playback_options.playback_sync_slave_mode); }},
+    };
+    connect_programmer_to_console();
+    reset_setup_values();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        set_setup_value(c.id, c.value);
+        EXPECT_EQ(setup_value(c.id), c.value);
+        run_base_task();
+        EXPECT_EQ(c.read(), int(c.value));
+        set_setup_value(c.id, 0);
+        run_base_task();
+        EXPECT_EQ(c.read(), 0);
+    }
+    reset_setup_values();
+    run_base_task();
+    drain_engine_queue();
     reset_subsystem_hooks();
 }
