@@ -37,6 +37,7 @@
 #include "core/programmer/page_table.h"
 #include "core/programmer/show_patch_hooks.h"
 #include "core/programmer/stack_tests.h"
+#include "core/programmer/starting_state.h"
 #include "core/programmer/timed_triggers.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
@@ -163,6 +164,11 @@ void connect_programmer_to_console() {
     // The start-up action that tests stack 1.
     set_subsystem_hook(SubsystemHook::test_cue_stack,
                        [](const HookArgs& a) { return test_cue_stack(uint32_t(a.a), uint16_t(a.b), a.c != 0); });
+    // Start-up, before the saved settings are read.
+    set_subsystem_hook(SubsystemHook::reset_options_to_defaults, [](const HookArgs&) {
+        reset_options_to_defaults();
+        return 0;
+    });
     // The grand, sub and crossfade masters of the front panel, and the status line's "Master=0".
     set_subsystem_hook(SubsystemHook::master_fader_moved, [](const HookArgs& a) {
         if (a.a >= 0 && a.b >= 0) master_fader_moved(uint32_t(a.a), uint32_t(a.b));

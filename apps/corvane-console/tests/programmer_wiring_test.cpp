@@ -5,6 +5,7 @@
 #include "core/engine/engine_queues.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
+#include "core/files/settings_record.h"
 #include "core/input/base_task.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
@@ -22,6 +23,7 @@
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/record_memory.h"
+#include "core/output/universe_settings.h"
 #include "core/show/channel_slots.h"
 #include "core/show/object_store.h"
 #include "core/show/patching.h"
@@ -36,6 +38,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+// An address as the setup table keeps it, first octet in the low byte.
+uint32_t make_ipv4_low_first(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { return a | b << 8 | c << 16 | d << 24; }
+
 // No engine runs here: the programmer's stack copy handed to it is freed by the test. Returns
 // the steps of the step jumps (command 52) the queue held, as (slot, step).
 std::vector<std::pair<int, int>> drain_engine_queue() {
@@ -204,5 +209,39 @@ TEST(ProgrammerWiring, SetupOptionsReachTheProgrammerAndThePlaybacksByTheNextPas
     reset_setup_values();
     run_base_task();
     drain_engine_queue();
+    reset_subsystem_hooks();
+}
+
+// Start-up puts the setup options at their start values before the saved settings are read:
+// numbers and choices 0 but for the named start values, texts kept, and every universe on Art-Net
+// at its own index (past 16 with a sub-net).
+TEST(ProgrammerWiring, StartUpGivesTheSetupOptionsAndUniversesTheirStartValues) {
+    connect_programmer_to_console();
+    reset_setup_values();
+    set_setup_value(15, 1);                              // "Programmer tracking"
+    set_setup_value(opt_ip_address, 0x0100007f);
+    set_setup_value(opt_osc_tx_port, 1234);
+    set_setup_text_value(97, "Studio");                 // "Wireless SSID", a text
+    set_setup_text_value(opt_show_file_path, "elsewhere");
+    settings_record_state.universes.flags[20] = 0;
+    set_setup_value(opt_colour_scheme, 5);               // chosen by the start-up, kept
+    call_hook(SubsystemHook::reset_options_to_defaults);
+    EXPECT_EQ(setup_value(opt_colour_scheme), 5u);
+    EXPECT_EQ(setup_value(15), 0u);
+    EXPECT_EQ(setup_value(opt_ip_address), make_ipv4_low_first(2, 9, 200, 1));
+    EXPECT_EQ(setup_value(opt_subnet_mask), make_ipv4_low_first(255, 0, 0, 0));
+    EXPECT_EQ(setup_value(opt_osc_tx_port), 9000u);
+    EXPECT_EQ(setup_value(opt_osc_rx_port), 8000u);
+    EXPECT_EQ(setup_value(opt_sacn_priority), 100u);
+    EXPECT_EQ(setup_value(opt_icon_size), 1u);
+    EXPECT_STREQ(setup_text_value(97), "Studio");
+    EXPECT_STREQ(setup_text_value(opt_show_file_path), "show");
+    for (int u : {0, 5, 20, 199}) {
+        SCOPED_TRACE(u);
+        EXPECT_EQ(settings_record_state.universes.flags[u] & 0xfff00000u, universe_artnet_output | universe_artnet_input);
+        EXPECT_EQ(table_output_address(settings_record_state.universes, u), u);
+        EXPECT_EQ(table_input_address(settings_record_state.universes, u), u);
+    }
+    reset_setup_values();
     reset_subsystem_hooks();
 }
