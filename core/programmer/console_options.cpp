@@ -1,12 +1,17 @@
 #include "core/programmer/console_options.h"
 
 #include "core/input/setup_options.h"
+#include "core/programmer/masters.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer_services.h"
+#include "core/show/console_shell_seam.h"
 
 namespace {
 
 enum : uint32_t {
+    id_programming = 5, id_modifications = 6, id_visualiser = 9, id_highlight_mode = 19,
+    id_select_multiple_groups = 21, id_select_heads_on_keypad_intensity = 26, id_theatre_patch_syntax = 30,
+    id_heads_moved_aside_unpatched = 66, id_crossfade_master_function = 69, id_timecode_frame_type = 115,
     id_activate_chans_head = 14, id_programmer_tracking = 15, id_programmer_overrides_fx = 18,
     id_record_merge_overrides_times = 23, id_update_clears_programmer = 24, id_icon_size = 40,
     id_split_crossfade = 70, id_stomp_playbacks = 72, id_go_reasserts = 74, id_fader_off_zero_reasserts = 75,
@@ -37,4 +42,17 @@ void take_console_options() {
     b.fader_off_zero_reasserts = setup_value(id_fader_off_zero_reasserts) != 0;
     b.split_crossfade = word(id_split_crossfade);
     b.console_mode = word(id_console_mode);
+
+    ConsoleSettings& c = console_settings;
+    c.programming_disabled = word(id_programming);
+    c.modifications_disabled = word(id_modifications);
+    c.visualiser = word(id_visualiser);
+    c.highlight_mode = word(id_highlight_mode);
+    c.select_multiple_groups = word(id_select_multiple_groups);
+    c.select_heads_on_keypad_intensity = setup_value(id_select_heads_on_keypad_intensity) != 0;
+    c.theatre_patch_syntax = setup_value(id_theatre_patch_syntax) != 0;
+    c.heads_moved_aside_unpatched = setup_value(id_heads_moved_aside_unpatched) != 0;
+    c.crossfade_master_function = word(id_crossfade_master_function);
+    c.timecode_frame_type = word(id_timecode_frame_type);
+    c.crossfade_master_level = uint8_t(master_faders.crossfade_master_position);
 }

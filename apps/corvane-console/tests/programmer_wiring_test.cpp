@@ -25,6 +25,7 @@
 #include "core/programmer/record_memory.h"
 #include "core/output/universe_settings.h"
 #include "core/show/channel_slots.h"
+#include "core/show/console_shell_seam.h"
 #include "core/show/object_store.h"
 #include "core/show/patching.h"
 #include "core/show/programmer_seam.h"
@@ -172,8 +173,8 @@ TEST(ProgrammerWiring, AllWithFanSelectsTheProgrammersHeadsAndATypedCueIdJumpsTh
     reset_subsystem_hooks();
 }
 
-// What an operator sets in SETUP reaches the programmer's and the playbacks' options by the next
-// base-task pass.
+// What an operator sets in SETUP reaches the programmer's, the playbacks' and the show model's
+// options by the next base-task pass.
 TEST(ProgrammerWiring, SetupOptionsReachTheProgrammerAndThePlaybacksByTheNextPass) {
     struct Case {
         uint32_t id, value;
@@ -193,6 +194,14 @@ TEST(ProgrammerWiring, SetupOptionsReachTheProgrammerAndThePlaybacksByTheNextPas
         {131, 1, [] { return int(playback_options.playback_sync_type); }},
         {135, 40, [] { return int(playback_options.ltp_threshold); }},
         {151, 2, [] { return int(playback_options.playback_sync_slave_mode); }},
+        {5, 1, [] { return int(console_settings.programming_disabled); }},
+        {19, 2, [] { return int(console_settings.highlight_mode); }},
+        {21, 2, [] { return int(console_settings.select_multiple_groups); }},
+        {26, 1, [] { return int(console_settings.select_heads_on_keypad_intensity); }},
+        {30, 1, [] { return int(console_settings.theatre_patch_syntax); }},
+        {66, 1, [] { return int(console_settings.heads_moved_aside_unpatched); }},
+        {69, 3, [] { return int(console_settings.crossfade_master_function); }},
+        {115, 3, [] { return int(console_settings.timecode_frame_type); }},
     };
     connect_programmer_to_console();
     reset_setup_values();
