@@ -240,7 +240,7 @@ bool holds_owned_channels(int u) {
 }
 
 bool conflict_within(int u, double ticks) {
-    const uint32_t seen = universe_input_monitor[u].other_source_tick;
+    const uint32_t seen = published_universe_input(u).other_source_tick;
     return seen != 0 && double(current_engine_tick()) - double(seen) < ticks;
 }
 
@@ -384,7 +384,7 @@ int dmx_cell_text(uint32_t row, uint32_t column, WindowCell* cell) {
     case 13: std::snprintf(text, sizeof text, "%i", int(zone_word(u) & 0xf) + 1); break;
     default: {
         // The input statistics the receivers keep.
-        const UniverseInputMonitor& in = universe_input_monitor[u];
+        const UniverseInputMonitor in = published_universe_input(u);
         switch (column) {
         case 14: format_seconds_since(text, sizeof text, in.last_receive_tick); break;
         case 15: format_seconds_since(text, sizeof text, in.last_change_tick); break;

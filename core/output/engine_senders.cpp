@@ -37,12 +37,18 @@ void take_engine_universes() {
                         engine::es.universe_zone);
 }
 
+// Art-Net comes first in each network pass: it hands the GUI thread the input statistics every
+// receiver of the last pass has counted.
 struct ArtnetSender : engine::DmxSender {
     void send(const engine::DmxFrame& frame) override {
+        publish_universe_input_monitor();
         take_frame_state(frame);
         artnet_output(frame.output, frame.input, frame.output_mode);
     }
-    void poll_input(uint8_t* input) override { poll_artnet_input(input); }
+    void poll_input(uint8_t* input) override {
+        publish_universe_input_monitor();
+        poll_artnet_input(input);
+    }
     void reopen() override {
         take_engine_settings();
         take_engine_universes();

@@ -1,12 +1,16 @@
 #include "core/output/universe_settings.h"
 
 #include <cstring>
+#include <mutex>
 
 UniverseTable engine_universe_table;
 UniverseUnicastTargets universe_unicast_table[max_universes];
 UniverseInputMonitor universe_input_monitor[max_universes];
 
 namespace {
+
+std::mutex published_input_lock;
+UniverseInputMonitor published_input[max_universes];
 
 // 1999.999 and 33.3333 ticks, compared as the engine compares them.
 constexpr double input_silence_ticks = 1999.999;
@@ -98,6 +102,17 @@ int universe_send_order(int count, uint32_t pass, uint32_t output_rate_mode, int
         visit(0, count / 2);
     }
     return n;
+}
+
+void publish_universe_input_monitor() {
+    std::lock_guard held(published_input_lock);
+    std::memcpy(published_input, universe_input_monitor, sizeof published_input);
+}
+
+UniverseInputMonitor published_universe_input(int universe) {
+    if (universe < 0 || universe >= max_universes) return {};
+    std::lock_guard held(published_input_lock);
+    return published_input[universe];
 }
 
 void note_universe_input(int universe, uint32_t source, uint8_t value, uint32_t protocol_bit, uint16_t address) {

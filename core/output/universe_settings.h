@@ -88,6 +88,10 @@ bool is_universe_refresh_tick(uint32_t tick, int universe);
 int universe_send_order(int count, uint32_t pass, uint32_t output_rate_mode, int (&order)[max_universes]);
 
 void note_universe_input(int universe, uint32_t source, uint8_t value, uint32_t protocol_bit, uint16_t address);
+// The input statistics as the GUI thread sees them: the engine copies them once an output pass
+// (publish, engine thread); the SETUP DMX view reads that copy (GUI thread), never the live table.
+void publish_universe_input_monitor();
+UniverseInputMonitor published_universe_input(int universe);
 // Engine command 41 (universe from 0): flag set starts the universe's input stamp at the current
 // tick, flag clear forgets when input last arrived, so input-loss detection starts afresh.
 void set_universe_input_stamp(uint16_t universe, uint16_t flag);

@@ -1027,12 +1027,14 @@ protected:
         settings_record_state.universes = UniverseTable{};
         for (UniverseUnicastTargets& t : universe_unicast_table) t = {};
         for (UniverseInputMonitor& m : universe_input_monitor) m = UniverseInputMonitor{};
+        publish_universe_input_monitor();
         reset_artnet_state();
         console_settings.universe_count = 4;
         show_view(setup_view_dmx);
     }
     void TearDown() override {
         for (UniverseInputMonitor& m : universe_input_monitor) m = UniverseInputMonitor{};
+        publish_universe_input_monitor();
         reset_artnet_state();
         SetupWindowTest::TearDown();
     }
@@ -1051,9 +1053,12 @@ TEST_F(SetupDmxTest, TheInputColumnsShowWhatTheReceiversCountedAndAConflictMarks
     in.longest_change_gap = 50;
     in.last_source = 0x0300007f;   // 127.0.0.3
     in.source_changes = 3;
+    publish_universe_input_monitor();   // as the engine's next network pass does
     const char* shown[] = {"3.00s", "6.00s", "77", "1.50s", "0.99s", "127.0.0.3", "3"};
     for (uint32_t column = 14; column <= 20; ++column) EXPECT_EQ(cell(setup, 0, column), shown[column - 14]) << column;
     in.last_receive_tick = 1;   // never received
+    EXPECT_NE(cell(setup, 0, 14), "0.00s");   // the view shows the last published figures
+    publish_universe_input_monitor();
     EXPECT_EQ(cell(setup, 0, 14), "0.00s");
 
     struct Case {
@@ -1067,6 +1072,7 @@ TEST_F(SetupDmxTest, TheInputColumnsShowWhatTheReceiversCountedAndAConflictMarks
     };
     for (const Case& c : cases) {
         in.other_source_tick = c.seen_ago ? now - c.seen_ago : 0;
+        publish_universe_input_monitor();
         set_cell(0, 2, c.enabled ? "Y" : "N");
         EXPECT_EQ(cell(setup, 0, 2), c.status) << c.seen_ago;
     }
