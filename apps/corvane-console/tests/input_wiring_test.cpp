@@ -12,6 +12,9 @@
 #include "core/input/key_dispatch.h"
 #include "core/input/key_layouts.h"
 #include "core/input/key_state.h"
+#include "core/input/panel_devices.h"
+#include "core/show/console_shell_seam.h"
+#include "core/show/subselection.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -144,6 +147,22 @@ TEST_F(InputWiring, TheGrandMasterFaderSetsTheOneGrandMasterLevelAndTheStatusFla
     format_status_flags(flags);
     EXPECT_EQ(std::string(flags).find("Master=0"), std::string::npos);
     reset_input_events();
+    drain_engine_queue();
+}
+
+// The selection's lamps light the SINGLE and HIGHLIGHT keys of the front panel: each lamp is the
+// key's panel position, which the panel accepts, never its key code, which it refuses.
+TEST_F(InputWiring, HighlightLightsTheHighlightAndSingleKeysOfTheFrontPanel) {
+    ASSERT_EQ(board_key_for_code(215), uint32_t(lamp_highlight));
+    ASSERT_EQ(board_key_for_code(179), uint32_t(lamp_single));
+    ASSERT_EQ(board_key_for_code(178), uint32_t(lamp_odd_even));
+    set_highlight(1);
+    EXPECT_EQ(panel_hardware.front.key_lamp[lamp_highlight], 1);
+    EXPECT_EQ(panel_hardware.front.key_lamp[lamp_single], 1);
+    set_highlight(0);
+    EXPECT_EQ(panel_hardware.front.key_lamp[lamp_highlight], 0);
+    set_head_stepping(0);
+    EXPECT_EQ(panel_hardware.front.key_lamp[lamp_single], 0);
     drain_engine_queue();
 }
 
