@@ -2,9 +2,11 @@
 
 #include "core/input/setup_options.h"
 #include "core/programmer/masters.h"
+#include "core/programmer/playback_commands.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer_services.h"
 #include "core/show/console_shell_seam.h"
+#include "core/show/programmer_seam.h"
 
 namespace {
 
@@ -12,6 +14,7 @@ enum : uint32_t {
     id_programming = 5, id_modifications = 6, id_visualiser = 9, id_highlight_mode = 19,
     id_select_multiple_groups = 21, id_select_heads_on_keypad_intensity = 26, id_theatre_patch_syntax = 30,
     id_heads_moved_aside_unpatched = 66, id_crossfade_master_function = 69, id_timecode_frame_type = 115,
+    id_confirmation_requests = 45, id_delete_cues_with_stacks = 59, id_delete_stacks_with_playbacks = 60,
     id_activate_chans_head = 14, id_programmer_tracking = 15, id_programmer_overrides_fx = 18,
     id_record_merge_overrides_times = 23, id_update_clears_programmer = 24, id_icon_size = 40,
     id_split_crossfade = 70, id_stomp_playbacks = 72, id_go_reasserts = 74, id_fader_off_zero_reasserts = 75,
@@ -55,4 +58,8 @@ void take_console_options() {
     c.crossfade_master_function = word(id_crossfade_master_function);
     c.timecode_frame_type = word(id_timecode_frame_type);
     c.crossfade_master_level = uint8_t(master_faders.crossfade_master_position);
+
+    show_settings.delete_cues_with_stacks = setup_value(id_delete_cues_with_stacks) != 0;
+    show_settings.delete_stacks_with_playbacks = setup_value(id_delete_stacks_with_playbacks) != 0;
+    never_confirm_removal = setup_value(id_confirmation_requests) == 1;   // "Never confirm"
 }

@@ -19,6 +19,7 @@
 #include "core/programmer/page_loading.h"
 #include "core/programmer/page_table.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/playback_commands.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
@@ -26,6 +27,7 @@
 #include "core/output/universe_settings.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
+#include "core/show/programmer_seam.h"
 #include "core/show/object_store.h"
 #include "core/show/patching.h"
 #include "core/show/programmer_seam.h"
@@ -202,6 +204,9 @@ TEST(ProgrammerWiring, SetupOptionsReachTheProgrammerAndThePlaybacksByTheNextPas
         {66, 1, [] { return int(console_settings.heads_moved_aside_unpatched); }},
         {69, 3, [] { return int(console_settings.crossfade_master_function); }},
         {115, 3, [] { return int(console_settings.timecode_frame_type); }},
+        {45, 1, [] { return int(never_confirm_removal); }},
+        {59, 1, [] { return int(show_settings.delete_cues_with_stacks); }},
+        {60, 1, [] { return int(show_settings.delete_stacks_with_playbacks); }},
     };
     connect_programmer_to_console();
     reset_setup_values();
