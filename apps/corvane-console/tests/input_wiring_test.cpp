@@ -14,6 +14,7 @@
 #include "core/input/key_state.h"
 #include "core/input/panel_devices.h"
 #include "core/show/console_shell_seam.h"
+#include "core/show/display_times.h"
 #include "core/show/subselection.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -164,6 +165,16 @@ TEST_F(InputWiring, HighlightLightsTheHighlightAndSingleKeysOfTheFrontPanel) {
     set_head_stepping(0);
     EXPECT_EQ(panel_hardware.front.key_lamp[lamp_single], 0);
     drain_engine_queue();
+}
+
+// The status texts' reset at start-up and show load rebuilds the level-to-percent table.
+TEST_F(InputWiring, TheStatusTextResetRebuildsTheLevelToPercentTable) {
+    dmx_percent_table[128] = 0;
+    dmx_percent_table[255] = 7;
+    reset_status_texts();
+    EXPECT_EQ(dmx_percent_table[128], 50);
+    EXPECT_EQ(dmx_percent_table[255], 100);
+    EXPECT_EQ(dmx_percent_table[1], 1);
 }
 
 TEST_F(InputWiring, OpeningTheKeyboardDialogDropsThePendingKeyWord) {
