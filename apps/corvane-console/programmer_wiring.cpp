@@ -1,6 +1,7 @@
 #include "apps/corvane-console/programmer_wiring.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "console/shell/layout_buttons.h"
@@ -10,6 +11,9 @@
 #include "core/input/base_task.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_state.h"
+#include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/active_values.h"
 #include "core/programmer/chase_period.h"
@@ -175,6 +179,12 @@ void connect_programmer_to_console() {
         return 0;
     });
     set_subsystem_hook(SubsystemHook::master_at_zero, [](const HookArgs&) { return master_at_zero() ? 1 : 0; });
+    // COPY's ENTER with the destination typed: the selected heads' programming onto the typed
+    // heads, or onto a group's members with GROUP pending.
+    set_subsystem_hook(SubsystemHook::copy_head_data, [](const HookArgs&) {
+        if (is_key_pending(key_group)) return copy_selected_heads_to_group(uint32_t(std::atoi(command_line_text)));
+        return copy_selected_heads_to_typed_heads();
+    });
     // ALL with FAN held, and GO or PAUSE of the current playback with a cue id typed.
     set_subsystem_hook(SubsystemHook::select_all_active_heads, [](const HookArgs&) {
         select_programmer_heads();

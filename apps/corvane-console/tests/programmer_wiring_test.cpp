@@ -9,7 +9,9 @@
 #include "core/input/base_task.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
 #include "core/input/key_handlers.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -257,5 +259,32 @@ TEST(ProgrammerWiring, StartUpGivesTheSetupOptionsAndUniversesTheirStartValues) 
         EXPECT_EQ(table_input_address(settings_record_state.universes, u), u);
     }
     reset_setup_values();
+    reset_subsystem_hooks();
+}
+
+// COPY with the destination typed: ENTER puts the selected head's programming onto the typed head.
+TEST(ProgrammerWiring, CopyWithADestinationTypedCopiesTheSelectedHeadsProgramming) {
+    connect_programmer_to_console();
+    ASSERT_EQ(call_hook(SubsystemHook::allocate_programmer), 1);
+    ASSERT_EQ(patch_personality_at(1, 1, generic_rgb(), "RGB"), 1);
+    ASSERT_EQ(patch_personality_at(10, 2, generic_rgb(), "RGB"), 1);
+    rebuild_patch_indexes();
+    set_channel_programmer_value(1, 200, nullptr);
+    select_head(1);
+    command_mode = mode_copy;
+    command_state.copy_kind = 0;
+    command_state.copy_destination_entered = 1;
+    set_command_line_text("2");
+    EXPECT_EQ(handle_enter_key(key_press | key_from_panel | key_enter, 0), 1);
+    EXPECT_EQ(channel_slot_table[10].value, 200);
+    EXPECT_TRUE(channel_slot_table[10].selection_flags & prog_in_programmer);
+    EXPECT_EQ(command_mode & mode_copy, 0);
+    EXPECT_EQ(recent_command_line_messages().back().text, "Copied head data");
+
+    set_command_line_text("");
+    drain_engine_queue();
+    free_programmer();
+    reset_channel_slots();
+    clear_personality_list();
     reset_subsystem_hooks();
 }
