@@ -39,6 +39,7 @@
 #include "core/programmer/page_changes.h"
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/page_table.h"
+#include "core/programmer/palettes.h"
 #include "core/programmer/show_patch_hooks.h"
 #include "core/programmer/stack_tests.h"
 #include "core/programmer/starting_state.h"
@@ -185,6 +186,8 @@ void connect_programmer_to_console() {
         if (is_key_pending(key_group)) return copy_selected_heads_to_group(uint32_t(std::atoi(command_line_text)));
         return copy_selected_heads_to_typed_heads();
     });
+    // The base task's first pass hands the engine the palettes the remote tracker may name.
+    set_subsystem_hook(SubsystemHook::engine_post_palette_list, [](const HookArgs&) { return post_palette_list_to_engine(); });
     // ALL with FAN held, and GO or PAUSE of the current playback with a cue id typed.
     set_subsystem_hook(SubsystemHook::select_all_active_heads, [](const HookArgs&) {
         select_programmer_heads();

@@ -19,6 +19,7 @@
 #include "core/programmer/head_macros.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/page_loading.h"
+#include "core/programmer/palette_table.h"
 #include "core/programmer/page_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/playback_commands.h"
@@ -286,5 +287,49 @@ TEST(ProgrammerWiring, CopyWithADestinationTypedCopiesTheSelectedHeadsProgrammin
     free_programmer();
     reset_channel_slots();
     clear_personality_list();
+    reset_subsystem_hooks();
+}
+
+// The palettes FX use go to the engine in table order (intensity first) while the remote tracker
+// is on; with it off the engine gets an empty list.
+TEST(ProgrammerWiring, ThePaletteListForTheEngineHoldsThePalettesFxUseOnlyWithTheTrackerOn) {
+    connect_programmer_to_console();
+    drain_engine_queue();
+    Palette* colour = new_palette(0);
+    colour->id = uint16_t(3 << 12 | 7);
+    colour->flags = 0x3;
+    Palette* intensity = new_palette(0);
+    intensity->id = uint16_t(1 << 12 | 2);
+    intensity->flags = 0x2;
+    Palette* unused = new_palette(0);
+    unused->id = uint16_t(2 << 12 | 1);
+    unused->flags = 0x1;
+    palette_tables[2][6] = colour;
+    palette_tables[0][1] = intensity;
+    palette_tables[1][0] = unused;
+    // The first copy of the list, as (count, pairs), from the queue.
+    auto posted = [] {
+        std::vector<uint16_t> pairs;
+        uint32_t count = 0xffffffff;
+        for (engine::EngineCommand c;;) {
+            engine::take_engine_command(c);
+            if (c.type == 0) break;
+            if (c.type != engine::cmd_palette_list) continue;
+            count = c.args[0];
+            const uint16_t* list = engine::get_pointer<uint16_t>(c, 1);
+            if (list) pairs.assign(list, list + 2 * count);
+            std::free(const_cast<uint16_t*>(list));
+        }
+        return std::make_pair(count, pairs);
+    };
+    reset_setup_values();
+    call_hook(SubsystemHook::engine_post_palette_list);
+    EXPECT_EQ(posted(), std::make_pair(0u, std::vector<uint16_t>{}));
+    set_setup_value(173, 1);
+    call_hook(SubsystemHook::engine_post_palette_list);
+    EXPECT_EQ(posted(), std::make_pair(2u, std::vector<uint16_t>{intensity->id, 0x2, colour->id, 0x3}));
+    palette_tables[2][6] = palette_tables[0][1] = palette_tables[1][0] = nullptr;
+    for (Palette* p : {colour, intensity, unused}) free_palette(p);
+    reset_setup_values();
     reset_subsystem_hooks();
 }
