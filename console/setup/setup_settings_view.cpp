@@ -16,6 +16,7 @@
 #include "core/input/system_status.h"
 #include "core/net/setup_follow_ups.h"
 #include "core/services/data_paths.h"
+#include "core/programmer/console_options.h"
 #include "core/programmer/text_helpers.h"
 #include "core/input/shell_state.h"
 #include "core/show/users.h"
@@ -137,14 +138,9 @@ int set_setup_option_from_text(int row, const char* text) {
         break;
     }
     apply_setup_side_effects();
-    sync_console_settings_from_options();
+    take_console_options();
     apply_net_option_follow_up(id);
     return 1;
-}
-
-void sync_console_settings_from_options() {
-    console_settings.programming_disabled = uint16_t(setup_value(setup_option_id("Programming")));
-    console_settings.modifications_disabled = uint16_t(setup_value(setup_option_id("Modifications")));
 }
 
 int settings_cell_text(uint32_t window_row, uint32_t column, WindowCell* cell) {

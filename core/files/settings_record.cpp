@@ -445,10 +445,11 @@ void read_special(LoadContext& c, const Field& f) {
             break;
         case sp_zone_words:
             for (uint32_t u = 0; u < c.universes_read; ++u) {
-                uint32_t zone = show_record_read_hex32(r), mapping = show_record_read_hex32(r);
+                // The sub-net word first, then the net and zone word.
+                uint32_t second = show_record_read_hex32(r), third = show_record_read_hex32(r);
                 if (keep && u < max_universes) {
-                    S.universes.second[u] = zone;
-                    S.universes.third[u] = mapping;
+                    S.universes.second[u] = second;
+                    S.universes.third[u] = third;
                 }
             }
             break;

@@ -235,11 +235,11 @@ void setup_training_console(uint32_t n) {
         t.flags[u] = universe_artnet_output | universe_artnet_input;
         t.second[u] = t.third[u] = 0;
         settings_record_state.universe_fourth[u] = settings_record_state.universe_fifth[u] = 0;
-        set_console_output_number(t, u, uint32_t(u));
-        set_console_input_number(t, u, uint32_t(u));
+        set_table_output_address(t, u, uint16_t(u));
+        set_table_input_address(t, u, uint16_t(u));
     }
     for (uint32_t i = 0; i < used && int(i) < count; ++i) {
-        set_console_output_number(t, int(i), used * (n - 1) + i);
+        set_table_output_address(t, int(i), uint16_t(used * (n - 1) + i));
         t.flags[i] |= universe_output_enabled;
     }
     post_settings();

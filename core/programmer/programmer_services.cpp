@@ -9,9 +9,6 @@
 
 bool channel_recalc_pending = false;
 bool pan_tilt_fine = false;
-uint16_t grand_master_level = 256;
-uint16_t prog_master_level = 256;
-uint16_t prog_level_override = 0xffff;
 ProgrammerOptions programmer_options{};
 
 int mark_channel_for_recalc(uint32_t ch) {

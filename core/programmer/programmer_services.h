@@ -18,11 +18,6 @@ extern bool channel_recalc_pending;
 // as level 0.
 uint32_t channel_readback_value(uint32_t ch);
 
-// Console masters (256 = full) and the Prog Master playback's override (0xffff = none).
-extern uint16_t grand_master_level;
-extern uint16_t prog_master_level;
-extern uint16_t prog_level_override;
-
 // The console options the programmer and recording read, as stored.
 struct ProgrammerOptions {
     uint16_t activate_chans_head = 0;        // "Activate chans/head": 0 Chans, 1 Head, 2 IPCB, 3 IPC, 4 Col

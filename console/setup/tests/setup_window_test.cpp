@@ -50,6 +50,8 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include "core/programmer/cue_table.h"
 #include "core/programmer/page_table.h"
 #include "core/files/status_file.h"
+#include "core/output/engine_senders.h"
+#include "core/engine/engine_output.h"
 #include "core/output/universe_settings.h"
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/tests/show_fixture.h"
@@ -1070,12 +1072,14 @@ protected:
         settings_record_state.universes = UniverseTable{};
         for (UniverseUnicastTargets& t : universe_unicast_table) t = {};
         for (UniverseInputMonitor& m : universe_input_monitor) m = UniverseInputMonitor{};
+        publish_universe_input_monitor();
         reset_artnet_state();
         console_settings.universe_count = 4;
         show_view(setup_view_dmx);
     }
     void TearDown() override {
         for (UniverseInputMonitor& m : universe_input_monitor) m = UniverseInputMonitor{};
+        publish_universe_input_monitor();
         reset_artnet_state();
         SetupWindowTest::TearDown();
     }
@@ -1094,9 +1098,12 @@ TEST_F(SetupDmxTest, TheInputColumnsShowWhatTheReceiversCountedAndAConflictMarks
     in.longest_change_gap = 50;
     in.last_source = 0x0300007f;   // 127.0.0.3
     in.source_changes = 3;
+    publish_universe_input_monitor();   // as the engine's next network pass does
     const char* shown[] = {"3.00s", "6.00s", "77", "1.50s", "0.99s", "127.0.0.3", "3"};
     for (uint32_t column = 14; column <= 20; ++column) EXPECT_EQ(cell(setup, 0, column), shown[column - 14]) << column;
     in.last_receive_tick = 1;   // never received
+    EXPECT_NE(cell(setup, 0, 14), "0.00s");   // the view shows the last published figures
+    publish_universe_input_monitor();
     EXPECT_EQ(cell(setup, 0, 14), "0.00s");
 
     struct Case {
@@ -1110,6 +1117,7 @@ TEST_F(SetupDmxTest, TheInputColumnsShowWhatTheReceiversCountedAndAConflictMarks
     };
     for (const Case& c : cases) {
         in.other_source_tick = c.seen_ago ? now - c.seen_ago : 0;
+        publish_universe_input_monitor();
         set_cell(0, 2, c.enabled ? "Y" : "N");
         EXPECT_EQ(cell(setup, 0, 2), c.status) << c.seen_ago;
     }
@@ -1270,6 +1278,10 @@ TEST_F(SetupDmxTest, AnArtNetUniverseEnabledHereReachesTheEnginesTable) {
     const uint16_t number = uint16_t(((engine::es.universe_zone[0] >> 8) & 0xff) << 8 |
                                      ((engine::es.universe_mapping[0] >> 24) & 0xf) << 4 | (engine::es.universe_flags[0] & 0xf));
     EXPECT_EQ(number, 0x105);
+    // The console's copy, the engine's and the protocols' read the one address the cell shows.
+    EXPECT_EQ(table_output_address(settings_record_state.universes, 0), 0x105);
+    artnet_engine_sender().reset_universe_state();
+    EXPECT_EQ(universe_output_address(0), 0x105);
 }
 
 TEST_F(SetupDmxTest, InputCopyAndVisualiserColumnsTakeTypedValuesAndStepWhenNothingIsTyped) {

@@ -46,10 +46,7 @@ struct SetupFollowUpsTest : ProgrammerTest {
     }
 };
 
-uint16_t output_number(int u) {
-    const UniverseTable& t = settings_record_state.universes;
-    return uint16_t(((t.second[u] >> 8) & 0xff) << 8 | ((t.third[u] >> 24) & 0xf) << 4 | (t.flags[u] & 0xf));
-}
+uint16_t output_number(int u) { return table_output_address(settings_record_state.universes, u); }
 
 TEST_F(SetupFollowUpsTest, TrainingConsoleTwoSendsAThreeUniversePatchOnUniversesThreeToFive) {
     Personality* dimmer = make_type("Dim", {1});
