@@ -22,6 +22,7 @@
 #include "media/src/screens.h"
 #include "media/src/convert_media_dialog.h"
 #include "media/src/stelmar_window.h"
+#include "media/src/text_layer.h"
 #include "media/src/thread_status_sender.h"
 #include "media/src/timing_engine.h"
 #include "media/src/video_window.h"
@@ -71,6 +72,7 @@ struct Player::Engine {
     std::unique_ptr<StelmarWindow> main_window;
     Screens screens;
     std::vector<std::shared_ptr<MediaLayer>> layers;
+    std::shared_ptr<TextLayer> text_layer;
     std::unique_ptr<MediaManager> media;
     std::unique_ptr<MSEXServer> msex;
     KeystoneMesh keystone;
@@ -209,7 +211,6 @@ bool Player::setUp() {
     output->addKeystoneTarget(&e.keystone);
     output->addKeystoneTarget(e.keystone_errors.get());
     e.decoder->setController(9, new OutputLayerPersonality, output);
-    e.decoder->setController(8, new TextLayerPersonality, nullptr);
     const QSize size = e.window->size();
     for (int i = 0; i < media_layer_count; ++i) {
         LayerContext context = media_layer_context(i);
@@ -234,6 +235,17 @@ bool Player::setUp() {
         e.decoder->setController(i, new MediaLayerPersonality(context), new MediaLayerController(layer.get(), &e.media->library()));
         e.layers.push_back(layer);
     }
+    // The text layer draws over the media layers.
+    LayerContext text = media_layer_context(8);
+    text.render = e.window->context().render;
+    e.text_layer = std::make_shared<TextLayer>(text, time);
+    e.text_layer->setScreenSize(size.width(), size.height());
+    TextLayer* text_layer = e.text_layer.get();
+    connect(e.window.get(), &VideoWindow::outputResized, text_layer,
+            [text_layer](const QSize& s) { text_layer->setScreenSize(s.width(), s.height()); });
+    connect(text_layer, &TextLayer::playbackStatus, e.hud_layer.get(), &HUDLayer::setPlaybackStatus);
+    e.window->addLayer(e.text_layer);
+    e.decoder->setController(8, new TextLayerPersonality, new TextLayerController(text_layer, &e.media->library()));
     // The Layer-n stretch modes take the scale another layer's placement worked out.
     for (auto& layer : e.layers)
         for (int j = 0; j < media_layer_count; ++j) layer->screenPlacement().setLayerPlacement(j, &e.layers[j]->screenPlacement());
@@ -444,10 +456,10 @@ void Player::addRenderTarget(RenderTarget* target, unsigned source) {
     target->clear();
     if (engine_) {
         const auto& layers = engine_->layers;
-        // The player has no text layer yet, so 8 adds nothing and 9 the media layers alone.
         if (source < unsigned(media_layer_count) && source < layers.size()) target->add(layers[source]);
-        else if (source == 9)
+        if (source == 9)
             for (const auto& layer : layers) target->add(layer);
+        if (source == 8 || source == 9) target->add(engine_->text_layer);
     }
     if (source > 9) return;   // no such source: the target is only emptied
     std::lock_guard<std::mutex> lock(render_targets_mutex_);
@@ -512,6 +524,7 @@ void Player::stop() {
     MSEXServer::clearThumbnails();
     e.msex.reset();
     e.layers.clear();
+    e.text_layer.reset();
     e.keystone_errors.reset();
     e.hud.reset();
     e.hud_layer.reset();
