@@ -554,8 +554,9 @@ bool capture_take_bytes(const uint8_t* data, size_t length) {
         }
         const size_t size = cap.expected;
         cap.fill = cap.expected = 0;
+        const int socket = cap.socket.load(std::memory_order_acquire);
         capture_handle_message(cap.receive, size);
-        if (!capture_connected()) return false;
+        if (cap.socket.load(std::memory_order_acquire) != socket) return false;   // closed by a send
     }
     return true;
 }
