@@ -67,6 +67,10 @@ struct CaptureLink {
     size_t fill = 0, expected = 0;
     uint8_t receive[msex::max_peer_message];
     std::vector<uint32_t> last_selection;
+    // What the engine thread reads of the GUI's state, refreshed every "vis" pass.
+    std::atomic<bool> engine_active{false}, engine_capture_show{false};
+    // The engine thread closed the socket; the GUI thread finishes the close.
+    std::atomic<bool> closed_by_engine{false};
 };
 CaptureLink cap;
 
@@ -451,11 +455,11 @@ void capture_set_frame_name(uint32_t head_number, const char* name) {
 
 void capture_send_dmx(const engine::DmxFrame& frame) {
     const int s = cap.socket.load(std::memory_order_acquire);
-    if (s <= 0 || frame.universe_count == 0 || !capture_link_active()) return;
+    if (s <= 0 || frame.universe_count == 0 || !cap.engine_active.load(std::memory_order_acquire)) return;
     const engine::EngineState& es = engine::es;
     const uint8_t* preview = (es.vis_flags & 0x2) && es.buffers.preview_output ? es.buffers.preview_output : nullptr;
     static uint8_t message[542];
-    const bool show = capture_show();
+    const bool show = cap.engine_capture_show.load(std::memory_order_acquire);
     const uint32_t count = std::min<uint32_t>(frame.universe_count, name_flags);
     for (uint32_t u = 0; u < count; ++u) {
         if (!(engine::engine_universe_flags(u) & universe_capture_link) && !(show && capture_universe_marked(u))) continue;
@@ -476,7 +480,12 @@ void capture_send_dmx(const engine::DmxFrame& frame) {
         if (r == SendResult::full) return;
         if (r == SendResult::failed) {
             log_printf("Closed CITP socket %i", s);
-            capture_close();
+            int own = s;
+            if (cap.socket.compare_exchange_strong(own, 0)) {
+                std::lock_guard<std::mutex> lock(send_mutex);
+                close_socket(own);
+                cap.closed_by_engine = true;
+            }
             return;
         }
         cap.preview_sent_last = preview != nullptr;
@@ -562,6 +571,14 @@ bool capture_take_bytes(const uint8_t* data, size_t length) {
 }
 
 int capture_link_tick() {
+    cap.engine_capture_show = capture_show();
+    cap.engine_active = capture_link_active();
+    if (cap.closed_by_engine.exchange(false)) {
+        set_source_flag(false);
+        cap.fill = cap.expected = 0;
+        cap.last_attempt = current_engine_tick();
+        cap.attempted = true;
+    }
     if (!capture_connected()) {
         if (!capture_link_active()) return 0;
         const uint32_t now = current_engine_tick();
@@ -605,6 +622,8 @@ void install_capture_sender() {
 
 void reset_capture_link() {
     capture_close();
+    cap.closed_by_engine = false;
+    cap.engine_active = cap.engine_capture_show = false;
     if (cap.udp) close_socket(cap.udp);
     cap.local_countdown = 1;
     cap.attempted = false;
