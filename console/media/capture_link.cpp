@@ -231,7 +231,7 @@ int capture_connect(uint32_t address, uint16_t port) {
     const uint32_t a = ntohl(address);
     log_printf("Trying to connect CITP to %i.%i.%i.%i", int(a >> 24), int(a >> 16 & 255), int(a >> 8 & 255), int(a & 255));
     int s = create_socket(AF_INET, SOCK_STREAM, 0);
-    if (!s || connect_ipv4(s, address, port, 2000) <= 0) {
+    if (!s || connect_ipv4(s, address, port, 2000) != 0) {
         if (s) close_socket(s);
         log_printf("CITP connect failed");
         return 0;

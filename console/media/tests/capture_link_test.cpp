@@ -4,10 +4,6 @@
 // selection in messages of at most 100 heads, and drops the link on a damaged header.
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-
 #include <atomic>
 #include <chrono>
 #include <cstdarg>
@@ -29,6 +25,10 @@
 #include "core/show/show_link_seam.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/media/capture_link.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 namespace {
 

@@ -89,6 +89,7 @@ TEST(PeerMessages, EachSentMessageHasItsLayout) {
 }
 
 TEST(PeerMessages, TheHeaderCheckRefusesACookieOrSizeOutOfBounds) {
+    const Bytes good = head("FSEL", text("Sele"), 30);
     struct Case {
         Bytes header;
         msex::HeaderCheck result;
@@ -97,10 +98,8 @@ TEST(PeerMessages, TheHeaderCheckRefusesACookieOrSizeOutOfBounds) {
         {head("FSEL", text("Sele"), 99999), msex::HeaderCheck::ok},
         {head("FSEL", text("Sele"), 100000), msex::HeaderCheck::too_long},
         {head("FSEL", text("Sele"), 23), msex::HeaderCheck::too_short},
-        {text("CITQ") + Bytes(head("FSEL", text("Sele"), 30).begin() + 4, head("FSEL", text("Sele"), 30).end()),
-         msex::HeaderCheck::bad_cookie},
-        {Bytes(head("FSEL", text("Sele"), 30).begin(), head("FSEL", text("Sele"), 30).begin() + 23),
-         msex::HeaderCheck::need_more},
+        {text("CITQ") + Bytes(good.begin() + 4, good.end()), msex::HeaderCheck::bad_cookie},
+        {Bytes(good.begin(), good.begin() + 23), msex::HeaderCheck::need_more},
     };
     for (const Case& c : cases) {
         msex::Header h;
