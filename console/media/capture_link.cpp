@@ -117,7 +117,7 @@ void set_source_flag(bool on) {
 
 void invalid_size() {
     post_command_line_message("Invalid Capture size", true);
-    log_printf("Invalid Capture size - bytes %i size %i", int(cap.fill), int(cap.expected));
+    log_printf_plain("Invalid Capture size - bytes %i size %i", int(cap.fill), int(cap.expected));
     capture_close();
 }
 
@@ -130,7 +130,7 @@ Personality* personality_by_capture_names(const std::string& make, const std::st
 bool patch_from_capture(uint32_t channel, uint32_t head_number, const std::string& make, const std::string& model) {
     Personality* p = personality_by_capture_names(make, model);
     if (!p) {
-        log_printf("Can't find CITP personality %s (%i)", (make + " " + model).c_str(), int(head_number));
+        log_printf_plain("Can't find CITP personality %s (%i)", (make + " " + model).c_str(), int(head_number));
         return false;
     }
     return patch_head(channel, head_number, p) > 0;
@@ -186,7 +186,7 @@ void apply_fixture_list(const uint8_t* message, size_t length) {
 }
 
 void show_live_image(const msex::PeerMessage& m) {
-    log_printf("Got live view image for icon %08lx", static_cast<unsigned long>(cap.snapshot_icon));
+    log_printf_plain("Got live view image for icon %08lx", static_cast<unsigned long>(cap.snapshot_icon));
     if (!cap.snapshot_pending) return;
     cap.snapshot_pending = false;
     QImage image;
@@ -229,14 +229,14 @@ bool capture_connected() { return cap.socket.load(std::memory_order_acquire) > 0
 int capture_connect(uint32_t address, uint16_t port) {
     for (auto& f : cap.name_sent) f = false;
     const uint32_t a = ntohl(address);
-    log_printf("Trying to connect CITP to %i.%i.%i.%i", int(a >> 24), int(a >> 16 & 255), int(a >> 8 & 255), int(a & 255));
+    log_printf_plain("Trying to connect CITP to %i.%i.%i.%i", int(a >> 24), int(a >> 16 & 255), int(a >> 8 & 255), int(a & 255));
     int s = create_socket(AF_INET, SOCK_STREAM, 0);
     if (!s || connect_ipv4(s, address, port, 2000) != 0) {
         if (s) close_socket(s);
-        log_printf("CITP connect failed");
+        log_printf_plain("CITP connect failed");
         return 0;
     }
-    log_printf("CITP connected ok");
+    log_printf_plain("CITP connected ok");
     set_socket_nonblocking(s);
     cap.address = address;
     cap.fill = cap.expected = 0;
@@ -257,14 +257,14 @@ int capture_listen_and_connect() {
             close_socket(cap.udp);
             return 0;
         }
-        log_printf("CITP : Opened broadcast socket");
+        log_printf_plain("CITP : Opened broadcast socket");
     }
     uint8_t datagram[1000];
     uint32_t source = 0;
     const int n = receive_datagram(cap.udp, datagram, sizeof datagram, &source, nullptr);
     if (n >= 0) {
         const uint32_t a = ntohl(source);
-        log_printf("CITP : Received broadcast from %i.%i.%i.%i", int(a >> 24), int(a >> 16 & 255), int(a >> 8 & 255),
+        log_printf_plain("CITP : Received broadcast from %i.%i.%i.%i", int(a >> 24), int(a >> 16 & 255), int(a >> 8 & 255),
                    int(a & 255));
         if (n < 4 || std::memcmp(datagram, "CITP", 4) != 0) return 0;
         // Only a sender the console trusts is followed; anyone else on the network could
@@ -407,7 +407,7 @@ void capture_enter_show() {
     if (!ready()) return;
     const std::string path = current_show_name;
     send_built([&](uint8_t* b, size_t c) { return msex::build_enter_show(b, c, path); }, layer_caex, msex::caex_enter_show);
-    log_printf("Enter show");
+    log_printf_plain("Enter show");
 }
 
 void capture_request_fixture_list() {
@@ -415,7 +415,7 @@ void capture_request_fixture_list() {
     capture_enter_show();
     send_built([](uint8_t* b, size_t c) { return msex::build_caex_request(b, c, msex::caex_fixture_list_request); },
                layer_caex, msex::caex_fixture_list_request);
-    log_printf("Requesting patch xyz");
+    log_printf_plain("Requesting patch xyz");
 }
 
 void capture_refresh_fixture_list() {
@@ -435,7 +435,7 @@ void capture_request_snapshot(uint32_t icon_id) {
     cap.snapshot_pending = true;
     send_built([](uint8_t* b, size_t c) { return msex::build_caex_request(b, c, msex::caex_live_status_request); },
                layer_caex, msex::caex_live_status_request);
-    log_printf("Requesting snapshot %8lx", static_cast<unsigned long>(icon_id));
+    log_printf_plain("Requesting snapshot %8lx", static_cast<unsigned long>(icon_id));
 }
 
 void capture_request_live_image(const uint8_t* status, size_t length) {
@@ -479,7 +479,7 @@ void capture_send_dmx(const engine::DmxFrame& frame) {
         const SendResult r = send_whole(s, message, n);
         if (r == SendResult::full) return;
         if (r == SendResult::failed) {
-            log_printf("Closed CITP socket %i", s);
+            log_printf_plain("Closed CITP socket %i", s);
             int own = s;
             if (cap.socket.compare_exchange_strong(own, 0)) {
                 std::lock_guard<std::mutex> lock(send_mutex);
@@ -521,18 +521,18 @@ void capture_handle_message(const uint8_t* message, size_t length) {
         apply_levels(m);
         break;
     case K::live_status:
-        log_printf("Got CAEX");
+        log_printf_plain("Got CAEX");
         if (m.available) {
-            log_printf("Got live view status message, requesting image");
+            log_printf_plain("Got live view status message, requesting image");
             capture_request_live_image(message, length);
         }
         break;
     case K::live_image:
-        log_printf("Got CAEX");
+        log_printf_plain("Got CAEX");
         show_live_image(m);
         break;
     case K::fixture_list:
-        log_printf("Got CAEX");
+        log_printf_plain("Got CAEX");
         if (apply) apply_fixture_list(message, length);
         break;
     case K::none:
