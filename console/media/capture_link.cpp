@@ -71,6 +71,7 @@ struct CaptureLink {
     std::atomic<bool> engine_active{false}, engine_capture_show{false};
     // The engine thread closed the socket; the GUI thread finishes the close.
     std::atomic<bool> closed_by_engine{false};
+    uint16_t patch_mode_seen = 0;
 };
 CaptureLink cap;
 
@@ -595,6 +596,11 @@ int capture_link_tick() {
         cap.attempted = true;
         if (!capture_connected()) return 0;
     }
+    // Switching the patch mode to 4 starts a full exchange.
+    if (vis_link_type != cap.patch_mode_seen) {
+        cap.patch_mode_seen = vis_link_type;
+        if (vis_link_type == 4) capture_request_patch();
+    }
     uint8_t chunk[8192];
     for (;;) {
         const int s = cap.socket.load(std::memory_order_acquire);
@@ -631,4 +637,5 @@ void reset_capture_link() {
     cap.snapshot_pending = false;
     cap.last_selection.clear();
     cap.preview_sent_last = false;
+    cap.patch_mode_seen = 0;
 }

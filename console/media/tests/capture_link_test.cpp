@@ -25,6 +25,7 @@
 #include "core/show/show_link_seam.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/media/capture_link.h"
+#include "console/windows/icon_cache.h"
 
 #include <QFile>
 #include <QProcess>
@@ -217,6 +218,49 @@ TEST_F(CaptureLink, TwoHundredFiftySelectedHeadsGoOutAsThreeSelections) {
     EXPECT_EQ(log[1], selection(true, 11, 100));
     EXPECT_EQ(log[2], selection(false, 111, 100));
     EXPECT_EQ(log[3], selection(false, 211, 50));
+}
+
+int lines_with(const std::string& text) {
+    std::lock_guard<std::mutex> lock(log_mutex);
+    int n = 0;
+    for (const std::string& l : log_lines) n += l.find(text) != std::string::npos;
+    return n;
+}
+
+TEST_F(CaptureLink, WithNoCaptureListeningTheLocalOneIsTriedAtOnceAndThenEveryThirtyThirdCall) {
+    settings_record_state.universes.flags[2] = universe_capture_link;
+    settings_record_state.universes.third[2] = 0x1;
+    for (int call = 1; call <= 67; ++call) {
+        EXPECT_EQ(capture_listen_and_connect(), 0);
+        if (call == 1) {
+            EXPECT_EQ(lines_with("Trying to connect CITP to 127.0.0.1"), 1);
+        }
+    }
+    EXPECT_EQ(lines_with("Trying to connect CITP to 127.0.0.1"), 3);
+    EXPECT_EQ(lines_with("CITP connect failed"), 3);
+    EXPECT_EQ(lines_with("CITP : Opened broadcast socket"), 1);
+}
+
+TEST_F(CaptureLink, SwitchingToPatchModeFourAsksForTheWholePatchAndAnImageWithoutARequestIsIgnored) {
+    std::snprintf(current_show_name, sizeof current_show_name, "%s", "/shows/capture.sbk");
+    settings_record_state.universes.flags[0] = universe_capture_link;
+    start_fake("record");
+    ASSERT_TRUE(wait_for([] { return capture_connected(); }));
+    const int icons = icon_cache_count;
+    const uint8_t image[] = {'C', 'I', 'T', 'P', 1, 0, 0, 0, 33, 0, 0, 0, 1, 0, 0, 0, 'C', 'A', 'E', 'X',
+                             0x01, 0x02, 0, 0, 2, 4, 0, 0, 0, 0xff, 0xd8, 0xff, 0xe0};
+    capture_handle_message(image, sizeof image);
+    EXPECT_TRUE(logged("Got live view image"));
+    EXPECT_EQ(icon_cache_count, icons);
+    vis_link_type = 4;
+    capture_link_tick();
+    const std::vector<std::string> log = fake_log();
+    std::vector<std::string> kinds;
+    for (const std::string& l : log) kinds.push_back(l.substr(0, l.find(' ', 5)));
+    const std::vector<std::string> expected = {"PINF PNam", "FPTC SPtc", "FINF SFra", "CAEX 20100", "CAEX 20200", "closed"};
+    EXPECT_EQ(kinds, expected);
+    EXPECT_TRUE(logged("Enter show"));
+    EXPECT_TRUE(logged("Requesting patch xyz"));
 }
 
 }  // namespace
