@@ -14,6 +14,7 @@
 
 #include "core/engine/engine_output.h"
 #include "core/files/settings_record.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
@@ -22,6 +23,10 @@
 #include "core/net/peer_trust.h"
 #include "core/platform/socket.h"
 #include "core/show/channel_slots.h"
+#include "core/heads/personality_registry.h"
+#include "core/programmer/tests/test_head_types.h"
+#include "core/show/patch_window.h"
+#include "core/show/selection.h"
 #include "core/show/show_link_seam.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/media/capture_link.h"
@@ -91,6 +96,7 @@ protected:
     }
     void TearDown() override {
         reset_capture_link();
+        drain_engine_queue();   // the link posts the visualiser source, patching its changes
         if (fake.state() != QProcess::NotRunning) {
             fake.kill();
             fake.waitForFinished();
@@ -261,6 +267,26 @@ TEST_F(CaptureLink, SwitchingToPatchModeFourAsksForTheWholePatchAndAnImageWithou
     EXPECT_EQ(kinds, expected);
     EXPECT_TRUE(logged("Enter show"));
     EXPECT_TRUE(logged("Requesting patch xyz"));
+}
+
+TEST_F(CaptureLink, InPatchModeFourCapturesSelectionIsAppliedAndNotSentBack) {
+    console_settings.universe_count = 1;
+    ASSERT_TRUE(allocate_channel_slots());
+    Personality* type = make_test_head_type("Capture Dim", {1});
+    ASSERT_NE(type, nullptr);
+    for (uint32_t n = 1; n <= 3; ++n) ASSERT_GT(patch_head(n, n, type), 0);
+    settings_record_state.universes.flags[0] = universe_capture_link;
+    settings_record_state.universes.third[0] = 0x1;
+    vis_link_type = 4;
+    start_fake("select");
+    ASSERT_TRUE(wait_for([] { return (slot_of(1)->selection_flags & SEL_SELECTED) && (slot_of(3)->selection_flags & SEL_SELECTED); }));
+    EXPECT_FALSE(slot_of(2)->selection_flags & SEL_SELECTED);
+    capture_check_selection();
+    const std::vector<std::string> log = fake_log();
+    deselect_all_heads();
+    reset_channel_slots();
+    clear_personality_list();
+    for (const std::string& l : log) EXPECT_NE(l.rfind("FSEL", 0), 0u) << "sent back: " << l;
 }
 
 }  // namespace
