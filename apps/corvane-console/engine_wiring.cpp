@@ -40,6 +40,7 @@
 #include "console/windows/window_messages.h"
 
 #include <algorithm>
+#include "console/media/capture_link.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ int size_engine(const HookArgs& args) {
 int start_engine(const HookArgs&) {
     install_network_senders();
     install_vis_link_senders();
+    install_capture_sender();
     if (!engine::start_engine()) return 0;
     start_sound_to_light_input();
     return 1;

@@ -5,6 +5,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/show/show_hooks.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/media/capture_link.h"
 #include "console/media/citp_discovery.h"
 #include "console/media/media_servers.h"
 #include "console/media/media_thread.h"
@@ -42,6 +43,8 @@ void connect_media_servers_to_console() {
     s.media_server_check_connection = [](int32_t index) { return media_entry_check_connection(index); };
     s.media_server_request_refresh = [](int32_t index) { media_entry_request_refresh(index); };
     s.set_media_server_entry_address = &set_entry_address;
+    s.send_capture_select = &capture_select_hook;
+    s.send_capture_head_removed = &capture_send_unpatch;
     set_base_stage_function(BaseStage::citp, &citp_receive_ploc);
     set_base_stage_function(BaseStage::media_servers, [] {
         media_thread_watchdog();

@@ -25,6 +25,7 @@
 #include "core/show/keypad_parse.h"
 #include "core/programmer/level_commands.h"
 #include "core/show/users.h"
+#include "console/media/capture_link.h"
 
 namespace {
 
@@ -169,6 +170,7 @@ int show_file_name(const HookArgs& args) {
 int selection_stage() {
     engine::refresh_selection_wings();
     check_selection_for_vis();
+    capture_check_selection();
     return 0;
 }
 

@@ -25,6 +25,7 @@
 #include "vis/vis_hooks.h"
 #include "vis/window/vis_box.h"
 #include "vis/window/vis_window_control.h"
+#include "console/media/capture_link.h"
 
 namespace {
 
@@ -87,9 +88,10 @@ void connect_visualiser_to_console() {
     s.vis_remove_group = &vis_group_removed;
     set_subsystem_hook(SubsystemHook::vis_reset_settings, [](const HookArgs&) { return vis_reset_settings(); });
     set_subsystem_hook(SubsystemHook::vis_reduce_gpu_queue, [](const HookArgs&) { return vis_reduce_gpu_queue(); });
-    // One function a stage: the visualiser DMX link's pass, then the rooms'.
+    // One function a stage: the visualiser DMX link's pass, the Capture link's, then the rooms'.
     set_base_stage_function(BaseStage::vis, [] {
         wyg_link_tick();
+        capture_link_tick();
         return vis_update_rooms();
     });
     register_window_box(plot_window_id, &make_plot_box);

@@ -308,3 +308,303 @@ size_t build_ploc(uint8_t* buffer, size_t capacity, uint16_t port, const std::st
 }
 
 }  // namespace msex
+
+namespace msex {
+
+namespace {
+
+// A bounded reader over one received message: a read past the end marks it failed and gives 0.
+struct Reader {
+    const uint8_t* p;
+    const uint8_t* end;
+    bool ok = true;
+    bool take(size_t n) {
+        if (!ok || size_t(end - p) < n) return ok = false;
+        return true;
+    }
+    uint8_t u8() { return take(1) ? *p++ : 0; }
+    uint16_t u16() {
+        if (!take(2)) return 0;
+        const uint16_t v = read16(p);
+        p += 2;
+        return v;
+    }
+    uint32_t u32() {
+        if (!take(4)) return 0;
+        const uint32_t v = read32(p);
+        p += 4;
+        return v;
+    }
+    float f32() {
+        const uint32_t bits = u32();
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    }
+    void skip(size_t n) {
+        if (take(n)) p += n;
+    }
+    // 8-bit text up to its 0 (or the end of the message).
+    std::string text() {
+        const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(p, 0, size_t(end - p)));
+        const uint8_t* stop = zero ? zero : end;
+        std::string s(reinterpret_cast<const char*>(p), size_t(stop - p));
+        p = zero ? zero + 1 : end;
+        return s;
+    }
+    // 16-bit characters up to a 0 character, as UTF-8; a missing 0 fails.
+    std::string wide_text() {
+        QString s;
+        for (;;) {
+            const uint16_t c = u16();
+            if (!ok || c == 0) break;
+            s.append(QChar(c));
+        }
+        return s.toStdString();
+    }
+};
+
+size_t finish(Writer& w, uint8_t* buffer) { return finish_message(w, buffer) ? w.size() : 0; }
+
+void put_text(Writer& w, const char* text) { w.put_bytes(text, std::strlen(text) + 1); }
+
+}  // namespace
+
+HeaderCheck check_peer_header(const uint8_t* data, size_t size, Header* header, uint32_t* message_code) {
+    if (size < peer_header_size) return HeaderCheck::need_more;
+    if (std::memcmp(data, "CITP", 4) != 0) return HeaderCheck::bad_cookie;
+    const uint32_t length = read32(data + 8);
+    if (length < peer_header_size) return HeaderCheck::too_short;
+    if (length > max_peer_message) return HeaderCheck::too_long;
+    header->length = length;
+    header->content_type = read32(data + 16);
+    *message_code = read32(data + 20);
+    return HeaderCheck::ok;
+}
+
+void begin_peer_message(Writer& w, uint32_t layer, uint32_t code) {
+    w.put_bytes("CITP", 4);
+    w.put8(1);
+    w.put8(0);
+    w.put16(0);
+    w.put32(0);   // size, filled by finish_message
+    w.put16(1);
+    w.put16(0);
+    w.put32(layer);
+    w.put32(code);
+}
+
+size_t build_peer_name(uint8_t* buffer, size_t capacity, const char* name) {
+    Writer w(buffer, capacity);
+    begin_peer_message(w, four_cc("PINF"), four_cc("PNam"));
+    put_text(w, name);
+    return finish(w, buffer);
+}
+
+size_t build_universe_name(uint8_t* buffer, size_t capacity, uint8_t universe, const char* name) {
+    Writer w(buffer, capacity);
+    begin_peer_message(w, four_cc("SDMX"), four_cc("UNam"));
+    w.put8(universe);
+    put_text(w, name);
+    return finish(w, buffer);
+}
+
+size_t build_channel_block(uint8_t* buffer, size_t capacity, uint8_t blind, uint8_t universe, const uint8_t* levels) {
+    Writer w(buffer, capacity);
+    begin_peer_message(w, four_cc("SDMX"), four_cc("ChBk"));
+    w.put8(blind);
+    w.put8(universe);
+    w.put16(0);
+    w.put16(512);
+    w.put_bytes(levels, 512);
+    return finish(w, buffer);
+}
+
+size_t build_selection(uint8_t* buffer, size_t capacity, bool complete, const uint16_t* heads, uint16_t count) {
+    Writer w(buffer, capacity);
+    begin_peer_message(w, four_cc("FSEL"), four_cc("Sele"));
+    w.put8(complete ? 1 : 0);
+    w.put8(0);
+    w.put16(count);
+    for (uint16_t i = 0; i < count; ++i) w.put16(heads[i]);
+    return finish(w, buffer);
+}
+
+size_t build_deselection(uint8_t* buffer, size_t capacity, const uint16_t* heads, uint16_t count) {
+    Writer w(buffer, capacity);
+    begin_peer_message(w, four_cc("FSEL"), four_cc("DeSe"));
+    w.put16(count);
+    for (uint16_t i = 0; i < count; ++i) w.put16(heads[i]);
+    return finish(w, buffer);
+}
+
+size_t build_patch(uint8_t* buffer, size_t capacity, uint16_t head, uint8_t universe, uint16_t channel,
+                   uint16_t channel_count, const char* make, const char* model) {
+    Writer w(buffer, capacity);
+    begin_peer_message(w, four_cc("FPTC"), four_cc("Ptch"));
+    w.put32(0);
+    w.put16(head);
+    w.put8(universe);
+    w.put8(0);
+    w.put16(channel);
+    w.put16(channel_count);
+    put_text(w, make);
+    put_text(w, model);
+    return finish(w, buffer);
+}
+
+size_t build_unpatch(uint8_t* buffer, size_t capacity, uint16_t head) {
+    Writer w(buffer, capacity);
+    begin_peer_message(w, four_cc("FPTC"), four_cc("UPtc"));
+    w.put32(0);
+    w.put16(1);
+    w.put16(head);
+    return finish(w, buffer);
+}
+
+size_t build_patch_request(uint8_t* buffer, size_t capacity) {
+    Writer w(buffer, capacity);
+    begin_peer_message(w, four_cc("FPTC"), four_cc("SPtc"));
+    w.put32(0);
+    w.put16(0);
+    return finish(w, buffer);
+}
+
+size_t build_frame_request(uint8_t* buffer, size_t capacity) {
+    Writer w(buffer, capacity);
+    begin_peer_message(w, four_cc("FINF"), four_cc("SFra"));
+    w.put16(0);
+    return finish(w, buffer);
+}
+
+size_t build_enter_show(uint8_t* buffer, size_t capacity, const std::string& path_utf8) {
+    Writer w(buffer, capacity);
+    begin_peer_message(w, four_cc("CAEX"), caex_enter_show);
+    w.put32(0);
+    w.put_name(path_utf8);
+    return finish(w, buffer);
+}
+
+size_t build_caex_request(uint8_t* buffer, size_t capacity, uint32_t code) {
+    Writer w(buffer, capacity);
+    begin_peer_message(w, four_cc("CAEX"), code);
+    w.put32(0);
+    return finish(w, buffer);
+}
+
+size_t build_live_image_request(uint8_t* buffer, size_t capacity, const uint8_t* camera) {
+    Writer w(buffer, capacity);
+    begin_peer_message(w, four_cc("CAEX"), caex_live_image_request);
+    w.put8(1);
+    w.put16(128);
+    w.put16(128);
+    w.put_bytes(camera, caex_camera_size);
+    return finish(w, buffer);
+}
+
+uint16_t PeerMessage::item(int i) const { return read16(items + 2 * i); }
+
+PeerMessage read_peer_message(const uint8_t* message, size_t length) {
+    PeerMessage m;
+    if (length < peer_header_size) return m;
+    const uint32_t layer = read32(message + 16), code = read32(message + 20);
+    Reader r{message + peer_header_size, message + length};
+    using K = PeerMessage::Kind;
+    const auto take_heads = [&](uint16_t asked) {
+        m.items = r.p;
+        m.count = uint16_t(std::min<size_t>(asked, size_t(r.end - r.p) / 2));
+    };
+    if (layer == four_cc("FPTC") && code == four_cc("SPtc")) {
+        m.kind = K::patch_request;
+    } else if (layer == four_cc("FPTC") && code == four_cc("Ptch")) {
+        r.u32();
+        m.head = r.u16();
+        m.universe = r.u8();
+        r.u8();
+        m.channel = r.u16();
+        m.channel_count = r.u16();
+        if (!r.ok) return m;
+        m.make = r.text();
+        m.model = r.text();
+        m.kind = K::patch;
+    } else if (layer == four_cc("FSEL") && code == four_cc("Sele")) {
+        m.complete = r.u8() != 0;
+        r.u8();
+        const uint16_t asked = r.u16();
+        if (!r.ok) return m;
+        take_heads(asked);
+        m.kind = K::select;
+    } else if (layer == four_cc("FSEL") && code == four_cc("DeSe")) {
+        const uint16_t asked = r.u16();
+        if (!r.ok) return m;
+        take_heads(asked);
+        m.kind = K::deselect;
+    } else if (layer == four_cc("FINF") && code == four_cc("Fram")) {
+        // u16 fixture, u8 filter count, u8 gobo count, then the names, each ended by a line feed.
+        m.head = r.u16();
+        const uint8_t filters = r.u8();
+        r.u8();
+        if (!r.ok || filters == 0 || r.p == r.end) return m;
+        const std::string names = r.text();
+        m.frame_name = names.substr(0, names.find('\n'));
+        m.kind = K::frame_names;
+    } else if (layer == four_cc("SDMX") && code == four_cc("ChBk")) {
+        m.blind = r.u8() != 0;
+        m.universe = r.u8();
+        m.channel = r.u16();
+        const uint16_t asked = r.u16();
+        if (!r.ok) return m;
+        m.data = r.p;
+        m.count = uint16_t(std::min<size_t>(asked, size_t(r.end - r.p)));
+        m.kind = K::channel_block;
+    } else if (layer == four_cc("CAEX") && code == caex_live_status) {
+        if (length < 29 + caex_camera_size) return m;
+        m.available = message[24] != 0;
+        m.camera = message + 29;
+        m.kind = K::live_status;
+    } else if (layer == four_cc("CAEX") && code == caex_live_image) {
+        if (length < 29) return m;
+        m.format = message[24];
+        m.data = message + 29;
+        m.data_size = std::min<size_t>(read32(message + 25), length - 29);
+        m.kind = K::live_image;
+    } else if (layer == four_cc("CAEX") && code == caex_fixture_list) {
+        m.kind = K::fixture_list;
+    }
+    return m;
+}
+
+bool read_fixture_list(const uint8_t* message, size_t length, FixtureList* list) {
+    list->fixtures.clear();
+    if (length < peer_header_size) return false;
+    Reader r{message + peer_header_size, message + length};
+    list->complete = r.u8() == 0;
+    const uint16_t count = r.u16();
+    for (uint16_t i = 0; i < count && r.ok; ++i) {
+        ListedFixture f;
+        r.u32();
+        f.make = r.wide_text();
+        f.model = r.wide_text();
+        f.mode = r.wide_text();
+        f.channel_count = r.u16();
+        r.u8();
+        const uint8_t extras = r.u8();
+        for (uint8_t k = 0; k < extras && r.ok; ++k) {
+            r.u8();
+            r.skip(r.u16());
+        }
+        f.patched = r.u8() != 0;
+        f.universe = r.u8();
+        f.channel = r.u16();
+        r.wide_text();
+        r.u16();
+        r.wide_text();
+        r.wide_text();
+        for (float& v : f.position) v = r.f32();
+        for (float& v : f.rotation) v = r.f32();
+        if (r.ok) list->fixtures.push_back(std::move(f));
+    }
+    return r.ok;
+}
+
+}  // namespace msex

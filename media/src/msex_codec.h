@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace msex {
 
@@ -152,5 +153,94 @@ constexpr size_t stream_frame_header_size = 38;
 
 // "PINF"/"PLoc": the listening port, "MediaServer", the name and the state.
 size_t build_ploc(uint8_t* buffer, size_t capacity, uint16_t port, const std::string& name, const char* state);
+
+// ---- The visualiser link: CITP messages with a four-letter message code after the layer code
+// (24-byte header), and the visualiser's CAEX extension, whose codes are numbers.
+constexpr size_t peer_header_size = 24;
+// The longest message the console takes from the visualiser.
+constexpr uint32_t max_peer_message = 99999;
+constexpr uint32_t caex_enter_show = 0x00020100;
+constexpr uint32_t caex_fixture_list_request = 0x00020200;
+constexpr uint32_t caex_fixture_list = 0x00020201;
+constexpr uint32_t caex_live_status_request = 0x00000100;
+constexpr uint32_t caex_live_status = 0x00000101;
+constexpr uint32_t caex_live_image_request = 0x00000200;
+constexpr uint32_t caex_live_image = 0x00000201;
+constexpr size_t caex_camera_size = 24;
+
+// The header check of a peer message: cookie "CITP" and a size from 24 to 99999. The header's
+// content type is the layer code; message_code the code at offset 20.
+HeaderCheck check_peer_header(const uint8_t* data, size_t size, Header* header, uint32_t* message_code);
+// Writes the 24-byte header (size filled by finish_message).
+void begin_peer_message(Writer& w, uint32_t layer, uint32_t code);
+
+// The messages the console sends; each gives its length, 0 when it does not fit.
+size_t build_peer_name(uint8_t* buffer, size_t capacity, const char* name);                    // PINF PNam
+size_t build_universe_name(uint8_t* buffer, size_t capacity, uint8_t universe, const char* name);  // SDMX UNam
+size_t build_channel_block(uint8_t* buffer, size_t capacity, uint8_t blind, uint8_t universe,
+                           const uint8_t* levels);                                              // SDMX ChBk, 512
+size_t build_selection(uint8_t* buffer, size_t capacity, bool complete, const uint16_t* heads, uint16_t count);
+size_t build_deselection(uint8_t* buffer, size_t capacity, const uint16_t* heads, uint16_t count);
+size_t build_patch(uint8_t* buffer, size_t capacity, uint16_t head, uint8_t universe, uint16_t channel,
+                   uint16_t channel_count, const char* make, const char* model);                // FPTC Ptch
+size_t build_unpatch(uint8_t* buffer, size_t capacity, uint16_t head);                          // FPTC UPtc
+size_t build_patch_request(uint8_t* buffer, size_t capacity);                                   // FPTC SPtc
+size_t build_frame_request(uint8_t* buffer, size_t capacity);                                   // FINF SFra
+size_t build_enter_show(uint8_t* buffer, size_t capacity, const std::string& path_utf8);
+// The CAEX requests that carry only a u32 0: fixture list and live-view status.
+size_t build_caex_request(uint8_t* buffer, size_t capacity, uint32_t code);
+size_t build_live_image_request(uint8_t* buffer, size_t capacity, const uint8_t* camera);
+
+// One whole message from the visualiser, read without going past its length. Counts are cut to
+// what the message holds.
+struct PeerMessage {
+    enum class Kind {
+        none,
+        patch_request,   // FPTC SPtc
+        patch,           // FPTC Ptch
+        select,          // FSEL Sele
+        deselect,        // FSEL DeSe
+        frame_names,     // FINF Fram
+        channel_block,   // SDMX ChBk
+        live_status,     // CAEX 0x101
+        live_image,      // CAEX 0x201
+        fixture_list     // CAEX 0x20201
+    } kind = Kind::none;
+    uint16_t head = 0;
+    uint8_t universe = 0;
+    uint16_t channel = 0;          // patch: within the universe; levels: the first
+    uint16_t channel_count = 0;
+    std::string make, model;       // patch
+    std::string frame_name;        // the first filter name
+    bool complete = false;         // select
+    bool blind = false;            // levels
+    uint16_t count = 0;            // heads or levels carried
+    const uint8_t* items = nullptr;
+    uint16_t item(int i) const;    // the i-th head number
+    bool available = false;        // live status
+    const uint8_t* camera = nullptr;
+    uint8_t format = 0;            // live image
+    const uint8_t* data = nullptr;
+    size_t data_size = 0;
+};
+PeerMessage read_peer_message(const uint8_t* message, size_t length);
+
+// One fixture of the CAEX fixture list, the fields the console uses.
+struct ListedFixture {
+    std::string make, model, mode;
+    uint16_t channel_count = 0;
+    bool patched = false;
+    uint8_t universe = 0;
+    uint16_t channel = 0;
+    float position[3] = {};
+    float rotation[3] = {};   // radians
+};
+struct FixtureList {
+    bool complete = false;
+    std::vector<ListedFixture> fixtures;
+};
+// The list from a whole CAEX 0x20201 message; false when it ends inside a fixture (the fixtures
+// read before it are kept).
+bool read_fixture_list(const uint8_t* message, size_t length, FixtureList* list);
 
 }  // namespace msex

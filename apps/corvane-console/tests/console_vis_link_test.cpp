@@ -1,7 +1,8 @@
 // The started console's visualiser DMX link: universes flagged for the Wyg link go out as
 // 527-byte "ZOVR" packets of type 1 to the console's broadcast address on port 4912, read by a
 // socket in a network namespace of its own. A universe that does not change goes out only on its
-// refresh tick, about once a second or two, not on every tick.
+// refresh tick, about once a second or two, not on every tick. A show named "capture" links to a
+// Capture visualiser on this computer (TCP 4811) and feeds it its first three universes.
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "core/net/zovr_packet.h"
@@ -11,7 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -84,6 +91,72 @@ TEST_F(ConsoleVisLinkTest, WygUniversesGoOutAsZovrTypeOneAndAnUnchangedOneOnlyOn
     for (size_t i = 1; i < fifth.size(); ++i)
         EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(fifth[i] - fifth[i - 1]).count(), 800)
             << "universe 5 went out between its refresh ticks";
+}
+
+TEST_F(ConsoleVisLinkTest, ACaptureShowFeedsTheLocalCaptureItsFirstThreeUniverses) {
+    ShowFolderSpec spec;
+    spec.home = home;
+    spec.show_name = "capture";
+    spec.ip_address = "127.0.0.1";
+    spec.subnet_mask = "255.0.0.0";
+    spec.activate_playbacks = 1;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(server, 0);
+    const int on = 1;
+    ::setsockopt(server, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(4811);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(server, 1), 0);
+    console = start_console_program(home, home + "/console-output.txt");
+    ASSERT_GT(console, 0);
+
+    pollfd p{server, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 25000), 1) << "the console never connected\n" << console_text();
+    const int link = ::accept(server, nullptr, nullptr);
+    ::close(server);
+    ASSERT_GE(link, 0);
+
+    // Message by message: layer and code at 16 and 20, the size at 8.
+    std::vector<uint8_t> stream;
+    std::vector<std::string> kinds;
+    std::map<int, uint8_t> first_level;
+    const auto end = clock_type::now() + std::chrono::seconds(25);
+    while (clock_type::now() < end && !(first_level.count(0) && first_level[0] == 255)) {
+        pollfd r{link, POLLIN, 0};
+        if (::poll(&r, 1, 200) != 1) continue;
+        uint8_t chunk[4096];
+        const ssize_t n = ::read(link, chunk, sizeof chunk);
+        if (n <= 0) break;
+        stream.insert(stream.end(), chunk, chunk + n);
+        while (stream.size() >= 24) {
+            ASSERT_EQ(std::memcmp(stream.data(), "CITP", 4), 0);
+            const uint32_t size = stream[8] | stream[9] << 8 | stream[10] << 16 | uint32_t(stream[11]) << 24;
+            ASSERT_GE(size, 24u);
+            if (stream.size() < size) break;
+            const std::string kind(reinterpret_cast<const char*>(stream.data()) + 16, 8);
+            kinds.push_back(kind);
+            if (kind == "SDMXChBk") {
+                ASSERT_EQ(size, 542u);
+                EXPECT_LT(stream[25], 3) << "universe index " << int(stream[25]) << " is not one of the first three";
+                first_level[stream[25]] = stream[30];
+            }
+            stream.erase(stream.begin(), stream.begin() + size);
+        }
+    }
+    ::close(link);
+    ASSERT_FALSE(kinds.empty()) << console_text();
+    EXPECT_EQ(kinds[0], "PINFPNam");
+    EXPECT_EQ(first_level[0], 255) << "universe 1 never carried the cue\n" << console_text();
+    stop_console_program(console);   // the log is complete once the program stopped
+    const std::string text = console_text();
+    EXPECT_NE(text.find("Trying to connect CITP to 127.0.0.1"), std::string::npos) << text;
+    EXPECT_NE(text.find("CITP connected ok"), std::string::npos) << text;
 }
 
 }  // namespace

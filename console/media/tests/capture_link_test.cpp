@@ -1,0 +1,292 @@
+// The Capture link against a fake visualiser written from its messages (Python, on 127.0.0.1:4811
+// inside the test's own network namespace): the console finds it on this computer or by its
+// broadcast (only from a trusted sender), names and sends the marked universes, sends its
+// selection in messages of at most 100 heads, and drops the link on a damaged header.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdarg>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/engine/engine_output.h"
+#include "core/files/settings_record.h"
+#include "core/files/tests/engine_queue_drain.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
+#include "core/input/core_startup.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/shell_state.h"
+#include "core/net/peer_trust.h"
+#include "core/platform/socket.h"
+#include "core/show/channel_slots.h"
+#include "core/heads/personality_registry.h"
+#include "core/programmer/tests/test_head_types.h"
+#include "core/show/patch_window.h"
+#include "core/show/selection.h"
+#include "core/show/show_link_seam.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/media/capture_link.h"
+#include "console/windows/icon_cache.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+std::atomic<uint32_t> fast_ticks{1000};
+uint32_t fast_tick() { return fast_ticks += 70; }   // every pass may retry the connection
+
+std::mutex log_mutex;
+std::vector<std::string> log_lines;
+void mirror(bool, const char* format, va_list args) {
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, args);
+    std::lock_guard<std::mutex> lock(log_mutex);
+    log_lines.emplace_back(line);
+}
+bool logged(const std::string& text) {
+    std::lock_guard<std::mutex> lock(log_mutex);
+    for (const std::string& l : log_lines)
+        if (l.find(text) != std::string::npos) return true;
+    return false;
+}
+
+template <typename Condition>
+bool wait_for(Condition done, int seconds = 10) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        capture_link_tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+std::string hex_of(const std::string& text) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : text) out += {digits[c >> 4], digits[c & 15]};
+    return out;
+}
+
+class CaptureLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        set_engine_tick_source(&fast_tick, nullptr);
+        set_console_log_mirror(&mirror);
+        {
+            std::lock_guard<std::mutex> lock(log_mutex);
+            log_lines.clear();
+        }
+        reset_peer_trust();
+        console_settings.universe_count = 5;
+        for (uint32_t u = 0; u < max_universes; ++u) {
+            settings_record_state.universes.flags[u] = 0;
+            settings_record_state.universes.third[u] = 0;
+        }
+        current_show_name[0] = 0;
+        vis_link_type = 0;
+        clear_recent_command_line_messages();
+    }
+    void TearDown() override {
+        reset_capture_link();
+        drain_engine_queue();   // the link posts the visualiser source, patching its changes
+        if (fake.state() != QProcess::NotRunning) {
+            fake.kill();
+            fake.waitForFinished();
+        }
+        set_console_log_mirror(nullptr);
+        set_engine_tick_source(nullptr, nullptr);
+        current_show_name[0] = 0;
+    }
+    void start_fake(const char* mode) {
+        const QString ready = dir.path() + "/ready";
+        fake.start(CORVANE_PYTHON, {QString(CORVANE_SOURCE_DIR) + "/console/media/tests/capture_fake.py", mode, ready,
+                                    dir.path() + "/log"});
+        ASSERT_TRUE(fake.waitForStarted());
+        for (int i = 0; i < 500 && !QFile::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(QFile::exists(ready)) << fake.readAllStandardError().toStdString();
+    }
+    // The fake's log lines once it has seen the connection close.
+    std::vector<std::string> fake_log() {
+        capture_close();
+        std::vector<std::string> lines;
+        wait_for([&] {
+            QFile f(dir.path() + "/log");
+            if (!f.open(QIODevice::ReadOnly)) return false;
+            const QByteArray all = f.readAll();
+            if (!all.endsWith("closed\n")) return false;
+            lines.clear();
+            for (const QByteArray& l : all.split('\n'))
+                if (!l.isEmpty()) lines.push_back(l.toStdString());
+            return true;
+        });
+        return lines;
+    }
+    QTemporaryDir dir;
+    QProcess fake;
+};
+
+TEST_F(CaptureLink, ACaptureShowConnectsLocallyAndSendsUniversesOneToThreeNamedFirst) {
+    std::snprintf(current_show_name, sizeof current_show_name, "%s/capture.shw", "/shows");
+    start_fake("record");
+    ASSERT_TRUE(wait_for([] { return capture_connected(); }));
+    EXPECT_TRUE(logged("Trying to connect CITP to 127.0.0.1"));
+    EXPECT_TRUE(logged("CITP connected ok"));
+
+    std::vector<uint8_t> levels(5 * 512);
+    for (size_t i = 0; i < levels.size(); ++i) levels[i] = uint8_t(i / 512 + 1);
+    engine::DmxFrame frame{};
+    frame.output = levels.data();
+    frame.universe_count = 5;
+    frame.tick = 34;
+    capture_send_dmx(frame);
+
+    const std::vector<std::string> log = fake_log();
+    std::vector<std::string> expected = {"PINF PNam 40 " + hex_of(std::string("Keldwyn Corvane", 16))};
+    for (int u = 0; u < 3; ++u) {
+        const std::string name = "Keldwyn Corvane U" + std::to_string(u + 1);
+        expected.push_back("SDMX UNam " + std::to_string(26 + name.size()) + " " + hex_of(std::string(1, char(u))) +
+                           hex_of(name + std::string(1, '\0')));
+        expected.push_back("SDMX ChBk 542 00" + hex_of(std::string(1, char(u))) + "00000002" +
+                           hex_of(std::string(512, char(u + 1))));
+    }
+    expected.push_back("closed");
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(CaptureLink, ADamagedHeaderClosesTheLink) {
+    for (const char* mode : {"bad_size", "bad_cookie"}) {
+        SCOPED_TRACE(mode);
+        settings_record_state.universes.flags[1] = universe_capture_link;
+        settings_record_state.universes.third[1] = 0x1;   // Capture runs on this computer
+        start_fake(mode);
+        ASSERT_TRUE(wait_for([] { return capture_connected(); }));
+        ASSERT_TRUE(wait_for([] { return !capture_connected(); }));
+        bool shown = false;
+        for (const CommandLineMessage& m : recent_command_line_messages()) shown |= m.text == "Invalid Capture size";
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(logged(std::string("Invalid Capture size - bytes 24 size ") + (mode[4] == 's' ? "100000" : "30")));
+        fake.waitForFinished();
+        reset_capture_link();
+        QFile::remove(dir.path() + "/ready");
+    }
+}
+
+TEST_F(CaptureLink, ABroadcastIsFollowedOnlyFromATrustedSender) {
+    settings_record_state.universes.flags[0] = universe_capture_link;   // not on this computer
+    start_fake("broadcast");
+    ASSERT_TRUE(wait_for([] { return logged("Refused Capture link from untrusted 127.0.0.1"); }));
+    EXPECT_FALSE(capture_connected());
+    ASSERT_TRUE(allow_peer(make_ipv4(127, 0, 0, 1)));
+    ASSERT_TRUE(wait_for([] { return capture_connected(); }));
+    EXPECT_TRUE(logged("CITP : Received broadcast from 127.0.0.1"));
+}
+
+TEST_F(CaptureLink, TwoHundredFiftySelectedHeadsGoOutAsThreeSelections) {
+    console_settings.universe_count = 1;
+    ASSERT_TRUE(allocate_channel_slots());
+    ChannelSlot* previous = nullptr;
+    for (uint32_t ch = 1; ch <= 250; ++ch) {
+        ChannelSlot& s = channel_slot_table[ch];
+        s.channel = ch;
+        s.head_number = ch + 10;
+        s.selection_flags = SEL_SELECTED;
+        if (previous) previous->next_selected = &s;
+        else selected_head_first = &s;
+        previous = &s;
+    }
+    selected_head_last = previous;
+    settings_record_state.universes.flags[0] = universe_capture_link;
+    settings_record_state.universes.third[0] = 0x1;
+    vis_link_type = 1;
+    start_fake("record");
+    ASSERT_TRUE(wait_for([] { return capture_connected(); }));
+    capture_check_selection();
+    capture_check_selection();   // unchanged: nothing more
+    const std::vector<std::string> log = fake_log();
+    selected_head_first = selected_head_last = nullptr;
+    reset_channel_slots();
+    ASSERT_EQ(log.size(), 5u);
+    const auto selection = [](bool complete, uint32_t first, uint32_t count) {
+        std::string payload = complete ? "0100" : "0000";
+        const auto word = [](uint32_t v) { return hex_of(std::string{char(v & 255), char(v >> 8)}); };
+        payload += word(count);
+        for (uint32_t k = 0; k < count; ++k) payload += word(first + k);
+        return "FSEL Sele " + std::to_string(28 + 2 * count) + " " + payload;
+    };
+    EXPECT_EQ(log[1], selection(true, 11, 100));
+    EXPECT_EQ(log[2], selection(false, 111, 100));
+    EXPECT_EQ(log[3], selection(false, 211, 50));
+}
+
+int lines_with(const std::string& text) {
+    std::lock_guard<std::mutex> lock(log_mutex);
+    int n = 0;
+    for (const std::string& l : log_lines) n += l.find(text) != std::string::npos;
+    return n;
+}
+
+TEST_F(CaptureLink, WithNoCaptureListeningTheLocalOneIsTriedAtOnceAndThenEveryThirtyThirdCall) {
+    settings_record_state.universes.flags[2] = universe_capture_link;
+    settings_record_state.universes.third[2] = 0x1;
+    for (int call = 1; call <= 67; ++call) {
+        EXPECT_EQ(capture_listen_and_connect(), 0);
+        if (call == 1) {
+            EXPECT_EQ(lines_with("Trying to connect CITP to 127.0.0.1"), 1);
+        }
+    }
+    EXPECT_EQ(lines_with("Trying to connect CITP to 127.0.0.1"), 3);
+    EXPECT_EQ(lines_with("CITP connect failed"), 3);
+    EXPECT_EQ(lines_with("CITP : Opened broadcast socket"), 1);
+}
+
+TEST_F(CaptureLink, SwitchingToPatchModeFourAsksForTheWholePatchAndAnImageWithoutARequestIsIgnored) {
+    std::snprintf(current_show_name, sizeof current_show_name, "%s", "/shows/capture.sbk");
+    settings_record_state.universes.flags[0] = universe_capture_link;
+    start_fake("record");
+    ASSERT_TRUE(wait_for([] { return capture_connected(); }));
+    const int icons = icon_cache_count;
+    const uint8_t image[] = {'C', 'I', 'T', 'P', 1, 0, 0, 0, 33, 0, 0, 0, 1, 0, 0, 0, 'C', 'A', 'E', 'X',
+                             0x01, 0x02, 0, 0, 2, 4, 0, 0, 0, 0xff, 0xd8, 0xff, 0xe0};
+    capture_handle_message(image, sizeof image);
+    EXPECT_TRUE(logged("Got live view image"));
+    EXPECT_EQ(icon_cache_count, icons);
+    vis_link_type = 4;
+    capture_link_tick();
+    const std::vector<std::string> log = fake_log();
+    std::vector<std::string> kinds;
+    for (const std::string& l : log) kinds.push_back(l.substr(0, l.find(' ', 5)));
+    const std::vector<std::string> expected = {"PINF PNam", "FPTC SPtc", "FINF SFra", "CAEX 20100", "CAEX 20200", "closed"};
+    EXPECT_EQ(kinds, expected);
+    EXPECT_TRUE(logged("Enter show"));
+    EXPECT_TRUE(logged("Requesting patch xyz"));
+}
+
+TEST_F(CaptureLink, InPatchModeFourCapturesSelectionIsAppliedAndNotSentBack) {
+    console_settings.universe_count = 1;
+    ASSERT_TRUE(allocate_channel_slots());
+    Personality* type = make_test_head_type("Capture Dim", {1});
+    ASSERT_NE(type, nullptr);
+    for (uint32_t n = 1; n <= 3; ++n) ASSERT_GT(patch_head(n, n, type), 0);
+    settings_record_state.universes.flags[0] = universe_capture_link;
+    settings_record_state.universes.third[0] = 0x1;
+    vis_link_type = 4;
+    start_fake("select");
+    ASSERT_TRUE(wait_for([] { return (slot_of(1)->selection_flags & SEL_SELECTED) && (slot_of(3)->selection_flags & SEL_SELECTED); }));
+    EXPECT_FALSE(slot_of(2)->selection_flags & SEL_SELECTED);
+    capture_check_selection();
+    const std::vector<std::string> log = fake_log();
+    deselect_all_heads();
+    reset_channel_slots();
+    clear_personality_list();
+    for (const std::string& l : log) EXPECT_NE(l.rfind("FSEL", 0), 0u) << "sent back: " << l;
+}
+
+}  // namespace
