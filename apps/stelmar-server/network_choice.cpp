@@ -9,10 +9,17 @@
 #include <QComboBox>
 #include <QVariant>
 #include <arpa/inet.h>
+#include <atomic>
+#include <mutex>
 
 namespace {
 
 std::vector<InterfaceAddress> (*interface_lister)() = nullptr;
+// The window changes the interface on the GUI thread while the capture DMX thread sends: the
+// senders read these copies.
+std::mutex take_lock;
+std::atomic<uint32_t> active_address{0};
+std::atomic<uint32_t> active_broadcast{0};
 
 }  // namespace
 
@@ -21,6 +28,7 @@ std::vector<InterfaceAddress> listed_interfaces() { return interface_lister ? in
 void set_interface_lister(std::vector<InterfaceAddress> (*lister)()) { interface_lister = lister; }
 
 void take_server_interface(uint32_t address, uint32_t mask) {
+    std::lock_guard<std::mutex> held(take_lock);
     output_engine.ip_address = address;
     output_engine.subnet_mask = mask;
     // Broadcasts go to the new network without re-opening the Art-Net socket.
@@ -30,9 +38,13 @@ void take_server_interface(uint32_t address, uint32_t mask) {
     small_status_state.media_server_address = ntohl(address);
     small_status_state.media_server_mask = ntohl(mask);
     citp_set_interface(address);
+    active_broadcast = address | ~mask;
+    active_address = address;
 }
 
-uint32_t server_interface_address() { return output_engine.ip_address; }
+uint32_t server_interface_address() { return active_address; }
+
+uint32_t server_broadcast_address() { return active_broadcast; }
 
 void choose_server_interface(const std::vector<InterfaceAddress>& interfaces) {
     const InterfaceAddress chosen = choose_default_interface(interfaces);

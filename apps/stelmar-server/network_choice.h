@@ -19,6 +19,8 @@ void set_interface_lister(std::vector<InterfaceAddress> (*lister)());
 void take_server_interface(uint32_t address, uint32_t mask);
 // The active address (network byte order), 0 before one is taken.
 uint32_t server_interface_address();
+// Its broadcast address (address OR NOT mask), where the DMX outputs send.
+uint32_t server_broadcast_address();
 // The automatic choice among the interfaces that are up (choose_default_interface), taken.
 void choose_server_interface(const std::vector<InterfaceAddress>& interfaces);
 // Lists the entries of interfaces that are up, other than 0.0.0.0 and 127.0.0.1, as

@@ -188,10 +188,10 @@ void DMXOutputEngine::send() {
         const int u = settings_.start_universe + i;
         const uint8_t* data = buffer_.data() + 512 * size_t(i);
         if (settings_.protocol == DmxProtocol::ArtNet) {
-            send_artnet_dmx_universe(data, artnet_state.broadcast_address, uint16_t(u), 0, true);
+            send_artnet_dmx_universe(data, server_broadcast_address(), uint16_t(u), 0, true);
         } else {
             uint8_t cid[16];
-            build_acn_component_id(cid, output_engine.ip_address);
+            build_acn_component_id(cid, server_interface_address());
             uint8_t packet[sacn_packet_size];
             const size_t n = build_sacn_packet(packet, cid, 100, sacn_sequence[u]++, uint16_t(u), data);
             send_datagram(sacn_socket, sacn_multicast_group(uint32_t(u)), 5568, packet, n);
