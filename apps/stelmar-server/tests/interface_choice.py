@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End to end, under Xvfb in a network namespace of its own whose loopback carries two more
-addresses: `stelmar-server -s` takes the interface its status file names and announces itself
-from it; when that address leaves the machine the capture window's list moves the server to the
+addresses: the media player picks the later one walked and announces itself from it;
+`stelmar-server -s` takes the interface its status file names and announces itself from it; when that address leaves the machine the capture window's list moves the server to the
 other one, the announcements follow, and tystatus.dat keeps the new interface at the stop."""
 import os, shutil, signal, socket, subprocess, sys, tempfile, time
 
@@ -38,6 +38,22 @@ def announced_from(address, seconds=15):
 
 env = dict(os.environ, HOME=work, QT_QPA_PLATFORM='xcb', STELMAR_CITP_ANNOUNCE='%s:%d' % ANNOUNCE,
            ASAN_OPTIONS='detect_leaks=0')
+def stop(server):
+    server.send_signal(signal.SIGTERM)
+    try:
+        check(server.wait(20) == 0, 'SIGTERM ends with exit code 0')
+    except subprocess.TimeoutExpired:
+        server.kill()
+        server.wait()
+        check(False, 'the server did not stop')
+
+server = subprocess.Popen([program], cwd=work, env=env)
+try:
+    ok, seen = announced_from(SECOND)
+    check(ok, 'the player announces from the later address %s (seen from %s)' % (SECOND, seen))
+finally:
+    stop(server)
+
 server = subprocess.Popen([program, '-s'], cwd=work, env=env)
 try:
     ok, seen = announced_from(FIRST)
@@ -46,13 +62,7 @@ try:
     ok, seen = announced_from(SECOND)
     check(ok, 'PLoc from %s once %s is gone (seen from %s)' % (SECOND, FIRST, seen))
 finally:
-    server.send_signal(signal.SIGTERM)
-    try:
-        check(server.wait(20) == 0, 'SIGTERM ends with exit code 0')
-    except subprocess.TimeoutExpired:
-        server.kill()
-        server.wait()
-        check(False, 'the server did not stop')
+    stop(server)
 try:
     saved = open(os.path.join(work, 'tystatus.dat')).read()
 except OSError:
