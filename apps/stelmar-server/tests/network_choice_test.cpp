@@ -113,6 +113,8 @@ TEST_F(NetworkChoice, TheAnnouncementLeavesFromTheChosenAddress) {
     int peer = create_socket(AF_INET, SOCK_DGRAM, 0);
     ASSERT_NE(peer, 0);
     ASSERT_TRUE(bind_socket(peer, inet_addr("127.0.0.1"), 0));
+    const timeval patience{5, 0};   // a lost datagram fails the test instead of hanging it
+    ASSERT_EQ(setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience), 0);
     sockaddr_in bound{};
     socklen_t length = sizeof bound;
     ASSERT_EQ(getsockname(peer, reinterpret_cast<sockaddr*>(&bound), &length), 0);
