@@ -137,7 +137,7 @@ TEST_F(NetworkChoice, TheAnnouncementLeavesFromTheChosenAddress) {
     close_socket(peer);
 }
 
-// The window's list by clicks: picking the second entry makes it the server's interface; when the
+// The window's list by the operator's input: picking the second entry makes it the server's interface; when the
 // active address leaves the machine the first listed entry takes over at the next refresh.
 TEST_F(NetworkChoice, TheCaptureWindowListChoosesAndFollowsTheMachine) {
     machine = {entry("eth0", "192.168.1.5", "255.255.255.0"), entry("eth1", "10.0.0.7", "255.0.0.0")};
@@ -147,14 +147,13 @@ TEST_F(NetworkChoice, TheCaptureWindowListChoosesAndFollowsTheMachine) {
     auto* combo = window.findChild<QComboBox*>("networkCombo");
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->currentText(), "eth0 192.168.1.5");
+    // A click opens the list; the operator steps to the second entry and takes it.
     QTest::mouseClick(combo, Qt::LeftButton);
     QAbstractItemView* list = combo->view();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
-    const QRect second = list->visualRect(list->model()->index(1, 0));
-    // The list takes a release only once the pointer has moved in it (the opening click's own
-    // release is not a choice).
-    QTest::mouseMove(list->viewport(), second.center());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!list->window()->isVisible(), 5000);
     EXPECT_EQ(combo->currentText(), "eth1 10.0.0.7");
     EXPECT_EQ(server_interface_address(), inet_addr("10.0.0.7"));
     EXPECT_EQ(artnet_state.broadcast_address, inet_addr("10.255.255.255"));
