@@ -187,11 +187,14 @@ void dispatch(int slot, const uint8_t* message, size_t length) {
 }
 
 // A datagram socket for the announcements and stream frames, sending from the server's interface.
+// A refusal is said once per address: the socket is tried again at every send.
 int open_sending_socket() {
+    static uint32_t refused_address = 0;
     int s = create_socket(AF_INET, SOCK_DGRAM, 0);
     if (!s || interface_address == 0) return s;
     if (!bind_socket(s, interface_address, 0) || !set_multicast_interface(s, interface_address)) {
-        log_line("CITP could not set multicast i/f");
+        if (refused_address != interface_address) log_line("CITP could not set multicast i/f");
+        refused_address = interface_address;
         close_socket(s);
     }
     return s;
