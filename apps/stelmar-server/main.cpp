@@ -5,6 +5,7 @@
 #include "apps/stelmar-server/capture/capture_window.h"
 #include "apps/stelmar-server/capture/controller.h"
 #include "apps/stelmar-server/capture/dmx_output.h"
+#include "apps/stelmar-server/network_choice.h"
 #include "apps/stelmar-server/server_msex.h"
 #include "apps/stelmar-server/server_startup.h"
 #include "apps/stelmar-server/server_wiring.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QApplication>
 #include <QMessageBox>
+#include <arpa/inet.h>
 #include <cstdio>
 #include <exception>
 
@@ -75,6 +77,9 @@ int run_capture_mode(QApplication& app) {
     small_status_state.media_server_address = 0;
     small_status_state.media_server_mask = 0;
     ScreenCapture::load_capture_status();
+    // The interface of the last run (none when the file holds none); the capture window moves to
+    // the first listed one when the machine does not have it.
+    take_server_interface(htonl(small_status_state.media_server_address), htonl(small_status_state.media_server_mask));
     ScreenCapture::start_dmx_engine_thread();
     ScreenCapture::Window window;
     start_capture_msex_service(&window);

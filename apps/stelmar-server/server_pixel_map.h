@@ -1,16 +1,10 @@
 #pragma once
-// The stand-alone server has no console settings: its pixel-map output goes to the network of
-// the host's first non-loopback interface (loopback alone when it has none), as directed
-// broadcast through the server's own Art-Net socket.
-#include "core/platform/network_interfaces.h"
-
+// The stand-alone server's pixel-map output goes to the network of the server's interface
+// (network_choice.h), as directed broadcast through the server's own Art-Net socket.
 #include <cstdint>
-#include <vector>
 
-// The interface the pixel maps are sent on; a zero address when the host has none.
-InterfaceAddress pixel_map_interface(const std::vector<InterfaceAddress>& interfaces);
-// Takes that network as the Art-Net network and sends through socket (bound to UDP 6454);
-// false when the host has no IPv4 interface or there is no socket.
+// Sends the pixel maps through socket (bound to UDP 6454) to the broadcast address of the
+// interface the server has taken; false when it has taken none or there is no socket.
 bool open_pixel_map_network(int socket);
 // The address the pixel maps are sent from, once the network is open; 0 before.
 uint32_t pixel_map_source_address();

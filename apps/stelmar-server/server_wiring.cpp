@@ -3,6 +3,7 @@
 #include "apps/stelmar-server/server_dmx_input.h"
 #include "apps/stelmar-server/server_msex.h"
 #include "media/library/index_at_start.h"
+#include "apps/stelmar-server/network_choice.h"
 #include "apps/stelmar-server/server_pixel_map.h"
 #include "apps/stelmar-server/server_startup.h"
 #include "media/src/ffmpeg_log.h"
@@ -51,6 +52,8 @@ bool start_media_engine(QString* error) {
         delete player;
         return false;
     }
+    // The server's interface, chosen afresh at every start of this mode.
+    choose_server_interface(host_interface_addresses());
     if (open_pixel_map_network(dmx_input->artnetSocket())) dmx_input->ignoreOwnOutput(pixel_map_source_address());
     player->showWindow();
     // Consoles browse the player over CITP/MSEX; the timer ends with the player.

@@ -55,6 +55,9 @@ Connection connections[msex_connection_slots];
 int listener = 0;
 uint16_t listen_port = 0;
 int announce_socket = 0;
+// The server's own interface address (network byte order; 0 before one is chosen): the
+// announcements and stream frames leave from it, so consoles see the server where it listens.
+uint32_t interface_address = 0;
 uint64_t last_announce_ms = 0;
 uint8_t reply[msex::message_capacity];
 uint8_t thumbnail_data[msex::max_thumbnail_data];
@@ -183,6 +186,20 @@ void dispatch(int slot, const uint8_t* message, size_t length) {
     }
 }
 
+// A datagram socket for the announcements and stream frames, sending from the server's interface.
+// A refusal is said once per address: the socket is tried again at every send.
+int open_sending_socket() {
+    static uint32_t refused_address = 0;
+    int s = create_socket(AF_INET, SOCK_DGRAM, 0);
+    if (!s || interface_address == 0) return s;
+    if (!bind_socket(s, interface_address, 0) || !set_multicast_interface(s, interface_address)) {
+        if (refused_address != interface_address) log_line("CITP could not set multicast i/f");
+        refused_address = interface_address;
+        close_socket(s);
+    }
+    return s;
+}
+
 }  // namespace
 
 void citp_server_reset(const MsexServerSettings& s) {
@@ -196,6 +213,15 @@ void citp_server_reset(const MsexServerSettings& s) {
     listen_port = 0;
     last_announce_ms = platform::monotonic_ms();
     settings = s;
+}
+
+void citp_set_interface(uint32_t address) {
+    std::lock_guard<std::recursive_mutex> lock(server_mutex);
+    if (address == interface_address) return;
+    interface_address = address;
+    // Opened again from the new address at their next send.
+    close_socket(announce_socket);
+    close_socket(stream_socket);
 }
 
 bool citp_server_listen() {
@@ -323,7 +349,7 @@ void msex_service_connection(int slot) {
 }
 
 bool citp_send_ploc() {
-    if (!announce_socket) announce_socket = create_socket(AF_INET, SOCK_DGRAM, 0);
+    if (!announce_socket) announce_socket = open_sending_socket();
     if (!announce_socket) return false;
     std::string host = settings.host_name;
     if (host.empty()) {
@@ -373,7 +399,7 @@ namespace {
 // went out in this tick already or there is no socket.
 bool claim_frame(int source) {
     if (source < 0 || source >= stream_sources) return false;
-    if (!stream_socket) stream_socket = create_socket(AF_INET, SOCK_DGRAM, 0);
+    if (!stream_socket) stream_socket = open_sending_socket();
     if (!stream_socket) return false;
     const uint64_t tick = platform::monotonic_ms() / tick_ms;
     if (streams[source].last_sent_tick == tick) return false;

@@ -1,5 +1,6 @@
 #include "media/src/stelmar_window.h"
 
+#include "core/output/output_seams.h"
 #include "media/src/audio_sink.h"
 #include "media/src/composed_frame_source.h"
 #include "media/src/configuration.h"
@@ -302,7 +303,8 @@ void StelmarWindow::openSettings() {
     SmSettingsDialog dialog(this);
     dialog.setUniverse(int(configuration_->dmxUniverse()));
     dialog.setProtocol(configuration_->dmxProtocol());
-    dialog.setIpAddressText(configuration_->ipAddress().toString());
+    // The address the program works on, as the network interface choice set it.
+    dialog.setIpAddressText(ip_address_text(output_engine.ip_address));
     if (control_window_shown_ && control_window_) {
         const QPoint at = control_window_->geometry().topLeft() + QPoint(100, 100);
         move_widget_on_screen(&dialog, at.x(), at.y());

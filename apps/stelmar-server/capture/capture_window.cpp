@@ -3,8 +3,11 @@
 #include "apps/stelmar-server/capture/controller.h"
 #include "apps/stelmar-server/capture/edit_widget.h"
 #include "apps/stelmar-server/capture/feed.h"
+#include "apps/stelmar-server/network_choice.h"
 
+#include <QComboBox>
 #include <QEvent>
+#include <QTimerEvent>
 #include <QVariant>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,6 +63,14 @@ Window::Window(QWidget* parent) : QMainWindow(parent) {
     buttons->addWidget(add);
     buttons->addWidget(remove);
     column->addLayout(buttons);
+    auto* network = new QHBoxLayout();
+    auto* networkLabel = new QLabel(tr("Network Interface"), central);
+    networkCombo_ = new QComboBox(central);
+    networkCombo_->setObjectName(QStringLiteral("networkCombo"));
+    networkLabel->setBuddy(networkCombo_);
+    network->addWidget(networkLabel);
+    network->addWidget(networkCombo_, 1);
+    column->addLayout(network);
     editWidget_ = new EditWidget(central);
     column->addWidget(editWidget_);
     setCentralWidget(central);
@@ -67,6 +78,16 @@ Window::Window(QWidget* parent) : QMainWindow(parent) {
     connect(remove, &QPushButton::clicked, this, &Window::removeFeed);
     connect(Controller::instance(), &Controller::feedsChanged, this, &Window::populateFeeds);
     populateFeeds();
+    fill_network_interface_combo(networkCombo_, listed_interfaces());
+    connect(networkCombo_, QOverload<int>::of(&QComboBox::activated), this, &Window::setInterface);
+    refreshTimerId_ = startTimer(2000, Qt::CoarseTimer);
+}
+
+void Window::setInterface(int) { apply_network_interface_combo(networkCombo_); }
+
+void Window::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != refreshTimerId_) return QMainWindow::timerEvent(event);
+    if (fill_network_interface_combo(networkCombo_, listed_interfaces())) apply_network_interface_combo(networkCombo_);
 }
 
 void Window::populateFeeds() {

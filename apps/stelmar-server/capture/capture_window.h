@@ -3,6 +3,7 @@
 // that add a feed and remove the selected one, and the editor of the selected feed.
 #include <QMainWindow>
 
+class QComboBox;
 class QHBoxLayout;
 
 namespace ScreenCapture {
@@ -19,14 +20,20 @@ public slots:
     void addFeed();
     void removeFeed();
     void setSelected(bool force, uint feedId);
+    // Makes the network list's current entry the server's interface (the index is not used).
+    void setInterface(int);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Every 2 s: lists the interfaces again and moves to the first when the active one is gone.
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     EditWidget* editWidget_ = nullptr;
     QHBoxLayout* feedsLayout_ = nullptr;
     int selectedFeed_ = 0;
+    QComboBox* networkCombo_ = nullptr;
+    int refreshTimerId_ = 0;
 };
 
 }  // namespace ScreenCapture

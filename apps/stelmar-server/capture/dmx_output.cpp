@@ -4,8 +4,7 @@
 #include "core/output/sacn_codec.h"
 
 #include "apps/stelmar-server/capture/dmx_output.h"
-#include "apps/stelmar-server/server_pixel_map.h"
-#include "core/files/small_status_files.h"
+#include "apps/stelmar-server/network_choice.h"
 #include "core/platform/socket.h"
 #include "core/platform/thread_name.h"
 #include "media/src/media_log.h"
@@ -34,22 +33,16 @@ Ready sacn_ready = Ready::untried;
 int sacn_socket = 0;
 uint8_t sacn_sequence[max_output_universes + 1];
 
-// The network of the status file's "en" record, else the first interface as the pixel maps take it.
-void choose_interface() {
-    if (small_status_state.media_server_address != 0) {
-        output_engine.ip_address = htonl(small_status_state.media_server_address);
-        output_engine.subnet_mask = htonl(small_status_state.media_server_mask);
-    } else {
-        const InterfaceAddress chosen = pixel_map_interface(host_interface_addresses());
-        output_engine.ip_address = chosen.address;
-        output_engine.subnet_mask = chosen.mask;
-    }
+// A socket opened with no interface would stay closed for the run: take the automatic choice
+// when the server has none yet.
+void ensure_interface() {
+    if (server_interface_address() == 0) choose_server_interface(host_interface_addresses());
 }
 
 bool make_ready(DmxProtocol protocol) {
     if (protocol == DmxProtocol::ArtNet) {
         if (artnet_ready == Ready::untried) {
-            choose_interface();
+            ensure_interface();
             open_artnet_socket();
             artnet_ready = artnet_state.socket != 0 ? Ready::ok : Ready::failed;
             if (artnet_ready == Ready::ok) enable_socket_broadcast(artnet_state.socket);
@@ -58,7 +51,7 @@ bool make_ready(DmxProtocol protocol) {
     }
     if (protocol == DmxProtocol::Sacn) {
         if (sacn_ready == Ready::untried) {
-            choose_interface();
+            ensure_interface();
             sacn_socket = create_socket(AF_INET, SOCK_DGRAM, 0);
             sacn_ready = sacn_socket ? Ready::ok : Ready::failed;
         }
@@ -195,10 +188,10 @@ void DMXOutputEngine::send() {
         const int u = settings_.start_universe + i;
         const uint8_t* data = buffer_.data() + 512 * size_t(i);
         if (settings_.protocol == DmxProtocol::ArtNet) {
-            send_artnet_dmx_universe(data, artnet_state.broadcast_address, uint16_t(u), 0, true);
+            send_artnet_dmx_universe(data, server_broadcast_address(), uint16_t(u), 0, true);
         } else {
             uint8_t cid[16];
-            build_acn_component_id(cid, output_engine.ip_address);
+            build_acn_component_id(cid, server_interface_address());
             uint8_t packet[sacn_packet_size];
             const size_t n = build_sacn_packet(packet, cid, 100, sacn_sequence[u]++, uint16_t(u), data);
             send_datagram(sacn_socket, sacn_multicast_group(uint32_t(u)), 5568, packet, n);

@@ -1,3 +1,4 @@
+#include "core/output/output_seams.h"
 #include "media/src/stelmar_window.h"
 
 #include "media/src/audio_sink.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -278,8 +280,10 @@ TEST_F(StandAloneWindowTest, TheControlWindowOpensAtTheFirstShowAndCarriesTheMen
 
 TEST_F(StandAloneWindowTest, TheSettingsDialogAppliesOnlyWhenAccepted) {
     configuration.setDmxUniverse(4);
+    output_engine.ip_address = 0x0900a8c0;   // 192.168.0.9, the interface the program works on
     StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
     when_shown<SmSettingsDialog>([](SmSettingsDialog& d) {
+        EXPECT_EQ(d.findChild<QLabel*>("ipAddressLabel")->text(), "192.168.0.9");
         auto* combo = d.findChild<QComboBox*>("protocolComboBox");
         combo->setFocus();
         QTest::keyClick(combo, Qt::Key_Down);   // sACN: universe 4 shows as 5
@@ -304,6 +308,7 @@ TEST_F(StandAloneWindowTest, TheSettingsDialogAppliesOnlyWhenAccepted) {
     window.openSettings();
     EXPECT_EQ(configuration.dmxUniverse(), 8u);   // sACN's 9
     EXPECT_EQ(configuration.dmxProtocol(), 1u);
+    output_engine.ip_address = 0;
 }
 
 TEST_F(StandAloneWindowTest, CancellingTheWindowDialogAfterLiveChangesRestoresTheWindow) {

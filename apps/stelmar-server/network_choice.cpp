@@ -1,0 +1,77 @@
+#include "apps/stelmar-server/network_choice.h"
+
+#include "core/files/small_status_files.h"
+#include "core/output/artnet.h"
+#include "core/output/output_seams.h"
+#include "media/src/file_utils.h"
+#include "media/src/msex_server.h"
+
+#include <QComboBox>
+#include <QVariant>
+#include <arpa/inet.h>
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+std::vector<InterfaceAddress> (*interface_lister)() = nullptr;
+// The window changes the interface on the GUI thread while the capture DMX thread sends: the
+// senders read these copies.
+std::mutex take_lock;
+std::atomic<uint32_t> active_address{0};
+std::atomic<uint32_t> active_broadcast{0};
+
+}  // namespace
+
+std::vector<InterfaceAddress> listed_interfaces() { return interface_lister ? interface_lister() : host_interface_addresses(); }
+
+void set_interface_lister(std::vector<InterfaceAddress> (*lister)()) { interface_lister = lister; }
+
+void take_server_interface(uint32_t address, uint32_t mask) {
+    std::lock_guard<std::mutex> held(take_lock);
+    output_engine.ip_address = address;
+    output_engine.subnet_mask = mask;
+    // Broadcasts go to the new network without re-opening the Art-Net socket.
+    artnet_state.own_address = address;
+    artnet_state.broadcast_address = address | ~mask;
+    // The status file keeps the address with its first octet in the high byte.
+    small_status_state.media_server_address = ntohl(address);
+    small_status_state.media_server_mask = ntohl(mask);
+    citp_set_interface(address);
+    active_broadcast = address | ~mask;
+    active_address = address;
+}
+
+uint32_t server_interface_address() { return active_address; }
+
+uint32_t server_broadcast_address() { return active_broadcast; }
+
+void choose_server_interface(const std::vector<InterfaceAddress>& interfaces) {
+    const InterfaceAddress chosen = choose_default_interface(interfaces);
+    take_server_interface(chosen.address, chosen.mask);
+}
+
+bool fill_network_interface_combo(QComboBox* combo, const std::vector<InterfaceAddress>& interfaces) {
+    combo->clear();
+    int active = -1;
+    for (const InterfaceAddress& a : interfaces) {
+        if (!a.up || a.address == 0 || a.address == htonl(INADDR_LOOPBACK)) continue;
+        const quint64 data = quint64(a.mask) << 32 | a.address;
+        combo->addItem(QString("%5 %1").arg(ip_address_text(a.address)).arg(QString::fromLocal8Bit(a.name)),
+                       QVariant::fromValue(data));
+        if (a.address == server_interface_address()) active = combo->count() - 1;
+    }
+    if (active < 0) return true;
+    combo->setCurrentIndex(active);
+    return false;
+}
+
+bool apply_network_interface_combo(QComboBox* combo) {
+    const QVariant data = combo->currentData();
+    if (!data.isValid()) return false;
+    const quint64 value = data.toULongLong();
+    const uint32_t address = uint32_t(value), mask = uint32_t(value >> 32);
+    if (address == server_interface_address()) return false;
+    take_server_interface(address, mask);
+    return true;
+}

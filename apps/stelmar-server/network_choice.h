@@ -1,0 +1,32 @@
+#pragma once
+// The stand-alone server's network identity: the interface it works on, chosen automatically at
+// start-up or by the operator from a list of the machine's interfaces. The choice moves
+// everything on the network at once: the own address, mask and broadcast address of the DMX
+// protocols, the address kept in the status file and the interface the CITP announcements and
+// stream frames leave from.
+#include "core/platform/network_interfaces.h"
+
+#include <cstdint>
+#include <vector>
+
+class QComboBox;
+
+// The machine's interface entries as the lists below read them: host_interface_addresses, unless
+// a test hands a table of its own (null restores the host's).
+std::vector<InterfaceAddress> listed_interfaces();
+void set_interface_lister(std::vector<InterfaceAddress> (*lister)());
+// Makes address and mask (network byte order) the server's interface.
+void take_server_interface(uint32_t address, uint32_t mask);
+// The active address (network byte order), 0 before one is taken.
+uint32_t server_interface_address();
+// Its broadcast address (address OR NOT mask), where the DMX outputs send.
+uint32_t server_broadcast_address();
+// The automatic choice among the interfaces that are up (choose_default_interface), taken.
+void choose_server_interface(const std::vector<InterfaceAddress>& interfaces);
+// Lists the entries of interfaces that are up, other than 0.0.0.0 and 127.0.0.1, as
+// "name address" with the address in the low and the mask in the high 32 bits of the entry's
+// data. False when the entry of the active address was found and made current (the last such
+// entry), true otherwise, also when nothing was listed.
+bool fill_network_interface_combo(QComboBox* combo, const std::vector<InterfaceAddress>& interfaces);
+// Makes the combo's current entry the active interface: true when the address changed.
+bool apply_network_interface_combo(QComboBox* combo);

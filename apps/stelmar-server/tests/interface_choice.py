@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""End to end, under Xvfb in a network namespace of its own whose loopback carries two more
+addresses: the media player picks the later one walked and announces itself from it;
+`stelmar-server -s` takes the interface its status file names and announces itself from it; when that address leaves the machine the capture window's list moves the server to the
+other one, the announcements follow, and tystatus.dat keeps the new interface at the stop."""
+import os, shutil, signal, socket, subprocess, sys, tempfile, time
+
+program = sys.argv[1]
+FIRST, SECOND, ANNOUNCE = '127.10.0.1', '127.10.0.2', ('127.10.0.9', 4809)
+work = tempfile.mkdtemp()
+os.makedirs(os.path.join(work, 'show'))
+failures = []
+def check(ok, what):
+    if not ok: failures.append(what)
+
+for address in (FIRST, SECOND):
+    subprocess.run(['ip', 'addr', 'add', address + '/8', 'dev', 'lo'], check=True)
+with open(os.path.join(work, 'tystatus.dat'), 'w') as f:
+    f.write('\\ Tessary status file\n\\ \nV,0055,"Stelmar 1";\n'
+            'ef,00,0,100,100,200,100,1,143,64,05,"Stage",1;\nen,7f0a0001,ff000000;\n')
+
+listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+listener.bind(ANNOUNCE)
+listener.settimeout(1)
+
+def announced_from(address, seconds=15):
+    """True once a PLoc arrives from address; the sources seen on the way for the report."""
+    seen, end = [], time.time() + seconds
+    while time.time() < end:
+        try:
+            data, (source, _) = listener.recvfrom(2000)
+        except socket.timeout:
+            continue
+        if data[16:24] != b'PINFPLoc': continue
+        if source == address: return True, seen
+        seen.append(source)
+    return False, seen
+
+env = dict(os.environ, HOME=work, QT_QPA_PLATFORM='xcb', STELMAR_CITP_ANNOUNCE='%s:%d' % ANNOUNCE,
+           ASAN_OPTIONS='detect_leaks=0')
+def stop(server):
+    server.send_signal(signal.SIGTERM)
+    try:
+        check(server.wait(20) == 0, 'SIGTERM ends with exit code 0')
+    except subprocess.TimeoutExpired:
+        server.kill()
+        server.wait()
+        check(False, 'the server did not stop')
+
+server = subprocess.Popen([program], cwd=work, env=env)
+try:
+    ok, seen = announced_from(SECOND)
+    check(ok, 'the player announces from the later address %s (seen from %s)' % (SECOND, seen))
+finally:
+    stop(server)
+
+server = subprocess.Popen([program, '-s'], cwd=work, env=env)
+try:
+    ok, seen = announced_from(FIRST)
+    check(ok, 'PLoc from the status file\'s interface %s (seen from %s)' % (FIRST, seen))
+    subprocess.run(['ip', 'addr', 'del', FIRST + '/8', 'dev', 'lo'], check=True)
+    ok, seen = announced_from(SECOND)
+    check(ok, 'PLoc from %s once %s is gone (seen from %s)' % (SECOND, FIRST, seen))
+finally:
+    stop(server)
+try:
+    saved = open(os.path.join(work, 'tystatus.dat')).read()
+except OSError:
+    saved = ''
+check('\nen,7f0a0002,ff000000;\n' in saved, 'tystatus.dat keeps the new interface: ' + saved)
+shutil.rmtree(work, ignore_errors=True)
+for f in failures: print('FAILED:', f)
+sys.exit(1 if failures else 0)
