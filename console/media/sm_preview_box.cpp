@@ -17,6 +17,13 @@ struct AdjustedOption {
     void (SmPixmapOptions::*set)(float);
 };
 
+// The first read of a grid never fed gives it its starting layer (the whole output): the view
+// and the layer steps start from that one, not from the empty record.
+unsigned startedLayer(SmPixmapOptions& o) {
+    o.isEnabled();
+    return o.layer();
+}
+
 QString flip_text(bool x, bool y) {
     if (x && y) return QStringLiteral("Flip X+Y");
     if (x) return QStringLiteral("Flip X");
@@ -133,9 +140,7 @@ void SmPreviewBox::setMode(Mode m) {
 void SmPreviewBox::showGridLayer() {
     if (!options_->gridExists()) return;
     try {
-        // The first read of a grid never fed gives it its starting layer; the view shows that one.
-        options_->isEnabled();
-        showLayer(int(options_->layer()));
+        showLayer(int(startedLayer(*options_)));
     } catch (const SmPixmapGridDeletedException&) {
         showNoGrid(true);
     }
@@ -178,6 +183,7 @@ void SmPreviewBox::selectGrid(int n) {
 }
 
 void SmPreviewBox::showNoGrid(bool missing) {
+    grid_missing_ = missing;
     grid_action_->setEncoderText(1, missing ? QStringLiteral("No grid") : QString());
     for (CvAction* a : option_actions_) {
         a->setEnabled(!missing);
@@ -211,6 +217,8 @@ void SmPreviewBox::refreshValues() {
         showNoGrid(true);
         return;
     }
+    // The grid has come (back) since "No grid" was shown: the encoders take it again.
+    if (grid_missing_) return showNoGrid(false);
     CvAction* enabled = option_actions_[Enabled];
     enabled->setEncoderText(2, v.enabled ? QStringLiteral("On") : QStringLiteral("Off"));
     // The bit alone: setChecked would report a toggle and switch the feed again.
@@ -233,7 +241,7 @@ void SmPreviewBox::editOptions(const std::function<void(SmPixmapOptions&)>& edit
 
 void SmPreviewBox::stepLayer(int step) {
     editOptions([this, step](SmPixmapOptions& o) {
-        int l = int(o.layer()) + step;
+        int l = int(startedLayer(o)) + step;
         if (l <= 0) l = 10;
         if (l > 10) l = 1;
         o.setLayer(unsigned(l));

@@ -63,6 +63,7 @@ private:
 
     int grid_ = 1;
     SmPixmapOptions* options_;
+    bool grid_missing_ = false;   // "No grid" is shown
     int preview_layer_ = 10;
     SmPixmapWindow* view_;
     Mode mode_ = Preview;

@@ -420,6 +420,14 @@ TEST_F(PixmapSetup, EachUnitOfTurnMovesALevelOrAnEdgeByOnePercentWithinItsRange)
 }
 
 TEST_F(PixmapSetup, TheLayerEncoderStepsOncePerFifteenUnitsAndItsPressSteps) {
+    // A grid made while the box is in Setup mode, never fed and not yet painted: up from the whole output.
+    click(201);
+    make_pixmap_grid(1, 2, 2);
+    turn(402, 15);
+    EXPECT_EQ(options().layer(), 1u);
+    clear_pixmap_grids();
+    grid = make_pixmap_grid(1, 4, 2);
+    click(202);
     click(201);
     EXPECT_EQ(options().layer(), 10u);   // a grid never fed starts on the whole output
     EXPECT_EQ(box->view()->layer(), 9u);
@@ -504,6 +512,14 @@ TEST_F(PixmapSetup, AMissingGridShowsNoGridAndTheGridStillSteps) {
     EXPECT_EQ(legend(400), "Grid|No grid|10");
     EXPECT_EQ(legend(404), "Red|adjust|");
     EXPECT_FALSE(box->encoderAction(4)->isEnabled());
+    // Made again (a show loaded, the grid window): the next paint takes it up.
+    make_pixmap_grid(10, 3, 3);
+    SmPixmapOptions::forGrid(10)->setRed(0.2f);
+    box->grab();
+    EXPECT_EQ(legend(400), "Grid||10");
+    EXPECT_EQ(legend(404), "Red|adjust|51");
+    turn(404, 10);
+    EXPECT_NEAR(SmPixmapOptions::forGrid(10)->red(), 0.3f, 1e-5);
 }
 
 TEST(PixmapWindow, LayersAboveNineAndMatricesChangeNothing) {
