@@ -1,6 +1,7 @@
-// The 3D view's shader path drawing one frame of N lit beams over N head bodies at 1280 x 720, on
-// Mesa's software renderer: the renderer's draw and the wait for its fence. Needs an X display;
-// without one the benchmark starts an Xvfb of its own.
+// The 3D view drawing one frame of N lit beams over N head bodies at 1280 x 720, on Mesa's
+// software renderer, on the shader path (the renderer's draw and the wait for its fence) and on
+// the fixed-function path (which finishes its frame itself). Needs an X display; without one the
+// benchmark starts an Xvfb of its own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
+#include "vis/gl_resources.h"
 #include <QSurfaceFormat>
 
 #include "apps/corvane-console/tests/virtual_display.h"
@@ -23,15 +25,12 @@ namespace {
 
 using namespace Vis;
 
-struct GlSetup {
+struct Display {
     VirtualDisplay display;
     std::unique_ptr<QGuiApplication> app;
-    std::unique_ptr<QOffscreenSurface> surface;
-    std::unique_ptr<QOpenGLContext> context;
-    SharedRenderDataGL3 shared;
     bool ready = false;
 
-    GlSetup() {
+    Display() {
         if (!std::getenv("DISPLAY")) {
             if (!tool_on_path("Xvfb") || !display.start()) return;
             setenv("DISPLAY", display.name.c_str(), 1);
@@ -41,26 +40,44 @@ struct GlSetup {
         static char name[] = "bench_vis_render";
         static char* argv[] = {name, nullptr};
         app = std::make_unique<QGuiApplication>(argc, argv);
+        ready = true;
+    }
+};
+
+// A context of the path's kind on an offscreen surface: 3.3 core, or 2.0 compatibility.
+struct GlSetup {
+    std::unique_ptr<QOffscreenSurface> surface;
+    std::unique_ptr<QOpenGLContext> context;
+    SharedRenderDataGL3 shared;
+    FramebufferFunctions framebuffers;
+    bool ready = false;
+
+    explicit GlSetup(bool gl3) {
+        static Display display;
+        if (!display.ready) return;
         QSurfaceFormat format;
-        format.setVersion(3, 3);
-        format.setProfile(QSurfaceFormat::CoreProfile);
+        format.setVersion(gl3 ? 3 : 2, gl3 ? 3 : 0);
+        format.setProfile(gl3 ? QSurfaceFormat::CoreProfile : QSurfaceFormat::CompatibilityProfile);
         format.setDepthBufferSize(24);
         surface = std::make_unique<QOffscreenSurface>();
         surface->setFormat(format);
         surface->create();
         context = std::make_unique<QOpenGLContext>();
         context->setFormat(format);
-        ready = context->create() && context->makeCurrent(surface.get()) && shared.create();
+        ready = context->create() && context->makeCurrent(surface.get()) && (gl3 ? shared.create() : framebuffers.resolve());
     }
+    bool makeCurrent() { return ready && context->makeCurrent(surface.get()); }
 };
 
-GlSetup& gl_setup() {
-    static GlSetup s;
+GlSetup& gl_setup(bool gl3) {
+    static GlSetup shader(true), fixed(false);
+    GlSetup& s = gl3 ? shader : fixed;
+    s.makeCurrent();
     return s;
 }
 
 // A room of 20 x 8 m seen from the audience, with N heads in rows 3 m up, each beam lit.
-void fill_room(RoomRenderer& r, int heads) {
+void fill_room(RoomRenderer& r, int heads, bool gl3) {
     r.clearObjects();
     RenderData& rd = r.renderData;
     rd.viewportWidth = 1280, rd.viewportHeight = 720;
@@ -71,7 +88,7 @@ void fill_room(RoomRenderer& r, int heads) {
     rd.projection.perspective(30, 1280.0f / 720.0f, 1, 100);
     rd.vpMatrix = rd.projection * rd.view;
     rd.setRoomDimensions({20, 6, 8});
-    rd.glPath = 1;
+    rd.glPath = gl3 ? 1 : 0;
     r.dimensions = rd.roomDimensions;
     r.rebuildRoomBox();
     FixtureBody body;
@@ -103,13 +120,13 @@ void fill_room(RoomRenderer& r, int heads) {
 }
 
 void BM_VisGl3FrameOfBeams(benchmark::State& state) {
-    GlSetup& s = gl_setup();
+    GlSetup& s = gl_setup(true);
     if (!s.ready) {
         state.SkipWithError("no OpenGL 3.3 context (needs an X display or Xvfb)");
         return;
     }
     RoomRenderer r;
-    fill_room(r, int(state.range(0)));
+    fill_room(r, int(state.range(0)), true);
     if (!r.initialiseGL3() || !r.renderGL3(s.shared)) {
         state.SkipWithError("the renderer did not draw");
         return;
@@ -125,4 +142,22 @@ void BM_VisGl3FrameOfBeams(benchmark::State& state) {
 
 }  // namespace
 
+void BM_VisGl2FrameOfBeams(benchmark::State& state) {
+    GlSetup& s = gl_setup(false);
+    if (!s.ready) {
+        state.SkipWithError("no OpenGL 2.0 context with framebuffer objects (needs an X display or Xvfb)");
+        return;
+    }
+    RoomRenderer r;
+    fill_room(r, int(state.range(0)), false);
+    if (!r.initialiseGL2(s.framebuffers) || !r.renderGL2(s.framebuffers)) {
+        state.SkipWithError("the renderer did not draw");
+        return;
+    }
+    for (auto _ : state) r.renderGL2(s.framebuffers);
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    r.shutdownGL2(s.framebuffers);
+}
+
+BENCHMARK(BM_VisGl2FrameOfBeams)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VisGl3FrameOfBeams)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -22,6 +22,7 @@ struct RenderData {
     float roomDiagonal = 0;
     QVector3D roomDimensions;
     float beamBrightness = 1;
+    float roomBrightness = 1;
     uint32_t renderOptions = 0;
     int32_t viewportWidth = 1, viewportHeight = 1;
     QMatrix4x4 projection, beamProjection, view, viewRotMatrix, vpMatrix, beamVpMatrix;

@@ -1,6 +1,7 @@
 #include "vis/room_renderer.h"
 
 #include "vis/mesh_primitives.h"
+#include "vis/moving_meshes.h"
 #include "vis/room_object.h"
 
 namespace Vis {
@@ -13,7 +14,7 @@ void RoomRenderer::clearObjects() {
     beamRecords.clear();
     objectData.clear();
     beams.clear();
-    roomBox = {};
+    roomBox = roomFloor = roomWall = {};
     renderData.version = 0;
 }
 
@@ -28,8 +29,25 @@ void RoomRenderer::rebuildRoomBox() {
     DrawRange wall;
     appendBox(roomBox, geometry, floor, floor_at);
     appendBox(wall, geometry, rear, rear_at);
+    roomFloor = roomBox;
+    roomWall = wall;
     geometry.appendRange(roomBox, wall);
     roomBox.texture = 15;
+}
+
+std::vector<QVector3D> RoomRenderer::recordPaint(size_t records, std::vector<const FixtureMesh*>& heads) const {
+    // Fixtures wear their meshes' paint; every other record stays white under its texture.
+    std::vector<QVector3D> paint(records, QVector3D(1, 1, 1));
+    for (const std::unique_ptr<ObjectMesh>& m : meshes) {
+        if (!m) continue;
+        if (m->dataIndex < paint.size()) paint[m->dataIndex] = m->colour;
+        if (const auto* yoked = dynamic_cast<const YokedMesh*>(m.get()); yoked && yoked->yokeDataIndex < paint.size())
+            paint[yoked->yokeDataIndex] = m->colour;
+        m->collectLensHeads(heads);
+    }
+    for (const FixtureMesh* head : heads)
+        if (head->dataIndex < paint.size()) paint[head->dataIndex] = head->colour;
+    return paint;
 }
 
 void RoomRenderer::addObjectMesh(const RoomObject& o, const TextureLoader& loader, PreviewImageMap* previews) {

@@ -21,7 +21,9 @@
 
 namespace Vis {
 
+class FixtureMesh;
 class RoomObject;
+struct FramebufferFunctions;
 struct SharedRenderDataGL3;
 struct SelectId;
 
@@ -44,6 +46,8 @@ public:
     void addObjectMesh(const RoomObject& object, const TextureLoader& loader, PreviewImageMap* previews);
     ObjectMesh* mesh(uint32_t itemId) const { return itemId < meshes.size() ? meshes[itemId].get() : nullptr; }
     void writeAllMatrices();
+    // The colour each object record is drawn in, and the heads whose lenses are drawn.
+    std::vector<QVector3D> recordPaint(size_t records, std::vector<const FixtureMesh*>& heads) const;
 
     // Shader path, on the render thread with the context current. Initialising creates the vertex
     // array, the frame buffer and its targets; false when the targets are incomplete.
@@ -58,6 +62,13 @@ public:
     // The select id under a pixel of the last frame (origin bottom left); waits for the frame.
     SelectId readSelectIdGL3(int x, int y);
     void shutdownGL3();
+
+    // Fixed-function path, on the render thread with a compatibility context current: the frame
+    // goes into the output texture through the resolved framebuffer entry points.
+    bool initialiseGL2(const FramebufferFunctions& fb);
+    bool renderGL2(const FramebufferFunctions& fb);
+    QImage outputImageGL2(const FramebufferFunctions& fb);
+    void shutdownGL2(const FramebufferFunctions& fb);
 
     RenderData renderData;   // the copy; its version is the one last copied
     bool viewProjectionChanged = false;
@@ -74,6 +85,7 @@ public:
     BodyMeshCache bodyMeshes;
     GeometryBuffer geometry;
     DrawRange roomBox;
+    DrawRange roomFloor, roomWall;   // the box's two parts, shaded apart on the fixed-function path
     bool drawRoomBox = true;
 
     // The shader path's own GL objects.
@@ -82,6 +94,7 @@ public:
     unsigned selectIdTexture = 0;
     unsigned outputTexture = 0;
     unsigned depthBuffer = 0;
+    unsigned depthTexture = 0;   // fixed-function path
     unsigned objectBuffer = 0;
     unsigned beamBuffer = 0;
     int outputWidth = 0, outputHeight = 0;

@@ -133,7 +133,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
         put_matrix(box.modelMatrix, QMatrix4x4());
         box.wireColour[0] = box.wireColour[1] = box.wireColour[2] = 0.5f;
         // Walls and floor in a dim grey, so the lit objects stand out from them.
-        box.attachColour[0] = box.attachColour[1] = box.attachColour[2] = 0.25f;
+        box.attachColour[0] = box.attachColour[1] = box.attachColour[2] = 0.25f * renderData.roomBrightness;
         box.attachColour[3] = 1;
         write_record_range(box, roomBox);
     }
@@ -158,18 +158,8 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     gl->glDisable(GL_BLEND);
     gl->glDisable(GL_CULL_FACE);
 
-    // Fixtures wear their meshes' paint; every other record stays white under its texture.
-    std::vector<QVector3D> paint(objects.size(), QVector3D(1, 1, 1));
     std::vector<const FixtureMesh*> heads;
-    for (const std::unique_ptr<ObjectMesh>& m : meshes) {
-        if (!m) continue;
-        if (m->dataIndex < paint.size()) paint[m->dataIndex] = m->colour;
-        if (const auto* yoked = dynamic_cast<const YokedMesh*>(m.get()); yoked && yoked->yokeDataIndex < paint.size())
-            paint[yoked->yokeDataIndex] = m->colour;
-        m->collectLensHeads(heads);
-    }
-    for (const FixtureMesh* head : heads)
-        if (head->dataIndex < paint.size()) paint[head->dataIndex] = head->colour;
+    const std::vector<QVector3D> paint = recordPaint(objects.size(), heads);
 
     shared.object->bind();
     gl->glActiveTexture(GL_TEXTURE0);

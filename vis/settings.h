@@ -25,7 +25,7 @@ struct ConsoleVisSettings {
     float roomBrightness = 1.0f;
     float beamBrightness = 0.5f;
     uint32_t reportOptions = 0;
-    uint32_t renderOptions = 0;
+    uint32_t renderOptions = 0x400;   // the shader renderer; "Use old renderer" clears it
     uint32_t projection = 0;
     uint16_t source = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "console/setup/setup_window.h"
 #include "console/shell/panel_input.h"
+#include "core/files/settings_record.h"
 #include "core/input/base_task.h"
 #include "core/input/console_services.h"
 #include "core/input/core_startup.h"
@@ -18,6 +19,7 @@
 #include "core/output/remote_transport.h"
 #include "core/output/scene_setter.h"
 #include "core/output/serial_ports.h"
+#include "core/output/universe_settings.h"
 #include "core/output/usb_interface_senders.h"
 
 namespace {
@@ -53,8 +55,9 @@ void connect_panel_links() {
     set_subsystem_hook(H::read_front_panel_link, [](const HookArgs& a) {
         return a.out ? board_serial_read(a.out, length_of(a)) : 0;
     });
+    // The console's own copy of the universe table: the device search runs on the GUI thread.
     set_subsystem_hook(H::first_universe_on_ftdi_interface, [](const HookArgs&) {
-        return first_universe_on_ftdi_interface() ? 1 : 0;
+        return (settings_record_state.universes.flags[0] & universe_enttec_pro_family) ? 1 : 0;
     });
     set_subsystem_hook(H::set_key_lamp, [](const HookArgs& a) {
         return a.a >= 0 && a.b >= 0 ? set_front_panel_key_lamp(uint32_t(a.a), uint32_t(a.b)) : 0;

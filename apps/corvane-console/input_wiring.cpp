@@ -14,6 +14,7 @@
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/channel_slots.h"
+#include "core/show/display_times.h"
 #include "core/show/keypad_parse.h"
 #include "core/show/selection.h"
 // After the core headers: the window headers bring Qt's keywords.
@@ -104,6 +105,9 @@ void connect_input_to_console() {
         mark_data_windows_dirty();
         return 1;
     });
+
+    // Start-up and show load: the status texts' level-to-percent table.
+    set_subsystem_hook(H::reset_channel_level_table, [](const HookArgs&) { return build_dmx_percent_table(), 0; });
 
     // ENTER on a typed selection.
     set_subsystem_hook(H::deselect_all_heads, [](const HookArgs&) { return deselect_all_heads(); });

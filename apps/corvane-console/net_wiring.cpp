@@ -24,8 +24,11 @@
 #include "core/net/remote_windows.h"
 #include "core/net/show_grab.h"
 #include "core/net/sync_roles.h"
+#include "core/net/vis_link.h"
 #include "core/output/output_seams.h"
+#include "core/programmer/cue_table.h"
 #include "core/programmer/playback_seam.h"
+#include "core/programmer/programmer_services.h"
 #include "core/show/show_hooks.h"
 
 namespace {
@@ -48,6 +51,7 @@ void connect_window_mirror() {
     h.focus_mirrored_window = &focus_mirror_window;
     h.client_screen_count = &used_screen_count;
     h.window_grid = &mirror_window_grid;
+    h.set_window_open = &set_mirror_window_open;
 }
 
 }  // namespace
@@ -87,6 +91,9 @@ void connect_net_to_console() {
     });
     set_subsystem_hook(SubsystemHook::forward_soft_button_to_linked_console, [](const HookArgs& a) {
         return forward_remote_input({uint16_t(a.a), remote_button, uint16_t(a.b), uint16_t(a.c), 0});
+    });
+    set_subsystem_hook(SubsystemHook::forward_button_value_to_linked_console, [](const HookArgs& a) {
+        return forward_remote_input({uint16_t(a.a), remote_button_value, uint16_t(int16_t(a.b)), 0, 0});
     });
     // Keys, faders and wing input go to the worked console, aimed at the window in front here
     // (which mirrors the console's focused one).
@@ -169,8 +176,21 @@ void connect_net_to_console() {
     show_hooks().send_remove_automation = [](uint32_t kind, uint32_t id, int32_t ct) {
         send_removal_command(uint16_t(kind), id, ct);
     };
+    show_hooks().layout_item_changed = [](uint32_t item) { sync_layout_item_changed(item); };
+    show_hooks().grid_changed = [](uint32_t grid) { sync_grid_changed(grid); };
+    show_hooks().send_remove_personality = [](uint32_t id) { send_personality_removal(id); };
+    // A changed camera view or visualiser source reaches the linked visualisers.
+    show_hooks().send_sync_status_to_links = [] { send_vis_view_to_links(); };
     playback_hooks().palette_changed = [](uint16_t palette) { sync_palette_changed(palette); };
+    // A step that starts on a playback-synced console marks its cue's channels for the others.
+    playback_hooks().sync_mark_cue_channels = [](uint16_t cue) {
+        mark_cue_channels_for_recalc(cue <= max_cue_number ? cue_table[cue] : nullptr);
+    };
     playback_hooks().send_remove_palette = [](uint16_t palette) { send_palette_removal(palette); };
+    set_subsystem_hook(SubsystemHook::key_macro_changed, [](const HookArgs& a) {
+        sync_key_macro_changed(uint32_t(a.a));
+        return 1;
+    });
     set_subsystem_hook(SubsystemHook::format_net_status, [](const HookArgs& a) {
         if (a.out && a.out_size) format_ms_state(a.out, unsigned(a.out_size));
         return 1;

@@ -142,6 +142,17 @@ Player* create_player() {
 
 void show_mp() {
     post_command_line_message("Starting Stelmar...", false);
+    init_mp();
+    if (Player* waiting = embedded.player; waiting && waiting->isWaitingForMedia()) {
+        // Shown once the basic media download has ended and the player has set itself up.
+        auto* once = new QObject(waiting);
+        QObject::connect(waiting, &Player::startedUp, once, [once] {
+            once->deleteLater();
+            show_mp();
+        });
+        post_command_line_message("Stelmar waits for the basic media download", false);
+        return;
+    }
     if (Player* p = create_player()) {
         p->showWindow();
         // The console keeps the keyboard.
@@ -184,7 +195,7 @@ void open_player_selection() {
 }
 
 void open_vzf_converter() {
-    const QString file = QFileDialog::getOpenFileName(main_window, QStringLiteral("Convert to VZF file"));
+    const QString file = QFileDialog::getOpenFileName(main_window, QStringLiteral("Convert to VZF file"), data_path(QString()));
     if (file.isEmpty()) return;
     auto* dialog = new ConvertVZFDialog(main_window);
     // Cancel cancels: a closed dialog goes, and with it its conversion and the conversion's thread.

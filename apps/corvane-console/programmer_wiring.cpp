@@ -1,6 +1,7 @@
 #include "apps/corvane-console/programmer_wiring.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "console/shell/layout_buttons.h"
@@ -10,15 +11,20 @@
 #include "core/input/base_task.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_state.h"
+#include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/active_values.h"
 #include "core/programmer/chase_period.h"
 #include "core/programmer/clear_locate.h"
+#include "core/programmer/console_options.h"
 #include "core/programmer/copy_heads.h"
 #include "core/programmer/cue_tracking.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/fx_lists.h"
 #include "core/programmer/head_macros.h"
+#include "core/programmer/masters.h"
 #include "core/programmer/highlight.h"
 #include "core/programmer/input_snapshot.h"
 #include "core/programmer/page_loading.h"
@@ -33,11 +39,14 @@
 #include "core/programmer/page_changes.h"
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/page_table.h"
+#include "core/programmer/palettes.h"
 #include "core/programmer/show_patch_hooks.h"
 #include "core/programmer/stack_tests.h"
+#include "core/programmer/starting_state.h"
 #include "core/programmer/timed_triggers.h"
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
+#include "core/show/selection.h"
 #include "core/show/show_hooks.h"
 
 #include <algorithm>
@@ -60,9 +69,10 @@ int allocate_at_startup(const HookArgs&) {
     return allocation_failed ? 0 : 1;
 }
 
-// Changed playbacks go to the engine first, then the programmer's pending update and the
-// legends marked for a full refresh.
+// The options the pass reads first, then changed playbacks go to the engine, the programmer's
+// pending update and the legends marked for a full refresh.
 int modified_playbacks_stage() {
+    take_console_options();
     playback_stack_stage();
     refresh_programmer_after_tick();
     refresh_dirty_legends();
@@ -159,6 +169,33 @@ void connect_programmer_to_console() {
     // The start-up action that tests stack 1.
     set_subsystem_hook(SubsystemHook::test_cue_stack,
                        [](const HookArgs& a) { return test_cue_stack(uint32_t(a.a), uint16_t(a.b), a.c != 0); });
+    // Start-up, before the saved settings are read.
+    set_subsystem_hook(SubsystemHook::reset_options_to_defaults, [](const HookArgs&) {
+        reset_options_to_defaults();
+        return 0;
+    });
+    // The grand, sub and crossfade masters of the front panel, and the status line's "Master=0".
+    set_subsystem_hook(SubsystemHook::master_fader_moved, [](const HookArgs& a) {
+        if (a.a >= 0 && a.b >= 0) master_fader_moved(uint32_t(a.a), uint32_t(a.b));
+        return 0;
+    });
+    set_subsystem_hook(SubsystemHook::master_at_zero, [](const HookArgs&) { return master_at_zero() ? 1 : 0; });
+    // COPY's ENTER with the destination typed: the selected heads' programming onto the typed
+    // heads, or onto a group's members with GROUP pending.
+    set_subsystem_hook(SubsystemHook::copy_head_data, [](const HookArgs&) {
+        if (is_key_pending(key_group)) return copy_selected_heads_to_group(uint32_t(std::atoi(command_line_text)));
+        return copy_selected_heads_to_typed_heads();
+    });
+    // The base task's first pass hands the engine the palettes the remote tracker may name.
+    set_subsystem_hook(SubsystemHook::engine_post_palette_list, [](const HookArgs&) { return post_palette_list_to_engine(); });
+    // ALL with FAN held, and GO or PAUSE of the current playback with a cue id typed.
+    set_subsystem_hook(SubsystemHook::select_all_active_heads, [](const HookArgs&) {
+        select_programmer_heads();
+        return 1;
+    });
+    set_subsystem_hook(SubsystemHook::jump_to_typed_cue, [](const HookArgs& a) {
+        return a.a >= 0 && a.a < playback_count ? jump_playback_to_cue_id(uint16_t(a.a), a.b, a.c != 0) : 0;
+    });
     show_hooks().convert_channel_value = &translate_head_value;
     show_hooks().refresh_group_fx_cues = [](uint32_t group) { refresh_group_fx(group); };
     show_hooks().copy_cue_fx = [](Cue* source, Cue* dest) { return copy_fx_list(source, dest, false, false); };

@@ -11,6 +11,7 @@
 #include "console/setup/file_manager.h"
 #include "console/setup/production_test.h"
 #include "console/setup/setup_console_steps.h"
+#include "console/setup/setup_file_steps.h"
 #include "core/input/panel_traffic.h"
 #include "console/setup/help_window.h"
 #include "console/setup/input_log_playback.h"
@@ -70,6 +71,7 @@ void connect_setup_window() {
     };
     settings_record_hooks.apply_wing_settings = &apply_wing_entries;
     set_subsystem_hook(SubsystemHook::open_show_type_chooser, [](const HookArgs&) { return open_welcome_choice(); });
+    set_subsystem_hook(SubsystemHook::prompt_select_profile, [](const HookArgs&) { return ask_select_new_profile(); });
     // SETUP showing values that change by themselves is redrawn on every pass of the stage.
     set_base_stage_function(BaseStage::reload_windows, [] {
         if (window_is_shown(setup_window_id) && setup_needs_refresh()) mark_window_dirty(setup_window_id);

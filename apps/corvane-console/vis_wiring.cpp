@@ -23,6 +23,7 @@
 #include "vis/room_update.h"
 #include "vis/settings.h"
 #include "vis/vis_hooks.h"
+#include "vis/window/vis_box.h"
 #include "vis/window/vis_window_control.h"
 
 namespace {
@@ -62,7 +63,8 @@ void set_focus_line(uint32_t active, const float (&v)[6]) {
     vis_set_focus_line_from_console(r);
 }
 
-// A snapshot the linked visualiser drew: the icon's cached pictures go, so it is drawn anew.
+// A snapshot the visualiser drew, here or on a linked one: the icon's cached pictures go, so it
+// is drawn anew.
 void reload_snapshot_icon(uint32_t icon) {
     touch_icon_cache_entry(icon);
     mark_all_windows_dirty();
@@ -75,6 +77,7 @@ void connect_visualiser_to_console() {
     vis_hooks().send_focus_line = &send_focus_line;
     vis_link_hooks().set_focus_line = &set_focus_line;
     vis_link_hooks().reload_icon = &reload_snapshot_icon;
+    vis_hooks().reload_icon = &reload_snapshot_icon;
     vis_hooks().read_dmx_frame = &read_engine_frame;
     engine::EngineHooks& e = engine::engine_hooks();
     e.vis_set_dmx_buffer = &vis_set_dmx_buffer;
@@ -90,6 +93,7 @@ void connect_visualiser_to_console() {
         return vis_update_rooms();
     });
     register_window_box(plot_window_id, &make_plot_box);
+    register_window_box(vis_box_window_id, &make_vis_box);
     WindowHooks& w = window_hooks();
     w.show_visualiser = &vis_show_window;
     w.toggle_visualiser = &vis_toggle_window;

@@ -8,6 +8,7 @@
 #include "core/files/small_show_records.h"
 #include "core/input/key_macros.h"
 #include "core/input/status_line.h"
+#include "core/net/item_sync.h"
 #include "core/programmer/cue_table.h"
 #include "core/input/cue_timecode.h"
 #include "core/input/formatting_settings.h"
@@ -210,7 +211,7 @@ AutomationRecord* row_automation(uint32_t item, uint32_t* column) {
 }
 
 void changed(AutomationRecord* a) {
-    ++a->change_counter;
+    sync_automation_changed(a->id);
     mark_window_dirty(macro_window_id);
 }
 
@@ -463,6 +464,7 @@ int automation_remove_item(uint32_t item) {
     if (item % automation_columns != 0) return 0;
     AutomationRecord* a = automation_at(item / automation_columns);
     if (!a) return 0;
+    send_automation_removal(a->id);
     remove_automation(a);
     mark_window_dirty(macro_window_id);
     return 1;
@@ -489,12 +491,4 @@ int insert_automation(uint32_t row) {
     return 1;
 }
 
-void remove_automation(AutomationRecord* a) {
-    for (AutomationRecord** link = &automation_records; *link; link = &(*link)->next)
-        if (*link == a) {
-            *link = a->next;
-            free_show_text(a->text);
-            std::free(a);
-            break;
-        }
-}
+void remove_automation(AutomationRecord* a) { remove_automation_record(a); }

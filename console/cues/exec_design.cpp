@@ -14,6 +14,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/net/item_sync.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/stack_tests.h"
 #include "core/services/data_paths.h"
@@ -189,6 +190,7 @@ void grid_size_answer(int id, const std::string& answer) {
     int columns = 0, rows = 0;
     const int n = std::sscanf(answer.c_str(), "%i/%i", &columns, &rows);
     if (n == 2 && columns == 0 && rows == 0) {
+        send_exec_grid_removal(page);
         free_exec_grid(exec_grid_table[page]);
         exec_grid_table[page] = nullptr;
         exec_grid_changed(0);

@@ -10,6 +10,7 @@
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
+#include "core/net/item_sync.h"
 #include "core/programmer/attribute_values.h"
 #include "core/remote/wand_remote.h"
 #include "core/show/object_store.h"
@@ -106,7 +107,7 @@ int exec_grid_has_page_keys() {
 }
 
 void exec_grid_changed(uint32_t page) {
-    if (ExecGrid* g = exec_grid(page)) ++g->change_counter;
+    if (exec_grid(page)) sync_exec_grid_changed(page);
     mark_windows_27_39_40_dirty();
     send_wand_exec_pages();
 }

@@ -12,6 +12,7 @@
 #include "core/programmer/fx_table.h"
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/level_format.h"
+#include "core/net/item_sync.h"
 #include "core/show/keypad_parse.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include <QPainter>
@@ -185,6 +186,8 @@ int fx_editor_set(int id, uint32_t item) {
     }
     mark_window_dirty(fx_editor_window_id);
     st.edited = true;
+    // An encoder turn over a range sends the wave once, after the last cell.
+    if (!st.encoder_edit) sync_wave_changed(w->id);
     return 1;
 }
 
@@ -198,8 +201,10 @@ int fx_editor_encoder(int id, int encoder) {
     FxEditorState& st = fx_editor_state();
     st.encoder_edit = true;
     uint32_t item = 0;
-    for (uint32_t n = 0; window_item_range(id, &item, n); ++n) fx_editor_set(id, item);
+    int changed = 0;
+    for (uint32_t n = 0; window_item_range(id, &item, n); ++n) changed |= fx_editor_set(id, item);
     st.encoder_edit = false;
+    if (const FxWave* w = fx_editor_shown_wave(); w && changed) sync_wave_changed(w->id);
     set_command_line_text("");
     clear_message();
     mark_window_dirty(fx_editor_window_id);

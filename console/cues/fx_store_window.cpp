@@ -11,6 +11,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/key_codes.h"
+#include "core/net/item_sync.h"
 #include "core/programmer/cue_ops.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/fx_apply.h"
@@ -265,6 +266,7 @@ int fx_window_record(int, uint32_t item) {
     fx->cue_number = uint16_t(q);
     std::memcpy(fx->name, cue_table[q]->name, sizeof fx->name);
     fx_table[f] = fx;
+    sync_fx_changed(f);
     char text[40];
     std::snprintf(text, sizeof text, "Recorded FX %u", f);
     set_window_operation_message(text);
@@ -277,7 +279,7 @@ int fx_window_set(int, uint32_t item) {
     if (!fx) return item_op_failed;
     // FX records carry no icon: an icon chosen for one changes nothing.
     if (!store_setting_icon()) store_take_typed_name(fx->name);
-    ++fx->change_count;
+    sync_fx_changed(fx->id);
     mark_window_dirty(fx_window_id);
     mark_window_dirty(cue_stack_window);
     return item_op_done;
@@ -287,11 +289,12 @@ int fx_window_move(int, uint32_t destination, uint32_t source) {
     if (destination >= fx_items || source >= fx_items) return item_op_failed;
     if (!fx_at(source + 1)) return store_refuse("Source FX empty");
     if (fx_at(destination + 1)) return store_refuse("Destination FX in use");
+    send_fx_removal(source + 1);
     Fx* fx = fx_table[source + 1];
     fx_table[source + 1] = nullptr;
     fx->id = uint16_t(destination + 1);
-    ++fx->change_count;
     fx_table[destination + 1] = fx;
+    sync_fx_changed(destination + 1);
     for (int w : {fx_window_id, cue_stack_window, cue_window, output_window}) mark_window_dirty(w);
     return item_op_done;
 }
@@ -322,6 +325,7 @@ int fx_window_copy(int, uint32_t destination, uint32_t source) {
         return store_refuse("FX not copied");
     }
     fx_table[destination + 1] = fx;
+    sync_fx_changed(destination + 1);
     mark_fx_windows();
     return item_op_done;
 }
@@ -332,6 +336,7 @@ int fx_window_remove(int id, uint32_t item) {
     const int answer = confirm_window_action(id, "Remove FX(s).  Are you sure?");
     if (answer != item_op_done) return answer;
     const uint16_t q = cue_of(fx) ? fx->cue_number : 0;
+    send_fx_removal(item + 1);
     fx_table[item + 1] = nullptr;
     free_fx(fx);
     if (last_selected_fx == item + 1) last_selected_fx = 0;

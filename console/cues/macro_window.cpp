@@ -130,7 +130,7 @@ int set_item(int id, uint32_t item) {
         m->word = icon_id_from_file_name(QString::fromUtf8(command_line_text));
     } else {
         std::snprintf(m->name, sizeof m->name, "%.15s", command_line_text);
-        ++m->change_counter;
+        note_key_macro_change(m);
     }
     mark_window_dirty(id);
     return 1;
@@ -152,6 +152,8 @@ int move_item(int id, uint32_t destination, uint32_t item) {
         return move_key_macro_steps(uint16_t(window_state.chosen), low, destination / c, high - low + 1);
     }
     if (!macro_transfer_checked(destination, item)) return 0;
+    // The others lose the old number before the macro comes back under the new one.
+    if (key_macro(item + 1) && !key_macro(destination + 1)) send_remove_key_macro(item + 1);
     return renumber_key_macro(uint16_t(item + 1), uint16_t(destination + 1));
 }
 
@@ -171,6 +173,7 @@ int copy_item(int id, uint32_t destination, uint32_t item) {
     m->next_step = 0;
     m->change_counter = 1;
     key_macro_table[destination + 1] = m;
+    note_key_macro_change(m);
     mark_window_dirty(id);
     return 1;
 }

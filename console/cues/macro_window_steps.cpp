@@ -294,7 +294,7 @@ int set_key_macro_step_value(uint32_t item, uint32_t macro, uint32_t columns, bo
         break;
     default: break;
     }
-    ++m.change_counter;
+    note_key_macro_change(&m);
     return 1;
 }
 

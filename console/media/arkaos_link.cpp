@@ -172,7 +172,7 @@ int arkaos_fetch_media(int server) {
             if (n < int(smallest_picture)) continue;
             char name[40];
             std::snprintf(name, sizeof name, "thumb%d-%d.jpeg", b, i);
-            write_media_file(folder, "temp.jpeg", name, answer, size_t(n));
+            write_media_file(folder, name, answer, size_t(n));
         }
     }
     log_printf("Loaded all thumbs");

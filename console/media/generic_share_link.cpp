@@ -88,7 +88,7 @@ int generic_fetch_media(int server) {
                     log_printf("Media share thumbnail %s is too large (%lld bytes), not copied\n", media, from.size());
                 } else {
                     const QByteArray bytes = from.read(largest_thumbnail);
-                    write_media_file(folder, "temp.pic", name.constData(), bytes.constData(), size_t(bytes.size()));
+                    write_media_file(folder, name.constData(), bytes.constData(), size_t(bytes.size()));
                 }
             }
         }

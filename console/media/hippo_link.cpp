@@ -186,7 +186,7 @@ int hippo_fetch_media(int server) {
     std::string map;
     if (!send_text(server, "GET MAP\n") || !receive_map(server, &map)) return 0;
     media_server_table[server].link_status = link_connected;
-    write_media_file(folder, "temp.xml", "DMXMediaMap.xml", map.data(), map.size());
+    write_media_file(folder, "DMXMediaMap.xml", map.data(), map.size());
     const std::vector<HippoMapEntry> entries = read_hippo_map(map);
     if (!write_media_index(folder, index_text(entries))) return 0;
     const int bank_state = media_server_table[server].bank_state;
@@ -203,7 +203,7 @@ int hippo_fetch_media(int server) {
         if (!send_text(server, "GET JTHUMB " + e.media + "\n") || !receive_thumbnail(server, &picture)) return 0;
         char name[40];
         std::snprintf(name, sizeof name, "thumb%d_%d.jpg", e.bank, e.item);
-        if (!write_media_file(folder, "temp.jpg", name, picture.data(), picture.size())) {
+        if (!write_media_file(folder, name, picture.data(), picture.size())) {
             media_status_message(server, "Write thumb failed");
             hippo_drop(server);
             return 0;

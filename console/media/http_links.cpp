@@ -59,7 +59,7 @@ int fetch_listed_media(int server, uint16_t port, const QString& list_path, cons
         return 0;
     }
     e.link_status = link_connected;
-    write_media_file(folder, "temp.txt", list_file, list.constData(), size_t(list.size()));
+    write_media_file(folder, list_file, list.constData(), size_t(list.size()));
     const std::vector<MediaListEntry> entries = read_list(list, reader);
     if (!write_media_index(folder, media_list_index(entries.data(), entries.size()))) {
         media_status_message(server, "Could not write index file");
@@ -76,7 +76,7 @@ int fetch_listed_media(int server, uint16_t port, const QString& list_path, cons
         char name[40];
         std::snprintf(name, sizeof name, "thumb%d_%d.jpg", m.folder, m.file);
         if (http_get(address, port, thumbnail_path(m), &picture))
-            write_media_file(folder, "temp.jpg", name, picture.constData(), size_t(picture.size()));
+            write_media_file(folder, name, picture.constData(), size_t(picture.size()));
         else
             log_printf("Failed to get thumb %d %d", m.folder, m.file);
     }

@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include "console/media/media_servers.h"
+#include "core/files/atomic_file.h"
 #include "core/services/file_access.h"
 #include "core/files/settings_record.h"
 #include "core/platform/csv_cells.h"
@@ -16,12 +17,6 @@
 MediaItemList media_item_list;
 
 namespace {
-
-bool replace_file(const QString& folder, const QString& temp, const QString& name) {
-    const QString target = folder + "/" + name;
-    QFile::remove(target);
-    return QFile::rename(folder + "/" + temp, target);
-}
 
 void set_name(MediaItemEntry& e, const char* text) { std::snprintf(e.name, sizeof e.name, "%.15s", text); }
 
@@ -63,21 +58,13 @@ bool parse_number(const std::string& s, int* out) {
 
 }  // namespace
 
-bool write_media_file(const QString& folder, const char* temp_name, const char* name, const char* data, size_t size) {
-    if (!is_plain_file_name(name) || !is_plain_file_name(temp_name)) return false;
-    QFile temp(folder + "/" + temp_name);
-    if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const bool written = temp.write(data, qint64(size)) == qint64(size);
-    temp.close();
-    if (!written) {
-        temp.remove();
-        return false;
-    }
-    return replace_file(folder, temp_name, name);
+bool write_media_file(const QString& folder, const char* name, const char* data, size_t size) {
+    if (!is_plain_file_name(name)) return false;
+    return write_bytes_atomically(QFile::encodeName(folder + "/" + name).constData(), data, size);
 }
 
 bool write_media_index(const QString& folder, const std::string& text) {
-    return write_media_file(folder, "temp.csv", "index.csv", text.data(), text.size());
+    return write_media_file(folder, "index.csv", text.data(), text.size());
 }
 
 std::string media_index_cell(const std::string& text) { return csv_cell(text); }

@@ -9,10 +9,11 @@
 
 #include <QString>
 
-// Writes text as folder/index.csv through folder/temp.csv; false when it could not be written.
+// Writes text as folder/index.csv; false when it could not be written.
 bool write_media_index(const QString& folder, const std::string& text);
-// Writes data as folder/name through folder/temp_name; name must be a plain file name.
-bool write_media_file(const QString& folder, const char* temp_name, const char* name, const char* data, size_t size);
+// Writes data as folder/name through a temporary beside it and one rename; name must be a plain
+// file name.
+bool write_media_file(const QString& folder, const char* name, const char* data, size_t size);
 // A text from the network as the index's last field: one CSV cell, never a formula.
 std::string media_index_cell(const std::string& text);
 // The index of the thumbnails present in a folder ("thumb%i_%i" .jpg or .bmp); 1 when written.

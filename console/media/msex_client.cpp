@@ -116,7 +116,7 @@ void store_thumbnail(int server, const msex::Thumbnail& t) {
     const bool png = t.format == four_cc("PNG ");
     char name[48];
     std::snprintf(name, sizeof name, "thumb%d_%d.%s", library->range_start, element->range_start, png ? "png" : "jpg");
-    write_media_file(folder, "temp.jpg", name, reinterpret_cast<const char*>(t.data), t.size);
+    write_media_file(folder, name, reinterpret_cast<const char*>(t.data), t.size);
 }
 
 void bind_sources(int server, const std::vector<msex::VideoSource>& sources) {

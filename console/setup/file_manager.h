@@ -178,10 +178,6 @@ int file_manager_toggle_user_tag(int id);
 // The head index rebuilt from the heads folder on the library worker.
 int start_recreate_index_job();
 int check_all_shows();
-// The revision number of a show name "<name>_NNN.xyz", else 0.
-int show_revision_number(const char* name);
-// Deletes the older revisions "<name>_MMM.xyz" (M below N) of a show name in the show folder.
-bool remove_old_show_revisions(const char* name);
 
 // --- the chooser
 int open_file_chooser(int caller, const char* start, const char* filter, int flags);

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "console/setup/file_manager.h"
+#include "core/net/setup_follow_ups.h"
 #include "core/files/head_library_jobs.h"
 #include "core/heads/head_index.h"
 #include "core/input/command_keys.h"
@@ -105,7 +106,7 @@ void file_manager_soft_buttons(int id) {
         set_soft_button_shifted(209, "EXPAND", "HEADS", "", id, 209, 0);
         set_soft_button(210, "SET", "USB DRIVE", "", id, 210, 2);
         set_soft_button_shifted(210, "REMOVE", "OLD REVS", "", id, 210,
-                                show_revision_number(current_show_name) ? 2 : 0);
+                                show_file_number(current_show_name) ? 2 : 0);
         set_soft_button(211, "SORT", "", "", id, 211, 0x202);
         for (int b = 212; b < 220; ++b) set_soft_button(b, "", "", "", id, b, 0);
     }
@@ -275,7 +276,7 @@ int file_manager_button(int id, int button) {
         return 1;
     case 210:
         if (shift) {
-            if (!show_revision_number(current_show_name)) return 0;
+            if (!show_file_number(current_show_name)) return 0;
             return file_manager_ask_confirm(id, fm_prompt_old_revisions, "Remove old revisions of current show file?");
         }
         file_manager_ask(id, fm_prompt_drive, "Enter a drive letter A to Z");

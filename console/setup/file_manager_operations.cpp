@@ -25,11 +25,15 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/net/console_list.h"
+#include "core/net/file_transfer.h"
+#include "core/net/setup_follow_ups.h"
 #include "core/services/data_paths.h"
 #include "core/services/file_operator.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/keyboard_dialog.h"
+#include "console/windows/select_dialog.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_prompts.h"
 #include "console/windows/window_records.h"
@@ -121,13 +125,59 @@ void answer_remove_heads() {
     show_message("Removed all heads and reloaded from heads.all", false);
 }
 
+// Every console of the list becomes a choice, its list index the value.
+void answer_send_confirm(int id) {
+    close_confirm_dialog();
+    if (!answered_yes()) {
+        show_message("Not confirmed", true);
+        return;
+    }
+    begin_select_choices();
+    int count = 0;
+    for (int i = 0; i < console_list_size; ++i)
+        if (console_list[i].heard_tick != 0) count += add_select_choice(console_list[i].name, uint32_t(i), 0);
+    if (count == 0) {
+        show_message("No other consoles found", true);
+        return;
+    }
+    file_manager_state().pending_prompt = fm_prompt_send_console;
+    clear_message();
+    open_select_dialog_current(id, "Choose console to send file to", nullptr);
+}
+
+// The file under the cursor goes to the chosen console under the same path.
+void answer_send_console(int id) {
+    if (!command_line_text[0]) return;
+    char* end = nullptr;
+    const long n = std::strtol(command_line_text, &end, 10);
+    const ConsoleListEntry* e = (*end == 0 && n >= 0 && n < console_list_size) ? &console_list[n] : nullptr;
+    if (!e || e->heard_tick == 0 || e->ip == 0) {
+        show_message("Invalid console", true);
+        return;
+    }
+    if (!(e->flags & hello_remote_access)) {
+        show_message("Console does not have remote access enabled", true);
+        return;
+    }
+    const FileManagerState& st = file_manager_state();
+    const int at = file_manager_cursor_entry(id);
+    if (at < 0 || st.drive == 1) {
+        show_message("Invalid file", true);
+        return;
+    }
+    char path[400];
+    file_manager_entry_path(path, sizeof path, st.folder, st.entries[size_t(at)].name);
+    if (kftp_put_file(path, e->ip, path)) show_message("Sent file over network", false);
+    else clear_message();
+}
+
 void answer_old_revisions() {
     close_confirm_dialog();
     if (!answered_yes()) {
         show_message("Not confirmed", true);
         return;
     }
-    if (remove_old_show_revisions(current_show_name)) show_message("Old revisions removed", false);
+    if (remove_older_numbered_shows(current_show_name)) show_message("Old revisions removed", false);
     else show_message("Remove failed", true);
 }
 
@@ -155,16 +205,6 @@ void set_search_criterion(int id, uint32_t row) {
     mark_window_dirty(id);
 }
 
-int revision_of(const char* name, size_t* stem) {
-    // "<name>_NNN.xyz"
-    const size_t n = std::strlen(name);
-    if (n < 9 || name[n - 4] != '.' || name[n - 8] != '_') return 0;
-    for (size_t k = n - 7; k < n - 4; ++k)
-        if (!std::isdigit(static_cast<unsigned char>(name[k]))) return 0;
-    if (stem) *stem = n - 8;
-    return std::atoi(name + n - 7);
-}
-
 // The Tag column of a head file: "L", "C" and "F" (either case) for Live, Club and Film/Tv, else a
 // typed number.
 int set_head_tags(int id, const FileManagerState& st, int at) {
@@ -185,32 +225,6 @@ int set_head_tags(int id, const FileManagerState& st, int at) {
 }
 
 }  // namespace
-
-int show_revision_number(const char* name) {
-    const char* base = std::strrchr(name, '/');
-    return revision_of(base ? base + 1 : name, nullptr);
-}
-
-bool remove_old_show_revisions(const char* name) {
-    const char* slash = std::strrchr(name, '/');
-    const char* base = slash ? slash + 1 : name;
-    size_t stem = 0;
-    const int current = revision_of(base, &stem);
-    if (!current) return false;
-    const QString folder = slash ? data_path(QString::fromUtf8(name, int(slash - name))) : data_path(QString());
-    const QString prefix = QString::fromUtf8(base, int(stem));
-    const QString extension = QString::fromUtf8(base + std::strlen(base) - 4);
-    bool ok = true;
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
-        const QByteArray file = f.fileName().toUtf8();
-        size_t other_stem = 0;
-        const int r = revision_of(file.constData(), &other_stem);
-        if (r && r < current && other_stem == stem && f.fileName().startsWith(prefix, Qt::CaseInsensitive) &&
-            f.fileName().endsWith(extension, Qt::CaseInsensitive))
-            ok = QFile::remove(f.filePath()) && ok;
-    }
-    return ok;
-}
 
 void file_manager_ask(int id, int16_t prompt, const char* question) {
     file_manager_state().pending_prompt = prompt;
@@ -236,11 +250,8 @@ int file_manager_answer_prompt(int id) {
     case fm_prompt_folder_name: close_keyboard_dialog(); answer_folder_name(id); return 1;
     case fm_prompt_remove_heads: answer_remove_heads(); return 1;
     case fm_prompt_old_revisions: answer_old_revisions(); return 1;
-    case fm_prompt_send_confirm:
-    case fm_prompt_send_console:
-        close_confirm_dialog();
-        show_message("No other consoles found", true);
-        return 1;
+    case fm_prompt_send_confirm: answer_send_confirm(id); return 1;
+    case fm_prompt_send_console: close_select_dialog(); answer_send_console(id); return 1;
     default: return 0;
     }
 }
@@ -364,10 +375,10 @@ int file_manager_remove_folder(int id) {
     return 1;
 }
 
-int file_manager_send_to_network(int) {
-    // The console list of the linked consoles comes with the multi-console links.
-    show_message("No other consoles found", true);
-    return 1;
+int file_manager_send_to_network(int id) {
+    // The other consoles announce themselves while the operator confirms.
+    send_comms_udp_request(0);
+    return file_manager_ask_confirm(id, fm_prompt_send_confirm, "Send over network? (requires remote access enabled)?");
 }
 
 int file_manager_toggle_user_tag(int id) {

@@ -31,18 +31,15 @@ constexpr uint32_t output_type_mapping_bits = 0x003f0006u;
 constexpr uint32_t input_type_bits = 0x00f05000u;
 constexpr uint32_t network_output_bits = 0x09082000u;
 
-// The console's own copy of the universe table holds flags, zone and mapping words in that order.
+// The console's own copy of the universe table: the mapping word is its second word, the zone
+// word its third.
 UniverseTable& table() { return settings_record_state.universes; }
 uint32_t& flags(int u) { return table().flags[u]; }
-uint32_t& zone_word(int u) { return table().second[u]; }
-uint32_t& mapping(int u) { return table().third[u]; }
+uint32_t& zone_word(int u) { return table().third[u]; }
+uint32_t& mapping(int u) { return table().second[u]; }
 
-// The 16-bit output number: high byte in the zone word, second nibble in the mapping word, low
-// nibble in the flags word.
-uint16_t output_number(int u) {
-    return uint16_t(((zone_word(u) >> 8) & 0xff) << 8 | ((mapping(u) >> 24) & 0xf) << 4 | (flags(u) & 0xf));
-}
-void set_output_number(int u, uint32_t n) { set_console_output_number(table(), u, n); }
+uint16_t output_number(int u) { return table_output_address(table(), u); }
+void set_output_number(int u, uint32_t n) { set_table_output_address(table(), u, uint16_t(n)); }
 
 int configured_universes() { return int(console_settings.universe_count); }
 
@@ -64,12 +61,8 @@ const SelectChoice input_type_choices[] = {{0, "None"}, {1, "Art-Net"}, {2, "Pat
 const SelectChoice visualiser_choices[] = {{0, "Quillon"},       {1, "Capture (rem)"}, {2, "Capture (same PC)"},
                                            {3, "Wysiwyg (rem)"}, {4, "Wysiwyg (same PC)"}};
 
-// The input number: high byte in the zone word, second nibble in the mapping word, low nibble in
-// bits 4-7 of the flags word.
-uint16_t input_number(int u) {
-    return uint16_t(((zone_word(u) >> 16) & 0xff) << 8 | ((mapping(u) >> 28) & 0xf) << 4 | ((flags(u) >> 4) & 0xf));
-}
-void set_input_number(int u, uint32_t n) { set_console_input_number(table(), u, n); }
+uint16_t input_number(int u) { return table_input_address(table(), u); }
+void set_input_number(int u, uint32_t n) { set_table_input_address(table(), u, uint16_t(n)); }
 
 const char* const visualiser_names[] = {"Quillon", "Capture (rem)", "Capture (same PC)", "Wysiwyg (rem)",
                                         "Wysiwyg (same PC)"};
@@ -247,7 +240,7 @@ bool holds_owned_channels(int u) {
 }
 
 bool conflict_within(int u, double ticks) {
-    const uint32_t seen = universe_input_monitor[u].other_source_tick;
+    const uint32_t seen = published_universe_input(u).other_source_tick;
     return seen != 0 && double(current_engine_tick()) - double(seen) < ticks;
 }
 
@@ -391,7 +384,7 @@ int dmx_cell_text(uint32_t row, uint32_t column, WindowCell* cell) {
     case 13: std::snprintf(text, sizeof text, "%i", int(zone_word(u) & 0xf) + 1); break;
     default: {
         // The input statistics the receivers keep.
-        const UniverseInputMonitor& in = universe_input_monitor[u];
+        const UniverseInputMonitor in = published_universe_input(u);
         switch (column) {
         case 14: format_seconds_since(text, sizeof text, in.last_receive_tick); break;
         case 15: format_seconds_since(text, sizeof text, in.last_change_tick); break;

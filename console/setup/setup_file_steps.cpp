@@ -214,6 +214,12 @@ int setup_load_profile_action(int id) {
     return ask_when_patched(id, setup_step_profile_confirmed, "Load will modify current show.  Is this ok?");
 }
 
+int ask_select_new_profile() {
+    send_window_message(setup_window_id, message_command, command_open, 0);
+    setup_state.step = setup_step_select_profile;
+    return open_confirm_dialog(setup_window_id, "Select new profile?");
+}
+
 int setup_load_backup_action(int id) {
     setup_state.load_with_settings = 0;
     return ask_when_patched(id, setup_step_backup_confirmed, "Load will erase current show from memory?");
@@ -251,6 +257,14 @@ int run_setup_file_step(int) {
     case setup_step_profile_confirmed:
         return confirmed_then_choose(setup_step_profile_chosen, show_dir_path(), ".mpr", 0x10);
     case setup_step_profile_chosen: return step_profile_chosen();
+    case setup_step_select_profile:
+        if (setup_answered_yes()) return confirmed_then_choose(setup_step_profile_chosen, show_dir_path(), ".mpr", 0x10);
+        // Not yes: the profile choice ends as one left without a choice.
+        close_confirm_dialog();
+        clear_line();
+        set_command_line_text("");
+        setup_state.step = setup_step_profile_chosen;
+        return step_profile_chosen();
     case setup_step_media_demo: return step_media_demo();
     default: return 0;
     }

@@ -8,12 +8,14 @@ inline constexpr uint16_t setup_step_new_show = 2, setup_step_settings_confirmed
                           setup_step_settings_chosen = 10, setup_step_settings_name = 11, setup_step_backup_confirmed = 20,
                           setup_step_backup_chosen = 21, setup_step_profile_name = 35,
                           setup_step_profile_confirmed = 36, setup_step_profile_chosen = 37,
-                          setup_step_media_demo = 61;
+                          setup_step_select_profile = 38, setup_step_media_demo = 61;
 
 // "Enter profile name". 1.
 int setup_save_profile_action(int id);
 // A profile load: asked first when heads are patched. 1.
 int setup_load_profile_action(int id);
+// Asked from outside SETUP (a start with a profile to choose): "Select new profile?" on SETUP. 1.
+int ask_select_new_profile();
 // A backup load: asked first when heads are patched. 1.
 int setup_load_backup_action(int id);
 // A settings file load: asked first when heads are patched. 1.

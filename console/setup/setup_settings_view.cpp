@@ -4,6 +4,9 @@
 #include <cstring>
 #include <strings.h>
 
+#include <filesystem>
+#include <string>
+
 #include "console/setup/setup_views.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/window_records.h"
@@ -12,6 +15,8 @@
 #include "core/input/status_line.h"
 #include "core/input/system_status.h"
 #include "core/net/setup_follow_ups.h"
+#include "core/services/data_paths.h"
+#include "core/programmer/console_options.h"
 #include "core/programmer/text_helpers.h"
 #include "core/input/shell_state.h"
 #include "core/show/users.h"
@@ -95,9 +100,21 @@ int set_setup_option_from_text(int row, const char* text) {
         else
             set_setup_value(id, v);
         break;
-    case setup_text:
+    case setup_text: {
+        const std::string previous = setup_text_value(id);
         set_setup_text_value(id, text);
+        // Shows are saved into the show folder: one that is not there is not taken.
+        if (id == setup_option_id("Show file path")) {
+            apply_setup_side_effects();
+            if (!std::filesystem::is_directory(std::filesystem::path(show_dir_path()))) {
+                set_setup_text_value(id, previous.c_str());
+                apply_setup_side_effects();
+                show_message("Show folder not found", true);
+                return 0;
+            }
+        }
         break;
+    }
     case setup_ipv4:
         if (!typed) return 0;
         set_setup_value(id, parse_ip_address(text));
@@ -121,14 +138,9 @@ int set_setup_option_from_text(int row, const char* text) {
         break;
     }
     apply_setup_side_effects();
-    sync_console_settings_from_options();
+    take_console_options();
     apply_net_option_follow_up(id);
     return 1;
-}
-
-void sync_console_settings_from_options() {
-    console_settings.programming_disabled = uint16_t(setup_value(setup_option_id("Programming")));
-    console_settings.modifications_disabled = uint16_t(setup_value(setup_option_id("Modifications")));
 }
 
 int settings_cell_text(uint32_t window_row, uint32_t column, WindowCell* cell) {

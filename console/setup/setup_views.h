@@ -90,6 +90,5 @@ void set_zone_universes(int action, uint32_t zone_mask);
 // The highest zone (0-15) of universes 1-16.
 int setup_highest_zone();
 
-// The option setter for typed text, and the copies of the options the show model reads.
+// The option setter for typed text; the copies of the options follow at once.
 int set_setup_option_from_text(int row, const char* text);
-void sync_console_settings_from_options();

@@ -9,7 +9,7 @@
 
 
 #include "console/shell/cv_message_box.h"
-#include "console/shell/url_downloader.h"
+#include "core/services/url_downloader.h"
 
 struct FileDownloadItem {
     QString url;

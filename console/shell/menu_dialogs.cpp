@@ -1,5 +1,5 @@
 // The menu entries that ask through a dialog of their own: Save a Copy, Open show folder,
-// Change Files Location, Install Head file(s) and About.
+// Change Files Location, Install Head file(s) and About (the VZF Converter opens through its hook).
 // Before any Qt header: the head records have a member named like a Qt keyword.
 #include "core/heads/head_index.h"
 

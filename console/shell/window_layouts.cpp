@@ -22,6 +22,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
+#include "core/net/item_sync.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ int record_layout(int layout, uint16_t mask, bool named_from_command_line) {
     }
     std::snprintf(l->name, sizeof l->name, "%s", name);
     window_layout_table[layout] = l;
+    view_changed(uint32_t(layout));
     return 1;
 }
 
@@ -201,6 +203,7 @@ void recall_window_layout(int layout) {
 
 void remove_window_layout(int layout) {
     if (!valid_layout(layout) || !window_layout_table[layout]) return;
+    send_view_removal(uint32_t(layout));
     free_window_layout(window_layout_table[layout]);
     window_layout_table[layout] = nullptr;
 }
@@ -216,10 +219,11 @@ int move_window_layout(int from, int to) {
         return 0;
     }
     WindowLayout* l = window_layout_table[from];
+    send_view_removal(uint32_t(from));
     window_layout_table[from] = nullptr;
     l->number = uint16_t(to);
-    ++l->change_counter;
     window_layout_table[to] = l;
+    view_changed(uint32_t(to));
     return 1;
 }
 

@@ -1,6 +1,7 @@
 #include "console/windows/drawing_helpers.h"
 
 // Ahead of Qt's headers: a show record has a member named like Qt's "slots" keyword.
+#include "core/services/vzf_format.h"
 #include "core/services/file_access.h"
 #include "core/input/command_line_messages.h"
 #include "core/show/object_store.h"
@@ -22,12 +23,6 @@
 
 namespace {
 
-constexpr size_t movie_header_size = 54;
-
-uint32_t le32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 uint32_t swap_red_blue(uint32_t p) { return (p & 0xff00ff00u) | (p & 0xff) << 16 | (p >> 16 & 0xff); }
 
 bool same_ratio(double a, double b) { return std::fabs(a - b) <= 1e-12 * std::max(std::fabs(a), std::fabs(b)); }
@@ -38,11 +33,10 @@ int draw_movie_thumbnail(QPainter& painter, int x, int y, int w, int h, const ch
     if (w == 0 || h == 0 || !path) return 0;
     FILE* f = fopen_utf8(path, "rb");
     if (!f) return 0;
-    unsigned char header[movie_header_size] = {};
+    uint8_t header[bmp_header_size] = {};
     const size_t got = std::fread(header, 1, sizeof header, f);
-    const uint32_t width = got == sizeof header ? le32(header + 18) : 0;
-    const uint32_t height = got == sizeof header ? le32(header + 22) : 0;
-    if (width < 1 || width > 2047 || height < 1 || height > 2047 || le32(header + 38) == 0) {
+    PixelMapMovie movie;
+    if (!read_pixel_map_movie_header(header, got, &movie) || std::fseek(f, long(movie.dataOffset), SEEK_SET) != 0) {
         std::fclose(f);
         const QRect box(QPoint(x + 2, y + 2), QPoint(x + w - 2, y + h - 2));
         painter.fillRect(box, Qt::white);
@@ -50,6 +44,7 @@ int draw_movie_thumbnail(QPainter& painter, int x, int y, int w, int h, const ch
         painter.drawText(box, Qt::AlignCenter, QStringLiteral("X"));
         return 0;
     }
+    const uint32_t width = movie.width, height = movie.height;
     ShowBitmap* frame = new_show_bitmap(0, uint16_t(width), uint16_t(height), 0);
     if (!frame) {
         std::fclose(f);

@@ -72,6 +72,23 @@ bool in_block(const CommsLink& l, const ConsoleWindow& w) {
 // The link may see the window: every open one for a full remote, those on its screens for a
 // block client.
 bool link_sees(const CommsLink& l, const ConsoleWindow& w) { return is_open(w) && (full_remote(l) || in_block(l, w)); }
+// A remote client that follows this console's screens (0x0001 with 0x0100) shows what the screen
+// table shows: a window on the main screen (any window, for a client in the console keyboard
+// mode) only while the table lists it for its screen; any other window only while the current
+// screen lists none.
+bool screen_lists(int screen, int id) {
+    for (int q = 0; q < 4; ++q)
+        if (quadrant_window(screen, q) == id) return true;
+    return false;
+}
+bool screen_rule_shows(const CommsLink& l, const ConsoleWindow& w) {
+    if (!full_remote(l) || !(l.link_flags & link_follow_screens)) return true;
+    if (w.screen == 0 || (l.link_flags & link_keyboard_mode)) return screen_lists(w.screen, w.id);
+    const int current = console_window_table[0].screen;
+    for (int q = 0; q < 4; ++q)
+        if (quadrant_window(current, q) != 0) return false;
+    return true;
+}
 int last_window_for(const CommsLink& l) { return l.peer_version != 0 && l.peer_version < 8 ? 35 : last_console_window_id; }
 
 uint16_t column_at(const ConsoleWindow& w, int shown) {
@@ -218,6 +235,7 @@ void send_mirror_window_list(int n) {
         uint16_t state = uint16_t((is_open(w) ? mirrored_open : 0) | (link_sees(l, w) ? mirrored_shown_to_remote : 0));
         if (l.link_flags & link_single_window) state = (id == 27 && is_open(w)) ? mirrored_open : 0;
         else if (!full_remote(l) && !(state & mirrored_shown_to_remote)) state = 0;
+        else if (!screen_rule_shows(l, w)) state = uint16_t(state & ~mirrored_open);
         list.states[id] = state;
         const bool listed = (l.link_flags & link_single_window) ? id == 27 : link_sees(l, w);
         if (listed && is_open(w) && ids < window_list_entries) list.open_ids[ids++] = uint16_t(id);
@@ -242,7 +260,7 @@ void send_mirror_windows(int n) {
     }
     for (int id = 1; id <= last_window_for(l); ++id) {
         ConsoleWindow& w = console_window_table[id];
-        if (link_sees(l, w)) send_window(n, w, l);
+        if (link_sees(l, w) && screen_rule_shows(l, w)) send_window(n, w, l);
     }
 }
 
@@ -390,6 +408,13 @@ void apply_mirror_status_texts(const StatusTextsMessage& s) {
         std::snprintf(message_copy, sizeof message_copy, "%s", s.texts[2]);
         if (message_copy[0]) post_command_line_message(message_copy, false);
     }
+}
+
+void set_mirror_window_open(uint16_t window, bool open) {
+    const ConsoleWindow* w = console_window(window);
+    const bool shown = w && is_open(*w);
+    if (open && !shown) send_window_message(window, window_command, open_command, 0);
+    else if (!open && shown) close_window_and_refocus(window);
 }
 
 void focus_mirror_window(uint16_t window) {

@@ -19,6 +19,9 @@ void send_mirror_windows(int link);
 void send_mirror_button_texts(int link);
 void send_mirror_dialogs(int link);
 
+// A client opens or closes a window here: only a change of its open state does anything.
+void set_mirror_window_open(uint16_t window, bool open);
+
 // A window's columns per row and rows on screen.
 bool mirror_window_grid(int window, uint16_t& columns, uint16_t& rows);
 

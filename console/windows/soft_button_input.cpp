@@ -179,6 +179,14 @@ void SoftButton::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->localPos().toPoint();
     if (kind == soft_button_kind_encoder) {
         const int steps = height() + 30 > width() ? 2 * (at.y() - int(pressY)) : at.x() - int(pressX);
+        // A console in remote control turns the worked console's encoder.
+        if (steps != 0 && remote_controlling()) {
+            call_hook(H::forward_button_value_to_linked_console, buttonId, steps);
+            pressX = uint16_t(at.x());
+            pressY = uint16_t(at.y());
+            dragged = 1;
+            return;
+        }
         if (steps != 0) {
             add_encoder_steps(buttonId, steps);
             pressTick = 0;   // a drag is no hold
@@ -203,6 +211,10 @@ void SoftButton::wheelEvent(QWheelEvent* event) {
     const int n = event->angleDelta().y() / 120;
     if (n == 0) return;
     if (kind == soft_button_kind_encoder) {
+        if (remote_controlling()) {
+            call_hook(H::forward_button_value_to_linked_console, buttonId, -n);
+            return;
+        }
         add_encoder_steps(buttonId, -n);
         post_window_message(buttonId, message_command, command_encoder, 0);
     } else if (kind == soft_button_kind_fader) {

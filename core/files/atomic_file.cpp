@@ -30,6 +30,15 @@ bool copy_stream(FILE* in, FILE* out) {
     return ok;
 }
 
+// The bytes of a finished file reach the disk before a rename makes them the target's.
+bool sync_file(const char* path) {
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 }  // namespace
 
 std::string folder_of_path(const char* path) {
@@ -64,6 +73,7 @@ bool finish_record_file(FILE* file, const RecordWriter& w) {
 }
 
 bool replace_file_atomically(const char* from, const char* to) {
+    if (!sync_file(from)) return false;
     if (std::rename(from, to) == 0) {
         sync_folder(folder_of_path(to));
         return true;
@@ -114,6 +124,20 @@ bool write_record_file_atomically(const char* path, void (*fill)(RecordWriter& w
     show_record_writer_to_file(*w, file);
     fill(*w, context);
     if (!finish_record_file(file, *w) || !replace_file_atomically(temp.c_str(), path)) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool write_bytes_atomically(const char* path, const char* data, size_t size) {
+    std::string temp;
+    FILE* file = open_temp_beside(path, temp);
+    if (!file) return false;
+    bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
+    if (std::fflush(file) != 0 || std::ferror(file)) ok = false;
+    if (std::fclose(file) != 0) ok = false;
+    if (!ok || !replace_file_atomically(temp.c_str(), path)) {
         ::unlink(temp.c_str());
         return false;
     }

@@ -13,9 +13,12 @@ std::string folder_of_path(const char* path);
 FILE* open_temp_beside(const char* target, std::string& temp_out);
 // Flushes, syncs and closes; false when any of it failed (the file must not replace another).
 bool finish_record_file(FILE* file, const RecordWriter& w);
-// Replaces to with from in one step and syncs the folder. When the two lie on different devices
+// Replaces to with from in one step, after from's bytes reached the disk, and syncs the folder. When the two lie on different devices
 // the bytes go to a temporary file beside to first, so the replacement is still one rename.
 bool replace_file_atomically(const char* from, const char* to);
+// data as the whole content of path, through a temporary beside it and one rename; false (and
+// the old file untouched) when any step failed.
+bool write_bytes_atomically(const char* path, const char* data, size_t size);
 // A synced byte copy of from under the name to (replaced); to is removed when the copy failed.
 bool copy_file_bytes(const char* from, const char* to);
 

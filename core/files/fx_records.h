@@ -6,6 +6,7 @@ struct FxWave;
 struct RecordReader;
 struct RecordWriter;
 
+// keep_file_id with sync: a wave of the record's id is read into in place (item sync).
 FxWave* load_wave_record(RecordReader& r, bool keep_file_id, uint16_t* file_id, bool replace, bool sync);
 void write_wave_record(RecordWriter& w, const FxWave* wave);
 void write_all_wave_records(RecordWriter& w);

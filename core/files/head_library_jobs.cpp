@@ -123,7 +123,6 @@ int remove_old_named_head_file() {
 }
 
 int expand_head_library() {
-    load_gel_table((heads_folder_path() + "/allcols.csv").c_str());
     const int expanded = expand_heads_library(heads_folder_path().c_str());
     if (stopping()) return expanded;
     expand_icon_library((show_folder() + "/icons/").toUtf8().constData());
@@ -181,6 +180,9 @@ int start_head_library_job(int (*body)(), const char* wait_text) {
 }
 
 int start_head_library_expansion() {
+    // The gel table is read on this (the GUI) thread, where every reader of it runs; the job
+    // only expands the heads.
+    load_gel_table((heads_folder_path() + "/allcols.csv").c_str());
     return start_head_library_job(&expand_head_library, "Please wait while the heads are expanded...");
 }
 

@@ -22,7 +22,8 @@ int remove_old_named_head_file();
 // "Please wait..." is shown as it starts; when it ends the GUI thread marks the loaded head files.
 // 0 when a job is still running (nothing started).
 int start_head_library_job(int (*body)(), const char* wait_text);
-// The start-up expansion, as the base task asks for it.
+// The start-up expansion, as the base task asks for it: the gel table "allcols.csv" is read first,
+// on the calling thread.
 int start_head_library_expansion();
 bool head_library_job_busy();
 // True while the console asks the running job to stop at its next step.

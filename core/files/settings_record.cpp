@@ -233,6 +233,8 @@ std::vector<Field> build_fields() {
     add(opt(4, "RDMNet port").net());
     add(opt_text(4, "Web server password", 159).net().password());
     add(opt_text(4, "Wand key", 159).net().password());
+    // Whom the console obeys is the operator's choice for this console: never taken from a show.
+    add(opt_text(4, "Remote allow list", 159).net().key());
     return t;
 }
 
@@ -358,8 +360,8 @@ void write_special(RecordWriter& w, const Field& f, const char* show_path) {
             }
             break;
         case sp_display_words:
-            show_record_printf(w, "%i,%i,%04x,%04x,%04x,", S.display_position[0], S.display_position[1],
-                               S.display_words[0] & 0xffff, S.display_words[1] & 0xffff, S.display_words[2] & 0xffff);
+            show_record_printf(w, "%i,%i,%04x,%04x,%04x,", int(S.vis_window.x), int(S.vis_window.y), unsigned(S.vis_window.width),
+                               unsigned(S.vis_window.height), S.vis_window_word & 0xffff);
             break;
     }
 }
@@ -443,10 +445,11 @@ void read_special(LoadContext& c, const Field& f) {
             break;
         case sp_zone_words:
             for (uint32_t u = 0; u < c.universes_read; ++u) {
-                uint32_t zone = show_record_read_hex32(r), mapping = show_record_read_hex32(r);
+                // The sub-net word first, then the net and zone word.
+                uint32_t second = show_record_read_hex32(r), third = show_record_read_hex32(r);
                 if (keep && u < max_universes) {
-                    S.universes.second[u] = zone;
-                    S.universes.third[u] = mapping;
+                    S.universes.second[u] = second;
+                    S.universes.third[u] = third;
                 }
             }
             break;
@@ -553,9 +556,12 @@ void read_special(LoadContext& c, const Field& f) {
             uint32_t words[3];
             for (uint32_t& v : words) v = show_record_read_hex(r);
             if (keep) {
-                S.display_position[0] = x;
-                S.display_position[1] = y;
-                std::copy(words, words + 3, S.display_words);
+                // A place off the 16-bit range is held at its edge.
+                S.vis_window.x = int16_t(std::clamp(x, int32_t(INT16_MIN), int32_t(INT16_MAX)));
+                S.vis_window.y = int16_t(std::clamp(y, int32_t(INT16_MIN), int32_t(INT16_MAX)));
+                S.vis_window.width = uint16_t(words[0]);
+                S.vis_window.height = uint16_t(words[1]);
+                S.vis_window_word = words[2] & 0xffff;
             }
             break;
         }
@@ -655,6 +661,7 @@ void reset_settings_record_state() {
     for (SettingsWingEntry& e : S.wings) e.words[0] = 8;
     for (uint32_t& v : S.fader_calibration) v = 70;
     S.line49_words[0] = 0xffff;   // the report options: everything
+    S.vis_window = vis_window_default_geometry;
     std::snprintf(S.second_show_folder, sizeof S.second_show_folder, "show");
 }
 

@@ -63,6 +63,13 @@ struct SettingsKeldnetDevice {
 };
 constexpr uint32_t keldnet_type_with_ports = 13130;
 
+// The main visualiser window's place and size: x and y signed, width and height unsigned.
+struct VisWindowGeometry {
+    int16_t x, y;
+    uint16_t width, height;
+};
+constexpr VisWindowGeometry vis_window_default_geometry{1, 1, 600, 400};
+
 // What the settings record carries besides the setup options.
 struct SettingsRecordState {
     uint32_t calibration[4];
@@ -92,8 +99,8 @@ struct SettingsRecordState {
     uint32_t wing_option_word;
     uint32_t wing_words[settings_wing_entries];
     uint32_t last_wing_word;
-    int32_t display_position[2];
-    uint32_t display_words[3];
+    VisWindowGeometry vis_window;
+    uint32_t vis_window_word;   // carried with the geometry
     uint32_t core_words[6];
     char net_session_name[16];
     uint32_t line49_words[2];

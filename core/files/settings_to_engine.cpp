@@ -28,7 +28,7 @@ int post_settings_to_engine() {
     const uint32_t count = std::min<uint32_t>(universe_count, max_universes);
     engine::UniverseWords words[max_universes] = {};
     const UniverseTable& t = settings_record_state.universes;
-    for (uint32_t u = 0; u < count; ++u) words[u] = {t.flags[u], t.third[u], t.second[u]};
+    for (uint32_t u = 0; u < count; ++u) words[u] = {t.flags[u], t.second[u], t.third[u]};
     const int universes_posted = engine::engine_post_universe_config(count, words);
 
     engine::EngineSettingsValues v{};

@@ -188,8 +188,11 @@ int write_show_records(RecordWriter& w, const char* path) {
     return w.write_failed ? 0 : 1;
 }
 
-int save_show_file(const char* path, int update_status) {
+int save_show_file(const char* path_in, int update_status) {
     if (start_flags.playback_only || heads_library_expanding()) return 0;
+    // A path made by data_path_utf8 lives in a buffer the archive's own paths reuse.
+    char path[1000];
+    std::snprintf(path, sizeof path, "%s", path_in ? path_in : "");
     abort_autosave();
     char temp[160];
     make_temp_save_name(temp, path, std::time_t(platform::wall_time_s()));

@@ -205,6 +205,18 @@ AutomationRecord* read_automation_record(RecordReader& r, bool strict, bool repl
     return r.record_failed ? nullptr : a;
 }
 
+int remove_automation_record(AutomationRecord* a) {
+    for (AutomationRecord** link = &automation_records; *link; link = &(*link)->next)
+        if (*link == a) {
+            *link = a->next;
+            free_automation_record(a);
+            return 1;
+        }
+    return 0;
+}
+
+int remove_automation_record(uint16_t id) { return remove_automation_record(find_automation(id)); }
+
 int write_automation_record(RecordWriter& w, const AutomationRecord* a) {
     if (!a) return 0;
     show_record_printf(w, "D,%04x,%04x,%08x,%08x,%08x,%08x,%08x,\"%s\",\n%08x,%08x,%08x,%f,%08x,%08x,\"%s\";\n\n", a->id,

@@ -51,6 +51,9 @@ extern ShowText show_text_table[max_show_texts + 1];
 int read_view_record(RecordReader& r, bool replace);
 int write_view_record(RecordWriter& w, uint32_t number);
 AutomationRecord* read_automation_record(RecordReader& r, bool strict, bool replace);
+// Unlinks and frees the automation; 0 when it is not in the list.
+int remove_automation_record(AutomationRecord* a);
+int remove_automation_record(uint16_t id);
 int write_automation_record(RecordWriter& w, const AutomationRecord* a);
 int write_all_automation(RecordWriter& w);
 int read_curve_record(RecordReader& r);

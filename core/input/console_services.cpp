@@ -1,5 +1,6 @@
 #include "core/input/console_services.h"
 
+#include "core/services/vzf_format.h"
 #include "core/input/show_bitmap.h"
 #include "core/services/file_access.h"
 #include "core/input/setup_options.h"
@@ -122,30 +123,19 @@ void update_wing_fitted_flags() {
 
 namespace {
 
-constexpr long movie_header_size = 54;
-
-uint32_t le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
-struct MovieHeader {
-    uint32_t width = 0, height = 0, frames = 0;
-};
-
-bool read_movie_header(FILE* f, MovieHeader& h) {
-    unsigned char header[movie_header_size];
-    if (std::fread(header, 1, sizeof header, f) != sizeof header) return false;
-    h.width = le32(header + 18);
-    h.height = le32(header + 22);
-    h.frames = le32(header + 38);
-    return true;
+// A movie's header, as the pixel maps take it (1 to 2047 pixels each way, frames present).
+bool read_movie_header(FILE* f, PixelMapMovie& h) {
+    uint8_t header[bmp_header_size];
+    return std::fread(header, 1, sizeof header, f) == sizeof header && read_pixel_map_movie_header(header, sizeof header, &h);
 }
 
-uint32_t frames_to_buffer(const MovieHeader& h) {
+uint32_t frames_to_buffer(const PixelMapMovie& h) {
     uint32_t setting = setup_value(opt_movie_buffer_frames);
     uint64_t frame_bytes = uint64_t(h.width) * h.height * 4;
     uint32_t frames = setting == 0 ? 128 : setting;
     if (setting >= 128 && frame_bytes * setting > 10000000) frames = uint32_t(10000000 / frame_bytes);
     // The show bitmap counts its frames in 16 bits.
-    return std::min({std::max(frames, 1u), h.frames, 0xffffu});
+    return std::min({std::max(frames, 1u), h.frameCount, 0xffffu});
 }
 
 size_t read_frames(FILE* f, ShowBitmap& b, size_t first_pixel, uint32_t frames) {
@@ -162,8 +152,8 @@ ShowBitmap* load_bitmap_movie(const char* path, int slot) {
     if (slot < 0 || slot >= show_bitmap_slots || !path) return nullptr;
     FILE* f = fopen_utf8(path, "rb");
     if (!f) return nullptr;
-    MovieHeader h;
-    if (!read_movie_header(f, h) || h.width < 1 || h.width > 2047 || h.height < 1 || h.height > 2047 || h.frames == 0) {
+    PixelMapMovie h;
+    if (!read_movie_header(f, h)) {
         std::fclose(f);
         return nullptr;
     }
@@ -180,11 +170,11 @@ ShowBitmap* load_bitmap_movie(const char* path, int slot) {
         show_bitmaps[slot] = b = fresh;
         b->buffered_frames = buffered;
     }
-    b->frame_count = h.frames;
+    b->frame_count = h.frameCount;
     b->first_half_frame = 0;
     b->second_half_frame = buffered / 2;
     std::snprintf(b->file_name, sizeof b->file_name, "%s", path);
-    read_frames(f, *b, 0, buffered);
+    if (std::fseek(f, long(h.dataOffset), SEEK_SET) == 0) read_frames(f, *b, 0, buffered);
     std::fclose(f);
     return b;
 }
@@ -195,13 +185,17 @@ int load_bitmap_movie_frames(const char* path, int slot, uint32_t frame, bool se
     if (!b || frame >= b->frame_count) return 0;
     FILE* f = fopen_utf8(path, "rb");
     if (!f) return 0;
-    MovieHeader h;
-    if (!read_movie_header(f, h)) {
+    PixelMapMovie h;
+    // The file must still be the movie the bitmap was made from.
+    if (!read_movie_header(f, h) || h.width != b->width || h.height != b->height) {
         std::fclose(f);
         return 0;
     }
     size_t per_frame = size_t(b->width) * b->height;
-    std::fseek(f, long(movie_header_size + long(frame) * long(per_frame) * 4), SEEK_SET);
+    if (std::fseek(f, long(h.dataOffset + uint64_t(frame) * per_frame * 4), SEEK_SET) != 0) {
+        std::fclose(f);
+        return 0;
+    }
     uint32_t half = b->buffered_frames / 2;
     if (!second_half) {
         read_frames(f, *b, 0, half);

@@ -92,6 +92,8 @@ void dispatch_encoder_turn(uint32_t id, int32_t delta) {
         return;
     }
     clear_key_modifiers();
+    // A console in remote control turns the worked console's encoder instead.
+    if (call_hook(H::forward_button_value_to_linked_console, target, delta)) return;
     call_hook(H::add_soft_button_turn, target, delta);
     call_hook(H::post_window_message, target, message_command, command_encoder_turn);
 }

@@ -29,7 +29,7 @@ constexpr uint32_t opt_macros = 8;   // 0 Enabled, 1 Disabled
 constexpr uint16_t key_macro_code = 200;
 constexpr double ticks_per_second = 33.3333;
 
-void changed(KeyMacro* m) { ++m->change_counter; }
+void changed(KeyMacro* m) { note_key_macro_change(m); }
 void mark_macro_window() { call_hook(H::mark_window_dirty, window_macro); }
 
 bool is_macro_key_step(const KeyMacroStep& s) {

@@ -33,10 +33,12 @@ inline uint32_t console_channel_count() {
 }
 
 // Front-panel key lamps the selection drives: the state each lamp was last given (0 off), which
-// the panel is sent through the shell's set_key_lamp hook.
-constexpr int lamp_single = 179;
-constexpr int lamp_odd_even = 178;
-constexpr int lamp_highlight = 215;
+// the panel is sent through the shell's set_key_lamp hook. A lamp is numbered by its key's
+// position on the front panel (0-70), not by the key's code: SINGLE (code 179) sits at 67,
+// ODD/EVEN (178) at 68, HIGHLIGHT (215) at 64.
+constexpr int lamp_single = 67;
+constexpr int lamp_odd_even = 68;
+constexpr int lamp_highlight = 64;
 void set_key_lamp(int lamp, int state);
 int key_lamp_state(int lamp);
 

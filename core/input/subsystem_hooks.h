@@ -74,6 +74,8 @@
     X(window_help_topic, 0)                                                                        \
     /* soft buttons, encoders and fader buttons */                                                 \
     X(forward_soft_button_to_linked_console, 0)  \
+    /* an encoder turned on a console in remote control (a the button, b the steps) */          \
+    X(forward_button_value_to_linked_console, 0)                                                  \
     X(offer_button_help, 0)  \
     X(mark_encoder_display_stale, 0)                                                                \
     /* status buttons */                                                                           \
@@ -117,6 +119,8 @@
     X(set_playback_fader_level, 0) X(go_playback, 0) X(pause_playback, 0)                           \
     X(set_playback_step_to_cue, 0) X(playback_clock_time, 0) X(renumber_key_macro_links, 0)         \
     X(link_stack_track_macro, 0)                                                                   \
+    /* a key macro changed (a its number): the session's item sync counts and sends it, 1 */      \
+    X(key_macro_changed, 0)                                                                        \
     /* the wand start mode shows the legends its console sends on the panel buttons */          \
     X(set_panel_button_legend, 0)                                                                  \
     /* the touch calibration dialog shows its targets 1-8 */                                      \

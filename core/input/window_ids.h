@@ -6,7 +6,7 @@ constexpr int window_outputs = 1, window_programmer = 2, window_patch = 3, windo
               window_stack_store = 13, window_cue_stack = 14, window_page = 15, window_cue_store = 16,
               window_playbacks = 17, window_help = 19, window_macro = 20, window_debug = 21,
               window_record_options = 22, window_fx = 24, window_outputs_2 = 25, window_cue_stack_2 = 26,
-              window_execute = 27, window_media = 28, window_programmer_2 = 30, window_timeline = 31,
+              window_execute = 27, window_media = 28, window_fx_editor = 29, window_programmer_2 = 30, window_timeline = 31,
               window_media_2 = 32, window_outputs_3 = 33, window_outputs_4 = 34, window_visualiser = 36,
               window_media_player = 37, window_stage_plot = 38, window_execute_2 = 39, window_execute_3 = 40;
 constexpr int window_fast_dialog = 105, window_select_dialog = 106, window_confirm_dialog = 107,

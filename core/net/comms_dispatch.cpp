@@ -185,7 +185,7 @@ int dispatch_comms_message(int n, const uint8_t* m, uint32_t length) {
             if (from_trusted(n, type)) handle_window_action(n, m, length);
             return 1;
         case comms_window_open_state:
-            from_trusted(n, type);
+            if (from_trusted(n, type)) handle_window_open_state(n, m, length);
             return 1;
         case comms_calibration_end:
             if (length >= 14 && from_trusted(n, type) && (get_u16(m + 12) & 1))

@@ -102,10 +102,7 @@ void drain_heard() {
     }
 }
 
-void free_entry(ConsoleListEntry& e) {
-    forget_session_peer(e.ip);
-    e = ConsoleListEntry{};
-}
+void free_entry(ConsoleListEntry& e) { e = ConsoleListEntry{}; }
 
 }  // namespace
 
@@ -199,6 +196,7 @@ void store_console_hello(uint32_t source, const uint8_t* r, size_t length) {
         return;
     }
     ConsoleListEntry* e = nullptr;
+    bool fresh = false;
     for (ConsoleListEntry& c : console_list)
         if (c.heard_tick != 0 && c.ip == source) e = &c;
     if (!e) {
@@ -207,7 +205,7 @@ void store_console_hello(uint32_t source, const uint8_t* r, size_t length) {
             if (c.heard_tick < e->heard_tick) e = &c;
         char a[16];
         log_printf("RX new Keldwyn console from IP %s", format_ipv4(source, a, sizeof a));
-        if (e->heard_tick != 0) forget_session_peer(e->ip);
+        fresh = true;
     }
     *e = ConsoleListEntry{};
     e->heard_tick = std::max<uint32_t>(current_engine_tick(), 1);
@@ -230,10 +228,13 @@ void store_console_hello(uint32_t source, const uint8_t* r, size_t length) {
         e->spare[1] = get_u32(r + 232);
     }
     if (e->flags & hello_type_code) e->console_type = get_u32(r + 240);
-    if (same_session(*e))
-        note_session_peer(source, current_engine_tick());
-    else
-        forget_session_peer(source);
+    // Its session id alone makes nobody a peer this console obeys: the operator names the
+    // consoles of the session in the allow list.
+    if (fresh && same_session(*e) && !peer_is_trusted(source)) {
+        char a[16];
+        log_printf("Console %s of this session is not in the Remote allow list: not trusted",
+                   format_ipv4(source, a, sizeof a));
+    }
 }
 
 void queue_console_request(uint32_t source, const uint32_t (&words)[5]) {
@@ -357,7 +358,6 @@ void note_saved_show(const char* path) {
 void reset_console_list() {
     saved_show_name[0] = 0;
     for (ConsoleListEntry& e : console_list) e = ConsoleListEntry{};
-    forget_all_session_peers();
     console_list_clear_requested = false;
     pending_answer = 0;
     checked_once = false;

@@ -1,6 +1,8 @@
 #include "core/net/item_sync.h"
 
 #include "core/files/cue_records.h"
+#include "core/files/fx_records.h"
+#include "core/files/layout_records.h"
 #include "core/files/palette_records.h"
 #include "core/files/small_show_records.h"
 #include "core/files/stack_records.h"
@@ -15,13 +17,16 @@
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
 #include "core/net/sync_roles.h"
+#include "core/heads/personality_registry.h"
 #include "core/programmer/cue_table.h"
+#include "core/programmer/fx_table.h"
 #include "core/programmer/page_table.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/free_numbers.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
+#include "core/show/layout_items.h"
 #include "core/show/object_store.h"
 #include "core/input/shell_state.h"
 #include "core/show/dimmer_curves.h"
@@ -38,11 +43,11 @@ const ItemKind item_kinds[item_kind_count] = {
     {"scene", 'S', 2, 1, 5000, true},      {"stack", 'C', 3, 1, 2000, true},
     {"pf", 'F', 4, 0x1000, 0x4fff, true}, {"group", 'G', 5, 1, 5000, true},
     {"bank", 'B', 6, 1, 500, true},       {"text", 'A', 7, 1, 1000, true},
-    {"fx", 'X', 8, 1, 1000, false},        {"wave", 'W', 9, 1, 0xffffffff, false},
-    {"person", 'P', 15, 1, 0xffffffff, false}, {"autom", 'D', 18, 1, 0xffffffff, false},
+    {"fx", 'X', 8, 1, 1000, true},         {"wave", 'W', 9, 1, 199, true},
+    {"person", 'P', 15, 1, 0xffffffff, false}, {"autom", 'D', 18, 0, 0xffff, true},
     {"curve", 'U', 19, 1, 20, true},      {"grid", 'R', 10, 1, 5100, true},
-    {"exec grid", 'M', 11, 1, 100, false}, {"key macro", 'K', 13, 1, 500, true},
-    {"view", 'Z', 14, 1, 48, true},       {"item", 'H', 16, 1, 102901, false},
+    {"exec grid", 'M', 11, 1, 100, true}, {"key macro", 'K', 13, 1, 500, true},
+    {"view", 'Z', 14, 1, 48, true},       {"item", 'H', 16, 1, 102901, true},
     {"lamp", 'L', 17, 1, 0xffffffff, false},
 };
 
@@ -50,8 +55,10 @@ namespace {
 
 constexpr uint32_t opt_show_data_sync_ip = 134;
 constexpr uint32_t header_bytes = 36;
+constexpr uint16_t removal_personality = 15;
 constexpr int kind_scene = 0, kind_stack = 1, kind_palette = 2, kind_group = 3, kind_page = 4, kind_text = 5,
-              kind_curve = 10, kind_grid = 11, kind_key_macro = 13, kind_view = 14;
+              kind_fx = 6, kind_wave = 7, kind_automation = 9, kind_curve = 10, kind_grid = 11, kind_exec_grid = 12,
+              kind_key_macro = 13, kind_view = 14, kind_layout_item = 15;
 // The acknowledged counters by kind and id; an item not listed is in step (0).
 std::unordered_map<uint64_t, int32_t> acks;
 // Set while received records load, so that no change hook sends them back.
@@ -240,10 +247,102 @@ const ItemOps view_ops{
     [](uint32_t) { request_data_windows_redraw(); },
 };
 
+Fx* fx_at(uint32_t n) { return n >= 1 && n <= max_fx_number ? fx_table[n] : nullptr; }
+const ItemOps fx_ops{
+    [](uint32_t id) -> uint32_t* { Fx* f = fx_at(id); return f ? &f->change_count : nullptr; },
+    [](RecordWriter& w, uint32_t id) { return write_fx_record(w, uint16_t(id), false) != 0; },
+    [](RecordReader& r, bool) { return load_fx_record(r, nullptr, true) != 0; },
+    [](uint32_t id) {
+        Fx* f = fx_at(id);
+        if (!f) return false;
+        free_fx(f);
+        fx_table[id] = nullptr;
+        return true;
+    },
+    [](uint32_t) { redraw({window_fx, window_cue_stack, window_cue}); },
+};
+
+// A wave that FX still play is never freed under them: wave removals are not acted on.
+const ItemOps wave_ops{
+    [](uint32_t id) -> uint32_t* {
+        FxWave* w = id < 200 ? find_wave(uint16_t(id)) : nullptr;
+        return w ? &w->change_count : nullptr;
+    },
+    [](RecordWriter& w, uint32_t id) {
+        const FxWave* wave = find_wave(uint16_t(id));
+        if (wave) write_wave_record(w, wave);
+        return wave != nullptr;
+    },
+    [](RecordReader& r, bool) { return load_wave_record(r, true, nullptr, true, true) != nullptr; },
+    [](uint32_t) { return false; },
+    [](uint32_t) { redraw({window_fx, window_cue, window_fx_editor}); },
+};
+
+AutomationRecord* automation_with_id(uint32_t id) {
+    for (AutomationRecord* a = automation_records; a; a = a->next)
+        if (a->id == id) return a;
+    return nullptr;
+}
+const ItemOps automation_ops{
+    [](uint32_t id) -> uint32_t* { AutomationRecord* a = automation_with_id(id); return a ? &a->change_counter : nullptr; },
+    [](RecordWriter& w, uint32_t id) { return write_automation_record(w, automation_with_id(id)) != 0; },
+    [](RecordReader& r, bool) { return read_automation_record(r, true, true) != nullptr; },
+    [](uint32_t id) { return remove_automation_record(uint16_t(id)) != 0; },
+    [](uint32_t) { redraw({window_macro}); },
+};
+
+ExecGrid* exec_grid_at(uint32_t n) { return n >= 1 && n <= max_exec_grids ? exec_grid_table[n] : nullptr; }
+// An exec grid travels as its M record and the N records of its items, which follow it.
+bool load_exec_grid(RecordReader& r) {
+    const ExecGrid* g = read_exec_grid_record(r);
+    if (!g) return false;
+    for (;;) {
+        RecordReader next = r;
+        char letters[160];
+        if (!show_record_read_line(next, letters) || std::strcmp(letters, "N") != 0) break;
+        r = next;
+        read_exec_grid_item_record(r);
+    }
+    return true;
+}
+const ItemOps exec_grid_ops{
+    [](uint32_t id) -> uint32_t* { ExecGrid* g = exec_grid_at(id); return g ? &g->change_counter : nullptr; },
+    [](RecordWriter& w, uint32_t id) { return write_exec_grid_records(w, id) != 0; },
+    [](RecordReader& r, bool) { return load_exec_grid(r); },
+    [](uint32_t id) {
+        ExecGrid* g = exec_grid_at(id);
+        if (!g) return false;
+        free_exec_grid(g);
+        exec_grid_table[id] = nullptr;
+        return true;
+    },
+    [](uint32_t) { redraw({window_execute, window_execute_2, window_execute_3}); },
+};
+
+const ItemOps layout_item_ops{
+    [](uint32_t id) -> uint32_t* {
+        LayoutItem* i = find_layout_item(id);
+        return i ? reinterpret_cast<uint32_t*>(&i->change_counter) : nullptr;
+    },
+    [](RecordWriter& w, uint32_t id) {
+        const LayoutItem* i = find_layout_item(id);
+        return i && write_layout_item_record(w, *i) != 0;
+    },
+    [](RecordReader& r, bool) { return read_layout_item_record(r, true) != 0; },
+    [](uint32_t id) {
+        LayoutItem* i = find_layout_item(id);
+        if (!i) return false;
+        delete_layout_item(i);
+        return true;
+    },
+    [](uint32_t) { request_data_windows_redraw(); },
+};
+
 // In the order of item_kinds; a kind without ops is not carried yet.
 const ItemOps* const kind_ops[item_kind_count] = {
-    &scene_ops, &stack_ops, &palette_ops, &group_ops, &page_ops, &text_ops, nullptr,  nullptr, nullptr,
-    nullptr,    &curve_ops, &grid_ops,    nullptr,    &key_macro_ops, &view_ops};
+    &scene_ops,       &stack_ops, &palette_ops, &group_ops,      &page_ops,       &text_ops,
+    &fx_ops,          &wave_ops,  nullptr,      &automation_ops, &curve_ops,      &grid_ops,
+    &exec_grid_ops,   &key_macro_ops, &view_ops, &layout_item_ops};
 
 int kind_index(const ItemKind* k) { return k ? int(k - item_kinds) : -1; }
 
@@ -413,6 +512,23 @@ int send_removal_command(uint16_t removal_kind, uint32_t id, int32_t ct) {
     else if (sync_master()) send_item_command(sync_to_slaves, removal_kind, id, 0, ct);
     return 1;
 }
+// Visualisers also forget a removed head type when this console is in no session.
+int send_personality_removal(uint32_t id) {
+    if (applying) return 1;
+    const Personality* p = find_personality_by_id(uint16_t(id));
+    send_removal_command(removal_personality, id, p ? p->change_counter : 0);
+    if (any_link_is_visualiser()) send_item_command(sync_to_slaves, removal_personality, id, 0, 0);
+    return 1;
+}
+
+int sync_fx_changed(uint32_t id) { return item_changed(kind_fx, id); }
+int send_fx_removal(uint32_t id) { return send_item_removal(kind_fx, id); }
+int sync_wave_changed(uint32_t id) { return item_changed(kind_wave, id); }
+int sync_automation_changed(uint32_t id) { return item_changed(kind_automation, id); }
+int send_automation_removal(uint32_t id) { return send_item_removal(kind_automation, id); }
+int sync_exec_grid_changed(uint32_t id) { return item_changed(kind_exec_grid, id); }
+int send_exec_grid_removal(uint32_t id) { return send_item_removal(kind_exec_grid, id); }
+int sync_layout_item_changed(uint32_t id) { return item_changed(kind_layout_item, id); }
 int send_curve_removal(uint32_t id) { return id != 0 ? send_item_removal(kind_curve, id) : 0; }
 int send_key_macro_removal(uint32_t id) { return send_item_removal(kind_key_macro, id); }
 int send_grid_removal(uint32_t id) { return send_item_removal(kind_grid, id); }

@@ -56,6 +56,17 @@ int curve_changed(uint32_t curve);   // user curve 1-20
 int send_curve_removal(uint32_t curve);
 int view_changed(uint32_t view);
 int send_view_removal(uint32_t view);
+int sync_fx_changed(uint32_t fx);
+int send_fx_removal(uint32_t fx);
+int sync_wave_changed(uint32_t wave);
+int sync_automation_changed(uint32_t automation);
+int send_automation_removal(uint32_t automation);
+int sync_exec_grid_changed(uint32_t grid);
+int send_exec_grid_removal(uint32_t grid);
+// A head type's removal, to the master or the slaves, and once more to any visualiser link.
+int send_personality_removal(uint32_t personality);
+// Layout items are removed through send_removal_command (their callers hold the counter).
+int sync_layout_item_changed(uint32_t item);
 // The removal of an item whose kind the caller names (automations, layout items, personalities),
 // with the item's change counter, to the master or the slaves.
 int send_removal_command(uint16_t removal_kind, uint32_t id, int32_t ct);

@@ -15,14 +15,8 @@ namespace {
 
 constexpr uint32_t opt_show_data_sync_ip = 134;
 constexpr uint32_t opt_remote_allow_list = 177;
-constexpr int session_capacity = 10;
 constexpr int refusal_capacity = 8;
 constexpr uint32_t refusal_repeat_ticks = 34;
-
-struct SessionPeer {
-    uint32_t address;
-    uint32_t heard_tick;
-};
 
 struct Refusal {
     uint32_t address;
@@ -31,7 +25,6 @@ struct Refusal {
 };
 
 std::mutex trust_mutex;
-SessionPeer session_peers[session_capacity];
 uint32_t allowed[peer_allow_capacity];
 // The addresses of the setup option "Remote allow list", as last taken in on the GUI thread.
 uint32_t allowed_by_setup[peer_allow_capacity];
@@ -40,21 +33,13 @@ uint32_t target = 0;
 Refusal refusals[refusal_capacity];
 int next_refusal = 0;
 
-bool heard_recently(const SessionPeer& p, uint32_t now) {
-    // Signed: a peer noted a tick "ahead" of this thread's reading is fresh, not four billion ticks old.
-    return p.address != 0 && int32_t(now - p.heard_tick) <= int32_t(session_peer_trust_ticks);
-}
-
 }  // namespace
 
 bool peer_is_trusted(uint32_t address) {
     if (address == 0) return false;
     if (address == setup_value(opt_show_data_sync_ip) || address == setup_value(opt_playback_sync_ip)) return true;
-    const uint32_t now = current_engine_tick();
     std::lock_guard<std::mutex> lock(trust_mutex);
     if (address == target) return true;
-    for (const SessionPeer& p : session_peers)
-        if (p.address == address && heard_recently(p, now)) return true;
     for (uint32_t a : allowed)
         if (a == address) return true;
     for (uint32_t a : allowed_by_setup)
@@ -82,36 +67,6 @@ void take_setup_allow_list() {
     }
     std::lock_guard<std::mutex> lock(trust_mutex);
     std::memcpy(allowed_by_setup, parsed, sizeof parsed);
-}
-
-void note_session_peer(uint32_t address, uint32_t heard_tick) {
-    if (address == 0) return;
-    std::lock_guard<std::mutex> lock(trust_mutex);
-    SessionPeer* slot = nullptr;
-    for (SessionPeer& p : session_peers) {
-        if (p.address == address) {
-            slot = &p;
-            break;
-        }
-        if (!slot && p.address == 0) slot = &p;
-    }
-    if (!slot) {
-        slot = &session_peers[0];
-        for (SessionPeer& p : session_peers)
-            if (p.heard_tick < slot->heard_tick) slot = &p;
-    }
-    *slot = {address, heard_tick};
-}
-
-void forget_session_peer(uint32_t address) {
-    std::lock_guard<std::mutex> lock(trust_mutex);
-    for (SessionPeer& p : session_peers)
-        if (p.address == address) p = {};
-}
-
-void forget_all_session_peers() {
-    std::lock_guard<std::mutex> lock(trust_mutex);
-    std::memset(session_peers, 0, sizeof session_peers);
 }
 
 void set_remote_target(uint32_t address) {
@@ -172,7 +127,6 @@ void log_refused_peer(uint32_t address, const char* what) {
 
 void reset_peer_trust() {
     std::lock_guard<std::mutex> lock(trust_mutex);
-    std::memset(session_peers, 0, sizeof session_peers);
     std::memset(allowed, 0, sizeof allowed);
     std::memset(allowed_by_setup, 0, sizeof allowed_by_setup);
     allow_text_taken.clear();

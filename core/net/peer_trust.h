@@ -1,23 +1,17 @@
 #pragma once
 // The one list of peers the console obeys. Every listener that can change the show, the patch,
 // the output or the selection (console links, remote text, OSC, web, wand, visualiser links)
-// asks peer_is_trusted before acting on what a peer sent. Trusted are: consoles of this
-// console's own net session (non-zero session id) heard in the last 60 s, the "Show data sync IP"
+// asks peer_is_trusted before acting on what a peer sent. Trusted are: the "Show data sync IP"
 // and "Playback sync IP" addresses, the configured remote target, and an allow list that is empty
-// unless the operator fills it. Addresses are IPv4 words in network byte order.
+// unless the operator fills it. A console hello proves nothing (anyone can send one with the
+// session id it heard), so the other consoles of a net session are trusted only when the operator
+// lists them in "Remote allow list". Addresses are IPv4 words in network byte order.
 // Safe to call from any thread.
 #include <cstdint>
 
 constexpr int peer_allow_capacity = 16;
-constexpr uint32_t session_peer_trust_ticks = 2000;   // 60 s of 33.3333 ticks
 
 bool peer_is_trusted(uint32_t address);
-
-// The console list reports every console of this session it hears (and when it was heard), and
-// forgets them as they age out or leave the session.
-void note_session_peer(uint32_t address, uint32_t heard_tick);
-void forget_session_peer(uint32_t address);
-void forget_all_session_peers();
 
 // The address this console works as a remote client (0 = none).
 void set_remote_target(uint32_t address);

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr uint32_t opt_enable_remote_control = 125;
-constexpr uint16_t window_command = 273, open_command = 302;
+constexpr uint16_t window_command = 273, open_command = 302, encoder_command = 305;
 constexpr uint16_t mouse_move = 512, mouse_press = 513, mouse_release = 514, mouse_wheel = 516, mouse_wheel_back = 517;
 
 constexpr uint8_t scramble_table[20] = {0x5a, 0x13, 0xc7, 0x2e, 0x91, 0x6b, 0xf0, 0x38, 0x84, 0x1d,
@@ -27,6 +27,13 @@ constexpr int placement[4][2] = {{3, 11}, {5, 14}, {1, 17}, {8, 19}};
 void post(int window, int message, int param) { call_hook(SubsystemHook::post_window_message, window, message, param); }
 
 constexpr int execute_window = 27, no_window = 109;
+
+// A button's value from a client: its steps counted on the button as a turn here would be, then
+// the button's window told.
+void turn_button(int button, int steps) {
+    call_hook(SubsystemHook::add_soft_button_turn, button, steps);
+    post(button, window_command, encoder_command);
+}
 
 // A release on the wand's execute window presses the item under it: the wand shows the window
 // at 664 by 418 pixels, its columns and rows spread evenly. A window with no columns or rows (or
@@ -117,6 +124,9 @@ void handle_remote_input(int n, const uint8_t* m, uint32_t length) {
         case remote_button:
             post(in.target, in.code ? mouse_press : mouse_release, param);
             break;
+        case remote_button_value:
+            turn_button(in.target, int16_t(in.code));
+            break;
         case remote_panel_key:
             handle_board_key(in.code, in.second ? 1 : 0, 1);
             break;
@@ -139,6 +149,8 @@ void handle_remote_input(int n, const uint8_t* m, uint32_t length) {
 }
 
 void handle_window_action(int, const uint8_t* m, uint32_t length) {
+    // Keys and clicks from another console are remote control: only with it enabled.
+    if (setup_value(opt_enable_remote_control) != 1) return;
     if (length < 20 || desk_locked) return;
     const uint16_t window = get_u16(m + 10), kind = get_u16(m + 12);
     const uint16_t a = get_u16(m + 14), b = get_u16(m + 16), c = get_u16(m + 18);
@@ -156,6 +168,9 @@ void handle_window_action(int, const uint8_t* m, uint32_t length) {
             break;
         case 2:
             post(window + 150, b ? mouse_press : mouse_release, 0);
+            break;
+        case 3:
+            turn_button(window + 198, int16_t(b));
             break;
         default:
             break;

@@ -2,7 +2,9 @@
 
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/console_services.h"
 #include "core/input/core_startup.h"
+#include "core/input/key_sources.h"
 #include "core/input/panel_devices.h"
 #include "core/input/panel_lamps.h"
 #include "core/input/setup_options.h"
@@ -20,7 +22,7 @@
 
 namespace {
 
-constexpr uint32_t opt_keyboard_mode = 35;
+constexpr uint32_t opt_keyboard_mode = 35, opt_enable_remote_control = 125;
 RemoteWindowHooks hooks;
 uint16_t focus_from_console = 0;
 uint16_t applied_scheme = 0;
@@ -47,6 +49,24 @@ void send_key_lamps(int n) {
         lamps[i] = state == 0xff ? 0 : state;
     }
     send_built(n, build_key_lamps(comms_tx_area(n), lamps));
+}
+
+// The 13 main fader levels, only when they differ from what the link got last.
+void send_main_fader_levels(int n) {
+    CommsLink& l = comms_links[n];
+    const uint8_t* levels = panel_hardware.front.fader_value;
+    if (std::memcmp(levels, l.last_fader_levels, mirrored_main_faders) == 0) return;
+    if (send_built(n, build_main_fader_levels(comms_tx_area(n), levels)))
+        std::memcpy(l.last_fader_levels, levels, mirrored_main_faders);
+}
+
+// The lamps of every wing that is present, to peers that know the message (above version 9).
+void send_wing_lamps(int n) {
+    const uint32_t version = comms_links[n].peer_version;
+    if (version <= 9) return;
+    for (int wing = 0; wing < panel_wing_count; ++wing)
+        if (wing_detected_state[wing] & 1)
+            send_built(n, build_wing_lamps(comms_tx_area(n), wing, panel_hardware.wings[wing].lamp));
 }
 
 // Mirror messages count only from the console this one works.
@@ -85,8 +105,18 @@ void mirror_windows_to_link(int n) {
         if (hooks.send_button_texts) hooks.send_button_texts(n);
         if (!(flags & link_single_window) && hooks.send_open_dialogs) hooks.send_open_dialogs(n);
         send_key_lamps(n);
+        send_main_fader_levels(n);
+        send_wing_lamps(n);
     }
     if (hooks.send_windows) hooks.send_windows(n);
+}
+
+void handle_window_open_state(int, const uint8_t* m, uint32_t length) {
+    // Opening and closing windows is remote control like a key: only with it enabled.
+    if (setup_value(opt_enable_remote_control) != 1 || desk_locked || length < 14) return;
+    const uint16_t window = get_u16(m + 10);
+    if (window < 1 || window > 42 || !hooks.set_window_open) return;
+    hooks.set_window_open(window, get_u16(m + 12) != 0);
 }
 
 void handle_client_window_size(int n, const uint8_t* m, uint32_t length) {

@@ -17,6 +17,8 @@ struct RemoteWindowHooks {
     void (*send_windows)(int link) = nullptr;
     void (*send_button_texts)(int link) = nullptr;
     void (*send_open_dialogs)(int link) = nullptr;
+    // A client opens or closes one of this console's windows 1-42 (type 13).
+    void (*set_window_open)(uint16_t window, bool open) = nullptr;
     // A client's size of one of its windows (type 12), for a block client or a full remote client.
     void (*store_client_window_size)(int link, uint16_t window, uint16_t height, uint16_t width, bool block_client) = nullptr;
     // Client side, while this console works another one.
@@ -42,6 +44,8 @@ void reset_remote_window_hooks();
 
 // Console side: type 6 from a client (after the link-flags handler stored the flags).
 void mirror_windows_to_link(int link);
+// Type 13 from a client (a program of another kind): a window opened or closed here.
+void handle_window_open_state(int link, const uint8_t* message, uint32_t length);
 // Type 12 from a client.
 void handle_client_window_size(int link, const uint8_t* message, uint32_t length);
 // The senders the window layer calls for one link.

@@ -7,11 +7,13 @@
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/input/sunrise_sunset.h"
 #include "core/net/master_slave.h"
 #include "core/net/sync_roles.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/socket.h"
 #include "core/show/channel_slots.h"
+#include "core/services/data_paths.h"
 #include "core/show/show_link_seam.h"
 
 #include <cctype>
@@ -93,6 +95,59 @@ uint16_t seconds_to_setting_ticks(double seconds) {
     return ticks >= 65535.0 ? 65535 : uint16_t(ticks);
 }
 
+namespace {
+
+// The follow-ups of options that other parts of the console act on, by the option's name; each
+// goes through that part's hook.
+enum class FollowUp { language, sun_times, redraw, redraw_with_legends, engine_settings, colour_scheme, icons,
+                      serial_port, palette_list };
+struct NamedFollowUp {
+    const char* option;
+    FollowUp what;
+};
+constexpr NamedFollowUp named_follow_ups[] = {
+    {"Country", FollowUp::language},
+    {"Time Zone", FollowUp::sun_times}, {"Latitude", FollowUp::sun_times}, {"Longitude", FollowUp::sun_times},
+    {"Programming", FollowUp::redraw}, {"Modifications", FollowUp::redraw},
+    {"Swap pan and tilt encoders", FollowUp::redraw}, {"Swap encoder direction", FollowUp::redraw},
+    {"Col tags", FollowUp::redraw}, {"Hide Vdims", FollowUp::redraw}, {"Scroll bars", FollowUp::redraw},
+    {"Big text mode", FollowUp::redraw_with_legends},
+    {"Visualiser", FollowUp::engine_settings}, {"Stomp playbacks", FollowUp::engine_settings},
+    {"Intensity (HTP) FX can add,subtract", FollowUp::engine_settings},
+    {"Go reasserts channels", FollowUp::engine_settings}, {"Timecode continue frames", FollowUp::engine_settings},
+    {"Unused chans return to defaults", FollowUp::engine_settings},
+    {"Programmer overrides HTP", FollowUp::engine_settings},
+    {"Colour scheme", FollowUp::colour_scheme},
+    {"Icon size", FollowUp::icons},
+    {"Serial com port", FollowUp::serial_port}, {"Serial baud rate", FollowUp::serial_port},
+    {"Serial parity", FollowUp::serial_port}, {"Serial data bits", FollowUp::serial_port},
+    {"Serial stop bits", FollowUp::serial_port},
+    {"Remote tracker protocol", FollowUp::palette_list},
+};
+
+void run_named_follow_up(uint32_t id) {
+    for (const NamedFollowUp& f : named_follow_ups) {
+        if (setup_option_id(f.option) != id) continue;
+        switch (f.what) {
+            case FollowUp::language: call_hook(SubsystemHook::load_language_file); break;
+            case FollowUp::sun_times: todays_sunrise_sunset(); break;
+            case FollowUp::redraw: call_hook(SubsystemHook::mark_all_windows_dirty); break;
+            case FollowUp::redraw_with_legends:
+                call_hook(SubsystemHook::mark_all_windows_dirty);
+                call_hook(SubsystemHook::mark_playbacks_dirty);
+                break;
+            case FollowUp::engine_settings: post_settings(); break;
+            case FollowUp::colour_scheme: call_hook(SubsystemHook::set_colour_scheme, int(setup_value(id))); break;
+            case FollowUp::icons: call_hook(SubsystemHook::clear_icon_cache); break;
+            case FollowUp::serial_port: call_hook(SubsystemHook::open_serial_port); break;
+            case FollowUp::palette_list: call_hook(SubsystemHook::engine_post_palette_list); break;
+        }
+        return;
+    }
+}
+
+}  // namespace
+
 void apply_net_option_follow_up(uint32_t id) {
     switch (id) {
         case opt_net_session_mode:
@@ -162,7 +217,7 @@ void apply_net_option_follow_up(uint32_t id) {
             network_settings_changed();
             break;
         }
-        default: break;
+        default: run_named_follow_up(id); break;
     }
 }
 
@@ -180,11 +235,11 @@ void setup_training_console(uint32_t n) {
         t.flags[u] = universe_artnet_output | universe_artnet_input;
         t.second[u] = t.third[u] = 0;
         settings_record_state.universe_fourth[u] = settings_record_state.universe_fifth[u] = 0;
-        set_console_output_number(t, u, uint32_t(u));
-        set_console_input_number(t, u, uint32_t(u));
+        set_table_output_address(t, u, uint16_t(u));
+        set_table_input_address(t, u, uint16_t(u));
     }
     for (uint32_t i = 0; i < used && int(i) < count; ++i) {
-        set_console_output_number(t, int(i), used * (n - 1) + i);
+        set_table_output_address(t, int(i), uint16_t(used * (n - 1) + i));
         t.flags[i] |= universe_output_enabled;
     }
     post_settings();
@@ -208,6 +263,23 @@ bool set_show_file_number(const char* name, char* out, size_t size, int n) {
     std::snprintf(digits, sizeof digits, "%03d", n);
     std::memcpy(out + at, digits, 3);
     return true;
+}
+
+bool remove_older_numbered_shows(const char* name) {
+    const int current = show_file_number(name);
+    if (number_position(name) < 0) return false;
+    bool ok = true;
+    char older[160];
+    for (int n = current - 1; n >= 0; --n) {
+        if (!set_show_file_number(name, older, sizeof older, n)) return false;
+        for (const char* extension : {".shw", ".sbk"}) {
+            std::memcpy(older + std::strlen(older) - 4, extension, 4);
+            if (std::strcmp(older, name) == 0) continue;
+            const char* path = data_path_utf8(older);
+            if (::access(path, F_OK) == 0) ok = ::unlink(path) == 0 && ok;
+        }
+    }
+    return ok;
 }
 
 int next_show_file_name(char* out, size_t size) {

@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Runs the follow-up of the option with this id after its value changed.
+// Runs the follow-up of the option with this id after its value changed: the multi-console
+// options here, the options other parts of the console act on through their hooks.
 void apply_net_option_follow_up(uint32_t option_id);
 // A time typed in seconds as engine ticks, held to what the 16-bit setting can keep.
 uint16_t seconds_to_setting_ticks(double seconds);
@@ -20,3 +21,6 @@ int show_file_number(const char* name);
 bool set_show_file_number(const char* name, char* out, size_t size, int n);
 // The current show's name with the next number and no extension, relative to the show folder.
 int next_show_file_name(char* out, size_t size);
+// Deletes the lower-numbered .shw and .sbk files of a numbered show name (relative to the data
+// folder), never the name itself; false for a name that is not numbered or a file that stayed.
+bool remove_older_numbered_shows(const char* name);

@@ -11,8 +11,12 @@
 #include "core/net/consistency.h"
 #include "core/net/console_list.h"
 #include "core/net/file_transfer.h"
+#include "core/net/programmer_sync.h"
 #include "core/net/sync_roles.h"
 #include "core/platform/socket.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/programmer_services.h"
+#include "core/show/channel_slots.h"
 #include "core/services/data_paths.h"
 
 #include <atomic>
@@ -29,7 +33,7 @@ uint16_t grab_port = kftp_port;
 
 namespace {
 
-constexpr uint32_t opt_show_data_sync_ip = 134;
+constexpr uint32_t opt_show_data_sync_ip = 134, opt_programmer_sync_mode = 171;
 constexpr double ten_seconds = 333.333;
 
 std::thread fetch_thread;
@@ -139,23 +143,22 @@ bool find_console_with_valid_show(uint32_t ip) {
     return false;
 }
 
-int show_sync_tick() {
-    if (fetching && fetch_done.load()) finish_fetch();
-    if (setup_value(opt_show_data_sync_type) == 0) {
-        next_sync_tick = 0;
-        return 1;
-    }
-    const uint32_t now = current_engine_tick();
-    if (fetching || now <= next_sync_tick || !sync_slave()) return 1;
-    const uint32_t master = setup_value(opt_show_data_sync_ip);
-    // A synchronised slave walks its counters past the master, one block a pass.
-    if (master != 0 && (show_sync_flags & 0x4)) slave_resync_step(false);
-    if (master == 0 || !(show_sync_flags & 0x2) || (show_sync_flags & 0x4)) return 1;
+// With programmer sync on, the channels changed since the last pass go to the other consoles (the
+// master's slaves, or a slave's master) as one programmer sync, and their marks are cleared.
+static void send_changed_channels() {
+    if (setup_value(opt_programmer_sync_mode) != 1 || !channel_recalc_pending) return;
+    send_programmer_sync_to(sync_slave() ? setup_value(opt_show_data_sync_ip) : 0, 0);
+    for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch) channel_slot_table[ch].selection_flags &= ~prog_sync_changed;
+    channel_recalc_pending = false;
+}
+
+// The steps of a slave that is linked to its master but does not hold its show yet.
+static void fetch_masters_show(uint32_t master, uint32_t now) {
     if (!grab_requested) {
         send_comms_udp_request(1);
         grab_requested = true;
         next_sync_tick = now;
-        return 1;
+        return;
     }
     if (find_console_with_valid_show(master)) {
         grab_status = 0;
@@ -167,6 +170,26 @@ int show_sync_tick() {
         grab_status = 10;
         next_sync_tick = now + uint32_t(ten_seconds);
     }
+}
+
+int show_sync_tick() {
+    if (fetching && fetch_done.load()) finish_fetch();
+    if (setup_value(opt_show_data_sync_type) == 0) {
+        next_sync_tick = 0;
+        return 1;
+    }
+    const uint32_t now = current_engine_tick();
+    if (fetching || now <= next_sync_tick) return 1;
+    if (!sync_slave()) {
+        if (sync_master() || setup_value(opt_show_data_sync_type) == 6) send_changed_channels();
+        return 1;
+    }
+    const uint32_t master = setup_value(opt_show_data_sync_ip);
+    if (master == 0) return 1;
+    // A synchronised slave walks its counters past the master, one block a pass.
+    if (show_sync_flags & 0x4) slave_resync_step(false);
+    else if (show_sync_flags & 0x2) fetch_masters_show(master, now);
+    send_changed_channels();
     return 1;
 }
 

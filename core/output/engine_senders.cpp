@@ -31,19 +31,24 @@ void take_engine_settings() {
     output_engine.debug_mode = s.debug_word;
 }
 
-// The protocols read the universe table in the order flags, second word (sub-nets), third word
-// (nets and the universe mode bits); the engine holds the same words as flags, zone and mapping.
+// The engine's mapping word is the table's second word (sub-nets), its zone word the third (nets).
 void take_engine_universes() {
-    take_universe_table(int(engine::es.universe_count), engine::es.universe_flags, engine::es.universe_zone,
-                        engine::es.universe_mapping);
+    take_universe_table(int(engine::es.universe_count), engine::es.universe_flags, engine::es.universe_mapping,
+                        engine::es.universe_zone);
 }
 
+// Art-Net comes first in each network pass: it hands the GUI thread the input statistics every
+// receiver of the last pass has counted.
 struct ArtnetSender : engine::DmxSender {
     void send(const engine::DmxFrame& frame) override {
+        publish_universe_input_monitor();
         take_frame_state(frame);
         artnet_output(frame.output, frame.input, frame.output_mode);
     }
-    void poll_input(uint8_t* input) override { poll_artnet_input(input); }
+    void poll_input(uint8_t* input) override {
+        publish_universe_input_monitor();
+        poll_artnet_input(input);
+    }
     void reopen() override {
         take_engine_settings();
         take_engine_universes();

@@ -186,10 +186,6 @@ int search_panel_devices(bool other_interfaces) {
     return listed;
 }
 
-bool first_universe_on_ftdi_interface() {
-    return (engine::engine_universe_flags(0) & universe_enttec_pro_family) != 0;
-}
-
 void read_enttec_marker() {
     FILE* f = std::fopen(data_path_utf8("enttec"), "rbe");
     ftdi_devices.enttec_input_wanted = f != nullptr;

@@ -39,8 +39,6 @@ void note_short_write(int slot, const char* text, const uint8_t* data, size_t le
 int search_panel_devices(bool other_interfaces);
 // The USB modules the panel code holds, handed to the engine's DMX output (GUI thread).
 void publish_panel_modules();
-// The first universe outputs through another maker's FTDI DMX interface.
-bool first_universe_on_ftdi_interface();
 // The start-up log line of the panel devices open now and of the front panel's serial link.
 void log_panel_devices();
 // The "enttec" marker file in the data folder: the Enttec widget receives DMX instead.

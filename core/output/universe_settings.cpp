@@ -1,12 +1,16 @@
 #include "core/output/universe_settings.h"
 
 #include <cstring>
+#include <mutex>
 
 UniverseTable engine_universe_table;
 UniverseUnicastTargets universe_unicast_table[max_universes];
 UniverseInputMonitor universe_input_monitor[max_universes];
 
 namespace {
+
+std::mutex published_input_lock;
+UniverseInputMonitor published_input[max_universes];
 
 // 1999.999 and 33.3333 ticks, compared as the engine compares them.
 constexpr double input_silence_ticks = 1999.999;
@@ -44,9 +48,10 @@ uint16_t table_output_address(const UniverseTable& t, int universe) {
                     (t.flags[universe] & 0xF));
 }
 
-uint16_t universe_input_address(int universe) {
+uint16_t universe_input_address(int universe) { return table_input_address(engine_universe_table, universe); }
+
+uint16_t table_input_address(const UniverseTable& t, int universe) {
     if (universe < 0 || universe >= max_universes) return 0;
-    const UniverseTable& t = engine_universe_table;
     return uint16_t(((t.third[universe] >> 16) & 0xFF) << 8 | ((t.second[universe] >> 28) & 0xF) << 4 |
                     ((t.flags[universe] >> 4) & 0xF));
 }
@@ -63,25 +68,14 @@ void set_table_input_address(UniverseTable& t, int universe, uint16_t address) {
 }
 
 void set_universe_output_address(int universe, uint16_t address) {
+    set_table_output_address(engine_universe_table, universe, address);
+}
+
+void set_table_output_address(UniverseTable& t, int universe, uint16_t address) {
     if (universe < 0 || universe >= max_universes) return;
-    UniverseTable& t = engine_universe_table;
     t.third[universe] = (t.third[universe] & ~0x0000FF00u) | uint32_t((address >> 8) & 0xFF) << 8;
     t.second[universe] = (t.second[universe] & ~0x0F000000u) | uint32_t((address >> 4) & 0xF) << 24;
     t.flags[universe] = (t.flags[universe] & ~0x0Fu) | uint32_t(address & 0xF);
-}
-
-void set_console_output_number(UniverseTable& t, int u, uint32_t n) {
-    if (u < 0 || u >= max_universes) return;
-    t.second[u] = (t.second[u] & ~0x0000ff00u) | ((n >> 8) & 0xff) << 8;
-    t.third[u] = (t.third[u] & ~0x0f000000u) | ((n >> 4) & 0xf) << 24;
-    t.flags[u] = (t.flags[u] & ~0xfu) | (n & 0xf);
-}
-
-void set_console_input_number(UniverseTable& t, int u, uint32_t n) {
-    if (u < 0 || u >= max_universes) return;
-    t.second[u] = (t.second[u] & ~0x00ff0000u) | ((n >> 8) & 0xff) << 16;
-    t.third[u] = (t.third[u] & ~0xf0000000u) | ((n >> 4) & 0xf) << 28;
-    t.flags[u] = (t.flags[u] & ~0xf0u) | (n & 0xf) << 4;
 }
 
 bool is_universe_refresh_tick(uint32_t tick, int universe) { return tick % 33 == uint32_t(universe) % 33; }
@@ -108,6 +102,17 @@ int universe_send_order(int count, uint32_t pass, uint32_t output_rate_mode, int
         visit(0, count / 2);
     }
     return n;
+}
+
+void publish_universe_input_monitor() {
+    std::lock_guard held(published_input_lock);
+    std::memcpy(published_input, universe_input_monitor, sizeof published_input);
+}
+
+UniverseInputMonitor published_universe_input(int universe) {
+    if (universe < 0 || universe >= max_universes) return {};
+    std::lock_guard held(published_input_lock);
+    return published_input[universe];
 }
 
 void note_universe_input(int universe, uint32_t source, uint8_t value, uint32_t protocol_bit, uint16_t address) {

@@ -24,9 +24,12 @@ constexpr uint32_t universe_sacn_input = 0x00004000;
 constexpr uint32_t universe_sacn_output = 0x00002000;
 constexpr uint32_t universe_shownet_input = 0x00001000;
 
+// One layout for every copy (the console's settings, the engine's, the visualiser's): the engine
+// calls word B its mapping word and word A its zone word.
 struct UniverseTable {
     uint32_t flags[max_universes];    // word F
-    uint32_t second[max_universes];   // word B: sub-nets in bits 24-27 (output) and 28-31 (input)
+    uint32_t second[max_universes];   // word B: universe mode 0x78, copy 0x80 and source 8-15, USB
+                                      // interface bits, sub-nets in bits 24-27 (output) and 28-31 (input)
     uint32_t third[max_universes];    // word A: zone bits 0-3, output net 8-15, input net 16-23
 };
 
@@ -72,14 +75,12 @@ uint16_t universe_output_address(int universe);
 // The same for a universe of another copy of the table (the console's own, on the GUI thread).
 uint16_t table_output_address(const UniverseTable& table, int universe);
 uint16_t universe_input_address(int universe);
+uint16_t table_input_address(const UniverseTable& table, int universe);
 void set_universe_input_address(int universe, uint16_t address);
 // The same on another copy of the table (the console's own, on the GUI thread).
 void set_table_input_address(UniverseTable& table, int universe, uint16_t address);
 void set_universe_output_address(int universe, uint16_t address);
-// The same numbers in the console's own copy of the table, which keeps its words as flags, zone
-// word (net bytes) and mapping word (sub-net nibbles).
-void set_console_output_number(UniverseTable& table, int universe, uint32_t number);
-void set_console_input_number(UniverseTable& table, int universe, uint32_t number);
+void set_table_output_address(UniverseTable& table, int universe, uint16_t address);
 
 // An unchanged universe is still sent on the tick where tick mod 33 equals universe mod 33.
 bool is_universe_refresh_tick(uint32_t tick, int universe);
@@ -87,6 +88,10 @@ bool is_universe_refresh_tick(uint32_t tick, int universe);
 int universe_send_order(int count, uint32_t pass, uint32_t output_rate_mode, int (&order)[max_universes]);
 
 void note_universe_input(int universe, uint32_t source, uint8_t value, uint32_t protocol_bit, uint16_t address);
+// The input statistics as the GUI thread sees them: the engine copies them once an output pass
+// (publish, engine thread); the SETUP DMX view reads that copy (GUI thread), never the live table.
+void publish_universe_input_monitor();
+UniverseInputMonitor published_universe_input(int universe);
 // Engine command 41 (universe from 0): flag set starts the universe's input stamp at the current
 // tick, flag clear forgets when input last arrived, so input-loss detection starts afresh.
 void set_universe_input_stamp(uint16_t universe, uint16_t flag);

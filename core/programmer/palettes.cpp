@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #include "core/heads/attributes.h"
+#include "core/engine/engine_builders.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer_services.h"
@@ -315,3 +318,14 @@ void clear_references_in_palette(uint16_t id) {
 }
 
 void palette_changed(uint16_t id) { playback_hooks().palette_changed(uint16_t(id & 0x7fff)); }
+
+int post_palette_list_to_engine() {
+    constexpr uint32_t opt_remote_tracker_protocol = 173;
+    constexpr uint16_t used_by_fx = 0x2;
+    std::vector<uint16_t> pairs;
+    if (setup_value(opt_remote_tracker_protocol) != 0)
+        for (auto& table : palette_tables)
+            for (const Palette* p : table)
+                if (p && (p->flags & used_by_fx)) pairs.insert(pairs.end(), {p->id, p->flags});
+    return engine::engine_post_palette_list(pairs.empty() ? nullptr : pairs.data(), uint32_t(pairs.size() / 2));
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/engine/control_surface.h"
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_stack_copy.h"
 #include "core/heads/attributes.h"
@@ -90,7 +91,7 @@ void free_preset_and_park_lists() {
 }
 
 void send_preset_channels_to_engine() {
-    send_list(preset_list, preset_stack, preset_slot_active, preset_engine_slot, preset_master_level,
+    send_list(preset_list, preset_stack, preset_slot_active, preset_engine_slot, engine::control_surface().second_master_level,
               preset_engine_order, false);
 }
 

@@ -6,6 +6,7 @@
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_builders.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/masters.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/playback_seam.h"
 
@@ -20,7 +21,6 @@ uint16_t global_size_rate = 256;
 uint16_t add_swop_mode = 0;
 uint16_t last_xfade_level = 0;
 
-uint16_t preset_master_level = 256;
 uint16_t playback_fader_master_level = 256;
 uint16_t add_swap_master_level = 256;
 uint16_t further_master_level = 256;
@@ -213,7 +213,9 @@ void reset_playbacks_and_masters() {
     cs.grand_master_level = 256;
     cs.programmer_master_level = 256;
     cs.programmer_level_override = 0xffff;
-    preset_master_level = playback_fader_master_level = add_swap_master_level = further_master_level = 256;
+    cs.second_master_level = 256;
+    reset_master_faders();
+    playback_fader_master_level = add_swap_master_level = further_master_level = 256;
     for (auto& w : master_words) w = 0;
     for (uint16_t p = 0; p < playback_count; ++p) {
         playback_state.output_level[p] = 0;

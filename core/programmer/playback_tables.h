@@ -69,9 +69,9 @@ extern uint16_t global_size_rate;
 extern uint16_t add_swop_mode;
 extern uint16_t last_xfade_level;
 
-// Master levels 0-256. The grand master, the programmer master and its override live on the
-// control surface (engine::control_surface()); these are the rest.
-extern uint16_t preset_master_level;
+// Master levels 0-256. The grand master, the programmer master and its override and the preset
+// master (its second master) live on the control surface (engine::control_surface()); these are
+// the rest.
 extern uint16_t playback_fader_master_level;
 extern uint16_t add_swap_master_level;
 extern uint16_t further_master_level;

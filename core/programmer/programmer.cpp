@@ -114,10 +114,7 @@ void post_output_list(uint16_t slot) {
     if (copy && !engine::engine_post_channel_list(slot, copy)) std::free(copy);
 }
 
-uint16_t programmer_level() {
-    const uint32_t base = prog_level_override != 0xffff ? prog_level_override : prog_master_level;
-    return static_cast<uint16_t>(base * grand_master_level / 256);
-}
+uint16_t programmer_level() { return static_cast<uint16_t>(engine::programmer_level()); }
 
 void release_programmer_slot(int fade) {
     if (programmer_slot_active) {

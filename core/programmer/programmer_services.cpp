@@ -3,13 +3,12 @@
 #include <atomic>
 
 #include "core/engine/engine_state.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/fx_table.h"
 #include "core/show/channel_slots.h"
 
 bool channel_recalc_pending = false;
 bool pan_tilt_fine = false;
-uint16_t grand_master_level = 256;
-uint16_t prog_master_level = 256;
-uint16_t prog_level_override = 0xffff;
 ProgrammerOptions programmer_options{};
 
 int mark_channel_for_recalc(uint32_t ch) {
@@ -17,6 +16,17 @@ int mark_channel_for_recalc(uint32_t ch) {
     if (!s) return 0;
     s->selection_flags |= 0x1000000;
     channel_recalc_pending = true;
+    return 1;
+}
+
+int mark_cue_channels_for_recalc(const Cue* cue) {
+    if (!cue) return 0;
+    for (uint32_t i = 0; i < cue->entry_count; ++i) mark_channel_for_recalc(cue->entries[i].channel);
+    const FxInstance* fx = cue->fx_list;
+    for (uint32_t i = 0; fx && i < cue->fx_count; ++i, fx = fx->next) {
+        if (fx->layout_flags & fx_on_groups) continue;
+        for (uint32_t c = 0; c < fx->channel_count; ++c) mark_channel_for_recalc(fx->channels[c].channel);
+    }
     return 1;
 }
 

@@ -6,6 +6,10 @@
 // Sets the recalculation and changed-since-sync mark on a channel and raises the global flag.
 // Returns non-zero for a channel of the patch.
 int mark_channel_for_recalc(uint32_t ch);
+// Marks every channel of the cue's levels and of its FX (FX on groups name groups, not channels:
+// they mark nothing). 0 for no such cue.
+struct Cue;
+int mark_cue_channels_for_recalc(const Cue* cue);
 extern bool channel_recalc_pending;
 
 // The engine's readback word of a channel: level in bits 8-15, reference word in bits 16-31,
@@ -13,11 +17,6 @@ extern bool channel_recalc_pending;
 // the GUI yet, so every channel reads as not driven; a channel outside the engine's frame reads
 // as level 0.
 uint32_t channel_readback_value(uint32_t ch);
-
-// Console masters (256 = full) and the Prog Master playback's override (0xffff = none).
-extern uint16_t grand_master_level;
-extern uint16_t prog_master_level;
-extern uint16_t prog_level_override;
 
 // The console options the programmer and recording read, as stored.
 struct ProgrammerOptions {

@@ -9,6 +9,7 @@
 #include "core/show/groups.h"
 #include "core/show/object_store.h"
 #include "core/input/shell_state.h"
+#include "core/show/show_hooks.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
 #include "core/show/show_link_seam.h"
@@ -211,9 +212,14 @@ void re_resolve(Grid* g) {
 void grid_changed(uint32_t n) {
     Grid* g = valid_number(n) ? grid_table[n] : nullptr;
     if (!g) return;
-    std::unique_lock lock(grid_locks[n]);
-    ++g->change_counter;
-    g->acknowledge_mask = 0xFFFFFFFFu;
+    auto sync = show_hooks().grid_changed;
+    {
+        std::unique_lock lock(grid_locks[n]);
+        g->acknowledge_mask = 0xFFFFFFFFu;
+        if (!sync) ++g->change_counter;
+    }
+    // The session's item sync counts the change and sends the grid (it reads it under the lock).
+    if (sync) sync(n);
 }
 
 int set_grid_cell_from_channel(Grid* g, uint32_t i, uint32_t ch, uint32_t e, bool use_capacity, uint32_t hv) {

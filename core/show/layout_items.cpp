@@ -10,6 +10,7 @@
 #include "core/input/shell_state.h"
 #include "core/show/grid_store.h"
 #include "core/show/object_store.h"
+#include "core/show/show_hooks.h"
 #include "core/show/show_link_seam.h"
 
 LayoutItem* layout_item_list = nullptr;
@@ -139,8 +140,12 @@ void advance_cursor() {
 
 void layout_item_changed(LayoutItem* item) {
     if (!item) return;
-    ++item->change_counter;
     item->acknowledge_mask = 0xFFFFFFFFu;
+    // The session's item sync counts the change and sends it; a program without it counts here.
+    if (auto sync = show_hooks().layout_item_changed)
+        sync(item->id);
+    else
+        ++item->change_counter;
 }
 
 uint32_t allocate_layout_item_id() {

@@ -26,7 +26,9 @@ public:
     void convert(const ConversionInfo& request) {
         if (!conversion_) conversion_ = std::make_unique<FormatConversion>(this, program_);
         conversion_->convert({request});
-        emit finished();
+        // Merged here, on the thread that also rebuilds a missing index, so the two never write
+        // the index's work file at the same time.
+        if (merge_conversion_results(program_)) emit rebuilt();
     }
     // A thumbnail missing or older than its media, made again.
     void remakeThumbnail(const QString& mediaPath) {
@@ -70,7 +72,6 @@ public:
     }
 
 signals:
-    void finished();
     void rebuilt();
 
 private:
@@ -133,7 +134,6 @@ DropFolderConversion::DropFolderConversion(const QString& converterProgram, int 
     connect(&watcher_thread_, &QThread::finished, watcher_, &QObject::deleteLater);
     connect(&convert_thread_, &QThread::finished, worker_, &QObject::deleteLater);
     connect(watcher_, &DirectoryWatcher::stableFile, this, &DropFolderConversion::takeFile);
-    connect(worker_, &ConversionWorker::finished, this, &DropFolderConversion::conversionFinished);
     connect(worker_, &ConversionWorker::rebuilt, this, &DropFolderConversion::mediaIndexChanged);
     synchroniser_ = new MediaFileSynchroniser(media_index_path("index.csv"),
                                               path_join(thumbs_folder_path(), QStringLiteral("index.csv")), periodMs);
@@ -249,10 +249,6 @@ bool DropFolderConversion::refused(const ConversionInfo& request, const QFileInf
     if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "%s", qPrintable(refusal));
     status_->error(refusal);
     return true;
-}
-
-void DropFolderConversion::conversionFinished() {
-    if (merge_conversion_results(program_)) emit mediaIndexChanged();
 }
 
 #include "drop_folder_conversion.moc"

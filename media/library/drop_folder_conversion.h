@@ -49,7 +49,6 @@ private:
     // Queues a job on the convert thread; a stop drops the jobs queued before it.
     template <typename Job>
     void queue(Job job);
-    void conversionFinished();
     void fileMissing(const QString& path);
 
     QThread watcher_thread_;

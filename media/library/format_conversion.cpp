@@ -16,7 +16,6 @@
 #include <QRegularExpression>
 #include <map>
 #include <cstdio>
-#include <unistd.h>
 
 #define CONVERSION_LOG(category, ...) \
     do { \
@@ -267,19 +266,6 @@ bool FormatConversion::updateThumbnail(const QString& mediaPath) {
     return false;
 }
 
-namespace {
-
-// Puts a finished work file in place of target in one rename, after its bytes reached the disk.
-bool install_file(const QString& work, const QString& target) {
-    QFile file(work);
-    if (!file.open(QIODevice::ReadWrite)) return false;
-    const bool synced = ::fsync(file.handle()) == 0;
-    file.close();
-    return synced && std::rename(QFile::encodeName(work).constData(), QFile::encodeName(target).constData()) == 0;
-}
-
-}  // namespace
-
 bool FormatConversion::rebuildIndex() {
     runner_.clearStop();
     CONVERSION_LOG(I, "Rebuilding media index");
@@ -371,8 +357,8 @@ bool FormatConversion::rebuildIndex() {
         const QString copyWork = copy + QStringLiteral(".tmp");
         make_parent_dir(copy);
         QFile::remove(copyWork);
-        installed = QFile::copy(tmpPath, copyWork) && install_file(copyWork, copy) &&
-                    install_file(tmpPath, media_index_path("index.csv"));
+        installed = QFile::copy(tmpPath, copyWork) && move_file_replace(copyWork, copy, true) &&
+                    move_file_replace(tmpPath, media_index_path("index.csv"), true);
         if (!installed) {
             reportError(QStringLiteral("Couldn't install ") + tmpPath);
             ++errors;

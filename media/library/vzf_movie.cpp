@@ -5,7 +5,6 @@
 #include "media/src/file_utils.h"
 #include "media/src/media_log.h"
 
-#include <QDataStream>
 #include <QFileInfo>
 
 namespace {
@@ -16,49 +15,6 @@ namespace {
     } while (0)
 
 }  // namespace
-
-bool read_bmp_header(const QByteArray& bytes, BmpHeader* h) {
-    if (bytes.size() < bmp_header_size) return false;
-    QDataStream in(bytes);
-    in.setByteOrder(QDataStream::LittleEndian);
-    in >> h->bfType >> h->bfSize >> h->bfReserved1 >> h->bfReserved2 >> h->bfOffBits >> h->biSize >> h->biWidth >>
-        h->biHeight >> h->biPlanes >> h->biBitCount >> h->biCompression >> h->biSizeImage >> h->biXPelsPerMeter >>
-        h->biYPelsPerMeter >> h->biClrUsed >> h->biClrImportant;
-    return in.status() == QDataStream::Ok;
-}
-
-QByteArray write_bmp_header(const BmpHeader& h) {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out << h.bfType << h.bfSize << h.bfReserved1 << h.bfReserved2 << h.bfOffBits << h.biSize << h.biWidth << h.biHeight
-        << h.biPlanes << h.biBitCount << h.biCompression << h.biSizeImage << h.biXPelsPerMeter << h.biYPelsPerMeter
-        << h.biClrUsed << h.biClrImportant;
-    return bytes;
-}
-
-bool vzf_size_ok(int64_t width, int64_t height) {
-    return width >= 1 && height >= 1 && width <= int64_t(vzf_pixel_limit) && height <= int64_t(vzf_pixel_limit) &&
-           uint64_t(width) * uint64_t(height) <= vzf_pixel_limit;
-}
-
-bool read_vzf_layout(const QByteArray& bytes, uint64_t fileSize, VZFLayout* layout) {
-    BmpHeader h;
-    if (!read_bmp_header(bytes, &h) || h.bfType != 0x4d42) return false;
-    if (!vzf_size_ok(h.biWidth, h.biHeight) || h.biBitCount < 24 || h.biSize < 40) return false;
-    const uint64_t pixelBytes = uint64_t(h.biWidth) * uint64_t(h.biHeight) * (h.biBitCount / 8u);
-    if (h.biSizeImage == 0 || h.biSizeImage < pixelBytes || h.biSizeImage > pixelBytes * 2) return false;
-    const uint64_t offset = bmp_header_size + (uint64_t(h.biSize) - 40);
-    if (offset > fileSize) return false;
-    layout->width = h.biWidth;
-    layout->height = h.biHeight;
-    layout->frameCount = h.biXPelsPerMeter;
-    layout->frameBytes = h.biSizeImage;
-    layout->dataOffset = offset;
-    const uint64_t whole = (fileSize - offset) / h.biSizeImage;
-    layout->framesPresent = uint32_t(std::min<uint64_t>(whole, h.biXPelsPerMeter));
-    return true;
-}
 
 VZFMovieWriter::VZFMovieWriter(const VZFConvertInfo& info) : width_(info.width), height_(info.height) {}
 

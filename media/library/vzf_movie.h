@@ -2,6 +2,8 @@
 // VZF movies for the pixel mapper: one 54-byte BMP-style header (frame count in place of the
 // horizontal resolution) and then every frame's pixels, uncompressed and equally sized, so frame n
 // starts at a place the header alone gives. The writer joins a folder of BMP frames into one.
+#include "core/services/vzf_format.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -18,45 +20,18 @@ struct VZFConvertInfo {
     int32_t height = 0;
 };
 
-struct BmpHeader {
-    uint16_t bfType = 0x4d42;   // "BM"
-    uint32_t bfSize = 54;
-    uint16_t bfReserved1 = 0;
-    uint16_t bfReserved2 = 0;
-    uint32_t bfOffBits = 54;
-    uint32_t biSize = 40;
-    int32_t biWidth = 0;
-    int32_t biHeight = 0;
-    uint16_t biPlanes = 1;
-    uint16_t biBitCount = 24;
-    uint32_t biCompression = 0;
-    uint32_t biSizeImage = 0;
-    uint32_t biXPelsPerMeter = 0;   // the frame count in a VZF file
-    uint32_t biYPelsPerMeter = 0;
-    uint32_t biClrUsed = 0;
-    uint32_t biClrImportant = 0;
-};
-constexpr int bmp_header_size = 54;
-// The largest frame the pixel mapper takes, in pixels.
-constexpr uint64_t vzf_pixel_limit = 35200;
-
-bool read_bmp_header(const QByteArray& bytes, BmpHeader* header);
-QByteArray write_bmp_header(const BmpHeader& header);
-// A size the writer takes: 1 <= width, height and width x height <= the limit, in 64 bits so no
-// product wraps.
-bool vzf_size_ok(int64_t width, int64_t height);
-
-// What a reader of a VZF file may rely on, checked against the file's length: where frame n
-// starts and how long it is. False for a header that does not describe the file.
-struct VZFLayout {
-    int32_t width = 0;
-    int32_t height = 0;
-    uint32_t frameCount = 0;     // as the header says
-    uint32_t framesPresent = 0;  // whole frames the file really holds
-    uint32_t frameBytes = 0;
-    uint64_t dataOffset = 0;
-};
-bool read_vzf_layout(const QByteArray& header, uint64_t fileSize, VZFLayout* layout);
+// The format itself is read and written by core/files/vzf_format; these take Qt's byte arrays.
+inline bool read_bmp_header(const QByteArray& bytes, BmpHeader* header) {
+    return read_bmp_header(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), header);
+}
+inline QByteArray write_bmp_header(const BmpHeader& header) {
+    uint8_t out[bmp_header_size];
+    write_bmp_header(header, out);
+    return QByteArray(reinterpret_cast<const char*>(out), bmp_header_size);
+}
+inline bool read_vzf_layout(const QByteArray& header, uint64_t fileSize, VZFLayout* layout) {
+    return read_vzf_layout(reinterpret_cast<const uint8_t*>(header.constData()), size_t(header.size()), fileSize, layout);
+}
 
 class VZFMovieWriter {
 public:

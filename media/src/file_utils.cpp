@@ -1,5 +1,6 @@
 #include "media/src/file_utils.h"
 
+#include "core/files/atomic_file.h"
 #include "core/services/file_access.h"
 #include "media/src/media_log.h"
 
@@ -102,10 +103,11 @@ bool copy_file_replace(const QString& src, const QString& dst) {
 }
 
 bool move_file_replace(const QString& src, const QString& dst, bool quiet) {
-    if (QFile::exists(dst) && QFile::remove(dst) && !quiet && media_log_enabled(LogCategory::W))
+    if (!quiet && QFile::exists(dst) && media_log_enabled(LogCategory::W))
         media_log(LogCategory::W, "Overwriting file '%s'", dst.toUtf8().constData());
     make_parent_dir(dst);
-    return QFile::rename(src, dst);
+    // One rename: a reader sees the old file or the new one, never none.
+    return replace_file_atomically(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData());
 }
 
 void touch_file(const QString& path) {

@@ -13,6 +13,9 @@
 #include "media/src/media_layer.h"
 #include "media/src/media_helpers.h"
 #include "media/library/drop_folder_conversion.h"
+#include "media/library/index_at_start.h"
+#include "media/library/media_downloader.h"
+#include "media/library/media_naming.h"
 #include "media/library/media_manager.h"
 #include "media/library/msex_service.h"
 #include "media/src/media_log.h"
@@ -23,6 +26,7 @@
 #include "media/src/convert_media_dialog.h"
 #include "media/src/stelmar_window.h"
 #include "media/src/thread_status_sender.h"
+#include "media/src/thumbnail.h"
 #include "media/src/timing_engine.h"
 #include "media/src/video_window.h"
 #include "media/src/worker_object.h"
@@ -71,6 +75,7 @@ struct Player::Engine {
     std::unique_ptr<StelmarWindow> main_window;
     Screens screens;
     std::vector<std::shared_ptr<MediaLayer>> layers;
+    std::vector<std::unique_ptr<Thumbnail>> thumbnails;
     std::unique_ptr<MediaManager> media;
     std::unique_ptr<MSEXServer> msex;
     KeystoneMesh keystone;
@@ -124,7 +129,37 @@ Player::~Player() {
 void Player::initialise() {
     if (!ready_) return;
     engine_ = std::make_unique<Engine>();
+    // The stand-alone server makes no offer.
+    if (!program.stand_alone && offerBasicMedia()) return;
     if (setUp()) return;
+    stop();
+}
+
+// True when the operator chose to download: the set-up waits for the download's end.
+bool Player::offerBasicMedia() {
+    const medialib::MediaLibrary library(media_index_path("index.csv"), 0);
+    if (!basic_media_missing(library)) return false;
+    const QString address = media_package_address();
+    if (address.isEmpty()) {
+        media_log(LogCategory::I, "No basic media, and no package address in media_package.ini: no download offered");
+        return false;
+    }
+    media_log(LogCategory::I, "No basic media - offering basic download");
+    downloader_ = std::make_unique<MediaDownloader>(address);
+    connect(downloader_.get(), &MediaDownloader::done, this, &Player::delayedStart, Qt::QueuedConnection);
+    return !downloader_->offer();
+}
+
+void Player::delayedStart() {
+    media_log(LogCategory::D, "Player::delayedStart()");
+    downloader_.reset();
+    if (set_up_ || !engine_) return;
+    // The download removed the index: it is made again from the folders before the layers read it.
+    ensure_media_index_at_start();
+    if (setUp()) {
+        start();
+        return;
+    }
     stop();
 }
 
@@ -179,7 +214,6 @@ bool Player::setUp() {
     composed.window_size = [window] { return window->size(); };
     e.media = std::make_unique<MediaManager>(composed);
     e.msex = std::make_unique<MSEXServer>(e.media.get());
-    MSEXServer::registerLayerPictures([window](int layer) { return layer == 9 ? composed_output_picture(window) : QImage(); });
     e.decoder = std::make_unique<DMXDecoder>(program.dmx_input ? program.dmx_input : &no_dmx_input, time);
 
     auto* output = new OutputLayerController(e.window.get(), &e.media->library());
@@ -233,7 +267,21 @@ bool Player::setUp() {
         e.window->addLayer(layer);
         e.decoder->setController(i, new MediaLayerPersonality(context), new MediaLayerController(layer.get(), &e.media->library()));
         e.layers.push_back(layer);
+        // The layer's live picture, 100 by 100, 5 a second; the ten captures fall in different frames.
+        auto thumbnail = std::make_unique<Thumbnail>(context, 100, 100, layer.get(), layer.get());
+        thumbnail->setFrameRate(5);
+        thumbnail->delayFirst(20 * i);
+        connect(thumbnail.get(), &Thumbnail::thumb, e.hud_layer.get(), &HUDLayer::setThumbnail);
+        e.window->addThumbnail(thumbnail.get());
+        e.thumbnails.push_back(std::move(thumbnail));
     }
+    // Consoles browsing over MSEX see each layer's thumbnail and the composed output.
+    std::vector<Thumbnail*> thumbnails;
+    for (auto& t : e.thumbnails) thumbnails.push_back(t.get());
+    MSEXServer::registerLayerPictures([window, thumbnails](int layer) {
+        if (layer == 9) return composed_output_picture(window);
+        return layer >= 0 && size_t(layer) < thumbnails.size() ? thumbnails[size_t(layer)]->picture() : QImage();
+    });
     // The Layer-n stretch modes take the scale another layer's placement worked out.
     for (auto& layer : e.layers)
         for (int j = 0; j < media_layer_count; ++j) layer->screenPlacement().setLayerPlacement(j, &e.layers[j]->screenPlacement());
@@ -510,6 +558,10 @@ void Player::stop() {
     e.decoder.reset();
     // The MSEX answers read the window's pictures: they end before it.
     MSEXServer::clearThumbnails();
+    for (auto& t : e.thumbnails)
+        if (e.window) e.window->removeThumbnail(t.get());
+    if (e.window) e.window->makeCurrent();
+    e.thumbnails.clear();
     e.msex.reset();
     e.layers.clear();
     e.keystone_errors.reset();

@@ -47,6 +47,7 @@ bool start_media_logger();
 
 class ThreadStatusSender;
 class DropFolderConversion;
+class MediaDownloader;
 
 class Player : public QObject {
     Q_OBJECT
@@ -60,6 +61,9 @@ public:
     bool isReady() const { return ready_; }
     bool isSetUp() const { return set_up_; }
     bool isStarted() const { return started_; }
+    // The console's player waits for the basic media download before its set-up; it sets itself up
+    // and starts when the download has ended (startedUp follows).
+    bool isWaitingForMedia() const { return downloader_ && !set_up_ && engine_; }
     // Why set-up failed (no OpenGL 3.2), empty when it did not.
     QString setUpError() const { return error_; }
     // Starts the frame clock, the layers and the DMX thread once set up; later calls do nothing.
@@ -121,6 +125,8 @@ signals:
 private:
     explicit Player(QObject* parent);
     void initialise();
+    bool offerBasicMedia();
+    void delayedStart();
     bool setUp();
     void stop();
     void updateUniverse();
@@ -142,6 +148,7 @@ private:
     std::unique_ptr<Engine> engine_;
     mutable std::mutex render_targets_mutex_;
     std::vector<RenderTarget*> render_targets_;
+    std::unique_ptr<MediaDownloader> downloader_;
 };
 
 // The console's holder of the current player.

@@ -2,12 +2,14 @@
 
 #include "media/src/gl_checks.h"
 #include "media/src/media_log.h"
+#include "media/src/thumbnail.h"
 
 #include <QCoreApplication>
 #include <QExposeEvent>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -180,6 +182,20 @@ void VideoWindow::renderTarget(RenderTarget& target, const QMatrix4x4& matrix, S
     target.logRenderEnd(render_timer_);
 }
 
+void VideoWindow::addThumbnail(Thumbnail* thumbnail) {
+    if (thumbnail && std::find(thumbnails_.begin(), thumbnails_.end(), thumbnail) == thumbnails_.end())
+        thumbnails_.push_back(thumbnail);
+}
+
+void VideoWindow::removeThumbnail(Thumbnail* thumbnail) {
+    thumbnails_.erase(std::remove(thumbnails_.begin(), thumbnails_.end(), thumbnail), thumbnails_.end());
+}
+
+// After the frame is drawn: each thumbnail due renders its layer into its own buffer.
+void VideoWindow::renderThumbnails(SequenceNumber sequence) {
+    for (Thumbnail* t : thumbnails_) t->renderFrame(sequence);
+}
+
 void VideoWindow::renderLayersToFrameBuffer() {
     if (!render_requested_.exchange(false) || !gl_) return;
     const SequenceNumber sequence = requested_sequence_.load();
@@ -206,6 +222,7 @@ void VideoWindow::renderLayersToFrameBuffer() {
             output_layer_->render(QMatrix4x4(), sequence);
             emit renderOverlays(QMatrix4x4(), sequence);
         }
+        renderThumbnails(sequence);
         f_->glFlush();
     }
     const std::vector<RenderTarget*> extra = extra_targets_ ? extra_targets_() : std::vector<RenderTarget*>();

@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+class Thumbnail;
+
 class QOpenGLFramebufferObject;
 
 class VideoWindow : public QWindow, public RenderTarget, public EnableableFlag, public PixmapUser {
@@ -38,6 +40,9 @@ public:
     void connectOutput();
     // The renderable draws on top of the output on every frame.
     void addOverlay(Renderable* overlay);
+    // Thumbnails take their pictures after each composed frame (not owned; removed before they go).
+    void addThumbnail(Thumbnail* thumbnail);
+    void removeThumbnail(Thumbnail* thumbnail);
 
     void setOutputIntensity(float x);
     void setVolume(float x);
@@ -97,9 +102,11 @@ private:
     void requestUpdate();
     void updateSize();
     void renderTarget(RenderTarget& target, const QMatrix4x4& matrix, SequenceNumber sequence);
+    void renderThumbnails(SequenceNumber sequence);
     void showPixmapView();
 
     LayerContext context_;
+    std::vector<Thumbnail*> thumbnails_;
     std::shared_ptr<QOpenGLContext> gl_;
     QOpenGLFunctions_3_2_Core* f_ = nullptr;
     bool update_pending_ = false;

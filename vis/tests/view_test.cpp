@@ -1,6 +1,7 @@
 // The 3D view widget on a real display (Xvfb with Mesa's software renderer): it opens and closes
 // cleanly again and again, a drag orbits its camera and changes the picture, a click picks the
-// object under it, and a GL below 3.3 leaves it alive, saying why it shows nothing.
+// object under it, and a GL below 3.3 leaves it alive, saying why it shows nothing, and turns
+// the views made afterwards to the fixed-function path, which draws the room without picking.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "vis/room.h"
 #include "vis/room_object.h"
+#include "vis/settings.h"
 #include "vis/view/view.h"
 
 namespace {
@@ -50,8 +52,8 @@ protected:
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     // A view facing the board from the front, shown and drawn at least once.
-    std::unique_ptr<View> openView() {
-        auto view = std::make_unique<View>(room);
+    std::unique_ptr<View> openView(bool newRendering = true) {
+        auto view = std::make_unique<View>(room, nullptr, newRendering);
         view->resize(160, 120);
         OrbitCamera front;
         front.target = QVector3D(0, 1, 0);
@@ -158,6 +160,8 @@ TEST_F(ViewTest, ItStartsFittedToTheRoomAndFollowsARebuiltRoomUntilTheCameraIsMo
 TEST_F(ViewTest, BelowGl33ItSaysSoAndStaysAlive) {
     start("3.0");
     if (!app) return;
+    std::shared_ptr<Settings> settings = vis_get_settings();
+    settings->setRenderOption(0x400, true);
     auto* view = new View(room);
     QPointer<View> alive(view);
     QSignalSpy failed(view, &View::initialisationFailed);
@@ -172,6 +176,93 @@ TEST_F(ViewTest, BelowGl33ItSaysSoAndStaysAlive) {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
+    // Views made from now on take the fixed-function path, which this driver has.
+    EXPECT_EQ(settings->renderOptions & 0x400, 0u);
+    std::unique_ptr<View> old = openView(false);
+    EXPECT_TRUE(old->rendererStarted()) << qPrintable(old->statusText());
+    EXPECT_GT(old->grabFramebuffer().pixelColor(80, 60).red(), 150);
+    settings->setRenderOption(0x400, true);
+}
+
+TEST_F(ViewTest, EachProjectionKeepsItsCameraAndADragInAFixedViewMakesItTheFreeView) {
+    start();
+    if (!app) return;
+    std::unique_ptr<View> view = openView();
+    ASSERT_TRUE(view->rendererStarted());
+    const OrbitCamera perspective = view->camera();
+    qRegisterMetaType<int32_t>("int32_t");
+    QSignalSpy projections(view.get(), &View::projectionChanged);
+    QSignalSpy azimuths(view.get(), &View::azimuthChanged);
+
+    view->setProjection(TopView);
+    EXPECT_FLOAT_EQ(view->camera().elevation, 90);
+    const QImage top = view->grabFramebuffer();
+    view->setProjection(Perspective);
+    EXPECT_EQ(view->camera().target, perspective.target);
+    EXPECT_FLOAT_EQ(view->camera().azimuth, perspective.azimuth);
+    EXPECT_FLOAT_EQ(view->camera().distance, perspective.distance);
+    EXPECT_FLOAT_EQ(view->camera().zoom, perspective.zoom);
+    const QImage again = view->grabFramebuffer();
+    EXPECT_GT(again.pixelColor(80, 60).red(), 200);   // the board again, face on
+    int changed = 0;
+    for (int y = 0; y < top.height(); y += 4)
+        for (int x = 0; x < top.width(); x += 4) changed += top.pixel(x, y) != again.pixel(x, y);
+    EXPECT_GT(changed, 10);   // the room from above is another picture
+
+    // A drag in the front view turns it into the free view at the camera it showed; the settings'
+    // echo of that change is swallowed once.
+    view->setProjection(FrontView);
+    projections.clear();
+    send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
+    send(view.get(), QEvent::MouseMove, {70, 60}, Qt::NoButton, Qt::LeftButton);
+    send(view.get(), QEvent::MouseButtonRelease, {70, 60}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view->projection(), FreeView);
+    ASSERT_GE(projections.count(), 1);
+    EXPECT_EQ(projections.at(0).at(0).toInt(), int(FreeView));
+    EXPECT_FLOAT_EQ(view->camera().azimuth, -179);   // 180 and 10 pixels at 0.1 degree, past 180
+    const OrbitCamera freed = view->camera();
+    view->setProjection(FreeView);   // the echo
+    view->setProjection(FreeView);
+    EXPECT_FLOAT_EQ(view->camera().azimuth, freed.azimuth);
+
+    // Steps too small to matter do nothing; a value is kept within its limits and announced once.
+    azimuths.clear();
+    view->adjustAzimuth(0.000001f);
+    EXPECT_EQ(azimuths.count(), 0);
+    view->adjustElevation(-500);
+    EXPECT_FLOAT_EQ(view->camera().elevation, -90);
+    view->setTargetY(-5);
+    EXPECT_FLOAT_EQ(view->camera().target.y(), -4 / 1.5f);
+
+    // Outside the camera mode the mouse does not move the camera.
+    view->setSelectMode(SelectFixtures);
+    const float before = view->camera().azimuth;
+    send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
+    send(view.get(), QEvent::MouseMove, {40, 60}, Qt::NoButton, Qt::LeftButton);
+    send(view.get(), QEvent::MouseButtonRelease, {40, 60}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FLOAT_EQ(view->camera().azimuth, before);
+}
+
+TEST_F(ViewTest, TheFixedFunctionPathDrawsTheRoomAndNeverPicks) {
+    start();
+    if (!app) return;
+    std::unique_ptr<View> view = openView(false);
+    ASSERT_TRUE(view->rendererStarted()) << qPrintable(view->statusText());
+    EXPECT_FALSE(view->newRendering());
+    ASSERT_GE(view->framesDrawn(), 1);
+    const QImage picture = view->grabFramebuffer();
+    EXPECT_GT(picture.pixelColor(80, 60).red(), 150);   // the board in the middle, flat light grey
+    const QColor wall = picture.pixelColor(2, 60);     // the rear wall beyond it, darker
+    EXPECT_GT(wall.red(), 40);
+    EXPECT_LT(wall.red(), 120);
+    EXPECT_EQ(picture.pixelColor(2, 2), QColor(0, 0, 0));   // no ceiling
+    // No select target on this path: a click picks nothing and the select modes stay off.
+    QSignalSpy picked(view.get(), &View::targetSelected);
+    send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
+    send(view.get(), QEvent::MouseButtonRelease, {80, 60}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(picked.count(), 0);
+    view->setSelectMode(SelectFixtures);
+    EXPECT_EQ(view->selectMode(), MoveCamera);
 }
 
 }  // namespace

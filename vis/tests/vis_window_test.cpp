@@ -5,18 +5,28 @@
 
 #include <cstdlib>
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimer>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "core/heads/personality.h"
+#include "core/show/channel_slots.h"
 #include "core/show/layout_items.h"
+#include "core/show/selection.h"
 #include "vis/plot/plot_view.h"
 #include "vis/plot/plot_widget.h"
 #include "vis/plot/scene.h"
@@ -27,6 +37,7 @@
 #include "vis/fixture.h"
 #include "vis/tests/vis_test_support.h"
 #include "vis/view/view.h"
+#include "vis/window/settings_dialog.h"
 #include "vis/window/view_pane.h"
 #include "vis/window/vis_window.h"
 #include "vis/window/vis_window_control.h"
@@ -128,13 +139,13 @@ TEST_F(VisWindowTest, EveryModeLaysOutAndDrawsItsPanes) {
         ASSERT_NE(window.activePane(), nullptr) << c.name;
         const QImage shot = window.grab().toImage();
         EXPECT_TRUE(shot.save(shots() + QStringLiteral("/vis-window-%1.png").arg(c.name))) << c.name;
-        // The menu bar: File, the active pane's menus, Window.
+        // The menu bar: File, the active pane's menus (the plot's one, a 3D pane's two), Window.
         const QList<QAction*> menus = window.menuBar()->actions();
         ASSERT_GE(menus.size(), 2) << c.name;
         EXPECT_EQ(menus.front()->text(), QStringLiteral("&File"));
         EXPECT_EQ(menus.back()->text(), QStringLiteral("&Window"));
         const bool plot_active = qobject_cast<Plot::Widget*>(window.activePane()) != nullptr;
-        EXPECT_EQ(menus.size(), plot_active ? 3 : 2) << c.name;
+        EXPECT_EQ(menus.size(), plot_active ? 3 : 4) << c.name;
     }
 }
 
@@ -397,6 +408,286 @@ TEST_F(VisWindowTest, TheTitleFollowsTheConnectionStateAndTurnsIntoTheFirewallHi
     Q_EMIT settings->connectionStateChanged(2, QStringLiteral("Desk 10.0.0.8"));
     window.checkTitle();
     EXPECT_EQ(window.windowTitle().toStdString(), "Keldwyn Quillon: Grabbing show from Desk 10.0.0.8");
+}
+
+TEST_F(VisWindowTest, TheSettingsDialogChangesTheSharedSettingsAsItIsWorked) {
+    if (!app) return;
+    std::shared_ptr<Settings> settings = vis_get_settings();
+    settings->setRenderOptions(0x400 | 0x8000, 0xFFFFFFFF);
+    settings->setBeamBrightness(0.005f, true);
+    SettingsDialog dialog;
+    qRegisterMetaType<uint32_t>("uint32_t");
+    QSignalSpy options(&dialog, &SettingsDialog::renderOptionsChanged);
+    dialog.attach(settings.get());
+    EXPECT_EQ(options.count(), 0);   // loading sends nothing back
+    // The console's dialog: the drawing settings and an OK button, nothing else.
+    ASSERT_EQ(dialog.tabs()->count(), 1);
+    EXPECT_EQ(dialog.tabs()->tabText(0), QStringLiteral("3D Settings"));
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->buttons().size(), 1);
+    EXPECT_EQ(dialog.beamSlider()->value(), 1);   // 0.5 cut to 0, held at the slider's minimum
+    EXPECT_TRUE(dialog.checkBox("hideAllBeams")->isChecked());
+    EXPECT_FALSE(dialog.checkBox("showSelectedFixtures")->isChecked());
+
+    dialog.checkBox("hideAllBeams")->click();   // "Draw beams" off
+    ASSERT_EQ(options.count(), 1);
+    EXPECT_EQ(options.at(0).at(1).toUInt(), SettingsDialog::options_mask);
+    EXPECT_EQ(settings->renderOptions & 0x1, 0x1u);
+    EXPECT_EQ(settings->renderOptions & 0x8000, 0x8000u);
+    dialog.beamSlider()->setValue(37);
+    EXPECT_FLOAT_EQ(settings->beamBrightness, 0.37f);
+
+    // The old renderer: its three shader options are off limits, the others stay; the window's
+    // 3D panes are made again with it.
+    VisWindow window(nullptr);
+    window.resize(400, 300);
+    window.show();
+    settle();
+    ASSERT_FALSE(window.panes().empty());
+    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->view()->newRendering());
+    EXPECT_FLOAT_EQ(pane->view()->beamBrightness(), 0.37f);   // the panes draw with the shared settings
+    dialog.beamSlider()->setValue(45);
+    EXPECT_FLOAT_EQ(pane->view()->beamBrightness(), 0.45f);
+    dialog.oldRendering()->click();
+    EXPECT_EQ(settings->renderOptions & 0x400, 0u);
+    for (const char* off : {"blurEdges", "renderShadows", "fixturesCastShadows"}) EXPECT_FALSE(dialog.checkBox(off)->isEnabled()) << off;
+    for (const char* on : {"highQualityBeams", "showSelectedFixtures", "extraGlFinishes"}) EXPECT_TRUE(dialog.checkBox(on)->isEnabled()) << on;
+    settle();
+    pane = qobject_cast<ViewPane*>(window.panes().front());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_FALSE(pane->view()->newRendering());
+
+    // A DMX camera holds the brightness; when it lets go the settings get the sliders back.
+    dialog.roomSlider()->setValue(80);
+    settings->setDMXCameraEnabled(true);
+    EXPECT_FALSE(dialog.beamSlider()->isEnabled());
+    settings->setBeamBrightness(0.9f, false);
+    settings->setDMXCameraEnabled(false);
+    EXPECT_TRUE(dialog.roomSlider()->isEnabled());
+    EXPECT_FLOAT_EQ(settings->beamBrightness, 0.45f);
+    EXPECT_FLOAT_EQ(settings->roomBrightness, 0.8f);
+    window.close();
+    settings->setRenderOptions(0x400, 0xFFFFFFFF);
+}
+
+TEST_F(VisWindowTest, FileSettingsOpensTheDialogAndWhatIsChangedStaysAfterItCloses) {
+    if (!app) return;
+    std::shared_ptr<Settings> settings = vis_get_settings();
+    settings->setRenderOptions(0x400, 0xFFFFFFFF);
+    VisWindow window(nullptr);
+    QAction* entry = nullptr;
+    for (QAction* a : window.fileMenu()->actions())
+        if (a->text() == QStringLiteral("&Settings")) entry = a;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->statusTip(), QStringLiteral("Change Quillon settings"));
+    bool seen = false;
+    QTimer::singleShot(0, &window, [&seen] {
+        auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        seen = true;
+        dialog->checkBox("highQualityBeams")->click();
+        dialog->reject();   // Escape: what was changed stays
+    });
+    entry->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(settings->renderOptions & 0x4000, 0x4000u);
+    settings->setRenderOptions(0x400, 0xFFFFFFFF);
+}
+
+TEST_F(VisWindowTest, OnTheOldRendererAHeadAtFullLightsItsBeamAndAtZeroItGoesDark) {
+    if (!app) return;
+    std::shared_ptr<Settings> settings = vis_get_settings();
+    settings->setRenderOption(0x400, false);
+    VisWindow window(true, WinMode3D, nullptr);
+    window.resize(640, 480);
+    window.show();
+    settle();
+    wait_for_views(window);
+    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    ASSERT_NE(pane, nullptr);
+    View* view = pane->view();
+    ASSERT_FALSE(view->newRendering());
+    ASSERT_TRUE(view->rendererStarted()) << qPrintable(view->statusText());
+    auto picture = [&] {
+        vis_update_rooms();
+        view->update();
+        QSignalSpy swapped(view, &QOpenGLWidget::frameSwapped);
+        swapped.wait(3000);
+        return view->grabFramebuffer();
+    };
+    frame()[1] = 255;
+    const QImage lit = picture();
+    lit.save(shots() + "/vis-window-old-renderer-beam-at-full.png");
+    const QPoint beam = view->roomPointToPixel({0, 1.2f, 0}).toPoint();
+    const QPoint wall = view->roomPointToPixel({6, 1.2f, -10}).toPoint();
+    ASSERT_TRUE(lit.rect().contains(beam));
+    EXPECT_GT(lit.pixelColor(beam).red(), lit.pixelColor(wall).red() + 30) << "the full head's beam is lit";
+    EXPECT_GT(lit.pixelColor(wall).red(), 0) << "the rear wall is drawn";
+    frame()[1] = 0;
+    const QImage dark = picture();
+    EXPECT_LT(dark.pixelColor(beam).red(), lit.pixelColor(beam).red() - 30) << "at 0 the beam goes dark";
+    EXPECT_EQ(dark.pixelColor(wall), lit.pixelColor(wall));
+    window.close();
+    settings->setRenderOption(0x400, true);
+}
+
+// The test room (three heads on a truss line over a set piece, the middle head at full) seen by a
+// 3D view from a fixed camera, on each path, against its golden image: at most 2% of the pixels
+// may differ by more than 48 in a channel (rasterising of edges), and the known points hold.
+TEST_F(VisWindowTest, TheTestRoomMatchesItsGoldenImageOnEachPath) {
+    if (!app) return;
+    const uint32_t form = create_layout_object(kind_form, 0, "Riser");
+    LayoutItem* riser = find_layout_item(form);
+    ASSERT_NE(riser, nullptr);
+    riser->length = 2, riser->width = 1, riser->height = 0.5f;
+    set_layout_item_position(riser, 2.5f, 0.25f, 0, 0, 0, 0);
+    const uint32_t truss = create_layout_object(kind_truss, 0x10002, "Truss");
+    LayoutItem* bar = find_layout_item(truss);
+    ASSERT_NE(bar, nullptr);
+    bar->length = 3, bar->width = 0.3f, bar->height = 0.3f;
+    set_layout_item_position(bar, 0, 2.85f, 0, 0, 0, 0);
+    frame()[0] = 0, frame()[1] = 255, frame()[2] = 0;
+    vis_add_view();   // the rooms decode the DMX while a view shows them
+    vis_update_rooms();
+    struct PathCase {
+        bool newRendering;
+        const char* golden;
+    };
+    for (const PathCase& c : {PathCase{true, "view_test_room_gl3.png"}, PathCase{false, "view_test_room_gl2.png"}}) {
+        View view(live, nullptr, c.newRendering);
+        view.resize(240, 160);
+        OrbitCamera cam;
+        cam.target = QVector3D(0, 1.5f, 0);
+        cam.azimuth = 160;
+        cam.elevation = 10;
+        cam.distance = 9;
+        cam.zoom = 40;
+        view.setCamera(cam);
+        QSignalSpy drawn(&view, &QOpenGLWidget::frameSwapped);
+        view.show();
+        if (drawn.isEmpty()) drawn.wait(5000);
+        ASSERT_TRUE(view.rendererStarted()) << c.golden;
+        vis_update_rooms();
+        view.update();
+        drawn.wait(3000);
+        const QImage image = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        image.save(shots() + "/" + c.golden);
+        const QString golden = QStringLiteral(CORVANE_VIS_GOLDEN "/") + c.golden;
+        if (qEnvironmentVariableIsSet("CORVANE_UPDATE_GOLDEN")) {
+            ASSERT_TRUE(image.save(golden));
+        }
+        const QImage expected(golden);
+        ASSERT_FALSE(expected.isNull()) << golden.toStdString();
+        ASSERT_EQ(expected.size(), image.size()) << c.golden;
+        int differing = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor a(image.pixel(x, y)), b(expected.pixel(x, y));
+                differing += std::abs(a.red() - b.red()) > 48 || std::abs(a.green() - b.green()) > 48 ||
+                             std::abs(a.blue() - b.blue()) > 48;
+            }
+        EXPECT_LE(differing, image.width() * image.height() / 50) << c.golden;
+        // Known points: the lit beam half way down, under the dark heads either side nothing, the
+        // rear wall away from them, the riser's top in the room's light.
+        const QPoint beam = view.roomPointToPixel({0, 1.2f, 0}).toPoint();
+        const QPoint unlit = view.roomPointToPixel({-1, 1.2f, 0}).toPoint();
+        const QPoint wall = view.roomPointToPixel({-4, 1.5f, -4}).toPoint();
+        const QPoint top = view.roomPointToPixel({2.5f, 0.5f, 0}).toPoint();
+        for (const QPoint& p : {beam, unlit, wall, top}) ASSERT_TRUE(image.rect().contains(p)) << c.golden;
+        EXPECT_GT(image.pixelColor(beam).red(), image.pixelColor(wall).red() + 30) << c.golden;
+        EXPECT_LT(image.pixelColor(unlit).red(), image.pixelColor(beam).red() - 30) << c.golden;
+        EXPECT_GT(image.pixelColor(wall).red(), 10) << c.golden;
+        EXPECT_GT(image.pixelColor(top).red(), image.pixelColor(wall).red()) << c.golden;
+    }
+    vis_remove_view();
+    frame()[1] = 0;
+}
+
+TEST_F(VisWindowTest, AClickOnAHeadInSelectFixturesSelectsItInTheConsoleAndMovingTheCameraSelectsNothing) {
+    if (!app) return;
+    vis_add_view();
+    vis_update_rooms();
+    View view(live, nullptr, true);
+    view.resize(240, 160);
+    OrbitCamera cam;
+    cam.target = QVector3D(0, 2.5f, 0);
+    cam.azimuth = 180;
+    cam.distance = 3;
+    cam.zoom = 40;
+    view.setCamera(cam);
+    QSignalSpy drawn(&view, &QOpenGLWidget::frameSwapped);
+    view.show();
+    if (drawn.isEmpty()) drawn.wait(5000);
+    ASSERT_TRUE(view.rendererStarted());
+    const QPoint head = view.roomPointToPixel({0, 2.5f, 0}).toPoint();
+    auto click = [&] {
+        QMouseEvent press(QEvent::MouseButtonPress, head, view.mapToGlobal(head), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, head, view.mapToGlobal(head), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &release);
+    };
+    click();   // moving the camera: nothing is selected
+    EXPECT_EQ(selected_head_first, nullptr);
+    view.setSelectMode(SelectFixtures);
+    click();
+    ASSERT_NE(selected_head_first, nullptr);
+    EXPECT_EQ(selected_head_first->channel, 2u);   // the middle head, patched at channel 2
+    deselect_all_and_update();
+    vis_remove_view();
+}
+
+TEST_F(VisWindowTest, TheThreeDPanesMenusSetTheMouseModeTheProjectionAndTheSource) {
+    if (!app) return;
+    std::shared_ptr<Settings> settings = vis_get_settings();
+    settings->resetVisualiser(true);
+    auto action = [](QActionGroup* g, const char* text) -> QAction* {
+        for (QAction* a : g->actions())
+            if (a->text() == QString::fromLatin1(text)) return a;
+        return nullptr;
+    };
+    {
+        VisWindow window(true, WinMode3D, nullptr);
+        window.resize(400, 300);
+        window.show();
+        settle();
+        auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+        ASSERT_NE(pane, nullptr);
+        // Its menus are the window's while it is the active pane.
+        QStringList titles;
+        for (QAction* m : window.menuBar()->actions()) titles << m->text();
+        EXPECT_TRUE(titles.contains(QStringLiteral("3D &View"))) << titles.join(',').toStdString();
+        EXPECT_TRUE(titles.contains(QStringLiteral("&Source"))) << titles.join(',').toStdString();
+        ASSERT_NE(action(pane->modeActions(), "Select &Fixtures"), nullptr);
+        action(pane->modeActions(), "Select &Fixtures")->trigger();
+        EXPECT_EQ(pane->view()->selectMode(), SelectFixtures);
+        action(pane->projectionActions(), "&Top View")->trigger();
+        EXPECT_EQ(pane->view()->projection(), TopView);
+        EXPECT_EQ(settings->projection, TopView);   // the shared projection follows
+        settings->setProjection(SideView, true);
+        EXPECT_TRUE(action(pane->projectionActions(), "&Side View")->isChecked());
+        action(pane->sourceActions(), "&Blind Prog")->trigger();
+        EXPECT_EQ(settings->source, 1);
+        EXPECT_EQ(pane->view()->source(), 1);
+        settings->resetVisualiser(true);
+        EXPECT_TRUE(action(pane->sourceActions(), "&Output")->isChecked());
+    }
+    settle();
+
+    // On the old renderer the select modes are off, and say why.
+    settings->setRenderOption(0x400, false);
+    VisWindow old(true, WinMode3D, nullptr);
+    old.show();
+    settle();
+    auto* oldPane = qobject_cast<ViewPane*>(old.panes().front());
+    ASSERT_NE(oldPane, nullptr);
+    QAction* select = action(oldPane->modeActions(), "Select &Elements");
+    ASSERT_NE(select, nullptr);
+    EXPECT_FALSE(select->isEnabled());
+    EXPECT_EQ(select->toolTip(), QStringLiteral("Set 'New Rendering' in the Settings window to select fixtures from the 3D view"));
+    settings->setRenderOption(0x400, true);
 }
 
 }  // namespace

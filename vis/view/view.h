@@ -15,6 +15,7 @@
 #include <QString>
 
 #include "vis/frame_rate.h"
+#include "vis/gl_resources.h"
 #include "vis/orbit_camera.h"
 #include "vis/prepare_worker.h"
 #include "vis/render_data.h"
@@ -24,12 +25,36 @@
 namespace Vis {
 
 class Room;
+class Settings;
+
+// How the mouse works in a view: it moves the camera, or a click picks fixtures or their elements.
+enum SelectMode : int { MoveCamera = 0, SelectFixtures = 1, SelectElements = 2 };
+
+// The projections a view shows; bit 0x10 marks those a DMX camera in the room drives.
+enum Projection : int32_t { Perspective = 0, TopView = 1, FrontView = 2, SideView = 3, FreeView = 4 };
 
 class View : public QOpenGLWidget {
     Q_OBJECT
 public:
-    explicit View(std::shared_ptr<Room> room, QWidget* parent = nullptr);
+    // newRendering picks the shader path (OpenGL 3.3 core), else the fixed-function path (an
+    // OpenGL 2.0 compatibility context: no shadows, no picking). Fixed for the view's life.
+    explicit View(std::shared_ptr<Room> room, QWidget* parent = nullptr, bool newRendering = true);
     ~View() override;
+
+    bool newRendering() const { return newRendering_; }
+    bool initialised() const { return initialised_; }
+    int32_t projection() const { return projection_; }
+    int selectMode() const { return selectMode_; }
+    uint16_t source() const { return source_; }
+    float beamBrightness() const { return beamBrightness_; }
+    float roomBrightness() const { return roomBrightness_; }
+    // The display name of a source: "Output", "Blind Programmer", "Playback", "Next GO",
+    // "Programmer Only"; empty for any other value.
+    static QString sourceName(uint16_t source);
+    QString currentSourceName() const { return sourceName(source_); }
+    // Follows the shared settings' render options, brightness and source; with follow also their
+    // projection and camera resets, and reports its own projection changes back to them.
+    void connectSettings(Settings* settings, bool follow);
 
     const OrbitCamera& camera() const { return orbit; }
     void setCamera(const OrbitCamera& c);
@@ -41,12 +66,51 @@ public:
     const QString& statusText() const { return status; }
     int framesDrawn() const { return frames; }
 
+public Q_SLOTS:
+    // Each adds a step to one camera value, kept within its limits; steps below 0.00001 do nothing.
+    void adjustAzimuth(float step);
+    void adjustElevation(float step);
+    void adjustDistance(float step);
+    void adjustTargetX(float step);
+    void adjustTargetY(float step);
+    void adjustTargetZ(float step);
+    void adjustZoom(float step);
+    void setAzimuth(float v) { adjustAzimuth(v - orbit.azimuth); }
+    void setElevation(float v) { adjustElevation(v - orbit.elevation); }
+    void setDistance(float v) { adjustDistance(v - orbit.distance); }
+    void setTargetX(float v) { adjustTargetX(v - orbit.target.x()); }
+    void setTargetY(float v) { adjustTargetY(v - orbit.target.y()); }
+    void setTargetZ(float v) { adjustTargetZ(v - orbit.target.z()); }
+    void setZoom(float v) { adjustZoom(v - orbit.zoom); }
+    void setCameraParams(float x, float y, float z, float azimuth, float elevation, float distance, float zoom);
+    // Emits every camera value and the projection, for a new listener.
+    void signalCameraValues();
+    // Perspective and the free view each keep their own camera while another projection shows.
+    void setProjection(int32_t projection);
+    void resetCameraViews() { resetCamera(); }
+    void setSelectMode(int mode);
+    void setRenderOptions(uint32_t options);
+    void setBeamBrightness(float value);
+    void setRoomBrightness(float value);
+    void setSource(uint16_t source);
+
 Q_SIGNALS:
     // Queued from the GL set-up, so the owner may delete or rebuild the view in its slot.
     void initialisationFailed(const QString& reason);
+    void finishedInitialising();
     void targetSelected(quint32 itemId, quint32 element);
     void fpsChanged(int fps);
     void cameraChanged();
+    void azimuthChanged(float v);
+    void elevationChanged(float v);
+    void distanceChanged(float v);
+    void targetXChanged(float v);
+    void targetYChanged(float v);
+    void targetZChanged(float v);
+    void zoomChanged(float v);
+    void projectionChanged(int32_t projection, bool updateConsole);
+    void selectModeChanged(int mode);
+    void sourceNameChanged(const QString& name);
 
 protected:
     void initializeGL() override;
@@ -59,15 +123,24 @@ protected:
 
 private:
     void shutdownGL();
+    // Each path's GL start; the reason it failed, empty when it started.
+    QString startGL3();
+    QString startGL2();
     // The room's dimensions into the render data; the fitted camera follows them until moved.
     void loadDimensions();
     void applyCamera();
+    // Emits the value signals of the camera fields that differ from what was last announced.
+    void announceCamera(bool all);
+    QVector3D roomDimensions();
+    // A fixed orthographic view becomes the free view at the camera it shows.
+    void leaveFixedView();
     void pick(const QPoint& at);
 
     std::shared_ptr<Room> room;
     PrepareWorker preparer;
     RoomRenderer renderer;
     SharedRenderDataGL3 shared;
+    FramebufferFunctions framebufferFunctions;   // the fixed-function path's
     std::mutex renderDataMutex;
     RenderData renderData;
     OrbitCamera orbit;
@@ -81,6 +154,15 @@ private:
     QPoint lastMouse, pressedAt;
     bool dragged = false;
     bool cameraFitted = false;   // still the fitted camera: no drag, wheel or owner moved it
+    OrbitCamera announced;       // the camera values last signalled
+    OrbitCamera perspectiveCamera, freeCamera;
+    int32_t projection_ = Perspective;
+    bool ignoreNextProjection = false;
+    int selectMode_ = MoveCamera;
+    uint16_t source_ = 0;
+    float beamBrightness_ = 0.5f, roomBrightness_ = 1.0f;
+    bool newRendering_ = true;
+    bool initialised_ = false;
     QMetaObject::Connection contextGone;
 };
 

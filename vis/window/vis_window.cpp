@@ -19,6 +19,7 @@
 #include "vis/room.h"
 #include "vis/room_slots.h"
 #include "vis/settings.h"
+#include "vis/window/settings_dialog.h"
 #include "vis/view/view.h"
 #include "vis/window/view_pane.h"
 
@@ -27,15 +28,13 @@ namespace Vis {
 namespace {
 
 constexpr uint32_t toolbars_hidden = 0x200;
+constexpr uint32_t new_rendering = 0x400;
 
 bool multi_view(WinMode m) { return m >= WinModeQuad && m <= WinModeQuadMC; }
 
 }  // namespace
 
-VisWindowGeometry& vis_window_geometry() {
-    static VisWindowGeometry g;
-    return g;
-}
+VisWindowGeometry& vis_window_geometry() { return settings_record_state.vis_window; }
 
 VisWindowPrivate::VisWindowPrivate(bool main, WinMode m, int training, VisWindow* w)
     : QObject(w), mode(m), isMain(main), trainingIndex(training), window(w) {
@@ -44,6 +43,7 @@ VisWindowPrivate::VisWindowPrivate(bool main, WinMode m, int training, VisWindow
     connect(settings.get(), &Settings::renderOptionsChanged, this, &VisWindowPrivate::updateRenderOptions);
     connect(settings.get(), &Settings::livePreviewEnabledChanged, this, &VisWindowPrivate::livePreviewEnabledHasChanged);
     toolbarsHidden = settings->renderOptions & toolbars_hidden;
+    newRendering = settings->renderOptions & new_rendering;
     layout = new QVBoxLayout;
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
@@ -61,6 +61,10 @@ void VisWindowPrivate::buildMenus() {
     paperwork->setStatusTip(tr("Create paperwork for this show"));
     paperwork->setShortcut(QKeySequence::Print);
     fileMenu->addSeparator();
+    QAction* settingsEntry = fileMenu->addAction(tr("&Settings"), window, &VisWindow::setSettings);
+    settingsEntry->setStatusTip(tr("Change Quillon settings"));
+    settingsEntry->setShortcut(QKeySequence::Preferences);
+    settingsEntry->setMenuRole(QAction::PreferencesRole);
     QAction* about = fileMenu->addAction(tr("&About"), window, &VisWindow::about);
     about->setStatusTip(tr("About Quillon"));
     about->setMenuRole(QAction::AboutRole);
@@ -141,6 +145,11 @@ void VisWindowPrivate::setActiveWidget(WindowChild* w) {
 }
 
 void VisWindowPrivate::updateRenderOptions(uint32_t options) {
+    // Another renderer: every 3D pane is made again with it.
+    if (bool(options & new_rendering) != newRendering) {
+        newRendering = options & new_rendering;
+        setupWidgets();
+    }
     const bool hidden = options & toolbars_hidden;
     if (hidden == toolbarsHidden) return;
     toolbarsHidden = hidden;
@@ -228,7 +237,7 @@ void VisWindowPrivate::setupWidgets() {
 
 void VisWindowPrivate::createVisWidget(int slot, bool onlyWindow) {
     if (slot < 0 || slot > 4 || panes[slot]) return;
-    auto* pane = new ViewPane(slot, window);
+    auto* pane = new ViewPane(slot, newRendering, window);
     panes[slot] = pane;
     pane->setOnlyWindow(onlyWindow);
     connect(pane, &WindowChild::requestMakeActive, this, &VisWindowPrivate::setActiveWidget);
@@ -346,6 +355,12 @@ void VisWindow::checkTitle() {
 
 void VisWindow::openReportDialog() {
     ReportDialog dialog(vis_get_room(0), this);
+    dialog.exec();
+}
+
+void VisWindow::setSettings() {
+    SettingsDialog dialog(this);
+    dialog.attach(d->settings.get());
     dialog.exec();
 }
 

@@ -10,6 +10,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include "core/files/settings_record.h"
+
 class QAction;
 class QActionGroup;
 class QMenu;
@@ -32,11 +34,8 @@ enum WinMode : int {
     WinMode3D, WinModeLivePreview, WinMode3DPlot, WinModeQuad, WinModeSplitMC, WinModeTriMC, WinModeQuadMC, WinModePlot, WinModeLive
 };
 
-// Where the main window stands: x and y signed, width and height unsigned.
-struct VisWindowGeometry {
-    int16_t x = 1, y = 1;
-    uint16_t width = 600, height = 400;
-};
+// Where the main window stands, kept in the console settings (and so in the status file).
+using VisWindowGeometry = ::VisWindowGeometry;
 VisWindowGeometry& vis_window_geometry();
 
 class VisWindowPrivate;
@@ -60,6 +59,8 @@ public:
 
 public Q_SLOTS:
     void openReportDialog();
+    // The settings dialog, modal; its changes take effect as they are made.
+    void setSettings();
     void about();
     void setFullScreen(bool on);
     void closeOnce();
@@ -104,6 +105,7 @@ public:
     bool closing = false;
     bool isMain;
     bool toolbarsHidden = false;
+    bool newRendering = true;   // the 3D panes' renderer choice
     QMenuBar* menuBar;
     std::vector<QPointer<QMenu>> mergedMenus;
     QPointer<QSplitter> splitter;

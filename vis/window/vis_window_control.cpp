@@ -1,5 +1,7 @@
 #include "vis/window/vis_window_control.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QPointer>
 
@@ -19,13 +21,25 @@ constexpr uint32_t new_rendering = 0x400;
 QPointer<VisWindow> window;
 QPointer<QWidget> owner;
 uint32_t last_opening = 0;
+bool window_feeding = false;
+int feeders = 0;   // the window and the console's visualiser boxes that show the console's output
 
-void post_feed(bool on) {
+void post_feed() {
+    const bool on = feeders > 0;
     vis_settings.source_flags = uint16_t(on ? (vis_settings.source_flags | feed_flags) : (vis_settings.source_flags & ~feed_flags));
     engine::engine_post_vis_source(vis_settings.source_state, vis_settings.source_flags);
 }
 
-void window_gone() { post_feed(false); }
+void set_window_feeding(bool on) {
+    if (on != window_feeding) {
+        window_feeding = on;
+        vis_feed_console_output(on);
+    } else {
+        post_feed();
+    }
+}
+
+void window_gone() { set_window_feeding(false); }
 
 // The console's main window, which the visualiser window belongs to; the one set, else the
 // program's main window among its top-level windows.
@@ -39,6 +53,11 @@ QWidget* window_owner() {
 }  // namespace
 
 void vis_set_window_parent(QWidget* parent) { owner = parent; }
+
+void vis_feed_console_output(bool on) {
+    feeders = std::max(0, feeders + (on ? 1 : -1));
+    post_feed();
+}
 
 VisWindow* vis_window() { return window; }
 
@@ -56,12 +75,12 @@ void vis_show_window() {
         window->show();
         last_opening = now;
     }
-    post_feed(true);
+    set_window_feeding(true);
 }
 
 void vis_close_window() {
     if (window) window->closeOnce();
-    post_feed(false);
+    set_window_feeding(false);
 }
 
 void vis_toggle_window() {

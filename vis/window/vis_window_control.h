@@ -17,3 +17,6 @@ bool vis_window_shown();
 VisWindow* vis_window();
 // The window the visualiser window belongs to (the console's main window).
 void vis_set_window_parent(QWidget* parent);
+// The engine feeds the visualiser while the window or a console visualiser box shows its output:
+// each shower says when it starts (true) and stops (false).
+void vis_feed_console_output(bool on);

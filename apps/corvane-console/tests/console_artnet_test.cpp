@@ -108,7 +108,7 @@ TEST_F(ConsoleArtnetTest, MergedInputComesOnlyFromTheSubnetAndIsReleasedWhenItsS
         UniverseTable& t = settings_record_state.universes;
         t.flags[0] = universe_output_enabled | universe_artnet_output | universe_artnet_input;
         set_table_input_address(t, 0, input_address);
-        t.third[0] |= 16;   // universe mode: merge the input frame into the output (highest wins)
+        t.second[0] |= 16;   // universe mode: merge the input frame into the output (highest wins)
     }));
     Listener peer("127.0.0.255", artnet_port);
     ASSERT_GT(peer.socket, 0);

@@ -12,15 +12,29 @@
 #include "core/output/artnet.h"
 #include "core/output/universe_settings.h"
 #include "core/programmer/programmer.h"
+#include "core/show/channel_slots.h"
+#include "media/library/vzf_movie.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <csignal>
@@ -33,9 +47,12 @@
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "console/setup/setup_window.h"
+#include "console/media/convert_vzf_dialog.h"
+#include "media/library/media_downloader.h"
 #include "apps/corvane-console/tests/console_curve_steps.h"
 #include "apps/corvane-console/tests/console_plot_steps.h"
 #include "apps/corvane-console/tests/console_vis_steps.h"
+#include "vis/window/vis_box.h"
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "console/tools/curve_box.h"
 #include "console/windows/cv_action.h"
@@ -546,6 +563,67 @@ TEST_F(ConsoleDesk, ViewVisualiserOpensTheWindowInEachModeOnARealDisplay) {
         EXPECT_FALSE(QImage(QString::fromStdString(shots) + "/" + shot + ".png").isNull()) << shot;
 }
 
+TEST_F(ConsoleDesk, TheVisualiserBoxShowsTheStageLightsAFullHeadsBeamAndSelectsAClickedHeadOnARealDisplay) {
+    if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
+    // The dimmer at channel 1 hangs 5 m up over the stage, beside the colour mixer at 10.
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.layout_heads = true;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    static std::string shots;
+    const QByteArray wanted = qgetenv("CORVANE_SCREENSHOT_DIR");
+    shots = wanted.isEmpty() ? home.toStdString() : wanted.toStdString();
+    auto level = [](uint8_t v) {
+        return [v] {
+            set_channel_programmer_value(1, v, nullptr);
+            send_programmer_to_engine(0);
+        };
+    };
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { send_window_message(vis_box_window_id, message_command, command_open, 0); }, [] {}, [] {}, [] {},
+             [] { print_vis_box("box-dark", shots.c_str()); }, level(255), [] {}, [] {}, [] {},
+             [] { print_vis_box("box-full", shots.c_str()); }, level(0), [] {}, [] {}, [] {},
+             [] { print_vis_box("box-out", shots.c_str()); },
+             // SELECT FIXTURES and a click on the dimmer's body selects it in the console.
+             [] { click_vis_box_head(0, 4.9f, 0); }, [] {},
+             [] { std::printf("box-click selected %u\n", selected_head_first ? selected_head_first->channel : 0u); },
+             // Use old renderer: the window opens on the fixed-function path, and the box follows.
+             [] { trigger_desk_menu("Use old renderer"); }, [] {}, [] {}, level(255), [] {}, [] {}, [] {},
+             [] { print_vis_window("old-window", shots.c_str()); }, [] { print_vis_box("old-box", shots.c_str()); }})
+        steps.push_back(s);
+    set_desk_child_display(display.name);
+    const std::string said = run(steps);
+    set_desk_child_display("");
+    int lit[3] = {-1, -1, -1};
+    const char* tags[3] = {"box-dark", "box-full", "box-out"};
+    for (int i = 0; i < 3; ++i) {
+        const size_t at = said.find(std::string(tags[i]) + " box VisBox view 1 started 1 stage ");
+        ASSERT_NE(at, std::string::npos) << tags[i] << "\n" << said;
+        int stage = 0, all = 0;
+        ASSERT_EQ(std::sscanf(said.c_str() + said.find(" stage ", at), " stage %d of %d lit %d", &stage, &all, &lit[i]), 3)
+            << said.substr(at, 120);
+        // The stage fills much of the picture: its rear wall and floor in the dim room light.
+        EXPECT_GT(stage, all / 3) << said.substr(at, 120);
+        EXPECT_NE(said.find(" title VISUALISER", at), std::string::npos) << said.substr(at, 120);
+    }
+    // The head at full throws a beam: many more lit pixels; back at 0 they go again.
+    EXPECT_GT(lit[1], lit[0] + 100) << said;
+    EXPECT_LT(lit[2], lit[1] - 100) << said;
+    EXPECT_NE(said.find("box-click selected 1\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("old-window vis open 1 mode 0 panes 1 views 1 plot 0 old 1"), std::string::npos) << said;
+    const size_t old = said.find("old-box box VisBox view 1 started 1 stage ");
+    ASSERT_NE(old, std::string::npos) << said;
+    int stage = 0, all = 0, oldLit = 0;
+    ASSERT_EQ(std::sscanf(said.c_str() + said.find(" stage ", old), " stage %d of %d lit %d", &stage, &all, &oldLit), 3);
+    EXPECT_GT(stage, all / 3) << said.substr(old, 140);
+    EXPECT_GT(oldLit, lit[0] + 100) << said.substr(old, 140);   // the beam on the old renderer too
+    EXPECT_NE(said.find(" renderer old ", old), std::string::npos) << said.substr(old, 140);
+}
+
 TEST_F(ConsoleDesk, ACurveDrawnInTheEditorReachesTheEngineAndClosingUnsavedAsks) {
     std::vector<DeskStep> steps = past_the_splash();
     for (DeskStep s : std::vector<DeskStep>{
@@ -587,4 +665,131 @@ TEST_F(ConsoleDesk, ToolsUpdateSoftwareAndUpdateHeadsAskTheReportServer) {
     const size_t first = said.find("Message: No report server is set", asked);
     ASSERT_NE(first, std::string::npos) << said;
     EXPECT_NE(said.find("Message: No report server is set", first + 1), std::string::npos) << "Update Heads: " << said;
+}
+
+std::vector<ConvertVZFDialog*> converters() {
+    std::vector<ConvertVZFDialog*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<ConvertVZFDialog*>(w)) out.push_back(c);
+    return out;
+}
+
+// Tools, VZF Converter in the started console: the movie typed into its file dialog becomes a
+// 20 by 20 VZF movie of the data folder's movie folder, and the converter says so.
+TEST_F(ConsoleDesk, TheVzfConverterMakesAMovieForThePixelMaps) {
+    const QString clip = home + "/clip.mov";
+    ASSERT_EQ(QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25",
+                                           "-t", "1", "-c:v", "mjpeg", clip}),
+              0);
+    std::vector<DeskStep> steps = past_the_splash();
+    // Out of the step runner's own call, so its later steps run inside the file dialog's loop.
+    steps.push_back([] { QTimer::singleShot(0, [] { trigger_desk_menu("VZF Converter"); }); });
+    steps.push_back([] {});
+    steps.push_back([clip] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        std::printf("vzf dialog %s\n", d->windowTitle().toUtf8().constData());
+        if (auto* name = d->findChild<QLineEdit*>("fileNameEdit")) name->setText(clip);
+        QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+    });
+    steps.push_back([] {});
+    steps.push_back([] {
+        for (ConvertVZFDialog* c : converters()) {
+            std::printf("vzf converter %s\n", c->windowTitle().toUtf8().constData());
+            for (QPushButton* b : c->findChildren<QPushButton*>())
+                if (b->text() == "Convert") b->click();
+        }
+    });
+    for (int again = 0; again < 12; ++again) {
+        steps.push_back([] {});
+        steps.push_back([] {
+            for (ConvertVZFDialog* c : converters())
+                if (auto* m = c->findChild<QLabel*>("messageBox"))
+                    std::printf("vzf says [%s]\n", m->text().simplified().toUtf8().constData());
+        });
+    }
+    const std::string said = run(steps, 60s);
+    EXPECT_NE(said.find("vzf dialog Convert to VZF file"), std::string::npos) << said;
+    EXPECT_NE(said.find("vzf converter Convert to VZF : " + clip.toStdString()), std::string::npos) << said;
+    EXPECT_NE(said.find("VZF conversion complete"), std::string::npos) << said;
+    QFile movie(home + "/Documents/Corvane/show/movies/movie001-001.vzf");
+    ASSERT_TRUE(movie.open(QIODevice::ReadOnly)) << said;
+    VZFLayout layout;
+    ASSERT_TRUE(read_vzf_layout(movie.read(54), uint64_t(movie.size()), &layout));
+    EXPECT_EQ(layout.width, 20);
+    EXPECT_EQ(layout.height, 20);
+    EXPECT_EQ(layout.framesPresent, 25u);
+}
+
+// The basic media package in the started console: with no media and the package address set,
+// starting the player offers the download; Yes fetches the five clips over HTTPS from a local
+// server whose certificate only the test trusts, and installs each whole.
+TEST_F(ConsoleDesk, TheBasicMediaPackageIsFetchedOverHttpsAndInstalled) {
+    const QString served = home + "/served", data = home + "/Documents/Corvane";
+    ASSERT_TRUE(QDir().mkpath(served + "/files") && QDir().mkpath(data));
+    const QString cert = home + "/server.pem", key = home + "/server.key";
+    ASSERT_EQ(QProcess::execute("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                                            "-subj", "/CN=127.0.0.1", "-days", "2", "-addext", "subjectAltName=IP:127.0.0.1"}),
+              0);
+    std::vector<QByteArray> clips;
+    for (int i = 0; i < basic_media_entries; ++i) {
+        clips.push_back(QByteArray(30000 + 100 * i, char('a' + i)));
+        QFile f(served + "/files/" + basic_media_package[i].serverFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(qCompress(clips.back()).mid(4));   // past Qt's length prefix: one zlib stream
+    }
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    QProcess server;
+    server.start("python3", {"-c",
+                             "import http.server, ssl, sys, os\n"
+                             "os.chdir(sys.argv[1])\n"
+                             "h = http.server.HTTPServer(('127.0.0.1', int(sys.argv[2])), http.server.SimpleHTTPRequestHandler)\n"
+                             "c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
+                             "c.load_cert_chain(sys.argv[3], sys.argv[4])\n"
+                             "h.socket = c.wrap_socket(h.socket, server_side=True)\n"
+                             "h.serve_forever()\n",
+                             served, QString::number(port), cert, key});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    bool up = false;
+    for (int i = 0; i < 200 && !up; ++i) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        up = s.waitForConnected(50);
+        if (!up) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(up);
+    {
+        QFile ini(data + "/media_package.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[General]\nurl=https://127.0.0.1:%1/files/\n").arg(port).toUtf8());
+    }
+    std::vector<DeskStep> steps = past_the_splash();
+    steps.push_back([cert] {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(QSslCertificate::fromPath(cert));
+        QSslConfiguration::setDefaultConfiguration(tls);
+        QTimer::singleShot(0, [] { trigger_desk_menu("&View Media Output"); });
+    });
+    steps.push_back([] {});
+    steps.push_back([] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            std::printf("offer [%s]\n", box->text().toUtf8().constData());
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+        }
+    });
+    for (int again = 0; again < 20; ++again) steps.push_back([] {});
+    const std::string said = run(steps, 60s);
+    server.terminate();
+    server.waitForFinished(3000);
+    EXPECT_NE(said.find("offer [<center><b>You do not have any media installed</b></center>]"), std::string::npos) << said;
+    for (int i = 0; i < basic_media_entries; ++i) {
+        QFile f(data + "/" + basic_media_package[i].installedAs);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << basic_media_package[i].installedAs << said;
+        EXPECT_EQ(f.readAll(), clips[size_t(i)]) << basic_media_package[i].installedAs;
+    }
+    EXPECT_FALSE(QFile::exists(data + "/show/media/001/001_Test_card.png")) << "a clip took its place";
+    EXPECT_TRUE(QDir(data + "/temp").entryList(QDir::Files).isEmpty());
 }

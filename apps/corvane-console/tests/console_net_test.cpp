@@ -42,8 +42,13 @@ using namespace std::chrono_literals;
 using Host = BridgedHost;
 
 
+// The consoles of the session, as the operator allows them on each (the third host is not one).
+constexpr uint32_t opt_remote_allow_list = 177;
+constexpr const char* session_allow_list = "127.10.0.1 127.10.0.2";
+
 // A data folder below home whose status file gives the console its address on the /24, session id
-// 5 without an election (net session mode 0) and with remote access, full logging, Art-Net on universe 1, and (for a slave) the console it follows.
+// 5 without an election (net session mode 0) and with remote access, full logging, Art-Net on
+// universe 1, the session's allow list, and (for a slave) the console it follows.
 bool write_status(const std::string& home, const char* address, uint32_t followed,
                   const std::function<void()>& more = nullptr, const char* show = "") {
     return write_status_file_folder(home, address, "255.255.255.0", [followed, &more] {
@@ -51,6 +56,7 @@ bool write_status(const std::string& home, const char* address, uint32_t followe
         set_setup_value(opt_extended_logging, 1);
         set_setup_value(126, 1);   // "Enable remote access"
         set_setup_value(opt_net_session_id, 5);
+        set_setup_text_value(opt_remote_allow_list, session_allow_list);
         if (followed) {
             set_setup_value(opt_show_data_sync_type, 5);
             set_setup_value(134, followed);   // "Show data sync IP"
@@ -250,6 +256,7 @@ TEST_F(ConsoleNetTest, TheSlaveTakesTheOutputOverWhenTheMasterDies) {
     show.home = home(0);
     show.show_name = "net";
     show.setup_values = auto_takeover_options;
+    show.setup_texts = {{opt_remote_allow_list, session_allow_list}};
     show.activate_playbacks = 2;
     show.pb1_last_active = true;
     show.extra_universe_flags = takeover_universe_flags;

@@ -2,11 +2,13 @@
 // (network namespaces on a bridge, 127.11.0.x). The client starts remote control from SETUP, shows
 // the worked console's PATCH window with its title and cells, and the keys typed on its keyboard
 // reach the worked console, whose PATCH window answers them with its question, which the client
-// mirrors in turn.
+// mirrors in turn and answers, so that the worked console patches. Two consoles of one session
+// keep one show: what the master makes reaches the slave.
 #include "core/files/settings_record.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/output/universe_settings.h"
+#include "core/show/channel_slots.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +35,14 @@
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
+#include "core/files/small_show_records.h"
+#include "console/cues/automation_list.h"
+#include "core/net/comms_links.h"
+#include "core/net/comms_message.h"
 #include "core/net/console_list.h"
+#include "core/input/command_line_messages.h"
+#include "core/net/master_slave.h"
+#include "core/net/sync_roles.h"
 #include "core/output/tests/peer_tools.h"
 
 using namespace std::chrono_literals;
@@ -59,6 +68,8 @@ void worked_console_steps(std::vector<DeskStep>& steps) {
         steps.push_back([] {
             if (select_dialog_state.open) std::printf("worked asks: %s\n", select_dialog_state.prompt);
             std::printf("worked typed: [%s]\n", command_line_text);
+            std::printf("worked patched heads %u message [%s]\n", unsigned(patched_head_count),
+                        current_command_line_message().text.c_str());
         });
 }
 
@@ -92,7 +103,19 @@ void client_steps(std::vector<DeskStep>& steps) {
                     std::printf("client typed 1>5@1\n");
                 }
             }
-            if (select_dialog_state.open) std::printf("client shows: %s\n", select_dialog_state.prompt);
+            if (select_dialog_state.open) {
+                std::printf("client shows: %s\n", select_dialog_state.prompt);
+                // The worked console's question is answered here ("Patch heads") once the test has
+                // seen it asked there and leaves the answer mark in this desk's home.
+                static bool answered = false;
+                const std::string mark = std::string(std::getenv("HOME")) + "/answer-now";
+                if (!answered && std::strcmp(select_dialog_state.prompt, "Patch heads or set intensities?") == 0 &&
+                    access(mark.c_str(), F_OK) == 0) {
+                    answered = true;
+                    type_desk_key(int(Qt::Key_Return));   // the first choice, under the cursor
+                    std::printf("client answered\n");
+                }
+            }
         });
 }
 
@@ -164,6 +187,11 @@ struct ConsoleRemoteWindowsTest : ::testing::Test {
                 settings_record_state.universes.flags[0] = universe_output_enabled | universe_artnet_output;
             }));
         }
+        start_desk(i, std::move(steps), arguments);
+    }
+
+    // Starts the desk of host i on the data folder already written.
+    void start_desk(int i, std::vector<DeskStep> steps, const std::vector<std::string>& arguments = {}) {
         const int own = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
         ASSERT_GE(own, 0);
         ASSERT_TRUE(enter_network_namespace(net.hosts[size_t(i)].ns));
@@ -203,6 +231,14 @@ TEST_F(ConsoleRemoteWindowsTest, AClientMirrorsPatchAndItsKeysWorkTheConsole) {
     EXPECT_TRUE(output_shows(0, "worked typed: [1>5@1]", 10s)) << file_text(output(0));
     EXPECT_TRUE(output_shows(0, "worked asks: Patch heads or set intensities?", 10s)) << file_text(output(0));
     EXPECT_TRUE(output_shows(1, "client shows: Patch heads or set intensities?", 10s)) << file_text(output(1));
+    // The answer given on the client ("Patch heads", under the dialog's cursor) is the worked
+    // console's: heads 1 to 5 are patched there at 1, beside the show's RGB head.
+    EXPECT_NE(file_text(output(0)).find("worked patched heads 2 "), std::string::npos) << file_text(output(0));
+    QFile mark(QString::fromStdString(home(1) + "/answer-now"));
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    mark.close();
+    ASSERT_TRUE(output_shows(1, "client answered", 10s)) << file_text(output(1));
+    EXPECT_TRUE(output_shows(0, "worked patched heads 6 ", 10s)) << file_text(output(0));
 }
 
 TEST_F(ConsoleRemoteWindowsTest, AMultiWindowClientShowsTheScreensItIsGiven) {
@@ -213,6 +249,67 @@ TEST_F(ConsoleRemoteWindowsTest, AMultiWindowClientShowsTheScreensItIsGiven) {
     start(1, std::move(client), {"multiwin", "127.11.0.1"});
     EXPECT_TRUE(output_shows(1, "multiwin mirrors 3 title [PATCH] cell [Generic Dimmer", 40s))
         << console_log_text(home(0)) << console_log_text(home(1)) << file_text(output(1));
+}
+
+// Two consoles of net session 5 that elect their master and keep one show ("Equal Prog"), each
+// allowing the other. Once the slave has taken the master's show, an automation inserted in the
+// master's MACRO list reaches the slave as the same record.
+const std::vector<std::pair<uint32_t, uint32_t>> session_options = {
+    {opt_standard_logging, 0}, {opt_extended_logging, 1}, {126, 1}, {opt_net_session_id, 5},
+    {opt_net_session_mode, 2}, {opt_show_data_sync_type, 7}};
+constexpr const char* session_allow_list = "127.11.0.1 127.11.0.2";
+
+void master_steps(std::vector<DeskStep>& steps) {
+    for (int i = 0; i < 160; ++i)
+        steps.push_back([i] {
+            bool slave_linked = false;
+            for (int n = 0; n < comms_link_count; ++n)
+                slave_linked |= link_is_open(n) && (comms_links[n].link_flags & link_show_sync);
+            // Every 2 s while a slave is linked: the slave applies what comes once it holds the show.
+            if (ms_state != ms_master || !slave_linked || i % 4 != 0) return;
+            insert_automation(0);
+            std::snprintf(automation_records->name, sizeof automation_records->name, "Cue light %d", i);
+            std::printf("master inserts automation %u\n", unsigned(automation_records->id));
+        });
+}
+
+void slave_steps(std::vector<DeskStep>& steps) {
+    for (int i = 0; i < 160; ++i)
+        steps.push_back([] {
+            if (sync_slave() && (show_sync_flags & 0x4)) std::printf("slave is synchronised\n");
+            for (const AutomationRecord* a = automation_records; a; a = a->next)
+                std::printf("slave holds automation %u\n", unsigned(a->id));
+        });
+}
+
+TEST_F(ConsoleRemoteWindowsTest, AnAutomationMadeOnTheMasterReachesItsSlave) {
+    ShowFolderSpec spec;
+    spec.home = home(0);
+    spec.ip_address = "127.11.0.1";
+    spec.setup_values = session_options;
+    spec.setup_texts = {{177, session_allow_list}};   // "Remote allow list"
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    ASSERT_TRUE(write_status_file_folder(home(1), "127.11.0.2", "255.255.255.0", [] {
+        for (const auto& [id, value] : session_options) set_setup_value(id, value);
+        set_setup_text_value(177, session_allow_list);
+        settings_record_state.universes.flags[0] = universe_output_enabled | universe_artnet_output;
+    }));
+    std::vector<DeskStep> master, slave;
+    master_steps(master);
+    slave_steps(slave);
+    start_desk(0, std::move(master));
+    ASSERT_TRUE(text_appears([this] { return console_log_text(home(0)); }, "Promoting to Master", 20s))
+        << console_log_text(home(0));
+    start_desk(1, std::move(slave));
+    ASSERT_TRUE(output_shows(1, "slave is synchronised", 60s)) << console_log_text(home(1)) << file_text(output(1));
+    // What the master sends after that lands on the slave as it left the master.
+    ASSERT_TRUE(output_shows(0, "master inserts automation", 20s)) << file_text(output(0));
+    EXPECT_TRUE(text_appears([this] { return console_log_text(home(1)); }, "rcvd ct", 20s)) << console_log_text(home(1));
+    EXPECT_TRUE(output_shows(1, "slave holds automation", 20s)) << file_text(output(1)) << console_log_text(home(1));
+    const std::string sent = console_log_text(home(0));
+    EXPECT_NE(sent.find("Master send autom "), std::string::npos) << sent;
+    EXPECT_NE(console_log_text(home(1)).find("Sync autom "), std::string::npos) << console_log_text(home(1));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The started console set up as training console 2 through SETUP's command: its show, patched
-// over three universes, goes out on Art-Net universes 3-5 from its new address 2.0.0.2. The
+// The started console set up as a training console through SETUP's command: its show, patched
+// over three universes, goes out on its own Art-Net universes from its new address 2.0.0.n. The
 // program keeps what it set up in the status file it writes at its shut-down, which this test
 // reads back (the training addresses lie outside the loopback network the tests may send on).
 #include "core/files/tests/engine_queue_drain.h"
@@ -32,10 +32,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The operator's SETUP command "training console", answered with 2; then the console is shut
-// down as its Quit does (reason 1), which writes the status file.
-void training_two_action() {
-    set_command_line_text("2");
+// The training console number the next started child answers with.
+int training_number = 2;
+
+// The operator's SETUP command "training console", answered with training_number; then the
+// console is shut down as its Quit does (reason 1), which writes the status file.
+void training_action() {
+    char typed[8];
+    std::snprintf(typed, sizeof typed, "%i", training_number);
+    set_command_line_text(typed);
     run_setup_action(0x40041, 0, 0);
     std::printf("training action done\n");
     std::fflush(stdout);
@@ -49,12 +54,19 @@ std::string file_text(const std::string& path) {
     return s.str();
 }
 
-uint16_t output_number(int u) {
-    const UniverseTable& t = settings_record_state.universes;
-    return uint16_t(((t.second[u] >> 8) & 0xff) << 8 | ((t.third[u] >> 24) & 0xf) << 4 | (t.flags[u] & 0xf));
-}
+uint16_t output_number(int u) { return table_output_address(settings_record_state.universes, u); }
 
-TEST(ConsoleTraining, TrainingConsoleTwoSendsItsThreeUniversesOnThreeToFive) {
+// Training console n sends a show of three universes on output numbers 3 (n - 1) and on; from 16
+// on the number has a sub-net, which must land where the protocols read it.
+struct TrainingCase {
+    int n;
+    uint16_t first_output;
+};
+
+struct ConsoleTraining : ::testing::TestWithParam<TrainingCase> {};
+
+TEST_P(ConsoleTraining, TrainingConsoleSendsItsThreeUniversesFromItsOwnOutputNumber) {
+    training_number = GetParam().n;
     QTemporaryDir root;
     ShowFolderSpec spec;
     spec.home = root.path().toStdString() + "/home";
@@ -64,7 +76,7 @@ TEST(ConsoleTraining, TrainingConsoleTwoSendsItsThreeUniversesOnThreeToFive) {
     std::string why;
     ASSERT_TRUE(write_show_folder(spec, why)) << why;
     const std::string output = spec.home + "/console-output.txt";
-    pid_t console = start_console_child(spec.home, output, {}, 1s, &training_two_action);
+    pid_t console = start_console_child(spec.home, output, {}, 1s, &training_action);
     ASSERT_GT(console, 0);
     const auto end = std::chrono::steady_clock::now() + 30s;
     int status = 0;
@@ -72,15 +84,15 @@ TEST(ConsoleTraining, TrainingConsoleTwoSendsItsThreeUniversesOnThreeToFive) {
         std::this_thread::sleep_for(50ms);
     if (waitpid(console, &status, WNOHANG) == 0) stop_console_program(console);
     const std::string said = file_text(output);
-    ASSERT_NE(said.find("Message: Set up console as Training 2"), std::string::npos) << said;
+    ASSERT_NE(said.find("Message: Set up console as Training " + std::to_string(GetParam().n)), std::string::npos) << said;
 
     char show[160] = "";
     ASSERT_EQ(load_status_settings((show_folder_data_path(spec.home) + "/show/status.dat").c_str(), show), 1) << said;
-    EXPECT_EQ(setup_value(opt_ip_address), make_ipv4(2, 0, 0, 2));
+    EXPECT_EQ(setup_value(opt_ip_address), make_ipv4(2, 0, 0, uint8_t(GetParam().n)));
     EXPECT_EQ(setup_value(opt_subnet_mask), make_ipv4(255, 0, 0, 0));
     for (int u = 0; u < 3; ++u) {
         SCOPED_TRACE(u);
-        EXPECT_EQ(output_number(u), 3 + u);
+        EXPECT_EQ(output_number(u), GetParam().first_output + u);
         EXPECT_TRUE(settings_record_state.universes.flags[u] & universe_output_enabled);
         EXPECT_TRUE(settings_record_state.universes.flags[u] & universe_artnet_output);
     }
@@ -88,5 +100,8 @@ TEST(ConsoleTraining, TrainingConsoleTwoSendsItsThreeUniversesOnThreeToFive) {
     EXPECT_FALSE(settings_record_state.universes.flags[3] & universe_output_enabled);
     drain_engine_queue();   // reading the status file posted its settings to an engine that is not running
 }
+
+INSTANTIATE_TEST_SUITE_P(Numbers, ConsoleTraining, ::testing::Values(TrainingCase{2, 3}, TrainingCase{7, 18}),
+                         [](const auto& info) { return "Training" + std::to_string(info.param.n); });
 
 }  // namespace

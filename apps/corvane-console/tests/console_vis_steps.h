@@ -1,8 +1,16 @@
 #pragma once
 // Desk steps of the visualiser window in the started console.
 
-// Prints "<tag> vis open <0|1> mode <mode> panes <n> views <3D views that drew> plot <0|1>" and
-// saves the window's picture as <folder>/<tag>.png.
+// Prints "<tag> vis open <0|1> mode <mode> panes <n> views <3D views that drew> plot <0|1> old <3D
+// views on the fixed-function path>" and saves the window's picture as <folder>/<tag>.png.
 void print_vis_window(const char* tag, const char* folder);
 // The window's Window menu entry of that text.
 void choose_vis_mode(const char* text);
+// Prints "<tag> box <class> view <0|1> started <0|1> stage <n> of <pixels> lit <n> renderer <old|new>
+// title <title>"
+// for VISUALISER (window 36): whether its 3D view drew, how many of its pixels show the room (not
+// black), how many are lit (brighter than the dim room) and the box's title; saves the view's
+// picture as <folder>/<tag>.png.
+void print_vis_box(const char* tag, const char* folder);
+// VISUALISER's SELECT FIXTURES, then a click on the head hanging at (x, y, z) in its 3D view.
+void click_vis_box_head(float x, float y, float z);

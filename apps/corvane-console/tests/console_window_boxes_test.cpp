@@ -81,8 +81,7 @@ const WindowCase windows[] = {
     {31, "Boxs", "TIME LINE"},        {32, "Boxs", "MEDIA INFO"},
     {33, "Boxs", "OUTPUTS 3"},        {34, "Boxs", "OUTPUTS 4"},
     {35, "Boxs", "NET MANAGER"},
-    // The 3D view in the console's window grid comes with the visualiser windows.
-    {36, "Boxs", unavailable, "VisBox"},
+    {36, "VisBox", "VISUALISER"},
     {37, "MediaPlayerBox", "MEDIA PLAYER"},
     {38, "PlotBox", "STAGE PLOT"},
     {39, "Boxs", "EXECUTE"},          {40, "Boxs", "EXECUTE"},

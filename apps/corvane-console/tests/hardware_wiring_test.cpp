@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "apps/corvane-console/hardware_wiring.h"
+#include "core/files/settings_record.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/console_services.h"
@@ -27,6 +28,7 @@
 #include "core/output/ftdi_wing_io.h"
 #include "core/output/scene_setter.h"
 #include "core/output/serial_ports.h"
+#include "core/output/universe_settings.h"
 #include "core/output/tests/fake_ftdi.h"
 #include "core/input/base_task.h"
 #include "core/platform/clock.h"
@@ -148,6 +150,18 @@ TEST_F(PanelLinks, FrontPanelOnTheSerialLinkStartsOnHelloAndTakesLamps) {
         ++presses;
     EXPECT_EQ(presses, 2u) << "one press and one release\n" << traced;
     ::close(master);
+}
+
+// The device search asks whether universe 1 drives another maker's FTDI interface from the
+// console's own universe table (its thread's), never from the engine's copy.
+TEST_F(PanelLinks, TheFtdiInterfaceQuestionReadsTheConsolesUniverseTable) {
+    uint32_t& flags = settings_record_state.universes.flags[0];
+    const uint32_t kept = flags;
+    flags |= universe_enttec_pro_family;
+    EXPECT_EQ(call_hook(H::first_universe_on_ftdi_interface), 1);
+    flags &= ~universe_enttec_pro_family;
+    EXPECT_EQ(call_hook(H::first_universe_on_ftdi_interface), 0);
+    flags = kept;
 }
 
 TEST_F(PanelLinks, WithoutTheMarkerTheSerialLinkStaysInMemory) {

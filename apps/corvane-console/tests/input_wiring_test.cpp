@@ -2,6 +2,7 @@
 // console widget offscreen with QTest, and front-panel keys through the input ring drained by the
 // base task's board check.
 #include "core/programmer/page_table.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "apps/corvane-console/console_wiring.h"
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_hooks.h"
@@ -11,6 +12,10 @@
 #include "core/input/key_dispatch.h"
 #include "core/input/key_layouts.h"
 #include "core/input/key_state.h"
+#include "core/input/panel_devices.h"
+#include "core/show/console_shell_seam.h"
+#include "core/show/display_times.h"
+#include "core/show/subselection.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -124,6 +129,52 @@ TEST_F(InputWiring, APickUpFaderIgnoresMovesUntilItComesWithinThreeOfItsLevel) {
     EXPECT_EQ(levels, (std::vector<uint32_t>{97}));
     post_main_fader(0, 60);
     EXPECT_EQ(levels, (std::vector<uint32_t>{97, 60}));
+}
+
+// The front panel's grand master at 0 blacks out the programmer and says "Master=0"; back at
+// full, the programmer's level is full again.
+TEST_F(InputWiring, TheGrandMasterFaderSetsTheOneGrandMasterLevelAndTheStatusFlag) {
+    char flags[256];
+    format_status_flags(flags);
+    EXPECT_EQ(std::string(flags).find("Master=0"), std::string::npos);
+    post_main_fader(10, 0);
+    EXPECT_EQ(engine::control_surface().grand_master_level, 0);
+    EXPECT_EQ(engine::programmer_level(), 0u);
+    format_status_flags(flags);
+    EXPECT_NE(std::string(flags).find("Master=0 "), std::string::npos) << flags;
+    post_main_fader(10, 255);
+    EXPECT_EQ(engine::control_surface().grand_master_level, 256);
+    EXPECT_EQ(engine::programmer_level(), 256u);
+    format_status_flags(flags);
+    EXPECT_EQ(std::string(flags).find("Master=0"), std::string::npos);
+    reset_input_events();
+    drain_engine_queue();
+}
+
+// The selection's lamps light the SINGLE and HIGHLIGHT keys of the front panel: each lamp is the
+// key's panel position, which the panel accepts, never its key code, which it refuses.
+TEST_F(InputWiring, HighlightLightsTheHighlightAndSingleKeysOfTheFrontPanel) {
+    ASSERT_EQ(board_key_for_code(215), uint32_t(lamp_highlight));
+    ASSERT_EQ(board_key_for_code(179), uint32_t(lamp_single));
+    ASSERT_EQ(board_key_for_code(178), uint32_t(lamp_odd_even));
+    set_highlight(1);
+    EXPECT_EQ(panel_hardware.front.key_lamp[lamp_highlight], 1);
+    EXPECT_EQ(panel_hardware.front.key_lamp[lamp_single], 1);
+    set_highlight(0);
+    EXPECT_EQ(panel_hardware.front.key_lamp[lamp_highlight], 0);
+    set_head_stepping(0);
+    EXPECT_EQ(panel_hardware.front.key_lamp[lamp_single], 0);
+    drain_engine_queue();
+}
+
+// The status texts' reset at start-up and show load rebuilds the level-to-percent table.
+TEST_F(InputWiring, TheStatusTextResetRebuildsTheLevelToPercentTable) {
+    dmx_percent_table[128] = 0;
+    dmx_percent_table[255] = 7;
+    reset_status_texts();
+    EXPECT_EQ(dmx_percent_table[128], 50);
+    EXPECT_EQ(dmx_percent_table[255], 100);
+    EXPECT_EQ(dmx_percent_table[1], 1);
 }
 
 TEST_F(InputWiring, OpeningTheKeyboardDialogDropsThePendingKeyWord) {

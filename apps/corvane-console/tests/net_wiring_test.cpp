@@ -58,7 +58,11 @@ TEST_F(NetWiring, AHelloHeardOnArtNetIsListedInSetup) {
     EXPECT_EQ(std::string(text).rfind("Corvane wing-desk 127.10.0.2", 0), 0u) << text;
     format_system_status(52, 1, text);
     EXPECT_STREQ(text, "");   // no link yet
-    // A console of the session is trusted: its message packets are obeyed.
+    // Its session id alone does not make it trusted; once the operator allows it, its message
+    // packets are obeyed.
+    EXPECT_EQ(output_hooks.is_linked_console(peer), 0);
+    set_setup_text_value(177, "127.10.0.2");   // "Remote allow list"
+    take_setup_allow_list();
     EXPECT_EQ(output_hooks.is_linked_console(peer), 1);
     EXPECT_EQ(output_hooks.is_linked_console(make_ipv4(127, 10, 0, 3)), 0);
 }

@@ -5,12 +5,32 @@
 #include "core/engine/engine_queues.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
+#include "core/files/settings_record.h"
+#include "core/input/base_task.h"
 #include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+#include "core/input/command_keys.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_handlers.h"
+#include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/cue_table.h"
 #include "core/programmer/head_macros.h"
+#include "core/programmer/playback_control.h"
+#include "core/programmer/page_loading.h"
+#include "core/programmer/palette_table.h"
+#include "core/programmer/page_table.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/playback_commands.h"
+#include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/programmer_services.h"
 #include "core/services/record_memory.h"
+#include "core/output/universe_settings.h"
 #include "core/show/channel_slots.h"
+#include "core/show/console_shell_seam.h"
+#include "core/show/programmer_seam.h"
 #include "core/show/object_store.h"
 #include "core/show/patching.h"
 #include "core/show/programmer_seam.h"
@@ -18,17 +38,26 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace {
-// No engine runs here: the programmer's stack copy handed to it is freed by the test.
-void drain_engine_queue() {
+// An address as the setup table keeps it, first octet in the low byte.
+uint32_t make_ipv4_low_first(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { return a | b << 8 | c << 16 | d << 24; }
+
+// No engine runs here: the programmer's stack copy handed to it is freed by the test. Returns
+// the steps of the step jumps (command 52) the queue held, as (slot, step).
+std::vector<std::pair<int, int>> drain_engine_queue() {
+    std::vector<std::pair<int, int>> jumps;
     for (engine::EngineCommand c;;) {
         engine::take_engine_command(c);
         if (c.type == 0) break;
         if (c.type == engine::cmd_load_playback) std::free(engine::get_pointer<void>(c, 1));
+        if (c.type == engine::cmd_tracked_jump) jumps.emplace_back(engine::low16(c.args[0]), engine::high16(c.args[0]));
     }
+    return jumps;
 }
 }  // namespace
 
@@ -92,5 +121,215 @@ TEST(ProgrammerWiring, LampKeysAndKeypadShortcutsRunHeadMacros) {
     free_programmer();
     reset_channel_slots();
     clear_personality_list();
+    reset_subsystem_hooks();
+}
+
+// ALL released with FAN held selects exactly the heads in the programmer; GO on the current
+// playback with a cue id typed jumps it to that cue, and an id no step has is refused.
+TEST(ProgrammerWiring, AllWithFanSelectsTheProgrammersHeadsAndATypedCueIdJumpsThePlayback) {
+    connect_programmer_to_console();
+    ASSERT_EQ(call_hook(SubsystemHook::allocate_programmer), 1);
+    ASSERT_EQ(patch_personality_at(1, 1, generic_spot_16ch(), "Spot"), 1);
+    Personality* rgb = generic_rgb();
+    ASSERT_EQ(patch_personality_at(30, 2, rgb, "RGB"), 1);
+    rebuild_patch_indexes();
+    channel_slot_table[30].selection_flags |= SEL_IN_PROGRAMMER;
+    select_head(1);
+    ASSERT_EQ(call_hook(SubsystemHook::select_all_active_heads), 1);
+    EXPECT_FALSE(channel_slot_table[1].selection_flags & SEL_SELECTED);
+    EXPECT_TRUE(channel_slot_table[30].selection_flags & SEL_SELECTED);
+
+    CueStack* s = new_cue_stack(1);
+    s->steps = new_cue_steps(3);
+    s->step_count = 3;
+    for (uint16_t i = 0; i < 3; ++i) {
+        s->steps[i].next_step = uint16_t((i + 1) % 3);
+        s->steps[i].cue_id = float(i + 1);
+        s->steps[i].index = i;
+    }
+    reset_playback_state();
+    cue_stack_table[1] = s;
+    page_table[1].stacks[0] = s;
+    load_page_stack_into_playback(0, 1);
+    drain_engine_queue();
+    set_command_line_text("3");
+    current_playback_button(0, 8, 1);
+    // The jump, and the activation at the step it reached.
+    EXPECT_EQ(drain_engine_queue(), (std::vector<std::pair<int, int>>{{0, 2}, {0, 2}}));
+    EXPECT_EQ(playback_state.current_step[0], 2);
+    EXPECT_EQ(playback_state.active[0], 1);
+    ASSERT_FALSE(recent_command_line_messages().empty());
+    EXPECT_EQ(recent_command_line_messages().back().text, "Jumped to cue id 3.00");
+    set_command_line_text("7");
+    current_playback_button(0, 8, 1);
+    EXPECT_TRUE(drain_engine_queue().empty());
+    EXPECT_EQ(recent_command_line_messages().back().text, "Invalid cue id");
+
+    unload_playback_stack(0);
+    page_table[1].stacks[0] = nullptr;
+    cue_stack_table[1] = nullptr;
+    free_cue_steps(s->steps, s->step_count);
+    free_cue_stack(s);
+    set_command_line_text("");
+    drain_engine_queue();
+    free_programmer();
+    reset_channel_slots();
+    clear_personality_list();
+    reset_subsystem_hooks();
+}
+
+// What an operator sets in SETUP reaches the programmer's, the playbacks' and the show model's
+// options by the next base-task pass.
+TEST(ProgrammerWiring, SetupOptionsReachTheProgrammerAndThePlaybacksByTheNextPass) {
+    struct Case {
+        uint32_t id, value;
+        int (*read)();
+    } cases[] = {
+        {14, 1, [] { return int(programmer_options.activate_chans_head); }},
+        {15, 1, [] { return int(programmer_options.programmer_tracking); }},
+        {18, 1, [] { return int(programmer_options.programmer_overrides_fx); }},
+        {23, 1, [] { return int(programmer_options.record_merge_overrides_times); }},
+        {24, 1, [] { return int(programmer_options.update_clears_programmer); }},
+        {40, 5, [] { return int(programmer_options.icon_size); }},
+        {70, 2, [] { return int(playback_options.split_crossfade); }},
+        {72, 1, [] { return int(playback_options.stomp_playbacks); }},
+        {74, 2, [] { return int(playback_options.go_reasserts); }},
+        {75, 1, [] { return int(playback_options.fader_off_zero_reasserts); }},
+        {79, 3, [] { return int(playback_options.tap_to_time_buttons); }},
+        {131, 1, [] { return int(playback_options.playback_sync_type); }},
+        {135, 40, [] { return int(playback_options.ltp_threshold); }},
+        {151, 2, [] { return int(playback_options.playback_sync_slave_mode); }},
+        {5, 1, [] { return int(console_settings.programming_disabled); }},
+        {19, 2, [] { return int(console_settings.highlight_mode); }},
+        {21, 2, [] { return int(console_settings.select_multiple_groups); }},
+        {26, 1, [] { return int(console_settings.select_heads_on_keypad_intensity); }},
+        {30, 1, [] { return int(console_settings.theatre_patch_syntax); }},
+        {66, 1, [] { return int(console_settings.heads_moved_aside_unpatched); }},
+        {69, 3, [] { return int(console_settings.crossfade_master_function); }},
+        {115, 3, [] { return int(console_settings.timecode_frame_type); }},
+        {45, 1, [] { return int(never_confirm_removal); }},
+        {59, 1, [] { return int(show_settings.delete_cues_with_stacks); }},
+        {60, 1, [] { return int(show_settings.delete_stacks_with_playbacks); }},
+    };
+    connect_programmer_to_console();
+    reset_setup_values();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        set_setup_value(c.id, c.value);
+        EXPECT_EQ(setup_value(c.id), c.value);
+        run_base_task();
+        EXPECT_EQ(c.read(), int(c.value));
+        set_setup_value(c.id, 0);
+        run_base_task();
+        EXPECT_EQ(c.read(), 0);
+    }
+    reset_setup_values();
+    run_base_task();
+    drain_engine_queue();
+    reset_subsystem_hooks();
+}
+
+// Start-up puts the setup options at their start values before the saved settings are read:
+// numbers and choices 0 but for the named start values, texts kept, and every universe on Art-Net
+// at its own index (past 16 with a sub-net).
+TEST(ProgrammerWiring, StartUpGivesTheSetupOptionsAndUniversesTheirStartValues) {
+    connect_programmer_to_console();
+    reset_setup_values();
+    set_setup_value(15, 1);                              // "Programmer tracking"
+    set_setup_value(opt_ip_address, 0x0100007f);
+    set_setup_value(opt_osc_tx_port, 1234);
+    set_setup_text_value(97, "Studio");                 // "Wireless SSID", a text
+    set_setup_text_value(opt_show_file_path, "elsewhere");
+    settings_record_state.universes.flags[20] = 0;
+    set_setup_value(opt_colour_scheme, 5);               // chosen by the start-up, kept
+    call_hook(SubsystemHook::reset_options_to_defaults);
+    EXPECT_EQ(setup_value(opt_colour_scheme), 5u);
+    EXPECT_EQ(setup_value(15), 0u);
+    EXPECT_EQ(setup_value(opt_ip_address), make_ipv4_low_first(2, 9, 200, 1));
+    EXPECT_EQ(setup_value(opt_subnet_mask), make_ipv4_low_first(255, 0, 0, 0));
+    EXPECT_EQ(setup_value(opt_osc_tx_port), 9000u);
+    EXPECT_EQ(setup_value(opt_osc_rx_port), 8000u);
+    EXPECT_EQ(setup_value(opt_sacn_priority), 100u);
+    EXPECT_EQ(setup_value(opt_icon_size), 1u);
+    EXPECT_STREQ(setup_text_value(97), "Studio");
+    EXPECT_STREQ(setup_text_value(opt_show_file_path), "show");
+    for (int u : {0, 5, 20, 199}) {
+        SCOPED_TRACE(u);
+        EXPECT_EQ(settings_record_state.universes.flags[u] & 0xfff00000u, universe_artnet_output | universe_artnet_input);
+        EXPECT_EQ(table_output_address(settings_record_state.universes, u), u);
+        EXPECT_EQ(table_input_address(settings_record_state.universes, u), u);
+    }
+    reset_setup_values();
+    reset_subsystem_hooks();
+}
+
+// COPY with the destination typed: ENTER puts the selected head's programming onto the typed head.
+TEST(ProgrammerWiring, CopyWithADestinationTypedCopiesTheSelectedHeadsProgramming) {
+    connect_programmer_to_console();
+    ASSERT_EQ(call_hook(SubsystemHook::allocate_programmer), 1);
+    ASSERT_EQ(patch_personality_at(1, 1, generic_rgb(), "RGB"), 1);
+    ASSERT_EQ(patch_personality_at(10, 2, generic_rgb(), "RGB"), 1);
+    rebuild_patch_indexes();
+    set_channel_programmer_value(1, 200, nullptr);
+    select_head(1);
+    command_mode = mode_copy;
+    command_state.copy_kind = 0;
+    command_state.copy_destination_entered = 1;
+    set_command_line_text("2");
+    EXPECT_EQ(handle_enter_key(key_press | key_from_panel | key_enter, 0), 1);
+    EXPECT_EQ(channel_slot_table[10].value, 200);
+    EXPECT_TRUE(channel_slot_table[10].selection_flags & prog_in_programmer);
+    EXPECT_EQ(command_mode & mode_copy, 0);
+    EXPECT_EQ(recent_command_line_messages().back().text, "Copied head data");
+
+    set_command_line_text("");
+    drain_engine_queue();
+    free_programmer();
+    reset_channel_slots();
+    clear_personality_list();
+    reset_subsystem_hooks();
+}
+
+// The palettes FX use go to the engine in table order (intensity first) while the remote tracker
+// is on; with it off the engine gets an empty list.
+TEST(ProgrammerWiring, ThePaletteListForTheEngineHoldsThePalettesFxUseOnlyWithTheTrackerOn) {
+    connect_programmer_to_console();
+    drain_engine_queue();
+    Palette* colour = new_palette(0);
+    colour->id = uint16_t(3 << 12 | 7);
+    colour->flags = 0x3;
+    Palette* intensity = new_palette(0);
+    intensity->id = uint16_t(1 << 12 | 2);
+    intensity->flags = 0x2;
+    Palette* unused = new_palette(0);
+    unused->id = uint16_t(2 << 12 | 1);
+    unused->flags = 0x1;
+    palette_tables[2][6] = colour;
+    palette_tables[0][1] = intensity;
+    palette_tables[1][0] = unused;
+    // The first copy of the list, as (count, pairs), from the queue.
+    auto posted = [] {
+        std::vector<uint16_t> pairs;
+        uint32_t count = 0xffffffff;
+        for (engine::EngineCommand c;;) {
+            engine::take_engine_command(c);
+            if (c.type == 0) break;
+            if (c.type != engine::cmd_palette_list) continue;
+            count = c.args[0];
+            const uint16_t* list = engine::get_pointer<uint16_t>(c, 1);
+            if (list) pairs.assign(list, list + 2 * count);
+            std::free(const_cast<uint16_t*>(list));
+        }
+        return std::make_pair(count, pairs);
+    };
+    reset_setup_values();
+    call_hook(SubsystemHook::engine_post_palette_list);
+    EXPECT_EQ(posted(), std::make_pair(0u, std::vector<uint16_t>{}));
+    set_setup_value(173, 1);
+    call_hook(SubsystemHook::engine_post_palette_list);
+    EXPECT_EQ(posted(), std::make_pair(2u, std::vector<uint16_t>{intensity->id, 0x2, colour->id, 0x3}));
+    palette_tables[2][6] = palette_tables[0][1] = palette_tables[1][0] = nullptr;
+    for (Palette* p : {colour, intensity, unused}) free_palette(p);
+    reset_setup_values();
     reset_subsystem_hooks();
 }

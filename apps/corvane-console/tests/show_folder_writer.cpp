@@ -309,6 +309,7 @@ bool write_show_folder_status(const ShowFolderSpec& spec, std::string& why) {
     set_setup_value(opt_subnet_mask, inet_addr(spec.subnet_mask));
     set_setup_value(opt_activate_playbacks, spec.activate_playbacks);
     for (const auto& [id, value] : spec.setup_values) set_setup_value(id, value);
+    for (const auto& [id, text] : spec.setup_texts) set_setup_text_value(id, text.c_str());
     std::snprintf(settings_record_state.port_texts[midi_device_port_text], 160, "%s", spec.midi_input_device.c_str());
     UniverseTable& t = settings_record_state.universes;
     for (int u = 0; u < spec.artnet_universes && u < max_universes; ++u) {

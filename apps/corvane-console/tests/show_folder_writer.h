@@ -51,6 +51,8 @@ struct ShowFolderSpec {
     std::vector<std::pair<int, uint32_t>> universe_flags;
     // Further setup options as (id, value), set after the ones above.
     std::vector<std::pair<uint32_t, uint32_t>> setup_values;
+    // Text setup options as (id, text).
+    std::vector<std::pair<uint32_t, std::string>> setup_texts;
     // The MIDI input device the settings remember (empty: none).
     std::string midi_input_device;
     // Also saves the show as <name>.sbk, the autosave a previous run would have left.

@@ -33,6 +33,8 @@
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
 #include "vis/vis_hooks.h"
+#include "console/windows/tests/test_icons.h"
+#include "console/windows/tests/widget_test_application.h"
 
 #include "core/net/peer_trust.h"
 #include "core/remote/wyg_link.h"
@@ -255,6 +257,19 @@ TEST_F(VisWiring, GroupChangesOfTheShowReachTheLiveRoom) {
     layout_change_flags = 0;
     call_hook(SubsystemHook::vis_reset_settings);
     EXPECT_TRUE(layout_change_flags & layout_items_changed);
+}
+
+TEST_F(VisWiring, ASnapshotTheVisualiserFinishesIsDrawnAnewFromItsFile) {
+    widget_test_application();
+    const uint32_t icon = 0x2A000007;
+    cache_plain_icon(icon, Qt::red);
+    ASSERT_FALSE(find_cached_icon(icon)->icon.isNull());
+    std::shared_ptr<Vis::Room> live = vis_get_room(vis_live_room);
+    live->snapshotComplete(icon);
+    // The cached picture is gone: the next paint reads the snapshot's file.
+    ASSERT_NE(find_cached_icon(icon), nullptr);
+    EXPECT_TRUE(find_cached_icon(icon)->icon.isNull());
+    remove_cached_icon(icon);
 }
 
 }  // namespace

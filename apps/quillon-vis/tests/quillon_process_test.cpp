@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <csignal>
@@ -170,6 +172,54 @@ TEST(QuillonProcess, WithADisplayItShowsItsWindowSearchingForConsoles) {
         if (!menu_open) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(menu_open) << tree;
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(wait_for_exit(pid, std::chrono::seconds(10), &status)) << read_all(output);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The started program's 3D pane draws the room it holds: a screenshot of its window (ImageMagick's
+// import, as the X server has it) shows the grey rear wall and floor of the empty 28 x 20 x 20 m
+// room across the middle of the pane, with black around the room.
+TEST(QuillonProcess, ItsThreeDPaneDrawsTheRoomItHolds) {
+    if (!tool_on_path("Xvfb") || !tool_on_path("xwininfo") || !tool_on_path("import"))
+        GTEST_SKIP() << "Xvfb, xwininfo and import are needed";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const std::string h = home.path().toStdString(), output = h + "/output.txt", shot = h + "/window.png";
+    pid_t pid = spawn({QUILLON_PROGRAM}, output,
+                      {"HOME=" + h, "XDG_RUNTIME_DIR=" + h, "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.name,
+                       "WAYLAND_DISPLAY=", "LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_GT(pid, 0);
+    const std::string title = "Keldwyn Quillon: Searching for consoles";
+    // The wall's grey: neither black nor bright, the same in all three channels within a step.
+    const auto grey = [](QRgb p) { return qRed(p) > 20 && qRed(p) < 140 && std::abs(qRed(p) - qBlue(p)) < 16; };
+    int walls = 0, blacks = 0, pixels = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end && (walls * 5 < pixels || blacks == 0)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (window_tree(display.name).find("\"" + title + "\"") == std::string::npos) continue;
+        QFile::remove(QString::fromStdString(shot));
+        if (std::system(("import -display " + display.name + " -window '" + title + "' '" + shot + "' 2>/dev/null").c_str()) != 0)
+            continue;
+        const QImage picture(QString::fromStdString(shot));
+        if (picture.isNull()) continue;
+        // The pane below the menu bar: the middle third of its height, every column.
+        walls = blacks = pixels = 0;
+        for (int y = picture.height() / 3; y < picture.height() * 2 / 3; ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb p = picture.pixel(x, y);
+                ++pixels;
+                walls += grey(p);
+                blacks += qRed(p) == 0 && qGreen(p) == 0 && qBlue(p) == 0;
+            }
+    }
+    EXPECT_GT(pixels, 0) << window_tree(display.name);
+    EXPECT_GE(walls * 5, pixels) << walls << " of " << pixels;   // at least a fifth is the room
+    EXPECT_GT(blacks, 0);
     kill(pid, SIGTERM);
     int status = 0;
     ASSERT_TRUE(wait_for_exit(pid, std::chrono::seconds(10), &status)) << read_all(output);

@@ -17,8 +17,10 @@ bank = os.path.join(work, 'show', 'media', '001_Bank')
 thumbs = os.path.join(work, 'thumbs', 'local')
 os.makedirs(bank)
 os.makedirs(thumbs)
-for name in ('001_a.nut', '002_b.nut'):
-    open(os.path.join(bank, name), 'wb').close()
+open(os.path.join(bank, '001_a.nut'), 'wb').close()
+# Element 2 plays: red, as its index line says 640x360 at 50 frames a second.
+subprocess.run(['ffmpeg', '-v', 'error', '-y', '-f', 'lavfi', '-i', 'color=c=red:size=640x360:rate=50:duration=1',
+                '-c:v', 'rawvideo', '-pix_fmt', 'rgb24', os.path.join(bank, '002_b.nut')], check=True)
 thumb_bytes = {}
 for element, size in ((1, '64x46'), (2, '32x18')):
     path = os.path.join(thumbs, 'thumb_001_%03d.jpg' % element)
@@ -256,6 +258,40 @@ try:
     good.sendall(rqst(8, 0, b'RGB8', (20, 10)))
     rgb = stream_frames(1.0)
     check(len(rgb) == 1 and len(rgb[0][1]) == 38 + 20 * 10 * 3, 'an RGB8 frame of 20x10 is %r bytes' % [len(m) for _, m in rgb])
+
+    # A layer source streams that layer's own live picture: with element 2 (red) on layer 1, source 0
+    # gives red frames, while layer 2, which plays nothing, has none.
+    dmx = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    def artdmx(data, seq):
+        return (b'Art-Net\0' + struct.pack('<H', 0x5000) + struct.pack('>H', 14) + bytes([seq, 0]) +
+                struct.pack('<H', 0) + struct.pack('>H', len(data)) + bytes(data))
+    u = [0] * 512
+    def word(ch, v): u[ch - 1], u[ch] = v >> 8, v & 255
+    for base in (0, 100):        # the output block and layer 1's block at full, centred, unscaled
+        u[base] = 255
+        for off in (2, 4, 6, 8, 10): word(base + off, 32768)
+    u[12:15] = [255, 255, 255]
+    for ch, v in ((24, 0), (26, 65535), (28, 0), (30, 0), (32, 65535), (34, 65535), (36, 65535), (38, 0)):
+        word(ch, v)
+    u[113:116] = [255, 255, 255]
+    u[121], u[122] = 1, 2        # folder 1, file 2
+    word(130, 39321)
+    u[131], u[134] = 2, 255      # loop, mask intensity
+    layer_frames, deadline, seq = [], time.time() + 15, 0
+    while time.time() < deadline and not layer_frames:
+        for _ in range(10):
+            seq = seq % 255 + 1
+            dmx.sendto(artdmx(u, seq), (SERVER, 6454))
+            time.sleep(0.03)
+        good.sendall(rqst(0, 0, b'RGB8', (20, 10)))
+        layer_frames = [m for _, m in stream_frames(0.5) if struct.unpack_from('<H', m, 26)[0] == 0]
+    check(len(layer_frames) == 1 and len(layer_frames[0]) == 38 + 600, 'layer 1 streamed %r' % [len(m) for m in layer_frames])
+    if layer_frames:
+        centre = tuple(layer_frames[0][38 + (5 * 20 + 10) * 3:][:3])
+        check(centre[0] > 200 and centre[1] < 60 and centre[2] < 60, 'the layer 1 frame is %r at its centre' % (centre,))
+    good.sendall(rqst(1, 0, b'RGB8', (20, 10)))
+    check(stream_frames(0.8) == [], 'layer 2, which plays nothing, streamed')
+    dmx.close()
 
     # Record commands: refused from a peer that is not trusted and into libraries 0 to 9; from the
     # trusted peer a text and a snapshot land in library 10 with their index lines.

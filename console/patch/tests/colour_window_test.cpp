@@ -2,6 +2,7 @@
 // from an item, gels on a CMY and an RGB head (the RGB head's bytes read back as ArtDmx on
 // loopback), the colour modes, and its picture and cells in an offscreen grab.
 #include <gtest/gtest.h>
+#include "core/engine/control_surface.h"
 
 #include <cstring>
 #include <string>
@@ -280,8 +281,8 @@ protected:
         ASSERT_TRUE(allocate_programmer());
         engine_.configure_universes(1, 0x80000000u | 0x01000000u);   // output on, Art-Net
         engine_.set_output_settings(0, 0);
-        grand_master_level = prog_master_level = 256;
-        prog_level_override = 0xffff;
+        engine::control_surface().grand_master_level = engine::control_surface().programmer_master_level = 256;
+        engine::control_surface().programmer_level_override = 0xffff;
         reset_engine_push_state();
         install_playback_engine_hooks();
         install_engine_patch_handover();

@@ -18,6 +18,12 @@
 #include "core/input/core_startup.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/key_codes.h"
+#include "core/net/console_list.h"
+#include "core/net/file_transfer.h"
+#include "core/net/peer_trust.h"
+#include "core/output/tests/private_network.h"
+#include "core/platform/socket.h"
 #include "core/input/status_line.h"
 #include "core/services/data_paths.h"
 #include "core/show/patch_window.h"
@@ -38,6 +44,12 @@
 #include "console/windows/window_types.h"
 #include "console/windows/window_colour_roles.h"
 #include <QImage>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -152,6 +164,71 @@ TEST_F(FileManagerTest, AShowChosenInManagerModeLoadsOnceTheEraseIsConfirmed) {
     EXPECT_NE(head_personality(1), nullptr);
     EXPECT_EQ(patch_channel_count(), patched);
     EXPECT_STREQ(current_show_name, "show/test.shw");
+}
+
+// SEND TO NET: after the confirmation the consoles of the list are the choices; the file under
+// the cursor goes to the chosen one as a put of the same path, its bytes whole. A console without
+// remote access, and a wrong choice, get nothing.
+TEST_F(FileManagerTest, SendToNetworkPutsTheFileOnTheChosenConsole) {
+    REQUIRE_PRIVATE_NETWORK();
+    reset_console_list();
+    reset_peer_trust();
+    const uint32_t desk = inet_addr("127.0.0.2");
+    ASSERT_TRUE(allow_peer(desk));
+    console_list[3] = ConsoleListEntry{};
+    console_list[3].heard_tick = 1;
+    console_list[3].ip = desk;
+    console_list[3].flags = hello_remote_access;
+    std::snprintf(console_list[3].name, sizeof console_list[3].name, "desk-two");
+    console_list[5] = console_list[3];
+    console_list[5].ip = inet_addr("127.0.0.3");
+    console_list[5].flags = 0;
+    // The other console: one put taken in whole.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int yes = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = desk;
+    a.sin_port = htons(kftp_port);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    std::string arrived;
+    std::thread peer([listener, &arrived] {
+        const int s = ::accept(listener, nullptr, nullptr);
+        char b[4096];
+        for (ssize_t n; s >= 0 && (n = ::recv(s, b, sizeof b, 0)) > 0;) arrived.append(b, size_t(n));
+        if (s >= 0) ::close(s);
+    });
+    const QByteArray show = "V,0055,\nS,0001,front\n";
+    make_file("show/a.shw", show);
+    open_chooser("show", "", 2);
+    put_cursor_on("a.shw");
+    auto send = [this] {
+        set_key_down(key_shift, 1);
+        press_button(fm, 206);
+        set_key_down(key_shift, 0);
+        EXPECT_STREQ(confirm_dialog_state.question, "Send over network? (requires remote access enabled)?");
+        answer(fm, "Y");
+    };
+    send();
+    answer(fm, "5");
+    EXPECT_EQ(message(), "Console does not have remote access enabled");
+    send();
+    answer(fm, "7");
+    EXPECT_EQ(message(), "Invalid console");
+    send();
+    answer(fm, "3");
+    EXPECT_EQ(message(), "Sent file over network");
+    peer.join();
+    ::close(listener);
+    ASSERT_GE(arrived.size(), 8u);
+    EXPECT_EQ(uint8_t(arrived[0]), 2);   // put
+    const size_t header = uint8_t(arrived[1]);
+    EXPECT_EQ(std::string(arrived.c_str() + 8), "show/a.shw");
+    EXPECT_EQ(arrived.substr(header), show.toStdString());
+    reset_console_list();
+    reset_peer_trust();
 }
 
 TEST_F(FileManagerTest, CopiesAndMovesOntoThemselvesAreRefused) {

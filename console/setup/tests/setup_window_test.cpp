@@ -44,10 +44,14 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include "core/files/show_import.h"
 #include "core/files/head_library_jobs.h"
 #include "core/input/subsystem_hooks.h"
+#include "console/setup/setup_file_steps.h"
+#include "console/setup/setup_views.h"
 #include "console/windows/select_dialog.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/page_table.h"
 #include "core/files/status_file.h"
+#include "core/output/engine_senders.h"
+#include "core/engine/engine_output.h"
 #include "core/output/universe_settings.h"
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/tests/show_fixture.h"
@@ -777,6 +781,49 @@ TEST_F(SetupFileStepsTest, AProfileBringsBackItsSettingsAndShowButNeverTheNetwor
     EXPECT_EQ(setup_value(opt_ip_address), 0x0b00000bu);
 }
 
+// Shows are saved into the show folder: a folder that is not there is refused and the one before
+// stays; an existing one is taken.
+TEST_F(SetupFileStepsTest, AShowFolderThatIsNotThereIsRefused) {
+    int row = -1;
+    for (int i = 0; i < setup_option_count; ++i)
+        if (std::strcmp(setup_options[i].name, "Show file path") == 0) row = i;
+    ASSERT_GE(row, 0);
+    const uint32_t id = setup_option_id("Show file path");
+    const std::string before = setup_text_value(id);
+    const std::string folder_before = show_dir_path();
+    EXPECT_EQ(set_setup_option_from_text(row, "nowhere"), 0);
+    EXPECT_EQ(message(), "Show folder not found");
+    EXPECT_EQ(setup_text_value(id), before);
+    EXPECT_EQ(show_dir_path(), folder_before);
+    ASSERT_TRUE(QDir(dir.path()).mkpath("tour"));
+    EXPECT_EQ(set_setup_option_from_text(row, "tour"), 1);
+    EXPECT_EQ(QDir(QString::fromUtf8(show_dir_path())).canonicalPath(), QDir(dir.path() + "/tour").canonicalPath());
+    set_setup_text_value(id, before.c_str());
+    apply_setup_side_effects();
+}
+
+// A start with a profile to choose asks on SETUP: no cancels, yes offers the profiles.
+TEST_F(SetupFileStepsTest, TheStartUpProfileQuestionChoosesAProfileOrCancels) {
+    const std::string show = save_show("base");
+    press(205, true);   // SAVE PROFILE
+    answer(setup, "desk");
+    const std::string profile = (dir.path() + "/show/desk.mpr").toStdString();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(profile)));
+    ask_select_new_profile();
+    deliver();
+    EXPECT_STREQ(confirm_dialog_state.question, "Select new profile?");
+    answer(setup, "N");
+    EXPECT_EQ(message(), "Cancelled");
+    EXPECT_EQ(setup_state.step, 0);
+    ask_select_new_profile();
+    deliver();
+    answer(setup, "Y");
+    EXPECT_EQ(setup_state.step, 37);
+    answer(setup, profile.c_str());
+    EXPECT_EQ(message(), "Show loaded");
+    EXPECT_EQ(current_show_name, show);
+}
+
 TEST_F(SetupFileStepsTest, ABackupIsCopiedIntoTheShowFolderAndLoadedButOnlyFromTheBackupFolder) {
     const std::string patch = patch_summary();
     const std::string saved = save_show("night");
@@ -1025,12 +1072,14 @@ protected:
         settings_record_state.universes = UniverseTable{};
         for (UniverseUnicastTargets& t : universe_unicast_table) t = {};
         for (UniverseInputMonitor& m : universe_input_monitor) m = UniverseInputMonitor{};
+        publish_universe_input_monitor();
         reset_artnet_state();
         console_settings.universe_count = 4;
         show_view(setup_view_dmx);
     }
     void TearDown() override {
         for (UniverseInputMonitor& m : universe_input_monitor) m = UniverseInputMonitor{};
+        publish_universe_input_monitor();
         reset_artnet_state();
         SetupWindowTest::TearDown();
     }
@@ -1049,9 +1098,12 @@ TEST_F(SetupDmxTest, TheInputColumnsShowWhatTheReceiversCountedAndAConflictMarks
     in.longest_change_gap = 50;
     in.last_source = 0x0300007f;   // 127.0.0.3
     in.source_changes = 3;
+    publish_universe_input_monitor();   // as the engine's next network pass does
     const char* shown[] = {"3.00s", "6.00s", "77", "1.50s", "0.99s", "127.0.0.3", "3"};
     for (uint32_t column = 14; column <= 20; ++column) EXPECT_EQ(cell(setup, 0, column), shown[column - 14]) << column;
     in.last_receive_tick = 1;   // never received
+    EXPECT_NE(cell(setup, 0, 14), "0.00s");   // the view shows the last published figures
+    publish_universe_input_monitor();
     EXPECT_EQ(cell(setup, 0, 14), "0.00s");
 
     struct Case {
@@ -1065,6 +1117,7 @@ TEST_F(SetupDmxTest, TheInputColumnsShowWhatTheReceiversCountedAndAConflictMarks
     };
     for (const Case& c : cases) {
         in.other_source_tick = c.seen_ago ? now - c.seen_ago : 0;
+        publish_universe_input_monitor();
         set_cell(0, 2, c.enabled ? "Y" : "N");
         EXPECT_EQ(cell(setup, 0, 2), c.status) << c.seen_ago;
     }
@@ -1225,6 +1278,10 @@ TEST_F(SetupDmxTest, AnArtNetUniverseEnabledHereReachesTheEnginesTable) {
     const uint16_t number = uint16_t(((engine::es.universe_zone[0] >> 8) & 0xff) << 8 |
                                      ((engine::es.universe_mapping[0] >> 24) & 0xf) << 4 | (engine::es.universe_flags[0] & 0xf));
     EXPECT_EQ(number, 0x105);
+    // The console's copy, the engine's and the protocols' read the one address the cell shows.
+    EXPECT_EQ(table_output_address(settings_record_state.universes, 0), 0x105);
+    artnet_engine_sender().reset_universe_state();
+    EXPECT_EQ(universe_output_address(0), 0x105);
 }
 
 TEST_F(SetupDmxTest, InputCopyAndVisualiserColumnsTakeTypedValuesAndStepWhenNothingIsTyped) {

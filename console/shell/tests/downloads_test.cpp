@@ -20,17 +20,11 @@
 #include "console/shell/cv_message_box.h"
 #include "console/shell/file_downloader.h"
 #include "console/shell/tests/shell_test_application.h"
-#include "console/shell/url_downloader.h"
+#include "core/services/tests/local_http_server.h"
+#include "core/services/url_downloader.h"
 #include "console/windows/window_widgets.h"
 
 namespace {
-
-// A port no one listens on at this moment.
-quint16 free_port() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 bool wait_until(const std::function<bool()>& done, int ms = 10000) {
     QElapsedTimer t;
@@ -43,28 +37,16 @@ class Downloads : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         shell_test_application();
-        served = new QTemporaryDir;
         QByteArray big(1572864, '\0');
         for (int i = 0; i < big.size(); ++i) big[i] = char(i * 7 + (i >> 9));
-        write(served->path() + "/library.zip", big);
-        write(served->path() + "/small.txt", "new contents");
-        port = free_port();
-        server = new QProcess;
-        server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server->start("python3", {"-m", "http.server", "--bind", "127.0.0.1", "--directory", served->path(),
-                                  QString::number(port)});
-        ASSERT_TRUE(server->waitForStarted(5000));
-        ASSERT_TRUE(wait_until([] {
-            QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, port);
-            return s.waitForConnected(100);
-        })) << "the local HTTP server did not come up";
+        server = new LocalHttpServer;
+        ASSERT_TRUE(server->ok()) << "the local HTTP server did not come up";
+        server->serve("library.zip", big);
+        server->serve("small.txt", "new contents");
+        library = big;
     }
     static void TearDownTestSuite() {
-        server->terminate();
-        server->waitForFinished(3000);
         delete server;
-        delete served;
     }
     void TearDown() override {
         delete window_widget(message_box_window_id);
@@ -80,7 +62,7 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
-    static QString url(const char* name) { return QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(name); }
+    static QString url(const char* name) { return server->url(name); }
     QString local(const char* name) const { return here.path() + "/" + name; }
 
     // Runs one download to its end; the signals it sent, in order.
@@ -93,9 +75,8 @@ protected:
         return said;
     }
 
-    static inline QTemporaryDir* served = nullptr;
-    static inline QProcess* server = nullptr;
-    static inline quint16 port = 0;
+    static inline LocalHttpServer* server = nullptr;
+    static inline QByteArray library;
     QTemporaryDir here;
 };
 
@@ -105,7 +86,7 @@ TEST_F(Downloads, AFileReplacesItsTargetWhole) {
     write(local("library.zip"), "old library");
     UrlDownloader d(url("library.zip"), local("library.zip"));
     EXPECT_EQ(fetch(&d), (QStringList{"downloaded", "finished"}));
-    EXPECT_EQ(read(local("library.zip")), read(served->path() + "/library.zip"));
+    EXPECT_EQ(read(local("library.zip")), library);
 }
 
 TEST_F(Downloads, AnHtmlErrorPageAndAnUnreachableServerLeaveNoFile) {
@@ -118,7 +99,7 @@ TEST_F(Downloads, AnHtmlErrorPageAndAnUnreachableServerLeaveNoFile) {
     EXPECT_FALSE(QFile::exists(local("page.zip")));
 
     write(local("kept.zip"), "kept");
-    UrlDownloader unreachable(QStringLiteral("http://127.0.0.1:%1/library.zip").arg(free_port()), local("kept.zip"));
+    UrlDownloader unreachable(QStringLiteral("http://127.0.0.1:%1/library.zip").arg(LocalHttpServer::free_port()), local("kept.zip"));
     EXPECT_EQ(fetch(&unreachable), (QStringList{"error", "finished"}));
     EXPECT_EQ(unreachable.errors.size(), 1);
     EXPECT_EQ(read(local("kept.zip")), "kept");
@@ -132,7 +113,7 @@ TEST_F(Downloads, AnAnswerLargerThanTheCapIsStopped) {
 }
 
 TEST_F(Downloads, TheQueueAsksWithTheTotalSizeAndChecksEachMd5BeforeReplacing) {
-    const QByteArray big = read(served->path() + "/library.zip");
+    const QByteArray big = library;
     const QString right = QString::fromLatin1(QCryptographicHash::hash(big, QCryptographicHash::Md5).toHex()).toUpper();
     const QString wrong = QString(32, QLatin1Char('0'));
     write(local("heads.zip"), "the old library");

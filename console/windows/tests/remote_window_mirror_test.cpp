@@ -12,7 +12,9 @@
 #include <cstring>
 #include <vector>
 
+#include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
+#include "core/net/window_mirror_messages.h"
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
 
@@ -111,6 +113,33 @@ TEST_F(RemoteWindowMirrorTest, StateTitleAndWideCellsGoOutOnceAndAgainToTheNextC
     console_window_table[groups_window].screen = 3;
     send_mirror_windows(0);
     EXPECT_EQ(received(), std::vector<uint16_t>({comms_window_state}));
+}
+
+// A remote client that follows this console's screens sees a window of the main screen only while
+// the screen table lists it there.
+TEST_F(RemoteWindowMirrorTest, AClientFollowingTheScreensSeesOnlyWhatTheScreenTableLists) {
+    comms_links[0].link_flags = link_full_remote | link_follow_screens;
+    auto listed_open = [this] {
+        std::vector<std::vector<uint8_t>> m;
+        send_mirror_window_list(0);
+        received(&m);
+        WindowListMessage list;
+        return m.size() == 1 && read_window_list(m[0].data(), uint32_t(m[0].size()), list) &&
+               (list.states[groups_window] & mirrored_open) != 0;
+    };
+    EXPECT_FALSE(listed_open());
+    send_mirror_windows(0);
+    EXPECT_TRUE(received().empty());
+    window_list_push_front(groups_window);
+    recompute_quadrants();
+    EXPECT_TRUE(listed_open());
+    send_mirror_windows(0);
+    EXPECT_EQ(received().front(), comms_window_state);
+    window_list_remove(groups_window);
+    recompute_quadrants();
+    // Without the screen-following flag every open window goes.
+    comms_links[0].link_flags = link_full_remote;
+    EXPECT_TRUE(listed_open());
 }
 
 }  // namespace

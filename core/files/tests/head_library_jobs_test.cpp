@@ -11,6 +11,7 @@
 
 #include "core/files/head_library_jobs.h"
 #include "core/files/tests/show_folder_log.h"
+#include "core/heads/gel_table.h"
 #include "core/heads/head_index.h"
 
 namespace {
@@ -98,6 +99,19 @@ int job_until_stopped() {
     ++jobs_run;
     while (!head_library_stop_requested()) std::this_thread::yield();
     return 1;
+}
+
+// The gel table is in place when the expansion has started, read on the thread that started it,
+// which is the one that shows gel names and colours: the job never writes it under their readers.
+TEST_F(HeadLibraryJobs, TheGelTableIsReadBeforeTheExpansionStarts) {
+    write(heads + "/allcols.csv", "Deep Red,,5,00cc0000\nSky,,7,0080c0ff\n");
+    ASSERT_EQ(start_head_library_expansion(), 1);
+    EXPECT_TRUE(gel_table[5].defined);
+    EXPECT_STREQ(gel_table[5].name, "Deep Red");
+    EXPECT_EQ(gel_table[7].colour, 0x0080c0ffu);
+    EXPECT_TRUE(stop_head_library_job(5000));
+    finish_head_library_job();
+    reset_gel_table();
 }
 
 TEST(HeadLibraryWorker, OneJobRunsAtATimeUntilAskedToStopAndItsMarksFollowOnce) {

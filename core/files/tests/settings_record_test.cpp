@@ -125,6 +125,7 @@ protected:
         s.keldnet[0].port_count = 2;
         s.keldnet[0].ports[1].number = 9;
         s.keldnet[0].trailer = 0xabcdef;
+        s.vis_window = {-20, 35, 820, 610};
     }
 };
 
@@ -142,6 +143,10 @@ TEST_F(SettingsRecordTest, StatusRecordRoundTripsEveryField) {
     EXPECT_EQ(settings_record_state.keldnet_count, 1u);
     EXPECT_EQ(settings_record_state.keldnet[0].ports[1].number, 9u);
     EXPECT_STREQ(settings_record_state.universe_names[3], "Stage left");
+    EXPECT_EQ(settings_record_state.vis_window.x, -20);
+    EXPECT_EQ(settings_record_state.vis_window.y, 35);
+    EXPECT_EQ(settings_record_state.vis_window.width, 820);
+    EXPECT_EQ(settings_record_state.vis_window.height, 610);
     // The colour scheme stays the console's own through any load that carries the mode group:
     // a file written with another scheme changes nothing on screen.
     set("Colour scheme", 4);
@@ -245,6 +250,23 @@ TEST_F(SettingsRecordTest, RemotePasswordsAreStoredOnlyAsTheirHashes) {
     EXPECT_EQ(write(SettingsSource::status_file), write(SettingsSource::status_file));
 }
 
+// Whom the console obeys stays with the console: the status file keeps the allow list across a
+// restart, a show file neither carries it nor changes it.
+TEST_F(SettingsRecordTest, TheAllowListIsKeptByTheStatusFileOnly) {
+    const uint32_t allow_list = setup_option_id("Remote allow list");
+    set_setup_text_value(allow_list, "127.10.0.1 127.10.0.2");
+    const std::string status_text = write(SettingsSource::status_file);
+    const std::string show_text = write(SettingsSource::show_file);
+    EXPECT_EQ(show_text.find("127.10.0.2"), std::string::npos);
+    reset_setup_values();
+    reset_settings_record_state();
+    set_setup_text_value(allow_list, "127.10.0.9");
+    load(show_text, settings_mask_all, SettingsSource::show_file);
+    EXPECT_STREQ(setup_text_value(allow_list), "127.10.0.9");
+    load(status_text, settings_mask_all, SettingsSource::status_file);
+    EXPECT_STREQ(setup_text_value(allow_list), "127.10.0.1 127.10.0.2");
+}
+
 TEST_F(SettingsRecordTest, OutOfRangeValuesLoadAsDefaults) {
     set_distinct_values();
     set("Web server port", 0);
@@ -261,6 +283,25 @@ TEST_F(SettingsRecordTest, OutOfRangeValuesLoadAsDefaults) {
     EXPECT_EQ(value("Icon size"), 1u);
     EXPECT_EQ(settings_record_state.universes.flags[1], universe_hot_takeover);
     EXPECT_EQ(settings_record_state.calibration_level, 70u);
+}
+
+TEST_F(SettingsRecordTest, TheVisualiserWindowStartsAtItsDefaultPlaceAndAPlaceOffRangeIsHeldAtTheEdge) {
+    EXPECT_EQ(settings_record_state.vis_window.x, 1);
+    EXPECT_EQ(settings_record_state.vis_window.y, 1);
+    EXPECT_EQ(settings_record_state.vis_window.width, 600);
+    EXPECT_EQ(settings_record_state.vis_window.height, 400);
+    settings_record_state.vis_window = {-7, 9, 0x320, 0x258};
+    std::string text = write(SettingsSource::status_file);
+    const std::string line = "-7,9,0320,0258,0000,";
+    const size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, line.size(), "-70000,99999,0320,0258,0000,");
+    reset_settings_record_state();
+    load(text, settings_mask_all, SettingsSource::status_file);
+    EXPECT_EQ(settings_record_state.vis_window.x, -32768);
+    EXPECT_EQ(settings_record_state.vis_window.y, 32767);
+    EXPECT_EQ(settings_record_state.vis_window.width, 800);
+    EXPECT_EQ(settings_record_state.vis_window.height, 600);
 }
 
 TEST_F(SettingsRecordTest, VersionWithoutHotTakeoverLineReadsTheNextLine) {

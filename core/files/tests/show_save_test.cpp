@@ -92,6 +92,16 @@ TEST_F(ShowSave, SaveReplacesTheShowAndLeavesNoTemporaryFile) {
     EXPECT_EQ(file_hook_calls.status_file_names.back(), path);
 }
 
+// The target named through the data folder's path buffer, as the SETUP save names it: the archive
+// copy reuses that buffer and the show still goes to its own name.
+TEST_F(ShowSave, ASaveNamedThroughTheDataFolderIsArchivedAndWrittenUnderItsName) {
+    ASSERT_EQ(save_named("first"), 1);
+    std::snprintf(cue_table[1]->name, 16, "%s", "second");
+    ASSERT_EQ(save_show_file(data_path_utf8("show/a.shw"), 1), 1);
+    EXPECT_NE(read_whole_file(path).find("\"second\""), std::string::npos);
+    EXPECT_NE(archive("backupthur.sbk").find("\"first\""), std::string::npos);
+}
+
 TEST_F(ShowSave, BackupArchiveByWeekdayThenQuarterHour) {
     ASSERT_EQ(save_named("first"), 1);   // nothing to archive yet
     EXPECT_FALSE(archived("backupthur.sbk"));

@@ -1,7 +1,9 @@
 #include "core/input/console_services.h"
+#include "core/services/vzf_format.h"
 #include "core/input/setup_options.h"
 
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
@@ -132,6 +134,39 @@ TEST(ConsoleServices, BitmapMovieFramesAndRejects) {
     EXPECT_EQ(load_bitmap_movie(write_movie(dir, 2, 2, 0).c_str(), 4), nullptr);
     EXPECT_EQ(load_bitmap_movie(write_movie(dir, 2048, 2, 1, false).c_str(), 4), nullptr);
     EXPECT_EQ(load_bitmap_movie((dir.path().toStdString() + "/none").c_str(), 4), nullptr);
+    set_setup_value(opt_movie_buffer_frames, 0);
+    free_show_bitmaps();
+}
+
+// A movie whose info header is longer than 40 bytes, as the converter copies it from its frames:
+// the frames start after the extra bytes, and a file that became a movie of another size is
+// refused rather than read at the wrong stride.
+TEST(ConsoleServices, BitmapMovieFramesStartAfterALongerInfoHeader) {
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/movie001-002.vzf";
+    BmpHeader h;
+    h.biSize = 44;
+    h.biWidth = 2;
+    h.biHeight = 1;
+    h.biBitCount = 32;
+    h.biSizeImage = 8;
+    h.biXPelsPerMeter = 3;
+    uint8_t header[bmp_header_size];
+    write_bmp_header(h, header);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(header, 1, sizeof header, f);
+    const uint32_t extra = 0xdeadbeef;
+    std::fwrite(&extra, 4, 1, f);
+    for (uint32_t i = 100; i < 106; ++i) std::fwrite(&i, 4, 1, f);
+    std::fclose(f);
+    set_setup_value(opt_movie_buffer_frames, 2);
+    ShowBitmap* b = load_bitmap_movie(path.c_str(), 6);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->pixels[0], 100u);
+    EXPECT_EQ(load_bitmap_movie_frames(path.c_str(), 6, 2, true), 1);
+    EXPECT_EQ(b->pixels[2], 104u);
+    ASSERT_EQ(std::rename(write_movie(dir, 3, 1, 3).c_str(), path.c_str()), 0);   // another movie under the name
+    EXPECT_EQ(load_bitmap_movie_frames(path.c_str(), 6, 1, false), 0);
     set_setup_value(opt_movie_buffer_frames, 0);
     free_show_bitmaps();
 }

@@ -55,3 +55,13 @@ TEST_F(Faders, EncoderATurnsButton400AndSwappedDirectionNegates) {
     handle_wing_encoder(0, 2, 5);
     EXPECT_FALSE(called("add_soft_button_turn(400,5,0,0)"));
 }
+
+// On a console in remote control the encoder turns the worked console's button instead.
+TEST_F(Faders, AnEncoderInRemoteControlTurnsTheWorkedConsolesButton) {
+    set_subsystem_hook(SubsystemHook::forward_button_value_to_linked_console, [](const HookArgs&) { return 1; });
+    handle_encoder(7, 3);
+    EXPECT_TRUE(called("forward_button_value_to_linked_console(400,3,0,0)"));
+    EXPECT_FALSE(called("add_soft_button_turn(400,3,0,0)"));
+    EXPECT_FALSE(called("post_window_message(400,273,305,0)"));
+    set_subsystem_hook(SubsystemHook::forward_button_value_to_linked_console, nullptr);
+}

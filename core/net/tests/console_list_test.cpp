@@ -107,18 +107,21 @@ TEST_F(ConsoleListTest, AHelloThatSpeaksForAnotherAddressIsNotStored) {
     EXPECT_EQ(used(), 0);
 }
 
-// Consoles of this console's own session (a non-zero id) become trusted peers; others do not.
-TEST_F(ConsoleListTest, SessionConsolesAreTrusted) {
+// A hello carrying this console's session id makes nobody trusted (anyone may send one): only the
+// consoles the operator allows are, in the session or out of it.
+TEST_F(ConsoleListTest, ASessionHelloAloneTrustsNobody) {
     set_setup_value(opt_net_session_id, 7);
+    set_setup_text_value(177, "127.10.0.2");   // "Remote allow list"
+    take_setup_allow_list();
     hear(ip(1), 7);
-    hear(ip(2), 8);
-    EXPECT_TRUE(peer_is_trusted(ip(1)));
-    EXPECT_FALSE(peer_is_trusted(ip(2)));
-    hear(ip(1), 8);   // it left the session
+    hear(ip(2), 7);
     EXPECT_FALSE(peer_is_trusted(ip(1)));
-    set_setup_value(opt_net_session_id, 0);
-    hear(ip(3), 0);   // no session at all trusts nobody
-    EXPECT_FALSE(peer_is_trusted(ip(3)));
+    EXPECT_TRUE(peer_is_trusted(ip(2)));
+    fake_tick += 1000;
+    hear(ip(1), 7);
+    EXPECT_FALSE(peer_is_trusted(ip(1)));
+    // The session's master is looked for among the trusted ones alone.
+    EXPECT_EQ(console_in_session(ip(1)), 1);
 }
 
 TEST_F(ConsoleListTest, TheHelloCarriesThisConsole) {

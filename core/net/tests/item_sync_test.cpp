@@ -3,6 +3,8 @@
 #include "core/net/item_sync.h"
 
 #include "core/files/cue_records.h"
+#include "core/files/fx_records.h"
+#include "core/files/layout_records.h"
 #include "core/files/record_writer.h"
 #include "core/files/palette_records.h"
 #include "core/files/small_show_records.h"
@@ -20,12 +22,15 @@
 #include "core/output/tests/private_network.h"
 #include "core/platform/socket.h"
 #include "core/programmer/cue_table.h"
+#include "core/programmer/fx_table.h"
 #include "core/engine/engine_command.h"
 #include "core/programmer/page_table.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
+#include "core/show/layout_items.h"
+#include "core/show/programmer_seam.h"
 #include "core/show/object_store.h"
 #include "core/input/shell_state.h"
 #include "core/show/dimmer_curves.h"
@@ -381,6 +386,94 @@ const KindCase kind_cases[] = {
      [](uint32_t id) { return written([id](RecordWriter& w) { write_grid_record(w, id, false); }); },
      [](uint32_t id) { delete_grid(id); },
      nullptr, &send_grid_removal},
+    {"fx", 6, 21, 22, 8,
+     [](uint32_t id) {
+         Fx* f = new_fx(uint16_t(id), 0, 0);
+         std::snprintf(f->name, sizeof f->name, "Circle");
+         f->fx_word = 0x12;
+         f->change_count = 3;
+         fx_table[id] = f;
+     },
+     [](uint32_t id) { return fx_table[id] != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_fx_record(w, uint16_t(id), false); }); },
+     [](uint32_t id) { free_fx(fx_table[id]), fx_table[id] = nullptr; },
+     &sync_fx_changed, &send_fx_removal},
+    // A wave that FX play is never freed by another console: it has no removal here.
+    {"wave", 7, 12, 13, 9,
+     [](uint32_t id) {
+         FxWave* w = new_fx_wave(uint16_t(id), 2, 1, 4);
+         std::snprintf(w->name, sizeof w->name, "Saw");
+         w->attributes[0] = 4;
+         for (uint32_t i = 0; i < 8; ++i) w->samples[i] = uint16_t(i * 30);
+         w->default_period = 200;
+         w->change_count = 3;
+         insert_wave(w);
+     },
+     [](uint32_t id) { return find_wave(uint16_t(id)) != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_wave_record(w, find_wave(uint16_t(id))); }); },
+     [](uint32_t id) {
+         FxWave* w = find_wave(uint16_t(id));
+         unlink_wave(w);
+         free_fx_wave(w);
+     },
+     &sync_wave_changed, nullptr},
+    {"autom", 9, 31, 32, 18,
+     [](uint32_t id) {
+         auto* a = static_cast<AutomationRecord*>(std::calloc(1, sizeof(AutomationRecord)));
+         a->id = uint16_t(id);
+         a->trigger = 12;
+         std::snprintf(a->name, sizeof a->name, "Go on OSC");
+         a->action_type = 2;
+         a->change_counter = 3;
+         a->text = strdup("/go");
+         a->next = automation_records;
+         automation_records = a;
+     },
+     [](uint32_t id) {
+         for (const AutomationRecord* a = automation_records; a; a = a->next)
+             if (a->id == id) return true;
+         return false;
+     },
+     [](uint32_t id) {
+         return written([id](RecordWriter& w) {
+             for (const AutomationRecord* a = automation_records; a; a = a->next)
+                 if (a->id == id) write_automation_record(w, a);
+         });
+     },
+     [](uint32_t id) { remove_automation_record(uint16_t(id)); },
+     &sync_automation_changed, &send_automation_removal},
+    // An exec grid travels with the records of its items.
+    {"exec grid", 12, 7, 8, 11,
+     [](uint32_t id) {
+         ExecGrid* g = new_exec_grid(uint16_t(id), 2, 4);
+         std::snprintf(g->name, sizeof g->name, "Busk");
+         g->change_counter = 3;
+         ExecGridItem* item = new_exec_grid_item(5);
+         item->kind = 1;
+         item->reference = 4;
+         std::snprintf(item->name, sizeof item->name, "Go");
+         g->cells[5] = item;
+         exec_grid_table[id] = g;
+     },
+     [](uint32_t id) { return exec_grid_table[id] != nullptr && exec_grid_table[id]->cells[5] != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_exec_grid_records(w, id); }); },
+     [](uint32_t id) { free_exec_grid(exec_grid_table[id]), exec_grid_table[id] = nullptr; },
+     &sync_exec_grid_changed, &send_exec_grid_removal},
+    {"item", 15, 40, 41, 16,
+     [](uint32_t id) {
+         LayoutItem* i = append_new_layout_item();
+         i->id = id;
+         i->type = 2;
+         i->kind = 1;
+         i->x = 1.5f;
+         i->length = 4;
+         std::snprintf(i->name, sizeof i->name, "Truss");
+         i->change_counter = 3;
+     },
+     [](uint32_t id) { return find_layout_item(id) != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_layout_item_record(w, *find_layout_item(id)); }); },
+     [](uint32_t id) { delete_layout_item(find_layout_item(id)); },
+     &sync_layout_item_changed, nullptr},
 };
 
 TEST_F(ItemSyncTest, EveryKindGoesOutWithItsNextCountAndComesBackAsTheSameRecord) {
@@ -487,6 +580,46 @@ TEST_F(ItemSyncTest, ARemovalOfACallerNamedKindGoesToEverySlave) {
         EXPECT_EQ(get_u16(m[0].data() + 12), 16u);
         EXPECT_EQ(get_u32(m[0].data() + 20), 9u);
         EXPECT_EQ(get_u32(m[0].data() + 24), 102000u);
+    }
+}
+
+// Another console's version of a wave is read into the wave of that id, so the FX that play it
+// keep playing the same wave.
+TEST_F(ItemSyncTest, AReceivedWaveRefillsTheWaveTheFxPlay) {
+    FxWave* w = new_fx_wave(12, 2, 1, 4);
+    std::snprintf(w->name, sizeof w->name, "Saw");
+    for (uint32_t i = 0; i < 8; ++i) w->samples[i] = uint16_t(i * 30);
+    w->change_count = 3;
+    insert_wave(w);
+    const std::string theirs = written([w](RecordWriter& out) { write_wave_record(out, w); });
+    ASSERT_TRUE(resize_fx_wave(w, 1, 1, 2));
+    w->samples[0] = 99;
+    send_from(peers[0], sync_to_master, 3, 12, theirs);
+    EXPECT_EQ(find_wave(12), w);
+    EXPECT_EQ(w->heads, 2);
+    EXPECT_EQ(w->samples[7], 210);
+    EXPECT_EQ(written([w](RecordWriter& out) { write_wave_record(out, w); }), theirs);
+    unlink_wave(w);
+    free_fx_wave(w);
+}
+
+// A head type removed on a master with a visualiser linked: every peer hears the removal with the
+// head type's counter, and once more with counter 0 for the visualiser.
+TEST_F(ItemSyncTest, AHeadTypeRemovalGoesOutTwiceWhileAVisualiserIsLinked) {
+    Personality* spot = make_type("Spot", {1, 2});
+    spot->change_counter = 7;
+    comms_links[peers[1].link].link_flags = link_visualiser;
+    ASSERT_EQ(send_personality_removal(spot->id), 1);
+    for (const Peer& p : peers) {
+        const std::vector<Message> m = received(p);
+        ASSERT_EQ(m.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(comms_message_type(m[i].data()), comms_item_command);
+            EXPECT_EQ(get_u16(m[i].data() + 12), 15u);
+            EXPECT_EQ(get_u32(m[i].data() + 24), spot->id);
+        }
+        EXPECT_EQ(get_u32(m[0].data() + 20), 7u);
+        EXPECT_EQ(get_u32(m[1].data() + 20), 0u);
     }
 }
 

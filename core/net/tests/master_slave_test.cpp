@@ -47,6 +47,8 @@ struct MasterSlaveTest : ::testing::Test {
         set_setup_value(opt_detect_time, 66);
         std::memset(&settings_record_state.universes, 0, sizeof settings_record_state.universes);
         settings_record_state.universes.flags[0] = universe_hot_takeover | universe_artnet_output;
+        // The other console of the session, as the operator lists it.
+        ASSERT_TRUE(allow_peer(ip(2)));
     }
     void TearDown() override {
         set_command_line_sink(nullptr);
@@ -173,6 +175,19 @@ TEST_F(MasterSlaveTest, OnlyATrustedConsoleOfThisSessionDemotes) {
     handle_console_request(ip(4), demote_session_5);
     EXPECT_EQ(ms_state, ms_slave);
     EXPECT_TRUE(said("Demoted to Slave by other console"));
+}
+
+// A master of the session that the operator did not allow is neither followed nor clashed with.
+TEST_F(MasterSlaveTest, AMasterOfTheSessionThatIsNotAllowedIsIgnored) {
+    run_until(200);
+    ASSERT_EQ(ms_state, ms_master);
+    for (uint32_t t = 0; t < 400; t += 10) {
+        hear(ip(6), ms_master, 90000 + t);
+        run_until(200 + t);
+    }
+    EXPECT_EQ(find_master_console(66), 0u);
+    EXPECT_EQ(ms_state, ms_master);
+    EXPECT_FALSE(said("Master clash - demoting to Slave"));
 }
 
 // A console that claims a session is not followed when its hello names another address.

@@ -31,30 +31,21 @@ TEST_F(PeerTrustTest, NobodyIsTrustedByDefault) {
 
 TEST_F(PeerTrustTest, EachSourceOfTrust) {
     const uint32_t a = make_ipv4(127, 10, 0, 2), b = make_ipv4(127, 10, 0, 3), c = make_ipv4(127, 10, 0, 4),
-                   d = make_ipv4(127, 10, 0, 5), e = make_ipv4(127, 10, 0, 6);
+                   d = make_ipv4(127, 10, 0, 5), e = make_ipv4(127, 10, 0, 6), f = make_ipv4(127, 10, 0, 8);
     set_setup_value(134, a);                    // "Show data sync IP"
     set_setup_value(opt_playback_sync_ip, b);
     set_remote_target(c);
     ASSERT_TRUE(allow_peer(d));
-    note_session_peer(e, fake_tick);
-    for (uint32_t ip : {a, b, c, d, e}) EXPECT_TRUE(peer_is_trusted(ip));
+    set_setup_text_value(177, "127.10.0.6, 127.10.0.8;not-an-address");   // "Remote allow list"
+    take_setup_allow_list();
+    for (uint32_t ip : {a, b, c, d, e, f}) EXPECT_TRUE(peer_is_trusted(ip));
     EXPECT_FALSE(peer_is_trusted(make_ipv4(127, 10, 0, 7)));
     disallow_peer(d);
     EXPECT_FALSE(peer_is_trusted(d));
-    forget_session_peer(e);
+    set_setup_text_value(177, "127.10.0.8");
+    take_setup_allow_list();
     EXPECT_FALSE(peer_is_trusted(e));
-}
-
-// A session console is trusted for 60 s after it was last heard.
-TEST_F(PeerTrustTest, SessionPeersAgeOutAfterAMinute) {
-    const uint32_t a = make_ipv4(127, 10, 0, 2);
-    note_session_peer(a, fake_tick);
-    fake_tick += 59 * 33;
-    EXPECT_TRUE(peer_is_trusted(a));
-    fake_tick += 2 * 34;
-    EXPECT_FALSE(peer_is_trusted(a));
-    note_session_peer(a, fake_tick);
-    EXPECT_TRUE(peer_is_trusted(a));
+    EXPECT_TRUE(peer_is_trusted(f));
 }
 
 TEST_F(PeerTrustTest, AllowListIsBounded) {

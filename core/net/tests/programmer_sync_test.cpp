@@ -6,11 +6,14 @@
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
 #include "core/net/programmer_sync.h"
+#include "core/net/show_grab.h"
 #include "core/programmer/cue_table.h"
+#include "core/programmer/fx_table.h"
 #include "core/input/setup_options.h"
 #include "core/output/tests/private_network.h"
 #include "core/platform/socket.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/programmer_services.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/input/shell_state.h"
 #include "core/show/patching.h"
@@ -219,6 +222,59 @@ TEST_F(ProgrammerSyncTest, OwnershipListsMarkTheChannels) {
 }
 
 // With programmer sync off, or from a link that is no sync link, nothing is applied.
+// The master's show-sync stage sends what the programmer changed since its last pass to both
+// slaves at once, and then nothing until something changes again.
+TEST_F(ProgrammerSyncTest, TheShowSyncStageSendsTheChangedChannelsOnce) {
+    reset_show_grab();
+    for (uint32_t ch : {3u, 40u}) {
+        set_channel_programmer_value(ch, uint8_t(ch), nullptr);
+        mark_channel_for_recalc(ch);
+    }
+    set_tick(5000);
+    show_sync_tick();
+    for (const Peer& p : peers) {
+        std::vector<uint32_t> channels;
+        for (const auto& m : received(p)) {
+            if (comms_message_type(m.data()) != comms_programmer_sync || get_u16(m.data() + 10) != prog_sync_records)
+                continue;
+            for (uint32_t i = 0; i < get_u32(m.data() + 24); ++i) channels.push_back(get_u32(m.data() + 28 + 16 * i));
+        }
+        EXPECT_EQ(channels, (std::vector<uint32_t>{3, 40}));
+    }
+    EXPECT_FALSE(channel_recalc_pending);
+    EXPECT_FALSE(at(3).selection_flags & prog_sync_changed);
+    set_tick(5001);
+    show_sync_tick();
+    for (const Peer& p : peers) EXPECT_TRUE(received(p).empty());
+}
+
+// A started step marks its cue's channels: its levels and its FX on channels, never an FX on
+// groups, whose entries are group numbers.
+TEST_F(ProgrammerSyncTest, ACuesChannelsAreMarkedWithItsFxButNotGroupNumbers) {
+    Cue* cue = new_cue(9, 2, 0);
+    cue->entries[0] = CueEntry{7, 100, 0, 0};
+    cue->entries[1] = CueEntry{9, 50, 0, 0};
+    FxInstance* on_channels = new_fx_instance(1, 0, 0, 0);
+    on_channels->channels[0].channel = 12;
+    FxInstance* on_groups = new_fx_instance(1, 0, 0, 0);
+    on_groups->layout_flags = fx_on_groups;
+    on_groups->channels[0].channel = 2;
+    on_channels->next = on_groups;
+    cue->fx_list = on_channels;
+    cue->fx_count = 2;
+    channel_recalc_pending = false;
+    EXPECT_EQ(mark_cue_channels_for_recalc(nullptr), 0);
+    ASSERT_EQ(mark_cue_channels_for_recalc(cue), 1);
+    std::vector<uint32_t> marked;
+    for (uint32_t ch = 1; ch <= 2048; ++ch)
+        if (at(ch).selection_flags & prog_sync_changed) marked.push_back(ch);
+    EXPECT_EQ(marked, (std::vector<uint32_t>{7, 9, 12}));
+    EXPECT_TRUE(channel_recalc_pending);
+    free_cue(cue);
+    for (uint32_t ch : marked) at(ch).selection_flags &= ~prog_sync_changed;
+    channel_recalc_pending = false;
+}
+
 TEST_F(ProgrammerSyncTest, OnlySyncLinksWithTheModeOn) {
     std::vector<uint8_t> m(28 + 4, 0);
     stamp_comms_header(m.data(), uint32_t(m.size()));

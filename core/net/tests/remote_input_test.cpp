@@ -93,6 +93,30 @@ TEST_F(RemoteInputTest, ATrustedClientsMouseAndButtonsReachTheWindows) {
     EXPECT_EQ(posted, (std::vector<Posted>{{7, 273, 302}, {7, 513, 30 << 16 | 40}, {7, 514, 30 << 16 | 41}, {210, 513, 1 << 16}, {102, 513, 0}}));
 }
 
+// A button value from a client (a remote remote-input kind 3, or another program's window action
+// kind 3 on soft button id + 198) is counted on the button as a turn here and its window told; a
+// negative value keeps its sign.
+TEST_F(RemoteInputTest, AButtonValueTurnsTheButton) {
+    set_setup_value(125, 1);
+    ASSERT_TRUE(allow_peer(client_ip));
+    static std::vector<std::pair<int, int>> turns;
+    turns.clear();
+    set_subsystem_hook(SubsystemHook::add_soft_button_turn, [](const HookArgs& a) {
+        turns.emplace_back(a.a, a.b);
+        return 1;
+    });
+    arrive({402, remote_button_value, uint16_t(int16_t(-3)), 0, 0});
+    uint8_t m[20] = {};
+    stamp_comms_header(m, 20);
+    put_u16(m + 8, comms_window_action);
+    put_u16(m + 10, 4);
+    put_u16(m + 12, 3);
+    put_u16(m + 16, 5);
+    dispatch_comms_message(0, m, 20);
+    EXPECT_EQ(turns, (std::vector<std::pair<int, int>>{{402, -3}, {202, 5}}));
+    EXPECT_EQ(posted, (std::vector<Posted>{{402, 273, 305}, {202, 273, 305}}));
+}
+
 // A key for a window behind the one in front opens that window before the key is handled (a
 // queued open would land after it and could take the typed text); the window in front is not
 // opened again.
@@ -117,7 +141,8 @@ TEST_F(RemoteInputTest, AKeyForAWindowBehindOpensItBeforeTheKeyIsHandled) {
 }
 
 // Window actions of other clients: a click opens the window and presses and releases at the
-// point; a button press goes to the button 150 on; nothing while the desk is locked or for id 740.
+// point; a button press goes to the button 150 on; nothing while the desk is locked, for id 740 or
+// while "Enable remote control" is off.
 TEST_F(RemoteInputTest, WindowActionsOfOtherClientsClickAndPress) {
     ASSERT_TRUE(allow_peer(client_ip));
     auto action = [](uint16_t window, uint16_t kind, uint16_t a, uint16_t b, uint16_t c) {
@@ -133,12 +158,42 @@ TEST_F(RemoteInputTest, WindowActionsOfOtherClientsClickAndPress) {
     };
     action(5, 1, 30, 40, 1);
     action(60, 2, 0, 1, 0);
+    EXPECT_TRUE(posted.empty());
+    set_setup_value(125, 1);   // "Enable remote control"
+    action(5, 1, 30, 40, 1);
+    action(60, 2, 0, 1, 0);
     action(5, 1, 30, 40, 0);   // a click without its flag
     action(740, 1, 30, 40, 1);
     desk_locked = true;
     action(5, 1, 30, 40, 1);
     desk_locked = false;
     EXPECT_EQ(posted, (std::vector<Posted>{{5, 273, 302}, {5, 513, 30 << 16 | 40}, {5, 514, 30 << 16 | 40}, {210, 513, 0}}));
+}
+
+// A client of another kind opens and closes windows here, like remote keys: only while remote
+// control is enabled, only from a trusted peer, only windows 1-42.
+TEST_F(RemoteInputTest, AWindowOpenStateOpensOrClosesTheWindow) {
+    static std::vector<std::pair<uint16_t, bool>> asked;
+    asked.clear();
+    remote_window_hooks().set_window_open = [](uint16_t window, bool open) { asked.emplace_back(window, open); };
+    auto open_state = [](uint16_t window, uint16_t open) {
+        uint8_t m[14] = {};
+        stamp_comms_header(m, 14);
+        put_u16(m + 8, comms_window_open_state);
+        put_u16(m + 10, window);
+        put_u16(m + 12, open);
+        dispatch_comms_message(0, m, 14);
+    };
+    open_state(5, 1);   // a stranger
+    ASSERT_TRUE(allow_peer(client_ip));
+    open_state(5, 1);   // remote control off
+    set_setup_value(125, 1);   // "Enable remote control"
+    open_state(5, 1);
+    open_state(12, 0);
+    open_state(43, 1);
+    open_state(0, 1);
+    EXPECT_EQ(asked, (std::vector<std::pair<uint16_t, bool>>{{5, true}, {12, false}}));
+    remote_window_hooks().set_window_open = nullptr;
 }
 
 // The wand's release on the execute window presses the item under it, its 664 by 418 pixels

@@ -5,6 +5,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/net/master_slave.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/socket.h"
@@ -12,7 +13,15 @@
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
 
+#include "core/services/data_paths.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
 
 #include <cstring>
 #include <string>
@@ -37,10 +46,7 @@ struct SetupFollowUpsTest : ProgrammerTest {
     }
 };
 
-uint16_t output_number(int u) {
-    const UniverseTable& t = settings_record_state.universes;
-    return uint16_t(((t.second[u] >> 8) & 0xff) << 8 | ((t.third[u] >> 24) & 0xf) << 4 | (t.flags[u] & 0xf));
-}
+uint16_t output_number(int u) { return table_output_address(settings_record_state.universes, u); }
 
 TEST_F(SetupFollowUpsTest, TrainingConsoleTwoSendsAThreeUniversePatchOnUniversesThreeToFive) {
     Personality* dimmer = make_type("Dim", {1});
@@ -75,6 +81,25 @@ TEST_F(SetupFollowUpsTest, NumberedShowNames) {
     EXPECT_EQ(next_show_file_name(next, sizeof next), 0);
     char out[8];
     EXPECT_FALSE(set_show_file_number("show/x_009.shw", out, sizeof out, 10));   // does not fit
+}
+
+// The lower-numbered show files and their autosaves go; the show itself, newer numbers and
+// other names stay.
+TEST_F(SetupFollowUpsTest, OlderNumberedShowsAreRemoved) {
+    char folder[] = "/tmp/cv-numbered-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string show = std::string(folder) + "/show/";
+    ASSERT_EQ(mkdir(show.c_str(), 0700), 0);
+    set_data_folder(QString::fromUtf8(folder));
+    for (const char* name : {"x_007.shw", "x_007.sbk", "x_005.shw", "x_000.sbk", "x_009.shw", "y_002.shw", "x_006.txt"})
+        std::fclose(std::fopen((show + name).c_str(), "w"));
+    EXPECT_TRUE(remove_older_numbered_shows("show/x_007.shw"));
+    auto here = [&show](const char* name) { return access((show + name).c_str(), F_OK) == 0; };
+    for (const char* gone : {"x_005.shw", "x_000.sbk"}) EXPECT_FALSE(here(gone)) << gone;
+    for (const char* kept : {"x_007.shw", "x_007.sbk", "x_009.shw", "y_002.shw", "x_006.txt"}) EXPECT_TRUE(here(kept)) << kept;
+    EXPECT_FALSE(remove_older_numbered_shows("show/plain.shw"));
+    set_data_folder(QString());
+    std::system((std::string("rm -rf '") + folder + "'").c_str());
 }
 
 TEST_F(SetupFollowUpsTest, TypedSecondsNeverOverflowTheSixteenBitTick) {
@@ -129,6 +154,43 @@ TEST_F(SetupFollowUpsTest, NetworkOptionsBringTheirDefaults) {
         apply_net_option_follow_up(c.option);
         EXPECT_EQ(setup_value(c.check_option), c.expected);
     }
+}
+
+// The options other parts of the console act on reach them through their hooks.
+TEST_F(SetupFollowUpsTest, OtherOptionsReachThePartsThatActOnThem) {
+    static std::vector<std::pair<SubsystemHook, int>> calls;
+    set_hook_call_observer([](SubsystemHook h, const HookArgs& a) { calls.emplace_back(h, a.a); });
+    struct Case {
+        const char* option;
+        std::vector<SubsystemHook> hooks;
+    };
+    using H = SubsystemHook;
+    const Case cases[] = {
+        {"Country", {H::load_language_file}},
+        {"Hide Vdims", {H::mark_all_windows_dirty}},
+        {"Big text mode", {H::mark_all_windows_dirty, H::mark_playbacks_dirty}},
+        {"Stomp playbacks", {H::engine_post_settings}},
+        {"Colour scheme", {H::set_colour_scheme}},
+        {"Icon size", {H::clear_icon_cache}},
+        {"Serial baud rate", {H::open_serial_port}},
+        {"Remote tracker protocol", {H::engine_post_palette_list}},
+        {"Macros", {}},   // no follow-up
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        calls.clear();
+        set_setup_value(setup_option_id(c.option), 2);
+        apply_net_option_follow_up(setup_option_id(c.option));
+        std::vector<SubsystemHook> seen;
+        for (const auto& [hook, a] : calls) seen.push_back(hook);
+        EXPECT_EQ(seen, c.hooks);
+    }
+    calls.clear();
+    set_setup_value(setup_option_id("Colour scheme"), 3);
+    apply_net_option_follow_up(setup_option_id("Colour scheme"));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].second, 3);   // the chosen scheme
+    set_hook_call_observer(nullptr);
 }
 
 TEST_F(SetupFollowUpsTest, WirelessNeedsTheOperatorsKeyAndNeverShowsIt) {

@@ -105,6 +105,30 @@ TEST_F(VisLinkTest, TheViewComesOnlyFromTheFollowedConsole) {
     EXPECT_EQ(vis_settings.source_state, 2);
 }
 
+// A changed camera view or source goes to the visualiser links as the view message, which a
+// console following this one reads back as the same view and source.
+TEST_F(VisLinkTest, TheViewAndSourceGoToTheVisualisersAndReadBackTheSame) {
+    send_vis_view_to_links();
+    EXPECT_TRUE(sent().empty());   // no visualiser on the link yet
+    announce_visualiser();
+    sent();
+    vis_settings.camera_view = vis_view_side;
+    vis_settings.source_state = 3;
+    send_vis_view_to_links();
+    const std::vector<uint8_t> m = sent();
+    ASSERT_EQ(m.size(), 44u);
+    EXPECT_EQ(comms_message_type(m.data()), comms_vis_view);
+    EXPECT_EQ(get_u32(m.data() + 12), uint32_t(vis_view_side));
+    EXPECT_EQ(get_u16(m.data() + 40), vis_settings.source_flags);
+    EXPECT_EQ(get_u16(m.data() + 42), 3);
+    vis_settings.camera_view = vis_view_top;
+    vis_settings.source_state = 0;
+    set_setup_value(134, vis_ip);   // "Show data sync IP"
+    dispatch_comms_message(0, m.data(), 44);
+    EXPECT_EQ(vis_settings.camera_view, vis_view_side);
+    EXPECT_EQ(vis_settings.source_state, 3);
+}
+
 // The followed console's universe setup turns this console's universes into inputs of the same
 // protocol and address; entries past this console's universes or the message are not read.
 TEST_F(VisLinkTest, UniverseSetupFromTheFollowedConsoleMakesInputs) {

@@ -9,6 +9,10 @@
 #include "core/net/window_mirror_messages.h"
 #include "core/net/media_server_list.h"
 #include "core/files/settings_record.h"
+#include "core/input/console_services.h"
+#include "core/input/panel_devices.h"
+#include <sys/socket.h>
+#include <unistd.h>
 #include "core/platform/socket.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +235,72 @@ TEST_F(ClientGateTest, OnlyTheWorkedConsoleOpensWindowsHere) {
     arrive(0, 43);   // no such window
     arrive(0, 0);
     EXPECT_EQ(states, std::vector<uint16_t>({3}));
+}
+
+// The worked console's side of a link whose flags came: the main fader levels only when they
+// changed for that link, and the lamps of every present wing to peers that know them.
+TEST(WorkedConsoleMirror, FaderLevelsWhenChangedAndTheLampsOfPresentWings) {
+    reset_comms_links();
+    alloc_comms_buffers();
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    comms_links[0].socket = pair[0];
+    comms_links[0].ip = make_ipv4(127, 10, 0, 2);
+    comms_links[0].peer_version = 10;
+    const PanelHardware kept = panel_hardware;
+    uint32_t detected[8];
+    std::memcpy(detected, wing_detected_state, sizeof detected);
+    std::memset(wing_detected_state, 0, sizeof wing_detected_state);
+    panel_hardware.front.fader_value[3] = 200;
+    wing_detected_state[2] = 1;
+    panel_hardware.wings[2].lamp[5] = 3;
+    // Every message of each type the pass sent, in order.
+    auto sent = [&pair] {
+        std::vector<std::vector<uint8_t>> out;
+        uint8_t b[65536];
+        const ssize_t n = ::recv(pair[1], b, sizeof b, MSG_DONTWAIT);
+        for (ssize_t at = 0; n > 0 && at + 10 <= n;) {
+            const uint32_t length = comms_header_length(b + at);
+            if (length < 10 || at + ssize_t(length) > n) break;
+            out.emplace_back(b + at, b + at + length);
+            at += length;
+        }
+        return out;
+    };
+    auto of_type = [](const std::vector<std::vector<uint8_t>>& all, uint16_t type) {
+        std::vector<std::vector<uint8_t>> out;
+        for (const auto& m : all)
+            if (comms_message_type(m.data()) == type) out.push_back(m);
+        return out;
+    };
+    mirror_windows_to_link(0);
+    std::vector<std::vector<uint8_t>> all = sent();
+    std::vector<std::vector<uint8_t>> levels = of_type(all, comms_main_fader_levels), lamps = of_type(all, comms_wing_lamps);
+    ASSERT_EQ(levels.size(), 1u);
+    EXPECT_EQ(levels[0].size(), 28u);
+    EXPECT_EQ(levels[0][12 + 3], 200);
+    ASSERT_EQ(lamps.size(), 1u);
+    EXPECT_EQ(lamps[0].size(), 136u);
+    EXPECT_EQ(get_u16(lamps[0].data() + 10), 2);
+    EXPECT_EQ(lamps[0][14 + 5], 3);
+    mirror_windows_to_link(0);   // unchanged levels stay home
+    all = sent();
+    EXPECT_TRUE(of_type(all, comms_main_fader_levels).empty());
+    EXPECT_EQ(of_type(all, comms_wing_lamps).size(), 1u);
+    panel_hardware.front.fader_value[3] = 90;
+    comms_links[0].peer_version = 9;
+    mirror_windows_to_link(0);
+    all = sent();
+    levels = of_type(all, comms_main_fader_levels);
+    ASSERT_EQ(levels.size(), 1u);
+    EXPECT_EQ(levels[0][12 + 3], 90);
+    EXPECT_TRUE(of_type(all, comms_wing_lamps).empty());
+    ::close(pair[0]);
+    ::close(pair[1]);
+    comms_links[0] = CommsLink{};
+    reset_comms_links();
+    panel_hardware = kept;
+    std::memcpy(wing_detected_state, detected, sizeof detected);
 }
 
 }  // namespace

@@ -236,3 +236,18 @@ TEST_F(UniverseSettingsTest, CommandFortyOneStartsOrForgetsAUniversesInputStamp)
 }
 
 }  // namespace
+
+// The GUI thread's copy of the input statistics changes only when the engine publishes it.
+TEST_F(UniverseSettingsTest, TheInputStatisticsReachTheGuiThreadOnlyAsAPublishedCopy) {
+    universe_input_monitor[7] = UniverseInputMonitor{};
+    publish_universe_input_monitor();
+    note_universe_input(7, 0x0300007f, 42, universe_artnet_input, 7);
+    EXPECT_EQ(universe_input_monitor[7].monitored_value, 42u);
+    EXPECT_EQ(published_universe_input(7).monitored_value, 0u);
+    publish_universe_input_monitor();
+    EXPECT_EQ(published_universe_input(7).monitored_value, 42u);
+    EXPECT_EQ(published_universe_input(7).last_source, 0x0300007fu);
+    EXPECT_EQ(published_universe_input(200).monitored_value, 0u);   // outside the table
+    universe_input_monitor[7] = UniverseInputMonitor{};
+    publish_universe_input_monitor();
+}

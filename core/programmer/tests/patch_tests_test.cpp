@@ -1,4 +1,5 @@
 #include <utility>
+#include "core/engine/control_surface.h"
 #include <vector>
 
 #include "core/engine/engine_command.h"
@@ -56,7 +57,7 @@ TEST_F(PatchTests, AnUnpatchedChannelIsDrivenDirectlyUnderTheGrandMaster) {
     start_patch_channel_test(100);
     EXPECT_EQ(test_levels(), (Posted{{100, 128}}));
     EXPECT_TRUE(direct(100));
-    grand_master_level = 128;
+    engine::control_surface().grand_master_level = 128;
     refresh_channel_test_levels();
     EXPECT_EQ(test_levels(), (Posted{{100, 64}}));
     // Moving on takes the level off the old channel and puts it on the new one.

@@ -1,4 +1,5 @@
 #include "core/programmer/tests/programmer_fixture.h"
+#include "core/engine/control_surface.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,8 +53,8 @@ void ProgrammerTest::SetUp() {
     programmer_filter_on = false;
     show_settings = ShowSettings{};
     clear_modifier_keys();
-    grand_master_level = prog_master_level = 256;
-    prog_level_override = 0xffff;
+    engine::control_surface().grand_master_level = engine::control_surface().programmer_master_level = 256;
+    engine::control_surface().programmer_level_override = 0xffff;
     blind_mode = false;
     reset_record_options();
     clear_undo_ring();

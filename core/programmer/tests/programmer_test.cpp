@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include "core/engine/control_surface.h"
 
 #include "core/engine/engine_command.h"
 #include "core/programmer/programmer.h"
@@ -51,8 +52,8 @@ TEST_F(Programmer, AtMostFiveSendsPerEngineTickAndTheBaseTaskSendsTheRest) {
 
 TEST_F(Programmer, FirstValueActivatesSlotAndEmptyProgrammerReleasesIt) {
     patch(1, 1, dimmer);
-    prog_master_level = 128;
-    grand_master_level = 128;
+    engine::control_surface().programmer_master_level = 128;
+    engine::control_surface().grand_master_level = 128;
     set_channel_programmer_value(1, 200, nullptr);
     request_programmer_update(0);
     auto cmds = take_commands();

@@ -3,6 +3,7 @@
 // engine runs tick by tick on the injected clock; its output is read from a recording sender and,
 // as ArtDmx on loopback, by a peer socket and tshark.
 #include <arpa/inet.h>
+#include "core/engine/control_surface.h"
 #include <unistd.h>
 
 #include <array>
@@ -89,8 +90,8 @@ protected:
         selection_state = SelectionState{};
         programmer_options = ProgrammerOptions{};
         show_settings = ShowSettings{};
-        grand_master_level = prog_master_level = 256;
-        prog_level_override = 0xffff;
+        engine::control_surface().grand_master_level = engine::control_surface().programmer_master_level = 256;
+        engine::control_surface().programmer_level_override = 0xffff;
         reset_record_options();
         clear_undo_ring();
         reset_engine_push_state();
@@ -725,14 +726,14 @@ TEST_F(RecordToOutput, AnUnpatchedChannelUnderTestCarriesTheTestLevelUnderTheGra
     start_patch_channel_test(100);
     passes(2);
     EXPECT_EQ(channel_100(), 128);
-    grand_master_level = 128;
+    engine::control_surface().grand_master_level = 128;
     refresh_channel_test_levels();
     passes(2);
     EXPECT_EQ(channel_100(), 64);
     stop_running_patch_test();
     passes(2);
     EXPECT_EQ(channel_100(), 0);
-    grand_master_level = 256;
+    engine::control_surface().grand_master_level = 256;
     patch_test_level_setting = 255;
 }
 

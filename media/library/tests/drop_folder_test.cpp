@@ -62,9 +62,13 @@ TEST_F(DropFolder, ADroppedFileReachesTheLibraryAndBothIndexCopies) {
         else expected += QByteArray::number(library) + ",0,none,none\n";
     }
     EXPECT_EQ(waitFor("show/media/index.csv", expected).toStdString(), expected.toStdString());
+    // The convert thread merges: the part file goes last, after both copies are in place.
+    QElapsedTimer merged;
+    merged.start();
+    while (QFileInfo::exists(media + "/index.csv.part") && merged.elapsed() < 10000) QThread::msleep(5);
+    EXPECT_FALSE(QFileInfo::exists(media + "/index.csv.part"));
     EXPECT_EQ(read("thumbs/local/index.csv").toStdString(), expected.toStdString());
     EXPECT_EQ(read("show/media/012_show/004_Welcome.txt"), "Hello");
-    EXPECT_FALSE(QFileInfo::exists(media + "/index.csv.part"));
     EXPECT_TRUE(QFileInfo::exists(data.path() + "/convert/stray.txt"));
 }
 

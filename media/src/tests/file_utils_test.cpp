@@ -1,6 +1,8 @@
 #include "media/src/file_utils.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -84,6 +86,37 @@ TEST(FileUtils, FilesAndFolders) {
     EXPECT_EQ(list_folders_recursive(QDir(dir.path())).size(), 3);
     EXPECT_EQ(random_string(12).size(), 12);
     EXPECT_TRUE(random_string(0).isEmpty());
+}
+
+ino_t inode(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+QByteArray content(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+
+TEST(FileUtils, MoveReplacesTheTargetInOneRenameAndAFailedMoveKeepsIt) {
+    QTemporaryDir dir;
+    const QString src = dir.filePath("new.csv"), dst = dir.filePath("index.csv");
+    for (const auto& [path, text] : {std::pair{src, "new"}, std::pair{dst, "old"}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    // A missing source leaves the old target as it was.
+    EXPECT_FALSE(move_file_replace(dir.filePath("missing.csv"), dst, true));
+    EXPECT_EQ(content(dst), "old");
+    // The new file itself becomes the target: its inode, not a copy of its bytes.
+    const ino_t moved = inode(src);
+    ASSERT_NE(moved, 0u);
+    EXPECT_TRUE(move_file_replace(src, dst, false));
+    EXPECT_EQ(inode(dst), moved);
+    EXPECT_EQ(content(dst), "new");
+    EXPECT_FALSE(QFileInfo::exists(src));
+    EXPECT_TRUE(move_file_replace(dst, dir.filePath("deeper/index.csv"), true)) << "the folder is made";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "console/shell/url_downloader.h"
+#include "core/services/url_downloader.h"
 
 #include <QNetworkRequest>
 #include <QRegularExpression>
@@ -67,9 +67,11 @@ void UrlDownloader::fail(const QString& line) {
     failed_ = true;
     file_.cancelWriting();
     if (!line.isEmpty()) errors << line;
+    // A receiver may run an event loop of its own (a message box) and let this object go.
+    const QPointer<UrlDownloader> alive(this);
     emit error();
     // The abort ends the reply, which reports finished() after the error.
-    if (reply_) reply_->abort();
+    if (alive && reply_) reply_->abort();
 }
 
 void UrlDownloader::dataReady() {

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QUrl>
 
-// Nothing the report server offers comes near this; a larger answer is not the file asked for.
+// No file the programs fetch comes near this; a larger answer is not the file asked for.
 inline constexpr qint64 download_size_cap = qint64(1) << 30;
 
 class UrlDownloader : public QObject {

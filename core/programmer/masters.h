@@ -1,0 +1,27 @@
+#pragma once
+// The master faders of the front panel: 10 the grand master, 11 the sub master, 12 the crossfade
+// master. Each drives the master levels its setup function names; the levels themselves live on
+// the control surface (grand, programmer, preset) and in the playback tables (playback fader and
+// add / swap masters). GUI thread.
+#include <cstdint>
+
+constexpr uint32_t grand_master_fader = 10, sub_master_fader = 11, crossfade_master_fader = 12;
+
+struct MasterFaders {
+    uint16_t grand_position = 255;       // fader values 0-255 as last moved
+    uint16_t sub_position = 255;
+    uint16_t crossfade_master_position = 0;
+    uint16_t crossfade_in_level = 0;     // 0-256, the split crossfade's two halves
+    uint16_t crossfade_out_level = 0;
+};
+extern MasterFaders master_faders;
+
+// A master fader moved to value (0-255; 255 is full, level 256).
+void master_fader_moved(uint32_t fader, uint32_t value);
+void sub_master_moved(uint32_t value);
+// The status line's "Master=0": the grand master or the sub master stands at 0.
+bool master_at_zero();
+// The manual crossfade of the crossfade master as a level 0-256 (256 when it is not a manual
+// crossfade master).
+uint16_t crossfade_master_level();
+void reset_master_faders();

@@ -1,0 +1,27 @@
+#pragma once
+// A plain HTTP file server on 127.0.0.1 for download tests (python3 -m http.server): it serves
+// the files of a folder of its own on a port nobody else held.
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+class LocalHttpServer {
+public:
+    // Starts the server and waits (seconds) until it takes connections; ok() says whether it did.
+    LocalHttpServer();
+    ~LocalHttpServer();
+    bool ok() const { return ok_; }
+    // Puts a file into the served folder.
+    void serve(const QString& name, const QByteArray& bytes);
+    QString url(const QString& name) const;
+    QString baseUrl() const;
+
+    // A port no one listens on at this moment.
+    static quint16 free_port();
+
+private:
+    QTemporaryDir folder_;
+    QProcess process_;
+    quint16 port_ = 0;
+    bool ok_ = false;
+};

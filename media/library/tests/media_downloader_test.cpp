@@ -1,0 +1,215 @@
+// The basic media package from a local HTTP server (127.0.0.1, through the tests' own allowance):
+// the clips install byte for byte, a cut stream installs nothing, a failed download keeps what was
+// installed and removes every temporary, declining installs the test picture, and only HTTPS
+// addresses are taken otherwise.
+#include "media/library/media_downloader.h"
+#include "core/services/tests/local_http_server.h"
+#include "media/library/media_index.h"
+#include "media/library/media_naming.h"
+#include "media/library/tests/library_fixture.h"
+#include "media/src/tests/media_log_capture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTimer>
+#include <zlib.h>
+
+namespace {
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "media_downloader_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+QByteArray compressed(const QByteArray& data) {
+    QByteArray out(int(compressBound(uLong(data.size()))), 0);
+    uLongf size = uLongf(out.size());
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.constData()),
+              uLong(data.size()), 6);
+    out.resize(int(size));
+    return out;
+}
+
+QByteArray clip(int index) {
+    QByteArray bytes(40000 + index * 1000, 0);
+    for (int i = 0; i < bytes.size(); ++i) bytes[i] = char((i * (index + 3)) % 253);
+    return bytes;
+}
+
+bool wait_until(const std::function<bool()>& done, int ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// Answers every modal message box that comes up with its button of the given role, and notes
+// each box's title and text.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(QMessageBox::StandardButton answer) {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this, answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box == last_) return;
+            last_ = box;
+            seen << box->windowTitle() + ": " + box->text();
+            QAbstractButton* button = box->button(answer);
+            if (!button) button = box->button(QMessageBox::Ok);
+            if (button) button->click();
+        });
+        timer_.start();
+    }
+    QStringList seen;
+
+private:
+    QTimer timer_;
+    QMessageBox* last_ = nullptr;
+};
+
+class MediaDownload : public LibraryFixture {
+protected:
+    static void SetUpTestSuite() {
+        application();
+        server = new LocalHttpServer;
+        for (int i = 0; i < basic_media_entries; ++i) server->serve(basic_media_package[i].serverFile, compressed(clip(i)));
+    }
+    static void TearDownTestSuite() { delete server; }
+    void SetUp() override {
+        LibraryFixture::SetUp();
+        allow_loopback_http_package_address(true);
+        put("show/media/index.csv", "");
+    }
+    void TearDown() override {
+        allow_loopback_http_package_address(false);
+        LibraryFixture::TearDown();
+    }
+    void setAddress(const QString& url) const {
+        QSettings ini(data.path() + "/media_package.ini", QSettings::IniFormat);
+        ini.setValue("url", url);
+    }
+    bool installed(int i) const { return QFileInfo::exists(data.path() + "/" + basic_media_package[i].installedAs); }
+    QByteArray installedBytes(int i) const { return read(basic_media_package[i].installedAs); }
+    QStringList temporaries() const { return QDir(data.path() + "/temp").entryList(QDir::Files); }
+
+    // Runs a Yes to the offer until done(); how often done() came.
+    int downloadAll(BoxAnswerer& boxes) {
+        MediaDownloader downloader(media_package_address());
+        int done = 0;
+        QObject::connect(&downloader, &MediaDownloader::done, [&done] { ++done; });
+        EXPECT_FALSE(downloader.offer());
+        EXPECT_TRUE(wait_until([&] { return done > 0; }));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(boxes.seen.isEmpty());
+        return done;
+    }
+
+    static inline LocalHttpServer* server = nullptr;
+};
+
+TEST_F(MediaDownload, EveryClipInstallsWholeAndACutStreamInstallsNothing) {
+    ASSERT_TRUE(server->ok());
+    // Entry 2 is served cut short: its stream never ends.
+    const QByteArray whole = compressed(clip(2));
+    server->serve(basic_media_package[2].serverFile, whole.left(whole.size() / 2));
+    setAddress(server->baseUrl());
+    MediaLogCapture log;
+    BoxAnswerer boxes(QMessageBox::Yes);
+    EXPECT_EQ(downloadAll(boxes), 1);
+    EXPECT_EQ(boxes.seen.size(), 1) << boxes.seen.join("|").toStdString();
+    EXPECT_TRUE(boxes.seen.value(0).contains("You do not have any media installed"));
+    for (int i : {0, 1, 3, 4}) EXPECT_EQ(installedBytes(i), clip(i)) << basic_media_package[i].installedAs;
+    EXPECT_FALSE(installed(2));
+    EXPECT_FALSE(QFileInfo::exists(data.path() + "/" + basic_media_package[2].installedAs + ".part"));
+    EXPECT_FALSE(log.matching("invalid or incomplete deflate data").empty());
+    // A real clip stands in library 1: the test picture went, and the index is made again.
+    EXPECT_FALSE(QFileInfo::exists(media + "/001/001_Test_card.png"));
+    EXPECT_FALSE(QFileInfo::exists(media + "/index.csv"));
+    server->serve(basic_media_package[2].serverFile, whole);
+}
+
+TEST_F(MediaDownload, AFailedDownloadKeepsWhatWasInstalledAndRemovesTheTemporaries) {
+    ASSERT_TRUE(server->ok());
+    // The clips of library 1 are there; the server answers the others with its error page.
+    put(basic_media_package[0].installedAs, clip(0));
+    put(basic_media_package[4].installedAs, clip(4));
+    setAddress(server->url("missing/"));
+    {
+        BoxAnswerer boxes(QMessageBox::Yes);
+        MediaDownloader downloader(media_package_address());
+        int done = 0;
+        QObject::connect(&downloader, &MediaDownloader::done, [&done] { ++done; });
+        EXPECT_FALSE(downloader.offer());
+        ASSERT_TRUE(wait_until([&] { return done > 0; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(done, 1);
+        ASSERT_EQ(boxes.seen.size(), 2) << boxes.seen.join("|").toStdString();
+        EXPECT_TRUE(boxes.seen[0].contains("You have 3 basic media file(s) missing"));
+        EXPECT_TRUE(boxes.seen[1].startsWith("Download failed: ")) << boxes.seen[1].toStdString();
+    }
+    EXPECT_EQ(installedBytes(0), clip(0));
+    EXPECT_EQ(installedBytes(4), clip(4));
+    for (int i : {1, 2, 3}) EXPECT_FALSE(installed(i));
+    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(",").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(media + "/001/001_Test_card.png")) << "clips were present: no simple install";
+}
+
+TEST_F(MediaDownload, DecliningInstallsTheTestPictureAndGoesOnAtOnce) {
+    setAddress("https://127.0.0.1:1/files/");
+    BoxAnswerer boxes(QMessageBox::No);
+    MediaDownloader downloader(media_package_address());
+    int done = 0;
+    QObject::connect(&downloader, &MediaDownloader::done, [&done] { ++done; });
+    EXPECT_TRUE(downloader.offer());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(done, 0);
+    const QImage picture(media + "/001/001_Test_card.png");
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(768, 576));
+    EXPECT_EQ(picture.pixelColor(144 + 5 * 60 + 30, 200), QColor(Qt::red)) << "the colour bars";
+    EXPECT_FALSE(QFileInfo::exists(media + "/index.csv")) << "removed, so the picture is indexed";
+    // The test picture never counts as basic media.
+    EXPECT_TRUE(basic_media_files().isEmpty());
+    EXPECT_TRUE(basic_media_missing(medialib::MediaLibrary(media + "/index.csv", 0)));
+    put(basic_media_package[0].installedAs, "x");
+    put("show/media/002/009_extra.mov", "x");
+    EXPECT_EQ(basic_media_files().size(), 2);
+    EXPECT_EQ(boxes.seen.size(), 1);
+}
+
+TEST_F(MediaDownload, OnlyHttpsAddressesAreTakenAndPlainHttpOnlyToLoopbackInTests) {
+    struct Case {
+        const char* url;
+        bool test_allowance;
+        const char* taken;
+    } cases[] = {
+        {"https://media.example.org/files/", false, "https://media.example.org/files/"},
+        {"https://media.example.org/files", false, "https://media.example.org/files/"},
+        {"http://media.example.org/files/", false, ""},
+        {"http://media.example.org/files/", true, ""},
+        {"http://127.0.0.1:8000/files/", false, ""},
+        {"http://127.0.0.1:8000/files/", true, "http://127.0.0.1:8000/files/"},
+        {"http://10.0.0.1/files/", true, ""},
+        {"ftp://media.example.org/files/", true, ""},
+        {"https:///files/", false, ""},
+        {"", false, ""},
+    };
+    MediaLogCapture log;
+    for (const Case& c : cases) {
+        setAddress(c.url);
+        allow_loopback_http_package_address(c.test_allowance);
+        EXPECT_EQ(media_package_address(), QString(c.taken)) << c.url;
+    }
+    QFile::remove(data.path() + "/media_package.ini");
+    EXPECT_EQ(media_package_address(), QString()) << "no default";
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include "media/src/thumbnail.h"
+
+#include "core/platform/clock.h"
+#include "media/src/gl_checks.h"
+#include "media/src/media_log.h"
+
+#include <QMutexLocker>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+
+Thumbnail::Thumbnail(const LayerContext& context, int width, int height, Enableable* layerEnable,
+                     Renderable* layerRenderer)
+    : startMs_(platform::monotonic_ms()), context_(context.named("thumb")), pendingWidth_(width), pendingHeight_(height),
+      resizePending_(true), layerEnable_(layerEnable), layerRenderer_(layerRenderer) {}
+
+Thumbnail::~Thumbnail() {
+    emit thumb(QImage(), context_.index);
+    // The frame buffer belongs to the output's context.
+    if (frameBuffer_ && context_.render) context_.render->makeCurrent();
+    frameBuffer_.reset();
+}
+
+void Thumbnail::requestResize(int width, int height) {
+    QMutexLocker hold(&lock_);
+    pendingWidth_ = width;
+    pendingHeight_ = height;
+    resizePending_ = true;
+}
+
+void Thumbnail::setFrameRate(unsigned perSecond) {
+    QMutexLocker hold(&lock_);
+    if (perSecond == 0) {
+        enabled_ = false;
+        return;
+    }
+    enabled_ = true;
+    periodMs_ = 1000 / perSecond;
+}
+
+void Thumbnail::requestSave(const QString& path) {
+    QMutexLocker hold(&lock_);
+    savePath_ = path;
+    savePending_ = true;
+}
+
+void Thumbnail::delayFirst(int64_t ms) {
+    QMutexLocker hold(&lock_);
+    nextDueMs_ += ms;
+}
+
+bool Thumbnail::isDue() const {
+    QMutexLocker hold(&lock_);
+    return enabled_ && int64_t(platform::monotonic_ms() - startMs_) > nextDueMs_;
+}
+
+void Thumbnail::renderFrame(SequenceNumber sequence) {
+    const bool on = layerEnable_ && layerEnable_->isEnabled();
+    if (isDue() && on) {
+        begin();
+        if (layerRenderer_) layerRenderer_->render(QMatrix4x4(), sequence);
+        end();
+        CHECK_GL(300);
+        bool save = false;
+        {
+            QMutexLocker hold(&lock_);
+            save = savePending_;
+        }
+        if (save) savePicture();
+    }
+    if (!on) sendBlank();
+}
+
+void Thumbnail::begin() {
+    int width = 0, height = 0;
+    bool resize = false;
+    {
+        QMutexLocker hold(&lock_);
+        resize = resizePending_;
+        resizePending_ = false;
+        width = pendingWidth_;
+        height = pendingHeight_;
+    }
+    if (resize) {
+        frameBuffer_.reset();
+        if (width > 0 && height > 0) frameBuffer_ = std::make_unique<QOpenGLFramebufferObject>(width, height);
+    }
+    if (!frameBuffer_) return;
+    frameBuffer_->bind();
+    QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+    f->glViewport(0, 0, frameBuffer_->width(), frameBuffer_->height());
+    f->glClearColor(0, 0, 0, 1);
+    f->glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void Thumbnail::end() {
+    QImage taken;
+    if (frameBuffer_) {
+        frameBuffer_->release();
+        taken = frameBuffer_->toImage(true);
+    }
+    {
+        QMutexLocker hold(&lock_);
+        nextDueMs_ += periodMs_;
+        blankSent_ = false;
+        picture_ = taken;
+    }
+    emit thumb(taken, context_.index);
+}
+
+void Thumbnail::sendBlank() {
+    QImage blank;
+    {
+        QMutexLocker hold(&lock_);
+        if (blankSent_) return;
+        blankSent_ = true;
+        if (picture_.isNull()) return;
+        picture_.fill(Qt::black);
+        blank = picture_;
+    }
+    emit thumb(blank, context_.index);
+}
+
+QImage Thumbnail::picture() const {
+    QMutexLocker hold(&lock_);
+    return picture_;
+}
+
+void Thumbnail::savePicture() {
+    QString path;
+    QImage picture;
+    {
+        QMutexLocker hold(&lock_);
+        savePending_ = false;
+        path = savePath_;
+        picture = picture_;
+    }
+    if (picture.save(path)) {
+        if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "[%c] saved thumb to %s", context_.letter, qPrintable(path));
+    } else if (media_log_enabled(LogCategory::E)) {
+        media_log(LogCategory::E, "[%c] save thumb to %s failed", context_.letter, qPrintable(path));
+    }
+}

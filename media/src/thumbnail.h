@@ -1,0 +1,68 @@
+#pragma once
+// A small live picture of one layer (or of the output): after the output window has composed a
+// frame, a thumbnail that is due renders its layer once more into a small frame buffer of its
+// own, reads it back and sends it out. Pictures are rate-limited (5 a second unless told), the
+// schedule advancing by whole periods; a layer switched off gives one black picture. Consoles
+// browsing the server over MSEX and the HUD read these pictures.
+#include "media/src/render_target.h"
+
+#include <QImage>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QOpenGLFramebufferObject;
+
+class Thumbnail : public QObject, public RenderTarget {
+    Q_OBJECT
+public:
+    Thumbnail(const LayerContext& context, int width, int height, Enableable* layerEnable, Renderable* layerRenderer);
+    // Sends one null picture first, the last the receivers get.
+    ~Thumbnail() override;
+
+    // Any thread: applied at the next pass.
+    void requestResize(int width, int height);
+    // 0 stops the pictures; otherwise 1000 / rate milliseconds apart.
+    void setFrameRate(unsigned perSecond);
+    // The next picture taken is saved to the file (its format from the extension).
+    void requestSave(const QString& path);
+    // Delays the first picture (so that several thumbnails fall in different frames).
+    void delayFirst(int64_t ms);
+
+    bool isDue() const;
+    // On the render thread with the output's context current, after each composed frame.
+    void renderFrame(SequenceNumber sequence);
+
+    void begin() override;
+    void end() override;
+    const LayerContext& context() const override { return context_; }
+
+    // Any thread: a copy of the last picture.
+    QImage picture() const;
+
+signals:
+    void thumb(const QImage& picture, LayerIndex layer);
+
+private:
+    void sendBlank();
+    void savePicture();
+
+    std::unique_ptr<QOpenGLFramebufferObject> frameBuffer_;
+    bool enabled_ = true;
+    uint32_t periodMs_ = 200;
+    uint64_t startMs_;
+    int64_t nextDueMs_ = 200;
+    bool blankSent_ = true;
+    LayerContext context_;
+    QImage picture_;
+    int pendingWidth_ = -1;
+    int pendingHeight_ = -1;
+    bool resizePending_ = false;
+    Enableable* layerEnable_;
+    Renderable* layerRenderer_;
+    bool savePending_ = false;
+    QString savePath_;
+    mutable QMutex lock_;   // the pending requests, the period and the picture
+};

@@ -1,0 +1,203 @@
+// The fixed-function path's drawing of a prepared frame, for drivers without OpenGL 3.3: the
+// objects in flat colours with their outlines, the lenses in the light they send out, the floor and
+// rear wall in two greys, then every lit beam as its stack of additive slices, all kept inside
+// the room by six clip planes. No shadows, no picking, no post passes.
+#include <QOpenGLBuffer>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_2_0>
+
+#include "vis/gl_resources.h"
+#include "vis/room_renderer.h"
+#include "vis/vis_log.h"
+
+namespace Vis {
+
+namespace {
+
+QOpenGLFunctions_2_0* gl20() {
+    QOpenGLContext* c = QOpenGLContext::currentContext();
+    QOpenGLFunctions_2_0* gl = c ? c->versionFunctions<QOpenGLFunctions_2_0>() : nullptr;
+    if (gl) gl->initializeOpenGLFunctions();
+    return gl;
+}
+
+const void* byte_offset(uint32_t offset) { return reinterpret_cast<const void*>(uintptr_t(offset)); }
+
+void draw_triangles(QOpenGLFunctions_2_0& gl, uint32_t offset, int32_t count) {
+    if (count > 0) gl.glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT, byte_offset(offset));
+}
+
+void draw_lines(QOpenGLFunctions_2_0& gl, uint32_t offset, int32_t count) {
+    if (count > 0) gl.glDrawElements(GL_LINES, GLsizei(count), GL_UNSIGNED_INT, byte_offset(offset));
+}
+
+// The room's six walls as world-space clip planes, each 1 cm outside its wall.
+void set_room_clip_planes(QOpenGLFunctions_2_0& gl, const QVector3D& size, const QVector3D& datum) {
+    const float w = size.x(), h = size.y(), d = size.z();
+    const GLdouble planes[6][4] = {
+        {1, 0, 0, 0.5 * w + datum.x() + 0.01},   {-1, 0, 0, 0.5 * w - datum.x() + 0.01},
+        {0, 0, 1, 0.5 * d + datum.z() + 0.01},   {0, -1, 0, h - datum.y() + 0.01},
+        {0, 1, 0, datum.y() + 0.01},             {0, 0, -1, 0.5 * d - datum.z() + 0.01},
+    };
+    for (int i = 0; i < 6; ++i) {
+        gl.glClipPlane(GLenum(GL_CLIP_PLANE0 + i), planes[i]);
+        gl.glEnable(GLenum(GL_CLIP_PLANE0 + i));
+    }
+}
+
+void allocate_targets(QOpenGLFunctions_2_0& gl, unsigned colour, unsigned depth, int width, int height) {
+    gl.glBindTexture(GL_TEXTURE_2D, colour);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.glBindTexture(GL_TEXTURE_2D, depth);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void make_target_texture(QOpenGLFunctions_2_0& gl, unsigned& texture) {
+    if (texture) return;
+    gl.glGenTextures(1, &texture);
+    gl.glBindTexture(GL_TEXTURE_2D, texture);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+}  // namespace
+
+bool RoomRenderer::initialiseGL2(const FramebufferFunctions& fb) {
+    QOpenGLFunctions_2_0* gl = gl20();
+    if (!gl || !fb.ok) return false;
+    if (!geometry.vertexBuffer) geometry.createBuffers(false);
+    make_target_texture(*gl, outputTexture);
+    make_target_texture(*gl, depthTexture);
+    outputWidth = outputHeight = 8;
+    allocate_targets(*gl, outputTexture, depthTexture, 8, 8);
+    if (!framebuffer) fb.genFramebuffers(1, &framebuffer);
+    fb.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    fb.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outputTexture, 0);
+    fb.framebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTexture, 0);
+    gl->glClearColor(0, 0, 0, 1);
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    rendererReady = true;
+    return true;
+}
+
+bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
+    QOpenGLFunctions_2_0* gl = gl20();
+    if (!gl || !rendererReady || !fb.ok) return false;
+    const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
+    if (width != outputWidth || height != outputHeight) {
+        outputWidth = width, outputHeight = height;
+        allocate_targets(*gl, outputTexture, depthTexture, width, height);
+    }
+    gl->glPushAttrib(GL_ALL_ATTRIB_BITS);
+    if (!geometry.vertexBuffer) geometry.createBuffers(false);
+    const bool buffers = (geometry.uploaded || geometry.upload()) && geometry.vertexBuffer->bind() && geometry.indexBuffer->bind();
+    fb.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl->glViewport(0, 0, width, height);
+    gl->glMatrixMode(GL_PROJECTION);
+    gl->glLoadMatrixf(renderData.projection.constData());
+    gl->glMatrixMode(GL_MODELVIEW);
+    gl->glLoadMatrixf(renderData.view.constData());
+    gl->glClearColor(0, 0, 0, 1);
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!buffers) {
+        vis_log_line(1, "Failed to bind Vertex Buffer Object");
+    } else {
+        set_room_clip_planes(*gl, dimensions, datum);
+        gl->glEnable(GL_DEPTH_TEST);
+        gl->glDepthFunc(GL_LEQUAL);
+        gl->glDepthMask(GL_TRUE);
+        gl->glDisable(GL_CULL_FACE);
+        gl->glDisable(GL_LIGHTING);
+        gl->glDisable(GL_TEXTURE_2D);
+        gl->glDisable(GL_BLEND);
+        gl->glEnableClientState(GL_VERTEX_ARRAY);
+        gl->glVertexPointer(3, GL_FLOAT, sizeof(Vertex), byte_offset(0));
+
+        // Bodies in flat colours, their outlines darker over them.
+        const float room = renderData.roomBrightness;
+        std::vector<const FixtureMesh*> heads;
+        const std::vector<QVector3D> paint = recordPaint(objectData.size(), heads);
+        gl->glEnable(GL_POLYGON_OFFSET_FILL);
+        gl->glPolygonOffset(1, 1);
+        for (uint32_t i = 0; i < objectData.size(); ++i) {
+            const ObjectData& d = *objectData.at(i);
+            if (d.bodyTriCount == 0) continue;
+            const QVector3D c = d.fixtureFlag ? paint[i] : QVector3D(0.8f, 0.8f, 0.8f) * room;
+            gl->glPushMatrix();
+            gl->glMultMatrixf(d.modelMatrix);
+            gl->glColor3f(c.x(), c.y(), c.z());
+            draw_triangles(*gl, d.bodyTriOffset, int32_t(d.bodyTriCount));
+            gl->glColor3f(c.x() * 0.5f, c.y() * 0.5f, c.z() * 0.5f);
+            draw_lines(*gl, d.bodyLineOffset, int32_t(d.bodyLineCount));
+            gl->glPopMatrix();
+        }
+        // Lenses over their bodies, each in the light it sends out.
+        gl->glPolygonOffset(-1, -1);
+        for (const FixtureMesh* head : heads) {
+            const ObjectData* d = objectData.at(head->dataIndex);
+            if (!d) continue;
+            gl->glPushMatrix();
+            gl->glMultMatrixf(d->modelMatrix);
+            for (const ElementDraw& e : head->elementDraws) {
+                gl->glColor3f(e.colour[0], e.colour[1], e.colour[2]);
+                draw_triangles(*gl, e.range.triOffset, e.range.triCount);
+            }
+            gl->glPopMatrix();
+        }
+        gl->glDisable(GL_POLYGON_OFFSET_FILL);
+        if (drawRoomBox) {
+            gl->glColor3f(0.19f * room, 0.19f * room, 0.20f * room);
+            draw_triangles(*gl, roomFloor.triOffset, roomFloor.triCount);
+            gl->glColor3f(0.29f * room, 0.29f * room, 0.31f * room);
+            draw_triangles(*gl, roomWall.triOffset, roomWall.triCount);
+        }
+
+        // Beams add their light and never hide each other.
+        gl->glEnable(GL_BLEND);
+        gl->glBlendEquation(GL_FUNC_ADD);
+        gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        gl->glDepthMask(GL_FALSE);
+        for (const auto& [itemId, list] : beamRecords) {
+            (void)itemId;
+            for (const BeamRenderData& b : list)
+                if (b.index >= 0) b.drawGL2Slices(nullptr, geometry, *gl, beams);
+        }
+        gl->glDisableClientState(GL_VERTEX_ARRAY);
+        geometry.vertexBuffer->release();
+        geometry.indexBuffer->release();
+    }
+    fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl->glPopAttrib();
+    gl->glFinish();
+    return buffers;
+}
+
+QImage RoomRenderer::outputImageGL2(const FramebufferFunctions& fb) {
+    QOpenGLFunctions_2_0* gl = gl20();
+    if (!gl || !fb.ok || !framebuffer || outputWidth < 1) return {};
+    QImage out(outputWidth, outputHeight, QImage::Format_RGBA8888);
+    fb.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl->glReadPixels(0, 0, outputWidth, outputHeight, GL_RGBA, GL_UNSIGNED_BYTE, out.bits());
+    fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    return out.mirrored();
+}
+
+void RoomRenderer::shutdownGL2(const FramebufferFunctions& fb) {
+    QOpenGLFunctions_2_0* gl = gl20();
+    if (gl) {
+        for (unsigned* t : {&outputTexture, &depthTexture})
+            if (*t) gl->glDeleteTextures(1, t);
+        if (framebuffer && fb.ok) fb.deleteFramebuffers(1, &framebuffer);
+        geometry.destroyBuffers();
+    }
+    outputTexture = depthTexture = framebuffer = 0;
+    outputWidth = outputHeight = 0;
+    rendererReady = false;
+}
+
+}  // namespace Vis

@@ -1,0 +1,63 @@
+#pragma once
+// The visualiser's settings dialog: which beams are drawn, beam and room brightness, the old or the
+// new renderer and the new renderer's options. Every change is signalled at once (the window wires
+// the signals to the shared settings); OK only closes it, and closing keeps what was changed.
+#include <QDialog>
+#include <cstdint>
+
+class QCheckBox;
+class QGroupBox;
+class QRadioButton;
+class QSlider;
+class QTabWidget;
+
+namespace Vis {
+
+class Settings;
+
+class SettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The render option bits the dialog owns.
+    static constexpr uint32_t options_mask = 0x1FD1D;
+
+    explicit SettingsDialog(QWidget* parent = nullptr);
+
+    QTabWidget* tabs() const { return tabWidget; }
+    QCheckBox* checkBox(const char* objectName) const;
+    QRadioButton* oldRendering() const { return openGl2Button; }
+    QRadioButton* newRendering() const { return openGl3Button; }
+    QSlider* beamSlider() const { return beamBrightnessSlider; }
+    QSlider* roomSlider() const { return roomBrightnessSlider; }
+
+    // Loads the dialog from the shared settings, then wires its signals to them (in that order,
+    // so loading sends nothing back).
+    void attach(Settings* settings);
+
+Q_SIGNALS:
+    void renderOptionsChanged(uint32_t options, uint32_t mask);
+    void beamBrightnessChanged(float value, bool updateConsole);
+    void roomBrightnessChanged(float value, bool updateConsole);
+
+public Q_SLOTS:
+    void setRenderOptions(uint32_t options);
+    void checkRendererOptions();
+    void setBeamBrightness(float value);
+    void updateBeamBrightness(int value);
+    void setRoomBrightness(float value);
+    void updateRoomBrightness(int value);
+    void setCameraEnabled(bool on);
+    void updateRenderOptions();
+
+private:
+    QTabWidget* tabWidget = nullptr;
+    QSlider* roomBrightnessSlider = nullptr;
+    QSlider* beamBrightnessSlider = nullptr;
+    QGroupBox* openGl3OptionsBox = nullptr;
+    QRadioButton* openGl2Button = nullptr;
+    QRadioButton* openGl3Button = nullptr;
+    QCheckBox* boxes[11] = {};
+    bool cameraEnabled = false;
+};
+
+}  // namespace Vis
