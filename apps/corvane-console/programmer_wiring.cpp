@@ -42,7 +42,7 @@
 #include "core/programmer/palettes.h"
 #include "core/programmer/show_patch_hooks.h"
 #include "core/programmer/stack_tests.h"
-#include "core/programmer/starting_state.h"
+#include "core/files/starting_state.h"
 #include "core/programmer/timed_triggers.h"
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"

@@ -3,6 +3,7 @@
 #include "media/src/media_layer.h"
 #include "media/library/media_index.h"
 #include "media/src/media_log.h"
+#include "media/src/text_layer.h"
 #include "media/src/video_window.h"
 
 #include <QMetaObject>
@@ -135,5 +136,37 @@ void OutputLayerController::decode(const IDMXValue::channel* block) {
     if (p.physical.changed())
         window_->setPhysicalFx(p.physical.fx.value(), p.physical.p1.value(), p.physical.p2.value(), p.physical.p3.value());
     if (p.hud.changed()) emit hud(unsigned(p.hud.value()));
+    p.root().clearChanged();
+}
+
+TextLayerController::TextLayerController(TextLayer* layer, const medialib::MediaLibrary* library)
+    : layer_(layer), library_(library) {}
+
+void TextLayerController::decode(const IDMXValue::channel* block) {
+    TextLayerPersonality& p = personality_;
+    const IDMXValue::channel* cursor = block;
+    p.root().update(cursor);
+    if (p.folder.changed() || p.file.changed()) {
+        const int folder = p.folder.value(), file = p.file.value();
+        media_log(LogCategory::D, "Text layer %d/%d", folder, file);
+        layer_->loadTextFile(library_ && folder >= 0 && file >= 0 ? library_->mediaFilePath(uint32_t(folder), uint32_t(file))
+                                                                 : QString());
+    }
+    if (p.intensity.changed()) layer_->setIntensity(p.intensity.value());
+    const PositionGroup& pos = p.position;
+    layer_->placement().set(pos.x.value(), pos.y.value(), pos.scaleX.value(), pos.scaleY.value(), pos.rotation.value(), timeMs());
+    layer_->updatePlacement();
+    if (p.direction.changed() || p.speed.changed()) layer_->setSpeedAndDirection(p.speed.value(), p.direction.value());
+    if (p.lines.changed()) layer_->setVerticalLines(p.lines.value());
+    if (p.colour.changed()) {
+        const TextColourGroup& c = p.colour;
+        layer_->setColours(c.red.value(), c.green.value(), c.blue.value(), c.bgRed.value(), c.bgGreen.value(),
+                           c.bgBlue.value(), c.bgTransparency.value());
+    }
+    if (p.border.changed()) layer_->setBorder(p.border.value());
+    if (p.font.changed()) layer_->setFont(p.font.value());
+    if (p.scrollCharacter.changed() || p.scrollLine.changed() || p.scrollTime.changed())
+        layer_->scrollTo(p.scrollCharacter.value(), p.scrollLine.value(), p.scrollTime.value());
+    if (p.loop.changed()) layer_->scroller().setLoopMode(p.loop.value());
     p.root().clearChanged();
 }

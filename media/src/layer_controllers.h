@@ -13,6 +13,7 @@
 #include <vector>
 
 class MediaLayer;
+class TextLayer;
 namespace medialib {
 class MediaLibrary;
 }
@@ -79,4 +80,19 @@ private:
     MediaPlacement placement_;
     std::vector<Keystonable*> keystone_;
     bool warned_ = false;
+};
+
+class TextLayerController : public LayerController {
+    Q_OBJECT
+public:
+    TextLayerController(TextLayer* layer, const medialib::MediaLibrary* library);
+    TextLayerPersonality& personality() { return personality_; }
+
+protected:
+    void decode(const IDMXValue::channel* block) override;
+
+private:
+    TextLayer* layer_;
+    const medialib::MediaLibrary* library_;
+    TextLayerPersonality personality_;
 };

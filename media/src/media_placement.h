@@ -41,6 +41,7 @@ public:
     // The matrix with the moving values carried on to time t at their estimated rates.
     QMatrix4x4 matrixAt(TimeSource::TimeMs t);
     const MotionValue& motion(int n) const { return motion_[n]; }
+    const QSize& screenSize() const { return screen_; }
     double scaleX() const { return scale_x_; }
     double scaleY() const { return scale_y_; }
 

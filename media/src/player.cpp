@@ -25,6 +25,7 @@
 #include "media/src/screens.h"
 #include "media/src/convert_media_dialog.h"
 #include "media/src/stelmar_window.h"
+#include "media/src/text_layer.h"
 #include "media/src/thread_status_sender.h"
 #include "media/src/thumbnail.h"
 #include "media/src/timing_engine.h"
@@ -76,6 +77,7 @@ struct Player::Engine {
     Screens screens;
     std::vector<std::shared_ptr<MediaLayer>> layers;
     std::vector<std::unique_ptr<Thumbnail>> thumbnails;
+    std::shared_ptr<TextLayer> text_layer;
     std::unique_ptr<MediaManager> media;
     std::unique_ptr<MSEXServer> msex;
     KeystoneMesh keystone;
@@ -243,7 +245,6 @@ bool Player::setUp() {
     output->addKeystoneTarget(&e.keystone);
     output->addKeystoneTarget(e.keystone_errors.get());
     e.decoder->setController(9, new OutputLayerPersonality, output);
-    e.decoder->setController(8, new TextLayerPersonality, nullptr);
     const QSize size = e.window->size();
     for (int i = 0; i < media_layer_count; ++i) {
         LayerContext context = media_layer_context(i);
@@ -282,6 +283,17 @@ bool Player::setUp() {
         if (layer == 9) return composed_output_picture(window);
         return layer >= 0 && size_t(layer) < thumbnails.size() ? thumbnails[size_t(layer)]->picture() : QImage();
     });
+    // The text layer draws over the media layers.
+    LayerContext text = media_layer_context(8);
+    text.render = e.window->context().render;
+    e.text_layer = std::make_shared<TextLayer>(text, time);
+    e.text_layer->setScreenSize(size.width(), size.height());
+    TextLayer* text_layer = e.text_layer.get();
+    connect(e.window.get(), &VideoWindow::outputResized, text_layer,
+            [text_layer](const QSize& s) { text_layer->setScreenSize(s.width(), s.height()); });
+    connect(text_layer, &TextLayer::playbackStatus, e.hud_layer.get(), &HUDLayer::setPlaybackStatus);
+    e.window->addLayer(e.text_layer);
+    e.decoder->setController(8, new TextLayerPersonality, new TextLayerController(text_layer, &e.media->library()));
     // The Layer-n stretch modes take the scale another layer's placement worked out.
     for (auto& layer : e.layers)
         for (int j = 0; j < media_layer_count; ++j) layer->screenPlacement().setLayerPlacement(j, &e.layers[j]->screenPlacement());
@@ -492,10 +504,10 @@ void Player::addRenderTarget(RenderTarget* target, unsigned source) {
     target->clear();
     if (engine_) {
         const auto& layers = engine_->layers;
-        // The player has no text layer yet, so 8 adds nothing and 9 the media layers alone.
         if (source < unsigned(media_layer_count) && source < layers.size()) target->add(layers[source]);
-        else if (source == 9)
+        if (source == 9)
             for (const auto& layer : layers) target->add(layer);
+        if (source == 8 || source == 9) target->add(engine_->text_layer);
     }
     if (source > 9) return;   // no such source: the target is only emptied
     std::lock_guard<std::mutex> lock(render_targets_mutex_);
@@ -564,6 +576,7 @@ void Player::stop() {
     e.thumbnails.clear();
     e.msex.reset();
     e.layers.clear();
+    e.text_layer.reset();
     e.keystone_errors.reset();
     e.hud.reset();
     e.hud_layer.reset();

@@ -1,6 +1,6 @@
 #pragma once
 // The media server's one Player per process: it owns the settings, the eight media layers, the
-// frame clock, the DMX decoder and its thread, and the output window, builds them in dependency
+// text layer, the frame clock, the DMX decoder and its thread, and the output window, builds them in dependency
 // order and tears them down in reverse. The stand-alone server creates it at start; the console
 // creates it when its media server is first switched on. PlayerManager tells the console's parts
 // when the current player comes and goes.

@@ -13,7 +13,7 @@
 #include "core/input/key_layouts.h"
 #include "core/input/key_state.h"
 #include "core/input/panel_devices.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/display_times.h"
 #include "core/show/subselection.h"
 #include "core/input/setup_options.h"

@@ -29,7 +29,7 @@
 #include "core/services/record_memory.h"
 #include "core/output/universe_settings.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/object_store.h"
 #include "core/show/patching.h"

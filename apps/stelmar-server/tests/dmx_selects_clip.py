@@ -2,7 +2,8 @@
 """End to end, under Xvfb: ArtDmx sent to 127.0.0.1:6454 selects library 1 element 2 on layer 1;
 the output window's screen grab equals the engine's own snapshot and shows that clip's frame.
 With the HUD's pixel-map view on, the top-left quarter (a pixel map of one fixture pixel in
-pixmaps.csv) shows the one colour that fixture gets."""
+pixmaps.csv) shows the one colour that fixture gets. The text layer shows a library text file in its
+colour inside its placed rectangle, and nothing once its intensity is 0."""
 import os, shutil, socket, struct, subprocess, sys, tempfile, time
 
 probe, ffmpeg = sys.argv[1], sys.argv[2]
@@ -15,6 +16,8 @@ clip = lambda name, vf: subprocess.run([ffmpeg, '-loglevel', 'error', '-y', '-f'
 clip('001_green.nut', 'null')
 # Element 2: mid grey with a red square in its top left corner.
 clip('002_grey.nut', 'drawbox=x=0:y=0:w=300:h=220:color=0x808080:t=fill,drawbox=x=0:y=0:w=60:h=60:color=red:t=fill')
+# Element 3: a text for the text layer.
+with open(os.path.join(bank, '003_words.txt'), 'w') as f: f.write('WWWW')
 # The output's top-left quarter as one fixture pixel, sent on universe 20.
 with open(os.path.join(work, 'pixmaps.csv'), 'w') as f: f.write('20,0,1,1,0,0,0.25,0.25\n')
 
@@ -67,6 +70,13 @@ def pixel(png, x, y):
     t = subprocess.run(['convert', png, '-format', fmt, 'info:'], capture_output=True, text=True, check=True).stdout
     return tuple(int(v) for v in t.split(','))
 
+def yellow(png, x, y, w, h):
+    """The number of pure yellow pixels in the rectangle."""
+    fx = '(r>0.97&&g>0.97&&b<0.03)?1:0'
+    t = subprocess.run(['convert', png, '-crop', '%dx%d+%d+%d' % (w, h, x, y), '+repage', '-fx', fx,
+                        '-format', '%[fx:int(mean*w*h+0.5)]', 'info:'], capture_output=True, text=True, check=True).stdout
+    return int(t)
+
 def same(a, b):
     r = subprocess.run(['compare', '-metric', 'AE', a, b, 'null:'], capture_output=True, text=True)
     return r.stderr.strip() == '0'
@@ -95,6 +105,21 @@ try:
     send(universe({**{ch: 255 for ch in range(501, 513)}}))
     _, shot_tail = grab('tail')
     check(same(shot, shot_tail), 'channels 501 to 512 changed the picture')
+
+    # The text layer (channels 51 to 100): yellow text, no background, at half size in the middle.
+    text = {51: 255, 52: 128, 54: 128, 56: 64, 58: 64, 60: 128, 62: 255, 63: 255, 64: 0, 68: 255, 69: 1, 70: 3}
+    send(universe(text))
+    _, shown = grab('text')
+    w, h = (int(v) for v in subprocess.run(['identify', '-format', '%w %h', shown], capture_output=True, text=True,
+                                            check=True).stdout.split())
+    inside, everywhere = yellow(shown, w // 4, h // 4, w // 2, h // 2), yellow(shown, 0, 0, w, h)
+    check(inside > w * h // 100, 'only %d text pixels in the text area' % inside)
+    check(everywhere == inside, '%d text pixels outside the text area' % (everywhere - inside))
+    check(yellow(shot, 0, 0, w, h) == 0, 'yellow in the clip itself')
+    check(pixel(shown, 10, 10) == pixel(shot, 10, 10), 'the picture beside the text changed')
+    send(universe({**text, 51: 0}))
+    _, off = grab('text_off')
+    check(same(shot, off), 'the text layer at intensity 0 still changes the picture')
 
     # The top corners swapped: refused, the picture keeps its shape under the red error grid,
     # whose crossing edges meet in the middle.

@@ -1,8 +1,11 @@
 // The layer controllers: a block is decoded from a copy taken when it was handed over, and the
-// first block applies everything; the output controller's keystone and out-of-date handling.
+// first block applies everything; the output controller's keystone and out-of-date handling; the
+// text controller's channels.
 #include "media/src/layer_controllers.h"
 
+#include "media/src/tests/gl_fixture.h"
 #include "media/src/tests/media_log_capture.h"
+#include "media/src/text_layer.h"
 #include "media/src/video_window.h"
 
 #include <QCoreApplication>
@@ -75,4 +78,39 @@ TEST(OutputLayerController, OutdatedKeystoneDataGivesTheUnitCornersAndOneWarning
     QCoreApplication::processEvents();
     ASSERT_EQ(keystone.corners.size(), 3u);
     EXPECT_EQ(keystone.corners[2][2], 0.5f);   // Keystone C at 128, 0: the exact centre
+}
+
+// The text layer's block: each channel reaches its operation of the text layer (the channels in
+// the order of the text layer's personality).
+TEST(TextLayerController, EachChannelReachesTheTextLayer) {
+    MediaLogCapture log;
+    gl_environment().render->makeCurrent();
+    TextLayer layer(gl_environment().layer(8), nullptr);
+    layer.setScreenSize(800, 600);
+    TextLayerController controller(&layer, nullptr);
+    uint8_t block[dmx_block_size] = {};
+    block[0] = 255;                                                  // intensity
+    for (int at : {1, 3, 9}) block[at] = 128;                        // position and rotation at their centres
+    block[5] = block[7] = 64;                                        // scale 0.5 x 0.5
+    block[11] = 255, block[15] = 255, block[17] = 0;                 // red text, blue opaque background
+    block[20] = 5;                                                   // font: Courier bold
+    block[21] = 4;                                                   // four lines
+    block[22] = SCROLL_LEFT;
+    block[23] = 0xcc, block[24] = 0xcc;                              // speed 3 columns a second
+    block[25] = 2;                                                   // bounce
+    block[32] = 51;                                                  // border 0.05
+    controller.receive(block, 0);
+    QCoreApplication::processEvents();
+    EXPECT_FLOAT_EQ(layer.intensity(), 1.0f);
+    EXPECT_EQ(log.matching("Text layer 0/0").size(), 1u);
+    EXPECT_EQ(log.matching("Text file \"\" isn't valid, didn't open.").size(), 1u);   // no library: nothing to show
+    EXPECT_FALSE(layer.isEnabled());
+    EXPECT_NEAR(layer.textAreaWidth(), 0.5 * 0.9, 1e-6);
+    EXPECT_EQ(layer.frameTextureSize(), QSize(39, 39));   // 2 / 0.05 in single precision, truncated
+    EXPECT_EQ(layer.textBlock().requestedPixelHeight(), int(600 * 0.45) / 4);
+    EXPECT_EQ(layer.textBlock().font().family(), "Courier");
+    EXPECT_EQ(layer.textBlock().font().weight(), 75);
+    EXPECT_EQ(layer.scroller().direction(), SCROLL_LEFT);
+    EXPECT_EQ(layer.scroller().loopMode(), 2);
+    EXPECT_NEAR(layer.scroller().axisX().speed, 3.0f, 0.01f);
 }

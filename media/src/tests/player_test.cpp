@@ -260,7 +260,7 @@ TEST_F(PlayerLifetime, RenderTargetsAreFilledRegisteredOnceAndDrawnAfterTheOutpu
     struct Case {
         unsigned source;
         size_t members;
-    } cases[] = {{0, 1}, {7, 1}, {8, 0}, {9, 8}, {10, 0}};
+    } cases[] = {{0, 1}, {7, 1}, {8, 1}, {9, 9}, {10, 0}};   // 8 the text layer, 9 the media layers and it
     for (const Case& c : cases) {
         player->addRenderTarget(&target, c.source);
         EXPECT_EQ(target.members()->size(), c.members) << c.source;

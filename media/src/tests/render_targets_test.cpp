@@ -49,16 +49,33 @@ TEST_F(PlayerTargets, EachLayerIndexFillsTheTargetWithItsRenderables) {
         size_t members;
         int started;   // startRendering emitted
     };
-    // A media layer, the last one, the text layer (no renderable here), the whole output, past 9.
-    for (const Case& c : {Case{0, 1, 1}, Case{7, 1, 1}, Case{8, 0, 1}, Case{9, 8, 1}, Case{10, 0, 0}}) {
+    // A media layer, the last one, the text layer, the whole output, past 9.
+    std::shared_ptr<Renderable> text;
+    std::vector<std::shared_ptr<Renderable>> media;
+    for (const Case& c : {Case{0, 1, 1}, Case{7, 1, 1}, Case{8, 1, 1}, Case{9, 9, 1}, Case{10, 0, 0}}) {
         CountingTarget t;
         t.add(nullptr);   // what the target held before is dropped
         started.clear();
         player->addRenderTarget(&t, c.layer);
         EXPECT_EQ(t.members()->size(), c.members) << c.layer;
         EXPECT_EQ(started.count(), c.started) << c.layer;
+        if (c.layer < 8 && !t.members()->empty()) media.push_back(t.members()->front());
+        if (c.layer == 8 && !t.members()->empty()) text = t.members()->front();
+        // The whole output: the media layers in order (the first and the last seen above), then
+        // the text layer over them.
+        if (c.layer == 9 && t.members()->size() == 9 && media.size() == 2) {
+            const auto& all = *t.members();
+            EXPECT_EQ(all[0], media[0]);
+            EXPECT_EQ(all[7], media[1]);
+            EXPECT_EQ(all[8], text);
+            EXPECT_NE(text, nullptr);
+            for (size_t i = 0; i < 8; ++i) EXPECT_NE(all[i], text) << i;
+        }
         player->removeRenderTarget(&t);
     }
+    // The layers die with the player's context: the test keeps none of them.
+    text.reset();
+    media.clear();
     player->addRenderTarget(nullptr, 3);
     player->removeRenderTarget(nullptr);
     // Still listed when the player goes: emptied, so no layer outlives the player's context.

@@ -1,5 +1,5 @@
 #pragma once
-// The console-wide starting state of the programmer side: every setup option at its start value
+// The console-wide starting state: every setup option at its start value
 // before the saved settings are read. GUI thread.
 
 // Number and choice options 0 (texts and the options the setup window flags as kept stay as they

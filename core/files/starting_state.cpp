@@ -1,4 +1,4 @@
-#include "core/programmer/starting_state.h"
+#include "core/files/starting_state.h"
 
 #include <cstdint>
 #include <cstring>
