@@ -34,12 +34,13 @@ QByteArray local_text(const QString& text) { return text.toLocal8Bit(); }
 // The shared bank serves the current window only.
 bool bank_serves(int id, int window) { return soft_button_in_window(id, window) != 0; }
 
-void send_legend(int id, const QByteArray (&lines)[3], int window, int number, int look, bool shifted) {
+// The face's parameter is the button's own id: a click sends it back, and pressButton takes ids.
+void send_legend(int id, const QByteArray (&lines)[3], int window, int look, bool shifted) {
     if (shifted)
-        set_soft_button_shifted(id, lines[0].constData(), lines[1].constData(), lines[2].constData(), window, number,
+        set_soft_button_shifted(id, lines[0].constData(), lines[1].constData(), lines[2].constData(), window, id,
                                 uint32_t(look));
     else
-        set_soft_button(id, lines[0].constData(), lines[1].constData(), lines[2].constData(), window, number,
+        set_soft_button(id, lines[0].constData(), lines[1].constData(), lines[2].constData(), window, id,
                         uint32_t(look));
 }
 
@@ -174,14 +175,14 @@ void QtBox::updateButton(uint button) {
     const int look = buttonLook(normal);
     if (normal && normal->isActive())
         for (int i = 0; i < 2; ++i) lines[i] = local_text(normal->buttonLine(i));
-    send_legend(id, lines, windowId, int(button), look, false);
+    send_legend(id, lines, windowId, look, false);
 
     const CvAction* shifted = shiftButtonActions_[button];
     if (shifted && shifted->isActive()) {
         const QByteArray shifted_lines[3] = {local_text(shifted->buttonLine(0)), local_text(shifted->buttonLine(1)), {}};
-        send_legend(id, shifted_lines, windowId, int(button), buttonLook(shifted), true);
+        send_legend(id, shifted_lines, windowId, buttonLook(shifted), true);
     } else {
-        send_legend(id, lines, windowId, int(button), look, true);
+        send_legend(id, lines, windowId, look, true);
     }
 }
 
@@ -195,13 +196,13 @@ void QtBox::updateEncoder(uint encoder) {
     if (action && action->isActive()) {
         const QByteArray button_lines[3] = {action->buttonLine(0).toUtf8(), action->buttonLine(1).toUtf8(), {}};
         // Writing the face attaches the encoder to this window.
-        send_legend(id, button_lines, windowId, int(encoder), look, false);
+        send_legend(id, button_lines, windowId, look, false);
         if (soft_button_owner(id, windowId) != windowId) return;
         updateEncoderText(encoder);
         return;
     }
     const QByteArray blank[3];
-    send_legend(id, blank, windowId, int(encoder), look, false);
+    send_legend(id, blank, windowId, look, false);
     set_encoder_legend(id, "", "", "", windowId, int(encoder), uint32_t(look), 0);
 }
 

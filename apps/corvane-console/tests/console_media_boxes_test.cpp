@@ -1,10 +1,12 @@
 // The started console on an X display (Xvfb, Mesa's software GL) with its embedded player: the
 // preview window (42) and the player window (37) show the player's picture, Media Player > Select
-// Player makes another of the show's Stelmar entries this console's player, and Tools > VZF
-// Converter turns a clip into a movie slot of the pixel mapper.
+// Player makes another of the show's Stelmar entries this console's player, the preview's set-up
+// mode turns grid 1's feed to another layer, and Tools > VZF Converter turns a clip into a movie
+// slot of the pixel mapper.
 // Before any Qt header: the core records have members named like Qt keywords.
 #include "core/files/small_status_files.h"
 #include "core/programmer/programmer.h"
+#include "core/show/grid_store.h"
 #include "console/media/media_servers.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QStyle>
+#include <QWheelEvent>
 #include <QStyleOptionViewItem>
 #include <QtTest/QTest>
 #include <array>
@@ -46,6 +49,7 @@
 #include "console/media/sm_preview_box.h"
 #include "console/media/stelmar_select_dialog.h"
 #include "console/windows/cv_action.h"
+#include "console/windows/soft_button.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
@@ -222,6 +226,23 @@ TEST(ConsoleMediaBoxes, ThePreviewAndThePlayerWindowShowThePlayersPicture) {
         if (auto* box = qobject_cast<SmPreviewBox*>(window_widget(preview_window_id))) box->buttonAction(1)->trigger(false);
     });
     steps.push_back(&print_preview);
+    // Grid 1 of the show, never fed: the set-up starts it on the whole output, and fifteen units
+    // of turn on the layer encoder (the console's encoder 402, turned by its wheel) take it to layer 1.
+    steps.push_back([] { resize_grid(1, 4, 2); });
+    steps.push_back([] {
+        if (QWidget* encoder = window_widget(402)) {
+            QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120 * 15), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(encoder, &wheel);
+        }
+    });
+    steps.push_back([] {
+        const Grid* g = grid_table[1];
+        auto* encoder = qobject_cast<SoftButton*>(window_widget(402));
+        if (!g || !encoder) return say("setup none");
+        const auto& l = encoder->encoderFaces[face_normal].legend;
+        say("setup grid 1 layer " + std::to_string(g->feed_setting) + " legend " + l[0] + "|" + l[1] + "|" + l[2]);
+    });
     // The window in a quarter of the screen (View > Top Left): the next pass makes the frame
     // buffer at the view's new size.
     steps.push_back([] { trigger_desk_menu("Top Left"); });
@@ -261,6 +282,7 @@ TEST(ConsoleMediaBoxes, ThePreviewAndThePlayerWindowShowThePlayersPicture) {
     ASSERT_NE(layer2, std::string::npos) << said;
     EXPECT_TRUE(near(said.substr(layer2), " at ", 0, 0, 0)) << said;
     EXPECT_NE(said.find("preview Layer 2 title PIXMAP SETUP"), std::string::npos) << said;
+    EXPECT_NE(said.find("setup grid 1 layer 1 legend Stelmar|layer|Layer 1\n"), std::string::npos) << said;
     const size_t resized = said.find("resized view ");
     ASSERT_NE(resized, std::string::npos) << said;
     const std::string size = said.substr(resized + 13, said.find('\n', resized) - resized - 13);

@@ -1,6 +1,8 @@
 // The embedded player's console boxes and dialogs without a player: the table of the show's
 // Stelmar entries and its tick boxes, the VZF conversion dialog's reports, the preview's layer
-// steps and titles, and the player window's answer to no player.
+// steps and titles, its set-up of the grids' media feed by clicks and wheel turns on the soft
+// buttons and encoders, and the player window's answer to no player.
+#include "console/media/tests/pixmap_grid.h"
 #include "core/files/settings_record.h"
 #include "console/media/media_servers.h"
 #include "console/windows/window_records.h"
@@ -19,16 +21,24 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "console/media/convert_vzf_dialog.h"
 #include "console/media/media_player_box.h"
+#include "console/media/pixmap_options.h"
 #include "console/media/sm_pixmap_window.h"
 #include "console/media/sm_preview_box.h"
 #include "console/media/stelmar_select_dialog.h"
 #include "console/windows/cv_action.h"
+#include "console/windows/tests/soft_button_bank.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_widgets.h"
+#include "core/input/key_codes.h"
+#include "core/input/status_line.h"
 #include "core/services/data_paths.h"
 #include "media/library/msex_service.h"
 
@@ -282,6 +292,234 @@ TEST_F(PreviewBox, TheModeButtonsSetTheTitleAndThePreviewEncoder) {
         EXPECT_EQ(box->encoderAction(0) == box->previewLayerAction(), c.preview_encoder) << c.button;
         for (int b = 0; b < 3; ++b) EXPECT_EQ(box->buttonAction(uint(b))->isChecked(), b == c.button) << c.button;
     }
+}
+
+// The set-up modes as the operator drives them: the box is the window in front, its soft buttons
+// and encoders are the console's bank (200-219, 400-419), clicked and turned by the mouse.
+class PixmapSetup : public PreviewBox {
+protected:
+    void SetUp() override {
+        clear_pixmap_grids();
+        set_key_down(key_shift, 0);
+        clear_window_messages();
+        bank = std::make_unique<SoftButtonBank>(&host);
+        for (int id = 200; id < 203; ++id) SoftButtonBank::at(id)->setFixedSize(80, 40);
+        for (int id = 400; id < 408; ++id) SoftButtonBank::at(id)->setFixedSize(66, 115);
+        PreviewBox::SetUp();
+        set_window_widget(preview_window_id, box);
+        window_list_push_front(preview_window_id);
+        // What the window's focus does for the bank; the focus itself would start the player.
+        box->updateButtonsAndEncoders();
+        grid = make_pixmap_grid(1, 4, 2);
+    }
+    void TearDown() override {
+        set_window_widget(preview_window_id, nullptr);
+        PreviewBox::TearDown();
+        bank.reset();
+        reset_window_manager();
+        clear_window_messages();
+        set_key_down(key_shift, 0);
+        clear_pixmap_grids();
+    }
+    static void click(int id, bool shift = false) {
+        set_key_down(key_shift, shift ? 1 : 0);
+        // Encoders take a press on their lower half.
+        const QPoint at = id >= 400 ? QPoint(30, 100) : QPoint(10, 10);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, at, Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(SoftButtonBank::at(id), &event);
+        }
+        drain_window_messages();
+        set_key_down(key_shift, 0);
+    }
+    // Positive units turn the encoder up (the wheel pulled towards the operator).
+    static void turn(int id, int units) {
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120 * units), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(SoftButtonBank::at(id), &wheel);
+        drain_window_messages();
+    }
+    static std::string legend(int id) {
+        const auto& l = SoftButtonBank::at(id)->encoderFaces[face_normal].legend;
+        return std::string(l[0]) + "|" + l[1] + "|" + l[2];
+    }
+    // What the operator reads on encoders 400-407 after the box has painted.
+    std::vector<std::string> legends() {
+        box->grab();
+        std::vector<std::string> out;
+        for (int id = 400; id < 408; ++id) out.push_back(legend(id));
+        return out;
+    }
+    SmPixmapOptions& options() const { return *SmPixmapOptions::forGrid(box->grid()); }
+
+    std::unique_ptr<SoftButtonBank> bank;
+    Grid* grid = nullptr;
+};
+
+TEST_F(PixmapSetup, TheTwoModeButtonsPutTheGridsOptionsOnTheEncoders) {
+    SmPixmapOptions& o = *SmPixmapOptions::forGrid(1);
+    o.setLayer(3);
+    o.setEnabled(true);
+    o.setFlipX(true);
+    o.setRed(0.5f);
+    o.setGreen(1.0f);
+    o.setIntensity(0.2f);
+    o.setTop(0.25f);
+    o.setLeft(0.125f);
+    o.setWidth(0.5f);
+    o.setHeight(0.75f);
+    click(201);
+    EXPECT_EQ(box->windowTitle(), "PIXMAP SETUP");
+    EXPECT_EQ(legends(), (std::vector<std::string>{"Grid||1", "Pixmap|enabled|On", "Stelmar|layer|Layer 3", "Flip||Flip X",
+                                                   "Red|adjust|128", "Green|adjust|255", "Blue|adjust|0", "Intesity||51"}));
+    EXPECT_TRUE(box->encoderAction(1)->isChecked());
+    EXPECT_EQ(box->view()->layer(), 2u);
+    click(202);
+    EXPECT_EQ(legends(), (std::vector<std::string>{"Grid||1", "Pixmap|enabled|On", "Stelmar|layer|Layer 3", "Flip||Flip X",
+                                                   "Top||0.25", "Left||0.125", "Width||0.5", "Height||0.75"}));
+    click(200);
+    EXPECT_EQ(box->windowTitle(), "MEDIA PLAYER PREVIEW");
+    EXPECT_STREQ(SoftButtonBank::at(400)->faces[face_normal].text[0], "Layer");
+    EXPECT_EQ(legend(400), "||Output");
+    EXPECT_EQ(legend(401), "||");
+    EXPECT_EQ(box->view()->layer(), 9u);
+}
+
+TEST_F(PixmapSetup, EachUnitOfTurnMovesALevelOrAnEdgeByOnePercentWithinItsRange) {
+    struct Case {
+        int mode_button, encoder;
+        void (SmPixmapOptions::*set)(float);
+        float start;
+        int units;
+        float (SmPixmapOptions::*get)() const;
+        float stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {201, 404, &SmPixmapOptions::setRed, 0.995f, 1, &SmPixmapOptions::red, 1.0f, "255"},
+        {201, 405, &SmPixmapOptions::setGreen, 0.5f, -10, &SmPixmapOptions::green, 0.4f, "102"},
+        {201, 406, &SmPixmapOptions::setBlue, 0.0f, -1, &SmPixmapOptions::blue, 0.0f, "0"},
+        {201, 407, &SmPixmapOptions::setIntensity, 0.2f, 3, &SmPixmapOptions::intensity, 0.23f, "59"},
+        {202, 404, &SmPixmapOptions::setTop, 0.5f, 2, &SmPixmapOptions::top, 0.52f, "0.52"},
+        {202, 405, &SmPixmapOptions::setLeft, 0.995f, 1, &SmPixmapOptions::left, 1.0f, "1"},
+        {202, 406, &SmPixmapOptions::setWidth, 0.015f, -1, &SmPixmapOptions::width, 0.005f, "0.005"},
+        {202, 407, &SmPixmapOptions::setHeight, 0.005f, -1, &SmPixmapOptions::height, 0.01f, "0.01"},
+    };
+    for (const Case& c : cases) {
+        SmPixmapOptions& o = options();
+        (o.*c.set)(c.start);
+        click(c.mode_button);
+        turn(c.encoder, c.units);
+        EXPECT_NEAR((o.*c.get)(), c.stored, 1e-5) << c.encoder << " " << c.start;
+        EXPECT_EQ(legend(c.encoder).substr(legend(c.encoder).rfind('|') + 1), c.shown) << c.encoder << " " << c.start;
+    }
+    // The show's grid record holds them: top, left, width, height, intensity, red, green, blue.
+    EXPECT_NEAR(grid->feed_options[2], 0.005f, 1e-5);
+    EXPECT_NEAR(grid->feed_options[5], 1.0f, 1e-5);
+}
+
+TEST_F(PixmapSetup, TheLayerEncoderStepsOncePerFifteenUnitsAndItsPressSteps) {
+    // A grid made while the box is in Setup mode, never fed and not yet painted: up from the whole output.
+    click(201);
+    make_pixmap_grid(1, 2, 2);
+    turn(402, 15);
+    EXPECT_EQ(options().layer(), 1u);
+    clear_pixmap_grids();
+    grid = make_pixmap_grid(1, 4, 2);
+    click(202);
+    click(201);
+    EXPECT_EQ(options().layer(), 10u);   // a grid never fed starts on the whole output
+    EXPECT_EQ(box->view()->layer(), 9u);
+    turn(402, 14);
+    EXPECT_EQ(options().layer(), 10u);
+    turn(402, 1);
+    EXPECT_EQ(options().layer(), 1u);
+    EXPECT_EQ(box->view()->layer(), 0u);
+    EXPECT_EQ(legend(402), "Stelmar|layer|Layer 1");
+    turn(402, -15);
+    EXPECT_EQ(options().layer(), 10u);
+    EXPECT_EQ(legend(402), "Stelmar|layer|Output");
+    click(402, true);
+    EXPECT_EQ(options().layer(), 9u);
+    EXPECT_EQ(legend(402), "Stelmar|layer|Text");
+    EXPECT_EQ(box->view()->layer(), 8u);
+    click(402);
+    click(402);
+    EXPECT_EQ(options().layer(), 1u);
+    EXPECT_EQ(grid->feed_setting, 1);
+}
+
+TEST_F(PixmapSetup, FlipCyclesThroughItsFourStatesAndTheFeedSwitchesOnAndOff) {
+    click(202);
+    struct Step {
+        bool x, y;
+        const char* text;
+    };
+    for (const Step& s : {Step{true, false, "Flip X"}, Step{false, true, "Flip Y"}, Step{true, true, "Flip X+Y"},
+                          Step{false, false, "No flip"}}) {
+        click(403);
+        EXPECT_EQ(options().flipX(), s.x) << s.text;
+        EXPECT_EQ(options().flipY(), s.y) << s.text;
+        EXPECT_EQ(legend(403), std::string("Flip||") + s.text);
+    }
+    for (bool on : {true, false, true}) {
+        click(401);
+        EXPECT_EQ(options().isEnabled(), on);
+        EXPECT_EQ(box->encoderAction(1)->isChecked(), on);
+        EXPECT_EQ(legend(401), on ? "Pixmap|enabled|On" : "Pixmap|enabled|Off");
+    }
+    EXPECT_TRUE(grid->flags & grid_media_feed);
+    // Switched on elsewhere while the box showed it off: a press switches it off.
+    options().setEnabled(false);
+    box->grab();
+    options().setEnabled(true);
+    click(401);
+    EXPECT_FALSE(options().isEnabled());
+    EXPECT_EQ(legend(401), "Pixmap|enabled|Off");
+}
+
+TEST_F(PixmapSetup, AMissingGridShowsNoGridAndTheGridStillSteps) {
+    make_pixmap_grid(10, 2, 2);
+    SmPixmapOptions::forGrid(10)->setWidth(0.5f);
+    SmPixmapOptions::forGrid(10)->setLayer(4);
+    click(201);
+    click(400, true);
+    EXPECT_EQ(box->grid(), 1);
+    click(400);
+    EXPECT_EQ(box->grid(), 2);
+    const std::vector<std::string> missing{"Grid|No grid|2", "Pixmap|enabled|", "Stelmar|layer|", "Flip||",
+                                           "Red|adjust|",    "Green|adjust|",   "Blue|adjust|",   "Intesity||"};
+    EXPECT_EQ(legends(), missing);
+    for (uint e = 1; e < 8; ++e) EXPECT_FALSE(box->encoderAction(e)->isEnabled()) << e;
+    turn(404, 5);
+    click(403);
+    EXPECT_EQ(legends(), missing);
+    for (int n = 3; n <= 10; ++n) click(400);
+    click(400);
+    EXPECT_EQ(box->grid(), 10);
+    EXPECT_EQ(legend(400), "Grid||10");
+    EXPECT_EQ(legend(402), "Stelmar|layer|Layer 4");
+    EXPECT_EQ(box->view()->layer(), 3u);
+    for (uint e = 1; e < 8; ++e) EXPECT_TRUE(box->encoderAction(e)->isEnabled()) << e;
+    // The grid goes while it is being set up: the next turn shows it.
+    {
+        std::unique_lock lock(grid_locks[10]);
+        free_grid(grid_table[10]);
+        grid_table[10] = nullptr;
+    }
+    turn(404, 1);
+    EXPECT_EQ(legend(400), "Grid|No grid|10");
+    EXPECT_EQ(legend(404), "Red|adjust|");
+    EXPECT_FALSE(box->encoderAction(4)->isEnabled());
+    // Made again (a show loaded, the grid window): the next paint takes it up.
+    make_pixmap_grid(10, 3, 3);
+    SmPixmapOptions::forGrid(10)->setRed(0.2f);
+    box->grab();
+    EXPECT_EQ(legend(400), "Grid||10");
+    EXPECT_EQ(legend(404), "Red|adjust|51");
+    turn(404, 10);
+    EXPECT_NEAR(SmPixmapOptions::forGrid(10)->red(), 0.3f, 1e-5);
 }
 
 TEST(PixmapWindow, LayersAboveNineAndMatricesChangeNothing) {

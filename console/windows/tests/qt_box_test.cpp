@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <memory>
@@ -196,6 +198,31 @@ TEST_F(QtBoxTest, ShiftedPressesGoToTheShiftActionWhenOneIsBound) {
 
     shifted->setActive(false);
     EXPECT_EQ(face_line(200, 0, true), QStringLiteral("NORMAL"));
+}
+
+TEST_F(QtBoxTest, ClicksOnTheBankReachTheActionOfThatButtonOrEncoder) {
+    TestBox& box = make_box();
+    auto* button = new CvAction(QStringLiteral("FIRST"), QString());
+    auto* other = new CvAction(QStringLiteral("FOURTH"), QString());
+    auto* encoder = new CvAction(QStringLiteral("TURN"), QString());
+    box.setButtonAction(0, button);
+    box.setButtonAction(3, other);
+    box.setEncoderAction(0, encoder);
+    QStringList got;
+    for (CvAction* a : {button, other, encoder})
+        QObject::connect(a, &CvAction::buttonActivated, [&got, a] { got << a->buttonLine(0); });
+    SoftButtonBank::at(203)->setFixedSize(80, 40);
+    SoftButtonBank::at(400)->setFixedSize(66, 115);
+    // A press on the encoder's lower half is its button.
+    for (const auto& [id, at] : {std::pair{203, QPoint(10, 10)}, std::pair{400, QPoint(30, 100)}}) {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, at, Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(SoftButtonBank::at(id), &event);
+        }
+        drain_window_messages();
+    }
+    EXPECT_EQ(got, (QStringList{QStringLiteral("FOURTH"), QStringLiteral("TURN")}));
 }
 
 TEST_F(QtBoxTest, TypedValueInSetModeGoesToTheFloatReceiver) {
