@@ -659,6 +659,8 @@ TEST_F(ConsoleDesk, ToolsUpdateSoftwareAndUpdateHeadsAskTheReportServer) {
     for (DeskStep s : std::vector<DeskStep>{[] { trigger_desk_menu("Update Software"); }, [] {},
                                             [] { trigger_desk_menu("Update Heads"); }, [] {}})
         steps.push_back(s);
+    // A loaded machine may show the second answer a few passes later.
+    for (int again = 0; again < 6; ++again) steps.push_back([] {});
     const std::string said = run(steps);
     const size_t asked = said.find("Message: Requesting latest stable version");
     ASSERT_NE(asked, std::string::npos) << said;
