@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 
@@ -23,7 +24,7 @@ float unit(float v) { return v > 0 ? (v < 1 ? v : 1) : 0; }
 float extent(float v) { return v > 0 ? (v < 1 ? v : 1) : 0.01f; }
 
 std::mutex options_map_mutex;
-std::map<int, SmPixmapOptions*> options_map;
+std::map<int, std::unique_ptr<SmPixmapOptions>> options_map;
 
 // Runs f on the grid under its read lock; the lock is given back before a missing grid is
 // reported.
@@ -54,9 +55,9 @@ void write_grid(int n, F f) {
 SmPixmapOptions* SmPixmapOptions::forGrid(int grid) {
     if (grid < 1 || grid > pixmap_feed_grids) return nullptr;
     std::lock_guard<std::mutex> lock(options_map_mutex);
-    SmPixmapOptions*& options = options_map[grid];
-    if (!options) options = new SmPixmapOptions(grid);
-    return options;
+    std::unique_ptr<SmPixmapOptions>& options = options_map[grid];
+    if (!options) options.reset(new SmPixmapOptions(grid));
+    return options.get();
 }
 
 SmPixmapOptions::SmPixmapOptions(int grid) : grid_(grid) {

@@ -25,8 +25,9 @@ QApplication& application() {
     static int argc = 1;
     static char name[] = "media_downloader_test";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Kept to the end of the process, as the program's is: Qt's font caches stay reachable.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 QByteArray compressed(const QByteArray& data) {
