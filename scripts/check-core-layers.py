@@ -10,6 +10,7 @@ usage: check-core-layers.py [--prune] BUILD_DIR LAYER_FILE EXCEPTIONS_FILE
   --prune  also removes from the exceptions file the calls that are gone (it never adds one)
 """
 import os
+import re
 import subprocess
 import sys
 
@@ -62,6 +63,18 @@ def main():
         parts = line.split()
         if len(parts) == 3:
             allowed.add(tuple(parts))
+    # Every library the core's folders build has its place in the order.
+    core_root = os.path.join(os.path.dirname(os.path.abspath(layer_file)))
+    unlisted = []
+    for folder in sorted(os.listdir(core_root)):
+        cmake = os.path.join(core_root, folder, "CMakeLists.txt")
+        if os.path.isfile(cmake):
+            for name in re.findall(r"corvane_library\((\w+)", open(cmake, encoding="utf-8").read()):
+                if name not in order:
+                    unlisted.append(f"{name} (core/{folder})")
+    if unlisted:
+        print("core layers: not in the layer order: " + ", ".join(unlisted))
+        return 1
     archives = find_archives(build_dir, set(order))
     missing = [n for n in order if n not in archives]
     if missing:

@@ -36,12 +36,12 @@ def main():
             folder = os.path.dirname(u)
             own = "corvane_" + os.path.basename(folder)
             libs = {library_of[x] for x in library_of if os.path.dirname(x) == folder}
-            library_of[u] = own if own in libs else (min(libs, key=lambda l: rank.get(l, 99)) if libs else folder)
+            library_of[u] = own if own in libs else (min(libs, key=lambda l: (rank.get(l, 99), l)) if libs else folder)
     edges = collections.defaultdict(set)
     for f in files:
         for line in open(f, errors="replace"):
             m = re.match(r'\s*#\s*include\s*"(core/[^"]+)"', line)
-            if m and os.path.exists(m.group(1)) and unit(m.group(1)) != unit(f):
+            if m and unit(m.group(1)) in units and unit(m.group(1)) != unit(f):
                 edges[unit(f)].add(unit(m.group(1)))
     # Strongly connected units (Tarjan, iterative).
     index, low, stack, on, circles, counter = {}, {}, [], set(), [], [0]

@@ -328,8 +328,8 @@ int fx_editor_dialog_answer(int id) {
         return 1;
     case fx_pending_extract:
         set_command_line_text("");
-        save_all_waves();
-        post_command_line_message("Extracted FX to console", false);
+        if (save_all_waves()) post_command_line_message("Extracted FX to console", false);
+        else post_command_line_message("Not every FX could be saved to the console", true);
         return 1;
     default: return 1;
     }

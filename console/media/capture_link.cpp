@@ -81,6 +81,9 @@ enum class SendResult { sent, full, failed };
 
 SendResult send_whole(int s, const uint8_t* data, size_t size) {
     std::lock_guard<std::mutex> lock(send_mutex);
+    // A close takes the socket out of the link before it takes this lock: a descriptor read
+    // before the lock may be closed, or already reused, by now.
+    if (cap.socket.load(std::memory_order_acquire) != s) return SendResult::failed;
     size_t done = 0;
     for (int waits = 0; done < size;) {
         const int n = send_stream(s, data + done, size - done);

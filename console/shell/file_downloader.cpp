@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "console/shell/cv_message_box.h"
-#include "core/services/url_downloader.h"
+#include "media/src/url_downloader.h"
 #include "media/src/file_utils.h"
 
 bool download_md5_matches(const QString& expected, const QString& actual) {

@@ -9,7 +9,7 @@
 
 
 #include "console/shell/cv_message_box.h"
-#include "core/services/url_downloader.h"
+#include "media/src/url_downloader.h"
 
 struct FileDownloadItem {
     QString url;

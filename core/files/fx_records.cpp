@@ -345,8 +345,9 @@ FxWave* load_wave_file(const char* path, bool replace) {
 
 int save_wave_file(const char* path, const FxWave* wave) {
     if (start_flags.playback_only || !wave) return 0;
-    char temp[200];
-    std::snprintf(temp, sizeof temp, "%s.tmp", path);
+    // The temporary beside the file, whatever the path's length: a cut name would be another file.
+    char temp[path_buffer_size * 2 + 8];
+    if (!path || std::snprintf(temp, sizeof temp, "%s.tmp", path) >= int(sizeof temp)) return 0;
     FILE* file = fopen_utf8(temp, "wb");
     if (!file) return 0;
     auto w = std::make_unique<RecordWriter>();

@@ -27,12 +27,6 @@ bool console_heard(uint32_t ip) {
     return false;
 }
 
-uint32_t first_listed_console() {
-    for (const ConsoleListEntry& e : console_list)
-        if (e.heard_tick != 0 && (e.flags & (0x0001 | hello_console))) return e.ip;
-    return 0;
-}
-
 // Asks the console to connect to us as a visualiser and takes its connection only.
 void try_console(uint32_t ip) {
     open_comms_listener();
@@ -78,7 +72,7 @@ int follow_console_tick() {
                     attempt_started = now ? now : 1;
                 }
             }
-            if (target == 0) target = first_listed_console();
+            if (target == 0) target = first_active_console_ip();
             if (target != 0) try_console(target);
             send_comms_udp_request(0x20);
         }

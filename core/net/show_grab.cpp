@@ -194,7 +194,16 @@ int show_sync_tick() {
 }
 
 int visualiser_show_sync_tick(bool sync_stopped) {
-    if (fetching && fetch_done.load()) finish_fetch();
+    if (fetching && fetch_done.load()) {
+        // A show the operator loaded, or a sync stopped, while the fetch ran is not replaced.
+        if (sync_stopped) {
+            finish_show_grab();
+            grab_requested = false;
+            log_printf("Grabbed show dropped: network sync stopped");
+        } else {
+            finish_fetch();
+        }
+    }
     if (sync_stopped || fetching || (show_sync_flags & 0x4)) return 1;
     const uint32_t master = setup_value(opt_show_data_sync_ip);
     const uint32_t now = current_engine_tick();

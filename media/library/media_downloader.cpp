@@ -1,7 +1,7 @@
 #include "media/library/media_downloader.h"
 
 #include "core/services/data_paths.h"
-#include "core/services/url_downloader.h"
+#include "media/src/url_downloader.h"
 #include "media/library/media_index.h"
 #include "media/library/media_naming.h"
 #include "media/library/zip_file.h"

@@ -20,8 +20,8 @@
 #include "console/shell/cv_message_box.h"
 #include "console/shell/file_downloader.h"
 #include "console/shell/tests/shell_test_application.h"
-#include "core/services/tests/local_http_server.h"
-#include "core/services/url_downloader.h"
+#include "media/src/tests/local_http_server.h"
+#include "media/src/url_downloader.h"
 #include "console/windows/window_widgets.h"
 
 namespace {

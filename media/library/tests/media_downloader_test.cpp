@@ -3,7 +3,7 @@
 // installed and removes every temporary, declining installs the test picture, and only HTTPS
 // addresses are taken otherwise.
 #include "media/library/media_downloader.h"
-#include "core/services/tests/local_http_server.h"
+#include "media/src/tests/local_http_server.h"
 #include "media/library/media_index.h"
 #include "media/library/media_naming.h"
 #include "media/library/tests/library_fixture.h"

@@ -1,4 +1,4 @@
-#include "core/services/url_downloader.h"
+#include "media/src/url_downloader.h"
 
 #include <QNetworkRequest>
 #include <QRegularExpression>

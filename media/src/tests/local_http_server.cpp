@@ -1,4 +1,4 @@
-#include "core/services/tests/local_http_server.h"
+#include "media/src/tests/local_http_server.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
