@@ -50,6 +50,9 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int patch_window = 3;
+// 150 s of steps at 500 ms: the waits below add up to two minutes on a loaded machine, and a desk
+// whose steps have run out leaves the test.
+constexpr int steps_of_a_desk = 300;
 constexpr uint32_t remote_control_action = 0x4001B;
 
 std::string file_text(const std::string& path) {
@@ -64,7 +67,7 @@ void worked_console_steps(std::vector<DeskStep>& steps) {
         set_setup_text_value(177, "127.11.0.2");   // "Remote allow list"
         press_desk_shortcut('T');                  // PATCH
     });
-    for (int i = 0; i < 120; ++i)
+    for (int i = 0; i < steps_of_a_desk; ++i)
         steps.push_back([] {
             if (select_dialog_state.open) std::printf("worked asks: %s\n", select_dialog_state.prompt);
             std::printf("worked typed: [%s]\n", command_line_text);
@@ -77,7 +80,7 @@ void worked_console_steps(std::vector<DeskStep>& steps) {
 // once PATCH is mirrored, the keys.
 void client_steps(std::vector<DeskStep>& steps) {
     static bool working = false, typed = false;
-    for (int i = 0; i < 120; ++i)
+    for (int i = 0; i < steps_of_a_desk; ++i)
         steps.push_back([] {
             if (!working) {
                 for (const ConsoleListEntry& e : console_list)
