@@ -205,7 +205,15 @@ TEST_F(MainWindowProcess, TheStartedPanelHasItsSoftButtonsAndShowsTheLampsTheCor
     const struct {
         int x, y;
     } buttons[] = {{110, 55}, {400, 55}, {860, 55}, {115, 130}, {930, 400}, {120, 510}, {900, 510}};
-    WindowPixels shot = pixels_when(display.name, id, [&](const WindowPixels& s) {
+    // A fresh console opens HELP's splash over the window area, which covers the left column:
+    // past it as an operator goes, with its blue "Continue Show" button.
+    constexpr uint32_t splash_button = 0x0000ff;
+    constexpr int continue_x = 420, continue_y = 397;
+    WindowPixels shot =
+        pixels_when(display.name, id, [&](const WindowPixels& s) { return s.at(continue_x, continue_y) == splash_button; });
+    ASSERT_EQ(shot.at(continue_x, continue_y), splash_button) << output_of(output());
+    ASSERT_TRUE(click_window(display.name, "Corvane PC", continue_x, continue_y));
+    shot = pixels_when(display.name, id, [&](const WindowPixels& s) {
         for (const auto& b : buttons)
             if (s.at(b.x, b.y) != face) return false;
         return true;
