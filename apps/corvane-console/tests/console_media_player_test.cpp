@@ -33,7 +33,10 @@
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "apps/corvane-console/tests/virtual_display.h"
+#include "console/media/media_servers.h"
 #include "console/media/pixmap_options.h"
+#include "media/src/configuration.h"
+#include "media/src/player.h"
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
 
@@ -70,9 +73,9 @@ std::array<uint8_t, 512> control_universe(uint8_t file) {
     return u;
 }
 
-void program_universe(uint8_t file) {
+void program_universe(uint8_t file, uint32_t first_channel = 1) {
     const std::array<uint8_t, 512> u = control_universe(file);
-    for (uint32_t i = 0; i < u.size(); ++i) set_channel_programmer_value(i + 1, u[i], nullptr);
+    for (uint32_t i = 0; i < u.size(); ++i) set_channel_programmer_value(first_channel + i, u[i], nullptr);
 }
 
 // The centre of the player's window as the X server shows it.
@@ -312,6 +315,91 @@ TEST(ConsoleMediaPlayer, ARedLayerOfThePlayerDrivesTheHeadsOfAGrid) {
     EXPECT_NE(said.find("feed off 1"), std::string::npos) << said;
     EXPECT_EQ(run_command("tshark -r '" + pcap + "' -Y _ws.malformed 2>/dev/null"), "");
     run_command("rm -rf '" + capture_folder + "'");
+}
+
+// A live source of the console's pixel map: the show's pixel-map head switched to live images of
+// the media-server entry that is the embedded player samples the player's output, whose layer 1
+// plays red on its control universe 2; each grid cell then has the map's red (tint 128: 253) and
+// no green or blue, where the show's own shape lit all three.
+TEST(ConsoleMediaPlayer, APixelMapsLiveSourceSamplesTheEmbeddedPlayersOutput) {
+    if (!tool_on_path("Xvfb") || !tool_on_path("ffmpeg")) GTEST_SKIP() << "Xvfb or ffmpeg missing (scripts/install-deps.sh test)";
+    OlaPeerNetwork net;
+    std::string why;
+    if (!net.start(why)) GTEST_SKIP() << why;
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
+    ASSERT_TRUE(net.enter_console());
+
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString home = root.path() + "/home";
+    ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.pixel_map_show = true;
+    spec.activate_playbacks = 1;
+    spec.artnet_universes = 2;
+    spec.media_control_universe_two = true;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const QString bank = QString::fromStdString(show_folder_data_path(spec.home)) + "/show/media/001_Bank";
+    ASSERT_TRUE(QDir().mkpath(bank));
+    ASSERT_TRUE(make_still("ffmpeg", bank + "/001_red.nut", "red"));
+    const QString output = home + "/console-output.txt";
+
+    constexpr uint32_t cells = uint32_t(pixel_grid_width) * pixel_grid_height;
+    // What the grid's channels hold: "white" (all three lit), "red" (red alone) or "other".
+    static const auto grid_colour = [] {
+        uint8_t levels[3 * cells];
+        if (engine::read_published_frame(engine::PublishedFrame::output, 1, levels, sizeof levels) != sizeof levels)
+            return "none";
+        bool white = true, red = true;
+        for (uint32_t k = 0; k < sizeof levels; ++k) {
+            white = white && levels[k] == 253;
+            red = red && levels[k] == (k % 3 == 0 ? 253 : 0);
+        }
+        return white ? "white" : red ? "red" : "other";
+    };
+    std::vector<DeskStep> steps = {[] {}, [] {}, [] {
+                                       std::printf("grid before %s\n", grid_colour());
+                                       std::fflush(stdout);
+                                       trigger_desk_menu("&View Media Output");
+                                   }};
+    steps.push_back([] {
+        if (Player* p = Player::instance(false)) p->configuration().setDmxUniverse(1);   // universe 2
+        program_universe(1, 513);
+    });
+    steps.push_back([] {
+        const int added = media_server_add(media_stelmar, "Stelmar", 0, 0, 0, media_flag_enabled, 0);
+        const int entry = int(media_server_last_added());
+        std::printf("entry added %d at %d\n", added, entry);
+        std::fflush(stdout);
+        set_channel_programmer_value(pixel_map_head_channel + 17, 127, nullptr);   // live images
+        set_channel_programmer_value(pixel_map_head_channel + 18, uint8_t(6 + entry), nullptr);
+    });
+    for (int i = 0; i < 60; ++i)
+        steps.push_back([] {
+            static bool said = false;
+            if (!said && std::string(grid_colour()) == "red") {
+                std::printf("grid live red\n");
+                std::fflush(stdout);
+                said = true;
+            }
+        });
+    QFile::remove(output);
+    set_desk_child_display(display.name);
+    pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), steps, 500ms);
+    ASSERT_GT(console, 0);
+    const auto end = std::chrono::steady_clock::now() + 90s;
+    while (file_text(output).find("grid live red") == std::string::npos &&
+           file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(100ms);
+    const int status = stop_console_program(console);
+    set_desk_child_display("");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string said = file_text(output);
+    EXPECT_NE(said.find("grid before white"), std::string::npos) << said;
+    EXPECT_NE(said.find("entry added 1"), std::string::npos) << said;
+    EXPECT_NE(said.find("grid live red"), std::string::npos) << said << console_log_text(home.toStdString());
 }
 
 }  // namespace
