@@ -80,8 +80,6 @@ int run_capture_mode(QApplication& app) {
     // The interface of the last run (none when the file holds none); the capture window moves to
     // the first listed one when the machine does not have it.
     take_server_interface(htonl(small_status_state.media_server_address), htonl(small_status_state.media_server_mask));
-    // Without one the automatic choice is made here, before the DMX thread sends on it.
-    if (server_interface_address() == 0) choose_server_interface(listed_interfaces());
     ScreenCapture::start_dmx_engine_thread();
     ScreenCapture::Window window;
     start_capture_msex_service(&window);

@@ -25,6 +25,7 @@
 #include <csignal>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -120,19 +121,26 @@ bool make_still(const QString& ffmpeg, const QString& path, const char* colour) 
 
 bool near(int value, int expected) { return value >= expected - 8 && value <= expected + 8; }
 
-TEST(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows) {
-    if (!tool_on_path("Xvfb") || !tool_on_path("ffmpeg")) GTEST_SKIP() << "Xvfb or ffmpeg missing (scripts/install-deps.sh test)";
+// The started console in a network of its own, on an X display, with a home of its own.
+struct ConsoleMediaPlayer : ::testing::Test {
+    void SetUp() override {
+        if (!tool_on_path("Xvfb") || !tool_on_path("ffmpeg")) GTEST_SKIP() << "Xvfb or ffmpeg missing (scripts/install-deps.sh test)";
+        if (!net.start(why)) GTEST_SKIP() << why;
+        ASSERT_TRUE(display.start());
+        ASSERT_TRUE(net.enter_console());
+        root = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(root->isValid());
+        home = root->path() + "/home";
+        ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
+    }
     OlaPeerNetwork net;
     std::string why;
-    if (!net.start(why)) GTEST_SKIP() << why;
     VirtualDisplay display;
-    ASSERT_TRUE(display.start());
-    ASSERT_TRUE(net.enter_console());
+    std::unique_ptr<QTemporaryDir> root;
+    QString home;
+};
 
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString home = root.path() + "/home";
-    ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
+TEST_F(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows) {
     ShowFolderSpec spec;
     spec.home = home.toStdString();
     spec.dimmer_universes = 1;   // every slot of universe 1 patched; its chase stays off
@@ -205,20 +213,9 @@ TEST(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows) 
 // The media feed: a step's "PX1/100" switches grid 1's feed on, the feed has the console make its
 // player (hidden), and the red picture its layer 1 plays goes out on the grid's hundred RGB heads
 // of universe 2, as tshark reads the ArtDmx on the node's side; "PX1/0" leaves them black.
-TEST(ConsoleMediaPlayer, ARedLayerOfThePlayerDrivesTheHeadsOfAGrid) {
-    if (!tool_on_path("Xvfb") || !tool_on_path("ffmpeg") || !tool_on_path("tshark"))
-        GTEST_SKIP() << "Xvfb, ffmpeg or tshark missing (scripts/install-deps.sh test)";
-    OlaPeerNetwork net;
-    std::string why;
-    if (!net.start(why)) GTEST_SKIP() << why;
-    VirtualDisplay display;
-    ASSERT_TRUE(display.start());
-    ASSERT_TRUE(net.enter_console());
-
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString home = root.path() + "/home";
-    ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
+TEST_F(ConsoleMediaPlayer, ARedLayerOfThePlayerDrivesTheHeadsOfAGrid) {
+    if (!tool_on_path("tshark"))
+        GTEST_SKIP() << "tshark missing (scripts/install-deps.sh test)";
     ShowFolderSpec spec;
     spec.home = home.toStdString();
     spec.dimmer_universes = 1;   // the player's control universe
@@ -321,19 +318,7 @@ TEST(ConsoleMediaPlayer, ARedLayerOfThePlayerDrivesTheHeadsOfAGrid) {
 // the media-server entry that is the embedded player samples the player's output, whose layer 1
 // plays red on its control universe 2; each grid cell then has the map's red (tint 128: 253) and
 // no green or blue, where the show's own shape lit all three.
-TEST(ConsoleMediaPlayer, APixelMapsLiveSourceSamplesTheEmbeddedPlayersOutput) {
-    if (!tool_on_path("Xvfb") || !tool_on_path("ffmpeg")) GTEST_SKIP() << "Xvfb or ffmpeg missing (scripts/install-deps.sh test)";
-    OlaPeerNetwork net;
-    std::string why;
-    if (!net.start(why)) GTEST_SKIP() << why;
-    VirtualDisplay display;
-    ASSERT_TRUE(display.start());
-    ASSERT_TRUE(net.enter_console());
-
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString home = root.path() + "/home";
-    ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
+TEST_F(ConsoleMediaPlayer, APixelMapsLiveSourceSamplesTheEmbeddedPlayersOutput) {
     ShowFolderSpec spec;
     spec.home = home.toStdString();
     spec.pixel_map_show = true;

@@ -9,10 +9,12 @@
 #include "core/platform/thread_name.h"
 #include "media/src/media_log.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
 #include <arpa/inet.h>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 
@@ -63,6 +65,18 @@ bool open_dmx_protocol(DmxProtocol protocol) {
     if (protocol == DmxProtocol::Polvane) return true;
     ProtocolSocket& p = socket_of(protocol);
     const uint32_t address = server_interface_address();
+    // An output wants the network before the server has an interface: the automatic choice is
+    // made on the GUI thread, which owns the choice, and the socket opens once it is taken.
+    static std::atomic<bool> choice_pending{false};
+    if (address == 0 && !choice_pending.exchange(true))
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [] {
+                    if (server_interface_address() == 0) choose_server_interface(listed_interfaces());
+                    choice_pending = false;
+                },
+                Qt::QueuedConnection);
     if (p.opened_on == address && (p.socket != 0 || p.failed)) return p.socket != 0;
     close_socket(p.socket);
     const bool artnet = protocol == DmxProtocol::ArtNet;

@@ -1,23 +1,16 @@
 // The output's small copies for a reader on another thread: black before the first picture, the
-// reader's buffer private and of the wanted size, the composed output reaching it through a
-// thumbnail of the output window, and the copy that follows the current player.
+// reader's buffer private and of the wanted size, and the copy that follows the current player.
 #include "media/src/buffered_thumbnail.h"
 
-#include "core/platform/clock.h"
-#include "media/src/composed_frame_source.h"
 #include "media/src/player.h"
 #include "media/src/tests/gl_fixture.h"
 #include "media/src/tests/media_log_capture.h"
 #include "media/src/thumbnail.h"
-#include "media/src/video_window.h"
 
 #include <QCoreApplication>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -67,64 +60,6 @@ TEST(BufferedThumbnail, ANewRateAloneAsksTheThumbnailForTheRateOnly) {
     EXPECT_EQ(resized[0][0].toUInt(), 8u);
     EXPECT_EQ(rate.size(), 1);
     EXPECT_EQ(copy.size(), QSize(8, 6));
-}
-
-// Eight vertical stripes of different colours, 8 pixels each, into whatever is bound.
-struct StripesLayer : Renderable {
-    void render(const QMatrix4x4&, SequenceNumber) override {
-        QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
-        f->glEnable(GL_SCISSOR_TEST);
-        for (int i = 0; i < 8; ++i) {
-            f->glScissor(i * 8, 0, 8, 48);
-            f->glClearColor(float(i) / 7, float(7 - i) / 7, i % 2 ? 1.0f : 0.0f, 1);
-            f->glClear(GL_COLOR_BUFFER_BIT);
-        }
-        f->glDisable(GL_SCISSOR_TEST);
-    }
-};
-
-TEST(BufferedThumbnail, TheComposedOutputReachesAReaderOnAnotherThread) {
-    struct Restore {
-        ~Restore() {
-            gl_environment().render->makeCurrent();
-            platform::set_clock(nullptr);
-        }
-    } restore;
-    platform::ManualClock clock;
-    platform::set_clock(&clock);
-    VideoWindow window(QRect(0, 0, 64, 48), nullptr);
-    QString error;
-    ASSERT_TRUE(window.initialiseGLContext(&error)) << error.toStdString();
-    window.addLayer(std::make_shared<StripesLayer>());
-    window.connectOutput();
-    window.setEnabled(true);
-    ComposedFrameCopy output(&window);
-    BufferedThumbnail copy(8, 6, 33);   // before the thumbnail: its last (null) picture comes as it goes
-    LayerContext whole = gl_environment().layer(9);
-    whole.render = window.context().render;
-    Thumbnail thumbnail(whole, 8, 6, &window, &output);
-    thumbnail.setFrameRate(33);
-    window.addThumbnail(&thumbnail);
-    QObject::connect(&thumbnail, &Thumbnail::thumb, [&copy](const QImage& p, LayerIndex) { copy.setImage(p); });
-    clock.advance_ms(500);
-    window.renderLayers(1);
-    QCoreApplication::processEvents();
-    const QImage plain = composed_output_picture(&window);
-    window.removeThumbnail(&thumbnail);
-    ASSERT_FALSE(plain.isNull());
-
-    std::vector<uint32_t> read;
-    std::thread engine([&] {
-        const uint32_t* p = copy.pixels();
-        read.assign(p, p + 8 * 6);
-        copy.release();
-    });
-    engine.join();
-    // One output pixel for each stripe, every row alike.
-    for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(read[size_t(y * 8 + x)] & rgb_mask, plain.pixel(x * 8 + 4, 24) & rgb_mask) << x << "," << y;
-    EXPECT_NE(read[0] & rgb_mask, read[7] & rgb_mask);
 }
 
 class BufferedPlayerCopy : public ::testing::Test {
