@@ -133,6 +133,22 @@ struct ConsoleMediaPlayer : ::testing::Test {
         home = root->path() + "/home";
         ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
     }
+    // Runs the console with the steps on the display until the child says `until` (or has run
+    // every step); its exit status.
+    int run_console(const QString& output, const std::vector<DeskStep>& steps, const char* until) {
+        QFile::remove(output);
+        set_desk_child_display(display.name);
+        pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), steps, 500ms);
+        EXPECT_GT(console, 0);
+        if (console <= 0) return -1;
+        const auto end = std::chrono::steady_clock::now() + 90s;
+        auto said = [&output](const char* text) { return file_text(output).find(text) != std::string::npos; };
+        while (!said("steps done") && !said(until) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(100ms);
+        const int status = stop_console_program(console);
+        set_desk_child_display("");
+        return status;
+    }
     OlaPeerNetwork net;
     std::string why;
     VirtualDisplay display;
@@ -170,15 +186,7 @@ TEST_F(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows
     steps.push_back([] {});
     steps.push_back(&print_player_centre);
     steps.push_back(&print_conversion_entries);
-    QFile::remove(output);
-    set_desk_child_display(display.name);
-    pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), steps, 500ms);
-    ASSERT_GT(console, 0);
-    const auto end = std::chrono::steady_clock::now() + 90s;
-    while (file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(100ms);
-    const int status = stop_console_program(console);
-    set_desk_child_display("");
+    const int status = run_console(output, steps, "steps done");
     // The player, hidden but alive, ends with the console's orderly stop.
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
@@ -266,16 +274,7 @@ TEST_F(ConsoleMediaPlayer, ARedLayerOfThePlayerDrivesTheHeadsOfAGrid) {
             }
             std::fflush(stdout);
         });
-    QFile::remove(output);
-    set_desk_child_display(display.name);
-    pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), steps, 500ms);
-    ASSERT_GT(console, 0);
-    const auto end = std::chrono::steady_clock::now() + 90s;
-    while (file_text(output).find("feed black") == std::string::npos &&
-           file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(100ms);
-    const int status = stop_console_program(console);
-    set_desk_child_display("");
+    const int status = run_console(output, steps, "feed black");
     kill(capture, SIGINT);
     wait_for_exit(capture, 3000ms);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -370,16 +369,7 @@ TEST_F(ConsoleMediaPlayer, APixelMapsLiveSourceSamplesTheEmbeddedPlayersOutput) 
                 said = true;
             }
         });
-    QFile::remove(output);
-    set_desk_child_display(display.name);
-    pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), steps, 500ms);
-    ASSERT_GT(console, 0);
-    const auto end = std::chrono::steady_clock::now() + 90s;
-    while (file_text(output).find("grid live red") == std::string::npos &&
-           file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(100ms);
-    const int status = stop_console_program(console);
-    set_desk_child_display("");
+    const int status = run_console(output, steps, "grid live red");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     const std::string said = file_text(output);
     EXPECT_NE(said.find("grid before white"), std::string::npos) << said;
