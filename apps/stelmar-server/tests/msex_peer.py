@@ -180,7 +180,7 @@ if tshark:
     capture = subprocess.Popen([tshark, '-q', '-i', 'lo', '-w', capture_file, '-f', 'udp port 4809 or tcp portrange 4820-4829'],
                                stderr=subprocess.PIPE, text=True)
     for line in capture.stderr:
-        if 'Capturing on' in line: break
+        if 'Capture started' in line: break  # 'Capturing on' comes before the capture runs
 
 server = start_server('--allow-record-from', PEER)
 try:

@@ -28,7 +28,7 @@ status_file('ef,00,0,500,400,400,179,1,143,64,05,"Red, area; one",1;\n'
 capture_file = os.path.join(work, 'artnet.pcap')
 capture = subprocess.Popen([tshark, '-q', '-i', 'lo', '-w', capture_file, '-f', 'udp port 6454'], stderr=subprocess.PIPE, text=True)
 for line in capture.stderr:
-    if 'Capturing on' in line: break
+    if 'Capture started' in line: break  # 'Capturing on' comes before the capture runs
 
 def citp(content, payload):
     return b'CITP' + bytes([1, 0, 0, 0]) + struct.pack('<IHH', 20 + len(payload), 1, 0) + content + payload
