@@ -6,7 +6,6 @@
 
 #include "core/heads/head_index.h"
 #include "core/input/command_line_messages.h"
-#include "core/show/channel_slots.h"
 #include "core/heads/personality_memory.h"
 #include "core/heads/heads_hooks.h"
 
