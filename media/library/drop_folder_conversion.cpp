@@ -95,6 +95,7 @@ bool merge_conversion_results(const QString& converterProgram) {
     const QString index = media_index_path("index.csv");
     const QString part = media_index_path("index.csv.part");
     if (!QFileInfo::exists(part)) return false;
+    std::lock_guard<std::recursive_mutex> held(medialib::media_index_file_lock());
     bool installed = false;
     {
         medialib::MediaLibrary library(index, 1);
