@@ -18,6 +18,7 @@
 #include "core/net/console_list.h"
 #include "core/net/file_transfer.h"
 #include "core/net/item_sync.h"
+#include "core/net/live_sync.h"
 #include "core/net/master_slave.h"
 #include "core/net/peer_trust.h"
 #include "core/net/remote_input.h"
@@ -66,6 +67,7 @@ void connect_net_to_console() {
         reset_master_slave();
         reset_item_sync();
         reset_show_grab();
+        reset_live_sync();
         reset_consistency();
         reset_remote_windows();
         reset_window_mirror();

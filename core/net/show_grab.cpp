@@ -9,6 +9,8 @@
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/net/consistency.h"
+#include "core/net/control_sync.h"
+#include "core/net/live_sync.h"
 #include "core/net/console_list.h"
 #include "core/net/file_transfer.h"
 #include "core/net/programmer_sync.h"
@@ -33,7 +35,8 @@ uint16_t grab_port = kftp_port;
 
 namespace {
 
-constexpr uint32_t opt_show_data_sync_ip = 134, opt_programmer_sync_mode = 171;
+constexpr uint32_t opt_show_data_sync_ip = 134;
+constexpr uint32_t sync_type_slave_control = 5, sync_type_master_control = 6;
 constexpr double ten_seconds = 333.333;
 
 std::thread fetch_thread;
@@ -83,6 +86,10 @@ void finish_fetch() {
     reinit_after_show_load(true);
     grab_status = 0;
     show_sync_flags = (show_sync_flags & ~(0x20u | 0x40u)) | 0x4u;
+    // The master learns at once what this console controls and sends its whole programmer.
+    post_sync_peers();
+    send_control_state_to_ip(master);
+    send_programmer_sync_to(master, prog_sync_request);
     log_trace(28, 1, master, 0);
     report("Synced to master show file", false);
 }
@@ -143,15 +150,6 @@ bool find_console_with_valid_show(uint32_t ip) {
     return false;
 }
 
-// With programmer sync on, the channels changed since the last pass go to the other consoles (the
-// master's slaves, or a slave's master) as one programmer sync, and their marks are cleared.
-static void send_changed_channels() {
-    if (setup_value(opt_programmer_sync_mode) != 1 || !channel_recalc_pending) return;
-    send_programmer_sync_to(sync_slave() ? setup_value(opt_show_data_sync_ip) : 0, 0);
-    for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch) channel_slot_table[ch].selection_flags &= ~prog_sync_changed;
-    channel_recalc_pending = false;
-}
-
 // The steps of a slave that is linked to its master but does not hold its show yet.
 static void fetch_masters_show(uint32_t master, uint32_t now) {
     if (!grab_requested) {
@@ -172,24 +170,39 @@ static void fetch_masters_show(uint32_t master, uint32_t now) {
     }
 }
 
+// A slave's and a Slave Control console's sends to the master: its control state when asked,
+// its selection and its changed channels.
+static void send_live_state() {
+    send_control_state_on_request();
+    send_selection_sync();
+    send_changed_channels();
+}
+
 int show_sync_tick() {
     if (fetching && fetch_done.load()) finish_fetch();
-    if (setup_value(opt_show_data_sync_type) == 0) {
+    const uint32_t type = setup_value(opt_show_data_sync_type);
+    if (type == 0) {
         next_sync_tick = 0;
-        return 1;
+    } else {
+        const uint32_t now = current_engine_tick();
+        if (!fetching && now > next_sync_tick) {
+            if (type == sync_type_slave_control && !sync_slave()) {
+                send_live_state();
+            } else if (!sync_slave()) {
+                if (sync_master() || type == sync_type_master_control) send_changed_channels();
+            } else {
+                const uint32_t master = setup_value(opt_show_data_sync_ip);
+                // Linked and not in step yet: fetch the master's show (with channel control only
+                // once the master's patch changed).
+                const bool fetch = master != 0 && (show_sync_flags & 0x2) && !(show_sync_flags & 0x4) &&
+                                   (control_sync_state == control_nothing || (show_sync_flags & 0x20));
+                if (fetch) fetch_masters_show(master, now);
+                send_live_state();
+            }
+        }
     }
-    const uint32_t now = current_engine_tick();
-    if (fetching || now <= next_sync_tick) return 1;
-    if (!sync_slave()) {
-        if (sync_master() || setup_value(opt_show_data_sync_type) == 6) send_changed_channels();
-        return 1;
-    }
-    const uint32_t master = setup_value(opt_show_data_sync_ip);
-    if (master == 0) return 1;
     // A synchronised slave walks its counters past the master, one block a pass.
-    if (show_sync_flags & 0x4) slave_resync_step(false);
-    else if (show_sync_flags & 0x2) fetch_masters_show(master, now);
-    send_changed_channels();
+    if (sync_slave() && setup_value(opt_show_data_sync_ip) != 0 && (show_sync_flags & 0x4)) slave_resync_step(false);
     return 1;
 }
 
