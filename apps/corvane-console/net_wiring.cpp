@@ -53,6 +53,8 @@ void connect_window_mirror() {
     h.client_screen_count = &used_screen_count;
     h.window_grid = &mirror_window_grid;
     h.set_window_open = &set_mirror_window_open;
+    h.store_client_window_size = &store_mirror_client_window_size;
+    h.apply_window_extras = &apply_mirror_window_extras;
 }
 
 }  // namespace
