@@ -218,7 +218,7 @@ TEST_F(Automations, SerialPatternsMatchAtTheStartAndTakeTheirValueByte) {
 
 // Through the serial remote: with a Serial-port automation in the show the port's bytes are
 // matched against the patterns, a pattern cut between two reads is completed by the next, and
-// more than 16 unmatched bytes are dropped.
+// stray bytes are skipped without losing the pattern behind them, however many came.
 TEST_F(Automations, TheSerialRemoteFeedsThePatterns) {
     set_setup_value(107, 1);   // "Serial remote protocol": receive
     serial_port = SerialPortState{};
@@ -231,8 +231,12 @@ TEST_F(Automations, TheSerialRemoteFeedsThePatterns) {
     EXPECT_EQ(feed("\r"), 1) << "the second pattern, completed";
     EXPECT_EQ(bangs(), (std::vector<std::string>{"!go", "!go"}));
     EXPECT_EQ(feed("xxxxxxxxxxxxxxxxxGO"), 0);
-    EXPECT_EQ(feed("GO\r"), 1) << "the 19 unmatched bytes were dropped, not kept before it";
-    EXPECT_EQ(bangs().size(), 3u);
+    EXPECT_EQ(feed("\r"), 1) << "the pattern after 17 stray bytes, completed";
+    EXPECT_EQ(feed("x\x01GO\r"), 1) << "a stray byte right before a pattern";
+    EXPECT_EQ(feed("GGO\r"), 1);
+    EXPECT_EQ(bangs().size(), 5u);
+    EXPECT_EQ(feed("zz"), 0);
+    EXPECT_EQ(feed("GO\r"), 1) << "nothing left pending before it";
     set_setup_value(107, 0);
 }
 
