@@ -45,7 +45,9 @@ void connect_media_servers_to_console() {
     s.set_media_server_entry_address = &set_entry_address;
     s.send_capture_select = &capture_select_hook;
     s.send_capture_head_removed = &capture_send_unpatch;
-    set_base_stage_function(BaseStage::citp, &citp_receive_ploc);
+    // Discovery listens on UDP 4809 only once a feature needs it: a media server's connection
+    // attempt opens it, as does a Capture link waiting for its visualiser.
+    set_base_stage_function(BaseStage::citp, [] { return capture_link_active() || citp_listening() ? citp_receive_ploc() : 0; });
     set_base_stage_function(BaseStage::media_servers, [] {
         media_thread_watchdog();
         return 0;

@@ -59,6 +59,7 @@ struct CaptureLink {
     bool attempted = false;
     int udp = 0;
     int local_countdown = 1;
+    bool local_logged = false;   // the local Capture's first try was logged
     std::atomic<bool> name_sent[name_flags] = {};
     bool preview_sent_last = false;   // engine thread
     bool applying_input = false;
@@ -281,6 +282,12 @@ int capture_listen_and_connect() {
     }
     if (--cap.local_countdown <= 0 && capture_local_candidate()) {
         cap.local_countdown = local_retry_calls;
+        // The operator's "Capture on this computer" (or a capture show) stands for the trust
+        // registry here: only this computer's Capture port is tried.
+        if (!cap.local_logged)
+            log_printf_plain("CITP : Capture on this computer: trying 127.0.0.1:%i without the trust list",
+                             int(capture_tcp_port));
+        cap.local_logged = true;
         return capture_connect(htonl(INADDR_LOOPBACK), capture_tcp_port);
     }
     return 0;
@@ -635,6 +642,7 @@ void reset_capture_link() {
     cap.engine_active = cap.engine_capture_show = false;
     if (cap.udp) close_socket(cap.udp);
     cap.local_countdown = 1;
+    cap.local_logged = false;
     cap.attempted = false;
     cap.applying_input = false;
     cap.snapshot_pending = false;

@@ -155,6 +155,11 @@ int citp_receive_ploc() {
     return 1;
 }
 
+bool citp_listening() {
+    std::lock_guard<std::mutex> lock(citp_mutex);
+    return citp_socket != 0;
+}
+
 void citp_reset() {
     std::lock_guard<std::mutex> lock(citp_mutex);
     close_discovery();
