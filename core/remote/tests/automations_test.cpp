@@ -20,6 +20,10 @@
 #include "core/remote/osc_input.h"
 #include "core/remote/osc_text.h"
 #include "core/remote/power_commands.h"
+#include "core/remote/position_tracker.h"
+#include "core/show/layout_items.h"
+#include "core/show/object_store.h"
+#include "core/engine/engine_clock.h"
 #include "core/input/base_task.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
@@ -238,6 +242,45 @@ TEST_F(Automations, TheSerialRemoteFeedsThePatterns) {
     EXPECT_EQ(feed("zz"), 0);
     EXPECT_EQ(feed("GO\r"), 1) << "nothing left pending before it";
     set_setup_value(107, 0);
+}
+
+// A tracker in a round zone of width 4 at the origin, one metre from its centre: level 127 inside.
+// Inside runs while the level is not 0, Outside with 255 minus it; a tracker not heard for a second,
+// or an index past the table, runs nothing.
+TEST_F(Automations, ATrackerInAZoneRunsWithTheZoneLevel) {
+    loaded(1, 2);
+    loaded(2, 2);
+    LayoutItem* zone = new_layout_item();
+    zone->id = 9;
+    zone->type = 2;
+    zone->kind = 4;
+    zone->model_code = 0x30003;
+    zone->width = 4;
+    append_layout_item(zone);
+    reset_position_tracker();
+    add(trigger_tracker, 0, 3, 9, 2, 1);    // Inside: playback 2's level
+    add(trigger_tracker, 1, 3, 9, 2, 2);    // Outside: playback 3's level
+    add(trigger_tracker, 0, 12, 9, 32, 0);  // no tracker 12
+    engine::engine_tick = 5000;
+    const char far_datagram[] = "9,0,0,3,Far\n";
+    const char near_datagram[] = "1,0,0,3,Bob\n";
+    take_cv_track_datagram(reinterpret_cast<const uint8_t*>(near_datagram), sizeof near_datagram - 1);
+    check_automation_triggers();
+    EXPECT_EQ(ps.fader_level[1], 127);
+    EXPECT_EQ(ps.fader_level[2], 128);
+    take_cv_track_datagram(reinterpret_cast<const uint8_t*>(far_datagram), sizeof far_datagram - 1);
+    ps.fader_level[1] = 7;
+    check_automation_triggers();
+    EXPECT_EQ(ps.fader_level[1], 7) << "outside the zone Inside does not run";
+    EXPECT_EQ(ps.fader_level[2], 255);
+    ps.fader_level[2] = 7;
+    engine::engine_tick = 5000 + 34;   // not heard for a second
+    check_automation_triggers();
+    EXPECT_EQ(ps.fader_level[2], 7);
+    EXPECT_TRUE(bangs().empty());
+    reset_position_tracker();
+    clear_layout_items();
+    engine::engine_tick = 0;
 }
 
 TEST(ScheduleDates, DateTextsAndSunTimes) {
