@@ -363,6 +363,10 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
         built = patch(20, 3, osc_int_head(), why);
         if (built) std::snprintf(channel_slot_table[20].text, sizeof channel_slot_table[20].text, "/lamp/1");
     }
+    if (built && spec.media_control_universe_two) {
+        Personality* pack = dimmer_pack_16();
+        for (uint32_t start = 513, head = 201; built && start <= 1024; start += 16, ++head) built = patch(start, head, pack, why);
+    }
     rebuild_patch_indexes();
     const std::string show = show_folder_show_path(spec);
     if (built && save_show_file(show.c_str(), 0) != 1) {
