@@ -19,6 +19,7 @@
 #include "core/net/console_list.h"
 #include "core/net/file_transfer.h"
 #include "core/net/item_sync.h"
+#include "core/net/live_sync.h"
 #include "core/net/master_slave.h"
 #include "core/net/peer_trust.h"
 #include "core/net/remote_input.h"
@@ -53,6 +54,8 @@ void connect_window_mirror() {
     h.client_screen_count = &used_screen_count;
     h.window_grid = &mirror_window_grid;
     h.set_window_open = &set_mirror_window_open;
+    h.store_client_window_size = &store_mirror_client_window_size;
+    h.apply_window_extras = &apply_mirror_window_extras;
 }
 
 }  // namespace
@@ -67,6 +70,7 @@ void connect_net_to_console() {
         reset_master_slave();
         reset_item_sync();
         reset_show_grab();
+        reset_live_sync();
         reset_consistency();
         reset_remote_windows();
         reset_window_mirror();

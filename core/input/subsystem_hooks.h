@@ -134,6 +134,8 @@
     /* a playback's soft button: a its id, text its five lines (one a line), b the legend mode, */ \
     /* c the colour, d the fader value */                                                         \
     X(set_playback_soft_button, 0)                                                                  \
+    /* the first legend line of soft button a into out (the wand's status watches button 407) */  \
+    X(soft_button_legend, 0)                                                                        \
     /* wing section pages: heads, cues, window items and media ranges (a the head's first */      \
     /* channel, the cue, the window or the attribute); window_item_text fills out with the */     \
     /* cell's first text at 0 and its second at 40 and returns the cell's value, -1 for no item */ \

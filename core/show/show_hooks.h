@@ -17,6 +17,7 @@ struct CueStack;
     X(vis_remove_group, void, (uint32_t group), "visualiser")                                       \
     X(send_capture_head_removed, void, (uint32_t channel), "visualiser link")                       \
     X(send_capture_select, void, (int32_t head_number), "visualiser link")                          \
+    X(send_capture_patch, void, (uint32_t channel), "visualiser link")                              \
     X(send_remove_group, void, (uint32_t group), "show-data sync")                                  \
     X(group_changed, void, (uint32_t group), "show-data sync")                                      \
     X(send_remove_cue, void, (uint32_t cue), "show-data sync")                                      \

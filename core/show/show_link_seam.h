@@ -18,6 +18,8 @@ extern bool show_changed_mark;
 int slave_patch_refused();
 void send_capture_head_removed(uint32_t ch);
 void send_capture_select(int32_t head_number);
+// A head just patched at the channel, for the Capture visualiser.
+void notify_capture_patch(uint32_t ch);
 void link_media_server_heads();
 void rebuild_osc_heads();
 // Re-applies the configuration of a wing's faders (the fader control surface's own).

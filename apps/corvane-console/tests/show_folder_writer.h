@@ -40,6 +40,9 @@ struct ShowFolderSpec {
     // With the cue-cycle show: exec grid 1, 4 columns by 2 rows, whose fifth cell "Go" plays PB1's
     // stack (the cell the exec page's button 5 presses).
     bool exec_grid_go = false;
+    // Also: head 3 at channel 20, an OSC head ("Generic" "cvosc", mode "Integer (i)") whose text
+    // "/lamp/1" is the address its level goes out on.
+    bool osc_head = false;
     // With pixel_map_show: the pixel-map head plays the sound display (effect 32) instead, every
     // cell its shape's colour scaled by the level of band 4 on the left.
     bool pixel_map_sound = false;
