@@ -1,5 +1,7 @@
 #include "apps/quillon-vis/quillon_wiring.h"
 
+#include "apps/quillon-vis/quillon_console_choice.h"
+
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/settings_record.h"
@@ -86,6 +88,8 @@ void connect_quillon_program() {
     vis_hooks().read_dmx_frame = &read_received_frame;
     // A head picked here is picked on the console followed, which sends its selection back.
     vis_hooks().send_channel_action = [](uint32_t channel, uint32_t action) { send_channel_action(channel, action); };
+    // The operator picks the console to follow in the settings' console list.
+    vis_hooks().choose_console = &quillon_choose_console;
     // Every time-out of the shared core counts heartbeat passes.
     set_engine_tick_source(&pass_ticks, &reset_pass_ticks);
     // 200 universes, fixed for the run, as the console's are.

@@ -31,7 +31,6 @@ TEST(QuillonConnection, AnnouncesEachStateOnceOnItsWayToSynced) {
     EXPECT_EQ(last(), std::make_pair(0, std::string()));
 
     v.requested_ip = ip("10.0.0.7");
-    v.first_active_ip = ip("10.0.0.9");   // the requested console comes first
     quillon_check_connection_state(settings, v);
     quillon_check_connection_state(settings, v);
     ASSERT_EQ(states.size(), 2);
@@ -40,22 +39,25 @@ TEST(QuillonConnection, AnnouncesEachStateOnceOnItsWayToSynced) {
     quillon_check_connection_state(settings, v);
     ASSERT_EQ(states.size(), 3);
     EXPECT_EQ(last(), std::make_pair(1, std::string("10.0.0.8")));
+    // Without a choice nobody is followed, however many consoles are heard.
     v.requested_ip = 0;
     quillon_check_connection_state(settings, v);
-    EXPECT_EQ(last(), std::make_pair(1, std::string("10.0.0.9")));
+    EXPECT_EQ(last(), std::make_pair(0, std::string()));
+    v.requested_ip = ip("10.0.0.8");
+    quillon_check_connection_state(settings, v);
 
     v.console_linked = true;
     v.linked_ip = ip("127.10.0.1");
     v.linked_name = "Desk";
     quillon_check_connection_state(settings, v);
     quillon_check_connection_state(settings, v);
-    ASSERT_EQ(states.size(), 5);
+    ASSERT_EQ(states.size(), 6);
     EXPECT_EQ(last(), std::make_pair(2, std::string("Desk 127.10.0.1")));
     v.show_synced = true;
     quillon_check_connection_state(settings, v);
     v.linked_name = "Desk B";   // a new name of the same console is not announced
     quillon_check_connection_state(settings, v);
-    ASSERT_EQ(states.size(), 6);
+    ASSERT_EQ(states.size(), 7);
     EXPECT_EQ(last(), std::make_pair(3, std::string("Desk : 127.10.0.1")));
     ASSERT_FALSE(preview.isEmpty());
     EXPECT_TRUE(preview.last().at(0).toBool());
@@ -64,7 +66,7 @@ TEST(QuillonConnection, AnnouncesEachStateOnceOnItsWayToSynced) {
     v.show_path = "/shows/gala.cvs";
     quillon_check_connection_state(settings, v);
     quillon_check_connection_state(settings, v);
-    ASSERT_EQ(states.size(), 7);
+    ASSERT_EQ(states.size(), 8);
     EXPECT_EQ(last(), std::make_pair(4, std::string("/shows/gala.cvs")));
     EXPECT_FALSE(preview.last().at(0).toBool());
 }
