@@ -19,6 +19,8 @@
 #include "vis/object_mesh.h"
 #include "vis/render_data.h"
 
+class QOpenGLFunctions_3_3_Core;
+
 namespace Vis {
 
 class FixtureMesh;
@@ -57,6 +59,10 @@ public:
     // Objects into the select and colour targets, then the beams added onto the colour; the
     // picture stays in the output texture. False while not initialised or without programs.
     bool renderGL3(SharedRenderDataGL3& shared);
+    // Every lit beam's light onto the surfaces drawn, kept from what lies in its shadow unless
+    // shadows are off; into the colour target.
+    void drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, const ObjectDataArray& objects,
+                               uint32_t boxIndex, uint32_t objectStride, uint32_t beamStride);
     // The finished frame's colour, top row first.
     QImage outputImageGL3();
     // The select id under a pixel of the last frame (origin bottom left); waits for the frame.
@@ -92,6 +98,9 @@ public:
     unsigned vertexArray = 0;
     unsigned framebuffer = 0;
     unsigned selectIdTexture = 0;
+    // What the projected light reads of the surfaces drawn: normal, and place with brightness.
+    unsigned normalTexture = 0, coordinateTexture = 0;
+    unsigned projectionFramebuffer = 0;   // the colour target alone, so those two can be read
     unsigned outputTexture = 0;
     unsigned depthBuffer = 0;
     unsigned depthTexture = 0;   // fixed-function path

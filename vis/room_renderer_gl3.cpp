@@ -49,6 +49,14 @@ const void* byte_offset(uint32_t offset) { return reinterpret_cast<const void*>(
 
 void put_matrix(float* dst, const QMatrix4x4& m) { std::memcpy(dst, m.constData(), 16 * sizeof(float)); }
 
+// The lit circle's radius in the light's texture space: the opening's tangent against the map's
+// own (the length of the projector's first row, its rotation part being rigid).
+float spot_radius(const BeamRenderData& b, const BeamData& d) {
+    const QVector4D row = b.projectorMatrix.row(0);
+    const float cotangent = QVector3D(row.x(), row.y(), row.z()).length();
+    return 0.5f * d.beamParams[0] * cotangent;
+}
+
 }  // namespace
 
 bool RoomRenderer::initialiseGL3() {
@@ -56,6 +64,7 @@ bool RoomRenderer::initialiseGL3() {
     if (!gl) return false;
     if (!vertexArray) gl->glGenVertexArrays(1, &vertexArray);
     if (!framebuffer) gl->glGenFramebuffers(1, &framebuffer);
+    if (!projectionFramebuffer) gl->glGenFramebuffers(1, &projectionFramebuffer);
     if (!objectBuffer) gl->glGenBuffers(1, &objectBuffer);
     if (!beamBuffer) gl->glGenBuffers(1, &beamBuffer);
     resizeOwnTexturesGL3(8, 8);
@@ -81,6 +90,8 @@ void RoomRenderer::resizeOwnTexturesGL3(int width, int height) {
     };
     make(selectIdTexture);
     make(outputTexture);
+    make(normalTexture);
+    make(coordinateTexture);
     gl->glBindTexture(GL_TEXTURE_2D, selectIdTexture);
     gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16UI, width, height, 0, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, nullptr);
     selectWidth = width, selectHeight = height;
@@ -88,6 +99,10 @@ void RoomRenderer::resizeOwnTexturesGL3(int width, int height) {
         outputWidth = width, outputHeight = height;
         gl->glBindTexture(GL_TEXTURE_2D, outputTexture);
         gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl->glBindTexture(GL_TEXTURE_2D, normalTexture);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+        gl->glBindTexture(GL_TEXTURE_2D, coordinateTexture);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
         if (!depthBuffer) gl->glGenRenderbuffers(1, &depthBuffer);
         gl->glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
         gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
@@ -98,7 +113,13 @@ void RoomRenderer::resizeOwnTexturesGL3(int width, int height) {
     gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, selectIdTexture, 0);
     gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, outputTexture, 0);
+    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2, GL_TEXTURE_2D, normalTexture, 0);
+    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT3, GL_TEXTURE_2D, coordinateTexture, 0);
     gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+    if (projectionFramebuffer) {
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, projectionFramebuffer);
+        gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, outputTexture, 0);
+    }
     gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -146,11 +167,14 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl->glViewport(0, 0, width, height);
     const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-    gl->glDrawBuffers(2, both);
+    const GLenum surfaces[4] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2, GL_COLOR_ATTACHMENT3};
+    gl->glDrawBuffers(4, surfaces);
     const GLuint noId[4] = {0, 0, 0, 0};
-    const GLfloat black[4] = {0, 0, 0, 1}, far_depth = 1.0f;
+    const GLfloat black[4] = {0, 0, 0, 1}, nothing[4] = {0, 0, 0, 0}, far_depth = 1.0f;
     gl->glClearBufferuiv(GL_COLOR, 0, noId);
     gl->glClearBufferfv(GL_COLOR, 1, black);
+    gl->glClearBufferfv(GL_COLOR, 2, nothing);
+    gl->glClearBufferfv(GL_COLOR, 3, nothing);
     gl->glClearBufferfv(GL_DEPTH, 0, &far_depth);
     gl->glEnable(GL_DEPTH_TEST);
     gl->glDepthFunc(GL_LESS);
@@ -174,6 +198,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     }
 
     // Lenses over their bodies, each element's disc in the light it sends out; pickable as the head.
+    gl->glDrawBuffers(2, both);
     if (shared.lens) {
         gl->glDepthFunc(GL_LEQUAL);
         gl->glEnable(GL_POLYGON_OFFSET_FILL);
@@ -193,8 +218,12 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
         gl->glDepthFunc(GL_LESS);
     }
 
-    // Beams light the colour only, and never hide each other.
     const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
+    drawProjectedLightGL3(*gl, shared, objects, boxIndex, objectStride, beamStride);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl->glViewport(0, 0, width, height);
+
+    // Beams light the colour only, and never hide each other.
     gl->glDrawBuffers(2, colourOnly);
     gl->glDepthMask(GL_FALSE);
     gl->glEnable(GL_BLEND);
@@ -233,6 +262,79 @@ void wait_for_frame(QOpenGLFunctions_3_3_Core& gl, void* fence) {
 
 }  // namespace
 
+void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared,
+                                         const ObjectDataArray& objects, uint32_t boxIndex, uint32_t objectStride,
+                                         uint32_t beamStride) {
+    if (!shared.projected || !shared.shadow || !projectionFramebuffer) return;
+    const uint32_t options = renderData.renderOptions;
+    const bool shadows = (options & render_option_no_shadows) == 0, fixturesCast = (options & render_option_fixtures_cast_shadows) != 0;
+    const bool withoutCone = (options & render_option_no_projection_without_beam) == 0;
+    const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
+    gl.glActiveTexture(GL_TEXTURE2);
+    gl.glBindTexture(GL_TEXTURE_2D, coordinateTexture);
+    gl.glActiveTexture(GL_TEXTURE6);
+    gl.glBindTexture(GL_TEXTURE_2D, normalTexture);
+    gl.glActiveTexture(GL_TEXTURE1);
+    gl.glBindTexture(GL_TEXTURE_2D, shared.shadowMap);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glDisable(GL_CULL_FACE);
+    const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
+    for (const auto& [itemId, list] : beamRecords) {
+        (void)itemId;
+        for (const BeamRenderData& b : list) {
+            if (!b.visible || !b.projects || b.index < 0 || uint32_t(b.index) >= beams.size()) continue;
+            if (!b.enabled && !withoutCone) continue;
+            if (shadows) {
+                // What the light meets first, from the light: the room itself only receives.
+                gl.glBindFramebuffer(GL_FRAMEBUFFER, shared.shadowFramebuffer);
+                gl.glViewport(0, 0, SharedRenderDataGL3::shadow_map_size, SharedRenderDataGL3::shadow_map_size);
+                gl.glDisable(GL_BLEND);
+                gl.glEnable(GL_DEPTH_TEST);
+                gl.glDepthFunc(GL_LESS);
+                gl.glDepthMask(GL_TRUE);
+                const GLfloat far_depth = 1.0f;
+                gl.glClearBufferfv(GL_DEPTH, 0, &far_depth);
+                gl.glEnable(GL_POLYGON_OFFSET_FILL);
+                gl.glPolygonOffset(2, 4);
+                shared.shadow->bind();
+                shared.shadow->setUniformValue("lightVpMatrix", b.projectorMatrix);
+                for (uint32_t i = 0; i < objects.size(); ++i) {
+                    const ObjectData& d = *objects.at(i);
+                    if (i == boxIndex || d.bodyTriCount == 0 || (d.fixtureFlag && !fixturesCast)) continue;
+                    gl.glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer, GLintptr(i) * objectStride,
+                                         sizeof(ObjectData));
+                    gl.glDrawElements(GL_TRIANGLES, GLsizei(d.bodyTriCount), GL_UNSIGNED_INT, byte_offset(d.bodyTriOffset));
+                }
+                gl.glDisable(GL_POLYGON_OFFSET_FILL);
+            }
+            gl.glBindFramebuffer(GL_FRAMEBUFFER, projectionFramebuffer);
+            gl.glDrawBuffers(2, colourOnly);
+            gl.glViewport(0, 0, width, height);
+            gl.glDisable(GL_DEPTH_TEST);
+            gl.glDepthMask(GL_FALSE);
+            gl.glEnable(GL_BLEND);
+            gl.glBlendFunc(GL_ONE, GL_ONE);
+            shared.projected->bind();
+            shared.projected->setUniformValue("vpMatrix", renderData.vpMatrix);
+            shared.projected->setUniformValue("shadows", shadows);
+            shared.projected->setUniformValue("spotRadius", spot_radius(b, *beams.at(uint32_t(b.index))));
+            shared.projected->setUniformValue("strength", 2.0f);
+            gl.glBindBufferRange(GL_UNIFORM_BUFFER, beam_data_binding, beamBuffer, GLintptr(b.index) * beamStride,
+                                 sizeof(BeamData));
+            gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT, byte_offset(geometry.unitCube.triOffset));
+        }
+    }
+    gl.glDisable(GL_BLEND);
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glDepthFunc(GL_LESS);
+    gl.glDepthMask(GL_TRUE);
+    for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE2, GL_TEXTURE6}) {
+        gl.glActiveTexture(unit);
+        gl.glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    gl.glActiveTexture(GL_TEXTURE0);
+}
+
 QImage RoomRenderer::outputImageGL3() {
     QOpenGLFunctions_3_3_Core* gl = gl33();
     if (!gl || !framebuffer || outputWidth < 1) return {};
@@ -262,17 +364,19 @@ SelectId RoomRenderer::readSelectIdGL3(int x, int y) {
 void RoomRenderer::shutdownGL3() {
     QOpenGLFunctions_3_3_Core* gl = gl33();
     if (gl) {
-        for (unsigned* t : {&selectIdTexture, &outputTexture})
+        for (unsigned* t : {&selectIdTexture, &outputTexture, &normalTexture, &coordinateTexture})
             if (*t) gl->glDeleteTextures(1, t);
         if (depthBuffer) gl->glDeleteRenderbuffers(1, &depthBuffer);
-        if (framebuffer) gl->glDeleteFramebuffers(1, &framebuffer);
+        for (unsigned* f : {&framebuffer, &projectionFramebuffer})
+            if (*f) gl->glDeleteFramebuffers(1, f);
         if (vertexArray) gl->glDeleteVertexArrays(1, &vertexArray);
         for (unsigned* b : {&objectBuffer, &beamBuffer})
             if (*b) gl->glDeleteBuffers(1, b);
         if (frameFence) gl->glDeleteSync(static_cast<GLsync>(frameFence));
         geometry.destroyBuffers();
     }
-    selectIdTexture = outputTexture = depthBuffer = framebuffer = vertexArray = objectBuffer = beamBuffer = 0;
+    selectIdTexture = outputTexture = normalTexture = coordinateTexture = depthBuffer = framebuffer = projectionFramebuffer = 0;
+    vertexArray = objectBuffer = beamBuffer = 0;
     frameFence = nullptr;
     outputWidth = outputHeight = selectWidth = selectHeight = 0;
     rendererReady = false;

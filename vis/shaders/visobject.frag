@@ -15,10 +15,13 @@ uniform vec3 bodyColour;
 in vec2 uv;
 in vec2 viewNormal;
 in vec3 worldPosition;
+in vec3 worldNormal;
 
 layout(location = 0) out uvec4 selectOut;
 layout(location = 1) out vec4 colourOut;
-layout(location = 2) out vec2 normalOut;
+// What the projected light needs of the surface: its normal, and its place with its brightness
+// (w = 0 where no surface was drawn).
+layout(location = 2) out vec4 normalOut;
 layout(location = 3) out vec4 coordinateOut;
 
 void main() {
@@ -29,6 +32,6 @@ void main() {
     vec3 base = texel.rgb * bodyColour;
     vec3 rgb = mix(base, attachColour.rgb * texel.rgb, attachColour.a);
     colourOut = vec4(rgb * facing, 1.0);
-    normalOut = viewNormal;
-    coordinateOut = vec4(worldPosition, 1.0);
+    normalOut = vec4(length(worldNormal) > 0.0 ? normalize(worldNormal) : vec3(0.0), 0.0);
+    coordinateOut = vec4(worldPosition, max(dot(rgb, vec3(0.3, 0.59, 0.11)), 0.02));
 }

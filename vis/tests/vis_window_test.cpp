@@ -606,6 +606,54 @@ TEST_F(VisWindowTest, TheTestRoomMatchesItsGoldenImageOnEachPath) {
     frame()[1] = 0;
 }
 
+// The lit head throws its light onto the floor; a block hung in its beam keeps the floor under it
+// dark while shadows are drawn, and lets the light through when "Render shadows" is off. The
+// floor beside the shadow is lit either way.
+TEST_F(VisWindowTest, ABlockInTheBeamShadowsTheFloorOnlyWhileShadowsAreDrawn) {
+    if (!app) return;
+    const uint32_t form = create_layout_object(kind_form, 0, "Block");
+    LayoutItem* block = find_layout_item(form);
+    ASSERT_NE(block, nullptr);
+    block->length = 0.2f, block->width = 0.2f, block->height = 0.1f;
+    set_layout_item_position(block, 0, 1.5f, 0, 0, 0, 0);
+    frame()[0] = 0, frame()[1] = 255, frame()[2] = 0;
+    vis_add_view();
+    vis_update_rooms();
+    View view(live, nullptr, true);
+    view.resize(240, 160);
+    OrbitCamera cam;
+    cam.target = QVector3D(0, 0.5f, 0);
+    cam.azimuth = 180;
+    cam.elevation = 35;
+    cam.distance = 6;
+    cam.zoom = 40;
+    view.setCamera(cam);
+    QSignalSpy drawn(&view, &QOpenGLWidget::frameSwapped);
+    view.show();
+    if (drawn.isEmpty()) drawn.wait(5000);
+    ASSERT_TRUE(view.rendererStarted());
+    const auto picture = [&](uint32_t options) {
+        view.setRenderOptions(0x400 | options);
+        vis_update_rooms();
+        for (int i = 0; i < 2; ++i) {
+            view.update();
+            drawn.wait(3000);
+        }
+        return view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage shadowed = picture(0), unshadowed = picture(0x1000);
+    const QPoint under = view.roomPointToPixel({0, 0, 0}).toPoint(), beside = view.roomPointToPixel({0.45f, 0, 0}).toPoint();
+    const QPoint away = view.roomPointToPixel({-2.5f, 0, 1.5f}).toPoint();
+    for (const QPoint& p : {under, beside, away}) ASSERT_TRUE(shadowed.rect().contains(p));
+    shadowed.save(shots() + "/view_shadow_on.png");
+    unshadowed.save(shots() + "/view_shadow_off.png");
+    EXPECT_GT(qGray(unshadowed.pixel(under)), qGray(shadowed.pixel(under)) + 50);
+    EXPECT_NEAR(qGray(unshadowed.pixel(beside)), qGray(shadowed.pixel(beside)), 12);
+    EXPECT_GT(qGray(shadowed.pixel(beside)), qGray(shadowed.pixel(away)) + 50);
+    vis_remove_view();
+    frame()[1] = 0;
+}
+
 TEST_F(VisWindowTest, AClickOnAHeadInSelectFixturesSelectsItInTheConsoleAndMovingTheCameraSelectsNothing) {
     if (!app) return;
     vis_add_view();
