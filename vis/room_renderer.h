@@ -20,6 +20,7 @@
 #include "vis/render_data.h"
 
 class QOpenGLFunctions_3_3_Core;
+class QOpenGLShaderProgram;
 
 namespace Vis {
 
@@ -63,6 +64,12 @@ public:
     // shadows are off; into the colour target.
     void drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, const ObjectDataArray& objects,
                                uint32_t boxIndex, uint32_t objectStride, uint32_t beamStride);
+    // Over the whole picture, into the colour target: hard edges smoothed (unless "Smooth edges"
+    // is off), and a red glow drawn around the selected fixtures.
+    void smoothEdgesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared);
+    void drawSelectionGlowGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared);
+    // One triangle over the picture with the program, replacing or adding to the colour.
+    void drawOverPicture(QOpenGLFunctions_3_3_Core& gl, QOpenGLShaderProgram& program, bool add);
     // The finished frame's colour, top row first.
     QImage outputImageGL3();
     // The select id under a pixel of the last frame (origin bottom left); waits for the frame.
@@ -101,6 +108,7 @@ public:
     // What the projected light reads of the surfaces drawn: normal, and place with brightness.
     unsigned normalTexture = 0, coordinateTexture = 0;
     unsigned projectionFramebuffer = 0;   // the colour target alone, so those two can be read
+    unsigned smoothTexture = 0;           // the picture as it was before its edges are smoothed
     unsigned outputTexture = 0;
     unsigned depthBuffer = 0;
     unsigned depthTexture = 0;   // fixed-function path

@@ -92,6 +92,7 @@ void RoomRenderer::resizeOwnTexturesGL3(int width, int height) {
     make(outputTexture);
     make(normalTexture);
     make(coordinateTexture);
+    make(smoothTexture);
     gl->glBindTexture(GL_TEXTURE_2D, selectIdTexture);
     gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16UI, width, height, 0, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, nullptr);
     selectWidth = width, selectHeight = height;
@@ -103,6 +104,8 @@ void RoomRenderer::resizeOwnTexturesGL3(int width, int height) {
         gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
         gl->glBindTexture(GL_TEXTURE_2D, coordinateTexture);
         gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+        gl->glBindTexture(GL_TEXTURE_2D, smoothTexture);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         if (!depthBuffer) gl->glGenRenderbuffers(1, &depthBuffer);
         gl->glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
         gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
@@ -220,6 +223,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
 
     const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
     drawProjectedLightGL3(*gl, shared, objects, boxIndex, objectStride, beamStride);
+    if ((renderData.renderOptions & render_option_no_smoothing) == 0) smoothEdgesGL3(*gl, shared);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl->glViewport(0, 0, width, height);
 
@@ -244,6 +248,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     gl->glDepthMask(GL_TRUE);
     gl->glDrawBuffers(2, both);
     shared.beamRay->release();
+    if (showSelection) drawSelectionGlowGL3(*gl, shared);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl->glBindVertexArray(0);
 
@@ -335,6 +340,51 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
     gl.glActiveTexture(GL_TEXTURE0);
 }
 
+void RoomRenderer::smoothEdgesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared) {
+    if (!shared.smoothEdges || !smoothTexture || !projectionFramebuffer) return;
+    const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
+    // The pass reads a copy: a texture is never read while it is drawn into.
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    gl.glReadBuffer(GL_COLOR_ATTACHMENT1);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glBindTexture(GL_TEXTURE_2D, smoothTexture);
+    gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, std::min(width, outputWidth), std::min(height, outputHeight));
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    drawOverPicture(gl, *shared.smoothEdges, false);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void RoomRenderer::drawSelectionGlowGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared) {
+    if (!shared.selectGlow || !projectionFramebuffer) return;
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glBindTexture(GL_TEXTURE_2D, selectIdTexture);
+    drawOverPicture(gl, *shared.selectGlow, true);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void RoomRenderer::drawOverPicture(QOpenGLFunctions_3_3_Core& gl, QOpenGLShaderProgram& program, bool add) {
+    const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
+    const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, projectionFramebuffer);
+    gl.glDrawBuffers(2, colourOnly);
+    gl.glViewport(0, 0, width, height);
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glDisable(GL_CULL_FACE);
+    gl.glDepthMask(GL_FALSE);
+    if (add) {
+        gl.glEnable(GL_BLEND);
+        gl.glBlendFunc(GL_ONE, GL_ONE);
+    } else {
+        gl.glDisable(GL_BLEND);
+    }
+    program.bind();
+    gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+    program.release();
+    gl.glDisable(GL_BLEND);
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glDepthMask(GL_TRUE);
+}
+
 QImage RoomRenderer::outputImageGL3() {
     QOpenGLFunctions_3_3_Core* gl = gl33();
     if (!gl || !framebuffer || outputWidth < 1) return {};
@@ -364,7 +414,7 @@ SelectId RoomRenderer::readSelectIdGL3(int x, int y) {
 void RoomRenderer::shutdownGL3() {
     QOpenGLFunctions_3_3_Core* gl = gl33();
     if (gl) {
-        for (unsigned* t : {&selectIdTexture, &outputTexture, &normalTexture, &coordinateTexture})
+        for (unsigned* t : {&selectIdTexture, &outputTexture, &normalTexture, &coordinateTexture, &smoothTexture})
             if (*t) gl->glDeleteTextures(1, t);
         if (depthBuffer) gl->glDeleteRenderbuffers(1, &depthBuffer);
         for (unsigned* f : {&framebuffer, &projectionFramebuffer})
@@ -375,7 +425,7 @@ void RoomRenderer::shutdownGL3() {
         if (frameFence) gl->glDeleteSync(static_cast<GLsync>(frameFence));
         geometry.destroyBuffers();
     }
-    selectIdTexture = outputTexture = normalTexture = coordinateTexture = depthBuffer = framebuffer = projectionFramebuffer = 0;
+    selectIdTexture = outputTexture = normalTexture = coordinateTexture = smoothTexture = depthBuffer = framebuffer = projectionFramebuffer = 0;
     vertexArray = objectBuffer = beamBuffer = 0;
     frameFence = nullptr;
     outputWidth = outputHeight = selectWidth = selectHeight = 0;

@@ -98,6 +98,14 @@ bool SharedRenderDataGL3::create() {
     projected = build_program("Projected", "visbeam.vert", "visprojected.frag", true, false,
                               {{"beamData", beam_data_binding}}, error);
     if (!projected) return false;
+    smoothEdges = build_program("SmoothLines", "visscreen.vert", "vissmooth.frag", false, false, {}, error);
+    if (!smoothEdges) return false;
+    selectGlow = build_program("SelectGlow", "visscreen.vert", "visselectglow.frag", false, false, {}, error);
+    if (!selectGlow) return false;
+    smoothEdges->bind();
+    smoothEdges->setUniformValue("scene", 0);
+    selectGlow->bind();
+    selectGlow->setUniformValue("selectIds", 0);
     projected->bind();
     projected->setUniformValue("coordinates", 2);
     projected->setUniformValue("normals", 6);
@@ -145,6 +153,8 @@ void SharedRenderDataGL3::destroy() {
     lens.reset();
     shadow.reset();
     projected.reset();
+    smoothEdges.reset();
+    selectGlow.reset();
     if (QOpenGLContext* context = QOpenGLContext::currentContext())
         if (auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
             for (unsigned* t : {&whiteTexture, &noiseTexture, &shadowMap})

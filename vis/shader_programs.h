@@ -38,6 +38,9 @@ struct SharedRenderDataGL3 {
     // The light each beam throws onto the surfaces, and the depth map of what shadows it.
     std::unique_ptr<QOpenGLShaderProgram> shadow;
     std::unique_ptr<QOpenGLShaderProgram> projected;
+    // Passes over the whole picture: the edge smoothing and the glow around selected fixtures.
+    std::unique_ptr<QOpenGLShaderProgram> smoothEdges;
+    std::unique_ptr<QOpenGLShaderProgram> selectGlow;
     static constexpr int shadow_map_size = 1024;
     unsigned shadowMap = 0;           // depth texture, compared by hand in the shader
     unsigned shadowFramebuffer = 0;

@@ -654,6 +654,66 @@ TEST_F(VisWindowTest, ABlockInTheBeamShadowsTheFloorOnlyWhileShadowsAreDrawn) {
     frame()[1] = 0;
 }
 
+// The passes over the finished picture: a selected head wears a red glow around it (gone with
+// "Highlight selected fixtures" off), and smoothing softens the hard edges while flat areas keep
+// their colour (left as drawn with "Smooth edges" off).
+TEST_F(VisWindowTest, ASelectedHeadGlowsRedAndEdgesAreSmoothedOnlyWhenAsked) {
+    if (!app) return;
+    select_head_and_update(1, false);
+    vis_add_view();
+    vis_update_rooms();
+    View view(live, nullptr, true);
+    view.resize(240, 160);
+    OrbitCamera cam;
+    cam.target = QVector3D(0, 2, 0);
+    cam.azimuth = 180;
+    cam.elevation = 5;
+    cam.distance = 5;
+    cam.zoom = 40;
+    view.setCamera(cam);
+    QSignalSpy drawn(&view, &QOpenGLWidget::frameSwapped);
+    view.show();
+    if (drawn.isEmpty()) drawn.wait(5000);
+    ASSERT_TRUE(view.rendererStarted());
+    const auto picture = [&](uint32_t options) {
+        view.setRenderOptions(0x400 | options);
+        vis_update_rooms();
+        for (int i = 0; i < 2; ++i) {
+            view.update();
+            drawn.wait(3000);
+        }
+        return view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage glowing = picture(0), plain = picture(0x8000), unsmoothed = picture(0x8000 | 0x800);
+    glowing.save(shots() + "/view_selection_glow.png");
+    const auto red_near = [](const QImage& image, const QPoint& at) {
+        int n = 0;
+        for (int y = at.y() - 14; y <= at.y() + 14; ++y)
+            for (int x = at.x() - 14; x <= at.x() + 14; ++x) {
+                if (!image.valid(x, y)) continue;
+                const QColor c = image.pixelColor(x, y);
+                n += c.red() > 90 && c.red() > c.green() + 60;
+            }
+        return n;
+    };
+    const QPoint selected = view.roomPointToPixel({-1, 2.5f, 0}).toPoint(), other = view.roomPointToPixel({1, 2.5f, 0}).toPoint();
+    ASSERT_TRUE(glowing.rect().contains(selected) && glowing.rect().contains(other));
+    EXPECT_GT(red_near(glowing, selected), 10);
+    EXPECT_EQ(red_near(glowing, other), 0);
+    EXPECT_EQ(red_near(plain, selected), 0);
+
+    const QPoint wall = view.roomPointToPixel({-3, 1.5f, -4}).toPoint();
+    ASSERT_TRUE(plain.rect().contains(wall));
+    EXPECT_NEAR(qGray(plain.pixel(wall)), qGray(unsmoothed.pixel(wall)), 3);
+    int softened = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) softened += std::abs(qGray(plain.pixel(x, y)) - qGray(unsmoothed.pixel(x, y))) > 4;
+    EXPECT_GT(softened, 20);
+    EXPECT_LT(softened, plain.width() * plain.height() / 10);
+    vis_remove_view();
+    deselect_head_and_update(1);
+}
+
 TEST_F(VisWindowTest, AClickOnAHeadInSelectFixturesSelectsItInTheConsoleAndMovingTheCameraSelectsNothing) {
     if (!app) return;
     vis_add_view();
