@@ -32,6 +32,7 @@
 #include "vis/plot/scene.h"
 #include "vis/room.h"
 #include "vis/room_slots.h"
+#include "vis/vis_hooks.h"
 #include "vis/room_update.h"
 #include "vis/settings.h"
 #include "vis/fixture.h"
@@ -712,6 +713,52 @@ TEST_F(VisWindowTest, ASelectedHeadGlowsRedAndEdgesAreSmoothedOnlyWhenAsked) {
     EXPECT_LT(softened, plain.width() * plain.height() / 10);
     vis_remove_view();
     deselect_head_and_update(1);
+}
+
+// A palette snapshot asked of the room: each path's view draws the room off screen and hands a
+// 64 x 64 picture to the icon library, the lit beam bright in it and the unlit room dark, then
+// reports the snapshot done; the view's own picture and camera stay as they were.
+TEST_F(VisWindowTest, ASnapshotRequestGivesA64PixelIconWithTheLitBeamAndIsReportedDone) {
+    if (!app) return;
+    static std::vector<std::pair<uint32_t, QImage>> written;
+    written.clear();
+    vis_hooks().write_snapshot_icon = [](uint32_t icon, const QImage& picture) { written.emplace_back(icon, picture); };
+    frame()[0] = 0, frame()[1] = 255, frame()[2] = 0;
+    vis_add_view();
+    vis_update_rooms();
+    for (const bool gl3 : {true, false}) {
+        written.clear();
+        View view(live, nullptr, gl3);
+        view.resize(240, 160);
+        QSignalSpy drawn(&view, &QOpenGLWidget::frameSwapped);
+        view.show();
+        if (drawn.isEmpty()) drawn.wait(5000);
+        ASSERT_TRUE(view.rendererStarted()) << gl3;
+        const float azimuth = view.camera().azimuth;
+        QSignalSpy done(&view, &View::snapshotComplete);
+        EXPECT_EQ(vis_request_snapshot(0x2A000007, 0), 1);
+        if (done.isEmpty()) done.wait(5000);
+        ASSERT_EQ(done.count(), 1) << gl3;
+        EXPECT_EQ(done.at(0).at(0).toUInt(), 0x2A000007u);
+        ASSERT_EQ(written.size(), 1u) << gl3;
+        EXPECT_EQ(written[0].first, 0x2A000007u);
+        const QImage& icon = written[0].second;
+        ASSERT_EQ(icon.size(), QSize(64, 64));
+        int bright = 0, dark = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const int g = qGray(icon.pixel(x, y));
+                bright += g > 120;
+                dark += g < 30;
+            }
+        EXPECT_GT(bright, 4) << gl3;        // the lit head's beam
+        EXPECT_GT(dark, 64 * 64 / 2) << gl3;   // the room unlit
+        EXPECT_EQ(view.camera().azimuth, azimuth);
+        EXPECT_EQ(view.size(), QSize(240, 160));
+    }
+    vis_hooks().write_snapshot_icon = nullptr;
+    vis_remove_view();
+    frame()[1] = 0;
 }
 
 TEST_F(VisWindowTest, AClickOnAHeadInSelectFixturesSelectsItInTheConsoleAndMovingTheCameraSelectsNothing) {
