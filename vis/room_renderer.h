@@ -105,13 +105,13 @@ public:
     unsigned vertexArray = 0;
     unsigned framebuffer = 0;
     unsigned selectIdTexture = 0;
-    // What the projected light reads of the surfaces drawn: normal, and place with brightness.
-    unsigned normalTexture = 0, coordinateTexture = 0;
+    // What the projected light reads of the surfaces drawn: normal and brightness (the place comes
+    // from the depth texture).
+    unsigned surfaceTexture = 0;
     unsigned projectionFramebuffer = 0;   // the colour target alone, so those two can be read
     unsigned smoothTexture = 0;           // the picture as it was before its edges are smoothed
     unsigned outputTexture = 0;
-    unsigned depthBuffer = 0;
-    unsigned depthTexture = 0;   // fixed-function path
+    unsigned depthTexture = 0;
     unsigned objectBuffer = 0;
     unsigned beamBuffer = 0;
     int outputWidth = 0, outputHeight = 0;

@@ -95,7 +95,7 @@ bool SharedRenderDataGL3::create() {
     shadow = build_program("Shadow", "visshadow.vert", "visshadow.frag", false, false, {{"objectData", object_data_binding}},
                            error);
     if (!shadow) return false;
-    projected = build_program("Projected", "visbeam.vert", "visprojected.frag", true, false,
+    projected = build_program("Projected", "visprojected.vert", "visprojected.frag", false, false,
                               {{"beamData", beam_data_binding}}, error);
     if (!projected) return false;
     smoothEdges = build_program("SmoothLines", "visscreen.vert", "vissmooth.frag", false, false, {}, error);
@@ -107,8 +107,8 @@ bool SharedRenderDataGL3::create() {
     selectGlow->bind();
     selectGlow->setUniformValue("selectIds", 0);
     projected->bind();
-    projected->setUniformValue("coordinates", 2);
-    projected->setUniformValue("normals", 6);
+    projected->setUniformValue("depths", 2);
+    projected->setUniformValue("surfaces", 6);
     projected->setUniformValue("shadowMap", 1);
     object->bind();
     object->setUniformValue("tex", 0);

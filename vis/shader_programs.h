@@ -41,7 +41,7 @@ struct SharedRenderDataGL3 {
     // Passes over the whole picture: the edge smoothing and the glow around selected fixtures.
     std::unique_ptr<QOpenGLShaderProgram> smoothEdges;
     std::unique_ptr<QOpenGLShaderProgram> selectGlow;
-    static constexpr int shadow_map_size = 1024;
+    static constexpr int shadow_map_size = 512;
     unsigned shadowMap = 0;           // depth texture, compared by hand in the shader
     unsigned shadowFramebuffer = 0;
     unsigned whiteTexture = 0;   // what untextured objects sample

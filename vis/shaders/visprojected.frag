@@ -12,16 +12,15 @@ layout(std140) uniform beamData {
     vec4 clipNormalA;
 };
 
-uniform sampler2D coordinates;   // world place, w = the surface's brightness (0: none)
-uniform sampler2D normals;
+uniform sampler2D depths;     // the picture's depth, 1 where nothing was drawn
+uniform sampler2D surfaces;   // normal (0.5 = 0) and brightness (0: none)
+uniform mat4 invVpMatrix;
+uniform vec2 viewSize;
 uniform sampler2D shadowMap;
 uniform bool shadows;
 // The lit circle's radius in the light's texture space (the iris and the zoom within the map).
 uniform float spotRadius;
 uniform float strength;
-
-in vec3 beamPosition;
-in vec4 beamSpacePosition;
 
 layout(location = 1) out vec4 lightOut;
 
@@ -30,19 +29,22 @@ void main() {
     // the volume too.
     if (gl_FrontFacing) discard;
     ivec2 pixel = ivec2(gl_FragCoord.xy);
-    vec4 surface = texelFetch(coordinates, pixel, 0);
-    if (surface.w <= 0.0) discard;
-    vec4 p = textureProjMatrix * vec4(surface.xyz, 1.0);
+    vec4 surface = texelFetch(surfaces, pixel, 0);
+    float depth = texelFetch(depths, pixel, 0).r;
+    if (surface.w <= 0.0 || depth >= 1.0) discard;
+    vec4 place = invVpMatrix * vec4(gl_FragCoord.xy / viewSize * 2.0 - 1.0, depth * 2.0 - 1.0, 1.0);
+    vec3 world = place.xyz / place.w;
+    vec4 p = textureProjMatrix * vec4(world, 1.0);
     if (p.w <= 0.0) discard;
     vec3 t = p.xyz / p.w;
     if (any(lessThan(t, vec3(0.0))) || any(greaterThan(t, vec3(1.0)))) discard;
     float r = length(t.xy - vec2(0.5));
     float edge = 1.0 - smoothstep(spotRadius * 0.85, spotRadius, r);
     if (edge <= 0.0) discard;
-    vec3 toLight = pointSource.xyz - surface.xyz;
+    vec3 toLight = pointSource.xyz - world;
     float distance = length(toLight);
-    vec3 n = texelFetch(normals, pixel, 0).xyz;
-    float facing = length(n) > 0.0 ? abs(dot(normalize(n), toLight / max(distance, 0.001))) : 1.0;
+    vec3 n = surface.xyz * 2.0 - 1.0;
+    float facing = length(n) > 0.1 ? abs(dot(normalize(n), toLight / max(distance, 0.001))) : 1.0;
     float lit = 1.0;
     if (shadows) {
         // A small slope-dependent margin keeps the lit surface from shadowing itself.
