@@ -19,6 +19,7 @@
 #include "core/net/vis_link.h"
 #include "core/net/zovr_packet.h"
 #include "core/output/artnet.h"
+#include "core/output/sacn.h"
 #include "core/output/output_seams.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/network_interfaces.h"
@@ -63,6 +64,21 @@ int load_show(const HookArgs& args) {
 void take_settings_universes() {
     const UniverseTable& t = settings_record_state.universes;
     take_universe_table(max_universes, t.flags, t.second, t.third);
+}
+
+// The sACN socket is opened once a universe listens on sACN (the followed console's universe
+// setup says where it sends), and again when the address it is bound to changes.
+bool sacn_was_wanted = false;
+uint32_t sacn_address = 0;
+void keep_sacn_socket() {
+    bool wanted = false;
+    for (uint32_t u = 0; u < max_universes && !wanted; ++u)
+        wanted = (engine_universe_table.flags[u] & universe_sacn_input) != 0;
+    if (wanted && (!sacn_was_wanted || sacn_address != output_engine.ip_address)) {
+        sacn_address = output_engine.ip_address;
+        open_sacn_socket();
+    }
+    sacn_was_wanted = wanted;
 }
 
 uint32_t pass_ticks() { return vis_pass_count; }
@@ -121,7 +137,9 @@ void quillon_start_discovery() { send_comms_udp_request(0x20); }
 int quillon_tick() {
     ++vis_pass_count;
     take_settings_universes();
+    keep_sacn_socket();
     poll_artnet_input(vis_dmx_input_frame.data());
+    poll_sacn_input(vis_dmx_input_frame.data());
     vis_link_receive_dmx(vis_dmx_input_frame.data(), vis_mc_frame.data(), vis_pass_count);
     // The keep-alive goes to the broadcast address of the chosen interface.
     mc_keep_alive(vis_pass_count, setup_value(opt_ip_address) | ~setup_value(opt_subnet_mask));
