@@ -19,7 +19,9 @@
 #include "core/net/vis_link.h"
 #include "core/net/zovr_packet.h"
 #include "core/output/artnet.h"
+#include "core/output/pathport.h"
 #include "core/output/sacn.h"
+#include "core/output/shownet.h"
 #include "core/output/output_seams.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/network_interfaces.h"
@@ -66,19 +68,27 @@ void take_settings_universes() {
     take_universe_table(max_universes, t.flags, t.second, t.third);
 }
 
-// The sACN socket is opened once a universe listens on sACN (the followed console's universe
-// setup says where it sends), and again when the address it is bound to changes.
-bool sacn_was_wanted = false;
-uint32_t sacn_address = 0;
-void keep_sacn_socket() {
-    bool wanted = false;
-    for (uint32_t u = 0; u < max_universes && !wanted; ++u)
-        wanted = (engine_universe_table.flags[u] & universe_sacn_input) != 0;
-    if (wanted && (!sacn_was_wanted || sacn_address != output_engine.ip_address)) {
-        sacn_address = output_engine.ip_address;
-        open_sacn_socket();
+// The sACN, Pathport and ShowNet sockets are opened once a universe listens on that protocol
+// (the followed console's universe setup says where it sends), and again when the address they
+// are bound to changes.
+uint32_t inputs_wanted_before = 0, inputs_address = 0;
+void keep_input_sockets() {
+    uint32_t wanted = 0;
+    for (uint32_t u = 0; u < max_universes; ++u)
+        wanted |= engine_universe_table.flags[u] & (universe_sacn_input | universe_pathport_input | universe_shownet_input);
+    const bool moved = inputs_address != output_engine.ip_address;
+    const uint32_t opening = moved ? wanted : wanted & ~inputs_wanted_before;
+    inputs_address = output_engine.ip_address;
+    inputs_wanted_before = wanted;
+    if (opening & universe_sacn_input) open_sacn_socket();
+    if (opening & universe_pathport_input) {
+        pathport_state.open_pending = true;
+        open_pathport_socket();
     }
-    sacn_was_wanted = wanted;
+    if (opening & universe_shownet_input) {
+        shownet_state.open_pending = true;
+        open_shownet_socket();
+    }
 }
 
 uint32_t pass_ticks() { return vis_pass_count; }
@@ -137,9 +147,11 @@ void quillon_start_discovery() { send_comms_udp_request(0x20); }
 int quillon_tick() {
     ++vis_pass_count;
     take_settings_universes();
-    keep_sacn_socket();
+    keep_input_sockets();
     poll_artnet_input(vis_dmx_input_frame.data());
     poll_sacn_input(vis_dmx_input_frame.data());
+    poll_pathport_input(vis_dmx_input_frame.data());
+    poll_shownet_input(vis_dmx_input_frame.data());
     vis_link_receive_dmx(vis_dmx_input_frame.data(), vis_mc_frame.data(), vis_pass_count);
     // The keep-alive goes to the broadcast address of the chosen interface.
     mc_keep_alive(vis_pass_count, setup_value(opt_ip_address) | ~setup_value(opt_subnet_mask));
