@@ -29,6 +29,9 @@ struct VisHooks {
     // quillon-vis only: the operator picked the console to follow in the settings' console list
     // (network byte order). Set, the settings dialog shows its Network tab.
     void (*choose_console)(uint32_t ip) = nullptr;
+    // quillon-vis only: the operator picked the network interface the visualiser works on (its
+    // address and mask, network byte order); true when that changed the interface.
+    bool (*choose_interface)(uint32_t address, uint32_t mask) = nullptr;
 };
 
 VisHooks& vis_hooks();

@@ -96,14 +96,22 @@ void reset_pass_ticks() { vis_pass_count = 0; }
 
 }  // namespace
 
+bool use_quillon_interface(uint32_t address, uint32_t mask) {
+    if (address == setup_value(opt_ip_address) && mask == setup_value(opt_subnet_mask)) return false;
+    set_setup_value(opt_ip_address, address);
+    set_setup_value(opt_subnet_mask, mask);
+    // The Art-Net socket carries the console requests and hellos on the same interface; the other
+    // protocols' sockets follow on the next pass.
+    output_engine.ip_address = address;
+    output_engine.subnet_mask = mask;
+    open_artnet_socket();
+    return true;
+}
+
 void choose_quillon_interface() {
     const InterfaceAddress chosen = choose_default_interface(host_interface_addresses());
-    set_setup_value(opt_ip_address, chosen.address);
-    set_setup_value(opt_subnet_mask, chosen.mask);
-    // The Art-Net socket carries the console requests and hellos on the same interface.
-    output_engine.ip_address = chosen.address;
-    output_engine.subnet_mask = chosen.mask;
-    open_artnet_socket();
+    set_setup_value(opt_ip_address, 0);
+    use_quillon_interface(chosen.address, chosen.mask);
     // Universes 1 to 16 listen to Art-Net until a show routes its inputs.
     vis_enable_network_inputs(16, true);
     take_settings_universes();
@@ -116,6 +124,7 @@ void connect_quillon_program() {
     vis_hooks().send_channel_action = [](uint32_t channel, uint32_t action) { send_channel_action(channel, action); };
     // The operator picks the console to follow in the settings' console list.
     vis_hooks().choose_console = &quillon_choose_console;
+    vis_hooks().choose_interface = &use_quillon_interface;
     // Every time-out of the shared core counts heartbeat passes.
     set_engine_tick_source(&pass_ticks, &reset_pass_ticks);
     // 200 universes, fixed for the run, as the console's are.

@@ -4,18 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QBrush>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/net/console_follow.h"
 #include "core/net/console_list.h"
+#include "core/output/tests/private_network.h"
 #include "core/platform/socket.h"
 #include "vis/vis_hooks.h"
 #include "vis/window/console_list_model.h"
@@ -27,6 +30,7 @@ using Vis::ConsoleListModel;
 
 uint32_t fake_tick = 1000;
 uint32_t picked = 0;
+uint32_t picked_interface[2] = {0, 0};
 
 struct ConsoleChoiceListTest : ::testing::Test {
     std::unique_ptr<QApplication> app;
@@ -167,6 +171,29 @@ TEST_F(ConsoleChoiceListTest, AClickInTheVisualiserDialogChoosesTheConsole) {
     EXPECT_EQ(picked, 0u);
     dialog.listClicked(dialog.consoleModel()->index(1, 1));
     EXPECT_EQ(picked, make_ipv4(10, 0, 0, 7));
+}
+
+// The Network tab lists the host's interfaces with the one in use chosen; picking another moves
+// the visualiser to it (in a namespace of the test's own: the loopback with a second address).
+TEST_F(ConsoleChoiceListTest, PickingAnInterfaceMovesTheVisualiserToIt) {
+    REQUIRE_PRIVATE_NETWORK();
+    ASSERT_EQ(std::system("ip addr add 127.10.0.5/8 dev lo 2>/dev/null"), 0);
+    set_setup_value(opt_ip_address, make_ipv4(127, 0, 0, 1));
+    vis_hooks().choose_console = [](uint32_t) {};
+    vis_hooks().choose_interface = [](uint32_t address, uint32_t mask) {
+        picked_interface[0] = address, picked_interface[1] = mask;
+        return true;
+    };
+    Vis::SettingsDialog dialog;
+    QComboBox* list = dialog.interfaceCombo();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentIndex(), 0);
+    EXPECT_TRUE(list->itemText(0).startsWith(QStringLiteral("127.0.0.1")));
+    EXPECT_EQ(picked_interface[0], 0u);   // filling the list picks nothing
+    list->setCurrentIndex(1);
+    EXPECT_EQ(picked_interface[0], make_ipv4(127, 10, 0, 5));
+    EXPECT_EQ(picked_interface[1], make_ipv4(255, 0, 0, 0));
 }
 
 }  // namespace

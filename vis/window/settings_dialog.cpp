@@ -1,6 +1,7 @@
 #include "vis/window/settings_dialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -18,6 +19,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/input/setup_options.h"
+#include "core/platform/network_interfaces.h"
+#include "media/src/file_utils.h"
 #include "vis/settings.h"
 #include "vis/vis_hooks.h"
 #include "vis/window/console_list_model.h"
@@ -161,6 +165,13 @@ void SettingsDialog::buildNetworkTab() {
     network->setObjectName(QStringLiteral("networkTab"));
     auto* column = new QVBoxLayout(network);
     column->setObjectName(QStringLiteral("verticalLayout_4"));
+    auto* portLabel = new QLabel(tr_dialog("Quillon network port"), network);
+    portLabel->setObjectName(QStringLiteral("label"));
+    column->addWidget(portLabel);
+    ipAddrCombo = new QComboBox(network);
+    ipAddrCombo->setObjectName(QStringLiteral("ipAddrCombo"));
+    ipAddrCombo->setWhatsThis(tr_dialog("This is the network interface that Quillon is using"));
+    column->addWidget(ipAddrCombo);
     auto* frame = new QFrame(network);
     frame->setObjectName(QStringLiteral("frame"));
     frame->setFrameShape(QFrame::NoFrame);
@@ -195,7 +206,29 @@ void SettingsDialog::buildNetworkTab() {
     connect(refresh, &QPushButton::clicked, this, &SettingsDialog::refreshNetworkTab);
     connect(consoleView, &QTableView::clicked, this, &SettingsDialog::listClicked);
     tabWidget->addTab(network, tr_dialog("Network"));
+    reconnectInterfaceCombo();
     updateConsoleList();
+}
+
+void SettingsDialog::reconnectInterfaceCombo() {
+    if (!ipAddrCombo) return;
+    disconnect(ipAddrCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &SettingsDialog::updateInterface);
+    ipAddrCombo->clear();
+    const uint32_t own = setup_value(opt_ip_address);
+    for (const InterfaceAddress& a : host_interface_addresses()) {
+        if (!a.up || a.address == 0) continue;
+        const QString text = QStringLiteral("%1 (%2)").arg(ip_address_text(a.address), QString::fromLatin1(a.name));
+        ipAddrCombo->addItem(text, QVariantList{QVariant(a.address), QVariant(a.mask)});
+        if (a.address == own) ipAddrCombo->setCurrentIndex(ipAddrCombo->count() - 1);
+    }
+    connect(ipAddrCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &SettingsDialog::updateInterface);
+}
+
+void SettingsDialog::updateInterface(int index) {
+    if (!ipAddrCombo || index < 0 || !vis_hooks().choose_interface) return;
+    const QVariantList chosen = ipAddrCombo->itemData(index).toList();
+    if (chosen.size() != 2) return;
+    if (vis_hooks().choose_interface(chosen[0].toUInt(), chosen[1].toUInt())) refreshConsoleList();
 }
 
 void SettingsDialog::updateConsoleList() {
@@ -212,7 +245,10 @@ void SettingsDialog::refreshConsoleList() {
     consoleView->resizeRowsToContents();
 }
 
-void SettingsDialog::refreshNetworkTab() { refreshConsoleList(); }
+void SettingsDialog::refreshNetworkTab() {
+    refreshConsoleList();
+    reconnectInterfaceCombo();
+}
 
 void SettingsDialog::listClicked(const QModelIndex& index) {
     if (!consoleList || !vis_hooks().choose_console) return;

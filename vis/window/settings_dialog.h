@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QRadioButton;
 class QSlider;
@@ -34,6 +35,7 @@ public:
     QSlider* roomSlider() const { return roomBrightnessSlider; }
     // The Network tab's console table and its model (quillon-vis only; null in the console).
     QTableView* consoleTable() const { return consoleView; }
+    QComboBox* interfaceCombo() const { return ipAddrCombo; }
     ConsoleListModel* consoleModel() const { return consoleList; }
 
     // Loads the dialog from the shared settings, then wires its signals to them (in that order,
@@ -60,6 +62,10 @@ public Q_SLOTS:
     void refreshNetworkTab();
     void listClicked(const QModelIndex& index);
     void setConnectionState(int state, const QString& info);
+    // The interface picked in the list: the visualiser moves to it and asks for consoles again.
+    void updateInterface(int index);
+    // The host's interfaces into the list, the one in use chosen.
+    void reconnectInterfaceCombo();
 
 private:
     void buildNetworkTab();
@@ -72,6 +78,7 @@ private:
     QRadioButton* openGl3Button = nullptr;
     QCheckBox* boxes[11] = {};
     QTableView* consoleView = nullptr;
+    QComboBox* ipAddrCombo = nullptr;
     ConsoleListModel* consoleList = nullptr;
     bool cameraEnabled = false;
 };
