@@ -157,7 +157,7 @@ struct QuillonPairTest : ::testing::Test {
         const auto end = std::chrono::steady_clock::now() + 40s;
         bool chosen = false;
         while (!chosen && std::chrono::steady_clock::now() < end) {
-            click_window(display.name, "Quillon Settings", 120, 108);
+            click_window(display.name, "Quillon Settings", 120, 163);   // the console list's first row
             std::this_thread::sleep_for(500ms);
             chosen = window_tree(display.name).find(searching) == std::string::npos;
         }
