@@ -38,6 +38,8 @@ QImage View::drawSnapshot() {
     fit_room_camera(dims, snapshot_size, snapshot_size).writeTo(snap);
     snap.dirty = 1;
 
+    // A room change the snapshot's preparation takes in must still reach the live frames' camera.
+    const uint32_t roomChangeSeen = preparer.lastRoomChange;
     makeCurrent();
     RoomRenderer snapshot;
     snapshot.initialised = true;
@@ -56,6 +58,7 @@ QImage View::drawSnapshot() {
         snapshot.shutdownGL2(framebufferFunctions);
     }
     doneCurrent();
+    preparer.lastRoomChange = roomChangeSeen;
     return picture;
 }
 
