@@ -15,6 +15,7 @@
 #include "core/input/key_state.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/group_stacks.h"
 #include "core/programmer/active_values.h"
 #include "core/programmer/chase_period.h"
 #include "core/programmer/clear_locate.h"
@@ -198,6 +199,7 @@ void connect_programmer_to_console() {
     });
     show_hooks().convert_channel_value = &translate_head_value;
     show_hooks().refresh_group_fx_cues = [](uint32_t group) { refresh_group_fx(group); };
+    show_hooks().refresh_group_cue_stacks = [](uint32_t group) { rebuild_group_stack_cues(group); };
     show_hooks().copy_cue_fx = [](Cue* source, Cue* dest) { return copy_fx_list(source, dest, false, false); };
     show_hooks().build_tracked_cue = [](const CueStack* stack, uint32_t step) {
         return build_tracked_state(stack, step, 0);

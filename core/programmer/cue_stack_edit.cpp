@@ -16,6 +16,7 @@
 #include "core/input/cue_timecode.h"
 #include "core/input/shell_state.h"
 #include "core/programmer/free_numbers.h"
+#include "core/programmer/fx_lists.h"
 #include "core/show/group_seam.h"
 #include "core/show/object_store.h"
 #include "core/show/programmer_seam.h"
@@ -248,9 +249,11 @@ int store_cue_in_stack(uint32_t n, uint32_t c, bool replace) {
         }
         s->steps[index].cue_number = static_cast<uint16_t>(c);
         recount_cue_references();
+        last_record_position = {static_cast<uint16_t>(n), static_cast<uint16_t>(index)};
         return 1;
     }
     if (!insert_cue_step(s, c, index, id, false)) return 0;
+    last_record_position = {static_cast<uint16_t>(n), static_cast<uint16_t>(index)};
     last_edited_stack = static_cast<uint16_t>(n);
     last_edited_step = index;
     return 1;

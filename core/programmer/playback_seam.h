@@ -73,6 +73,14 @@ struct PlaybackHooks {
     // The stack record keeps only the chase speed so far.
     void (*recalc_chase_timing)(CueStack* stack) = [](CueStack*) {};
     uint16_t (*chase_direction)(const CueStack* stack) = [](const CueStack*) -> uint16_t { return 1; };
+    // A playback command's question (a confirmation or a choice of the global window): the shell
+    // waits for its answer and then presses p's select button again, on a yes only or (always)
+    // whatever the answer; close takes the questions and that wait away.
+    void (*await_command_dialog)(uint16_t p, bool always) = [](uint16_t, bool) {};
+    void (*close_command_dialogs)() = [] {};
+    // A single choice; the answer is the chosen index typed on the command line.
+    void (*open_choice_dialog)(const char* title, const char* const* choices, int count) =
+        [](const char*, const char* const*, int) {};
 };
 PlaybackHooks& playback_hooks();
 // Puts every hook back to its neutral function.
