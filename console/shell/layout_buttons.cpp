@@ -235,6 +235,7 @@ void finish_global_prompt() {
                 clear_command_mode(0);
                 return;
             }
+            set_command_line_text("Y");   // clearing the question emptied the typed answer
         }
         // The playback reads the answer from the command line.
         if (command_mode & mode_active_mask) engine::run_fader_button(p.playback, p.button, 1);

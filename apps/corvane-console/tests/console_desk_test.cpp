@@ -7,10 +7,14 @@
 #include "core/files/settings_to_engine.h"
 #include "core/files/status_file.h"
 #include "core/input/core_startup.h"
+#include "core/input/input_events.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_layouts.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/output/artnet.h"
 #include "core/output/universe_settings.h"
+#include "core/programmer/page_table.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
 #include "media/library/vzf_movie.h"
@@ -55,7 +59,9 @@
 #include "vis/window/vis_box.h"
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "console/tools/curve_box.h"
+#include "console/windows/confirm_dialog.h"
 #include "console/windows/cv_action.h"
+#include "console/windows/dialog_answers.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_colour_roles.h"
@@ -794,4 +800,47 @@ TEST_F(ConsoleDesk, TheBasicMediaPackageIsFetchedOverHttpsAndInstalled) {
     }
     EXPECT_FALSE(QFile::exists(data + "/show/media/001/001_Test_card.png")) << "a clip took its place";
     EXPECT_TRUE(QDir(data + "/temp").entryList(QDir::Files).isEmpty());
+}
+
+namespace {
+
+// A front-panel key pressed and released, as the panel poll queues it.
+void press_panel_key(uint32_t code) {
+    for (uint16_t state : {uint16_t(1), uint16_t(0)}) {
+        InputEvent e{};
+        e.type = input_board_key;
+        e.w[0] = uint16_t(board_key_for_code(code));
+        e.w[1] = state;
+        post_input_event(e);
+    }
+}
+
+void print_pb1(const char* tag) {
+    std::printf("%s confirm %d [%s] pb1 %s\n", tag, int(confirm_dialog_state.open), confirm_dialog_state.question,
+                page_table[1].stacks[0] ? "loaded" : "empty");
+}
+
+}  // namespace
+
+// REMOVE and PB1's select key ask first; YES in the confirmation takes the stack off PB1.
+TEST_F(ConsoleDesk, RemoveOnAPlaybackAsksAndYesInTheConfirmationRemovesItsStack) {
+    ShowFolderSpec spec;   // the cue-cycle show: one cue on PB1 of page 1
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] {
+                 press_panel_key(key_remove);
+                 press_panel_key(key_select_1);
+             },
+             [] {}, [] { print_pb1("asked"); },
+             [] { post_window_message(confirm_dialog_id, message_command, command_key, dialog_key_pressed_bit | 'Y'); },
+             [] {}, [] { print_pb1("answered"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("asked confirm 1 [Remove Cue Stack?  Press playback select or YES] pb1 loaded"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("answered confirm 0 [Remove Cue Stack?  Press playback select or YES] pb1 empty"), std::string::npos)
+        << said;
 }
