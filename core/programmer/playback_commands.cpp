@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
+#include <vector>
 
 #include "core/engine/control_surface.h"
 #include "core/input/command_keys.h"
@@ -14,6 +16,7 @@
 #include "core/programmer/cue_table.h"
 #include "core/programmer/cue_tracking.h"
 #include "core/programmer/page_table.h"
+#include "core/programmer/palettes.h"
 #include "core/programmer/include_cue.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_moves.h"
@@ -23,6 +26,7 @@
 #include "core/programmer/record_cues.h"
 #include "core/programmer/cue_stack_edit.h"
 #include "core/show/display_times.h"
+#include "core/programmer/cues_from_items.h"
 #include "core/programmer/free_numbers.h"
 #include "core/programmer/fx_lists.h"
 #include "core/programmer/group_stacks.h"
@@ -35,6 +39,7 @@
 #include "core/show/programmer_seam.h"
 #include "core/show/show_link_seam.h"
 #include "core/show/users.h"
+#include "core/input/shell_state.h"
 
 char operation_result_text[120] = {};
 bool never_confirm_removal = false;
@@ -454,6 +459,114 @@ void record_press(uint16_t p, uint16_t page) {
     finish_record(page, p, false);
 }
 
+// COPY or MOVE whose source is a window item, and assign.
+constexpr uint16_t mode_window_source = 0x200;
+constexpr int group_window = 5, intensity_palettes = 7, beam_palettes = 8, colour_palettes = 9, position_palettes = 10,
+              stack_store = 13, cue_store = 16, execute_windows[] = {27, 39, 40};
+
+bool is_execute_window(int w) { return w == execute_windows[0] || w == execute_windows[1] || w == execute_windows[2]; }
+// The sources a COPY or MOVE assigns from: a stored stack or cue, or an execute item.
+bool assigns_from(int w) { return w == stack_store || w == cue_store || is_execute_window(w); }
+
+int palette_type_of_window(int w) {
+    switch (w) {
+    case intensity_palettes: return 1;
+    case position_palettes: return 2;
+    case colour_palettes: return 3;
+    case beam_palettes: return 4;
+    default: return 0;
+    }
+}
+
+std::vector<uint32_t> source_items(int window) {
+    uint32_t items[max_cue_number];
+    const int n = playback_hooks().source_window_items(window, items, int(std::size(items)));
+    return std::vector<uint32_t>(items, items + (n > 0 ? n : 0));
+}
+
+// Each chosen palette or group becomes a cue recorded onto the playback; a stack made for them
+// is named after what they hold.
+int record_items_to_playback(uint16_t page, uint16_t p, int window) {
+    const bool had_stack = slot_stack(page, p) != nullptr;
+    const int type = palette_type_of_window(window);
+    for (uint32_t item : source_items(window)) {
+        const uint32_t cue = find_free_cue_number(1);
+        if (!cue) return 0;
+        const int made = type ? make_cue_from_palette(palette_id(type, uint16_t(item + 1)), cue) : make_cue_from_group(item + 1, cue);
+        if (made) record_cue_to_playback(page, p, cue, false);
+    }
+    CueStack* s = slot_stack(page, p);
+    if (!had_stack && s) {
+        static const char* const names[] = {"Ints", "Ints", "Pos", "Cols", "Beams"};
+        std::snprintf(s->name, sizeof s->name, "%s", names[type]);
+        cue_stack_changed(s->number);
+    }
+    call_hook(H::mark_all_windows_dirty);
+    return 1;
+}
+
+int assign_stored_stack(uint16_t page, uint16_t p) {
+    const std::vector<uint32_t> items = source_items(stack_store);
+    if (items.empty()) return 0;
+    const bool global = playback_keeps_page_one_stack(p);
+    const CueStack* slot = slot_stack(page, p);
+    if (slot && !(global && playback_state.loaded_page[p] == 1)) return 0;
+    if (!assign_stack_to_playback(page, p, items[0] + 1)) return 0;
+    std::snprintf(operation_result_text, sizeof operation_result_text, "%s", status_text_buffer);
+    if (global && !playback_state.active[p]) reload_playback_stack(p);
+    return 1;
+}
+
+int assign_stored_cue(uint16_t page, uint16_t p) {
+    const std::vector<uint32_t> items = source_items(cue_store);
+    if (items.empty()) return 0;
+    uint32_t cue = items[0] + 1;
+    if (command_state.copy_unlinked) {
+        const uint32_t copy = find_free_cue_number(1);
+        if (!copy || !copy_cue(cue, copy, 0)) {
+            post_command_line_message("Copy non linked failed", true);
+            return 0;
+        }
+        cue = copy;
+    }
+    if (!record_cue_to_playback(page, p, cue, false)) return 0;
+    operation_result_text[0] = 0;
+    return 1;
+}
+
+// COPY from a window item: palettes and groups are recorded onto the playback as cues.
+void copy_from_window_press(uint16_t p, uint16_t page, int source) {
+    if (palette_type_of_window(source) || source == group_window) {
+        record_items_to_playback(page, p, source);
+        call_hook(H::mark_window_dirty, source);
+    }
+    end_press(p);
+}
+
+// Assign: a stored stack, a stored cue or an execute item onto the playback; a stack already on
+// the slot goes only after a confirmation (a cue is added to it instead).
+void assign_press(uint16_t p, uint16_t page, int source) {
+    if (!assigns_from(source)) {
+        post_command_line_message("Assign source must be a window item", true);
+        select_playback(p);
+        return;
+    }
+    if (source != cue_store && slot_stack(page, p)) {
+        if (!answers(p, Question::replace_stack)) {
+            ask_confirm(p, Question::replace_stack, "Remove existing Cue Stack?  Press playback select or YES");
+            return;
+        }
+        close_question();
+        remove_stack_on_playback(page, p);
+    }
+    operation_result_text[0] = 0;
+    const int done = source == stack_store ? assign_stored_stack(page, p) : source == cue_store ? assign_stored_cue(page, p) : 0;
+    if (done && operation_result_text[0]) show_message(operation_result_text, false);
+    else if (done) clear_message();
+    call_hook(H::mark_all_windows_dirty);
+    end_press(p);
+}
+
 }  // namespace
 
 int record_programmer_to_playback(uint16_t page, uint16_t p, bool replace) {
@@ -526,9 +639,22 @@ int remove_stack_on_playback(uint16_t page, uint16_t p) {
 
 int playback_command_press(uint16_t p) {
     if (p >= playback_count) return 0;
-    const uint16_t mode = command_mode & mode_active_mask;
+    uint16_t mode = command_mode & mode_active_mask;
     const uint16_t page = playback_page(p);
+    const int source = (command_mode & mode_window_source) ? playback_hooks().command_source_window() : 0;
+    // A stored stack or cue copied or moved onto a playback is assigned to it.
+    if ((mode & (mode_copy | mode_move)) && assigns_from(source)) mode = uint16_t((mode & ~(mode_copy | mode_move)) | mode_window);
     drop_stale_question(mode);
+    if (mode == mode_window) {
+        assign_press(p, page, source);
+        return 1;
+    }
+    if ((mode & (mode_copy | mode_move)) && source) {
+        // A window item moved onto a playback: palettes, groups and stored items only copy.
+        if (mode & mode_copy) copy_from_window_press(p, page, source);
+        else end_press(p);
+        return 1;
+    }
     if (mode & (mode_copy | mode_move)) {
         copy_or_move_press(p, page, (mode & mode_copy) == 0);
         select_playback(p);

@@ -81,6 +81,10 @@ struct PlaybackHooks {
     // A single choice; the answer is the chosen index typed on the command line.
     void (*open_choice_dialog)(const char* title, const char* const* choices, int count) =
         [](const char*, const char* const*, int) {};
+    // COPY, MOVE and assign from a window item: the window the source was chosen in (0 none) and
+    // its chosen items (0-based, at most room; the count).
+    int (*command_source_window)() = [] { return 0; };
+    int (*source_window_items)(int window, uint32_t* items, int room) = [](int, uint32_t*, int) { return 0; };
 };
 PlaybackHooks& playback_hooks();
 // Puts every hook back to its neutral function.

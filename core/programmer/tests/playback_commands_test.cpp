@@ -9,6 +9,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/page_table.h"
+#include "core/programmer/palettes.h"
 #include "core/programmer/group_stacks.h"
 #include "core/programmer/playback_commands.h"
 #include "core/programmer/playback_seam.h"
@@ -464,6 +465,115 @@ TEST_F(PlaybackCommands, MultiStepRecordingKeepsTheFirstPlaybackAsItsTarget) {
     ASSERT_EQ(playback_command_press(6), 1);
     EXPECT_NE(slot(6), nullptr) << "a new multi-step recording chooses its target again";
     remove_channel_from_programmer(1, 0);
+}
+
+// The window a COPY took its source from, and the items chosen there.
+struct ChosenSource {
+    int window = 0;
+    std::vector<uint32_t> items;
+};
+ChosenSource chosen;
+
+void choose_in_window(int window, std::vector<uint32_t> items) {
+    chosen = ChosenSource{window, std::move(items)};
+    playback_hooks().command_source_window = [] { return chosen.window; };
+    playback_hooks().source_window_items = [](int, uint32_t* out, int room) {
+        int n = 0;
+        for (uint32_t item : chosen.items)
+            if (n < room) out[n++] = item;
+        return n;
+    };
+}
+
+std::vector<std::pair<uint32_t, int>> entries_of(uint16_t cue) {
+    std::vector<std::pair<uint32_t, int>> out;
+    for (uint32_t i = 0; cue_table[cue] && i < cue_table[cue]->entry_count; ++i)
+        out.emplace_back(cue_table[cue]->entries[i].channel, cue_table[cue]->entries[i].level);
+    return out;
+}
+
+// COPY with the source chosen in a palette or group window records a cue of each chosen item
+// onto the playback, in a stack named after what they hold.
+TEST_F(PlaybackCommands, PalettesAndGroupsCopiedOntoAPlaybackBecomeItsSteps) {
+    new_single_entry_palette(1, 200, "Half", palette_id(1, 1), palette_slot(palette_id(1, 1)), 0);
+    new_single_entry_palette(2, 90, "Low", palette_id(1, 3), palette_slot(palette_id(1, 3)), 0);
+    Group* g = new_group(4, 2);
+    g->members[0] = 3;
+    g->members[1] = 1;
+    std::snprintf(g->name, sizeof g->name, "Pair");
+    group_table[4] = g;
+    select({1, 2});
+    struct Case {
+        int window;
+        std::vector<uint32_t> items;
+        const char* stack_name;
+        std::vector<std::vector<std::pair<uint32_t, int>>> steps;
+    };
+    const Case cases[] = {
+        {7, {0, 2}, "Ints", {{{1, 200}}, {{2, 90}}}},
+        {5, {3}, "Ints", {{{1, 255}, {3, 255}}}},
+    };
+    uint16_t p = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        choose_in_window(c.window, c.items);
+        command_mode = mode_copy | mode_waiting | 0x200;
+        ASSERT_EQ(playback_command_press(p), 1);
+        const CueStack* s = slot(p);
+        ASSERT_NE(s, nullptr);
+        EXPECT_STREQ(s->name, c.stack_name);
+        ASSERT_EQ(s->step_count, c.steps.size());
+        for (size_t k = 0; k < c.steps.size(); ++k) EXPECT_EQ(entries_of(s->steps[k].cue_number), c.steps[k]) << k;
+        EXPECT_EQ(command_mode & mode_active_mask, 0);
+        ++p;
+    }
+    const CueStack* s = slot(5);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(cue_table[s->steps[0].cue_number]->entries[0].reference, palette_reference(palette_id(1, 1)))
+        << "the palette's cue refers to it";
+    EXPECT_STREQ(cue_table[s->steps[0].cue_number]->name, "Half");
+    group_table[4] = nullptr;
+    free_group(g);
+    clear_palette_tables();
+}
+
+// COPY or MOVE from the stack store or the cue store assigns the stored item: a stack onto an
+// empty playback (a full one asks first), a cue as the playback's next step.
+TEST_F(PlaybackCommands, AStoredStackOrCueCopiedOntoAPlaybackIsAssignedToIt) {
+    CueStack* stored = used_slot(0, 80);   // stack with cue 1, then taken off PB1
+    ASSERT_NE(stored, nullptr);
+    page_table[playback_page(0)].stacks[0] = nullptr;
+    const uint16_t stack = stored->number;
+    Asked log;
+    record_questions(log);
+
+    choose_in_window(13, {uint32_t(stack - 1)});
+    command_mode = mode_move | mode_waiting | 0x200;
+    ASSERT_EQ(playback_command_press(2), 1);
+    EXPECT_EQ(slot(2), cue_stack_table[stack]);
+    EXPECT_EQ(message(), "Assigned Cue Stack to Playback");
+    EXPECT_TRUE(log.confirms.empty());
+
+    choose_in_window(13, {uint32_t(stack - 1)});
+    command_mode = mode_copy | mode_waiting | 0x200;
+    ASSERT_EQ(playback_command_press(2), 1);
+    EXPECT_EQ(log.confirms, (std::vector<std::string>{"Remove existing Cue Stack?  Press playback select or YES"}));
+    ASSERT_EQ(playback_command_press(2), 1);
+    EXPECT_NE(slot(2), nullptr) << "the stack went and came back";
+
+    choose_in_window(16, {0});   // cue 1
+    command_mode = mode_copy | mode_waiting | 0x200;
+    ASSERT_EQ(playback_command_press(2), 1);
+    ASSERT_NE(slot(2), nullptr);
+    EXPECT_EQ(slot(2)->step_count, 2);
+    EXPECT_EQ(slot(2)->steps[1].cue_number, 1);
+    EXPECT_EQ(log.confirms.size(), 1u) << "a cue joins the stack without asking";
+
+    command_mode = mode_window | mode_waiting | 0x200;
+    choose_in_window(7, {0});
+    ASSERT_EQ(playback_command_press(2), 1);
+    EXPECT_EQ(message(), "Assign source must be a window item");
+    EXPECT_TRUE(message_is_error());
 }
 
 }  // namespace
