@@ -200,6 +200,14 @@ void connect_programmer_to_console() {
     show_hooks().convert_channel_value = &translate_head_value;
     show_hooks().refresh_group_fx_cues = [](uint32_t group) { refresh_group_fx(group); };
     show_hooks().refresh_group_cue_stacks = [](uint32_t group) { rebuild_group_stack_cues(group); };
+    show_hooks().zero_playback_levels = [](uint32_t page, uint32_t p) {
+        zero_playback_page_levels(uint16_t(page), uint16_t(p));
+    };
+    show_hooks().activate_head_attribute_group = &activate_head_channels_of_type;
+    set_subsystem_hook(SubsystemHook::reset_playback_runtime, [](const HookArgs&) {
+        reset_playback_runtime();
+        return 0;
+    });
     show_hooks().copy_cue_fx = [](Cue* source, Cue* dest) { return copy_fx_list(source, dest, false, false); };
     show_hooks().build_tracked_cue = [](const CueStack* stack, uint32_t step) {
         return build_tracked_state(stack, step, 0);
