@@ -15,7 +15,9 @@
 #include "core/input/key_state.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/colour_palette_steps.h"
 #include "core/programmer/group_stacks.h"
+#include "core/programmer/playback_seam.h"
 #include "core/programmer/active_values.h"
 #include "core/programmer/chase_period.h"
 #include "core/programmer/clear_locate.h"
@@ -204,6 +206,7 @@ void connect_programmer_to_console() {
         zero_playback_page_levels(uint16_t(page), uint16_t(p));
     };
     show_hooks().activate_head_attribute_group = &activate_head_channels_of_type;
+    playback_hooks().programmer_step_key = &step_programmer_colour_palettes;
     set_subsystem_hook(SubsystemHook::reset_playback_runtime, [](const HookArgs&) {
         reset_playback_runtime();
         return 0;

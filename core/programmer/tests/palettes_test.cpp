@@ -1,11 +1,13 @@
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/programmer/auto_palettes.h"
+#include "core/programmer/colour_palette_steps.h"
 #include "core/programmer/palette_maintenance.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/record_cues.h"
@@ -307,6 +309,42 @@ TEST_F(Palettes, AutomaticPositionsNeedPanAndTilt) {
     const uint16_t far_left = uint16_t((*find_palette_by_name("far left", 0, position))->id & 0x7fff);
     EXPECT_EQ(entries(far_left), (Entries{{11, 0}, {12, 128}}));
     EXPECT_EQ((*find_palette_by_name("far left", 0, position))->icon_id, 0x5000008u);
+}
+
+}  // namespace
+
+namespace {
+
+// Each head type in the programmer steps through the colour palettes its own heads refer to.
+TEST_F(ProgrammerTest, TheProgrammersColourPalettesStepPerHeadType) {
+    clear_palette_tables();
+    patch(1, 1, make_type("Mix", {0, 16, 17, 18}, person_rgb_mixing));   // 1-4
+    patch(5, 2, at(1).personality);                                       // 5-8
+    patch(10, 3, make_type("Wheel", {0, 6}));                              // 10-11
+    const uint16_t c1 = palette_id(3, 1), c2 = palette_id(3, 2);
+    for (auto [ch, v1, v2] : {std::tuple{2u, 10, 20}, std::tuple{6u, 11, 21}, std::tuple{11u, 50, 60}}) {
+        set_palette_entry(ch, uint8_t(v1), 0, palette_slot(c1)) || new_single_entry_palette(ch, uint8_t(v1), "One", c1, palette_slot(c1), 0);
+        set_palette_entry(ch, uint8_t(v2), 0, palette_slot(c2)) || new_single_entry_palette(ch, uint8_t(v2), "Two", c2, palette_slot(c2), 0);
+    }
+    for (uint32_t ch : {1u, 5u, 10u}) set_channel_programmer_value(ch, 255, nullptr);
+    for (auto [ch, v, ref] : {std::tuple{2u, 10, c1}, std::tuple{6u, 21, c2}, std::tuple{11u, 50, c1}}) {
+        set_channel_programmer_value(ch, uint8_t(v), nullptr);
+        at(ch).programmer_half = palette_reference(ref);
+    }
+    struct Step {
+        int direction;
+        int ch2, ch6, ch11;
+    };
+    // The mixing heads share [c1, c2]; the wheel head's list holds c1 alone.
+    for (const Step& s : {Step{1, 20, 11, 50}, Step{1, 10, 21, 50}, Step{0, 20, 11, 50}}) {
+        SCOPED_TRACE(s.direction);
+        step_programmer_colour_palettes(s.direction);
+        EXPECT_EQ(at(2).value, s.ch2);
+        EXPECT_EQ(at(6).value, s.ch6);
+        EXPECT_EQ(at(11).value, s.ch11);
+    }
+    EXPECT_EQ(at(2).programmer_half, palette_reference(c2));
+    clear_palette_tables();
 }
 
 }  // namespace
