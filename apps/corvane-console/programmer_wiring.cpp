@@ -202,6 +202,7 @@ void connect_programmer_to_console() {
     show_hooks().convert_channel_value = &translate_head_value;
     show_hooks().refresh_group_fx_cues = [](uint32_t group) { refresh_group_fx(group); };
     show_hooks().refresh_group_cue_stacks = [](uint32_t group) { rebuild_group_stack_cues(group); };
+    show_hooks().retarget_fx_group_entries = &retarget_group_fx_entries;
     show_hooks().zero_playback_levels = [](uint32_t page, uint32_t p) {
         zero_playback_page_levels(uint16_t(page), uint16_t(p));
     };

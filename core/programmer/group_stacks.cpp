@@ -6,6 +6,7 @@
 #include "core/programmer/cue_table.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/free_numbers.h"
+#include "core/programmer/fx_table.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/show/channel_slots.h"
@@ -101,4 +102,19 @@ int rebuild_group_stack_cues(uint32_t group) {
     for (uint32_t n = 1; n <= max_cue_stack_number; ++n)
         if (CueStack* s = cue_stack_table[n]; s && stack_group(s) == group) rebuild_group_stack_cue(s);
     return 1;
+}
+
+void retarget_group_fx_entries(uint32_t from, uint32_t to) {
+    for (uint32_t n = 1; n <= max_cue_number; ++n) {
+        Cue* cue = cue_table[n];
+        if (!cue) continue;
+        bool changed = false;
+        uint16_t i = 0;
+        for (FxInstance* fx = cue->fx_list; fx && i < cue->fx_count; fx = fx->next, ++i) {
+            if (!(fx->layout_flags & fx_on_groups)) continue;
+            for (uint32_t k = 0; k < fx->channel_count; ++k)
+                if (fx->channels[k].channel == from) fx->channels[k].channel = to, changed = true;
+        }
+        if (changed) cue->flags |= cue_flag_changed | cue_flag_sync_pending;
+    }
 }

@@ -16,3 +16,7 @@ void link_stack_to_group(CueStack* stack, uint16_t group);
 int rebuild_group_stack_cue(CueStack* stack);
 // Every stack linked to the group; 1.
 int rebuild_group_stack_cues(uint32_t group);
+
+// A group moved from number `from` to `to`: every cue's group FX follow it (the cue is marked
+// changed).
+void retarget_group_fx_entries(uint32_t from, uint32_t to);

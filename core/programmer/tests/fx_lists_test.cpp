@@ -8,6 +8,7 @@
 #include "core/programmer/fx_apply.h"
 #include "core/programmer/fx_lists.h"
 #include "core/programmer/fx_self_contained.h"
+#include "core/programmer/group_stacks.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
@@ -306,6 +307,28 @@ TEST_F(FxLists, AStoredFxTakesItsOwnCopyOfTheCueItPlays) {
     EXPECT_EQ(make_stored_fx_self_contained(5), 0) << "no cue behind it";
     clear_fx_tables();
     show_hooks().copy_cue_fx = nullptr;
+}
+
+// A moved group takes the group FX of every cue with it; an FX of channels keeps its channels.
+TEST_F(FxLists, AMovedGroupTakesTheGroupFxOfEveryCueWithIt) {
+    Cue* cue = new_cue(6, 0, 0);
+    cue_table[6] = cue;
+    FxInstance* on_groups = new_fx_instance(2, 0, 0, 0);
+    on_groups->layout_flags = fx_on_groups;
+    on_groups->channels[0].channel = 4;
+    on_groups->channels[1].channel = 7;
+    FxInstance* on_channels = new_fx_instance(1, 0, 0, 0);
+    on_channels->channels[0].channel = 4;
+    on_groups->next = on_channels;
+    cue->fx_list = on_groups;
+    cue->fx_count = 2;
+    retarget_group_fx_entries(4, 9);
+    EXPECT_EQ(channels(on_groups), (std::vector<uint32_t>{9, 7}));
+    EXPECT_EQ(channels(on_channels), (std::vector<uint32_t>{4}));
+    EXPECT_EQ(cue->flags & (cue_flag_changed | cue_flag_sync_pending), cue_flag_changed | cue_flag_sync_pending);
+    cue->flags = 0;
+    retarget_group_fx_entries(5, 8);
+    EXPECT_EQ(cue->flags, 0) << "a cue without that group is left alone";
 }
 
 }  // namespace
