@@ -18,6 +18,7 @@
 #include "core/show/channel_slots.h"
 #include "core/show/groups.h"
 #include "core/show/selection.h"
+#include "core/show/selection_order.h"
 
 bool programmer_fx_list_changed = false;
 
@@ -376,10 +377,24 @@ int compute_fx_step_sizes(FxInstance* fx, uint32_t w, int32_t d) {
 }
 
 int reorder_fx_heads(FxInstance* fx, int mode) {
-    (void)mode;   // random order only applies to element heads, which are walked as whole heads
     if (!fx || (fx->layout_flags & fx_on_groups) || !selected_head_first) return 0;
     FxInstance* copy = copy_fx_instance(fx);
     if (!copy) return 0;
+    if (mode == random_fx_order && fx->wave && personality_is_multi_element(selected_head_first->personality)) {
+        // An element head's blocks (one entry per wave attribute) change places whole.
+        const uint32_t a = std::max<uint32_t>(attribute_count(*fx->wave), 1);
+        std::vector<std::pair<uint32_t, uint32_t>> keys;   // (random key, block)
+        for (uint32_t b = 0; b < copy->channel_count / a; ++b) keys.emplace_back(next_shuffle_key(), b);
+        std::sort(keys.begin(), keys.end());
+        for (uint32_t pos = 0; pos < keys.size(); ++pos)
+            for (uint32_t k = 0; k < a; ++k) {
+                const FxChannelEntry& from = copy->channels[keys[pos].second * a + k];
+                fx->channels[pos * a + k].channel = from.channel;
+                fx->channels[pos * a + k].period_ms = from.period_ms;
+            }
+        free_fx_instance(copy);
+        return 0;
+    }
     std::vector<bool> used(copy->channel_count, false);
     uint32_t w = 0;
     int changed = 0;

@@ -1,3 +1,4 @@
+#include <algorithm>
 // FX applied to the selected heads: the instance's entries and phase offsets, the refusals, and
 // the per-channel parameters computed again for spread patterns, directions and deltas.
 #include <climits>
@@ -13,6 +14,7 @@
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/groups.h"
 #include "core/show/selection.h"
+#include "core/show/selection_order.h"
 
 namespace {
 
@@ -290,6 +292,35 @@ TEST_F(FxApply, HeadsFollowTheSelectionOrderAndCanBeReselected) {
     EXPECT_EQ(select_fx_heads(fx), 1);
     EXPECT_FALSE(at(51).selection_flags & SEL_SELECTED);
     for (uint32_t h : {1u, 11u, 21u}) EXPECT_TRUE(at(h).selection_flags & SEL_SELECTED) << h;
+}
+
+// Random order on element heads moves each head's block of entries whole; the phase pattern
+// (offsets) stays with the positions.
+TEST_F(FxApply, RandomOrderOnElementHeadsMovesWholeBlocks) {
+    Personality* bar = make_type("Bar", {4, 5}, person_repeat);
+    for (uint32_t h = 0; h < 4; ++h) patch(200 + 2 * h, 20 + h, bar);
+    for (uint32_t h = 0; h < 4; ++h) select_head(200 + 2 * h);
+    ASSERT_EQ(add_programmer_fx(wave({4, 5}), 0, nullptr, fx_elements_none, false, 0, 0), 1);
+    FxInstance* fx = programmer_cue->fx_list;
+    ASSERT_EQ(fx->channel_count, 8u);
+    const std::vector<uint16_t> pattern = offsets(fx);
+    bool moved = false;
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        seed_selection_shuffle(seed);
+        EXPECT_EQ(reorder_fx_heads(fx, random_fx_order), 0);
+        std::vector<uint32_t> heads;
+        for (uint32_t b = 0; b < 4; ++b) {
+            EXPECT_EQ(fx->channels[2 * b + 1].channel, fx->channels[2 * b].channel + 1) << "pan and tilt stay together";
+            heads.push_back(fx->channels[2 * b].channel);
+            moved = moved || fx->channels[2 * b].channel != 200 + 2 * b;
+        }
+        std::sort(heads.begin(), heads.end());
+        EXPECT_EQ(heads, (std::vector<uint32_t>{200, 202, 204, 206}));
+        EXPECT_EQ(offsets(fx), pattern);
+    }
+    EXPECT_TRUE(moved);
+    seed_selection_shuffle(1);
 }
 
 }  // namespace
