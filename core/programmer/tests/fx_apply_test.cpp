@@ -7,6 +7,7 @@
 
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
+#include "core/programmer/clear_locate.h"
 #include "core/programmer/fx_apply.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/fx_waves.h"
@@ -321,6 +322,42 @@ TEST_F(FxApply, RandomOrderOnElementHeadsMovesWholeBlocks) {
     }
     EXPECT_TRUE(moved);
     seed_selection_shuffle(1);
+}
+
+// Element heads take the wave on each cell; how the cells share it follows the answer to "Use FX
+// on head sub elements?": repeated per head (segments), one spread over all cells, or in parts.
+TEST_F(FxApply, ElementHeadsTakeTheWaveOnEachCell) {
+    Personality* bar = make_type("Bar", {0, 0, 0}, person_duplicate);
+    for (uint16_t k = 0; k < 3; ++k) bar->channels[k].element = uint16_t(k + 1);
+    for (uint32_t start : {300u, 303u}) {
+        patch(start, start, bar);
+        for (uint16_t k = 0; k < 3; ++k) at(start + k).element = uint16_t(k + 1);
+    }
+    struct Case {
+        int mode;
+        uint16_t parts, segments;
+    };
+    for (const Case& c : {Case{fx_elements_segments, 0, 2}, Case{fx_elements_none, 0, 0}, Case{fx_elements_parts, 2, 0}}) {
+        SCOPED_TRACE(c.mode);
+        clear_programmer(0, true);
+        select_head(300);
+        select_head(303);
+        EXPECT_EQ(fx_has_sub_element_heads(wave({0})), 1);
+        EXPECT_EQ(fx_has_sub_element_heads(wave({4})), 0) << "no cell has pan";
+        ASSERT_EQ(add_programmer_fx(wave({0}), 0, nullptr, c.mode, false, 0, 0), 1);
+        const FxInstance* fx = programmer_cue->fx_list;
+        std::vector<uint32_t> chans;
+        for (uint32_t k = 0; k < fx->channel_count; ++k) {
+            chans.push_back(fx->channels[k].channel);
+            EXPECT_TRUE(fx->channels[k].options & fx_entry_head_start) << "each cell starts its own block";
+        }
+        EXPECT_EQ(chans, (std::vector<uint32_t>{300, 301, 302, 303, 304, 305}));
+        EXPECT_EQ(fx->options >> 9, c.parts);
+        EXPECT_EQ(fx->segments, c.segments);
+    }
+    deselect_all_heads();
+    select_head(1);
+    EXPECT_EQ(fx_has_sub_element_heads(wave({0})), 0) << "a plain head";
 }
 
 }  // namespace
