@@ -10,6 +10,9 @@
 #include "core/programmer/colour_palette_steps.h"
 #include "core/programmer/palette_maintenance.h"
 #include "core/programmer/palettes.h"
+#include "core/programmer/playback_seam.h"
+#include "core/programmer/fx_waves.h"
+#include "core/programmer/fx_table.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/record_palettes.h"
 #include "core/programmer/tests/programmer_fixture.h"
@@ -230,6 +233,41 @@ TEST_F(Palettes, CopyAndMoveBetweenNumbers) {
     EXPECT_EQ(cue_entries(1), (Entries{{1, 10}, {2, 20}, {3, 30}}));
     for (uint32_t i = 0; i < cue_table[1]->entry_count; ++i)
         EXPECT_EQ(cue_table[1]->entries[i].reference, palette_reference(col9));
+}
+
+// A moved palette takes with it the palette FX that name it and the execute items aimed at it.
+TEST_F(Palettes, AMovedPaletteTakesItsFxSlotsAndExecuteItemsWithIt) {
+    record_warm();
+    ASSERT_EQ(record_into_cue(1, 0), 1);
+    FxWave* colours = new_fx_wave(1, 1, 1, 2);
+    colours->flags = wave_palette | 0x20;   // samples name colour palettes
+    FxWave* plain = new_fx_wave(2, 1, 1, 2);
+    FxInstance* named = new_fx_instance(0, 0, 0, 0);
+    named->wave = colours;
+    named->fx_palettes[0] = 1;   // colour palette 1
+    named->fx_palettes[1] = 4;
+    FxInstance* other = new_fx_instance(0, 0, 0, 0);
+    other->wave = plain;
+    other->fx_palettes[0] = 1;
+    named->next = other;
+    cue_table[1]->fx_list = named;
+    cue_table[1]->fx_count = 2;
+    static std::vector<std::tuple<int, uint32_t, uint32_t>> renumbered;
+    renumbered.clear();
+    playback_hooks().renumber_exec_items = [](uint16_t kind, uint32_t from, uint32_t to) {
+        renumbered.emplace_back(kind, from, to);
+    };
+    const uint16_t col9 = palette_id(colour, 9);
+    ASSERT_EQ(move_palette(col1, col9), 1);
+    EXPECT_EQ(named->fx_palettes[0], 9u);
+    EXPECT_EQ(named->fx_palettes[1], 4u);
+    EXPECT_EQ(other->fx_palettes[0], 1u) << "a wave that names no palettes keeps its numbers";
+    EXPECT_EQ(renumbered, (std::vector<std::tuple<int, uint32_t, uint32_t>>{{6, 0, 8}})) << "colour items, 0-based";
+    reset_playback_hooks();
+    free_cue(cue_table[1]);
+    cue_table[1] = nullptr;
+    free_fx_wave(colours);
+    free_fx_wave(plain);
 }
 
 TEST_F(Palettes, RefreshingACueClearsReferencesThePaletteNoLongerHolds) {
