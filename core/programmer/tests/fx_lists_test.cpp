@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/input/command_line_messages.h"
+#include "core/programmer/copy_heads.h"
+#include "core/programmer/attribute_filter.h"
 #include "core/programmer/fx_apply.h"
 #include "core/programmer/fx_lists.h"
 #include "core/programmer/fx_self_contained.h"
@@ -329,6 +331,26 @@ TEST_F(FxLists, AMovedGroupTakesTheGroupFxOfEveryCueWithIt) {
     cue->flags = 0;
     retarget_group_fx_entries(5, 8);
     EXPECT_EQ(cue->flags, 0) << "a cue without that group is left alone";
+}
+
+// COPY HEAD carries the source head's programmer FX to the destination's channels of the same
+// attributes, under the attribute filter.
+TEST_F(FxLists, ACopiedHeadJoinsTheSourcesProgrammerFx) {
+    apply(wave("Circle", {4, 5}), {1});
+    ASSERT_EQ(copy_head_fx_in_programmer(1, 11), 1);
+    FxInstance* fx = programmer_cue->fx_list;
+    EXPECT_EQ(channels(fx), (std::vector<uint32_t>{2, 3, 12, 13}));
+    for (uint32_t ch : {2u, 3u, 12u, 13u}) {
+        EXPECT_EQ(at(ch).programmer_fx, fx) << ch;
+        EXPECT_TRUE(at(ch).selection_flags & prog_fx_driven) << ch;
+    }
+    EXPECT_EQ(at(11).programmer_fx, nullptr) << "the intensity has no FX to join";
+    programmer_filter_on = true;
+    programmer_attribute_filter.filter = AttributeMask{{1u << 5, 0}};   // tilt only
+    ASSERT_EQ(copy_head_fx_in_programmer(1, 21), 1);
+    EXPECT_EQ(channels(programmer_cue->fx_list), (std::vector<uint32_t>{2, 3, 12, 13, 23}));
+    programmer_filter_on = false;
+    programmer_attribute_filter = ProgrammerAttributeFilter{};
 }
 
 }  // namespace
