@@ -17,6 +17,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/colour_palette_steps.h"
 #include "core/programmer/group_stacks.h"
+#include "core/programmer/undo.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/active_values.h"
 #include "core/programmer/chase_period.h"
@@ -203,6 +204,7 @@ void connect_programmer_to_console() {
     show_hooks().refresh_group_fx_cues = [](uint32_t group) { refresh_group_fx(group); };
     show_hooks().refresh_group_cue_stacks = [](uint32_t group) { rebuild_group_stack_cues(group); };
     show_hooks().retarget_fx_group_entries = &retarget_group_fx_entries;
+    show_hooks().restore_undo_selection = &reselect_from_undo;
     show_hooks().zero_playback_levels = [](uint32_t page, uint32_t p) {
         zero_playback_page_levels(uint16_t(page), uint16_t(p));
     };
