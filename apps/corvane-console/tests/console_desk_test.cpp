@@ -6,6 +6,7 @@
 // Before any Qt header: the core records have members named like Qt keywords.
 #include "core/files/settings_to_engine.h"
 #include "core/files/status_file.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/input_events.h"
 #include "core/input/key_codes.h"
@@ -14,6 +15,7 @@
 #include "core/input/status_line.h"
 #include "core/output/artnet.h"
 #include "core/output/universe_settings.h"
+#include "core/programmer/cue_table.h"
 #include "core/programmer/page_table.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
@@ -60,6 +62,7 @@
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "console/tools/curve_box.h"
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/select_dialog.h"
 #include "console/windows/cv_action.h"
 #include "console/windows/dialog_answers.h"
 #include "console/windows/window_messages.h"
@@ -842,5 +845,48 @@ TEST_F(ConsoleDesk, RemoveOnAPlaybackAsksAndYesInTheConfirmationRemovesItsStack)
     EXPECT_NE(said.find("asked confirm 1 [Remove Cue Stack?  Press playback select or YES] pb1 loaded"), std::string::npos)
         << said;
     EXPECT_NE(said.find("answered confirm 0 [Remove Cue Stack?  Press playback select or YES] pb1 empty"), std::string::npos)
+        << said;
+}
+
+namespace {
+
+// The choice dialog's question and the level of channel 1 in the cue of PB1's first step.
+void print_choice(const char* tag) {
+    const CueStack* s = page_table[1].stacks[0];
+    const Cue* cue = s && s->step_count ? cue_table[s->steps[0].cue_number] : nullptr;
+    int level = -1;
+    for (uint32_t i = 0; cue && i < cue->entry_count; ++i)
+        if (cue->entries[i].channel == 1) level = cue->entries[i].level;
+    std::printf("%s choice %d [%s] steps %d ch1 %d message [%s]\n", tag, int(select_dialog_state.open), select_dialog_state.prompt,
+                s ? int(s->step_count) : -1, level, current_command_line_message().text.c_str());
+}
+
+}  // namespace
+
+// REC with the number of a step PB1 has asks how to record over it; choosing Merge merges.
+TEST_F(ConsoleDesk, RecordOverAnExistingStepAsksReplaceOrMergeAndMergeMerges) {
+    ShowFolderSpec spec;   // the cue-cycle show: one cue on PB1 of page 1
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] {
+                 for (uint32_t k : {uint32_t('1'), uint32_t(key_full), uint32_t(key_enter)}) press_panel_key(k);
+             },
+             [] {},
+             [] { press_panel_key(key_record); },
+             [] {
+                 press_panel_key('1');   // the step, typed once REC asks for its target
+                 press_panel_key(key_select_1);
+             },
+             [] {}, [] { print_choice("asked"); },
+             [] { post_window_message(select_dialog_id, message_command, command_key, dialog_key_pressed_bit | '1'); },
+             [] {}, [] { print_choice("answered"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("asked choice 1 [Replace(0) or Merge(1) into Cue 1.00] steps 1"), std::string::npos) << said;
+    EXPECT_NE(said.find("answered choice 0 [Replace(0) or Merge(1) into Cue 1.00] steps 1 ch1 255 message [Merged programmer with Cue(s) on Playback 1 ]"),
+              std::string::npos)
         << said;
 }
