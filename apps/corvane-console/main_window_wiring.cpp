@@ -9,12 +9,23 @@
 #include "console/shell/panel_modes.h"
 #include "console/shell/window_layouts.h"
 #include "console/windows/command_button.h"
+#include "console/windows/select_dialog.h"
 #include "console/windows/panel_widgets.h"
 #include "console/windows/window_widgets.h"
 #include "console/windows/window_hooks.h"
 #include "core/files/show_file_hooks.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/input/key_handlers.h"
+#include "core/programmer/playback_seam.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+// Window 109, which takes the answers of the playback commands' questions.
+constexpr int global_window_id = 109;
+}  // namespace
 
 void connect_main_window_hooks() {
     // 1 at core start, where the remote roles keep their start title; 0 on later refreshes.
@@ -57,6 +68,21 @@ void connect_main_window_hooks() {
         return 0;
     });
     window_hooks().handle_global_window_message = &global_window_proc;
+    // A playback command's question: the global window takes the answer and presses the playback's
+    // select button again.
+    playback_hooks().await_command_dialog = [](uint16_t p, bool always) {
+        begin_playback_button_confirm(p, button_select, always);
+    };
+    playback_hooks().close_command_dialogs = [] { end_playback_button_confirm(); };
+    playback_hooks().open_choice_dialog = [](const char* title, const char* const* texts, int count) {
+        static std::vector<SelectChoice> choices;   // the dialog reads them while it is open
+        choices.assign(size_t(count > 0 ? count : 0), SelectChoice{});
+        for (int i = 0; i < count; ++i) {
+            choices[size_t(i)].value = i;
+            std::snprintf(choices[size_t(i)].text, sizeof choices[size_t(i)].text, "%s", texts[i]);
+        }
+        open_select_dialog(global_window_id, title, choices.data(), count, 0, nullptr, nullptr);
+    };
     window_hooks().redraw_on_screen_panel = [] { refresh_panel_level_cells(); };
     show_file_hooks.record_screen_layout = [] { record_layout_for_show_save(); };
     window_hooks().show_calibration_dialog = [](int window, uint16_t step) { return start_calibration(window, step); };

@@ -15,6 +15,10 @@
 #include "core/input/key_state.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/colour_palette_steps.h"
+#include "core/programmer/group_stacks.h"
+#include "core/programmer/undo.h"
+#include "core/programmer/playback_seam.h"
 #include "core/programmer/active_values.h"
 #include "core/programmer/chase_period.h"
 #include "core/programmer/clear_locate.h"
@@ -199,6 +203,18 @@ void connect_programmer_to_console() {
     });
     show_hooks().convert_channel_value = &translate_head_value;
     show_hooks().refresh_group_fx_cues = [](uint32_t group) { refresh_group_fx(group); };
+    show_hooks().refresh_group_cue_stacks = [](uint32_t group) { rebuild_group_stack_cues(group); };
+    show_hooks().retarget_fx_group_entries = &retarget_group_fx_entries;
+    show_hooks().restore_undo_selection = &reselect_from_undo;
+    show_hooks().zero_playback_levels = [](uint32_t page, uint32_t p) {
+        zero_playback_page_levels(uint16_t(page), uint16_t(p));
+    };
+    show_hooks().activate_head_attribute_group = &activate_head_channels_of_type;
+    playback_hooks().programmer_step_key = &step_programmer_colour_palettes;
+    set_subsystem_hook(SubsystemHook::reset_playback_runtime, [](const HookArgs&) {
+        reset_playback_runtime();
+        return 0;
+    });
     show_hooks().copy_cue_fx = [](Cue* source, Cue* dest) { return copy_fx_list(source, dest, false, false); };
     show_hooks().build_tracked_cue = [](const CueStack* stack, uint32_t step) {
         return build_tracked_state(stack, step, 0);

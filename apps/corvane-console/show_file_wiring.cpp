@@ -2,6 +2,7 @@
 
 #include "console/shell/head_library_progress.h"
 #include "console/windows/icon_cache.h"
+#include "core/programmer/fx_self_contained.h"
 #include "core/files/extras_archive.h"
 #include "core/files/head_library_jobs.h"
 #include "core/files/library_files.h"
@@ -102,4 +103,6 @@ void connect_show_files_to_console() {
     show_file_hooks.heads_library_expanding = &head_library_job_busy;
     library_file_hooks.heads_expansion_stop = &head_library_stop_requested;
     library_file_hooks.heads_expansion_progress = &note_head_library_progress;
+    // A library file saves an FX with its own copy of the cue it plays.
+    library_file_hooks.make_fx_self_contained = [](uint16_t id) { make_stored_fx_self_contained(id); };
 }

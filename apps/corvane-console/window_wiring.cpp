@@ -31,6 +31,9 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/net/comms_stage.h"
 #include "core/output/output_seams.h"
+#include "console/cues/exec_targets.h"
+#include "console/windows/item_operations.h"
+#include "console/windows/window_selection.h"
 #include "core/programmer/playback_seam.h"
 #include "core/show/show_hooks.h"
 
@@ -91,6 +94,11 @@ void connect_windows_to_console() {
         return confirm_window_action(int(window), question);
     };
     playback_hooks().window_open = [](int window) { return window_item_check(window) != 0; };
+    playback_hooks().command_source_window = [] { return operation_source_window(); };
+    playback_hooks().renumber_exec_items = &renumber_exec_targets;
+    playback_hooks().source_window_items = [](int window, uint32_t* items, int room) {
+        return chosen_window_items(window, items, room);
+    };
     // A playback's legend: its five lines come as one text, a line each.
     connect(H::set_playback_soft_button, [](const HookArgs& a) {
         if (!a.text) return 0;

@@ -103,8 +103,11 @@ int step_wave_loaded(int id) {
         wave->attributes[0] = uint32_t(typed_number());
     }
     st.pending = prog_pending_elements;
-    // The FX goes on whole heads: the programmer cannot yet tell heads with sub-elements, so
-    // "Use FX on head sub elements?" is not asked.
+    if (!pixel_map(wave) && fx_has_sub_element_heads(wave) && !st.groups_add) {
+        static const SelectChoice element_modes[] = {{0, "Dup elements"}, {1, "Include elements"}, {2, "Inc elements (synced)"}};
+        open_select_dialog(id, "Use FX on head sub elements?", element_modes, 3, 0, nullptr, nullptr);
+        return 1;
+    }
     set_command_line_text("");
     return step_groups(id);
 }

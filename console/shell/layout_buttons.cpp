@@ -192,6 +192,13 @@ void begin_playback_button_confirm(int playback, int button, bool always) {
     global_prompt.always = always ? 1 : 0;
 }
 
+void end_playback_button_confirm() {
+    if (global_prompt.state != prompt_playback_confirm) return;
+    global_prompt.state = 0;
+    close_confirm_dialog();
+    close_select_dialog();
+}
+
 namespace {
 
 // The caller's choice prompt ends once, answered or not.
@@ -228,6 +235,7 @@ void finish_global_prompt() {
                 clear_command_mode(0);
                 return;
             }
+            set_command_line_text("Y");   // clearing the question emptied the typed answer
         }
         // The playback reads the answer from the command line.
         if (command_mode & mode_active_mask) engine::run_fader_button(p.playback, p.button, 1);

@@ -155,6 +155,21 @@ uint32_t selected_row_count(int id) {
     return (a > b ? a - b : b - a) + 1;
 }
 
+int chosen_window_items(int id, uint32_t* out, int room) {
+    const ConsoleWindow* w = console_window(id);
+    if (!w || !out || room <= 0) return 0;
+    if (!(w->state & window_selection)) {
+        if (w->range_anchor >= w->item_count) return 0;
+        out[0] = w->range_anchor;
+        return 1;
+    }
+    const uint32_t n = selection_count(id);
+    int count = 0;
+    for (uint32_t k = 0; k < n && count < room; ++k)
+        if (window_item_range(id, &out[count], k)) ++count;
+    return count;
+}
+
 int window_item_range(int id, uint32_t* out, uint32_t n) {
     ConsoleWindow* w = console_window(id);
     if (!w || !out) return 0;

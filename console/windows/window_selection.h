@@ -19,6 +19,9 @@ uint32_t selection_count(int id);
 uint32_t selected_row_count(int id);
 // The n-th selected item (the cursor for n = 0 without a selection); 0 when there is none.
 int window_item_range(int id, uint32_t* out, uint32_t n);
+// The items a COPY or MOVE chose as its source here: the selection, or the anchor the choice left
+// without one (the cursor may have moved on since). At most room; the count.
+int chosen_window_items(int id, uint32_t* out, int room);
 // Selects from the anchor (the cursor, unless keep_anchor and a selection exists) down the
 // cursor's column to the last row. 1.
 int select_cursor_column(int id, bool keep_anchor);

@@ -29,7 +29,7 @@ const StartValue start_values[] = {
     {"Screen 2 fixed number of boxs", 0}, {"Timecode backward jumps", 0}, {"OSC tx IP (0 = broadcast)", 0},
     {"OSC mode", 0}, {"Remote tracker protocol", 0}, {"Console mode (advanced settings)", 0},
     {"Programmer sync mode", 0}, {"Show data sync type", 0}, {"Serial touch monitor", 0}, {"RDMNet port", 0},
-    {"RDMNet IP address", 0},
+    {"RDMNet IP address", 0}, {"Use first free Cues, Stacks, Palettes", 1},
 };
 
 void clear_value(const SetupOption& o) {

@@ -108,6 +108,19 @@ int make_selected_heads_active(uint64_t mask) {
 
 int activate_attribute(uint32_t attribute) { return make_selected_heads_active(one_attribute(attribute)); }
 
+void activate_head_channels_of_type(uint32_t channel, uint32_t type) {
+    const uint64_t mask = palette_type_attributes(int(type));
+    const uint32_t start = head_base_channel(channel);
+    const uint32_t count = head_channel_count(start);
+    for (uint32_t k = 0; k < count; ++k) {
+        const ChannelSlot* c = slot_of(start + k);
+        if (!c || !c->personality) continue;
+        if (attribute_in(mask, c->attribute)) activate_programmer_channel(c->channel);
+        if (type == 1 && (c->attribute & 63) == 16 && c->vdim_link) activate_programmer_channel(c->vdim_link);
+    }
+    programmer_update_pending = true;
+}
+
 int make_selected_heads_hard_values(uint64_t mask) {
     if (selected_head_first) {
         for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)

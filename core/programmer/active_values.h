@@ -15,6 +15,9 @@ int remove_attribute_from_programmer(uint32_t attribute);
 // 0 with "No heads selected".
 int make_selected_heads_active(uint64_t mask);
 int activate_attribute(uint32_t attribute);
+// The head's channels of an attribute type (1 intensity, 2 position, 3 colour, 4 beam) enter the
+// programmer as they stand; for intensity also the virtual dimmer of its colour mix.
+void activate_head_channels_of_type(uint32_t channel, uint32_t type);
 int make_selected_heads_hard_values(uint64_t mask);
 int make_attribute_hard_values(uint32_t attribute);
 

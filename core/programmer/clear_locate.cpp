@@ -8,6 +8,7 @@
 #include "core/input/status_line.h"
 #include "core/programmer/active_values.h"
 #include "core/programmer/attribute_values.h"
+#include "core/programmer/fx_lists.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/patch_tests.h"
 #include "core/programmer/programmer_services.h"
@@ -37,6 +38,8 @@ void reset_programming_state() {
     if (selection_state.stepping_active) set_head_stepping(0);
     if (selection_state.highlight_state && !(console_settings.highlight_mode & 4)) set_highlight(0);
     selection_state.element_subselection_active = 0;
+    // A record after a clear takes the whole programmer again.
+    last_record_position = RecordPosition{};
     set_fan_mode(false);
 }
 

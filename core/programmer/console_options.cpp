@@ -15,6 +15,7 @@ enum : uint32_t {
     id_select_multiple_groups = 21, id_select_heads_on_keypad_intensity = 26, id_theatre_patch_syntax = 30,
     id_heads_moved_aside_unpatched = 66, id_crossfade_master_function = 69, id_timecode_frame_type = 115,
     id_confirmation_requests = 45, id_delete_cues_with_stacks = 59, id_delete_stacks_with_playbacks = 60,
+    id_use_first_free = 61,
     id_activate_chans_head = 14, id_programmer_tracking = 15, id_programmer_overrides_fx = 18,
     id_record_merge_overrides_times = 23, id_update_clears_programmer = 24, id_icon_size = 40,
     id_split_crossfade = 70, id_stomp_playbacks = 72, id_go_reasserts = 74, id_fader_off_zero_reasserts = 75,
@@ -61,5 +62,6 @@ void take_console_options() {
 
     show_settings.delete_cues_with_stacks = setup_value(id_delete_cues_with_stacks) != 0;
     show_settings.delete_stacks_with_playbacks = setup_value(id_delete_stacks_with_playbacks) != 0;
+    show_settings.use_first_free = setup_value(id_use_first_free) != 0;
     never_confirm_removal = setup_value(id_confirmation_requests) == 1;   // "Never confirm"
 }

@@ -9,6 +9,8 @@
 #include "core/input/key_codes.h"
 #include "core/input/key_state.h"
 #include "core/programmer/attribute_filter.h"
+#include "core/programmer/fx_apply.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/programmer.h"
@@ -16,6 +18,7 @@
 #include "core/programmer/record_cues.h"
 #include "core/show/channel_slots.h"
 #include "core/show/groups.h"
+#include "core/show/head_moves.h"
 #include "core/show/keypad_parse.h"
 #include "core/show/show_records.h"
 
@@ -107,6 +110,12 @@ bool passes_filter(uint32_t attribute) {
 }
 
 // The heads' first channels the copy takes in turn.
+bool fx_instance_has_channel(const FxInstance& fx, uint32_t channel) {
+    for (uint32_t c = 0; c < fx.channel_count; ++c)
+        if (fx.channels[c].channel == channel) return true;
+    return false;
+}
+
 std::vector<uint32_t> source_heads() {
     std::vector<uint32_t> out;
     for (const ChannelSlot* s = selected_head_first; s; s = s->next_selected)
@@ -120,6 +129,7 @@ void copy_in_turn(const std::vector<uint32_t>& sources, const std::vector<uint32
     size_t k = 0;
     for (uint32_t d : destinations) {
         copy_head_values(sources[k], d);
+        copy_head_fx_in_programmer(sources[k], d);
         k = (k + 1) % sources.size();
     }
     show_message("Copied head data", false);
@@ -254,5 +264,37 @@ int copy_selected_heads_to_group(uint32_t group) {
     for (uint32_t i = 0; i < g->member_count; ++i)
         if (head_first_channel(g->members[i])) destinations.push_back(g->members[i]);
     copy_in_turn(sources, destinations);
+    return 1;
+}
+
+int copy_head_fx_in_programmer(uint32_t source_head, uint32_t destination_head) {
+    if (!programmer_cue || source_head == destination_head) return 1;
+    const uint32_t sn = head_channel_count(source_head), dn = head_channel_count(destination_head);
+    bool changed = false;
+    for (uint32_t k = 0; k < dn; ++k) {
+        ChannelSlot* t = slot_of(destination_head + k);
+        if (!t || !t->personality || (programmer_filter_on && !passes_programmer_filter(*t))) continue;
+        for (uint32_t j = 0; j < sn; ++j) {
+            const ChannelSlot* s = slot_of(source_head + j);
+            if (!s || s->attribute != t->attribute || (s->patch_flags & patch_fine) != (t->patch_flags & patch_fine)) continue;
+            uint16_t i = 0;
+            for (FxInstance** link = &programmer_cue->fx_list; *link && i < programmer_cue->fx_count; link = &(*link)->next, ++i) {
+                FxInstance* before = *link;
+                if ((before->layout_flags & fx_on_groups) || !fx_instance_has_channel(*before, s->channel)) continue;
+                if (!copy_fx_instance_channel(s->channel, t->channel, link, false)) continue;
+                // A grown instance is a new record: every channel it drives points at it.
+                for (uint32_t c = 0; c < (*link)->channel_count; ++c)
+                    if (ChannelSlot* d = slot_of((*link)->channels[c].channel)) {
+                        d->programmer_fx = *link;
+                        d->selection_flags |= prog_fx_driven;
+                    }
+                changed = true;
+            }
+        }
+    }
+    if (changed) {
+        mark_programmer_fx_changed(nullptr);
+        programmer_fx_list_changed = true;
+    }
     return 1;
 }

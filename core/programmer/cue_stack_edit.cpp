@@ -19,6 +19,7 @@
 #include "core/programmer/free_numbers.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/fx_lists.h"
 #include "core/show/group_seam.h"
 #include "core/show/object_store.h"
 #include "core/show/programmer_seam.h"
@@ -251,9 +252,11 @@ int store_cue_in_stack(uint32_t n, uint32_t c, bool replace) {
         }
         s->steps[index].cue_number = static_cast<uint16_t>(c);
         recount_cue_references();
+        last_record_position = {static_cast<uint16_t>(n), static_cast<uint16_t>(index)};
         return 1;
     }
     if (!insert_cue_step(s, c, index, id, false)) return 0;
+    last_record_position = {static_cast<uint16_t>(n), static_cast<uint16_t>(index)};
     last_edited_stack = static_cast<uint16_t>(n);
     last_edited_step = index;
     return 1;

@@ -18,6 +18,8 @@
 #include "core/show/channel_slots.h"
 #include "core/show/groups.h"
 #include "core/show/selection.h"
+#include "core/show/selection_order.h"
+#include "core/show/subselection.h"
 
 bool programmer_fx_list_changed = false;
 
@@ -85,6 +87,64 @@ uint32_t head_entries(const ChannelSlot& start, const FxWave& w, bool& virtual_i
     return 0;
 }
 
+// Heads whose elements (cells, segments) each take the wave.
+bool element_head(const ChannelSlot& start) { return start.personality && (start.personality->options & person_duplicate); }
+
+constexpr uint32_t max_elements = 512;
+
+// Per element of the head, how many of the wave's attributes it carries (an intensity wave counts
+// a colour cell's virtual intensity); `highest` the highest element seen. Element 0 (the head's
+// own channels) gives way to the cells when both count.
+std::vector<uint16_t> element_counts(const ChannelSlot& start, const FxWave& w, int element_mode, uint32_t& highest) {
+    std::vector<uint16_t> counts(max_elements, 0);
+    // Every answer to "Use FX on head sub elements?" takes the cells; other modes leave them out.
+    const bool sub_elements = element_mode == fx_elements_segments || element_mode == fx_elements_none ||
+                              element_mode == fx_elements_parts;
+    const uint32_t n = head_channel_count(start.channel);
+    for (uint32_t k = 0; k < n; ++k) {
+        const ChannelSlot* c = slot_of(start.channel + k);
+        if (!c || (c->patch_flags & no_fx_patch) || c->element >= max_elements || !channel_in_element_selection_fx(c, sub_elements))
+            continue;
+        for (uint16_t j = 0; j < attribute_count(w); ++j) {
+            if (c->attribute == w.attributes[j]) {
+                ++counts[c->element];
+                highest = std::max<uint32_t>(highest, c->element);
+            } else if (c->attribute == 16 && w.attributes[j] == 0 && c->vdim_link) {
+                const ChannelSlot* link = slot_of(c->vdim_link);
+                const uint32_t e = link ? link->element : max_elements;
+                if (e < max_elements) {
+                    ++counts[e];
+                    highest = std::max(highest, e);
+                }
+            }
+        }
+    }
+    if (counts[0] && counts[1]) counts[0] = 0;
+    return counts;
+}
+
+bool element_takes_wave(uint16_t count, const FxWave& w) {
+    return count >= attribute_count(w) || (count && palette_wave(w));
+}
+
+// The element's channel for a wave attribute: its first channel with the attribute, or for
+// intensity the virtual intensity of its colour cell.
+uint32_t element_channel(const ChannelSlot& start, uint32_t element, uint32_t attribute) {
+    const uint32_t n = head_channel_count(start.channel);
+    for (uint32_t k = 0; k < n; ++k) {
+        const ChannelSlot* c = slot_of(start.channel + k);
+        if (c && !(c->patch_flags & no_fx_patch) && c->element == element && c->attribute == attribute) return c->channel;
+    }
+    if (attribute != 0) return 0;
+    uint32_t link = 0;
+    for (uint32_t k = 0; k < n; ++k) {
+        const ChannelSlot* c = slot_of(start.channel + k);
+        const ChannelSlot* l = c && c->attribute == 16 && c->vdim_link ? slot_of(c->vdim_link) : nullptr;
+        if (l && l->element == element) link = l->channel;
+    }
+    return link;
+}
+
 bool is_head_start(const ChannelSlot& s) {
     return s.personality && s.head_offset == 0 && !(s.selection_flags & skip_selection);
 }
@@ -121,7 +181,6 @@ void set_bit(T& word, T bit, bool on) {
 
 int add_programmer_fx(FxWave* wave, int zero_size, const uint32_t* values, int element_mode, bool groups,
                       uint16_t mix_code, uint32_t user_value) {
-    (void)element_mode;   // element heads are walked as whole heads
     if (!wave || !programmer_cue) return 0;
     const uint16_t a = attribute_count(*wave);
     if (a < 1 || a > 64) return 0;
@@ -129,7 +188,8 @@ int add_programmer_fx(FxWave* wave, int zero_size, const uint32_t* values, int e
         post_command_line_message("No heads selected", true);
         return 0;
     }
-    uint32_t heads = 0, entries = 0;
+    uint32_t heads = 0, entries = 0, highest_element = 0;
+    bool element_heads = false;
     if (groups) {
         heads = count_selected_groups();
         entries = heads * a;
@@ -139,6 +199,15 @@ int add_programmer_fx(FxWave* wave, int zero_size, const uint32_t* values, int e
             if ((s->selection_flags & prog_fx_driven) && wave_has_attribute(*wave, s->attribute))
                 release_channel_fx(s->channel);
             if (!is_head_start(*s)) continue;
+            if (element_head(*s)) {
+                element_heads = true;
+                for (uint16_t count : element_counts(*s, *wave, element_mode, highest_element))
+                    if (element_takes_wave(count, *wave)) {
+                        ++heads;
+                        entries += std::min<uint32_t>(a, count);
+                    }
+                continue;
+            }
             bool vi = false;
             if (const uint32_t n = head_entries(*s, *wave, vi)) {
                 ++heads;
@@ -195,6 +264,29 @@ int add_programmer_fx(FxWave* wave, int zero_size, const uint32_t* values, int e
         uint32_t p = 0;
         for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
             if (!is_head_start(*s)) continue;
+            if (element_head(*s)) {
+                uint32_t ignored = 0;
+                const std::vector<uint16_t> counts = element_counts(*s, *wave, element_mode, ignored);
+                for (uint32_t e = 0; e < max_elements; ++e) {
+                    if (!element_takes_wave(counts[e], *wave)) continue;
+                    bool first = true;
+                    for (uint16_t j = 0; j < a; ++j) {
+                        const uint32_t ch = element_channel(*s, e, wave->attributes[j]);
+                        if (!ch) {
+                            if (palette_wave(*wave)) continue;
+                            char text[48];
+                            std::snprintf(text, sizeof text, "Head does not have fx attrib %i", j + 1);
+                            return fail(fx, text);
+                        }
+                        if (n >= entries) return fail(fx, "Incorrect number of channel elements in fx");
+                        const uint16_t f = uint16_t(flags | (first ? fx_entry_head_start : 0));
+                        fx->channels[n++] = {ch, speed, fx->xfade, size, offset_of(p), f};
+                        first = false;
+                    }
+                    ++p;
+                }
+                continue;
+            }
             bool vi = false;
             if (!head_entries(*s, *wave, vi)) continue;
             bool first = true;
@@ -217,7 +309,32 @@ int add_programmer_fx(FxWave* wave, int zero_size, const uint32_t* values, int e
     }
     fx->channel_count = n;
     append_programmer_fx(fx);
+    // Element heads spread the wave over their elements as parts or segments.
+    if (element_heads && highest_element > 1 &&
+        (element_mode == fx_elements_parts || element_mode == fx_elements_segments)) {
+        if (element_mode == fx_elements_parts)
+            fx->options = uint16_t((fx->options & 0x1FF) | ((highest_element - 1) & 0x7F) << 9);
+        else
+            fx->segments = uint16_t(highest_element - 1);
+        compute_fx_step_sizes(fx, 0xF008, 0);
+    }
     return 1;
+}
+
+int fx_has_sub_element_heads(const FxWave* wave) {
+    if (!wave || attribute_count(*wave) < 1 || attribute_count(*wave) > 64) return 0;
+    for (const ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+        if (!is_head_start(*s) || !element_head(*s)) continue;
+        const uint32_t n = head_channel_count(s->channel);
+        for (uint32_t k = 0; k < n; ++k) {
+            const ChannelSlot* c = slot_of(s->channel + k);
+            if (!c) continue;
+            if (c->element > 1 && wave_has_attribute(*wave, c->attribute)) return 1;
+            const ChannelSlot* link = c->attribute == 16 && c->vdim_link ? slot_of(c->vdim_link) : nullptr;
+            if (link && link->element > 1 && wave_has_attribute(*wave, 0)) return 1;
+        }
+    }
+    return 0;
 }
 
 void append_programmer_fx(FxInstance* fx) {
@@ -376,10 +493,24 @@ int compute_fx_step_sizes(FxInstance* fx, uint32_t w, int32_t d) {
 }
 
 int reorder_fx_heads(FxInstance* fx, int mode) {
-    (void)mode;   // random order only applies to element heads, which are walked as whole heads
     if (!fx || (fx->layout_flags & fx_on_groups) || !selected_head_first) return 0;
     FxInstance* copy = copy_fx_instance(fx);
     if (!copy) return 0;
+    if (mode == random_fx_order && fx->wave && personality_is_multi_element(selected_head_first->personality)) {
+        // An element head's blocks (one entry per wave attribute) change places whole.
+        const uint32_t a = std::max<uint32_t>(attribute_count(*fx->wave), 1);
+        std::vector<std::pair<uint32_t, uint32_t>> keys;   // (random key, block)
+        for (uint32_t b = 0; b < copy->channel_count / a; ++b) keys.emplace_back(next_shuffle_key(), b);
+        std::sort(keys.begin(), keys.end());
+        for (uint32_t pos = 0; pos < keys.size(); ++pos)
+            for (uint32_t k = 0; k < a; ++k) {
+                const FxChannelEntry& from = copy->channels[keys[pos].second * a + k];
+                fx->channels[pos * a + k].channel = from.channel;
+                fx->channels[pos * a + k].period_ms = from.period_ms;
+            }
+        free_fx_instance(copy);
+        return 0;
+    }
     std::vector<bool> used(copy->channel_count, false);
     uint32_t w = 0;
     int changed = 0;

@@ -49,6 +49,11 @@ void append_programmer_fx(FxInstance* fx);
 // 1, or 0 for a null instance.
 int compute_fx_step_sizes(FxInstance* fx, uint32_t change_mask, int32_t delta);
 // Mode 4 is random order (element heads only); otherwise selection order. 1 when the order changed.
+// 1 when a selected element head has a cell (element above 1) that the wave drives, directly or,
+// for intensity, through a colour cell's virtual intensity: the FX may then run over the cells.
+int fx_has_sub_element_heads(const FxWave* wave);
+// Mode 4 on an element head: its blocks of entries in a random order (result 0).
+constexpr int random_fx_order = 4;
 int reorder_fx_heads(FxInstance* fx, int mode);
 // The selection becomes the heads (or groups) the instance drives.
 int select_fx_heads(FxInstance* fx);

@@ -12,6 +12,8 @@ struct FxInstance;
 constexpr uint16_t wave_single_attribute = 0x1;
 constexpr uint16_t wave_no_crossfade = 0x2;
 constexpr uint16_t wave_palette = 0x80;
+// The palette kind a wave's samples name: 0x10 position, 0x20 colour, 0x30 beam (0 none).
+constexpr uint16_t wave_palette_class = 0x30;
 constexpr uint16_t wave_not_saved = 0x8000;   // not written back to the FX folder (inbuilt waves)
 // FxWave::flags2 (pixel flags) bit.
 constexpr uint16_t wave_pixel_map = 0x2;

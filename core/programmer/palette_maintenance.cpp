@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "core/input/command_line_messages.h"
+#include "core/show/fx_table.h"
+#include "core/programmer/fx_waves.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/playback_seam.h"
 #include "core/show/show_link_seam.h"
@@ -61,12 +63,20 @@ int move_palette(uint16_t a, uint16_t b) {
 
 void renumber_palette_references(uint16_t old_id, uint16_t new_id) {
     const uint16_t from = palette_reference(old_id), to = palette_reference(new_id);
+    const uint32_t old_number = old_id & 0xfff, new_number = new_id & 0xfff;
     for (uint16_t n = 1; n <= max_cue_number; ++n) {
         Cue* cue = cue_table[n];
         if (!cue) continue;
         bool changed = false;
         for (uint32_t i = 0; i < cue->entry_count; ++i)
             if (cue->entries[i].reference == from) cue->entries[i].reference = to, changed = true;
+        // Palette FX name their palettes by number in their ten slots.
+        uint16_t k = 0;
+        for (FxInstance* fx = cue->fx_list; fx && k < cue->fx_count; fx = fx->next, ++k) {
+            if (!fx->wave || !(fx->wave->flags & wave_palette_class)) continue;
+            for (uint32_t& slot : fx->fx_palettes)
+                if (slot == old_number) slot = new_number, changed = true;
+        }
         if (changed) cue->flags |= cue_flag_changed | cue_flag_sync_pending;
     }
     for (uint16_t n = 1; n <= max_cue_stack_number; ++n) {
@@ -81,6 +91,11 @@ void renumber_palette_references(uint16_t old_id, uint16_t new_id) {
         for (uint32_t i = 0; i < p->entry_count; ++i)
             if (p->entries[i].reference == from) p->entries[i].reference = to;
     });
+    // Execute-grid palette items count from 0.
+    static const uint16_t exec_kind_of_type[] = {0, 15, 8, 6, 7};
+    const int type = palette_type_of(old_id);
+    if (palette_type_valid(type) && old_number && new_number)
+        playback_hooks().renumber_exec_items(exec_kind_of_type[type], old_number - 1, new_number - 1);
 }
 
 void remap_channel_values_in_palettes(uint32_t channel, const uint8_t table[256]) {

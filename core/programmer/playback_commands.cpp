@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <strings.h>
+#include <vector>
 
 #include "core/engine/control_surface.h"
 #include "core/input/command_keys.h"
@@ -13,6 +16,7 @@
 #include "core/show/cue_table.h"
 #include "core/programmer/cue_tracking.h"
 #include "core/show/page_table.h"
+#include "core/programmer/palettes.h"
 #include "core/programmer/include_cue.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_moves.h"
@@ -22,23 +26,92 @@
 #include "core/programmer/record_cues.h"
 #include "core/programmer/cue_stack_edit.h"
 #include "core/show/display_times.h"
+#include "core/programmer/cues_from_items.h"
 #include "core/programmer/free_numbers.h"
+#include "core/programmer/fx_lists.h"
+#include "core/programmer/group_stacks.h"
+#include "core/programmer/playback_seam.h"
+#include "core/programmer/playback_stack_fields.h"
+#include "core/programmer/programmer.h"
+#include "core/show/groups.h"
+#include "core/show/selection.h"
+#include "core/show/show_records.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/show_link_seam.h"
 #include "core/show/users.h"
+#include "core/input/shell_state.h"
 
 char operation_result_text[120] = {};
-uint16_t remove_confirm_playback = 0xFFFF;
 bool never_confirm_removal = false;
 uint16_t command_source_playback = 0xFFFF;
 uint16_t command_source_page = 0;
-uint16_t replace_confirm_playback = 0xFFFF;
 uint16_t multi_step_page = 0;
 uint16_t multi_step_playback = 0;
 
 namespace {
 
 using H = SubsystemHook;
+
+// A question of this dispatcher waits for the next select press on its playback; the dialog's
+// own answer (YES, or a choice) presses that playback again with the answer typed.
+enum class Question : uint8_t { none, remove_stack, remove_step, replace_stack, record_over_step, merge_steps };
+
+struct AskedQuestion {
+    Question kind = Question::none;
+    uint16_t playback = 0xFFFF;
+    char typed[sizeof command_line_text] = {};   // the command line when it was asked
+};
+AskedQuestion asked;
+
+constexpr int global_window = 109;
+
+bool is_choice(Question q) { return q == Question::record_over_step || q == Question::merge_steps; }
+
+void remember_question(uint16_t p, Question kind) {
+    asked.kind = kind;
+    asked.playback = p;
+    std::snprintf(asked.typed, sizeof asked.typed, "%s", command_line_text);
+}
+
+void ask_confirm(uint16_t p, Question kind, const char* text) {
+    remember_question(p, kind);
+    call_hook_text(H::open_confirm_dialog, text, global_window);
+    playback_hooks().await_command_dialog(p, false);
+}
+
+// The choices are answered by their index.
+void ask_choice(uint16_t p, Question kind, const char* title, const char* const* choices, int count) {
+    remember_question(p, kind);
+    set_command_line_text("");
+    playback_hooks().open_choice_dialog(title, choices, count);
+    playback_hooks().await_command_dialog(p, true);
+}
+
+bool answers(uint16_t p, Question kind) { return asked.kind == kind && asked.playback == p; }
+
+void close_question() {
+    asked = AskedQuestion{};
+    call_hook(H::close_confirm_dialog);
+    playback_hooks().close_command_dialogs();
+}
+
+// A question whose dialog went away without an answer (closed, or another command took over) is
+// asked again rather than taken as answered.
+void drop_stale_question(uint16_t mode) {
+    if (asked.kind == Question::none) return;
+    const bool same_command = (asked.kind == Question::remove_stack || asked.kind == Question::remove_step)
+                                  ? mode == mode_remove
+                              : asked.kind == Question::replace_stack ? (mode & (mode_copy | mode_move | mode_window)) != 0
+                                                                      : mode == mode_record;
+    bool gone = false;
+    if (subsystem_hook_connected(H::confirm_dialog_open) && !call_hook(H::confirm_dialog_open) &&
+        !call_hook(H::select_dialog_open)) {
+        // The dialog's answer comes back typed: "Y" for a confirmation, the choice's index.
+        const bool answered = is_choice(asked.kind) ? command_line_text[0] != 0 : strcasecmp(command_line_text, "Y") == 0;
+        gone = !answered;
+    }
+    if (!same_command || gone) asked = AskedQuestion{};
+}
 
 CueStack* slot_stack(uint16_t page, uint16_t p) {
     return p < playback_count && page >= 1 && page <= max_page_number ? page_table[page].stacks[p] : nullptr;
@@ -87,7 +160,6 @@ constexpr uint32_t step_cues_ahead = 0x8000;
 void forget_source() {
     command_source_playback = 0xFFFF;
     command_source_page = 0;
-    replace_confirm_playback = 0xFFFF;
 }
 
 void end_with_source_forgotten() {
@@ -113,12 +185,11 @@ void copy_or_move_press(uint16_t p, uint16_t page, bool move) {
     }
     if (p == command_source_playback && page == command_source_page) return;
     if (page_table[page].stacks[p]) {
-        if (replace_confirm_playback != p) {
-            replace_confirm_playback = p;
-            call_hook_text(H::open_confirm_dialog, "Remove existing Cue Stack?  Press playback select or YES", 109);
+        if (!answers(p, Question::replace_stack)) {
+            ask_confirm(p, Question::replace_stack, "Remove existing Cue Stack?  Press playback select or YES");
             return;
         }
-        call_hook(H::close_confirm_dialog);
+        close_question();
         // The destination's stack goes only when the source can take its place.
         if (!playback_source_ready(command_source_page, command_source_playback, move)) {
             end_with_source_forgotten();
@@ -153,34 +224,29 @@ void transfer_press(uint16_t p) {
     end_with_source_forgotten();
 }
 
-// The typed step of a REMOVE waiting for its confirmation (the dialog may take the command line).
-char remove_confirm_text[sizeof command_line_text] = {};
-
 // REMOVE with a step typed: the step leaves the page's stack, after a confirmation unless the
 // console never asks.
 void remove_typed_step(uint16_t page, uint16_t p) {
-    if (!command_line_text[0]) set_command_line_text(remove_confirm_text);
+    // The answer (or the dialog) took the command line: the step typed before the question counts.
+    const bool answering = answers(p, Question::remove_step);
+    if (answering) set_command_line_text(asked.typed);
     CueStack* s = slot_stack(page, p);
     uint32_t index = 0;
     float id = 0;
     if (!s || !parse_step_number_text(s->number, &index, &id) || index >= s->step_count) {
         post_command_line_message("Cue ID not found", true);
-        remove_confirm_playback = 0xFFFF;
+        asked = AskedQuestion{};
         clear_command_mode(1);
         return;
     }
-    if (!never_confirm_removal && remove_confirm_playback != p) {
-        remove_confirm_playback = p;
-        std::snprintf(remove_confirm_text, sizeof remove_confirm_text, "%s", command_line_text);
+    if (!never_confirm_removal && !answering) {
         char text[96];
         std::snprintf(text, sizeof text, "Remove Cue id %.2f %s  Press playback select or YES", double(s->steps[index].cue_id),
                       s->steps[index].text);
-        call_hook_text(H::open_confirm_dialog, text, 109);
+        ask_confirm(p, Question::remove_step, text);
         return;
     }
-    remove_confirm_playback = 0xFFFF;
-    remove_confirm_text[0] = 0;
-    call_hook(H::close_confirm_dialog);
+    close_question();
     const int done = delete_stack_step(s, index);
     if (s->current_step >= s->step_count) s->current_step = 0;
     clamp_playback_steps();
@@ -247,6 +313,260 @@ void include_press(uint16_t p) {
     clear_command_mode(1);
 }
 
+// An empty programmer with heads of an existing group selected records a master of that group.
+uint16_t group_master_target(const CueStack* slot) {
+    if (slot || programmer_channel_count != 0 || (programmer_cue && programmer_cue->fx_list)) return 0;
+    const uint16_t g = selection_state.selected_group;
+    if (!count_selected_heads() || g < 1 || g > max_groups || !group_table[g]) return 0;
+    return g;
+}
+
+// The new stack on the slot masters the group's intensities: "GM" and the group's name (what
+// follows "All " when the name has it).
+void make_group_master(CueStack* s, uint16_t g) {
+    const char* name = group_table[g]->name;
+    if (const char* all = std::strstr(name, "All ")) name = all + 4;
+    std::snprintf(s->name, sizeof s->name, "GM %.12s", name);
+    s->option_word_1 |= sa_intensity_master;
+    link_stack_to_group(s, g);
+    rebuild_group_stack_cue(s);
+    s->stack_flags |= stack_changed_flag;
+    cue_stack_changed(s->number);
+    refresh_playback_stacks();
+}
+
+// The step a plain record goes to: the typed one in the slot's stack, else after its last step.
+void reset_tracking_for_record(const CueStack* slot) {
+    if (!slot) {
+        reset_tracking_before_record(0, 0);
+        return;
+    }
+    uint32_t index = slot->step_count;
+    float id = 0;
+    if (command_line_text[0]) parse_step_number_text(slot->number, &index, &id);
+    reset_tracking_before_record(slot->number, uint16_t(index));
+}
+
+// The current step of the slot's stack: the playback's own while it plays that stack.
+bool current_step_id(uint16_t p, const CueStack* s, float* id) {
+    if (!s || !s->steps) return false;
+    const uint32_t step = playback_state.stack[p] == s ? playback_state.current_step[p] : s->current_step;
+    if (step >= s->step_count) return false;
+    *id = s->steps[step].cue_id;
+    return true;
+}
+
+bool type_current_step(uint16_t p, const CueStack* s) {
+    float id = 0;
+    if (!current_step_id(p, s, &id)) return false;
+    char text[32];
+    std::snprintf(text, sizeof text, "%f", double(id));
+    set_command_line_text(text);
+    return true;
+}
+
+void end_press(uint16_t p) {
+    clear_command_mode(1);
+    select_playback(p);
+}
+
+void cancelled(uint16_t p) {
+    show_message("Cancelled", false);
+    end_press(p);
+}
+
+void finish_record(uint16_t page, uint16_t p, bool replace) {
+    show_result_or_clear(record_programmer_to_playback(page, p, replace));
+    end_press(p);
+}
+
+// "Replace(0) or Merge(1)" over a typed step that exists; 2 merges "Cue Only". The merge is this
+// record's only: the record options stay as the operator set them.
+void answer_record_over_step(uint16_t page, uint16_t p) {
+    char answer[sizeof command_line_text];
+    std::snprintf(answer, sizeof answer, "%s", command_line_text);
+    const AskedQuestion question = asked;
+    close_question();
+    set_command_line_text(question.typed);
+    if (std::strcmp(answer, "0") == 0) {
+        finish_record(page, p, true);
+        return;
+    }
+    if (std::strcmp(answer, "1") != 0 && std::strcmp(answer, "2") != 0) {
+        cancelled(p);
+        return;
+    }
+    const uint16_t mode = record_mode;
+    const bool cue_only = record_cue_only;
+    record_mode = 1;
+    record_cue_only = answer[0] == '2';
+    finish_record(page, p, false);
+    record_mode = mode;
+    record_cue_only = cue_only;
+}
+
+// Merging or removing over a stack of several steps: 0 every step, 1 the current one.
+void answer_merge_steps(uint16_t page, uint16_t p) {
+    char answer[sizeof command_line_text];
+    std::snprintf(answer, sizeof answer, "%s", command_line_text);
+    close_question();
+    set_command_line_text("");
+    if (std::strcmp(answer, "0") == 0) {
+        finish_record(page, p, false);
+    } else if (std::strcmp(answer, "1") == 0) {
+        if (type_current_step(p, slot_stack(page, p))) finish_record(page, p, false);
+        else end_press(p);
+    } else {
+        cancelled(p);
+    }
+}
+
+void record_press(uint16_t p, uint16_t page) {
+    operation_result_text[0] = 0;
+    if (record_multi_step) {
+        // Recording multiple steps: the first playback pressed takes every step that follows.
+        if (!multi_step_page) multi_step_page = page, multi_step_playback = p;
+        finish_record(multi_step_page, multi_step_playback, false);
+        return;
+    }
+    multi_step_page = 0;
+    if (answers(p, Question::record_over_step)) return answer_record_over_step(page, p);
+    if (answers(p, Question::merge_steps)) return answer_merge_steps(page, p);
+    const CueStack* s = slot_stack(page, p);
+    if (record_mode == 1 && record_cue_only && !command_line_text[0]) {
+        // A Cue Only merge names its step: the current one is typed for the next press.
+        close_question();
+        type_current_step(p, s);
+        end_press(p);
+        return;
+    }
+    if ((record_mode == 1 || record_mode == 2) && !(record_mode == 1 && record_cue_only) && s && s->step_count > 1 &&
+        !command_line_text[0]) {
+        static const char* const steps[] = {"All Cues", "Current Cue"};
+        ask_choice(p, Question::merge_steps, record_mode == 1 ? "Merge programmer into Cues" : "Remove programmer from Cues",
+                   steps, 2);
+        return;
+    }
+    uint32_t index = 0;
+    float id = 0;
+    if (record_mode == 0 && s && command_line_text[0] && parse_step_number_text(s->number, &index, &id)) {
+        static const char* const ways[] = {"Replace", "Merge", "Merge Cue Only"};
+        char title[64];
+        std::snprintf(title, sizeof title, "Replace(0) or Merge(1) into Cue %2.2f", double(s->steps[index].cue_id));
+        ask_choice(p, Question::record_over_step, title, ways, 3);
+        return;
+    }
+    finish_record(page, p, false);
+}
+
+// COPY or MOVE whose source is a window item, and assign.
+constexpr uint16_t mode_window_source = 0x200;
+constexpr int group_window = 5, intensity_palettes = 7, beam_palettes = 8, colour_palettes = 9, position_palettes = 10,
+              stack_store = 13, cue_store = 16, execute_windows[] = {27, 39, 40};
+
+bool is_execute_window(int w) { return w == execute_windows[0] || w == execute_windows[1] || w == execute_windows[2]; }
+// The sources a COPY or MOVE assigns from: a stored stack or cue, or an execute item.
+bool assigns_from(int w) { return w == stack_store || w == cue_store || is_execute_window(w); }
+
+int palette_type_of_window(int w) {
+    switch (w) {
+    case intensity_palettes: return 1;
+    case position_palettes: return 2;
+    case colour_palettes: return 3;
+    case beam_palettes: return 4;
+    default: return 0;
+    }
+}
+
+std::vector<uint32_t> source_items(int window) {
+    uint32_t items[max_cue_number];
+    const int n = playback_hooks().source_window_items(window, items, int(std::size(items)));
+    return std::vector<uint32_t>(items, items + (n > 0 ? n : 0));
+}
+
+// Each chosen palette or group becomes a cue recorded onto the playback; a stack made for them
+// is named after what they hold.
+int record_items_to_playback(uint16_t page, uint16_t p, int window) {
+    const bool had_stack = slot_stack(page, p) != nullptr;
+    const int type = palette_type_of_window(window);
+    for (uint32_t item : source_items(window)) {
+        const uint32_t cue = find_free_cue_number(1);
+        if (!cue) return 0;
+        const int made = type ? make_cue_from_palette(palette_id(type, uint16_t(item + 1)), cue) : make_cue_from_group(item + 1, cue);
+        if (made) record_cue_to_playback(page, p, cue, false);
+    }
+    CueStack* s = slot_stack(page, p);
+    if (!had_stack && s) {
+        static const char* const names[] = {"Ints", "Ints", "Pos", "Cols", "Beams"};
+        std::snprintf(s->name, sizeof s->name, "%s", names[type]);
+        cue_stack_changed(s->number);
+    }
+    call_hook(H::mark_all_windows_dirty);
+    return 1;
+}
+
+int assign_stored_stack(uint16_t page, uint16_t p) {
+    const std::vector<uint32_t> items = source_items(stack_store);
+    if (items.empty()) return 0;
+    const bool global = playback_keeps_page_one_stack(p);
+    const CueStack* slot = slot_stack(page, p);
+    if (slot && !(global && playback_state.loaded_page[p] == 1)) return 0;
+    if (!assign_stack_to_playback(page, p, items[0] + 1)) return 0;
+    std::snprintf(operation_result_text, sizeof operation_result_text, "%s", status_text_buffer);
+    if (global && !playback_state.active[p]) reload_playback_stack(p);
+    return 1;
+}
+
+int assign_stored_cue(uint16_t page, uint16_t p) {
+    const std::vector<uint32_t> items = source_items(cue_store);
+    if (items.empty()) return 0;
+    uint32_t cue = items[0] + 1;
+    if (command_state.copy_unlinked) {
+        const uint32_t copy = find_free_cue_number(1);
+        if (!copy || !copy_cue(cue, copy, 0)) {
+            post_command_line_message("Copy non linked failed", true);
+            return 0;
+        }
+        cue = copy;
+    }
+    if (!record_cue_to_playback(page, p, cue, false)) return 0;
+    operation_result_text[0] = 0;
+    return 1;
+}
+
+// COPY from a window item: palettes and groups are recorded onto the playback as cues.
+void copy_from_window_press(uint16_t p, uint16_t page, int source) {
+    if (palette_type_of_window(source) || source == group_window) {
+        record_items_to_playback(page, p, source);
+        call_hook(H::mark_window_dirty, source);
+    }
+    end_press(p);
+}
+
+// Assign: a stored stack, a stored cue or an execute item onto the playback; a stack already on
+// the slot goes only after a confirmation (a cue is added to it instead).
+void assign_press(uint16_t p, uint16_t page, int source) {
+    if (!assigns_from(source)) {
+        post_command_line_message("Assign source must be a window item", true);
+        select_playback(p);
+        return;
+    }
+    if (source != cue_store && slot_stack(page, p)) {
+        if (!answers(p, Question::replace_stack)) {
+            ask_confirm(p, Question::replace_stack, "Remove existing Cue Stack?  Press playback select or YES");
+            return;
+        }
+        close_question();
+        remove_stack_on_playback(page, p);
+    }
+    operation_result_text[0] = 0;
+    const int done = source == stack_store ? assign_stored_stack(page, p) : source == cue_store ? assign_stored_cue(page, p) : 0;
+    if (done && operation_result_text[0]) show_message(operation_result_text, false);
+    else if (done) clear_message();
+    call_hook(H::mark_all_windows_dirty);
+    end_press(p);
+}
+
 }  // namespace
 
 int record_programmer_to_playback(uint16_t page, uint16_t p, bool replace) {
@@ -276,8 +596,12 @@ int record_programmer_to_playback(uint16_t page, uint16_t p, bool replace) {
         if (!recording_allowed()) return refuse_record("Recording not allowed");
         const uint32_t cue = find_free_cue_number(1);
         if (!cue) return refuse_record("Record failed: no free Cue number");
+        // Unless this record follows the last one in its stack, the whole programmer is recorded.
+        reset_tracking_for_record(slot);
+        const uint16_t group = group_master_target(slot);
         if (!record_into_cue(cue, replace)) return refuse_record_unless_said(before);
         if (!record_cue_to_playback(page, p, cue, replace)) return refuse_record_unless_said(before);
+        if (group && slot_stack(page, p)) make_group_master(slot_stack(page, p), group);
         step_id = step_id_of_cue(slot_stack(page, p), cue);
     }
     write_status(action, step_id, p);
@@ -315,15 +639,22 @@ int remove_stack_on_playback(uint16_t page, uint16_t p) {
 
 int playback_command_press(uint16_t p) {
     if (p >= playback_count) return 0;
-    const uint16_t mode = command_mode & mode_active_mask;
+    uint16_t mode = command_mode & mode_active_mask;
     const uint16_t page = playback_page(p);
-    // A confirmation closed meanwhile, or another command, asks again before removing.
-    const bool dialog_gone = subsystem_hook_connected(H::confirm_dialog_open) && !call_hook(H::confirm_dialog_open);
-    if (mode != mode_remove || dialog_gone) {
-        remove_confirm_playback = 0xFFFF;
-        remove_confirm_text[0] = 0;
+    const int source = (command_mode & mode_window_source) ? playback_hooks().command_source_window() : 0;
+    // A stored stack or cue copied or moved onto a playback is assigned to it.
+    if ((mode & (mode_copy | mode_move)) && assigns_from(source)) mode = uint16_t((mode & ~(mode_copy | mode_move)) | mode_window);
+    drop_stale_question(mode);
+    if (mode == mode_window) {
+        assign_press(p, page, source);
+        return 1;
     }
-    if (!(mode & (mode_copy | mode_move)) || dialog_gone) replace_confirm_playback = 0xFFFF;
+    if ((mode & (mode_copy | mode_move)) && source) {
+        // A window item moved onto a playback: palettes, groups and stored items only copy.
+        if (mode & mode_copy) copy_from_window_press(p, page, source);
+        else end_press(p);
+        return 1;
+    }
     if (mode & (mode_copy | mode_move)) {
         copy_or_move_press(p, page, (mode & mode_copy) == 0);
         select_playback(p);
@@ -339,14 +670,7 @@ int playback_command_press(uint16_t p) {
         return 1;
     }
     if (mode == mode_record) {
-        operation_result_text[0] = 0;
-        // Recording multiple steps: the first playback pressed takes every step that follows.
-        if (!record_multi_step) multi_step_page = 0;
-        else if (!multi_step_page) multi_step_page = page, multi_step_playback = p;
-        const bool multi = multi_step_page != 0;
-        show_result_or_clear(record_programmer_to_playback(multi ? multi_step_page : page, multi ? multi_step_playback : p, false));
-        clear_command_mode(1);
-        select_playback(p);
+        record_press(p, page);
         return 1;
     }
     if (mode == mode_set) {
@@ -356,27 +680,30 @@ int playback_command_press(uint16_t p) {
             clear_command_mode(1);
             if (named) clear_message();
         } else {
-            call_hook_text(H::open_keyboard_dialog, "Enter text for naming playback", 109);
+            call_hook_text(H::open_keyboard_dialog, "Enter text for naming playback", global_window);
         }
         select_playback(p);
         return 1;
     }
-    if (mode == mode_remove && (command_line_text[0] || (remove_confirm_playback == p && remove_confirm_text[0]))) {
+    if (mode == mode_remove && !answers(p, Question::remove_stack) && (command_line_text[0] || answers(p, Question::remove_step))) {
         remove_typed_step(page, p);
         return 1;
     }
     if (mode == mode_remove) {
-        // The first press asks; the second press on the same playback removes.
-        if (!never_confirm_removal && remove_confirm_playback != p) {
-            remove_confirm_playback = p;
-            call_hook_text(H::open_confirm_dialog, "Remove Cue Stack?  Press playback select or YES", 109);
+        // The first press asks; the second press on the same playback (or YES) removes.
+        if (!never_confirm_removal && !answers(p, Question::remove_stack)) {
+            ask_confirm(p, Question::remove_stack, "Remove Cue Stack?  Press playback select or YES");
             return 1;
         }
-        remove_confirm_playback = 0xFFFF;
-        call_hook(H::close_confirm_dialog);
+        close_question();
+        set_command_line_text("");   // the answer is no step
         if (remove_stack_on_playback(page, p)) clear_message();
         clear_command_mode(1);
         return 1;
     }
     return 0;
 }
+
+bool playback_command_dialog_pending() { return asked.kind != Question::none; }
+
+void forget_playback_command_dialog() { asked = AskedQuestion{}; }

@@ -17,8 +17,10 @@ int playback_command_press(uint16_t p);
 
 // The text of the last operation, shown as the status.
 extern char operation_result_text[120];
-// A REMOVE confirmation is open for this playback (0xFFFF none); a second press confirms it.
-extern uint16_t remove_confirm_playback;
+// A confirmation or choice of these commands waits for its answer: the next select press on its
+// playback, or the dialog's answer typed on the command line (YES, a choice's index).
+bool playback_command_dialog_pending();
+void forget_playback_command_dialog();
 // "Confirmation requests" = "Never confirm".
 extern bool never_confirm_removal;
 // COPY, MOVE and transfer: the playback and page of the first press (0xFFFF none).

@@ -13,6 +13,7 @@
 #include "core/programmer/fx_apply.h"
 #include "core/show/fx_table.h"
 #include "core/programmer/page_loading.h"
+#include "core/show/page_table.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_legend_text.h"
 #include "core/programmer/playback_seam.h"
@@ -149,6 +150,12 @@ void update_playback_output_level(uint16_t p) {
         level = std::max(a, b) * grand / 65536;
     }
     ps.output_level[p] = level >= 255 ? uint16_t(full_level) : uint16_t(level);
+}
+
+void zero_playback_page_levels(uint16_t page, uint16_t p) {
+    if (!playback_valid(p)) return;
+    ps.output_level[p] = 0;
+    if (page >= 1 && page <= max_page_number) page_table[page].fader_levels[p] = 0;
 }
 
 uint16_t get_playback_level(uint16_t p) {

@@ -8,6 +8,9 @@ struct CueStack;
 struct TapTempo;
 
 void update_playback_output_level(uint16_t p);
+// A stack newly put on an empty slot starts dark: the playback's output level and the page's
+// stored fader level for it go to 0.
+void zero_playback_page_levels(uint16_t page, uint16_t p);
 uint16_t get_playback_level(uint16_t p);
 bool playback_level_above_threshold(uint16_t p);
 void set_playback_fader_level(uint16_t p, uint16_t level);

@@ -73,6 +73,21 @@ struct PlaybackHooks {
     // The stack record keeps only the chase speed so far.
     void (*recalc_chase_timing)(CueStack* stack) = [](CueStack*) {};
     uint16_t (*chase_direction)(const CueStack* stack) = [](const CueStack*) -> uint16_t { return 1; };
+    // A playback command's question (a confirmation or a choice of the global window): the shell
+    // waits for its answer and then presses p's select button again, on a yes only or (always)
+    // whatever the answer; close takes the questions and that wait away.
+    void (*await_command_dialog)(uint16_t p, bool always) = [](uint16_t, bool) {};
+    void (*close_command_dialogs)() = [] {};
+    // A single choice; the answer is the chosen index typed on the command line.
+    void (*open_choice_dialog)(const char* title, const char* const* choices, int count) =
+        [](const char*, const char* const*, int) {};
+    // COPY, MOVE and assign from a window item: the window the source was chosen in (0 none) and
+    // its chosen items (0-based, at most room; the count).
+    int (*command_source_window)() = [] { return 0; };
+    int (*source_window_items)(int window, uint32_t* items, int room) = [](int, uint32_t*, int) { return 0; };
+    // Execute-grid items of a kind (a palette kind among them) aimed at item `from` (0-based) now
+    // aim at `to`.
+    void (*renumber_exec_items)(uint16_t kind, uint32_t from, uint32_t to) = [](uint16_t, uint32_t, uint32_t) {};
 };
 PlaybackHooks& playback_hooks();
 // Puts every hook back to its neutral function.

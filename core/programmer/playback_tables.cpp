@@ -168,6 +168,22 @@ int clear_split_wing_mode() {
     return 0;
 }
 
+void reset_playback_runtime() {
+    PlaybackStateTable& s = playback_state;
+    for (int p = 0; p < playback_count; ++p) {
+        s.flash_level[p] = 0;
+        s.pending_step[p] = no_pending_step;
+        s.step_running[p] = s.stepped_back[p] = s.held[p] = 0;
+        s.flash_down[p] = 0;
+        s.select_down[p] = s.flash_activated[p] = 0;
+        s.fader_zero_reassert[p] = s.mwd_pending[p] = 0;
+        s.media_wait_flags[p] = 0;
+        s.media_wait_time[p] = 0;
+        s.media_wait_layer[p] = 0;
+    }
+    select_held_playback = no_select_held;
+}
+
 void reset_playback_state() {
     for (auto& page : current_pages) page = 1;
     PlaybackStateTable& s = playback_state;

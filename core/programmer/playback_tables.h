@@ -117,6 +117,9 @@ void post_wing_sources_to_engine();
 int clear_split_wing_mode();
 void reset_playback_state();
 void reset_playbacks_and_masters();
+// After a show load: the button, flash, step and media waits of every playback start over; the
+// stacks its pages gave the playbacks stay.
+void reset_playback_runtime();
 
 // A playback number 0-201 with a stack loaded.
 inline bool playback_valid(uint32_t playback) { return playback < uint32_t(playback_count); }

@@ -59,6 +59,27 @@ UpdateChoice* find_choice(uint32_t id) {
     return nullptr;
 }
 
+constexpr uint16_t offset_curve = 16;
+constexpr uint32_t offset_in_use = 0x1000;
+
+uint32_t readback_level(uint32_t ch) { return ch ? (readback_of(ch) >> 8) & 0xFF : 0; }
+
+// Every moved channel that a listed cue plays takes as its offset what the programmer moved it
+// by, 16-bit and wrapping.
+void offset_patch_from_programmer() {
+    for (ChannelSlot* s = programmer_list_first(); s; s = s->next_in_programmer) {
+        if (s->patch_flags & patch_fine) continue;
+        const Cue* cue = driving_cue(s->channel, nullptr, nullptr);
+        if (!cue || !find_choice(cue->number)) continue;
+        const ChannelSlot* fine = s->fine_link ? slot_of(s->fine_link) : nullptr;
+        int32_t current = int32_t(readback_level(s->channel) << 8 | (fine ? readback_level(fine->channel) : 0));
+        const int32_t target = int32_t(uint32_t(s->value) << 8 | (fine ? fine->value : 0));
+        // The output read back already holds an earlier offset.
+        if (s->curve == offset_curve) current -= s->low_level > 0x7FFF ? int32_t(s->low_level) - 0x10000 : int32_t(s->low_level);
+        set_channel_patch_offset(s->channel, uint16_t((target - current) & 0xFFFF));
+    }
+}
+
 void abandon(const char* message) {
     choices.clear();
     update_capture_pending = false;
@@ -92,7 +113,8 @@ std::vector<UpdateChoice>& update_choices() { return choices; }
 
 const char* update_choice_question() {
     bool palettes = false, cues = false;
-    for (const UpdateChoice& c : choices) (c.id & 0x8000 ? palettes : cues) = true;
+    for (const UpdateChoice& c : choices)
+        if (c.id != offset_patch_choice) (c.id & 0x8000 ? palettes : cues) = true;
     return palettes && cues ? "Update Palettes and Cues?" : palettes ? "Update Palettes?" : "Update Cues?";
 }
 
@@ -181,6 +203,7 @@ void build_update_choices() {
             if (UpdateChoice* item = find_choice(c->number)) cue_choice_text(item->text, *stack, *step, *c);
     }
     for (UpdateChoice& c : choices) c.chosen = !(c.id & 0x8000);
+    choices.push_back({offset_patch_choice, "Offset Patch", 255, false});
     call_hook(SubsystemHook::open_update_choices);
 }
 
@@ -196,6 +219,15 @@ int apply_update() {
     if (choices.empty()) {
         post_command_line_message("Update aborted", true);
         return 0;
+    }
+    if (const UpdateChoice* offset = find_choice(offset_patch_choice); offset && offset->chosen) {
+        offset_patch_from_programmer();
+        choices.clear();
+        clear_message();
+        clear_programmer(0, false);
+        call_hook(SubsystemHook::mark_all_windows_dirty);
+        post_command_line_message("Updated patch offsets", false);
+        return 1;
     }
     bool changed = false;
     for (ChannelSlot* s = programmer_list_first(); s; s = s->next_in_programmer) {
@@ -244,6 +276,23 @@ int apply_update() {
     }
     if (programmer_options.update_clears_programmer == 1) delayed_programmer_clear_tick = engine::engine_tick + ticks_per_second;
     post_command_line_message("Update completed", false);
+    return 1;
+}
+
+int set_channel_patch_offset(uint32_t channel, uint16_t offset) {
+    ChannelSlot* s = slot_of(channel);
+    if (!s) return 1;
+    if (offset) {
+        s->patch_flags |= offset_in_use;
+        s->low_level = offset;
+        s->curve = offset_curve;
+    } else {
+        if (s->curve != offset_curve) return 1;
+        s->patch_flags &= ~offset_in_use;
+        s->low_level = 0;
+        s->curve = 0;
+    }
+    engine::engine_post_channel_range(channel, 1);
     return 1;
 }
 

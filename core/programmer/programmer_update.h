@@ -39,5 +39,10 @@ int answer_update_choices(const uint32_t* bitmap);
 void abandon_update();
 // Palettes before cues, each group by ascending id.
 bool compare_update_items(const UpdateChoice& a, const UpdateChoice& b);
+// The choice that turns the programmer's changes into patch offsets instead.
+constexpr uint32_t offset_patch_choice = 0x8000;
+// A 16-bit offset added to the channel's output (0 removes an offset set this way); the engine
+// takes the channel's patch again. 1.
+int set_channel_patch_offset(uint32_t channel, uint16_t offset);
 // The programmer's delayed clear after an update, run by the playback stage.
 void run_delayed_programmer_clear();

@@ -5,6 +5,8 @@
 #include "core/input/command_line_messages.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
+#include "core/show/channel_slots.h"
+#include "core/show/selection.h"
 
 bool undo_enabled = true;
 
@@ -20,6 +22,7 @@ struct SavedChannel {
 
 struct Snapshot {
     std::vector<SavedChannel> channels;   // programmer list order
+    std::vector<uint32_t> selected;       // the selection's channels, in selection order
     uint16_t times[14] = {};
 };
 
@@ -39,6 +42,7 @@ Snapshot capture() {
     s.channels.reserve(static_cast<size_t>(programmer_channel_count > 0 ? programmer_channel_count : 0));
     for (ChannelSlot* c = programmer_list_first(); c; c = c->next_in_programmer)
         s.channels.push_back({c->channel, c->selection_flags, c->value, c->programmer_half, c->fade_time, c->second_fade_time});
+    for (const ChannelSlot* c = selected_head_first; c; c = c->next_selected) s.selected.push_back(c->channel);
     if (programmer_cue)
         for (int i = 0; i < 14; ++i) s.times[i] = cue_times(*programmer_cue)[i];
     return s;
@@ -117,6 +121,24 @@ void undo_programmer(bool redo) {
 }
 
 void clear_undo_ring() { ring = UndoRing{}; }
+
+int reselect_from_undo() {
+    if (!undo_enabled || ring.undo_count == 0) return 0;
+    // The newest snapshot that held a selection; when none did, the oldest one (an empty selection).
+    const Snapshot* chosen = nullptr;
+    for (int k = 1; k <= ring.undo_count; ++k) {
+        chosen = &ring.states[(ring.write + undo_ring_size - k) % undo_ring_size];
+        if (!chosen->selected.empty()) break;
+    }
+    for (uint32_t ch : chosen->selected) {
+        const ChannelSlot* s = slot_of(ch);
+        if (!s || !s->personality) return 0;   // a head unpatched since: the selection is not taken
+    }
+    deselect_all_heads();
+    for (uint32_t ch : chosen->selected)
+        if (const ChannelSlot* s = slot_of(ch); s && s->head_offset == 0) select_head(ch);
+    return 1;
+}
 
 int undo_depth() { return ring.undo_count; }
 int redo_depth() { return ring.redo_count; }

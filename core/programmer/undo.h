@@ -20,6 +20,9 @@ void end_programmer_edit();
 void undo_programmer(bool redo);
 // Forgets every snapshot (show reset).
 void clear_undo_ring();
+// The selection of the newest snapshot that held one becomes the selection again; 1 when taken,
+// 0 without snapshots or when one of its heads is no longer patched.
+int reselect_from_undo();
 // States UNDO can still go back to, and REDO forward to (tests and displays).
 int undo_depth();
 int redo_depth();

@@ -91,6 +91,7 @@ void order_selection_outside_in() { reorder(outside_in); }
 void undo_outside_in() { reorder(inverse_outside_in); }
 void shuffle_selection() { reorder(shuffle); }
 void seed_selection_shuffle(uint32_t seed) { shuffle_generator().seed(seed ? seed : 1); }
+uint32_t next_shuffle_key() { return static_cast<uint32_t>(shuffle_generator()()); }
 
 void step_selection_order() {
     // The reorders reselect, which resets the state; it is kept here.

@@ -23,6 +23,8 @@ void undo_outside_in();
 void shuffle_selection();
 // The shuffle's generator; the main window seeds it once with the time in seconds.
 void seed_selection_shuffle(uint32_t seed);
+// The generator's next number, for other random orders of heads.
+uint32_t next_shuffle_key();
 
 ChannelSlot* begin_ordered_selection(uint32_t mode);
 ChannelSlot* next_ordered_selection();

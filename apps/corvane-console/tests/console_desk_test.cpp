@@ -6,11 +6,17 @@
 // Before any Qt header: the core records have members named like Qt keywords.
 #include "core/files/settings_to_engine.h"
 #include "core/files/status_file.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
+#include "core/input/input_events.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_layouts.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/output/artnet.h"
 #include "core/output/universe_settings.h"
+#include "core/show/cue_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/programmer.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/record_cues.h"
@@ -60,7 +66,10 @@
 #include "vis/window/vis_box.h"
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "console/tools/curve_box.h"
+#include "console/windows/confirm_dialog.h"
+#include "console/windows/select_dialog.h"
 #include "console/windows/cv_action.h"
+#include "console/windows/dialog_answers.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_colour_roles.h"
@@ -822,4 +831,90 @@ TEST_F(ConsoleDesk, TheBasicMediaPackageIsFetchedOverHttpsAndInstalled) {
     }
     EXPECT_FALSE(QFile::exists(data + "/show/media/001/001_Test_card.png")) << "a clip took its place";
     EXPECT_TRUE(QDir(data + "/temp").entryList(QDir::Files).isEmpty());
+}
+
+namespace {
+
+// A front-panel key pressed and released, as the panel poll queues it.
+void press_panel_key(uint32_t code) {
+    for (uint16_t state : {uint16_t(1), uint16_t(0)}) {
+        InputEvent e{};
+        e.type = input_board_key;
+        e.w[0] = uint16_t(board_key_for_code(code));
+        e.w[1] = state;
+        post_input_event(e);
+    }
+}
+
+void print_pb1(const char* tag) {
+    std::printf("%s confirm %d [%s] pb1 %s\n", tag, int(confirm_dialog_state.open), confirm_dialog_state.question,
+                page_table[1].stacks[0] ? "loaded" : "empty");
+}
+
+}  // namespace
+
+// REMOVE and PB1's select key ask first; YES in the confirmation takes the stack off PB1.
+TEST_F(ConsoleDesk, RemoveOnAPlaybackAsksAndYesInTheConfirmationRemovesItsStack) {
+    ShowFolderSpec spec;   // the cue-cycle show: one cue on PB1 of page 1
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] {
+                 press_panel_key(key_remove);
+                 press_panel_key(key_select_1);
+             },
+             [] {}, [] { print_pb1("asked"); },
+             [] { post_window_message(confirm_dialog_id, message_command, command_key, dialog_key_pressed_bit | 'Y'); },
+             [] {}, [] { print_pb1("answered"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("asked confirm 1 [Remove Cue Stack?  Press playback select or YES] pb1 loaded"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("answered confirm 0 [Remove Cue Stack?  Press playback select or YES] pb1 empty"), std::string::npos)
+        << said;
+}
+
+namespace {
+
+// The choice dialog's question and the level of channel 1 in the cue of PB1's first step.
+void print_choice(const char* tag) {
+    const CueStack* s = page_table[1].stacks[0];
+    const Cue* cue = s && s->step_count ? cue_table[s->steps[0].cue_number] : nullptr;
+    int level = -1;
+    for (uint32_t i = 0; cue && i < cue->entry_count; ++i)
+        if (cue->entries[i].channel == 1) level = cue->entries[i].level;
+    std::printf("%s choice %d [%s] steps %d ch1 %d message [%s]\n", tag, int(select_dialog_state.open), select_dialog_state.prompt,
+                s ? int(s->step_count) : -1, level, current_command_line_message().text.c_str());
+}
+
+}  // namespace
+
+// REC with the number of a step PB1 has asks how to record over it; choosing Merge merges.
+TEST_F(ConsoleDesk, RecordOverAnExistingStepAsksReplaceOrMergeAndMergeMerges) {
+    ShowFolderSpec spec;   // the cue-cycle show: one cue on PB1 of page 1
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] {
+                 for (uint32_t k : {uint32_t('1'), uint32_t(key_full), uint32_t(key_enter)}) press_panel_key(k);
+             },
+             [] {},
+             [] { press_panel_key(key_record); },
+             [] {
+                 press_panel_key('1');   // the step, typed once REC asks for its target
+                 press_panel_key(key_select_1);
+             },
+             [] {}, [] { print_choice("asked"); },
+             [] { post_window_message(select_dialog_id, message_command, command_key, dialog_key_pressed_bit | '1'); },
+             [] {}, [] { print_choice("answered"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("asked choice 1 [Replace(0) or Merge(1) into Cue 1.00] steps 1"), std::string::npos) << said;
+    EXPECT_NE(said.find("answered choice 0 [Replace(0) or Merge(1) into Cue 1.00] steps 1 ch1 255 message [Merged programmer with Cue(s) on Playback 1 ]"),
+              std::string::npos)
+        << said;
 }

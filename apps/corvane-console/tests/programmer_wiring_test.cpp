@@ -210,6 +210,7 @@ TEST(ProgrammerWiring, SetupOptionsReachTheProgrammerAndThePlaybacksByTheNextPas
         {45, 1, [] { return int(never_confirm_removal); }},
         {59, 1, [] { return int(show_settings.delete_cues_with_stacks); }},
         {60, 1, [] { return int(show_settings.delete_stacks_with_playbacks); }},
+        {61, 1, [] { return int(show_settings.use_first_free); }},
     };
     connect_programmer_to_console();
     reset_setup_values();
@@ -227,6 +228,7 @@ TEST(ProgrammerWiring, SetupOptionsReachTheProgrammerAndThePlaybacksByTheNextPas
     run_base_task();
     drain_engine_queue();
     reset_subsystem_hooks();
+    show_settings = ShowSettings{};
 }
 
 // Start-up puts the setup options at their start values before the saved settings are read:
@@ -251,6 +253,9 @@ TEST(ProgrammerWiring, StartUpGivesTheSetupOptionsAndUniversesTheirStartValues) 
     EXPECT_EQ(setup_value(opt_osc_rx_port), 8000u);
     EXPECT_EQ(setup_value(opt_sacn_priority), 100u);
     EXPECT_EQ(setup_value(opt_icon_size), 1u);
+    EXPECT_EQ(setup_value(61), 1u) << "\"Use first free Cues, Stacks, Palettes\" starts on";
+    run_base_task();
+    EXPECT_TRUE(show_settings.use_first_free);
     EXPECT_STREQ(setup_text_value(97), "Studio");
     EXPECT_STREQ(setup_text_value(opt_show_file_path), "show");
     for (int u : {0, 5, 20, 199}) {

@@ -385,6 +385,32 @@ TEST_F(ProgInfoFx, AddFxOfAThreePartWaveAsksForAPalettePerPart) {
     EXPECT_EQ(cell(pi, 2, 0), "Rainbow");
 }
 
+// A wave the cells of a selected element head can take asks how the cells share it.
+TEST_F(ProgInfoFx, AnElementHeadAsksWhetherTheFxRunsOverItsCells) {
+    FxWave* w = create_fx_wave("Pulse", 1, 1, 2);
+    ASSERT_NE(w, nullptr);
+    w->attributes[0] = 0;
+    ASSERT_TRUE(save_wave_file((fx_folder + "/Pulse.wve").c_str(), w));
+    clear_fx_tables();
+    Personality* bar = make_type("Bar", {0, 0, 0}, person_duplicate);
+    for (uint16_t k = 0; k < 3; ++k) bar->channels[k].element = uint16_t(k + 1);
+    patch(40, 40, bar);
+    for (uint16_t k = 0; k < 3; ++k) at(40 + k).element = uint16_t(k + 1);
+    deselect_all_heads();
+    select_head(40);
+    open_window(pi);
+    press_button(pi, 206);
+    answer(pi, (fx_folder + "/Pulse.wve").c_str());
+    EXPECT_STREQ(select_dialog_state.prompt, "Use FX on head sub elements?");
+    ASSERT_EQ(select_dialog_state.count, 3);
+    EXPECT_STREQ(select_dialog_state.choices[2].text, "Inc elements (synced)");
+    answer(pi, "2");
+    EXPECT_EQ(message(), "Added FX");
+    ASSERT_EQ(programmer_cue->fx_count, 1);
+    EXPECT_EQ(programmer_cue->fx_list->channel_count, 3u) << "one entry a cell";
+    EXPECT_EQ(programmer_cue->fx_list->options >> 9, 2) << "three synced parts";
+}
+
 TEST_F(ProgInfoFx, AWaveNamedOutsideTheFxFolderIsNotOpened) {
     // A wave file elsewhere in the show folder.
     ASSERT_TRUE(QFile::copy(QString::fromStdString(fx_folder + "/Rainbow.wve"), dir.path() + "/show/Other.wve"));

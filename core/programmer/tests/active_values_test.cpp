@@ -37,6 +37,28 @@ protected:
     }
 };
 
+// A head's channels of one attribute type enter the programmer, from any of its channels; for
+// intensity the virtual dimmer of a colour mix too.
+TEST_F(ActiveValues, AHeadsChannelsOfOneTypeEnterTheProgrammer) {
+    struct Case {
+        uint32_t channel;
+        uint32_t type;
+        std::vector<uint32_t> programmed;
+    };
+    const Case cases[] = {
+        {3, 1, {1}},        // from the spot's tilt: its intensity
+        {1, 2, {2, 3}},     // the spot's pan and tilt
+        {11, 1, {20}},      // the LED's virtual dimmer
+        {10, 3, {10, 11, 12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel);
+        clear_programmer(0, true);
+        activate_head_channels_of_type(c.channel, c.type);
+        EXPECT_EQ(programmer_channels(), c.programmed);
+    }
+}
+
 TEST_F(ActiveValues, IntensityMadeActiveOnAHeadWithoutDimmerActivatesItsVirtualDimmer) {
     select({10});
     EXPECT_EQ(make_selected_heads_active(bit(0)), 1);

@@ -1,3 +1,4 @@
+#include <algorithm>
 // FX applied to the selected heads: the instance's entries and phase offsets, the refusals, and
 // the per-channel parameters computed again for spread patterns, directions and deltas.
 #include <climits>
@@ -6,6 +7,7 @@
 
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
+#include "core/programmer/clear_locate.h"
 #include "core/programmer/fx_apply.h"
 #include "core/show/fx_table.h"
 #include "core/programmer/fx_waves.h"
@@ -13,6 +15,7 @@
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/groups.h"
 #include "core/show/selection.h"
+#include "core/show/selection_order.h"
 
 namespace {
 
@@ -290,6 +293,71 @@ TEST_F(FxApply, HeadsFollowTheSelectionOrderAndCanBeReselected) {
     EXPECT_EQ(select_fx_heads(fx), 1);
     EXPECT_FALSE(at(51).selection_flags & SEL_SELECTED);
     for (uint32_t h : {1u, 11u, 21u}) EXPECT_TRUE(at(h).selection_flags & SEL_SELECTED) << h;
+}
+
+// Random order on element heads moves each head's block of entries whole; the phase pattern
+// (offsets) stays with the positions.
+TEST_F(FxApply, RandomOrderOnElementHeadsMovesWholeBlocks) {
+    Personality* bar = make_type("Bar", {4, 5}, person_repeat);
+    for (uint32_t h = 0; h < 4; ++h) patch(200 + 2 * h, 20 + h, bar);
+    for (uint32_t h = 0; h < 4; ++h) select_head(200 + 2 * h);
+    ASSERT_EQ(add_programmer_fx(wave({4, 5}), 0, nullptr, fx_elements_none, false, 0, 0), 1);
+    FxInstance* fx = programmer_cue->fx_list;
+    ASSERT_EQ(fx->channel_count, 8u);
+    const std::vector<uint16_t> pattern = offsets(fx);
+    bool moved = false;
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        seed_selection_shuffle(seed);
+        EXPECT_EQ(reorder_fx_heads(fx, random_fx_order), 0);
+        std::vector<uint32_t> heads;
+        for (uint32_t b = 0; b < 4; ++b) {
+            EXPECT_EQ(fx->channels[2 * b + 1].channel, fx->channels[2 * b].channel + 1) << "pan and tilt stay together";
+            heads.push_back(fx->channels[2 * b].channel);
+            moved = moved || fx->channels[2 * b].channel != 200 + 2 * b;
+        }
+        std::sort(heads.begin(), heads.end());
+        EXPECT_EQ(heads, (std::vector<uint32_t>{200, 202, 204, 206}));
+        EXPECT_EQ(offsets(fx), pattern);
+    }
+    EXPECT_TRUE(moved);
+    seed_selection_shuffle(1);
+}
+
+// Element heads take the wave on each cell; how the cells share it follows the answer to "Use FX
+// on head sub elements?": repeated per head (segments), one spread over all cells, or in parts.
+TEST_F(FxApply, ElementHeadsTakeTheWaveOnEachCell) {
+    Personality* bar = make_type("Bar", {0, 0, 0}, person_duplicate);
+    for (uint16_t k = 0; k < 3; ++k) bar->channels[k].element = uint16_t(k + 1);
+    for (uint32_t start : {300u, 303u}) {
+        patch(start, start, bar);
+        for (uint16_t k = 0; k < 3; ++k) at(start + k).element = uint16_t(k + 1);
+    }
+    struct Case {
+        int mode;
+        uint16_t parts, segments;
+    };
+    for (const Case& c : {Case{fx_elements_segments, 0, 2}, Case{fx_elements_none, 0, 0}, Case{fx_elements_parts, 2, 0}}) {
+        SCOPED_TRACE(c.mode);
+        clear_programmer(0, true);
+        select_head(300);
+        select_head(303);
+        EXPECT_EQ(fx_has_sub_element_heads(wave({0})), 1);
+        EXPECT_EQ(fx_has_sub_element_heads(wave({4})), 0) << "no cell has pan";
+        ASSERT_EQ(add_programmer_fx(wave({0}), 0, nullptr, c.mode, false, 0, 0), 1);
+        const FxInstance* fx = programmer_cue->fx_list;
+        std::vector<uint32_t> chans;
+        for (uint32_t k = 0; k < fx->channel_count; ++k) {
+            chans.push_back(fx->channels[k].channel);
+            EXPECT_TRUE(fx->channels[k].options & fx_entry_head_start) << "each cell starts its own block";
+        }
+        EXPECT_EQ(chans, (std::vector<uint32_t>{300, 301, 302, 303, 304, 305}));
+        EXPECT_EQ(fx->options >> 9, c.parts);
+        EXPECT_EQ(fx->segments, c.segments);
+    }
+    deselect_all_heads();
+    select_head(1);
+    EXPECT_EQ(fx_has_sub_element_heads(wave({0})), 0) << "a plain head";
 }
 
 }  // namespace

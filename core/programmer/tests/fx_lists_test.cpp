@@ -5,14 +5,19 @@
 #include <vector>
 
 #include "core/input/command_line_messages.h"
+#include "core/programmer/copy_heads.h"
+#include "core/programmer/attribute_filter.h"
 #include "core/programmer/fx_apply.h"
 #include "core/programmer/fx_lists.h"
 #include "core/show/fx_table.h"
+#include "core/programmer/fx_self_contained.h"
+#include "core/programmer/group_stacks.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/selection.h"
+#include "core/show/show_hooks.h"
 
 namespace {
 
@@ -269,6 +274,83 @@ TEST_F(FxLists, AChangedGroupGoesToTheEngineOnceWithTheCuesWhoseGroupFxCoverIt) 
     EXPECT_TRUE(one->flags & cue_flag_changed);
     EXPECT_TRUE(again->flags & cue_flag_changed);
     EXPECT_FALSE(other->flags & cue_flag_changed);
+}
+
+// A stored FX playing a cue of the table gets its own copy of that cue, its channels mapped by
+// head type, so a library file can carry it alone.
+TEST_F(FxLists, AStoredFxTakesItsOwnCopyOfTheCueItPlays) {
+    show_hooks().copy_cue_fx = [](Cue* source, Cue* dest) { return copy_fx_list(source, dest, false, false); };
+    apply(wave("Sweep", {4, 5}), {1, 11});
+    ASSERT_EQ(record_into_cue(3, 0), 1);
+    std::snprintf(cue_table[3]->name, sizeof cue_table[3]->name, "Cue three");
+    Fx* fx = new_fx(4, 0, 0);
+    fx->cue_number = 3;
+    fx->fx_flags = 0x55;
+    std::snprintf(fx->name, sizeof fx->name, "Stored");
+    fx_table[4] = fx;
+    ASSERT_EQ(make_stored_fx_self_contained(4), 1);
+    const Fx* r = fx_table[4];
+    ASSERT_NE(r->body, nullptr);
+    EXPECT_EQ(r->body->fx_count, 1);
+    EXPECT_STREQ(r->name, "Stored");
+    EXPECT_EQ(r->cue_number, 3);
+    EXPECT_EQ(r->fx_flags, 0x55u);
+    ASSERT_EQ(r->type_count, 1);
+    EXPECT_STREQ(r->head_types[0], "Spot");
+    std::vector<std::pair<uint32_t, uint16_t>> map;
+    for (uint32_t k = 0; k < r->map_count; ++k) map.emplace_back(r->channel_map[k].channel, r->channel_map[k].attribute);
+    EXPECT_EQ(map, (std::vector<std::pair<uint32_t, uint16_t>>{{2, 4}, {3, 5}, {12, 4}, {13, 5}}));
+    EXPECT_NE(cue_table[3], nullptr) << "the cue it played stays";
+    EXPECT_EQ(cue_table[1], nullptr) << "the copy left the cue table";
+    EXPECT_EQ(make_stored_fx_self_contained(4), 1) << "already self-contained";
+    EXPECT_EQ(make_stored_fx_self_contained(5), 0) << "no FX";
+    fx_table[5] = new_fx(5, 0, 0);
+    fx_table[5]->cue_number = 9;
+    EXPECT_EQ(make_stored_fx_self_contained(5), 0) << "no cue behind it";
+    clear_fx_tables();
+    show_hooks().copy_cue_fx = nullptr;
+}
+
+// A moved group takes the group FX of every cue with it; an FX of channels keeps its channels.
+TEST_F(FxLists, AMovedGroupTakesTheGroupFxOfEveryCueWithIt) {
+    Cue* cue = new_cue(6, 0, 0);
+    cue_table[6] = cue;
+    FxInstance* on_groups = new_fx_instance(2, 0, 0, 0);
+    on_groups->layout_flags = fx_on_groups;
+    on_groups->channels[0].channel = 4;
+    on_groups->channels[1].channel = 7;
+    FxInstance* on_channels = new_fx_instance(1, 0, 0, 0);
+    on_channels->channels[0].channel = 4;
+    on_groups->next = on_channels;
+    cue->fx_list = on_groups;
+    cue->fx_count = 2;
+    retarget_group_fx_entries(4, 9);
+    EXPECT_EQ(channels(on_groups), (std::vector<uint32_t>{9, 7}));
+    EXPECT_EQ(channels(on_channels), (std::vector<uint32_t>{4}));
+    EXPECT_EQ(cue->flags & (cue_flag_changed | cue_flag_sync_pending), cue_flag_changed | cue_flag_sync_pending);
+    cue->flags = 0;
+    retarget_group_fx_entries(5, 8);
+    EXPECT_EQ(cue->flags, 0) << "a cue without that group is left alone";
+}
+
+// COPY HEAD carries the source head's programmer FX to the destination's channels of the same
+// attributes, under the attribute filter.
+TEST_F(FxLists, ACopiedHeadJoinsTheSourcesProgrammerFx) {
+    apply(wave("Circle", {4, 5}), {1});
+    ASSERT_EQ(copy_head_fx_in_programmer(1, 11), 1);
+    FxInstance* fx = programmer_cue->fx_list;
+    EXPECT_EQ(channels(fx), (std::vector<uint32_t>{2, 3, 12, 13}));
+    for (uint32_t ch : {2u, 3u, 12u, 13u}) {
+        EXPECT_EQ(at(ch).programmer_fx, fx) << ch;
+        EXPECT_TRUE(at(ch).selection_flags & prog_fx_driven) << ch;
+    }
+    EXPECT_EQ(at(11).programmer_fx, nullptr) << "the intensity has no FX to join";
+    programmer_filter_on = true;
+    programmer_attribute_filter.filter = AttributeMask{{1u << 5, 0}};   // tilt only
+    ASSERT_EQ(copy_head_fx_in_programmer(1, 21), 1);
+    EXPECT_EQ(channels(programmer_cue->fx_list), (std::vector<uint32_t>{2, 3, 12, 13, 23}));
+    programmer_filter_on = false;
+    programmer_attribute_filter = ProgrammerAttributeFilter{};
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/programmer/auto_palettes.h"
+#include "core/programmer/colour_palette_steps.h"
 #include "core/programmer/palette_maintenance.h"
 #include "core/programmer/palettes.h"
+#include "core/programmer/playback_seam.h"
+#include "core/programmer/fx_waves.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/record_palettes.h"
 #include "core/programmer/tests/programmer_fixture.h"
@@ -230,6 +235,41 @@ TEST_F(Palettes, CopyAndMoveBetweenNumbers) {
         EXPECT_EQ(cue_table[1]->entries[i].reference, palette_reference(col9));
 }
 
+// A moved palette takes with it the palette FX that name it and the execute items aimed at it.
+TEST_F(Palettes, AMovedPaletteTakesItsFxSlotsAndExecuteItemsWithIt) {
+    record_warm();
+    ASSERT_EQ(record_into_cue(1, 0), 1);
+    FxWave* colours = new_fx_wave(1, 1, 1, 2);
+    colours->flags = wave_palette | 0x20;   // samples name colour palettes
+    FxWave* plain = new_fx_wave(2, 1, 1, 2);
+    FxInstance* named = new_fx_instance(0, 0, 0, 0);
+    named->wave = colours;
+    named->fx_palettes[0] = 1;   // colour palette 1
+    named->fx_palettes[1] = 4;
+    FxInstance* other = new_fx_instance(0, 0, 0, 0);
+    other->wave = plain;
+    other->fx_palettes[0] = 1;
+    named->next = other;
+    cue_table[1]->fx_list = named;
+    cue_table[1]->fx_count = 2;
+    static std::vector<std::tuple<int, uint32_t, uint32_t>> renumbered;
+    renumbered.clear();
+    playback_hooks().renumber_exec_items = [](uint16_t kind, uint32_t from, uint32_t to) {
+        renumbered.emplace_back(kind, from, to);
+    };
+    const uint16_t col9 = palette_id(colour, 9);
+    ASSERT_EQ(move_palette(col1, col9), 1);
+    EXPECT_EQ(named->fx_palettes[0], 9u);
+    EXPECT_EQ(named->fx_palettes[1], 4u);
+    EXPECT_EQ(other->fx_palettes[0], 1u) << "a wave that names no palettes keeps its numbers";
+    EXPECT_EQ(renumbered, (std::vector<std::tuple<int, uint32_t, uint32_t>>{{6, 0, 8}})) << "colour items, 0-based";
+    reset_playback_hooks();
+    free_cue(cue_table[1]);
+    cue_table[1] = nullptr;
+    free_fx_wave(colours);
+    free_fx_wave(plain);
+}
+
 TEST_F(Palettes, RefreshingACueClearsReferencesThePaletteNoLongerHolds) {
     record_warm();
     ASSERT_EQ(record_into_cue(1, 0), 1);
@@ -307,6 +347,42 @@ TEST_F(Palettes, AutomaticPositionsNeedPanAndTilt) {
     const uint16_t far_left = uint16_t((*find_palette_by_name("far left", 0, position))->id & 0x7fff);
     EXPECT_EQ(entries(far_left), (Entries{{11, 0}, {12, 128}}));
     EXPECT_EQ((*find_palette_by_name("far left", 0, position))->icon_id, 0x5000008u);
+}
+
+}  // namespace
+
+namespace {
+
+// Each head type in the programmer steps through the colour palettes its own heads refer to.
+TEST_F(ProgrammerTest, TheProgrammersColourPalettesStepPerHeadType) {
+    clear_palette_tables();
+    patch(1, 1, make_type("Mix", {0, 16, 17, 18}, person_rgb_mixing));   // 1-4
+    patch(5, 2, at(1).personality);                                       // 5-8
+    patch(10, 3, make_type("Wheel", {0, 6}));                              // 10-11
+    const uint16_t c1 = palette_id(3, 1), c2 = palette_id(3, 2);
+    for (auto [ch, v1, v2] : {std::tuple{2u, 10, 20}, std::tuple{6u, 11, 21}, std::tuple{11u, 50, 60}}) {
+        set_palette_entry(ch, uint8_t(v1), 0, palette_slot(c1)) || new_single_entry_palette(ch, uint8_t(v1), "One", c1, palette_slot(c1), 0);
+        set_palette_entry(ch, uint8_t(v2), 0, palette_slot(c2)) || new_single_entry_palette(ch, uint8_t(v2), "Two", c2, palette_slot(c2), 0);
+    }
+    for (uint32_t ch : {1u, 5u, 10u}) set_channel_programmer_value(ch, 255, nullptr);
+    for (auto [ch, v, ref] : {std::tuple{2u, 10, c1}, std::tuple{6u, 21, c2}, std::tuple{11u, 50, c1}}) {
+        set_channel_programmer_value(ch, uint8_t(v), nullptr);
+        at(ch).programmer_half = palette_reference(ref);
+    }
+    struct Step {
+        int direction;
+        int ch2, ch6, ch11;
+    };
+    // The mixing heads share [c1, c2]; the wheel head's list holds c1 alone.
+    for (const Step& s : {Step{1, 20, 11, 50}, Step{1, 10, 21, 50}, Step{0, 20, 11, 50}}) {
+        SCOPED_TRACE(s.direction);
+        step_programmer_colour_palettes(s.direction);
+        EXPECT_EQ(at(2).value, s.ch2);
+        EXPECT_EQ(at(6).value, s.ch6);
+        EXPECT_EQ(at(11).value, s.ch11);
+    }
+    EXPECT_EQ(at(2).programmer_half, palette_reference(c2));
+    clear_palette_tables();
 }
 
 }  // namespace

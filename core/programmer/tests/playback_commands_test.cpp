@@ -9,14 +9,22 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/show/cue_table.h"
 #include "core/show/page_table.h"
+#include "core/programmer/palettes.h"
+#include "core/programmer/group_stacks.h"
 #include "core/programmer/playback_commands.h"
+#include "core/programmer/playback_seam.h"
+#include "core/programmer/playback_stack_fields.h"
+#include "core/programmer/programmer_services.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
+#include "core/show/groups.h"
+#include "core/show/object_store.h"
 #include "core/show/programmer_seam.h"
+#include "core/show/selection.h"
 
 namespace {
 
@@ -35,7 +43,9 @@ protected:
         command_mode = 0;
         set_command_line_text("");
         never_confirm_removal = false;
-        remove_confirm_playback = 0xFFFF;
+        forget_playback_command_dialog();
+        reset_playback_hooks();
+        set_subsystem_hook(SubsystemHook::open_confirm_dialog, nullptr);
         show_settings = ShowSettings{};
         ProgrammerTest::TearDown();
     }
@@ -127,15 +137,206 @@ TEST_F(PlaybackCommands, ARecordedStepHoldsTheProgrammerAndAOneCueStackNamesItsC
     EXPECT_STREQ(cue->name, "Opening");
 }
 
-TEST_F(PlaybackCommands, RecordingOverATypedStepThatExistsIsRefusedWithoutUsingACue) {
-    ASSERT_NE(used_slot(4, 50), nullptr);
-    set_channel_programmer_value(1, 200, nullptr);
-    set_command_line_text("1");
+// What the dispatcher asked through its dialogs, and whom the answer goes back to.
+struct Asked {
+    std::vector<std::string> choices;   // "title: first|second|..."
+    std::vector<std::string> confirms;
+    std::vector<std::pair<int, bool>> waits;   // (playback, always)
+};
+Asked* asked_log = nullptr;
+
+void record_questions(Asked& log) {
+    asked_log = &log;
+    playback_hooks().open_choice_dialog = [](const char* title, const char* const* texts, int count) {
+        std::string line = std::string(title) + ":";
+        for (int i = 0; i < count; ++i) line += std::string(i ? "|" : " ") + texts[i];
+        asked_log->choices.push_back(line);
+    };
+    playback_hooks().await_command_dialog = [](uint16_t p, bool always) { asked_log->waits.emplace_back(p, always); };
+    set_subsystem_hook(SubsystemHook::open_confirm_dialog, [](const HookArgs& a) {
+        asked_log->confirms.push_back(a.text ? a.text : "");
+        return 1;
+    });
+}
+
+// REC with a step typed that the stack has asks how to record over it; the answer, typed as the
+// dialog types it, decides.
+TEST_F(PlaybackCommands, RecordingOverAnExistingStepAsksReplaceOrMerge) {
+    struct Answer {
+        const char* typed;
+        const char* message;
+        int cue_of_step;               // the step's cue afterwards
+        std::vector<uint32_t> channels;   // the channels that cue holds
+    };
+    const Answer answers[] = {
+        {"0", "Recorded Cue id 1.00 on Playback 5 ", 2, {1}},
+        {"1", "Merged programmer with Cue(s) on Playback 5 ", 1, {1, 2}},
+        {"2", "Merged programmer Cue Only with Cue(s) on Playback 5 ", 1, {1, 2}},
+        {"N", "Cancelled", 1, {2}},
+    };
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.typed);
+        Asked log;
+        record_questions(log);
+        ASSERT_NE(used_slot(4, 50), nullptr);   // step 1.00 with cue 1: channel 2
+        set_channel_programmer_value(1, 200, nullptr);
+        set_command_line_text("1");
+        command_mode = mode_record | mode_waiting;
+        ASSERT_EQ(playback_command_press(4), 1);
+        EXPECT_EQ(log.choices, (std::vector<std::string>{"Replace(0) or Merge(1) into Cue 1.00: Replace|Merge|Merge Cue Only"}));
+        EXPECT_EQ(log.waits, (std::vector<std::pair<int, bool>>{{4, true}}));
+        EXPECT_EQ(slot(4)->step_count, 1) << "nothing is recorded before the answer";
+        EXPECT_EQ(cue_table[2], nullptr);
+        set_command_line_text(a.typed);
+        ASSERT_EQ(playback_command_press(4), 1);
+        EXPECT_EQ(message(), a.message);
+        ASSERT_EQ(slot(4)->step_count, 1);
+        const uint16_t c = slot(4)->steps[0].cue_number;
+        EXPECT_EQ(c, a.cue_of_step);
+        std::vector<uint32_t> held;
+        for (uint32_t i = 0; cue_table[c] && i < cue_table[c]->entry_count; ++i) held.push_back(cue_table[c]->entries[i].channel);
+        EXPECT_EQ(held, a.channels);
+        EXPECT_EQ(record_mode, 0) << "the record options stay as they were";
+        EXPECT_FALSE(record_cue_only);
+        EXPECT_EQ(command_mode & mode_active_mask, 0);
+        EXPECT_FALSE(playback_command_dialog_pending());
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(PlaybackCommands, MergingIntoSeveralStepsAsksAllOrTheCurrentOne) {
+    CueStack* s = used_slot(3, 50);
+    ASSERT_NE(s, nullptr);
+    set_channel_programmer_value(2, 60, nullptr);
     command_mode = mode_record | mode_waiting;
-    ASSERT_EQ(playback_command_press(4), 1);
-    EXPECT_EQ(slot(4)->step_count, 1);
-    EXPECT_EQ(message(), "Cue id already exists");
-    EXPECT_EQ(cue_table[2], nullptr) << "no cue was taken for the refused record";
+    ASSERT_EQ(playback_command_press(3), 1);   // a second step: cue 2
+    remove_channel_from_programmer(2, 0);
+    ASSERT_EQ(s->step_count, 2);
+    s->current_step = 1;
+    for (const char* typed : {"1", "0"}) {
+        SCOPED_TRACE(typed);
+        Asked log;
+        record_questions(log);
+        record_mode = 1;
+        remove_channel_from_programmer(1, 0);
+        set_channel_programmer_value(typed[0] == '1' ? 1 : 3, 99, nullptr);
+        command_mode = mode_record | mode_waiting;
+        ASSERT_EQ(playback_command_press(3), 1);
+        EXPECT_EQ(log.choices, (std::vector<std::string>{"Merge programmer into Cues: All Cues|Current Cue"}));
+        set_command_line_text(typed);
+        ASSERT_EQ(playback_command_press(3), 1);
+        EXPECT_EQ(command_mode & mode_active_mask, 0);
+    }
+    record_mode = 0;
+    auto holds = [](uint16_t cue, uint32_t ch) {
+        for (uint32_t i = 0; i < cue_table[cue]->entry_count; ++i)
+            if (cue_table[cue]->entries[i].channel == ch) return true;
+        return false;
+    };
+    EXPECT_FALSE(holds(s->steps[0].cue_number, 1)) << "answer 1 merged into the current step only";
+    EXPECT_TRUE(holds(s->steps[1].cue_number, 1));
+    EXPECT_TRUE(holds(s->steps[0].cue_number, 3)) << "answer 0 merged into every step";
+    EXPECT_TRUE(holds(s->steps[1].cue_number, 3));
+}
+
+// A Cue Only merge without a step typed types the playback's current step for the next press.
+TEST_F(PlaybackCommands, ACueOnlyMergeWithNothingTypedTypesTheCurrentStep) {
+    CueStack* s = used_slot(2, 50);
+    ASSERT_NE(s, nullptr);
+    s->steps[0].cue_id = 3.5f;
+    record_mode = 1;
+    record_cue_only = true;
+    set_channel_programmer_value(1, 99, nullptr);
+    command_mode = mode_record | mode_waiting;
+    ASSERT_EQ(playback_command_press(2), 1);
+    EXPECT_STREQ(command_line_text, "3.500000");
+    EXPECT_EQ(command_mode & mode_active_mask, 0);
+    EXPECT_EQ(cue_table[1]->entry_count, 1u) << "nothing merged yet";
+    command_mode = mode_record | mode_waiting;
+    ASSERT_EQ(playback_command_press(2), 1);
+    EXPECT_EQ(cue_table[1]->entry_count, 2u);
+    EXPECT_EQ(message(), "Merged programmer Cue Only with Cue(s) on Playback 3 ");
+    record_mode = 0;
+    record_cue_only = false;
+}
+
+// The confirmations wait for the dialog's YES as for a second press; a dialog that went away
+// unanswered asks again.
+TEST_F(PlaybackCommands, ConfirmationsTakeYesAndAskAgainWhenTheDialogWentAway) {
+    static bool dialog_open = false;
+    set_subsystem_hook(SubsystemHook::confirm_dialog_open, [](const HookArgs&) { return int(dialog_open); });
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered);
+        Asked log;
+        record_questions(log);
+        ASSERT_NE(used_slot(1, 50), nullptr);
+        dialog_open = true;
+        command_mode = mode_remove | mode_waiting;
+        ASSERT_EQ(playback_command_press(1), 1);
+        EXPECT_EQ(log.confirms, (std::vector<std::string>{"Remove Cue Stack?  Press playback select or YES"}));
+        EXPECT_EQ(log.waits, (std::vector<std::pair<int, bool>>{{1, false}}));
+        dialog_open = false;   // YES closes the dialog and types "Y"; a close box types nothing
+        set_command_line_text(answered ? "Y" : "");
+        ASSERT_EQ(playback_command_press(1), 1);
+        EXPECT_EQ(slot(1) == nullptr, answered);
+        EXPECT_EQ(log.confirms.size(), answered ? 1u : 2u);
+        TearDown();
+        SetUp();
+        set_subsystem_hook(SubsystemHook::confirm_dialog_open, [](const HookArgs&) { return int(dialog_open); });
+    }
+    set_subsystem_hook(SubsystemHook::confirm_dialog_open, nullptr);
+}
+
+TEST_F(PlaybackCommands, AnEmptyProgrammerOverASelectedGroupRecordsItsGroupMaster) {
+    Personality* spot = make_type("Spot", {0, 4, 5});
+    patch(10, 10, spot);
+    patch(13, 11, spot);
+    Group* g = new_group(6, 2);
+    g->members[0] = 10;
+    g->members[1] = 13;
+    std::snprintf(g->name, sizeof g->name, "All Spots");
+    group_table[6] = g;
+    select({10, 13});
+    selection_state.selected_group = 6;
+    command_mode = mode_record | mode_waiting;
+    ASSERT_EQ(playback_command_press(7), 1);
+    CueStack* s = slot(7);
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s->name, "GM Spots");
+    EXPECT_TRUE(stack_has_a(s, sa_intensity_master));
+    EXPECT_EQ(stack_group(s), 6);
+    ASSERT_EQ(s->step_count, 1);
+    const Cue* cue = cue_table[s->steps[0].cue_number];
+    ASSERT_NE(cue, nullptr);
+    std::vector<std::pair<uint32_t, int>> entries;
+    for (uint32_t i = 0; i < cue->entry_count; ++i) entries.emplace_back(cue->entries[i].channel, cue->entries[i].level);
+    EXPECT_EQ(entries, (std::vector<std::pair<uint32_t, int>>{{10, 0}, {13, 0}})) << "the intensities of the group's heads";
+    // A changed group rebuilds its masters.
+    g->member_count = 1;
+    rebuild_group_stack_cues(6);
+    EXPECT_EQ(cue_table[s->steps[0].cue_number]->entry_count, 1u);
+    group_table[6] = nullptr;
+    free_group(g);
+    selection_state.selected_group = 0;
+}
+
+// Under tracking, a record that does not follow the last one in its stack records the whole
+// programmer again.
+TEST_F(PlaybackCommands, TrackingRecordsTheWholeProgrammerUnlessTheRecordFollowsTheLastOne) {
+    programmer_options.programmer_tracking = 1;
+    set_channel_programmer_value(1, 120, nullptr);
+    command_mode = mode_record | mode_waiting;
+    ASSERT_EQ(playback_command_press(0), 1);
+    command_mode = mode_record | mode_waiting;
+    ASSERT_EQ(playback_command_press(0), 1);   // the next step of the same stack: nothing changed
+    ASSERT_EQ(slot(0)->step_count, 2);
+    EXPECT_EQ(cue_table[slot(0)->steps[1].cue_number]->entry_count, 0u);
+    command_mode = mode_record | mode_waiting;
+    ASSERT_EQ(playback_command_press(1), 1);   // another stack: all again
+    ASSERT_NE(slot(1), nullptr);
+    EXPECT_EQ(cue_table[slot(1)->steps[0].cue_number]->entry_count, 1u);
+    programmer_options.programmer_tracking = 0;
 }
 
 // A record that cannot be made says why on the command line and leaves no cue behind.
@@ -264,6 +465,115 @@ TEST_F(PlaybackCommands, MultiStepRecordingKeepsTheFirstPlaybackAsItsTarget) {
     ASSERT_EQ(playback_command_press(6), 1);
     EXPECT_NE(slot(6), nullptr) << "a new multi-step recording chooses its target again";
     remove_channel_from_programmer(1, 0);
+}
+
+// The window a COPY took its source from, and the items chosen there.
+struct ChosenSource {
+    int window = 0;
+    std::vector<uint32_t> items;
+};
+ChosenSource chosen;
+
+void choose_in_window(int window, std::vector<uint32_t> items) {
+    chosen = ChosenSource{window, std::move(items)};
+    playback_hooks().command_source_window = [] { return chosen.window; };
+    playback_hooks().source_window_items = [](int, uint32_t* out, int room) {
+        int n = 0;
+        for (uint32_t item : chosen.items)
+            if (n < room) out[n++] = item;
+        return n;
+    };
+}
+
+std::vector<std::pair<uint32_t, int>> entries_of(uint16_t cue) {
+    std::vector<std::pair<uint32_t, int>> out;
+    for (uint32_t i = 0; cue_table[cue] && i < cue_table[cue]->entry_count; ++i)
+        out.emplace_back(cue_table[cue]->entries[i].channel, cue_table[cue]->entries[i].level);
+    return out;
+}
+
+// COPY with the source chosen in a palette or group window records a cue of each chosen item
+// onto the playback, in a stack named after what they hold.
+TEST_F(PlaybackCommands, PalettesAndGroupsCopiedOntoAPlaybackBecomeItsSteps) {
+    new_single_entry_palette(1, 200, "Half", palette_id(1, 1), palette_slot(palette_id(1, 1)), 0);
+    new_single_entry_palette(2, 90, "Low", palette_id(1, 3), palette_slot(palette_id(1, 3)), 0);
+    Group* g = new_group(4, 2);
+    g->members[0] = 3;
+    g->members[1] = 1;
+    std::snprintf(g->name, sizeof g->name, "Pair");
+    group_table[4] = g;
+    select({1, 2});
+    struct Case {
+        int window;
+        std::vector<uint32_t> items;
+        const char* stack_name;
+        std::vector<std::vector<std::pair<uint32_t, int>>> steps;
+    };
+    const Case cases[] = {
+        {7, {0, 2}, "Ints", {{{1, 200}}, {{2, 90}}}},
+        {5, {3}, "Ints", {{{1, 255}, {3, 255}}}},
+    };
+    uint16_t p = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        choose_in_window(c.window, c.items);
+        command_mode = mode_copy | mode_waiting | 0x200;
+        ASSERT_EQ(playback_command_press(p), 1);
+        const CueStack* s = slot(p);
+        ASSERT_NE(s, nullptr);
+        EXPECT_STREQ(s->name, c.stack_name);
+        ASSERT_EQ(s->step_count, c.steps.size());
+        for (size_t k = 0; k < c.steps.size(); ++k) EXPECT_EQ(entries_of(s->steps[k].cue_number), c.steps[k]) << k;
+        EXPECT_EQ(command_mode & mode_active_mask, 0);
+        ++p;
+    }
+    const CueStack* s = slot(5);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(cue_table[s->steps[0].cue_number]->entries[0].reference, palette_reference(palette_id(1, 1)))
+        << "the palette's cue refers to it";
+    EXPECT_STREQ(cue_table[s->steps[0].cue_number]->name, "Half");
+    group_table[4] = nullptr;
+    free_group(g);
+    clear_palette_tables();
+}
+
+// COPY or MOVE from the stack store or the cue store assigns the stored item: a stack onto an
+// empty playback (a full one asks first), a cue as the playback's next step.
+TEST_F(PlaybackCommands, AStoredStackOrCueCopiedOntoAPlaybackIsAssignedToIt) {
+    CueStack* stored = used_slot(0, 80);   // stack with cue 1, then taken off PB1
+    ASSERT_NE(stored, nullptr);
+    page_table[playback_page(0)].stacks[0] = nullptr;
+    const uint16_t stack = stored->number;
+    Asked log;
+    record_questions(log);
+
+    choose_in_window(13, {uint32_t(stack - 1)});
+    command_mode = mode_move | mode_waiting | 0x200;
+    ASSERT_EQ(playback_command_press(2), 1);
+    EXPECT_EQ(slot(2), cue_stack_table[stack]);
+    EXPECT_EQ(message(), "Assigned Cue Stack to Playback");
+    EXPECT_TRUE(log.confirms.empty());
+
+    choose_in_window(13, {uint32_t(stack - 1)});
+    command_mode = mode_copy | mode_waiting | 0x200;
+    ASSERT_EQ(playback_command_press(2), 1);
+    EXPECT_EQ(log.confirms, (std::vector<std::string>{"Remove existing Cue Stack?  Press playback select or YES"}));
+    ASSERT_EQ(playback_command_press(2), 1);
+    EXPECT_NE(slot(2), nullptr) << "the stack went and came back";
+
+    choose_in_window(16, {0});   // cue 1
+    command_mode = mode_copy | mode_waiting | 0x200;
+    ASSERT_EQ(playback_command_press(2), 1);
+    ASSERT_NE(slot(2), nullptr);
+    EXPECT_EQ(slot(2)->step_count, 2);
+    EXPECT_EQ(slot(2)->steps[1].cue_number, 1);
+    EXPECT_EQ(log.confirms.size(), 1u) << "a cue joins the stack without asking";
+
+    command_mode = mode_window | mode_waiting | 0x200;
+    choose_in_window(7, {0});
+    ASSERT_EQ(playback_command_press(2), 1);
+    EXPECT_EQ(message(), "Assign source must be a window item");
+    EXPECT_TRUE(message_is_error());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/input/formatting_settings.h"
 #include "core/show/fx_table.h"
 #include "core/programmer/playback_control.h"
+#include "core/show/page_table.h"
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_stack_fields.h"
@@ -63,6 +64,17 @@ TEST_F(PlaybackLevelsTest, OutputLevelUnderTheMasters) {
         update_playback_output_level(0);
         EXPECT_EQ(ps.output_level[0], c.expect) << c.a << " " << c.fader << " " << c.flash;
     }
+}
+
+TEST_F(PlaybackLevelsTest, ANewStackOnAnEmptySlotStartsDark) {
+    playback_state.output_level[4] = 180;
+    page_table[2].fader_levels[4] = 150;
+    page_table[2].fader_levels[5] = 90;
+    zero_playback_page_levels(2, 4);
+    EXPECT_EQ(playback_state.output_level[4], 0);
+    EXPECT_EQ(page_table[2].fader_levels[4], 0);
+    EXPECT_EQ(page_table[2].fader_levels[5], 90) << "only that playback";
+    page_table[2].fader_levels[5] = 0;
 }
 
 TEST_F(PlaybackLevelsTest, TheFaderActivatesAndOnlyReleasesWhenAsked) {

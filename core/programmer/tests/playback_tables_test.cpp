@@ -74,6 +74,33 @@ TEST_F(PlaybackTablesTest, ThePageOfAPlaybackIsItsLoadedPageWhileActive) {
     EXPECT_EQ(playback_page(3), 1);
 }
 
+// A show load starts the playbacks' button and step states over but keeps what the pages loaded.
+TEST_F(PlaybackTablesTest, TheRuntimeResetClearsHeldButtonsAndWaitsButKeepsTheLoadedStacks) {
+    CueStack* s = make_stack(1, {{0}});
+    place(1, 2, s);
+    playback_state.stack[2] = s;
+    playback_state.active[2] = 1;
+    playback_state.fader_level[2] = 200;
+    playback_state.flash_down[2] = 1;
+    playback_state.flash_level[2] = 256;
+    playback_state.select_down[2] = 1;
+    playback_state.held[2] = 1;
+    playback_state.pending_step[2] = 3;
+    playback_state.media_wait_flags[2] = 5;
+    select_held_playback = 2;
+    reset_playback_runtime();
+    EXPECT_EQ(playback_state.flash_down[2], 0);
+    EXPECT_EQ(playback_state.flash_level[2], 0);
+    EXPECT_EQ(playback_state.select_down[2], 0);
+    EXPECT_EQ(playback_state.held[2], 0);
+    EXPECT_EQ(playback_state.pending_step[2], no_pending_step);
+    EXPECT_EQ(playback_state.media_wait_flags[2], 0);
+    EXPECT_NE(select_held_playback, 2);
+    EXPECT_EQ(playback_state.stack[2], s);
+    EXPECT_EQ(playback_state.active[2], 1);
+    EXPECT_EQ(playback_state.fader_level[2], 200);
+}
+
 // The wing source settings go to the engine as its input watch command, one per wing.
 struct WingPost {
     uint32_t wing, first, second, a, b;

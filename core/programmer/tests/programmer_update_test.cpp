@@ -79,13 +79,17 @@ TEST_F(ProgrammerUpdate, ChannelsOfOnePaletteAndOneCueOfferOneOfEach) {
     set_channel_programmer_value(3, 88, nullptr);
     capture({0xFF, driven(0xA001), driven()});
     const auto& c = update_choices();
-    ASSERT_EQ(c.size(), 2u);
+    ASSERT_EQ(c.size(), 3u);
     EXPECT_EQ(c[0].id, 0xA001u) << "palettes come first";
     EXPECT_EQ(c[0].text, "POS1");
     EXPECT_FALSE(c[0].chosen);
     EXPECT_EQ(c[1].id, 7u);
     EXPECT_EQ(c[1].text, "CS4 2.00");
     EXPECT_TRUE(c[1].chosen);
+    EXPECT_EQ(c[2].id, offset_patch_choice) << "the last choice turns the changes into patch offsets";
+    EXPECT_EQ(c[2].text, "Offset Patch");
+    EXPECT_FALSE(c[2].chosen);
+    EXPECT_STREQ(update_choice_question(), "Update Palettes and Cues?");
 }
 
 TEST_F(ProgrammerUpdate, TheChosenCueTakesTheProgrammerValuesOfChannelsItHolds) {
@@ -107,10 +111,43 @@ TEST_F(ProgrammerUpdate, TheChosenCueTakesTheProgrammerValuesOfChannelsItHolds) 
 TEST_F(ProgrammerUpdate, AChosenPaletteTakesItsChannelsValue) {
     set_channel_programmer_value(2, 99, nullptr);
     capture({0xFF, driven(0xA001)});
-    for (UpdateChoice& c : update_choices()) c.chosen = c.id & 0x8000;
+    for (UpdateChoice& c : update_choices()) c.chosen = (c.id & 0x8000) && c.id != offset_patch_choice;
     ASSERT_EQ(apply_update(), 1);
     EXPECT_EQ(palette->entries[0].level, 99);
     EXPECT_EQ(cue_table[7]->entries[0].level, 10) << "the cue was not chosen";
+}
+
+// "Offset Patch" alone turns each moved channel's change into a patch offset (16-bit, wrapping,
+// net of an offset it has already) and clears the programmer; no cue or palette changes.
+TEST_F(ProgrammerUpdate, OffsetPatchTurnsTheProgrammersChangesIntoPatchOffsets) {
+    auto level = [](uint32_t word, uint32_t l) { return word | l << 8; };
+    struct Round {
+        int pan, tilt;            // programmer values of channels 2 and 3
+        uint32_t pan_out, tilt_out;   // their output read back
+        uint16_t pan_offset, tilt_offset;
+    };
+    for (const Round& r : {Round{99, 10, 90, 20, 9 * 256, 0xF600}, Round{100, 10, 99, 10, 10 * 256, 0xF600}}) {
+        SCOPED_TRACE(r.pan);
+        set_channel_programmer_value(2, uint8_t(r.pan), nullptr);
+        set_channel_programmer_value(3, uint8_t(r.tilt), nullptr);
+        capture({0xFF, level(driven(), r.pan_out), level(driven(), r.tilt_out)});
+        for (UpdateChoice& c : update_choices()) c.chosen = c.id == offset_patch_choice;
+        ASSERT_EQ(apply_update(), 1);
+        EXPECT_EQ(last_message(), "Updated patch offsets");
+        EXPECT_EQ(at(2).curve, 16);
+        EXPECT_EQ(at(2).low_level, r.pan_offset);
+        EXPECT_TRUE(at(2).patch_flags & 0x1000);
+        EXPECT_EQ(at(3).low_level, r.tilt_offset);
+        EXPECT_EQ(programmer_list_first(), nullptr) << "the programmer is cleared";
+        EXPECT_EQ(cue_table[7]->entries[0].level, 10) << "the cue keeps its values";
+        EXPECT_TRUE(update_choices().empty());
+    }
+    set_channel_patch_offset(2, 0);
+    EXPECT_EQ(at(2).curve, 0);
+    EXPECT_FALSE(at(2).patch_flags & 0x1000);
+    at(1).curve = 3;   // a dimmer curve is no offset: 0 leaves it
+    set_channel_patch_offset(1, 0);
+    EXPECT_EQ(at(1).curve, 3);
 }
 
 TEST_F(ProgrammerUpdate, NothingFoundOrTooMuchIsRefused) {

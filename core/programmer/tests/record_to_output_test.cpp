@@ -276,7 +276,7 @@ TEST_F(RecordToOutput, UpdateOfTheRunningCueChangesItsOutputAndTheNextSave) {
     engine::engine_event_handlers().programmer_capture = nullptr;
     set_subsystem_hook(SubsystemHook::open_update_choices, nullptr);
 
-    ASSERT_EQ(UpdateDialogAnswer::offered.size(), 1u) << "one running cue drives both channels";
+    ASSERT_EQ(UpdateDialogAnswer::offered.size(), 2u) << "one running cue drives both channels; then Offset Patch";
     EXPECT_EQ(UpdateDialogAnswer::offered[0].id, 1u);
     EXPECT_EQ(UpdateDialogAnswer::question, "Update Cues?");
     EXPECT_FALSE(update_capture_pending);

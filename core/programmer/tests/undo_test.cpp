@@ -1,9 +1,11 @@
+#include <vector>
 #include <string>
 
 #include "core/input/command_line_messages.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/programmer/undo.h"
+#include "core/show/selection.h"
 
 namespace {
 
@@ -99,6 +101,24 @@ TEST_F(Undo, UnpatchedChannelDoesNotComeBack) {
     end_programmer_edit();
     undo_programmer(false);
     EXPECT_FALSE(in(2));
+}
+
+// Reselecting takes the selection of the newest snapshot that held one, while its heads are patched.
+TEST_F(Undo, ReselectingTakesTheSelectionOfTheNewestSnapshotThatHeldOne) {
+    EXPECT_EQ(reselect_from_undo(), 0) << "no snapshot yet";
+    select_head(2);
+    edit(1, 50);   // the snapshot before it holds head 2 selected
+    deselect_all_heads();
+    edit(1, 60);   // this one holds no selection
+    ASSERT_EQ(reselect_from_undo(), 1);
+    std::vector<uint32_t> selected;
+    for (const ChannelSlot* c = selected_head_first; c; c = c->next_selected) selected.push_back(c->channel);
+    EXPECT_EQ(selected, (std::vector<uint32_t>{2}));
+    deselect_all_heads();
+    at(2).personality = nullptr;   // unpatched since
+    EXPECT_EQ(reselect_from_undo(), 0);
+    EXPECT_EQ(selected_head_first, nullptr);
+    at(2).personality = at(1).personality;
 }
 
 }  // namespace
