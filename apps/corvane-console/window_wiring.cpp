@@ -24,6 +24,7 @@
 #include "console/windows/window_geometry.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
+#include "console/windows/window_pointer.h"
 #include "console/windows/window_prompts.h"
 #include "console/windows/window_records.h"
 #include "console/windows/wing_page_status_button.h"
@@ -40,9 +41,20 @@ using H = SubsystemHook;
 
 void connect(H hook, HookFunction function) { set_subsystem_hook(hook, function); }
 
+// What panel keys, encoders and remote clients do to the windows and their screen buttons.
+void connect_window_input() {
+    connect(H::press_screen_button, [](const HookArgs& a) { return press_screen_button(a.a, a.b != 0, a.c); });
+    connect(H::add_soft_button_turn, [](const HookArgs& a) { return add_encoder_steps(a.a, a.b) ? 1 : 0; });
+    connect(H::select_window_item, [](const HookArgs& a) { return select_window_item(a.a, uint32_t(a.b)); });
+    connect(H::window_item_recently_touched, [](const HookArgs&) { return recent_selection(); });
+    // The cursor cell's face shows cursor-key movement; once it settles the cell paints plainly.
+    connect(H::window_cursor_settled, [](const HookArgs&) { return repaint_cursor_cell(); });
+}
+
 }  // namespace
 
 void connect_windows_to_console() {
+    connect_window_input();
     connect(H::post_window_message, [](const HookArgs& a) { return post_window_message(a.a, a.b, uint16_t(a.c), a.d); });
     connect(H::send_window_message, [](const HookArgs& a) { return send_window_message(a.a, a.b, uint16_t(a.c), a.d); });
     connect(H::mark_window_dirty, [](const HookArgs& a) { return mark_window_dirty(a.a); });
