@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "console/cues/cue_stack_state.h"
+#include "console/cues/cue_stack_tc_record.h"
 #include "console/cues/cue_stack_steps.h"
 #include "console/cues/cue_stack_timecode.h"
 #include "core/input/command_keys.h"
@@ -211,7 +212,8 @@ int cue_stack_soft_button(int id, int button) {
         if (view == cue_view_timecode) return 0;
         return shift ? cue_stack_unlink_range(id) : cue_stack_preload_cue(id, cursor_row(id));
     case 207:
-        if (view == cue_view_timecode || shift) return 0;
+        if (view == cue_view_timecode) return 0;
+        if (shift) return cue_stack_toggle_tc_record(id);
         return cue_stack_mark_cue(id, cursor_row(id));
     case 208:
     case 209:

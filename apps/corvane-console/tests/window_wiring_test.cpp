@@ -236,3 +236,13 @@ TEST_F(WindowWiring, TheCoreAsksWhetherTheFrontWindowsItemWasJustTouchedAndTells
     EXPECT_EQ(window_dirty_flags[7 - 1], 1);
     reset_window_manager();
 }
+
+TEST_F(WindowWiring, ATappedTempoRepaintsBothCommandLines) {
+    playback_hooks().set_tap_flag();
+    ASSERT_EQ(queued_window_messages(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const WindowMessage& m = window_message_queue.entries[(window_message_queue.read + i) % window_ring_slots];
+        EXPECT_EQ(m.window, i == 0 ? 102 : 108);
+        EXPECT_EQ(m.message, message_update);
+    }
+}
