@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "console/cues/cue_stack_state.h"
+#include "core/engine/engine_clock.h"
 #include "console/cues/cue_stack_tc_record.h"
 #include "console/cues/cue_stack_steps.h"
 #include "console/cues/cue_stack_timecode.h"
@@ -91,8 +92,18 @@ void label_encoders(int id, const CueStackWindowState& st) {
     set_soft_button(404, "next attrib", "", "", id, 404, 0);
     set_soft_button(405, "", "", "", id, 405, 2);
     const int taps = st.taps.count;
-    set_soft_button(406, taps > 3 ? "tap done" : taps > 0 ? "tap again" : "tap to time", "", "", id, 406, 0);
-    set_soft_button(407, "dbl/half", "", "", id, 407, 0);
+    if (stack_has_timecode(s) || (s && view_of(id) == cue_view_timecode)) {
+        // The clock's buttons: simulation or restart, and set or start/stop.
+        const bool external = stack_on_external_timecode(s);
+        set_soft_button(406, external ? "On/Off" : "Restart", "", "", id, 406, 2);
+        if (engine::timecode_state.load() & 0x4)
+            set_soft_button(407, "Start/Stop/", "Set TC", "", id, 407, 2);
+        else
+            set_soft_button(407, external ? "Set Ext TC" : "Set Int TC", "", "", id, 407, 2);
+    } else {
+        set_soft_button(406, taps > 3 ? "tap done" : taps > 0 ? "tap again" : "tap to time", "", "", id, 406, 0);
+        set_soft_button(407, "dbl/half", "", "", id, 407, 0);
+    }
     for (int e = 401; e <= 407; ++e) attach_encoder(e, id, e);
     set_encoder_legend(400, "View", "Mode", column_mode_names[st.column_mode % 5], id, 400, 2, 0);
     set_encoder_legend(401, "Display", "Current Cue", "Off", id, 401, 2, 0);

@@ -32,6 +32,8 @@ struct CueStackWindowState {
     // timecode at which the playback runs them; record_next is the first still to come.
     bool tc_record = false;
     uint16_t record_first = 0, record_last = 0, record_next = 0;
+    uint32_t last_timecode = 0;      // the time typed last for encoder button 407 ("*" reuses it)
+    uint32_t stopped_timecode = 0;   // where a stopped own clock starts again
 };
 
 // The window's record after refreshing the stack it shows; window 26 has its own, every other

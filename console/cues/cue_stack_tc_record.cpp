@@ -7,8 +7,8 @@
 #include "console/cues/cue_stack_timecode.h"
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_clock.h"
-#include "core/engine/engine_timecode.h"
 #include "core/input/command_line_messages.h"
+#include "core/programmer/playback_clock.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/show_records.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -43,7 +43,7 @@ uint32_t timecode_now(uint16_t playback, const CueStack* s) {
         const int32_t t = engine::current_timecode_published.load(std::memory_order_relaxed);
         return t < 0 ? 0 : uint32_t(t);
     }
-    return engine::published_playback_time(playback);
+    return playback_internal_timecode(playback);
 }
 
 }  // namespace

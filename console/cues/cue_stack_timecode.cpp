@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "console/cues/cue_stack_buttons.h"
@@ -11,10 +12,14 @@
 #include "console/cues/cue_stack_timings.h"
 #include "console/cues/macro_window_steps.h"
 #include "console/cues/step_edits.h"
+#include "core/engine/engine_clock.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_macros.h"
 #include "core/input/status_line.h"
 #include "core/programmer/cue_table.h"
+#include "core/programmer/playback_clock.h"
+#include "core/programmer/playback_tables.h"
+#include "core/show/keypad_parse.h"
 #include "core/input/cue_timecode.h"
 #include "core/input/shell_state.h"
 #include "core/programmer/cue_stack_edit.h"
@@ -24,6 +29,7 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/soft_button_faces.h"
+#include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_selection.h"
 
@@ -81,6 +87,65 @@ void assign_track(CueStack* s, uint16_t track, const char* answer) {
     post_command_line_message("Assigned Key Macro to this TC Track", false);
 }
 
+constexpr uint16_t simulation_on = 0x4, simulation_running = 0x8, timecode_rebase = 0x2;
+constexpr uint32_t stack_clock_stopped = 0x1000;
+
+void mark_clock_windows(bool setup_too) {
+    if (setup_too) mark_window_dirty(4);
+    mark_windows_14_26_dirty();
+}
+
+// The time typed for button 407: "*" is the one typed last.
+uint32_t typed_timecode(CueStackWindowState& st) {
+    if (std::strcmp(command_line_text, "*") != 0) st.last_timecode = parse_time_hundredths(command_line_text, false);
+    set_command_line_text("");
+    return st.last_timecode;
+}
+
+// 406: simulation on or off on the console's timecode; on the own clock, back to 0.
+int clock_restart_button(CueStackWindowState& st, const CueStack* s) {
+    if (stack_on_external_timecode(s)) {
+        engine::timecode_state.fetch_xor(simulation_on);
+        mark_clock_windows(true);
+        return 1;
+    }
+    if (st.playback >= playback_count || !playback_state.active[st.playback]) return 0;
+    set_playback_internal_timecode(st.playback, 0);
+    post_command_line_message("Restarted internal timecode", false);
+    return 1;
+}
+
+// 407: with a typed time the clock goes there; without, it starts or stops.
+int clock_set_button(CueStackWindowState& st, CueStack* s) {
+    const bool typed = command_line_text[0] != 0;
+    if (stack_on_external_timecode(s)) {
+        if (typed) {
+            engine::timecode_value.store(int32_t(typed_timecode(st)));
+            engine::timecode_state.fetch_or(timecode_rebase);
+            post_command_line_message("Changed timecode", false);
+        } else {
+            engine::timecode_state.fetch_xor(simulation_running);
+        }
+        mark_clock_windows(true);
+        return 1;
+    }
+    if (st.playback >= playback_count || !playback_state.active[st.playback]) return 0;
+    if (typed) {
+        set_playback_internal_timecode(st.playback, typed_timecode(st));
+        post_command_line_message("Changed timecode", false);
+    } else if (s->stack_flags & stack_clock_stopped) {
+        s->stack_flags &= ~stack_clock_stopped;
+        set_playback_internal_timecode(st.playback, st.stopped_timecode);
+        push_cue_stack(s);
+    } else {
+        st.stopped_timecode = playback_internal_timecode(st.playback);
+        s->stack_flags |= stack_clock_stopped;
+        push_cue_stack(s);
+    }
+    mark_clock_windows(false);
+    return 1;
+}
+
 }  // namespace
 
 bool stack_has_timecode(const CueStack* s) { return s && (s->stack_flags & 0x80); }
@@ -132,6 +197,12 @@ int cue_stack_timecode_button(int id, int button, bool shift) {
                       (s->option_word_7 & stack_timecode_off) ? "Turn timecode on for this Cue Stack?"
                                                               : "Turn timecode off for this Cue Stack?");
         return 1;
+    case 406:
+        if (!timecode) return -1;
+        return clock_restart_button(st, s);
+    case 407:
+        if (!timecode) return -1;
+        return clock_set_button(st, s);
     case 205:
         if (!view3) return -1;
         if (track_macro(s, st.track)) return 0;

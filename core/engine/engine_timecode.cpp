@@ -1,7 +1,5 @@
 #include "core/engine/engine_timecode.h"
 
-#include <atomic>
-
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
@@ -18,8 +16,6 @@ constexpr uint32_t no_time = 0xffffffffu;
 constexpr uint32_t log_forward_jumps = 0x40;         // debug word
 
 bool is_timecode_step(const CueStep* s) { return s && (s->step_flags & st_timecode); }
-
-std::atomic<uint32_t> playback_times[playback_slot_count];
 
 void reassert(EnginePlayback& p) {
     EngineCommand c;
@@ -45,7 +41,9 @@ bool playback_time(EnginePlayback& p, uint32_t& t) {
     if (p.stack->options.summary & stack_clock_paused) return false;
     int64_t v = (int64_t(engine_clock_seconds.load()) - p.clock_start_s) * 100 + engine_clock_hundredths.load() -
                 int64_t(p.clock_start_cs);
-    if (p.clock_offset_s || p.clock_offset_cs) v += int64_t(p.clock_offset_s) * 100 + p.clock_offset_cs;
+    // The offset words carry signed values: a clock set back to 0 has a negative offset.
+    if (p.clock_offset_s || p.clock_offset_cs)
+        v += int64_t(int32_t(p.clock_offset_s)) * 100 + int32_t(p.clock_offset_cs);
     t = v < 0 ? 0 : v > 0xfffffffe ? 0xfffffffeu : uint32_t(v);
     return true;
 }
@@ -139,15 +137,8 @@ uint32_t follow_timecode(EnginePlayback& p, uint32_t t) {
     return is_timecode_step(ns) ? ns->trigger_time : no_time;
 }
 
-uint32_t published_playback_time(uint32_t slot) {
-    return slot < uint32_t(playback_slot_count) ? playback_times[slot].load(std::memory_order_relaxed) : 0;
-}
-
 void follow_playback_timecode(EnginePlayback& p) {
     if (!p.stack) return;
-    // Published before the range lock: the locked rows are the ones being recorded.
-    if (uint32_t now = 0; p.slot_index < uint32_t(playback_slot_count) && playback_time(p, now))
-        playback_times[p.slot_index].store(now, std::memory_order_relaxed);
     if ((p.flags & pb_range_lock) && p.range_first <= p.next_step && p.next_step <= p.range_last) return;
     if (second_options(p) & timecode_off) {
         p.tc_last = no_time;

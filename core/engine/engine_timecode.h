@@ -17,9 +17,5 @@ uint32_t follow_timecode(EnginePlayback& p, uint32_t t);
 void receive_timecode_frame(int32_t value);
 // The per-step timecode check of a playback whose stack has timecode steps.
 void follow_playback_timecode(EnginePlayback& p);
-// The time a playback's stack followed at its last timecode check (hundredths on the playback's
-// own clock, the console's timecode otherwise); 0 before any. Any thread may read it: the timecode
-// record mode of the CUE STACK window stores it into the step the playback runs.
-uint32_t published_playback_time(uint32_t slot);
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/files/tests/engine_queue_drain.h"
 #include "core/programmer/cue_table.h"
+#include "core/programmer/playback_clock.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/page_table.h"
 #include "core/programmer/playback_tables.h"
@@ -1307,4 +1308,65 @@ TEST_F(CueStackTimecode, RecordModeNeedsTheStackOnTheWindowsPlaybackAndAnEarlier
     title(csw);
     EXPECT_EQ(cell(csw, 0, cue_column_wait), "0/00/10.50");
     EXPECT_EQ(cell(csw, 1, cue_column_wait), "0/00/09.00*");
+}
+
+// The clock buttons: on the console's timecode they drive the simulation and jump it; on the
+// playback's own clock they restart it, set it to a typed time, and stop and start it.
+TEST_F(CueStackTimecode, TheClockButtonsDriveTheSimulationOrThePlaybacksOwnClock) {
+    engine::engine_clock_seconds = 5000;
+    engine::engine_clock_hundredths = 0;
+    CueStack* s = timecode_stack();
+    constexpr uint16_t playback = 2;
+    playback_state.stack[playback] = s;
+    playback_state.active[playback] = 1;
+    playback_state.start_seconds[playback] = 4990;   // running for 10 s
+    playback_state.start_hundredths[playback] = 0;
+    show(csw, s);
+    press_button(csw, 200);
+    EXPECT_EQ(button_label(406), "Restart ");
+    EXPECT_EQ(button_label(407), "Set Int TC ");
+    EXPECT_EQ(playback_internal_timecode(playback), 1000u);
+
+    press_button(csw, 406);
+    EXPECT_EQ(message(), "Restarted internal timecode");
+    EXPECT_EQ(playback_internal_timecode(playback), 0u);
+    type_text("1/00/00.00");   // one hour
+    press_button(csw, 407);
+    EXPECT_EQ(message(), "Changed timecode");
+    EXPECT_EQ(playback_internal_timecode(playback), 360000u);
+    engine::engine_clock_seconds = 5002;
+    press_button(csw, 407);   // stop at 1 h 2 s
+    EXPECT_TRUE(s->stack_flags & 0x1000);
+    engine::engine_clock_seconds = 5030;
+    press_button(csw, 407);   // and on from there
+    EXPECT_FALSE(s->stack_flags & 0x1000);
+    EXPECT_EQ(playback_internal_timecode(playback), 360200u);
+    playback_state.active[playback] = 0;   // an inactive playback's clock is left alone
+    EXPECT_EQ(cue_stack_timecode_button(csw, 406, false), 0);
+
+    s->option_word_1 |= stack_external_timecode;
+    engine::timecode_state = 0;
+    press_button(csw, 406);
+    EXPECT_EQ(engine::timecode_state.load(), 0x4);
+    press_button(csw, 200);
+    EXPECT_EQ(button_label(406), "On/Off ");
+    EXPECT_EQ(button_label(407), "Start/Stop/ Set TC");
+    press_button(csw, 407);
+    EXPECT_EQ(engine::timecode_state.load(), 0xC);
+    type_text("0/01/00.00");
+    press_button(csw, 407);
+    EXPECT_EQ(engine::timecode_value.load(), 6000);
+    EXPECT_EQ(engine::timecode_state.load(), 0xE);   // the engine re-bases the simulation there
+    type_text("*");
+    engine::timecode_value = 0;
+    press_button(csw, 407);
+    EXPECT_EQ(engine::timecode_value.load(), 6000);
+
+    engine::timecode_state = 0;
+    engine::timecode_value = 0;
+    engine::engine_clock_seconds = 0;
+    playback_state.stack[playback] = nullptr;
+    playback_state.start_seconds[playback] = 0;
+    playback_state.time_offset_seconds[playback] = playback_state.time_offset_hundredths[playback] = 0;
+    drain_engine_queue();
 }
