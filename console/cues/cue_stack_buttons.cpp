@@ -11,6 +11,7 @@
 #include "console/cues/cue_stack_steps.h"
 #include "console/cues/cue_stack_timecode.h"
 #include "core/input/command_keys.h"
+#include "core/input/key_macros.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
@@ -175,8 +176,12 @@ void cue_stack_relabel_buttons(int id) {
         } else if (view == cue_view_timecode) {
             if (k == 0) l.flags = 2;
             if (k == 2) l.flags = 0x103;
-            if (k == 3 || k == 4 || (k >= 5 && k <= 7) || k == 10) l = {"", "", 0};
+            if (k == 3 || (k >= 5 && k <= 7) || k == 10) l = {"", "", 0};
             const CueStack* s = st.shown;
+            if (k == 4)
+                l = key_macro_recorder.recording        ? Label{"END", "RECORD", 0x202}
+                    : s && s->option_list[st.track % 10] ? Label{"INSERT", "IN TRACK", 0x202}
+                                                         : Label{"RECORD", "TRACK", 0x202};
             if (k == 5 && s && !s->option_list[st.track % 10]) l = {"ASSIGN", "TC MACRO", 2};
             if (k == 8) l = {"IMPORT", "TC TIMINGS", 2};
             if (k == 9) l = {"MAKE", "CUES", 2};

@@ -18,6 +18,8 @@
 #include "core/input/status_line.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/playback_clock.h"
+#include "core/programmer/playback_control.h"
+#include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/keypad_parse.h"
 #include "core/input/cue_timecode.h"
@@ -146,6 +148,59 @@ int clock_set_button(CueStackWindowState& st, CueStack* s) {
     return 1;
 }
 
+// 204 in the timecode view: a recording under way ends (and a track on external timecode then
+// plays against the clock); otherwise the track's macro takes insertions at the cursor, or a new
+// macro is recorded into an empty track with the playback's clock started from 0.
+int record_track_button(int id, CueStackWindowState& st) {
+    CueStack* s = st.shown;
+    const int row = st.playback < playback_count ? int(st.playback) : -1;
+    if (key_macro_recorder.recording) {
+        finish_key_macro_recording(false);
+        if (stack_on_external_timecode(s) && track_macro(s, st.track)) trigger_key_macro(s->option_list[st.track], false, row);
+    } else if (!s) {
+        return 0;
+    } else if (track_macro(s, st.track)) {
+        const uint16_t n = s->option_list[st.track];
+        stop_key_macro(n);
+        const ConsoleWindow* w = console_window(id);
+        const uint32_t cursor_row = w && w->columns ? w->cursor / w->columns : 0;
+        start_key_macro_insert(n, uint16_t(cursor_row), 0);
+        post_command_line_message(stack_on_external_timecode(s) ? "Inserting into track - ext timecode"
+                                                                 : "Inserting into track - restarted PB",
+                                  false);
+    } else {
+        const uint32_t n = first_free_key_macro(first_track_macro);
+        if (n < first_track_macro || n > last_track_macro) {
+            post_command_line_message("No free key macro", true);
+            return 0;
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "CS%i TRK%i", int(s->number), st.track + 1);
+        set_command_line_text(name);
+        const bool external = stack_on_external_timecode(s);
+        if (!start_key_macro_recording(uint16_t(n), external ? macro_timing_timecode : macro_timing_clock, row, 0)) {
+            set_command_line_text("");
+            return 0;
+        }
+        set_command_line_text("");
+        s->option_list[st.track] = uint16_t(n);
+        if (external) {
+            post_command_line_message("Recording track - ext timecode", false);
+        } else {
+            if (row >= 0 && playback_state.active[row]) {
+                set_playback_internal_timecode(uint16_t(row), 0);
+            } else if (row >= 0) {
+                update_playback_output_level(uint16_t(row));
+                activate_playback(uint16_t(row), false, 0);
+            }
+            post_command_line_message("Recording track - restarted PB", false);
+        }
+    }
+    if (s) cue_stack_changed(s->number);
+    cue_stack_relabel_buttons(id);
+    return 1;
+}
+
 }  // namespace
 
 bool stack_has_timecode(const CueStack* s) { return s && (s->stack_flags & 0x80); }
@@ -197,6 +252,9 @@ int cue_stack_timecode_button(int id, int button, bool shift) {
                       (s->option_word_7 & stack_timecode_off) ? "Turn timecode on for this Cue Stack?"
                                                               : "Turn timecode off for this Cue Stack?");
         return 1;
+    case 204:
+        if (!view3) return -1;
+        return record_track_button(id, st);
     case 406:
         if (!timecode) return -1;
         return clock_restart_button(st, s);

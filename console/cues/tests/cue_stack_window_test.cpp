@@ -1370,3 +1370,38 @@ TEST_F(CueStackTimecode, TheClockButtonsDriveTheSimulationOrThePlaybacksOwnClock
     playback_state.time_offset_seconds[playback] = playback_state.time_offset_hundredths[playback] = 0;
     drain_engine_queue();
 }
+
+TEST_F(CueStackTimecode, RecordTrackNamesANewMacroFromFortyUpThenEndsAndLaterInsertsIntoIt) {
+    make_macro(40, macro_timing_clock, 0);   // 40 taken: the track gets 41
+    CueStack* s = timecode_stack();
+    constexpr uint16_t playback = 1;
+    playback_state.stack[playback] = s;
+    playback_state.active[playback] = 1;
+    playback_state.start_seconds[playback] = -30;   // its own clock at 30 s
+    show(csw, s);
+    press_button(csw, 202);   // the timecode view
+    EXPECT_EQ(button_label(204), "RECORD TRACK");
+    press_button(csw, 204);
+    ASSERT_TRUE(key_macro_recorder.recording);
+    EXPECT_EQ(key_macro_recorder.current, 41);
+    EXPECT_EQ(s->option_list[0], 41);
+    EXPECT_STREQ(key_macro_table[41]->name, "CS5 TRK1");
+    EXPECT_EQ(key_macro_table[41]->timing, macro_timing_clock);
+    EXPECT_EQ(message(), "Recording track - restarted PB");
+    EXPECT_EQ(playback_internal_timecode(playback), 0u);   // restarted with the track
+    EXPECT_EQ(button_label(204), "END RECORD");
+
+    press_button(csw, 204);
+    EXPECT_FALSE(key_macro_recorder.recording);
+    EXPECT_EQ(button_label(204), "INSERT IN TRACK");
+    press_button(csw, 204);
+    EXPECT_TRUE(key_macro_recorder.inserting);
+    EXPECT_EQ(message(), "Inserting into track - restarted PB");
+    finish_key_macro_recording(false);
+
+    playback_state.stack[playback] = nullptr;
+    playback_state.active[playback] = 0;
+    playback_state.start_seconds[playback] = 0;
+    playback_state.time_offset_seconds[playback] = playback_state.time_offset_hundredths[playback] = 0;
+    drain_engine_queue();
+}
