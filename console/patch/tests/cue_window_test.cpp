@@ -16,7 +16,9 @@
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
 #include "core/programmer/attribute_columns.h"
+#include "core/engine/fx_layout.h"
 #include "core/programmer/cue_table.h"
+#include "core/programmer/fx_table.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/page_table.h"
 #include "core/programmer/patch_handover.h"
@@ -749,3 +751,74 @@ TEST_F(CueWindowOutput, SetHundredOnThePlayingIntensityGoesOutInTheArtDmxTsharkD
 }
 
 }  // namespace
+
+namespace {
+
+// An FX of the wave on these channels, each of its own size, put last in the cue's FX.
+FxInstance* add_fx(Cue* c, FxWave* wave, std::initializer_list<uint32_t> channels, uint16_t size = 100) {
+    FxInstance* fx = new_fx_instance(uint32_t(channels.size()), 0, 0, 0);
+    fx->wave = wave;
+    fx->size = size;
+    uint32_t i = 0;
+    for (uint32_t ch : channels) fx->channels[i++] = FxChannelEntry{ch, 1000, 0, int16_t(size), 0, 0};
+    FxInstance** end = &c->fx_list;
+    while (*end) end = &(*end)->next;
+    *end = fx;
+    ++c->fx_count;
+    return fx;
+}
+
+}  // namespace
+
+TEST_F(CueWindow, CheckFxLeavesEachHeadInTheLastFxThatHoldsItAndFreesAnFxLeftEmpty) {
+    static FxWave wave{};
+    Cue* c = make_cue(1, "Fx", {{dimmer, 10}});
+    add_fx(c, &wave, {dimmer, spot});
+    FxInstance* second = add_fx(c, &wave, {spot + 1});   // the spot again, by its second channel
+    FxInstance* third = add_fx(c, &wave, {dimmer});
+    hold_stack({1});
+    open_window(cw);
+    EXPECT_EQ(button_label(209, true), "CHECK FX");
+    set_key_down(key_shift, 1);
+    press_button(cw, 209);
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(message(), "Cleaned up duplicates in FXs");
+    ASSERT_EQ(c->fx_count, 2);
+    EXPECT_EQ(c->fx_list, second);
+    EXPECT_EQ(second->next, third);
+    EXPECT_EQ(second->channel_count, 1u);
+    EXPECT_EQ(third->channel_count, 1u);
+    set_key_down(key_shift, 1);
+    press_button(cw, 209);
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(message(), "FX ok");
+}
+
+TEST_F(CueWindow, UpdateAllGivesTheSizeToFxOfTheSameWaveOnTheSameHeadsOnlyFromTheSizeColumn) {
+    static FxWave wave{}, other_wave{};
+    Cue* shown = make_cue(1, "Big", {{dimmer, 10}});
+    add_fx(shown, &wave, {dimmer}, 50);
+    FxInstance* same = add_fx(make_cue(2, "Same", {{dimmer, 10}}), &wave, {dimmer}, 10);
+    FxInstance* other_heads = add_fx(make_cue(3, "Heads", {{dimmer, 10}}), &wave, {spot}, 10);
+    FxInstance* other = add_fx(make_cue(4, "Wave", {{dimmer, 10}}), &other_wave, {dimmer}, 10);
+    hold_stack({1});
+    open_window(cw);
+    EXPECT_EQ(button_label(210, true), "UPDATE ALL");
+    ConsoleWindow* w = console_window(cw);
+    struct Case {
+        uint32_t column;
+        const char* message;
+        uint16_t size;
+    };
+    for (const Case& k : {Case{2, "Cannot update this parameter", 10}, Case{6, "Updated 1 similar FX to same size", 50}}) {
+        w->cursor = k.column;
+        set_key_down(key_shift, 1);
+        press_button(cw, 210);
+        set_key_down(key_shift, 0);
+        EXPECT_EQ(message(), k.message);
+        EXPECT_EQ(same->size, k.size);
+        EXPECT_EQ(same->channels[0].size, int16_t(k.size));
+    }
+    EXPECT_EQ(other_heads->size, 10);
+    EXPECT_EQ(other->size, 10);
+}
