@@ -55,6 +55,9 @@ void cue_window_button(int id, int button);
 // Enter while the cue options dialog is open: a "Y" answer stores the Block FX choice.
 void cue_window_apply_options();
 int cue_window_remove_item(int id, uint32_t item);
+// INC on the window: the shown cue (or its stack's state at the step, by the record options)
+// into the programmer. 1 when included.
+int cue_window_include_item(int id, uint32_t item);
 
 // What a cell holds, for the encoder legends: row label, parameter name, value text (with the
 // fade and delay texts of a time) and the numbers behind them.

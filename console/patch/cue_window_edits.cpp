@@ -8,6 +8,7 @@
 #include "core/input/status_line.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/engine_push.h"
+#include "core/programmer/include_cue.h"
 #include "core/programmer/playback_seam.h"
 #include "core/show/channel_slots.h"
 #include "core/show/keypad_parse.h"
@@ -232,4 +233,28 @@ int cue_window_proc(int id, int message, uint16_t code, int parameter) {
     default: break;
     }
     return 1;
+}
+
+int cue_window_include_item(int, uint32_t) {
+    const CueWindowState& st = cue_window_state();
+    const Cue* c = st.shown;
+    if (!c) return 0;
+    // The stack goes along only while the shown cue is its step's, for the state at that step.
+    const CueStack* s = st.stack;
+    if (!s || !s->steps || st.step_index >= s->step_count || s->steps[st.step_index].cue_number != c->number)
+        s = nullptr;
+    // An UPDATE after this goes to the cue included, not to a target left from before.
+    include_target.cue = 0;
+    include_target.cue_stack = 0;
+    include_target.stack_playback = include_target.step = 65535;
+    const int included = include_cue_in_programmer(s, s ? st.step_index : 0, c->number);
+    if (included) {
+        char text[80];
+        std::snprintf(text, sizeof text, "Included Cue Q%i from Cue Store into programmer", int(c->number));
+        set_window_operation_message(text);
+    }
+    constexpr int programmer_window = 2;
+    mark_window_dirty(programmer_window);
+    mark_data_windows_dirty();
+    return included;
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_stack_copy.h"
@@ -28,6 +29,7 @@
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/programmer.h"
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/programmer/tests/test_stacks.h"
 #include "console/windows/tests/window_harness.h"
@@ -821,4 +823,16 @@ TEST_F(CueWindow, UpdateAllGivesTheSizeToFxOfTheSameWaveOnTheSameHeadsOnlyFromTh
     }
     EXPECT_EQ(other_heads->size, 10);
     EXPECT_EQ(other->size, 10);
+}
+
+TEST_F(CueWindow, IncludeOnTheWindowLoadsTheShownCueIntoTheProgrammer) {
+    make_cue(1, "Front", {{dimmer, 127}, {spot, 255}});
+    hold_stack({1});
+    ASSERT_TRUE(allocate_programmer());
+    open_window(cw);
+    apply_mode(cw, mode_include, 0);
+    EXPECT_EQ(programmer_channel_count, 2);
+    EXPECT_NE(message().find("Included Cue Q1 from Cue Store into programmer"), std::string::npos) << message();
+    free_programmer();
+    drain_engine_queue();   // the programmer's updates, taken as a running engine would
 }
