@@ -58,6 +58,9 @@ int cue_window_remove_item(int id, uint32_t item);
 // INC on the window: the shown cue (or its stack's state at the step, by the record options)
 // into the programmer. 1 when included.
 int cue_window_include_item(int id, uint32_t item);
+// An encoder turned (command 305): the FX parameter of encoders 400-403 and 405-407 on every FX
+// of the shown cue; in the tracking view the turn only leaves the view.
+void cue_window_encoder(int id, int encoder);
 
 // What a cell holds, for the encoder legends: row label, parameter name, value text (with the
 // fade and delay texts of a time) and the numbers behind them.

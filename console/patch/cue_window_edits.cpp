@@ -3,9 +3,12 @@
 #include <cstring>
 
 #include "console/patch/cue_window.h"
+#include "console/patch/fx_encoder_turns.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
 #include "core/input/status_line.h"
+#include "core/engine/fx_layout.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/include_cue.h"
@@ -16,6 +19,7 @@
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/item_operations.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 
@@ -226,6 +230,7 @@ int cue_window_proc(int id, int message, uint16_t code, int parameter) {
         cue_window_set_view(id, uint16_t(parameter & 0xff), 0);
         break;
     case command_cursor_moved: cue_window_encoder_legends(id); break;
+    case command_encoder: cue_window_encoder(id, parameter); break;
     case command_cancel:
         st.options_pending = 0;
         mark_window_dirty(id);
@@ -257,4 +262,31 @@ int cue_window_include_item(int, uint32_t) {
     mark_window_dirty(programmer_window);
     mark_data_windows_dirty();
     return included;
+}
+
+void cue_window_encoder(int id, int encoder) {
+    uint32_t param = 0;
+    const int32_t d = take_encoder_steps(encoder, param, id);
+    CueWindowState& st = cue_window_state();
+    Cue* c = st.shown;
+    if (!c || c->number > max_cue_number || cue_table[c->number] != c) return;
+    if (st.tracking) {
+        // A turn leaves the tracking view; the turn itself is dropped.
+        st.tracking = 0;
+        cue_window_soft_buttons();
+        mark_window_dirty(cue_window_id);
+        return;
+    }
+    if (!user_may_modify()) {
+        post_command_line_message("Modification not allowed", true);
+        return;
+    }
+    const bool shift = shift_held();
+    bool changed = false;
+    if (!(encoder == 405 && st.view == cue_view_advanced_times))
+        for (FxInstance* f = c->fx_list; f; f = f->next) changed |= turn_fx_parameter(*f, encoder, d, shift) != 0;
+    if (changed) announce_change(*c, cue_flag_changed);
+    cue_window_encoder_legends(id);
+    mark_window_dirty(cue_window_id);
+    mark_window_dirty(programmer_info_window);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/patch/prog_info.h"
+#include "console/patch/fx_encoder_turns.h"
 #include "core/engine/engine_builders.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
@@ -39,18 +40,11 @@ constexpr int enter_key = 13;
 constexpr int record_options_window = 22;
 constexpr int style_lit = 1, style_usable = 2;
 constexpr uint16_t fx_flag_zero_size = 0x4;
-constexpr uint16_t wave_width_fx = 0x1000;
 
 constexpr uint64_t all_attributes = ~uint64_t(0);
 const SelectChoice fx_reorder_choices[5] = {{0, "Normal"}, {1, "Reverse"}, {2, "Into centre"}, {3, "Centre out"}, {4, "Random"}};
 
 // The attack of a width FX, in tenths of a per cent (the word after the colour system).
-uint16_t& attack(FxInstance& f) { return f.extra_words[1]; }
-
-// Bits 9-15 of the flags word hold the parts - 1, 0-127.
-void set_parts_field(FxInstance& f, int parts_less_one) {
-    f.options = uint16_t((f.options & 0x1FF) | std::clamp(parts_less_one, 0, 127) << 9);
-}
 
 int lit(bool on, int style) { return on ? style | style_lit : style; }
 
@@ -158,10 +152,10 @@ int prog_info_encoder_legend(int id, int encoder) {
         legend(id, encoder, "Xfade", value);
         char attack_text[24] = "";
         if (f) {
-            if (attack(*f) == 0) std::snprintf(attack_text, sizeof attack_text, "%s", "Even");
+            if (fx_attack(*f) == 0) std::snprintf(attack_text, sizeof attack_text, "%s", "Even");
             else if (!f->wave || !(f->wave->flags & wave_width_fx)) std::snprintf(attack_text, sizeof attack_text, "%s", "N/A");
             else if (f->width > 499) std::snprintf(attack_text, sizeof attack_text, "%s", "Set Width");
-            else std::snprintf(attack_text, sizeof attack_text, "%d%%", attack(*f) / 10);
+            else std::snprintf(attack_text, sizeof attack_text, "%d%%", fx_attack(*f) / 10);
         }
         set_encoder_shift_legend(encoder, "Attack", attack_text, "", id, encoder, fx_count() ? style_usable : 0);
         const uint16_t taps = prog_info_state_of(id).tap.count;
@@ -355,7 +349,7 @@ void prog_info_encoder_button(int id, int encoder) {
         case 401: {
             const int parts = (f->options >> 9) & 0x7f;
             const int next = typed ? v - 1 : parts + (shift ? -1 : 1);
-            set_parts_field(*f, next);
+            set_fx_parts_field(*f, next);
             mask = 0xF008;
             break;
         }
@@ -481,34 +475,7 @@ void prog_info_encoder(int id, int encoder) {
         return;
     }
     const bool shift = shift_held();
-    for (FxInstance* f : target_fx(id)) {
-        uint32_t mask = 0;
-        switch (encoder) {
-        case 400: f->spread = uint32_t(std::max<int64_t>(0, int64_t(f->spread) + d)), mask = 0xF008; break;
-        case 401: {
-            set_parts_field(*f, int((f->options >> 9) & 0x7f) + d);
-            mask = 0xF008;
-            break;
-        }
-        case 402:
-            if (f->wave && (f->wave->flags & wave_width_fx)) {
-                f->width = uint16_t(std::clamp(int(f->width) + d, 0, 1000)), mask = 0xF010;
-            } else {
-                set_fx_direction(f, std::clamp(fx_direction_id(f) + d, 0, 15)), mask = 0xF080;
-            }
-            break;
-        case 403: f->size = uint16_t(std::clamp(int(f->size) + d, 0, shift ? 2047 : 256)), mask = 0xF004; break;
-        case 405: f->segments = uint16_t(std::clamp(int(f->segments) + d, 0, 127)), mask = 0xF088; break;
-        case 406:
-            if (shift) attack(*f) = uint16_t(std::clamp(int(attack(*f)) + d, 0, 1000));
-            else f->xfade = uint16_t(std::clamp(int(f->xfade) + d, 0, 1000));
-            mask = 0xF002;
-            break;
-        case 407: f->period_ms = uint32_t(std::max<int64_t>(10, int64_t(f->period_ms) - d)), mask = 0xF001; break;
-        default: break;
-        }
-        if (mask) compute_fx_step_sizes(f, mask, 0);
-    }
+    for (FxInstance* f : target_fx(id)) turn_fx_parameter(*f, encoder, d, shift);
     mark_programmer_fx_changed(nullptr);
     mark_window_dirty(id);
 }

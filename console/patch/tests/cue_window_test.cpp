@@ -836,3 +836,29 @@ TEST_F(CueWindow, IncludeOnTheWindowLoadsTheShownCueIntoTheProgrammer) {
     free_programmer();
     drain_engine_queue();   // the programmer's updates, taken as a running engine would
 }
+
+TEST_F(CueWindow, EncodersTurnTheCuesFxAndATurnInTheTrackingViewOnlyLeavesIt) {
+    static FxWave wave{};
+    Cue* c = make_cue(1, "Fx", {{dimmer, 10}});
+    FxInstance* fx = add_fx(c, &wave, {dimmer}, 100);
+    fx->period_ms = 1000;
+    hold_stack({1});
+    open_window(cw);
+    struct Turn {
+        int encoder, steps;
+        uint16_t size;
+        uint32_t period;
+    };
+    for (const Turn& t : {Turn{403, 20, 120, 1000}, Turn{403, 500, 256, 1000}, Turn{407, 100, 256, 900},
+                          Turn{407, 5000, 256, 10}}) {
+        turn_encoder(cw, t.encoder, t.steps);
+        EXPECT_EQ(fx->size, t.size) << t.encoder << " by " << t.steps;
+        EXPECT_EQ(fx->period_ms, t.period) << t.encoder << " by " << t.steps;
+    }
+    EXPECT_TRUE(c->flags & cue_flag_changed);
+    press_button(cw, 205);   // the tracking view
+    ASSERT_EQ(cue_window_state().tracking, 1);
+    turn_encoder(cw, 403, -50);
+    EXPECT_EQ(cue_window_state().tracking, 0);
+    EXPECT_EQ(fx->size, 256);
+}
