@@ -222,6 +222,9 @@ void cue_window_button(int id, int button_id) {
         else block_cue(st.stack, st.step_index);
         redraw_cue_and_programmer_windows();
         break;
+    case 400: case 401: case 402: case 403: case 404: case 405: case 406: case 407:
+        cue_window_encoder_button(id, button_id);
+        return;
     default: return;
     }
     cue_window_soft_buttons();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "core/engine/fx_layout.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/engine_push.h"
+#include "core/programmer/playback_levels.h"
 #include "core/programmer/include_cue.h"
 #include "core/programmer/playback_seam.h"
 #include "core/show/channel_slots.h"
@@ -286,6 +288,39 @@ void cue_window_encoder(int id, int encoder) {
     if (!(encoder == 405 && st.view == cue_view_advanced_times))
         for (FxInstance* f = c->fx_list; f; f = f->next) changed |= turn_fx_parameter(*f, encoder, d, shift) != 0;
     if (changed) announce_change(*c, cue_flag_changed);
+    cue_window_encoder_legends(id);
+    mark_window_dirty(cue_window_id);
+    mark_window_dirty(programmer_info_window);
+}
+
+void cue_window_encoder_button(int id, int encoder) {
+    CueWindowState& st = cue_window_state();
+    Cue* c = st.shown;
+    if (!c || c->number > max_cue_number || cue_table[c->number] != c || !c->fx_list || encoder == 404) return;
+    if (!user_may_modify()) {
+        post_command_line_message("Modification not allowed", true);
+        return;
+    }
+    FxPress press;
+    press.shift = shift_held();
+    press.typed = (command_mode & mode_set) && command_line_text[0];
+    press.text = command_line_text;
+    if (press.typed) {
+        std::sscanf(command_line_text, "%i", &press.value);
+        press.per_cent = float(press.value);
+    }
+    if (encoder == 406 && !press.typed) {
+        const uint64_t period = tapped_step_period(st.taps, st.stack);
+        press.tapped_ms = uint32_t(std::min<uint64_t>(period, UINT32_MAX));
+    }
+    bool changed = false;
+    if (!(encoder == 405 && st.view == cue_view_advanced_times))
+        for (FxInstance* f = c->fx_list; f; f = f->next) changed |= press_fx_parameter(*f, encoder, press) != 0;
+    if (changed) announce_change(*c, cue_flag_changed);
+    if (press.typed) {
+        clear_command_mode(0);
+        clear_message();
+    }
     cue_window_encoder_legends(id);
     mark_window_dirty(cue_window_id);
     mark_window_dirty(programmer_info_window);

@@ -862,3 +862,31 @@ TEST_F(CueWindow, EncodersTurnTheCuesFxAndATurnInTheTrackingViewOnlyLeavesIt) {
     EXPECT_EQ(cue_window_state().tracking, 0);
     EXPECT_EQ(fx->size, 256);
 }
+
+TEST_F(CueWindow, EncoderButtonsStepToggleOrTakeTheTypedValueAndTheLegendsShowTheFx) {
+    static FxWave wave{};
+    Cue* c = make_cue(1, "Fx", {{dimmer, 10}});
+    FxInstance* fx = add_fx(c, &wave, {dimmer}, 256);
+    fx->period_ms = 1000;
+    hold_stack({1});
+    open_window(cw);
+    title(cw);
+    EXPECT_EQ(encoder_legend(403), "FX|Size|100%");
+    press_button(cw, 403);   // zero size on
+    EXPECT_TRUE(fx->options & 0x4);
+    EXPECT_EQ(encoder_legend(403), "FX|Size|100% (0 size)");
+    type_text("50");
+    command_mode = mode_set;
+    press_button(cw, 403);
+    EXPECT_EQ(fx->size, 128);
+    EXPECT_EQ(command_mode, 0) << "the typed SET ends";
+    press_button(cw, 407);
+    EXPECT_EQ(fx->period_ms, 2000u);
+    set_key_down(key_shift, 1);
+    press_button(cw, 407);
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(fx->period_ms, 1000u);
+    EXPECT_EQ(button_label(406), "tap to time ");
+    press_button(cw, 406);
+    EXPECT_EQ(button_label(406), "tap again ");
+}
