@@ -58,6 +58,9 @@ uint32_t column_of(uint32_t attribute) {
     return 0;
 }
 
+// An FX of the wave on these channels, each of its own size, put last in the cue's FX.
+FxInstance* add_fx(Cue* c, FxWave* wave, std::initializer_list<uint32_t> channels, uint16_t size = 100);
+
 class CueWindow : public WindowHarness {
 protected:
     void SetUp() override {
@@ -85,6 +88,16 @@ protected:
         for (auto [channel, level] : entries) c->entries[i++] = {channel, level, 0, 0};
         cue_table[number] = c;
         return c;
+    }
+    // Cue 1 with one FX of that size, a second a cycle, held by playback 0 and shown.
+    FxInstance* show_one_fx_cue(uint16_t size, Cue*& c) {
+        static FxWave wave{};
+        c = make_cue(1, "Fx", {{dimmer, 10}});
+        FxInstance* fx = add_fx(c, &wave, {dimmer}, size);
+        fx->period_ms = 1000;
+        hold_stack({1});
+        open_window(cw);
+        return fx;
     }
     // Stack 1 of steps playing these cues, held by playback 0 at the given step.
     static CueStack* hold_stack(std::initializer_list<uint16_t> cues, uint16_t current = 0) {
@@ -756,8 +769,7 @@ TEST_F(CueWindowOutput, SetHundredOnThePlayingIntensityGoesOutInTheArtDmxTsharkD
 
 namespace {
 
-// An FX of the wave on these channels, each of its own size, put last in the cue's FX.
-FxInstance* add_fx(Cue* c, FxWave* wave, std::initializer_list<uint32_t> channels, uint16_t size = 100) {
+FxInstance* add_fx(Cue* c, FxWave* wave, std::initializer_list<uint32_t> channels, uint16_t size) {
     FxInstance* fx = new_fx_instance(uint32_t(channels.size()), 0, 0, 0);
     fx->wave = wave;
     fx->size = size;
@@ -838,12 +850,8 @@ TEST_F(CueWindow, IncludeOnTheWindowLoadsTheShownCueIntoTheProgrammer) {
 }
 
 TEST_F(CueWindow, EncodersTurnTheCuesFxAndATurnInTheTrackingViewOnlyLeavesIt) {
-    static FxWave wave{};
-    Cue* c = make_cue(1, "Fx", {{dimmer, 10}});
-    FxInstance* fx = add_fx(c, &wave, {dimmer}, 100);
-    fx->period_ms = 1000;
-    hold_stack({1});
-    open_window(cw);
+    Cue* c = nullptr;
+    FxInstance* fx = show_one_fx_cue(100, c);
     struct Turn {
         int encoder, steps;
         uint16_t size;
@@ -864,12 +872,8 @@ TEST_F(CueWindow, EncodersTurnTheCuesFxAndATurnInTheTrackingViewOnlyLeavesIt) {
 }
 
 TEST_F(CueWindow, EncoderButtonsStepToggleOrTakeTheTypedValueAndTheLegendsShowTheFx) {
-    static FxWave wave{};
-    Cue* c = make_cue(1, "Fx", {{dimmer, 10}});
-    FxInstance* fx = add_fx(c, &wave, {dimmer}, 256);
-    fx->period_ms = 1000;
-    hold_stack({1});
-    open_window(cw);
+    Cue* c = nullptr;
+    FxInstance* fx = show_one_fx_cue(256, c);
     title(cw);
     EXPECT_EQ(encoder_legend(403), "FX|Size|100%");
     press_button(cw, 403);   // zero size on
