@@ -520,3 +520,14 @@ TEST_F(HeadEditor, DuplicateHeadTypesMarkRepeatedChannels) {
 }
 
 }  // namespace
+
+TEST_F(HeadEditor, AutoIconsAsksTheIconPatternFileForTheHeadType) {
+    choose_spot();
+    EXPECT_EQ(button_label(205, true), "AUTO ICONS");
+    set_key_down(key_shift, 1);
+    press_button(he, 205);
+    set_key_down(key_shift, 0);
+    // No pattern file in this data folder: said so, and the head type is left as it was.
+    EXPECT_EQ(message(), "Could not find autoiconmap.csv");
+    EXPECT_FALSE(head_type_edited);
+}
