@@ -11,6 +11,7 @@
 
 #include "console/cues/head_editor_parts.h"
 #include "console/cues/store_window.h"
+#include "core/files/head_library_reports.h"
 #include "core/engine/engine_builders.h"
 #include "core/services/file_access.h"
 #include "core/files/head_library_compare.h"
@@ -634,6 +635,10 @@ int head_editor_button(int id, int button) {
         s.attribute_test = !s.attribute_test;
         head_editor_relabel(id);
         mark_window_dirty(id);
+        break;
+    case 403:
+        // The check reports on the whole library: its progress and counts go to the command line.
+        if (view == head_view_general) write_head_library_reports();
         break;
     case 404:
     case 405:

@@ -531,3 +531,15 @@ TEST_F(HeadEditor, AutoIconsAsksTheIconPatternFileForTheHeadType) {
     EXPECT_EQ(message(), "Could not find autoiconmap.csv");
     EXPECT_FALSE(head_type_edited);
 }
+
+TEST_F(HeadEditor, ErrorReportWritesTheLibraryReportsFromTheGeneralView) {
+    choose_spot();
+    view(head_view_chans);
+    press_button(he, 403);   // only the GENERAL view writes them
+    EXPECT_FALSE(std::filesystem::exists(heads() / "person_errors.csv"));
+    view(head_view_general);
+    press_button(he, 403);
+    EXPECT_TRUE(std::filesystem::exists(heads() / "person_errors.csv"));
+    EXPECT_TRUE(std::filesystem::exists(heads() / "summary.csv"));
+    EXPECT_EQ(message().rfind("Completed report", 0), 0u) << message();
+}
