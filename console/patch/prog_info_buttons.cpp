@@ -370,10 +370,16 @@ void prog_info_encoder(int id, int encoder) {
         char text[24];
         std::snprintf(text, sizeof text, encoder == 404 ? "%i" : "%i/0", int(d));
         set_command_line_text(text);
-        uint32_t items[256];
-        const int n = window_item_range(id, items, 256);
         st.relative = 1;
-        for (int k = 0; k < n; ++k) prog_info_set_value(id, items[k]);
+        // The chosen items one by one, each with its place in the run as the framework's
+        // operations count it (FAN reads it).
+        ConsoleWindow* w = console_window(id);
+        uint32_t item = 0;
+        for (uint32_t n = 0; w && window_item_range(id, &item, n); ++n) {
+            w->op_row = uint16_t(n);
+            prog_info_set_value(id, item);
+        }
+        if (w) w->op_row = 0;
         st.relative = 0;
         if (encoder == 404) clear_message();
         mark_window_dirty(id);
