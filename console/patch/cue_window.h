@@ -33,6 +33,7 @@ struct CueWindowState {
     // First entry of each head row, in entry order (rebuilt by every layout).
     std::vector<uint32_t> row_starts;
     TapTempo taps{};   // of encoder button 406
+    uint16_t relative = 0;   // SET adds to the cell's value (encoders 404 and 405)
 };
 CueWindowState& cue_window_state();
 

@@ -894,3 +894,17 @@ TEST_F(CueWindow, EncoderButtonsStepToggleOrTakeTheTypedValueAndTheLegendsShowTh
     press_button(cw, 406);
     EXPECT_EQ(button_label(406), "tap again ");
 }
+
+TEST_F(CueWindow, EncoderFourOFourStepsTheCursorLevelInLevelsNotPerCent) {
+    make_cue(1, "Front", {{dimmer, 100}, {spot, 200}});
+    hold_stack({1});
+    open_window(cw);
+    title(cw);
+    ConsoleWindow* w = console_window(cw);
+    w->cursor = 0 * w->columns + column_of(0);   // the dimmer's intensity
+    turn_encoder(cw, 404, 20);
+    EXPECT_EQ(cue_table[1]->entries[0].level, 120);
+    turn_encoder(cw, 404, -500);
+    EXPECT_EQ(cue_table[1]->entries[0].level, 0) << "never below 0";
+    EXPECT_EQ(cue_table[1]->entries[1].level, 200) << "only the chosen cell";
+}
