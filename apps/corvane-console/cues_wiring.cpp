@@ -3,11 +3,13 @@
 #include "core/files/personality_summary.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/playback_seam.h"
+#include "core/programmer/playback_tables.h"
 #include "core/programmer/stack_tests.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/cue_stack_state.h"
+#include "console/cues/cue_stack_tc_record.h"
 #include "console/cues/cue_stack_window.h"
 #include "console/cues/macro_window.h"
 #include "console/cues/cue_store_window.h"
@@ -47,6 +49,12 @@ void connect_cue_stack_windows() {
         cue_window_stack_changed(p);
     };
     h.cue_window_end_choose = &cue_window_end_choose;
+    // Timecode record mode of the CUE STACK window: GO on the playback times the step it runs.
+    h.stack_timecode_recording = &cue_stack_tc_recording;
+    h.stack_timecode_store_step = [](uint16_t p) {
+        if (p < playback_count) cue_stack_tc_record_step(p, playback_state.stack[p], playback_state.current_step[p]);
+    };
+    h.stop_stack_timecode_recording = [](const CueStack* s) { cue_stack_end_tc_record(0, s); };
     // The steps' sounds, one player per playback.
     h.play_step_audio = &play_step_audio;
     h.stop_audio_player = &stop_audio_player;

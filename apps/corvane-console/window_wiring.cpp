@@ -24,6 +24,7 @@
 #include "console/windows/window_geometry.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
+#include "console/windows/window_pointer.h"
 #include "console/windows/window_prompts.h"
 #include "console/windows/window_records.h"
 #include "console/windows/wing_page_status_button.h"
@@ -43,9 +44,27 @@ using H = SubsystemHook;
 
 void connect(H hook, HookFunction function) { set_subsystem_hook(hook, function); }
 
+// What panel keys, encoders and remote clients do to the windows and their screen buttons.
+constexpr int second_command_line_id = 108;
+
+void connect_window_input() {
+    connect(H::press_screen_button, [](const HookArgs& a) { return press_screen_button(a.a, a.b != 0, a.c); });
+    connect(H::add_soft_button_turn, [](const HookArgs& a) { return add_encoder_steps(a.a, a.b) ? 1 : 0; });
+    connect(H::select_window_item, [](const HookArgs& a) { return select_window_item(a.a, uint32_t(a.b)); });
+    connect(H::window_item_recently_touched, [](const HookArgs&) { return recent_selection(); });
+    // The cursor cell's face shows cursor-key movement; once it settles the cell paints plainly.
+    connect(H::window_cursor_settled, [](const HookArgs&) { return repaint_cursor_cell(); });
+    // A tapped tempo shows on the command line's first line, on both command-line widgets.
+    playback_hooks().set_tap_flag = [] {
+        post_window_message(command_button_id, message_update, 0, 0);
+        post_window_message(second_command_line_id, message_update, 0, 0);
+    };
+}
+
 }  // namespace
 
 void connect_windows_to_console() {
+    connect_window_input();
     connect(H::post_window_message, [](const HookArgs& a) { return post_window_message(a.a, a.b, uint16_t(a.c), a.d); });
     connect(H::send_window_message, [](const HookArgs& a) { return send_window_message(a.a, a.b, uint16_t(a.c), a.d); });
     connect(H::mark_window_dirty, [](const HookArgs& a) { return mark_window_dirty(a.a); });

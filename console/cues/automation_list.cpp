@@ -21,6 +21,7 @@
 #include "core/show/show_records.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/window_messages.h"
+#include "console/windows/select_dialog.h"
 #include "console/windows/window_records.h"
 
 namespace {
@@ -384,6 +385,18 @@ int automation_prompt(int* kind, char* prompt, const SelectChoice** list, int* c
         case src_scene_setter * 4 + 2: return ask(1, "Set scene setter button number");
         case src_osc * 4 + 1: return ask(0, "Set OSC method");
         case src_tracker * 4 + 2: return ask(1, "Set tracker id");
+        case src_tracker * 4 + 3: {
+            // The tracked object: one of the layout's truss, pipe, wall and form objects.
+            begin_select_choices();
+            for (const LayoutItem* i = layout_item_list; i; i = i->next) {
+                if (i->type != layout_object || i->kind < kind_truss || i->kind > kind_form) continue;
+                char name[40];
+                if (i->name[0]) std::snprintf(name, sizeof name, "%.15s", i->name);
+                else std::snprintf(name, sizeof name, "Object %u", i->id);
+                add_select_choice(name, i->id, i->id == a->trigger_words[2]);
+            }
+            return choose("Enter value", select_choices(), select_choice_count(), int32_t(a->trigger_words[2]));
+        }
         default: return ask(1, "Enter value");
         }
     }

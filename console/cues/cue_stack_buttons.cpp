@@ -6,9 +6,12 @@
 #include <strings.h>
 
 #include "console/cues/cue_stack_state.h"
+#include "core/engine/engine_clock.h"
+#include "console/cues/cue_stack_tc_record.h"
 #include "console/cues/cue_stack_steps.h"
 #include "console/cues/cue_stack_timecode.h"
 #include "core/input/command_keys.h"
+#include "core/input/key_macros.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
@@ -90,8 +93,18 @@ void label_encoders(int id, const CueStackWindowState& st) {
     set_soft_button(404, "next attrib", "", "", id, 404, 0);
     set_soft_button(405, "", "", "", id, 405, 2);
     const int taps = st.taps.count;
-    set_soft_button(406, taps > 3 ? "tap done" : taps > 0 ? "tap again" : "tap to time", "", "", id, 406, 0);
-    set_soft_button(407, "dbl/half", "", "", id, 407, 0);
+    if (stack_has_timecode(s) || (s && view_of(id) == cue_view_timecode)) {
+        // The clock's buttons: simulation or restart, and set or start/stop.
+        const bool external = stack_on_external_timecode(s);
+        set_soft_button(406, external ? "On/Off" : "Restart", "", "", id, 406, 2);
+        if (engine::timecode_state.load() & 0x4)
+            set_soft_button(407, "Start/Stop/", "Set TC", "", id, 407, 2);
+        else
+            set_soft_button(407, external ? "Set Ext TC" : "Set Int TC", "", "", id, 407, 2);
+    } else {
+        set_soft_button(406, taps > 3 ? "tap done" : taps > 0 ? "tap again" : "tap to time", "", "", id, 406, 0);
+        set_soft_button(407, "dbl/half", "", "", id, 407, 0);
+    }
     for (int e = 401; e <= 407; ++e) attach_encoder(e, id, e);
     set_encoder_legend(400, "View", "Mode", column_mode_names[st.column_mode % 5], id, 400, 2, 0);
     set_encoder_legend(401, "Display", "Current Cue", "Off", id, 401, 2, 0);
@@ -163,8 +176,12 @@ void cue_stack_relabel_buttons(int id) {
         } else if (view == cue_view_timecode) {
             if (k == 0) l.flags = 2;
             if (k == 2) l.flags = 0x103;
-            if (k == 3 || k == 4 || (k >= 5 && k <= 7) || k == 10) l = {"", "", 0};
+            if (k == 3 || (k >= 5 && k <= 7) || k == 10) l = {"", "", 0};
             const CueStack* s = st.shown;
+            if (k == 4)
+                l = key_macro_recorder.recording        ? Label{"END", "RECORD", 0x202}
+                    : s && s->option_list[st.track % 10] ? Label{"INSERT", "IN TRACK", 0x202}
+                                                         : Label{"RECORD", "TRACK", 0x202};
             if (k == 5 && s && !s->option_list[st.track % 10]) l = {"ASSIGN", "TC MACRO", 2};
             if (k == 8) l = {"IMPORT", "TC TIMINGS", 2};
             if (k == 9) l = {"MAKE", "CUES", 2};
@@ -211,7 +228,8 @@ int cue_stack_soft_button(int id, int button) {
         if (view == cue_view_timecode) return 0;
         return shift ? cue_stack_unlink_range(id) : cue_stack_preload_cue(id, cursor_row(id));
     case 207:
-        if (view == cue_view_timecode || shift) return 0;
+        if (view == cue_view_timecode) return 0;
+        if (shift) return cue_stack_toggle_tc_record(id);
         return cue_stack_mark_cue(id, cursor_row(id));
     case 208:
     case 209:

@@ -28,6 +28,12 @@ struct CueStackWindowState {
     uint16_t column_mode = 0;   // 0 Default, 1 Info, 2 Macro, 3 Track, 4 Media
     uint16_t track = 0;         // the timecode view's track, 0-9
     bool run_was_timecode = false;   // a Wait SET over several steps began on a timecode step
+    // Timecode record mode (window 14): the steps from record_first to record_last take the
+    // timecode at which the playback runs them; record_next is the first still to come.
+    bool tc_record = false;
+    uint16_t record_first = 0, record_last = 0, record_next = 0;
+    uint32_t last_timecode = 0;      // the time typed last for encoder button 407 ("*" reuses it)
+    uint32_t stopped_timecode = 0;   // where a stopped own clock starts again
 };
 
 // The window's record after refreshing the stack it shows; window 26 has its own, every other

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "console/cues/cue_stack_buttons.h"
@@ -11,10 +12,16 @@
 #include "console/cues/cue_stack_timings.h"
 #include "console/cues/macro_window_steps.h"
 #include "console/cues/step_edits.h"
+#include "core/engine/engine_clock.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_macros.h"
 #include "core/input/status_line.h"
 #include "core/show/cue_table.h"
+#include "core/programmer/playback_clock.h"
+#include "core/programmer/playback_control.h"
+#include "core/programmer/playback_levels.h"
+#include "core/programmer/playback_tables.h"
+#include "core/show/keypad_parse.h"
 #include "core/input/cue_timecode.h"
 #include "core/input/shell_state.h"
 #include "core/programmer/cue_stack_edit.h"
@@ -24,6 +31,7 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/soft_button_faces.h"
+#include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_selection.h"
 
@@ -81,6 +89,118 @@ void assign_track(CueStack* s, uint16_t track, const char* answer) {
     post_command_line_message("Assigned Key Macro to this TC Track", false);
 }
 
+constexpr uint16_t simulation_on = 0x4, simulation_running = 0x8, timecode_rebase = 0x2;
+constexpr uint32_t stack_clock_stopped = 0x1000;
+
+void mark_clock_windows(bool setup_too) {
+    if (setup_too) mark_window_dirty(4);
+    mark_windows_14_26_dirty();
+}
+
+// The time typed for button 407: "*" is the one typed last.
+uint32_t typed_timecode(CueStackWindowState& st) {
+    if (std::strcmp(command_line_text, "*") != 0) st.last_timecode = parse_time_hundredths(command_line_text, false);
+    set_command_line_text("");
+    return st.last_timecode;
+}
+
+// 406: simulation on or off on the console's timecode; on the own clock, back to 0.
+int clock_restart_button(CueStackWindowState& st, const CueStack* s) {
+    if (stack_on_external_timecode(s)) {
+        engine::timecode_state.fetch_xor(simulation_on);
+        mark_clock_windows(true);
+        return 1;
+    }
+    if (st.playback >= playback_count || !playback_state.active[st.playback]) return 0;
+    set_playback_internal_timecode(st.playback, 0);
+    post_command_line_message("Restarted internal timecode", false);
+    return 1;
+}
+
+// 407: with a typed time the clock goes there; without, it starts or stops.
+int clock_set_button(CueStackWindowState& st, CueStack* s) {
+    const bool typed = command_line_text[0] != 0;
+    if (stack_on_external_timecode(s)) {
+        if (typed) {
+            engine::timecode_value.store(int32_t(typed_timecode(st)));
+            engine::timecode_state.fetch_or(timecode_rebase);
+            post_command_line_message("Changed timecode", false);
+        } else {
+            engine::timecode_state.fetch_xor(simulation_running);
+        }
+        mark_clock_windows(true);
+        return 1;
+    }
+    if (st.playback >= playback_count || !playback_state.active[st.playback]) return 0;
+    if (typed) {
+        set_playback_internal_timecode(st.playback, typed_timecode(st));
+        post_command_line_message("Changed timecode", false);
+    } else if (s->stack_flags & stack_clock_stopped) {
+        s->stack_flags &= ~stack_clock_stopped;
+        set_playback_internal_timecode(st.playback, st.stopped_timecode);
+        push_cue_stack(s);
+    } else {
+        st.stopped_timecode = playback_internal_timecode(st.playback);
+        s->stack_flags |= stack_clock_stopped;
+        push_cue_stack(s);
+    }
+    mark_clock_windows(false);
+    return 1;
+}
+
+// 204 in the timecode view: a recording under way ends (and a track on external timecode then
+// plays against the clock); otherwise the track's macro takes insertions at the cursor, or a new
+// macro is recorded into an empty track with the playback's clock started from 0.
+int record_track_button(int id, CueStackWindowState& st) {
+    CueStack* s = st.shown;
+    const int row = st.playback < playback_count ? int(st.playback) : -1;
+    if (key_macro_recorder.recording) {
+        finish_key_macro_recording(false);
+        if (stack_on_external_timecode(s) && track_macro(s, st.track)) trigger_key_macro(s->option_list[st.track], false, row);
+    } else if (!s) {
+        return 0;
+    } else if (track_macro(s, st.track)) {
+        const uint16_t n = s->option_list[st.track];
+        stop_key_macro(n);
+        const ConsoleWindow* w = console_window(id);
+        const uint32_t cursor_row = w && w->columns ? w->cursor / w->columns : 0;
+        start_key_macro_insert(n, uint16_t(cursor_row), 0);
+        post_command_line_message(stack_on_external_timecode(s) ? "Inserting into track - ext timecode"
+                                                                 : "Inserting into track - restarted PB",
+                                  false);
+    } else {
+        const uint32_t n = first_free_key_macro(first_track_macro);
+        if (n < first_track_macro || n > last_track_macro) {
+            post_command_line_message("No free key macro", true);
+            return 0;
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "CS%i TRK%i", int(s->number), st.track + 1);
+        set_command_line_text(name);
+        const bool external = stack_on_external_timecode(s);
+        if (!start_key_macro_recording(uint16_t(n), external ? macro_timing_timecode : macro_timing_clock, row, 0)) {
+            set_command_line_text("");
+            return 0;
+        }
+        set_command_line_text("");
+        s->option_list[st.track] = uint16_t(n);
+        if (external) {
+            post_command_line_message("Recording track - ext timecode", false);
+        } else {
+            if (row >= 0 && playback_state.active[row]) {
+                set_playback_internal_timecode(uint16_t(row), 0);
+            } else if (row >= 0) {
+                update_playback_output_level(uint16_t(row));
+                activate_playback(uint16_t(row), false, 0);
+            }
+            post_command_line_message("Recording track - restarted PB", false);
+        }
+    }
+    if (s) cue_stack_changed(s->number);
+    cue_stack_relabel_buttons(id);
+    return 1;
+}
+
 }  // namespace
 
 bool stack_has_timecode(const CueStack* s) { return s && (s->stack_flags & 0x80); }
@@ -132,6 +252,15 @@ int cue_stack_timecode_button(int id, int button, bool shift) {
                       (s->option_word_7 & stack_timecode_off) ? "Turn timecode on for this Cue Stack?"
                                                               : "Turn timecode off for this Cue Stack?");
         return 1;
+    case 204:
+        if (!view3) return -1;
+        return record_track_button(id, st);
+    case 406:
+        if (!timecode) return -1;
+        return clock_restart_button(st, s);
+    case 407:
+        if (!timecode) return -1;
+        return clock_set_button(st, s);
     case 205:
         if (!view3) return -1;
         if (track_macro(s, st.track)) return 0;

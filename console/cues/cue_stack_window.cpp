@@ -9,6 +9,7 @@
 #include "console/cues/cue_stack_fields.h"
 #include "console/cues/cue_stack_options.h"
 #include "console/cues/cue_stack_state.h"
+#include "console/cues/cue_stack_tc_record.h"
 #include "console/cues/cue_stack_steps.h"
 #include "console/cues/step_edits.h"
 #include "console/cues/cue_stack_timecode.h"
@@ -22,6 +23,7 @@
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/time_format.h"
 #include "core/programmer/cue_stack_edit.h"
 #include "core/show/display_times.h"
 #include "core/show/show_link_seam.h"
@@ -87,13 +89,28 @@ void time_text(char* out, unsigned size, const CueStep& step, const Cue& c, bool
         std::snprintf(out, size, "%c%.2fs", c.individual_time_flags ? '>' : ' ', longest / ticks_per_second);
 }
 
+// A timecode step's trigger time, with "*" when the nearest earlier timecode step triggers later
+// (the steps are out of time order there).
+void timecode_wait_text(char* out, unsigned size, const CueStack& s, uint32_t row) {
+    const uint32_t t = s.steps[row].trigger_time;
+    char time[64] = "";
+    format_timecode(time, sizeof time, t);
+    bool later = false;
+    for (uint32_t i = row; i-- > 0;)
+        if (s.steps[i].step_flags & step_timecode) {
+            later = s.steps[i].trigger_time > t;
+            break;
+        }
+    std::snprintf(out, size, "%s%s", time, later ? "*" : "");
+}
+
 int cue_users(const CueStack& s, uint16_t cue) {
     int n = 0;
     for (uint32_t i = 0; i < s.step_count; ++i) n += s.steps[i].cue_number == cue;
     return n;
 }
 
-void list_cell(const CueStackWindowState& st, uint32_t row, uint32_t column, WindowCell* cell) {
+void list_cell(int id, const CueStackWindowState& st, uint32_t row, uint32_t column, WindowCell* cell) {
     const CueStack* s = st.shown;
     const int kind = cue_stack_column_kind(st.column_mode, column);
     cell->cell_flags |= 0x21;
@@ -119,6 +136,10 @@ void list_cell(const CueStackWindowState& st, uint32_t row, uint32_t column, Win
     case kind_wait:
         if (step.step_flags & step_mark_cue) std::snprintf(text, sizeof text, "%s", "Mark"), colour = 3;
         else if (step_is_chase(&step)) std::snprintf(text, sizeof text, "%s", "Chase");
+        else if ((step.step_flags & step_timecode) && cue_stack_row_awaits_record(id, row))
+            std::snprintf(text, sizeof text, "%s", "RECORD");
+        else if (step.step_flags & step_timecode) timecode_wait_text(text, sizeof text, *s, row);
+        else if (step.step_flags & step_trigger_c) text[0] = 0;
         else if (step.step_flags & step_follows_previous) std::snprintf(text, sizeof text, "%s", "Follow");
         else std::snprintf(text, sizeof text, "%.2fs", ticks_to_seconds(step.wait));
         break;
@@ -347,6 +368,8 @@ void cue_stack_draw_title(int id) {
     char title[200];
     if (view == cue_view_defaults) std::snprintf(title, sizeof title, "%s", "CUE STACK (Defaults)");
     else if (!st.shown) std::snprintf(title, sizeof title, "%s", base);
+    else if (id == cue_stack_window_id && st.tc_record)
+        std::snprintf(title, sizeof title, "%s (CS%i) TIMECODE RECORD", base, int(st.shown->number));
     else if (st.shown->name[0]) std::snprintf(title, sizeof title, "%s (CS%i: %.15s)", base, int(st.shown->number), st.shown->name);
     else std::snprintf(title, sizeof title, "%s (CS%i)", base, int(st.shown->number));
     std::snprintf(w->title, sizeof w->title, "%s", title);
@@ -360,7 +383,7 @@ void cue_stack_item_text(int id, uint32_t item, WindowCell* cell) {
     const uint32_t row = item / w->columns, column = item % w->columns;
     const uint16_t view = w->view & 0xff;
     if (view == cue_view_list) {
-        if (st.shown && row <= st.shown->step_count) list_cell(st, row, column, cell);
+        if (st.shown && row <= st.shown->step_count) list_cell(id, st, row, column, cell);
         return;
     }
     if (view == cue_view_timecode) {
@@ -511,6 +534,7 @@ int cue_stack_window_proc(int id, int message, uint16_t code, int parameter) {
         return 1;
     case command_cursor_moved: cue_stack_relabel_buttons(id); return 1;
     case command_cancel:
+        if (st.tc_record) cue_stack_toggle_tc_record(id);
         st.shown = nullptr;
         st.pending = 0;
         return 1;

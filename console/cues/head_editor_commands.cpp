@@ -12,6 +12,7 @@
 #include "console/cues/head_editor_parts.h"
 #include "console/cues/store_window.h"
 #include "core/net/item_sync.h"
+#include "core/files/head_library_reports.h"
 #include "core/engine/engine_builders.h"
 #include "core/services/file_access.h"
 #include "core/files/head_library_compare.h"
@@ -43,6 +44,7 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/item_operations.h"
+#include "console/windows/icon_assignment.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/soft_button_faces.h"
@@ -556,7 +558,14 @@ int head_editor_button(int id, int button) {
     case 203: if (p && personality_channel_count(p)) set_head_editor_view(id, head_view_palettes, 0); break;
     case 204: if (p && personality_channel_count(p)) set_head_editor_view(id, head_view_macros, 0); break;
     case 205:
-        if (shift) break;   // automatic icons come with the icon library's head icons
+        if (shift) {
+            // The ranges and presets take the icons their names find in the pattern file.
+            if (auto_assign_head_icons(p)) {
+                mark_window_dirty(id);
+                show_message("Auto generated icons for head", false);
+            }
+            break;
+        }
         if (view == head_view_general) {
             if (p->element_entry_count) set_head_editor_view(id, head_view_elements, 0);
         } else if (view == head_view_chans || view == head_view_ranges) {
@@ -629,6 +638,10 @@ int head_editor_button(int id, int button) {
         s.attribute_test = !s.attribute_test;
         head_editor_relabel(id);
         mark_window_dirty(id);
+        break;
+    case 403:
+        // The check reports on the whole library: its progress and counts go to the command line.
+        if (view == head_view_general) write_head_library_reports();
         break;
     case 404:
     case 405:

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/programmer/tap_tempo.h"
+
 struct Cue;
 struct CueStack;
 struct SelectChoice;
@@ -30,6 +32,8 @@ struct CueWindowState {
     uint32_t option_bits = 0;       // its bit array: bit 0 Block FX
     // First entry of each head row, in entry order (rebuilt by every layout).
     std::vector<uint32_t> row_starts;
+    TapTempo taps{};   // of encoder button 406
+    uint16_t relative = 0;   // SET adds to the cell's value (encoders 404 and 405)
 };
 CueWindowState& cue_window_state();
 
@@ -55,6 +59,15 @@ void cue_window_button(int id, int button);
 // Enter while the cue options dialog is open: a "Y" answer stores the Block FX choice.
 void cue_window_apply_options();
 int cue_window_remove_item(int id, uint32_t item);
+// INC on the window: the shown cue (or its stack's state at the step, by the record options)
+// into the programmer. 1 when included.
+int cue_window_include_item(int id, uint32_t item);
+// An encoder turned (command 305): the FX parameter of encoders 400-403 and 405-407 on every FX
+// of the shown cue; in the tracking view the turn only leaves the view.
+void cue_window_encoder(int id, int encoder);
+// Encoder button 400-407 pressed: a step, a toggle, a tap or the typed value on every FX of the
+// shown cue.
+void cue_window_encoder_button(int id, int encoder);
 
 // What a cell holds, for the encoder legends: row label, parameter name, value text (with the
 // fade and delay texts of a time) and the numbers behind them.

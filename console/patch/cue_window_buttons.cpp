@@ -6,6 +6,8 @@
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
 #include "core/show/cue_table.h"
+#include "core/engine/fx_layout.h"
+#include "core/programmer/fx_cue_tidy.h"
 #include "core/input/cue_timecode.h"
 #include "core/programmer/cue_tracking.h"
 #include "core/programmer/engine_push.h"
@@ -38,6 +40,43 @@ bool may_change_cues() {
     if (user_may_modify()) return true;
     show_message("Modification not allowed", true);
     return false;
+}
+
+// CHECK FX: a head in two FX of the cue plays only the later one; the earlier loses it.
+void check_fx(CueWindowState& st) {
+    if (!st.shown || !may_change_cues()) return;
+    if (remove_duplicate_fx_heads(st.shown)) {
+        playback_hooks().cue_changed(st.shown->number);
+        refresh_playback_stacks();
+        show_message("Cleaned up duplicates in FXs", true);
+    } else {
+        show_message("FX ok", false);
+    }
+    redraw_cue_and_programmer_windows();
+}
+
+// UPDATE ALL: the size of the cue's FX goes to every FX of the same wave on the same heads.
+void update_all(const ConsoleWindow* w, CueWindowState& st) {
+    if (!may_change_cues()) return;
+    constexpr uint32_t size_column = 6;
+    const uint32_t column = w->columns ? w->cursor % w->columns : 0;
+    if (column != size_column) {
+        show_message("Cannot update this parameter", true);
+        return;
+    }
+    // Only a cue of exactly one FX names the FX without a row of the FX view.
+    const FxInstance* fx = st.shown->fx_list;
+    if (!fx || st.shown->fx_count != 1) return;
+    const int n = update_similar_fx_size(fx);
+    if (n == 0) {
+        show_message("No similar FX found", true);
+        return;
+    }
+    refresh_playback_stacks();
+    char text[64];
+    std::snprintf(text, sizeof text, "Updated %i similar FX to same size", n);
+    show_message(text, false);
+    redraw_cue_and_programmer_windows();
 }
 
 void lock_to(CueWindowState& st, Cue* c) {
@@ -119,9 +158,10 @@ void cue_window_soft_buttons() {
     const bool known = stack_shown(st);
     button(207, "PREV", "CUE", known && st.step_index > 0 ? 2 : 0);
     button(208, "NEXT", "CUE", known && st.step_index + 1 < st.stack->step_count ? 0x102 : 0x100);
-    // CLOSE and CUE OPTIONS have no SHIFT faces: checking and updating FX are not offered.
     button(209, "CLOSE", "WINDOW", 2);
+    set_soft_button_shifted(209, "CHECK", "FX", "", cue_window_id, 209, 2);
     button(210, "CUE", "OPTIONS", st.shown ? 2 : 0);
+    set_soft_button_shifted(210, "UPDATE", "ALL", "", cue_window_id, 210, 2);
     button(211, "BLOCK", "CUE", 514);
     set_soft_button_shifted(211, "UNBLOCK", "CUE", "", cue_window_id, 211, 514);
     for (int k = 212; k < 220; ++k) button(k, "", "", 0);
@@ -158,12 +198,20 @@ void cue_window_button(int id, int button_id) {
     case 207: step_by(st, -1); break;
     case 208: step_by(st, 1); break;
     case 209:
+        if (shift) {
+            check_fx(st);
+            break;
+        }
         st.locked = 0;
         redraw_cue_and_programmer_windows();
         post_window_message(cue_window_id, message_close);
         return;
     case 210:
         if (!st.shown) break;
+        if (shift) {
+            update_all(w, st);
+            break;
+        }
         st.option_bits = (st.shown->cue_options & block_fx_option) ? 1u : 0u;
         open_select_dialog(cue_window_id, "Set Cue Options?", cue_option_names, 1, 0, &st.option_bits, nullptr);
         st.options_pending = 1;
@@ -174,6 +222,9 @@ void cue_window_button(int id, int button_id) {
         else block_cue(st.stack, st.step_index);
         redraw_cue_and_programmer_windows();
         break;
+    case 400: case 401: case 402: case 403: case 404: case 405: case 406: case 407:
+        cue_window_encoder_button(id, button_id);
+        return;
     default: return;
     }
     cue_window_soft_buttons();

@@ -1,22 +1,31 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "console/patch/cue_window.h"
+#include "console/patch/fx_encoder_turns.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
 #include "core/input/status_line.h"
 #include "core/show/cue_table.h"
+#include "core/engine/fx_layout.h"
 #include "core/programmer/engine_push.h"
+#include "core/programmer/playback_levels.h"
+#include "core/programmer/include_cue.h"
 #include "core/programmer/playback_seam.h"
 #include "core/show/channel_slots.h"
 #include "core/show/keypad_parse.h"
 #include "core/show/patching.h"
+#include "core/show/programmer_seam.h"
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/item_operations.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_selection.h"
 
 namespace {
 
@@ -40,8 +49,8 @@ void read_typed(float* value, float* second) {
     if (!std::isfinite(*second)) *second = 0;
 }
 
-// A level typed on an attribute cell; intensity is typed in per cent.
-int set_level(Cue& c, uint32_t row, uint32_t column, float value) {
+// A level typed on an attribute cell; intensity is typed in per cent, a relative step in levels.
+int set_level(Cue& c, uint32_t row, uint32_t column, float value, bool relative) {
     if (column < cue_head_columns) return item_op_failed;
     const int index = cue_window_row_entry(row, column - cue_head_columns);
     if (index < 0) return item_op_failed;
@@ -50,7 +59,7 @@ int set_level(Cue& c, uint32_t row, uint32_t column, float value) {
     CueEntry& e = c.entries[index];
     const ChannelSlot* slot = slot_of(e.channel);
     int level = int(value);
-    if (slot && slot->attribute == 0) level = int(value * 255 / 100);
+    if (slot && slot->attribute == 0 && !relative) level = int(value * 255 / 100);
     e.level = uint8_t(level > 255 ? 255 : level);
     e.reference = 0;   // a typed level no longer follows a palette
     return item_op_done;
@@ -58,7 +67,7 @@ int set_level(Cue& c, uint32_t row, uint32_t column, float value) {
 
 // Typed seconds on an attribute cell: "fade" or "delay/fade" become the entry's own times;
 // nothing typed returns the entry to the general times.
-int set_times(Cue& c, uint32_t row, uint32_t column, float fade, float delay) {
+int set_times(Cue& c, uint32_t row, uint32_t column, float fade, float delay, bool relative) {
     if (column < cue_head_columns) return item_op_failed;
     const int index = cue_window_row_entry(row, column - cue_head_columns);
     if (index < 0) return item_op_failed;
@@ -66,8 +75,8 @@ int set_times(Cue& c, uint32_t row, uint32_t column, float fade, float delay) {
     if (!c.channel_times || uint32_t(index) >= c.channel_time_count) return item_op_failed;
     CueTimeEntry& t = c.channel_times[index];
     if (command_line_text[0]) {
-        t.delay = seconds_to_ticks(delay);
-        t.fade = seconds_to_ticks(fade);
+        t.delay = relative ? uint16_t(std::max(0.0f, delay)) : seconds_to_ticks(delay);
+        t.fade = relative ? uint16_t(std::max(0.0f, fade)) : seconds_to_ticks(fade);
         t.flags |= 1;
     } else {
         t.delay = t.fade = 0;
@@ -79,10 +88,11 @@ int set_times(Cue& c, uint32_t row, uint32_t column, float fade, float delay) {
 
 
 // Typed seconds on a general-times cell of the Simple Times view.
-int set_general_time(Cue& c, uint32_t row, uint32_t column, float seconds) {
+int set_general_time(Cue& c, uint32_t row, uint32_t column, float seconds, bool relative) {
     uint16_t* time = column == 1 || column == 2 ? cue_window_general_time(c, row, column == 2) : nullptr;
     if (!time) return item_op_failed;
-    *time = seconds_to_ticks(seconds < 0 ? 0 : seconds);
+    if (seconds < 0) seconds = 0;
+    *time = relative ? uint16_t(seconds) : seconds_to_ticks(seconds);
     recalc_cue_max_times(&c);
     return item_op_done;
 }
@@ -160,12 +170,26 @@ int cue_window_set_item(int id, uint32_t item) {
     if (!shown) return item_op_failed;
     float value = 0, second = 0;
     read_typed(&value, &second);
+    const CueWindowState& st = cue_window_state();
+    const bool relative = st.relative != 0;
+    if (relative) {
+        // A step on the cell's own value; with FAN each further item of the run one step more.
+        if (programmer_fan.on && w->op_row > 0) {
+            value *= float(w->op_row + 1);
+            second *= float(w->op_row + 1);
+        }
+        CueCellValues v{};
+        if (cue_window_cell_values(id, item, &v)) {
+            value += float(v.value);
+            second += float(v.second);
+        }
+    }
     const uint32_t row = item / w->columns, column = item % w->columns;
     Cue& c = *shown;
-    const uint16_t view = cue_window_state().view;
-    const int done = view == cue_view_levels              ? set_level(c, row, column, value)
-                     : view == cue_view_advanced_times    ? set_times(c, row, column, value, second)
-                     : view == cue_view_simple_times      ? set_general_time(c, row, column, value)
+    const uint16_t view = st.view;
+    const int done = view == cue_view_levels              ? set_level(c, row, column, value, relative)
+                     : view == cue_view_advanced_times    ? set_times(c, row, column, value, second, relative)
+                     : view == cue_view_simple_times      ? set_general_time(c, row, column, value, relative)
                                                           : item_op_failed;
     if (done != item_op_done) return item_op_failed;
     announce_change(c, cue_flag_changed);
@@ -225,6 +249,7 @@ int cue_window_proc(int id, int message, uint16_t code, int parameter) {
         cue_window_set_view(id, uint16_t(parameter & 0xff), 0);
         break;
     case command_cursor_moved: cue_window_encoder_legends(id); break;
+    case command_encoder: cue_window_encoder(id, parameter); break;
     case command_cancel:
         st.options_pending = 0;
         mark_window_dirty(id);
@@ -232,4 +257,107 @@ int cue_window_proc(int id, int message, uint16_t code, int parameter) {
     default: break;
     }
     return 1;
+}
+
+int cue_window_include_item(int, uint32_t) {
+    const CueWindowState& st = cue_window_state();
+    const Cue* c = st.shown;
+    if (!c) return 0;
+    // The stack goes along only while the shown cue is its step's, for the state at that step.
+    const CueStack* s = st.stack;
+    if (!s || !s->steps || st.step_index >= s->step_count || s->steps[st.step_index].cue_number != c->number)
+        s = nullptr;
+    // An UPDATE after this goes to the cue included, not to a target left from before.
+    include_target.cue = 0;
+    include_target.cue_stack = 0;
+    include_target.stack_playback = include_target.step = 65535;
+    const int included = include_cue_in_programmer(s, s ? st.step_index : 0, c->number);
+    if (included) {
+        char text[80];
+        std::snprintf(text, sizeof text, "Included Cue Q%i from Cue Store into programmer", int(c->number));
+        set_window_operation_message(text);
+    }
+    constexpr int programmer_window = 2;
+    mark_window_dirty(programmer_window);
+    mark_data_windows_dirty();
+    return included;
+}
+
+void cue_window_encoder(int id, int encoder) {
+    uint32_t param = 0;
+    const int32_t d = take_encoder_steps(encoder, param, id);
+    CueWindowState& st = cue_window_state();
+    Cue* c = st.shown;
+    if (!c || c->number > max_cue_number || cue_table[c->number] != c) return;
+    if (st.tracking) {
+        // A turn leaves the tracking view; the turn itself is dropped.
+        st.tracking = 0;
+        cue_window_soft_buttons();
+        mark_window_dirty(cue_window_id);
+        return;
+    }
+    if (!user_may_modify()) {
+        post_command_line_message("Modification not allowed", true);
+        return;
+    }
+    if (encoder == 404 || (encoder == 405 && st.view == cue_view_advanced_times)) {
+        // Relative SET of the cursor cell and the chosen ones (405: the delay of a time).
+        char text[24];
+        std::snprintf(text, sizeof text, encoder == 404 ? "%i" : "%i/0", int(d));
+        set_command_line_text(text);
+        st.relative = 1;
+        ConsoleWindow* w = console_window(id);
+        uint32_t item = 0;
+        for (uint32_t n = 0; w && window_item_range(id, &item, n); ++n) {
+            w->op_row = uint16_t(n);
+            cue_window_set_item(id, item);
+        }
+        if (w) w->op_row = 0;
+        st.relative = 0;
+        clear_message();
+        cue_window_encoder_legends(id);
+        mark_window_dirty(cue_window_id);
+        mark_window_dirty(programmer_info_window);
+        return;
+    }
+    const bool shift = shift_held();
+    bool changed = false;
+    for (FxInstance* f = c->fx_list; f; f = f->next) changed |= turn_fx_parameter(*f, encoder, d, shift) != 0;
+    if (changed) announce_change(*c, cue_flag_changed);
+    cue_window_encoder_legends(id);
+    mark_window_dirty(cue_window_id);
+    mark_window_dirty(programmer_info_window);
+}
+
+void cue_window_encoder_button(int id, int encoder) {
+    CueWindowState& st = cue_window_state();
+    Cue* c = st.shown;
+    if (!c || c->number > max_cue_number || cue_table[c->number] != c || !c->fx_list || encoder == 404) return;
+    if (!user_may_modify()) {
+        post_command_line_message("Modification not allowed", true);
+        return;
+    }
+    FxPress press;
+    press.shift = shift_held();
+    press.typed = (command_mode & mode_set) && command_line_text[0];
+    press.text = command_line_text;
+    if (press.typed) {
+        std::sscanf(command_line_text, "%i", &press.value);
+        press.per_cent = float(press.value);
+    }
+    if (encoder == 406 && !press.typed) {
+        const uint64_t period = tapped_step_period(st.taps, st.stack);
+        press.tapped_ms = uint32_t(std::min<uint64_t>(period, UINT32_MAX));
+    }
+    bool changed = false;
+    if (!(encoder == 405 && st.view == cue_view_advanced_times))
+        for (FxInstance* f = c->fx_list; f; f = f->next) changed |= press_fx_parameter(*f, encoder, press) != 0;
+    if (changed) announce_change(*c, cue_flag_changed);
+    if (press.typed) {
+        clear_command_mode(0);
+        clear_message();
+    }
+    cue_window_encoder_legends(id);
+    mark_window_dirty(cue_window_id);
+    mark_window_dirty(programmer_info_window);
 }

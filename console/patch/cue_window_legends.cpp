@@ -1,6 +1,8 @@
 #include <cstdio>
 
 #include "console/patch/cue_window.h"
+#include "console/patch/fx_encoder_turns.h"
+#include "core/engine/fx_layout.h"
 #include "core/heads/attributes.h"
 #include "core/show/cue_table.h"
 #include "core/input/formatting_settings.h"
@@ -82,20 +84,24 @@ void cue_window_encoder_legends(int id) {
     }
     const Cue* c = st.shown;
     if (c && (c->number == 0 || c->number > max_cue_number || cue_table[c->number] != c)) return;
-    // The FX parameters are not offered on these encoders: a cue with FX leaves them blank rather
-    // than claiming it has none.
-    const bool fx = c && c->fx_count;
-    const auto fx_legend = [fx](int e, const char* name, const char* none) {
-        if (fx) legend(e, "", "", "", empty_class);
-        else legend(e, "FX", name, none, empty_class);
+    const FxInstance* f = c && c->fx_count ? c->fx_list : nullptr;
+    const auto fx_legend = [f](int e, const char* none) {
+        const FxLegendText t = fx_encoder_legend_text(f, e);
+        if (f) legend(e, "FX", t.name, t.value, legend_class);
+        else legend(e, "FX", t.name, none, empty_class);
     };
-    fx_legend(400, "Spread", "no fx");
-    fx_legend(401, "Parts", "");
-    fx_legend(402, "Direction", "no fx");
-    fx_legend(403, "Size", "no fx");
+    fx_legend(400, "no fx");
+    fx_legend(401, "");
+    fx_legend(402, "no fx");
+    fx_legend(403, "no fx");
     cell_legend(id, 404, false);
     if (st.view == cue_view_advanced_times) cell_legend(id, 405, true);
-    else fx_legend(405, "Segments", "");
-    fx_legend(406, "Xfade", "no fx");
-    fx_legend(407, "Speed", "no fx");
+    else fx_legend(405, "");
+    fx_legend(406, "no fx");
+    if (f)
+        set_encoder_shift_legend(406, "FX", "Attack", fx_encoder_legend_text(f, 406).attack, cue_window_id, 406,
+                                 legend_class);
+    const uint16_t taps = st.taps.count;
+    set_soft_button(406, taps > 3 ? "tap done" : taps ? "tap again" : "tap to time", "", "", cue_window_id, 406, 0);
+    fx_legend(407, "no fx");
 }

@@ -148,6 +148,7 @@ void cue_window_init(int id) {
     c.windowProc = &cue_window_proc;
     c.setItem = &cue_window_set_item;
     c.removeItem = &cue_window_remove_item;
+    c.includeItem = &cue_window_include_item;
     c.editPrompt = &cue_window_edit_prompt;
     c.setView = &cue_window_set_view;
     state = CueWindowState{};

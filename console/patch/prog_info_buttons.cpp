@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/patch/prog_info.h"
+#include "console/patch/fx_encoder_turns.h"
 #include "core/engine/engine_builders.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
@@ -38,19 +39,11 @@ namespace {
 constexpr int enter_key = 13;
 constexpr int record_options_window = 22;
 constexpr int style_lit = 1, style_usable = 2;
-constexpr uint16_t fx_flag_zero_size = 0x4;
-constexpr uint16_t wave_width_fx = 0x1000;
 
 constexpr uint64_t all_attributes = ~uint64_t(0);
 const SelectChoice fx_reorder_choices[5] = {{0, "Normal"}, {1, "Reverse"}, {2, "Into centre"}, {3, "Centre out"}, {4, "Random"}};
 
 // The attack of a width FX, in tenths of a per cent (the word after the colour system).
-uint16_t& attack(FxInstance& f) { return f.extra_words[1]; }
-
-// Bits 9-15 of the flags word hold the parts - 1, 0-127.
-void set_parts_field(FxInstance& f, int parts_less_one) {
-    f.options = uint16_t((f.options & 0x1FF) | std::clamp(parts_less_one, 0, 127) << 9);
-}
 
 int lit(bool on, int style) { return on ? style | style_lit : style; }
 
@@ -118,64 +111,21 @@ int prog_info_encoder_legend(int id, int encoder) {
     FxInstance* f = cursor_fx(id);
     if (!f && programmer_cue) f = programmer_cue->fx_list;
     if (!fx_count()) f = nullptr;
-    char value[format_text_capacity + 16] = "";
+    const FxLegendText t = fx_encoder_legend_text(f, encoder);
     switch (encoder) {
     case 400:
-        if (f) format_spread_tenths(value, uint16_t(f->spread));
-        legend(id, encoder, "Spread", value);
-        break;
     case 401:
-        if (f) format_parts_bits(value, f->options);
-        legend(id, encoder, "Parts", value);
-        break;
     case 402:
-        if (f && f->wave && (f->wave->flags & wave_width_fx)) {
-            std::snprintf(value, sizeof value, "%i%%", f->width / 10);
-            legend(id, encoder, "Width", value);
-        } else {
-            for (const ValueNameEntry& e : fx_direction_table)
-                if (f && int(e.id) == fx_direction_id(f)) std::snprintf(value, sizeof value, "%.19s", e.name);
-            legend(id, encoder, "Direction", value);
-        }
-        break;
     case 403:
-        if (f) {
-            char level[format_text_capacity] = "";
-            format_level_percent(level, f->size);
-            std::snprintf(value, sizeof value, (f->options & fx_flag_zero_size) ? "%s (0 size)"
-                                               : f->size <= 256                 ? "%s"
-                                                                                : "%s oversize",
-                          level);
-        }
-        legend(id, encoder, "Size", value);
-        break;
     case 405:
-        if (f) format_segments(value, f->segments);
-        legend(id, encoder, "Segments", value);
-        break;
+    case 407: legend(id, encoder, t.name, t.value); break;
     case 406: {
-        if (f) std::snprintf(value, sizeof value, "%d%%", f->xfade / 10);
-        legend(id, encoder, "Xfade", value);
-        char attack_text[24] = "";
-        if (f) {
-            if (attack(*f) == 0) std::snprintf(attack_text, sizeof attack_text, "%s", "Even");
-            else if (!f->wave || !(f->wave->flags & wave_width_fx)) std::snprintf(attack_text, sizeof attack_text, "%s", "N/A");
-            else if (f->width > 499) std::snprintf(attack_text, sizeof attack_text, "%s", "Set Width");
-            else std::snprintf(attack_text, sizeof attack_text, "%d%%", attack(*f) / 10);
-        }
-        set_encoder_shift_legend(encoder, "Attack", attack_text, "", id, encoder, fx_count() ? style_usable : 0);
+        legend(id, encoder, t.name, t.value);
+        set_encoder_shift_legend(encoder, "Attack", t.attack, "", id, encoder, fx_count() ? style_usable : 0);
         const uint16_t taps = prog_info_state_of(id).tap.count;
         set_soft_button(encoder, taps > 3 ? "tap done" : taps ? "tap again" : "tap to time", "", "", id, encoder, 0);
         break;
     }
-    case 407:
-        if (f) {
-            char speed[format_text_capacity] = "";
-            format_speed(f->period_ms, speed, 0);
-            std::snprintf(value, sizeof value, (f->options & fx_entry_run) ? "%s" : "%s (stop)", speed);
-        }
-        legend(id, encoder, "Speed", value);
-        break;
     default: {
         ProgCellValues v;
         ConsoleWindow* w = console_window(id);
@@ -343,61 +293,14 @@ void prog_info_encoder_button(int id, int encoder) {
     float per_cent = 0;
     if (encoder == 406 && typed && std::sscanf(command_line_text, "%f", &per_cent) != 1) per_cent = 0;
     const uint32_t tapped = encoder == 406 && !typed ? tap_tempo(prog_info_state_of(id).tap) : 0;
-    for (FxInstance* f : target_fx(id)) {
-        uint32_t mask = 0;
-        switch (encoder) {
-        case 400: {
-            int32_t spread = typed ? v * 10 : int32_t(f->spread) + (shift ? -1000 : 1000);
-            f->spread = uint32_t(std::max(0, spread));
-            mask = 0xF008;
-            break;
-        }
-        case 401: {
-            const int parts = (f->options >> 9) & 0x7f;
-            const int next = typed ? v - 1 : parts + (shift ? -1 : 1);
-            set_parts_field(*f, next);
-            mask = 0xF008;
-            break;
-        }
-        case 402:
-            if (f->wave && (f->wave->flags & wave_width_fx) && typed) {
-                f->width = uint16_t(std::clamp(v * 10, 0, 1000));
-                mask = 0xF010;
-            } else {
-                const int d = fx_direction_id(f);
-                if (shift ? d > 0 : d < 15) set_fx_direction(f, d + (shift ? -1 : 1));
-                mask = 0xF080;
-            }
-            break;
-        case 403:
-            if (typed) f->size = uint16_t(std::clamp(v * 256 / 100, 0, 2047));
-            else f->options ^= fx_flag_zero_size;
-            mask = 0xF040 | (typed ? 0xF004 : 0);
-            break;
-        case 405: {
-            const int next = typed ? v - 1 : int(f->segments) + (shift ? -1 : 1);
-            f->segments = uint16_t(std::clamp(next, 0, 127));
-            mask = 0xF088;
-            break;
-        }
-        case 406:
-            if (typed) {
-                f->xfade = uint16_t(std::clamp(per_cent * 10, 0.0f, 1000.0f));
-                mask = 0xF002;
-            } else if (tapped) {
-                f->period_ms = std::max<uint32_t>(tapped, 10);
-                mask = 0xF001;
-            }
-            break;
-        case 407:
-            f->period_ms = typed ? parse_speed_entry(command_line_text) : shift ? f->period_ms / 2 : f->period_ms * 2;
-            if (f->period_ms < 10) f->period_ms = 10;
-            mask = 0xF001;
-            break;
-        default: break;
-        }
-        if (mask) compute_fx_step_sizes(f, mask, 0);
-    }
+    FxPress press;
+    press.shift = shift;
+    press.typed = typed;
+    press.value = v;
+    press.per_cent = per_cent;
+    press.text = command_line_text;
+    press.tapped_ms = tapped;
+    for (FxInstance* f : target_fx(id)) press_fx_parameter(*f, encoder, press);
     mark_programmer_fx_changed(nullptr);
     mark_window_dirty(id);
     if (typed) {
@@ -467,10 +370,16 @@ void prog_info_encoder(int id, int encoder) {
         char text[24];
         std::snprintf(text, sizeof text, encoder == 404 ? "%i" : "%i/0", int(d));
         set_command_line_text(text);
-        uint32_t items[256];
-        const int n = window_item_range(id, items, 256);
         st.relative = 1;
-        for (int k = 0; k < n; ++k) prog_info_set_value(id, items[k]);
+        // The chosen items one by one, each with its place in the run as the framework's
+        // operations count it (FAN reads it).
+        ConsoleWindow* w = console_window(id);
+        uint32_t item = 0;
+        for (uint32_t n = 0; w && window_item_range(id, &item, n); ++n) {
+            w->op_row = uint16_t(n);
+            prog_info_set_value(id, item);
+        }
+        if (w) w->op_row = 0;
         st.relative = 0;
         if (encoder == 404) clear_message();
         mark_window_dirty(id);
@@ -481,34 +390,7 @@ void prog_info_encoder(int id, int encoder) {
         return;
     }
     const bool shift = shift_held();
-    for (FxInstance* f : target_fx(id)) {
-        uint32_t mask = 0;
-        switch (encoder) {
-        case 400: f->spread = uint32_t(std::max<int64_t>(0, int64_t(f->spread) + d)), mask = 0xF008; break;
-        case 401: {
-            set_parts_field(*f, int((f->options >> 9) & 0x7f) + d);
-            mask = 0xF008;
-            break;
-        }
-        case 402:
-            if (f->wave && (f->wave->flags & wave_width_fx)) {
-                f->width = uint16_t(std::clamp(int(f->width) + d, 0, 1000)), mask = 0xF010;
-            } else {
-                set_fx_direction(f, std::clamp(fx_direction_id(f) + d, 0, 15)), mask = 0xF080;
-            }
-            break;
-        case 403: f->size = uint16_t(std::clamp(int(f->size) + d, 0, shift ? 2047 : 256)), mask = 0xF004; break;
-        case 405: f->segments = uint16_t(std::clamp(int(f->segments) + d, 0, 127)), mask = 0xF088; break;
-        case 406:
-            if (shift) attack(*f) = uint16_t(std::clamp(int(attack(*f)) + d, 0, 1000));
-            else f->xfade = uint16_t(std::clamp(int(f->xfade) + d, 0, 1000));
-            mask = 0xF002;
-            break;
-        case 407: f->period_ms = uint32_t(std::max<int64_t>(10, int64_t(f->period_ms) - d)), mask = 0xF001; break;
-        default: break;
-        }
-        if (mask) compute_fx_step_sizes(f, mask, 0);
-    }
+    for (FxInstance* f : target_fx(id)) turn_fx_parameter(*f, encoder, d, shift);
     mark_programmer_fx_changed(nullptr);
     mark_window_dirty(id);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/patch/prog_info.h"
+#include "core/show/programmer_seam.h"
 #include "core/input/command_keys.h"
 #include "core/input/status_line.h"
 #include "core/programmer/attribute_columns.h"
@@ -193,6 +194,11 @@ int prog_info_set_value(int id, uint32_t item) {
     float q = 0, r = 0;
     read_typed(&q, &r);
     if (st.relative) {
+        // With FAN each further item of the operation moves one step more: d, 2d, 3d...
+        if (programmer_fan.on && w->op_row > 0) {
+            q *= float(w->op_row + 1);
+            r *= float(w->op_row + 1);
+        }
         ProgCellValues v;
         if (prog_info_cell_values(id, item, &v)) {
             q = std::max(0.0f, q + float(v.value1));

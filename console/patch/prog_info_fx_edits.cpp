@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/patch/prog_info.h"
+#include "console/patch/fx_encoder_turns.h"
 #include "core/input/status_line.h"
 #include "core/programmer/attribute_columns.h"
 #include "core/programmer/fx_apply.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr uint16_t fx_flag_zero_size = 0x4;
 
 uint32_t fx_column(const ProgInfoState& st, uint32_t column) { return st.adv || column == 0 ? column : column + 2; }
 

@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include "console/setup/file_manager.h"
+#include "core/programmer/fx_waves.h"
 #include "core/files/personality_summary.h"
 #include "core/heads/head_index.h"
 #include "core/input/command_line_messages.h"
@@ -151,9 +152,9 @@ bool read_directory(FileManagerState& st, bool searching) {
                 continue;
             }
         }
-        if (st.name_filter[0] && !starts_with_folded(e.name, st.name_filter)) {
-            // The FX classes of an fx folder are read from the wave files, which this list does
-            // not open: a class filter keeps only names of the class prefix.
+        // The "fx" filter of an fx folder's simple view keeps the waves of the chosen FX class.
+        if (st.name_filter[0] && !starts_with_folded(e.name, st.name_filter) &&
+            !(std::strcmp(st.name_filter, "fx") == 0 && inbuilt_wave_category(e.name) == st.fx_class)) {
             continue;
         }
         if (st.view >= fm_view_manufacturers && st.view <= fm_view_modes && !split_head_file_name(e.name, e)) {

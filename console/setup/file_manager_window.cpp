@@ -1,14 +1,20 @@
 // The FILE MANAGER's title pass, cells, head preview, messages and Enter.
-#include <QDateTime>
-#include <QPainter>
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 
+#include "core/show/object_store.h"
+#include "core/show/show_records.h"
+// The core records before Qt: the head type has a field named like Qt's "slots" keyword.
 #include "console/setup/file_manager.h"
+
+#include <QDateTime>
+#include <QPainter>
 #include "core/services/file_access.h"
 #include "core/files/head_library_jobs.h"
+#include "core/files/head_mode_list.h"
 #include "core/files/personality_summary.h"
 #include "core/heads/head_index.h"
 #include "core/input/command_keys.h"
@@ -17,6 +23,7 @@
 #include "core/input/status_line.h"
 #include "core/services/data_paths.h"
 #include "console/windows/boxs.h"
+#include "console/windows/cell_icons.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_colour_roles.h"
@@ -148,6 +155,8 @@ void grid_cell(const FileManagerState& st, uint32_t item, const FileEntry& e, Wi
     // Inside a name group the common prefix is not repeated.
     if (std::strlen(st.name_filter) >= 2)
         if (const char* blank = std::strrchr(name, ' ')) name = blank + 1;
+    // Pixel-map waves listed by their FX class drop the "pix" every one of them starts with.
+    if (std::strcmp(st.name_filter, "fx") == 0 && std::strstr(name, "pix") && std::strlen(name) >= 3) name += 3;
     std::snprintf(text, sizeof text, "%.79s", name);
     if (st.mode_flags & chooser_hide_extensions)
         if (char* dot = std::strchr(text, '.')) *dot = 0;
@@ -333,7 +342,32 @@ int paint_head_preview(int id, QPainter* painter) {
     painter->fillRect(area, scheme_colour(SchemeRole::background));
     painter->setPen(setup_value(opt_colour_scheme) ? Qt::black : Qt::white);
     painter->drawText(area, Qt::AlignLeft | Qt::TextWordWrap, QString::fromUtf8(text.c_str()));
+    char file[sizeof e.name];
+    std::snprintf(file, sizeof file, "%s", e.name);
+    if (char* dot = std::strrchr(file, '.'); dot && strcasecmp(dot, ".hed") == 0) *dot = 0;
+    if (HeadModeList* list = build_head_mode_list(file)) {
+        draw_head_wheel_icons(*painter, *list, 30, w->client_width);
+        free_head_mode_list(list);
+    }
     return 1;
+}
+
+int draw_head_wheel_icons(QPainter& painter, const HeadModeList& list, int y, int width) {
+    constexpr int size = 16, pitch = 19, group_gap = 10;
+    int x = 0, drawn = 0;
+    uint32_t at = 0;
+    for (uint16_t count : list.wheel_icon_counts) {
+        for (uint16_t k = 0; k < count && at < std::size(list.wheel_icons); ++k, ++at) {
+            if (x + size > width) {
+                x = 0;
+                y += pitch;
+            }
+            if (draw_cell_icon(painter, QRect(x, y, size, size), list.wheel_icons[at], true)) ++drawn;
+            x += pitch;
+        }
+        if (count) x += group_gap;
+    }
+    return drawn;
 }
 
 void find_typed_entry(int id) {

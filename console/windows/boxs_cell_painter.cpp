@@ -19,6 +19,7 @@
 #include "console/windows/window_records.h"
 #include "core/programmer/file_lookup.h"
 #include "core/input/formatting_settings.h"
+#include "core/input/key_state.h"
 #include "core/services/data_paths.h"
 
 namespace {
@@ -282,8 +283,13 @@ int Boxs::paintCell(QPainter& painter, int index, int x, int y, int w, int h) {
             colours.face = scheme_colour(SchemeRole::selected_face);
             colours.text = scheme_colour(SchemeRole::selected_text);
         } else if ((cell.cell_flags & cell_cursor) && (win.state & 0x4) && !(cell.cell_flags & cell_fader)) {
-            if (win.state & 0x2000)
-                colours.face = QColor(0x77, 0x77, 0x77);
+            // Grey while the pointer is held on the window, and on a black cell while the cursor
+            // keys are moving it (until the cursor settles).
+            const QColor grey(0x77, 0x77, 0x77);
+            if (win.state & window_pointer_held)
+                colours.face = grey;
+            else if (input_state.last_cursor_key_tick != 0 && colours.face == QColor(Qt::black))
+                colours.face = grey;
         }
         text_colour = colours.text;
         if (cell.colour < 0) {

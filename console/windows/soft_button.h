@@ -48,6 +48,10 @@ struct EncoderFace {
 // than 15 engine ticks becomes a hold.
 void check_held_encoders();
 
+// A panel key standing for a click on a screen button: a pointer press (press true) or release
+// posted to the button, at x = parameter's low 16 bits and y = its high 16 bits on the button.
+int press_screen_button(int button, bool press, int parameter);
+
 // The physical position of an encoder id (0 is X, 1 is Y), -1 for ids without one.
 int encoder_index_of(int button_id);
 // The face slot the modifiers pick for a widget whose override faces are shown or not.

@@ -56,6 +56,10 @@ void move_fader_button(int id, int level) {
 
 }  // namespace
 
+int press_screen_button(int button, bool press, int parameter) {
+    return post_window_message(button, press ? message_pointer_press : message_pointer_release, 0, parameter);
+}
+
 int SoftButton::halfFlag(QPoint at) const {
     if (kind != soft_button_kind_encoder) return 0;
     const int W = width(), H = height();

@@ -416,3 +416,19 @@ int forward_window_right_click(int id, int, int, int, int x, int y) {
     call_hook(H::forward_input_to_linked_console, id, y, x, forward_right_click);
     return 1;
 }
+
+int select_window_item(int id, uint32_t item) {
+    if (id < 1 || id > last_console_window_id) return 0;
+    // A closed window is opened first: its items exist only once it has laid itself out.
+    if (const ConsoleWindow* shut = console_window(id); !shut || !(shut->state & window_shown))
+        send_window_message(id, message_command, command_open, 0);
+    ConsoleWindow* w = console_window(id);
+    if (!w || !(w->state & window_shown) || item >= w->item_count) return 0;
+    clear_selection(id);
+    window_item_visible(id, item);
+    window_procedure(*w, message_command, command_key, enter_by_pointer);
+    window_procedure(*w, message_command, command_cursor_moved, 0);
+    repaint_cell(*w, item);
+    mark_window_dirty(id);
+    return 1;
+}

@@ -20,3 +20,9 @@ int fader_level_at(int height, int offset);
 int window_tab_at(const ConsoleWindow& w, int x);
 // The real column under client x; -1 when x hits no shown column.
 int window_column_at(const ConsoleWindow& w, int x);
+
+// An item chosen from outside the window (the front panel's macro buttons): the window opens
+// when it is closed, its cursor goes to the item, scrolled into view, and the item is chosen as
+// a click on it would choose it (Enter). 0 for an id that is no console window or an item past
+// the window's items.
+int select_window_item(int id, uint32_t item);

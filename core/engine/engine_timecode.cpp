@@ -41,7 +41,9 @@ bool playback_time(EnginePlayback& p, uint32_t& t) {
     if (p.stack->options.summary & stack_clock_paused) return false;
     int64_t v = (int64_t(engine_clock_seconds.load()) - p.clock_start_s) * 100 + engine_clock_hundredths.load() -
                 int64_t(p.clock_start_cs);
-    if (p.clock_offset_s || p.clock_offset_cs) v += int64_t(p.clock_offset_s) * 100 + p.clock_offset_cs;
+    // The offset words carry signed values: a clock set back to 0 has a negative offset.
+    if (p.clock_offset_s || p.clock_offset_cs)
+        v += int64_t(int32_t(p.clock_offset_s)) * 100 + int32_t(p.clock_offset_cs);
     t = v < 0 ? 0 : v > 0xfffffffe ? 0xfffffffeu : uint32_t(v);
     return true;
 }

@@ -25,7 +25,11 @@ constexpr uint8_t scramble_table[20] = {0x5a, 0x13, 0xc7, 0x2e, 0x91, 0x6b, 0xf0
 // Where the two bytes of kind, code, second and third value sit among the 20.
 constexpr int placement[4][2] = {{3, 11}, {5, 14}, {1, 17}, {8, 19}};
 
-void post(int window, int message, int param) { call_hook(SubsystemHook::post_window_message, window, message, param); }
+// A command carries its code; a pointer message its place (y << 16 | x) as the parameter.
+void post(int window, int message, int value) {
+    if (message == window_command) call_hook(SubsystemHook::post_window_message, window, message, value);
+    else call_hook(SubsystemHook::post_window_message, window, message, 0, value);
+}
 
 constexpr int execute_window = 27, no_window = 109;
 

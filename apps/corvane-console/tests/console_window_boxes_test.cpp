@@ -3,6 +3,8 @@
 // on the panel, its title); and the PATCH box answering the main window's test-show request.
 // Before any Qt header: the patch state includes core records with members named like Qt keywords.
 #include "console/patch/patch_state.h"
+#include "core/input/key_layouts.h"
+#include "core/input/key_sources.h"
 #include "core/input/power_on_keys.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,8 @@
 #include <string>
 
 #include "apps/corvane-console/tests/console_desk_child.h"
+#include "console/windows/soft_button.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
@@ -156,6 +160,34 @@ TEST(ConsoleWindowBoxes, TheTestShowRequestOpensPatchInItsHeadsViewAndAsksForThe
     for (const char* tag : {"menu", "key"})
         EXPECT_NE(said.find(std::string(tag) + " patch 0 view 1 pending 4 test 1 chooser 1"), std::string::npos)
             << tag << "\n" << said;
+}
+
+}  // namespace
+
+namespace {
+
+// "<tag> patch view <view> button <pressed 0|1>": the PATCH window's view and whether its soft
+// button 202 shows pressed.
+void print_patch_view(const char* tag) {
+    const ConsoleWindow* patch = console_window(3);
+    const SoftButton* b = soft_button_widget(202);
+    std::printf("%s patch view %d button %d\n", tag, patch ? patch->view & 0xFF : -1,
+                b && (b->faces[face_normal].state & button_state_pressed) ? 1 : 0);
+}
+
+TEST(ConsoleWindowBoxes, ASoftKeyOfTheFrontPanelClicksTheScreenButtonItStandsFor) {
+    // PATCH opened in its Heads view; SOFT T3 on the front panel is a press and a release of
+    // screen button 202, VIEW DMX.
+    constexpr uint32_t soft_t3 = 307;
+    const std::vector<DeskStep> steps = {
+        [] { send_window_message(3, message_command, command_open, 0); }, [] {},
+        [] { print_patch_view("before"); },
+        [] { handle_board_key(board_key_for_code(soft_t3), 1, 0); }, [] { print_patch_view("held"); },
+        [] { handle_board_key(board_key_for_code(soft_t3), 0, 0); }, [] {}, [] { print_patch_view("after"); }};
+    const std::string said = run_console(steps);
+    EXPECT_NE(said.find("before patch view 1 button 0"), std::string::npos) << said;
+    EXPECT_NE(said.find("held patch view 1 button 1"), std::string::npos) << said;
+    EXPECT_NE(said.find("after patch view 2 button 0"), std::string::npos) << said;
 }
 
 }  // namespace

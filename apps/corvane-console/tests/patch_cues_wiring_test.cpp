@@ -1,7 +1,10 @@
 // The connected console opens the PATCH and CUE STACK windows from their front-panel keys, as the
 // board poll queues them, and the engine's patch-test refresh is the programmer's.
 #include "apps/corvane-console/console_wiring.h"
+#include "core/engine/engine_clock.h"
 #include "core/engine/engine_hooks.h"
+#include "core/files/tests/engine_queue_drain.h"
+#include "core/input/key_codes.h"
 #include "core/heads/builtin_heads.h"
 #include "core/input/base_task.h"
 #include "core/input/input_events.h"
@@ -253,4 +256,32 @@ TEST_F(PatchCuesWiring, TheWindowKeysOpenTheStoreWindows) {
         delete window_widget(c.window);
         set_window_widget(c.window, nullptr);
     }
+}
+
+TEST_F(PatchCuesWiring, GoOnAPlaybackInTimecodeRecordModeTimesItsStepAndReleaseEndsTheMode) {
+    CueStack* stack = make_warm_stack();
+    stack->steps[0].step_flags = 0x10000;   // a timecode step
+    stack->option_word_1 |= 0x20000000;     // on the console's timecode
+    cue_stack_table[3] = stack;
+    playback_state.stack[0] = stack;
+    press_panel_key(cue_stack_key);
+    ASSERT_EQ(cue_stack_window_show_stack(14, 3), 1);
+    redraw_window_now(14);
+    set_key_down(key_shift, 1);
+    post_window_message(14, message_command, command_soft_button, 207);
+    drain_window_messages();
+    set_key_down(key_shift, 0);
+    PlaybackHooks& h = playback_hooks();
+    ASSERT_TRUE(h.stack_timecode_recording(stack));
+    engine::current_timecode_published = 777;
+    playback_state.current_step[0] = 0;
+    h.stack_timecode_store_step(0);
+    EXPECT_EQ(stack->steps[0].trigger_time, 777u);
+    h.stop_stack_timecode_recording(stack);
+    EXPECT_FALSE(h.stack_timecode_recording(stack));
+    drain_engine_queue();
+    engine::current_timecode_published = 0;
+    playback_state.stack[0] = nullptr;
+    cue_stack_table[3] = nullptr;
+    free_warm_stack(stack);
 }

@@ -6,11 +6,17 @@
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/message_dialog.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/soft_button.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/faders.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_handlers.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -164,3 +170,79 @@ TEST_F(WindowWiring, TheStatusWidgetsAreCreatedUnderTheirIdsAndTakeTheStatusRefr
 }
 
 }  // namespace
+
+namespace {
+
+// The panel's soft buttons and encoders as the started panel makes them, each under its id.
+struct TestApplication {
+    TestApplication() { widget_test_application(); }
+};
+
+struct PanelButtons : TestApplication {
+    PanelButtons() {
+        set_window_widget(200, &top);
+        set_window_widget(407, &encoder);
+    }
+    ~PanelButtons() {
+        set_window_widget(200, nullptr);
+        set_window_widget(407, nullptr);
+    }
+    SoftButton top{nullptr, 200, soft_button_kind_bank};
+    SoftButton encoder{nullptr, 407, soft_button_kind_encoder};
+};
+
+}  // namespace
+
+TEST_F(WindowWiring, APanelEncoderTurnIsCountedOnItsButtonAndTakenByTheEncodersWindow) {
+    reset_setup_values();
+    PanelButtons panel;
+    console_window_table[12].id = 12;   // the window in front owns the encoders
+    console_window_table[12].state |= window_shown;
+    window_list_push_front(12);
+    attach_encoder(407, 12, 7);
+    dispatch_encoder_turn(0, 3);   // encoder 0 is button 407
+    dispatch_encoder_turn(0, 2);
+    EXPECT_EQ(panel.encoder.encoderSteps, 5);
+    drain_window_messages();   // the button hands its window the turn
+    uint32_t param = 0;
+    EXPECT_EQ(take_encoder_steps(407, param, 12), 5);
+    EXPECT_EQ(param, 7u);
+    clear_all_soft_buttons();
+    reset_window_manager();
+}
+
+TEST_F(WindowWiring, ASoftKeyOnThePanelPressesAndReleasesItsScreenButton) {
+    reset_setup_values();
+    PanelButtons panel;
+    ASSERT_EQ(handle_soft_key(key_from_panel | key_press | 305), 1);   // SOFT T1
+    drain_window_messages();
+    EXPECT_TRUE(panel.top.faces[face_normal].state & button_state_pressed);
+    ASSERT_EQ(handle_soft_key(key_from_panel | 305), 1);
+    drain_window_messages();
+    EXPECT_FALSE(panel.top.faces[face_normal].state & button_state_pressed);
+}
+
+TEST_F(WindowWiring, TheCoreAsksWhetherTheFrontWindowsItemWasJustTouchedAndTellsItTheCursorSettled) {
+    ConsoleWindow& w = console_window_table[7];
+    w.id = 7;
+    w.state |= window_shown | window_selection;
+    w.selection_tick = current_engine_tick();
+    EXPECT_EQ(call_hook(SubsystemHook::window_item_recently_touched), 0);   // not in front
+    EXPECT_EQ(call_hook(SubsystemHook::window_cursor_settled), 0);
+    window_list_push_front(7);
+    EXPECT_EQ(call_hook(SubsystemHook::window_item_recently_touched), 1);
+    window_dirty_flags[7 - 1] = 0;
+    EXPECT_EQ(call_hook(SubsystemHook::window_cursor_settled), 1);
+    EXPECT_EQ(window_dirty_flags[7 - 1], 1);
+    reset_window_manager();
+}
+
+TEST_F(WindowWiring, ATappedTempoRepaintsBothCommandLines) {
+    playback_hooks().set_tap_flag();
+    ASSERT_EQ(queued_window_messages(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const WindowMessage& m = window_message_queue.entries[(window_message_queue.read + i) % window_ring_slots];
+        EXPECT_EQ(m.window, i == 0 ? 102 : 108);
+        EXPECT_EQ(m.message, message_update);
+    }
+}

@@ -10,6 +10,8 @@
 
 #include "core/engine/engine_clock.h"
 #include "core/show/cue_table.h"
+#include "core/files/tests/engine_queue_drain.h"
+#include "core/programmer/playback_clock.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/show/page_table.h"
 #include "core/programmer/playback_tables.h"
@@ -20,6 +22,7 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/cue_stack_options.h"
 #include "console/cues/cue_stack_state.h"
+#include "console/cues/cue_stack_tc_record.h"
 #include "console/cues/cue_stack_steps.h"
 #include "console/cues/cue_stack_timecode.h"
 #include "console/cues/cue_stack_timings.h"
@@ -1225,3 +1228,180 @@ TEST_F(CueStackSteps, UnlinkGivesALinkedStepACueOfItsOwnAndRefusesAnUnlinkedOne)
 }
 
 }  // namespace
+
+// Timecode record mode: GO along with the timecode times the steps of the chosen run.
+TEST_F(CueStackTimecode, RecordModeOverRowsThreeToFiveTimesTheStepsTheWindowsPlaybackRunsThere) {
+    CueStack* s = make_stack(7);
+    for (uint32_t i = 0; i < 7; ++i) {
+        s->steps[i].step_flags = step_timecode;
+        s->steps[i].trigger_time = 100 * (i + 1);
+    }
+    s->steps[4].step_flags = 0;   // not a timecode step: never timed
+    s->option_word_1 |= stack_external_timecode;
+    s->stack_flags |= 0x80;
+    constexpr uint16_t playback = 3;
+    playback_state.stack[playback] = s;
+    show(csw, s);
+    press_button(csw, 200);
+    ConsoleWindow* w = console_window(csw);
+    w->state |= window_selection;   // rows 3 to 5 chosen
+    w->range_anchor = 5 * w->columns;
+    w->range_end = 3 * w->columns + 2;
+
+    set_key_down(key_shift, 1);
+    press_button(csw, 207);
+    set_key_down(key_shift, 0);
+    drain_engine_queue();
+    EXPECT_EQ(message(), "Timecode record mode");
+    EXPECT_EQ(title(csw), "CUE STACK (CS5) TIMECODE RECORD");
+    EXPECT_TRUE(cue_stack_tc_recording(s));
+    EXPECT_FALSE(cue_stack_tc_recording(nullptr));
+    for (uint32_t row : {3u, 5u}) EXPECT_EQ(cell(csw, row, cue_column_wait), "RECORD") << row;
+    EXPECT_EQ(cell(csw, 2, cue_column_wait), "0/00/03.00");
+    EXPECT_EQ(cell(csw, 6, cue_column_wait), "0/00/07.00");
+
+    // The playback runs steps: the step before the run and the run's timecode steps take the
+    // timecode now; the others keep their times.
+    engine::current_timecode_published = 4321;
+    struct Run {
+        uint32_t step;
+        int took;
+        uint32_t time;
+    };
+    for (const Run& r : {Run{1, 0, 200}, Run{2, 1, 4321}, Run{4, 0, 500}, Run{6, 0, 700}, Run{9, 0, 0}}) {
+        EXPECT_EQ(cue_stack_tc_record_step(playback, s, r.step), r.took) << r.step;
+        if (r.step < s->step_count) {
+            EXPECT_EQ(s->steps[r.step].trigger_time, r.time) << r.step;
+        }
+    }
+    engine::current_timecode_published = 5000;
+    EXPECT_EQ(cue_stack_tc_record_step(playback, s, 3), 1);
+    EXPECT_EQ(s->steps[3].trigger_time, 5000u);
+    EXPECT_EQ(cell(csw, 3, cue_column_wait), "0/00/50.00");
+    EXPECT_EQ(cell(csw, 5, cue_column_wait), "RECORD");
+    // A step back before the steps already timed no longer takes a time.
+    EXPECT_EQ(cue_stack_tc_record_step(playback, s, 2), 0);
+
+    // Releasing the playback ends the mode.
+    EXPECT_EQ(cue_stack_end_tc_record(playback, s), 1);
+    drain_engine_queue();
+    EXPECT_EQ(message(), "Finished recording timecode");
+    EXPECT_FALSE(cue_stack_tc_recording(s));
+    EXPECT_EQ(title(csw), "CUE STACK (CS5)");
+    EXPECT_EQ(cell(csw, 5, cue_column_wait), "0/00/06.00*");   // the recorded step 3 now triggers later
+    EXPECT_EQ(cue_stack_end_tc_record(playback, s), 0);
+    playback_state.stack[playback] = nullptr;
+    engine::current_timecode_published = 0;
+}
+
+TEST_F(CueStackTimecode, RecordModeNeedsTheStackOnTheWindowsPlaybackAndAnEarlierLaterStepIsStarred) {
+    CueStack* s = timecode_stack();
+    show(csw, s);
+    set_key_down(key_shift, 1);
+    press_button(csw, 207);
+    set_key_down(key_shift, 0);
+    EXPECT_FALSE(cue_stack_tc_recording(s));
+    EXPECT_EQ(title(csw), "CUE STACK (CS5)");
+
+    s->steps[1].step_flags = step_timecode;
+    s->steps[1].trigger_time = 900;   // before the earlier step's 10.50
+    title(csw);
+    EXPECT_EQ(cell(csw, 0, cue_column_wait), "0/00/10.50");
+    EXPECT_EQ(cell(csw, 1, cue_column_wait), "0/00/09.00*");
+}
+
+// The clock buttons: on the console's timecode they drive the simulation and jump it; on the
+// playback's own clock they restart it, set it to a typed time, and stop and start it.
+TEST_F(CueStackTimecode, TheClockButtonsDriveTheSimulationOrThePlaybacksOwnClock) {
+    engine::engine_clock_seconds = 5000;
+    engine::engine_clock_hundredths = 0;
+    CueStack* s = timecode_stack();
+    constexpr uint16_t playback = 2;
+    playback_state.stack[playback] = s;
+    playback_state.active[playback] = 1;
+    playback_state.start_seconds[playback] = 4990;   // running for 10 s
+    playback_state.start_hundredths[playback] = 0;
+    show(csw, s);
+    press_button(csw, 200);
+    EXPECT_EQ(button_label(406), "Restart ");
+    EXPECT_EQ(button_label(407), "Set Int TC ");
+    EXPECT_EQ(playback_internal_timecode(playback), 1000u);
+
+    press_button(csw, 406);
+    EXPECT_EQ(message(), "Restarted internal timecode");
+    EXPECT_EQ(playback_internal_timecode(playback), 0u);
+    type_text("1/00/00.00");   // one hour
+    press_button(csw, 407);
+    EXPECT_EQ(message(), "Changed timecode");
+    EXPECT_EQ(playback_internal_timecode(playback), 360000u);
+    engine::engine_clock_seconds = 5002;
+    press_button(csw, 407);   // stop at 1 h 2 s
+    EXPECT_TRUE(s->stack_flags & 0x1000);
+    engine::engine_clock_seconds = 5030;
+    press_button(csw, 407);   // and on from there
+    EXPECT_FALSE(s->stack_flags & 0x1000);
+    EXPECT_EQ(playback_internal_timecode(playback), 360200u);
+    playback_state.active[playback] = 0;   // an inactive playback's clock is left alone
+    EXPECT_EQ(cue_stack_timecode_button(csw, 406, false), 0);
+
+    s->option_word_1 |= stack_external_timecode;
+    engine::timecode_state = 0;
+    press_button(csw, 406);
+    EXPECT_EQ(engine::timecode_state.load(), 0x4);
+    press_button(csw, 200);
+    EXPECT_EQ(button_label(406), "On/Off ");
+    EXPECT_EQ(button_label(407), "Start/Stop/ Set TC");
+    press_button(csw, 407);
+    EXPECT_EQ(engine::timecode_state.load(), 0xC);
+    type_text("0/01/00.00");
+    press_button(csw, 407);
+    EXPECT_EQ(engine::timecode_value.load(), 6000);
+    EXPECT_EQ(engine::timecode_state.load(), 0xE);   // the engine re-bases the simulation there
+    type_text("*");
+    engine::timecode_value = 0;
+    press_button(csw, 407);
+    EXPECT_EQ(engine::timecode_value.load(), 6000);
+
+    engine::timecode_state = 0;
+    engine::timecode_value = 0;
+    engine::engine_clock_seconds = 0;
+    playback_state.stack[playback] = nullptr;
+    playback_state.start_seconds[playback] = 0;
+    playback_state.time_offset_seconds[playback] = playback_state.time_offset_hundredths[playback] = 0;
+    drain_engine_queue();
+}
+
+TEST_F(CueStackTimecode, RecordTrackNamesANewMacroFromFortyUpThenEndsAndLaterInsertsIntoIt) {
+    make_macro(40, macro_timing_clock, 0);   // 40 taken: the track gets 41
+    CueStack* s = timecode_stack();
+    constexpr uint16_t playback = 1;
+    playback_state.stack[playback] = s;
+    playback_state.active[playback] = 1;
+    playback_state.start_seconds[playback] = -30;   // its own clock at 30 s
+    show(csw, s);
+    press_button(csw, 202);   // the timecode view
+    EXPECT_EQ(button_label(204), "RECORD TRACK");
+    press_button(csw, 204);
+    ASSERT_TRUE(key_macro_recorder.recording);
+    EXPECT_EQ(key_macro_recorder.current, 41);
+    EXPECT_EQ(s->option_list[0], 41);
+    EXPECT_STREQ(key_macro_table[41]->name, "CS5 TRK1");
+    EXPECT_EQ(key_macro_table[41]->timing, macro_timing_clock);
+    EXPECT_EQ(message(), "Recording track - restarted PB");
+    EXPECT_EQ(playback_internal_timecode(playback), 0u);   // restarted with the track
+    EXPECT_EQ(button_label(204), "END RECORD");
+
+    press_button(csw, 204);
+    EXPECT_FALSE(key_macro_recorder.recording);
+    EXPECT_EQ(button_label(204), "INSERT IN TRACK");
+    press_button(csw, 204);
+    EXPECT_TRUE(key_macro_recorder.inserting);
+    EXPECT_EQ(message(), "Inserting into track - restarted PB");
+    finish_key_macro_recording(false);
+
+    playback_state.stack[playback] = nullptr;
+    playback_state.active[playback] = 0;
+    playback_state.start_seconds[playback] = 0;
+    playback_state.time_offset_seconds[playback] = playback_state.time_offset_hundredths[playback] = 0;
+    drain_engine_queue();
+}

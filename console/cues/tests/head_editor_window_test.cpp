@@ -520,3 +520,26 @@ TEST_F(HeadEditor, DuplicateHeadTypesMarkRepeatedChannels) {
 }
 
 }  // namespace
+
+TEST_F(HeadEditor, AutoIconsAsksTheIconPatternFileForTheHeadType) {
+    choose_spot();
+    EXPECT_EQ(button_label(205, true), "AUTO ICONS");
+    set_key_down(key_shift, 1);
+    press_button(he, 205);
+    set_key_down(key_shift, 0);
+    // No pattern file in this data folder: said so, and the head type is left as it was.
+    EXPECT_EQ(message(), "Could not find autoiconmap.csv");
+    EXPECT_FALSE(head_type_edited);
+}
+
+TEST_F(HeadEditor, ErrorReportWritesTheLibraryReportsFromTheGeneralView) {
+    choose_spot();
+    view(head_view_chans);
+    press_button(he, 403);   // only the GENERAL view writes them
+    EXPECT_FALSE(std::filesystem::exists(heads() / "person_errors.csv"));
+    view(head_view_general);
+    press_button(he, 403);
+    EXPECT_TRUE(std::filesystem::exists(heads() / "person_errors.csv"));
+    EXPECT_TRUE(std::filesystem::exists(heads() / "summary.csv"));
+    EXPECT_EQ(message().rfind("Completed report", 0), 0u) << message();
+}

@@ -19,6 +19,7 @@
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/automation_list.h"
+#include "core/show/layout_items.h"
 #include "console/cues/macro_window.h"
 #include "console/cues/macro_window_steps.h"
 #include "console/windows/item_operations.h"
@@ -367,4 +368,26 @@ TEST_F(MacroWindow, TheInfoTextNamesTheCursorsMacroAndItsKey) {
     deliver();
     title(mw);
     EXPECT_STREQ(console_window(mw)->message, "MACRO 4 unused");
+}
+
+TEST_F(MacroWindow, ATrackerAutomationChoosesItsObjectAmongTheLayoutsTrussPipeWallAndFormObjects) {
+    const uint32_t truss = create_layout_object(kind_truss, 0, "Front truss");
+    create_layout_object(kind_room, 0, "Hall");   // not a tracked kind
+    const uint32_t wall = create_layout_object(kind_wall, 0, "");
+    press_button(mw, 202);
+    press_button(mw, 205);
+    set_cell_text(mw, 0, 0, "13");
+    automation_at(0)->trigger_words[2] = wall;
+    int kind = 0, count = 0, choice = -1;
+    char prompt[200] = "";
+    const SelectChoice* list = nullptr;
+    ASSERT_EQ(automation_prompt(&kind, prompt, &list, &count, &choice, 0 * 9 + 3), 1);
+    EXPECT_EQ(kind, 2);
+    EXPECT_STREQ(prompt, "Enter value");
+    ASSERT_EQ(count, 2);
+    EXPECT_STREQ(list[0].text, "Front truss");
+    EXPECT_EQ(uint32_t(list[0].value), truss);
+    EXPECT_EQ(std::string(list[1].text), "Object " + std::to_string(wall));
+    EXPECT_EQ(choice, 1);
+    clear_layout_items();
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_stack_copy.h"
@@ -17,6 +18,8 @@
 #include "core/output/tests/private_network.h"
 #include "core/programmer/attribute_columns.h"
 #include "core/show/cue_table.h"
+#include "core/engine/fx_layout.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/engine_push.h"
 #include "core/show/page_table.h"
 #include "core/programmer/patch_handover.h"
@@ -26,6 +29,7 @@
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/programmer.h"
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/programmer/tests/test_stacks.h"
 #include "console/windows/tests/window_harness.h"
@@ -54,6 +58,9 @@ uint32_t column_of(uint32_t attribute) {
     return 0;
 }
 
+// An FX of the wave on these channels, each of its own size, put last in the cue's FX.
+FxInstance* add_fx(Cue* c, FxWave* wave, std::initializer_list<uint32_t> channels, uint16_t size = 100);
+
 class CueWindow : public WindowHarness {
 protected:
     void SetUp() override {
@@ -81,6 +88,16 @@ protected:
         for (auto [channel, level] : entries) c->entries[i++] = {channel, level, 0, 0};
         cue_table[number] = c;
         return c;
+    }
+    // Cue 1 with one FX of that size, a second a cycle, held by playback 0 and shown.
+    FxInstance* show_one_fx_cue(uint16_t size, Cue*& c) {
+        static FxWave wave{};
+        c = make_cue(1, "Fx", {{dimmer, 10}});
+        FxInstance* fx = add_fx(c, &wave, {dimmer}, size);
+        fx->period_ms = 1000;
+        hold_stack({1});
+        open_window(cw);
+        return fx;
     }
     // Stack 1 of steps playing these cues, held by playback 0 at the given step.
     static CueStack* hold_stack(std::initializer_list<uint16_t> cues, uint16_t current = 0) {
@@ -749,3 +766,145 @@ TEST_F(CueWindowOutput, SetHundredOnThePlayingIntensityGoesOutInTheArtDmxTsharkD
 }
 
 }  // namespace
+
+namespace {
+
+FxInstance* add_fx(Cue* c, FxWave* wave, std::initializer_list<uint32_t> channels, uint16_t size) {
+    FxInstance* fx = new_fx_instance(uint32_t(channels.size()), 0, 0, 0);
+    fx->wave = wave;
+    fx->size = size;
+    uint32_t i = 0;
+    for (uint32_t ch : channels) fx->channels[i++] = FxChannelEntry{ch, 1000, 0, int16_t(size), 0, 0};
+    FxInstance** end = &c->fx_list;
+    while (*end) end = &(*end)->next;
+    *end = fx;
+    ++c->fx_count;
+    return fx;
+}
+
+}  // namespace
+
+TEST_F(CueWindow, CheckFxLeavesEachHeadInTheLastFxThatHoldsItAndFreesAnFxLeftEmpty) {
+    static FxWave wave{};
+    Cue* c = make_cue(1, "Fx", {{dimmer, 10}});
+    add_fx(c, &wave, {dimmer, spot});
+    FxInstance* second = add_fx(c, &wave, {spot + 1});   // the spot again, by its second channel
+    FxInstance* third = add_fx(c, &wave, {dimmer});
+    hold_stack({1});
+    open_window(cw);
+    EXPECT_EQ(button_label(209, true), "CHECK FX");
+    set_key_down(key_shift, 1);
+    press_button(cw, 209);
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(message(), "Cleaned up duplicates in FXs");
+    ASSERT_EQ(c->fx_count, 2);
+    EXPECT_EQ(c->fx_list, second);
+    EXPECT_EQ(second->next, third);
+    EXPECT_EQ(second->channel_count, 1u);
+    EXPECT_EQ(third->channel_count, 1u);
+    set_key_down(key_shift, 1);
+    press_button(cw, 209);
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(message(), "FX ok");
+}
+
+TEST_F(CueWindow, UpdateAllGivesTheSizeToFxOfTheSameWaveOnTheSameHeadsOnlyFromTheSizeColumn) {
+    static FxWave wave{}, other_wave{};
+    Cue* shown = make_cue(1, "Big", {{dimmer, 10}});
+    add_fx(shown, &wave, {dimmer}, 50);
+    FxInstance* same = add_fx(make_cue(2, "Same", {{dimmer, 10}}), &wave, {dimmer}, 10);
+    FxInstance* other_heads = add_fx(make_cue(3, "Heads", {{dimmer, 10}}), &wave, {spot}, 10);
+    FxInstance* other = add_fx(make_cue(4, "Wave", {{dimmer, 10}}), &other_wave, {dimmer}, 10);
+    hold_stack({1});
+    open_window(cw);
+    EXPECT_EQ(button_label(210, true), "UPDATE ALL");
+    ConsoleWindow* w = console_window(cw);
+    struct Case {
+        uint32_t column;
+        const char* message;
+        uint16_t size;
+    };
+    for (const Case& k : {Case{2, "Cannot update this parameter", 10}, Case{6, "Updated 1 similar FX to same size", 50}}) {
+        w->cursor = k.column;
+        set_key_down(key_shift, 1);
+        press_button(cw, 210);
+        set_key_down(key_shift, 0);
+        EXPECT_EQ(message(), k.message);
+        EXPECT_EQ(same->size, k.size);
+        EXPECT_EQ(same->channels[0].size, int16_t(k.size));
+    }
+    EXPECT_EQ(other_heads->size, 10);
+    EXPECT_EQ(other->size, 10);
+}
+
+TEST_F(CueWindow, IncludeOnTheWindowLoadsTheShownCueIntoTheProgrammer) {
+    make_cue(1, "Front", {{dimmer, 127}, {spot, 255}});
+    hold_stack({1});
+    ASSERT_TRUE(allocate_programmer());
+    open_window(cw);
+    apply_mode(cw, mode_include, 0);
+    EXPECT_EQ(programmer_channel_count, 2);
+    EXPECT_NE(message().find("Included Cue Q1 from Cue Store into programmer"), std::string::npos) << message();
+    free_programmer();
+    drain_engine_queue();   // the programmer's updates, taken as a running engine would
+}
+
+TEST_F(CueWindow, EncodersTurnTheCuesFxAndATurnInTheTrackingViewOnlyLeavesIt) {
+    Cue* c = nullptr;
+    FxInstance* fx = show_one_fx_cue(100, c);
+    struct Turn {
+        int encoder, steps;
+        uint16_t size;
+        uint32_t period;
+    };
+    for (const Turn& t : {Turn{403, 20, 120, 1000}, Turn{403, 500, 256, 1000}, Turn{407, 100, 256, 900},
+                          Turn{407, 5000, 256, 10}}) {
+        turn_encoder(cw, t.encoder, t.steps);
+        EXPECT_EQ(fx->size, t.size) << t.encoder << " by " << t.steps;
+        EXPECT_EQ(fx->period_ms, t.period) << t.encoder << " by " << t.steps;
+    }
+    EXPECT_TRUE(c->flags & cue_flag_changed);
+    press_button(cw, 205);   // the tracking view
+    ASSERT_EQ(cue_window_state().tracking, 1);
+    turn_encoder(cw, 403, -50);
+    EXPECT_EQ(cue_window_state().tracking, 0);
+    EXPECT_EQ(fx->size, 256);
+}
+
+TEST_F(CueWindow, EncoderButtonsStepToggleOrTakeTheTypedValueAndTheLegendsShowTheFx) {
+    Cue* c = nullptr;
+    FxInstance* fx = show_one_fx_cue(256, c);
+    title(cw);
+    EXPECT_EQ(encoder_legend(403), "FX|Size|100%");
+    press_button(cw, 403);   // zero size on
+    EXPECT_TRUE(fx->options & 0x4);
+    EXPECT_EQ(encoder_legend(403), "FX|Size|100% (0 size)");
+    type_text("50");
+    command_mode = mode_set;
+    press_button(cw, 403);
+    EXPECT_EQ(fx->size, 128);
+    EXPECT_EQ(command_mode, 0) << "the typed SET ends";
+    press_button(cw, 407);
+    EXPECT_EQ(fx->period_ms, 2000u);
+    set_key_down(key_shift, 1);
+    press_button(cw, 407);
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(fx->period_ms, 1000u);
+    EXPECT_EQ(button_label(406), "tap to time ");
+    press_button(cw, 406);
+    EXPECT_EQ(button_label(406), "tap again ");
+}
+
+TEST_F(CueWindow, EncoderFourOFourStepsTheCursorLevelInLevelsNotPerCent) {
+    make_cue(1, "Front", {{dimmer, 100}, {spot, 200}});
+    hold_stack({1});
+    open_window(cw);
+    title(cw);
+    ConsoleWindow* w = console_window(cw);
+    w->cursor = 0 * w->columns + column_of(0);   // the dimmer's intensity
+    turn_encoder(cw, 404, 20);
+    EXPECT_EQ(cue_table[1]->entries[0].level, 120);
+    turn_encoder(cw, 404, -500);
+    EXPECT_EQ(cue_table[1]->entries[0].level, 0) << "never below 0";
+    EXPECT_EQ(cue_table[1]->entries[1].level, 200) << "only the chosen cell";
+}

@@ -438,3 +438,32 @@ TEST_F(ProgInfoFx, AddFxWithoutSelectedHeadsSaysSoAndOpensNoChooser) {
 }
 
 }  // namespace
+
+TEST_F(ProgInfo, WithFanEncoderFourOFourMovesTheChosenCellsByOneTwoAndThreeSteps) {
+    Personality* p = at(spot).personality;
+    patch(20, 2, p);
+    patch(40, 3, p);
+    for (uint32_t head : {spot, 20u, 40u}) set_channel_programmer_value(head + 2, 10, nullptr);   // red
+    open_window(pi);
+    title(pi);
+    ConsoleWindow* w = console_window(pi);
+    const uint32_t red = column_of(red_attribute);
+    w->cursor = red;
+    w->range_anchor = red;                   // the red column of the three rows
+    w->range_end = 2 * w->columns + red;
+    w->state |= window_selection;
+    struct Case {
+        bool fan;
+        int r1, r2, r3;
+    };
+    // Each run starts from 10 on all three.
+    for (const Case& c : {Case{false, 15, 15, 15}, Case{true, 15, 20, 25}}) {
+        for (uint32_t head : {spot, 20u, 40u}) set_channel_programmer_value(head + 2, 10, nullptr);
+        programmer_fan.on = c.fan;
+        turn_encoder(pi, 404, 5);
+        EXPECT_EQ(at(spot + 2).value, c.r1) << c.fan;
+        EXPECT_EQ(at(22).value, c.r2) << c.fan;
+        EXPECT_EQ(at(42).value, c.r3) << c.fan;
+    }
+    programmer_fan.on = false;
+}

@@ -27,8 +27,13 @@
 #include "core/input/status_line.h"
 #include "core/services/data_paths.h"
 #include "core/show/patch_window.h"
+#include "core/show/object_store.h"
+#include "core/show/show_records.h"
 
+#include <algorithm>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -38,6 +43,7 @@
 #include "console/setup/setup_window.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/tests/posted_messages.h"
+#include "console/windows/tests/test_icons.h"
 #include "console/windows/tests/window_harness.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -398,3 +404,57 @@ TEST_F(FileManagerTest, AnInputLogReplaysItsKeysAtTheRecordedPace) {
 }
 
 }  // namespace
+
+TEST_F(FileManagerTest, AnFxClassOfTheSimpleViewListsTheWavesOfThatClass) {
+    QDir(dir.path()).mkpath("show/fx");
+    for (const char* name : {"show/fx/circle.wve", "show/fx/pan.wve", "show/fx/rgb.wve", "show/fx/mywave.wve",
+                             "show/fx/pixcircle.wve"})
+        make_file(name);
+    struct Case {
+        uint32_t fx_class;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {{2, {"circle.wve", "pan.wve"}}, {3, {"rgb.wve"}}, {0, {"mywave.wve"}}, {7, {"circle.wve"}}};
+    // The list is a grid: item i lies in row i / columns.
+    const auto item_text = [&](uint32_t i) {
+        const uint32_t columns = std::max<uint32_t>(console_window(fm)->columns, 1);
+        return cell(fm, i / columns, i % columns);
+    };
+    for (const Case& c : cases) {
+        open_chooser("show/fx", ".wve", 0x20 | 0x10 | 0x4);   // each time without the last class
+        ASSERT_EQ(console_window(fm)->item_count, 8u);
+        EXPECT_EQ(item_text(2), "Position");
+        console_window(fm)->cursor = c.fx_class;
+        press_enter(fm);
+        title(fm);
+        ASSERT_EQ(console_window(fm)->item_count, c.shown.size()) << c.fx_class;
+        for (size_t i = 0; i < c.shown.size(); ++i) EXPECT_EQ(item_text(uint32_t(i)), c.shown[i]) << c.fx_class;
+    }
+}
+
+TEST_F(FileManagerTest, TheHeadPreviewDrawsTheWheelIconsInRowsWithAGapBetweenWheels) {
+    cache_plain_icon(0x51, Qt::red);
+    cache_plain_icon(0x52, Qt::blue);
+    HeadModeList* list = new_head_mode_list(1);
+    ASSERT_NE(list, nullptr);
+    list->wheel_icon_counts[0] = 2;   // colour wheel 1: red, blue
+    list->wheel_icon_counts[2] = 1;   // gobo wheel 1: red
+    list->wheel_icons[0] = 0x51;
+    list->wheel_icons[1] = 0x52;
+    list->wheel_icons[2] = 0x51;
+    QImage image(60, 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        EXPECT_EQ(draw_head_wheel_icons(painter, *list, 30, 50), 3);
+    }
+    free_head_mode_list(list);
+    struct Spot {
+        int x, y;
+        QRgb colour;
+    };
+    // Red at 0 and blue at 19 in the first row; the gobo after a 10-pixel gap would pass the
+    // width, so it starts the next row.
+    for (const Spot& p : {Spot{8, 38, 0xff0000}, Spot{27, 38, 0x0000ff}, Spot{8, 57, 0xff0000}, Spot{45, 38, 0xffffff}})
+        EXPECT_EQ(image.pixel(p.x, p.y) & 0xffffff, p.colour) << p.x << "," << p.y;
+}

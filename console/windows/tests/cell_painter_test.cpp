@@ -17,6 +17,7 @@
 #include "console/windows/window_records.h"
 #include "core/input/setup_options.h"
 #include "core/input/formatting_settings.h"
+#include "core/input/key_state.h"
 
 namespace {
 
@@ -87,6 +88,33 @@ TEST_F(CellPainterTest, ColourCodeSixIsDrawnLikeCodeZeroAndSelectionTakesTheSele
         const QImage image = paint(60, 40);
         EXPECT_EQ(at(image, 10 + 30, 10 + 30), role(c.face)) << c.code << " " << c.flags;
     }
+}
+
+TEST_F(CellPainterTest, ABlackCursorCellTurnsGreyWhileTheCursorKeysMoveItAndPlainOnceItSettles) {
+    struct Case {
+        int32_t code;
+        uint32_t cursor_key_tick;
+        uint16_t state;
+        QRgb face;
+    };
+    const QRgb grey = 0x777777;
+    const Case cases[] = {
+        {16, 0, window_has_focus, 0x000000},
+        {16, 500, window_has_focus, grey},
+        {16, 500, 0, 0x000000},   // an unfocused window shows no cursor
+        {5, 500, window_has_focus, role(SchemeRole::accent_face)},   // only black faces turn
+        {5, 0, uint16_t(window_has_focus | window_pointer_held), grey},
+    };
+    for (const Case& c : cases) {
+        cell().colour = c.code;
+        cell().cell_flags = cell_drawn | cell_cursor;
+        console_window_table[cell_window].state = c.state;
+        input_state.last_cursor_key_tick = c.cursor_key_tick;
+        const QImage image = paint(60, 40);
+        EXPECT_EQ(at(image, 10 + 30, 10 + 30), c.face) << c.code << " tick " << c.cursor_key_tick;
+    }
+    input_state.last_cursor_key_tick = 0;
+    console_window_table[cell_window].state = 0;
 }
 
 TEST_F(CellPainterTest, SpanningCellsCoverThreeRowsAndThreeColumnsExceptFaders) {

@@ -364,3 +364,33 @@ TEST_F(WindowPointerTest, DraggingOrShiftPressingSelectsFromTheOldCursorExceptWh
 }
 
 }  // namespace
+
+TEST_F(WindowPointerTest, AnItemChosenFromOutsideTakesTheCursorScrollsIntoViewAndIsEnteredAsAClick) {
+    ConsoleWindow& w = grid(4, 3, 30);
+    w.state |= window_shown;
+    w.item_count = 40;   // ten rows, three of them shown
+    w.visible_rows = 3;
+    w.widget_height = w.client_height;
+    window_dirty_flags[id - 1] = 0;
+    w.range_anchor = 1;  // a selection left from before goes
+    w.state |= window_selection;
+    ASSERT_EQ(select_window_item(id, 25), 1);
+    EXPECT_EQ(w.cursor, 25u);
+    EXPECT_LE(w.first_item, 25u);
+    EXPECT_GT(w.first_item + 12, 25u);
+    EXPECT_FALSE(w.state & window_selection);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(commands(300).size(), 1u);
+    EXPECT_EQ(commands(300)[0].parameter & 0xffff, 13);
+    EXPECT_TRUE(commands(300)[0].parameter & 0x800000);
+    EXPECT_EQ(commands(309).size(), 1u);
+    EXPECT_EQ(window_dirty_flags[id - 1], 1);
+
+    // Past the items, or for an id that is no console window, nothing is chosen.
+    calls.clear();
+    EXPECT_EQ(select_window_item(id, 40), 0);
+    EXPECT_EQ(select_window_item(0, 1), 0);
+    EXPECT_EQ(select_window_item(43, 1), 0);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(w.cursor, 25u);
+}

@@ -1,6 +1,9 @@
 #include <vector>
 
+#include "core/engine/engine_builders.h"
+#include "core/engine/engine_clock.h"
 #include "core/engine/engine_timecode.h"
+#include "core/platform/clock.h"
 #include "core/engine/tests/playback_fixture.h"
 
 namespace engine_test {
@@ -13,7 +16,8 @@ protected:
     // Playback 0 follows the console's timecode through steps triggered at `times`; step i runs
     // cue i + 1, which sets channel i + 1.
     // The first frame, at `first_time`, arrives with the activation.
-    void timecode_stack(const std::vector<uint32_t>& times, uint32_t detect, uint32_t first_time = 0) {
+    void timecode_stack(const std::vector<uint32_t>& times, uint32_t detect, uint32_t first_time = 0,
+                        uint32_t clock = external_timecode) {
         es.settings.timecode_jump_detect_ticks = detect;
         std::vector<CueStep> steps(times.size());
         const uint16_t n = uint16_t(times.size());
@@ -34,7 +38,7 @@ protected:
         stack.steps = steps.data();
         stack.chase_step_ms = 1000;
         EngineStackOptions o;
-        o.option_a = so_halt_at_last_step | so_recalculate_on_jumps | external_timecode;
+        o.option_a = so_halt_at_last_step | so_recalculate_on_jumps | clock;
         o.summary = 0x80;
         ASSERT_EQ(engine_post_load_stack(0, &stack, o, 0, 0), 1);
         activate(0);
@@ -117,6 +121,27 @@ TEST_F(TimecodeTest, AStackWithOnlyStepZeroOnTimecodeHasThatTimeAsItsRange) {
     EXPECT_EQ(stack_timecode_range(es.slots[0]), 1);
     EXPECT_EQ(es.slots[0].tc_range_low, 700u);
     EXPECT_EQ(es.slots[0].tc_range_high, 700u);
+}
+
+// A playback on its own clock whose offset sets the clock back: the offset counts negative.
+TEST_F(TimecodeTest, AnOwnClockSetBackByANegativeOffsetFollowsTheEarlierTime) {
+    platform::ManualClock clock;
+    clock.wall_base_s = 1000;
+    platform::set_clock(&clock);
+    reset_engine_wall_clock();
+    tick();
+    timecode_stack({100, 200, 300, 400}, 0, 0, 0);
+    clock.advance_ms(3500);   // the own clock reads 350
+    ticks(2);
+    EXPECT_EQ(es.slots[0].step, 2);
+    // Set back to 150: 200 hundredths before the clock's time since the start.
+    const int32_t seconds = -2, hundredths = 0;
+    ASSERT_EQ(engine_post_playback_time_offset(0, uint32_t(seconds), uint32_t(hundredths)), 1);
+    for (int i = 0; i < 4 && es.slots[0].step != 0; ++i) tick();
+    EXPECT_EQ(es.slots[0].step, 0);
+    EXPECT_EQ(es.slots[0].tc_last, 150u);
+    platform::set_clock(nullptr);
+    reset_engine_wall_clock();
 }
 
 }  // namespace

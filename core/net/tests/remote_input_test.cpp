@@ -36,7 +36,8 @@ struct RemoteInputTest : ::testing::Test {
         reset_subsystem_hooks();
         posted.clear();
         set_subsystem_hook(SubsystemHook::post_window_message, [](const HookArgs& a) {
-            posted.push_back({a.a, a.b, a.c});
+            // Commands by their code, pointer messages by their place (the parameter).
+            posted.push_back({a.a, a.b, a.b == 273 ? a.c : a.d});
             return 1;
         });
         comms_links[0].ip = client_ip;

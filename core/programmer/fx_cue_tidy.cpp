@@ -1,0 +1,80 @@
+#include "core/programmer/fx_cue_tidy.h"
+
+#include "core/engine/cue_layout.h"
+#include "core/engine/engine_copy_frees.h"
+#include "core/engine/fx_layout.h"
+#include "core/show/cue_table.h"
+#include "core/show/channel_slots.h"
+
+namespace {
+
+// The head an FX channel entry drives: its first channel.
+uint32_t head_of(uint32_t channel) {
+    const ChannelSlot* slot = slot_of(channel);
+    return slot ? slot->head_start : channel;
+}
+
+bool holds_head(const FxInstance* fx, uint32_t head) {
+    for (uint32_t i = 0; i < fx->channel_count; ++i)
+        if (head_of(fx->channels[i].channel) == head) return true;
+    return false;
+}
+
+bool on_heads(const FxInstance* fx) { return fx && !(fx->layout_flags & fx_on_groups); }
+
+bool same_heads(const FxInstance* a, const FxInstance* b) {
+    if (a->channel_count != b->channel_count || (a->layout_flags & fx_on_groups) != (b->layout_flags & fx_on_groups))
+        return false;
+    for (uint32_t i = 0; i < a->channel_count; ++i)
+        if (a->channels[i].channel != b->channels[i].channel) return false;
+    return true;
+}
+
+}  // namespace
+
+int remove_duplicate_fx_heads(Cue* cue) {
+    if (!cue) return 0;
+    int removed = 0;
+    for (FxInstance* fx = cue->fx_list; fx; fx = fx->next) {
+        if (!on_heads(fx)) continue;
+        for (uint32_t i = fx->channel_count; i-- > 0;) {
+            const uint32_t head = head_of(fx->channels[i].channel);
+            bool later = false;
+            for (const FxInstance* l = fx->next; l && !later; l = l->next) later = on_heads(l) && holds_head(l, head);
+            if (later && remove_channel_from_fx(fx->channels[i].channel, fx)) ++removed;
+        }
+    }
+    // FX without heads left play nothing: they go.
+    FxInstance** link = &cue->fx_list;
+    while (*link) {
+        FxInstance* fx = *link;
+        if (on_heads(fx) && fx->channel_count == 0) {
+            *link = fx->next;
+            free_fx_instance(fx);
+            if (cue->fx_count) --cue->fx_count;
+        } else {
+            link = &fx->next;
+        }
+    }
+    if (removed) cue->flags |= cue_flag_changed;
+    return removed;
+}
+
+int update_similar_fx_size(const FxInstance* fx) {
+    if (!fx) return 0;
+    int n = 0;
+    for (uint32_t c = 1; c <= max_cue_number; ++c) {
+        Cue* cue = cue_table[c];
+        if (!cue) continue;
+        bool changed = false;
+        for (FxInstance* other = cue->fx_list; other; other = other->next) {
+            if (other == fx || other->wave != fx->wave || !same_heads(other, fx)) continue;
+            other->size = fx->size;
+            for (uint32_t i = 0; i < fx->channel_count; ++i) other->channels[i].size = fx->channels[i].size;
+            changed = true;
+            ++n;
+        }
+        if (changed) cue->flags |= cue_flag_changed;
+    }
+    return n;
+}
