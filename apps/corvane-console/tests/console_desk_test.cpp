@@ -795,3 +795,43 @@ TEST_F(ConsoleDesk, TheBasicMediaPackageIsFetchedOverHttpsAndInstalled) {
     EXPECT_FALSE(QFile::exists(data + "/show/media/001/001_Test_card.png")) << "a clip took its place";
     EXPECT_TRUE(QDir(data + "/temp").entryList(QDir::Files).isEmpty());
 }
+
+// The Halvard Ostrel panel's wing page (status button 2) in the dark scheme the wing modes take:
+// black faces, as the scheme has them, with the grey grid, the page's header in white and each
+// empty cell's label in the scheme's dark grey cell text; "grid <rgb> face <rgb> header <n> label
+// <n>" (the white pixels of the header, the lit ones of the first cell's label).
+namespace {
+void print_wing_page(const char* tag) {
+    QWidget* w = window_widget(110);
+    const QImage image = w && w->isVisible() ? w->grab().toImage() : QImage();
+    if (image.isNull()) return void(std::printf("%s none\n", tag));
+    auto lit = [&](const QRect& r, int above) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += qGray(image.pixel(x, y)) > above;
+        return n;
+    };
+    const int W = image.width(), H = image.height(), row = (H - 20) / 3;
+    std::printf("%s grid %06x face %06x header %d label %d\n", tag, image.pixel(W / 4, 20 + row / 2) & 0xFFFFFF,
+                image.pixel(W / 8, 20 + row - 4) & 0xFFFFFF, lit(QRect(0, 0, W, 19), 160),
+                lit(QRect(2, 22, W / 4 - 6, 14), 40));
+}
+}  // namespace
+
+TEST_F(ConsoleDesk, TheHalvardOstrelWingPageShowsItsGridHeaderAndLabelsOnTheDarkScheme) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{[] { trigger_desk_menu("Halvard Ostrel"); }, [] {}, [] {},
+                                            [] { print_wing_page("wing page"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    const size_t at = said.find("wing page ");
+    ASSERT_NE(at, std::string::npos) << said;
+    unsigned grid = 0, face = 0;
+    int header = 0, label = 0;
+    ASSERT_EQ(std::sscanf(said.c_str() + at, "wing page grid %x face %x header %d label %d", &grid, &face, &header, &label), 4)
+        << said.substr(at, 80);
+    EXPECT_EQ(grid, 0xA0A0A0u);
+    EXPECT_EQ(face, 0x000000u);   // an empty cell in the dark scheme
+    EXPECT_GT(header, 20) << "Exec Page 1";
+    EXPECT_GT(label, 5) << "E1";
+}
