@@ -72,6 +72,7 @@ void connect_setup_window() {
     };
     settings_record_hooks.apply_wing_settings = &apply_wing_entries;
     set_subsystem_hook(SubsystemHook::open_show_type_chooser, [](const HookArgs&) { return open_welcome_choice(); });
+    set_subsystem_hook(SubsystemHook::open_show_outcome_choice, [](const HookArgs&) { return open_show_outcome_choice(); });
     set_subsystem_hook(SubsystemHook::prompt_select_profile, [](const HookArgs&) { return ask_select_new_profile(); });
     // SETUP showing values that change by themselves, and NET MANAGER following the Art-Net
     // nodes answering its polls, are redrawn by the base task's pass marks.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/setup/setup_usb_save.h"
 #include "console/setup/file_manager.h"
 #include "console/setup/setup_import_steps.h"
 #include "console/setup/setup_console_steps.h"
@@ -126,6 +127,8 @@ int execute_setup_action(int id, uint32_t code, int a, int) {
         return open_keyboard_dialog(id, "Change number of universes", "");
     case 0x40011: return save_show_action(id, a);
     case 0x40013: return setup_save_profile_action(id);
+    case 0x40014: return setup_save_to_usb_action(id);
+    case 0x40038: return setup_serial_number_action(id);
     case 0x40016: return setup_save_settings_action(id);
     case 0x40017: return setup_zones_action(id);
     case 0x4001A: return setup_take_control_action(id);

@@ -2,6 +2,8 @@
 // the touch screen's calibration, and the text entries this platform only takes.
 #include "console/setup/setup_console_steps.h"
 
+#include "core/files/small_status_files.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -182,8 +184,26 @@ int setup_training_action(int id) {
     return open_keyboard_dialog(id, "Enter training console number", "");
 }
 
+int setup_serial_number_action(int id) {
+    setup_state.step = setup_step_serial_number;
+    if (command_line_text[0]) return run_setup_console_step(id);
+    return open_keyboard_dialog(id, "Enter new serial number", small_status_state.serial);
+}
+
 int run_setup_console_step(int) {
     switch (setup_state.step) {
+    case setup_step_serial_number: {
+        setup_state.step = 0;
+        close_keyboard_dialog();
+        if (!command_line_text[0]) return 1;
+        std::snprintf(small_status_state.serial, sizeof small_status_state.serial, "%s", command_line_text);
+        save_core_params_file();
+        char message[40];
+        std::snprintf(message, sizeof message, "Serial set %s", small_status_state.serial);
+        set_command_line_text("");
+        show_message(message, false);
+        return 1;
+    }
     case setup_step_take_control:
         setup_state.step = 0;
         close_confirm_dialog();
