@@ -25,6 +25,14 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include <gtest/gtest.h>
 
 #include "console/setup/setup_remote_steps.h"
+#include "console/setup/setup_usb_save.h"
+#include "console/windows/keyboard_dialog.h"
+#include "core/files/small_status_files.h"
+#include "core/files/show_file_hooks.h"
+#include "core/services/file_operator.h"
+#include <QCoreApplication>
+#include <unistd.h>
+#include <chrono>
 #include "console/setup/setup_window.h"
 #include "console/windows/boxs.h"
 #include "console/windows/tests/window_harness.h"
@@ -1682,4 +1690,115 @@ TEST_F(SetupMonitorsTest, StatusAndPositionEditTheScreenTable) {
     EXPECT_EQ(cell(setup, 4, 0), "");
 }
 
+
+// A removable drive for the save: the program's hook finds the one mounted.
+QString usb_drive;
+const char* usb_drive_path() {
+    static QByteArray path;
+    path = usb_drive.toUtf8();
+    return path.constData();
+}
+
+bool wait_for_message(const std::string& text) {
+    for (int i = 0; i < 1000 && current_command_line_message().text != text; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return current_command_line_message().text == text;
+}
+
+TEST_F(SetupShowFileTest, SaveShowToUsbCopiesTheShowAndItsExtrasAndLeavesNoTemporaryFile) {
+    register_file_operator_types();
+    reset_fixture_patch();
+    usb_drive.clear();
+    show_file_hooks.usb_stick_path = &usb_drive_path;
+    run_setup_action(0x40014, 0, 0);
+    EXPECT_EQ(message(), "USB Stick not mounted");
+    EXPECT_EQ(setup_state.step, 0);
+
+    QDir(dir.path()).mkpath("usb");
+    usb_drive = dir.path() + "/usb";
+    struct Case {
+        const char* typed;        // the copy's name; empty: the current show's own
+        const char* reduced;      // the answer to the reduced-format question
+        uint32_t format;          // "Show file format"
+        const char* file;         // on the drive
+        const char* said;
+    } cases[] = {
+        {"gig", "N", 8, "gig.shw", "Show saved to USB"},
+        {"", "Y", 0, "stage.shw", "Show saved to USB"},       // no reduced format without the option
+        {"../tour", "Y", 8, "___tour_R.shw", "Show saved REDUCED FORMAT to USB"},   // the name stays on the drive
+    };
+    std::snprintf(current_show_name, sizeof current_show_name, "%s/show/stage.shw", dir.path().toUtf8().constData());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        set_setup_value(opt_show_file_format, c.format);
+        run_setup_action(0x40014, 0, 0);
+        EXPECT_EQ(setup_state.step, 8);
+        EXPECT_TRUE(keyboard_dialog_state.open);
+        answer(setup, c.typed);
+        EXPECT_EQ(setup_state.step, 65);
+        EXPECT_TRUE(confirm_dialog_state.open);
+        answer(setup, c.reduced);
+        EXPECT_TRUE(wait_for_message(c.said)) << message();
+        const QString copy = usb_drive + "/" + c.file;
+        EXPECT_TRUE(QFile::exists(copy));
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(show_extras_archive_path(copy.toUtf8().constData()))));
+        EXPECT_TRUE(QDir(dir.path() + "/show").entryList({"tmp_*"}, QDir::Files).isEmpty());
+        EXPECT_EQ(setup_value(opt_show_file_format), c.format) << "the option is the operator's again";
+    }
+    EXPECT_EQ(QDir(usb_drive).entryList({"*.shw"}, QDir::Files).size(), 3);
+
+    // A copy that failed still removes its temporary files, and says nothing.
+    const QString temporary = dir.path() + "/show/tmp_1_x.shw";
+    QFile(temporary).open(QIODevice::WriteOnly);
+    show_message("", false);
+    usb_show_saved(false, std::make_shared<QStringList>(QStringList{temporary}));
+    EXPECT_FALSE(QFile::exists(temporary));
+    EXPECT_EQ(message(), "");
+    show_file_hooks.usb_stick_path = nullptr;
+    current_show_name[0] = 0;
+    set_setup_value(opt_show_file_format, 0);
+}
+
+TEST_F(SetupShowFileTest, TheSerialNumberIsAskedWithTheCurrentOneAndKeptToFifteenCharacters) {
+    // The core parameters file lives beside the program, in the working folder.
+    char previous[4096] = {};
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(dir.path().toUtf8().constData()), 0);
+    std::snprintf(small_status_state.serial, sizeof small_status_state.serial, "%s", "CV-0001");
+    run_setup_action(0x40038, 0, 0);
+    EXPECT_EQ(setup_state.step, 48);
+    EXPECT_TRUE(keyboard_dialog_state.open);
+    EXPECT_STREQ(command_line_text, "CV-0001");
+    set_command_line_text("");
+    answer(setup, "CV-12345678901234567");
+    EXPECT_STREQ(small_status_state.serial, "CV-123456789012");
+    EXPECT_EQ(message(), "Serial set CV-123456789012");
+    EXPECT_EQ(setup_state.step, 0);
+    // Kept with the core parameters: the next start reads it back.
+    small_status_state.serial[0] = 0;
+    ASSERT_EQ(load_core_params_file(), 1);
+    EXPECT_STREQ(small_status_state.serial, "CV-123456789012");
+    // Typed before the action: taken at once.
+    type_text("B7");
+    run_setup_action(0x40038, 0, 0);
+    EXPECT_STREQ(small_status_state.serial, "B7");
+    small_status_state.serial[0] = 0;
+    ASSERT_EQ(chdir(previous), 0);
+}
+
+TEST_F(SetupWindowTest, TheShowOutcomeChoiceOnlyClearsTheLineUnlessTheAnswerIsOutsideItsFive) {
+    for (const auto& [typed, said] : {std::pair{"2", ""}, std::pair{"7", "Done action"}}) {
+        show_message("before", false);
+        EXPECT_EQ(open_show_outcome_choice(), 1);
+        EXPECT_TRUE(select_dialog_open());
+        EXPECT_STREQ(select_dialog_state.prompt, "Select show outcome");
+        EXPECT_EQ(setup_state.step, 44);
+        answer(setup, typed);
+        EXPECT_FALSE(select_dialog_open());
+        EXPECT_EQ(setup_state.step, 0);
+        EXPECT_TRUE(wait_for_message(said)) << typed << ": " << message();
+    }
+}
 }  // namespace
