@@ -55,6 +55,8 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include "console/setup/setup_file_steps.h"
 #include "console/setup/setup_views.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/soft_button.h"
+#include "console/windows/tests/soft_button_bank.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/page_table.h"
 #include "core/files/status_file.h"
@@ -1801,4 +1803,24 @@ TEST_F(SetupWindowTest, TheShowOutcomeChoiceOnlyClearsTheLineUnlessTheAnswerIsOu
         EXPECT_TRUE(wait_for_message(said)) << typed << ": " << message();
     }
 }
+TEST_F(SetupWindowTest, TheWingsViewsRemoteAddressAndResetWingsButtonsAct) {
+    show_view(setup_view_wings);
+    auto lit = [] {
+        const SoftButton* b = SoftButtonBank::at(209);
+        return b && (b->faces[face_normal].style & 0xff) == 3;
+    };
+    EXPECT_FALSE(lit());
+    press_button(setup, 209);   // PROG REM ADDR
+    EXPECT_EQ(message(), "Setting remote panels into address mode");
+    EXPECT_TRUE(lit());
+    press_button(setup, 209);
+    EXPECT_EQ(message(), "Setting remote panels into normal mode");
+    EXPECT_FALSE(lit());
+    // A front-panel key still held when the wings are reset is released.
+    panel_hardware.front.key_state[10] = 1;
+    press_button(setup, 210);   // RESET WINGS
+    EXPECT_EQ(message(), "Reset wings");
+    EXPECT_EQ(panel_hardware.front.key_state[10], 0);
+}
+
 }  // namespace
