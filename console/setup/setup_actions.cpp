@@ -130,6 +130,7 @@ int execute_setup_action(int id, uint32_t code, int a, int) {
     case 0x40011: return save_show_action(id, a);
     case 0x40013: return setup_save_profile_action(id);
     case 0x40014: return setup_save_to_usb_action(id);
+    case 0x4001D: return setup_session_log_action(a != 0);
     case 0x4001C:
         // The flag lights PROG / REM ADDR; no remote panel protocol carries the mode here.
         setup_state.remote_address_mode = setup_state.remote_address_mode ? 0 : 1;

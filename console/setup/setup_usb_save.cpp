@@ -15,6 +15,7 @@
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
+#include "core/input/log_maintenance.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/platform/clock.h"
@@ -107,6 +108,28 @@ int setup_save_to_usb_action(int id) {
     }
     setup_state.step = setup_step_usb_name;
     return open_keyboard_dialog(id, "Enter show name, return for last used", "");
+}
+
+int setup_session_log_action(bool to_usb) {
+    show_message("Creating session file", false);
+    if (!write_session_log() || !to_usb) return 1;
+    const char* folder = usb_stick_folder();
+    if (!folder[0]) {
+        show_message("USB Stick not mounted", true);
+        return 1;
+    }
+    show_message("Trying to save session log to USB.  May take some time", false);
+    set_activity_holdoff(save_holdoff_s);
+    const QString target = QString::fromUtf8(folder) + QStringLiteral("/sessionlog.txt");
+    copy_file_with_messages(target, QString::fromUtf8(data_path_utf8("log/sessionlog.txt")),
+                            QStringLiteral("Saving session log to USB : @pc"), QString(), [](bool success, file_list_t) {
+                                set_activity_holdoff(0);
+                                if (success)
+                                    post_command_line_message("Session log saved to USB", false);
+                                else
+                                    post_command_line_message("Unable to save - please reinsert USB and try again", true);
+                            });
+    return 1;
 }
 
 int run_setup_usb_step(int) {

@@ -1823,4 +1823,34 @@ TEST_F(SetupWindowTest, TheWingsViewsRemoteAddressAndResetWingsButtonsAct) {
     EXPECT_EQ(panel_hardware.front.key_state[10], 0);
 }
 
+TEST_F(SetupShowFileTest, SaveLogWritesTheSessionLogAndCopiesItToTheDrive) {
+    register_file_operator_types();
+    QDir(dir.path()).mkpath("log");
+    QDir(dir.path()).mkpath("usb");
+    {
+        QFile log(dir.path() + "/log/Mon_Dec__7_09_05_02_2026.log");
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write("first line\n0001,000d,0000\n");
+    }
+    usb_drive = dir.path() + "/usb";
+    show_file_hooks.usb_stick_path = &usb_drive_path;
+    show_view(setup_view_status);
+    press_button(setup, 207);   // SAVE LOG TO USB
+    EXPECT_TRUE(wait_for_message("Session log saved to USB")) << message();
+    QFile copy(usb_drive + "/sessionlog.txt");
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copy.readAll().contains("Mon Dec  7 09:05:02 2026 : Started log session"));
+
+    // SHIFT: on the hard drive only.
+    QFile::remove(usb_drive + "/sessionlog.txt");
+    QFile::remove(dir.path() + "/log/sessionlog.txt");
+    set_key_down(key_shift, 1);
+    press_button(setup, 207);
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(message(), "Creating session file");
+    EXPECT_TRUE(QFile::exists(dir.path() + "/log/sessionlog.txt"));
+    EXPECT_FALSE(QFile::exists(usb_drive + "/sessionlog.txt"));
+    show_file_hooks.usb_stick_path = nullptr;
+}
+
 }  // namespace
