@@ -8,6 +8,7 @@
 
 #include "console/setup/setup_usb_save.h"
 #include "console/media/capture_link.h"
+#include "console/media/media_thread.h"
 #include "core/input/panel_devices.h"
 #include "console/setup/file_manager.h"
 #include "console/setup/setup_import_steps.h"
@@ -144,6 +145,8 @@ int execute_setup_action(int id, uint32_t code, int a, int) {
         capture_close();
         show_message("Restarted visualiser link", false);
         return 1;
+    // RESET SERVERS: every media-server link closed; the thread starts again when next woken.
+    case 0x40030: media_thread_reset(); return 1;
     case 0x4002F:
         reset_front_panel(false);
         show_message("Reset wings", false);
