@@ -47,6 +47,8 @@
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "console/setup/setup_window.h"
+#include "console/setup/file_manager.h"
+#include "core/input/command_line_messages.h"
 #include "console/media/convert_vzf_dialog.h"
 #include "media/library/media_downloader.h"
 #include "apps/corvane-console/tests/console_curve_steps.h"
@@ -834,4 +836,28 @@ TEST_F(ConsoleDesk, TheHalvardOstrelWingPageShowsItsGridHeaderAndLabelsOnTheDark
     EXPECT_EQ(face, 0x000000u);   // an empty cell in the dark scheme
     EXPECT_GT(header, 20) << "Exec Page 1";
     EXPECT_GT(label, 5) << "E1";
+}
+
+// SETUP's SAVE TO USB on the started console: the drive chosen in the FILE MANAGER gets the show
+// under the typed name, with its extras archive, and the show folder keeps no temporary copy.
+TEST_F(ConsoleDesk, SaveToUsbCopiesTheShowToTheChosenDrive) {
+    const QString drive = root.path() + "/stick";
+    ASSERT_TRUE(QDir().mkpath(drive));
+    static std::string chosen;
+    chosen = drive.toStdString();
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { std::snprintf(usb_drive_root, sizeof usb_drive_root, "%s", chosen.c_str()); },
+             [] { press_desk_shortcut('S'); }, [] {}, [] { click_desk_widget(205); }, [] {},
+             [] {
+                 for (int key : {int(Qt::Key_G), int(Qt::Key_I), int(Qt::Key_G), int(Qt::Key_Return)}) type_desk_key(key);
+             },
+             [] {}, [] { type_desk_key(int(Qt::Key_N)); type_desk_key(int(Qt::Key_Return)); }, [] {}, [] {}, [] {},
+             [] { std::printf("usb said [%s]\n", current_command_line_message().text.c_str()); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("usb said [Show saved to USB]"), std::string::npos) << said;
+    EXPECT_TRUE(QFile::exists(drive + "/gig.shw")) << said;
+    EXPECT_TRUE(QFile::exists(drive + "/gig.xhw")) << said;
+    EXPECT_TRUE(QDir(home + "/Documents/Corvane/show").entryList({"tmp_*"}, QDir::Files).isEmpty());
 }
