@@ -152,6 +152,8 @@ int execute_setup_action(int id, uint32_t code, int a, int) {
         show_message("Reset wings", false);
         return 1;
     case 0x40038: return setup_serial_number_action(id);
+    case 0x4003A: return setup_timecode_simulation_action(id);
+    case 0x4003B: return setup_timecode_action(id);
     case 0x40016: return setup_save_settings_action(id);
     case 0x40017: return setup_zones_action(id);
     case 0x4001A: return setup_take_control_action(id);

@@ -401,7 +401,8 @@ int run_setup_step(int id, int key_flags) {
     case setup_step_usb_name:
     case setup_step_usb_save: return run_setup_usb_step(id);
     case setup_step_show_outcome: return show_outcome_answered();
-    case setup_step_serial_number: return run_setup_console_step(id);
+    case setup_step_serial_number:
+    case setup_step_timecode: return run_setup_console_step(id);
     case 55: return welcome_choice_answered();
     case 56:
         close_select_dialog();

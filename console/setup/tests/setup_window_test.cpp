@@ -28,6 +28,8 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include "console/setup/setup_usb_save.h"
 #include "console/windows/keyboard_dialog.h"
 #include "core/files/small_status_files.h"
+#include "core/engine/engine_clock.h"
+#include "core/show/keypad_parse.h"
 #include "core/files/show_file_hooks.h"
 #include "core/services/file_operator.h"
 #include <QCoreApplication>
@@ -1851,6 +1853,40 @@ TEST_F(SetupShowFileTest, SaveLogWritesTheSessionLogAndCopiesItToTheDrive) {
     EXPECT_TRUE(QFile::exists(dir.path() + "/log/sessionlog.txt"));
     EXPECT_FALSE(QFile::exists(usb_drive + "/sessionlog.txt"));
     show_file_hooks.usb_stick_path = nullptr;
+}
+
+TEST_F(SetupWindowTest, TheTimecodeSimulationStartsStopsAndJumpsToATypedTime) {
+    engine::timecode_state = 0;
+    show_view(setup_view_settings);
+    press_button(setup, 406);   // TC SIM On/Off
+    EXPECT_NE(engine::timecode_state.load() & 0x4, 0);
+    EXPECT_EQ(encoder_legend(406), "TC SIM|On|");
+    EXPECT_EQ(encoder_legend(407), "TC SIM|Stopped|");
+    EXPECT_EQ(button_label(407), "Start/Stop/ Set TC");
+    press_button(setup, 407);   // nothing typed: start
+    EXPECT_NE(engine::timecode_state.load() & 0x8, 0);
+    EXPECT_EQ(encoder_legend(407), "TC SIM|Running|");
+
+    type_text("1/2/3.4");
+    press_button(setup, 407);   // a typed time: the simulation jumps there
+    EXPECT_EQ(message(), "Changed timecode");
+    const int32_t typed = int32_t(parse_time_hundredths("1/2/3.4", true));
+    EXPECT_EQ(engine::timecode_value.load(), typed);
+    EXPECT_NE(engine::timecode_state.load() & 0x2, 0) << "the engine takes it as a new base";
+    EXPECT_NE(engine::timecode_state.load() & 0x8, 0) << "and keeps running";
+
+    // Without the simulation the time is asked for; "*" is the last one again.
+    press_button(setup, 406);
+    EXPECT_EQ(engine::timecode_state.load() & 0x4, 0);
+    EXPECT_EQ(button_label(407), "Set Ext TC ");
+    engine::timecode_value = 0;
+    press_button(setup, 407);
+    EXPECT_EQ(setup_state.step, 50);
+    EXPECT_TRUE(keyboard_dialog_state.open);
+    answer(setup, "*");
+    EXPECT_EQ(engine::timecode_value.load(), typed);
+    engine::timecode_state = 0;
+    engine::timecode_value = 0;
 }
 
 }  // namespace
