@@ -25,6 +25,9 @@
 #include "core/input/panel_devices.h"
 #include "core/input/panel_lamps.h"
 #include "core/input/base_task.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
+#include "core/output/serial_ports.h"
 #include "core/input/status_line.h"
 #include "core/platform/clock.h"
 
@@ -132,6 +135,7 @@ const Step steps[] = {
     {28, ask_close, "Connect USB stick to USB port on Wing", "USB", judge_none, "USB test"},
     {29, ask_confirm, "Check LED desklamp is now blue?", "Lamp blue", judge_y, "Lamp blue test"},
     {43, ask_keyboard, "Type lamp and press return", "Keyboard", judge_none, "Keyboard test"},
+    {45, ask_close, "Connect serial loopback to serial port", "Serial port", judge_checked, "Serial port test"},
     {44, ask_close, "Use the MOUSE to click on CLOSE", "Mouse", judge_whole_y, "Mouse test"},
     {48, ask_confirm, "Confirm external video is clear and correct?", "Video duplicate", judge_whole_y, "Duplicated VGA test"},
     {49, ask_confirm, "Confirm rear LEDs are working correctly?", "Rear LEDs", judge_y, "Rear panel LEDs"},
@@ -242,6 +246,31 @@ void ask(const Step& s) {
     }
 }
 
+// The serial loopback: a probe goes out about once a second until it comes back.
+constexpr char serial_probe[] = "zlamp\n";   // a letter, the probe word, a line feed
+constexpr uint32_t probe_interval_ticks = 34;   // more than a second of 33.3333 ticks
+uint32_t probe_tick = 0;
+
+void write_serial_probe() {
+    write_serial_port(serial_probe, uint16_t(sizeof serial_probe - 1));
+    probe_tick = current_engine_tick();
+}
+
+void poll_serial_loopback() {
+    char buffer[1000];
+    if (test.sub_state == 0) {
+        read_serial_port(buffer, sizeof buffer);   // what was waiting is not an answer
+        write_serial_probe();
+        test.sub_state = 1;
+    } else if (test.sub_state == 1 && current_engine_tick() - probe_tick >= probe_interval_ticks) {
+        const int n = read_serial_port(buffer, sizeof buffer);
+        if (n > 0 && memmem(buffer, size_t(n), probe_word, std::strlen(probe_word)))
+            test.sub_state = 2;
+        else
+            write_serial_probe();
+    }
+}
+
 void set_up(uint16_t code) {
     board_test.keys = board_test.faders = board_test.encoders = board_test.touch = false;
     switch (code) {
@@ -291,7 +320,10 @@ void set_up(uint16_t code) {
     case 81: set_all_rgb(0x008000); break;
     case 82: set_all_rgb(0x000080); break;
     case 90: set_test_lamp(2, 0); break;
-    default: break;
+    case 45: open_serial_port(int(setup_value(opt_serial_com_port))); break;
+    default:
+        if (code >= 83 && code <= 88) open_serial_port(code - 82);
+        break;
     }
     Step s;
     if (find_step(code, s)) ask(s);
@@ -413,6 +445,8 @@ bool complete(uint16_t code) {
     case 90: set_test_lamp(2, 255); break;
     default: break;
     }
+    // The loopback had the port: the console's own serial port is opened again.
+    if (code == 45 || (code >= 83 && code <= 88)) open_serial_port(int(setup_value(opt_serial_com_port)));
     record_test_result(s.name, pass, status[0] ? status : nullptr);
     clear_command_line();
     return true;
@@ -545,6 +579,9 @@ int poll_production_test() {
         int level = lamp_levels[lamp] + 2;
         if (level >= 256) level = 0;
         set_test_lamp(lamp, level);
+    } else if (code == 45 || (code >= 83 && code <= 88)) {
+        poll_serial_loopback();
+        if (test.sub_state >= 2) advance_production_test(board_test_window_id, false);
     } else if (code == 56) {
         if (test.sub_state == 0 && (delayed_shutdown_tick != 0)) {
             close_prompt("Reconnect power");
