@@ -1,3 +1,6 @@
+// Before any Qt header: the engine records have members named like Qt keywords.
+#include "core/engine/engine_sound.h"
+
 #include "console/setup/production_test.h"
 
 #include <QDir>
@@ -136,6 +139,7 @@ const Step steps[] = {
     {29, ask_confirm, "Check LED desklamp is now blue?", "Lamp blue", judge_y, "Lamp blue test"},
     {43, ask_keyboard, "Type lamp and press return", "Keyboard", judge_none, "Keyboard test"},
     {45, ask_close, "Connect serial loopback to serial port", "Serial port", judge_checked, "Serial port test"},
+    {66, ask_close, "Remove audio connector", "Audio", judge_checked, "Audio port test"},
     {44, ask_close, "Use the MOUSE to click on CLOSE", "Mouse", judge_whole_y, "Mouse test"},
     {48, ask_confirm, "Confirm external video is clear and correct?", "Video duplicate", judge_whole_y, "Duplicated VGA test"},
     {49, ask_confirm, "Confirm rear LEDs are working correctly?", "Rear LEDs", judge_y, "Rear panel LEDs"},
@@ -268,6 +272,22 @@ void poll_serial_loopback() {
             test.sub_state = 2;
         else
             write_serial_probe();
+    }
+}
+
+// The audio input: quiet with the connector out, then a sound in the first set of bands (the
+// engine's levels: 0 the energy, 1-7 the first set, 8-14 the second).
+void poll_audio_input_test() {
+    const uint8_t* bands = engine::audio_band_levels();
+    if (test.sub_state == 0) {
+        for (int i = 1; i < engine::audio_band_count; ++i)
+            if (bands[i] > 32) return;
+        close_select_dialog();
+        close_prompt("Connect audio");
+        test.sub_state = 1;
+    } else if (test.sub_state == 1) {
+        for (int i = 1; i <= 7; ++i)
+            if (bands[i] > 64) test.sub_state = 2;
     }
 }
 
@@ -581,6 +601,9 @@ int poll_production_test() {
         set_test_lamp(lamp, level);
     } else if (code == 45 || (code >= 83 && code <= 88)) {
         poll_serial_loopback();
+        if (test.sub_state >= 2) advance_production_test(board_test_window_id, false);
+    } else if (code == 66) {
+        poll_audio_input_test();
         if (test.sub_state >= 2) advance_production_test(board_test_window_id, false);
     } else if (code == 56) {
         if (test.sub_state == 0 && (delayed_shutdown_tick != 0)) {

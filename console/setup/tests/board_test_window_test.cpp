@@ -1,6 +1,11 @@
 // The BOARD TEST window through its messages: the TEST view's items and their tested colours,
 // the DEBUG view's decoded traffic rows, and a production test walked from the product choice to
 // its results file.
+// Before any Qt header: the engine records have members named like Qt keywords.
+#include "core/engine/engine_command.h"
+#include "core/engine/engine_sound.h"
+#include "core/engine/engine_state.h"
+
 #include "console/windows/tests/window_harness.h"
 
 #include <QDir>
@@ -23,6 +28,7 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/output/serial_ports.h"
+#include <cstring>
 
 #include <poll.h>
 #include <pty.h>
@@ -222,6 +228,41 @@ TEST_F(BoardTestWindowTest, TheSerialPortTestPassesOnceItsProbeComesBack) {
     ::close(master);
     set_engine_tick_source(nullptr, nullptr);
     reset_setup_values();
+}
+
+// The audio port test: quiet first with the connector out, then a sound on the first set.
+TEST_F(BoardTestWindowTest, TheAudioPortTestWaitsForSilenceAndThenForASound) {
+    if (!engine::engine_is_ready()) engine::engine_init();   // the levels arrive as the engine's command
+    auto levels = [](int band, uint8_t level) {
+        engine::EngineCommand c;
+        uint8_t bands[engine::audio_band_count] = {};
+        bands[band] = level;
+        std::memcpy(&c.args[1], bands, sizeof bands);
+        engine::engine_audio_levels(c);
+    };
+    levels(9, 100);   // a sound on the second set while the connector should be out
+    press_button(board, 209);
+    answer(board, "16");
+    answer(board, "66");
+    ProductionTest& p = production_test();
+    ASSERT_EQ(p.test_code, 66);
+    EXPECT_STREQ(select_dialog_state.prompt, "Remove audio connector");
+    poll_production_test();
+    EXPECT_EQ(p.sub_state, 0);
+    levels(9, 20);
+    poll_production_test();
+    EXPECT_EQ(p.sub_state, 1);
+    EXPECT_STREQ(select_dialog_state.prompt, "Connect audio");
+    levels(9, 200);   // the second set does not count
+    poll_production_test();
+    EXPECT_EQ(p.sub_state, 1);
+    levels(3, 90);
+    poll_production_test();
+    EXPECT_FALSE(p.running);
+    QFile f("systest/onetest.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("====== Audio test: PASS"));
+    engine::reset_audio_band_levels();
 }
 
 }  // namespace
