@@ -1,5 +1,6 @@
 // Before any Qt header: the engine records have members named like Qt keywords.
 #include "core/engine/engine_sound.h"
+#include "core/output/artnet.h"
 
 #include "console/setup/production_test.h"
 
@@ -275,6 +276,39 @@ void poll_serial_loopback() {
     }
 }
 
+// A network port: another Art-Net node answers through it, then, its cable pulled, stays silent
+// for more than two seconds.
+constexpr uint32_t network_silence_ticks = 67;   // more than 66.6666
+uint32_t network_reply_tick = 0;
+
+void poll_network_port_test(int port) {
+    const uint32_t now = current_engine_tick();
+    const bool answered = count_artnet_nodes(true) > 0;
+    if (test.sub_state == 0) {
+        if (!answered) {
+            send_artnet_poll();
+            return;
+        }
+        close_select_dialog();
+        char text[80];
+        std::snprintf(text, sizeof text, "Disconnect cable from Network port %i", port);
+        close_prompt(text);
+        clear_artnet_nodes();
+        network_reply_tick = now;
+        test.sub_state = 1;
+    } else if (test.sub_state == 1) {
+        if (answered) {
+            network_reply_tick = now;
+            clear_artnet_nodes();
+        }
+        send_artnet_poll();
+        if (now - network_reply_tick >= network_silence_ticks) {
+            clear_artnet_nodes();
+            test.sub_state = 2;
+        }
+    }
+}
+
 // The audio input: quiet with the connector out, then a sound in the first set of bands (the
 // engine's levels: 0 the energy, 1-7 the first set, 8-14 the second).
 void poll_audio_input_test() {
@@ -341,6 +375,10 @@ void set_up(uint16_t code) {
     case 82: set_all_rgb(0x000080); break;
     case 90: set_test_lamp(2, 0); break;
     case 45: open_serial_port(int(setup_value(opt_serial_com_port))); break;
+    case 30: case 31: case 32: case 33: case 34:
+        clear_artnet_nodes();
+        send_artnet_poll();
+        break;
     default:
         if (code >= 83 && code <= 88) open_serial_port(code - 82);
         break;
@@ -601,6 +639,9 @@ int poll_production_test() {
         set_test_lamp(lamp, level);
     } else if (code == 45 || (code >= 83 && code <= 88)) {
         poll_serial_loopback();
+        if (test.sub_state >= 2) advance_production_test(board_test_window_id, false);
+    } else if (code >= 30 && code <= 34) {
+        poll_network_port_test(code - 29);
         if (test.sub_state >= 2) advance_production_test(board_test_window_id, false);
     } else if (code == 66) {
         poll_audio_input_test();

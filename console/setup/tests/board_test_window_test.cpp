@@ -5,6 +5,9 @@
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_sound.h"
 #include "core/engine/engine_state.h"
+#include "core/output/artnet.h"
+#include "core/output/artnet_codec.h"
+#include <arpa/inet.h>
 
 #include "console/windows/tests/window_harness.h"
 
@@ -263,6 +266,47 @@ TEST_F(BoardTestWindowTest, TheAudioPortTestWaitsForSilenceAndThenForASound) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("====== Audio test: PASS"));
     engine::reset_audio_band_levels();
+}
+
+// A network port: passes once another node has answered and then, the cable pulled, stayed
+// silent for more than two seconds.
+TEST_F(BoardTestWindowTest, TheNetworkPortTestPassesAfterAnAnswerAndThenSilence) {
+    reset_artnet_state();   // no socket: the polls go nowhere
+    loopback_tick = 5000;
+    set_engine_tick_source([] { return loopback_tick; }, nullptr);
+    auto node_answers = [] {
+        uint8_t* r = artnet_node_list[0].reply;
+        std::memset(r, 0, artnet_poll_reply_size);
+        r[9] = 0x21;
+        const uint32_t a = inet_addr("127.0.0.2");
+        std::memcpy(r + poll_reply::address, &a, 4);
+    };
+    press_button(board, 209);
+    answer(board, "16");
+    answer(board, "31");
+    ProductionTest& p = production_test();
+    ASSERT_EQ(p.test_code, 31);
+    EXPECT_STREQ(select_dialog_state.prompt, "Connect network cable to Network port 2");
+    poll_production_test();
+    EXPECT_EQ(p.sub_state, 0) << "no node has answered";
+    node_answers();
+    poll_production_test();
+    EXPECT_EQ(p.sub_state, 1);
+    EXPECT_STREQ(select_dialog_state.prompt, "Disconnect cable from Network port 2");
+    loopback_tick += 60;
+    node_answers();   // still connected
+    poll_production_test();
+    loopback_tick += 60;
+    poll_production_test();
+    EXPECT_EQ(p.sub_state, 1) << "60 ticks since the last answer";
+    loopback_tick += 7;
+    poll_production_test();
+    EXPECT_FALSE(p.running);
+    QFile f("systest/onetest.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("====== Network port 2 test: PASS"));
+    set_engine_tick_source(nullptr, nullptr);
+    reset_artnet_state();
 }
 
 }  // namespace
