@@ -49,6 +49,9 @@
 #include "console/setup/setup_window.h"
 #include "console/setup/file_manager.h"
 #include "core/input/command_line_messages.h"
+#include "core/files/head_library_jobs.h"
+#include "console/windows/confirm_dialog.h"
+#include "console/windows/keyboard_dialog.h"
 #include "console/media/convert_vzf_dialog.h"
 #include "media/library/media_downloader.h"
 #include "apps/corvane-console/tests/console_curve_steps.h"
@@ -846,17 +849,29 @@ TEST_F(ConsoleDesk, SaveToUsbCopiesTheShowToTheChosenDrive) {
     static std::string chosen;
     chosen = drive.toStdString();
     std::vector<DeskStep> steps = past_the_splash();
-    for (DeskStep s : std::vector<DeskStep>{
-             [] { std::snprintf(usb_drive_root, sizeof usb_drive_root, "%s", chosen.c_str()); },
-             [] { press_desk_shortcut('S'); }, [] {}, [] { click_desk_widget(205); }, [] {},
-             [] {
-                 for (int key : {int(Qt::Key_G), int(Qt::Key_I), int(Qt::Key_G), int(Qt::Key_Return)}) type_desk_key(key);
-             },
-             [] {}, [] { type_desk_key(int(Qt::Key_N)); type_desk_key(int(Qt::Key_Return)); }, [] {}, [] {}, [] {},
-             [] { std::printf("usb said [%s]\n", current_command_line_message().text.c_str()); }})
-        steps.push_back(s);
+    steps.push_back([] { std::snprintf(usb_drive_root, sizeof usb_drive_root, "%s", chosen.c_str()); });
+    steps.push_back([] { press_desk_shortcut('S'); });
+    // The operator's steps, each once the console is ready for it (the heads library may still be
+    // expanding after the start).
+    static int phase;
+    phase = 0;
+    for (int k = 0; k < 40; ++k)
+        steps.push_back([] {
+            if (phase == 0 && !head_library_job_busy() && current_window_id() == 4) {
+                click_desk_widget(205);   // SAVE TO USB
+                phase = 1;
+            } else if (phase == 1 && keyboard_dialog_state.open) {
+                for (int key : {int(Qt::Key_G), int(Qt::Key_I), int(Qt::Key_G), int(Qt::Key_Return)}) type_desk_key(key);
+                phase = 2;
+            } else if (phase == 2 && confirm_dialog_state.open) {
+                type_desk_key(int(Qt::Key_N));   // not the reduced format
+                phase = 3;
+            } else if (phase == 3 && confirm_dialog_state.open) {
+                type_desk_key(int(Qt::Key_Return));   // a confirm dialog that waits for Enter after the letter
+            }
+        });
     const std::string said = run(steps);
-    EXPECT_NE(said.find("usb said [Show saved to USB]"), std::string::npos) << said;
+    EXPECT_NE(said.find("Message: Show saved to USB"), std::string::npos) << said;
     EXPECT_TRUE(QFile::exists(drive + "/gig.shw")) << said;
     EXPECT_TRUE(QFile::exists(drive + "/gig.xhw")) << said;
     EXPECT_TRUE(QDir(home + "/Documents/Corvane/show").entryList({"tmp_*"}, QDir::Files).isEmpty());
