@@ -1,7 +1,7 @@
 #include "apps/corvane-console/cues_wiring.h"
 
 #include "core/files/personality_summary.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/stack_tests.h"
 #include "core/input/base_task.h"

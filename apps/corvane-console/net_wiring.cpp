@@ -6,6 +6,7 @@
 #include "core/engine/engine_events.h"
 #include "core/files/settings_record.h"
 #include "core/files/show_file_hooks.h"
+#include "core/heads/heads_hooks.h"
 #include "core/input/base_task.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/subsystem_hooks.h"
@@ -26,7 +27,7 @@
 #include "core/net/sync_roles.h"
 #include "core/net/vis_link.h"
 #include "core/output/output_seams.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer_services.h"
 #include "core/show/show_hooks.h"
@@ -178,7 +179,7 @@ void connect_net_to_console() {
     };
     show_hooks().layout_item_changed = [](uint32_t item) { sync_layout_item_changed(item); };
     show_hooks().grid_changed = [](uint32_t grid) { sync_grid_changed(grid); };
-    show_hooks().send_remove_personality = [](uint32_t id) { send_personality_removal(id); };
+    heads_hooks().send_remove_personality = [](uint32_t id) { send_personality_removal(id); };
     // A changed camera view or visualiser source reaches the linked visualisers.
     show_hooks().send_sync_status_to_links = [] { send_vis_view_to_links(); };
     playback_hooks().palette_changed = [](uint16_t palette) { sync_palette_changed(palette); };

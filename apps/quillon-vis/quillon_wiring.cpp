@@ -20,6 +20,7 @@
 #include "core/output/output_seams.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/network_interfaces.h"
+#include "core/programmer/programmer_show_hooks.h"
 #include "core/services/data_paths.h"
 #include "vis/network_inputs.h"
 #include "vis/room_slots.h"
@@ -101,6 +102,8 @@ void connect_quillon_program() {
     // The head types, the patch and the layout are the records the rooms are built from.
     register_personality_records();
     register_patch_records();
+    // The patch and selection edits of the shared show model reach its programmer.
+    install_programmer_show_hooks();
     set_subsystem_hook(SubsystemHook::load_show_file, &load_show);
     set_subsystem_hook(SubsystemHook::vis_reset_settings, [](const HookArgs&) { return vis_reset_settings(); });
 }

@@ -24,6 +24,7 @@
 #include "core/input/shell_state.h"
 #include "core/net/peer_trust.h"
 #include "core/platform/socket.h"
+#include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
 #include "core/show/layout_items.h"
 #include "core/show/patch_window.h"

@@ -143,6 +143,10 @@
     X(remove_head_elements_from_programmer, 0) X(cue_name, 0) X(cue_test_level, 0) X(test_cue, 0)   \
     X(exec_page, 1) X(set_exec_page, 0) X(exec_window_item_press, 0) X(media_window_select_item, 0) \
     X(window_item_visible, 0) X(window_choose_media, 0) X(window_item_count, 0)                    \
+    /* the heads pages: the patched heads' count, the first channel of the a-th head in number */ \
+    /* order (0 beyond them), whether head a has channels in the programmer, and the legend */  \
+    /* of head a in out, lit (1) when selected (b 1) or in the programmer (b 0) */               \
+    X(wing_head_count, 0) X(wing_head_channel, 0) X(wing_head_in_programmer, 0) X(wing_head_legend, 0) \
     X(window_item_text, -1) X(abbreviate_media_name, 0) X(find_selected_attribute_channel, 0)      \
     X(channel_programmer_level, 0) X(next_range_value, 0) X(previous_range_value, 0)               \
     X(set_selected_heads_attribute, 0)                                                            \

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/show/channel_slots.h"
 
 // Programmer bits of ChannelSlot::selection_flags (the selection bits are the show model's).

@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "core/engine/engine_state.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/cue_table.h"
+#include "core/show/fx_table.h"
 #include "core/show/channel_slots.h"
 
 bool channel_recalc_pending = false;

@@ -6,8 +6,9 @@
 
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
+#include "core/programmer/engine_push.h"
 #include "core/programmer/fx_lists.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer.h"

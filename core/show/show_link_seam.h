@@ -16,7 +16,6 @@ extern bool show_changed_mark;
 
 // On a slave reports "Slave cannot change patch"; always 1.
 int slave_patch_refused();
-void send_remove_personality(uint32_t id);
 void send_capture_head_removed(uint32_t ch);
 void send_capture_select(int32_t head_number);
 void link_media_server_heads();

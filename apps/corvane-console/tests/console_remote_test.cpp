@@ -244,7 +244,7 @@ TEST_F(ConsoleRemoteTest, OscFromTheTrustedPeerGoesThePlaybackAndFeedbackReaches
     pid_t capture = spawn(net.in_peer_ns({"tshark", "-i", "any", "-f", "udp port 9000", "-w", pcap}), home + "/tshark.txt");
     ASSERT_GT(oscdump, 0);
     ASSERT_GT(capture, 0);
-    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(wait_for_capture_start(home + "/tshark.txt")) << run_command("cat '" + home + "/tshark.txt'");
 
     int status = 0;
     const std::string sent = in_peer_shell(std::string("oscsend 127.10.0.1 8000 /rpc s ") + go_text, &status);
@@ -256,7 +256,11 @@ TEST_F(ConsoleRemoteTest, OscFromTheTrustedPeerGoesThePlaybackAndFeedbackReaches
     in_peer_shell("oscsend 127.10.0.1 8000 /feedback/PB+EXEC", &status);
     std::this_thread::sleep_for(300ms);
     in_peer_shell("oscsend 127.10.0.1 8000 /feedback/PB+EXEC", &status);
-    std::this_thread::sleep_for(1500ms);
+    // The last playback's line ends the first answer; a second answer would follow it at once.
+    const auto answered = std::chrono::steady_clock::now() + 10s;
+    while (lines_starting(dump, "/pb/10 f 0.0") == 0 && std::chrono::steady_clock::now() < answered)
+        std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(500ms);
     EXPECT_EQ(lines_starting(dump, "/pb/1 f 1.0"), 1) << "playback 1 at full, once\n" << run_command("cat '" + dump + "'");
     for (int n = 2; n <= 10; ++n) EXPECT_EQ(lines_starting(dump, "/pb/" + std::to_string(n) + " f 0.0"), 1) << n;
     stop_process(oscdump);

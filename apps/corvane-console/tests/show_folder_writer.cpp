@@ -13,9 +13,9 @@
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
 #include "core/output/universe_settings.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/fx_table.h"
-#include "core/programmer/page_table.h"
+#include "core/show/cue_table.h"
+#include "core/show/fx_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/platform/clock.h"
 #include "core/show/channel_slots.h"
@@ -343,6 +343,10 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
                  : spec.dimmer_universes > 0 ? build_load_show(spec.dimmer_universes, spec.fading_load, why)
                                              : build_cycle_show(spec.exec_grid_go, spec.layout_heads, why);
     if (built && spec.media_feed_grid) built = add_media_feed_grid(why);
+    if (built && spec.media_control_universe_two) {
+        Personality* pack = dimmer_pack_16();
+        for (uint32_t start = 513, head = 201; built && start <= 1024; start += 16, ++head) built = patch(start, head, pack, why);
+    }
     rebuild_patch_indexes();
     const std::string show = show_folder_show_path(spec);
     if (built && save_show_file(show.c_str(), 0) != 1) {

@@ -47,6 +47,9 @@ struct ShowFolderSpec {
     // (cell i is head media_feed_first_head + i on channels 513 + 3i .. 515 + 3i), its media feed
     // set to layer 1, the whole picture and full colours, but off and at level 0.
     bool media_feed_grid = false;
+    // Also: every slot of universe 2 patched as dimmers (the pixel-map show's control universe of
+    // the embedded player, beside the grid's universe 1).
+    bool media_control_universe_two = false;
     // Further universe flags as (universe index, bits), or'ed in after the Art-Net universes.
     std::vector<std::pair<int, uint32_t>> universe_flags;
     // Further setup options as (id, value), set after the ones above.
