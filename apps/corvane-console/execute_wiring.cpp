@@ -31,6 +31,7 @@ void connect_execute_windows() {
                        [](const HookArgs& a) { return exec_item_release(uint32_t(a.a), uint32_t(a.b)); });
     set_subsystem_hook(H::select_exec_grid, [](const HookArgs& a) { return set_exec_page(a.a); });
     window_hooks().request_quit = &request_quit;
+    window_hooks().execute_page_shows_playbacks = [] { return exec_page_playbacks_on() != 0; };
     // The Halvard wing page panel shows the EXECUTE items as the window draws them.
     window_hooks().execute_item_cell = [](uint16_t page, uint32_t item, char* name, size_t size, int* state) {
         WindowCell cell{};

@@ -4,6 +4,7 @@
 #include "core/engine/engine_hooks.h"
 #include "core/input/command_keys.h"
 #include "core/input/base_task.h"
+#include "core/input/halvard_macro_keys.h"
 #include "core/input/input_events.h"
 #include "core/input/key_state.h"
 #include "core/input/panel_messages.h"
@@ -53,6 +54,11 @@ int input_timers_stage() {
 }  // namespace
 
 void connect_input_to_console() {
+    // The Halvard panel's MACRO bank and its page, which the wing page shows on status button 2.
+    set_subsystem_hook(SubsystemHook::halvard_wing_page_kind, [](const HookArgs&) { return int(halvard_macro_banks.type); });
+    set_subsystem_hook(SubsystemHook::halvard_wing_page, [](const HookArgs& a) {
+        return a.a >= 0 && a.a < 9 ? int(halvard_macro_banks.page[a.a]) : 0;
+    });
     set_subsystem_hook(H::press_fader_button, [](const HookArgs& a) {
         return int(engine::press_fader_button(uint32_t(a.a), uint32_t(a.b), uint32_t(a.c)));
     });

@@ -4,6 +4,7 @@
 #include "console/setup/setup_window.h"
 #include "console/shell/panel_modes.h"
 #include "console/windows/window_hooks.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "core/engine/engine_tick.h"
 #include "core/files/show_save.h"
@@ -298,6 +299,10 @@ void connect_embedded_player_to_console() {
     set_player_program(std::move(program));
     window_hooks().attach_media_player_menu = &attach_menu;
     window_hooks().open_media_output = &open_mp_window;
+    // Nothing to hide, nothing said: a console starting in an Ostrel mode shows no "Stelmar stopped".
+    window_hooks().hide_media_output = [] {
+        if ((embedded.player && embedded.player->isVisible()) || window_is_shown(media_player_box)) hide_mp();
+    };
     window_hooks().open_vzf_converter = &open_vzf_converter;
     register_window_box(media_player_window_id, &make_media_player_box);
     register_window_box(preview_window_id, &make_preview_box);

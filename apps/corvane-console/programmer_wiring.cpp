@@ -13,6 +13,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_state.h"
+#include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/colour_palette_steps.h"
@@ -122,6 +123,15 @@ void connect_programmer_to_console() {
     // The masters display's chase time and tempo.
     set_subsystem_hook(SubsystemHook::playback_chase_period, [](const HookArgs& a) {
         return a.a >= 0 && a.a < playback_count ? int(playback_chase_period(uint16_t(a.a))) : 0;
+    });
+    // The split crossfade's two halves (0 in, 1 out) for the crossfade display, and the crossfade
+    // master for the status line: its manual level 0-256, or the fader as a rate master reads it.
+    set_subsystem_hook(SubsystemHook::crossfade_fader_value, [](const HookArgs& a) {
+        return int(a.a == 0 ? master_faders.crossfade_in_level : master_faders.crossfade_out_level);
+    });
+    set_subsystem_hook(SubsystemHook::crossfade_level, [](const HookArgs&) {
+        return setup_value(opt_crossfade_master_function) == 0 ? int(crossfade_master_level())
+                                                               : int(master_faders.crossfade_master_position);
     });
     // The page keys, the remote's and the automations' page changes, and the status line's "Next".
     set_subsystem_hook(SubsystemHook::change_page, [](const HookArgs& a) {

@@ -22,6 +22,7 @@
 #include "core/files/show_file_hooks.h"
 #include "core/services/file_operator.h"
 #include "console/windows/window_manager.h"
+#include "console/windows/pass_marks.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_types.h"
 #include "core/files/settings_record.h"
@@ -71,16 +72,18 @@ void connect_setup_window() {
     };
     settings_record_hooks.apply_wing_settings = &apply_wing_entries;
     set_subsystem_hook(SubsystemHook::open_show_type_chooser, [](const HookArgs&) { return open_welcome_choice(); });
+    set_subsystem_hook(SubsystemHook::open_show_outcome_choice, [](const HookArgs&) { return open_show_outcome_choice(); });
     set_subsystem_hook(SubsystemHook::prompt_select_profile, [](const HookArgs&) { return ask_select_new_profile(); });
-    // SETUP showing values that change by themselves is redrawn on every pass of the stage.
-    set_base_stage_function(BaseStage::reload_windows, [] {
-        if (window_is_shown(setup_window_id) && setup_needs_refresh()) mark_window_dirty(setup_window_id);
-        // NET MANAGER follows the Art-Net nodes answering its polls.
+    // SETUP showing values that change by themselves, and NET MANAGER following the Art-Net
+    // nodes answering its polls, are redrawn by the base task's pass marks.
+    set_pass_refresh_check(setup_window_id, [] { return setup_needs_refresh() != 0; });
+    set_pass_refresh_check(network_window_id, [] {
         static uint32_t nodes_seen = 0;
-        if (window_is_shown(network_window_id) && latest_artnet_node_tick() != nodes_seen) {
-            nodes_seen = latest_artnet_node_tick();
-            mark_window_dirty(network_window_id);
-        }
+        if (latest_artnet_node_tick() == nodes_seen) return false;
+        nodes_seen = latest_artnet_node_tick();
+        return true;
+    });
+    set_base_stage_function(BaseStage::reload_windows, [] {
         // MEDIA's server overview, and MEDIA while thumbnails arrive, are redrawn every pass.
         media_windows_tick();
         return redraw_dirty_windows();

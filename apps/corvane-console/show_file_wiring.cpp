@@ -7,6 +7,7 @@
 #include "core/files/head_library_jobs.h"
 #include "core/files/library_files.h"
 #include "core/files/show_file_hooks.h"
+#include "core/files/small_status_files.h"
 #include "core/files/show_file_peek.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
@@ -84,6 +85,8 @@ int backup_stage() {
 
 void connect_show_files_to_console() {
     show_file_hooks.archive_show_extras = &archive_show_icons;
+    // The serial number SETUP sets, kept with the core parameters: in show headers and the link.
+    show_file_hooks.console_serial = [] { return static_cast<const char*>(small_status_state.serial); };
     set_subsystem_hook(SubsystemHook::show_file_is_valid, &show_is_valid);
     set_subsystem_hook(SubsystemHook::load_show_file, &load_show);
     set_subsystem_hook(SubsystemHook::make_backup_file_name, &fresh_backup_name);

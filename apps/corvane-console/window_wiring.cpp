@@ -7,6 +7,7 @@
 #include "console/windows/command_button.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/crossfade_status_button.h"
+#include "console/windows/display_modes.h"
 #include "console/windows/fast_dialog.h"
 #include "console/windows/icon_cache.h"
 #include "console/windows/keyboard_dialog.h"
@@ -15,18 +16,21 @@
 #include "console/windows/message_dialog.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/panel_widgets.h"
+#include "console/windows/pass_marks.h"
 #include "console/windows/screen_table.h"
 #include "console/windows/selection_status_button.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/soft_button.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/status_button.h"
+#include "console/windows/status_widget_layout.h"
 #include "console/windows/window_geometry.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_pointer.h"
 #include "console/windows/window_prompts.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_startup.h"
 #include "console/windows/wing_page_status_button.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
@@ -70,6 +74,13 @@ void connect_windows_to_console() {
     connect(H::mark_window_dirty, [](const HookArgs& a) { return mark_window_dirty(a.a); });
     connect(H::mark_all_windows_dirty, [](const HookArgs&) { return mark_all_windows_dirty(), 0; });
     connect(H::current_window_id, [](const HookArgs&) { return current_window_id(); });
+    connect(H::init_console_windows, [](const HookArgs&) { return init_console_windows(); });
+    connect(H::build_console_windows, [](const HookArgs&) { return build_console_windows(); });
+    connect(H::command_line_area_height, [](const HookArgs&) { return command_line_area_height(); });
+    connect(H::status_area_width, [](const HookArgs&) { return status_area_width(); });
+    connect(H::mark_windows_dirty_for_pass, [](const HookArgs& a) { return mark_windows_dirty_for_pass(a.a); });
+    connect(H::check_window_layout, [](const HookArgs& a) { return check_window_layout(a.a); });
+    connect(H::window_housekeeping_tick, [](const HookArgs&) { return window_housekeeping_tick(); });
     // The records are cleared after the windows are built at the core start; the boxes are made
     // once they are clear, so each starts from its type's initial record.
     connect(H::init_window_records, [](const HookArgs&) {

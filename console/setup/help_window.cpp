@@ -19,6 +19,7 @@
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/soft_button_faces.h"
+#include "console/windows/window_geometry.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
@@ -105,10 +106,10 @@ void choose_manual(int id, const char* manual, const char* key) {
     update(id);
 }
 
-// The window records hold no size modes of their own (layout_params belong to the Qt boxes), so
-// the tutorial is the flag and its message.
+// Tutorial sizes: HELP above, every other window below it; off, all full size.
 void set_tutorial(bool on) {
     state.tutorial = on;
+    set_window_size_mode(on ? 1 : 0);
     show_message(on ? "Windows set to tutorial sizes" : "Windows set back to full size", false);
 }
 

@@ -16,6 +16,8 @@
 #include "core/output/rdm_queue.h"
 #include "core/output/rdm_report.h"
 #include "core/output/rdmnet.h"
+#include "core/files/small_show_records.h"
+#include "core/services/data_paths.h"
 #include "core/input/shell_state.h"
 // After the core headers: Qt keywords clash with record field names.
 #include "console/setup/network_window.h"
@@ -24,6 +26,7 @@
 #include "console/windows/encoder_order.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/window_hooks.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
@@ -190,6 +193,11 @@ int rdm_button(int id, int button, bool shift) {
         if (!shift) {
             st().pending_answer = 6;
             open_confirm_dialog(id, "Readdress all RDM fixtures to fit universe?");
+        } else {
+            // RESTORE ADDRESS: the addresses a show file stored, set on the devices again.
+            st().pending_answer = 7;
+            show_message("", false);
+            if (auto choose = window_hooks().open_file_chooser) choose(id, show_dir_path(), ".shw", 0x110);
         }
         break;
     case 208:
@@ -531,6 +539,13 @@ int network_enter(int id, uint32_t key) {
         const bool done = s.filter_on ? rdm_readdress_universe(uint32_t(s.filter_universe), false)
                                       : rdm_readdress_all(console_settings.universe_count, false);
         show_message(done ? "Readdressed all heads" : "Failed to readdress all heads", !done);
+        break;
+    }
+    case 7: {
+        s.pending_answer = 0;
+        const bool loaded = command_line_text[0] && load_rdm_config_from_show(data_path_utf8(command_line_text));
+        if (loaded) show_message("Loaded RDM config from file and configured fixtures", false);
+        else show_message("RDM load failed", true);
         break;
     }
     default: return 1;

@@ -121,7 +121,7 @@ const ChannelSlot* attribute_channel(uint32_t head, uint32_t attribute) {
     return nullptr;
 }
 
-void paint_movement(int window, QPainter* p, OutputsWindowState& st) {
+void outputs_paint_movement(int window, QPainter* p, OutputsWindowState& st) {
     ConsoleWindow* w = console_window(window);
     const QColor background = scheme_colour(SchemeRole::background), text = scheme_colour(SchemeRole::text);
     const int width = w->width, height = w->height;
@@ -154,7 +154,7 @@ void paint_movement(int window, QPainter* p, OutputsWindowState& st) {
     }
 }
 
-void paint_chart(int window, QPainter* p, OutputsWindowState& st) {
+void outputs_paint_chart(int window, QPainter* p, OutputsWindowState& st) {
     ConsoleWindow* w = console_window(window);
     st.repaint = 0;
     const QColor background = scheme_colour(SchemeRole::background), text = scheme_colour(SchemeRole::text);
@@ -185,7 +185,7 @@ void paint_chart(int window, QPainter* p, OutputsWindowState& st) {
 }
 
 // Ten seconds of one channel: 1000 samples of 10 ms, the engine's trace ring as it publishes it.
-void paint_scope(int window, QPainter* p, OutputsWindowState& st) {
+void outputs_paint_scope(int window, QPainter* p, OutputsWindowState& st) {
     ConsoleWindow* w = console_window(window);
     st.repaint = 0;
     const QColor background = scheme_colour(SchemeRole::background), text = scheme_colour(SchemeRole::text);
@@ -333,9 +333,9 @@ uint16_t outputs_engine_value(uint32_t ch) {
 int outputs_paint(int window, QPainter* painter) {
     OutputsWindowState& st = outputs_window_state(window);
     if (!painter || !console_window(window)) return 0;
-    if (st.view == outputs_view_movement) paint_movement(window, painter, st);
-    else if (st.view == outputs_view_chart && (st.view_flags & outputs_scope)) paint_scope(window, painter, st);
-    else if (st.view == outputs_view_chart) paint_chart(window, painter, st);
+    if (st.view == outputs_view_movement) outputs_paint_movement(window, painter, st);
+    else if (st.view == outputs_view_chart && (st.view_flags & outputs_scope)) outputs_paint_scope(window, painter, st);
+    else if (st.view == outputs_view_chart) outputs_paint_chart(window, painter, st);
     else return 0;
     return 1;
 }

@@ -1,3 +1,7 @@
+// Before any Qt header: the engine records have members named like Qt keywords.
+#include "core/engine/engine_sound.h"
+#include "core/output/artnet.h"
+
 #include "console/setup/production_test.h"
 
 #include <QDir>
@@ -25,6 +29,9 @@
 #include "core/input/panel_devices.h"
 #include "core/input/panel_lamps.h"
 #include "core/input/base_task.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
+#include "core/output/serial_ports.h"
 #include "core/input/status_line.h"
 #include "core/platform/clock.h"
 
@@ -132,6 +139,8 @@ const Step steps[] = {
     {28, ask_close, "Connect USB stick to USB port on Wing", "USB", judge_none, "USB test"},
     {29, ask_confirm, "Check LED desklamp is now blue?", "Lamp blue", judge_y, "Lamp blue test"},
     {43, ask_keyboard, "Type lamp and press return", "Keyboard", judge_none, "Keyboard test"},
+    {45, ask_close, "Connect serial loopback to serial port", "Serial port", judge_checked, "Serial port test"},
+    {66, ask_close, "Remove audio connector", "Audio", judge_checked, "Audio port test"},
     {44, ask_close, "Use the MOUSE to click on CLOSE", "Mouse", judge_whole_y, "Mouse test"},
     {48, ask_confirm, "Confirm external video is clear and correct?", "Video duplicate", judge_whole_y, "Duplicated VGA test"},
     {49, ask_confirm, "Confirm rear LEDs are working correctly?", "Rear LEDs", judge_y, "Rear panel LEDs"},
@@ -242,6 +251,80 @@ void ask(const Step& s) {
     }
 }
 
+// The serial loopback: a probe goes out about once a second until it comes back.
+constexpr char serial_probe[] = "zlamp\n";   // a letter, the probe word, a line feed
+constexpr uint32_t probe_interval_ticks = 34;   // more than a second of 33.3333 ticks
+uint32_t probe_tick = 0;
+
+void write_serial_probe() {
+    write_serial_port(serial_probe, uint16_t(sizeof serial_probe - 1));
+    probe_tick = current_engine_tick();
+}
+
+void poll_serial_loopback() {
+    char buffer[1000];
+    if (test.sub_state == 0) {
+        read_serial_port(buffer, sizeof buffer);   // what was waiting is not an answer
+        write_serial_probe();
+        test.sub_state = 1;
+    } else if (test.sub_state == 1 && current_engine_tick() - probe_tick >= probe_interval_ticks) {
+        const int n = read_serial_port(buffer, sizeof buffer);
+        if (n > 0 && memmem(buffer, size_t(n), probe_word, std::strlen(probe_word)))
+            test.sub_state = 2;
+        else
+            write_serial_probe();
+    }
+}
+
+// A network port: another Art-Net node answers through it, then, its cable pulled, stays silent
+// for more than two seconds.
+constexpr uint32_t network_silence_ticks = 67;   // more than 66.6666
+uint32_t network_reply_tick = 0;
+
+void poll_network_port_test(int port) {
+    const uint32_t now = current_engine_tick();
+    const bool answered = count_artnet_nodes(true) > 0;
+    if (test.sub_state == 0) {
+        if (!answered) {
+            send_artnet_poll();
+            return;
+        }
+        close_select_dialog();
+        char text[80];
+        std::snprintf(text, sizeof text, "Disconnect cable from Network port %i", port);
+        close_prompt(text);
+        clear_artnet_nodes();
+        network_reply_tick = now;
+        test.sub_state = 1;
+    } else if (test.sub_state == 1) {
+        if (answered) {
+            network_reply_tick = now;
+            clear_artnet_nodes();
+        }
+        send_artnet_poll();
+        if (now - network_reply_tick >= network_silence_ticks) {
+            clear_artnet_nodes();
+            test.sub_state = 2;
+        }
+    }
+}
+
+// The audio input: quiet with the connector out, then a sound in the first set of bands (the
+// engine's levels: 0 the energy, 1-7 the first set, 8-14 the second).
+void poll_audio_input_test() {
+    const uint8_t* bands = engine::audio_band_levels();
+    if (test.sub_state == 0) {
+        for (int i = 1; i < engine::audio_band_count; ++i)
+            if (bands[i] > 32) return;
+        close_select_dialog();
+        close_prompt("Connect audio");
+        test.sub_state = 1;
+    } else if (test.sub_state == 1) {
+        for (int i = 1; i <= 7; ++i)
+            if (bands[i] > 64) test.sub_state = 2;
+    }
+}
+
 void set_up(uint16_t code) {
     board_test.keys = board_test.faders = board_test.encoders = board_test.touch = false;
     switch (code) {
@@ -291,7 +374,14 @@ void set_up(uint16_t code) {
     case 81: set_all_rgb(0x008000); break;
     case 82: set_all_rgb(0x000080); break;
     case 90: set_test_lamp(2, 0); break;
-    default: break;
+    case 45: open_serial_port(int(setup_value(opt_serial_com_port))); break;
+    case 30: case 31: case 32: case 33: case 34:
+        clear_artnet_nodes();
+        send_artnet_poll();
+        break;
+    default:
+        if (code >= 83 && code <= 88) open_serial_port(code - 82);
+        break;
     }
     Step s;
     if (find_step(code, s)) ask(s);
@@ -413,6 +503,8 @@ bool complete(uint16_t code) {
     case 90: set_test_lamp(2, 255); break;
     default: break;
     }
+    // The loopback had the port: the console's own serial port is opened again.
+    if (code == 45 || (code >= 83 && code <= 88)) open_serial_port(int(setup_value(opt_serial_com_port)));
     record_test_result(s.name, pass, status[0] ? status : nullptr);
     clear_command_line();
     return true;
@@ -545,6 +637,15 @@ int poll_production_test() {
         int level = lamp_levels[lamp] + 2;
         if (level >= 256) level = 0;
         set_test_lamp(lamp, level);
+    } else if (code == 45 || (code >= 83 && code <= 88)) {
+        poll_serial_loopback();
+        if (test.sub_state >= 2) advance_production_test(board_test_window_id, false);
+    } else if (code >= 30 && code <= 34) {
+        poll_network_port_test(code - 29);
+        if (test.sub_state >= 2) advance_production_test(board_test_window_id, false);
+    } else if (code == 66) {
+        poll_audio_input_test();
+        if (test.sub_state >= 2) advance_production_test(board_test_window_id, false);
     } else if (code == 56) {
         if (test.sub_state == 0 && (delayed_shutdown_tick != 0)) {
             close_prompt("Reconnect power");

@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/setup/setup_usb_save.h"
+#include "console/media/capture_link.h"
+#include "console/media/media_thread.h"
+#include "core/input/panel_devices.h"
 #include "console/setup/file_manager.h"
 #include "console/setup/setup_import_steps.h"
 #include "console/setup/setup_console_steps.h"
@@ -126,6 +130,30 @@ int execute_setup_action(int id, uint32_t code, int a, int) {
         return open_keyboard_dialog(id, "Change number of universes", "");
     case 0x40011: return save_show_action(id, a);
     case 0x40013: return setup_save_profile_action(id);
+    case 0x40014: return setup_save_to_usb_action(id);
+    case 0x4001D: return setup_session_log_action(a != 0);
+    case 0x4001C:
+        // The flag lights PROG / REM ADDR; no remote panel protocol carries the mode here.
+        setup_state.remote_address_mode = setup_state.remote_address_mode ? 0 : 1;
+        show_message(setup_state.remote_address_mode ? "Setting remote panels into address mode"
+                                                     : "Setting remote panels into normal mode",
+                     false);
+        setup_soft_buttons(id);
+        return 1;
+    case 0x4002E:
+        // The link's pass connects again while the link is wanted.
+        capture_close();
+        show_message("Restarted visualiser link", false);
+        return 1;
+    // RESET SERVERS: every media-server link closed; the thread starts again when next woken.
+    case 0x40030: media_thread_reset(); return 1;
+    case 0x4002F:
+        reset_front_panel(false);
+        show_message("Reset wings", false);
+        return 1;
+    case 0x40038: return setup_serial_number_action(id);
+    case 0x4003A: return setup_timecode_simulation_action(id);
+    case 0x4003B: return setup_timecode_action(id);
     case 0x40016: return setup_save_settings_action(id);
     case 0x40017: return setup_zones_action(id);
     case 0x4001A: return setup_take_control_action(id);

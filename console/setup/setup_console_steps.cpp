@@ -2,8 +2,14 @@
 // the touch screen's calibration, and the text entries this platform only takes.
 #include "console/setup/setup_console_steps.h"
 
+#include "core/engine/engine_clock.h"
+#include "core/engine/engine_timecode.h"
+#include "core/files/small_status_files.h"
+#include "core/show/keypad_parse.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/setup/setup_views.h"
 #include "console/setup/setup_window.h"
@@ -182,8 +188,64 @@ int setup_training_action(int id) {
     return open_keyboard_dialog(id, "Enter training console number", "");
 }
 
+namespace {
+constexpr uint16_t simulation_on = 0x4, simulation_running = 0x8;
+int32_t last_timecode_entered = 0;
+}  // namespace
+
+bool timecode_simulation_on() { return (engine::timecode_state.load() & simulation_on) != 0; }
+bool timecode_simulation_running() { return (engine::timecode_state.load() & simulation_running) != 0; }
+
+int setup_timecode_simulation_action(int id) {
+    engine::timecode_state.fetch_xor(simulation_on);
+    mark_window_dirty(id);
+    setup_soft_buttons(id);
+    return 1;
+}
+
+int setup_timecode_action(int id) {
+    setup_state.step = setup_step_timecode;
+    if (command_line_text[0]) return run_setup_console_step(id);
+    if (!timecode_simulation_on()) return open_keyboard_dialog(id, "Enter timecode hh/mm/ss.ff", "");
+    setup_state.step = 0;
+    engine::timecode_state.fetch_xor(simulation_running);
+    setup_soft_buttons(id);
+    return 1;
+}
+
+int setup_serial_number_action(int id) {
+    setup_state.step = setup_step_serial_number;
+    if (command_line_text[0]) return run_setup_console_step(id);
+    return open_keyboard_dialog(id, "Enter new serial number", small_status_state.serial);
+}
+
 int run_setup_console_step(int) {
     switch (setup_state.step) {
+    case setup_step_timecode: {
+        setup_state.step = 0;
+        close_keyboard_dialog();
+        if (!command_line_text[0]) return 1;
+        // "*" takes the time entered last again.
+        if (std::strcmp(command_line_text, "*") != 0)
+            last_timecode_entered = int32_t(parse_time_hundredths(command_line_text, true));
+        engine::request_timecode_jump(last_timecode_entered);
+        set_command_line_text("");
+        show_message("Changed timecode", false);
+        setup_soft_buttons(setup_window_id);
+        return 1;
+    }
+    case setup_step_serial_number: {
+        setup_state.step = 0;
+        close_keyboard_dialog();
+        if (!command_line_text[0]) return 1;
+        std::snprintf(small_status_state.serial, sizeof small_status_state.serial, "%s", command_line_text);
+        save_core_params_file();
+        char message[40];
+        std::snprintf(message, sizeof message, "Serial set %s", small_status_state.serial);
+        set_command_line_text("");
+        show_message(message, false);
+        return 1;
+    }
     case setup_step_take_control:
         setup_state.step = 0;
         close_confirm_dialog();

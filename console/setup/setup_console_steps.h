@@ -6,7 +6,8 @@
 // Conversation steps of this file.
 inline constexpr uint16_t setup_step_touch_calibration = 15, setup_step_host_name = 41, setup_step_zones_chosen = 42,
                           setup_step_zone_action = 43, setup_step_take_control = 80, setup_step_training = 81,
-                          setup_step_takeover_snapshot = 82;
+                          setup_step_takeover_snapshot = 82, setup_step_serial_number = 48,
+                          setup_step_timecode = 50;
 
 // Zones: with nothing typed the zones to act on are chosen, a typed zone 1-16 is taken as the
 // only one; then the action. "Invalid Zone" for another number. 1.
@@ -26,5 +27,14 @@ int setup_resync_action(int id);
 int setup_training_action(int id);
 // A hot takeover with a manual fade: YES lets the snapshot fade out of the programmer. 1.
 int ask_clear_takeover_snapshot(int id);
+// The console's serial number: "Enter new serial number" with the current one, or a typed one at
+// once; at most 15 characters, kept with the core parameters. 1.
+int setup_serial_number_action(int id);
+// The internal timecode simulation: on and off, and (while on) started and stopped, or set to a
+// typed time; with it off the time typed sets the external timecode. 1.
+int setup_timecode_simulation_action(int id);
+int setup_timecode_action(int id);
+bool timecode_simulation_on();
+bool timecode_simulation_running();
 // One of the steps above with the command line as the answer; 0 for another step.
 int run_setup_console_step(int id);

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "console/setup/setup_window.h"
+#include "console/setup/setup_console_steps.h"
 #include "console/windows/encoder_order.h"
 #include "console/windows/soft_button_faces.h"
 #include "core/input/setup_options.h"
@@ -159,7 +160,7 @@ int setup_soft_buttons(int id) {
     for (int e : {405, 406, 407}) {
         if (e == 405) put({405, "", "", 2});
         if (e == 406) put({406, "On/Off", "", 2});
-        if (e == 407) put({407, "Set Ext TC", "", 2});
+        if (e == 407) put(timecode_simulation_on() ? Legend{407, "Start/Stop/", "Set TC", 2} : Legend{407, "Set Ext TC", "", 2});
         attach_encoder(e, id, e);
         setup_encoder_legend(id, e);
     }
@@ -189,8 +190,13 @@ int setup_encoder_legend(int id, int encoder) {
         set_encoder_texts(402, "User", user, "", 2, 0, id);
         break;
     case 405: set_encoder_texts(405, "Scroll", "Window", "", 2, 0, id); break;
-    case 406: set_encoder_texts(406, "TC SIM", "Off", "", 2, 0, id); break;
-    case 407: set_encoder_texts(407, "", "", "", 2, 0, id); break;
+    case 406: set_encoder_texts(406, "TC SIM", timecode_simulation_on() ? "On" : "Off", "", 2, 0, id); break;
+    case 407:
+        if (timecode_simulation_on())
+            set_encoder_texts(407, "TC SIM", timecode_simulation_running() ? "Running" : "Stopped", "", 2, 0, id);
+        else
+            set_encoder_texts(407, "", "", "", 2, 0, id);
+        break;
     default: break;
     }
     return 1;

@@ -45,7 +45,31 @@ void load_demo(const char* name, bool fall_back) {
     setup_load_show(path);
 }
 
+const SelectChoice show_outcome_choices[] = {
+    {0, "World Peace"}, {1, "Thermo Nuclear Destruction"}, {2, "Suck"}, {3, "Phone a friend"}, {4, "I feel lucky"},
+};
+
 }  // namespace
+
+int open_show_outcome_choice() {
+    open_select_dialog(setup_window_id, "Select show outcome", show_outcome_choices,
+                       int(std::size(show_outcome_choices)), 0, nullptr, nullptr);
+    setup_state.step = setup_step_show_outcome;
+    return 1;
+}
+
+int show_outcome_chosen(int choice) {
+    show_message("", false);
+    if (choice > 5) post_command_line_message("Done action", false);
+    return 0;
+}
+
+int show_outcome_answered() {
+    close_select_dialog();
+    show_outcome_chosen(std::atoi(command_line_text));
+    setup_state.step = 0;
+    return 1;
+}
 
 int open_welcome_choice() {
     open_select_dialog(setup_window_id, "Welcome to Corvane - select type of show", welcome_choices,

@@ -16,6 +16,7 @@
 #include "console/setup/setup_console_steps.h"
 #include "console/setup/setup_remote_steps.h"
 #include "console/setup/setup_file_steps.h"
+#include "console/setup/setup_usb_save.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/icon_cache.h"
@@ -397,6 +398,11 @@ int run_setup_step(int id, int key_flags) {
         return 1;
     case 47: return step_change_software();
     case 64: return step_save_copy();
+    case setup_step_usb_name:
+    case setup_step_usb_save: return run_setup_usb_step(id);
+    case setup_step_show_outcome: return show_outcome_answered();
+    case setup_step_serial_number:
+    case setup_step_timecode: return run_setup_console_step(id);
     case 55: return welcome_choice_answered();
     case 56:
         close_select_dialog();

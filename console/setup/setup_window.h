@@ -94,6 +94,12 @@ int setup_load_show(const char* path);
 // The start-up welcome choice of the demo start mode, and its answer (conversation step 55).
 int open_welcome_choice();
 int welcome_choice_answered();
+// The hidden show-outcome choice (SHIFT + ALT and key 31 on the PC keyboard), conversation step
+// 44, and its answer: a number above 5 says "Done action", the five choices only clear the line.
+inline constexpr uint16_t setup_step_show_outcome = 44;
+int open_show_outcome_choice();
+int show_outcome_chosen(int choice);
+int show_outcome_answered();
 // While the heads library is being expanded: "Please wait for the heads to expand." on window id
 // and 1, so that an action needing the library stops; else 0.
 int wait_for_head_expansion(int id);

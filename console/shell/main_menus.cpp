@@ -63,13 +63,11 @@ bool window_current() { return current_window_id() != no_window && current_windo
 struct PanelEntry {
     const char* text;
     int mode;
-    bool twice;
 };
 const PanelEntry panel_entries[] = {
-    {"Full", 12, false},         {"Simple", 8, false},        {"PellamWing", 3, false}, {nullptr, 0, false},
-    {"Touch", 2, false},         {"Touch 2", 10, false},      {"Touch Remote", 15, false}, {"Original", 0, false},
-    {nullptr, 0, false},         {"Single monitor Ostrel", 16, false}, {"Halvard Ostrel", 17, true},
-    {"Halvard Ostrel Panel", 18, true},
+    {"Full", 12},    {"Simple", 8},   {"PellamWing", 3}, {nullptr, 0}, {"Touch", 2},
+    {"Touch 2", 10}, {"Touch Remote", 15}, {"Original", 0}, {nullptr, 0}, {"Single monitor Ostrel", 16},
+    {"Halvard Ostrel", 17}, {"Halvard Ostrel Panel", 18},
 };
 const char* const panel_tips[] = {"Switch to Full panel", "Switch to Simple panel", "Switch to PellamWing panel", "",
                                   "Switch to Touch panel", "Switch to Touch 2 panel", "Switch to Touch Remote panel",
@@ -307,11 +305,8 @@ void CvMainWindow::buildMenus() {
         a->setChecked(p.mode == 12);
         panels->addAction(a);
         connect(a, &QAction::triggered, this, [&p] {
-            // The Ostrel layouts have no room for the visualiser's own window.
-            if (p.mode >= 16 && window_hooks().visualiser_shown && window_hooks().visualiser_shown())
-                if (auto toggle = window_hooks().toggle_visualiser) toggle();
+            if (p.mode >= 16) return select_ostrel_panel_mode(p.mode);
             set_panel_mode(p.mode);
-            if (p.twice) set_panel_mode(p.mode);
         });
     }
 

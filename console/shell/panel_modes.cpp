@@ -9,6 +9,7 @@
 #include "console/windows/panel_layout.h"
 #include "console/windows/panel_widgets.h"
 #include "console/windows/screen_table.h"
+#include "console/windows/window_hooks.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "core/input/core_startup.h"
@@ -195,3 +196,18 @@ void reset_panel() {
     clear_panel_items();
     reset_panel_values();
 }
+
+void select_ostrel_panel_mode(int mode) {
+    WindowHooks& hooks = window_hooks();
+    if (hooks.visualiser_shown && hooks.visualiser_shown() && hooks.toggle_visualiser) hooks.toggle_visualiser();
+    if (hooks.hide_media_output) hooks.hide_media_output();
+    set_panel_mode(mode);
+    if (mode != first_wing_mode) set_panel_mode(mode);
+}
+
+int set_panel_ostrel_panel() {
+    select_ostrel_panel_mode(last_wing_mode);
+    return 0;
+}
+
+int platform_display_hook() { return 0; }

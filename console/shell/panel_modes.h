@@ -33,5 +33,13 @@ void resize_panel(int width, int height);
 // The panel's button widgets made afresh for the current counts, named and laid out, and every
 // console window closed. 1.
 int relayout_screens();
+// The Ostrel modes 16 to 18 leave no room for the visualiser's window or the media output: both
+// close first; 17 and 18 are selected twice in a row, as their menu entries do.
+void select_ostrel_panel_mode(int mode);
+// Mode 18, the Ostrel panel (a console started with "stdostrel.txt" in its folder). 0.
+int set_panel_ostrel_panel();
+// The monitor 0 geometry typed in SETUP: the window system places the main window on this
+// platform, so nothing follows it here. 0.
+int platform_display_hook();
 // The start-up state: 1024 by 746 in mode 12.
 void reset_panel();

@@ -13,6 +13,8 @@
 #include "console/windows/drawing_helpers.h"
 #include "console/windows/icon_cache.h"
 #include "console/windows/icon_library.h"
+#include "console/windows/layout_preview.h"
+#include "console/windows/panel_layout.h"
 #include "console/windows/soft_button.h"
 #include "console/windows/soft_button_painting.h"
 #include "console/windows/window_colour_roles.h"
@@ -166,5 +168,7 @@ void SoftButton::paintEvent(QPaintEvent*) {
         draw_fader_contents(p, rect, x, e, colours, media_picture);
     } else if (kind == soft_button_kind_extra) {
         p.drawText(rect, Qt::AlignHCenter, line_text(x.text[0]));
+        // A layout button of the Halvard layout shows its layout in miniature below its name.
+        if (halvard_layout()) draw_window_layout_preview(p, rect.adjusted(5, 15, -5, -5), buttonId - 499);
     }
 }

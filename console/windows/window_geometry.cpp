@@ -326,7 +326,8 @@ void restore_window_size(int id) {
     focus_window(id);
 }
 
-void split_for_help(bool on) {
+void set_window_size_mode(int flag) {
+    const bool on = flag != 0;
     for (int id = 1; id <= last_console_window_id; ++id) {
         if (id == help_window_id) continue;
         set_window_position(id, on ? 2 : 0);

@@ -32,7 +32,9 @@ void restore_previous_position(int id);
 void reapply_window_position(int id);
 void enlarge_window_temporarily(int id);
 void restore_window_size(int id);
-void split_for_help(bool on);
+// The tutorial sizes: with a flag HELP (19) takes the top half of its screen and every other
+// window the bottom half; without, every window is full size again.
+void set_window_size_mode(int flag);
 
 int set_window_screen(int id, int screen);
 int set_current_window_screen(int screen);

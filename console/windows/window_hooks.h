@@ -22,6 +22,8 @@ class QMenu;
     X(show_calibration_dialog, int, (int window, uint16_t step), "main window")                     \
     /* the execute window's grid mode closes the program instead of a window */                    \
     X(request_quit, void, (), "execute window")                                                     \
+    /* the EXECUTE-only full screen keeps the playback row while the page shows playbacks */     \
+    X(execute_page_shows_playbacks, bool, (), "execute window")                                     \
     X(reload_colour_picker, void, (), "colour picker")                                              \
     /* the COLOUR window's picker button */                                                        \
     X(open_colour_picker, void, (), "colour picker")                                                \
@@ -50,6 +52,8 @@ class QMenu;
     /* show's opening of the player's output */                                                     \
     X(attach_media_player_menu, void, (QMenu* menu, QAction* const* entries), "main window")       \
     X(open_media_output, void, (), "main window")                                                   \
+    /* the media player's output window closed (the Ostrel panel modes leave it no room) */      \
+    X(hide_media_output, void, (), "media player")                                                  \
     /* Tools, VZF Converter: a movie file chosen, then its conversion for the pixel mapper */      \
     X(open_vzf_converter, void, (), "media player")                                                 \
     /* File, Print Window: the window's contents as a table, headed by the show's base name */     \

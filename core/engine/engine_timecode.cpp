@@ -57,6 +57,11 @@ bool still_counting(EnginePlayback& p, uint32_t detect) {
 
 }  // namespace
 
+void request_timecode_jump(int32_t hundredths) {
+    timecode_value.store(hundredths, std::memory_order_release);
+    timecode_state.fetch_or(0x2, std::memory_order_acq_rel);
+}
+
 void receive_timecode_frame(int32_t value) {
     timecode_value.store(value, std::memory_order_release);
     timecode_state.fetch_or(0x1, std::memory_order_acq_rel);

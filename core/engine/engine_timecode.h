@@ -15,6 +15,9 @@ uint32_t follow_timecode(EnginePlayback& p, uint32_t t);
 // A timecode frame from the input side (any thread): the value, then the "frame received" bit,
 // both through the shared atomics, so that no bit the engine changes is lost.
 void receive_timecode_frame(int32_t value);
+// The internal timecode jumps to the value (hundredths) on the next tick: the simulation goes on
+// from there.
+void request_timecode_jump(int32_t hundredths);
 // The per-step timecode check of a playback whose stack has timecode steps.
 void follow_playback_timecode(EnginePlayback& p);
 

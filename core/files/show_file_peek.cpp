@@ -47,6 +47,20 @@ int load_settings_file(const char* path) {
     return 1;
 }
 
+int read_show_file_records(const char* path, char letter, int (*each)(RecordReader& r)) {
+    PeekFile f(path);
+    if (!f.file) return 0;
+    RecordReader& r = *f.reader;
+    char letters[record_field_capacity];
+    while (f.next(letters)) {
+        if (std::strcmp(letters, "V") == 0)
+            r.show_file_version = show_record_read_hex(r);
+        else if (letters[0] == letter && letters[1] == 0 && each)
+            each(r);
+    }
+    return 1;
+}
+
 bool check_show_file(const char* path) {
     PeekFile f(path);
     if (!f.file) return false;

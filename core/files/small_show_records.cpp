@@ -11,6 +11,7 @@
 #include "core/files/record_writer.h"
 #include "core/input/command_line_messages.h"
 #include "core/output/rdm_queue.h"
+#include "core/files/show_file_peek.h"
 #include "core/show/cue_table.h"
 #include "core/show/dimmer_curves.h"
 #include "core/input/shell_state.h"
@@ -373,6 +374,12 @@ int read_rdm_devices_record(RecordReader& r, bool restore, bool apply) {
         }
     }
     return 1;
+}
+
+int load_rdm_config_from_show(const char* path) {
+    const int read = read_show_file_records(path, 'r', [](RecordReader& r) { return read_rdm_devices_record(r, true, true); });
+    if (!read) post_command_line_message("Can't open show file", true);
+    return read;
 }
 
 int write_rdm_devices_record(RecordWriter& w) {

@@ -161,7 +161,7 @@ int save_core_params_file() {
         write_small_header(w, "Corvane core parameters file");
         show_record_printf(w, "t2,%04x,\n%04x,%04x,\n\"%s\",;\n", settings_record_state.configured_universes & 0xffff,
                            29, setup_value(country_id()) & 0xffff,
-                           show_record_text(w, console_serial_text(), 15));
+                           show_record_text(w, small_status_state.serial, 15));
     };
     return write_record_file_atomically(core_params_file, fill, nullptr) ? 1 : 0;
 }

@@ -221,7 +221,7 @@ int handle_pc_key(uint32_t code, int type, uint32_t arg) {
             return 1;
         }
         if (pressed && letter == 31 && shift_held()) {
-            call_hook(H::open_show_type_chooser);
+            call_hook(H::open_show_outcome_choice);
             return 1;
         }
         if (pressed && letter == 'Y') step_colour_scheme();

@@ -117,7 +117,7 @@ void prune_old_logs() {
     set_activity_holdoff(0);
 }
 
-int write_log_summary() {
+int write_session_log() {
     set_activity_holdoff(300);
     const std::string folder = data_path_utf8("log");
     std::vector<std::pair<std::time_t, std::string>> logs;

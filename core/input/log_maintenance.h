@@ -12,4 +12,4 @@ void delete_empty_backup_files();
 void prune_old_logs();
 // Writes log/sessionlog.txt: for every log, oldest first, its start, first line, size and how it
 // ended (its last lines when it did not end cleanly). 0 when the summary cannot be created.
-int write_log_summary();
+int write_session_log();

@@ -58,6 +58,11 @@
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "console/setup/setup_window.h"
+#include "console/setup/file_manager.h"
+#include "core/input/command_line_messages.h"
+#include "core/files/head_library_jobs.h"
+#include "console/windows/confirm_dialog.h"
+#include "console/windows/keyboard_dialog.h"
 #include "console/media/convert_vzf_dialog.h"
 #include "media/library/media_downloader.h"
 #include "apps/corvane-console/tests/console_curve_steps.h"
@@ -917,4 +922,79 @@ TEST_F(ConsoleDesk, RecordOverAnExistingStepAsksReplaceOrMergeAndMergeMerges) {
     EXPECT_NE(said.find("answered choice 0 [Replace(0) or Merge(1) into Cue 1.00] steps 1 ch1 255 message [Merged programmer with Cue(s) on Playback 1 ]"),
               std::string::npos)
         << said;
+
+// The Halvard Ostrel panel's wing page (status button 2) in the dark scheme the wing modes take:
+// black faces, as the scheme has them, with the grey grid, the page's header in white and each
+// empty cell's label in the scheme's dark grey cell text; "grid <rgb> face <rgb> header <n> label
+// <n>" (the white pixels of the header, the lit ones of the first cell's label).
+namespace {
+void print_wing_page(const char* tag) {
+    QWidget* w = window_widget(110);
+    const QImage image = w && w->isVisible() ? w->grab().toImage() : QImage();
+    if (image.isNull()) return void(std::printf("%s none\n", tag));
+    auto lit = [&](const QRect& r, int above) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += qGray(image.pixel(x, y)) > above;
+        return n;
+    };
+    const int W = image.width(), H = image.height(), row = (H - 20) / 3;
+    std::printf("%s grid %06x face %06x header %d label %d\n", tag, image.pixel(W / 4, 20 + row / 2) & 0xFFFFFF,
+                image.pixel(W / 8, 20 + row - 4) & 0xFFFFFF, lit(QRect(0, 0, W, 19), 160),
+                lit(QRect(2, 22, W / 4 - 6, 14), 40));
+}
+}  // namespace
+
+TEST_F(ConsoleDesk, TheHalvardOstrelWingPageShowsItsGridHeaderAndLabelsOnTheDarkScheme) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{[] { trigger_desk_menu("Halvard Ostrel"); }, [] {}, [] {},
+                                            [] { print_wing_page("wing page"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    const size_t at = said.find("wing page ");
+    ASSERT_NE(at, std::string::npos) << said;
+    unsigned grid = 0, face = 0;
+    int header = 0, label = 0;
+    ASSERT_EQ(std::sscanf(said.c_str() + at, "wing page grid %x face %x header %d label %d", &grid, &face, &header, &label), 4)
+        << said.substr(at, 80);
+    EXPECT_EQ(grid, 0xA0A0A0u);
+    EXPECT_EQ(face, 0x000000u);   // an empty cell in the dark scheme
+    EXPECT_GT(header, 20) << "Exec Page 1";
+    EXPECT_GT(label, 5) << "E1";
+}
+
+// SETUP's SAVE TO USB on the started console: the drive chosen in the FILE MANAGER gets the show
+// under the typed name, with its extras archive, and the show folder keeps no temporary copy.
+TEST_F(ConsoleDesk, SaveToUsbCopiesTheShowToTheChosenDrive) {
+    const QString drive = root.path() + "/stick";
+    ASSERT_TRUE(QDir().mkpath(drive));
+    static std::string chosen;
+    chosen = drive.toStdString();
+    std::vector<DeskStep> steps = past_the_splash();
+    steps.push_back([] { std::snprintf(usb_drive_root, sizeof usb_drive_root, "%s", chosen.c_str()); });
+    steps.push_back([] { press_desk_shortcut('S'); });
+    // The operator's steps, each once the console is ready for it (the heads library may still be
+    // expanding after the start).
+    static int phase;
+    phase = 0;
+    for (int k = 0; k < 40; ++k)
+        steps.push_back([] {
+            if (phase == 0 && !head_library_job_busy() && current_window_id() == 4) {
+                click_desk_widget(205);   // SAVE TO USB
+                phase = 1;
+            } else if (phase == 1 && keyboard_dialog_state.open) {
+                for (int key : {int(Qt::Key_G), int(Qt::Key_I), int(Qt::Key_G), int(Qt::Key_Return)}) type_desk_key(key);
+                phase = 2;
+            } else if (phase == 2 && confirm_dialog_state.open) {
+                type_desk_key(int(Qt::Key_N));   // not the reduced format
+                phase = 3;
+            } else if (phase == 3 && confirm_dialog_state.open) {
+                type_desk_key(int(Qt::Key_Return));   // a confirm dialog that waits for Enter after the letter
+            }
+        });
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("Message: Show saved to USB"), std::string::npos) << said;
+    EXPECT_TRUE(QFile::exists(drive + "/gig.shw")) << said;
+    EXPECT_TRUE(QFile::exists(drive + "/gig.xhw")) << said;
+    EXPECT_TRUE(QDir(home + "/Documents/Corvane/show").entryList({"tmp_*"}, QDir::Files).isEmpty());
 }

@@ -10,6 +10,7 @@
 #include "core/engine/engine_state.h"
 #include "core/show/cue_table.h"
 #include "core/show/fx_table.h"
+#include "core/programmer/masters.h"
 #include "core/programmer/playback_tables.h"
 #include "apps/corvane-console/tests/connected_console.h"
 
@@ -51,6 +52,7 @@
 #include "core/files/show_save.h"
 #include "core/files/structure_records.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/halvard_macro_keys.h"
 #include "core/services/data_paths.h"
 #include "core/input/core_startup.h"
 #include "core/show/show_records.h"
@@ -248,6 +250,21 @@ TEST(MainWindowWiring, ThePanelsMastersShowTheChaseTimeAndTheCrossfadeDisplayThe
         step.step_flags = c.flags;
         EXPECT_EQ(master_status_lines(), c.lines) << c.what;
     }
+
+    // "Halvard split": the two halves of the crossfade as the faders left them, while the
+    // selected playback fades with a rising level.
+    constexpr uint32_t opt_split_crossfade = 70;
+    set_setup_value(opt_split_crossfade, 3);
+    playback_state.stack[0] = &stack;
+    playback_state.xfade_state[0] = 2;
+    master_fader_moved(crossfade_master_fader, 255);
+    master_faders.crossfade_out_level = 64;
+    const CrossfadeStatusTexts split = crossfade_status_texts();
+    EXPECT_EQ(split.second, "Split Xfade");
+    EXPECT_EQ(split.third, "100% 25%");
+    playback_state.xfade_state[0] = 0;
+    set_setup_value(opt_split_crossfade, 0);
+    reset_master_faders();
     playback_state.stack[0] = nullptr;
     cue_table[cue] = nullptr;
 
@@ -315,7 +332,19 @@ TEST(MainWindowWiring, TheWingPagePanelShowsTheExecutePagesItemsAsExecuteHasThem
 
     set_panel_mode(17);
     EXPECT_TRUE(halvard_layout_active());
-    EXPECT_EQ(wing_page_header(call_hook(SubsystemHook::halvard_wing_page_kind), 0), "Exec Page 1");
+    auto header = [] {
+        const int kind = call_hook(SubsystemHook::halvard_wing_page_kind);
+        return wing_page_header(kind, call_hook(SubsystemHook::halvard_wing_page, kind));
+    };
+    EXPECT_EQ(header(), "Exec Page 1");
+    // The panel's page keys: with SHIFT the bank steps to the macros, without it their page.
+    step_halvard_macro_bank(true, true);
+    EXPECT_EQ(header(), "Macros (1 to 12)");
+    step_halvard_macro_bank(true, false);
+    EXPECT_EQ(header(), "Macros (13 to 24)");
+    step_halvard_macro_bank(false, true);
+    EXPECT_EQ(header(), "Exec Page 1") << "each bank keeps its own page";
+    halvard_macro_banks = HalvardMacroBanks{};
 
     set_panel_mode(12);
     window.reset();

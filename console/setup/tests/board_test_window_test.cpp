@@ -1,6 +1,14 @@
 // The BOARD TEST window through its messages: the TEST view's items and their tested colours,
 // the DEBUG view's decoded traffic rows, and a production test walked from the product choice to
 // its results file.
+// Before any Qt header: the engine records have members named like Qt keywords.
+#include "core/engine/engine_command.h"
+#include "core/engine/engine_sound.h"
+#include "core/engine/engine_state.h"
+#include "core/output/artnet.h"
+#include "core/output/artnet_codec.h"
+#include <arpa/inet.h>
+
 #include "console/windows/tests/window_harness.h"
 
 #include <QDir>
@@ -20,6 +28,16 @@
 #include "core/input/panel_devices.h"
 #include "core/input/panel_traffic.h"
 #include "core/input/status_line.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
+#include "core/output/serial_ports.h"
+#include <cstring>
+
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -152,6 +170,143 @@ TEST_F(BoardTestWindowTest, AnEmptyCheckPassesWithNoItems) {
     char status[40];
     EXPECT_TRUE(production_step_result(status, sizeof status));
     EXPECT_STREQ(status, "0/0");
+}
+
+uint32_t loopback_tick = 0;
+
+// The serial port test with a loopback plug on the console's port (a pseudo-terminal whose far
+// end the test plays): the probe is written about once a second until it comes back, then the
+// step passes into the results file and the port is the console's again.
+TEST_F(BoardTestWindowTest, TheSerialPortTestPassesOnceItsProbeComesBack) {
+    int master = -1, slave = -1;
+    char name[128] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    ::close(slave);
+    const std::string link = (dir.path() + "/tty2").toStdString();
+    ASSERT_EQ(::symlink(name, link.c_str()), 0);
+    std::snprintf(serial_port.device_pattern, sizeof serial_port.device_pattern, "%s/tty%%i",
+                  dir.path().toUtf8().constData());
+    set_setup_value(opt_serial_com_port, 3);
+    loopback_tick = 1000;
+    set_engine_tick_source([] { return loopback_tick; }, nullptr);
+    auto far_end_reads = [master] {
+        std::string got;
+        for (int i = 0; i < 200 && got.find('\n') == std::string::npos; ++i) {
+            pollfd p{master, POLLIN, 0};
+            char buffer[64];
+            if (::poll(&p, 1, 20) == 1) {
+                const ssize_t n = ::read(master, buffer, sizeof buffer);
+                if (n > 0) got.append(buffer, size_t(n));
+            }
+        }
+        return got;
+    };
+
+    press_button(board, 209);   // PROD TEST
+    answer(board, "16");        // Select one test
+    answer(board, "45");
+    ProductionTest& p = production_test();
+    ASSERT_EQ(p.test_code, 45);
+    EXPECT_STREQ(select_dialog_state.prompt, "Connect serial loopback to serial port");
+    poll_production_test();
+    const std::string probe = far_end_reads();
+    EXPECT_NE(probe.find("lamp"), std::string::npos) << probe;
+    // Nothing back yet: a second later the probe goes out again.
+    loopback_tick += 34;
+    poll_production_test();
+    EXPECT_EQ(p.test_code, 45);
+    const std::string again = far_end_reads();
+    EXPECT_NE(again.find("lamp"), std::string::npos) << again;
+    ASSERT_EQ(::write(master, again.data(), again.size()), ssize_t(again.size()));   // the plug's loop
+    loopback_tick += 34;
+    for (int i = 0; i < 100 && p.running; ++i) {
+        poll_production_test();
+        if (p.running) ::usleep(10000);
+    }
+    EXPECT_FALSE(p.running) << "the one test passed and the test ended";
+    QFile f("systest/onetest.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("====== Serial port test: PASS"));
+    close_serial_port();
+    ::close(master);
+    set_engine_tick_source(nullptr, nullptr);
+    reset_setup_values();
+}
+
+// The audio port test: quiet first with the connector out, then a sound on the first set.
+TEST_F(BoardTestWindowTest, TheAudioPortTestWaitsForSilenceAndThenForASound) {
+    if (!engine::engine_is_ready()) engine::engine_init();   // the levels arrive as the engine's command
+    auto levels = [](int band, uint8_t level) {
+        engine::EngineCommand c;
+        uint8_t bands[engine::audio_band_count] = {};
+        bands[band] = level;
+        std::memcpy(&c.args[1], bands, sizeof bands);
+        engine::engine_audio_levels(c);
+    };
+    levels(9, 100);   // a sound on the second set while the connector should be out
+    press_button(board, 209);
+    answer(board, "16");
+    answer(board, "66");
+    ProductionTest& p = production_test();
+    ASSERT_EQ(p.test_code, 66);
+    EXPECT_STREQ(select_dialog_state.prompt, "Remove audio connector");
+    poll_production_test();
+    EXPECT_EQ(p.sub_state, 0);
+    levels(9, 20);
+    poll_production_test();
+    EXPECT_EQ(p.sub_state, 1);
+    EXPECT_STREQ(select_dialog_state.prompt, "Connect audio");
+    levels(9, 200);   // the second set does not count
+    poll_production_test();
+    EXPECT_EQ(p.sub_state, 1);
+    levels(3, 90);
+    poll_production_test();
+    EXPECT_FALSE(p.running);
+    QFile f("systest/onetest.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("====== Audio test: PASS"));
+    engine::reset_audio_band_levels();
+}
+
+// A network port: passes once another node has answered and then, the cable pulled, stayed
+// silent for more than two seconds.
+TEST_F(BoardTestWindowTest, TheNetworkPortTestPassesAfterAnAnswerAndThenSilence) {
+    reset_artnet_state();   // no socket: the polls go nowhere
+    loopback_tick = 5000;
+    set_engine_tick_source([] { return loopback_tick; }, nullptr);
+    auto node_answers = [] {
+        uint8_t* r = artnet_node_list[0].reply;
+        std::memset(r, 0, artnet_poll_reply_size);
+        r[9] = 0x21;
+        const uint32_t a = inet_addr("127.0.0.2");
+        std::memcpy(r + poll_reply::address, &a, 4);
+    };
+    press_button(board, 209);
+    answer(board, "16");
+    answer(board, "31");
+    ProductionTest& p = production_test();
+    ASSERT_EQ(p.test_code, 31);
+    EXPECT_STREQ(select_dialog_state.prompt, "Connect network cable to Network port 2");
+    poll_production_test();
+    EXPECT_EQ(p.sub_state, 0) << "no node has answered";
+    node_answers();
+    poll_production_test();
+    EXPECT_EQ(p.sub_state, 1);
+    EXPECT_STREQ(select_dialog_state.prompt, "Disconnect cable from Network port 2");
+    loopback_tick += 60;
+    node_answers();   // still connected
+    poll_production_test();
+    loopback_tick += 60;
+    poll_production_test();
+    EXPECT_EQ(p.sub_state, 1) << "60 ticks since the last answer";
+    loopback_tick += 7;
+    poll_production_test();
+    EXPECT_FALSE(p.running);
+    QFile f("systest/onetest.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("====== Network port 2 test: PASS"));
+    set_engine_tick_source(nullptr, nullptr);
+    reset_artnet_state();
 }
 
 }  // namespace

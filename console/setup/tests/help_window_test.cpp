@@ -155,4 +155,21 @@ TEST_F(HelpWindowTest, SearchingWithoutTextAsksForIt) {
     EXPECT_EQ(message(), "No search string");
 }
 
+TEST_F(HelpWindowTest, TutorialModePutsHelpAboveEveryOtherWindowAndBackToFullSize) {
+    set_setup_value(opt_start_mode, 1);
+    open_window(help_window_id);
+    open_window(5);
+    dispatch_window_message(help_window_id, message_focus, 0, 0);
+    press_button(help_window_id, 208);
+    EXPECT_EQ(message(), "Windows set to tutorial sizes");
+    EXPECT_EQ(console_window(help_window_id)->position, 1);   // the top half
+    EXPECT_EQ(console_window(5)->position, 2);                // the bottom half
+    EXPECT_EQ(console_window(12)->position, 2) << "a window opened later takes its place too";
+    dispatch_window_message(help_window_id, message_focus, 0, 0);
+    press_button(help_window_id, 208);
+    EXPECT_EQ(message(), "Windows set back to full size");
+    EXPECT_EQ(console_window(help_window_id)->position, 0);
+    EXPECT_EQ(console_window(5)->position, 0);
+}
+
 }  // namespace

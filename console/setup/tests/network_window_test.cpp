@@ -30,6 +30,8 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
+#include "core/input/key_codes.h"
+#include "console/windows/window_hooks.h"
 
 namespace {
 
@@ -455,6 +457,57 @@ TEST_F(NetworkWindowTest, SoftButtonsFollowOnlyTheCurrentWindow) {
     view(network_view_artnet);
     EXPECT_EQ(button_label(206), "REFRESH NODES");
     EXPECT_EQ(button_label(207, true), "GET RDM TOD");
+}
+
+// RESTORE ADDRESS: the chooser offers the show folder's shows; the RDM devices the chosen one
+// stored get their personality and start address again.
+TEST_F(NetworkWindowTest, RestoreAddressSetsWhatAShowFileStoredOnTheDevicesAgain) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkpath("show");
+    set_data_folder(dir.path());
+    {
+        QFile show(dir.path() + "/show/rig.shw");
+        ASSERT_TRUE(show.open(QIODevice::WriteOnly));
+        show.write("V,0055,\"Corvane 1\";\nr,00000001,\n00007A7000000001,00000001,00000000,05000001,00000000,0003,0002,0011,;\n");
+    }
+    add_rdm(1, 0, 1);
+    rdm_find_device(RdmUid{0x7A70, 1})->personality_count = 3;
+    static std::string chooser;
+    window_hooks().open_file_chooser = [](int window, const char* folder, const char* filter, int flags) {
+        chooser = std::to_string(window) + " " + folder + " " + filter + " " + std::to_string(flags);
+        return 1;
+    };
+    view(network_view_rdm);
+    auto address_sets = [] {
+        std::vector<uint32_t> sets;
+        for (int i = rdm_request_queue.read; i != rdm_request_queue.write; i = (i + 1) % rdm_queue_capacity)
+            if (rdm_request_queue.entries[i].command_class == rdm_set_command &&
+                rdm_request_queue.entries[i].pid == rdm_pid::dmx_start_address)
+                sets.push_back(rdm_request_queue.entries[i].value);
+        return sets;
+    };
+    const struct {
+        const char* chosen;
+        const char* said;
+        std::vector<uint32_t> sets;
+    } cases[] = {
+        {"show/none.shw", "RDM load failed", {}},
+        {"show/rig.shw", "Loaded RDM config from file and configured fixtures", {0x11}},
+    };
+    for (const auto& c : cases) {
+        rdm_request_queue.read = rdm_request_queue.write;
+        set_key_down(key_shift, 1);
+        press_button(net, 207);
+        set_key_down(key_shift, 0);
+        EXPECT_EQ(chooser, std::to_string(net) + " " + show_dir_path() + " .shw 272");
+        EXPECT_EQ(network_window_state().pending_answer, 7u);
+        answer(net, c.chosen);
+        EXPECT_EQ(message(), c.said) << c.chosen;
+        EXPECT_EQ(network_window_state().pending_answer, 0u);
+        EXPECT_EQ(address_sets(), c.sets) << c.chosen;
+    }
+    window_hooks().open_file_chooser = nullptr;
 }
 
 }  // namespace

@@ -25,6 +25,16 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include <gtest/gtest.h>
 
 #include "console/setup/setup_remote_steps.h"
+#include "console/setup/setup_usb_save.h"
+#include "console/windows/keyboard_dialog.h"
+#include "core/files/small_status_files.h"
+#include "core/engine/engine_clock.h"
+#include "core/show/keypad_parse.h"
+#include "core/files/show_file_hooks.h"
+#include "core/services/file_operator.h"
+#include <QCoreApplication>
+#include <unistd.h>
+#include <chrono>
 #include "console/setup/setup_window.h"
 #include "console/windows/boxs.h"
 #include "console/windows/tests/window_harness.h"
@@ -47,6 +57,8 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include "console/setup/setup_file_steps.h"
 #include "console/setup/setup_views.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/soft_button.h"
+#include "console/windows/tests/soft_button_bank.h"
 #include "core/show/cue_table.h"
 #include "core/show/page_table.h"
 #include "core/files/status_file.h"
@@ -1680,6 +1692,201 @@ TEST_F(SetupMonitorsTest, StatusAndPositionEditTheScreenTable) {
     EXPECT_EQ(cell(setup, 6, 0), "Touch 1");
     EXPECT_EQ(cell(setup, 5, 0), "Touch");
     EXPECT_EQ(cell(setup, 4, 0), "");
+}
+
+
+// A removable drive for the save: the program's hook finds the one mounted.
+QString usb_drive;
+const char* usb_drive_path() {
+    static QByteArray path;
+    path = usb_drive.toUtf8();
+    return path.constData();
+}
+
+bool wait_for_message(const std::string& text) {
+    for (int i = 0; i < 1000 && current_command_line_message().text != text; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return current_command_line_message().text == text;
+}
+
+TEST_F(SetupShowFileTest, SaveShowToUsbCopiesTheShowAndItsExtrasAndLeavesNoTemporaryFile) {
+    register_file_operator_types();
+    reset_fixture_patch();
+    usb_drive.clear();
+    show_file_hooks.usb_stick_path = &usb_drive_path;
+    run_setup_action(0x40014, 0, 0);
+    EXPECT_EQ(message(), "USB Stick not mounted");
+    EXPECT_EQ(setup_state.step, 0);
+
+    QDir(dir.path()).mkpath("usb");
+    usb_drive = dir.path() + "/usb";
+    struct Case {
+        const char* typed;        // the copy's name; empty: the current show's own
+        const char* reduced;      // the answer to the reduced-format question
+        uint32_t format;          // "Show file format"
+        const char* file;         // on the drive
+        const char* said;
+    } cases[] = {
+        {"gig", "N", 8, "gig.shw", "Show saved to USB"},
+        {"", "Y", 0, "stage.shw", "Show saved to USB"},       // no reduced format without the option
+        {"../tour", "Y", 8, "___tour_R.shw", "Show saved REDUCED FORMAT to USB"},   // the name stays on the drive
+    };
+    std::snprintf(current_show_name, sizeof current_show_name, "%s/show/stage.shw", dir.path().toUtf8().constData());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        set_setup_value(opt_show_file_format, c.format);
+        run_setup_action(0x40014, 0, 0);
+        EXPECT_EQ(setup_state.step, 8);
+        EXPECT_TRUE(keyboard_dialog_state.open);
+        answer(setup, c.typed);
+        EXPECT_EQ(setup_state.step, 65);
+        EXPECT_TRUE(confirm_dialog_state.open);
+        answer(setup, c.reduced);
+        EXPECT_TRUE(wait_for_message(c.said)) << message();
+        const QString copy = usb_drive + "/" + c.file;
+        EXPECT_TRUE(QFile::exists(copy));
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(show_extras_archive_path(copy.toUtf8().constData()))));
+        EXPECT_TRUE(QDir(dir.path() + "/show").entryList({"tmp_*"}, QDir::Files).isEmpty());
+        EXPECT_EQ(setup_value(opt_show_file_format), c.format) << "the option is the operator's again";
+    }
+    EXPECT_EQ(QDir(usb_drive).entryList({"*.shw"}, QDir::Files).size(), 3);
+
+    // A copy that failed still removes its temporary files, and says nothing.
+    const QString temporary = dir.path() + "/show/tmp_1_x.shw";
+    QFile(temporary).open(QIODevice::WriteOnly);
+    show_message("", false);
+    usb_show_saved(false, std::make_shared<QStringList>(QStringList{temporary}));
+    EXPECT_FALSE(QFile::exists(temporary));
+    EXPECT_EQ(message(), "");
+    show_file_hooks.usb_stick_path = nullptr;
+    current_show_name[0] = 0;
+    set_setup_value(opt_show_file_format, 0);
+}
+
+TEST_F(SetupShowFileTest, TheSerialNumberIsAskedWithTheCurrentOneAndKeptToFifteenCharacters) {
+    // The core parameters file lives beside the program, in the working folder.
+    char previous[4096] = {};
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(dir.path().toUtf8().constData()), 0);
+    std::snprintf(small_status_state.serial, sizeof small_status_state.serial, "%s", "CV-0001");
+    run_setup_action(0x40038, 0, 0);
+    EXPECT_EQ(setup_state.step, 48);
+    EXPECT_TRUE(keyboard_dialog_state.open);
+    EXPECT_STREQ(command_line_text, "CV-0001");
+    set_command_line_text("");
+    answer(setup, "CV-12345678901234567");
+    EXPECT_STREQ(small_status_state.serial, "CV-123456789012");
+    EXPECT_EQ(message(), "Serial set CV-123456789012");
+    EXPECT_EQ(setup_state.step, 0);
+    // Kept with the core parameters: the next start reads it back.
+    small_status_state.serial[0] = 0;
+    ASSERT_EQ(load_core_params_file(), 1);
+    EXPECT_STREQ(small_status_state.serial, "CV-123456789012");
+    // Typed before the action: taken at once.
+    type_text("B7");
+    run_setup_action(0x40038, 0, 0);
+    EXPECT_STREQ(small_status_state.serial, "B7");
+    small_status_state.serial[0] = 0;
+    ASSERT_EQ(chdir(previous), 0);
+}
+
+TEST_F(SetupWindowTest, TheShowOutcomeChoiceOnlyClearsTheLineUnlessTheAnswerIsOutsideItsFive) {
+    for (const auto& [typed, said] : {std::pair{"2", ""}, std::pair{"7", "Done action"}}) {
+        show_message("before", false);
+        EXPECT_EQ(open_show_outcome_choice(), 1);
+        EXPECT_TRUE(select_dialog_open());
+        EXPECT_STREQ(select_dialog_state.prompt, "Select show outcome");
+        EXPECT_EQ(setup_state.step, 44);
+        answer(setup, typed);
+        EXPECT_FALSE(select_dialog_open());
+        EXPECT_EQ(setup_state.step, 0);
+        EXPECT_TRUE(wait_for_message(said)) << typed << ": " << message();
+    }
+}
+TEST_F(SetupWindowTest, TheWingsViewsRemoteAddressAndResetWingsButtonsAct) {
+    show_view(setup_view_wings);
+    auto lit = [] {
+        const SoftButton* b = SoftButtonBank::at(209);
+        return b && (b->faces[face_normal].style & 0xff) == 3;
+    };
+    EXPECT_FALSE(lit());
+    press_button(setup, 209);   // PROG REM ADDR
+    EXPECT_EQ(message(), "Setting remote panels into address mode");
+    EXPECT_TRUE(lit());
+    press_button(setup, 209);
+    EXPECT_EQ(message(), "Setting remote panels into normal mode");
+    EXPECT_FALSE(lit());
+    // A front-panel key still held when the wings are reset is released.
+    panel_hardware.front.key_state[10] = 1;
+    press_button(setup, 210);   // RESET WINGS
+    EXPECT_EQ(message(), "Reset wings");
+    EXPECT_EQ(panel_hardware.front.key_state[10], 0);
+}
+
+TEST_F(SetupShowFileTest, SaveLogWritesTheSessionLogAndCopiesItToTheDrive) {
+    register_file_operator_types();
+    QDir(dir.path()).mkpath("log");
+    QDir(dir.path()).mkpath("usb");
+    {
+        QFile log(dir.path() + "/log/Mon_Dec__7_09_05_02_2026.log");
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write("first line\n0001,000d,0000\n");
+    }
+    usb_drive = dir.path() + "/usb";
+    show_file_hooks.usb_stick_path = &usb_drive_path;
+    show_view(setup_view_status);
+    press_button(setup, 207);   // SAVE LOG TO USB
+    EXPECT_TRUE(wait_for_message("Session log saved to USB")) << message();
+    QFile copy(usb_drive + "/sessionlog.txt");
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copy.readAll().contains("Mon Dec  7 09:05:02 2026 : Started log session"));
+
+    // SHIFT: on the hard drive only.
+    QFile::remove(usb_drive + "/sessionlog.txt");
+    QFile::remove(dir.path() + "/log/sessionlog.txt");
+    set_key_down(key_shift, 1);
+    press_button(setup, 207);
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(message(), "Creating session file");
+    EXPECT_TRUE(QFile::exists(dir.path() + "/log/sessionlog.txt"));
+    EXPECT_FALSE(QFile::exists(usb_drive + "/sessionlog.txt"));
+    show_file_hooks.usb_stick_path = nullptr;
+}
+
+TEST_F(SetupWindowTest, TheTimecodeSimulationStartsStopsAndJumpsToATypedTime) {
+    engine::timecode_state = 0;
+    show_view(setup_view_settings);
+    press_button(setup, 406);   // TC SIM On/Off
+    EXPECT_NE(engine::timecode_state.load() & 0x4, 0);
+    EXPECT_EQ(encoder_legend(406), "TC SIM|On|");
+    EXPECT_EQ(encoder_legend(407), "TC SIM|Stopped|");
+    EXPECT_EQ(button_label(407), "Start/Stop/ Set TC");
+    press_button(setup, 407);   // nothing typed: start
+    EXPECT_NE(engine::timecode_state.load() & 0x8, 0);
+    EXPECT_EQ(encoder_legend(407), "TC SIM|Running|");
+
+    type_text("1/2/3.4");
+    press_button(setup, 407);   // a typed time: the simulation jumps there
+    EXPECT_EQ(message(), "Changed timecode");
+    const int32_t typed = int32_t(parse_time_hundredths("1/2/3.4", true));
+    EXPECT_EQ(engine::timecode_value.load(), typed);
+    EXPECT_NE(engine::timecode_state.load() & 0x2, 0) << "the engine takes it as a new base";
+    EXPECT_NE(engine::timecode_state.load() & 0x8, 0) << "and keeps running";
+
+    // Without the simulation the time is asked for; "*" is the last one again.
+    press_button(setup, 406);
+    EXPECT_EQ(engine::timecode_state.load() & 0x4, 0);
+    EXPECT_EQ(button_label(407), "Set Ext TC ");
+    engine::timecode_value = 0;
+    press_button(setup, 407);
+    EXPECT_EQ(setup_state.step, 50);
+    EXPECT_TRUE(keyboard_dialog_state.open);
+    answer(setup, "*");
+    EXPECT_EQ(engine::timecode_value.load(), typed);
+    engine::timecode_state = 0;
+    engine::timecode_value = 0;
 }
 
 }  // namespace

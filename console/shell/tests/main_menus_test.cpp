@@ -152,6 +152,36 @@ TEST_F(MainMenusTest, HalvardOstrelClosesTheVisualiserAndRelabelsTheMonitorsUnti
     EXPECT_EQ(entry("View", "Internal Prog"), nullptr);
 }
 
+// A console started with "stdostrel.txt" in its folder, and the three Ostrel entries, make room
+// first: the visualiser's window and the media output close before the panel changes.
+TEST_F(MainMenusTest, TheOstrelModesCloseTheVisualiserAndTheMediaOutputBeforeThePanelChanges) {
+    static bool vis_shown;
+    static std::vector<std::string> steps;
+    vis_shown = true;
+    steps.clear();
+    window_hooks().visualiser_shown = [] { return vis_shown; };
+    window_hooks().toggle_visualiser = [] {
+        vis_shown = !vis_shown;
+        steps.push_back("visualiser closed in mode " + std::to_string(get_panel_mode()));
+    };
+    window_hooks().hide_media_output = [] { steps.push_back("media output hidden in mode " + std::to_string(get_panel_mode())); };
+    EXPECT_EQ(set_panel_ostrel_panel(), 0);
+    EXPECT_EQ(get_panel_mode(), 18);
+    EXPECT_EQ(steps, (std::vector<std::string>{"visualiser closed in mode 12", "media output hidden in mode 12"}));
+    steps.clear();
+    window->refreshMenus();
+    entry("Panel", "Single monitor Ostrel")->trigger();
+    EXPECT_EQ(get_panel_mode(), 16);
+    EXPECT_EQ(steps, std::vector<std::string>{"media output hidden in mode 18"});
+    steps.clear();
+    entry("Panel", "Simple")->trigger();   // the other panels leave both alone
+    EXPECT_EQ(get_panel_mode(), 8);
+    EXPECT_TRUE(steps.empty());
+    window_hooks().visualiser_shown = nullptr;
+    window_hooks().toggle_visualiser = nullptr;
+    window_hooks().hide_media_output = nullptr;
+}
+
 TEST_F(MainMenusTest, AMultiWindowClientHasAnEmptyMenuBarUntilItsRoleEnds) {
     console_role = 3;
     window->refreshMenus();

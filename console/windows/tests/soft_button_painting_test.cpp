@@ -7,7 +7,12 @@
 #include <cstring>
 #include <QPixmap>
 
+#include "core/show/show_records.h"
+
+#include <QPainter>
+
 #include "console/windows/colour_schemes.h"
+#include "console/windows/layout_preview.h"
 #include "console/windows/soft_button.h"
 #include "console/windows/tests/test_icons.h"
 #include "console/windows/tests/widget_test_application.h"
@@ -250,6 +255,62 @@ TEST_F(SoftButtonPainting, AMediaPictureTakesTheBottom50RowsOfAnEncoderAndTheTop
     ASSERT_TRUE(QFile::remove(media_path));
     EXPECT_EQ(pixel(grab_of(*e), 30, b), rgb(scheme_colour(SchemeRole::light_face)));
     set_show_folder_setting(QString());
+}
+
+}  // namespace
+
+namespace {
+
+// A layout button of the Halvard layout draws its stored layout in miniature: a window on the
+// left half of monitor 0 and one filling monitor 1, each outlined in the text colour.
+TEST_F(SoftButtonPainting, HalvardLayoutButtonsShowTheirStoredLayoutInMiniature) {
+    WindowLayoutEntry entries[2] = {};
+    entries[0].window = 5, entries[0].shape = 3, entries[0].monitor = 0;   // left half
+    entries[1].window = 7, entries[1].shape = 0, entries[1].monitor = 1;   // the whole of monitor 1
+    WindowLayout layout{};
+    layout.entry_count = 2;
+    layout.entries = entries;
+    layout.number = 3;
+    window_layout_table[3] = &layout;
+
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    set_colour_scheme(3);   // white text on black
+    const QRgb text = rgb(scheme_colour(SchemeRole::text));
+    {
+        QPainter p(&image);
+        EXPECT_EQ(draw_window_layout_preview(p, QRect(0, 0, 200, 100), 3), 1);
+        EXPECT_EQ(draw_window_layout_preview(p, QRect(0, 0, 200, 100), 4), 0);   // nothing stored
+    }
+    const struct {
+        int x, y;
+        bool outline;
+        const char* what;
+    } pixels[] = {
+        {0, 50, true, "monitor 0, the left window's left edge"},   {20, 50, false, "inside it"},
+        {100, 50, true, "monitor 1's window, left edge"},         {199, 50, true, "its right edge"},
+        {150, 0, true, "its top edge"},                            {150, 50, false, "inside it"},
+        {75, 50, false, "the right half of monitor 0 is empty"},
+    };
+    for (const auto& px : pixels) EXPECT_EQ(pixel(image, px.x, px.y) == text, px.outline) << px.what;
+
+    // On the button: only in the Halvard layout, below the name.
+    auto grabbed_text_pixels = [&](int panel_mode) {
+        static int mode;
+        mode = panel_mode;
+        set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return mode; });
+        SoftButton b(nullptr, 502, soft_button_kind_extra);
+        b.setAttribute(Qt::WA_DontShowOnScreen);
+        b.setFixedSize(120, 80);
+        const QImage face = grab_of(b);
+        int n = 0;
+        for (int y = 40; y < 75; ++y)
+            for (int x = 0; x < 120; ++x) n += pixel(face, x, y) == text;
+        return n;
+    };
+    EXPECT_GT(grabbed_text_pixels(17), 20);
+    EXPECT_EQ(grabbed_text_pixels(12), 0);
+    window_layout_table[3] = nullptr;
 }
 
 }  // namespace

@@ -314,7 +314,8 @@ TEST_F(Keys, CtrlYStepsTheColourSchemeAndCtrlShiftUnitSeparatorAsksForTheShowOut
     handle_pc_key(key_shift, 2, 0);   // SHIFT was pressed before CTRL
     set_key_down(key_shift, 1);
     handle_pc_key(31, 1, 0);
-    EXPECT_TRUE(called("open_show_type_chooser"));
+    EXPECT_TRUE(called("open_show_outcome_choice"));   // the hidden show-outcome choice, not the welcome one
+    EXPECT_FALSE(called("open_show_type_chooser"));
 }
 
 TEST_F(Keys, PlaybackKeysReachTheirPlaybacksPagesAndWingsByTheKeysHeldWithThem) {

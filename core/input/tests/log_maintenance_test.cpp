@@ -53,7 +53,7 @@ TEST(LogMaintenance, SummaryListsSessionsOldestFirstWithUncleanTails) {
     make_file(folder.path() + "/log/Mon_Dec__7_09_05_02_2026.log", "opening\nsomething\nlast words\n", now - 86400);
     make_file(folder.path() + "/log/notes.txt", "not a log\n", now);
 
-    ASSERT_EQ(write_log_summary(), 1);
+    ASSERT_EQ(write_session_log(), 1);
     QFile summary(folder.path() + "/log/sessionlog.txt");
     ASSERT_TRUE(summary.open(QIODevice::ReadOnly));
     const std::string text = summary.readAll().toStdString();
