@@ -922,6 +922,7 @@ TEST_F(ConsoleDesk, RecordOverAnExistingStepAsksReplaceOrMergeAndMergeMerges) {
     EXPECT_NE(said.find("answered choice 0 [Replace(0) or Merge(1) into Cue 1.00] steps 1 ch1 255 message [Merged programmer with Cue(s) on Playback 1 ]"),
               std::string::npos)
         << said;
+}
 
 // The Halvard Ostrel panel's wing page (status button 2) in the dark scheme the wing modes take:
 // black faces, as the scheme has them, with the grey grid, the page's header in white and each
