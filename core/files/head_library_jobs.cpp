@@ -162,7 +162,9 @@ int start_head_library_job(int (*body)(), const char* wait_text) {
     w.stop = false;
     w.percent = 0;
     held.unlock();
-    if (wait_text) show_message(wait_text, false);
+    // Posted, not shown: showing clears the typed text, which may be an answer waiting for its
+    // window (the start-up expansion comes while the operator may already work).
+    if (wait_text) post_command_line_message(wait_text, false);
     w.thread = std::thread([body] {
         body();
         LibraryWorker& me = worker();

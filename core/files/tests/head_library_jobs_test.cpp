@@ -13,6 +13,7 @@
 #include "core/files/tests/show_folder_log.h"
 #include "core/heads/gel_table.h"
 #include "core/heads/head_index.h"
+#include "core/input/command_line_messages.h"
 
 namespace {
 
@@ -134,3 +135,23 @@ TEST(HeadLibraryWorker, OneJobRunsAtATimeUntilAskedToStopAndItsMarksFollowOnce) 
 }
 
 }  // namespace
+
+namespace {
+bool typed_text_cleared = false;
+void note_typed_text_cleared() { typed_text_cleared = true; }
+int quick_job() { return 1; }
+}  // namespace
+
+TEST_F(HeadLibraryJobs, AJobsWaitTextKeepsWhatTheOperatorTyped) {
+    // The start-up's expansion starts while a question's answer may wait as typed text.
+    typed_text_cleared = false;
+    set_show_message_hooks(&note_typed_text_cleared, nullptr);
+    clear_recent_command_line_messages();
+    ASSERT_EQ(start_head_library_job(&quick_job, "Please wait while the heads are expanded..."), 1);
+    EXPECT_TRUE(stop_head_library_job(5000));
+    set_show_message_hooks(nullptr, nullptr);
+    EXPECT_FALSE(typed_text_cleared);
+    const auto recent = recent_command_line_messages();
+    ASSERT_FALSE(recent.empty());
+    EXPECT_EQ(recent.back().text, "Please wait while the heads are expanded...");
+}
