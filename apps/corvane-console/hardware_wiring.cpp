@@ -2,6 +2,9 @@
 
 #include "console/setup/setup_window.h"
 #include "console/shell/panel_input.h"
+#include "core/engine/engine_events.h"
+#include "core/engine/engine_hooks.h"
+#include "core/files/dmx_input_wings.h"
 #include "core/files/settings_record.h"
 #include "core/input/base_task.h"
 #include "core/input/console_services.h"
@@ -120,4 +123,13 @@ void connect_hardware_to_console() {
     set_subsystem_hook(H::set_panel_button_legend, [](const HookArgs& a) {
         return a.text && a.a >= 0 ? (set_panel_button_legend(uint32_t(a.a), a.text), 1) : 0;
     });
+    // DMX-input wings: the engine's report of a wing's changed inputs moves its faders, then the
+    // watch is armed again.
+    engine::EngineEventHandlers& events = engine::engine_event_handlers();
+    events.apply_dmx_input_faders = [](uint16_t wing, const uint8_t* pairs, uint32_t count) {
+        take_dmx_input_report(wing, pairs, count);
+    };
+    events.rearm_input_watch = [](uint16_t wing) { post_dmx_input_watch(wing); };
+    // Motorised faders follow the levels the software sets.
+    engine::engine_hooks().set_motor_fader = &set_motor_fader;
 }

@@ -123,11 +123,8 @@ TEST(EngineWiring, ConnectedHooksLeaveTheUnconnectedLists) {
     for (const char* connected : {"set_input_timestamp", "group_heads", "head_channel", "channel_info", "set_playback_fader_level",
                                   "stored_playback_level", "set_channel_programmer_value", "select_head",
                                   "recording_allowed", "head_selection_empty", "vis_set_dmx_buffer", "vis_live_dmx_buffer",
-                                  "takeover_peer_known", "feed_grids"})
+                                  "takeover_peer_known", "feed_grids", "set_motor_fader"})
         EXPECT_FALSE(listed(names, connected)) << connected;
-    // Their owners are not built yet.
-    for (const char* open : {"set_motor_fader"})
-        EXPECT_TRUE(listed(names, open)) << open;
     names.clear();
     list_unconnected_output_hooks(names);
     // The multi-console code answers for the console packets and whom to obey.
