@@ -1,5 +1,7 @@
 #include "apps/corvane-console/hardware_wiring.h"
 
+#include <iterator>
+
 #include "console/setup/setup_window.h"
 #include "console/shell/panel_input.h"
 #include "core/engine/engine_events.h"
@@ -10,6 +12,7 @@
 #include "core/input/console_services.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/halvard_macro_keys.h"
 #include "core/input/setup_options.h"
 #include "core/input/panel_devices.h"
 #include "core/input/panel_lamps.h"
@@ -130,6 +133,14 @@ void connect_hardware_to_console() {
         take_dmx_input_report(wing, pairs, count);
     };
     events.rearm_input_watch = [](uint16_t wing) { post_dmx_input_watch(wing); };
+    // The panel modules fitted and the console's own computer (never, on a PC).
+    set_subsystem_hook(H::panel_module_detected, [](const HookArgs&) { return panel_module_present() ? 1 : 0; });
+    set_subsystem_hook(H::console_hardware_present, [](const HookArgs&) { return console_hardware_present() ? 1 : 0; });
+    // The Halvard wing page the status button mirrors: the MACRO buttons' bank (a kind) and page.
+    set_subsystem_hook(H::halvard_wing_page_kind, [](const HookArgs&) { return int(halvard_macro_banks.type); });
+    set_subsystem_hook(H::halvard_wing_page, [](const HookArgs& a) {
+        return a.a >= 0 && a.a < int(std::size(halvard_macro_banks.page)) ? int(halvard_macro_banks.page[a.a]) : 0;
+    });
     // Motorised faders follow the levels the software sets.
     engine::engine_hooks().set_motor_fader = &set_motor_fader;
 }
