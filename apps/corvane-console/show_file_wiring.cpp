@@ -87,6 +87,8 @@ void connect_show_files_to_console() {
     set_subsystem_hook(SubsystemHook::load_show_file, &load_show);
     set_subsystem_hook(SubsystemHook::make_backup_file_name, &fresh_backup_name);
     set_subsystem_hook(SubsystemHook::save_show_file, &save_show);
+    // The service word that writes the show's records into the log.
+    set_subsystem_hook(SubsystemHook::write_show_records_to_log, [](const HookArgs&) { return write_show_records_to_log(); });
     set_subsystem_hook(SubsystemHook::open_emergency_file, &open_emergency);
     set_subsystem_hook(SubsystemHook::close_emergency_file, &close_emergency);
     set_base_stage_function(BaseStage::check_backup, &backup_stage);
