@@ -16,6 +16,7 @@
 #include "core/files/head_library_compare.h"
 #include "core/files/head_mode_list.h"
 #include "core/files/head_type_exchange.h"
+#include "core/files/multi_head_batch.h"
 #include "core/files/library_files.h"
 #include "core/files/personality_records.h"
 #include "core/files/personality_summary.h"
@@ -632,6 +633,8 @@ int head_editor_button(int id, int button) {
         // The GTDF form is not read or written here: say so rather than report a transfer.
         if (view == head_view_chans && (button == 404 || shift))
             post_command_line_message("GTDF head files are not supported", true);
+        // SHIFT + the button in GENERAL: every multi element head of the library as a duplicate.
+        if (button == 405 && shift && view == head_view_general) convert_all_multi_heads();
         break;
     case 407:
         if (!p || view != head_view_general) break;

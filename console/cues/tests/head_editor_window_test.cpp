@@ -16,6 +16,7 @@
 #include "core/files/personality_records.h"
 #include "core/heads/personality.h"
 #include "core/heads/personality_edit.h"
+#include "core/heads/personality_memory.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
@@ -367,6 +368,33 @@ TEST_F(HeadEditor, GtdfFilesAreNotSupported) {
     shifted_button(405);
     EXPECT_EQ(message(), "GTDF head files are not supported");
     EXPECT_TRUE(std::filesystem::is_empty(heads()));
+}
+
+// SHIFT + 405 in GENERAL converts every multi element head file of the library into a duplicated
+// head, saved over its file, and logs each file in heads/multiconv.csv.
+TEST_F(HeadEditor, ShiftedConvertTurnsTheLibrarysMultiHeadsIntoDuplicates) {
+    Personality* cells = make_test_head_type("Acme_Bar_4 cell", {16, 17, 18});
+    cells->options |= person_repeat;
+    cells->element_count = 4;
+    cells->grid_width = 4, cells->grid_height = 1;
+    const std::string file = (heads() / "Acme_Bar_4 cell.hed").string();
+    ASSERT_EQ(save_personality_file(file.c_str(), cells), 1);
+    remove_personality(cells, false);
+    choose_spot();
+    view(head_view_general);
+    shifted_button(405);
+    EXPECT_EQ(message(), "Completed multi head conversion 1 heads");
+    std::FILE* f = std::fopen((heads() / "multiconv.csv").string().c_str(), "r");
+    ASSERT_TRUE(f);
+    char line[400] = {};
+    ASSERT_TRUE(std::fgets(line, sizeof line, f));
+    std::fclose(f);
+    EXPECT_EQ(std::string(line), "Converted to Dup personality " + file + "\n");
+    Personality* saved = read_personality_file_detached(file.c_str());
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->options & person_duplicate);
+    EXPECT_EQ(saved->channel_count, 12);
+    free_personality(saved);
 }
 
 TEST_F(HeadEditor, ReloadRestoresTheSavedHeadType) {
