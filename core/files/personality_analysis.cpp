@@ -244,6 +244,19 @@ void check_ranges_and_physical(Analysis& x) {
 
 }  // namespace
 
+const char* analysis_flag_name(uint32_t flags) {
+    static const char* const names[28] = {
+        "Attrib Clash", "Enc Clash", "Attrib Pos Speed", "Attrib Col Speed", "Attrib Beam Speed", "Attrib Iris",
+        "Attrib Frost", "Attrib Focus", "Attrib Zoom", "Attrib Prism", "Attrib Prism Rot", "Shutter Types",
+        "Iris Types", "Col Types", "Gobo Types", "Speed Types", "Range Vals", "Extra Person", "Dimmer LTP/Type",
+        "Col Icons", "Gobo Icons", "Zoom Types", "Gobo Names", "Head params", "Weight", "Beam shape", "Grid size",
+        "DMX vals"};
+    if (flags & analysis_extra_head) return "Attrib Extra Person";
+    for (int bit = 0; bit < 28; ++bit)
+        if (flags & (1u << bit)) return names[bit];
+    return "";
+}
+
 int analyse_personality(Personality* p) {
     if (!p || p->channel_count == 0 || !p->channels) return 0;
     Analysis x{*p};

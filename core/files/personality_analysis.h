@@ -20,3 +20,6 @@ constexpr uint32_t analysis_attribute_clash = 0x1, analysis_encoder_clash = 0x2,
 // Recomputes p->analysis_flags (and a "Duplicate" type's element count); 1 when analysed, 0 for
 // no head type or one without channels (its flags are then left as they were).
 int analyse_personality(Personality* p);
+// The name of the lowest fault of an analysis word ("Attrib Clash"); "Attrib Extra Person" while a
+// part of the head type is missing; empty for none.
+const char* analysis_flag_name(uint32_t flags);

@@ -397,6 +397,15 @@ TEST_F(HeadEditor, ShiftedConvertTurnsTheLibrarysMultiHeadsIntoDuplicates) {
     free_personality(saved);
 }
 
+// A head type with faults names the lowest of them in the title.
+TEST_F(HeadEditor, TheTitleNamesTheHeadTypesLowestFault) {
+    Personality* p = choose_spot();
+    p->analysis_flags = 0x801;
+    EXPECT_EQ(title(he), "HEAD EDITOR (Acme_Spot_Mode 0.hed) ERRORS Attrib Clash  ");
+    p->analysis_flags = 0;
+    EXPECT_EQ(title(he), "HEAD EDITOR (Acme_Spot_Mode 0.hed) ");
+}
+
 TEST_F(HeadEditor, ReloadRestoresTheSavedHeadType) {
     choose_spot();
     press_button(he, 211);

@@ -102,4 +102,11 @@ TEST_F(PersonalityAnalysis, AHeadTypeWithoutChannelsIsLeftAlone) {
     p->channel_count = 1;
 }
 
+TEST(AnalysisFlagName, IsTheLowestFaultOrTheMissingPart) {
+    EXPECT_STREQ(analysis_flag_name(0), "");
+    EXPECT_STREQ(analysis_flag_name(0x801), "Attrib Clash");
+    EXPECT_STREQ(analysis_flag_name(0x20801), "Attrib Extra Person");
+    EXPECT_STREQ(analysis_flag_name(0x8000000), "DMX vals");
+}
+
 }  // namespace
