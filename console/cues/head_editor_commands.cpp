@@ -42,6 +42,7 @@
 #include "core/show/patching.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/icon_assignment.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
@@ -554,7 +555,13 @@ int head_editor_button(int id, int button) {
     case 203: if (p && personality_channel_count(p)) set_head_editor_view(id, head_view_palettes, 0); break;
     case 204: if (p && personality_channel_count(p)) set_head_editor_view(id, head_view_macros, 0); break;
     case 205:
-        if (shift) break;   // automatic icons come with the icon library's head icons
+        if (shift) {   // the icons of autoiconmap.csv for the head type's ranges
+            if (auto_assign_head_icons(p)) {
+                mark_window_dirty(id);
+                post_command_line_message("Auto generated icons for head", false);
+            }
+            break;
+        }
         if (view == head_view_general) {
             if (p->element_entry_count) set_head_editor_view(id, head_view_elements, 0);
         } else if (view == head_view_chans || view == head_view_ranges) {

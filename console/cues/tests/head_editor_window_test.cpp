@@ -406,6 +406,20 @@ TEST_F(HeadEditor, TheTitleNamesTheHeadTypesLowestFault) {
     EXPECT_EQ(title(he), "HEAD EDITOR (Acme_Spot_Mode 0.hed) ");
 }
 
+// SHIFT + INSERT gives the head type's ranges the icons of autoiconmap.csv, and says when the map
+// is missing.
+TEST_F(HeadEditor, ShiftedInsertAssignsTheAutomaticIcons) {
+    choose_spot();
+    shifted_button(205);
+    EXPECT_EQ(message(), "Could not find autoiconmap.csv");
+    std::filesystem::create_directories(folder_ / "icons");
+    std::FILE* map = std::fopen((folder_ / "icons" / "autoiconmap.csv").string().c_str(), "w");
+    ASSERT_TRUE(map);
+    std::fclose(map);
+    shifted_button(205);
+    EXPECT_EQ(message(), "Auto generated icons for head");
+}
+
 TEST_F(HeadEditor, ReloadRestoresTheSavedHeadType) {
     choose_spot();
     press_button(he, 211);
