@@ -420,6 +420,23 @@ TEST_F(HeadEditor, ShiftedInsertAssignsTheAutomaticIcons) {
     EXPECT_EQ(message(), "Auto generated icons for head");
 }
 
+// In GENERAL the catalogue button makes wygheads.csv from the Wyg fixture type list; with SHIFT it
+// checks the catalogues.
+TEST_F(HeadEditor, TheCatalogueButtonMakesAndChecksTheVisualiserLists) {
+    choose_spot();
+    view(head_view_general);
+    std::FILE* list = std::fopen((heads() / "FixtureTypeNamesFull.txt").string().c_str(), "w");
+    ASSERT_TRUE(list);
+    std::fputs("Manufacturer,Model,Type\nAcme,Spot,Spot#1\n", list);
+    std::fclose(list);
+    press_button(he, 404);
+    EXPECT_EQ(message(), "Created wygheads.csv");
+    EXPECT_TRUE(std::filesystem::exists(heads() / "wygheads.csv"));
+    shifted_button(404);
+    EXPECT_EQ(message(), "Mapped Wyg personalities");
+    EXPECT_TRUE(std::filesystem::exists(heads() / "wygreport.csv"));
+}
+
 TEST_F(HeadEditor, ReloadRestoresTheSavedHeadType) {
     choose_spot();
     press_button(he, 211);
