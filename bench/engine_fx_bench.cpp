@@ -15,7 +15,7 @@
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_state.h"
 #include "core/engine/engine_tick.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 
 namespace {
 

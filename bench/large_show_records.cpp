@@ -1,8 +1,8 @@
 #include "bench/large_show_records.h"
 
-#include "core/programmer/cue_table.h"
-#include "core/programmer/fx_table.h"
-#include "core/programmer/page_table.h"
+#include "core/show/cue_table.h"
+#include "core/show/fx_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/palette_table.h"
 
 #include <cstdio>

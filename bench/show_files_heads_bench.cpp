@@ -11,7 +11,7 @@
 #include "core/files/structure_wiring.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
 #include "core/show/grid_store.h"

@@ -4,6 +4,7 @@
 
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
+#include "core/programmer/programmer_show_hooks.h"
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
 #include "core/show/patching.h"
@@ -11,6 +12,8 @@
 namespace {
 
 Personality* setup_console() {
+    // Patching tells the programmer of each new head, as in the console.
+    install_programmer_show_hooks();
     console_settings.universe_count = 200;
     clear_personality_list();
     allocate_channel_slots();

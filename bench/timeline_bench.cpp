@@ -7,7 +7,7 @@
 #include "console/cues/timeline_state.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
 #include "core/show/patching.h"

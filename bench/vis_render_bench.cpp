@@ -76,7 +76,8 @@ GlSetup& gl_setup(bool gl3) {
     return s;
 }
 
-// A room of 20 x 8 m seen from the audience, with N heads in rows 3 m up, each beam lit.
+// A room of 20 x 8 m seen from the audience, with N heads in rows 3 m up, each beam lit, and a
+// bar hung over them.
 void fill_room(RoomRenderer& r, int heads, bool gl3) {
     r.clearObjects();
     RenderData& rd = r.renderData;
@@ -94,6 +95,17 @@ void fill_room(RoomRenderer& r, int heads, bool gl3) {
     FixtureBody body;
     const float size[3] = {0.3f, 0.4f, 0.3f};
     buildFixtureBody(body, r.geometry, 1, size, 0.1f);
+    // A bar over the rig that every beam's shadow map holds (fixtures cast none by default).
+    {
+        FixtureBody bar;
+        const float bar_size[3] = {19.5f, 0.3f, 0.3f};
+        buildFixtureBody(bar, r.geometry, 1, bar_size, 0.1f);
+        const uint32_t index = append_object_record(r.objectData, uint32_t(heads + 1), false);
+        QMatrix4x4 at;
+        at.translate(0, 3.6f, 0);
+        write_record_matrices(*r.objectData.at(index), at, rd.view, rd.vpMatrix);
+        write_record_range(*r.objectData.at(index), bar.body);
+    }
     const int per_row = 40;
     for (int i = 0; i < heads; ++i) {
         const float x = -9.5f + 19.0f * float(i % per_row) / float(per_row - 1), z = -3.5f + 0.5f * float(i / per_row);
@@ -127,6 +139,8 @@ void BM_VisGl3FrameOfBeams(benchmark::State& state) {
     }
     RoomRenderer r;
     fill_room(r, int(state.range(0)), true);
+    // The second argument: 1 draws the shadows of the projected light, 0 leaves them out.
+    r.renderData.renderOptions = state.range(1) ? 0x400 : 0x400 | render_option_no_shadows;
     if (!r.initialiseGL3() || !r.renderGL3(s.shared)) {
         state.SkipWithError("the renderer did not draw");
         return;
@@ -160,4 +174,10 @@ void BM_VisGl2FrameOfBeams(benchmark::State& state) {
 }
 
 BENCHMARK(BM_VisGl2FrameOfBeams)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_VisGl3FrameOfBeams)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VisGl3FrameOfBeams)
+    ->Args({20, 0})
+    ->Args({20, 1})
+    ->Args({200, 0})
+    ->Args({200, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -22,7 +22,10 @@ checked_flags="-O1 -g1 -DNDEBUG"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$checked_flags" \
   -DCORVANE_SANITIZE=ON -DCORVANE_WERROR=$werror -DCORVANE_BENCH=ON
 cmake --build build/asan -j "$jobs"
-ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
+# The started-program tests each run a console, a display or a second host under the sanitizers:
+# no new test starts while the machine is already loaded past its cores, so their waits measure
+# the program, not the queue for a core.
+ctest --test-dir build/asan --output-on-failure -j "$jobs" --test-load "$jobs" --timeout 300
 
 # ThreadSanitizer cannot share the AddressSanitizer build: the grid-lock stress test and the
 # channel walk's helper threads get a build of their own.

@@ -45,6 +45,12 @@ struct RenderData {
 
 // Render option bit that hides the selection highlight.
 constexpr uint32_t render_option_hide_selection = 0x8000;
+// Render option bits of the projected light: none from a beam whose cone is not drawn, no
+// shadows, fixtures casting shadows too.
+constexpr uint32_t render_option_no_projection_without_beam = 0x100, render_option_no_shadows = 0x1000,
+                   render_option_fixtures_cast_shadows = 0x2000;
+// Render option bit that leaves the picture's edges as drawn.
+constexpr uint32_t render_option_no_smoothing = 0x800;
 
 // Records of a fixed size laid `stride` bytes apart, zero beyond each record.
 template <typename Record>

@@ -19,6 +19,9 @@
 #include "vis/object_mesh.h"
 #include "vis/render_data.h"
 
+class QOpenGLFunctions_3_3_Core;
+class QOpenGLShaderProgram;
+
 namespace Vis {
 
 class FixtureMesh;
@@ -57,6 +60,16 @@ public:
     // Objects into the select and colour targets, then the beams added onto the colour; the
     // picture stays in the output texture. False while not initialised or without programs.
     bool renderGL3(SharedRenderDataGL3& shared);
+    // Every lit beam's light onto the surfaces drawn, kept from what lies in its shadow unless
+    // shadows are off; into the colour target.
+    void drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, const ObjectDataArray& objects,
+                               uint32_t boxIndex, uint32_t objectStride, uint32_t beamStride);
+    // Over the whole picture, into the colour target: hard edges smoothed (unless "Smooth edges"
+    // is off), and a red glow drawn around the selected fixtures.
+    void smoothEdgesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared);
+    void drawSelectionGlowGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared);
+    // One triangle over the picture with the program, replacing or adding to the colour.
+    void drawOverPicture(QOpenGLFunctions_3_3_Core& gl, QOpenGLShaderProgram& program, bool add);
     // The finished frame's colour, top row first.
     QImage outputImageGL3();
     // The select id under a pixel of the last frame (origin bottom left); waits for the frame.
@@ -92,9 +105,13 @@ public:
     unsigned vertexArray = 0;
     unsigned framebuffer = 0;
     unsigned selectIdTexture = 0;
+    // What the projected light reads of the surfaces drawn: normal and brightness (the place comes
+    // from the depth texture).
+    unsigned surfaceTexture = 0;
+    unsigned projectionFramebuffer = 0;   // the colour target alone, so those two can be read
+    unsigned smoothTexture = 0;           // the picture as it was before its edges are smoothed
     unsigned outputTexture = 0;
-    unsigned depthBuffer = 0;
-    unsigned depthTexture = 0;   // fixed-function path
+    unsigned depthTexture = 0;
     unsigned objectBuffer = 0;
     unsigned beamBuffer = 0;
     int outputWidth = 0, outputHeight = 0;

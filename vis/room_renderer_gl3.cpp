@@ -8,6 +8,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
+#include <QVector2D>
 
 #include "vis/moving_meshes.h"
 #include "vis/room_renderer.h"
@@ -49,6 +50,25 @@ const void* byte_offset(uint32_t offset) { return reinterpret_cast<const void*>(
 
 void put_matrix(float* dst, const QMatrix4x4& m) { std::memcpy(dst, m.constData(), 16 * sizeof(float)); }
 
+// The light's depth (-1 near, 1 far) at the farthest the room reaches from the beam's source:
+// the projection volume ends there rather than at the beam's own far plane.
+float projection_far_depth(const BeamData& d, const RenderData& rd, const QVector3D& datum) {
+    const float n = d.pointSource[3] > 0.001f ? d.pointSource[3] : 0.001f, f = d.beamParams[1];
+    const QVector3D centre(-datum.x(), rd.roomDimensions.y() * 0.5f - datum.y(), -datum.z());
+    const QVector3D source(d.pointSource[0], d.pointSource[1], d.pointSource[2]);
+    const float reach = (source - centre).length() + rd.roomDiagonal * 0.5f + 0.1f;
+    if (f <= n || reach >= f) return 1.0f;
+    return std::max(-1.0f, (f + n) / (f - n) - 2.0f * f * n / ((f - n) * std::max(reach, n)));
+}
+
+// The lit circle's radius in the light's texture space: the opening's tangent against the map's
+// own (the length of the projector's first row, its rotation part being rigid).
+float spot_radius(const BeamRenderData& b, const BeamData& d) {
+    const QVector4D row = b.projectorMatrix.row(0);
+    const float cotangent = QVector3D(row.x(), row.y(), row.z()).length();
+    return 0.5f * d.beamParams[0] * cotangent;
+}
+
 }  // namespace
 
 bool RoomRenderer::initialiseGL3() {
@@ -56,6 +76,7 @@ bool RoomRenderer::initialiseGL3() {
     if (!gl) return false;
     if (!vertexArray) gl->glGenVertexArrays(1, &vertexArray);
     if (!framebuffer) gl->glGenFramebuffers(1, &framebuffer);
+    if (!projectionFramebuffer) gl->glGenFramebuffers(1, &projectionFramebuffer);
     if (!objectBuffer) gl->glGenBuffers(1, &objectBuffer);
     if (!beamBuffer) gl->glGenBuffers(1, &beamBuffer);
     resizeOwnTexturesGL3(8, 8);
@@ -81,6 +102,9 @@ void RoomRenderer::resizeOwnTexturesGL3(int width, int height) {
     };
     make(selectIdTexture);
     make(outputTexture);
+    make(surfaceTexture);
+    make(depthTexture);
+    make(smoothTexture);
     gl->glBindTexture(GL_TEXTURE_2D, selectIdTexture);
     gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16UI, width, height, 0, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, nullptr);
     selectWidth = width, selectHeight = height;
@@ -88,17 +112,24 @@ void RoomRenderer::resizeOwnTexturesGL3(int width, int height) {
         outputWidth = width, outputHeight = height;
         gl->glBindTexture(GL_TEXTURE_2D, outputTexture);
         gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        if (!depthBuffer) gl->glGenRenderbuffers(1, &depthBuffer);
-        gl->glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
-        gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        gl->glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        gl->glBindTexture(GL_TEXTURE_2D, surfaceTexture);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl->glBindTexture(GL_TEXTURE_2D, depthTexture);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        gl->glBindTexture(GL_TEXTURE_2D, smoothTexture);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     }
     gl->glBindTexture(GL_TEXTURE_2D, 0);
     if (!framebuffer) return;
     gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, selectIdTexture, 0);
     gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, outputTexture, 0);
-    gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2, GL_TEXTURE_2D, surfaceTexture, 0);
+    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTexture, 0);
+    if (projectionFramebuffer) {
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, projectionFramebuffer);
+        gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, outputTexture, 0);
+    }
     gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -146,11 +177,13 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl->glViewport(0, 0, width, height);
     const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-    gl->glDrawBuffers(2, both);
+    const GLenum surfaces[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
+    gl->glDrawBuffers(3, surfaces);
     const GLuint noId[4] = {0, 0, 0, 0};
-    const GLfloat black[4] = {0, 0, 0, 1}, far_depth = 1.0f;
+    const GLfloat black[4] = {0, 0, 0, 1}, nothing[4] = {0, 0, 0, 0}, far_depth = 1.0f;
     gl->glClearBufferuiv(GL_COLOR, 0, noId);
     gl->glClearBufferfv(GL_COLOR, 1, black);
+    gl->glClearBufferfv(GL_COLOR, 2, nothing);
     gl->glClearBufferfv(GL_DEPTH, 0, &far_depth);
     gl->glEnable(GL_DEPTH_TEST);
     gl->glDepthFunc(GL_LESS);
@@ -174,6 +207,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     }
 
     // Lenses over their bodies, each element's disc in the light it sends out; pickable as the head.
+    gl->glDrawBuffers(2, both);
     if (shared.lens) {
         gl->glDepthFunc(GL_LEQUAL);
         gl->glEnable(GL_POLYGON_OFFSET_FILL);
@@ -193,8 +227,13 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
         gl->glDepthFunc(GL_LESS);
     }
 
-    // Beams light the colour only, and never hide each other.
     const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
+    drawProjectedLightGL3(*gl, shared, objects, boxIndex, objectStride, beamStride);
+    if ((renderData.renderOptions & render_option_no_smoothing) == 0) smoothEdgesGL3(*gl, shared);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl->glViewport(0, 0, width, height);
+
+    // Beams light the colour only, and never hide each other.
     gl->glDrawBuffers(2, colourOnly);
     gl->glDepthMask(GL_FALSE);
     gl->glEnable(GL_BLEND);
@@ -215,6 +254,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     gl->glDepthMask(GL_TRUE);
     gl->glDrawBuffers(2, both);
     shared.beamRay->release();
+    if (showSelection) drawSelectionGlowGL3(*gl, shared);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl->glBindVertexArray(0);
 
@@ -232,6 +272,140 @@ void wait_for_frame(QOpenGLFunctions_3_3_Core& gl, void* fence) {
 }
 
 }  // namespace
+
+void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared,
+                                         const ObjectDataArray& objects, uint32_t boxIndex, uint32_t objectStride,
+                                         uint32_t beamStride) {
+    if (!shared.projected || !shared.shadow || !projectionFramebuffer) return;
+    const uint32_t options = renderData.renderOptions;
+    const bool fixturesCast = (options & render_option_fixtures_cast_shadows) != 0;
+    // Without anything to cast them, a depth map per beam would only cost time.
+    bool anyCaster = false;
+    for (uint32_t i = 0; i < objects.size() && !anyCaster; ++i) {
+        const ObjectData& d = *objects.at(i);
+        anyCaster = i != boxIndex && d.bodyTriCount != 0 && (!d.fixtureFlag || fixturesCast);
+    }
+    const bool shadows = (options & render_option_no_shadows) == 0 && anyCaster;
+    const bool withoutCone = (options & render_option_no_projection_without_beam) == 0;
+    const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
+    gl.glActiveTexture(GL_TEXTURE2);
+    gl.glBindTexture(GL_TEXTURE_2D, depthTexture);
+    gl.glActiveTexture(GL_TEXTURE6);
+    gl.glBindTexture(GL_TEXTURE_2D, surfaceTexture);
+    gl.glActiveTexture(GL_TEXTURE1);
+    gl.glBindTexture(GL_TEXTURE_2D, shared.shadowMap);
+    gl.glActiveTexture(GL_TEXTURE0);
+    const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
+    const QMatrix4x4 inverseVp = renderData.vpMatrix.inverted();
+    for (const auto& [itemId, list] : beamRecords) {
+        (void)itemId;
+        for (const BeamRenderData& b : list) {
+            if (!b.visible || !b.projects || b.index < 0 || uint32_t(b.index) >= beams.size()) continue;
+            if (!b.enabled && !withoutCone) continue;
+            if (shadows) {
+                // What the light meets first, from the light: the room itself only receives.
+                gl.glBindFramebuffer(GL_FRAMEBUFFER, shared.shadowFramebuffer);
+                gl.glViewport(0, 0, SharedRenderDataGL3::shadow_map_size, SharedRenderDataGL3::shadow_map_size);
+                gl.glDisable(GL_BLEND);
+                gl.glEnable(GL_DEPTH_TEST);
+                gl.glDepthFunc(GL_LESS);
+                gl.glDepthMask(GL_TRUE);
+                const GLfloat far_depth = 1.0f;
+                gl.glClearBufferfv(GL_DEPTH, 0, &far_depth);
+                gl.glDisable(GL_CULL_FACE);
+                gl.glEnable(GL_POLYGON_OFFSET_FILL);
+                gl.glPolygonOffset(2, 4);
+                shared.shadow->bind();
+                shared.shadow->setUniformValue("lightVpMatrix", b.projectorMatrix);
+                for (uint32_t i = 0; i < objects.size(); ++i) {
+                    const ObjectData& d = *objects.at(i);
+                    if (i == boxIndex || d.bodyTriCount == 0 || (d.fixtureFlag && !fixturesCast)) continue;
+                    gl.glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer, GLintptr(i) * objectStride,
+                                         sizeof(ObjectData));
+                    gl.glDrawElements(GL_TRIANGLES, GLsizei(d.bodyTriCount), GL_UNSIGNED_INT, byte_offset(d.bodyTriOffset));
+                }
+                gl.glDisable(GL_POLYGON_OFFSET_FILL);
+            }
+            gl.glBindFramebuffer(GL_FRAMEBUFFER, projectionFramebuffer);
+            gl.glDrawBuffers(2, colourOnly);
+            gl.glViewport(0, 0, width, height);
+            gl.glDisable(GL_DEPTH_TEST);
+            gl.glDepthMask(GL_FALSE);
+            gl.glEnable(GL_BLEND);
+            gl.glBlendFunc(GL_ONE, GL_ONE);
+            // The volume's far side only: each pixel under it once, from inside the volume too.
+            gl.glEnable(GL_CULL_FACE);
+            gl.glCullFace(GL_FRONT);
+            shared.projected->bind();
+            shared.projected->setUniformValue("vpMatrix", renderData.vpMatrix);
+            shared.projected->setUniformValue("invVpMatrix", inverseVp);
+            shared.projected->setUniformValue("viewSize", QVector2D(float(width), float(height)));
+            shared.projected->setUniformValue("shadows", shadows);
+            shared.projected->setUniformValue("spotRadius", spot_radius(b, *beams.at(uint32_t(b.index))));
+            shared.projected->setUniformValue("strength", 2.0f);
+            shared.projected->setUniformValue("farDepth", projection_far_depth(*beams.at(uint32_t(b.index)), renderData, datum));
+            gl.glBindBufferRange(GL_UNIFORM_BUFFER, beam_data_binding, beamBuffer, GLintptr(b.index) * beamStride,
+                                 sizeof(BeamData));
+            gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT, byte_offset(geometry.unitCube.triOffset));
+        }
+    }
+    gl.glDisable(GL_BLEND);
+    gl.glCullFace(GL_BACK);
+    gl.glDisable(GL_CULL_FACE);
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glDepthFunc(GL_LESS);
+    gl.glDepthMask(GL_TRUE);
+    for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE2, GL_TEXTURE6}) {
+        gl.glActiveTexture(unit);
+        gl.glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    gl.glActiveTexture(GL_TEXTURE0);
+}
+
+void RoomRenderer::smoothEdgesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared) {
+    if (!shared.smoothEdges || !smoothTexture || !projectionFramebuffer) return;
+    const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
+    // The pass reads a copy: a texture is never read while it is drawn into.
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    gl.glReadBuffer(GL_COLOR_ATTACHMENT1);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glBindTexture(GL_TEXTURE_2D, smoothTexture);
+    gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, std::min(width, outputWidth), std::min(height, outputHeight));
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    drawOverPicture(gl, *shared.smoothEdges, false);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void RoomRenderer::drawSelectionGlowGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared) {
+    if (!shared.selectGlow || !projectionFramebuffer) return;
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glBindTexture(GL_TEXTURE_2D, selectIdTexture);
+    drawOverPicture(gl, *shared.selectGlow, true);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void RoomRenderer::drawOverPicture(QOpenGLFunctions_3_3_Core& gl, QOpenGLShaderProgram& program, bool add) {
+    const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
+    const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, projectionFramebuffer);
+    gl.glDrawBuffers(2, colourOnly);
+    gl.glViewport(0, 0, width, height);
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glDisable(GL_CULL_FACE);
+    gl.glDepthMask(GL_FALSE);
+    if (add) {
+        gl.glEnable(GL_BLEND);
+        gl.glBlendFunc(GL_ONE, GL_ONE);
+    } else {
+        gl.glDisable(GL_BLEND);
+    }
+    program.bind();
+    gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+    program.release();
+    gl.glDisable(GL_BLEND);
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glDepthMask(GL_TRUE);
+}
 
 QImage RoomRenderer::outputImageGL3() {
     QOpenGLFunctions_3_3_Core* gl = gl33();
@@ -262,17 +436,18 @@ SelectId RoomRenderer::readSelectIdGL3(int x, int y) {
 void RoomRenderer::shutdownGL3() {
     QOpenGLFunctions_3_3_Core* gl = gl33();
     if (gl) {
-        for (unsigned* t : {&selectIdTexture, &outputTexture})
+        for (unsigned* t : {&selectIdTexture, &outputTexture, &surfaceTexture, &depthTexture, &smoothTexture})
             if (*t) gl->glDeleteTextures(1, t);
-        if (depthBuffer) gl->glDeleteRenderbuffers(1, &depthBuffer);
-        if (framebuffer) gl->glDeleteFramebuffers(1, &framebuffer);
+        for (unsigned* f : {&framebuffer, &projectionFramebuffer})
+            if (*f) gl->glDeleteFramebuffers(1, f);
         if (vertexArray) gl->glDeleteVertexArrays(1, &vertexArray);
         for (unsigned* b : {&objectBuffer, &beamBuffer})
             if (*b) gl->glDeleteBuffers(1, b);
         if (frameFence) gl->glDeleteSync(static_cast<GLsync>(frameFence));
         geometry.destroyBuffers();
     }
-    selectIdTexture = outputTexture = depthBuffer = framebuffer = vertexArray = objectBuffer = beamBuffer = 0;
+    selectIdTexture = outputTexture = surfaceTexture = depthTexture = smoothTexture = framebuffer = projectionFramebuffer = 0;
+    vertexArray = objectBuffer = beamBuffer = 0;
     frameFence = nullptr;
     outputWidth = outputHeight = selectWidth = selectHeight = 0;
     rendererReady = false;

@@ -92,6 +92,24 @@ bool SharedRenderDataGL3::create() {
     if (!beamRay) return false;
     lens = build_program("Lens", "visobject.vert", "vislens.frag", true, true, {{"objectData", object_data_binding}}, error);
     if (!lens) return false;
+    shadow = build_program("Shadow", "visshadow.vert", "visshadow.frag", false, false, {{"objectData", object_data_binding}},
+                           error);
+    if (!shadow) return false;
+    projected = build_program("Projected", "visprojected.vert", "visprojected.frag", false, false,
+                              {{"beamData", beam_data_binding}}, error);
+    if (!projected) return false;
+    smoothEdges = build_program("SmoothLines", "visscreen.vert", "vissmooth.frag", false, false, {}, error);
+    if (!smoothEdges) return false;
+    selectGlow = build_program("SelectGlow", "visscreen.vert", "visselectglow.frag", false, false, {}, error);
+    if (!selectGlow) return false;
+    smoothEdges->bind();
+    smoothEdges->setUniformValue("scene", 0);
+    selectGlow->bind();
+    selectGlow->setUniformValue("selectIds", 0);
+    projected->bind();
+    projected->setUniformValue("depths", 2);
+    projected->setUniformValue("surfaces", 6);
+    projected->setUniformValue("shadowMap", 1);
     object->bind();
     object->setUniformValue("tex", 0);
     beamRay->bind();
@@ -105,6 +123,26 @@ bool SharedRenderDataGL3::create() {
     gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     gl->glBindTexture(GL_TEXTURE_2D, 0);
     createNoiseTexture(*gl);
+    gl->glGenTextures(1, &shadowMap);
+    gl->glBindTexture(GL_TEXTURE_2D, shadowMap);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadow_map_size, shadow_map_size, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    gl->glGenFramebuffers(1, &shadowFramebuffer);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
+    gl->glDrawBuffer(GL_NONE);
+    gl->glReadBuffer(GL_NONE);
+    const GLenum shadowStatus = gl->glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (shadowStatus != GL_FRAMEBUFFER_COMPLETE) {
+        error = QString("the shadow map is incomplete (status 0x%1)").arg(shadowStatus, 0, 16);
+        return false;
+    }
     ready = true;
     return true;
 }
@@ -113,11 +151,17 @@ void SharedRenderDataGL3::destroy() {
     object.reset();
     beamRay.reset();
     lens.reset();
+    shadow.reset();
+    projected.reset();
+    smoothEdges.reset();
+    selectGlow.reset();
     if (QOpenGLContext* context = QOpenGLContext::currentContext())
-        if (auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>())
-            for (unsigned* t : {&whiteTexture, &noiseTexture})
+        if (auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
+            for (unsigned* t : {&whiteTexture, &noiseTexture, &shadowMap})
                 if (*t) gl->glDeleteTextures(1, t);
-    whiteTexture = noiseTexture = 0;
+            if (shadowFramebuffer) gl->glDeleteFramebuffers(1, &shadowFramebuffer);
+        }
+    whiteTexture = noiseTexture = shadowMap = shadowFramebuffer = 0;
     ready = false;
 }
 

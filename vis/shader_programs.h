@@ -35,6 +35,15 @@ struct SharedRenderDataGL3 {
     std::unique_ptr<QOpenGLShaderProgram> object;
     std::unique_ptr<QOpenGLShaderProgram> beamRay;
     std::unique_ptr<QOpenGLShaderProgram> lens;
+    // The light each beam throws onto the surfaces, and the depth map of what shadows it.
+    std::unique_ptr<QOpenGLShaderProgram> shadow;
+    std::unique_ptr<QOpenGLShaderProgram> projected;
+    // Passes over the whole picture: the edge smoothing and the glow around selected fixtures.
+    std::unique_ptr<QOpenGLShaderProgram> smoothEdges;
+    std::unique_ptr<QOpenGLShaderProgram> selectGlow;
+    static constexpr int shadow_map_size = 512;
+    unsigned shadowMap = 0;           // depth texture, compared by hand in the shader
+    unsigned shadowFramebuffer = 0;
     unsigned whiteTexture = 0;   // what untextured objects sample
     // The beams' haze: a cube of value noise, RGBA8 whatever the driver prefers, on unit 5.
     unsigned noiseTexture = 0;

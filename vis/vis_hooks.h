@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class QImage;
+
 enum class VisFrame : int { output, dmx_input, preview_output };
 
 struct VisHooks {
@@ -18,10 +20,18 @@ struct VisHooks {
     void (*send_focus_line)(const struct FocusLineRecord& record) = nullptr;
     // Console only: a palette icon the visualiser drew is read again.
     void (*reload_icon)(uint32_t iconId) = nullptr;
+    // Console only: a palette snapshot's 64 x 64 picture goes into the show's icon library.
+    void (*write_snapshot_icon)(uint32_t iconId, const QImage& picture) = nullptr;
     // quillon-vis only (the console leaves it empty, so it is not listed below): a head picked in a
     // view also goes to the console followed, as a channel action (1 exclusion, 2 select, 3 add to
     // the selection, 4 deselect, 5 deselect all).
     void (*send_channel_action)(uint32_t channel, uint32_t action) = nullptr;
+    // quillon-vis only: the operator picked the console to follow in the settings' console list
+    // (network byte order). Set, the settings dialog shows its Network tab.
+    void (*choose_console)(uint32_t ip) = nullptr;
+    // quillon-vis only: the operator picked the network interface the visualiser works on (its
+    // address and mask, network byte order); true when that changed the interface.
+    bool (*choose_interface)(uint32_t address, uint32_t mask) = nullptr;
 };
 
 VisHooks& vis_hooks();

@@ -2,7 +2,7 @@
 
 #include "core/files/personality_analysis.h"
 #include "core/files/personality_summary.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/stack_tests.h"
 #include "core/input/base_task.h"

@@ -4,7 +4,7 @@
 #include "core/input/base_task.h"
 #include "core/input/key_macros.h"
 #include "core/input/subsystem_hooks.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/input/cue_timecode.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"

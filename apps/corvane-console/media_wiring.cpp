@@ -29,6 +29,7 @@ void set_entry_address(int32_t index, uint32_t address, bool enable) {
 
 void connect_media_servers_to_console() {
     set_subsystem_hook(SubsystemHook::start_media_thread, [](const HookArgs&) {
+        reset_capture_link();   // the Capture link starts unconnected, with nothing sent
         media_thread_init();
         return 1;
     });
@@ -45,7 +46,10 @@ void connect_media_servers_to_console() {
     s.set_media_server_entry_address = &set_entry_address;
     s.send_capture_select = &capture_select_hook;
     s.send_capture_head_removed = &capture_send_unpatch;
-    set_base_stage_function(BaseStage::citp, &citp_receive_ploc);
+    s.send_capture_patch = &send_capture_patch;
+    // Discovery listens on UDP 4809 only while a feature needs it: an enabled MSEX media server, or
+    // a Capture link waiting for its visualiser.
+    set_base_stage_function(BaseStage::citp, [] { return capture_link_active() || citp_needed() ? citp_receive_ploc() : 0; });
     set_base_stage_function(BaseStage::media_servers, [] {
         media_thread_watchdog();
         return 0;

@@ -6,6 +6,7 @@
 #include "core/engine/engine_events.h"
 #include "core/files/settings_record.h"
 #include "core/files/show_file_hooks.h"
+#include "core/heads/heads_hooks.h"
 #include "core/input/base_task.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/subsystem_hooks.h"
@@ -18,6 +19,7 @@
 #include "core/net/console_list.h"
 #include "core/net/file_transfer.h"
 #include "core/net/item_sync.h"
+#include "core/net/live_sync.h"
 #include "core/net/master_slave.h"
 #include "core/net/peer_trust.h"
 #include "core/net/remote_input.h"
@@ -26,7 +28,7 @@
 #include "core/net/sync_roles.h"
 #include "core/net/vis_link.h"
 #include "core/output/output_seams.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer_services.h"
 #include "core/show/show_hooks.h"
@@ -52,6 +54,8 @@ void connect_window_mirror() {
     h.client_screen_count = &used_screen_count;
     h.window_grid = &mirror_window_grid;
     h.set_window_open = &set_mirror_window_open;
+    h.store_client_window_size = &store_mirror_client_window_size;
+    h.apply_window_extras = &apply_mirror_window_extras;
 }
 
 }  // namespace
@@ -66,6 +70,7 @@ void connect_net_to_console() {
         reset_master_slave();
         reset_item_sync();
         reset_show_grab();
+        reset_live_sync();
         reset_consistency();
         reset_remote_windows();
         reset_window_mirror();
@@ -178,7 +183,7 @@ void connect_net_to_console() {
     };
     show_hooks().layout_item_changed = [](uint32_t item) { sync_layout_item_changed(item); };
     show_hooks().grid_changed = [](uint32_t grid) { sync_grid_changed(grid); };
-    show_hooks().send_remove_personality = [](uint32_t id) { send_personality_removal(id); };
+    heads_hooks().send_remove_personality = [](uint32_t id) { send_personality_removal(id); };
     // A changed camera view or visualiser source reaches the linked visualisers.
     show_hooks().send_sync_status_to_links = [] { send_vis_view_to_links(); };
     playback_hooks().palette_changed = [](uint16_t palette) { sync_palette_changed(palette); };

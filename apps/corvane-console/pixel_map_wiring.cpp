@@ -15,12 +15,17 @@
 #include "core/show/grid_store.h"
 #include "core/show/show_records.h"
 // Last: Qt's keyword macros clash with the engine's field names.
+#include "apps/corvane-console/player_wiring.h"
+#include "console/media/media_servers.h"
 #include "console/media/pixmap_engine.h"
+#include "media/src/buffered_thumbnail.h"
 #include "media/src/pixel_map_prepare.h"
 #include "media/src/player.h"
 #include "media/src/sound_input_reader.h"
 
 namespace {
+
+constexpr int embedded_output_rate = 33;   // copies a second, about one an engine step
 
 // The renderer reads the show's cells in place, so its cell record must be the show's.
 static_assert(sizeof(engine::PixelGridCell) == sizeof(GridCell));
@@ -66,6 +71,38 @@ void picture_requested(const engine::EngineCommand& ev) {
 
 bool feed_media_grids() { return SmPixmapEngine::instance()->tick(); }
 
+// The engine thread's live pictures of the media servers: the embedded player's output through
+// one buffered copy made at the first grid's size, any other server's latest streamed output.
+SmOutputBufferedThumbnail* embedded_output_copy = nullptr;
+QSize embedded_output_size;
+QImage other_server_picture;
+
+uint32_t* media_live_pixels(int server, uint16_t* width, uint16_t* height) {
+    if (server < 0 || server >= media_server_entries) return nullptr;
+    const MediaServerConfig c = media_server_config(server);
+    if (c.type == media_stelmar && c.address == 0) {
+        if (!embedded_output_copy) {
+            embedded_output_size = QSize(*width, *height);
+            embedded_output_copy =
+                new SmOutputBufferedThumbnail(embedded_player_manager(), *width, *height, embedded_output_rate);
+        }
+        *width = uint16_t(embedded_output_size.width());
+        *height = uint16_t(embedded_output_size.height());
+        return embedded_output_copy->pixels();
+    }
+    other_server_picture = media_server_live_image(server, 0xffff, 1);
+    if (other_server_picture.isNull()) return nullptr;
+    other_server_picture = other_server_picture.convertToFormat(QImage::Format_RGB32);
+    *width = uint16_t(other_server_picture.width());
+    *height = uint16_t(other_server_picture.height());
+    return reinterpret_cast<uint32_t*>(other_server_picture.bits());
+}
+
+void media_live_done() {
+    if (embedded_output_copy) embedded_output_copy->release();
+    other_server_picture = QImage();
+}
+
 // A step's "PX" command: level 0 switches the grid's feed off, any other switches it on at that
 // level.
 int set_grid_media_feed(const HookArgs& a) {
@@ -95,7 +132,8 @@ void connect_media_feed() {
             // Every step asks until the player is there; the first request makes it.
             if (Player::instance(false)) return;
             log_printf_plain("Stelmar starting - createPlayer pixmap");
-            Player::instance(true);
+            // Current for everything that follows the console's player (the output's copies).
+            if (Player* p = Player::instance(true); p && p->isSetUp()) embedded_player_manager()->setPlayer(p);
         },
         Qt::QueuedConnection);
 }
@@ -105,6 +143,8 @@ void connect_media_feed() {
 void connect_pixel_maps_to_console() {
     engine::engine_hooks().open_pixel_grid = &open_show_grid;
     engine::engine_hooks().close_pixel_grid = &close_show_grid;
+    engine::engine_hooks().media_live_pixels = &media_live_pixels;
+    engine::engine_hooks().media_live_done = &media_live_done;
     engine::engine_event_handlers().picture_request = &picture_requested;
     connect_media_feed();
 }

@@ -135,8 +135,7 @@ Player* create_player() {
     init_mp();
     Player* p = embedded.player;
     if (!p || !p->isSetUp()) return nullptr;
-    if (!embedded.manager) embedded.manager = new PlayerManager(main_window);
-    embedded.manager->setPlayer(p);
+    embedded_player_manager()->setPlayer(p);
     return p;
 }
 
@@ -281,7 +280,13 @@ void check_for_immediate_mp_startup() {
     show_mp();
 }
 
+PlayerManager* embedded_player_manager() {
+    if (!embedded.manager) embedded.manager = new PlayerManager();
+    return embedded.manager;
+}
+
 void connect_embedded_player_to_console() {
+    embedded_player_manager();
     PlayerProgram program;
     // The library's index is read, or rebuilt from its folders, before the player's set-up reads it.
     program.check_installation = [] {

@@ -4,5 +4,8 @@
 // start when the saved settings say it ran (unless a start-guard file says the last start hung),
 // and the player's entry of the media-server table kept across show loads.
 void connect_embedded_player_to_console();
+class PlayerManager;
+// The holder of the current player, made by connect_embedded_player_to_console and kept for the run.
+PlayerManager* embedded_player_manager();
 // Starts the player when the saved started flag is set and no start-guard file is left.
 void check_for_immediate_mp_startup();

@@ -38,10 +38,11 @@
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/programmer_show_hooks.h"
 #include "core/programmer/programmer_update.h"
 #include "core/programmer/page_changes.h"
 #include "core/programmer/playback_levels.h"
-#include "core/programmer/page_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/show_patch_hooks.h"
 #include "core/programmer/stack_tests.h"
@@ -222,6 +223,7 @@ void connect_programmer_to_console() {
     engine::engine_hooks().programmer_input_copy = &keep_universe_input;
     install_engine_patch_handover();
     install_show_patch_hooks();
+    install_programmer_show_hooks();
     install_playback_event_handlers();
     install_playback_engine_hooks();
     set_base_stage_function(BaseStage::check_modified_playbacks, &modified_playbacks_stage);

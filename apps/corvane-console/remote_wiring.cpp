@@ -10,6 +10,7 @@
 #include "console/setup/setup_window.h"
 #include "console/shell/main_window.h"
 #include "console/tools/select_midi_device_dialog.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/message_dialog.h"
 #include "console/windows/window_keys.h"
@@ -173,6 +174,11 @@ void connect_wand_remote() {
     };
     set_wand_window_source(windows);
     set_subsystem_hook(SubsystemHook::wand_remote_recently_seen, [](const HookArgs&) { return wand_remote_recently_seen(); });
+    set_subsystem_hook(SubsystemHook::soft_button_legend, [](const HookArgs& a) {
+        const EncoderLegendTexts t = encoder_legend_texts(a.a);
+        if (a.out && a.out_size) std::snprintf(a.out, a.out_size, "%s", t.lines[0] ? t.lines[0] : "");
+        return 1;
+    });
     set_base_stage_function(BaseStage::wand, &wand_tick);
 }
 

@@ -9,6 +9,8 @@
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
 #include "console/windows/icon_cache.h"
+#include "console/windows/icon_library.h"
+#include "core/files/icon_files.h"
 #include "console/windows/window_messages.h"
 #include "core/net/vis_link.h"
 #include "core/programmer/palette_table.h"
@@ -26,6 +28,12 @@
 #include "vis/window/vis_box.h"
 #include "vis/window/vis_window_control.h"
 #include "console/media/capture_link.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 
 namespace {
 
@@ -71,6 +79,24 @@ void reload_snapshot_icon(uint32_t icon) {
     mark_all_windows_dirty();
 }
 
+// A new cue's snapshot: an icon id of the generated range, drawn by the open 3D views.
+int request_snapshot_icon(const HookArgs& args) {
+    if (!vis_has_views()) return 0;
+    const uint32_t id = allocate_generated_icon_id();
+    if (id) vis_request_snapshot(id, uint32_t(args.a));
+    return int(id);
+}
+
+// The picture a view drew goes into the show's icon folder under the icon's own file name.
+void write_snapshot_icon(uint32_t icon, const QImage& picture) {
+    IconEntry entry;
+    entry.id = icon;
+    entry.icon.addPixmap(QPixmap::fromImage(picture), QIcon::Normal, QIcon::Off);
+    const QString path = icon_file_path(icon);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    IconLibrary::writeIcon(entry, QString());
+}
+
 }  // namespace
 
 void connect_visualiser_to_console() {
@@ -79,6 +105,8 @@ void connect_visualiser_to_console() {
     vis_link_hooks().set_focus_line = &set_focus_line;
     vis_link_hooks().reload_icon = &reload_snapshot_icon;
     vis_hooks().reload_icon = &reload_snapshot_icon;
+    vis_hooks().write_snapshot_icon = &write_snapshot_icon;
+    set_subsystem_hook(SubsystemHook::request_snapshot_icon, &request_snapshot_icon);
     vis_hooks().read_dmx_frame = &read_engine_frame;
     engine::EngineHooks& e = engine::engine_hooks();
     e.vis_set_dmx_buffer = &vis_set_dmx_buffer;

@@ -4,14 +4,14 @@
 
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_hooks.h"
-#include "core/heads/attribute_ranges.h"
+#include "core/show/attribute_ranges.h"
 #include "core/input/playback_legends.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_legend_text.h"
 #include "core/programmer/active_values.h"
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/clear_locate.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/palette_tools.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/patch_tests.h"
@@ -23,6 +23,7 @@
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
 #include "core/show/subselection.h"
+#include "core/show/wing_head_pages.h"
 // After the core headers: the window headers bring Qt's keywords.
 #include "console/shell/window_layouts.h"
 #include "console/windows/item_operations.h"
@@ -52,6 +53,7 @@ int window_item_text(const HookArgs& a) {
 }  // namespace
 
 void connect_wing_sections_to_console() {
+    install_wing_head_hooks();
     set_subsystem_hook(H::select_head, [](const HookArgs& a) { return head_channel(a.a) ? select_head(uint32_t(a.a)) : 0; });
     set_subsystem_hook(H::toggle_head_selection, [](const HookArgs& a) {
         return head_channel(a.a) ? toggle_head_selection(uint32_t(a.a)) : 0;

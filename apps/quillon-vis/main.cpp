@@ -3,6 +3,7 @@
 // stands against the consoles, shows its window when it has a display, and stops on SIGINT or
 // SIGTERM.
 #include "apps/quillon-vis/quillon_connection.h"
+#include "apps/quillon-vis/quillon_console_choice.h"
 #include "apps/quillon-vis/quillon_sync_menu.h"
 #include "apps/quillon-vis/quillon_wiring.h"
 #include "core/input/console_log.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     connect_quillon_program();
+    quillon_restore_console_choice();
     choose_quillon_interface();
     quillon_start_discovery();
 

@@ -29,7 +29,6 @@ QuillonLinkView quillon_link_view() {
     v.console_linked = any_link_is_console();
     v.show_synced = vis_console_show_synced();
     v.requested_ip = vis_chosen_console_ip;
-    v.first_active_ip = first_active_console_ip();
     v.linked_ip = setup_value(opt_show_data_sync_ip);
     for (const ConsoleListEntry& e : console_list)
         if (e.heard_tick != 0 && e.ip == v.linked_ip && v.linked_ip != 0) v.linked_name = e.name;
@@ -45,7 +44,7 @@ void quillon_check_connection_state(Vis::Settings& s, const QuillonLinkView& v) 
         return;
     }
     if (!v.console_linked) {
-        const uint32_t ip = v.requested_ip ? v.requested_ip : v.first_active_ip;
+        const uint32_t ip = v.requested_ip;
         if (!ip) {
             if (s.connectionState != 0) announce(s, 0, QString(), true);
             return;

@@ -1,5 +1,5 @@
 #pragma once
-// Where the visualiser stands against the consoles it follows, announced on the shared settings
+// Where the visualiser stands against the console it follows, announced on the shared settings
 // once per heartbeat: 0 no console, 1 connecting, 2 grabbing the show, 3 synced, 4 show from a
 // file. A state is announced only when it changes; connecting again when the address changes.
 #include <cstdint>
@@ -13,8 +13,7 @@ struct QuillonLinkView {
     bool sync_off = false;         // the operator loaded a show or stopped the sync
     bool console_linked = false;   // an open link leads to a console
     bool show_synced = false;      // the linked console's show has arrived
-    uint32_t requested_ip = 0;     // network byte order, 0 = none
-    uint32_t first_active_ip = 0;  // the first console heard, 0 = none
+    uint32_t requested_ip = 0;     // the console the operator chose, network byte order, 0 = none
     uint32_t linked_ip = 0;
     std::string linked_name;       // the linked console's name in the console list; empty = not there
     std::string show_path;

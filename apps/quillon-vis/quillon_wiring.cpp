@@ -1,5 +1,7 @@
 #include "apps/quillon-vis/quillon_wiring.h"
 
+#include "apps/quillon-vis/quillon_console_choice.h"
+
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/settings_record.h"
@@ -17,9 +19,13 @@
 #include "core/net/vis_link.h"
 #include "core/net/zovr_packet.h"
 #include "core/output/artnet.h"
+#include "core/output/pathport.h"
+#include "core/output/sacn.h"
+#include "core/output/shownet.h"
 #include "core/output/output_seams.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/network_interfaces.h"
+#include "core/programmer/programmer_show_hooks.h"
 #include "core/services/data_paths.h"
 #include "vis/network_inputs.h"
 #include "vis/room_slots.h"
@@ -63,19 +69,50 @@ void take_settings_universes() {
     take_universe_table(max_universes, t.flags, t.second, t.third);
 }
 
+// The sACN, Pathport and ShowNet sockets are opened once a universe listens on that protocol
+// (the followed console's universe setup says where it sends), and again when the address they
+// are bound to changes.
+uint32_t inputs_wanted_before = 0, inputs_address = 0;
+void keep_input_sockets() {
+    uint32_t wanted = 0;
+    for (uint32_t u = 0; u < max_universes; ++u)
+        wanted |= engine_universe_table.flags[u] & (universe_sacn_input | universe_pathport_input | universe_shownet_input);
+    const bool moved = inputs_address != output_engine.ip_address;
+    const uint32_t opening = moved ? wanted : wanted & ~inputs_wanted_before;
+    inputs_address = output_engine.ip_address;
+    inputs_wanted_before = wanted;
+    if (opening & universe_sacn_input) open_sacn_socket();
+    if (opening & universe_pathport_input) {
+        pathport_state.open_pending = true;
+        open_pathport_socket();
+    }
+    if (opening & universe_shownet_input) {
+        shownet_state.open_pending = true;
+        open_shownet_socket();
+    }
+}
+
 uint32_t pass_ticks() { return vis_pass_count; }
 void reset_pass_ticks() { vis_pass_count = 0; }
 
 }  // namespace
 
+bool use_quillon_interface(uint32_t address, uint32_t mask) {
+    if (address == setup_value(opt_ip_address) && mask == setup_value(opt_subnet_mask)) return false;
+    set_setup_value(opt_ip_address, address);
+    set_setup_value(opt_subnet_mask, mask);
+    // The Art-Net socket carries the console requests and hellos on the same interface; the other
+    // protocols' sockets follow on the next pass.
+    output_engine.ip_address = address;
+    output_engine.subnet_mask = mask;
+    open_artnet_socket();
+    return true;
+}
+
 void choose_quillon_interface() {
     const InterfaceAddress chosen = choose_default_interface(host_interface_addresses());
-    set_setup_value(opt_ip_address, chosen.address);
-    set_setup_value(opt_subnet_mask, chosen.mask);
-    // The Art-Net socket carries the console requests and hellos on the same interface.
-    output_engine.ip_address = chosen.address;
-    output_engine.subnet_mask = chosen.mask;
-    open_artnet_socket();
+    set_setup_value(opt_ip_address, 0);
+    use_quillon_interface(chosen.address, chosen.mask);
     // Universes 1 to 16 listen to Art-Net until a show routes its inputs.
     vis_enable_network_inputs(16, true);
     take_settings_universes();
@@ -86,6 +123,9 @@ void connect_quillon_program() {
     vis_hooks().read_dmx_frame = &read_received_frame;
     // A head picked here is picked on the console followed, which sends its selection back.
     vis_hooks().send_channel_action = [](uint32_t channel, uint32_t action) { send_channel_action(channel, action); };
+    // The operator picks the console to follow in the settings' console list.
+    vis_hooks().choose_console = &quillon_choose_console;
+    vis_hooks().choose_interface = &use_quillon_interface;
     // Every time-out of the shared core counts heartbeat passes.
     set_engine_tick_source(&pass_ticks, &reset_pass_ticks);
     // 200 universes, fixed for the run, as the console's are.
@@ -101,6 +141,8 @@ void connect_quillon_program() {
     // The head types, the patch and the layout are the records the rooms are built from.
     register_personality_records();
     register_patch_records();
+    // The patch and selection edits of the shared show model reach its programmer.
+    install_programmer_show_hooks();
     set_subsystem_hook(SubsystemHook::load_show_file, &load_show);
     set_subsystem_hook(SubsystemHook::vis_reset_settings, [](const HookArgs&) { return vis_reset_settings(); });
 }
@@ -117,7 +159,11 @@ void quillon_start_discovery() { send_comms_udp_request(0x20); }
 int quillon_tick() {
     ++vis_pass_count;
     take_settings_universes();
+    keep_input_sockets();
     poll_artnet_input(vis_dmx_input_frame.data());
+    poll_sacn_input(vis_dmx_input_frame.data());
+    poll_pathport_input(vis_dmx_input_frame.data());
+    poll_shownet_input(vis_dmx_input_frame.data());
     vis_link_receive_dmx(vis_dmx_input_frame.data(), vis_mc_frame.data(), vis_pass_count);
     // The keep-alive goes to the broadcast address of the chosen interface.
     mc_keep_alive(vis_pass_count, setup_value(opt_ip_address) | ~setup_value(opt_subnet_mask));

@@ -8,6 +8,9 @@
 void connect_quillon_program();
 // The network identity of the program: the interface picked automatically at start-up.
 void choose_quillon_interface();
+// The operator's pick in the settings' interface list (network byte order): false when it is the
+// interface in use already.
+bool use_quillon_interface(uint32_t address, uint32_t mask);
 // One tick of the program: the Art-Net input (the console hellos among it) and the DMX link are
 // drained, the rooms follow the show (no GUI-tick throttling here), then the console link to the
 // followed console and the fetch of its show take their step.

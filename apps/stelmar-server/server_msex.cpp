@@ -40,7 +40,14 @@ public:
     }
     bool streamImage(int source, uint32_t format, int width, int height, uint8_t* data, size_t capacity, size_t* size,
                      int* out_width, int* out_height) override {
-        const unsigned code = format == msex::four_cc("JPEG") ? picture_jpeg : format == msex::four_cc("RGBA") ? picture_rgba : picture_rgb;
+        unsigned code = picture_rgb;
+        switch (msex::picture_format(format)) {
+        case msex::PictureFormat::rgb8: code = picture_rgb; break;
+        case msex::PictureFormat::rgba: code = picture_rgba; break;
+        case msex::PictureFormat::jpeg: code = picture_jpeg; break;
+        case msex::PictureFormat::png: code = picture_png; break;
+        case msex::PictureFormat::unknown: return false;
+        }
         int w = width, h = height, n = int(capacity);
         if (!MSEXServer::layerThumbnail(unsigned(source), &w, &h, data, &n, code)) return false;
         *size = size_t(n);

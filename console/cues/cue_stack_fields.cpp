@@ -13,7 +13,7 @@
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
 #include "core/programmer/cue_ops.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/input/cue_timecode.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/playback_stack_fields.h"

@@ -1,6 +1,6 @@
 #include "console/cues/cue_stack_state.h"
 
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/playback_tables.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/key_macros.h"
 #include "core/input/status_line.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/input/cue_timecode.h"
 #include "core/input/shell_state.h"
 #include "core/programmer/cue_stack_edit.h"

@@ -10,7 +10,7 @@
 #include "core/services/file_access.h"
 #include "core/input/command_line_messages.h"
 #include "core/programmer/cue_ops.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/text_helpers.h"

@@ -5,10 +5,10 @@
 
 #include "core/files/fx_records.h"
 #include "core/input/status_line.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/fx_apply.h"
 #include "core/programmer/fx_lists.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/tap_tempo.h"

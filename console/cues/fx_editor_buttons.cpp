@@ -15,7 +15,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/programmer/file_lookup.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/fx_waves.h"
 #include "core/services/data_paths.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.

@@ -9,7 +9,7 @@
 #include "core/files/icon_files.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/level_format.h"
 #include "core/net/item_sync.h"

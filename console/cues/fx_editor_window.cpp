@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/heads/attributes.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/level_format.h"
 #include "core/show/dimmer_curves.h"

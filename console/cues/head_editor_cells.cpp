@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "console/cues/head_editor_parts.h"
-#include "core/heads/attribute_ranges.h"
+#include "core/show/attribute_ranges.h"
 #include "core/heads/attributes.h"
 #include "core/heads/personality.h"
 #include "core/heads/personality_edit.h"

@@ -11,6 +11,7 @@
 
 #include "console/cues/head_editor_parts.h"
 #include "console/cues/store_window.h"
+#include "core/net/item_sync.h"
 #include "core/engine/engine_builders.h"
 #include "core/services/file_access.h"
 #include "core/files/head_library_compare.h"
@@ -381,6 +382,8 @@ void apply_head_type_to_patched_heads(Personality* p) {
         engine::engine_post_channel_range(head->channel, p->channel_count);
     }
     st().invert_changed = false;
+    // The other consoles of the session (and a linked visualiser) take the edited head type.
+    personality_changed(p->id);
 }
 
 int test_head_type_channel(const Personality* p, uint16_t channel, uint8_t value) {

@@ -5,7 +5,7 @@
 
 #include "console/cues/page_window.h"
 #include "core/services/file_access.h"
-#include "core/programmer/page_table.h"
+#include "core/show/page_table.h"
 
 namespace {
 

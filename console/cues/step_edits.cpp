@@ -6,7 +6,7 @@
 
 #include "console/cues/cue_stack_timecode.h"
 #include "core/programmer/cue_ops.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/input/cue_timecode.h"
 #include "core/show/keypad_parse.h"
 

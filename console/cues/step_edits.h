@@ -3,7 +3,7 @@
 // wait or trigger time.
 #include <cstdint>
 
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 
 struct CueStack;
 struct CueStep;

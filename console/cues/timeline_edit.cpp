@@ -12,7 +12,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/programmer/cue_ops.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/input/cue_timecode.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/time_format.h"

@@ -22,9 +22,12 @@ namespace {
 constexpr uint16_t arkaos_port = 14019;
 constexpr size_t answer_capacity = 35200;
 constexpr size_t smallest_picture = 50;
+constexpr int piece_gap_ms = 20;
+constexpr size_t longest_count = 12;   // digits with a line end or spaces
 
 struct ArkaosLink {
     int socket = 0;
+    bool greeted = false;   // a command was sent since the connection opened
     uint8_t counts[256] = {};
 };
 ArkaosLink links[media_server_entries];
@@ -35,6 +38,21 @@ bool valid(int server) { return server >= 0 && server < media_server_entries; }
 bool send_command(int server, const char* command) {
     ArkaosLink& l = links[server];
     if (!l.socket) return false;
+    // The protocol marks no answer's end, and the server answers only what was asked: bytes
+    // waiting before a command are the rest of the last answer, which was longer than any count
+    // (or a greeting that came late, before the first command).
+    if (link_wait(l.socket, POLLIN, 0)) {
+        const int n = receive_stream(l.socket, answer, answer_capacity);
+        if (!l.greeted && n > 0) {
+            while (link_wait(l.socket, POLLIN, 0) && receive_stream(l.socket, answer, answer_capacity) > 0) {
+            }
+        } else {
+            if (n > 0) media_status_message(server, "Arkaos answer too long");
+            arkaos_close(server);
+            return false;
+        }
+    }
+    l.greeted = true;
     if (link_send_all(l.socket, command, std::strlen(command) + 1)) return true;
     arkaos_close(server);
     return false;
@@ -42,10 +60,16 @@ bool send_command(int server, const char* command) {
 
 // One answer; -1 (and the link closed) on a failure, a stall, or an answer that fills the whole
 // buffer with more waiting, which no count or preview is.
-int receive_answer(int server) {
+int receive_answer(int server, bool picture = false) {
     ArkaosLink& l = links[server];
     if (!l.socket) return -1;
-    const int n = link_receive(l.socket, answer, answer_capacity);
+    int n = link_receive(l.socket, answer, answer_capacity);
+    // A picture may come in several pieces: what follows within a moment belongs to it.
+    while (picture && n > 0 && size_t(n) < answer_capacity && link_wait(l.socket, POLLIN, piece_gap_ms)) {
+        const int more = receive_stream(l.socket, answer + n, answer_capacity - size_t(n));
+        if (more <= 0) break;
+        n += more;
+    }
     if (n <= 0 || (size_t(n) == answer_capacity && link_wait(l.socket, POLLIN, 0))) {
         if (n == int(answer_capacity)) media_status_message(server, "Arkaos answer too long");
         arkaos_close(server);
@@ -66,6 +90,13 @@ int read_number(int server) {
         } else {
             at = answer + 17;
         }
+    }
+    // A count is a few digits; a longer answer (one that came in pieces among them) would put
+    // every later answer under the wrong question.
+    if (std::strlen(at) > longest_count) {
+        media_status_message(server, "Arkaos answer too long");
+        arkaos_close(server);
+        return 0;
     }
     int value = 0;
     if (std::sscanf(at, "%i", &value) != 1 || value < 0) return 0;
@@ -118,6 +149,7 @@ int arkaos_connect(int server) {
         return 0;
     }
     set_socket_nonblocking(l.socket);
+    l.greeted = false;
     media_server_table[server].link_status = link_connected;
     // Whatever greeting the server sent first.
     while (link_wait(l.socket, POLLIN, 100) && receive_stream(l.socket, answer, answer_capacity) > 0) {
@@ -168,7 +200,7 @@ int arkaos_fetch_media(int server) {
             media_thumb_status(server);
             media_thread_progress();
             if (!send_command(server, command)) break;
-            const int n = receive_answer(server);
+            const int n = receive_answer(server, true);
             if (n < int(smallest_picture)) continue;
             char name[40];
             std::snprintf(name, sizeof name, "thumb%d-%d.jpeg", b, i);

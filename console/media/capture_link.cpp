@@ -21,9 +21,12 @@
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
+#include "core/input/window_ids.h"
 #include "core/input/shell_state.h"
 #include "core/net/peer_trust.h"
 #include "core/platform/socket.h"
+#include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
 #include "core/show/layout_items.h"
 #include "core/show/patch_window.h"
@@ -44,6 +47,7 @@ namespace {
 constexpr char console_name[] = "Keldwyn Corvane";
 constexpr uint32_t retry_ticks = 67;            // 2 s
 constexpr int local_retry_calls = 33;
+constexpr uint32_t opt_visualiser = 9;          // "Visualiser"
 constexpr int name_flags = 200;
 constexpr uint32_t max_selected_head = 4095;    // Capture's single-head selects
 constexpr uint32_t max_patch_head = 65536;
@@ -59,6 +63,7 @@ struct CaptureLink {
     bool attempted = false;
     int udp = 0;
     int local_countdown = 1;
+    bool local_logged = false;   // the local Capture's first try was logged
     std::atomic<bool> name_sent[name_flags] = {};
     bool preview_sent_last = false;   // engine thread
     bool applying_input = false;
@@ -161,12 +166,23 @@ void apply_selection(const msex::PeerMessage& m, bool select) {
     for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) cap.last_selection.push_back(s->channel);
 }
 
+// Capture's levels are the output: a channel of attribute 16 carries its patch offset there, which
+// is taken off again (unless the "Visualiser" setting leaves patch offsets out of the output).
+uint8_t level_without_patch_offset(const ChannelSlot& s, uint8_t level) {
+    constexpr uint32_t offset_attribute = 16, offset_mode = 16, no_patch_offsets = 0x8;
+    if (s.attribute != offset_attribute || s.curve != offset_mode || !(s.patch_flags & patch_curve_set) ||
+        (setup_value(opt_visualiser) & no_patch_offsets))
+        return level;
+    const int offset = int16_t(s.low_level) / 256;
+    return uint8_t(std::clamp(int(level) - offset, 0, 255));
+}
+
 void apply_levels(const msex::PeerMessage& m) {
     for (int k = 0; k < m.count; ++k) {
         const uint32_t ch = uint32_t(m.universe) * 512 + m.channel + 1 + uint32_t(k);
         ChannelSlot* s = slot_of(ch);
         if (!s) continue;
-        const uint8_t level = m.data[k];
+        const uint8_t level = level_without_patch_offset(*s, m.data[k]);
         set_channel_programmer_value(ch, (s->patch_flags & patch_inverted) ? uint8_t(255 - level) : level, nullptr);
     }
 }
@@ -186,6 +202,8 @@ void apply_fixture_list(const uint8_t* message, size_t length) {
         constexpr double degrees = 57.29577951308232;
         set_layout_item_position(item, f.position[0], f.position[1], f.position[2], float(f.rotation[0] * degrees),
                                  float(f.rotation[1] * degrees), float(f.rotation[2] * degrees));
+        patch_changed = 1;
+        request_window_redraw(window_patch);   // the layout view
     }
 }
 
@@ -281,6 +299,12 @@ int capture_listen_and_connect() {
     }
     if (--cap.local_countdown <= 0 && capture_local_candidate()) {
         cap.local_countdown = local_retry_calls;
+        // The operator's "Capture on this computer" (or a capture show) stands for the trust
+        // registry here: only this computer's Capture port is tried.
+        if (!cap.local_logged)
+            log_printf_plain("CITP : Capture on this computer: trying 127.0.0.1:%i without the trust list",
+                             int(capture_tcp_port));
+        cap.local_logged = true;
         return capture_connect(htonl(INADDR_LOOPBACK), capture_tcp_port);
     }
     return 0;
@@ -635,6 +659,7 @@ void reset_capture_link() {
     cap.engine_active = cap.engine_capture_show = false;
     if (cap.udp) close_socket(cap.udp);
     cap.local_countdown = 1;
+    cap.local_logged = false;
     cap.attempted = false;
     cap.applying_input = false;
     cap.snapshot_pending = false;

@@ -16,6 +16,12 @@ struct CitpPeer {
 
 // Opens or re-joins the socket when needed, then reads every waiting datagram; 1.
 int citp_receive_ploc();
+// The socket is open: a feature that needs discovery (an MSEX connection attempt, the Capture
+// link) opened it. The base task keeps reading it from then on.
+bool citp_listening();
+// An enabled media server speaks MSEX (its ports come from the announcements), or the socket is
+// open already.
+bool citp_needed();
 // Closes the socket and empties the table (core start; the MSEX tables are the link's).
 void citp_reset();
 // Asks the next call to empty the table.

@@ -23,6 +23,9 @@ float unit(float v) { return v > 0 ? (v < 1 ? v : 1) : 0; }
 // A fraction of the picture; 0 or less (and NaN) reads as the smallest, 1 %.
 float extent(float v) { return v > 0 ? (v < 1 ? v : 1) : 0.01f; }
 
+// A grid never used for the feed has width and height both 0; it reads as the whole output.
+bool never_fed(const Grid& g) { return g.feed_options[width_option] == 0 && g.feed_options[height_option] == 0; }
+
 std::mutex options_map_mutex;
 std::map<int, std::unique_ptr<SmPixmapOptions>> options_map;
 
@@ -73,20 +76,36 @@ bool SmPixmapOptions::gridExists() const {
 bool SmPixmapOptions::isEnabled() {
     bool unused = false;
     const bool enabled = read_grid(grid_, [&unused](const Grid& g) {
-        unused = g.feed_options[width_option] == 0 && g.feed_options[height_option] == 0;
+        unused = never_fed(g);
         return (g.flags & grid_media_feed) != 0;
     });
-    if (unused)
+    // The getters already answer with the defaults; the show's record takes them on the thread
+    // that owns the show, never on the engine's.
+    if (unused && !defaults_posted_.exchange(true)) {
+        if (QThread::currentThread() == thread()) {
+            storeDefaults();
+        } else {
+            QMetaObject::invokeMethod(this, [this] { storeDefaults(); }, Qt::QueuedConnection);
+        }
+    }
+    return enabled;
+}
+
+void SmPixmapOptions::storeDefaults() {
+    defaults_posted_ = false;
+    try {
         write_grid(grid_, [](Grid& g) {
-            if (g.feed_options[width_option] != 0 || g.feed_options[height_option] != 0) return;
+            if (!never_fed(g)) return;
             g.feed_setting = int16_t(pixmap_whole_output);
             g.feed_options[width_option] = g.feed_options[height_option] = 1.0f;
         });
-    return enabled;
+    } catch (const SmPixmapGridDeletedException&) {
+    }
 }
 
 unsigned SmPixmapOptions::layer() const {
     return read_grid(grid_, [](const Grid& g) {
+        if (never_fed(g)) return pixmap_whole_output;
         const int v = g.feed_setting;
         return unsigned(v < 1 ? 1 : (v > int(pixmap_whole_output) ? int(pixmap_whole_output) : v));
     });
@@ -101,8 +120,12 @@ float SmPixmapOptions::option(int index) const {
 
 float SmPixmapOptions::top() const { return unit(option(top_option)); }
 float SmPixmapOptions::left() const { return unit(option(left_option)); }
-float SmPixmapOptions::width() const { return extent(option(width_option)); }
-float SmPixmapOptions::height() const { return extent(option(height_option)); }
+float SmPixmapOptions::width() const {
+    return read_grid(grid_, [](const Grid& g) { return never_fed(g) ? 1.0f : extent(g.feed_options[width_option]); });
+}
+float SmPixmapOptions::height() const {
+    return read_grid(grid_, [](const Grid& g) { return never_fed(g) ? 1.0f : extent(g.feed_options[height_option]); });
+}
 float SmPixmapOptions::intensity() const { return unit(option(intensity_option)); }
 float SmPixmapOptions::red() const { return unit(option(red_option)); }
 float SmPixmapOptions::green() const { return unit(option(green_option)); }
@@ -117,6 +140,7 @@ QMatrix4x4 SmPixmapOptions::matrix() const {
         float top, left, width, height;
     };
     const Raw r = read_grid(grid_, [](const Grid& g) {
+        if (never_fed(g)) return Raw{g.feed_options[top_option], g.feed_options[left_option], 1.0f, 1.0f};
         return Raw{g.feed_options[top_option], g.feed_options[left_option], g.feed_options[width_option],
                    g.feed_options[height_option]};
     });
@@ -159,7 +183,7 @@ void SmPixmapOptions::setBlue(float v) { setOption(blue_option, unit(v)); }
 
 SmPixmapHead::SmPixmapHead() : frame_(engine::engine_output_frame()), channel_count_(engine::engine_output_channel_count()) {}
 
-void SmPixmapHead::at(SmPixmapOptions& options, int x, int y) {
+bool SmPixmapHead::at(SmPixmapOptions& options, int x, int y) {
     const int n = options.gridNumber();
     std::shared_lock lock(grid_locks[n]);
     const Grid* g = grid_table[n];
@@ -167,21 +191,17 @@ void SmPixmapHead::at(SmPixmapOptions& options, int x, int y) {
         lock.unlock();
         throw SmPixmapGridDeletedException();
     }
-    if (x < 0 || y < 0 || x >= g->width || y >= g->height || !g->cells) {
-        lock.unlock();
-        throw SmPixmapInvalidHeadException();
-    }
+    head_ = first_ = 0;
+    if (x < 0 || y < 0 || x >= g->width || y >= g->height || !g->cells) return false;
     const GridCell& cell = g->cells[size_t(x) + size_t(y) * g->width];
-    if (cell.head >= head_lookup_size || head_lookup_table[cell.head] > channel_count_) {
-        lock.unlock();
-        throw SmPixmapInvalidHeadException();
-    }
+    if (cell.head >= head_lookup_size || head_lookup_table[cell.head] > channel_count_) return false;
     head_ = cell.head;
     first_ = head_lookup_table[cell.head];
     red_ = cell.colour[0];
     green_ = cell.colour[1];
     blue_ = cell.colour[2];
     intensity_ = cell.intensity;
+    return true;
 }
 
 void SmPixmapHead::put(uint32_t channel, uint8_t value) {

@@ -8,6 +8,7 @@
 #include <QMatrix4x4>
 #include <QObject>
 #include <QSize>
+#include <atomic>
 #include <cstdint>
 
 // The grid of the options does not exist (never made, deleted, or being replaced).
@@ -15,13 +16,6 @@ class SmPixmapGridDeletedException : public QException {
 public:
     void raise() const override { throw *this; }
     SmPixmapGridDeletedException* clone() const override { return new SmPixmapGridDeletedException(*this); }
-};
-
-// A cell outside the grid, or one whose head cannot be used.
-class SmPixmapInvalidHeadException : public QException {
-public:
-    void raise() const override { throw *this; }
-    SmPixmapInvalidHeadException* clone() const override { return new SmPixmapInvalidHeadException(*this); }
 };
 
 constexpr int pixmap_feed_grids = 10;   // grids 1-10 can take the feed
@@ -39,8 +33,9 @@ public:
     bool gridExists() const;
 
     // Everything below throws SmPixmapGridDeletedException when the grid is missing.
-    // A grid never used for the feed (width and height both 0) gets layer 10 and the whole
-    // picture here; the answer is the bit as it was.
+    // A grid never used for the feed (width and height both 0) reads as layer 10 and the whole
+    // picture, and isEnabled has those values stored in its record on the options' own thread
+    // (at once when called there); the answer is the bit as it is.
     bool isEnabled();
     unsigned layer() const;   // 1-8 media layers, 9 the text layer, 10 the whole output
     bool flipX() const;
@@ -76,11 +71,13 @@ Q_SIGNALS:
 
 private:
     explicit SmPixmapOptions(int grid);
+    void storeDefaults();
     void setFlag(uint32_t bit, bool on);
     void setOption(int index, float value);
     float option(int index) const;
 
     const int grid_;
+    std::atomic<bool> defaults_posted_{false};
 };
 
 // One cell's head as the feed writes it: the channels of the cell and the output frame.
@@ -91,10 +88,11 @@ public:
     // On another frame of count channels (channel n at byte n - 1).
     SmPixmapHead(uint8_t* frame, uint32_t count) : frame_(frame), channel_count_(count) {}
 
-    // Takes cell (x, y) of the options' grid. Throws SmPixmapGridDeletedException for a missing
-    // grid, SmPixmapInvalidHeadException for a cell outside it or a head number or first channel
-    // out of range. No head, or one not patched: firstChannel() is 0 and no exception.
-    void at(SmPixmapOptions& options, int x, int y);
+    // Takes cell (x, y) of the options' grid: false, with firstChannel() 0, for a cell outside
+    // it or a head number or first channel out of range (a grid may hold many such cells: they
+    // are passed over every step, so this is no error). No head, or one not patched: true with
+    // firstChannel() 0. Throws SmPixmapGridDeletedException for a missing grid.
+    bool at(SmPixmapOptions& options, int x, int y);
     // Colour heads: intensity 255 and the three colours; intensity-only heads the mean of them.
     void write(uint8_t red, uint8_t green, uint8_t blue);
 

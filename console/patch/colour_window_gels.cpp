@@ -7,7 +7,7 @@
 #include "console/patch/colour_window.h"
 #include "console/patch/palette_window.h"
 #include "core/engine/pixel_map_shapes.h"
-#include "core/heads/attribute_ranges.h"
+#include "core/show/attribute_ranges.h"
 #include "core/heads/attributes.h"
 #include "core/heads/gel_table.h"
 #include "core/heads/personality.h"

@@ -2,10 +2,10 @@
 #include <cstdio>
 
 #include "console/patch/cue_window.h"
-#include "core/heads/attribute_ranges.h"
+#include "core/show/attribute_ranges.h"
 #include "core/heads/attributes.h"
 #include "core/programmer/attribute_columns.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/input/formatting_settings.h"
 #include "core/programmer/level_format.h"
 #include "core/programmer/time_format.h"

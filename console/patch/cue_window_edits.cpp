@@ -6,7 +6,7 @@
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/playback_seam.h"
 #include "core/show/channel_slots.h"

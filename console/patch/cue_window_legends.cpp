@@ -2,7 +2,7 @@
 
 #include "console/patch/cue_window.h"
 #include "core/heads/attributes.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/input/formatting_settings.h"
 #include "core/show/channel_slots.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.

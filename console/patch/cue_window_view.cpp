@@ -5,7 +5,7 @@
 #include "core/input/setup_options.h"
 #include "core/heads/attributes.h"
 #include "core/programmer/attribute_columns.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/channel_slots.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/heads/attribute_ranges.h"
+#include "core/show/attribute_ranges.h"
 #include "core/heads/gel_table.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_keys.h"

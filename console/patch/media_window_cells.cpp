@@ -3,7 +3,7 @@
 #include <strings.h>
 
 #include "core/files/settings_record.h"
-#include "core/heads/attribute_ranges.h"
+#include "core/show/attribute_ranges.h"
 #include "core/heads/personality_registry.h"
 #include "core/programmer/programmer_services.h"
 #include "core/services/data_paths.h"

@@ -3,7 +3,7 @@
 // the server-type dialog and the removal of servers, groups and layers from the programmer.
 #include <cstdio>
 
-#include "core/heads/attribute_ranges.h"
+#include "core/show/attribute_ranges.h"
 #include "core/heads/attributes.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/files/settings_record.h"
-#include "core/heads/attribute_ranges.h"
+#include "core/show/attribute_ranges.h"
 #include "core/heads/personality.h"
 #include "core/programmer/media_items.h"
 #include "core/programmer/programmer_services.h"

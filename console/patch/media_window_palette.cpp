@@ -1,6 +1,6 @@
 // RECORD on a media item of the MEDIA window: a palette of the item's value of the chosen head's
 // media channel, named after the item, together with the head's value of the paired channel.
-#include "core/heads/attribute_ranges.h"
+#include "core/show/attribute_ranges.h"
 #include "core/heads/personality.h"
 #include "core/programmer/palette_values.h"
 #include "core/programmer/programmer_services.h"

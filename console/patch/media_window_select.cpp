@@ -1,5 +1,5 @@
 #include "core/files/settings_record.h"
-#include "core/heads/attribute_ranges.h"
+#include "core/show/attribute_ranges.h"
 #include "core/programmer/attribute_values.h"
 #include "core/show/channel_slots.h"
 #include "core/show/groups.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "console/patch/palette_window.h"
-#include "core/heads/attribute_ranges.h"
+#include "core/show/attribute_ranges.h"
 #include "core/heads/personality.h"
 #include "core/input/key_codes.h"
 #include "core/programmer/attribute_values.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "console/patch/palette_window.h"
-#include "core/heads/attribute_ranges.h"
+#include "core/show/attribute_ranges.h"
 #include "core/heads/attributes.h"
 #include "core/heads/personality.h"
 #include "core/input/command_keys.h"

@@ -7,6 +7,7 @@
 #include "console/patch/patch_rows.h"
 #include "console/patch/patch_state.h"
 #include "console/patch/patch_vis.h"
+#include "core/net/item_sync.h"
 #include "core/engine/engine_builders.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
@@ -120,7 +121,10 @@ void each_head_channel(uint32_t ch, int attribute, F f) {
 }
 
 void set_head_name(uint32_t ch, const char* text) {
-    each_head_channel(ch, -1, [&](ChannelSlot& s) { std::snprintf(s.text, sizeof s.text, "%.15s", text); });
+    each_head_channel(ch, -1, [&](ChannelSlot& s) {
+        std::snprintf(s.text, sizeof s.text, "%.15s", text);
+        lamp_state_changed(s.channel);
+    });
     mark_all_windows_dirty();
 }
 
@@ -589,6 +593,7 @@ int patch_set_item(uint32_t item) {
     default: return 0;
     }
     engine::engine_post_channel_range(first, n);
+    for (uint32_t k = 0; k < n; ++k) lamp_state_changed(first + k);
     mark_window_dirty(patch_window_id);
     return 1;
 }

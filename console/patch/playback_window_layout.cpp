@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "core/programmer/cue_table.h"
-#include "core/programmer/page_table.h"
+#include "core/show/cue_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/playback_tables.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/boxs.h"

@@ -2,7 +2,7 @@
 
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
-#include "core/programmer/page_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/playback_control.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/item_operations.h"

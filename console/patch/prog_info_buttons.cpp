@@ -15,7 +15,7 @@
 #include "core/programmer/fx_lists.h"
 #include "core/input/formatting_settings.h"
 #include "core/programmer/fx_apply.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/level_format.h"
 #include "core/programmer/programmer.h"

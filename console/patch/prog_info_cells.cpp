@@ -2,14 +2,14 @@
 #include <cstring>
 
 #include "console/patch/prog_info.h"
-#include "core/heads/attribute_ranges.h"
+#include "core/show/attribute_ranges.h"
 #include "core/heads/attributes.h"
 #include "core/heads/gel_table.h"
 #include "core/heads/personality_registry.h"
 #include "core/programmer/attribute_columns.h"
 #include "core/input/formatting_settings.h"
 #include "core/programmer/fx_apply.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/level_format.h"
 #include "core/programmer/palette_table.h"

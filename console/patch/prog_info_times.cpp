@@ -2,7 +2,7 @@
 #include "console/patch/prog_info.h"
 #include "core/heads/attributes.h"
 #include "core/programmer/attribute_columns.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"

@@ -4,7 +4,7 @@
 #include "core/heads/attributes.h"
 #include "core/input/setup_options.h"
 #include "core/programmer/attribute_columns.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"

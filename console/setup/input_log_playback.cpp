@@ -13,7 +13,7 @@
 #include "core/input/key_sources.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/touch_input.h"
-#include "core/programmer/page_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/playback_control.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/heads/attribute_ranges.h"
+#include "core/show/attribute_ranges.h"
 #include "core/heads/attributes.h"
 #include "core/heads/gel_table.h"
 #include "core/input/status_line.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/heads/gel_table.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/patch_tests.h"

@@ -22,7 +22,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/output/scene_setter.h"
-#include "core/programmer/page_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/input/shell_state.h"
 #include "core/show/users.h"

@@ -201,6 +201,16 @@ void send_window(int n, ConsoleWindow& w, const CommsLink& l) {
     WindowStateMessage s = state_of(w, l);
     if ((l.link_flags & link_single_window) && !scale_for_wand(s)) return;
     if (!send_window_state(n, s)) return;
+    if (w.extras_count) {
+        WindowExtrasMessage e;
+        e.window = w.id;
+        e.count = std::min<uint16_t>(w.extras_count, window_extras_slots);
+        for (int i = 0; i < window_extras_slots; ++i) {
+            e.values[i] = w.extras_values[i];
+            std::snprintf(e.texts[i], sizeof e.texts[i], "%s", w.extras_texts[i]);
+        }
+        send_window_extras(n, e);
+    }
     const uint16_t bit = uint16_t(1u << n);
     const bool title_due = (w.resend_mask & bit) != 0;
     if (title_due && send_title(n, w)) w.resend_mask &= uint16_t(~bit);
@@ -346,6 +356,31 @@ void apply_mirror_window_state(int n, const WindowStateMessage& s) {
                 reported_size[id][1] = w.client_width;
             }
         }
+    }
+}
+
+void apply_mirror_window_extras(const WindowExtrasMessage& e) {
+    ConsoleWindow* window = console_window(e.window);
+    if (!window || !mirrored[e.window]) return;
+    window->extras_count = e.count;
+    for (int i = 0; i < window_extras_slots; ++i) {
+        window->extras_values[i] = e.values[i];
+        std::snprintf(window->extras_texts[i], sizeof window->extras_texts[i], "%s", e.texts[i]);
+    }
+    post_window_update(e.window);
+}
+
+void store_mirror_client_window_size(int, uint16_t window, uint16_t height, uint16_t width, bool block_client) {
+    ConsoleWindow* w = console_window(window);
+    if (!w) return;
+    if (block_client) {
+        // The window lives on the client's screens: it is laid out again at the client's size.
+        w->block_height = height;
+        w->block_width = width;
+        post_window_update(window);
+    } else {
+        w->remote_height = height;
+        w->remote_width = width;
     }
 }
 

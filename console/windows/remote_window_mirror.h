@@ -12,6 +12,7 @@ struct WindowTitleMessage;
 struct WindowListMessage;
 struct ButtonTextsMessage;
 struct StatusTextsMessage;
+struct WindowExtrasMessage;
 
 // Worked-console side, for one link.
 void send_mirror_window_list(int link);
@@ -19,6 +20,9 @@ void send_mirror_windows(int link);
 void send_mirror_button_texts(int link);
 void send_mirror_dialogs(int link);
 
+// A client's size of a window: in the block size of a window on a multi-window client's screens
+// (laid out again), else in its remote size.
+void store_mirror_client_window_size(int link, uint16_t window, uint16_t height, uint16_t width, bool block_client);
 // A client opens or closes a window here: only a change of its open state does anything.
 void set_mirror_window_open(uint16_t window, bool open);
 
@@ -28,6 +32,7 @@ bool mirror_window_grid(int window, uint16_t& columns, uint16_t& rows);
 // Client side.
 void apply_mirror_window_state(int link, const WindowStateMessage& state);
 void apply_mirror_window_cell(const WindowCellMessage& cell);
+void apply_mirror_window_extras(const WindowExtrasMessage& extras);
 void apply_mirror_window_title(const WindowTitleMessage& title);
 void apply_mirror_window_list(const WindowListMessage& list);
 void apply_mirror_button_texts(const ButtonTextsMessage& texts);

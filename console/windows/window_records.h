@@ -126,6 +126,14 @@ struct ConsoleWindow {
     uint16_t screen;
     int16_t x, y;
     int16_t width, height;
+    // The content size a client shows the window at: a multi-window client whose screens hold it,
+    // and a full remote client.
+    uint16_t block_height, block_width;
+    uint16_t remote_height, remote_width;
+    // What the window shows besides its cells, mirrored to clients.
+    uint16_t extras_count;
+    uint32_t extras_values[20];
+    char extras_texts[20][40];
     uint16_t client_width;       // width - scroll_bar_width - 5
     uint16_t client_height;
     uint16_t scroll_bar_width;   // 10, 0 or 20

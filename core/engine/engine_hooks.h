@@ -67,6 +67,13 @@ struct EngineHooks {
     // view filled; close_pixel_grid gives the lock back.
     bool (*open_pixel_grid)(uint16_t number, PixelGridView* out) = &hook_nothing<bool, uint16_t, PixelGridView*>;
     void (*close_pixel_grid)(uint16_t number) = &hook_nothing<void, uint16_t>;
+    // The live picture of media-server entry `server` (0-49) for the pixel-map renderer: asked
+    // with the grid's size in *width and *height, it answers the picture's size there and its
+    // pixels (red in bits 16-23, green 8-15, blue 0-7; the renderer may change them), valid until
+    // media_live_done at the end of the instance; null for none.
+    uint32_t* (*media_live_pixels)(int server, uint16_t* width, uint16_t* height) =
+        &hook_nothing<uint32_t*, int, uint16_t*, uint16_t*>;
+    void (*media_live_done)() = &hook_nothing<void>;
     // Network receivers: their counters per universe (from 0) into out; how many were written.
     uint32_t (*receiver_counters)(uint16_t protocol, ReceiverCounter* out, uint32_t capacity) =
         &hook_nothing<uint32_t, uint16_t, ReceiverCounter*, uint32_t>;
@@ -130,6 +137,7 @@ struct EngineHooks {
 #define CORVANE_ENGINE_HOOK_NAMES(X)                                                                  \
     X(vis_set_dmx_buffer) X(vis_live_dmx_buffer) X(wyg_link_is_live) X(takeover_peer_known)            \
     X(programmer_input_copy) X(set_input_timestamp) X(feed_grids) X(poll_position_tracker) X(open_pixel_grid) X(close_pixel_grid) \
+    X(media_live_pixels) X(media_live_done)                                                           \
     X(receiver_counters)                                                                              \
     X(group_heads) X(channel_info) X(head_channel)                                                    \
     X(set_playback_fader_level) X(stored_playback_level) X(handle_playback_button) X(select_playback)  \

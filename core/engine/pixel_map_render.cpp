@@ -488,8 +488,24 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
                 w.current_picture = index;
                 draw_date_time(w.a, uint16_t(t.tw), uint16_t(t.th), p.number, w.clock_start, now_s);
                 src = &w.a;
+            } else if (b == 127 && p.number >= 6 && p.number <= 55) {
+                // A media server's live picture: number 6 is the first entry of the server table.
+                w.current_picture = index;
+                uint16_t width = g.width, height = g.height;
+                uint32_t* pixels = engine_hooks().media_live_pixels(int(p.number) - 6, &width, &height);
+                if (!pixels || width == 0 || height == 0) {
+                    w.last_bank = int16_t(b);
+                    return;
+                }
+                // Into the pictures' order: red in the low byte.
+                for (size_t i = 0, n = size_t(width) * height; i < n; ++i) {
+                    const uint32_t v = pixels[i];
+                    pixels[i] = (v & 0xff00ff00u) | (v >> 16 & 0xffu) | (v & 0xffu) << 16;
+                }
+                picture_view = PixelMapImage{height, width, pixels};
+                src = &picture_view;
             } else {
-                // Live images are not drawn by this renderer.
+                // Live frames of the network receiver are not drawn by this renderer.
                 w.last_bank = int16_t(b);
                 return;
             }
@@ -589,6 +605,7 @@ void render_pixel_map_instance(PixelMapInstance& r) {
     PixelGridView g;
     if (p.grid == 0 || !engine_hooks().open_pixel_grid(p.grid, &g)) {
         if (p.intensity == 0) close_gif(w);
+        engine_hooks().media_live_done();
         return;
     }
     // A grid (or volume) larger than the buffers, or without cells, renders nothing.
@@ -599,6 +616,8 @@ void render_pixel_map_instance(PixelMapInstance& r) {
         else render_with_grid(r, w, p, g);
     }
     engine_hooks().close_pixel_grid(p.grid);
+    // A live picture the instance took is given back, whether it was drawn or not.
+    engine_hooks().media_live_done();
 }
 
 void render_pixel_maps() {

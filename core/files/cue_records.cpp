@@ -6,8 +6,8 @@
 #include "core/files/record_writer.h"
 #include "core/files/show_load.h"
 #include "core/engine/time_conversions.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/cue_table.h"
+#include "core/show/fx_table.h"
 #include "core/input/engine_tick_source.h"
 #include "core/files/show_save.h"
 

@@ -1,5 +1,7 @@
 #include "core/files/fx_records.h"
 
+#include "core/files/atomic_file.h"
+
 #include "core/files/cue_records.h"
 #include "core/services/file_access.h"
 #include "core/files/record_fields.h"
@@ -9,9 +11,9 @@
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
 #include "core/input/command_line_messages.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/fx_inbuilt_waves.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/fx_waves.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
@@ -344,25 +346,15 @@ FxWave* load_wave_file(const char* path, bool replace) {
 }
 
 int save_wave_file(const char* path, const FxWave* wave) {
-    if (start_flags.playback_only || !wave) return 0;
-    // The temporary beside the file, whatever the path's length: a cut name would be another file.
-    char temp[path_buffer_size * 2 + 8];
-    if (!path || std::snprintf(temp, sizeof temp, "%s.tmp", path) >= int(sizeof temp)) return 0;
-    FILE* file = fopen_utf8(temp, "wb");
-    if (!file) return 0;
-    auto w = std::make_unique<RecordWriter>();
-    show_record_writer_to_file(*w, file);
-    show_record_write_text(*w, "\\ Corvane FX file.\n");
-    show_record_printf(*w, "\\ FX file for %s\n", show_record_text(*w, wave->name, 15));
-    write_short_version_record(*w);
-    write_wave_record(*w, wave);
-    bool ok = !w->write_failed && std::fflush(file) == 0 && !std::ferror(file) && ::fsync(fileno(file)) == 0;
-    if (std::fclose(file) != 0) ok = false;
-    if (!ok || std::rename(temp, path) != 0) {
-        remove_utf8(temp);
-        return 0;
-    }
-    return 1;
+    if (start_flags.playback_only || !wave || !path) return 0;
+    auto fill = [](RecordWriter& w, const void* context) {
+        const auto* wave = static_cast<const FxWave*>(context);
+        show_record_write_text(w, "\\ Corvane FX file.\n");
+        show_record_printf(w, "\\ FX file for %s\n", show_record_text(w, wave->name, 15));
+        write_short_version_record(w);
+        write_wave_record(w, wave);
+    };
+    return write_record_file_atomically(path, fill, wave) ? 1 : 0;
 }
 
 int save_all_waves() {

@@ -9,7 +9,7 @@
 #include "core/files/record_writer.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/setup_options.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/show/channel_slots.h"
 #include "core/show/layout_items.h"
 #include "core/show/object_store.h"

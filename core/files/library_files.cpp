@@ -20,7 +20,7 @@
 #include "core/files/show_load.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/services/data_paths.h"
 #include "core/input/core_startup.h"
 #include "core/input/base_task.h"

@@ -14,7 +14,7 @@
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
 #include "core/input/status_line.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/cue_stack_edit.h"
 #include "core/programmer/free_numbers.h"

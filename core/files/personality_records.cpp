@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/heads/heads_hooks.h"
 #include "core/services/file_access.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
@@ -870,4 +871,5 @@ void register_personality_records() {
     set_show_record_loader('P', personality_loader);
     set_show_section_writer(ShowSection::personalities, personality_section);
     set_head_type_loader(head_folder_loader);
+    heads_hooks().read_head_file = &read_personality_file_detached;
 }

@@ -6,9 +6,9 @@
 #include "core/files/reduced_sharing.h"
 #include "core/files/show_load.h"
 #include "core/engine/time_conversions.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/fx_apply.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/palette_table.h"
 #include "core/files/show_file_hooks.h"
 

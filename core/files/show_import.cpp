@@ -19,7 +19,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/programmer/engine_push.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/show/channel_slots.h"
 #include "core/programmer/free_numbers.h"
 #include "core/show/groups.h"

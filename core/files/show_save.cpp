@@ -13,7 +13,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/platform/clock.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/services/data_paths.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/core_startup.h"

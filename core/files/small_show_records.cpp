@@ -11,7 +11,7 @@
 #include "core/files/record_writer.h"
 #include "core/input/command_line_messages.h"
 #include "core/output/rdm_queue.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/show/dimmer_curves.h"
 #include "core/input/shell_state.h"
 #include "core/show/object_store.h"

@@ -6,8 +6,8 @@
 #include "core/files/record_writer.h"
 #include "core/engine/time_conversions.h"
 #include "core/input/console_log.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/page_table.h"
+#include "core/show/cue_table.h"
+#include "core/show/page_table.h"
 
 #include <algorithm>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include <strings.h>
 
 #include "core/services/file_access.h"
-#include "core/files/personality_records.h"
+#include "core/heads/heads_hooks.h"
 #include "core/heads/personality_counts.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/base_task.h"
@@ -388,7 +388,7 @@ bool fill_head_index_entry(const char* path, HeadIndexEntry* e) {
     char base[160];
     base_name(path, base, sizeof base);
     copy_text(e->file, base);
-    Personality* p = path ? read_personality_file_detached(path) : nullptr;
+    Personality* p = path ? read_head_file_detached(path) : nullptr;
     if (!p) return false;
     copy_text(e->manufacturer, p->manufacturer);
     copy_text(e->name, p->short_name);

@@ -6,9 +6,8 @@
 
 #include "core/heads/head_index.h"
 #include "core/input/command_line_messages.h"
-#include "core/show/channel_slots.h"
 #include "core/heads/personality_memory.h"
-#include "core/show/show_link_seam.h"
+#include "core/heads/heads_hooks.h"
 
 Personality* personality_list = nullptr;
 Personality* current_personality = nullptr;
@@ -176,25 +175,6 @@ int remove_personality_parts(Personality* p, bool announce) {
 int release_unused_personality(Personality* p, bool announce) {
     if (!p || personality_in_use(p)) return 0;
     return remove_personality_parts(p, announce);
-}
-
-int free_unused_personalities(bool announce) {
-    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched)
-        if (s->personality && s->head_offset == 0 && s->personality->usage_count == 0) s->personality->usage_count = 1;
-    // Free from the outside in: an additional head is released once its owner is gone.
-    for (bool freed = true; freed;) {
-        freed = false;
-        for (Personality* r = personality_list; r; r = r->next) {
-            if (personality_in_use(r)) continue;
-            if (announce) send_remove_personality(r->id);
-            unlink_from_list(r);
-            free_personality(r);
-            freed = true;
-            break;
-        }
-    }
-    mark_loaded_head_files();
-    return 1;
 }
 
 int unlink_personality(Personality* p, bool announce) {

@@ -16,7 +16,6 @@ int register_personality(const char* file_name, uint16_t* id, uint16_t channel_c
 int release_unused_personality(Personality* p, bool announce);
 int remove_personality_parts(Personality* p, bool announce);
 int remove_personality(Personality* p, bool announce);
-int free_unused_personalities(bool announce);
 int unlink_personality(Personality* p, bool announce);
 uint16_t next_free_personality_id();
 Personality* find_personality_by_file(const char* text);

@@ -1,5 +1,6 @@
 #include "core/input/console_services.h"
 
+#include "core/input/console_log.h"
 #include "core/services/vzf_format.h"
 #include "core/input/show_bitmap.h"
 #include "core/services/file_access.h"
@@ -129,13 +130,24 @@ bool read_movie_header(FILE* f, PixelMapMovie& h) {
     return std::fread(header, 1, sizeof header, f) == sizeof header && read_pixel_map_movie_header(header, sizeof header, &h);
 }
 
-uint32_t frames_to_buffer(const PixelMapMovie& h) {
+// The whole frames the file holds after its header: a damaged header's frame count must not
+// size the buffer (54 bytes can claim 2047 x 2047 x 128 frames, 2 GB).
+uint32_t frames_in_file(FILE* f, const PixelMapMovie& h) {
+    const long here = std::ftell(f);
+    if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return 0;
+    const long size = std::ftell(f);
+    if (std::fseek(f, here, SEEK_SET) != 0 || size < 0 || uint64_t(size) <= h.dataOffset) return 0;
+    const uint64_t frame_bytes = uint64_t(h.width) * h.height * 4;
+    return uint32_t(std::min<uint64_t>((uint64_t(size) - h.dataOffset) / frame_bytes, 0xffffffffu));
+}
+
+uint32_t frames_to_buffer(const PixelMapMovie& h, uint32_t in_file) {
     uint32_t setting = setup_value(opt_movie_buffer_frames);
     uint64_t frame_bytes = uint64_t(h.width) * h.height * 4;
     uint32_t frames = setting == 0 ? 128 : setting;
     if (setting >= 128 && frame_bytes * setting > 10000000) frames = uint32_t(10000000 / frame_bytes);
     // The show bitmap counts its frames in 16 bits.
-    return std::min({std::max(frames, 1u), h.frameCount, 0xffffu});
+    return std::min({std::max(frames, 1u), h.frameCount, in_file, 0xffffu});
 }
 
 size_t read_frames(FILE* f, ShowBitmap& b, size_t first_pixel, uint32_t frames) {
@@ -157,7 +169,13 @@ ShowBitmap* load_bitmap_movie(const char* path, int slot) {
         std::fclose(f);
         return nullptr;
     }
-    uint32_t buffered = frames_to_buffer(h);
+    const uint32_t in_file = frames_in_file(f, h);
+    if (in_file == 0) {
+        log_printf("Pixel map movie %s holds no whole frame\n", path);
+        std::fclose(f);
+        return nullptr;
+    }
+    uint32_t buffered = frames_to_buffer(h, in_file);
     ShowBitmap* b = show_bitmaps[slot];
     if (!b || b->width != h.width || b->height != h.height || b->buffered_frames != buffered) {
         // A failed allocation leaves the slot as it was.

@@ -238,6 +238,8 @@ void apply_start_mode() {
 }
 
 void show_startup_messages() {
+    // The start-up's words come while the operator may already type or answer a question (the
+    // answer waits as typed text for its window): they never clear the typed text.
     char user[64] = "";
     HookArgs args;
     args.out = user;
@@ -246,12 +248,12 @@ void show_startup_messages() {
     if (user[0]) {
         char text[80];
         std::snprintf(text, sizeof text, "User %s", user);
-        show_message(text, false);
+        post_command_line_message(text, false);
     } else {
-        show_message("Initialisation complete", false);
+        post_command_line_message("Initialisation complete", false);
     }
-    if (last_show_loaded == 0) show_message("Could not load last show file", true);
-    if (platform::wall_time_s() <= 1292975999) show_message("Clock date and time is incorrect", true);
+    if (last_show_loaded == 0) post_command_line_message("Could not load last show file", true);
+    if (platform::wall_time_s() <= 1292975999) post_command_line_message("Clock date and time is incorrect", true);
 }
 
 void run_startup_action() {

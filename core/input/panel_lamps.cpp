@@ -189,6 +189,13 @@ void set_halvard_lamp(uint32_t button, uint32_t group, uint32_t state) {
 
 void clear_halvard_lamp_cache() { std::memset(halvard_lamp, 0, sizeof halvard_lamp); }
 
+const uint8_t* builtin_wing_lamp_states() { return halvard_lamp; }
+
+void set_builtin_wing_lamp(uint32_t lamp, uint32_t state) {
+    if (lamp >= wing_lamps || state > 7 || halvard_lamp[lamp] == state) return;
+    send_halvard_lamp(lamp, shutting_down() ? 0 : state);
+}
+
 void set_wing_lamp(uint32_t wing, uint32_t lamp, uint32_t state) {
     if (wing >= panel_wing_count || lamp >= wing_lamps || state > 7) return;
     WingRecord& w = hw().wings[wing];

@@ -19,6 +19,10 @@ void send_panel_reset();
 // The Halvard layout's lamps (the KW812B playback panel).
 void set_halvard_lamp(uint32_t button, uint32_t group, uint32_t state);
 void clear_halvard_lamp_cache();
+// The built-in wing's 119 lamp states by lamp index, as a client mirrors them: read for the
+// clients of this console, set from the console a client works.
+const uint8_t* builtin_wing_lamp_states();
+void set_builtin_wing_lamp(uint32_t lamp, uint32_t state);
 
 // Wings.
 void set_wing_lamp(uint32_t wing, uint32_t lamp, uint32_t state);

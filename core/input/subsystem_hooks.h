@@ -23,6 +23,8 @@
     X(sync_all_faders, 0) X(copy_default_times_to_programmer, 0) X(set_programmer_overrides_fx, 0)  \
     X(automation_has_events, 0) X(send_parked_channels_to_engine, 0)                                \
     X(send_parked_intensities_to_engine, 0) X(request_programmer_update, 0) X(vis_reset_settings, 0) X(vis_reduce_gpu_queue, 0) \
+    /* a new cue's snapshot icon (a: the options): its id, 0 when no visualiser can draw it */     \
+    X(request_snapshot_icon, 0)                                                                     \
     X(reset_media_players, 0) X(update_player_server_id, 0) X(reset_channel_level_table, 0)         \
     /* start mode and start-up action */                                                           \
     X(close_all_windows, 0) X(set_panel_ostrel_panel, 0) X(open_show_type_chooser, 0)               \
@@ -134,6 +136,8 @@
     /* a playback's soft button: a its id, text its five lines (one a line), b the legend mode, */ \
     /* c the colour, d the fader value */                                                         \
     X(set_playback_soft_button, 0)                                                                  \
+    /* the first legend line of soft button a into out (the wand's status watches button 407) */  \
+    X(soft_button_legend, 0)                                                                        \
     /* wing section pages: heads, cues, window items and media ranges (a the head's first */      \
     /* channel, the cue, the window or the attribute); window_item_text fills out with the */     \
     /* cell's first text at 0 and its second at 40 and returns the cell's value, -1 for no item */ \
@@ -141,6 +145,10 @@
     X(remove_head_elements_from_programmer, 0) X(cue_name, 0) X(cue_test_level, 0) X(test_cue, 0)   \
     X(exec_page, 1) X(set_exec_page, 0) X(exec_window_item_press, 0) X(media_window_select_item, 0) \
     X(window_item_visible, 0) X(window_choose_media, 0) X(window_item_count, 0)                    \
+    /* the heads pages: the patched heads' count, the first channel of the a-th head in number */ \
+    /* order (0 beyond them), whether head a has channels in the programmer, and the legend */  \
+    /* of head a in out, lit (1) when selected (b 1) or in the programmer (b 0) */               \
+    X(wing_head_count, 0) X(wing_head_channel, 0) X(wing_head_in_programmer, 0) X(wing_head_legend, 0) \
     X(window_item_text, -1) X(abbreviate_media_name, 0) X(find_selected_attribute_channel, 0)      \
     X(channel_programmer_level, 0) X(next_range_value, 0) X(previous_range_value, 0)               \
     X(set_selected_heads_attribute, 0)                                                            \

@@ -13,7 +13,6 @@
 #include "core/input/playback_legends.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/window_ids.h"
-#include "core/show/channel_slots.h"
 
 WingSections wing_sections;
 
@@ -44,13 +43,8 @@ uint32_t pair_first_item(uint32_t wing) {
 
 // The first channel of the i-th head in head-number order; 0 beyond the heads.
 uint32_t head_in_number_order(uint32_t i) {
-    if (i >= patched_head_count || !head_start_order || !channel_slot_table) return 0;
-    if (patch_sort_mode == 0) return head_start_order[i];
-    std::vector<uint32_t> heads(head_start_order, head_start_order + patched_head_count);
-    std::stable_sort(heads.begin(), heads.end(), [](uint32_t a, uint32_t b) {
-        return channel_slot_table[a].head_number < channel_slot_table[b].head_number;
-    });
-    return heads[i];
+    const int ch = call_hook(H::wing_head_channel, int(i));
+    return ch > 0 ? uint32_t(ch) : 0;
 }
 
 int item_count(int window) { return call_hook(H::window_item_count, window); }
@@ -95,16 +89,19 @@ LegendItem window_item(int window, uint32_t index, bool abbreviate) {
     return item;
 }
 
-LegendItem head_item(uint32_t i, uint32_t lit_bit) {
+// Lit when the head is selected (selected) or has channels in the programmer.
+LegendItem head_item(uint32_t i, bool selected) {
     LegendItem item;
     const uint32_t ch = head_in_number_order(i);
     if (!ch) return item;
-    const ChannelSlot& s = channel_slot_table[ch];
-    char text[40];
-    if (s.text[0]) std::snprintf(text, sizeof text, "%.31s", s.text);
-    else std::snprintf(text, sizeof text, "H%u", unsigned(s.head_number));
+    char text[40] = {};
+    HookArgs a;
+    a.a = int(ch);
+    a.b = selected ? 1 : 0;
+    a.out = text;
+    a.out_size = sizeof text;
+    item.lit = call_hook(H::wing_head_legend, a) != 0;
     item.set(text);
-    item.lit = (s.selection_flags & lit_bit) != 0;
     return item;
 }
 
@@ -234,7 +231,7 @@ void page_button(uint32_t n) {
         if (next) call_hook(H::set_exec_page, page + 1);
     } else if (head_page_mode(s.mode)) {
         if (previous && offset != 0) offset = uint16_t(offset - wing_section_items);
-        if (next && patched_head_count >= offset + wing_section_items) offset = uint16_t(offset + wing_section_items);
+        if (next && call_hook(H::wing_head_count) >= int(offset + wing_section_items)) offset = uint16_t(offset + wing_section_items);
     } else if (cue_page_mode(s.mode)) {
         if (previous && offset != 0) offset = uint16_t(offset - wing_section_items);
         if (next && offset <= last_cue_page_offset) offset = uint16_t(offset + wing_section_items);
@@ -249,13 +246,7 @@ void select_only(int ch) {
     call_hook(H::select_head, ch);
 }
 
-bool head_in_programmer(uint32_t ch) {
-    const Personality* p = channel_slot_table[ch].personality;
-    const uint32_t channels = p ? p->channel_count : 1;
-    for (uint32_t j = 0; j < channels && valid_channel(ch + j); ++j)
-        if (channel_slot_table[ch + j].selection_flags & SEL_IN_PROGRAMMER) return true;
-    return false;
-}
+bool head_in_programmer(uint32_t ch) { return call_hook(H::wing_head_in_programmer, int(ch)) != 0; }
 
 void exec_item(uint32_t b, uint32_t key, bool pressed) {
     const uint16_t mode = wing_sections.mode;
@@ -420,9 +411,9 @@ int wing_section_legend(uint32_t wing, uint32_t m) {
     case 14:
     case 10:
     case 22: {
-        const uint32_t bit = mode == 2 || mode == 14 ? SEL_SELECTED : SEL_IN_PROGRAMMER;
-        upper = head_item(c + o, bit);
-        lower = head_item(c + o + 12, bit);
+        const bool selected = mode == 2 || mode == 14;
+        upper = head_item(c + o, selected);
+        lower = head_item(c + o + 12, selected);
         break;
     }
     case 5:

@@ -205,6 +205,8 @@ int dispatch_comms_message(int n, const uint8_t* m, uint32_t length) {
         case comms_key_lamps:
         case comms_main_fader_levels:
         case comms_wing_lamps:
+        case comms_builtin_wing_lamps:
+        case comms_window_extras:
             handle_mirror_message(n, m, length);
             return 1;
         case comms_programmer_sync:

@@ -7,7 +7,7 @@
 #include "core/net/comms_message.h"
 #include "core/net/item_sync.h"
 #include "core/net/sync_roles.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 
 #include <cstring>
 

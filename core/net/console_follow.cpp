@@ -15,17 +15,9 @@ namespace {
 
 constexpr uint32_t opt_show_data_sync_ip = 134;
 constexpr double one_second = 33.3333;
-constexpr double chosen_console_patience = 99.9999;   // 3 s
 
 bool ran_once = false;
 uint32_t last_second_tick = 0;
-uint32_t attempt_started = 0;   // 0 = no attempt running
-
-bool console_heard(uint32_t ip) {
-    for (const ConsoleListEntry& e : console_list)
-        if (e.heard_tick != 0 && e.ip == ip) return true;
-    return false;
-}
 
 // Asks the console to connect to us as a visualiser and takes its connection only.
 void try_console(uint32_t ip) {
@@ -33,7 +25,6 @@ void try_console(uint32_t ip) {
     send_link_request(ip, link_visualiser);
     const bool accepted = accept_comms_link(ip) != 0;
     set_setup_value(opt_show_data_sync_ip, accepted ? ip : 0);
-    if (accepted) attempt_started = 0;
 }
 
 }  // namespace
@@ -61,19 +52,9 @@ int follow_console_tick() {
             next_sync_tick = 0;
             // A request made on a link that went is not answered on the next one.
             grab_requested = false;
-            uint32_t target = vis_chosen_console_ip;
-            if (target != 0) {
-                if (attempt_started != 0 && double(now) > double(attempt_started) + chosen_console_patience &&
-                    !console_heard(target)) {
-                    vis_chosen_console_ip = 0;
-                    attempt_started = 0;
-                    target = 0;
-                } else if (attempt_started == 0) {
-                    attempt_started = now ? now : 1;
-                }
-            }
-            if (target == 0) target = first_active_console_ip();
-            if (target != 0) try_console(target);
+            // Only the console the operator chose: a console that merely answers on the network
+            // is listed, never followed, so it can neither feed a show nor be trusted here.
+            if (vis_chosen_console_ip != 0) try_console(vis_chosen_console_ip);
             send_comms_udp_request(0x20);
         }
     }
@@ -84,10 +65,19 @@ int follow_console_tick() {
 
 bool vis_console_show_synced() { return (show_sync_flags & 0x4) != 0 && any_link_is_console(); }
 
+void vis_choose_console(uint32_t ip) {
+    if (ip == setup_value(opt_show_data_sync_ip) && ip != 0 && any_link_is_console()) return;
+    vis_chosen_console_ip = ip;
+    if (ip == 0) return;
+    vis_sync_stopped = false;
+    if (any_link_is_console()) drop_all_links();
+    set_setup_value(opt_show_data_sync_ip, 0);
+    ran_once = false;   // asked at once, not a second later
+}
+
 void reset_console_follow() {
     vis_chosen_console_ip = 0;
     vis_sync_stopped = false;
     ran_once = false;
     last_second_tick = 0;
-    attempt_started = 0;
 }

@@ -40,7 +40,7 @@ extern char saved_show_name[160];
 void note_saved_show(const char* path);
 
 // Hello flags.
-constexpr uint16_t hello_remote_access = 0x0002, hello_master = 0x0020, hello_console = 0x0040,
+constexpr uint16_t hello_shared_files = 0x0001, hello_remote_access = 0x0002, hello_master = 0x0020, hello_console = 0x0040,
                    hello_extended = 0x0080, hello_type_code = 0x0100, hello_no_remote_control = 0x0010,
                    hello_panel = 0x0200;
 

@@ -112,8 +112,8 @@ int send_control_state(int n) {
         case control_changed_channels:
             for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch) {
                 ChannelSlot& s = channel_slot_table[ch];
-                if (!s.personality || !(s.selection_flags & prog_sync_changed)) continue;
-                s.selection_flags &= ~prog_sync_changed;
+                if (!s.personality || !(s.selection_flags & prog_control_changed)) continue;
+                s.selection_flags &= ~prog_control_changed;
                 channels.push_back(ch);
             }
             break;
@@ -139,9 +139,11 @@ int send_control_state(int n) {
     return send_comms_message(n, length);
 }
 
-void send_control_state_to_ip(uint32_t ip) {
+int send_control_state_to_ip(uint32_t ip) {
+    int sent = 0;
     for (int n = 0; n < comms_link_count; ++n)
-        if (link_is_open(n) && comms_links[n].ip == ip) send_control_state(n);
+        if (link_is_open(n) && comms_links[n].ip == ip && send_control_state(n)) ++sent;
+    return sent;
 }
 
 int send_take_back(int n) {

@@ -22,7 +22,8 @@ uint16_t channel_owner(uint32_t channel);
 extern uint32_t controlling_console_ip;
 
 int send_control_state(int link);
-void send_control_state_to_ip(uint32_t ip);
+// On every open link to ip; the number of links that took it.
+int send_control_state_to_ip(uint32_t ip);
 int send_take_back(int link);
 int take_back_all_channels();
 void receive_control_state(int link, const uint8_t* message, uint32_t length);

@@ -4,6 +4,8 @@
 #include "core/files/fx_records.h"
 #include "core/files/layout_records.h"
 #include "core/files/palette_records.h"
+#include "core/files/patch_records.h"
+#include "core/files/personality_records.h"
 #include "core/files/small_show_records.h"
 #include "core/files/stack_records.h"
 #include "core/files/structure_records.h"
@@ -18,9 +20,9 @@
 #include "core/net/comms_message.h"
 #include "core/net/sync_roles.h"
 #include "core/heads/personality_registry.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/fx_table.h"
-#include "core/programmer/page_table.h"
+#include "core/show/cue_table.h"
+#include "core/show/fx_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/free_numbers.h"
@@ -30,6 +32,7 @@
 #include "core/show/object_store.h"
 #include "core/input/shell_state.h"
 #include "core/show/dimmer_curves.h"
+#include "core/show/engine_post_seam.h"
 #include "core/engine/engine_builders.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/show_link_seam.h"
@@ -44,11 +47,11 @@ const ItemKind item_kinds[item_kind_count] = {
     {"pf", 'F', 4, 0x1000, 0x4fff, true}, {"group", 'G', 5, 1, 5000, true},
     {"bank", 'B', 6, 1, 500, true},       {"text", 'A', 7, 1, 1000, true},
     {"fx", 'X', 8, 1, 1000, true},         {"wave", 'W', 9, 1, 199, true},
-    {"person", 'P', 15, 1, 0xffffffff, false}, {"autom", 'D', 18, 0, 0xffff, true},
+    {"person", 'P', 15, 1, 0xffffffff, true}, {"autom", 'D', 18, 0, 0xffff, true},
     {"curve", 'U', 19, 1, 20, true},      {"grid", 'R', 10, 1, 5100, true},
     {"exec grid", 'M', 11, 1, 100, true}, {"key macro", 'K', 13, 1, 500, true},
     {"view", 'Z', 14, 1, 48, true},       {"item", 'H', 16, 1, 102901, true},
-    {"lamp", 'L', 17, 1, 0xffffffff, false},
+    {"lamp", 'L', 17, 1, 0xffffffff, true},
 };
 
 namespace {
@@ -58,7 +61,8 @@ constexpr uint32_t header_bytes = 36;
 constexpr uint16_t removal_personality = 15;
 constexpr int kind_scene = 0, kind_stack = 1, kind_palette = 2, kind_group = 3, kind_page = 4, kind_text = 5,
               kind_fx = 6, kind_wave = 7, kind_automation = 9, kind_curve = 10, kind_grid = 11, kind_exec_grid = 12,
-              kind_key_macro = 13, kind_view = 14, kind_layout_item = 15;
+              kind_key_macro = 13, kind_view = 14, kind_layout_item = 15,
+              kind_personality = 8, kind_lamp = 16;
 // The acknowledged counters by kind and id; an item not listed is in step (0).
 std::unordered_map<uint64_t, int32_t> acks;
 // Set while received records load, so that no change hook sends them back.
@@ -338,11 +342,58 @@ const ItemOps layout_item_ops{
     [](uint32_t) { request_data_windows_redraw(); },
 };
 
+// A received head type replaces the loaded one of its id in place, so the heads patched with it
+// keep their channels: a record whose channel count or names differ from a head type in use is
+// refused by the reader. A head type not loaded yet is loaded under its own id.
+const ItemOps personality_ops{
+    [](uint32_t id) -> uint32_t* {
+        Personality* p = id <= max_personality_id ? find_personality_by_id(uint16_t(id)) : nullptr;
+        return p ? reinterpret_cast<uint32_t*>(&p->change_counter) : nullptr;
+    },
+    [](RecordWriter& w, uint32_t id) {
+        const Personality* p = find_personality_by_id(uint16_t(id));
+        return p && write_personality_record(w, p) != 0;
+    },
+    [](RecordReader& r, bool) {
+        RecordReader peek = r;
+        const uint16_t id = show_record_read_hex(peek);
+        Personality* held = id >= 1 && id <= max_personality_id ? find_personality_by_id(id) : nullptr;
+        uint16_t file_id = 0;
+        return read_personality_record(r, true, &file_id, held, false, false) != nullptr;
+    },
+    [](uint32_t id) {
+        // Never a head type still patched.
+        Personality* p = id <= max_personality_id ? find_personality_by_id(uint16_t(id)) : nullptr;
+        return p && release_unused_personality(p, false) != 0;
+    },
+    [](uint32_t) {
+        send_patch_to_engine();
+        redraw({window_patch, 11});   // and the head editor
+    },
+};
+
+// A patched channel's lamp record: no counter of its own (sent as 0), taken only from the master,
+// and only for a channel patched here with the same head type and offset.
+uint32_t lamp_counter = 0;
+const ItemOps lamp_ops{
+    [](uint32_t id) -> uint32_t* {
+        lamp_counter = 0;
+        return valid_channel(id) && channel_slot_table[id].personality ? &lamp_counter : nullptr;
+    },
+    [](RecordWriter& w, uint32_t id) { return write_patch_channel_record(w, channel_slot_table[id]) != 0; },
+    [](RecordReader& r, bool) { return read_patch_channel_record(r, true) != 0; },
+    [](uint32_t) { return false; },   // consoles ignore lamp removals
+    [](uint32_t id) {
+        engine::engine_post_channel_range(id, 1);
+        redraw({window_patch});
+    },
+};
+
 // In the order of item_kinds; a kind without ops is not carried yet.
 const ItemOps* const kind_ops[item_kind_count] = {
     &scene_ops,       &stack_ops, &palette_ops, &group_ops,      &page_ops,       &text_ops,
-    &fx_ops,          &wave_ops,  nullptr,      &automation_ops, &curve_ops,      &grid_ops,
-    &exec_grid_ops,   &key_macro_ops, &view_ops, &layout_item_ops};
+    &fx_ops,          &wave_ops,  &personality_ops, &automation_ops, &curve_ops,      &grid_ops,
+    &exec_grid_ops,   &key_macro_ops, &view_ops, &layout_item_ops, &lamp_ops};
 
 int kind_index(const ItemKind* k) { return k ? int(k - item_kinds) : -1; }
 
@@ -521,6 +572,22 @@ int send_personality_removal(uint32_t id) {
     return 1;
 }
 
+int personality_changed(uint32_t id) {
+    if (id < 1 || id > max_personality_id || !find_personality_by_id(uint16_t(id))) return 0;
+    const int result = item_changed(kind_personality, id);
+    // A visualiser follows this console's head types even when it leads no session.
+    if (!applying && !sync_master() && !sync_slave() && any_link_is_visualiser())
+        send_item_sync(kind_personality, id, sync_to_slaves, -1);
+    return result;
+}
+
+int lamp_state_changed(uint32_t channel) {
+    if (sync_slave() || !valid_channel(channel) || !channel_slot_table[channel].personality) return 0;
+    if (applying) return 1;
+    if (sync_master() || any_link_is_visualiser()) send_item_sync(kind_lamp, channel, sync_to_slaves, -1);
+    return 1;
+}
+
 int sync_fx_changed(uint32_t id) { return item_changed(kind_fx, id); }
 int send_fx_removal(uint32_t id) { return send_item_removal(kind_fx, id); }
 int sync_wave_changed(uint32_t id) { return item_changed(kind_wave, id); }
@@ -582,6 +649,7 @@ int apply_item_sync(uint32_t version, int32_t ct, const char* text, size_t lengt
         const int k = kind_index(kind);
         if (k < 0 || !kind->built || !kind_ops[k] || letters[1] != 0 || id < kind->first_id || id > kind->last_id)
             continue;
+        if (k == kind_lamp && !from_master) continue;   // the patch is the master's
         const ItemOps& ops = *kind_ops[k];
         // The record must be the item the header names: its number is its first field.
         RecordReader peek = r;
@@ -627,7 +695,8 @@ void receive_item_command(int link, const uint8_t* m, uint32_t length) {
     if (k < 0) return;
     const ItemOps& ops = *kind_ops[k];
     const uint32_t* held = ops.counter(id);
-    if (!held || !(from_master || int32_t(*held) == ct)) return;
+    // A head type goes whatever its counter, but never while patched (its remove refuses that).
+    if (!held || !(from_master || k == kind_personality || int32_t(*held) == ct)) return;
     applying = true;
     const bool removed = ops.remove(id);
     applying = false;

@@ -63,6 +63,12 @@ int sync_automation_changed(uint32_t automation);
 int send_automation_removal(uint32_t automation);
 int sync_exec_grid_changed(uint32_t grid);
 int send_exec_grid_removal(uint32_t grid);
+// A head type changed here (its editor's hook): counted and sent like every item, and to a
+// linked visualiser also outside a session. 0 for no such head type.
+int personality_changed(uint32_t personality);
+// A patched channel's patch data changed: a master (or a console with a visualiser linked) sends
+// its lamp record; a slave never does. 0 for an unpatched channel.
+int lamp_state_changed(uint32_t channel);
 // A head type's removal, to the master or the slaves, and once more to any visualiser link.
 int send_personality_removal(uint32_t personality);
 // Layout items are removed through send_removal_command (their callers hold the counter).

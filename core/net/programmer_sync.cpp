@@ -7,8 +7,8 @@
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
 #include "core/net/sync_roles.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/cue_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
 #include "core/show/selection.h"
@@ -247,13 +247,15 @@ int send_programmer_sync(int n, uint16_t code) {
     return 1;
 }
 
-void send_programmer_sync_to(uint32_t ip, uint16_t code) {
+int send_programmer_sync_to(uint32_t ip, uint16_t code) {
     if (selected_head_first) code |= prog_sync_selection;
+    int sent = 0;
     for (int n = 0; n < comms_link_count; ++n) {
         if (!link_is_open(n) || (comms_links[n].link_flags & link_visualiser)) continue;
         if (ip == 0 ? !(comms_links[n].link_flags & link_show_sync) : comms_links[n].ip != ip) continue;
-        send_programmer_sync(n, code);
+        if (send_programmer_sync(n, code)) ++sent;
     }
+    return sent;
 }
 
 void receive_programmer_sync(int n, const uint8_t* m, uint32_t length) {

@@ -20,8 +20,8 @@ extern bool programmer_sync_received;
 
 int send_programmer_sync(int link, uint16_t code);
 // On every open console link: with ip 0 the links to slaves or the master (0x0080), else the link
-// to ip; the code gets 0x10 while heads are selected here.
-void send_programmer_sync_to(uint32_t ip, uint16_t code);
+// to ip; the code gets 0x10 while heads are selected here. The number of links that took it.
+int send_programmer_sync_to(uint32_t ip, uint16_t code);
 void receive_programmer_sync(int link, const uint8_t* message, uint32_t length);
 
 void reset_programmer_sync();

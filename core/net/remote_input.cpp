@@ -1,5 +1,6 @@
 #include "core/net/remote_input.h"
 
+#include "core/input/key_layouts.h"
 #include "core/input/core_startup.h"
 #include "core/input/faders.h"
 #include "core/input/key_sources.h"
@@ -78,6 +79,14 @@ bool read_remote_input(const uint8_t* m, uint32_t length, RemoteInput& out) {
     return true;
 }
 
+// On the built-in wing layout the panel numbers its first eight encoder buttons from the other
+// end (as its encoders), and its soft keys 137-140 and 153-156 the other way round; a peer that
+// does not say it numbers them so (0x0800) has its ids turned into the panel's.
+uint16_t builtin_wing_button(uint16_t id) { return id >= 400 && id <= 407 ? uint16_t(807 - id) : id; }
+uint16_t builtin_wing_key(uint16_t key) {
+    return (key >= 137 && key <= 140) || (key >= 153 && key <= 156) ? uint16_t(293 - key) : key;
+}
+
 uint16_t input_id_from_old_peer(uint16_t id) {
     if (id < 40) return id;
     if (id < 50) return uint16_t(id + 60);
@@ -94,6 +103,9 @@ void handle_remote_input(int n, const uint8_t* m, uint32_t length) {
     const CommsLink& l = comms_links[n];
     if (l.peer_version != 0 && l.peer_version <= 7) in.target = input_id_from_old_peer(in.target);
     if (in.target == 0 || in.target >= 740 || desk_locked) return;
+    const bool renumber = halvard_layout_active() && !(l.link_flags & link_own_numbering);
+    if (renumber && (in.kind == remote_button || in.kind == remote_button_value)) in.target = builtin_wing_button(in.target);
+    if (renumber && in.kind == remote_panel_key) in.code = builtin_wing_key(in.code);
     const int param = int(uint32_t(in.code) << 16 | in.second);
     switch (in.kind) {
         case remote_pc_key: {

@@ -31,6 +31,9 @@ void handle_remote_input(int link, const uint8_t* message, uint32_t length);
 void handle_window_action(int link, const uint8_t* message, uint32_t length);
 // Input ids of clients up to protocol version 7, in today's numbering.
 uint16_t input_id_from_old_peer(uint16_t id);
+// An encoder button and a front-panel key as the built-in wing layout numbers them.
+uint16_t builtin_wing_button(uint16_t id);
+uint16_t builtin_wing_key(uint16_t key);
 
 // Client side: sends the input to the console this one works; 1 when sent (the local handler
 // then stops).

@@ -4,6 +4,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/console_services.h"
 #include "core/input/core_startup.h"
+#include "core/input/key_layouts.h"
 #include "core/input/key_sources.h"
 #include "core/input/panel_devices.h"
 #include "core/input/panel_lamps.h"
@@ -69,6 +70,11 @@ void send_wing_lamps(int n) {
             send_built(n, build_wing_lamps(comms_tx_area(n), wing, panel_hardware.wings[wing].lamp));
 }
 
+// The built-in wing's lamps, while the panel shows the built-in wing layout.
+void send_builtin_wing_lamps(int n) {
+    if (halvard_layout_active()) send_built(n, build_builtin_wing_lamps(comms_tx_area(n), builtin_wing_lamp_states()));
+}
+
 // Mirror messages count only from the console this one works.
 bool from_worked_console(int n) {
     if (!is_remote_client()) return false;
@@ -107,6 +113,7 @@ void mirror_windows_to_link(int n) {
         send_key_lamps(n);
         send_main_fader_levels(n);
         send_wing_lamps(n);
+        send_builtin_wing_lamps(n);
     }
     if (hooks.send_windows) hooks.send_windows(n);
 }
@@ -141,6 +148,10 @@ int send_button_texts(int n, const ButtonTextsMessage& texts) {
 int send_remote_dialog(int n, const uint8_t* state, size_t size) {
     if (!link_is_open(n) || size + 14 >= comms_message_limit) return 0;
     return send_built(n, build_remote_dialog(comms_tx_area(n), state, size));
+}
+
+int send_window_extras(int n, const WindowExtrasMessage& extras) {
+    return send_built(n, build_window_extras(comms_tx_area(n), extras));
 }
 
 int send_client_window_size(int n, uint16_t window, uint16_t height, uint16_t width) {
@@ -218,6 +229,21 @@ void handle_mirror_message(int n, const uint8_t* m, uint32_t length) {
                 for (int i = 0; i < count && i < 64; ++i) set_wing_lamp(wing, uint32_t(i), lamps[i]);
             break;
         }
+        case comms_builtin_wing_lamps: {
+            // Only a client that shows the built-in wing has its lamps.
+            if (!halvard_layout_active()) break;
+            uint8_t lamps[mirrored_wing_lamps];
+            const int count = read_lamp_states(m, length, 10, lamps, mirrored_wing_lamps);
+            for (int i = 0; i < count && i < 64; ++i) set_builtin_wing_lamp(uint32_t(i), lamps[i]);
+            break;
+        }
+        case comms_window_extras: {
+            WindowExtrasMessage e;
+            const uint16_t last = version != 0 && version <= 7 ? 35 : 42;
+            if (read_window_extras(m, length, e) && e.window >= 1 && e.window <= last && hooks.apply_window_extras)
+                hooks.apply_window_extras(e);
+            break;
+        }
         default:
             break;
     }
@@ -225,6 +251,8 @@ void handle_mirror_message(int n, const uint8_t* m, uint32_t length) {
 
 uint16_t remote_client_link_flags() {
     uint16_t f = setup_value(opt_keyboard_mode) == 3 ? link_keyboard_mode : 0;
+    // A client on the built-in wing layout numbers its buttons and keys as this console does.
+    if (halvard_layout_active()) f = uint16_t(f | link_own_numbering);
     if (start_flags.wand) return uint16_t(f | link_single_window);
     if (console_role == 3) return uint16_t(f | 0x0002);
     // A remote client mirrors the whole console on as many screens as it shows.

@@ -26,6 +26,7 @@ struct RemoteWindowHooks {
     void (*apply_window_cell)(const WindowCellMessage& cell) = nullptr;
     void (*apply_window_title)(const WindowTitleMessage& title) = nullptr;
     void (*apply_window_list)(const WindowListMessage& list) = nullptr;
+    void (*apply_window_extras)(const WindowExtrasMessage& extras) = nullptr;
     void (*apply_button_texts)(const ButtonTextsMessage& texts) = nullptr;
     void (*apply_remote_dialog)(const uint8_t* state, size_t size) = nullptr;
     // The command-line texts and the focused window of the worked console.
@@ -55,13 +56,14 @@ int send_window_title(int link, const WindowTitleMessage& title);
 int send_window_list(int link, const WindowListMessage& list);
 int send_button_texts(int link, const ButtonTextsMessage& texts);
 int send_remote_dialog(int link, const uint8_t* state, size_t size);
+int send_window_extras(int link, const WindowExtrasMessage& extras);
 // The mask the window code stores into a window's title resend mask when its title changes: all
 // links, except the first link without full remote when that link is windows-only.
 uint16_t title_resend_links();
 // Button ids as peers up to version 7 and version 8 know them.
 uint16_t button_id_for_peer(uint16_t id, uint32_t peer_version);
 
-// Client side: types 7-10, 14, 15, 17-19, 21, 46 and 47 (dispatch), only while this console works
+// Client side: types 7-10, 14, 15, 17-19, 21, 28, 46 and 47 (dispatch), only while this console works
 // another one.
 void handle_mirror_message(int link, const uint8_t* message, uint32_t length);
 // The link flags a client sends on every comms pass.

@@ -1,5 +1,8 @@
 #include "core/net/setup_follow_ups.h"
 
+#include "core/engine/engine_builders.h"
+#include "core/net/live_sync.h"
+
 #include "core/files/show_file_hooks.h"
 #include "core/files/settings_record.h"
 #include "core/input/command_line_messages.h"
@@ -163,10 +166,15 @@ void apply_net_option_follow_up(uint32_t id) {
                 show_message("Multi programming not allowed in the US", false);
             }
             derive_sync_role();
+            // The engine forgets which channels a slave controls; the universes it sends its
+            // master follow the new type.
+            engine::engine_post_channel_flags(0);
             show_sync_flags &= ~0x4u;
             log_trace(28, 4, setup_value(opt_show_data_sync_ip), setup_value(id));
+            post_sync_peers();
             break;
         }
+        case opt_show_data_sync_ip: post_sync_peers(); break;
         case opt_hot_takeover_mode:
         case opt_hot_takeover_detect_time:
         case opt_hot_takeover_fade_type:

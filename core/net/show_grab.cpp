@@ -9,8 +9,11 @@
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/net/consistency.h"
+#include "core/net/control_sync.h"
+#include "core/net/live_sync.h"
 #include "core/net/console_list.h"
 #include "core/net/file_transfer.h"
+#include "core/net/peer_trust.h"
 #include "core/net/programmer_sync.h"
 #include "core/net/sync_roles.h"
 #include "core/platform/socket.h"
@@ -19,12 +22,18 @@
 #include "core/show/channel_slots.h"
 #include "core/services/data_paths.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <strings.h>
 #include <thread>
+#include <vector>
 
 uint32_t grab_status = 0;
 bool grab_requested = false;
@@ -33,7 +42,9 @@ uint16_t grab_port = kftp_port;
 
 namespace {
 
-constexpr uint32_t opt_show_data_sync_ip = 134, opt_programmer_sync_mode = 171;
+constexpr uint32_t opt_show_data_sync_ip = 134;
+constexpr uint32_t sync_type_archiver = 1, sync_type_grabber = 2, sync_type_slave_control = 5,
+                   sync_type_master_control = 6;
 constexpr double ten_seconds = 333.333;
 
 std::thread fetch_thread;
@@ -55,6 +66,23 @@ void fetch_failed(uint32_t master, uint32_t status) {
     next_sync_tick = current_engine_tick() + uint32_t(ten_seconds);
 }
 
+// Loads a fetched show file (relative to the data folder) once it is known to be one; 0, or the
+// grab status of the failure.
+uint32_t load_fetched_show(const char* local) {
+    if (!check_show_file(data_path_utf8(local))) {
+        log_printf("Grab show file copy failed");
+        return 4;
+    }
+    if (!call_hook_text(SubsystemHook::load_show_file, local, 0)) {
+        log_printf("Grab show load show file failed");
+        reinit_after_show_load(true);
+        return 3;
+    }
+    std::snprintf(current_show_name, sizeof current_show_name, "%s", local);
+    reinit_after_show_load(true);
+    return 0;
+}
+
 // The fetched file is loaded only once it is known to be a show file; the console's own show is
 // kept until then (its swap copy was saved when it became slave).
 void finish_fetch() {
@@ -68,21 +96,17 @@ void finish_fetch() {
         return;
     }
     log_printf("Grabbed show ok");
-    if (!check_show_file(data_path_utf8(fetch_local.c_str()))) {
-        log_printf("Grab show file copy failed");
-        fetch_failed(master, 4);
+    const uint32_t status = load_fetched_show(fetch_local.c_str());
+    if (status != 0) {
+        fetch_failed(master, status);
         return;
     }
-    if (!call_hook_text(SubsystemHook::load_show_file, fetch_local.c_str(), 0)) {
-        log_printf("Grab show load show file failed");
-        reinit_after_show_load(true);
-        fetch_failed(master, 3);
-        return;
-    }
-    std::snprintf(current_show_name, sizeof current_show_name, "%s", fetch_local.c_str());
-    reinit_after_show_load(true);
     grab_status = 0;
     show_sync_flags = (show_sync_flags & ~(0x20u | 0x40u)) | 0x4u;
+    // The master learns at once what this console controls and sends its whole programmer.
+    post_sync_peers();
+    send_control_state_to_ip(master);
+    send_programmer_sync_to(master, prog_sync_request);
     log_trace(28, 1, master, 0);
     report("Synced to master show file", false);
 }
@@ -112,7 +136,137 @@ void start_fetch(uint32_t master) {
     });
 }
 
+// Archiving and grabbing consoles collect the shows of the consoles they hear, one fetch after
+// the other on a worker; a Grabber then loads the show of the console it follows.
+struct ArchiveFetch {
+    int entry = -1;
+    uint32_t ip = 0, saved_tick = 0;
+    bool kftp = false;
+    std::string remote, local, share_source;
+    bool fetched = false;
+};
+std::thread archive_thread;
+std::atomic<bool> archive_done{false};
+bool archiving = false;
+std::vector<ArchiveFetch> archive_fetches;
+int archive_load = -1;   // the fetch a Grabber loads, -1 none
+uint32_t archive_request_tick = 0;
+
+// The copy from a console's file share: the platform's copy as a child process, the two paths as
+// its own arguments (never through a shell); true when it ended well and the file is there.
+bool copy_from_share(const std::string& source, const std::string& local) {
+    const std::string target = data_path_utf8(local.c_str());
+    char cp[] = "cp", end[] = "--";
+    char* argv[] = {cp, end, const_cast<char*>(source.c_str()), const_cast<char*>(target.c_str()), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, "cp", nullptr, nullptr, argv, environ) != 0) return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && check_show_file(target.c_str());
+}
+
+// The share a console's show is copied from: its product folder when it shares it, else its
+// working folder (without a drive letter). Empty when the working folder leaves its root.
+std::string share_folder(const ConsoleListEntry& e, uint32_t ip) {
+    char a[16];
+    std::string folder = std::string("//") + format_ipv4(ip, a, sizeof a);
+    if (e.flags & hello_shared_files) return folder + "/corvane";
+    std::string working(e.working_folder, strnlen(e.working_folder, sizeof e.working_folder));
+    if (working.size() >= 2 && working[1] == ':') working.erase(0, 2);
+    for (char& c : working)
+        if (c == '\\') c = '/';
+    if (working.find("..") != std::string::npos) return {};
+    if (!working.empty() && working[0] != '/') working.insert(0, "/");
+    return folder + working;
+}
+
+void start_archive_fetches() {
+    for (ArchiveFetch& f : archive_fetches) {
+        if (f.kftp) {
+            char a[16];
+            log_printf("Grabbing show %s using KFTP from Console %i,IP address %s", f.remote.c_str(), f.entry,
+                       format_ipv4(f.ip, a, sizeof a));
+        } else {
+            log_printf("Grab of show using mounted path");
+        }
+    }
+    archive_done.store(false);
+    archiving = true;
+    const uint16_t port = grab_port;
+    archive_thread = std::thread([port] {
+        for (ArchiveFetch& f : archive_fetches)
+            f.fetched = f.kftp ? kftp_get_file(f.remote.c_str(), f.ip, f.local.c_str(), port) != 0
+                               : !f.share_source.empty() && copy_from_share(f.share_source, f.local);
+        archive_done.store(true);
+    });
+}
+
+void finish_archive_fetches() {
+    archive_thread.join();
+    archiving = false;
+    for (const ArchiveFetch& f : archive_fetches) {
+        if (!f.kftp) log_printf("Copied show from %s: %s", f.share_source.c_str(), f.fetched ? "ok" : "failed");
+        else log_printf(f.fetched ? "Grabbed show ok" : "Grab of show failed");
+        ConsoleListEntry& e = console_list[f.entry];
+        if (f.fetched && e.ip == f.ip) e.grab_stamp = f.saved_tick;
+        if (!f.fetched) grab_status = 8;
+    }
+    if (archive_load >= 0 && archive_fetches[size_t(archive_load)].fetched) {
+        if (load_fetched_show(archive_fetches[size_t(archive_load)].local.c_str()) == 0)
+            show_message("Auto load and run show", false);
+    }
+    archive_fetches.clear();
+    archive_load = -1;
+}
+
 }  // namespace
+
+// The consoles heard since the save request that have a new show are fetched; only consoles the
+// trust registry knows, as a fetched show may be loaded.
+int auto_grab_shows() {
+    if (archiving || fetching) return 0;
+    const uint32_t sync_ip = setup_value(opt_show_data_sync_ip);
+    const bool grabber = setup_value(opt_show_data_sync_type) == sync_type_grabber;
+    const uint32_t since = archive_request_tick > 33 ? archive_request_tick - 33 : 0;   // 1 s before the request
+    int last_counted = -1, chosen = -1;
+    std::vector<int> fetched_entry(console_list_size, -1);
+    archive_fetches.clear();
+    for (int i = 0; i < console_list_size; ++i) {
+        const ConsoleListEntry& e = console_list[i];
+        if (e.heard_tick == 0 || e.heard_tick < since) continue;
+        last_counted = i;
+        if (e.ip == sync_ip || (current_show_name[0] && std::strcmp(e.show_name, current_show_name) == 0)) chosen = i;
+        if (e.auto_backup == 0 || e.show_saved_tick == e.grab_stamp || (sync_ip != 0 && sync_ip != e.ip)) continue;
+        char a[16];
+        if (!peer_is_trusted(e.ip)) {
+            log_printf("Not grabbing the show of untrusted %s", format_ipv4(e.ip, a, sizeof a));
+            continue;
+        }
+        ArchiveFetch f;
+        char local[160];
+        if (!grab_local_name(e.show_name, local, sizeof local)) continue;
+        f.entry = i;
+        f.ip = e.ip;
+        f.saved_tick = e.show_saved_tick;
+        f.kftp = (e.flags & hello_remote_access) != 0;
+        f.remote = std::string(e.show_name, strnlen(e.show_name, sizeof e.show_name));
+        f.local = local;
+        if (!f.kftp) {
+            const std::string folder = share_folder(e, e.ip);
+            if (!folder.empty()) f.share_source = folder + "/" + local;
+        }
+        fetched_entry[size_t(i)] = int(archive_fetches.size());
+        archive_fetches.push_back(f);
+    }
+    if (grabber && last_counted >= 0) {
+        if (chosen < 0) chosen = last_counted;
+        archive_load = fetched_entry[size_t(chosen)];
+    }
+    if (archive_fetches.empty()) return 0;
+    start_archive_fetches();
+    return 1;
+}
 
 bool grab_local_name(const char* hello_show_name, char* out, size_t size) {
     if (!hello_show_name || !hello_show_name[0]) return false;
@@ -143,15 +297,6 @@ bool find_console_with_valid_show(uint32_t ip) {
     return false;
 }
 
-// With programmer sync on, the channels changed since the last pass go to the other consoles (the
-// master's slaves, or a slave's master) as one programmer sync, and their marks are cleared.
-static void send_changed_channels() {
-    if (setup_value(opt_programmer_sync_mode) != 1 || !channel_recalc_pending) return;
-    send_programmer_sync_to(sync_slave() ? setup_value(opt_show_data_sync_ip) : 0, 0);
-    for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch) channel_slot_table[ch].selection_flags &= ~prog_sync_changed;
-    channel_recalc_pending = false;
-}
-
 // The steps of a slave that is linked to its master but does not hold its show yet.
 static void fetch_masters_show(uint32_t master, uint32_t now) {
     if (!grab_requested) {
@@ -172,24 +317,54 @@ static void fetch_masters_show(uint32_t master, uint32_t now) {
     }
 }
 
+// A slave's and a Slave Control console's sends to the master: its control state when asked,
+// its selection and its changed channels.
+static void send_live_state() {
+    send_control_state_on_request();
+    send_selection_sync();
+    send_changed_channels();
+}
+
 int show_sync_tick() {
     if (fetching && fetch_done.load()) finish_fetch();
-    if (setup_value(opt_show_data_sync_type) == 0) {
+    if (archiving && archive_done.load()) finish_archive_fetches();
+    const uint32_t type = setup_value(opt_show_data_sync_type);
+    if (type == 0) {
         next_sync_tick = 0;
-        return 1;
+    } else {
+        const uint32_t now = current_engine_tick();
+        if (!fetching && now > next_sync_tick) {
+            if (type == sync_type_slave_control && !sync_slave()) {
+                send_live_state();
+            } else if (!sync_slave()) {
+                if (sync_master() || type == sync_type_master_control) {
+                    send_changed_channels();
+                } else if (type == sync_type_archiver || type == sync_type_grabber) {
+                    // Ask every console to save, and ten seconds later collect what they saved.
+                    if (!grab_requested) {
+                        send_comms_udp_request(1);
+                        grab_requested = true;
+                        archive_request_tick = now;
+                        next_sync_tick = now + uint32_t(ten_seconds);
+                    } else {
+                        auto_grab_shows();
+                        grab_requested = false;
+                        next_sync_tick = now + uint32_t(30 * ten_seconds);
+                    }
+                }
+            } else {
+                const uint32_t master = setup_value(opt_show_data_sync_ip);
+                // Linked and not in step yet: fetch the master's show (with channel control only
+                // once the master's patch changed).
+                const bool fetch = master != 0 && (show_sync_flags & 0x2) && !(show_sync_flags & 0x4) &&
+                                   (control_sync_state == control_nothing || (show_sync_flags & 0x20));
+                if (fetch) fetch_masters_show(master, now);
+                send_live_state();
+            }
+        }
     }
-    const uint32_t now = current_engine_tick();
-    if (fetching || now <= next_sync_tick) return 1;
-    if (!sync_slave()) {
-        if (sync_master() || setup_value(opt_show_data_sync_type) == 6) send_changed_channels();
-        return 1;
-    }
-    const uint32_t master = setup_value(opt_show_data_sync_ip);
-    if (master == 0) return 1;
     // A synchronised slave walks its counters past the master, one block a pass.
-    if (show_sync_flags & 0x4) slave_resync_step(false);
-    else if (show_sync_flags & 0x2) fetch_masters_show(master, now);
-    send_changed_channels();
+    if (sync_slave() && setup_value(opt_show_data_sync_ip) != 0 && (show_sync_flags & 0x4)) slave_resync_step(false);
     return 1;
 }
 
@@ -230,6 +405,10 @@ int visualiser_show_sync_tick(bool sync_stopped) {
 void finish_show_grab() {
     if (fetch_thread.joinable()) fetch_thread.join();
     fetching = false;
+    if (archive_thread.joinable()) archive_thread.join();
+    archiving = false;
+    archive_fetches.clear();
+    archive_load = -1;
 }
 
 void reset_show_grab() {
@@ -237,5 +416,6 @@ void reset_show_grab() {
     grab_status = 0;
     grab_requested = false;
     next_sync_tick = 0;
+    archive_request_tick = 0;
     grab_port = kftp_port;
 }

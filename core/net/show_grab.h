@@ -14,6 +14,10 @@ extern uint32_t next_sync_tick;
 // Where the fetch connects (the file-transfer port; tests use another).
 extern uint16_t grab_port;
 
+// An archiving or grabbing console ("Archiver", "Grabber"): fetches the new shows of the consoles
+// heard since its save request (by file transfer, or from the console's file share), and a
+// Grabber loads the show of the console it follows. 1 when fetches started.
+int auto_grab_shows();
 // The base-task stage "check show sync".
 int show_sync_tick();
 // The stand-alone visualiser's form: the console it follows ("Show data sync IP") is asked to

@@ -251,6 +251,31 @@ size_t build_builtin_wing_lamps(uint8_t* out, const uint8_t* lamps) {
     return 132;
 }
 
+size_t build_window_extras(uint8_t* out, const WindowExtrasMessage& e) {
+    std::memset(out + 8, 0, window_extras_size - 8);
+    put_u16(out + 8, comms_window_extras);
+    put_u16(out + 10, e.window);
+    put_u16(out + 12, window_extras_slots);
+    put_u16(out + 14, e.count);
+    for (int i = 0; i < window_extras_slots; ++i) {
+        put_u32(out + 16 + 4 * i, e.values[i]);
+        std::memcpy(out + 96 + 40 * i, e.texts[i], strnlen(e.texts[i], 39));
+    }
+    return window_extras_size;
+}
+
+bool read_window_extras(const uint8_t* m, uint32_t length, WindowExtrasMessage& out) {
+    if (length < window_extras_size) return false;
+    out = WindowExtrasMessage{};
+    out.window = get_u16(m + 10);
+    out.count = std::min<uint16_t>(get_u16(m + 14), window_extras_slots);
+    for (int i = 0; i < window_extras_slots; ++i) {
+        out.values[i] = get_u32(m + 16 + 4 * i);
+        std::memcpy(out.texts[i], m + 96 + 40 * i, 39);
+    }
+    return true;
+}
+
 size_t build_remote_dialog(uint8_t* out, const uint8_t* state, size_t size) {
     put_u16(out + 8, comms_remote_dialog);
     std::memcpy(out + 10, state, size);

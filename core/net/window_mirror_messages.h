@@ -70,6 +70,15 @@ struct StatusTextsMessage {
     char texts[status_text_count][status_text_size] = {};
 };
 
+// Type 28: what a window shows besides its cells, up to 20 values and texts.
+constexpr size_t window_extras_size = 896;
+constexpr int window_extras_slots = 20;
+struct WindowExtrasMessage {
+    uint16_t window = 0, count = 0;
+    uint32_t values[window_extras_slots] = {};
+    char texts[window_extras_slots][40] = {};
+};
+
 constexpr int mirrored_key_lamps = 64;
 constexpr int mirrored_main_faders = 13;
 constexpr int mirrored_wing_lamps = 119;
@@ -88,6 +97,7 @@ size_t build_key_lamps(uint8_t* out, const uint8_t* lamps);
 size_t build_main_fader_levels(uint8_t* out, const uint8_t* levels);
 size_t build_wing_lamps(uint8_t* out, int wing, const uint8_t* lamps);
 size_t build_builtin_wing_lamps(uint8_t* out, const uint8_t* lamps);
+size_t build_window_extras(uint8_t* out, const WindowExtrasMessage& extras);
 // Type 17: the dialog-state block of the window framework after the header.
 size_t build_remote_dialog(uint8_t* out, const uint8_t* state, size_t size);
 
@@ -99,5 +109,7 @@ bool read_window_list(const uint8_t* m, uint32_t length, WindowListMessage& out)
 bool read_client_window_size(const uint8_t* m, uint32_t length, uint16_t& window, uint16_t& height, uint16_t& width);
 bool read_button_texts(const uint8_t* m, uint32_t length, ButtonTextsMessage& out);
 bool read_status_texts(const uint8_t* m, uint32_t length, StatusTextsMessage& out);
+// The count is cut to the 20 slots; every text ends within its slot.
+bool read_window_extras(const uint8_t* m, uint32_t length, WindowExtrasMessage& out);
 // Lamps and levels: the count the message names, bounded by the table and the bytes that came.
 int read_lamp_states(const uint8_t* m, uint32_t length, size_t count_offset, uint8_t* out, int capacity);

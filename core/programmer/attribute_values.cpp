@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "core/engine/engine_clock.h"
-#include "core/heads/attribute_ranges.h"
+#include "core/show/attribute_ranges.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
 #include "core/input/subsystem_hooks.h"

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "core/heads/attribute_ranges.h"
+#include "core/show/attribute_ranges.h"
 #include "core/programmer/palettes.h"
 #include "core/show/channel_slots.h"
 

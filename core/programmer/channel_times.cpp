@@ -5,7 +5,7 @@
 #include "core/heads/attributes.h"
 #include "core/input/status_line.h"
 #include "core/programmer/cue_ops.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"

@@ -1,6 +1,6 @@
 #include "core/programmer/cue_ops.h"
 
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/step_timing.h"
 

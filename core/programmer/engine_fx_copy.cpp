@@ -8,8 +8,8 @@
 
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_stack_copy.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/cue_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/palette_table.h"
 
 namespace engine {

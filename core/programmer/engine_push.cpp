@@ -5,7 +5,7 @@
 #include "core/engine/engine_stack_copy.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/clear_locate.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_seam.h"

@@ -4,8 +4,9 @@
 
 #include "core/engine/engine_builders.h"
 #include "core/input/command_line_messages.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/fx_table.h"
+#include "core/programmer/playback_tables.h"
+#include "core/show/cue_table.h"
+#include "core/show/fx_table.h"
 #include "core/show/channel_slots.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"

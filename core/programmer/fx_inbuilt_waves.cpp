@@ -2,7 +2,7 @@
 
 #include "core/services/file_access.h"
 #include "core/input/console_log.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/fx_waves.h"
 
 #include <strings.h>

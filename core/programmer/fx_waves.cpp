@@ -4,8 +4,8 @@
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/cue_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/programmer.h"
 #include "core/services/data_paths.h"
 

@@ -3,9 +3,9 @@
 #include <atomic>
 
 #include "core/engine/engine_state.h"
-#include "core/heads/attribute_ranges.h"
+#include "core/show/attribute_ranges.h"
 #include "core/heads/gel_table.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"

@@ -8,7 +8,7 @@
 #include "core/programmer/cue_tracking.h"
 #include "core/programmer/fx_apply.h"
 #include "core/programmer/fx_lists.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/record_cues.h"

@@ -9,10 +9,17 @@
 #include <vector>
 
 #include "core/input/command_line_messages.h"
+#include "core/programmer/attribute_values.h"
+#include "core/programmer/engine_push.h"
+#include "core/programmer/playback_control.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/undo.h"
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
 #include "core/show/display_times.h"
 #include "core/show/groups.h"
+#include "core/show/head_lookup.h"
 #include "core/show/keypad_parse.h"
 #include "core/show/layout_items.h"
 #include "core/show/object_store.h"
@@ -724,4 +731,16 @@ uint8_t zone_proximity_level(uint32_t item_id, float x, float, float z) {
     const float d = std::hypot(x - item->x, z - item->z);
     if (r == 0 || d >= r) return 0;
     return static_cast<uint8_t>((r - d) / r * 255);
+}
+
+void set_channel_programmer_value(uint32_t ch, uint8_t value, const TimingEntry* times) {
+    if (!times || !(times->has_time || times->second_time_given)) {
+        set_channel_programmer_value(ch, value, static_cast<const ProgrammerTimes*>(nullptr));
+        return;
+    }
+    ProgrammerTimes t;
+    t.fade_time = times->time;
+    t.delay = times->second_time;
+    t.spread_fade = t.spread_delay = 1;
+    set_channel_programmer_value(ch, value, &t);
 }

@@ -13,6 +13,8 @@ struct KeypadToken {
 };
 
 int execute_level_command(bool park);
+// The keypad's times: time is the fade, second_time the delay.
+void set_channel_programmer_value(uint32_t ch, uint8_t value, const TimingEntry* times);
 int select_from_command_line(bool groups);
 int set_intensity_level(uint32_t ch, int32_t value, const TimingEntry* times, bool remove, bool relative, bool park,
                         bool all_steps);

@@ -5,7 +5,7 @@
 
 #include "core/engine/engine_clock.h"
 #include "core/programmer/engine_fx_copy.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
@@ -13,7 +13,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/page_loading.h"
-#include "core/programmer/page_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_legend_text.h"
 #include "core/programmer/playback_levels.h"

@@ -2,7 +2,7 @@
 
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_playback_builders.h"
-#include "core/programmer/page_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"

@@ -5,7 +5,7 @@
 // on every change.
 #include <cstdint>
 
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 
 // The parked mark of ChannelSlot::selection_flags (the show file keeps it with the level).
 constexpr uint32_t prog_parked = 0x200000;

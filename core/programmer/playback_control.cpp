@@ -15,7 +15,7 @@
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/cue_timecode.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_legend_text.h"

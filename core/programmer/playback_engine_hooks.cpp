@@ -2,7 +2,7 @@
 
 #include "core/engine/engine_events.h"
 #include "core/programmer/engine_fx_copy.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 
 namespace {
 

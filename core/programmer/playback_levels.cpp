@@ -11,7 +11,7 @@
 #include "core/input/key_codes.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/fx_apply.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_legend_text.h"

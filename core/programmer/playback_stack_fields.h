@@ -6,7 +6,7 @@
 // option_list, the change flags in stack_flags and the chase speed in chase_step_ms.
 #include <cstdint>
 
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 
 // Option word A.
 enum : uint32_t {

@@ -3,7 +3,7 @@
 // arrays, names, page groups, wing modes, masters and resets.
 #include <cstdint>
 
-#include "core/programmer/page_table.h"
+#include "core/show/page_table.h"
 
 struct CueStack;
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/show/channel_slots.h"
 
 // Programmer bits of ChannelSlot::selection_flags (the selection bits are the show model's).
@@ -23,7 +23,8 @@ constexpr uint32_t prog_head_macro = 0x200;
 constexpr uint32_t prog_no_snapshot_icon = 0x4000;
 constexpr uint32_t prog_fade_type_mask = 0xf0000;
 constexpr uint32_t prog_tracked = 0x100000;
-constexpr uint32_t prog_sync_changed = 0x1000000;
+constexpr uint32_t prog_sync_changed = 0x1000000;      // changed since the programmer sync sent it
+constexpr uint32_t prog_control_changed = 0x2000000;   // changed since the control sync sent it
 constexpr uint32_t prog_highlight_mark = 0x4000000;
 constexpr uint32_t prog_lowlight_mark = 0x8000000;
 // What removal keeps of the flags word.

@@ -3,19 +3,22 @@
 #include <atomic>
 
 #include "core/engine/engine_state.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/cue_table.h"
+#include "core/show/fx_table.h"
+#include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
 
 bool channel_recalc_pending = false;
+bool control_recalc_pending = false;
 bool pan_tilt_fine = false;
 ProgrammerOptions programmer_options{};
 
 int mark_channel_for_recalc(uint32_t ch) {
     ChannelSlot* s = slot_of(ch);
     if (!s) return 0;
-    s->selection_flags |= 0x1000000;
+    s->selection_flags |= prog_sync_changed | prog_control_changed;
     channel_recalc_pending = true;
+    control_recalc_pending = true;
     return 1;
 }
 

@@ -11,6 +11,9 @@ int mark_channel_for_recalc(uint32_t ch);
 struct Cue;
 int mark_cue_channels_for_recalc(const Cue* cue);
 extern bool channel_recalc_pending;
+// The control sync's own flag beside its own channel mark: the two syncs send apart and clear
+// only what they sent.
+extern bool control_recalc_pending;
 
 // The engine's readback word of a channel: level in bits 8-15, reference word in bits 16-31,
 // driving playback in the low byte (0xff = none). The engine keeps no driving-playback word for

@@ -8,7 +8,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/clear_locate.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/palettes.h"

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "core/input/command_line_messages.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/input/status_line.h"
+#include "core/programmer/engine_push.h"
 #include "core/programmer/fx_lists.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer.h"
@@ -171,9 +173,10 @@ void reset_record_options() {
     last_recorded_cue = 1;
 }
 
-uint32_t request_cue_snapshot_icon(uint32_t) {
-    // No visualiser view, visualiser peer or Capture link can take the picture yet.
-    return 0;
+uint32_t request_cue_snapshot_icon(uint32_t options) {
+    // "Icon size" 5 and 6 make cues without snapshot icons.
+    if (programmer_options.icon_size == 5 || programmer_options.icon_size == 6) return 0;
+    return uint32_t(call_hook(SubsystemHook::request_snapshot_icon, int(options)));
 }
 
 int record_into_cue(uint32_t n, int overwrite) {

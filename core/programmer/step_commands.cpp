@@ -16,7 +16,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/output/remote_transport.h"
 #include "core/output/serial_ports.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/input/cue_timecode.h"
 #include "core/programmer/head_macros.h"
 #include "core/programmer/playback_control.h"

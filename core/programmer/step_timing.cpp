@@ -2,8 +2,8 @@
 
 #include "core/engine/time_conversions.h"
 #include "core/heads/attributes.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/cue_table.h"
+#include "core/show/fx_table.h"
 #include "core/show/channel_slots.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "core/input/sunrise_sunset.h"
 #include "core/input/system_status.h"
 #include "core/platform/clock.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
 

@@ -12,13 +12,15 @@
 #include "core/input/core_startup.h"
 #include "core/input/key_macros.h"
 #include "core/input/subsystem_hooks.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
+#include "core/programmer/level_commands.h"
 #include "core/input/cue_timecode.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/stack_tests.h"
 #include "core/remote/osc_message.h"
+#include "core/remote/position_tracker.h"
 #include "core/show/channel_slots.h"
 #include "core/show/keypad_parse.h"
 #include "core/show/programmer_seam.h"
@@ -257,6 +259,22 @@ int run_automation(AutomationRecord* a, uint32_t level) {
     }
 }
 
+// A tracked performer (tracker parameter 1 of the table) and a zone (the layout item parameter
+// 2): Inside runs with the zone level while it is not 0, Outside with 255 minus it, on every pass
+// while that holds and only while the tracker was updated within the last second. Enter and Exit
+// can be chosen but do nothing.
+static void check_tracker(AutomationRecord* a) {
+    const uint32_t index = parameter1(*a);
+    if (index >= uint32_t(tracker_count)) return;
+    const TrackerPosition t = tracker_position(int(index));
+    const uint32_t now = engine::engine_tick.load();
+    if (t.tick == 0 || double(now - t.tick) >= 33.3333) return;
+    const uint8_t z = zone_proximity_level(parameter2(*a), t.x, t.y, t.z);
+    const uint32_t mode = mode_of(*a);
+    if (mode == 0 && z != 0) run_automation(a, z);
+    else if (mode == 1 && z <= 254) run_automation(a, 255u - z);
+}
+
 int check_automation_triggers() {
     bool dmx = false;
     for (AutomationRecord* a = automation_records; a; a = a->next) {
@@ -266,6 +284,8 @@ int check_automation_triggers() {
             check_dmx_input(a);
         } else if (type == trigger_timecode) {
             check_timecode(a);
+        } else if (type == trigger_tracker) {
+            check_tracker(a);
         }
     }
     const uint32_t channels = patch_channel_count();

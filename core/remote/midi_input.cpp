@@ -11,7 +11,7 @@
 #include "core/input/console_log.h"
 #include "core/input/remote_trigger.h"
 #include "core/input/setup_options.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/input/cue_timecode.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"

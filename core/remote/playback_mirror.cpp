@@ -5,7 +5,7 @@
 #include "core/input/key_state.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/output/remote_transport.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"

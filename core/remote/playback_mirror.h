@@ -4,7 +4,7 @@
 // the console becomes master. GUI thread.
 #include <cstdint>
 
-#include "core/programmer/page_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/playback_tables.h"
 
 struct RemoteCommand;

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "core/engine/engine_clock.h"
+#include "core/engine/engine_state.h"
 #include "core/show/control_heads.h"
 #include "core/input/console_log.h"
 #include "core/net/peer_trust.h"
@@ -132,9 +133,20 @@ void receive_trackers(uint32_t protocol) {
     }
 }
 
-// A big-endian 16-bit word of the tracker head's levels.
-uint32_t level16(uint32_t channel, uint32_t k) {
-    return uint32_t(control_head_level(channel + k)) << 8 | control_head_level(channel + k + 1);
+// A tracker head takes its bytes from the DMX input when its channel is patched to take input
+// (0x400), or merges input (0x800); both only where input may be used.
+constexpr uint32_t head_from_input = 0x400, head_merges_input = 0x800;
+
+uint8_t input_level(uint32_t ch) {
+    const engine::EngineState& e = engine::es;
+    if (ch < 1 || ch > e.channel_count || !e.buffers.dmx_input) return 0;
+    return std::atomic_ref<uint8_t>(e.buffers.dmx_input[ch - 1]).load(std::memory_order_relaxed);
+}
+
+// A big-endian 16-bit word of the tracker head's levels (of its input, with from_input).
+uint32_t level16(uint32_t channel, uint32_t k, bool from_input) {
+    auto level = [from_input](uint32_t ch) { return from_input ? input_level(ch) : control_head_level(ch); };
+    return uint32_t(level(channel + k)) << 8 | level(channel + k + 1);
 }
 
 bool is_tracker_head(const ChannelSlot* s) {
@@ -213,7 +225,7 @@ int find_tracker_heads() {
     return found;
 }
 
-void read_tracker_heads() {
+void read_tracker_heads(bool use_input) {
     uint32_t channels[tracker_count];
     {
         std::lock_guard<std::mutex> lock(table_mutex);
@@ -227,9 +239,14 @@ void read_tracker_heads() {
             table[i].tick = 0;
             continue;
         }
-        auto metres = [&](uint32_t k) { return (float(level16(c, k)) - 32768.0f) / 1000.0f; };
+        const ChannelSlot* head = slot_of(c);
+        const uint32_t flags = head ? head->patch_flags : 0;
+        // A head that only takes input has nothing to say while input may not be used.
+        if ((flags & head_from_input) && !use_input) continue;
+        const bool from_input = use_input && (flags & (head_from_input | head_merges_input));
+        auto metres = [&](uint32_t k) { return (float(level16(c, k, from_input)) - 32768.0f) / 1000.0f; };
         float x = metres(2), y = metres(4), z = metres(6);
-        const uint32_t scale = level16(c, 8);
+        const uint32_t scale = level16(c, 8, from_input);
         if (scale) {
             const float f = float(scale) / 256.0f;
             x *= f;
@@ -245,11 +262,11 @@ bool tracker_tick() {
     if (tracker_socket.socket && (protocol != tracker_socket.protocol || protocol == tracker_none)) close_tracker_socket();
     switch (protocol) {
     case tracker_simulator:
-        if (find_tracker_heads()) read_tracker_heads();
+        if (find_tracker_heads()) read_tracker_heads(false);
         else simulate_trackers();
         break;
     case tracker_heads:
-        if (find_tracker_heads()) read_tracker_heads();
+        if (find_tracker_heads()) read_tracker_heads(true);
         break;
     case tracker_cv_track:
     case tracker_spot:

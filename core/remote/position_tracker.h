@@ -34,6 +34,8 @@ void take_spot_datagram(const uint8_t* bytes, size_t length);
 void simulate_trackers();
 // The patched tracker heads, each bound to its tracker; how many there are.
 int find_tracker_heads();
-void read_tracker_heads();
+// use_input: heads patched to take (0x400) or merge (0x800) DMX input read their input bytes;
+// without it a head that only takes input is left as it stands.
+void read_tracker_heads(bool use_input);
 
 void reset_position_tracker();

@@ -34,7 +34,9 @@ struct SerialPatternBuffer {
 SerialPatternBuffer serial_patterns;
 
 // With Serial-port automations in the show the serial input is matched against their patterns
-// instead of read as remote text. Unmatched bytes wait for more only while at most 16 are pending.
+// instead of read as remote text. Where a full pattern's length of bytes matches nothing, the
+// oldest byte cannot start a match: it is dropped and the match tried again from the next, so a
+// stray byte never costs the pattern behind it. Bytes too few for a pattern wait for more.
 int match_serial_automations() {
     SerialPatternBuffer& b = serial_patterns;
     const int n = read_serial_port(b.bytes + b.fill, uint16_t(sizeof b.bytes - b.fill));
@@ -44,20 +46,18 @@ int match_serial_automations() {
     size_t offset = 0;
     while (offset < b.fill) {
         size_t consumed = 0;
-        if (serial_input_automations(b.bytes + offset, b.fill - offset, &consumed) && consumed) {
+        const bool match = serial_input_automations(b.bytes + offset, b.fill - offset, &consumed) != 0;
+        if (match && consumed) {
             offset += consumed;
             ++matched;
-            continue;
+        } else if (consumed) {
+            ++offset;
+        } else {
+            break;
         }
-        if (b.fill > 16) {
-            b.fill = 0;
-            return matched;
-        }
-        std::memmove(b.bytes, b.bytes + offset, b.fill - offset);
-        b.fill -= offset;
-        return matched;
     }
-    b.fill = 0;
+    std::memmove(b.bytes, b.bytes + offset, b.fill - offset);
+    b.fill -= offset;
     return matched;
 }
 

@@ -6,8 +6,8 @@
 
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/page_table.h"
+#include "core/show/cue_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
 #include "core/remote/remote_ports.h"

@@ -54,6 +54,7 @@ struct StatusMemory {
     uint32_t bits = 0;
     char text[100] = {};
     uint64_t selection = 0;   // first selected channel and the count of selected heads
+    char legend[40] = {};     // encoder button 407's first legend line
 } last_status;
 
 uint64_t selection_signature() {
@@ -359,15 +360,24 @@ int send_wand_status(bool force) {
     uint32_t bits = mode_bits();
     const uint64_t selection = selection_signature();
     const bool selection_changed = last_status.sent && selection != last_status.selection;
-    if (!force && last_status.sent && bits == last_status.bits && !selection_changed &&
+    // The first legend line of encoder button 407, which the wand shows with its attributes.
+    char legend[40] = "";
+    HookArgs ask;
+    ask.a = 407;
+    ask.out = legend;
+    ask.out_size = sizeof legend;
+    call_hook(SubsystemHook::soft_button_legend, ask);
+    const bool legend_changed = last_status.sent && std::strcmp(legend, last_status.legend) != 0;
+    if (!force && last_status.sent && bits == last_status.bits && !selection_changed && !legend_changed &&
         std::strcmp(text, last_status.text) == 0)
         return 0;
     last_status.sent = true;
     last_status.bits = bits;
     last_status.selection = selection;
     std::snprintf(last_status.text, sizeof last_status.text, "%s", text);
-    // The wand asks for the attribute names again when the heads changed.
-    if (selection_changed) bits |= 0x80000000u;
+    std::snprintf(last_status.legend, sizeof last_status.legend, "%s", legend);
+    // The wand asks for the attribute names again when the heads or the legend changed.
+    if (selection_changed || legend_changed) bits |= 0x80000000u;
     int sent = 0;
     for (const WandRemote& r : wand_remote_table) {
         if (!heard_lately(r)) continue;

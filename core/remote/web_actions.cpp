@@ -18,7 +18,7 @@
 #include "core/net/comms_links.h"
 #include "core/platform/socket.h"
 #include "core/programmer/clear_locate.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
 #include "core/remote/remote_secrets.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/engine/engine_state.h"
-#include "core/heads/attribute_ranges.h"
+#include "core/show/attribute_ranges.h"
 #include "core/heads/personality_registry.h"
 #include "core/show/channel_slots.h"
 

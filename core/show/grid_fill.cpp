@@ -13,6 +13,7 @@
 #include "core/show/engine_post_seam.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
+#include "core/show/head_lookup.h"
 #include "core/show/object_store.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"

@@ -7,6 +7,7 @@
 
 #include "core/show/channel_slots.h"
 #include "core/show/groups.h"
+#include "core/show/head_lookup.h"
 #include "core/show/object_store.h"
 #include "core/input/shell_state.h"
 #include "core/show/show_hooks.h"

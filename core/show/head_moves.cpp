@@ -9,7 +9,7 @@
 #include "core/heads/personality_counts.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
 #include "core/show/group_seam.h"
@@ -117,7 +117,7 @@ int set_cue_channel(uint32_t ch, uint8_t value, uint16_t reference, const CueTim
         cue = grown;
     }
     cue->flags |= 0x101;
-    refresh_playback_stacks();
+    refresh_loaded_stacks();
     return 1;
 }
 
@@ -279,7 +279,7 @@ void copy_channel_references(uint32_t from, uint32_t to, bool repoint_fx, bool c
     if (s && s->head_offset == 0)
         for (uint32_t g = 1; g <= max_groups; ++g)
             if (group_table[g]) copy_group_membership(from, to, g);
-    refresh_playback_stacks();
+    refresh_loaded_stacks();
 }
 
 int move_head_unit(uint32_t run, uint32_t to) {
@@ -291,7 +291,7 @@ int move_head_unit(uint32_t run, uint32_t to) {
     const bool selected = s->selection_flags & SEL_SELECTED;
     if (selected) deselect_head(run);
     for (uint32_t k = 0; k < count; ++k) {
-        if (slot(run + k).selection_flags & SEL_IN_PROGRAMMER) remove_channel_from_programmer(run + k, 0);
+        if (slot(run + k).selection_flags & SEL_IN_PROGRAMMER) drop_channel_from_programmer(run + k, 0);
         const uint32_t d = to + k;
         if ((d < run || d >= run + count) && slot(d).personality) {
             error("Destination contains patched channels");
@@ -411,7 +411,7 @@ uint32_t move_head_aside(uint32_t ch, uint32_t first, uint32_t last, uint32_t se
 int move_head_to_address(uint32_t from, uint32_t to, bool skip_confirmation) {
     ChannelSlot* src = slot_of(from);
     if (!src || !src->personality) return 0;
-    if (!programmer_is_clear()) remove_head_from_programmer(head_base_channel(from), 0);
+    if (!programmer_is_empty()) drop_head_from_programmer(head_base_channel(from), 0);
     uint32_t start = from - src->head_offset;
     if (src->patch_flags & patch_multipart) {
         const uint32_t base = head_part_base_channel(from);
@@ -462,7 +462,7 @@ int move_head_to_address(uint32_t from, uint32_t to, bool skip_confirmation) {
 }
 
 int copy_head_to_address(uint32_t from, uint32_t to) {
-    if (!programmer_is_clear()) {
+    if (!programmer_is_empty()) {
         error("Programmer must be clear before copying heads");
         return 0;
     }
@@ -523,7 +523,7 @@ bool channel_has_programming(uint32_t ch) {
 }  // namespace
 
 int copy_head_programming(uint32_t source, uint32_t target, bool replace) {
-    if (!programmer_is_clear()) {
+    if (!programmer_is_empty()) {
         error("Programmer must be clear before copying heads");
         return 0;
     }

@@ -10,6 +10,7 @@
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
 #include "core/show/groups.h"
+#include "core/show/head_lookup.h"
 #include "core/show/programmer_seam.h"
 
 namespace {

@@ -211,6 +211,8 @@ int patch_head_and_notify(uint32_t start, Personality* p, uint32_t head_number) 
     } else {
         engine::engine_post_channel_range(start, n);
     }
+    // The Capture visualiser patches the head too.
+    if (vis_link_type == 4) notify_capture_patch(start);
     return 1;
 }
 

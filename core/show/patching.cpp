@@ -16,6 +16,7 @@
 #include "core/input/shell_state.h"
 #include "core/show/engine_post_seam.h"
 #include "core/show/groups.h"
+#include "core/show/head_lookup.h"
 #include "core/show/keypad_parse.h"
 #include "core/show/layout_items.h"
 #include "core/show/object_store.h"
@@ -196,7 +197,7 @@ int patch_personality_at(uint32_t s, uint32_t h, Personality* p, const char* t) 
         link_head_into_patched_list(s + k);
     }
     link_head_channels(s);
-    refresh_head_attribute_info(s);
+    refresh_programmer_head_info(s);
     show_changed_mark = true;
     slave_patch_refused();
     return 1;
@@ -811,7 +812,7 @@ int unpatch_head(uint32_t ch, bool force) {
             }
     for (uint32_t c = first; c < first + count; ++c)
         if (slot(c).selection_flags & (SEL_SELECTED | SEL_IN_PROGRAMMER)) {
-            remove_head_from_programmer(c - slot(c).head_offset, 0);
+            drop_head_from_programmer(c - slot(c).head_offset, 0);
             break;
         }
     for (uint32_t c = first; c < first + count; ++c) {

@@ -25,7 +25,8 @@ ProgrammerEntry::Level::operator uint8_t() const {
 }
 
 ProgrammerEntry::Level& ProgrammerEntry::Level::operator=(uint8_t value) {
-    if (valid_channel(ch)) set_channel_programmer_value(ch, value, static_cast<const ProgrammerTimes*>(nullptr));
+    if (valid_channel(ch))
+        if (auto f = show_hooks().set_programmer_level) f(ch, value);
     return *this;
 }
 
@@ -36,8 +37,11 @@ ProgrammerEntry::InUse::operator bool() const {
 
 ProgrammerEntry::InUse& ProgrammerEntry::InUse::operator=(bool on) {
     if (!valid_channel(ch)) return *this;
-    if (on) activate_programmer_channel(ch);
-    else remove_channel_from_programmer(ch, 0);
+    if (on) {
+        if (auto f = show_hooks().activate_programmer_channel) f(ch);
+    } else {
+        drop_channel_from_programmer(ch, 0);
+    }
     return *this;
 }
 
@@ -48,18 +52,39 @@ ProgrammerEntry programmer_entry(uint32_t ch) {
                            s ? s->fade_time : uint16_t(0), s ? s->second_fade_time : uint16_t(0)};
 }
 
-void clear_programmer_entries() { reset_programmer_channels(); }
+void clear_programmer_entries() {
+    if (auto f = show_hooks().reset_programmer_channels) f();
+}
 
-void set_channel_programmer_value(uint32_t ch, uint8_t value, const TimingEntry* times) {
-    if (!times || !(times->has_time || times->second_time_given)) {
-        set_channel_programmer_value(ch, value, static_cast<const ProgrammerTimes*>(nullptr));
-        return;
-    }
-    ProgrammerTimes t;
-    t.fade_time = times->time;
-    t.delay = times->second_time;
-    t.spread_fade = t.spread_delay = 1;
-    set_channel_programmer_value(ch, value, &t);
+bool programmer_is_empty() {
+    auto f = show_hooks().programmer_is_clear;
+    return f ? f() : true;
+}
+
+int drop_channel_from_programmer(uint32_t ch, int deselect) {
+    auto f = show_hooks().remove_channel_from_programmer;
+    return f ? f(ch, deselect) : 0;
+}
+
+void drop_head_from_programmer(uint32_t ch, int deselect) {
+    if (auto f = show_hooks().remove_head_from_programmer) f(ch, deselect);
+}
+
+void refresh_programmer_head_info(uint32_t ch) {
+    if (auto f = show_hooks().refresh_head_attribute_info) f(ch);
+}
+
+uint8_t selected_heads_level() {
+    auto f = show_hooks().selected_heads_output_level;
+    return f ? f() : 0;
+}
+
+void refresh_loaded_stacks() {
+    if (auto f = show_hooks().refresh_playback_stacks) f();
+}
+
+void select_current_playback_heads() {
+    if (auto f = show_hooks().select_heads_from_current_playback) f();
 }
 
 void activate_head_attribute_group(uint32_t ch, uint32_t group) {

@@ -1,22 +1,17 @@
 #pragma once
 // What the show data model uses of the programmer and the playbacks: the programmer's view of a
 // channel, park mode and the fan settings. The playback state, control and the pushes to the
-// engine are the programmer's own (included here). The show and stack options are plain state
-// until the setup windows take them over; the calls that go up into playbacks, palettes, FX and
-// undo go through the show hooks (core/show/show_hooks.h) and do nothing while unconnected.
+// engine are the programmer's own (core/programmer). The show and stack options are plain state
+// until the setup windows take them over; the calls that go up into the programmer, playbacks,
+// palettes, FX and undo go through the show hooks (core/show/show_hooks.h) and do nothing while
+// unconnected.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 
-#include "core/programmer/page_table.h"
-#include "core/programmer/engine_push.h"
-#include "core/programmer/patch_handover.h"
-#include "core/programmer/playback_control.h"
-#include "core/programmer/playback_tables.h"
-#include "core/programmer/programmer.h"
-#include "core/programmer/undo.h"
+#include "core/show/cue_table.h"
+#include "core/show/page_table.h"
 #include "core/show/show_records.h"
-
-struct TimingEntry;
 
 struct ShowSettings {
     bool use_first_free = true;  // "Use first free Cues, Stacks, Palettes"
@@ -95,10 +90,18 @@ extern bool park_mode;
 // Raw test levels of unpatched channels; each change is posted to the engine.
 extern std::map<uint32_t, uint8_t> unpatched_test_levels;
 
-// The keypad's times: time is the fade, second_time the delay.
-void set_channel_programmer_value(uint32_t ch, uint8_t value, const TimingEntry* times);
 void activate_head_attribute_group(uint32_t ch, uint32_t group);
-uint8_t get_selected_heads_output_level();
+// The programmer's side of the show's edits (through the show hooks): with no programmer
+// connected it is clear, holds nothing to remove and its selected heads are at 0.
+bool programmer_is_empty();
+int drop_channel_from_programmer(uint32_t ch, int deselect);
+void drop_head_from_programmer(uint32_t ch, int deselect);
+void refresh_programmer_head_info(uint32_t ch);
+uint8_t selected_heads_level();
+// The loaded playbacks take the changed cues and stacks.
+void refresh_loaded_stacks();
+// Selects the heads of the current playback's current cue.
+void select_current_playback_heads();
 int restore_undo_selection();
 void set_levels_from_command_line(uint32_t attribute_mask, int a, int b);
 void format_head_number(uint32_t ch, char* buffer, size_t size);

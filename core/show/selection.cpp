@@ -304,19 +304,6 @@ void select_previous_group() {
     }
 }
 
-int select_heads_from_playback(int32_t playback) {
-    if (playback < 0 || playback >= 202) return 0;
-    const CueStack* stack = playback_state.stack[playback];
-    if (!stack || !stack->steps || stack->current_step >= stack->step_count) return 0;
-    const uint16_t cue_number = stack->steps[stack->current_step].cue_number;
-    const Cue* cue = cue_number <= max_cue_number ? cue_table[cue_number] : nullptr;
-    if (cue) {
-        select_cue_heads(cue, 0);
-        post_command_line_message("Selected heads from Playback", false);
-    }
-    return 0;
-}
-
 int select_cue_heads(const Cue* cue, int flag) {
     if (flag || !cue) return 0;
     deselect_all_heads();
@@ -352,7 +339,7 @@ void select_single_head(uint32_t ch) {
     ChannelSlot* s = slot_of(ch);
     char text[64];
     std::snprintf(text, sizeof text, "Selected head %u (%i%%)", s ? s->head_number : 0u,
-                  percent_of(get_selected_heads_output_level()));
+                  percent_of(selected_heads_level()));
     post_command_line_message(text, false);
     st.selection_links_pending = 1;
 }

@@ -54,7 +54,6 @@ int select_group(uint32_t n);
 uint32_t add_group_to_selection(uint32_t n, bool add, bool mark);
 void select_next_group();
 void select_previous_group();
-int select_heads_from_playback(int32_t playback);
 int select_cue_heads(const Cue* cue, int flag);
 void select_programmer_heads();
 int select_heads_of_same_type();

@@ -17,8 +17,8 @@ struct CueStack;
     X(vis_remove_group, void, (uint32_t group), "visualiser")                                       \
     X(send_capture_head_removed, void, (uint32_t channel), "visualiser link")                       \
     X(send_capture_select, void, (int32_t head_number), "visualiser link")                          \
+    X(send_capture_patch, void, (uint32_t channel), "visualiser link")                              \
     X(send_remove_group, void, (uint32_t group), "show-data sync")                                  \
-    X(send_remove_personality, void, (uint32_t id), "show-data sync")                               \
     X(group_changed, void, (uint32_t group), "show-data sync")                                      \
     X(send_remove_cue, void, (uint32_t cue), "show-data sync")                                      \
     X(send_remove_cue_stack, void, (uint32_t stack), "show-data sync")                              \
@@ -60,6 +60,16 @@ struct CueStack;
     X(create_head_auto_palettes, void, (uint32_t channel, uint32_t flags), "palettes")              \
     X(expand_palettes_after_patch, void, (), "palettes")                                            \
     X(activate_head_attribute_group, void, (uint32_t channel, uint32_t group), "programmer")        \
+    X(set_programmer_level, void, (uint32_t channel, uint8_t value), "programmer")                  \
+    X(activate_programmer_channel, void, (uint32_t channel), "programmer")                          \
+    X(remove_channel_from_programmer, int, (uint32_t channel, int deselect), "programmer")          \
+    X(remove_head_from_programmer, void, (uint32_t channel, int deselect), "programmer")            \
+    X(reset_programmer_channels, void, (), "programmer")                                            \
+    X(programmer_is_clear, bool, (), "programmer")                                                  \
+    X(selected_heads_output_level, uint8_t, (), "programmer")                                       \
+    X(refresh_head_attribute_info, void, (uint32_t channel), "programmer")                          \
+    X(refresh_playback_stacks, void, (), "playbacks")                                               \
+    X(select_heads_from_current_playback, void, (), "playbacks")                                    \
     X(set_levels_from_command_line, void, (uint32_t attribute_mask, int a, int b), "programmer")    \
     X(restore_undo_selection, int, (), "programmer undo")                                           \
     X(convert_channel_value, uint8_t, (uint32_t from, uint32_t to, uint8_t value), "head types")    \

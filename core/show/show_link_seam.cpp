@@ -16,11 +16,11 @@ int slave_patch_refused() {
     return 1;
 }
 
-void send_remove_personality(uint32_t id) {
-    if (auto f = show_hooks().send_remove_personality) f(id);
-}
 void send_capture_head_removed(uint32_t ch) {
     if (auto f = show_hooks().send_capture_head_removed) f(ch);
+}
+void notify_capture_patch(uint32_t ch) {
+    if (auto f = show_hooks().send_capture_patch) f(ch);
 }
 void send_capture_select(int32_t head_number) {
     if (auto f = show_hooks().send_capture_select) f(head_number);

@@ -16,9 +16,10 @@ extern bool show_changed_mark;
 
 // On a slave reports "Slave cannot change patch"; always 1.
 int slave_patch_refused();
-void send_remove_personality(uint32_t id);
 void send_capture_head_removed(uint32_t ch);
 void send_capture_select(int32_t head_number);
+// A head just patched at the channel, for the Capture visualiser.
+void notify_capture_patch(uint32_t ch);
 void link_media_server_heads();
 void rebuild_osc_heads();
 // Re-applies the configuration of a wing's faders (the fader control surface's own).

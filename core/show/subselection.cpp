@@ -10,6 +10,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
 #include "core/show/display_times.h"
@@ -55,7 +56,7 @@ void exclude_vdim_entries() {
 }
 
 void finish_subselection(const char* message) {
-    request_programmer_update(0);
+    call_hook(SubsystemHook::request_programmer_update, 0);
     request_data_windows_redraw();
     st.selection_links_pending = 1;
     if (message) show_message(message, false);
@@ -139,7 +140,7 @@ void set_head_stepping(int start) {
     }
     st.last_stepped_head = st.stepped_head;
     st.stepped_head = nullptr;
-    request_programmer_update(0);
+    call_hook(SubsystemHook::request_programmer_update, 0);
     set_key_lamp(lamp_single, 0);
     set_key_lamp(lamp_odd_even, 0);
     post_command_line_message("All selected heads", false);
@@ -152,10 +153,10 @@ void make_single_head_active(ChannelSlot* head) {
     set_head_active(head, true);
     char text[64];
     std::snprintf(text, sizeof text, "Sub select head %u (%i%%)", head->head_number,
-                  dmx_percent_table[get_selected_heads_output_level()]);
+                  dmx_percent_table[selected_heads_level()]);
     post_command_line_message(text, false);
     st.selection_links_pending = 1;
-    request_programmer_update(0);
+    call_hook(SubsystemHook::request_programmer_update, 0);
 }
 
 namespace {
@@ -165,8 +166,7 @@ void step_active_head(bool forward) {
         return;
     }
     if (!selected_head_first) {
-        uint16_t playback = 0;
-        if (get_current_playback(&playback)) select_heads_from_playback(playback);
+        select_current_playback_heads();
         st.stepping_active = 1;
         if (!selected_head_first) return;
     }
@@ -286,7 +286,7 @@ void step_odd_even(bool backward) {
 void apply_odd_even() {
     if (st.odd_even_index == 0) {
         if (st.stepping_active) set_head_stepping(0);
-        request_programmer_update(0);
+        call_hook(SubsystemHook::request_programmer_update, 0);
         request_data_windows_redraw();
         return;
     }
@@ -355,7 +355,7 @@ void set_highlight(int on) {
         st.highlight_state = 1;
         set_key_lamp(lamp_highlight, 1);
     }
-    request_programmer_update(0);
+    call_hook(SubsystemHook::request_programmer_update, 0);
 }
 
 void toggle_highlight() { set_highlight(st.highlight_state == 0); }
@@ -463,7 +463,7 @@ int subselect_elements(uint32_t count, const uint32_t* flags) {
     }
     post_command_line_message(text.c_str(), false);
     enter_stepping_mode();
-    request_programmer_update(0);
+    call_hook(SubsystemHook::request_programmer_update, 0);
     st.selection_links_pending = 1;
     return 1;
 }
@@ -561,7 +561,7 @@ int apply_typed_subselection() {
     }
     enter_stepping_mode();
     show_message("Selected sub selection", false);
-    request_programmer_update(0);
+    call_hook(SubsystemHook::request_programmer_update, 0);
     st.selection_links_pending = 1;
     return 1;
 }

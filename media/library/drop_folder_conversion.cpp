@@ -95,6 +95,7 @@ bool merge_conversion_results(const QString& converterProgram) {
     const QString index = media_index_path("index.csv");
     const QString part = media_index_path("index.csv.part");
     if (!QFileInfo::exists(part)) return false;
+    std::lock_guard<std::recursive_mutex> held(medialib::media_index_file_lock());
     bool installed = false;
     {
         medialib::MediaLibrary library(index, 1);
@@ -131,6 +132,8 @@ DropFolderConversion::DropFolderConversion(const QString& converterProgram, int 
     worker_ = new ConversionWorker(converterProgram, status_.get());
     worker_->moveToThread(&convert_thread_);
     connect(&watcher_thread_, &QThread::started, watcher_, &DirectoryWatcher::start);
+    // Called after start on the same thread, so after the first look.
+    connect(&watcher_thread_, &QThread::started, watcher_, [this] { watching_ = true; });
     connect(&watcher_thread_, &QThread::finished, watcher_, &QObject::deleteLater);
     connect(&convert_thread_, &QThread::finished, worker_, &QObject::deleteLater);
     connect(watcher_, &DirectoryWatcher::stableFile, this, &DropFolderConversion::takeFile);

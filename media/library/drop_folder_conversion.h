@@ -37,6 +37,10 @@ public:
     // basic media are refused with an error.
     void convert(const QList<ConversionInfo>& requests);
 
+    // True once the watcher's first look at the drop folder is done: what is dropped after it is
+    // new to the watcher, what was there before waits for a restart of the conversion.
+    bool watching() const { return watching_; }
+
     // Where the jobs report, from the convert thread: errors, statuses and progress.
     ThreadStatusSender* statusSender() const { return status_.get(); }
 
@@ -51,6 +55,7 @@ private:
     void queue(Job job);
     void fileMissing(const QString& path);
 
+    std::atomic<bool> watching_{false};
     QThread watcher_thread_;
     QThread convert_thread_;
     QThread synch_thread_;

@@ -1,4 +1,5 @@
 #include "media/library/format_conversion.h"
+#include "media/library/media_index.h"
 
 #include "media/library/media_naming.h"
 #include "media/library/status_receiver.h"
@@ -356,6 +357,7 @@ bool FormatConversion::rebuildIndex() {
         const QString copy = path_join(thumbs_folder_path(), QStringLiteral("index.csv"));
         const QString copyWork = copy + QStringLiteral(".tmp");
         make_parent_dir(copy);
+        std::lock_guard<std::recursive_mutex> held(medialib::media_index_file_lock());
         QFile::remove(copyWork);
         installed = QFile::copy(tmpPath, copyWork) && move_file_replace(copyWork, copy, true) &&
                     move_file_replace(tmpPath, media_index_path("index.csv"), true);

@@ -109,6 +109,11 @@ QString MediaLibrary::Entry::csvLine() const {
     return format_index_line(line);
 }
 
+std::recursive_mutex& media_index_file_lock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 MediaLibrary::MediaLibrary(const QString& indexPath, int verbose)
     : indexPath_(QFileInfo(indexPath).absoluteFilePath()),
       rootPath_(QFileInfo(indexPath).absolutePath()),

@@ -12,8 +12,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace medialib {
+
+// Held by every writer of index.csv for its whole read, change and write, so two writers (the
+// player assigning a recorded element, a conversion merging its results, a rebuild installing its
+// index) never lose each other's lines.
+std::recursive_mutex& media_index_file_lock();
 
 class MediaLibrary {
 public:

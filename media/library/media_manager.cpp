@@ -64,6 +64,7 @@ bool MediaManager::refresh() {
 }
 
 bool MediaManager::writeMediaLibrary() {
+    std::lock_guard<std::recursive_mutex> held(medialib::media_index_file_lock());
     const QString index = library_->indexPath();
     const bool ok = library_->write(index) && copy_index_beside_thumbnails(index);
     if (!ok) MANAGER_LOG(E, "Couldn't write media index '%s'", qPrintable(index));
@@ -98,6 +99,11 @@ void MediaManager::saveNewText(const char* text) {
 }
 
 void MediaManager::assignRecorded(unsigned library, unsigned element) {
+    // The index as it is on disk now (a conversion may have merged into it since it was read),
+    // changed and written back before any other writer gets to it.
+    std::lock_guard<std::recursive_mutex> held(medialib::media_index_file_lock());
+    library_->reload();
+    noteIndexFile();
     bool ok = false;
     switch (pending_) {
     case Pending::snapshot: ok = assignSnapshot(library, element); break;

@@ -3,6 +3,7 @@
 // DMX tick the output frame buffer is read, and each pixmap's rectangle of it is scaled to the
 // fixture's resolution.
 #include "media/src/pixmap_output.h"
+#include "media/src/render_target.h"
 
 #include <QImage>
 
@@ -10,6 +11,17 @@ class VideoWindow;
 
 // The newest composed frame of the window's output layer, read on the GUI thread; null before the first.
 QImage composed_output_picture(VideoWindow* window);
+
+// Draws the output window's composed frame, without the keystone mesh, scaled into the frame
+// buffer that is bound (its viewport): the output's thumbnails.
+class ComposedFrameCopy : public Renderable {
+public:
+    explicit ComposedFrameCopy(VideoWindow* window) : window_(window) {}
+    void render(const QMatrix4x4& matrix, SequenceNumber sequence) override;
+
+private:
+    VideoWindow* window_;
+};
 
 class ComposedFrameSource : public PixmapImageSource {
 public:

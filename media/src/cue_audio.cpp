@@ -1,7 +1,7 @@
 #include "media/src/cue_audio.h"
 
 #include "core/services/file_access.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
 #include "core/services/data_paths.h"

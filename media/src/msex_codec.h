@@ -22,6 +22,17 @@ constexpr uint32_t four_cc(const char (&code)[5]) {
            uint32_t(uint8_t(code[3])) << 24;
 }
 
+// The picture formats a stream request or a thumbnail request names; any other code is refused,
+// never answered in a format the console did not ask for.
+enum class PictureFormat { unknown, rgb8, rgba, jpeg, png };
+constexpr PictureFormat picture_format(uint32_t code) {
+    return code == four_cc("RGB8")   ? PictureFormat::rgb8
+           : code == four_cc("RGBA") ? PictureFormat::rgba
+           : code == four_cc("JPEG") ? PictureFormat::jpeg
+           : code == four_cc("PNG ") ? PictureFormat::png
+                                     : PictureFormat::unknown;
+}
+
 // What the first 20 bytes say. A header is usable only when the cookie is right and the length at
 // least covers the MSEX header; anything else closes the connection.
 enum class HeaderCheck { need_more, bad_cookie, too_short, too_long, ok };

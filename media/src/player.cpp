@@ -76,7 +76,9 @@ struct Player::Engine {
     std::unique_ptr<StelmarWindow> main_window;
     Screens screens;
     std::vector<std::shared_ptr<MediaLayer>> layers;
-    std::vector<std::unique_ptr<Thumbnail>> thumbnails;
+    std::vector<std::unique_ptr<Thumbnail>> thumbnails;   // layers 0-7, the text layer, the output
+    std::vector<std::unique_ptr<Thumbnail>> made_thumbnails;   // createThumbnail's
+    std::unique_ptr<ComposedFrameCopy> output_copy;
     std::shared_ptr<TextLayer> text_layer;
     std::unique_ptr<MediaManager> media;
     std::unique_ptr<MSEXServer> msex;
@@ -294,6 +296,20 @@ bool Player::setUp() {
     connect(text_layer, &TextLayer::playbackStatus, e.hud_layer.get(), &HUDLayer::setPlaybackStatus);
     e.window->addLayer(e.text_layer);
     e.decoder->setController(8, new TextLayerPersonality, new TextLayerController(text_layer, &e.media->library()));
+    // The text layer's and the output's live pictures, like the media layers'.
+    e.output_copy = std::make_unique<ComposedFrameCopy>(e.window.get());
+    LayerContext whole = media_layer_context(9);
+    whole.render = e.window->context().render;
+    const std::pair<Thumbnail*, int> extra[] = {
+        {new Thumbnail(text, 100, 100, text_layer, text_layer), 8},
+        {new Thumbnail(whole, 100, 100, e.window.get(), e.output_copy.get()), 9}};
+    for (const auto& [thumbnail, index] : extra) {
+        thumbnail->setFrameRate(5);
+        thumbnail->delayFirst(20 * index);
+        connect(thumbnail, &Thumbnail::thumb, e.hud_layer.get(), &HUDLayer::setThumbnail);
+        e.window->addThumbnail(thumbnail);
+        e.thumbnails.emplace_back(thumbnail);
+    }
     // The Layer-n stretch modes take the scale another layer's placement worked out.
     for (auto& layer : e.layers)
         for (int j = 0; j < media_layer_count; ++j) layer->screenPlacement().setLayerPlacement(j, &e.layers[j]->screenPlacement());
@@ -570,10 +586,13 @@ void Player::stop() {
     e.decoder.reset();
     // The MSEX answers read the window's pictures: they end before it.
     MSEXServer::clearThumbnails();
-    for (auto& t : e.thumbnails)
-        if (e.window) e.window->removeThumbnail(t.get());
+    for (auto* list : {&e.thumbnails, &e.made_thumbnails})
+        for (auto& t : *list)
+            if (e.window) e.window->removeThumbnail(t.get());
     if (e.window) e.window->makeCurrent();
     e.thumbnails.clear();
+    e.made_thumbnails.clear();
+    e.output_copy.reset();
     e.msex.reset();
     e.layers.clear();
     e.text_layer.reset();
@@ -591,6 +610,34 @@ void Player::stop() {
     engine_.reset();
     set_up_ = false;
     started_ = false;
+}
+
+Thumbnail* Player::createThumbnail(int width, int height, int frameRate) {
+    if (!engine_ || !engine_->window) return nullptr;
+    Engine& e = *engine_;
+    LayerContext whole = media_layer_context(9);
+    whole.render = e.window->context().render;
+    auto thumbnail = std::make_unique<Thumbnail>(whole, width, height, e.window.get(), e.output_copy.get());
+    thumbnail->setFrameRate(unsigned(std::max(frameRate, 0)));
+    e.window->addThumbnail(thumbnail.get());
+    e.made_thumbnails.push_back(std::move(thumbnail));
+    return e.made_thumbnails.back().get();
+}
+
+void Player::removeThumbnail(Thumbnail* thumbnail) {
+    if (engine_) {
+        auto& list = engine_->made_thumbnails;
+        const auto it = std::find_if(list.begin(), list.end(), [thumbnail](const auto& t) { return t.get() == thumbnail; });
+        if (it != list.end()) {
+            if (engine_->window) {
+                engine_->window->removeThumbnail(thumbnail);
+                engine_->window->makeCurrent();
+            }
+            list.erase(it);
+            return;
+        }
+    }
+    media_log(LogCategory::E, "Couldn't match thumbnail %p", static_cast<void*>(thumbnail));
 }
 
 void PlayerManager::setPlayer(Player* p) {

@@ -19,6 +19,7 @@
 
 class MediaManager;
 class RenderTarget;
+class Thumbnail;
 class StelmarWindow;
 namespace medialib {
 class MediaLibrary;
@@ -107,6 +108,11 @@ public:
     void removeRenderTarget(RenderTarget* target);
     std::vector<RenderTarget*> renderTargets() const;
     bool hasRenderTargets() const;
+    // A live picture of the whole output at width x height, frameRate a second (0 none), taken
+    // after each composed frame; owned by the player (GUI thread), gone when the player stops.
+    Thumbnail* createThumbnail(int width, int height, int frameRate);
+    // Takes one of createThumbnail's out of rendering and deletes it.
+    void removeThumbnail(Thumbnail* thumbnail);
     // The console's player: the title and the HUD's server line name the media-server table entry
     // id; an id past the table's 50 entries is none ("Srvr: -").
     void updateServerName(unsigned id);

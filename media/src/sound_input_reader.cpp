@@ -12,6 +12,25 @@
 #include <QIODevice>
 #include <QTimer>
 
+void append_input_frames(std::vector<int16_t>& pending, QByteArray& carry, const QByteArray& bytes, int channels) {
+    if (channels < 1) return;
+    carry += bytes;
+    const size_t frame_bytes = size_t(channels) * sizeof(int16_t);
+    const size_t frames = size_t(carry.size()) / frame_bytes;
+    const size_t at = pending.size();
+    pending.resize(at + 2 * frames);
+    for (size_t f = 0; f < frames; ++f) {
+        int16_t left = 0, right = 0;
+        std::memcpy(&left, carry.constData() + f * frame_bytes, sizeof left);
+        // A mono input feeds both sides alike; of more channels only the first two are analysed.
+        if (channels > 1) std::memcpy(&right, carry.constData() + f * frame_bytes + sizeof left, sizeof right);
+        else right = left;
+        pending[at + 2 * f] = left;
+        pending[at + 2 * f + 1] = right;
+    }
+    carry.remove(0, int(frames * frame_bytes));
+}
+
 namespace {
 
 QList<QAudioDeviceInfo> system_inputs() { return QAudioDeviceInfo::availableDevices(QAudio::AudioInput); }
@@ -22,6 +41,7 @@ struct Reader {
     QIODevice* device = nullptr;
     QAudioDeviceInfo current, wanted;
     std::vector<int16_t> pending;   // interleaved frames not yet analysed
+    QByteArray carry;               // the start of a frame the last read ended inside
     uint32_t rate = 44100;
     int channels = 2;
     bool data_seen = true;
@@ -45,22 +65,7 @@ void read_available() {
     const QByteArray bytes = r.device->readAll();
     if (bytes.isEmpty()) return;
     r.data_seen = true;
-    const size_t n = size_t(bytes.size()) / sizeof(int16_t);
-    const size_t at = r.pending.size();
-    const auto* samples = reinterpret_cast<const int16_t*>(bytes.constData());
-    if (r.channels == 1) {
-        // A mono input feeds both sides alike.
-        r.pending.resize(at + 2 * n);
-        for (size_t i = 0; i < n; ++i) r.pending[at + 2 * i] = r.pending[at + 2 * i + 1] = samples[i];
-    } else {
-        // The first two channels of each frame; any further ones are not analysed.
-        const size_t frames = n / size_t(r.channels);
-        r.pending.resize(at + 2 * frames);
-        for (size_t f = 0; f < frames; ++f) {
-            r.pending[at + 2 * f] = samples[f * size_t(r.channels)];
-            r.pending[at + 2 * f + 1] = samples[f * size_t(r.channels) + 1];
-        }
-    }
+    append_input_frames(r.pending, r.carry, bytes, r.channels);
     const engine::SoundSampleSource source{&take_block, &r, r.rate};
     while (r.pending.size() >= engine::sound_block_frames * 2) engine::run_sound_to_light_block(source);
 }
@@ -72,6 +77,7 @@ void close_input(Reader& r) {
     r.device = nullptr;
     r.current = QAudioDeviceInfo();
     r.pending.clear();
+    r.carry.clear();
     // The analyser hears silence, not the last levels, while no device is open.
     uint8_t silence[engine::audio_frame_bands] = {};
     engine::process_audio_band_frame(silence);

@@ -4,7 +4,11 @@
 // chosen device, else the first one listed, and reopens a device that stopped delivering. With
 // no device nothing blocks: the analyser sees silence and the log says so once.
 #include <QAudioDeviceInfo>
+#include <QByteArray>
 #include <QList>
+
+#include <cstdint>
+#include <vector>
 
 // Starts listening (the watchdog and, when there is one, a device); true when a device opened.
 bool start_sound_input();
@@ -17,3 +21,6 @@ QAudioDeviceInfo current_sound_input_device();
 using SoundInputLister = QList<QAudioDeviceInfo> (*)();
 void set_sound_input_lister(SoundInputLister lister);
 QList<QAudioDeviceInfo> list_sound_input_devices();
+// Appends the whole frames of bytes (16-bit samples, channels interleaved) to pending as
+// left/right pairs; the bytes of a frame a read ended inside wait in carry for the next read.
+void append_input_frames(std::vector<int16_t>& pending, QByteArray& carry, const QByteArray& bytes, int channels);

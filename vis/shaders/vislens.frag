@@ -14,6 +14,7 @@ uniform vec3 colour;
 in vec2 uv;
 in vec2 viewNormal;
 in vec3 worldPosition;
+in vec3 worldNormal;
 
 layout(location = 0) out uvec4 selectOut;
 layout(location = 1) out vec4 colourOut;

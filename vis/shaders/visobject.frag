@@ -15,11 +15,13 @@ uniform vec3 bodyColour;
 in vec2 uv;
 in vec2 viewNormal;
 in vec3 worldPosition;
+in vec3 worldNormal;
 
 layout(location = 0) out uvec4 selectOut;
 layout(location = 1) out vec4 colourOut;
-layout(location = 2) out vec2 normalOut;
-layout(location = 3) out vec4 coordinateOut;
+// What the projected light needs of the surface: its normal (xyz, 0.5 = 0) and its brightness
+// (w, 0 where no surface was drawn); the place comes from the depth.
+layout(location = 2) out vec4 surfaceOut;
 
 void main() {
     vec4 texel = texture(tex, uv);
@@ -29,6 +31,6 @@ void main() {
     vec3 base = texel.rgb * bodyColour;
     vec3 rgb = mix(base, attachColour.rgb * texel.rgb, attachColour.a);
     colourOut = vec4(rgb * facing, 1.0);
-    normalOut = viewNormal;
-    coordinateOut = vec4(worldPosition, 1.0);
+    vec3 n = length(worldNormal) > 0.0 ? normalize(worldNormal) : vec3(0.0);
+    surfaceOut = vec4(n * 0.5 + 0.5, max(dot(rgb, vec3(0.3, 0.59, 0.11)), 0.02));
 }

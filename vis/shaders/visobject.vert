@@ -15,11 +15,13 @@ layout(std140) uniform objectData {
 out vec2 uv;
 out vec2 viewNormal;
 out vec3 worldPosition;
+out vec3 worldNormal;
 
 void main() {
     uv = texCoords;
     vec3 n = mat3(mvMatrix) * normals;
     viewNormal = length(n) > 0.0 ? normalize(n).xy : vec2(0.0);
     worldPosition = (modelMatrix * vec4(positions, 1.0)).xyz;
+    worldNormal = mat3(modelMatrix) * normals;
     gl_Position = mvpMatrix * vec4(positions, 1.0);
 }

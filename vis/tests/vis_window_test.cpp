@@ -32,6 +32,7 @@
 #include "vis/plot/scene.h"
 #include "vis/room.h"
 #include "vis/room_slots.h"
+#include "vis/vis_hooks.h"
 #include "vis/room_update.h"
 #include "vis/settings.h"
 #include "vis/fixture.h"
@@ -602,6 +603,160 @@ TEST_F(VisWindowTest, TheTestRoomMatchesItsGoldenImageOnEachPath) {
         EXPECT_GT(image.pixelColor(wall).red(), 10) << c.golden;
         EXPECT_GT(image.pixelColor(top).red(), image.pixelColor(wall).red()) << c.golden;
     }
+    vis_remove_view();
+    frame()[1] = 0;
+}
+
+// The lit head throws its light onto the floor; a block hung in its beam keeps the floor under it
+// dark while shadows are drawn, and lets the light through when "Render shadows" is off. The
+// floor beside the shadow is lit either way.
+TEST_F(VisWindowTest, ABlockInTheBeamShadowsTheFloorOnlyWhileShadowsAreDrawn) {
+    if (!app) return;
+    const uint32_t form = create_layout_object(kind_form, 0, "Block");
+    LayoutItem* block = find_layout_item(form);
+    ASSERT_NE(block, nullptr);
+    block->length = 0.2f, block->width = 0.2f, block->height = 0.1f;
+    set_layout_item_position(block, 0, 1.5f, 0, 0, 0, 0);
+    frame()[0] = 0, frame()[1] = 255, frame()[2] = 0;
+    vis_add_view();
+    vis_update_rooms();
+    View view(live, nullptr, true);
+    view.resize(240, 160);
+    OrbitCamera cam;
+    cam.target = QVector3D(0, 0.5f, 0);
+    cam.azimuth = 180;
+    cam.elevation = 35;
+    cam.distance = 6;
+    cam.zoom = 40;
+    view.setCamera(cam);
+    QSignalSpy drawn(&view, &QOpenGLWidget::frameSwapped);
+    view.show();
+    if (drawn.isEmpty()) drawn.wait(5000);
+    ASSERT_TRUE(view.rendererStarted());
+    const auto picture = [&](uint32_t options) {
+        view.setRenderOptions(0x400 | options);
+        vis_update_rooms();
+        for (int i = 0; i < 2; ++i) {
+            view.update();
+            drawn.wait(3000);
+        }
+        return view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage shadowed = picture(0), unshadowed = picture(0x1000);
+    const QPoint under = view.roomPointToPixel({0, 0, 0}).toPoint(), beside = view.roomPointToPixel({0.45f, 0, 0}).toPoint();
+    const QPoint away = view.roomPointToPixel({-2.5f, 0, 1.5f}).toPoint();
+    for (const QPoint& p : {under, beside, away}) ASSERT_TRUE(shadowed.rect().contains(p));
+    shadowed.save(shots() + "/view_shadow_on.png");
+    unshadowed.save(shots() + "/view_shadow_off.png");
+    EXPECT_GT(qGray(unshadowed.pixel(under)), qGray(shadowed.pixel(under)) + 50);
+    EXPECT_NEAR(qGray(unshadowed.pixel(beside)), qGray(shadowed.pixel(beside)), 12);
+    EXPECT_GT(qGray(shadowed.pixel(beside)), qGray(shadowed.pixel(away)) + 50);
+    vis_remove_view();
+    frame()[1] = 0;
+}
+
+// The passes over the finished picture: a selected head wears a red glow around it (gone with
+// "Highlight selected fixtures" off), and smoothing softens the hard edges while flat areas keep
+// their colour (left as drawn with "Smooth edges" off).
+TEST_F(VisWindowTest, ASelectedHeadGlowsRedAndEdgesAreSmoothedOnlyWhenAsked) {
+    if (!app) return;
+    select_head_and_update(1, false);
+    vis_add_view();
+    vis_update_rooms();
+    View view(live, nullptr, true);
+    view.resize(240, 160);
+    OrbitCamera cam;
+    cam.target = QVector3D(0, 2, 0);
+    cam.azimuth = 180;
+    cam.elevation = 5;
+    cam.distance = 5;
+    cam.zoom = 40;
+    view.setCamera(cam);
+    QSignalSpy drawn(&view, &QOpenGLWidget::frameSwapped);
+    view.show();
+    if (drawn.isEmpty()) drawn.wait(5000);
+    ASSERT_TRUE(view.rendererStarted());
+    const auto picture = [&](uint32_t options) {
+        view.setRenderOptions(0x400 | options);
+        vis_update_rooms();
+        for (int i = 0; i < 2; ++i) {
+            view.update();
+            drawn.wait(3000);
+        }
+        return view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage glowing = picture(0), plain = picture(0x8000), unsmoothed = picture(0x8000 | 0x800);
+    glowing.save(shots() + "/view_selection_glow.png");
+    const auto red_near = [](const QImage& image, const QPoint& at) {
+        int n = 0;
+        for (int y = at.y() - 14; y <= at.y() + 14; ++y)
+            for (int x = at.x() - 14; x <= at.x() + 14; ++x) {
+                if (!image.valid(x, y)) continue;
+                const QColor c = image.pixelColor(x, y);
+                n += c.red() > 90 && c.red() > c.green() + 60;
+            }
+        return n;
+    };
+    const QPoint selected = view.roomPointToPixel({-1, 2.5f, 0}).toPoint(), other = view.roomPointToPixel({1, 2.5f, 0}).toPoint();
+    ASSERT_TRUE(glowing.rect().contains(selected) && glowing.rect().contains(other));
+    EXPECT_GT(red_near(glowing, selected), 10);
+    EXPECT_EQ(red_near(glowing, other), 0);
+    EXPECT_EQ(red_near(plain, selected), 0);
+
+    const QPoint wall = view.roomPointToPixel({-3, 1.5f, -4}).toPoint();
+    ASSERT_TRUE(plain.rect().contains(wall));
+    EXPECT_NEAR(qGray(plain.pixel(wall)), qGray(unsmoothed.pixel(wall)), 3);
+    int softened = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) softened += std::abs(qGray(plain.pixel(x, y)) - qGray(unsmoothed.pixel(x, y))) > 4;
+    EXPECT_GT(softened, 20);
+    EXPECT_LT(softened, plain.width() * plain.height() / 10);
+    vis_remove_view();
+    deselect_head_and_update(1);
+}
+
+// A palette snapshot asked of the room: each path's view draws the room off screen and hands a
+// 64 x 64 picture to the icon library, the lit beam bright in it and the unlit room dark, then
+// reports the snapshot done; the view's own picture and camera stay as they were.
+TEST_F(VisWindowTest, ASnapshotRequestGivesA64PixelIconWithTheLitBeamAndIsReportedDone) {
+    if (!app) return;
+    static std::vector<std::pair<uint32_t, QImage>> written;
+    written.clear();
+    vis_hooks().write_snapshot_icon = [](uint32_t icon, const QImage& picture) { written.emplace_back(icon, picture); };
+    frame()[0] = 0, frame()[1] = 255, frame()[2] = 0;
+    vis_add_view();
+    vis_update_rooms();
+    for (const bool gl3 : {true, false}) {
+        written.clear();
+        View view(live, nullptr, gl3);
+        view.resize(240, 160);
+        QSignalSpy drawn(&view, &QOpenGLWidget::frameSwapped);
+        view.show();
+        if (drawn.isEmpty()) drawn.wait(5000);
+        ASSERT_TRUE(view.rendererStarted()) << gl3;
+        const float azimuth = view.camera().azimuth;
+        QSignalSpy done(&view, &View::snapshotComplete);
+        EXPECT_EQ(vis_request_snapshot(0x2A000007, 0), 1);
+        if (done.isEmpty()) done.wait(5000);
+        ASSERT_EQ(done.count(), 1) << gl3;
+        EXPECT_EQ(done.at(0).at(0).toUInt(), 0x2A000007u);
+        ASSERT_EQ(written.size(), 1u) << gl3;
+        EXPECT_EQ(written[0].first, 0x2A000007u);
+        const QImage& icon = written[0].second;
+        ASSERT_EQ(icon.size(), QSize(64, 64));
+        int bright = 0, dark = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const int g = qGray(icon.pixel(x, y));
+                bright += g > 120;
+                dark += g < 30;
+            }
+        EXPECT_GT(bright, 4) << gl3;        // the lit head's beam
+        EXPECT_GT(dark, 64 * 64 / 2) << gl3;   // the room unlit
+        EXPECT_EQ(view.camera().azimuth, azimuth);
+        EXPECT_EQ(view.size(), QSize(240, 160));
+    }
+    vis_hooks().write_snapshot_icon = nullptr;
     vis_remove_view();
     frame()[1] = 0;
 }

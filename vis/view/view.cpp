@@ -50,6 +50,9 @@ View::View(std::shared_ptr<Room> r, QWidget* parent, bool newRendering)
     if (room) {
         connect(room.get(), &Room::roomHasBeenCreated, this, &View::loadDimensions);
         connect(room.get(), &Room::newShowFile, this, &View::resetCamera);
+        // Queued: the request may come while the view is in the middle of its own drawing.
+        connect(room.get(), &Room::snapshotRequested, this, &View::requestSnapshot, Qt::QueuedConnection);
+        connect(this, &View::snapshotComplete, room.get(), &Room::snapshotComplete);
     }
 }
 

@@ -93,6 +93,11 @@ public Q_SLOTS:
     void setBeamBrightness(float value);
     void setRoomBrightness(float value);
     void setSource(uint16_t source);
+    // A palette's icon: the room drawn once more, off screen at 256 x 256 with the camera fitted
+    // to the room and only the beams lit, scaled to 64 x 64 and stored under the icon id. The
+    // view's own frames, camera and size stay as they are; snapshotComplete always follows, and a
+    // picture that could not be drawn writes no icon.
+    void requestSnapshot(uint iconId, uint options);
 
 Q_SIGNALS:
     // Queued from the GL set-up, so the owner may delete or rebuild the view in its slot.
@@ -111,6 +116,7 @@ Q_SIGNALS:
     void projectionChanged(int32_t projection, bool updateConsole);
     void selectModeChanged(int mode);
     void sourceNameChanged(const QString& name);
+    void snapshotComplete(uint iconId);
 
 protected:
     void initializeGL() override;
@@ -135,6 +141,8 @@ private:
     // A fixed orthographic view becomes the free view at the camera it shows.
     void leaveFixedView();
     void pick(const QPoint& at);
+    // The snapshot's picture at full size; null when it could not be drawn.
+    QImage drawSnapshot();
 
     std::shared_ptr<Room> room;
     PrepareWorker preparer;

@@ -1,20 +1,30 @@
 #include "vis/window/settings_dialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstring>
 
+#include "core/input/setup_options.h"
+#include "core/platform/network_interfaces.h"
+#include "media/src/file_utils.h"
 #include "vis/settings.h"
+#include "vis/vis_hooks.h"
+#include "vis/window/console_list_model.h"
 
 namespace Vis {
 
@@ -134,6 +144,8 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
         boxes[i] = b;
     }
     tabWidget->addTab(rendering, tr_dialog("3D Settings"));
+    // Only the stand-alone visualiser follows a console; the console's own dialog has no such tab.
+    if (vis_hooks().choose_console) buildNetworkTab();
     tabWidget->setCurrentIndex(0);
 
     connect(beamBrightnessSlider, &QSlider::valueChanged, this, &SettingsDialog::updateBeamBrightness);
@@ -146,6 +158,106 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     version->setEnabled(true);
     openGl3OptionsBox->setVisible(true);
     openGl3OptionsBox->setEnabled(false);
+}
+
+void SettingsDialog::buildNetworkTab() {
+    auto* network = new QWidget;
+    network->setObjectName(QStringLiteral("networkTab"));
+    auto* column = new QVBoxLayout(network);
+    column->setObjectName(QStringLiteral("verticalLayout_4"));
+    auto* portLabel = new QLabel(tr_dialog("Quillon network port"), network);
+    portLabel->setObjectName(QStringLiteral("label"));
+    column->addWidget(portLabel);
+    ipAddrCombo = new QComboBox(network);
+    ipAddrCombo->setObjectName(QStringLiteral("ipAddrCombo"));
+    ipAddrCombo->setWhatsThis(tr_dialog("This is the network interface that Quillon is using"));
+    column->addWidget(ipAddrCombo);
+    auto* frame = new QFrame(network);
+    frame->setObjectName(QStringLiteral("frame"));
+    frame->setFrameShape(QFrame::NoFrame);
+    auto* row = new QHBoxLayout(frame);
+    row->setSpacing(0);
+    auto* label = new QLabel(tr_dialog("Select a Corvane console to connect"), frame);
+    label->setObjectName(QStringLiteral("label_2"));
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    auto* refresh = new QPushButton(tr_dialog("Refresh"), frame);
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    row->addWidget(label);
+    row->addWidget(refresh);
+    column->addWidget(frame);
+    consoleView = new QTableView(network);
+    consoleView->setObjectName(QStringLiteral("consoleView"));
+    consoleView->setWhatsThis(tr_dialog("This is a list of consoles on the network.  Click on one to connect to it."));
+    consoleView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    consoleView->setSelectionMode(QAbstractItemView::SingleSelection);
+    consoleView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    consoleView->setShowGrid(false);
+    consoleView->horizontalHeader()->hide();
+    consoleView->verticalHeader()->hide();
+    for (QHeaderView* h : {consoleView->horizontalHeader(), consoleView->verticalHeader()}) {
+        h->setDefaultSectionSize(20);
+        h->setMinimumSectionSize(20);
+    }
+    consoleView->horizontalHeader()->setStretchLastSection(true);
+    column->addWidget(consoleView);
+    consoleList = new ConsoleListModel(this);
+    consoleView->setModel(consoleList);
+    connect(refresh, &QPushButton::clicked, this, &SettingsDialog::refreshNetworkTab);
+    connect(consoleView, &QTableView::clicked, this, &SettingsDialog::listClicked);
+    tabWidget->addTab(network, tr_dialog("Network"));
+    reconnectInterfaceCombo();
+    updateConsoleList();
+}
+
+void SettingsDialog::reconnectInterfaceCombo() {
+    if (!ipAddrCombo) return;
+    disconnect(ipAddrCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &SettingsDialog::updateInterface);
+    ipAddrCombo->clear();
+    const uint32_t own = setup_value(opt_ip_address);
+    for (const InterfaceAddress& a : host_interface_addresses()) {
+        if (!a.up || a.address == 0) continue;
+        const QString text = QStringLiteral("%1 (%2)").arg(ip_address_text(a.address), QString::fromLatin1(a.name));
+        ipAddrCombo->addItem(text, QVariantList{QVariant(a.address), QVariant(a.mask)});
+        if (a.address == own) ipAddrCombo->setCurrentIndex(ipAddrCombo->count() - 1);
+    }
+    connect(ipAddrCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &SettingsDialog::updateInterface);
+}
+
+void SettingsDialog::updateInterface(int index) {
+    if (!ipAddrCombo || index < 0 || !vis_hooks().choose_interface) return;
+    const QVariantList chosen = ipAddrCombo->itemData(index).toList();
+    if (chosen.size() != 2) return;
+    if (vis_hooks().choose_interface(chosen[0].toUInt(), chosen[1].toUInt())) refreshConsoleList();
+}
+
+void SettingsDialog::updateConsoleList() {
+    if (!consoleList) return;
+    consoleList->updateConsoleList();
+    consoleView->resizeColumnsToContents();
+    consoleView->resizeRowsToContents();
+}
+
+void SettingsDialog::refreshConsoleList() {
+    if (!consoleList) return;
+    consoleList->refreshConsoleList();
+    consoleView->resizeColumnsToContents();
+    consoleView->resizeRowsToContents();
+}
+
+void SettingsDialog::refreshNetworkTab() {
+    refreshConsoleList();
+    reconnectInterfaceCombo();
+}
+
+void SettingsDialog::listClicked(const QModelIndex& index) {
+    if (!consoleList || !vis_hooks().choose_console) return;
+    const uint32_t ip = consoleList->consoleAddress(index.row());
+    if (ip != 0) vis_hooks().choose_console(ip);
+}
+
+void SettingsDialog::setConnectionState(int state, const QString&) {
+    if (consoleList) consoleList->setConnectionState(state);
 }
 
 QCheckBox* SettingsDialog::checkBox(const char* objectName) const {
@@ -204,6 +316,8 @@ void SettingsDialog::attach(Settings* s) {
     setBeamBrightness(s->beamBrightness);
     setRoomBrightness(s->roomBrightness);
     setCameraEnabled(s->DMXCameraEnabled);
+    setConnectionState(s->connectionState, s->connectionInfo);
+    connect(s, &Settings::connectionStateChanged, this, [this](int32_t state, const QString& info) { setConnectionState(state, info); });
     connect(this, &SettingsDialog::renderOptionsChanged, s, &Settings::setRenderOptions);
     connect(this, &SettingsDialog::beamBrightnessChanged, s, &Settings::setBeamBrightness);
     connect(this, &SettingsDialog::roomBrightnessChanged, s, &Settings::setRoomBrightness);

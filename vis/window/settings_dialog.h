@@ -6,13 +6,17 @@
 #include <cstdint>
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QRadioButton;
 class QSlider;
 class QTabWidget;
+class QTableView;
+class QModelIndex;
 
 namespace Vis {
 
+class ConsoleListModel;
 class Settings;
 
 class SettingsDialog : public QDialog {
@@ -29,6 +33,10 @@ public:
     QRadioButton* newRendering() const { return openGl3Button; }
     QSlider* beamSlider() const { return beamBrightnessSlider; }
     QSlider* roomSlider() const { return roomBrightnessSlider; }
+    // The Network tab's console table and its model (quillon-vis only; null in the console).
+    QTableView* consoleTable() const { return consoleView; }
+    QComboBox* interfaceCombo() const { return ipAddrCombo; }
+    ConsoleListModel* consoleModel() const { return consoleList; }
 
     // Loads the dialog from the shared settings, then wires its signals to them (in that order,
     // so loading sends nothing back).
@@ -48,8 +56,20 @@ public Q_SLOTS:
     void updateRoomBrightness(int value);
     void setCameraEnabled(bool on);
     void updateRenderOptions();
+    // The Network tab: the consoles heard, refreshed and picked from.
+    void updateConsoleList();
+    void refreshConsoleList();
+    void refreshNetworkTab();
+    void listClicked(const QModelIndex& index);
+    void setConnectionState(int state, const QString& info);
+    // The interface picked in the list: the visualiser moves to it and asks for consoles again.
+    void updateInterface(int index);
+    // The host's interfaces into the list, the one in use chosen.
+    void reconnectInterfaceCombo();
 
 private:
+    void buildNetworkTab();
+
     QTabWidget* tabWidget = nullptr;
     QSlider* roomBrightnessSlider = nullptr;
     QSlider* beamBrightnessSlider = nullptr;
@@ -57,6 +77,9 @@ private:
     QRadioButton* openGl2Button = nullptr;
     QRadioButton* openGl3Button = nullptr;
     QCheckBox* boxes[11] = {};
+    QTableView* consoleView = nullptr;
+    QComboBox* ipAddrCombo = nullptr;
+    ConsoleListModel* consoleList = nullptr;
     bool cameraEnabled = false;
 };
 

@@ -12,6 +12,10 @@
 #include "core/output/artnet.h"
 #include "core/output/universe_settings.h"
 #include "core/programmer/programmer.h"
+#include "core/show/cue_table.h"
+#include "core/programmer/record_cues.h"
+#include "core/files/icon_files.h"
+#include "console/windows/icon_library.h"
 #include "core/show/channel_slots.h"
 #include "media/library/vzf_movie.h"
 
@@ -24,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
@@ -472,7 +477,7 @@ TEST_F(ConsoleDesk, AfterSetupGivesTheConsoleItsAddressNetManagersRefreshFindsTh
     pid_t capture = spawn(net.in_peer_ns({"tshark", "-q", "-i", "any", "-f", "udp port 6454", "-w", pcap}),
                           net.folder + "/tshark.log");
     ASSERT_GT(capture, 0);
-    std::this_thread::sleep_for(1500ms);   // the capture needs a moment to start
+    ASSERT_TRUE(wait_for_capture_start(net.folder + "/tshark.log"));
 
     std::vector<DeskStep> steps = past_the_splash();
     for (DeskStep s : std::vector<DeskStep>{// What SETUP does with a typed address and mask.
@@ -586,7 +591,22 @@ TEST_F(ConsoleDesk, TheVisualiserBoxShowsTheStageLightsAFullHeadsBeamAndSelectsA
     for (DeskStep s : std::vector<DeskStep>{
              [] { send_window_message(vis_box_window_id, message_command, command_open, 0); }, [] {}, [] {}, [] {},
              [] { print_vis_box("box-dark", shots.c_str()); }, level(255), [] {}, [] {}, [] {},
-             [] { print_vis_box("box-full", shots.c_str()); }, level(0), [] {}, [] {}, [] {},
+             [] { print_vis_box("box-full", shots.c_str()); },
+             // A cue recorded now takes its snapshot icon from the open 3D view.
+             [] { std::printf("recorded cue %d\n", record_into_cue(900, 1)); }, [] {}, [] {}, [] {},
+             [] {
+                 const uint32_t icon = cue_table[900] ? cue_table[900]->icon_id : 0;
+                 IconEntry back;
+                 back.id = icon;
+                 IconLibrary::loadIcon(back, true);
+                 const QImage picture = back.icon.isNull() ? QImage() : back.icon.pixmap(64, 64).toImage();
+                 int bright = 0;
+                 for (int y = 0; y < picture.height(); ++y)
+                     for (int x = 0; x < picture.width(); ++x) bright += qGray(picture.pixel(x, y)) > 120;
+                 std::printf("snapshot icon %08x file %d size %dx%d bright %d\n", icon, QFileInfo::exists(icon_file_path(icon)) ? 1 : 0,
+                             picture.width(), picture.height(), bright);
+             },
+             level(0), [] {}, [] {}, [] {},
              [] { print_vis_box("box-out", shots.c_str()); },
              // SELECT FIXTURES and a click on the dimmer's body selects it in the console.
              [] { click_vis_box_head(0, 4.9f, 0); }, [] {},
@@ -614,6 +634,14 @@ TEST_F(ConsoleDesk, TheVisualiserBoxShowsTheStageLightsAFullHeadsBeamAndSelectsA
     EXPECT_GT(lit[1], lit[0] + 100) << said;
     EXPECT_LT(lit[2], lit[1] - 100) << said;
     EXPECT_NE(said.find("box-click selected 1\n"), std::string::npos) << said;
+    // The cue's snapshot: an icon of the generated range, its 64 x 64 file in the show's icons,
+    // the lit beam bright in it.
+    const size_t snap = said.find("snapshot icon 2a");
+    ASSERT_NE(snap, std::string::npos) << said;
+    int bright = 0;
+    ASSERT_EQ(std::sscanf(said.c_str() + said.find(" bright ", snap), " bright %d", &bright), 1);
+    EXPECT_NE(said.find(" file 1 size 64x64 ", snap), std::string::npos) << said.substr(snap, 80);
+    EXPECT_GT(bright, 4) << said.substr(snap, 80);
     EXPECT_NE(said.find("old-window vis open 1 mode 0 panes 1 views 1 plot 0 old 1"), std::string::npos) << said;
     const size_t old = said.find("old-box box VisBox view 1 started 1 stage ");
     ASSERT_NE(old, std::string::npos) << said;

@@ -18,8 +18,8 @@
 #include "console/setup/setup_window.h"
 #include "core/input/core_startup.h"
 #include "core/input/status_line.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/page_table.h"
+#include "core/show/cue_table.h"
+#include "core/show/page_table.h"
 
 using namespace std::chrono_literals;
 

@@ -25,6 +25,7 @@
 #include <csignal>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -33,7 +34,10 @@
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "apps/corvane-console/tests/virtual_display.h"
+#include "console/media/media_servers.h"
 #include "console/media/pixmap_options.h"
+#include "media/src/configuration.h"
+#include "media/src/player.h"
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
 
@@ -70,9 +74,9 @@ std::array<uint8_t, 512> control_universe(uint8_t file) {
     return u;
 }
 
-void program_universe(uint8_t file) {
+void program_universe(uint8_t file, uint32_t first_channel = 1) {
     const std::array<uint8_t, 512> u = control_universe(file);
-    for (uint32_t i = 0; i < u.size(); ++i) set_channel_programmer_value(i + 1, u[i], nullptr);
+    for (uint32_t i = 0; i < u.size(); ++i) set_channel_programmer_value(first_channel + i, u[i], nullptr);
 }
 
 // The centre of the player's window as the X server shows it.
@@ -117,19 +121,42 @@ bool make_still(const QString& ffmpeg, const QString& path, const char* colour) 
 
 bool near(int value, int expected) { return value >= expected - 8 && value <= expected + 8; }
 
-TEST(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows) {
-    if (!tool_on_path("Xvfb") || !tool_on_path("ffmpeg")) GTEST_SKIP() << "Xvfb or ffmpeg missing (scripts/install-deps.sh test)";
+// The started console in a network of its own, on an X display, with a home of its own.
+struct ConsoleMediaPlayer : ::testing::Test {
+    void SetUp() override {
+        if (!tool_on_path("Xvfb") || !tool_on_path("ffmpeg")) GTEST_SKIP() << "Xvfb or ffmpeg missing (scripts/install-deps.sh test)";
+        if (!net.start(why)) GTEST_SKIP() << why;
+        ASSERT_TRUE(display.start());
+        ASSERT_TRUE(net.enter_console());
+        root = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(root->isValid());
+        home = root->path() + "/home";
+        ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
+    }
+    // Runs the console with the steps on the display until the child says `until` (or has run
+    // every step); its exit status.
+    int run_console(const QString& output, const std::vector<DeskStep>& steps, const char* until) {
+        QFile::remove(output);
+        set_desk_child_display(display.name);
+        pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), steps, 500ms);
+        EXPECT_GT(console, 0);
+        if (console <= 0) return -1;
+        const auto end = std::chrono::steady_clock::now() + 90s;
+        auto said = [&output](const char* text) { return file_text(output).find(text) != std::string::npos; };
+        while (!said("steps done") && !said(until) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(100ms);
+        const int status = stop_console_program(console);
+        set_desk_child_display("");
+        return status;
+    }
     OlaPeerNetwork net;
     std::string why;
-    if (!net.start(why)) GTEST_SKIP() << why;
     VirtualDisplay display;
-    ASSERT_TRUE(display.start());
-    ASSERT_TRUE(net.enter_console());
+    std::unique_ptr<QTemporaryDir> root;
+    QString home;
+};
 
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString home = root.path() + "/home";
-    ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
+TEST_F(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows) {
     ShowFolderSpec spec;
     spec.home = home.toStdString();
     spec.dimmer_universes = 1;   // every slot of universe 1 patched; its chase stays off
@@ -159,15 +186,7 @@ TEST(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows) 
     steps.push_back([] {});
     steps.push_back(&print_player_centre);
     steps.push_back(&print_conversion_entries);
-    QFile::remove(output);
-    set_desk_child_display(display.name);
-    pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), steps, 500ms);
-    ASSERT_GT(console, 0);
-    const auto end = std::chrono::steady_clock::now() + 90s;
-    while (file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(100ms);
-    const int status = stop_console_program(console);
-    set_desk_child_display("");
+    const int status = run_console(output, steps, "steps done");
     // The player, hidden but alive, ends with the console's orderly stop.
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
@@ -202,20 +221,9 @@ TEST(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows) 
 // The media feed: a step's "PX1/100" switches grid 1's feed on, the feed has the console make its
 // player (hidden), and the red picture its layer 1 plays goes out on the grid's hundred RGB heads
 // of universe 2, as tshark reads the ArtDmx on the node's side; "PX1/0" leaves them black.
-TEST(ConsoleMediaPlayer, ARedLayerOfThePlayerDrivesTheHeadsOfAGrid) {
-    if (!tool_on_path("Xvfb") || !tool_on_path("ffmpeg") || !tool_on_path("tshark"))
-        GTEST_SKIP() << "Xvfb, ffmpeg or tshark missing (scripts/install-deps.sh test)";
-    OlaPeerNetwork net;
-    std::string why;
-    if (!net.start(why)) GTEST_SKIP() << why;
-    VirtualDisplay display;
-    ASSERT_TRUE(display.start());
-    ASSERT_TRUE(net.enter_console());
-
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString home = root.path() + "/home";
-    ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
+TEST_F(ConsoleMediaPlayer, ARedLayerOfThePlayerDrivesTheHeadsOfAGrid) {
+    if (!tool_on_path("tshark"))
+        GTEST_SKIP() << "tshark missing (scripts/install-deps.sh test)";
     ShowFolderSpec spec;
     spec.home = home.toStdString();
     spec.dimmer_universes = 1;   // the player's control universe
@@ -266,16 +274,7 @@ TEST(ConsoleMediaPlayer, ARedLayerOfThePlayerDrivesTheHeadsOfAGrid) {
             }
             std::fflush(stdout);
         });
-    QFile::remove(output);
-    set_desk_child_display(display.name);
-    pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), steps, 500ms);
-    ASSERT_GT(console, 0);
-    const auto end = std::chrono::steady_clock::now() + 90s;
-    while (file_text(output).find("feed black") == std::string::npos &&
-           file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(100ms);
-    const int status = stop_console_program(console);
-    set_desk_child_display("");
+    const int status = run_console(output, steps, "feed black");
     kill(capture, SIGINT);
     wait_for_exit(capture, 3000ms);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -312,6 +311,70 @@ TEST(ConsoleMediaPlayer, ARedLayerOfThePlayerDrivesTheHeadsOfAGrid) {
     EXPECT_NE(said.find("feed off 1"), std::string::npos) << said;
     EXPECT_EQ(run_command("tshark -r '" + pcap + "' -Y _ws.malformed 2>/dev/null"), "");
     run_command("rm -rf '" + capture_folder + "'");
+}
+
+// A live source of the console's pixel map: the show's pixel-map head switched to live images of
+// the media-server entry that is the embedded player samples the player's output, whose layer 1
+// plays red on its control universe 2; each grid cell then has the map's red (tint 128: 253) and
+// no green or blue, where the show's own shape lit all three.
+TEST_F(ConsoleMediaPlayer, APixelMapsLiveSourceSamplesTheEmbeddedPlayersOutput) {
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.pixel_map_show = true;
+    spec.activate_playbacks = 1;
+    spec.artnet_universes = 2;
+    spec.media_control_universe_two = true;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const QString bank = QString::fromStdString(show_folder_data_path(spec.home)) + "/show/media/001_Bank";
+    ASSERT_TRUE(QDir().mkpath(bank));
+    ASSERT_TRUE(make_still("ffmpeg", bank + "/001_red.nut", "red"));
+    const QString output = home + "/console-output.txt";
+
+    constexpr uint32_t cells = uint32_t(pixel_grid_width) * pixel_grid_height;
+    // What the grid's channels hold: "white" (all three lit), "red" (red alone) or "other".
+    static const auto grid_colour = [] {
+        uint8_t levels[3 * cells];
+        if (engine::read_published_frame(engine::PublishedFrame::output, 1, levels, sizeof levels) != sizeof levels)
+            return "none";
+        bool white = true, red = true;
+        for (uint32_t k = 0; k < sizeof levels; ++k) {
+            white = white && levels[k] == 253;
+            red = red && levels[k] == (k % 3 == 0 ? 253 : 0);
+        }
+        return white ? "white" : red ? "red" : "other";
+    };
+    std::vector<DeskStep> steps = {[] {}, [] {}, [] {
+                                       std::printf("grid before %s\n", grid_colour());
+                                       std::fflush(stdout);
+                                       trigger_desk_menu("&View Media Output");
+                                   }};
+    steps.push_back([] {
+        if (Player* p = Player::instance(false)) p->configuration().setDmxUniverse(1);   // universe 2
+        program_universe(1, 513);
+    });
+    steps.push_back([] {
+        const int added = media_server_add(media_stelmar, "Stelmar", 0, 0, 0, media_flag_enabled, 0);
+        const int entry = int(media_server_last_added());
+        std::printf("entry added %d at %d\n", added, entry);
+        std::fflush(stdout);
+        set_channel_programmer_value(pixel_map_head_channel + 17, 127, nullptr);   // live images
+        set_channel_programmer_value(pixel_map_head_channel + 18, uint8_t(6 + entry), nullptr);
+    });
+    for (int i = 0; i < 60; ++i)
+        steps.push_back([] {
+            static bool said = false;
+            if (!said && std::string(grid_colour()) == "red") {
+                std::printf("grid live red\n");
+                std::fflush(stdout);
+                said = true;
+            }
+        });
+    const int status = run_console(output, steps, "grid live red");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string said = file_text(output);
+    EXPECT_NE(said.find("grid before white"), std::string::npos) << said;
+    EXPECT_NE(said.find("entry added 1"), std::string::npos) << said;
+    EXPECT_NE(said.find("grid live red"), std::string::npos) << said << console_log_text(home.toStdString());
 }
 
 }  // namespace

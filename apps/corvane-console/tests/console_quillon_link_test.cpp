@@ -107,7 +107,7 @@ struct QuillonPairTest : ::testing::Test {
     }
 
     // The console: the cue-cycle show with its heads in the 3D layout and the cue live, remote
-    // access on; the visualiser's host allowed when `allow_visualiser`.
+    // control and access on; the visualiser's host allowed when `allow_visualiser`.
     ShowFolderSpec spec;
     std::string console_output;
     void start_console(int artnet_universes, bool allow_visualiser) {
@@ -116,7 +116,8 @@ struct QuillonPairTest : ::testing::Test {
         spec.layout_heads = true;
         spec.activate_playbacks = 1;
         spec.artnet_universes = artnet_universes;
-        spec.setup_values = {{opt_standard_logging, 0}, {opt_extended_logging, 1}, {126, 1}};
+        // Remote Control and Remote Access on, so the visualiser's console list offers it.
+        spec.setup_values = {{opt_standard_logging, 0}, {opt_extended_logging, 1}, {125, 1}, {126, 1}};
         std::string why;
         ASSERT_TRUE(write_show_folder(spec, why)) << why;
         std::vector<DeskStep> steps;
@@ -140,6 +141,31 @@ struct QuillonPairTest : ::testing::Test {
         });
         ASSERT_GT(vis, 0);
     }
+    // The operator's choice of the console, as it is made: File, Settings, the Network tab, a click
+    // on the console's row (clicked again until the row is there), then the dialog closed.
+    void choose_console_in_settings() {
+        const std::string searching = "\"Keldwyn Quillon: Searching for consoles\"";
+        ASSERT_TRUE(text_appears([&] { return window_tree(display.name); }, searching, 40s)) << everything();
+        const std::string xdo = "DISPLAY=" + display.name + " xdotool ";
+        const std::string main_id = window_id(window_tree(display.name), searching);
+        run_command(xdo + "windowfocus --sync " + main_id + " key alt+f 2>&1");
+        std::this_thread::sleep_for(300ms);
+        run_command(xdo + "key s 2>&1");
+        ASSERT_TRUE(text_appears([&] { return window_tree(display.name); }, "\"Quillon Settings\"", 10s)) << everything();
+        std::this_thread::sleep_for(300ms);
+        run_command(xdo + "key ctrl+Tab 2>&1");
+        const auto end = std::chrono::steady_clock::now() + 40s;
+        bool chosen = false;
+        while (!chosen && std::chrono::steady_clock::now() < end) {
+            click_window(display.name, "Quillon Settings", 120, 163);   // the console list's first row
+            std::this_thread::sleep_for(500ms);
+            chosen = window_tree(display.name).find(searching) == std::string::npos;
+        }
+        ASSERT_TRUE(chosen) << everything();
+        run_command(xdo + "key Escape 2>&1");
+        EXPECT_TRUE(text_appears([&] { return std::string(window_tree(display.name).find("\"Quillon Settings\"") == std::string::npos ? "gone" : ""); },
+                                 "gone", 10s));
+    }
     std::string everything() {
         return window_tree(display.name) + "\n--- vis\n" + file_text(vis_output) + vis_logs(vis_home) + "\n--- console\n" +
                console_log_text(spec.home) + file_text(console_output);
@@ -152,6 +178,8 @@ TEST_F(QuillonPairTest, AConsoleThatRefusesTheVisualiserLeavesItAtTheFirewallHin
     start_console(0, false);
     if (HasFatalFailure()) return;
     start_visualiser();
+    if (HasFatalFailure()) return;
+    choose_console_in_settings();
     if (HasFatalFailure()) return;
     EXPECT_TRUE(text_appears([&] { return window_tree(display.name); }, "\"Keldwyn Quillon: Trying to connect to 127.10.0.1\"", 40s))
         << everything();
@@ -183,6 +211,12 @@ TEST_P(ConsoleQuillonLinkTest, TheVisualiserFindsTheConsoleFetchesItsShowAndSays
     }
 
     start_visualiser();
+    if (HasFatalFailure()) return;
+    // Heard, the console is only listed: nothing is asked of it until the operator picks it.
+    // (the console answers the visualiser's discovery at once; following it would show within 1 s).
+    std::this_thread::sleep_for(3s);
+    EXPECT_NE(window_tree(display.name).find("\"Keldwyn Quillon: Searching for consoles\""), std::string::npos) << everything();
+    choose_console_in_settings();
     if (HasFatalFailure()) return;
 
     const std::string synced = "\"Keldwyn Quillon: Synced to ";

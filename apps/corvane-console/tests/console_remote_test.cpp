@@ -249,7 +249,7 @@ TEST_F(ConsoleRemoteTest, OscFromTheTrustedPeerGoesThePlaybackAndFeedbackReaches
     pid_t capture = spawn(net.in_peer_ns({"tshark", "-i", "any", "-f", "udp port 9000", "-w", pcap}), home + "/tshark.txt");
     ASSERT_GT(oscdump, 0);
     ASSERT_GT(capture, 0);
-    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(wait_for_capture_start(home + "/tshark.txt")) << run_command("cat '" + home + "/tshark.txt'");
 
     int status = 0;
     const std::string sent = in_peer_shell(std::string("oscsend 127.10.0.1 8000 /rpc s ") + go_text, &status);
@@ -261,7 +261,11 @@ TEST_F(ConsoleRemoteTest, OscFromTheTrustedPeerGoesThePlaybackAndFeedbackReaches
     in_peer_shell("oscsend 127.10.0.1 8000 /feedback/PB+EXEC", &status);
     std::this_thread::sleep_for(300ms);
     in_peer_shell("oscsend 127.10.0.1 8000 /feedback/PB+EXEC", &status);
-    std::this_thread::sleep_for(1500ms);
+    // The last playback's line ends the first answer; a second answer would follow it at once.
+    const auto answered = std::chrono::steady_clock::now() + 10s;
+    while (lines_starting(dump, "/pb/10 f 0.0") == 0 && std::chrono::steady_clock::now() < answered)
+        std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(500ms);
     EXPECT_EQ(lines_starting(dump, "/pb/1 f 1.0"), 1) << "playback 1 at full, once\n" << run_command("cat '" + dump + "'");
     for (int n = 2; n <= 10; ++n) EXPECT_EQ(lines_starting(dump, "/pb/" + std::to_string(n) + " f 0.0"), 1) << n;
     stop_process(oscdump);
@@ -271,6 +275,42 @@ TEST_F(ConsoleRemoteTest, OscFromTheTrustedPeerGoesThePlaybackAndFeedbackReaches
     EXPECT_NE(decoded.find("/pb/10"), std::string::npos) << decoded;
     const std::string malformed = run_command("tshark -r '" + pcap + "' --enable-heuristic osc_udp -Y _ws.malformed 2>/dev/null");
     EXPECT_EQ(malformed, "") << malformed;
+}
+
+// Exec feedback and OSC heads of the started console: /feedback/EXEC sends every exec item's state
+// once to oscdump (the grid's "Go" cell, item 5, off), /exec/1/5 presses that item, which plays
+// PB1's stack on the wire, and an OSC head brought to full sends its level on its address.
+TEST_F(ConsoleRemoteTest, OscExecFeedbackReachesOscDumpAndAnExecAddressPressesTheItem) {
+    if (!program_available("oscsend")) GTEST_SKIP() << "oscsend/oscdump (liblo-tools) is not installed (scripts/install-deps.sh test)";
+    spec.setup_values = {{165, 3}, {163, 8000}, {162, 9000}, {164, inet_addr(OlaPeerNetwork::peer_address)}};
+    spec.exec_grid_go = true;
+    spec.osc_head = true;
+    start_console();
+    const std::string dump = home + "/oscdump-exec.txt";
+    pid_t oscdump = spawn(net.in_peer_ns({"oscdump", "-L", "9000"}), dump);
+    ASSERT_GT(oscdump, 0);
+    std::this_thread::sleep_for(2s);
+    int status = 0;
+    in_peer_shell("oscsend 127.10.0.1 8000 /feedback/EXEC", &status);
+    ASSERT_EQ(status, 0);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(lines_starting(dump, "/exec/1/5 f 0.0"), 1) << "the Go item's state, once\n" << run_command("cat '" + dump + "'");
+    EXPECT_EQ(lines_starting(dump, "/pb/"), 0) << "playback feedback was not asked for";
+    const std::string pressed = in_peer_shell("oscsend 127.10.0.1 8000 /exec/1/5", &status);
+    ASSERT_EQ(status, 0) << pressed;
+    std::vector<std::string> frames = frames_for(6s, true);
+    ASSERT_FALSE(frames.empty()) << console_text();
+    EXPECT_EQ(lit_channels(frames.back()).find(cue_channels()), 0u) << console_text();
+    // The OSC head at channel 20 brought to full by remote text: its level goes out on its own
+    // address, once.
+    in_peer_shell("oscsend 127.10.0.1 8000 /rpc s 20,100I", &status);
+    ASSERT_EQ(status, 0);
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (lines_starting(dump, "/lamp/1 i 255") == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(lines_starting(dump, "/lamp/1 i 255"), 1) << run_command("cat '" + dump + "'") << console_text();
+    stop_process(oscdump);
 }
 
 TEST_F(ConsoleRemoteTest, ANoteFromAJackPeerGoesThePlaybackThroughTheMidiMap) {

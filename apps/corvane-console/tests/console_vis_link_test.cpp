@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -26,6 +27,13 @@
 namespace {
 
 using clock_type = std::chrono::steady_clock;
+
+// A UDP port some socket of this network namespace is bound to (the namespace's own table).
+bool udp_port_bound(uint16_t port) {
+    char local[16];
+    std::snprintf(local, sizeof local, ":%04X ", unsigned(port));
+    return run_command("cat /proc/net/udp").find(local) != std::string::npos;
+}
 
 struct ConsoleVisLinkTest : ::testing::Test {
     std::string home;
@@ -84,6 +92,9 @@ TEST_F(ConsoleVisLinkTest, WygUniversesGoOutAsZovrTypeOneAndAnUnchangedOneOnlyOn
     EXPECT_EQ(first_universe[9], 255);
     EXPECT_EQ(first_universe[10], 128);
     EXPECT_EQ(first_universe[11], 0);
+
+    // No link here needs CITP discovery, so its port stays closed.
+    EXPECT_FALSE(udp_port_bound(4809)) << "CITP discovery opened with no feature that needs it";
 
     // Universe 5 never changes: it is refreshed, every 33rd tick at the most.
     const std::vector<clock_type::time_point>& fifth = arrivals[4];
@@ -150,11 +161,13 @@ TEST_F(ConsoleVisLinkTest, ACaptureShowFeedsTheLocalCaptureItsFirstThreeUniverse
         }
     }
     ::close(link);
+    EXPECT_TRUE(udp_port_bound(4809)) << "the Capture link listens for its visualiser's announcements";
     ASSERT_FALSE(kinds.empty()) << console_text();
     EXPECT_EQ(kinds[0], "PINFPNam");
     EXPECT_EQ(first_level[0], 255) << "universe 1 never carried the cue\n" << console_text();
     stop_console_program(console);   // the log is complete once the program stopped
     const std::string text = console_text();
+    EXPECT_NE(text.find("Capture on this computer: trying 127.0.0.1:4811 without the trust list"), std::string::npos) << text;
     EXPECT_NE(text.find("Trying to connect CITP to 127.0.0.1"), std::string::npos) << text;
     EXPECT_NE(text.find("CITP connected ok"), std::string::npos) << text;
 }

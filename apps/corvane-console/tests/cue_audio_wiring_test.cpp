@@ -1,7 +1,7 @@
 // The connected console's cue sounds: a step whose audio text names a file of the data folder's
 // audio folder plays it when the step starts, on a recording output in place of the sound system.
 #include "apps/corvane-console/console_wiring.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"

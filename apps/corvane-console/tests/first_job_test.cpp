@@ -38,11 +38,11 @@
 #include "core/output/universe_settings.h"
 #include "core/output/output_seams.h"
 #include "core/output/tests/peer_tools.h"
-#include "core/programmer/page_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/services/stop_signals.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The connected console's key handling, driven the way an operator drives it: PC keys through a
 // console widget offscreen with QTest, and front-panel keys through the input ring drained by the
 // base task's board check.
-#include "core/programmer/page_table.h"
+#include "core/show/page_table.h"
 #include "core/files/tests/engine_queue_drain.h"
 #include "apps/corvane-console/console_wiring.h"
 #include "core/engine/control_surface.h"

@@ -8,8 +8,8 @@
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_sound.h"
 #include "core/engine/engine_state.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/cue_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/playback_tables.h"
 #include "apps/corvane-console/tests/connected_console.h"
 

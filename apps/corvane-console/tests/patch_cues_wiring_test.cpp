@@ -10,7 +10,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/patch_tests.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"

@@ -17,7 +17,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/engine/control_surface.h"
 #include "core/programmer/page_loading.h"
-#include "core/programmer/page_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/playback_commands.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/playback_control.h"

@@ -13,9 +13,9 @@
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
 #include "core/output/universe_settings.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/fx_table.h"
-#include "core/programmer/page_table.h"
+#include "core/show/cue_table.h"
+#include "core/show/fx_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/platform/clock.h"
 #include "core/show/channel_slots.h"
@@ -54,6 +54,22 @@ Personality* dimmer_pack_16() {
         c.type = channel_htp;
         std::snprintf(c.name, sizeof c.name, "Dimmer %u", unsigned(k + 1));
     }
+    finalise_personality_channels(p);
+    return p;
+}
+
+// One channel whose level goes out as an OSC int.
+Personality* osc_int_head() {
+    if (Personality* p = find_personality_by_file("Generic_cvosc_int")) return p;
+    uint16_t id = 0;
+    Personality* p = nullptr;
+    if (register_personality("Generic_cvosc_int", &id, 1, false, &p) == 0 || !p) return nullptr;
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "Generic");
+    std::snprintf(p->short_name, sizeof p->short_name, "cvosc");
+    std::snprintf(p->mode, sizeof p->mode, "Integer (i)");
+    p->channels[0].attribute = 0;
+    p->channels[0].type = channel_htp;
+    std::snprintf(p->channels[0].name, sizeof p->channels[0].name, "Level");
     finalise_personality_channels(p);
     return p;
 }
@@ -344,6 +360,14 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
                  : spec.dimmer_universes > 0 ? build_load_show(spec.dimmer_universes, spec.fading_load, why)
                                              : build_cycle_show(spec.exec_grid_go, spec.layout_heads, why);
     if (built && spec.media_feed_grid) built = add_media_feed_grid(why);
+    if (built && spec.osc_head) {
+        built = patch(20, 3, osc_int_head(), why);
+        if (built) std::snprintf(channel_slot_table[20].text, sizeof channel_slot_table[20].text, "/lamp/1");
+    }
+    if (built && spec.media_control_universe_two) {
+        Personality* pack = dimmer_pack_16();
+        for (uint32_t start = 513, head = 201; built && start <= 1024; start += 16, ++head) built = patch(start, head, pack, why);
+    }
     rebuild_patch_indexes();
     const std::string show = show_folder_show_path(spec);
     if (built && save_show_file(show.c_str(), 0) != 1) {

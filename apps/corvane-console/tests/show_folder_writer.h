@@ -41,6 +41,9 @@ struct ShowFolderSpec {
     // With the cue-cycle show: exec grid 1, 4 columns by 2 rows, whose fifth cell "Go" plays PB1's
     // stack (the cell the exec page's button 5 presses).
     bool exec_grid_go = false;
+    // Also: head 3 at channel 20, an OSC head ("Generic" "cvosc", mode "Integer (i)") whose text
+    // "/lamp/1" is the address its level goes out on.
+    bool osc_head = false;
     // With pixel_map_show: the pixel-map head plays the sound display (effect 32) instead, every
     // cell its shape's colour scaled by the level of band 4 on the left.
     bool pixel_map_sound = false;
@@ -51,6 +54,9 @@ struct ShowFolderSpec {
     // Anything further the status file's settings record holds (input addresses, wing entries), set
     // last.
     std::function<void()> more_settings;
+    // Also: every slot of universe 2 patched as dimmers (the pixel-map show's control universe of
+    // the embedded player, beside the grid's universe 1).
+    bool media_control_universe_two = false;
     // Further universe flags as (universe index, bits), or'ed in after the Art-Net universes.
     std::vector<std::pair<int, uint32_t>> universe_flags;
     // Further setup options as (id, value), set after the ones above.

@@ -6,6 +6,7 @@
 #include "core/engine/engine_hooks.h"
 #include "core/files/file_hooks.h"
 #include "core/files/show_file_hooks.h"
+#include "core/heads/heads_hooks.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/output/output_seams.h"
@@ -92,6 +93,7 @@ std::vector<std::string> unconnected_typed_hooks() {
     };
     gather(&engine::list_unconnected_engine_hooks, "EngineHooks");
     gather(&list_unconnected_output_hooks, "OutputHooks");
+    gather(&list_unconnected_heads_hooks, "HeadsHooks");
     gather(&list_unconnected_show_hooks, "ShowHooks");
     gather(&list_unconnected_programmer_hooks, "PlaybackHooks");
     gather(&list_unconnected_file_hooks, "FileHooks");

@@ -47,6 +47,18 @@
 #include <gtest/gtest.h>
 #include <iterator>
 
+#include <QDir>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "console/windows/icon_cache.h"
+#include "console/windows/icon_library.h"
+#include "core/files/icon_files.h"
+#include "core/programmer/programmer_services.h"
+#include "core/programmer/record_cues.h"
+#include "core/services/data_paths.h"
+
 namespace {
 
 uint32_t input_bits_for_test() {
@@ -270,6 +282,40 @@ TEST_F(VisWiring, ASnapshotTheVisualiserFinishesIsDrawnAnewFromItsFile) {
     ASSERT_NE(find_cached_icon(icon), nullptr);
     EXPECT_TRUE(find_cached_icon(icon)->icon.isNull());
     remove_cached_icon(icon);
+}
+
+// A cue recorded while a 3D view is open asks the room for its snapshot under a new generated
+// icon id; without a view, or with "Icon size" set to make no snapshots, the cue gets none. The
+// picture a view draws lands in the show's icon folder, where the icon library reads it.
+TEST_F(VisWiring, ARecordedCueAsksTheOpenViewForItsSnapshotIconAndThePictureIsStored) {
+    widget_test_application();
+    std::shared_ptr<Vis::Room> live = vis_get_room(vis_live_room);
+    QSignalSpy asked(live.get(), &Vis::Room::snapshotRequested);
+    EXPECT_EQ(request_cue_snapshot_icon(0), 0u);   // no view
+    vis_add_view();
+    programmer_options.icon_size = 5;
+    EXPECT_EQ(request_cue_snapshot_icon(0), 0u);
+    programmer_options.icon_size = 0;
+    const uint32_t icon = request_cue_snapshot_icon(0);
+    EXPECT_EQ(icon & 0xFF000000u, 0x2A000000u);
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked.at(0).at(0).toUInt(), icon);
+
+    QTemporaryDir dir;
+    set_show_folder_setting(dir.path() + "/show");
+    ASSERT_NE(vis_hooks().write_snapshot_icon, nullptr);
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(qRgb(250, 120, 0));
+    vis_hooks().write_snapshot_icon(icon, picture);
+    IconEntry back;
+    back.id = icon;
+    IconLibrary::loadIcon(back, true);
+    ASSERT_FALSE(back.icon.isNull());
+    const QImage read = back.icon.pixmap(64, 64).toImage();
+    EXPECT_EQ(qRed(read.pixel(32, 32)), 250);
+    EXPECT_EQ(qGreen(read.pixel(32, 32)), 120);
+    remove_cached_icon(icon);
+    set_show_folder_setting(QString());
 }
 
 }  // namespace

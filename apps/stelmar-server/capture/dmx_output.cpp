@@ -1,18 +1,20 @@
 // The codecs name a member like Qt's keyword macro: they come before any Qt header.
-#include "core/output/artnet.h"
-#include "core/output/output_seams.h"
+#include "core/output/artnet_codec.h"
 #include "core/output/sacn_codec.h"
 
 #include "apps/stelmar-server/capture/dmx_output.h"
 #include "apps/stelmar-server/network_choice.h"
+#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 #include "core/platform/thread_name.h"
 #include "media/src/media_log.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
 #include <arpa/inet.h>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 
@@ -26,39 +28,75 @@ std::vector<DMXOutputEngine*> engines;
 
 uint8_t polvane_buffer[512];
 
-// Each protocol is made ready once per run; a failed open is not retried.
-enum class Ready { untried, ok, failed };
-Ready artnet_ready = Ready::untried;
-Ready sacn_ready = Ready::untried;
-int sacn_socket = 0;
+// The two protocols' sending sockets, each bound to the server's interface as it was when the
+// socket was opened; owned by the DMX thread. A socket is opened again when the operator or the
+// machine moves the server to another interface, and a failed open is tried again only then.
+struct ProtocolSocket {
+    int socket = 0;
+    uint32_t opened_on = 0;   // the interface address of the last try; 0: never tried
+    bool failed = false;
+};
+ProtocolSocket artnet_out;
+ProtocolSocket sacn_out;
+uint8_t artnet_sequence[max_output_universes];
 uint8_t sacn_sequence[max_output_universes + 1];
 
-// A socket opened with no interface would stay closed for the run: take the automatic choice
-// when the server has none yet.
-void ensure_interface() {
-    if (server_interface_address() == 0) choose_server_interface(host_interface_addresses());
+// A socket on address (network byte order) only: its datagrams leave from that address, over the
+// interface that holds it, and sACN multicast goes out of that interface.
+int open_on_interface(uint32_t address, uint16_t port, bool multicast, const char* protocol) {
+    if (address == 0) return 0;
+    int s = create_socket(AF_INET, SOCK_DGRAM, 0);
+    if (s == 0) return 0;
+    enable_socket_reuse(s);
+    if (!bind_socket_to_own_interface(s, address, protocol) || !bind_socket(s, address, port) ||
+        (multicast ? !set_multicast_interface(s, address) : !enable_socket_broadcast(s))) {
+        close_socket(s);
+        return 0;
+    }
+    set_socket_nonblocking(s);
+    return s;
 }
 
-bool make_ready(DmxProtocol protocol) {
-    if (protocol == DmxProtocol::ArtNet) {
-        if (artnet_ready == Ready::untried) {
-            ensure_interface();
-            open_artnet_socket();
-            artnet_ready = artnet_state.socket != 0 ? Ready::ok : Ready::failed;
-            if (artnet_ready == Ready::ok) enable_socket_broadcast(artnet_state.socket);
-        }
-        return artnet_ready == Ready::ok;
-    }
-    if (protocol == DmxProtocol::Sacn) {
-        if (sacn_ready == Ready::untried) {
-            ensure_interface();
-            sacn_socket = create_socket(AF_INET, SOCK_DGRAM, 0);
-            sacn_ready = sacn_socket ? Ready::ok : Ready::failed;
-        }
-        return sacn_ready == Ready::ok;
-    }
-    return true;
+ProtocolSocket& socket_of(DmxProtocol protocol) { return protocol == DmxProtocol::ArtNet ? artnet_out : sacn_out; }
+
+}  // namespace
+
+bool open_dmx_protocol(DmxProtocol protocol) {
+    if (protocol == DmxProtocol::Polvane) return true;
+    ProtocolSocket& p = socket_of(protocol);
+    const uint32_t address = server_interface_address();
+    // An output wants the network before the server has an interface: the automatic choice is
+    // made on the GUI thread, which owns the choice, and the socket opens once it is taken.
+    static std::atomic<bool> choice_pending{false};
+    if (address == 0 && !choice_pending.exchange(true))
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [] {
+                    if (server_interface_address() == 0) choose_server_interface(listed_interfaces());
+                    choice_pending = false;
+                },
+                Qt::QueuedConnection);
+    if (p.opened_on == address && (p.socket != 0 || p.failed)) return p.socket != 0;
+    close_socket(p.socket);
+    const bool artnet = protocol == DmxProtocol::ArtNet;
+    p.socket = open_on_interface(address, artnet ? artnet_port : 0, !artnet, artnet ? "Art-Net" : "sACN");
+    p.opened_on = address;
+    p.failed = p.socket == 0;
+    if (artnet) std::memset(artnet_sequence, 1, sizeof artnet_sequence);
+    return p.socket != 0;
 }
+
+int dmx_protocol_socket(DmxProtocol protocol) { return protocol == DmxProtocol::Polvane ? 0 : socket_of(protocol).socket; }
+
+void close_dmx_protocols() {
+    for (ProtocolSocket* p : {&artnet_out, &sacn_out}) {
+        close_socket(p->socket);
+        *p = ProtocolSocket{};
+    }
+}
+
+namespace {
 
 class EngineThread : public QObject {
 public:
@@ -188,13 +226,17 @@ void DMXOutputEngine::send() {
         const int u = settings_.start_universe + i;
         const uint8_t* data = buffer_.data() + 512 * size_t(i);
         if (settings_.protocol == DmxProtocol::ArtNet) {
-            send_artnet_dmx_universe(data, server_broadcast_address(), uint16_t(u), 0, true);
+            uint8_t packet[artnet_dmx_size];
+            uint8_t& sequence = artnet_sequence[u];
+            build_artnet_dmx(packet, data, uint16_t(u), 0, sequence);
+            sequence = sequence == 255 ? 1 : uint8_t(sequence + 1);
+            send_datagram(artnet_out.socket, server_broadcast_address(), artnet_port, packet, sizeof packet);
         } else {
             uint8_t cid[16];
             build_acn_component_id(cid, server_interface_address());
             uint8_t packet[sacn_packet_size];
             const size_t n = build_sacn_packet(packet, cid, 100, sacn_sequence[u]++, uint16_t(u), data);
-            send_datagram(sacn_socket, sacn_multicast_group(uint32_t(u)), 5568, packet, n);
+            send_datagram(sacn_out.socket, sacn_multicast_group(uint32_t(u)), 5568, packet, n);
         }
     }
 }
@@ -228,7 +270,7 @@ void DMXOutputEngine::processTick() {
         setStatus(true, QStringLiteral("Grid size set to 0"));
         return;
     }
-    if (!make_ready(s.protocol)) {
+    if (!open_dmx_protocol(s.protocol)) {
         setStatus(true, s.protocol == DmxProtocol::ArtNet ? QStringLiteral("Could not open Art-Net socket")
                                                           : QStringLiteral("Could not open ACN socket"));
         return;
@@ -283,6 +325,7 @@ void stop_dmx_engine_thread() {
     delete dmx_thread;
     dmx_thread = nullptr;
     dmx_worker = nullptr;
+    close_dmx_protocols();
 }
 
 const uint8_t* polvane_output_buffer() { return polvane_buffer; }

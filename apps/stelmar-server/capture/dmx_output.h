@@ -83,6 +83,13 @@ private:
     size_t status_hash_ = 0;
 };
 
+// On the DMX thread: the protocol's sending socket, bound to the server's current interface and
+// opened again once the server has moved to another; false while none can be had there.
+bool open_dmx_protocol(DmxProtocol protocol);
+// The socket open_dmx_protocol made (0 for none; tests).
+int dmx_protocol_socket(DmxProtocol protocol);
+void close_dmx_protocols();
+
 // Starts the "DMX Thread" that runs every engine's pass every 50 ms; once per program run.
 void start_dmx_engine_thread();
 void stop_dmx_engine_thread();

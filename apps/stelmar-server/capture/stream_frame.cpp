@@ -15,18 +15,19 @@ bool encode_stream_frame(uint feedId, const QImage& image, StreamEncoding encodi
     const size_t capacity = *length;
     *length = 0;
     if (image.isNull()) return false;
-    if (encoding == StreamEncoding::rgb) {
-        const size_t n = size_t(image.width()) * size_t(image.height()) * 3;
+    if (encoding == StreamEncoding::rgb || encoding == StreamEncoding::rgba) {
+        const size_t per_pixel = encoding == StreamEncoding::rgba ? 4 : 3;
+        const size_t n = size_t(image.width()) * size_t(image.height()) * per_pixel;
         if (n > capacity) {
             if (media_log_enabled(LogCategory::E))
                 media_log(LogCategory::E, "Image too big(%dx%d) to stream, source %d", image.width(), image.height(), int(feedId));
             return false;
         }
-        const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+        const QImage rgb = image.convertToFormat(per_pixel == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
         uint8_t* p = out;
         for (int y = 0; y < rgb.height(); ++y) {
-            std::memcpy(p, rgb.constScanLine(y), size_t(rgb.width()) * 3);
-            p += size_t(rgb.width()) * 3;
+            std::memcpy(p, rgb.constScanLine(y), size_t(rgb.width()) * per_pixel);
+            p += size_t(rgb.width()) * per_pixel;
         }
         *length = n;
     } else {
@@ -52,7 +53,14 @@ void stream_captured_image(uint feedId, const QImage& image) {
     if (feedId > 8) return;
     const uint32_t format = msex_live_stream_format(int(feedId));
     if (format == 0) return;
-    const StreamEncoding encoding = format == msex::four_cc("JPEG") ? StreamEncoding::jpeg : StreamEncoding::rgb;
+    StreamEncoding encoding = StreamEncoding::rgb;
+    switch (msex::picture_format(format)) {
+    case msex::PictureFormat::rgb8: encoding = StreamEncoding::rgb; break;
+    case msex::PictureFormat::rgba: encoding = StreamEncoding::rgba; break;
+    case msex::PictureFormat::jpeg: encoding = StreamEncoding::jpeg; break;
+    case msex::PictureFormat::png: encoding = StreamEncoding::png; break;
+    case msex::PictureFormat::unknown: return;
+    }
     static std::vector<uint8_t> data(msex::max_stream_frame_data);
     size_t length = data.size();
     int width = 0, height = 0;

@@ -2,7 +2,8 @@
 """End to end, under Xvfb in a network namespace of its own whose loopback carries two more
 addresses: the media player picks the later one walked and announces itself from it;
 `stelmar-server -s` takes the interface its status file names and announces itself from it; when that address leaves the machine the capture window's list moves the server to the
-other one, the announcements follow, and tystatus.dat keeps the new interface at the stop."""
+other one, the announcements and the feed's ArtDmx follow, and tystatus.dat keeps the new
+interface at the stop."""
 import os, shutil, signal, socket, subprocess, sys, tempfile, time
 
 program = sys.argv[1]
@@ -17,11 +18,30 @@ for address in (FIRST, SECOND):
     subprocess.run(['ip', 'addr', 'add', address + '/8', 'dev', 'lo'], check=True)
 with open(os.path.join(work, 'tystatus.dat'), 'w') as f:
     f.write('\\ Tessary status file\n\\ \nV,0055,"Stelmar 1";\n'
-            'ef,00,0,100,100,200,100,1,143,64,05,"Stage",1;\nen,7f0a0001,ff000000;\n')
+            'ef,00,0,100,100,200,100,1,143,64,05,"Stage",1;\nen,7f0a0001,ff000000;\n'
+            'ed,00,1,100,0,0,"RGB",4,1,1,3,0,"",0;\n')
 
 listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 listener.bind(ANNOUNCE)
 listener.settimeout(1)
+# The feed's pixels, broadcast to the interface's network.
+artnet = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+artnet.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+artnet.bind(('', 6454))
+artnet.settimeout(1)
+
+def artdmx_from(address, seconds=15):
+    """True once an ArtDmx of universe 0 arrives from address; the other sources seen."""
+    seen, end = set(), time.time() + seconds
+    while time.time() < end:
+        try:
+            data, (source, _) = artnet.recvfrom(600)
+        except socket.timeout:
+            continue
+        if data[:8] != b'Art-Net\0' or data[8:10] != b'\x00\x50' or data[14:16] != b'\x00\x00': continue
+        if source == address: return True, seen
+        seen.add(source)
+    return False, seen
 
 def announced_from(address, seconds=15):
     """True once a PLoc arrives from address; the sources seen on the way for the report."""
@@ -58,9 +78,13 @@ server = subprocess.Popen([program, '-s'], cwd=work, env=env)
 try:
     ok, seen = announced_from(FIRST)
     check(ok, 'PLoc from the status file\'s interface %s (seen from %s)' % (FIRST, seen))
+    ok, seen = artdmx_from(FIRST)
+    check(ok, 'ArtDmx from the status file\'s interface %s (seen from %s)' % (FIRST, seen))
     subprocess.run(['ip', 'addr', 'del', FIRST + '/8', 'dev', 'lo'], check=True)
     ok, seen = announced_from(SECOND)
     check(ok, 'PLoc from %s once %s is gone (seen from %s)' % (SECOND, FIRST, seen))
+    ok, seen = artdmx_from(SECOND)
+    check(ok, 'ArtDmx from %s once %s is gone (seen from %s)' % (SECOND, FIRST, seen))
 finally:
     stop(server)
 try:

@@ -77,19 +77,28 @@ def frequency(s, rate=48000):
     times = [i - 1 + -s[i - 1] / (s[i] - s[i - 1]) for i in range(1, len(s)) if s[i - 1] < 0 <= s[i] and s[i] - s[i - 1] > 100]
     return (len(times) - 1) * rate / (times[-1] - times[0]) if len(times) > 1 else 0
 
+def record_until(u, heard_enough, limit):
+    """Records a second at a time, sending u, until what was heard is enough or limit seconds
+    passed; the last recording either way (the server's start-up takes its time on a busy machine)."""
+    end = time.time() + limit
+    while True:
+        heard = record(u, 1.0)
+        if heard_enough(heard) or time.time() > end: return heard
+
+def peak(samples): return max((abs(v) for v in samples), default=0)
+
 failures = []
 proc = subprocess.Popen([server], cwd=work, env=env)
 try:
-    time.sleep(1.5)
-    send(control(26), 1.5)                  # gain 1.0: the movie opens and sounds
+    # Gain 1.0: the movie opens and sounds.
+    first = record_until(control(26), lambda h: peak(h) >= 2000, 30)
+    if peak(first) < 2000: failures.append('the tone did not reach the sink (peak %d of %d samples)' % (peak(first), len(first)))
     heard = record(control(26), 2.0)
-    peak = max((abs(v) for v in heard), default=0)
-    if peak < 2000: failures.append('the tone did not reach the sink (peak %d of %d samples)' % (peak, len(heard)))
     f = frequency(heard)
     if abs(f - 1000) > 5: failures.append('measured %.1f Hz' % f)
-    send(control(0), 1.5)                   # gain 0; what the sound server still holds plays out
-    quiet = record(control(0), 1.0)
-    if max((abs(v) for v in quiet), default=0) > 100: failures.append('gain 0 still sounds')
+    # Gain 0; what the sound server still holds plays out first.
+    quiet = record_until(control(0), lambda h: peak(h) <= 100, 10)
+    if peak(quiet) > 100: failures.append('gain 0 still sounds')
 finally:
     proc.terminate()
     code = proc.wait(20)

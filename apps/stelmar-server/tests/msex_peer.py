@@ -180,7 +180,7 @@ if tshark:
     capture = subprocess.Popen([tshark, '-q', '-i', 'lo', '-w', capture_file, '-f', 'udp port 4809 or tcp portrange 4820-4829'],
                                stderr=subprocess.PIPE, text=True)
     for line in capture.stderr:
-        if 'Capturing on' in line: break
+        if 'Capture started' in line: break  # 'Capturing on' comes before the capture runs
 
 server = start_server('--allow-record-from', PEER)
 try:
@@ -258,6 +258,12 @@ try:
     good.sendall(rqst(8, 0, b'RGB8', (20, 10)))
     rgb = stream_frames(1.0)
     check(len(rgb) == 1 and len(rgb[0][1]) == 38 + 20 * 10 * 3, 'an RGB8 frame of 20x10 is %r bytes' % [len(m) for _, m in rgb])
+    good.sendall(rqst(8, 0, b'RGBA', (20, 10)))
+    rgba = stream_frames(1.0)
+    check(len(rgba) == 1 and rgba[0][1][28:32] == b'RGBA' and len(rgba[0][1]) == 38 + 20 * 10 * 4,
+          'an RGBA frame of 20x10 is %r' % [(m[28:32], len(m)) for _, m in rgba])
+    good.sendall(rqst(8, 0, b'XYZW', (20, 10)))
+    check(stream_frames(0.5) == [], 'a stream in a format the server does not make was sent')
 
     # A layer source streams that layer's own live picture: with element 2 (red) on layer 1, source 0
     # gives red frames, while layer 2, which plays nothing, has none.

@@ -28,7 +28,7 @@ status_file('ef,00,0,500,400,400,179,1,143,64,05,"Red, area; one",1;\n'
 capture_file = os.path.join(work, 'artnet.pcap')
 capture = subprocess.Popen([tshark, '-q', '-i', 'lo', '-w', capture_file, '-f', 'udp port 6454'], stderr=subprocess.PIPE, text=True)
 for line in capture.stderr:
-    if 'Capturing on' in line: break
+    if 'Capture started' in line: break  # 'Capturing on' comes before the capture runs
 
 def citp(content, payload):
     return b'CITP' + bytes([1, 0, 0, 0]) + struct.pack('<IHH', 20 + len(payload), 1, 0) + content + payload
@@ -83,6 +83,20 @@ try:
         at = (32 * 143 + 71) * 3
         check(len(rgb) == 143 * 64 * 3 and rgb[at] > 220 and rgb[at + 1] < 40 and rgb[at + 2] < 40,
               'the middle pixel is %r' % rgb[at:at + 3])
+    # Raw pixels in the format asked for: RGBA is four bytes a pixel, labelled RGBA.
+    s.sendall(msex(b'RqSt', struct.pack('<H', 0) + b'RGBA' + struct.pack('<HHBB', 143, 64, 5, 1)))
+    rgba, end = None, time.time() + 4
+    while time.time() < end and rgba is None:
+        listener.settimeout(max(0.05, end - time.time()))
+        try:
+            d = listener.recv(70000)
+        except socket.timeout:
+            break
+        if d[22:26] == b'StFr' and d[28:32] != b'JPEG': rgba = d
+    at = 38 + (32 * 143 + 71) * 4
+    check(rgba is not None and rgba[28:32] == b'RGBA' and len(rgba) == 38 + 143 * 64 * 4 and
+          rgba[at] > 220 and rgba[at + 1] < 40 and rgba[at + 3] == 255,
+          'the RGBA frame is %r' % ((rgba[28:32], len(rgba)) if rgba else None,))
 finally:
     server.send_signal(signal.SIGTERM)
     try:

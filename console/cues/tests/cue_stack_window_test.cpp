@@ -9,9 +9,9 @@
 #include <string>
 
 #include "core/engine/engine_clock.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/playback_stack_fields.h"
-#include "core/programmer/page_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/test_stacks.h"
 #include "core/programmer/record_cues.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/cues/tests/store_window_harness.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/object_store.h"
 #include "core/show/programmer_seam.h"

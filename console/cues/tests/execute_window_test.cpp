@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/engine/engine_clock.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/files/fx_records.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/programmer.h"
 #include "core/show/groups.h"

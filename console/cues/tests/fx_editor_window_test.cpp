@@ -10,7 +10,7 @@
 #include "core/input/command_keys.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/fx_waves.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/fx_editor_window.h"

@@ -10,7 +10,7 @@
 #include "console/cues/tests/store_window_harness.h"
 #include "core/input/key_codes.h"
 #include "core/programmer/fx_apply.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/programmer.h"
 #include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.

@@ -10,7 +10,7 @@
 #include "core/input/command_keys.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
-#include "core/programmer/page_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/playback_tables.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/page_set_list.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/cues/tests/store_window_harness.h"
-#include "core/programmer/page_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/test_stacks.h"
 #include "core/show/tests/show_hook_recorder.h"

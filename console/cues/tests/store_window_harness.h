@@ -10,7 +10,7 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/window_records.h"
 #include "core/input/command_keys.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/programmer.h"
 #include "core/services/data_paths.h"
 

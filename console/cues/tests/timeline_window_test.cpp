@@ -12,7 +12,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/test_stacks.h"
 #include "core/show/keypad_parse.h"

@@ -2,8 +2,9 @@
 """A media server's side of the Arkaos text protocol as the console uses it: a greeting, then
 answers to "GetVisualCount <category> " and "GetVisualPreview <category> <visual> 64 46 0 ", each
 command ending with a zero byte. Usage: arkaos_fake.py MODE READY_FILE. Modes: good (category 0
-holds 2 visuals, category 130 holds 1), oversize (the first count answer is 40000 bytes), stall
-(the first count answer never comes)."""
+holds 2 visuals, category 130 holds 1), oversize (the first count answer is 40000 bytes), pieces
+(the same answer in four pieces with pauses between them), stall (the first count answer never
+comes)."""
 import socket, sys, time
 
 mode, ready = sys.argv[1], sys.argv[2]
@@ -34,6 +35,10 @@ while True:
         if words[0] == 'GetVisualCount':
             if first and mode == 'oversize':
                 conn.sendall(b'9' * 40000)
+            elif first and mode == 'pieces':
+                for _ in range(4):
+                    conn.sendall(b'9' * 10000)
+                    time.sleep(0.05)
             elif first and mode == 'stall':
                 time.sleep(30)
             else:

@@ -1,7 +1,7 @@
 // The Arkaos link against a fake server written from the text protocol (Python, on 127.0.0.1:14019
 // inside the test's own network namespace): counts and previews become the index and thumbnails,
-// a second fetch with unchanged counts asks for no preview, and oversize and stalled answers close
-// the connection and leave the previous index.
+// a second fetch with unchanged counts asks for no preview, and oversize answers (whole or in
+// pieces) and stalled ones close the connection and leave the previous index.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -97,7 +97,7 @@ TEST_F(ArkaosLink, CountsAndPreviewsBecomeTheIndexAndItsThumbnails) {
 }
 
 TEST_F(ArkaosLink, OversizeAndStalledAnswersCloseTheConnectionAndKeepTheIndex) {
-    for (const char* mode : {"oversize", "stall"}) {
+    for (const char* mode : {"oversize", "pieces", "stall"}) {
         QDir().mkpath(folder());
         QFile f(folder() + "/index.csv");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -23,11 +23,15 @@
 #include "core/net/peer_trust.h"
 #include "core/platform/socket.h"
 #include "core/show/channel_slots.h"
+#include "core/input/setup_options.h"
+#include "core/programmer/programmer.h"
+#include "media/src/msex_codec.h"
 #include "core/heads/personality_registry.h"
 #include "core/programmer/tests/test_head_types.h"
 #include "core/show/patch_window.h"
 #include "core/show/selection.h"
 #include "core/show/show_link_seam.h"
+#include "core/show/show_hooks.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/media/capture_link.h"
 #include "console/windows/icon_cache.h"
@@ -287,6 +291,87 @@ TEST_F(CaptureLink, InPatchModeFourCapturesSelectionIsAppliedAndNotSentBack) {
     reset_channel_slots();
     clear_personality_list();
     for (const std::string& l : log) EXPECT_NE(l.rfind("FSEL", 0), 0u) << "sent back: " << l;
+}
+
+
+// Capture's levels are the console's output: a channel of attribute 16 has its patch offset taken
+// off before the level goes into the programmer, unless the "Visualiser" setting keeps patch
+// offsets out of the output. A fixture list's placements mark the patch changed.
+TEST_F(CaptureLink, CapturesLevelsLoseTheirPatchOffsetAndAFixtureListMarksThePatchChanged) {
+    console_settings.universe_count = 1;
+    ASSERT_TRUE(allocate_channel_slots());
+    ASSERT_TRUE(allocate_programmer());
+    Personality* type = make_test_head_type("Capture Pan", {16, 16});
+    ASSERT_NE(type, nullptr);
+    ASSERT_GT(patch_head(1, 1, type), 0);
+    ChannelSlot& offset = *slot_of(1);
+    offset.curve = 16;
+    offset.patch_flags |= patch_curve_set;
+    offset.low_level = uint16_t(int16_t(-20 * 256));   // 20 down
+    uint8_t levels[512] = {};
+    levels[0] = 100;
+    levels[1] = 100;
+    uint8_t message[600];
+    const struct {
+        uint32_t visualiser;
+        uint8_t first, second;
+    } cases[] = {{0, 120, 100}, {0x8, 100, 100}};
+    for (const auto& c : cases) {
+        set_setup_value(9, c.visualiser);
+        const size_t n = msex::build_channel_block(message, sizeof message, 0, 0, levels);
+        ASSERT_GT(n, 0u);
+        capture_handle_message(message, n);
+        EXPECT_EQ(slot_of(1)->value, c.first) << c.visualiser;
+        EXPECT_EQ(slot_of(2)->value, c.second) << c.visualiser;
+    }
+    set_setup_value(9, 0);
+    // A complete fixture list placing the head at channel 1.
+    std::vector<uint8_t> list = {'C', 'I', 'T', 'P', 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 'C', 'A', 'E', 'X', 0x01, 0x02, 0x02, 0x00};
+    auto add = [&list](std::initializer_list<int> bytes) {
+        for (int b : bytes) list.push_back(uint8_t(b));
+    };
+    add({0, 1, 0});                          // complete, one fixture
+    add({0, 0, 0, 0});
+    add({'M', 0, 0, 0, 'P', 0, 0, 0, 0, 0});   // make, model, an empty mode
+    add({2, 0, 0, 0});                       // two channels, one spare byte, no extra blocks
+    add({1, 0, 0, 0});                       // patched, universe 0, channel 0
+    add({0, 0, 0, 0, 0, 0, 0, 0});           // three empty names and a spare word
+    for (int i = 0; i < 6; ++i) add({0, 0, 0, 0});
+    const uint32_t size = uint32_t(list.size());
+    for (int i = 0; i < 4; ++i) list[8 + i] = uint8_t(size >> (8 * i));
+    patch_changed = 0;
+    vis_link_type = 4;
+    capture_handle_message(list.data(), list.size());
+    EXPECT_EQ(patch_changed, 1);
+    vis_link_type = 0;
+    free_programmer();
+    reset_channel_slots();
+    clear_personality_list();
+}
+
+
+// A head patched from the patch window while the link is in patch mode 4 goes to Capture at once.
+TEST_F(CaptureLink, AHeadPatchedInPatchModeFourIsSentToCapture) {
+    console_settings.universe_count = 1;
+    ASSERT_TRUE(allocate_channel_slots());
+    Personality* type = make_test_head_type("Capture Spot", {1, 4, 5});
+    ASSERT_NE(type, nullptr);
+    std::snprintf(current_show_name, sizeof current_show_name, "%s", "/shows/capture.sbk");
+    settings_record_state.universes.flags[0] = universe_capture_link;
+    start_fake("record");
+    ASSERT_TRUE(wait_for([] { return capture_connected(); }));
+    show_hooks().send_capture_patch = &send_capture_patch;
+    vis_link_type = 4;
+    ASSERT_EQ(patch_head_and_notify(10, type, 7), 1);
+    vis_link_type = 0;
+    ASSERT_EQ(patch_head_and_notify(20, type, 8), 1);   // not in patch mode 4: nothing
+    show_hooks().send_capture_patch = nullptr;
+    int patches = 0;
+    for (const std::string& l : fake_log()) patches += l.rfind("FPTC Ptch", 0) == 0;
+    EXPECT_EQ(patches, 1);
+    drain_engine_queue();
+    reset_channel_slots();
+    clear_personality_list();
 }
 
 }  // namespace

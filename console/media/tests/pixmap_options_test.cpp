@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPointF>
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -46,6 +48,37 @@ TEST_F(PixmapOptionsTest, AGridNeverFedGetsTheWholeOutputOnItsFirstEnabledRead) 
     EXPECT_TRUE(o.isEnabled());
     EXPECT_EQ(o.layer(), 2u);
     EXPECT_FLOAT_EQ(o.width(), 0.5f);
+}
+
+TEST_F(PixmapOptionsTest, TheEngineThreadReadsTheDefaultsAndTheOwnerThreadStoresThem) {
+    static int argc = 1;
+    static char name[] = "pixmap_options_test";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    Grid* g = make_pixmap_grid(5, 3, 2);
+    g->flags |= grid_media_feed;
+    SmPixmapOptions& o = *SmPixmapOptions::forGrid(5);
+    bool enabled = false;
+    unsigned layer = 0;
+    float width = 0, height = 0;
+    std::thread engine([&] {
+        enabled = o.isEnabled();
+        layer = o.layer();
+        width = o.width();
+        height = o.height();
+    });
+    engine.join();
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(layer, 10u);
+    EXPECT_FLOAT_EQ(width, 1.0f);
+    EXPECT_FLOAT_EQ(height, 1.0f);
+    // The record is untouched until the owner thread runs what the engine thread handed it.
+    EXPECT_EQ(g->feed_setting, 0);
+    EXPECT_EQ(g->feed_options[2], 0.0f);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g->feed_setting, int16_t(10));
+    EXPECT_EQ(g->feed_options[2], 1.0f);
+    EXPECT_EQ(g->feed_options[3], 1.0f);
 }
 
 TEST_F(PixmapOptionsTest, SettersAndGettersKeepEveryValueInItsRange) {
@@ -171,7 +204,7 @@ TEST_F(PixmapOptionsTest, APixelGoesOnTheChannelsTheCellHas) {
     }
 }
 
-TEST_F(PixmapOptionsTest, CellsThatCannotBeUsedAreReportedAndGiveTheLockBack) {
+TEST_F(PixmapOptionsTest, CellsThatCannotBeUsedAreAnsweredFalseAndGiveTheLockBack) {
     Grid* g = make_pixmap_grid(7, 2, 2);
     set_pixmap_cell(g, 0, {1, 5, 5, 6, 7, 0});
     set_pixmap_cell(g, 1, {0, 0, 0, 0, 0, 0});                // no head
@@ -183,21 +216,14 @@ TEST_F(PixmapOptionsTest, CellsThatCannotBeUsedAreReportedAndGiveTheLockBack) {
     SmPixmapOptions& o = *SmPixmapOptions::forGrid(7);
     struct Case {
         int x, y;
-        bool thrown;
+        bool usable;
         uint32_t first;
-    } cases[] = {{0, 0, false, 5}, {1, 0, true, 0}, {0, 1, false, 0}, {1, 1, true, 0},
-                 {-1, 0, true, 0}, {2, 0, true, 0}, {0, 2, true, 0}};
+    } cases[] = {{0, 0, true, 5}, {1, 0, false, 0}, {0, 1, true, 0}, {1, 1, false, 0},
+                 {-1, 0, false, 0}, {2, 0, false, 0}, {0, 2, false, 0}};
     for (const Case& c : cases) {
-        bool thrown = false;
-        try {
-            head.at(o, c.x, c.y);
-        } catch (const SmPixmapInvalidHeadException&) {
-            thrown = true;
-        }
-        EXPECT_EQ(thrown, c.thrown) << c.x << "," << c.y;
-        if (!thrown) {
-            EXPECT_EQ(head.firstChannel(), c.first) << c.x << "," << c.y;
-        }
+        head.at(o, 0, 0);   // a usable cell first: an unusable one leaves nothing of it behind
+        EXPECT_EQ(head.at(o, c.x, c.y), c.usable) << c.x << "," << c.y;
+        EXPECT_EQ(head.firstChannel(), c.first) << c.x << "," << c.y;
         ASSERT_TRUE(grid_locks[7].try_lock()) << c.x << "," << c.y;
         grid_locks[7].unlock();
     }

@@ -11,7 +11,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_state.h"
 #include "core/files/settings_record.h"
-#include "core/heads/attribute_ranges.h"
+#include "core/show/attribute_ranges.h"
 #include "core/input/key_codes.h"
 #include "core/input/command_keys.h"
 #include "core/programmer/palette_table.h"

@@ -8,8 +8,8 @@
 
 #include "core/input/command_keys.h"
 #include "core/input/setup_options.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/page_table.h"
+#include "core/show/cue_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
 #include "console/windows/tests/window_harness.h"

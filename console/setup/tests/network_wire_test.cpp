@@ -58,7 +58,7 @@ protected:
         capture = spawn(net.in_peer_ns({"tshark", "-q", "-i", "any", "-f", "udp port 6454", "-w", pcap}),
                         net.folder + "/tshark.log");
         ASSERT_GT(capture, 0);
-        std::this_thread::sleep_for(1500ms);   // the capture needs a moment to start
+        ASSERT_TRUE(wait_for_capture_start(net.folder + "/tshark.log"));
     }
     void TearDown() override {
         stop_process(capture);

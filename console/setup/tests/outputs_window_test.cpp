@@ -16,7 +16,7 @@
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
 
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/playback_tables.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "core/files/icon_files.h"
 #include "core/input/command_line_messages.h"
 #include "core/services/data_paths.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/palette_table.h"
 
 #include <QDir>

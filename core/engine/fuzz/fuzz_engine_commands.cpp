@@ -22,7 +22,7 @@
 #include "core/engine/engine_state.h"
 #include "core/engine/engine_tick.h"
 #include "core/platform/clock.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 
 using namespace engine;
 

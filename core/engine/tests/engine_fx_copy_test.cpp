@@ -6,7 +6,7 @@
 #include "core/engine/engine_fx.h"
 #include "core/programmer/engine_fx_copy.h"
 #include "core/engine/tests/playback_fixture.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/palette_table.h"
 
 namespace engine_test {

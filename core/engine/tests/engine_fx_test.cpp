@@ -6,7 +6,7 @@
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_stack_copy.h"
 #include "core/engine/tests/playback_fixture.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 
 namespace engine_test {
 namespace {

@@ -8,8 +8,8 @@
 #include "core/engine/pixel_map_fx.h"
 #include "core/engine/pixel_map_render.h"
 #include "core/engine/tests/playback_fixture.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/cue_table.h"
+#include "core/show/fx_table.h"
 
 namespace engine_test {
 namespace {

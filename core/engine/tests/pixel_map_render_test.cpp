@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "core/engine/engine_command.h"
+#include "core/engine/engine_hooks.h"
 #include "core/engine/pixel_map_pictures.h"
 #include "core/engine/pixel_map_render.h"
 #include "core/engine/tests/pixel_map_fixture.h"
@@ -166,6 +168,52 @@ TEST_F(PixelMapRender, AGridLargerThanTheBuffersRendersNothingAndReadsNoCell) {
     steps(3);
     grid.width = 4, grid.height = 2;
     for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(red(i), 0);
+}
+
+// The live source's side of the hook: a picture of the grid's size, red in bits 16-23.
+struct LivePicture {
+    static inline int asked_server = -1, handed = 0, done = 0;
+    static inline std::vector<uint32_t> pixels;
+    static uint32_t* give(int server, uint16_t* width, uint16_t* height) {
+        asked_server = server;
+        if (pixels.empty()) return nullptr;
+        ++handed;
+        pixels.assign(size_t(*width) * *height, 0xff0000u);   // red, handed afresh each step
+        return pixels.data();
+    }
+    static void give_back() { ++done; }
+};
+
+TEST_F(PixelMapRender, AMediaServersLivePictureIsSampledAndGivenBackEachStep) {
+    make_grid(4, 2);
+    patch_pixel_head();
+    play_shape(0);
+    set_param(17, 127);   // live images, number 8: the server table's third entry
+    set_param(18, 8);
+    engine_hooks().media_live_pixels = &LivePicture::give;
+    engine_hooks().media_live_done = &LivePicture::give_back;
+    LivePicture::pixels.clear();
+    LivePicture::handed = LivePicture::done = 0;
+    steps(3);
+    EXPECT_EQ(LivePicture::asked_server, 2);
+    for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(red(i), 0) << "no picture yet";
+    EXPECT_GE(LivePicture::done, 3);
+
+    LivePicture::pixels.assign(1, 0);
+    LivePicture::done = 0;
+    steps(3);
+    for (uint32_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(red(i), white_at_half_tint) << i;
+        EXPECT_EQ(green(i), 0) << i;
+        EXPECT_EQ(blue(i), 0) << i;
+    }
+    EXPECT_EQ(LivePicture::done, LivePicture::handed) << "every picture taken is given back";
+    // Numbers past the table's 50 entries ask for nothing.
+    set_param(18, 56);
+    steps(2);
+    LivePicture::asked_server = -1;
+    steps(2);
+    EXPECT_EQ(LivePicture::asked_server, -1);
 }
 
 TEST_F(PixelMapRender, AHeadWithoutPixelMapFlagsRendersNothing) {

@@ -16,6 +16,7 @@
 #include "core/heads/builtin_heads.h"
 #include "core/heads/head_index.h"
 #include "core/heads/head_summary.h"
+#include "core/heads/heads_hooks.h"
 #include "core/heads/personality_registry.h"
 #include "core/heads/tests/test_channel_attributes.h"
 #include "core/show/object_store.h"
@@ -29,8 +30,10 @@ protected:
         ShowFolderLog::SetUp();
         ASSERT_TRUE(QDir(dir.path()).mkpath("show/heads"));
         clear_personality_list();
+        heads_hooks().read_head_file = &read_personality_file_detached;
     }
     void TearDown() override {
+        heads_hooks().read_head_file = nullptr;
         install_head_index({});
         clear_personality_list();
         ShowFolderLog::TearDown();

@@ -10,7 +10,7 @@
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/services/data_paths.h"
 #include "core/show/object_store.h"
 #include "core/input/core_startup.h"

@@ -3,7 +3,7 @@
 #include "core/files/record_writer.h"
 #include "core/input/setup_options.h"
 #include "core/input/wing_sections.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/programmer_services.h"
 
 #include <cstring>

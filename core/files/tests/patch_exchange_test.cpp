@@ -20,7 +20,7 @@
 #include "core/input/shell_state.h"
 #include "core/show/groups.h"
 #include "core/show/patch_window.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 
 namespace {
 

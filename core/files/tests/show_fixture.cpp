@@ -2,9 +2,9 @@
 
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/show_load.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/fx_table.h"
-#include "core/programmer/page_table.h"
+#include "core/show/cue_table.h"
+#include "core/show/fx_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/palette_table.h"
 
 #include <cstdio>

@@ -3,9 +3,9 @@
 #include "core/files/show_record_table.h"
 #include "core/files/tests/show_fixture.h"
 #include "core/input/command_line_messages.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/fx_table.h"
-#include "core/programmer/page_table.h"
+#include "core/show/cue_table.h"
+#include "core/show/fx_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/palette_table.h"
 
 #include <gtest/gtest.h>

@@ -21,8 +21,8 @@
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_edit.h"
 #include "core/heads/personality_registry.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/page_table.h"
+#include "core/show/cue_table.h"
+#include "core/show/page_table.h"
 #include "core/show/channel_slots.h"
 #include "core/show/object_store.h"
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "core/heads/attribute_ranges.h"
+#include "core/show/attribute_ranges.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
 #include "core/show/channel_slots.h"

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/heads/attribute_ranges.h"
+#include "core/show/attribute_ranges.h"
 #include "core/heads/builtin_heads.h"
-#include "core/heads/channel_colour.h"
+#include "core/show/channel_colour.h"
 #include "core/heads/gel_table.h"
 #include "core/heads/personality_registry.h"
 #include "core/show/channel_slots.h"

@@ -8,6 +8,7 @@
 
 #include "core/files/personality_records.h"
 #include "core/heads/head_index.h"
+#include "core/heads/heads_hooks.h"
 #include "core/heads/personality_registry.h"
 #include "core/services/data_paths.h"
 #include "core/heads/personality_memory.h"
@@ -30,8 +31,10 @@ protected:
         folder = std::filesystem::temp_directory_path() / ("head-index-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         install_head_index({});
+        heads_hooks().read_head_file = &read_personality_file_detached;
     }
     void TearDown() override {
+        heads_hooks().read_head_file = nullptr;
         install_head_index({});
         std::filesystem::remove_all(folder);
     }

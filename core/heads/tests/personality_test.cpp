@@ -13,6 +13,7 @@
 #include "core/input/shell_state.h"
 #include "core/show/show_link_seam.h"
 #include "core/show/tests/show_hook_recorder.h"
+#include "core/show/unused_head_types.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "core/input/setup_options.h"
 
 #include <QTemporaryDir>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -82,7 +83,10 @@ TEST(ConsoleServices, WingFittedFlagsFollowDetection) {
 
 namespace {
 
-std::string write_movie(const QTemporaryDir& dir, uint32_t w, uint32_t h, uint32_t frames, bool pixels = true) {
+// A movie file; without pixels its frames are a hole of the right size (no disc space), with
+// data_frames only that many frames follow the header whatever it claims.
+std::string write_movie(const QTemporaryDir& dir, uint32_t w, uint32_t h, uint32_t frames, bool pixels = true,
+                        int64_t data_frames = -1) {
     std::string path = dir.path().toStdString() + "/m.bmv";
     FILE* f = std::fopen(path.c_str(), "wb");
     unsigned char header[54] = {};
@@ -93,9 +97,11 @@ std::string write_movie(const QTemporaryDir& dir, uint32_t w, uint32_t h, uint32
     put(22, h);
     put(38, frames);
     std::fwrite(header, 1, sizeof header, f);
+    const uint64_t held = data_frames < 0 ? frames : uint64_t(data_frames);
     if (pixels)
-        for (uint32_t i = 0; i < w * h * frames; ++i) std::fwrite(&i, 4, 1, f);
+        for (uint64_t i = 0; i < uint64_t(w) * h * held; ++i) std::fwrite(&i, 4, 1, f);
     std::fclose(f);
+    if (!pixels) std::filesystem::resize_file(path, sizeof header + uint64_t(w) * h * 4 * held);
     return path;
 }
 
@@ -134,6 +140,13 @@ TEST(ConsoleServices, BitmapMovieFramesAndRejects) {
     EXPECT_EQ(load_bitmap_movie(write_movie(dir, 2, 2, 0).c_str(), 4), nullptr);
     EXPECT_EQ(load_bitmap_movie(write_movie(dir, 2048, 2, 1, false).c_str(), 4), nullptr);
     EXPECT_EQ(load_bitmap_movie((dir.path().toStdString() + "/none").c_str(), 4), nullptr);
+    // A header claiming more than the file holds: the buffer is sized by the frames there, and a
+    // header alone (2047 x 2047 x 128 frames would be 2 GB) is refused.
+    set_setup_value(opt_movie_buffer_frames, 0);
+    const ShowBitmap* cut = load_bitmap_movie(write_movie(dir, 4, 4, 128, true, 3).c_str(), 4);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->buffered_frames, 3u);
+    EXPECT_EQ(load_bitmap_movie(write_movie(dir, 2047, 2047, 128, true, 0).c_str(), 5), nullptr);
     set_setup_value(opt_movie_buffer_frames, 0);
     free_show_bitmaps();
 }

@@ -3,6 +3,7 @@
 #include "core/input/key_codes.h"
 #include "core/input/key_state.h"
 #include "core/input/setup_options.h"
+#include "core/input/status_line.h"
 
 #include "core/input/console_log.h"
 #include "core/services/data_paths.h"
@@ -205,6 +206,17 @@ TEST_F(CoreStartup, WrongClockIsReported) {
     show_startup_messages();
     auto m = messages();
     EXPECT_NE(std::find(m.begin(), m.end(), "E:Clock date and time is incorrect"), m.end());
+}
+
+TEST_F(CoreStartup, TheStartUpMessagesKeepWhatTheOperatorTyped) {
+    // A dialog's answer waits as typed text for its window's next pass; the start-up's
+    // "Initialisation complete" coming in between must not take it away.
+    start_console_core();
+    set_command_line_text("1");
+    show_startup_messages();
+    EXPECT_STREQ(command_line_text, "1");
+    auto m = messages();
+    EXPECT_NE(std::find(m.begin(), m.end(), "Initialisation complete"), m.end());
 }
 
 TEST_F(CoreStartup, StartupActionLastActiveRestoresTheLastHour) {

@@ -15,6 +15,7 @@
 #include "core/input/playback_legends.h"
 #include "core/input/wing_sections.h"
 #include "core/show/channel_slots.h"
+#include "core/show/wing_head_pages.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ char window_letter(int window) {
 }
 
 void install_fake_objects() {
+    install_wing_head_hooks();
     window_items = {{5, 24}, {8, 16}, {9, 16}, {10, 16}, {27, 100}, {28, 100}};
     cue_names = {{1, "Intro"}, {2, ""}, {73, "Late"}};
     cue_tests = {{1, 200}};

@@ -11,7 +11,7 @@
 #include "core/net/master_slave.h"
 #include "core/net/sync_roles.h"
 #include "core/input/setup_options.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/show/channel_slots.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The stand-alone visualiser's following of a console, over real sockets in a private network
 // namespace: the console at 127.10.0.2 is asked for a visualiser link on UDP 4910, its connection
-// is the one taken, and the link is kept alive once a second; a chosen console that is never
-// heard is forgotten after 3 s.
+// is the one taken, and the link is kept alive once a second; a console that is only heard is
+// never asked.
 #include "core/net/console_follow.h"
 
 #include "core/input/engine_tick_source.h"
@@ -88,8 +88,9 @@ struct ConsoleFollowTest : ::testing::Test {
     }
 };
 
-TEST_F(ConsoleFollowTest, TheHeardConsoleIsAskedForAVisualiserLinkAndKeptAlive) {
+TEST_F(ConsoleFollowTest, TheChosenConsoleIsAskedForAVisualiserLinkAndKeptAlive) {
     hear_console();
+    vis_choose_console(console_ip);
     follow_console_tick();
     uint16_t flags = 0;
     ASSERT_TRUE(took_request(flags));
@@ -125,26 +126,52 @@ TEST_F(ConsoleFollowTest, TheHeardConsoleIsAskedForAVisualiserLinkAndKeptAlive) 
     EXPECT_FALSE(any_link_is_console());
 }
 
-// A chosen console is tried for 3 s; unheard by then it is forgotten (the first console heard is
-// followed instead), heard it stays chosen.
-TEST_F(ConsoleFollowTest, AChosenConsoleNeverHeardIsForgottenAfterThreeSeconds) {
+// Only the operator's choice is asked, heard or not, and it stays chosen; a console heard on the
+// network is never followed of its own accord.
+TEST_F(ConsoleFollowTest, OnlyTheChosenConsoleIsAskedAndTheChoiceStands) {
     const struct {
-        bool heard;
-        uint32_t chosen_after;
-    } cases[] = {{false, 0}, {true, console_ip}};
+        bool heard, chosen;
+    } cases[] = {{true, false}, {false, true}, {true, true}};
     for (const auto& c : cases) {
         reset_console_follow();
         reset_console_list();
         if (c.heard) hear_console();
-        vis_chosen_console_ip = console_ip;
+        if (c.chosen) vis_choose_console(console_ip);
         follow_console_tick();
         for (int s = 0; s < 4; ++s) pass_a_second();
-        EXPECT_EQ(vis_chosen_console_ip, c.chosen_after) << "heard " << c.heard;
+        EXPECT_EQ(vis_chosen_console_ip, c.chosen ? console_ip : 0u) << "heard " << c.heard;
         uint16_t flags = 0;
-        EXPECT_TRUE(took_request(flags));   // it was asked, whatever came of it
+        EXPECT_EQ(took_request(flags), c.chosen) << "heard " << c.heard;
         while (took_request(flags)) {
         }
+        EXPECT_EQ(setup_value(opt_show_data_sync_ip), 0u);   // trusted only once its link is open
     }
+}
+
+// Choosing another console while one is followed drops the link and its trust, and starts the
+// sync again; choosing the linked one changes nothing.
+TEST_F(ConsoleFollowTest, ChoosingAnotherConsoleDropsTheFollowedOne) {
+    hear_console();
+    vis_choose_console(console_ip);
+    follow_console_tick();
+    link = bound_socket(SOCK_STREAM, console_ip, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = make_ipv4(127, 0, 0, 1);
+    to.sin_port = htons(comms_link_port);
+    ASSERT_EQ(::connect(link, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    pass_a_second();
+    ASSERT_TRUE(any_link_is_console());
+
+    vis_choose_console(console_ip);
+    EXPECT_TRUE(any_link_is_console());
+    vis_sync_stopped = true;
+    vis_choose_console(make_ipv4(127, 10, 0, 3));
+    EXPECT_FALSE(vis_sync_stopped);
+    EXPECT_FALSE(any_link_is_console());
+    EXPECT_EQ(setup_value(opt_show_data_sync_ip), 0u);
+    EXPECT_FALSE(peer_is_trusted(console_ip));
+    EXPECT_EQ(vis_chosen_console_ip, make_ipv4(127, 10, 0, 3));
 }
 
 }  // namespace

@@ -5,12 +5,18 @@
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
 #include "core/net/control_sync.h"
+#include "core/net/live_sync.h"
+#include "core/net/show_grab.h"
+#include "core/engine/engine_command.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/programmer_services.h"
 #include "core/net/peer_trust.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
 #include "core/platform/socket.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/patching.h"
+#include "core/show/selection.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -36,6 +42,9 @@ struct ControlSyncTest : ProgrammerTest {
         reset_peer_trust();
         reset_comms_links();
         reset_control_sync();
+        reset_live_sync();
+        reset_show_grab();
+        control_recalc_pending = channel_recalc_pending = false;
         alloc_comms_buffers();
         int pair[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
@@ -134,6 +143,79 @@ TEST_F(ControlSyncTest, TheSlaveSendsItsSelectedHeads) {
     EXPECT_EQ(get_u16(m.data() + 18), 13);   // head 5 at 13
     ASSERT_EQ(send_take_back(0), 1);
     EXPECT_EQ(sent().size(), 20u);
+}
+
+// A Slave Control console on its show-sync pass: what it sends its master for each control state,
+// and that it sends it once. The master is at the far end of link 0.
+struct LiveSyncCase {
+    const char* what;
+    uint16_t state;
+    void (*change)();
+    std::vector<uint16_t> words;   // the channels or heads the message names
+};
+
+TEST_F(ControlSyncTest, ASlaveControlConsoleTellsItsMasterWhatChangedOnce) {
+    const LiveSyncCase cases[] = {
+        {"changed channels", control_changed_channels, [] { mark_channel_for_recalc(5), mark_channel_for_recalc(9); }, {5, 9}},
+        {"selected heads", control_selected_heads, [] { select({4, 13}); }, {4, 13}},
+        {"programmer heads", control_programmer_heads,
+         [] {
+             set_channel_programmer_value(7, 100, nullptr);
+             mark_channel_for_recalc(7);
+         },
+         {7}},
+    };
+    set_setup_value(opt_show_data_sync_type, 5);   // Slave Control
+    set_setup_value(134, slave_ip);                // the master at the far end
+    derive_sync_role();
+    uint32_t tick = 100;
+    for (const LiveSyncCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        control_sync_state = c.state;
+        c.change();
+        set_tick(tick += 10);
+        show_sync_tick();
+        const std::vector<uint8_t> m = sent();
+        ASSERT_EQ(m.size(), 18 + 2 * c.words.size());
+        EXPECT_EQ(comms_message_type(m.data()), comms_channel_ownership);
+        EXPECT_EQ(get_u16(m.data() + 12), c.state);
+        for (size_t i = 0; i < c.words.size(); ++i) EXPECT_EQ(get_u16(m.data() + 16 + 2 * i), c.words[i]);
+        set_tick(tick += 10);
+        show_sync_tick();
+        EXPECT_TRUE(sent().empty());
+        deselect_all_heads();
+        selection_state.selection_changed = 0;
+        take_commands();
+    }
+}
+
+// The programmer sync and the control sync keep their own marks: one sending never takes the
+// other's, and marks no link took stay for the next pass.
+TEST_F(ControlSyncTest, EachSyncClearsOnlyItsOwnMarksAndOnlyOnceSent) {
+    set_setup_value(opt_show_data_sync_type, 5);
+    set_setup_value(134, make_ipv4(127, 10, 0, 9));   // a master no link goes to
+    derive_sync_role();
+    control_sync_state = control_changed_channels;
+    mark_channel_for_recalc(5);
+    set_tick(100);
+    show_sync_tick();
+    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(control_recalc_pending);
+    EXPECT_TRUE(at(5).selection_flags & prog_control_changed);
+    set_setup_value(134, slave_ip);
+    set_tick(110);
+    show_sync_tick();
+    const std::vector<uint8_t> m = sent();
+    ASSERT_EQ(m.size(), 20u);
+    EXPECT_EQ(get_u16(m.data() + 16), 5);
+    EXPECT_FALSE(at(5).selection_flags & prog_control_changed);
+    EXPECT_TRUE(at(5).selection_flags & prog_sync_changed);   // the programmer sync's, untouched
+    EXPECT_TRUE(channel_recalc_pending);
+    // The slave's controlled universes go to the master with the engine's output.
+    const std::vector<TakenCommand> posted = take_commands();
+    const TakenCommand* peers = last_of(posted, engine::cmd_sync_universes);
+    ASSERT_NE(peers, nullptr);
+    EXPECT_EQ(peers->command.args[1], slave_ip);
 }
 
 }  // namespace

@@ -3,7 +3,14 @@
 #include "core/net/file_transfer.h"
 
 #include "core/input/setup_options.h"
+#include "core/net/console_list.h"
 #include "core/net/peer_trust.h"
+#include "core/net/master_slave.h"
+#include "core/net/show_grab.h"
+#include "core/net/sync_roles.h"
+#include "core/input/core_startup.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/platform/socket.h"
 #include "core/services/data_paths.h"
@@ -15,6 +22,9 @@
 #include <QDir>
 #include <fstream>
 #include <sstream>
+#include <chrono>
+#include <thread>
+#include <vector>
 #include <string>
 
 namespace {
@@ -203,6 +213,68 @@ TEST_F(FileTransferTest, TheClientSendsAShowFileToATrustedConsole) {
                    {"show/none.shw", here}, {"", here}};
     for (const Refused& r : refused) EXPECT_EQ(kftp_put_file(r.local, r.to, "show/theirs.shw", port), 0) << r.local;
     EXPECT_EQ(read(show + "/theirs.shw"), body);
+}
+
+
+// A Grabber asks every console to save, and ten seconds later fetches the new show of each trusted
+// console heard since (never of an untrusted one, nor one without auto backup), and loads the show
+// of the last console that answered.
+TEST_F(FileTransferTest, AGrabberFetchesTheTrustedConsolesNewShowsAndLoadsTheLastOne) {
+    static uint32_t tick = 1000;
+    tick = 1000;
+    set_engine_tick_source([] { return tick; }, [] { tick = 0; });
+    static std::vector<std::string> loaded;
+    loaded.clear();
+    set_subsystem_hook(SubsystemHook::load_show_file, [](const HookArgs& a) {
+        loaded.push_back(a.text ? a.text : "");
+        return 1;
+    });
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(show + "/archive")));
+    const std::string theirs = "V,0055,\"Corvane 1\";\n";
+    write(show + "/archive/a.shw", theirs);
+    write(show + "/archive/c.shw", theirs);
+    reset_console_list();
+    reset_show_grab();
+    grab_port = port;
+    set_setup_value(opt_show_data_sync_type, 2);   // Grabber
+    derive_sync_role();
+    show_sync_tick();
+    ASSERT_TRUE(grab_requested);
+    struct Heard {
+        uint32_t ip;
+        const char* show;
+        uint16_t auto_backup;
+    } heard[] = {{make_ipv4(127, 0, 0, 1), "show/archive/c.shw", 0},
+                 {make_ipv4(127, 0, 0, 9), "show/archive/c.shw", 1},   // untrusted
+                 {make_ipv4(127, 0, 0, 1), "show/archive/a.shw", 1}};
+    for (size_t i = 0; i < std::size(heard); ++i) {
+        ConsoleListEntry& e = console_list[i];
+        e.heard_tick = tick + 1;
+        e.ip = heard[i].ip;
+        e.flags = hello_remote_access;
+        e.auto_backup = heard[i].auto_backup;
+        e.show_saved_tick = 50;
+        std::snprintf(e.show_name, sizeof e.show_name, "%s", heard[i].show);
+    }
+    tick += 334;
+    show_sync_tick();
+    EXPECT_FALSE(grab_requested);
+    for (int i = 0; i < 500 && console_list[2].grab_stamp == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        show_sync_tick();
+    }
+    EXPECT_EQ(console_list[2].grab_stamp, 50u);
+    EXPECT_EQ(console_list[0].grab_stamp, 0u);
+    EXPECT_EQ(console_list[1].grab_stamp, 0u);
+    EXPECT_EQ(read(show + "/a.shw"), theirs);
+    EXPECT_FALSE(std::ifstream(show + "/c.shw").good());
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0], "show/a.shw");
+    reset_show_grab();
+    reset_console_list();
+    reset_subsystem_hooks();
+    set_engine_tick_source(nullptr, nullptr);
+    current_show_name[0] = 0;
 }
 
 }  // namespace

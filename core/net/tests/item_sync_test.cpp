@@ -7,6 +7,9 @@
 #include "core/files/layout_records.h"
 #include "core/files/record_writer.h"
 #include "core/files/palette_records.h"
+#include "core/files/patch_records.h"
+#include "core/files/personality_records.h"
+#include "core/heads/personality_registry.h"
 #include "core/files/small_show_records.h"
 #include "core/files/stack_records.h"
 #include "core/files/structure_records.h"
@@ -21,10 +24,10 @@
 #include "core/net/sync_roles.h"
 #include "core/output/tests/private_network.h"
 #include "core/platform/socket.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/cue_table.h"
+#include "core/show/fx_table.h"
 #include "core/engine/engine_command.h"
-#include "core/programmer/page_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/grid_store.h"
@@ -735,6 +738,90 @@ TEST_F(SlaveItemSyncTest, TheMastersRemovalRemovesTheCue) {
     EXPECT_NE(cue_table[5], nullptr);
     deliver(peers[0], m);
     EXPECT_EQ(cue_table[5], nullptr);
+}
+
+
+// The record a writer makes of one item.
+template <typename F>
+static std::string record_written(F write) {
+    static char text[16384];
+    RecordWriter w;
+    show_record_writer_to_memory(w, text, sizeof text);
+    write(w);
+    text[show_record_bytes_written(w)] = 0;
+    show_record_writer_to_memory(w, nullptr, 0);
+    return text;
+}
+
+// The master's head type replaces the slave's of the same id in place, so the heads patched with
+// it stay patched with it; a record whose channels or names differ from the patched one is refused.
+TEST_F(SlaveItemSyncTest, TheMastersHeadTypeReplacesTheLoadedOneAndKeepsItsPatchedHeads) {
+    show_sync_flags |= 0x4;
+    Personality* dim = channel_slot_table[1].personality;
+    ASSERT_NE(dim, nullptr);
+    const uint16_t old_range = dim->pan_range;
+    dim->pan_range = 540;
+    const std::string theirs = record_written([&](RecordWriter& w) { write_personality_record(w, dim); });
+    dim->pan_range = old_range;
+    send_from(peers[0], sync_to_slaves, 4, dim->id, theirs);
+    EXPECT_EQ(find_personality_by_id(dim->id), dim);
+    EXPECT_EQ(dim->pan_range, 540);
+    EXPECT_EQ(channel_slot_table[1].personality, dim);
+    EXPECT_EQ(dim->channel_count, 1);
+    // The same id with two channels and another name: the patched head keeps its head type.
+    Personality* spot = make_type("Spot", {1, 2});
+    std::string other = record_written([&](RecordWriter& w) { write_personality_record(w, spot); });
+    char from[16], to[16];
+    std::snprintf(from, sizeof from, "P,%04x,", spot->id);
+    std::snprintf(to, sizeof to, "P,%04x,", dim->id);
+    ASSERT_EQ(other.compare(0, std::strlen(from), from), 0);
+    other.replace(0, std::strlen(from), to);
+    send_from(peers[0], sync_to_slaves, 5, dim->id, other);
+    EXPECT_EQ(dim->channel_count, 1);
+    EXPECT_STREQ(dim->short_name, "Dim");
+    EXPECT_EQ(channel_slot_table[1].personality, dim);
+    // Its removal never takes a head type still patched; an unpatched one goes.
+    Message remove(40, 0);
+    put_u16(remove.data() + 8, comms_item_command);
+    put_u16(remove.data() + 10, sync_to_slaves);
+    put_u16(remove.data() + 12, 15);
+    put_u32(remove.data() + 24, dim->id);
+    stamp_comms_header(remove.data(), 40);
+    deliver(peers[0], remove);
+    EXPECT_EQ(find_personality_by_id(dim->id), dim);
+    const uint16_t spot_id = spot->id;
+    put_u32(remove.data() + 24, spot_id);
+    deliver(peers[0], remove);
+    EXPECT_EQ(find_personality_by_id(spot_id), nullptr);
+}
+
+// A patched channel's lamp record goes out from the master with counter 0 and loads on the slave
+// onto the same head; a slave never sends one and a master never takes one from a slave.
+TEST_F(ItemSyncTest, AChannelsLampRecordGoesFromTheMasterOnly) {
+    std::snprintf(channel_slot_table[1].text, 16, "%s", "Front left");
+    ASSERT_EQ(lamp_state_changed(1), 1);
+    EXPECT_EQ(lamp_state_changed(9), 0);   // not patched
+    const std::string record = record_written([](RecordWriter& w) { write_patch_channel_record(w, channel_slot_table[1]); });
+    for (const Peer& p : peers) {
+        const std::vector<Message> m = received(p);
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(get_u32(m[0].data() + 16), 0u);
+        EXPECT_EQ(get_u32(m[0].data() + 24), 1u);
+        EXPECT_EQ(text_of(m[0]), record);
+    }
+    std::snprintf(channel_slot_table[1].text, 16, "%s", "old");
+    send_from(peers[0], sync_to_master, 0, 1, record);   // from a slave: not taken
+    EXPECT_STREQ(channel_slot_table[1].text, "old");
+    // A slave takes the master's.
+    set_setup_value(opt_show_data_sync_type, 3);
+    set_setup_value(134, peers[0].ip);
+    derive_sync_role();
+    show_sync_flags |= 0x4;
+    send_from(peers[0], sync_to_slaves, 0, 1, record);
+    EXPECT_STREQ(channel_slot_table[1].text, "Front left");
+    EXPECT_EQ(channel_slot_table[1].personality->short_name, std::string("Dim"));
+    EXPECT_EQ(lamp_state_changed(1), 0);
+    EXPECT_TRUE(received(peers[0]).empty());
 }
 
 }  // namespace

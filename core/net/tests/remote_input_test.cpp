@@ -117,6 +117,35 @@ TEST_F(RemoteInputTest, AButtonValueTurnsTheButton) {
     EXPECT_EQ(posted, (std::vector<Posted>{{402, 273, 305}, {202, 273, 305}}));
 }
 
+TEST(RemoteInputCodec, TheBuiltInWingNumbersItsEncoderButtonsAndSoftKeysTheOtherWayRound) {
+    const uint16_t buttons[][2] = {{399, 399}, {400, 407}, {403, 404}, {407, 400}, {408, 408}, {210, 210}};
+    for (const auto& c : buttons) EXPECT_EQ(builtin_wing_button(c[0]), c[1]) << c[0];
+    const uint16_t keys[][2] = {{136, 136}, {137, 156}, {140, 153}, {141, 141}, {153, 140}, {156, 137}, {157, 157}};
+    for (const auto& c : keys) EXPECT_EQ(builtin_wing_key(c[0]), c[1]) << c[0];
+}
+
+// On the built-in wing layout a client's encoder button is the panel's own only when the client
+// says it numbers them so.
+TEST_F(RemoteInputTest, OnTheBuiltInWingAClientsButtonsAreRenumberedUnlessItNumbersThemSo) {
+    set_setup_value(125, 1);
+    ASSERT_TRUE(allow_peer(client_ip));
+    static int panel_mode = 12;
+    set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return panel_mode; });
+    const struct {
+        int mode;
+        uint16_t flags;
+        int window;
+    } cases[] = {{12, 0, 401}, {16, 0, 406}, {16, link_own_numbering, 401}, {18, 0, 406}};
+    for (const auto& c : cases) {
+        panel_mode = c.mode;
+        comms_links[0].link_flags = c.flags;
+        posted.clear();
+        arrive({401, remote_button, 1, 0, 0});
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].window, c.window) << c.mode << " " << c.flags;
+    }
+}
+
 // A key for a window behind the one in front opens that window before the key is handled (a
 // queued open would land after it and could take the typed text); the window in front is not
 // opened again.

@@ -1,4 +1,6 @@
 // Training consoles, numbered show names and the typed times of the multi-console options.
+#include "core/net/control_sync.h"
+#include "core/engine/engine_command.h"
 #include "core/net/setup_follow_ups.h"
 
 #include "core/files/settings_record.h"
@@ -120,6 +122,32 @@ TEST_F(SetupFollowUpsTest, EqualProgInTheUsIsSetBackToNone) {
     apply_net_option_follow_up(opt_net_session_mode);
     EXPECT_EQ(setup_value(opt_show_data_sync_type), 7u);
     EXPECT_EQ(ms_state, ms_master);
+}
+
+// The sync address and type tell the engine where the universes this console controls go: to the
+// master of a Slave Control console, nowhere once the type is None (and the channel flags again).
+TEST_F(SetupFollowUpsTest, TheSyncAddressAndTypeTellTheEngineWhereTheControlledUniversesGo) {
+    const uint32_t master = make_ipv4(127, 10, 0, 7);
+    set_setup_value(opt_show_data_sync_type, 5);   // Slave Control
+    set_setup_value(134, master);
+    control_sync_state = control_universes;
+    control_universe_flags[2] = 1;
+    take_commands();
+    apply_net_option_follow_up(134);
+    std::vector<TakenCommand> posted = take_commands();
+    const TakenCommand* peers = last_of(posted, engine::cmd_sync_universes);
+    ASSERT_NE(peers, nullptr);
+    EXPECT_EQ(peers->command.args[1], master);
+    EXPECT_EQ(peers->command.args[2], 1u << 2);
+    set_setup_value(opt_show_data_sync_type, 0);
+    apply_net_option_follow_up(opt_show_data_sync_type);
+    posted = take_commands();
+    EXPECT_EQ(count_of(posted, engine::cmd_channel_flags), 1);
+    peers = last_of(posted, engine::cmd_sync_universes);
+    ASSERT_NE(peers, nullptr);
+    EXPECT_EQ(peers->command.args[1], 0u);
+    control_sync_state = control_nothing;
+    control_universe_flags[2] = 0;
 }
 
 std::vector<std::string> follow_up_messages;

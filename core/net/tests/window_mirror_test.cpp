@@ -11,6 +11,7 @@
 #include "core/files/settings_record.h"
 #include "core/input/console_services.h"
 #include "core/input/panel_devices.h"
+#include "core/input/panel_lamps.h"
 #include <sys/socket.h>
 #include <unistd.h>
 #include "core/platform/socket.h"
@@ -235,6 +236,84 @@ TEST_F(ClientGateTest, OnlyTheWorkedConsoleOpensWindowsHere) {
     arrive(0, 43);   // no such window
     arrive(0, 0);
     EXPECT_EQ(states, std::vector<uint16_t>({3}));
+}
+
+// A window's extras reach the client's window as they were sent, at most twenty of them.
+TEST_F(ClientGateTest, AWindowsExtrasReachTheClientCutToTwenty) {
+    static WindowExtrasMessage got;
+    got = WindowExtrasMessage{};
+    remote_window_hooks().apply_window_extras = [](const WindowExtrasMessage& e) { got = e; };
+    remote_control_active = true;
+    set_remote_target(worked);
+    static WindowExtrasMessage e;
+    e = WindowExtrasMessage{};
+    e.window = 24;
+    e.count = 20;
+    e.values[19] = 0xdeadbeef;
+    std::memset(e.texts[3], 'x', 39);
+    std::vector<uint8_t> m(window_extras_size, 0);
+    ASSERT_EQ(build_window_extras(m.data(), e), window_extras_size);
+    put_u16(m.data() + 14, 25);   // a count past the slots
+    stamp_comms_header(m.data(), uint32_t(m.size()));
+    dispatch_comms_message(0, m.data(), uint32_t(m.size()));
+    EXPECT_EQ(got.window, 24);
+    EXPECT_EQ(got.count, 20);
+    EXPECT_EQ(got.values[19], 0xdeadbeefu);
+    EXPECT_EQ(std::string(got.texts[3]), std::string(39, 'x'));
+    got = WindowExtrasMessage{};
+    dispatch_comms_message(0, m.data(), uint32_t(m.size()) - 1);   // short: not taken
+    EXPECT_EQ(got.window, 0);
+}
+
+// On the built-in wing layout the worked console sends that wing's lamps, a client on that layout
+// lights its own built-in wing with them and says it numbers its buttons as the console does; on
+// any other layout neither happens.
+TEST_F(ClientGateTest, TheBuiltInWingsLampsGoToAndLightAClientOnThatLayout) {
+    static int panel_mode = 12;
+    set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return panel_mode; });
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    comms_links[0].socket = pair[0];
+    clear_halvard_lamp_cache();
+    set_builtin_wing_lamp(5, 3);
+    auto sent_47 = [&pair] {
+        int count = 0;
+        uint8_t b[65536];
+        const ssize_t n = ::recv(pair[1], b, sizeof b, MSG_DONTWAIT);
+        for (ssize_t at = 0; n > 0 && at + 10 <= n;) {
+            const uint32_t length = comms_header_length(b + at);
+            if (length < 10 || at + ssize_t(length) > n) break;
+            if (comms_message_type(b + at) == comms_builtin_wing_lamps && length == 132 && b[at + 12 + 5] == 3) ++count;
+            at += length;
+        }
+        return count;
+    };
+    mirror_windows_to_link(0);
+    EXPECT_EQ(sent_47(), 0);
+    EXPECT_FALSE(remote_client_link_flags() & link_own_numbering);
+    panel_mode = 16;
+    mirror_windows_to_link(0);
+    EXPECT_EQ(sent_47(), 1);
+    EXPECT_TRUE(remote_client_link_flags() & link_own_numbering);
+    // The client's side.
+    remote_control_active = true;
+    set_remote_target(worked);
+    uint8_t lamps[mirrored_wing_lamps] = {};
+    lamps[7] = 4;
+    std::vector<uint8_t> m(132, 0);
+    build_builtin_wing_lamps(m.data(), lamps);
+    stamp_comms_header(m.data(), 132);
+    panel_mode = 12;
+    dispatch_comms_message(0, m.data(), 132);
+    EXPECT_EQ(builtin_wing_lamp_states()[7], 0);
+    panel_mode = 16;
+    dispatch_comms_message(0, m.data(), 132);
+    EXPECT_EQ(builtin_wing_lamp_states()[7], 4);
+    ::close(pair[0]);
+    ::close(pair[1]);
+    comms_links[0].socket = 0;
+    clear_halvard_lamp_cache();
+    reset_subsystem_hooks();
 }
 
 // The worked console's side of a link whose flags came: the main fader levels only when they

@@ -23,6 +23,17 @@ extern char** environ;
 
 using namespace std::chrono_literals;
 
+bool wait_for_capture_start(const std::string& log, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        std::ifstream in(log);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.find("Capture started") != std::string::npos) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
 pid_t spawn(const std::vector<std::string>& argv, const std::string& log, const std::vector<std::string>& env) {
     std::vector<std::string> variables;
     for (char** e = environ; *e; ++e) {

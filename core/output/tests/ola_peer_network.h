@@ -15,6 +15,10 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& log, const 
 bool wait_for_exit(pid_t pid, std::chrono::milliseconds limit, int* status = nullptr);
 // SIGTERM, then SIGKILL when it has not ended within three seconds.
 void stop_process(pid_t& pid);
+// Waits up to the limit until the tshark writing its messages to log says its capture started
+// ("Capturing on" comes before the capture runs); true when it did. A busy machine can take
+// seconds before the first packet is seen.
+bool wait_for_capture_start(const std::string& log, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 struct OlaPeerNetwork {
     static constexpr const char* console_address = "127.10.0.1";

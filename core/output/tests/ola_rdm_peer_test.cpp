@@ -83,7 +83,7 @@ TEST_F(OlaRdmTest, ConsoleListsTheNodesResponderAndSetsItsAddress) {
     capture = spawn(net.in_peer_ns({"tshark", "-q", "-i", "any", "-f", "udp port 6454", "-w", pcap}),
                     net.folder + "/tshark.log");
     ASSERT_GT(capture, 0);
-    std::this_thread::sleep_for(1500ms);   // the capture needs a moment to start
+    ASSERT_TRUE(wait_for_capture_start(net.folder + "/tshark.log"));
 
     poll_artnet_nodes();
     ASSERT_TRUE(run_until([] { return find_artnet_node_for_address(1, nullptr, 0) > 0; }, 200))

@@ -5,7 +5,7 @@
 #include "core/programmer/active_values.h"
 #include "core/programmer/attribute_filter.h"
 #include "core/programmer/clear_locate.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/input/status_line.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_cues.h"

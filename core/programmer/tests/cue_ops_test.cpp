@@ -4,9 +4,9 @@
 
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_queues.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/engine_push.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/playback_seam.h"
 #include "core/services/record_memory.h"
 #include "core/programmer/tests/programmer_hook_recorder.h"

@@ -1,3 +1,4 @@
+#include "core/programmer/playback_tables.h"
 #include "core/show/tests/show_fixture.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
-#include "core/programmer/fx_table.h"
-#include "core/programmer/cue_table.h"
+#include "core/programmer/playback_tables.h"
+#include "core/show/fx_table.h"
+#include "core/show/cue_table.h"
 #include "core/show/tests/show_fixture.h"
 
 #include "core/programmer/free_numbers.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/files/fx_records.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/fx_waves.h"
 
 namespace {

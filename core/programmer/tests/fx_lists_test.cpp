@@ -7,7 +7,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/programmer/fx_apply.h"
 #include "core/programmer/fx_lists.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/record_cues.h"

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "core/input/command_line_messages.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/cue_table.h"
+#include "core/show/fx_table.h"
 #include "core/services/data_paths.h"
 
 namespace {

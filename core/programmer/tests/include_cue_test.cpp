@@ -6,9 +6,9 @@
 
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/fx_lists.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/include_cue.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_cues.h"

@@ -11,7 +11,7 @@
 #include "core/engine/engine_tick.h"
 #include "core/input/status_line.h"
 #include "core/programmer/page_loading.h"
-#include "core/programmer/page_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"

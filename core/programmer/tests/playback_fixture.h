@@ -5,7 +5,7 @@
 
 #include "core/engine/engine_command.h"
 #include "core/engine/tests/engine_fixture.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 
 namespace playback_test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 
 namespace {
 

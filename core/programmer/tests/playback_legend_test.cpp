@@ -6,7 +6,7 @@
 
 #include "core/engine/engine_clock.h"
 #include "core/input/subsystem_hooks.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/playback_legend_text.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/playback_fixture.h"

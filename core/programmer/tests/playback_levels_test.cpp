@@ -7,7 +7,7 @@
 #include "core/engine/engine_command.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/formatting_settings.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_seam.h"

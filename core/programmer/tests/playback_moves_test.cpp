@@ -8,12 +8,12 @@
 #include "core/engine/engine_state.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
-#include "core/programmer/page_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_moves.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/playback_fixture.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 
 namespace playback_test {
 namespace {

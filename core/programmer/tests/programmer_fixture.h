@@ -9,7 +9,7 @@
 
 #include "core/engine/engine_command.h"
 #include "core/heads/personality.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/show/channel_slots.h"
 
 struct TakenCommand {

@@ -5,7 +5,7 @@
 
 #include "core/engine/engine_clock.h"
 #include "core/input/command_line_messages.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"

@@ -2,7 +2,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/programmer/engine_push.h"

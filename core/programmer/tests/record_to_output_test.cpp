@@ -37,7 +37,7 @@
 #include "core/programmer/engine_push.h"
 #include "core/programmer/fx_apply.h"
 #include "core/programmer/fx_lists.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/head_macros.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/park.h"

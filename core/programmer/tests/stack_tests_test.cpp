@@ -5,7 +5,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
-#include "core/programmer/page_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/stack_tests.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/engine/time_conversions.h"
-#include "core/programmer/cue_table.h"
-#include "core/programmer/fx_table.h"
+#include "core/show/cue_table.h"
+#include "core/show/fx_table.h"
 #include "core/programmer/tests/programmer_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 
 // Stack `number` in the stack table, step i playing cues[i] (0: none) with id i + 1, each step's
 // next the one after it (the last's the first) and its second the one before.

@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "core/platform/clock.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/timed_triggers.h"

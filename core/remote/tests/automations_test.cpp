@@ -20,6 +20,10 @@
 #include "core/remote/osc_input.h"
 #include "core/remote/osc_text.h"
 #include "core/remote/power_commands.h"
+#include "core/remote/position_tracker.h"
+#include "core/show/layout_items.h"
+#include "core/show/object_store.h"
+#include "core/engine/engine_clock.h"
 #include "core/input/base_task.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
@@ -218,7 +222,7 @@ TEST_F(Automations, SerialPatternsMatchAtTheStartAndTakeTheirValueByte) {
 
 // Through the serial remote: with a Serial-port automation in the show the port's bytes are
 // matched against the patterns, a pattern cut between two reads is completed by the next, and
-// more than 16 unmatched bytes are dropped.
+// stray bytes are skipped without losing the pattern behind them, however many came.
 TEST_F(Automations, TheSerialRemoteFeedsThePatterns) {
     set_setup_value(107, 1);   // "Serial remote protocol": receive
     serial_port = SerialPortState{};
@@ -231,9 +235,52 @@ TEST_F(Automations, TheSerialRemoteFeedsThePatterns) {
     EXPECT_EQ(feed("\r"), 1) << "the second pattern, completed";
     EXPECT_EQ(bangs(), (std::vector<std::string>{"!go", "!go"}));
     EXPECT_EQ(feed("xxxxxxxxxxxxxxxxxGO"), 0);
-    EXPECT_EQ(feed("GO\r"), 1) << "the 19 unmatched bytes were dropped, not kept before it";
-    EXPECT_EQ(bangs().size(), 3u);
+    EXPECT_EQ(feed("\r"), 1) << "the pattern after 17 stray bytes, completed";
+    EXPECT_EQ(feed("x\x01GO\r"), 1) << "a stray byte right before a pattern";
+    EXPECT_EQ(feed("GGO\r"), 1);
+    EXPECT_EQ(bangs().size(), 5u);
+    EXPECT_EQ(feed("zz"), 0);
+    EXPECT_EQ(feed("GO\r"), 1) << "nothing left pending before it";
     set_setup_value(107, 0);
+}
+
+// A tracker in a round zone of width 4 at the origin, one metre from its centre: level 127 inside.
+// Inside runs while the level is not 0, Outside with 255 minus it; a tracker not heard for a second,
+// or an index past the table, runs nothing.
+TEST_F(Automations, ATrackerInAZoneRunsWithTheZoneLevel) {
+    loaded(1, 2);
+    loaded(2, 2);
+    LayoutItem* zone = new_layout_item();
+    zone->id = 9;
+    zone->type = 2;
+    zone->kind = 4;
+    zone->model_code = 0x30003;
+    zone->width = 4;
+    append_layout_item(zone);
+    reset_position_tracker();
+    add(trigger_tracker, 0, 3, 9, 2, 1);    // Inside: playback 2's level
+    add(trigger_tracker, 1, 3, 9, 2, 2);    // Outside: playback 3's level
+    add(trigger_tracker, 0, 12, 9, 32, 0);  // no tracker 12
+    engine::engine_tick = 5000;
+    const char far_datagram[] = "9,0,0,3,Far\n";
+    const char near_datagram[] = "1,0,0,3,Bob\n";
+    take_cv_track_datagram(reinterpret_cast<const uint8_t*>(near_datagram), sizeof near_datagram - 1);
+    check_automation_triggers();
+    EXPECT_EQ(ps.fader_level[1], 127);
+    EXPECT_EQ(ps.fader_level[2], 128);
+    take_cv_track_datagram(reinterpret_cast<const uint8_t*>(far_datagram), sizeof far_datagram - 1);
+    ps.fader_level[1] = 7;
+    check_automation_triggers();
+    EXPECT_EQ(ps.fader_level[1], 7) << "outside the zone Inside does not run";
+    EXPECT_EQ(ps.fader_level[2], 255);
+    ps.fader_level[2] = 7;
+    engine::engine_tick = 5000 + 34;   // not heard for a second
+    check_automation_triggers();
+    EXPECT_EQ(ps.fader_level[2], 7);
+    EXPECT_TRUE(bangs().empty());
+    reset_position_tracker();
+    clear_layout_items();
+    engine::engine_tick = 0;
 }
 
 TEST(ScheduleDates, DateTextsAndSunTimes) {

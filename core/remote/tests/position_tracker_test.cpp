@@ -163,6 +163,22 @@ TEST_F(PositionTracker, TrackerHeadsFeedTheTrackerTheyName) {
     EXPECT_EQ(tracker_position(2).head_channel, 11u);
     EXPECT_FLOAT_EQ(tracker_position(2).x, -1.0f);
     EXPECT_EQ(tracker_position(1).flags, 0u);
+    // Head 2 patched to take DMX input: its bytes come from the input (x 0.5 m at scale 2), and
+    // the simulator, which may not use input, leaves it as it stands.
+    uint8_t input[512] = {};
+    uint8_t* saved_input = engine::es.buffers.dmx_input;
+    engine::es.buffers.dmx_input = input;
+    const uint8_t from_input[10] = {3, 0, 0x81, 0xf4, 0x80, 0x00, 0x80, 0x00, 0x02, 0x00};
+    std::memcpy(input + 10, from_input, 10);
+    for (uint32_t ch = 11; ch <= 20; ++ch) slot_of(ch)->patch_flags |= 0x400;
+    tracker_tick();
+    EXPECT_FLOAT_EQ(tracker_position(2).x, 1.0f);
+    std::memset(input + 12, 0x80, 2);
+    publish_tracker_settings(tracker_simulator, 0);
+    tracker_tick();
+    EXPECT_FLOAT_EQ(tracker_position(2).x, 1.0f) << "without input the input head is not read";
+    EXPECT_FLOAT_EQ(tracker_position(0).x, 1.5f);
+    engine::es.buffers.dmx_input = saved_input;
     engine::es.buffers.output = saved_output;
     engine::es.channel_count = saved_count;
     reset_channel_slots();

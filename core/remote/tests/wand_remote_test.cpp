@@ -205,6 +205,26 @@ TEST_F(WandRemoteTest, StatusIsPushedOnlyWhenItChangesAndCarriesNoOldBytes) {
     const std::vector<Received> status = wand.take();
     ASSERT_EQ(types(status), (std::vector<uint16_t>{wand_status}));
     EXPECT_STREQ(reinterpret_cast<const char*>(status[0].payload.data() + 16), " \n1 THRU 4");
+    // A new legend on encoder button 407 pushes the status again with bit 31, to ask the wand to
+    // read its attribute names afresh; an unchanged one pushes nothing.
+    static const char* legend = "Pan";
+    set_subsystem_hook(SubsystemHook::soft_button_legend, [](const HookArgs& a) {
+        if (a.a == 407 && a.out) std::snprintf(a.out, a.out_size, "%s", legend);
+        return 1;
+    });
+    EXPECT_EQ(send_wand_status(false), 1);
+    std::vector<Received> pushed = wand.take();
+    ASSERT_EQ(pushed.size(), 1u);
+    EXPECT_TRUE(pushed[0].payload[3] & 0x80);
+    EXPECT_EQ(send_wand_status(false), 0);
+    legend = "Tilt";
+    EXPECT_EQ(send_wand_status(false), 1);
+    pushed = wand.take();
+    ASSERT_EQ(pushed.size(), 1u);
+    EXPECT_TRUE(pushed[0].payload[3] & 0x80);
+    set_subsystem_hook(SubsystemHook::soft_button_legend, nullptr);
+    send_wand_status(false);
+    wand.take();
     // A grid the console does not have: an empty page, none of the status bytes in it.
     const std::vector<Received> empty = wand.exchange(wand_exec_page_request, words({9, 0}));
     ASSERT_FALSE(empty.empty());

@@ -26,7 +26,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/net/peer_trust.h"
 #include "core/output/tests/private_network.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
 #include "core/remote/remote_secrets.h"

@@ -1,4 +1,4 @@
-#include "core/programmer/fx_table.h"
+#include "core/show/fx_table.h"
 #include "core/show/tests/show_fixture.h"
 
 #include "core/show/head_moves.h"

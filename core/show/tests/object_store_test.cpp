@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/programmer/palette_table.h"
-#include "core/programmer/fx_table.h"
-#include "core/programmer/cue_table.h"
+#include "core/show/fx_table.h"
+#include "core/show/cue_table.h"
 #include "core/input/command_line_messages.h"
 #include "core/show/object_store.h"
 

@@ -1,3 +1,4 @@
+#include "core/programmer/programmer.h"
 #include "core/show/tests/show_fixture.h"
 
 #include "core/engine/control_surface.h"

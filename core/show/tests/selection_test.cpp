@@ -1,3 +1,6 @@
+#include "core/programmer/playback_selection.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/programmer.h"
 #include "core/show/tests/show_fixture.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
+#include "core/programmer/playback_tables.h"
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
 #include "core/show/grid_store.h"

@@ -9,9 +9,12 @@
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_stack_copy.h"
 #include "core/engine/engine_state.h"
+#include "core/heads/heads_hooks.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/patch_handover.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/programmer_show_hooks.h"
 #include "core/show/show_hooks.h"
 
 ShowLinkCalls show_link_calls{};
@@ -65,7 +68,7 @@ void fill_show_hooks() {
 
     h.send_capture_head_removed = [](uint32_t) { ++l().send_capture_head_removed; };
     h.send_capture_select = [](int32_t n) { ++l().send_capture_select, l().last_capture_select = n; };
-    h.send_remove_personality = [](uint32_t id) { ++l().send_remove_personality, l().last_removed_personality = id; };
+    heads_hooks().send_remove_personality = [](uint32_t id) { ++l().send_remove_personality, l().last_removed_personality = id; };
     h.group_changed = [](uint32_t) { ++l().group_changed; };
     h.send_remove_cue = [](uint32_t) { ++l().send_remove_cue; };
     h.send_remove_cue_stack = [](uint32_t) { ++l().send_remove_cue_stack; };
@@ -202,6 +205,11 @@ void install_show_hook_recorder() {
     fill_show_hooks();
     fill_shell_hooks();
     install_engine_patch_handover();
+    install_programmer_show_hooks();
+    set_subsystem_hook(SubsystemHook::request_programmer_update, [](const HookArgs& a) {
+        request_programmer_update(a.a);
+        return 0;
+    });
     clear_show_link_calls();
     clear_group_link_calls();
     clear_programmer_calls();
@@ -212,6 +220,7 @@ void install_show_hook_recorder() {
 
 void remove_show_hook_recorder() {
     reset_show_hooks();
+    heads_hooks().send_remove_personality = nullptr;
     reset_subsystem_hooks();
     clear_recorded_engine_posts();
 }

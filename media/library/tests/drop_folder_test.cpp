@@ -49,10 +49,11 @@ TEST_F(DropFolder, ADroppedFileReachesTheLibraryAndBothIndexCopies) {
     // Files there before the watcher's first look are not new to it: drop after that.
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < 300) {
+    while (!upkeep.watching() && settle.elapsed() < 10000) {
         QCoreApplication::processEvents();
         QThread::msleep(5);
     }
+    ASSERT_TRUE(upkeep.watching());
     put("convert/012_show/004_Welcome.txt", "Hello");
     put("convert/stray.txt", "not in a library folder");
     QByteArray expected;

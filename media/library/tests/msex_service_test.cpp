@@ -1,6 +1,7 @@
 // The player's in-process MSEX answers over a library of the test's own, and the record commands'
 // files and index lines.
 #include "core/files/settings_record.h"
+#include "media/library/drop_folder_conversion.h"
 #include "media/library/media_manager.h"
 #include "media/library/msex_service.h"
 #include "media/library/tests/library_fixture.h"
@@ -134,6 +135,23 @@ TEST_F(MsexService, SnapshotAndTextLandInTheLibraryWithTheirIndexLines) {
     EXPECT_TRUE(again.isValid());
     EXPECT_EQ(again.entryCount(10), 3u);
     EXPECT_EQ(again.entryCount(1), 1u);
+}
+
+TEST_F(MsexService, ASnapshotAssignedAfterAConversionMergedKeepsTheConvertedLine) {
+    MediaManager manager(outputOf());
+    MSEXServer server(&manager);
+    // A conversion lands while the player holds the index it read at the start.
+    put("show/media/003_Clips/012_Intro.txt", "intro");
+    put("show/media/index.csv.part", "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n");
+    ASSERT_TRUE(merge_conversion_results(CORVANE_FFMPEG));
+    MSEXServer::recordCommand(10, 3, 0, MP_RECORD_CMD_SNAPSHOT_OUTPUT, nullptr);
+    MSEXServer::recordCommand(10, 3, 0, MP_RECORD_CMD_ASSIGN_SNAPSHOT, nullptr);
+    for (const QString& index : {QString("show/media/index.csv"), QString("thumbs/local/index.csv")}) {
+        const QByteArray lines = read(index);
+        EXPECT_TRUE(lines.contains("3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n")) << index.toStdString();
+        EXPECT_TRUE(lines.contains("10,3,thumb_010_003.jpg,snapshot,600,440,1,0,003_snapshot.png\n")) << index.toStdString();
+        EXPECT_TRUE(lines.contains("1,1,thumb_001_001.jpg,")) << index.toStdString();
+    }
 }
 
 TEST_F(MsexService, WithoutAServerRecordCommandsAreOnlyLogged) {

@@ -1,8 +1,11 @@
-// The output window: its OpenGL version check, and compositions that collapse when the GUI
-// thread lags behind the frame clock.
+// The output window: its OpenGL version check, compositions that collapse when the GUI thread
+// lags behind the frame clock, the pixel-map view and the output's thumbnails.
+#include "core/platform/clock.h"
+#include "media/src/buffered_thumbnail.h"
 #include "media/src/composed_frame_source.h"
 #include "media/src/tests/gl_fixture.h"
 #include "media/src/tests/media_log_capture.h"
+#include "media/src/thumbnail.h"
 #include "media/src/video_window.h"
 
 #include <QCoreApplication>
@@ -110,4 +113,49 @@ TEST(VideoWindow, ThePixelMapViewShowsEachAreaAtItsFixturesResolution) {
 
     window.pixmapViewSwitch().setEnabled(false);
     EXPECT_EQ(compose(3), plain);
+}
+
+TEST(VideoWindow, AThumbnailOfTheOutputReachesABufferedReaderOnAnotherThread) {
+    constexpr uint32_t rgb_mask = 0xffffff;
+    struct Restore {
+        ~Restore() {
+            gl_environment().render->makeCurrent();
+            platform::set_clock(nullptr);
+        }
+    } restore;
+    platform::ManualClock clock;
+    platform::set_clock(&clock);
+    VideoWindow window(QRect(0, 0, 64, 48), nullptr);
+    QString error;
+    ASSERT_TRUE(window.initialiseGLContext(&error)) << error.toStdString();
+    window.addLayer(std::make_shared<StripesLayer>());
+    window.connectOutput();
+    window.setEnabled(true);
+    ComposedFrameCopy output(&window);
+    BufferedThumbnail copy(8, 6, 33);   // before the thumbnail: its last (null) picture comes as it goes
+    LayerContext whole = gl_environment().layer(9);
+    whole.render = window.context().render;
+    Thumbnail thumbnail(whole, 8, 6, &window, &output);
+    thumbnail.setFrameRate(33);
+    window.addThumbnail(&thumbnail);
+    QObject::connect(&thumbnail, &Thumbnail::thumb, [&copy](const QImage& p, LayerIndex) { copy.setImage(p); });
+    clock.advance_ms(500);
+    window.renderLayers(1);
+    QCoreApplication::processEvents();
+    const QImage plain = composed_output_picture(&window);
+    window.removeThumbnail(&thumbnail);
+    ASSERT_FALSE(plain.isNull());
+
+    std::vector<uint32_t> read;
+    std::thread engine([&] {
+        const uint32_t* p = copy.pixels();
+        read.assign(p, p + 8 * 6);
+        copy.release();
+    });
+    engine.join();
+    // One output pixel for each stripe, every row alike.
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(read[size_t(y * 8 + x)] & rgb_mask, plain.pixel(x * 8 + 4, 24) & rgb_mask) << x << "," << y;
+    EXPECT_NE(read[0] & rgb_mask, read[7] & rgb_mask);
 }

@@ -1,8 +1,8 @@
-#include "core/heads/channel_colour.h"
+#include "core/show/channel_colour.h"
 
 #include <cctype>
 
-#include "core/heads/attribute_ranges.h"
+#include "core/show/attribute_ranges.h"
 #include "core/heads/gel_table.h"
 
 namespace {

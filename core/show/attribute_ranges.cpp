@@ -1,4 +1,4 @@
-#include "core/heads/attribute_ranges.h"
+#include "core/show/attribute_ranges.h"
 
 #include <strings.h>
 

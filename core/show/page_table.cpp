@@ -1,4 +1,4 @@
-#include "core/programmer/page_table.h"
+#include "core/show/page_table.h"
 
 #include <cstring>
 

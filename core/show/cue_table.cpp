@@ -1,8 +1,8 @@
-#include "core/programmer/cue_table.h"
+#include "core/show/cue_table.h"
 
 #include "core/input/command_line_messages.h"
-#include "core/programmer/fx_table.h"
-#include "core/programmer/page_table.h"
+#include "core/show/fx_table.h"
+#include "core/show/page_table.h"
 #include "core/services/record_memory.h"
 
 #include <algorithm>

@@ -1,0 +1,87 @@
+// The visualiser hears sACN and Pathport where a universe listens on them: the socket opens with
+// the universe setup, and a console's levels land in the frame the rooms read. Real sockets, in a
+// private network namespace, unicast to the loopback address from another loopback host.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sys/socket.h>
+#include <thread>
+
+#include "apps/quillon-vis/quillon_wiring.h"
+#include "core/files/settings_record.h"
+#include "core/output/output_seams.h"
+#include "core/output/pathport.h"
+#include "core/output/pathport_codec.h"
+#include "core/output/sacn.h"
+#include "core/output/sacn_codec.h"
+#include "core/output/tests/private_network.h"
+#include "core/output/universe_settings.h"
+#include "core/platform/socket.h"
+#include "vis/vis_hooks.h"
+
+namespace {
+
+TEST(QuillonNetworkInputs, AUniverseListeningOnSacnOrPathportShowsTheLevelsSentToIt) {
+    REQUIRE_PRIVATE_NETWORK();
+    connect_quillon_program();
+    output_engine.ip_address = make_ipv4(127, 0, 0, 1);
+    output_engine.subnet_mask = make_ipv4(255, 0, 0, 0);
+    const uint32_t sender_ip = make_ipv4(127, 0, 0, 2);
+    uint8_t levels[512] = {};
+    levels[0] = 200, levels[1] = 17;
+    struct Case {
+        const char* protocol;
+        uint32_t input_flag;
+        uint16_t input_address;   // the universe the protocol numbers
+        uint16_t port;
+        int (*socket)();
+        size_t (*build)(uint8_t* out, uint16_t address, const uint8_t* levels, uint32_t sender);
+    };
+    const Case cases[] = {
+        {"sACN", universe_sacn_input, 4, sacn_port, [] { return sacn_state.socket; },
+         [](uint8_t* out, uint16_t address, const uint8_t* v, uint32_t) {
+             uint8_t cid[16] = {1, 2, 3};
+             uint8_t packet[sacn_packet_size];
+             const size_t n = build_sacn_packet(packet, cid, 100, 1, uint16_t(address + 1), v);
+             std::copy(packet, packet + n, out);
+             return n;
+         }},
+        {"Pathport", universe_pathport_input, 4, pathport_port, [] { return pathport_state.socket; },
+         [](uint8_t* out, uint16_t address, const uint8_t* v, uint32_t sender) {
+             return build_pathport_dmx(out, 1, sender, address, v, 512);
+         }},
+    };
+    UniverseTable& t = settings_record_state.universes;
+    for (const Case& c : cases) {
+        t.flags[2] = universe_output_enabled | c.input_flag;
+        set_table_input_address(t, 2, c.input_address);   // universe 3 listens
+        quillon_tick();
+        ASSERT_NE(c.socket(), 0) << c.protocol;
+
+        uint8_t packet[1500];
+        const size_t n = c.build(packet, c.input_address, levels, sender_ip);
+        ASSERT_GT(n, 0u) << c.protocol;
+        int sender = create_socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_NE(sender, 0);
+        // From another host: the visualiser's own address never feeds its input.
+        ASSERT_TRUE(bind_socket(sender, sender_ip, 0));
+        uint8_t frame[3 * 512] = {};
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (frame[2 * 512] != 200 && std::chrono::steady_clock::now() < end) {
+            send_datagram(sender, make_ipv4(127, 0, 0, 1), c.port, packet, n);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            quillon_tick();
+            vis_hooks().read_dmx_frame(VisFrame::dmx_input, frame, sizeof frame);
+        }
+        close_socket(sender);
+        EXPECT_EQ(frame[2 * 512], 200) << c.protocol;
+        EXPECT_EQ(frame[2 * 512 + 1], 17) << c.protocol;
+        EXPECT_EQ(frame[0], 0) << c.protocol;   // universe 1 listens to neither
+        t.flags[2] = 0;
+        quillon_tick();
+    }
+    reset_sacn_state();
+    reset_pathport_state();
+}
+
+}  // namespace

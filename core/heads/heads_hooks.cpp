@@ -1,0 +1,25 @@
+#include "core/heads/heads_hooks.h"
+
+HeadsHooks& heads_hooks() {
+    static HeadsHooks hooks;
+    return hooks;
+}
+
+void reset_heads_hooks() { heads_hooks() = HeadsHooks{}; }
+
+void list_unconnected_heads_hooks(std::vector<std::string>& out) {
+    const HeadsHooks& h = heads_hooks();
+#define CORVANE_HEADS_HOOK_LIST(name, result, params, owner) \
+    if (!h.name) out.push_back(#name);
+    CORVANE_HEADS_HOOKS(CORVANE_HEADS_HOOK_LIST)
+#undef CORVANE_HEADS_HOOK_LIST
+}
+
+Personality* read_head_file_detached(const char* path) {
+    auto f = heads_hooks().read_head_file;
+    return f ? f(path) : nullptr;
+}
+
+void send_remove_personality(uint32_t id) {
+    if (auto f = heads_hooks().send_remove_personality) f(id);
+}

@@ -1,0 +1,16 @@
+#version 330 core
+layout(location = 0) in vec3 positions;
+
+layout(std140) uniform objectData {
+    mat4 mvpMatrix;
+    mat4 mvMatrix;
+    mat4 modelMatrix;
+    vec4 attachColour;
+    uvec4 selectId;
+    vec3 wireColour;
+};
+
+// The light's own view and projection: the depth map shows what the light reaches first.
+uniform mat4 lightVpMatrix;
+
+void main() { gl_Position = lightVpMatrix * modelMatrix * vec4(positions, 1.0); }
