@@ -8,6 +8,7 @@
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_state.h"
 #include "core/engine/engine_thread.h"
+#include "core/engine/sound_to_light.h"
 #include "core/input/base_task.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
@@ -40,6 +41,7 @@
 #include "console/windows/window_messages.h"
 
 #include <algorithm>
+#include <cstring>
 #include "console/media/capture_link.h"
 
 namespace {
@@ -76,12 +78,15 @@ uint32_t find_artnet_node(const char* text, uint32_t* address) {
 // The Keldnet step reads the setup and the console's own universe table, and a changed node list
 // redraws the NETWORK window.
 constexpr int network_window = 35;
-int run_keldnet_stage() {
+void take_keldnet_settings() {
     keldnet_settings.ip_address = setup_value(opt_ip_address);
     keldnet_settings.subnet_mask = setup_value(opt_subnet_mask);
     keldnet_settings.wings_and_interfaces = setup_value(opt_wings_and_interfaces);
     keldnet_settings.console_universes = &settings_record_state.universes;
     keldnet_settings.console_universe_count = int(settings_record_state.configured_universes);
+}
+int run_keldnet_stage() {
+    take_keldnet_settings();
     const int result = keldnet_stage(engine::engine_tick.load(std::memory_order_relaxed));
     if (keldnet_state.network_window_changed) {
         keldnet_state.network_window_changed = false;
@@ -264,6 +269,21 @@ void connect_engine_to_console() {
     set_base_stage_function(BaseStage::bk_event, &handle_engine_events);
     set_base_stage_function(BaseStage::write_events, &write_engine_events);
     set_base_stage_function(BaseStage::keldnet, &run_keldnet_stage);
+    // Start-up opens the Keldnet socket once the address is known, unless "Corvane Wings and
+    // Interfaces" keeps the Keldnet stage off; the stage retries later.
+    set_subsystem_hook(SubsystemHook::open_keldnet_socket, [](const HookArgs&) {
+        take_keldnet_settings();
+        return keldnet_settings.wings_and_interfaces ? open_keldnet_if_needed() : 0;
+    });
+    // A frame of the audio module's band levels (its 14 bytes in text) drives the sound-to-light
+    // analysis.
+    set_subsystem_hook(SubsystemHook::process_audio_band_frame, [](const HookArgs& a) {
+        if (!a.text || a.out_size < engine::audio_frame_bands) return 0;
+        uint8_t frame[engine::audio_frame_bands];
+        std::memcpy(frame, a.text, sizeof frame);
+        engine::process_audio_band_frame(frame);
+        return 1;
+    });
     set_base_stage_function(BaseStage::rdm, &run_rdm_stage);
     set_base_stage_function(BaseStage::rdmnet, &run_rdmnet_stage);
     set_subsystem_hook(SubsystemHook::rdm_state_word, [](const HookArgs&) { return rdm_state_word(); });

@@ -1,12 +1,18 @@
 #include "apps/corvane-console/hardware_wiring.h"
 
+#include <iterator>
+
 #include "console/setup/setup_window.h"
 #include "console/shell/panel_input.h"
+#include "core/engine/engine_events.h"
+#include "core/engine/engine_hooks.h"
+#include "core/files/dmx_input_wings.h"
 #include "core/files/settings_record.h"
 #include "core/input/base_task.h"
 #include "core/input/console_services.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/halvard_macro_keys.h"
 #include "core/input/setup_options.h"
 #include "core/input/panel_devices.h"
 #include "core/input/panel_lamps.h"
@@ -120,4 +126,21 @@ void connect_hardware_to_console() {
     set_subsystem_hook(H::set_panel_button_legend, [](const HookArgs& a) {
         return a.text && a.a >= 0 ? (set_panel_button_legend(uint32_t(a.a), a.text), 1) : 0;
     });
+    // DMX-input wings: the engine's report of a wing's changed inputs moves its faders, then the
+    // watch is armed again.
+    engine::EngineEventHandlers& events = engine::engine_event_handlers();
+    events.apply_dmx_input_faders = [](uint16_t wing, const uint8_t* pairs, uint32_t count) {
+        take_dmx_input_report(wing, pairs, count);
+    };
+    events.rearm_input_watch = [](uint16_t wing) { post_dmx_input_watch(wing); };
+    // The panel modules fitted and the console's own computer (never, on a PC).
+    set_subsystem_hook(H::panel_module_detected, [](const HookArgs&) { return panel_module_present() ? 1 : 0; });
+    set_subsystem_hook(H::console_hardware_present, [](const HookArgs&) { return console_hardware_present() ? 1 : 0; });
+    // The Halvard wing page the status button mirrors: the MACRO buttons' bank (a kind) and page.
+    set_subsystem_hook(H::halvard_wing_page_kind, [](const HookArgs&) { return int(halvard_macro_banks.type); });
+    set_subsystem_hook(H::halvard_wing_page, [](const HookArgs& a) {
+        return a.a >= 0 && a.a < int(std::size(halvard_macro_banks.page)) ? int(halvard_macro_banks.page[a.a]) : 0;
+    });
+    // Motorised faders follow the levels the software sets.
+    engine::engine_hooks().set_motor_fader = &set_motor_fader;
 }

@@ -6,11 +6,13 @@
 
 #include "console/shell/layout_buttons.h"
 #include "console/windows/window_records.h"
+#include "core/engine/control_surface.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_hooks.h"
 #include "core/input/base_task.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
+#include "core/input/faders.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_state.h"
 #include "core/input/setup_options.h"
@@ -38,6 +40,7 @@
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_engine_hooks.h"
 #include "core/programmer/playback_legend_text.h"
+#include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_show_hooks.h"
@@ -195,6 +198,18 @@ void connect_programmer_to_console() {
         return 0;
     });
     set_subsystem_hook(SubsystemHook::master_at_zero, [](const HookArgs&) { return master_at_zero() ? 1 : 0; });
+    // The crossfade master's value on the status line, the split crossfade's two halves (a 0 the
+    // in fader, 1 the out fader) on the crossfade status button.
+    set_subsystem_hook(SubsystemHook::crossfade_level, [](const HookArgs&) { return crossfade_status_value(); });
+    set_subsystem_hook(SubsystemHook::crossfade_fader_value, [](const HookArgs& a) {
+        return int(a.a == 0 ? master_faders.crossfade_in_level : master_faders.crossfade_out_level);
+    });
+    // DBO: the grand master in force goes to 0 while it is held (the key re-applies the levels).
+    set_subsystem_hook(SubsystemHook::set_dbo_state, [](const HookArgs& a) { return engine::set_dbo_state(a.a != 0), 1; });
+    // A released or reloaded playback's fader takes its level again; a restored playback state keeps
+    // the level of a fader moved since start-up.
+    playback_hooks().fader_resync = [](uint16_t p) { engine::resync_fader(p); };
+    playback_hooks().fader_moved = [] { return main_fader_moved; };
     // COPY's ENTER with the destination typed: the selected heads' programming onto the typed
     // heads, or onto a group's members with GROUP pending.
     set_subsystem_hook(SubsystemHook::copy_head_data, [](const HookArgs&) {

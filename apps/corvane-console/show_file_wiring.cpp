@@ -11,6 +11,7 @@
 #include "core/files/show_file_peek.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
+#include "core/files/small_status_files.h"
 #include "core/input/base_task.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
@@ -91,6 +92,10 @@ void connect_show_files_to_console() {
     set_subsystem_hook(SubsystemHook::load_show_file, &load_show);
     set_subsystem_hook(SubsystemHook::make_backup_file_name, &fresh_backup_name);
     set_subsystem_hook(SubsystemHook::save_show_file, &save_show);
+    // The serial number the core parameters keep goes into every show header.
+    show_file_hooks.console_serial = [] { return static_cast<const char*>(small_status_state.serial); };
+    // The service word that writes the show's records into the log.
+    set_subsystem_hook(SubsystemHook::write_show_records_to_log, [](const HookArgs&) { return write_show_records_to_log(); });
     set_subsystem_hook(SubsystemHook::open_emergency_file, &open_emergency);
     set_subsystem_hook(SubsystemHook::close_emergency_file, &close_emergency);
     set_base_stage_function(BaseStage::check_backup, &backup_stage);

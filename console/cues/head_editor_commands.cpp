@@ -17,7 +17,9 @@
 #include "core/services/file_access.h"
 #include "core/files/head_library_compare.h"
 #include "core/files/head_mode_list.h"
+#include "core/files/fixture_catalogues.h"
 #include "core/files/head_type_exchange.h"
+#include "core/files/multi_head_batch.h"
 #include "core/files/library_files.h"
 #include "core/files/personality_records.h"
 #include "core/files/personality_summary.h"
@@ -43,6 +45,7 @@
 #include "core/show/patching.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/icon_assignment.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/icon_assignment.h"
 #include "console/windows/keyboard_dialog.h"
@@ -648,6 +651,17 @@ int head_editor_button(int id, int button) {
         // The GTDF form is not read or written here: say so rather than report a transfer.
         if (view == head_view_chans && (button == 404 || shift))
             post_command_line_message("GTDF head files are not supported", true);
+        // SHIFT + the button in GENERAL: every multi element head of the library as a duplicate.
+        if (button == 405 && shift && view == head_view_general) convert_all_multi_heads();
+        // The visualisers' fixture catalogues: the Wyg list made, or (SHIFT) both checked.
+        if (button == 404 && view == head_view_general) {
+            if (!shift) {
+                create_wyg_head_list();
+            } else {
+                check_capture_mapping();
+                check_wyg_mapping();
+            }
+        }
         break;
     case 407:
         if (!p || view != head_view_general) break;

@@ -7,6 +7,7 @@
 
 #include "console/cues/head_editor_parts.h"
 #include "core/files/head_type_exchange.h"
+#include "core/files/personality_analysis.h"
 #include "core/heads/personality.h"
 #include "core/heads/personality_counts.h"
 #include "core/heads/personality_edit.h"
@@ -123,10 +124,8 @@ void format_title(const Personality* p, char* out, size_t size) {
         std::snprintf(out, size, "HEAD EDITOR (%s) %s%s", personality_file_name(p), library, own);
         return;
     }
-    char lowest[16];
-    uint32_t bit = p->analysis_flags & (~p->analysis_flags + 1);
-    std::snprintf(lowest, sizeof lowest, "%08X", bit);
-    std::snprintf(out, size, "HEAD EDITOR (%s) ERRORS %s %s%s ", personality_file_name(p), lowest, library, own);
+    std::snprintf(out, size, "HEAD EDITOR (%s) ERRORS %s %s%s ", personality_file_name(p),
+                  analysis_flag_name(p->analysis_flags), library, own);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "core/engine/control_surface.h"
+#include "core/files/dmx_input_wings.h"
 #include "core/files/settings_record.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_services.h"
@@ -37,7 +38,10 @@ constexpr int playback_window = 17;
 // The words of a wing entry: the type word without the detected-hardware bits, the mode / options
 // word, the wing ID, start channel, channel count, sensitivity, and the section ties (lower in
 // the low byte, upper in the high byte).
-enum WingWord { word_type = 0, word_mode = 1, word_id = 2, word_start = 3, word_count = 4, word_sensitivity = 5, word_ties = 6 };
+enum WingWord {
+    word_type = 0, word_mode = 1, word_id = 2, word_start = wing_entry_start, word_count = wing_entry_count,
+    word_sensitivity = wing_entry_sensitivity, word_ties = 6
+};
 constexpr uint32_t detected_bits = detected | caddon_mark | caddon_compact_mark;
 // A saved type word of 0 reads back as an old file's Fendral/Caddon wing; "No Wing" is saved with
 // this otherwise unused bit so that it stays "No Wing".
@@ -143,11 +147,13 @@ void playbacks_text(int section, char* text, size_t size) {
         std::snprintf(text, size, "%s PB%i..PB%i", section % 2 ? "Lower" : "Upper", first + 1, first + count);
 }
 
-// The engine's control surface reads the wing's type word and its DMX input channel count.
+// The engine's control surface reads the wing's type word and its DMX input channel count; the
+// engine watches the wing's input channels.
 void configure_dmx_input(int w) {
     engine::ControlSurface& s = engine::control_surface();
     s.wing_setup_word[w] = type_word(w);
     s.wing_fader_count[w] = (type_word(w) & dmx_input) ? entry(w).words[word_count] : 0;
+    post_dmx_input_watch(uint32_t(w));
 }
 
 uint32_t typed_number() { return uint32_t(std::strtoul(command_line_text, nullptr, 10)); }

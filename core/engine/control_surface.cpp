@@ -14,6 +14,8 @@ namespace engine {
 namespace {
 
 ControlSurface surface;
+// The fader whose own level is being applied: a release it causes has nothing to re-read.
+uint32_t fader_being_applied = fader_count;
 
 constexpr uint16_t second_master_slot = 202;
 constexpr uint16_t programmer_slot = 203;
@@ -172,6 +174,12 @@ void move_fader(uint32_t fader, uint32_t level) {
     f->pickup = f->current < level ? pickup_below : 0;
 }
 
+void resync_fader(uint32_t fader) {
+    const FaderSlot* f = fader_at(fader);
+    if (!f || f->type != fader_playback || fader == fader_being_applied || surface.applying_fader_levels) return;
+    move_fader(fader, hooks().stored_playback_level(fader));
+}
+
 void set_fader_touch_state(uint32_t fader, uint32_t position, bool touched) {
     FaderSlot* f = fader_at(fader);
     if (!f) return;
@@ -212,7 +220,10 @@ void apply_fader_value(uint32_t fader, uint32_t level) {
     switch (f->type) {
         case fader_playback: {
             const uint32_t l = level >= 255 ? 256 : level;
+            const uint32_t outer = fader_being_applied;
+            fader_being_applied = fader;
             hooks().set_playback_fader_level(fader, l);
+            fader_being_applied = outer;
             if (hooks().follows_last_touched() && old < l && l > hooks().ltp_activate_level()) hooks().select_playback(fader);
             break;
         }
@@ -268,9 +279,16 @@ void apply_all_fader_levels() {
 uint32_t programmer_level() {
     const uint32_t own =
         surface.programmer_level_override == 0xffff ? surface.programmer_master_level : surface.programmer_level_override;
-    const uint64_t l = (uint64_t(own) * surface.grand_master_level) >> 8;
+    const uint64_t l = (uint64_t(own) * grand_master_output()) >> 8;
     return l > 256 ? 256 : uint32_t(l);
 }
+
+uint32_t grand_master_output() {
+    if (surface.dbo_on) return 0;
+    return surface.grand_master_level > 256 ? 256 : surface.grand_master_level;
+}
+
+void set_dbo_state(bool on) { surface.dbo_on = on; }
 
 void post_programmer_level() {
     const uint16_t l = uint16_t(programmer_level());

@@ -45,6 +45,7 @@ struct ControlSurface {
     uint16_t programmer_master_level = 256;
     uint16_t second_master_level = 256;
     uint16_t grand_master_level = 256;
+    bool dbo_on = false;   // DBO held: the grand master in force is 0
 };
 ControlSurface& control_surface();
 
@@ -57,6 +58,9 @@ uint32_t get_fader_value(uint32_t fader);
 uint32_t get_fader_requested(uint32_t fader);
 uint32_t get_fader_target(uint32_t fader);
 void take_fader_position(uint32_t fader);
+// A playback fader takes its playback's stored level again (after a release or a reload): a
+// motorised fader goes there, another waits for pick-up.
+void resync_fader(uint32_t fader);
 void move_fader(uint32_t fader, uint32_t level);
 void set_fader_touch_state(uint32_t fader, uint32_t position, bool touched);
 void apply_fader_value(uint32_t fader, uint32_t level);
@@ -65,6 +69,11 @@ void sync_all_faders();
 void post_programmer_level();
 // The programmer's level under the grand master, 0-256.
 uint32_t programmer_level();
+// The grand master level in force, 0-256: the grand master's, or 0 while DBO is on.
+uint32_t grand_master_output();
+// DBO on blacks out everything under the grand master; off gives its level back. The caller
+// re-applies the fader levels.
+void set_dbo_state(bool on);
 uint32_t press_fader_button(uint32_t fader, uint32_t button, uint32_t pressed);
 uint32_t run_fader_button(uint32_t fader, uint32_t button, uint32_t pressed);
 void apply_dmx_input_faders(uint32_t wing);

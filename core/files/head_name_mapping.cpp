@@ -20,6 +20,7 @@ struct ManufacturerException {
     char library[50];
 };
 std::vector<ManufacturerException> manufacturer_exceptions;
+FILE* mapping_report = nullptr;   // open only while a catalogue is checked
 
 void load_manufacturer_exceptions() {
     manufacturer_exceptions.clear();
@@ -104,6 +105,8 @@ bool manufacturer_has_matching_head(const HeadIndex& index, const HeadIndexEntry
 
 }  // namespace
 
+void set_mapping_report(FILE* report) { mapping_report = report; }
+
 void forget_manufacturer_exceptions() { manufacturer_exceptions.clear(); }
 
 int external_name_score(const char* a_text, const char* b_text, const char* raw_type, const char* raw_head_name,
@@ -185,6 +188,8 @@ int match_external_head(char* result, const char* manufacturer, const char* type
         }
         if (!maker && !excepted && manufacturer && manufacturer[0]) {
             log_printf("Patch map: Can't find external head: %s %s", manufacturer, type ? type : "");
+            if (mapping_report)
+                std::fprintf(mapping_report, "Man not matched,%s,%s,%i,-,-,0\n", manufacturer, type ? type : "", channel_count);
             return 0;
         }
     }
@@ -202,7 +207,16 @@ int match_external_head(char* result, const char* manufacturer, const char* type
                      external_name_score(x.c_str(), normalised(best->mode).c_str(), raw_type.c_str(), best->name, rows);
         if (better) best = &e, best_score = score;
     }
-    if (!best || best_score <= 0 || (!channel_count && best_score <= 1)) return 0;
+    if (!best || best_score <= 0 || (!channel_count && best_score <= 1)) {
+        const HeadIndexEntry* named = maker ? maker : excepted;
+        if (mapping_report)
+            std::fprintf(mapping_report, "Man ok but no type or chan match,%s,%s,%i,%s,-,%i\n", manufacturer ? manufacturer : "",
+                         type ? type : "", channel_count, named ? named->manufacturer : "-", best ? best_score : 0);
+        return 0;
+    }
+    if (mapping_report)
+        std::fprintf(mapping_report, "%s,%s,%s,%i,%s,%s,%i\n", best_score >= 18 ? "Resolved" : "Poor match",
+                     manufacturer ? manufacturer : "", type ? type : "", channel_count, best->manufacturer, best->name, best_score);
     char file[160];
     std::snprintf(file, sizeof file, "%s", best->file);
     file_name_in_place(file);

@@ -188,6 +188,21 @@ int write_show_records(RecordWriter& w, const char* path) {
     return w.write_failed ? 0 : 1;
 }
 
+int write_show_records_to_log() {
+    // Written aside first: the records' own messages go to the log while they are written.
+    FILE* aside = std::tmpfile();
+    if (!aside) return 0;
+    char path[1000];   // data_path_utf8's buffer is reused while the records are written
+    std::snprintf(path, sizeof path, "%s", data_path_utf8(current_show_name));
+    RecordWriter w;
+    show_record_writer_to_file(w, aside);
+    const bool written = write_show_records(w, path) == 1;
+    std::rewind(aside);
+    const bool appended = written && append_to_console_log(aside);
+    std::fclose(aside);
+    return appended ? 1 : 0;
+}
+
 int save_show_file(const char* path_in, int update_status) {
     if (start_flags.playback_only || heads_library_expanding()) return 0;
     // A path made by data_path_utf8 lives in a buffer the archive's own paths reuse.

@@ -46,6 +46,9 @@ void write_opening_sections(RecordWriter& w, const char* saved_as);
 // Writes the header and every record in show-file order; 0 when a write failed.
 int write_show_records(RecordWriter& w, const char* path);
 int save_show_with_message(const char* path);
+// The current show's records written into the console log (a service word asks for it); 0 when
+// the log is not open or a write failed.
+int write_show_records_to_log();
 void archive_backup(const char* path);
 // "<folder of target><ctime of now without colons and blanks>backup.sbk".
 void make_temp_save_name(char* out, const char* target, std::time_t now);

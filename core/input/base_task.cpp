@@ -1,6 +1,7 @@
 #include "core/input/base_task.h"
 
 #include "core/input/console_log.h"
+#include "core/input/console_services.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/panel_devices.h"
@@ -268,9 +269,11 @@ void check_engine_holdoff() {
     uint32_t tick = now_tick();
     bool early = false;
     if (tick < 166.6665) {
-        early = setup_value(opt_wings_and_interfaces) == 0 || call_hook(H::panel_module_detected);
-        for (int module = 0; module < 8; ++module) {
-            int state = call_hook(H::module_state_word, module);
+        const bool wings_off = setup_value(opt_wings_and_interfaces) == 0;
+        early = wings_off || call_hook(H::panel_module_detected);
+        // A USB wing set up but not fitted yet may still come; with the wings switched off none can.
+        for (int module = 0; module < 8 && !wings_off; ++module) {
+            const uint32_t state = wing_setup_word[module];   // bit 8 a USB wing, bit 2 fitted
             if ((state & 8) && !(state & 2)) {
                 early = false;
                 holdoff_busy_until = tick + 10;

@@ -167,6 +167,17 @@ bool open_console_log(std::time_t now, LogPurge purge_old_logs) {
 const char* log_start_date_text() { return start_date_text; }
 const char* log_file_name() { return log_name; }
 
+bool append_to_console_log(FILE* source) {
+    if (!source) return false;
+    std::lock_guard guard(log_lock);
+    if (!log_file) return false;
+    char block[8192];
+    bool ok = true;
+    for (size_t n; (n = std::fread(block, 1, sizeof block, source)) > 0;)
+        ok = ok && std::fwrite(block, 1, n, log_file) == n;
+    return std::fflush(log_file) == 0 && ok && !std::ferror(source);
+}
+
 void flush_console_log() {
     std::lock_guard guard(log_lock);
     if (log_file) std::fflush(log_file);

@@ -3,6 +3,7 @@
 // core from any thread. Lines begin with the engine tick, ffff and (for text lines) a thread tag.
 #include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -42,5 +43,8 @@ bool open_console_log(std::time_t now, LogPurge purge_old_logs);
 const char* log_start_date_text();
 const char* log_file_name();
 void flush_console_log();
+// Appends the rest of source to the open log in one piece, between other lines; false when the
+// log is not open or a write failed.
+bool append_to_console_log(FILE* source);
 // Closes the file (tests, and the very end of a run).
 void close_console_log();

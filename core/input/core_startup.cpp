@@ -362,7 +362,7 @@ void shutdown_console(uint32_t reason, uint32_t detail) {
     set_panel_display_level(1, 0);
     send_panel_reset();
     for (int module = 0; module < 8; ++module) {
-        int state = call_hook(H::module_state_word, module);
+        const uint32_t state = wing_setup_word[module];   // bit 2 fitted, bit 4 a DMX-input wing
         if (!(state & 2) || (state & 4)) continue;
         send_wing_clear(uint32_t(module));
         send_wing_init(uint32_t(module));

@@ -12,12 +12,13 @@
 
 uint16_t last_encoder = 0;
 uint16_t encoder_bank = 0;
+bool main_fader_moved = false;
 
 namespace {
 
 using H = SubsystemHook;
 
-constexpr uint32_t opt_swap_encoder_direction = 33, opt_encoders = 139, opt_faulty_faders = 140;
+constexpr uint32_t opt_swap_encoder_direction = 33, opt_split_crossfade = 70, opt_encoders = 139, opt_faulty_faders = 140;
 constexpr int command_encoder_turn = 305;
 
 void focus_current_window() { call_hook(H::focus_window, call_hook(H::current_window_id)); }
@@ -41,11 +42,15 @@ void handle_main_fader(uint32_t fader, uint32_t value) {
     if (setup_value(opt_faulty_faders) & 1) return;
     log_trace(2, fader, value, 0);
     run_key_macro_step(macro_step_main_fader, uint16_t(fader), value, 0);
+    main_fader_moved = true;
     apply_fader_move(fader, value);
 }
 
 void apply_fader_move(uint32_t fader, uint32_t value) {
-    if (fader <= 9) move_surface_fader(fader, value);
+    // "Split crossfade" 1 and 2 make faders 8 and 9 the crossfade's two halves.
+    const uint32_t split = setup_value(opt_split_crossfade);
+    const bool split_half = (fader == 8 || fader == 9) && (split == 1 || split == 2);
+    if (fader <= 9 && !split_half) move_surface_fader(fader, value);
     else call_hook(H::master_fader_moved, int(fader), int(value));
 }
 

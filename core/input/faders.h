@@ -14,4 +14,7 @@ void handle_wing_encoder(uint32_t wing, uint32_t encoder, int32_t delta);
 void dispatch_encoder_turn(uint32_t id, int32_t delta);
 
 extern uint16_t last_encoder;
+// A front-panel fader has been moved by hand since start-up (a restored playback state then keeps
+// the fader's level).
+extern bool main_fader_moved;
 extern uint16_t encoder_bank;

@@ -499,6 +499,8 @@ bool midi_module_present() {
     return false;
 }
 
+bool console_hardware_present() { return false; }
+
 bool panel_module_present() {
     if (hw().external_wing_override) return true;
     for (const PanelDeviceRow& r : hw().rows)

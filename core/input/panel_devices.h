@@ -143,6 +143,9 @@ void open_midi_module(int row);
 void open_audio_module(int row);
 bool midi_module_present();
 bool panel_module_present();
+// The console's own computer behind its panels. This build runs on a PC, where the program never
+// powers off, restarts or changes the machine it runs on.
+bool console_hardware_present();
 // The front panel's device name when it is of kind 5, else an empty text.
 void front_panel_device_name(char* out, size_t size);
 

@@ -3,6 +3,7 @@
 #include "core/input/base_task.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/console_services.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_state.h"
@@ -425,7 +426,7 @@ void update_panel_lamps() {
     // Lamp channels: 0 white desk lamp, 1 blue desk lamp, 2 display backlight, 3 LEDs.
     for (uint32_t ch = 0; ch < 4; ++ch) set_panel_display_level(ch, uint32_t(main_levels[ch]));
     for (int module = 0; module < 8; ++module) {
-        if (call_hook(H::module_state_word, module) & 4) continue;   // flagged absent
+        if (wing_setup_word[module] & 4) continue;   // a DMX-input wing has no lamps
         int module_levels[4];
         levels(true, module_levels);
         for (uint32_t ch = 0; ch < 4; ++ch) set_wing_display_level(uint32_t(module), ch, uint32_t(module_levels[ch]));

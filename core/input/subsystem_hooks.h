@@ -47,7 +47,7 @@
     X(write_playback_status, 0) X(close_keyboard_dialog, 0) X(close_select_dialog, 0)               \
     X(close_message_dialog, 0) X(close_confirm_dialog, 0) X(close_fast_dialog, 0)                   \
     X(close_calibration_if_active, 0) X(close_polvane_interface, 0) X(send_link_closing, 0)         \
-    X(close_comms_links, 0) X(module_state_word, 0)                                                \
+    X(close_comms_links, 0)                                                                        \
     X(close_emergency_file, 0) X(stop_kftp_thread, 0)                                               \
     X(stop_web_thread, 0) X(stop_engine_thread, 0) X(media_thread_stop, 0)                          \
     X(console_hardware_present, 0)                                                                  \

@@ -56,6 +56,18 @@ uint16_t table_input_address(const UniverseTable& t, int universe) {
                     ((t.flags[universe] >> 4) & 0xF));
 }
 
+bool table_has_network_output(const UniverseTable& t, int universe) {
+    constexpr uint32_t network_outputs =
+        universe_artnet_output | universe_sacn_output | universe_shownet_output | universe_pathport_output;
+    return universe >= 0 && universe < max_universes && (t.flags[universe] & network_outputs);
+}
+
+bool table_has_network_input(const UniverseTable& t, int universe) {
+    constexpr uint32_t network_inputs =
+        universe_artnet_input | universe_sacn_input | universe_shownet_input | universe_pathport_input;
+    return universe >= 0 && universe < max_universes && (t.flags[universe] & network_inputs);
+}
+
 void set_universe_input_address(int universe, uint16_t address) {
     set_table_input_address(engine_universe_table, universe, address);
 }

@@ -76,6 +76,10 @@ uint16_t universe_output_address(int universe);
 uint16_t table_output_address(const UniverseTable& table, int universe);
 uint16_t universe_input_address(int universe);
 uint16_t table_input_address(const UniverseTable& table, int universe);
+// A universe sends (receives) on the network when its Art-Net, sACN, ShowNet or Pathport output
+// (input) bit is set in that copy of the table.
+bool table_has_network_output(const UniverseTable& table, int universe);
+bool table_has_network_input(const UniverseTable& table, int universe);
 void set_universe_input_address(int universe, uint16_t address);
 // The same on another copy of the table (the console's own, on the GUI thread).
 void set_table_input_address(UniverseTable& table, int universe, uint16_t address);

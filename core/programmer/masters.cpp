@@ -105,7 +105,16 @@ void sub_master_moved(uint32_t value) {
     case 7: test_stack_at(2, level * 100u / 256u); return;
     default: playback_fader_master_level = add_swap_master_level = level; break;
     }
-    engine::apply_all_fader_levels();
+    if (!cs.dbo_on) engine::apply_all_fader_levels();   // DBO's release applies them
+}
+
+// Faders 8 and 9 as the two halves of a split crossfade: option 1 is "PB9 in, PB10 out", 2 the
+// other way round.
+static void split_crossfade_moved(uint32_t fader, uint32_t value) {
+    const uint32_t split = setup_value(opt_split_crossfade);
+    const bool in = (fader == 8) == (split == 1);
+    (in ? master_faders.crossfade_in_level : master_faders.crossfade_out_level) = uint16_t(value);
+    manual_crossfade_move(crossfade_playback(), master_faders.crossfade_in_level, master_faders.crossfade_out_level);
 }
 
 void master_fader_moved(uint32_t fader, uint32_t value) {
@@ -118,6 +127,8 @@ void master_fader_moved(uint32_t fader, uint32_t value) {
         sub_master_moved(value);
     } else if (fader == crossfade_master_fader) {
         crossfade_master_moved(value);
+    } else if (fader == 8 || fader == 9) {   // only sent here while they are a split crossfade
+        split_crossfade_moved(fader, value);
     }
 }
 
@@ -126,6 +137,16 @@ bool master_at_zero() { return master_faders.grand_position == 0 || master_fader
 uint16_t crossfade_master_level() {
     if (setup_value(opt_crossfade_master_function) != 0) return 256;
     return level_of(master_faders.crossfade_master_position);
+}
+
+int crossfade_status_value() {
+    const uint32_t value = master_faders.crossfade_master_position;
+    switch (setup_value(opt_crossfade_master_function)) {
+    case 0: return crossfade_master_level();
+    case 1: case 2: case 4: case 5: case 6: case 7: return dmx_to_rate_scale(uint16_t(value));
+    case 3: return int(value);
+    default: return 256;
+    }
 }
 
 void reset_master_faders() { master_faders = MasterFaders{}; }

@@ -16,7 +16,8 @@ struct MasterFaders {
 };
 extern MasterFaders master_faders;
 
-// A master fader moved to value (0-255; 255 is full, level 256).
+// A master fader moved to value (0-255; 255 is full, level 256); with "Split crossfade" 1 or 2
+// the input handling also sends faders 8 and 9 here, the crossfade's two halves.
 void master_fader_moved(uint32_t fader, uint32_t value);
 void sub_master_moved(uint32_t value);
 // The status line's "Master=0": the grand master or the sub master stands at 0.
@@ -24,4 +25,7 @@ bool master_at_zero();
 // The manual crossfade of the crossfade master as a level 0-256 (256 when it is not a manual
 // crossfade master).
 uint16_t crossfade_master_level();
+// What the status line shows of the crossfade master by its function: the manual crossfade level,
+// the rate scaler of a rate master, or the busking master's position (0-255).
+int crossfade_status_value();
 void reset_master_faders();

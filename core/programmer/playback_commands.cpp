@@ -258,7 +258,7 @@ void remove_typed_step(uint16_t page, uint16_t p) {
 
 // The playback's level in per cent, as "@" alone on the command line asks for it.
 int playback_level_percent(uint16_t p) {
-    const uint32_t product = uint32_t(engine::control_surface().grand_master_level) * playback_fader_master_level * playback_state.output_level[p];
+    const uint32_t product = engine::grand_master_output() * playback_fader_master_level * playback_state.output_level[p];
     return dmx_percent_table[product > 16777215u ? 255u : product / 65536u];
 }
 

@@ -138,7 +138,7 @@ void update_playback_output_level(uint16_t p) {
     const uint32_t fader = level_of(ps.fader_level[p]), test = level_of(ps.test_level[p]);
     const uint32_t flash = level_of(ps.flash_level[p]);
     const bool htp = stack_has_a(s, sa_fader_controls_htp);
-    const uint64_t grand = engine::control_surface().grand_master_level;
+    const uint64_t grand = engine::grand_master_output();
     uint64_t level;
     if (s && !stack_masters_affect_level(s)) {
         level = htp ? std::max({fader, test, flash}) : full_level;

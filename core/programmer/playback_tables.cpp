@@ -227,6 +227,7 @@ void reset_playback_state() {
 void reset_playbacks_and_masters() {
     engine::ControlSurface& cs = engine::control_surface();
     cs.grand_master_level = 256;
+    cs.dbo_on = false;
     cs.programmer_master_level = 256;
     cs.programmer_level_override = 0xffff;
     cs.second_master_level = 256;

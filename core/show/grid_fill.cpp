@@ -402,6 +402,23 @@ void build_all_group_grids() {
         if (group_at(n)) build_group_grid(n, false);
 }
 
+int send_grid_groups_to_engine() {
+    constexpr uint32_t highest_group = 5000;
+    std::vector<bool> sent(highest_group + 1);
+    for (uint32_t n = 1; n <= max_grid_number; ++n) {
+        const Grid* g = grid_table[n];
+        if (!g || !(g->flags & grid_of_groups) || !g->cells) continue;
+        const uint32_t cells = uint32_t(g->width) * g->capacity_rows;
+        for (uint32_t i = 0; i < cells; ++i) {
+            const GridCell& c = g->cells[i];
+            if (!(c.flags & cell_used) || c.head < 1 || c.head > highest_group || sent[c.head] || !group_at(c.head)) continue;
+            sent[c.head] = true;
+            engine_post_group(c.head, 0);
+        }
+    }
+    return 1;
+}
+
 namespace {
 void record_cells(const Grid* g, const char* format, const std::vector<std::pair<uint32_t, uint32_t>>& order) {
     deselect_all_heads();

@@ -41,6 +41,9 @@ int fill_grid_tile_pattern(Grid* grid);
 int expand_grid_element_cells(Grid* grid, uint32_t cell, uint32_t head_channel, uint32_t first_element_channel);
 int build_group_grid(uint32_t group, bool rebuild);
 void build_all_group_grids();
+// The engine gets a copy of every group a grid of groups shows (each once), so the grid's cells
+// play them; after a show load. 1.
+int send_grid_groups_to_engine();
 int create_grid_groups(const Grid* grid);
 // One group per multi-element head in the grid, named by the head, of its element sub-heads.
 int create_multi_head_groups(const Grid* grid);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <fstream>
 #include <sstream>
@@ -20,6 +21,10 @@
 
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
+#include "core/files/dmx_input_wings.h"
+#include "core/files/settings_record.h"
+#include "core/output/artnet_codec.h"
+#include "core/output/universe_settings.h"
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/remote/tests/jack_midi_peer.h"
@@ -398,4 +403,86 @@ TEST_F(ConsoleRemoteTest, AWandOfTheTrustedPeerIsAnsweredOnItsPort) {
     EXPECT_NE(said.find("columns of window 3"), std::string::npos) << said;
     stop_console_program(console);
     EXPECT_NE(console_text().find("Wand UDP set as first available"), std::string::npos) << console_text();
+}
+
+namespace {
+
+// Channel 1's level in a frame OLA recorded.
+int channel_one(const std::string& frame) { return std::atoi(frame.c_str()); }
+
+// The last frame of universe 1 within the limit in which channel 1 passes the check.
+bool channel_one_becomes(ConsoleRemoteTest& t, const std::function<bool(int)>& check, int* seen) {
+    for (int tries = 0; tries < 4; ++tries) {
+        const std::vector<std::string> frames = t.frames_for(1500ms, false);
+        if (frames.empty()) continue;
+        *seen = channel_one(frames.back());
+        if (check(*seen)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// DBO from the trusted sender blacks the playing cue's intensity out while it is on and gives it
+// back after.
+TEST_F(ConsoleRemoteTest, DboFromRemoteTextBlacksTheOutputOutUntilItIsReleased) {
+    spec.setup_values = {{85, 0x8001}, {86, remote_port}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
+    start_console();
+    send_from(OlaPeerNetwork::peer_address, go_text);
+    std::vector<std::string> frames = frames_for(6s, true);
+    ASSERT_FALSE(frames.empty()) << console_text();
+    ASSERT_EQ(lit_channels(frames.back()), cue_channels()) << console_text();
+    int seen = -1;
+    send_from(OlaPeerNetwork::peer_address, "2,1V");
+    EXPECT_TRUE(channel_one_becomes(*this, [](int v) { return v == 0; }, &seen)) << seen << console_text();
+    frames = frames_for(1500ms, false);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(lit_channels(frames.back()), "10=255 11=128 ") << "DBO holds the dimmer at 0; the RGB head's colour is no intensity";
+    send_from(OlaPeerNetwork::peer_address, "2,0V");
+    frames = frames_for(6s, true);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(lit_channels(frames.back()), cue_channels()) << "the release gives the levels back";
+}
+
+// A DMX-input wing: the console's universe 1 takes Art-Net input on Port-Address 9, and wing 1 is
+// a DMX In wing in "DMX chans" mode with one fader on input channel 1, standing for the show's
+// dimmer on channel 1. The node's level on that input channel is the dimmer's programmer level.
+TEST_F(ConsoleRemoteTest, ADmxInputWingsFaderPutsItsChannelIntoTheProgrammer) {
+    constexpr uint16_t input_address = 9;
+    spec.universe_flags = {{0, universe_artnet_input}};
+    spec.more_settings = [] {
+        set_table_input_address(settings_record_state.universes, 0, input_address);
+        SettingsWingEntry& wing = settings_record_state.wings[0];
+        wing.words[0] = 0x0004;   // DMX In
+        wing.words[1] = 4;        // "DMX chans" from channel 1
+        wing.words[wing_entry_start] = 1;
+        wing.words[wing_entry_count] = 1;
+        wing.words[wing_entry_sensitivity] = 0;
+    };
+    start_console();
+
+    // The node's ArtDmx on Port-Address 9, channel 1 at the level.
+    auto send_input = [this](uint8_t level) {
+        uint8_t slots[512] = {}, packet[artnet_dmx_size];
+        slots[0] = level;
+        const size_t size = build_artnet_dmx(packet, slots, input_address, 0, 0);
+        const std::string file = home + "/artdmx-" + std::to_string(level) + ".bin";
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(packet), std::streamsize(size));
+        for (int i = 0; i < 5; ++i) {
+            int status = 0;
+            const std::string out = in_peer_shell("socat -u OPEN:" + file + " UDP-SENDTO:" +
+                                                      std::string(OlaPeerNetwork::console_address) + ":6454,bind=" +
+                                                      OlaPeerNetwork::peer_address,
+                                                  &status);
+            ASSERT_EQ(status, 0) << out;
+            std::this_thread::sleep_for(100ms);
+        }
+    };
+    int seen = -1;
+    send_input(100);   // 100 x 272 / 256 = 106
+    EXPECT_TRUE(channel_one_becomes(*this, [](int v) { return v == 106; }, &seen)) << seen << console_text();
+    send_input(245);   // above 240 is full
+    EXPECT_TRUE(channel_one_becomes(*this, [](int v) { return v == 255; }, &seen)) << seen << console_text();
+    send_input(0);     // at 0 the channel leaves the programmer
+    EXPECT_TRUE(channel_one_becomes(*this, [](int v) { return v == 0; }, &seen)) << seen << console_text();
 }

@@ -114,6 +114,27 @@ bool listed(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// A channel's network address comes from the console's own universe table: its universe's
+// output or input port address, 0 when the universe has no network output or input.
+TEST(EngineWiring, AChannelsNetworkAddressIsItsUniversesPortAddress) {
+    connect_console_program();
+    const UniverseTable saved = settings_record_state.universes;
+    UniverseTable& t = settings_record_state.universes;
+    t = UniverseTable{};
+    t.flags[1] = universe_output_enabled | universe_artnet_output | universe_sacn_input;
+    set_table_output_address(t, 1, 0x105);
+    set_table_input_address(t, 1, 7);
+    EXPECT_EQ(channel_output_address(512 + 3), 0x105u * 512 + 3);
+    EXPECT_EQ(channel_input_address(512 + 3), 7u * 512 + 3);
+    EXPECT_EQ(channel_output_address(3), 0u) << "universe 1 has no network output";
+    EXPECT_EQ(channel_input_address(3), 0u);
+    t.flags[1] = universe_output_enabled;   // DMX out only
+    EXPECT_EQ(channel_output_address(512 + 3), 0u);
+    t = saved;
+    reset_subsystem_hooks();
+    reset_base_stage_functions();
+}
+
 TEST(EngineWiring, ConnectedHooksLeaveTheUnconnectedLists) {
     engine::reset_engine_hooks();
     reset_output_seams();
@@ -123,11 +144,8 @@ TEST(EngineWiring, ConnectedHooksLeaveTheUnconnectedLists) {
     for (const char* connected : {"set_input_timestamp", "group_heads", "head_channel", "channel_info", "set_playback_fader_level",
                                   "stored_playback_level", "set_channel_programmer_value", "select_head",
                                   "recording_allowed", "head_selection_empty", "vis_set_dmx_buffer", "vis_live_dmx_buffer",
-                                  "takeover_peer_known", "feed_grids"})
+                                  "takeover_peer_known", "feed_grids", "set_motor_fader"})
         EXPECT_FALSE(listed(names, connected)) << connected;
-    // Their owners are not built yet.
-    for (const char* open : {"set_motor_fader"})
-        EXPECT_TRUE(listed(names, open)) << open;
     names.clear();
     list_unconnected_output_hooks(names);
     // The multi-console code answers for the console packets and whom to obey.

@@ -15,6 +15,7 @@
 #include "core/input/console_log.h"
 #include "core/input/console_services.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/halvard_macro_keys.h"
 #include "core/input/input_events.h"
 #include "core/input/panel_devices.h"
 #include "core/input/panel_firmware.h"
@@ -343,6 +344,33 @@ TEST_F(PanelLinks, SceneSettersAreTakenOnlyFromTheAllowList) {
     close_scene_setter_socket();
     wing_setup_word[0] = 0;
     reset_peer_trust();
+}
+
+}  // namespace
+
+namespace {
+
+// The Halvard panel's page keys choose the bank the wing page status button mirrors: SHIFT steps
+// the kind, the key alone the page of that kind.
+TEST_F(PanelLinks, TheHalvardPageKeysChooseTheWingPageTheStatusButtonShows) {
+    halvard_macro_banks = HalvardMacroBanks{};
+    step_halvard_macro_bank(true, true);
+    step_halvard_macro_bank(true, true);
+    step_halvard_macro_bank(true, false);
+    EXPECT_EQ(call_hook(H::halvard_wing_page_kind), 2);
+    EXPECT_EQ(call_hook(H::halvard_wing_page, 2), 1);
+    EXPECT_EQ(call_hook(H::halvard_wing_page, 0), 0);
+    EXPECT_EQ(call_hook(H::halvard_wing_page, 9), 0) << "no kind 9";
+    halvard_macro_banks = HalvardMacroBanks{};
+}
+
+// The "ostrelwing" marker stands for the wide panel module; a PC is never the console's own
+// computer, so power commands stay away from the machine.
+TEST_F(PanelLinks, ThePanelModuleIsThereWithItsMarkerAndThePcIsNoConsoleHardware) {
+    EXPECT_EQ(call_hook(H::panel_module_detected), 0);
+    panel_hardware.external_wing_override = true;
+    EXPECT_EQ(call_hook(H::panel_module_detected), 1);
+    EXPECT_EQ(call_hook(H::console_hardware_present), 0);
 }
 
 }  // namespace

@@ -337,6 +337,7 @@ bool write_show_folder_status(const ShowFolderSpec& spec, std::string& why) {
     }
     for (const auto& [u, bits] : spec.universe_flags)
         if (u >= 0 && u < max_universes) t.flags[u] |= bits;
+    if (spec.more_settings) spec.more_settings();
     if (save_status_file(show_folder_show_path(spec).c_str(), nullptr) != 1) {
         why = "save_status_file failed";
         return false;

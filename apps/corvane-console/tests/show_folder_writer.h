@@ -3,6 +3,7 @@
 // the show model and saved by the show writer, and the status file naming it, for starting the
 // real program on a known show.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,9 @@ struct ShowFolderSpec {
     // (cell i is head media_feed_first_head + i on channels 513 + 3i .. 515 + 3i), its media feed
     // set to layer 1, the whole picture and full colours, but off and at level 0.
     bool media_feed_grid = false;
+    // Anything further the status file's settings record holds (input addresses, wing entries), set
+    // last.
+    std::function<void()> more_settings;
     // Also: every slot of universe 2 patched as dimmers (the pixel-map show's control universe of
     // the embedded player, beside the grid's universe 1).
     bool media_control_universe_two = false;

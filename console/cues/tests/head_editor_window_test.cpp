@@ -16,6 +16,7 @@
 #include "core/files/personality_records.h"
 #include "core/heads/personality.h"
 #include "core/heads/personality_edit.h"
+#include "core/heads/personality_memory.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
@@ -367,6 +368,73 @@ TEST_F(HeadEditor, GtdfFilesAreNotSupported) {
     shifted_button(405);
     EXPECT_EQ(message(), "GTDF head files are not supported");
     EXPECT_TRUE(std::filesystem::is_empty(heads()));
+}
+
+// SHIFT + 405 in GENERAL converts every multi element head file of the library into a duplicated
+// head, saved over its file, and logs each file in heads/multiconv.csv.
+TEST_F(HeadEditor, ShiftedConvertTurnsTheLibrarysMultiHeadsIntoDuplicates) {
+    Personality* cells = make_test_head_type("Acme_Bar_4 cell", {16, 17, 18});
+    cells->options |= person_repeat;
+    cells->element_count = 4;
+    cells->grid_width = 4, cells->grid_height = 1;
+    const std::string file = (heads() / "Acme_Bar_4 cell.hed").string();
+    ASSERT_EQ(save_personality_file(file.c_str(), cells), 1);
+    remove_personality(cells, false);
+    choose_spot();
+    view(head_view_general);
+    shifted_button(405);
+    EXPECT_EQ(message(), "Completed multi head conversion 1 heads");
+    std::FILE* f = std::fopen((heads() / "multiconv.csv").string().c_str(), "r");
+    ASSERT_TRUE(f);
+    char line[400] = {};
+    ASSERT_TRUE(std::fgets(line, sizeof line, f));
+    std::fclose(f);
+    EXPECT_EQ(std::string(line), "Converted to Dup personality " + file + "\n");
+    Personality* saved = read_personality_file_detached(file.c_str());
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->options & person_duplicate);
+    EXPECT_EQ(saved->channel_count, 12);
+    free_personality(saved);
+}
+
+// A head type with faults names the lowest of them in the title.
+TEST_F(HeadEditor, TheTitleNamesTheHeadTypesLowestFault) {
+    Personality* p = choose_spot();
+    p->analysis_flags = 0x801;
+    EXPECT_EQ(title(he), "HEAD EDITOR (Acme_Spot_Mode 0.hed) ERRORS Attrib Clash  ");
+    p->analysis_flags = 0;
+    EXPECT_EQ(title(he), "HEAD EDITOR (Acme_Spot_Mode 0.hed) ");
+}
+
+// SHIFT + INSERT gives the head type's ranges the icons of autoiconmap.csv, and says when the map
+// is missing.
+TEST_F(HeadEditor, ShiftedInsertAssignsTheAutomaticIcons) {
+    choose_spot();
+    shifted_button(205);
+    EXPECT_EQ(message(), "Could not find autoiconmap.csv");
+    std::filesystem::create_directories(folder_ / "icons");
+    std::FILE* map = std::fopen((folder_ / "icons" / "autoiconmap.csv").string().c_str(), "w");
+    ASSERT_TRUE(map);
+    std::fclose(map);
+    shifted_button(205);
+    EXPECT_EQ(message(), "Auto generated icons for head");
+}
+
+// In GENERAL the catalogue button makes wygheads.csv from the Wyg fixture type list; with SHIFT it
+// checks the catalogues.
+TEST_F(HeadEditor, TheCatalogueButtonMakesAndChecksTheVisualiserLists) {
+    choose_spot();
+    view(head_view_general);
+    std::FILE* list = std::fopen((heads() / "FixtureTypeNamesFull.txt").string().c_str(), "w");
+    ASSERT_TRUE(list);
+    std::fputs("Manufacturer,Model,Type\nAcme,Spot,Spot#1\n", list);
+    std::fclose(list);
+    press_button(he, 404);
+    EXPECT_EQ(message(), "Created wygheads.csv");
+    EXPECT_TRUE(std::filesystem::exists(heads() / "wygheads.csv"));
+    shifted_button(404);
+    EXPECT_EQ(message(), "Mapped Wyg personalities");
+    EXPECT_TRUE(std::filesystem::exists(heads() / "wygreport.csv"));
 }
 
 TEST_F(HeadEditor, ReloadRestoresTheSavedHeadType) {

@@ -110,6 +110,34 @@ TEST_F(ControlSurfaceTest, DmxInputPressesOnceAboveTheButtonThresholdAndScalesLe
     EXPECT_EQ(get_fader_value(10), 127u);
 }
 
+uint32_t stored_level = 0;
+
+// A released playback's fader takes the playback's level again; a release the fader itself causes
+// (pulled to 0) leaves it picked up, so it plays on when pushed up again.
+TEST_F(ControlSurfaceTest, AResyncTakesThePlaybacksLevelButNotDuringTheFadersOwnMove) {
+    engine_hooks().stored_playback_level = [](uint32_t) { return stored_level; };
+    FaderSlot& f = control_surface().fader_table[4];
+    f.current = 100;
+    f.pickup = pickup_taken;
+    stored_level = 200;   // reloaded from another page
+    resync_fader(4);
+    EXPECT_EQ(f.requested, 200u);
+    EXPECT_EQ(fader_pickup_mark(4), '^');
+
+    // The playback is released from inside the fader's own move to 0.
+    engine_hooks().set_playback_fader_level = [](uint32_t pb, uint32_t l) {
+        stored_level = l;
+        resync_fader(pb);
+    };
+    f.current = 10;
+    f.requested = 10;
+    f.pickup = pickup_taken;
+    set_fader_touch_state(4, 0, false);
+    EXPECT_EQ(fader_pickup_mark(4), ' ');
+    set_fader_touch_state(4, 60, false);
+    EXPECT_EQ(stored_level, 60u) << "the fader plays on after its own release";
+}
+
 struct GrandMasterCase {
     uint16_t override_level, programmer_master, grand;
     uint16_t posted;

@@ -4,6 +4,7 @@
 #include "core/files/show_save.h"
 #include "core/files/tests/show_fixture.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
 #include "core/platform/clock.h"
 #include "core/show/cue_table.h"
 #include "core/services/data_paths.h"
@@ -74,6 +75,22 @@ protected:
     platform::ManualClock clock;
     std::string path;
 };
+
+// The service word's copy of the show into the log: the same records a save writes, and a plain
+// failure while no log is open.
+TEST_F(ShowSave, TheShowsRecordsGoIntoTheOpenLogOnly) {
+    std::snprintf(cue_table[1]->name, 16, "%s", "logged cue");
+    EXPECT_EQ(write_show_records_to_log(), 0) << "no log open";
+    set_log_options(true, false);
+    ASSERT_TRUE(open_console_log(std::time_t(thursday_10am), nullptr));
+    EXPECT_EQ(write_show_records_to_log(), 1);
+    log_printf_plain("after the show");
+    const std::string log = read_whole_file(data_path_utf8(log_file_name()));
+    close_console_log();
+    const size_t cue = log.find("\"logged cue\"");
+    EXPECT_NE(cue, std::string::npos) << log;
+    EXPECT_LT(cue, log.find("after the show"));
+}
 
 TEST_F(ShowSave, TemporaryNameFollowsTheLocalTime) {
     char name[160];

@@ -1,6 +1,7 @@
 #include "shell_fixture.h"
 
 #include "core/input/console_log.h"
+#include "core/input/console_services.h"
 #include "core/services/data_paths.h"
 
 #include "core/platform/thread_name.h"
@@ -176,12 +177,25 @@ TEST_F(BaseTask, EngineHoldoffReleasesEarlyWithoutWings) {
 
 TEST_F(BaseTask, EngineHoldoffWaitsForBusyModuleThenDeadline) {
     engine_holdoff_deadline = 166;
-    set_subsystem_hook(SubsystemHook::module_state_word, [](const HookArgs& a) { return a.a == 2 ? 8 : 0; });
+    set_setup_value(opt_wings_and_interfaces, 1);
+    set_subsystem_hook(SubsystemHook::panel_module_detected, [](const HookArgs&) { return 1; });
+    wing_setup_word[2] = 8;   // a USB wing set up, not yet fitted
     run_base_task();
     EXPECT_EQ(engine_holdoff_deadline, 166u);
     advance_ticks(160);
     run_base_task();
     EXPECT_EQ(engine_holdoff_deadline, 0u);   // the deadline passed
+    wing_setup_word[2] = 0;
+}
+
+// With the wings switched off no wing can come: a wing set up but not fitted holds nothing back.
+TEST_F(BaseTask, EngineHoldoffIgnoresUnfittedWingsWhileTheWingsAreOff) {
+    engine_holdoff_deadline = 166;
+    set_setup_value(opt_wings_and_interfaces, 0);
+    wing_setup_word[2] = 8;
+    run_base_task();
+    EXPECT_EQ(engine_holdoff_deadline, 0u);
+    wing_setup_word[2] = 0;
 }
 
 TEST_F(BaseTask, StatusTraceEveryFifteenMinutes) {

@@ -1,4 +1,5 @@
 #include "shell_fixture.h"
+#include "core/input/console_services.h"
 #include "core/input/panel_devices.h"
 
 #include <cstring>
@@ -145,7 +146,7 @@ TEST_F(StatusLine, PanelLampsByModeSaverAndContrast) {
     panel_lamps.display_brightness = 90;
     panel_lamps.wing_lcd_brightness = 60;
     panel_lamps.wing_lcd_contrast[0] = 200;
-    set_subsystem_hook(SubsystemHook::module_state_word, [](const HookArgs& a) { return a.a == 0 ? 0 : 4; });
+    for (int w = 0; w < 8; ++w) wing_setup_word[w] = w == 0 ? 0 : 4;   // DMX-input wings have no lamps
     clear_panel_hardware();
     const uint8_t* front = panel_hardware.front.display_level;
     const uint8_t* wing0 = panel_hardware.wings[0].display_level;
@@ -163,6 +164,7 @@ TEST_F(StatusLine, PanelLampsByModeSaverAndContrast) {
     EXPECT_EQ(front[1], 200);
     EXPECT_EQ(front[2], 0);
     clear_panel_hardware();
+    for (uint32_t& w : wing_setup_word) w = 0;
 }
 
 TEST_F(StatusLine, LightsAlarmFlashesThenStops) {

@@ -140,5 +140,58 @@ TEST_F(MastersTest, TheCrossfadeMasterAsAGlobalRateMasterScalesEveryPlayback) {
     EXPECT_EQ(master_faders.crossfade_master_position, 99);
 }
 
+// DBO holds the grand master in force at 0 whatever the fader does; its release gives back the
+// fader's level.
+TEST_F(MastersTest, DboBlacksOutUnderTheGrandMasterUntilItIsReleased) {
+    master_fader_moved(grand_master_fader, 128);
+    drain();
+    set_dbo_state(true);
+    apply_all_fader_levels();
+    EXPECT_EQ(grand_master_output(), 0u);
+    EXPECT_EQ(posted_level(programmer_slot), 0);
+    drain();
+    master_fader_moved(grand_master_fader, 200);   // moved while DBO is held
+    EXPECT_EQ(grand_master_output(), 0u);
+    EXPECT_EQ(posted_level(programmer_slot), 0);
+    drain();
+    master_fader_moved(sub_master_fader, 100);   // the sub master waits for DBO's release
+    EXPECT_TRUE(queued(cmd_playback_levels).empty());
+    set_dbo_state(false);
+    apply_all_fader_levels();
+    EXPECT_EQ(grand_master_output(), 200u);
+    EXPECT_EQ(posted_level(programmer_slot), 200);
+    EXPECT_EQ(control_surface().grand_master_level, 200);
+}
+
+// With "Split crossfade" 1 fader 8 is the in half and 9 the out half; with 2 the other way round.
+TEST_F(MastersTest, SplitCrossfadeFadersSetTheHalvesTheirOptionNames) {
+    struct Case {
+        uint32_t split, fader, value;
+        uint16_t in, out;
+    } cases[] = {{1, 8, 100, 100, 0}, {1, 9, 70, 0, 70}, {2, 8, 100, 0, 100}, {2, 9, 70, 70, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.split << " " << c.fader);
+        reset_master_faders();
+        set_setup_value(70, c.split);
+        master_fader_moved(c.fader, c.value);
+        EXPECT_EQ(master_faders.crossfade_in_level, c.in);
+        EXPECT_EQ(master_faders.crossfade_out_level, c.out);
+    }
+}
+
+// The status line shows the crossfade master by its function.
+TEST_F(MastersTest, TheCrossfadeStatusValueFollowsTheMastersFunction) {
+    struct Case {
+        uint32_t function, position;
+        int shown;
+    } cases[] = {{0, 128, 128}, {0, 255, 256}, {1, 62, 128}, {3, 99, 99}, {8, 99, 256}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        set_setup_value(crossfade_function, c.function);
+        master_faders.crossfade_master_position = uint16_t(c.position);
+        EXPECT_EQ(crossfade_status_value(), c.shown);
+    }
+}
+
 }  // namespace
 }  // namespace playback_test

@@ -217,6 +217,27 @@ TEST_F(GridFill, ExpandingGroupGridLaysEachMemberOutByItsElements) {
     EXPECT_EQ(recorded_engine_posts().back().members, (std::vector<uint32_t>{1, 5}));
 }
 
+// A grid of groups hands the engine each group its used cells name, once; a cell naming no group
+// and a grid of heads send nothing.
+TEST_F(GridFill, AGridOfGroupsSendsEachOfItsGroupsToTheEngineOnce) {
+    patch_dimmers(4);
+    make_group(3, {1, 2});
+    make_group(7, {3, 4});
+    ASSERT_EQ(resize_grid(5, 4, 1), 1);
+    ASSERT_EQ(resize_grid(6, 1, 1), 1);
+    Grid* groups = grid_table[5];
+    groups->flags |= grid_of_groups;
+    const uint32_t named[] = {7, 3, 7, 9};   // group 9 does not exist
+    for (uint32_t i = 0; i < 4; ++i) groups->cells[i] = GridCell{named[i], {}, 0, cell_used, 0};
+    grid_table[6]->cells[0] = GridCell{3, {}, 0, cell_used, 0};   // a grid of heads: head 3
+    clear_recorded_engine_posts();
+    EXPECT_EQ(send_grid_groups_to_engine(), 1);
+    std::vector<uint32_t> sent;
+    for (const auto& post : recorded_engine_posts())
+        if (post.command == engine::cmd_group_copy) sent.push_back(post.argument);
+    EXPECT_EQ(sent, (std::vector<uint32_t>{7, 3}));
+}
+
 TEST_F(GridFill, PartsOfAMultiPartHeadGoIntoConsecutiveGrids) {
     Personality* cell = make_type("Cell", {0, 16}, person_repeat);
     cell->element_count = 3;
