@@ -13,6 +13,7 @@
 #include "console/windows/window_records.h"
 #include "console/windows/window_redraw.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
@@ -28,7 +29,6 @@ constexpr int dialog_kinds = 4;
 bool mirrored[console_window_count];
 // What the worked console last said about its size per window, to answer only changes.
 uint16_t reported_size[console_window_count][2];
-char command_line_copy[status_text_size];
 char message_copy[status_text_size];
 
 // What went out on each link, so unchanged legends and dialogs are not sent again; forgotten when
@@ -438,7 +438,8 @@ void apply_mirror_button_texts(const ButtonTextsMessage& b) {
 }
 
 void apply_mirror_status_texts(const StatusTextsMessage& s) {
-    std::snprintf(command_line_copy, sizeof command_line_copy, "%s", s.texts[1]);
+    // The keys typed here went to the worked console: its command line is the one to see.
+    show_mirrored_command_line(s.texts[1]);
     if (std::strcmp(message_copy, s.texts[2]) != 0) {
         std::snprintf(message_copy, sizeof message_copy, "%s", s.texts[2]);
         if (message_copy[0]) post_command_line_message(message_copy, false);
@@ -461,12 +462,10 @@ bool window_is_mirrored(int id) {
     return id >= 1 && id < console_window_count && mirrored[id] && is_remote_client();
 }
 
-const char* mirrored_command_line() { return command_line_copy; }
-const char* mirrored_message() { return message_copy; }
 
 void reset_window_mirror() {
     std::memset(mirrored, 0, sizeof mirrored);
     std::memset(reported_size, 0, sizeof reported_size);
-    command_line_copy[0] = message_copy[0] = 0;
+    message_copy[0] = 0;
     for (LinkSent& s : sent) s = LinkSent{};
 }

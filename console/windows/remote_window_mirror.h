@@ -41,8 +41,5 @@ void focus_mirror_window(uint16_t window);
 
 // The window shows another console's contents: its own type does not refill its cells.
 bool window_is_mirrored(int id);
-// The worked console's typed command line and message as they arrived last.
-const char* mirrored_command_line();
-const char* mirrored_message();
 // Forgets every mirror (remote control ended) and what was sent on each link.
 void reset_window_mirror();

@@ -202,6 +202,13 @@ void draw_command_line() {
 
 const char* command_line_display() { return display_text; }
 
+void show_mirrored_command_line(const char* text) {
+    if (std::strcmp(display_text, text ? text : "") == 0) return;
+    std::snprintf(display_text, sizeof display_text, "%s", text ? text : "");
+    call_hook(H::post_window_message, window_command_line, message_update);
+    call_hook(H::post_window_message, window_command_line_2, message_update);
+}
+
 void refresh_command_and_status() {
     draw_command_line();
     call_hook(H::refresh_command_buttons);

@@ -35,6 +35,8 @@ void clear_command_line();
 void draw_command_line();
 // The text draw_command_line built last.
 const char* command_line_display();
+// In remote control the command line shows the worked console's, as its status texts bring it.
+void show_mirrored_command_line(const char* text);
 void refresh_command_and_status();
 void update_status_line();
 

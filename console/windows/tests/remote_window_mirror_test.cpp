@@ -2,6 +2,8 @@
 // state, the title and the changed cells of its wide enough columns, and all of it again to the
 // next connection that takes the link's slot.
 #include "console/windows/remote_window_mirror.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -140,6 +142,26 @@ TEST_F(RemoteWindowMirrorTest, AClientFollowingTheScreensSeesOnlyWhatTheScreenTa
     // Without the screen-following flag every open window goes.
     comms_links[0].link_flags = link_full_remote;
     EXPECT_TRUE(listed_open());
+}
+
+}  // namespace
+
+namespace {
+
+// A client in remote control sends its keys to the worked console: the command line it shows is
+// the worked console's, from the status texts, and the message arrives once.
+TEST(RemoteStatusTexts, TheClientShowsTheWorkedConsolesCommandLine) {
+    reset_window_mirror();
+    StatusTextsMessage s;
+    std::snprintf(s.texts[1], sizeof s.texts[1], "> 1>5@1");
+    std::snprintf(s.texts[2], sizeof s.texts[2], "Patch heads or set intensities?");
+    apply_mirror_status_texts(s);
+    EXPECT_STREQ(command_line_display(), "> 1>5@1");
+    EXPECT_EQ(current_command_line_message().text, "Patch heads or set intensities?");
+    std::snprintf(s.texts[1], sizeof s.texts[1], "> ");
+    apply_mirror_status_texts(s);
+    EXPECT_STREQ(command_line_display(), "> ");
+    reset_window_mirror();
 }
 
 }  // namespace
