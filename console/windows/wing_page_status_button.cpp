@@ -168,7 +168,7 @@ int wing_page_cell_at(int x, int y, int width, int height) {
     return cell >= 0 && cell < wing_page_cell_count && x / column_width < 4 ? cell : -1;
 }
 
-CellColours wing_cell_colours(int state) {
+WingCellColours wing_cell_colours(int state) {
     switch (state) {
     case 1: return {rgb_of(SchemeRole::alert_face), rgb_of(SchemeRole::alert_text)};
     case 2: return {rgb_of(SchemeRole::light_face), rgb_of(SchemeRole::text)};
@@ -213,7 +213,7 @@ void draw_page_summary(QPainter& p, int w, int h) {
 }
 
 void draw_cell(QPainter& p, const QRect& r, const WingPageCell& cell) {
-    const CellColours colours = wing_cell_colours(cell.state);
+    const WingCellColours colours = wing_cell_colours(cell.state);
     p.fillRect(r, QColor(QRgb(colours.face)));
     QRect label_strip(r.left(), r.top(), r.width(), strip_height);
     if (cell.selected_playback) {

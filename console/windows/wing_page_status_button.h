@@ -46,8 +46,8 @@ WingPageCell wing_page_cell(int kind, int page, int cell);
 // The cell under a point of a width by height panel, -1 outside the twelve.
 int wing_page_cell_at(int x, int y, int width, int height);
 
-struct CellColours {
+struct WingCellColours {
     uint32_t face, text;
 };
 // The face and text colours of a colour state.
-CellColours wing_cell_colours(int state);
+WingCellColours wing_cell_colours(int state);
