@@ -23,7 +23,9 @@ uint32_t* BufferedThumbnail::pixels() {
             latest_ = QImage(size_.expandedTo(QSize(1, 1)), QImage::Format_ARGB32);
             latest_.fill(Qt::black);
         }
-        taken_ = latest_;   // shared: the copy is made below, outside the lock
+        // A copy of the reader's own, made under the lock: the shared picture's data is freed by
+        // whichever thread drops it last, and the replacing thread must find this read done.
+        taken_ = latest_.copy();
     }
     if (taken_.format() != QImage::Format_ARGB32 && taken_.format() != QImage::Format_RGB32)
         taken_ = taken_.convertToFormat(QImage::Format_ARGB32);
