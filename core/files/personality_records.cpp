@@ -333,6 +333,17 @@ Personality* read_personality_record_for_import(RecordReader& r, uint16_t* file_
 
 Personality* read_personality_record(RecordReader& r, bool strict, uint16_t* file_id, Personality* replace,
                                      bool from_library_pack, bool detached) {
+    // A head type is replaced in place, its contents cleared before the record fills them: a
+    // record from memory is read once aside first, so a damaged one leaves the head type whole.
+    if (replace && !detached && !r.file) {
+        auto trial = std::make_unique<RecordReader>(r);
+        Personality* whole = read_personality_record(*trial, strict, file_id, nullptr, from_library_pack, true);
+        if (!whole) {
+            r = *trial;   // consumed as the failed read would have
+            return nullptr;
+        }
+        free_personality(whole);
+    }
     const u16 id = show_record_read_hex(r);
     if (file_id) *file_id = id;
     char file_name[50], manufacturer[50], mode[50], short_name[16];
@@ -772,6 +783,15 @@ int write_all_personality_records(RecordWriter& w) {
 }
 
 Personality* read_personality_file(const char* path, Personality* replace, bool detached) {
+    // The file is read aside once before it replaces a head type in place (see the record).
+    if (replace && !detached) {
+        Personality* whole = read_personality_file(path, nullptr, true);
+        if (!whole) {
+            post_command_line_message("Can't open personality file", true);
+            return nullptr;
+        }
+        free_personality(whole);
+    }
     RecordReader* r = new RecordReader;
     FILE* f = path ? fopen_utf8(path, "rb") : nullptr;
     if (!f && path) {

@@ -271,6 +271,24 @@ TEST_F(PersonalityRecords, ReplaceNeedsAMatchingTarget) {
     EXPECT_STREQ(other->file_name, "maker_other");
 }
 
+TEST_F(PersonalityRecords, ADamagedRecordLeavesTheHeadTypeItWouldReplaceWhole) {
+    Personality* head = build_head(5, "maker_spot_mode1");
+    const std::string text = record_text(head);
+    // The same head type's record cut inside its channels (the count claims more than it holds):
+    // the names, the count and the fifteen words after them, then one field of the channels.
+    size_t at = text.find("maker_spot_mode1");
+    for (int field = 0; field < 4 + 1 + 9 + 1 && at != std::string::npos; ++field) at = text.find(',', at + 1);
+    ASSERT_NE(at, std::string::npos);
+    const std::string cut = text.substr(0, at) + ";";
+    uint16_t id = 0;
+    auto r = std::make_unique<RecordReader>();
+    show_record_reader_from_memory(*r, cut.data(), cut.size(), record_format_version, 0);
+    char letters[record_field_capacity];
+    ASSERT_EQ(show_record_read_line(*r, letters), 1);
+    EXPECT_EQ(read_personality_record(*r, false, &id, head, false, false), nullptr);
+    EXPECT_EQ(record_text(head), text);   // its channels, names and ranges as they were
+}
+
 struct DamagedCase {
     const char* text;
     const char* message;
