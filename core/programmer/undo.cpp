@@ -51,6 +51,10 @@ Snapshot capture() {
 void restore(const Snapshot& s) {
     restoring = true;
     while (ChannelSlot* s = programmer_list_first()) remove_channel_from_programmer(s->channel, 0);
+    // The selection as it was, without the heads unpatched since.
+    deselect_all_heads();
+    for (uint32_t ch : s.selected)
+        if (const ChannelSlot* slot = slot_of(ch); slot && slot->personality && slot->head_offset == 0) select_head(ch);
     for (const SavedChannel& c : s.channels) {
         ChannelSlot* slot = slot_of(c.channel);
         if (!slot || !slot->personality) continue;   // unpatched since: stays out

@@ -74,8 +74,11 @@ def record(u, seconds):
     return array.array('h', open(raw, 'rb').read())
 
 def frequency(s, rate=48000):
+    """The tone's pitch from the median time between rising zero crossings: a gap in the recording
+    (the sound server starved on a busy machine) leaves the pitch as it is."""
     times = [i - 1 + -s[i - 1] / (s[i] - s[i - 1]) for i in range(1, len(s)) if s[i - 1] < 0 <= s[i] and s[i] - s[i - 1] > 100]
-    return (len(times) - 1) * rate / (times[-1] - times[0]) if len(times) > 1 else 0
+    periods = sorted(b - a for a, b in zip(times, times[1:]))
+    return rate / periods[len(periods) // 2] if periods else 0
 
 def record_until(u, heard_enough, limit):
     """Records a second at a time, sending u, until what was heard is enough or limit seconds

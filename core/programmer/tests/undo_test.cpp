@@ -103,6 +103,35 @@ TEST_F(Undo, UnpatchedChannelDoesNotComeBack) {
     EXPECT_FALSE(in(2));
 }
 
+// UNDO puts the selection back as the snapshot held it, without heads unpatched since; REDO the
+// selection it undid.
+TEST_F(Undo, UndoAndRedoPutTheSelectionBack) {
+    auto selection = [] {
+        std::vector<uint32_t> out;
+        for (const ChannelSlot* c = selected_head_first; c; c = c->next_selected) out.push_back(c->channel);
+        return out;
+    };
+    select_head(2);
+    select_head(1);
+    edit(1, 50);   // the snapshot before it: heads 2 and 1 selected, nothing in the programmer
+    deselect_all_heads();
+    select_head(1);
+    edit(1, 60);   // the snapshot before it: head 1 selected, at 50
+    deselect_all_heads();
+    undo_programmer(false);
+    EXPECT_EQ(selection(), (std::vector<uint32_t>{1}));
+    EXPECT_EQ(at(1).value, 50);
+    undo_programmer(false);
+    EXPECT_EQ(selection(), (std::vector<uint32_t>{2, 1}));
+    EXPECT_FALSE(in(1));
+    undo_programmer(true);
+    EXPECT_EQ(selection(), (std::vector<uint32_t>{1}));
+    at(2).personality = nullptr;   // unpatched since
+    undo_programmer(false);
+    EXPECT_EQ(selection(), (std::vector<uint32_t>{1}));
+    at(2).personality = at(1).personality;
+}
+
 // Reselecting takes the selection of the newest snapshot that held one, while its heads are patched.
 TEST_F(Undo, ReselectingTakesTheSelectionOfTheNewestSnapshotThatHeldOne) {
     EXPECT_EQ(reselect_from_undo(), 0) << "no snapshot yet";
