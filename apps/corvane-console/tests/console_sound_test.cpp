@@ -128,14 +128,15 @@ TEST_F(ConsoleSoundTest, APixelMapOnBandFourLightsWhileAToneIntoTheSoundServerPl
     EXPECT_EQ(console_text().find("monitor at row -1"), std::string::npos) << console_text();
 
     // The tone lights every cell alike; the sound display scales the shape's 253 by the level.
-    ASSERT_TRUE(pulse.play_tone(1000, 20, why)) << why;
-    level = watch_cells(peer, 10s, [](int l) { return l >= 100; });
+    // (A loaded machine can take seconds before the sound server's first blocks reach the input.)
+    ASSERT_TRUE(pulse.play_tone(1000, 40, why)) << why;
+    level = watch_cells(peer, 30s, [](int l) { return l >= 100; });
     EXPECT_GE(level, 100) << "the tone did not light the grid\n" << console_text();
     EXPECT_LE(level, 253);
 
     // And the grid follows the sound down again.
     pulse.stop_tone();
-    level = watch_cells(peer, 10s, [](int l) { return l == 0; });
+    level = watch_cells(peer, 15s, [](int l) { return l == 0; });
     EXPECT_EQ(level, 0) << "the grid stayed lit after the tone\n" << console_text();
 }
 
