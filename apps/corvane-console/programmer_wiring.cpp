@@ -40,7 +40,6 @@
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_engine_hooks.h"
 #include "core/programmer/playback_legend_text.h"
-#include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_show_hooks.h"
@@ -126,15 +125,6 @@ void connect_programmer_to_console() {
     // The masters display's chase time and tempo.
     set_subsystem_hook(SubsystemHook::playback_chase_period, [](const HookArgs& a) {
         return a.a >= 0 && a.a < playback_count ? int(playback_chase_period(uint16_t(a.a))) : 0;
-    });
-    // The split crossfade's two halves (0 in, 1 out) for the crossfade display, and the crossfade
-    // master for the status line: its manual level 0-256, or the fader as a rate master reads it.
-    set_subsystem_hook(SubsystemHook::crossfade_fader_value, [](const HookArgs& a) {
-        return int(a.a == 0 ? master_faders.crossfade_in_level : master_faders.crossfade_out_level);
-    });
-    set_subsystem_hook(SubsystemHook::crossfade_level, [](const HookArgs&) {
-        return setup_value(opt_crossfade_master_function) == 0 ? int(crossfade_master_level())
-                                                               : int(master_faders.crossfade_master_position);
     });
     // The page keys, the remote's and the automations' page changes, and the status line's "Next".
     set_subsystem_hook(SubsystemHook::change_page, [](const HookArgs& a) {

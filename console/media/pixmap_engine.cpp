@@ -220,6 +220,8 @@ bool SmPixmapEngine::tick() {
         return wrote_;
     }
     SmPixmapOptions* q = first;
+    // One round of the grids at most: a grid switched off meanwhile never comes round again.
+    int visited = 0;
     do {
         const int g = q->gridNumber();
         if (QImage* image = targets_[g] ? targets_[g]->takeImage() : nullptr) {
@@ -230,6 +232,6 @@ bool SmPixmapEngine::tick() {
             }
         }
         q = nextEnabledGrid();
-    } while (q && q != first);
+    } while (q && q != first && ++visited < pixmap_feed_grids);
     return wrote_;
 }

@@ -75,8 +75,8 @@ int set_times(Cue& c, uint32_t row, uint32_t column, float fade, float delay, bo
     if (!c.channel_times || uint32_t(index) >= c.channel_time_count) return item_op_failed;
     CueTimeEntry& t = c.channel_times[index];
     if (command_line_text[0]) {
-        t.delay = relative ? uint16_t(std::max(0.0f, delay)) : seconds_to_ticks(delay);
-        t.fade = relative ? uint16_t(std::max(0.0f, fade)) : seconds_to_ticks(fade);
+        t.delay = relative ? uint16_t(std::clamp(delay, 0.0f, 65535.0f)) : seconds_to_ticks(delay);
+        t.fade = relative ? uint16_t(std::clamp(fade, 0.0f, 65535.0f)) : seconds_to_ticks(fade);
         t.flags |= 1;
     } else {
         t.delay = t.fade = 0;
@@ -91,7 +91,7 @@ int set_times(Cue& c, uint32_t row, uint32_t column, float fade, float delay, bo
 int set_general_time(Cue& c, uint32_t row, uint32_t column, float seconds, bool relative) {
     uint16_t* time = column == 1 || column == 2 ? cue_window_general_time(c, row, column == 2) : nullptr;
     if (!time) return item_op_failed;
-    if (seconds < 0) seconds = 0;
+    seconds = std::clamp(seconds, 0.0f, 65535.0f);
     *time = relative ? uint16_t(seconds) : seconds_to_ticks(seconds);
     recalc_cue_max_times(&c);
     return item_op_done;

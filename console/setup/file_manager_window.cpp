@@ -156,7 +156,7 @@ void grid_cell(const FileManagerState& st, uint32_t item, const FileEntry& e, Wi
     if (std::strlen(st.name_filter) >= 2)
         if (const char* blank = std::strrchr(name, ' ')) name = blank + 1;
     // Pixel-map waves listed by their FX class drop the "pix" every one of them starts with.
-    if (std::strcmp(st.name_filter, "fx") == 0 && std::strstr(name, "pix") && std::strlen(name) >= 3) name += 3;
+    if (std::strcmp(st.name_filter, "fx") == 0 && strncasecmp(name, "pix", 3) == 0) name += 3;
     std::snprintf(text, sizeof text, "%.79s", name);
     if (st.mode_flags & chooser_hide_extensions)
         if (char* dot = std::strchr(text, '.')) *dot = 0;

@@ -280,13 +280,21 @@ void poll_serial_loopback() {
 // for more than two seconds.
 constexpr uint32_t network_silence_ticks = 67;   // more than 66.6666
 uint32_t network_reply_tick = 0;
+uint32_t network_poll_tick = 0;
+constexpr uint32_t network_poll_ticks = 33;   // one ArtPoll a second, not one every pass
+
+void poll_network_now(uint32_t now) {
+    if (network_poll_tick && now - network_poll_tick < network_poll_ticks) return;
+    network_poll_tick = now ? now : 1;
+    send_artnet_poll();
+}
 
 void poll_network_port_test(int port) {
     const uint32_t now = current_engine_tick();
     const bool answered = count_artnet_nodes(true) > 0;
     if (test.sub_state == 0) {
         if (!answered) {
-            send_artnet_poll();
+            poll_network_now(now);
             return;
         }
         close_select_dialog();
@@ -301,7 +309,7 @@ void poll_network_port_test(int port) {
             network_reply_tick = now;
             clear_artnet_nodes();
         }
-        send_artnet_poll();
+        poll_network_now(now);
         if (now - network_reply_tick >= network_silence_ticks) {
             clear_artnet_nodes();
             test.sub_state = 2;

@@ -84,6 +84,8 @@ int save_step() {
         return 1;
     }
     last_save_reduced = reduced;
+    // The show's icons travel with it, as a save to the show folder archives them.
+    archive_show_extras(temporary_utf8.constData());
     // A show without icons has no archive of its own: the copy takes an empty one.
     if (!QFile::exists(archive)) QFile(archive).open(QIODevice::WriteOnly);
     const QString target = QString::fromUtf8(usb_show_path);

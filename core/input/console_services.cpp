@@ -188,7 +188,7 @@ ShowBitmap* load_bitmap_movie(const char* path, int slot) {
         show_bitmaps[slot] = b = fresh;
         b->buffered_frames = buffered;
     }
-    b->frame_count = h.frameCount;
+    b->frame_count = std::min(h.frameCount, in_file);   // frames the file does not hold are never read
     b->first_half_frame = 0;
     b->second_half_frame = buffered / 2;
     std::snprintf(b->file_name, sizeof b->file_name, "%s", path);

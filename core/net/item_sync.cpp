@@ -702,7 +702,7 @@ void receive_item_command(int link, const uint8_t* m, uint32_t length) {
     applying = false;
     set_ack(k, id, 0);
     if (removed && !from_master && sync_master()) send_item_command(sync_to_slaves, removal, id, 0, ct);
-    ops.refresh(id);
+    if (removed) ops.refresh(id);   // a refused removal changed nothing to show
 }
 
 int check_sync_allowed() {

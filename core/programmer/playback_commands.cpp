@@ -468,6 +468,8 @@ bool is_execute_window(int w) { return w == execute_windows[0] || w == execute_w
 // The sources a COPY or MOVE assigns from: a stored stack or cue, or an execute item.
 bool assigns_from(int w) { return w == stack_store || w == cue_store || is_execute_window(w); }
 
+const CueStack* cue_stack_table_entry(uint32_t n) { return n >= 1 && n <= max_cue_stack_number ? cue_stack_table[n] : nullptr; }
+
 int palette_type_of_window(int w) {
     switch (w) {
     case intensity_palettes: return 1;
@@ -549,6 +551,18 @@ void assign_press(uint16_t p, uint16_t page, int source) {
     if (!assigns_from(source)) {
         post_command_line_message("Assign source must be a window item", true);
         select_playback(p);
+        return;
+    }
+    // What is assigned must be there before the stack on the playback is taken off for it.
+    const std::vector<uint32_t> chosen = source_items(source);
+    const bool ready = source == cue_store   ? !chosen.empty()
+                       : source == stack_store ? !chosen.empty() && cue_stack_table_entry(chosen[0] + 1)
+                                               : false;   // execute items are not assigned onto playbacks
+    if (!ready) {
+        post_command_line_message(source == cue_store || source == stack_store ? "Nothing chosen to assign"
+                                                                                : "Execute items can not be assigned to a playback",
+                                  true);
+        end_press(p);
         return;
     }
     if (source != cue_store && slot_stack(page, p)) {

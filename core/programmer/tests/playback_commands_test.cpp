@@ -576,4 +576,21 @@ TEST_F(PlaybackCommands, AStoredStackOrCueCopiedOntoAPlaybackIsAssignedToIt) {
     EXPECT_TRUE(message_is_error());
 }
 
+// An assign that could not take place never costs the playback its stack: a stack store with
+// nothing chosen, or a stored stack number that holds none, is refused before the question.
+TEST_F(PlaybackCommands, AnAssignWithNothingToAssignKeepsThePlaybacksStack) {
+    ASSERT_NE(used_slot(2, 80), nullptr);
+    const CueStack* held = slot(2);
+    Asked log;
+    record_questions(log);
+    for (const std::vector<uint32_t>& chosen : {std::vector<uint32_t>{}, std::vector<uint32_t>{uint32_t(max_cue_stack_number - 1)}}) {
+        choose_in_window(13, chosen);
+        command_mode = mode_copy | mode_waiting | 0x200;
+        ASSERT_EQ(playback_command_press(2), 1);
+        EXPECT_EQ(message(), "Nothing chosen to assign");
+        EXPECT_TRUE(log.confirms.empty());
+        EXPECT_EQ(slot(2), held);
+    }
+}
+
 }  // namespace
