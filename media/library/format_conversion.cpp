@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <map>
 #include <cstdio>
 
@@ -22,6 +23,16 @@
     do { \
         if (media_log_enabled(LogCategory::category)) media_log(LogCategory::category, __VA_ARGS__); \
     } while (0)
+
+bool save_picture_whole(const QImage& picture, const QString& path, const char* format) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!picture.save(&file, format)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
 
 // The shared pictures of text and sound media, drawn here with shapes only (no fonts, so they can
 // be made without a running GUI): lines of text, or a loudspeaker.
@@ -38,7 +49,7 @@ bool save_placeholder_thumb(const QString& path, Placeholder kind) {
         painter.drawPolygon(QPolygon({QPoint(20, 20), QPoint(32, 10), QPoint(32, 40), QPoint(20, 30)}));
     }
     painter.end();
-    return picture.save(path, "JPG");
+    return save_picture_whole(picture, path, "JPG");
 }
 
 QString short_path(const QString& path) {
@@ -240,7 +251,10 @@ void FormatConversion::createThumbnail(MediaAnalysis& analysis, const QString& w
         if (receiver_) receiver_->partProgress(0, 2, shown);
         runner_.run("Create thumbnail step 1", thumbnail_arguments(analysis.outputPath, step, thumbnail_first_filter(analysis.properties, w)), 0);
         if (receiver_) receiver_->partProgress(1, 2, shown);
-        runner_.run("Create thumbnail step 2", thumbnail_arguments(step, thumb, QStringLiteral("scale=%1:%2").arg(w).arg(h)), 0);
+        // Made beside its place and renamed into it: the player may read the old one meanwhile.
+        const QString made = path_join(QFileInfo(thumb).path(), QStringLiteral(".") + random_file_name(QStringLiteral("jpg")));
+        runner_.run("Create thumbnail step 2", thumbnail_arguments(step, made, QStringLiteral("scale=%1:%2").arg(w).arg(h)), 0);
+        if (QFileInfo::exists(made) && !move_file_replace(made, thumb, true)) remove_file_if_exists(made);
         if (receiver_) receiver_->partProgress(2, 2, shown);
     } else if (analysis.isText()) {
         save_placeholder_thumb(thumb, Placeholder::text);

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class IStatusReceiver;
+class QImage;
 
 // The one video encoder setting: every frame a key frame, no B-frames, 4:2:0.
 QStringList video_encoder_arguments();
@@ -22,6 +23,9 @@ bool to_convert(const MediaAnalysis& analysis);
 QStringList conversion_arguments(const MediaAnalysis& analysis, const QString& input, const QString& output);
 QStringList thumbnail_arguments(const QString& input, const QString& output, const QString& filter);
 QString thumbnail_first_filter(const MediaProperties& p, int width);
+// Writes a picture to a temporary beside path and renames it over path, so a reader sees the old
+// picture or the whole new one, never half of one.
+bool save_picture_whole(const QImage& picture, const QString& path, const char* format);
 // The shared 50 by 50 thumbnails of text and sound media ("thumb_txt.jpg", "thumb_audio.jpg").
 enum class Placeholder { text, sound };
 bool save_placeholder_thumb(const QString& path, Placeholder kind);

@@ -2,6 +2,7 @@
 
 #include "core/services/data_paths.h"
 #include "media/src/url_downloader.h"
+#include "media/library/format_conversion.h"
 #include "media/library/media_index.h"
 #include "media/library/media_naming.h"
 #include "media/library/zip_file.h"
@@ -94,7 +95,7 @@ bool write_test_picture(const QString& path) {
     p.setPen(QPen(Qt::white, 4));
     p.drawEllipse(QPoint(384, 288), 264, 264);
     p.end();
-    return make_parent_dir(path) && picture.save(path, "PNG");
+    return make_parent_dir(path) && save_picture_whole(picture, path, "PNG");
 }
 
 MediaDownloader::MediaDownloader(const QString& baseAddress)

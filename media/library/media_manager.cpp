@@ -21,17 +21,6 @@ namespace {
 constexpr int snapshot_thumb_width = 50;
 constexpr int snapshot_thumb_height = 50;
 
-// Pictures land whole or not at all: written to a temporary and renamed.
-bool save_picture(const QImage& picture, const QString& path, const char* format) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (!picture.save(&file, format)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 }  // namespace
 
 MediaManager::MediaManager(Output output)
@@ -75,8 +64,8 @@ bool MediaManager::writeMediaLibrary() {
 void MediaManager::takeSnapshot() {
     const QImage picture = output_.picture ? output_.picture() : QImage();
     if (!picture.isNull()) {
-        save_picture(picture, data_path(QStringLiteral("output.png")), "PNG");
-        save_picture(picture.scaled(snapshot_thumb_width, snapshot_thumb_height, Qt::IgnoreAspectRatio,
+        save_picture_whole(picture, data_path(QStringLiteral("output.png")), "PNG");
+        save_picture_whole(picture.scaled(snapshot_thumb_width, snapshot_thumb_height, Qt::IgnoreAspectRatio,
                                     Qt::SmoothTransformation),
                      data_path(QStringLiteral("thumb.tmp.jpg")), "JPG");
     }
