@@ -684,7 +684,9 @@ TEST_F(ItemSyncTest, TheConsistencyCheckOfEveryKindResendsWhatDiffersAndRemovesW
             if (automation) continue;
             EXPECT_EQ(comms_message_type(out[1].data()), page ? comms_item_sync : comms_item_command);
             EXPECT_EQ(get_u32(out[1].data() + 24), lacking);
-            if (!page) EXPECT_EQ(get_u16(out[1].data() + 12), c.removal_kind);
+            if (!page) {
+                EXPECT_EQ(get_u16(out[1].data() + 12), c.removal_kind);
+            }
         }
         c.drop(c.id);
     }
