@@ -18,10 +18,12 @@
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_hooks.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
 #include "core/input/status_line.h"
 #include "core/input/touch_input.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/net/consistency.h"
 #include "core/net/console_list.h"
 #include "core/net/master_slave.h"
 #include "core/net/setup_follow_ups.h"
@@ -171,12 +173,21 @@ int setup_inhibit_outputs_action(int id) {
 }
 
 int setup_resync_action(int) {
-    if (!sync_slave()) {
+    constexpr uint32_t opt_show_data_sync_ip = 134;
+    const uint32_t master = setup_value(opt_show_data_sync_ip);
+    if (!sync_slave() || master == 0) {
         show_message("Not a slave", true);
         return 1;
     }
-    // The next show-sync pass asks the master for a fresh save and fetches it.
-    show_sync_flags &= ~0x4u;
+    show_message("Requesting resync...", false);
+    log_trace(28, 8, master, 0);
+    // In step: the counter walk starts at once, and the master resends what differs. Out of step:
+    // the next show-sync pass asks the master for a fresh save and fetches it.
+    if (show_sync_flags & 0x4) {
+        slave_resync_step(true);
+        return 1;
+    }
+    show_sync_flags |= 0x20u;
     grab_requested = false;
     next_sync_tick = 0;
     return 1;

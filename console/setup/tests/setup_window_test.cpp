@@ -3,6 +3,7 @@
 // Before any Qt header: the head records and the engine state have members named like Qt keywords.
 #include "console/setup/setup_console_steps.h"
 #include "core/net/master_slave.h"
+#include "core/net/sync_roles.h"
 #include "core/engine/control_surface.h"
 #include "core/output/artnet.h"
 #include "core/output/artnet_codec.h"
@@ -426,6 +427,35 @@ TEST_F(SetupWindowTest, TheDmxViewTakesAndReleasesControlAndInhibitsTheOutputs) 
     EXPECT_EQ(setup_value(opt_hot_takeover_mode), 4u);
     press_button(setup, 210);   // UNINHIB ALL: back to "Equal" in an auto-takeover session
     EXPECT_EQ(setup_value(opt_hot_takeover_mode), 1u);
+    reset_master_slave();
+}
+
+// RESYNC on the DMX view: a slave in step walks its counters past the master at once (and stays
+// in step); one out of step fetches the show again; a console that follows nobody is told so.
+TEST_F(SetupWindowTest, ResyncWalksTheCountersOrFetchesTheShowAgain) {
+    press_button(setup, 202);   // VIEW DMX I/O
+    ASSERT_EQ(setup_state.current_view, setup_view_dmx);
+    struct Case {
+        uint32_t sync_type, master, flags_before, flags_after;
+        const char* said;
+    };
+    const Case cases[] = {
+        {3, 0x0100000a, 0x6, 0x6, "Requesting resync..."},
+        {3, 0x0100000a, 0x2, 0x22, "Requesting resync..."},
+        {3, 0, 0x2, 0x2, "Not a slave"},
+        {4, 0x0100000a, 0x2, 0x2, "Not a slave"},
+    };
+    for (const Case& c : cases) {
+        reset_master_slave();
+        set_setup_value(opt_show_data_sync_type, c.sync_type);
+        set_setup_value(134, c.master);   // "Show data sync IP"
+        derive_sync_role();
+        show_sync_flags = c.flags_before;
+        press_button(setup, 209);   // RESYNC
+        EXPECT_EQ(show_sync_flags, c.flags_after) << c.sync_type << " " << c.flags_before;
+        EXPECT_EQ(message(), c.said);
+    }
+    show_sync_flags = 0;
     reset_master_slave();
 }
 
