@@ -59,6 +59,9 @@ std::atomic<bool> fetch_done{false};
 std::atomic<int> fetch_result{0};
 bool fetching = false;
 uint32_t fetch_master = 0;
+// The patch-change bits (0x20, 0x40) the running fetch serves; set again while it runs, they
+// name a patch change that the fetched show may not hold yet.
+uint32_t fetch_served_flags = 0;
 std::string fetch_local;
 
 void report(const char* text, bool error) {
@@ -99,20 +102,27 @@ void finish_fetch() {
     const uint32_t master = fetch_master;
     if (!fetch_result.load()) {
         log_printf("Grab of show failed");
+        show_sync_flags |= fetch_served_flags;
         fetch_failed(master, 8);
         return;
     }
     log_printf("Grabbed show ok");
     const uint32_t status = load_fetched_show(fetch_local.c_str());
     if (status != 0) {
+        show_sync_flags |= fetch_served_flags;
         fetch_failed(master, status);
         return;
     }
     grab_status = 0;
-    show_sync_flags = (show_sync_flags & ~(0x20u | 0x40u)) | 0x4u;
     // The patch now is the master's: its next announcement is weighed against the count it had.
     for (const ConsoleListEntry& e : console_list)
         if (e.heard_tick != 0 && e.ip == master) patch_change_count = e.patch_change_count;
+    if (show_sync_flags & 0x20) {
+        // The master's patch changed while its show came: the show is fetched once more.
+        log_printf("Master patch changed during the show transfer");
+        return;
+    }
+    show_sync_flags |= 0x4u;
     // The master learns at once what this console controls and sends its whole programmer.
     post_sync_peers();
     send_control_state_to_ip(master);
@@ -140,6 +150,8 @@ void start_fetch(uint32_t master) {
     const uint16_t port = grab_port;
     fetch_done.store(false);
     fetching = true;
+    fetch_served_flags = show_sync_flags & (0x20u | 0x40u);
+    show_sync_flags &= ~(0x20u | 0x40u);
     fetch_thread = std::thread([remote, master, local = fetch_local, port] {
         fetch_result.store(kftp_get_file(remote.c_str(), master, local.c_str(), port));
         fetch_done.store(true);
@@ -455,4 +467,5 @@ void reset_show_grab() {
     archive_request_tick = 0;
     grab_port = kftp_port;
     announced_patch_count = 0;
+    fetch_served_flags = 0;
 }

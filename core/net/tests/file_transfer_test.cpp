@@ -2,6 +2,8 @@
 // names, sizes and peers it refuses.
 #include "core/net/file_transfer.h"
 
+#include "core/files/tests/engine_queue_drain.h"
+
 #include "core/input/setup_options.h"
 #include "core/net/console_list.h"
 #include "core/net/peer_trust.h"
@@ -14,6 +16,7 @@
 #include "core/output/tests/peer_tools.h"
 #include "core/platform/socket.h"
 #include "core/services/data_paths.h"
+#include "core/show/show_link_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -273,6 +276,57 @@ TEST_F(FileTransferTest, AGrabberFetchesTheTrustedConsolesNewShowsAndLoadsTheLas
     reset_show_grab();
     reset_console_list();
     reset_subsystem_hooks();
+    set_engine_tick_source(nullptr, nullptr);
+    current_show_name[0] = 0;
+}
+
+// A slave fetches its master's show and takes the master's patch count with it; a patch change
+// announced while the show was on its way makes it fetch once more instead of counting as in step.
+TEST_F(FileTransferTest, TheSlaveTakesTheMastersPatchCountAndFetchesAgainAfterAChangeOnTheWay) {
+    static uint32_t tick = 1000;
+    set_engine_tick_source([] { return tick; }, [] { tick = 0; });
+    set_subsystem_hook(SubsystemHook::load_show_file, [](const HookArgs&) { return 1; });
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(show + "/archive")));
+    write(show + "/archive/m.shw", "V,0055,\"Corvane 1\";\n");
+    for (const bool changed_on_the_way : {false, true}) {
+        SCOPED_TRACE(changed_on_the_way);
+        tick = 1000;
+        reset_console_list();
+        reset_show_grab();
+        grab_port = port;
+        patch_change_count = 0;
+        set_setup_value(opt_show_data_sync_type, 3);   // Slave Prog
+        set_setup_value(134, make_ipv4(127, 0, 0, 1));
+        derive_sync_role();
+        show_sync_flags = 0x22;   // linked, and the master's patch changed
+        show_sync_tick();
+        ASSERT_TRUE(grab_requested);
+        // The master's hello after the request: its show saved since, at patch count 7.
+        ConsoleListEntry& e = console_list[0];
+        e.heard_tick = e.sender_tick = e.show_saved_tick = tick + 1;
+        e.ip = make_ipv4(127, 0, 0, 1);
+        e.flags = hello_remote_access;
+        e.ms_state = ms_master;
+        e.patch_change_count = 7;
+        std::snprintf(e.show_name, sizeof e.show_name, "show/archive/m.shw");
+        tick += 2;
+        show_sync_tick();
+        if (changed_on_the_way) show_sync_flags |= 0x20;
+        for (int i = 0; i < 500 && patch_change_count != 7; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            show_sync_tick();
+        }
+        EXPECT_EQ(patch_change_count, 7u);
+        EXPECT_EQ(show_sync_flags & 0x24u, changed_on_the_way ? 0x20u : 0x4u);
+        // Changed on the way: the master is asked for a fresh save at once.
+        EXPECT_EQ(grab_requested, changed_on_the_way);
+    }
+    drain_engine_queue();
+    reset_show_grab();
+    reset_console_list();
+    reset_subsystem_hooks();
+    reset_master_slave();
+    patch_change_count = 0;
     set_engine_tick_source(nullptr, nullptr);
     current_show_name[0] = 0;
 }
