@@ -78,12 +78,12 @@ void fetch_failed(uint32_t master, uint32_t status) {
 
 // Loads a fetched show file (relative to the data folder) once it is known to be one; 0, or the
 // grab status of the failure.
-uint32_t load_fetched_show(const char* local) {
+uint32_t load_fetched_show(const char* local, bool with_settings = false) {
     if (!check_show_file(data_path_utf8(local))) {
         log_printf("Grab show file copy failed");
         return 4;
     }
-    if (!call_hook_text(SubsystemHook::load_show_file, local, 0)) {
+    if (!call_hook_text(SubsystemHook::load_show_file, local, with_settings ? 1 : 0)) {
         log_printf("Grab show load show file failed");
         reinit_after_show_load(true);
         return 3;
@@ -173,6 +173,9 @@ bool archiving = false;
 std::vector<ArchiveFetch> archive_fetches;
 int archive_load = -1;   // the fetch a Grabber loads, -1 none
 uint32_t archive_request_tick = 0;
+// The operator's grab (SETUP) rather than an archiving pass: it says how it ended.
+bool operator_grab = false;
+bool operator_grab_settings = false;
 
 // The copy from a console's file share: the platform's copy as a child process, the two paths as
 // its own arguments (never through a shell); true when it ended well and the file is there.
@@ -234,12 +237,43 @@ void finish_archive_fetches() {
         if (f.fetched && e.ip == f.ip) e.grab_stamp = f.saved_tick;
         if (!f.fetched) grab_status = 8;
     }
+    bool loaded = false;
     if (archive_load >= 0 && archive_fetches[size_t(archive_load)].fetched) {
-        if (load_fetched_show(archive_fetches[size_t(archive_load)].local.c_str()) == 0)
-            show_message("Auto load and run show", false);
+        const uint32_t status = load_fetched_show(archive_fetches[size_t(archive_load)].local.c_str(), operator_grab_settings);
+        loaded = status == 0;
+        if (!loaded) grab_status = status;
+        if (loaded && !operator_grab) show_message("Auto load and run show", false);
     }
+    if (operator_grab) {
+        if (loaded) {
+            grab_status = 0;
+            report("Grabbed show ok", false);
+        } else {
+            report("Grab show failed", true);
+        }
+    }
+    operator_grab = operator_grab_settings = false;
     archive_fetches.clear();
     archive_load = -1;
+}
+
+// The fetch of console-list entry i's show: by file transfer when the console runs its server,
+// else from its share. False for a name that is no show file of the show folder.
+bool fetch_for_entry(int i, ArchiveFetch& f) {
+    const ConsoleListEntry& e = console_list[i];
+    char local[160];
+    if (!grab_local_name(e.show_name, local, sizeof local)) return false;
+    f.entry = i;
+    f.ip = e.ip;
+    f.saved_tick = e.show_saved_tick;
+    f.kftp = (e.flags & hello_remote_access) != 0;
+    f.remote = std::string(e.show_name, strnlen(e.show_name, sizeof e.show_name));
+    f.local = local;
+    if (!f.kftp) {
+        const std::string folder = share_folder(e, e.ip);
+        if (!folder.empty()) f.share_source = folder + "/" + local;
+    }
+    return true;
 }
 
 }  // namespace
@@ -266,18 +300,7 @@ int auto_grab_shows() {
             continue;
         }
         ArchiveFetch f;
-        char local[160];
-        if (!grab_local_name(e.show_name, local, sizeof local)) continue;
-        f.entry = i;
-        f.ip = e.ip;
-        f.saved_tick = e.show_saved_tick;
-        f.kftp = (e.flags & hello_remote_access) != 0;
-        f.remote = std::string(e.show_name, strnlen(e.show_name, sizeof e.show_name));
-        f.local = local;
-        if (!f.kftp) {
-            const std::string folder = share_folder(e, e.ip);
-            if (!folder.empty()) f.share_source = folder + "/" + local;
-        }
+        if (!fetch_for_entry(i, f)) continue;
         fetched_entry[size_t(i)] = int(archive_fetches.size());
         archive_fetches.push_back(f);
     }
@@ -286,6 +309,43 @@ int auto_grab_shows() {
         archive_load = fetched_entry[size_t(chosen)];
     }
     if (archive_fetches.empty()) return 0;
+    start_archive_fetches();
+    return 1;
+}
+
+int grab_show(int index, bool with_settings) {
+    if (heads_library_expanding()) {
+        grab_status = 9;
+        log_printf("grab_show() failed because heads are being updated");
+        return 0;
+    }
+    grab_status = 0;
+    if (archiving || fetching) {
+        grab_status = 8;
+        return 0;
+    }
+    if (index < 0 || index >= console_list_size) grab_status = 5;
+    else if (console_list[index].heard_tick == 0) grab_status = 6;
+    else if (console_list[index].ip == 0) grab_status = 7;
+    if (grab_status != 0) return 0;
+    const ConsoleListEntry& e = console_list[index];
+    char a[16];
+    // A grabbed show replaces this console's: only from a console the trust registry knows.
+    if (!peer_is_trusted(e.ip)) {
+        log_printf("Not grabbing the show of untrusted %s", format_ipv4(e.ip, a, sizeof a));
+        grab_status = 8;
+        return 0;
+    }
+    ArchiveFetch f;
+    if (!fetch_for_entry(index, f)) {
+        log_printf("Grab show has no show file of console %i", index);
+        grab_status = 8;
+        return 0;
+    }
+    archive_fetches.assign(1, f);
+    archive_load = 0;
+    operator_grab = true;
+    operator_grab_settings = with_settings;
     start_archive_fetches();
     return 1;
 }
@@ -457,6 +517,7 @@ void finish_show_grab() {
     archiving = false;
     archive_fetches.clear();
     archive_load = -1;
+    operator_grab = operator_grab_settings = false;
 }
 
 void reset_show_grab() {

@@ -18,6 +18,12 @@ extern uint16_t grab_port;
 // heard since its save request (by file transfer, or from the console's file share), and a
 // Grabber loads the show of the console it follows. 1 when fetches started.
 int auto_grab_shows();
+// The operator's grab of the show of console-list entry index (SETUP): the show file is fetched
+// on a worker (by file transfer, or from the console's share) and loaded, with the show's settings
+// when asked; "Grabbed show ok" or "Grab show failed" once it has ended. Only from a trusted
+// console. 1 when the fetch started, else 0 with grab_status saying why (5 no such entry, 6 not in
+// use, 7 no address, 8 untrusted, no show file or a fetch still running, 9 heads expanding).
+int grab_show(int index, bool with_settings);
 // The base-task stage "check show sync".
 int show_sync_tick();
 // The stand-alone visualiser's form: the console it follows ("Show data sync IP") is asked to

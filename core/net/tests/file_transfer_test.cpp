@@ -4,6 +4,7 @@
 
 #include "core/files/tests/engine_queue_drain.h"
 
+#include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
 #include "core/net/console_list.h"
 #include "core/net/peer_trust.h"
@@ -328,6 +329,61 @@ TEST_F(FileTransferTest, TheSlaveTakesTheMastersPatchCountAndFetchesAgainAfterAC
     reset_master_slave();
     patch_change_count = 0;
     set_engine_tick_source(nullptr, nullptr);
+    current_show_name[0] = 0;
+}
+
+// The operator's grab: the chosen console's show comes over on the worker and loads with its
+// settings when asked; consoles not heard, beyond the list or untrusted give nothing.
+TEST_F(FileTransferTest, TheOperatorGrabsTheShowOfAChosenTrustedConsole) {
+    static std::vector<std::pair<std::string, int>> loaded;
+    static std::vector<std::string> shown;
+    loaded.clear();
+    shown.clear();
+    set_subsystem_hook(SubsystemHook::load_show_file, [](const HookArgs& a) {
+        loaded.emplace_back(a.text ? a.text : "", int(a.a));
+        return 1;
+    });
+    set_command_line_sink([](const CommandLineMessage& m) { shown.push_back(m.text); });
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(show + "/archive")));
+    const std::string theirs = "V,0055,\"Corvane 1\";\n";
+    write(show + "/archive/g.shw", theirs);
+    reset_console_list();
+    reset_show_grab();
+    grab_port = port;
+    struct Heard {
+        uint32_t ip;
+        uint32_t heard;
+    } heard[] = {{make_ipv4(127, 0, 0, 1), 5}, {make_ipv4(127, 0, 0, 9), 5}, {make_ipv4(127, 0, 0, 1), 0}};
+    for (size_t i = 0; i < std::size(heard); ++i) {
+        ConsoleListEntry& e = console_list[i];
+        e.heard_tick = heard[i].heard;
+        e.ip = heard[i].ip;
+        e.flags = hello_remote_access;
+        std::snprintf(e.show_name, sizeof e.show_name, "show/archive/g.shw");
+    }
+    struct Refused {
+        int index;
+        uint32_t status;
+    } refused[] = {{1, 8}, {2, 6}, {10, 5}};   // untrusted, not heard, beyond the list
+    for (const Refused& r : refused) {
+        EXPECT_EQ(grab_show(r.index, false), 0) << r.index;
+        EXPECT_EQ(grab_status, r.status) << r.index;
+    }
+    ASSERT_EQ(grab_show(0, true), 1);
+    for (int i = 0; i < 500 && loaded.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        show_sync_tick();
+    }
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0], std::make_pair(std::string("show/g.shw"), 1));
+    EXPECT_EQ(read(show + "/g.shw"), theirs);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "Grabbed show ok");
+    EXPECT_EQ(grab_status, 0u);
+    set_command_line_sink(nullptr);
+    reset_show_grab();
+    reset_console_list();
+    reset_subsystem_hooks();
     current_show_name[0] = 0;
 }
 
