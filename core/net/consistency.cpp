@@ -89,7 +89,7 @@ void compare_counters(const ConsistencyTable& t) {
         const int32_t s = t.entry(i);
         if (s == 0 && c->zero_skipped) continue;
         int32_t m = 0;
-        const bool present = listed_counter(t.kind, id, m) && !(t.kind == kind_page && id > 500);
+        const bool present = listed_counter(t.kind, id, m);
         if (present && m != s) {
             if (t.kind == kind_palette) {
                 log_printf(c->mismatch, unsigned(id & 0x7000), int(id & 0xfff), int(m), int(s));
@@ -103,7 +103,7 @@ void compare_counters(const ConsistencyTable& t) {
             ++sync_mismatch_count;
         } else if (!present && s != 0 && c->invalid) {
             // Pages always exist: only a number beyond the table is invalid.
-            if (t.kind == kind_page && id >= 1 && id <= 500) continue;
+            if (t.kind == kind_page && id <= 500) continue;
             send_item_command(sync_to_slaves, t.kind, id, 0, 0);
             if (t.kind == kind_palette) log_printf(c->invalid, unsigned(id & 0x7000), int(id & 0xfff), int(s));
             else log_printf(c->invalid, int(id), int(s));
