@@ -219,7 +219,7 @@ int step_grab_console() {
 int setup_resync_action(int id) {
     constexpr uint32_t opt_show_data_sync_ip = 134;
     const uint32_t master = setup_value(opt_show_data_sync_ip);
-    if (!sync_slave() || master == 0) {
+    if (!sync_slave() || master == 0 || shift_held()) {
         if (!user_may_program()) return 1;
         // Every console is asked to save, so that the one chosen offers its show as it is now.
         send_comms_udp_request(1);

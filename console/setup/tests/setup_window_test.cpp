@@ -449,6 +449,8 @@ TEST_F(SetupWindowTest, ResyncWalksTheCountersOrFetchesTheShowAgain) {
         set_setup_value(134, c.master);   // "Show data sync IP"
         derive_sync_role();
         show_sync_flags = c.flags_before;
+        setup_soft_buttons(setup);
+        EXPECT_EQ(button_label(209).rfind("RESYNC", 0), 0u) << button_label(209);
         press_button(setup, 209);   // RESYNC
         EXPECT_EQ(show_sync_flags, c.flags_after) << c.sync_type << " " << c.flags_before;
         EXPECT_EQ(message(), c.said);
@@ -464,6 +466,7 @@ TEST_F(SetupWindowTest, GrabShowOffersTheConsolesHeardOnceTheEraseIsConfirmed) {
     for (ConsoleListEntry& e : console_list) e = ConsoleListEntry{};
     auto message = [] { return std::string(current_command_line_message().text); };
     press_button(setup, 202);   // VIEW DMX I/O
+    EXPECT_EQ(button_label(209).rfind("GRAB", 0), 0u) << button_label(209);
     press_button(setup, 209);   // GRAB SHOW
     ASSERT_TRUE(confirm_dialog_state.open);
     EXPECT_STREQ(confirm_dialog_state.question, "Erase current show from memory?");
