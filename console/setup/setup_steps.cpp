@@ -430,6 +430,8 @@ int run_setup_step(int id, int key_flags) {
     case setup_step_zone_action:
     case setup_step_take_control:
     case setup_step_takeover_snapshot:
+    case setup_step_grab_confirmed:
+    case setup_step_grab_console:
     case setup_step_training: return run_setup_console_step(id);
     case setup_step_remote_confirm:
     case setup_step_remote_chosen:

@@ -3,6 +3,7 @@
 // Before any Qt header: the head records and the engine state have members named like Qt keywords.
 #include "console/setup/setup_console_steps.h"
 #include "core/net/master_slave.h"
+#include "core/net/sync_roles.h"
 #include "core/engine/control_surface.h"
 #include "core/output/artnet.h"
 #include "core/output/artnet_codec.h"
@@ -427,6 +428,67 @@ TEST_F(SetupWindowTest, TheDmxViewTakesAndReleasesControlAndInhibitsTheOutputs) 
     press_button(setup, 210);   // UNINHIB ALL: back to "Equal" in an auto-takeover session
     EXPECT_EQ(setup_value(opt_hot_takeover_mode), 1u);
     reset_master_slave();
+}
+
+// RESYNC on the DMX view: a slave in step walks its counters past the master at once (and stays
+// in step); one out of step fetches the show again.
+TEST_F(SetupWindowTest, ResyncWalksTheCountersOrFetchesTheShowAgain) {
+    press_button(setup, 202);   // VIEW DMX I/O
+    ASSERT_EQ(setup_state.current_view, setup_view_dmx);
+    struct Case {
+        uint32_t sync_type, master, flags_before, flags_after;
+        const char* said;
+    };
+    const Case cases[] = {
+        {3, 0x0100000a, 0x6, 0x6, "Requesting resync..."},
+        {3, 0x0100000a, 0x2, 0x22, "Requesting resync..."},
+    };
+    for (const Case& c : cases) {
+        reset_master_slave();
+        set_setup_value(opt_show_data_sync_type, c.sync_type);
+        set_setup_value(134, c.master);   // "Show data sync IP"
+        derive_sync_role();
+        show_sync_flags = c.flags_before;
+        setup_soft_buttons(setup);
+        EXPECT_EQ(button_label(209).rfind("RESYNC", 0), 0u) << button_label(209);
+        press_button(setup, 209);   // RESYNC
+        EXPECT_EQ(show_sync_flags, c.flags_after) << c.sync_type << " " << c.flags_before;
+        EXPECT_EQ(message(), c.said);
+    }
+    show_sync_flags = 0;
+    reset_master_slave();
+}
+
+// The same button on a console that follows nobody grabs the show of a console of the list, once
+// the erase is confirmed; a console the trust registry does not know gives nothing.
+TEST_F(SetupWindowTest, GrabShowOffersTheConsolesHeardOnceTheEraseIsConfirmed) {
+    reset_master_slave();
+    for (ConsoleListEntry& e : console_list) e = ConsoleListEntry{};
+    auto message = [] { return std::string(current_command_line_message().text); };
+    press_button(setup, 202);   // VIEW DMX I/O
+    EXPECT_EQ(button_label(209).rfind("GRAB", 0), 0u) << button_label(209);
+    press_button(setup, 209);   // GRAB SHOW
+    ASSERT_TRUE(confirm_dialog_state.open);
+    EXPECT_STREQ(confirm_dialog_state.question, "Erase current show from memory?");
+    answer(setup, "N");
+    EXPECT_EQ(message(), "Not confirmed");
+    press_button(setup, 209);
+    answer(setup, "Y");
+    EXPECT_EQ(message(), "No other consoles found");
+    console_list[2].heard_tick = 5;
+    console_list[2].ip = make_ipv4(127, 10, 0, 7);
+    std::snprintf(console_list[2].name, sizeof console_list[2].name, "Desk B");
+    std::snprintf(console_list[2].show_name, sizeof console_list[2].show_name, "show/b.shw");
+    press_button(setup, 209);
+    answer(setup, "Y");
+    ASSERT_TRUE(select_dialog_state.open);
+    EXPECT_STREQ(select_dialog_state.prompt, "Select console to grab show from");
+    EXPECT_EQ(select_dialog_state.count, 1);
+    answer(setup, "2");
+    EXPECT_FALSE(select_dialog_state.open);
+    EXPECT_EQ(message(), "Grab show failed");   // Desk B is no trusted console
+    EXPECT_EQ(setup_state.step, 0);
+    console_list[2] = ConsoleListEntry{};
 }
 
 // A hot takeover with a manual fade asks on SETUP; only a YES lets the snapshot fade out.
