@@ -29,11 +29,7 @@
 #include "vis/window/vis_window_control.h"
 #include "console/media/capture_link.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QIcon>
 #include <QImage>
-#include <QPixmap>
 
 namespace {
 
@@ -79,22 +75,20 @@ void reload_snapshot_icon(uint32_t icon) {
     mark_all_windows_dirty();
 }
 
-// A new cue's snapshot: an icon id of the generated range, drawn by the open 3D views.
+// A new cue's snapshot: an icon id of the generated range, drawn by the open 3D views or, without
+// them, by Capture when its link is up (its live view arrives later under that id).
 int request_snapshot_icon(const HookArgs& args) {
-    if (!vis_has_views()) return 0;
-    const uint32_t id = allocate_generated_icon_id();
-    if (id) vis_request_snapshot(id, uint32_t(args.a));
-    return int(id);
-}
-
-// The picture a view drew goes into the show's icon folder under the icon's own file name.
-void write_snapshot_icon(uint32_t icon, const QImage& picture) {
-    IconEntry entry;
-    entry.id = icon;
-    entry.icon.addPixmap(QPixmap::fromImage(picture), QIcon::Normal, QIcon::Off);
-    const QString path = icon_file_path(icon);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    IconLibrary::writeIcon(entry, QString());
+    if (vis_has_views()) {
+        const uint32_t id = allocate_generated_icon_id();
+        if (id) vis_request_snapshot(id, uint32_t(args.a));
+        return int(id);
+    }
+    if (capture_connected()) {
+        const uint32_t id = allocate_generated_icon_id();
+        if (id) capture_request_snapshot(id);
+        return int(id);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -105,7 +99,7 @@ void connect_visualiser_to_console() {
     vis_link_hooks().set_focus_line = &set_focus_line;
     vis_link_hooks().reload_icon = &reload_snapshot_icon;
     vis_hooks().reload_icon = &reload_snapshot_icon;
-    vis_hooks().write_snapshot_icon = &write_snapshot_icon;
+    vis_hooks().write_snapshot_icon = &write_picture_icon;
     set_subsystem_hook(SubsystemHook::request_snapshot_icon, &request_snapshot_icon);
     vis_hooks().read_dmx_frame = &read_engine_frame;
     engine::EngineHooks& e = engine::engine_hooks();

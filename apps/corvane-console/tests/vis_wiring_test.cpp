@@ -38,6 +38,9 @@
 
 #include "core/net/peer_trust.h"
 #include "core/remote/wyg_link.h"
+#include "console/media/capture_link.h"
+#include "core/input/core_startup.h"
+#include "core/files/tests/engine_queue_drain.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -316,6 +319,42 @@ TEST_F(VisWiring, ARecordedCueAsksTheOpenViewForItsSnapshotIconAndThePictureIsSt
     EXPECT_EQ(qGreen(read.pixel(32, 32)), 120);
     remove_cached_icon(icon);
     set_show_folder_setting(QString());
+}
+
+// Without a 3D view but with the Capture link up, a recorded cue's snapshot is asked of Capture's
+// live view under the new icon id.
+TEST_F(VisWiring, WithoutAViewARecordedCueAsksCaptureForItsSnapshot) {
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(server, 1), 0);
+    ASSERT_EQ(::getsockname(server, reinterpret_cast<sockaddr*>(&a), &length), 0);
+    std::snprintf(current_show_name, sizeof current_show_name, "%s", "/shows/capture.shw");
+    ASSERT_EQ(capture_connect(htonl(INADDR_LOOPBACK), ntohs(a.sin_port)), 1);
+    const int link = ::accept(server, nullptr, nullptr);
+    ::close(server);
+    ASSERT_GE(link, 0);
+    const uint32_t icon = request_cue_snapshot_icon(0);
+    EXPECT_EQ(icon & 0xFF000000u, 0x2A000000u);
+    reset_capture_link();
+    current_show_name[0] = 0;
+    drain_engine_queue();
+    // The console's name, then the live-view status request (CAEX 0x100, 28 bytes).
+    std::vector<uint8_t> stream;
+    uint8_t chunk[512];
+    for (ssize_t n; (n = ::read(link, chunk, sizeof chunk)) > 0;) stream.insert(stream.end(), chunk, chunk + n);
+    ::close(link);
+    ASSERT_GE(stream.size(), 24u);
+    const size_t first = stream[8] | stream[9] << 8;
+    ASSERT_EQ(stream.size(), first + 28);
+    const uint8_t* status = stream.data() + first;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(status) + 16, 4), "CAEX");
+    EXPECT_EQ(status[20] | status[21] << 8 | status[22] << 16, 0x100);
+    EXPECT_EQ(status[8], 28);
 }
 
 }  // namespace
