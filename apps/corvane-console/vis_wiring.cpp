@@ -2,6 +2,8 @@
 #include "apps/corvane-console/vis_wiring.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/engine/engine_hooks.h"
@@ -21,6 +23,7 @@
 #include "vis/console_levels.h"
 #include "vis/dmx_image.h"
 #include "vis/focus_line.h"
+#include "vis/room.h"
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
 #include "vis/settings.h"
@@ -28,6 +31,8 @@
 #include "vis/window/vis_box.h"
 #include "vis/window/vis_window_control.h"
 #include "console/media/capture_link.h"
+#include "core/input/setup_options.h"
+#include "core/remote/position_tracker.h"
 
 #include <QImage>
 
@@ -91,6 +96,43 @@ int request_snapshot_icon(const HookArgs& args) {
     return 0;
 }
 
+// The position tracker aims heads through the live room from the engine thread. While a tracker
+// source is chosen the console keeps that room, built from the layout every pass, also with no 3D
+// view open; the engine thread reaches it under a lock it only tries.
+constexpr uint32_t opt_remote_tracker_protocol = 173;
+std::mutex tracker_room_mutex;
+Vis::Room* tracker_room = nullptr;
+
+std::shared_ptr<Vis::Room>& held_tracker_room() {
+    static auto* held = new std::shared_ptr<Vis::Room>;   // released before the program's end, never after
+    return *held;
+}
+
+void hold_room_for_tracker() {
+    const bool wanted = setup_value(opt_remote_tracker_protocol) != 0;
+    std::shared_ptr<Vis::Room>& held = held_tracker_room();
+    if (wanted == bool(held)) return;
+    std::shared_ptr<Vis::Room> room = wanted ? vis_get_room(vis_live_room) : nullptr;
+    {
+        std::lock_guard<std::mutex> lock(tracker_room_mutex);
+        tracker_room = room.get();
+    }
+    held.swap(room);   // a room let go is released here, after the engine thread lost it
+}
+
+std::vector<TrackerAim> aim_heads_at(float x, float y, float z) {
+    std::vector<TrackerAim> out;
+    std::unique_lock<std::mutex> lock(tracker_room_mutex, std::try_to_lock);
+    if (!lock.owns_lock() || !tracker_room) return out;
+    for (const Vis::HeadPanTilt& h : tracker_room->getFocusValues(QVector3D(x, y, z))) out.push_back({h.channel, h.pan, h.tilt});
+    return out;
+}
+
+bool aim_channel_at(uint32_t channel, float x, float y, float z, uint16_t* pan, uint16_t* tilt) {
+    std::unique_lock<std::mutex> lock(tracker_room_mutex, std::try_to_lock);
+    return lock.owns_lock() && tracker_room && tracker_room->getFocusValue(channel, x, y, z, pan, tilt);
+}
+
 }  // namespace
 
 void connect_visualiser_to_console() {
@@ -102,6 +144,8 @@ void connect_visualiser_to_console() {
     vis_hooks().write_snapshot_icon = &write_picture_icon;
     set_subsystem_hook(SubsystemHook::request_snapshot_icon, &request_snapshot_icon);
     vis_hooks().read_dmx_frame = &read_engine_frame;
+    tracker_room_hooks().aim_heads = &aim_heads_at;
+    tracker_room_hooks().aim_channel = &aim_channel_at;
     engine::EngineHooks& e = engine::engine_hooks();
     e.vis_set_dmx_buffer = &vis_set_dmx_buffer;
     e.vis_live_dmx_buffer = &vis_set_preview_dmx_buffer;
@@ -114,6 +158,7 @@ void connect_visualiser_to_console() {
     set_base_stage_function(BaseStage::vis, [] {
         wyg_link_tick();
         capture_link_tick();
+        hold_room_for_tracker();
         return vis_update_rooms();
     });
     register_window_box(plot_window_id, &make_plot_box);
