@@ -9,8 +9,9 @@ namespace engine {
 
 uint16_t live_palette_flags(uint16_t reference) {
     if (!reference || !es.palette_list) return 0;
+    // A cue entry's reference and a palette's id differ at most in the reference bit 15.
     for (uint32_t i = 0; i < es.palette_count; ++i)
-        if (es.palette_list[2 * i] == reference) return es.palette_list[2 * i + 1];
+        if (((es.palette_list[2 * i] ^ reference) & 0x7fff) == 0) return es.palette_list[2 * i + 1];
     return 0;
 }
 
@@ -28,6 +29,8 @@ uint32_t tracking_input_value(uint32_t n) {
     return v;
 }
 
+uint32_t live_offset_centre(const EngineChannel& c) { return (c.flags & ch_level_not_stored) ? 0 : 0x800000; }
+
 uint32_t tracking_input_of(uint32_t n, uint16_t) { return tracking_input_value(n); }
 
 uint32_t apply_live_palette(EngineChannel& c, uint32_t n, uint32_t start) {
@@ -37,11 +40,11 @@ uint32_t apply_live_palette(EngineChannel& c, uint32_t n, uint32_t start) {
     int64_t v = int64_t(start) << 8;
     if (flags & live_palette_flag) {
         const int64_t live = engine_hooks().tracked_channel_value(n, flags);
-        v = ((c.flags2 & f2_live_offset) ? input : v) - live + 0x800000;
+        v = ((c.flags2 & f2_live_offset) ? input : v) - live + live_offset_centre(c);
         c.flags2 |= f2_live_offset;
     } else if (c.flags2 & f2_live_offset) {
         // Leaving the live palette: the level the channel shows now, in plain terms.
-        v += input - 0x800000;
+        v += input - live_offset_centre(c);
         c.flags2 &= uint16_t(~f2_live_offset);
     } else {
         return start;

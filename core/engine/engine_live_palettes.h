@@ -12,6 +12,11 @@ struct EngineChannel;
 
 constexpr uint16_t live_palette_flag = 0x2;
 
+// The level (16.8) a live palette holds for "no offset": 128, but 0 on the fine channel of a
+// 16-bit pair, whose byte carries on below its coarse channel's (so a palette of 128 and 0 gives
+// the tracked value to the last bit).
+uint32_t live_offset_centre(const EngineChannel& c);
+
 // The flags the palette list gives palette `reference`; 0 when it is not listed.
 uint16_t live_palette_flags(uint16_t reference);
 // The tracker (0-9, bits 12-15 of its palette's flags) channel record c follows; -1 when its

@@ -39,7 +39,7 @@ protected:
         configure_universes(1);
         // Head A at 1: 16-bit pan (1, fine 2) and tilt (3); head B at 11: pan 11, tilt 12.
         place(1, attribute_pan, 0, ch_ltp | ch_16bit, 2);
-        place(2, attribute_pan, 1, ch_ltp, 0);
+        place(2, attribute_pan, 1, ch_ltp | ch_level_not_stored, 0);
         place(3, attribute_tilt, 2, ch_ltp, 0);
         place(11, attribute_pan, 0, ch_ltp, 0);
         place(12, attribute_tilt, 1, ch_ltp, 0);
@@ -75,8 +75,7 @@ protected:
 };
 
 TEST_F(TrackerFocus, AnUpdatedTrackerAimsOnlyTheHeadsFollowingIt) {
-    es.live_channels[1].palette_ref = palette_follows_4;
-    es.live_channels[3].palette_ref = palette_follows_4;
+    for (uint32_t ch : {1, 2, 3}) es.live_channels[ch].palette_ref = palette_follows_4;
     es.live_channels[11].palette_ref = palette_follows_2;
     es.live_channels[12].palette_ref = plain_palette;
     publish_tracker_settings(tracker_cv_track, 0);   // no own address: no socket, the table stays
@@ -119,6 +118,7 @@ TEST_F(TrackerFocus, TheLiveValueIsTheAimWhileATrackerSourceIsChosenElseTheTrack
         {tracker_none, 1, 0x2 | 4 << 12, 0x506000},        // no source: the bytes, fine included
         {tracker_cv_track, 1, 0, 0x506000},                // no palette flags: the bytes
         {tracker_cv_track, 1, 0x2 | 4 << 12, 0x123400},    // the pan that aims at tracker 4
+        {tracker_cv_track, 2, 0x2 | 4 << 12, 0x340000},    // its fine channel: the low byte
         {tracker_cv_track, 3, 0x2 | 4 << 12, 0x560000},    // tilt, no fine channel
         {tracker_cv_track, 3, 0x2 | 12 << 12, 0x700000},   // no such tracker: the bytes
     };
@@ -146,6 +146,12 @@ TEST_F(TrackerFocus, AFadeIntoAndOutOfALivePaletteStartsWhereTheChannelStands) {
     c.palette_ref = plain_palette;
     EXPECT_EQ(apply_live_palette(c, 1, offset), uint32_t(64 << 8));
     EXPECT_FALSE(c.flags2 & f2_live_offset);
+    // The fine channel's offset is about 0: a palette fine byte of 0 passes the tracked byte on.
+    EngineChannel& fine = es.live_channels[2];
+    fine.palette_ref = palette_follows_4;
+    EXPECT_EQ(apply_live_palette(fine, 2, 0x70 << 8), uint32_t(0x70 - 0x60) << 8);
+    EXPECT_EQ(live_offset_centre(fine), 0u);
+    EXPECT_EQ(live_offset_centre(c), 0x800000u);
 }
 
 }  // namespace
