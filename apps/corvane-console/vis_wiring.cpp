@@ -2,10 +2,12 @@
 #include "apps/corvane-console/vis_wiring.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "core/engine/engine_clock.h"
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_tick.h"
 #include "core/input/base_task.h"
@@ -133,6 +135,18 @@ bool aim_channel_at(uint32_t channel, float x, float y, float z, uint16_t* pan, 
     return lock.owns_lock() && tracker_room && tracker_room->getFocusValue(channel, x, y, z, pan, tilt);
 }
 
+// The room's tracker marks read the tracker table as it stands.
+bool tracker_record(int i, float* xyz, char* name, uint32_t* age) {
+    const TrackerPosition t = tracker_position(i);
+    if (!t.tick) return false;
+    xyz[0] = t.x;
+    xyz[1] = t.y;
+    xyz[2] = t.z;
+    std::memcpy(name, t.name, sizeof t.name);
+    *age = engine::engine_tick.load() - t.tick;
+    return true;
+}
+
 }  // namespace
 
 void connect_visualiser_to_console() {
@@ -144,6 +158,7 @@ void connect_visualiser_to_console() {
     vis_hooks().write_snapshot_icon = &write_picture_icon;
     set_subsystem_hook(SubsystemHook::request_snapshot_icon, &request_snapshot_icon);
     vis_hooks().read_dmx_frame = &read_engine_frame;
+    vis_hooks().tracker_record = &tracker_record;
     tracker_room_hooks().aim_heads = &aim_heads_at;
     tracker_room_hooks().aim_channel = &aim_channel_at;
     engine::EngineHooks& e = engine::engine_hooks();

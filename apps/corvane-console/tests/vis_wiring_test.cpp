@@ -39,6 +39,8 @@
 #include "core/net/peer_trust.h"
 #include "core/remote/wyg_link.h"
 #include "console/media/capture_link.h"
+#include "core/engine/engine_clock.h"
+#include "core/remote/position_tracker.h"
 #include "core/input/core_startup.h"
 #include "core/files/tests/engine_queue_drain.h"
 
@@ -355,6 +357,38 @@ TEST_F(VisWiring, WithoutAViewARecordedCueAsksCaptureForItsSnapshot) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(status) + 16, 4), "CAEX");
     EXPECT_EQ(status[20] | status[21] << 8 | status[22] << 16, 0x100);
     EXPECT_EQ(status[8], 28);
+}
+
+// The live room marks the console's trackers updated within the last 60 engine ticks, stale from
+// 16 ticks on, with the tracker's name or else its number.
+TEST_F(VisWiring, TheLiveRoomMarksTheRecentlyUpdatedTrackers) {
+    reset_position_tracker();
+    std::shared_ptr<Vis::Room> live = vis_get_room(vis_live_room);
+    const uint32_t was = engine::engine_tick.load();
+    const auto take_at = [](uint32_t tick, const std::string& text) {
+        engine::engine_tick.store(tick);
+        take_cv_track_datagram(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    };
+    take_at(100, "7,7,7,2,Old\n");
+    take_at(144, "4,5,6,1,\n");
+    take_at(145, "1,2,3,0,Bob\n");
+    engine::engine_tick.store(160);
+    vis_update_rooms();
+    engine::engine_tick.store(was);
+    const struct {
+        int index;
+        bool active, stale;
+        const char* label;
+    } expected[] = {{0, true, false, "Bob"}, {1, true, true, "1"}, {2, false, false, ""}, {3, false, false, ""}};
+    for (const auto& e : expected) {
+        const Vis::TrackerMark& m = live->trackers[e.index];
+        EXPECT_EQ(m.active, e.active) << e.index;
+        if (!e.active) continue;
+        EXPECT_EQ(m.stale, e.stale) << e.index;
+        EXPECT_EQ(m.label.toStdString(), e.label) << e.index;
+    }
+    EXPECT_EQ(live->trackers[0].position, QVector3D(1, 2, 3));
+    reset_position_tracker();
 }
 
 }  // namespace
