@@ -24,6 +24,7 @@ std::mutex table_mutex;
 TrackerPosition table[tracker_count];
 
 std::atomic<uint32_t> published_protocol{0}, published_address{0};
+std::atomic<bool> published_client{false};
 
 struct SocketState {
     int socket = 0;
@@ -164,9 +165,10 @@ TrackerPosition tracker_position(int index) {
     return table[index];
 }
 
-void publish_tracker_settings(uint32_t protocol, uint32_t own_address) {
+void publish_tracker_settings(uint32_t protocol, uint32_t own_address, bool remote_client) {
     published_protocol.store(protocol);
     published_address.store(own_address);
+    published_client.store(remote_client);
 }
 
 void take_cv_track_datagram(const uint8_t* bytes, size_t length) {
@@ -312,7 +314,7 @@ uint32_t tracked_channel_value(uint32_t channel, uint16_t flags) {
 bool tracker_tick() {
     const uint32_t protocol = published_protocol.load();
     if (tracker_socket.socket && (protocol != tracker_socket.protocol || protocol == tracker_none)) close_tracker_socket();
-    if (protocol == tracker_none || protocol == tracker_dmx_input) return false;
+    if (protocol == tracker_none || protocol == tracker_dmx_input || published_client.load()) return false;
     switch (protocol) {
     case tracker_simulator:
         if (find_tracker_heads()) read_tracker_heads(false);
@@ -348,6 +350,7 @@ void reset_position_tracker() {
     simulator = Simulator{};
     published_protocol.store(0);
     published_address.store(0);
+    published_client.store(false);
     std::lock_guard<std::mutex> lock(table_mutex);
     for (TrackerPosition& t : table) t = TrackerPosition{};
 }

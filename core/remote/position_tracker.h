@@ -23,8 +23,9 @@ struct TrackerPosition {
 // A copy of tracker index 0-9 as it stands; an empty entry outside.
 TrackerPosition tracker_position(int index);
 
-// The settings the engine thread works from, taken on the GUI thread.
-void publish_tracker_settings(uint32_t protocol, uint32_t own_address);
+// The settings the engine thread works from, taken on the GUI thread; a console working another
+// one as its client tracks nothing.
+void publish_tracker_settings(uint32_t protocol, uint32_t own_address, bool remote_client = false);
 
 // One engine step: the source read, the table updated and, while the engine lists live palettes,
 // the heads following an updated tracker aimed at it. True when tracking bytes were written.

@@ -87,6 +87,11 @@ TEST_F(TrackerFocus, AnUpdatedTrackerAimsOnlyTheHeadsFollowingIt) {
     EXPECT_EQ(tracker_position(4).flags & 1, 1u);
 
     list_palettes();
+    // Working another console as its client, this one aims nothing.
+    publish_tracker_settings(tracker_cv_track, 0, true);
+    EXPECT_FALSE(tracker_tick());
+    EXPECT_TRUE(asked.empty());
+    publish_tracker_settings(tracker_cv_track, 0);
     ASSERT_TRUE(tracker_tick());
     EXPECT_EQ(asked, std::vector<std::string>{"1,2,3"});
     const uint8_t* in = es.buffers.dmx_input;
