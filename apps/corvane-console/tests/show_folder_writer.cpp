@@ -14,6 +14,7 @@
 #include "core/input/setup_options.h"
 #include "core/output/universe_settings.h"
 #include "core/show/cue_table.h"
+#include "core/programmer/palette_table.h"
 #include "core/show/fx_table.h"
 #include "core/show/page_table.h"
 #include "core/programmer/playback_tables.h"
@@ -166,6 +167,46 @@ bool build_cycle_show(bool exec_grid_go, bool layout_heads, std::string& why) {
     }
     if (!one_cue_on_pb1(cycle_cue_levels, std::size(cycle_cue_levels), why)) return false;
     return !exec_grid_go || exec_grid_with_go(why);
+}
+
+// The tracked spot of the cue-cycle show, its palette and cue 1's entries from it.
+bool add_tracked_head(std::string& why) {
+    constexpr uint16_t position_palette_1 = 0x8000 | 2 << 12 | 1, follows_tracker_1 = 0x2 | 0 << 12;
+    if (!patch(tracked_head_channel, 4, generic_spot_16ch(), why)) return false;
+    rebuild_patch_indexes();
+    LayoutItem* item = find_layout_item(create_head_layout_item(tracked_head_channel));
+    if (!item) {
+        why = "cannot place the tracked spot";
+        return false;
+    }
+    set_layout_item_parent(item, 0);
+    set_layout_item_position(item, 3, 5, 0, 0, 0, 0);
+    const uint32_t pan = tracked_head_channel + 2, tilt = tracked_head_channel + 4;
+    Palette* palette = new_palette(4);
+    Cue* old = cue_table[1];
+    if (!palette || !old) {
+        why = "no tracking palette or no cue 1";
+        return false;
+    }
+    palette->id = position_palette_1;
+    palette->flags = 0x1 | follows_tracker_1;
+    std::snprintf(palette->name, sizeof palette->name, "Follow");
+    const uint32_t channels[] = {pan, pan + 1, tilt, tilt + 1};
+    for (uint32_t k = 0; k < 4; ++k) palette->entries[k] = {channels[k], uint8_t(k % 2 ? 0 : 128), 0, 0};
+    palette->entry_count = 4;
+    palette_tables[1][0] = palette;
+    Cue* cue = new_cue(1, old->entry_count + 4, 0);
+    if (!cue) {
+        why = "no memory for cue 1";
+        return false;
+    }
+    std::memcpy(cue->name, old->name, sizeof cue->name);
+    std::copy(old->entries, old->entries + old->entry_count, cue->entries);
+    for (uint32_t k = 0; k < 4; ++k) cue->entries[old->entry_count + k] = {channels[k], uint8_t(k % 2 ? 0 : 128), 0, position_palette_1};
+    recalc_cue_max_times(cue);
+    cue_table[1] = cue;
+    free_cue(old);
+    return true;
 }
 
 // The pixel-map head type with effects: intensity first, then its 56 parameter channels.
@@ -360,6 +401,7 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
                  : spec.dimmer_universes > 0 ? build_load_show(spec.dimmer_universes, spec.fading_load, why)
                                              : build_cycle_show(spec.exec_grid_go, spec.layout_heads, why);
     if (built && spec.media_feed_grid) built = add_media_feed_grid(why);
+    if (built && spec.tracked_head) built = add_tracked_head(why);
     if (built && spec.osc_head) {
         built = patch(20, 3, osc_int_head(), why);
         if (built) std::snprintf(channel_slot_table[20].text, sizeof channel_slot_table[20].text, "/lamp/1");
