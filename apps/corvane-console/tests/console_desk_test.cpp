@@ -68,6 +68,7 @@
 #include "apps/corvane-console/tests/console_curve_steps.h"
 #include "apps/corvane-console/tests/console_plot_steps.h"
 #include "apps/corvane-console/tests/console_vis_steps.h"
+#include "core/show/selection.h"
 #include "vis/window/vis_box.h"
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "console/tools/curve_box.h"
@@ -580,6 +581,42 @@ TEST_F(ConsoleDesk, ViewVisualiserOpensTheWindowInEachModeOnARealDisplay) {
         EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
     for (const char* shot : {"console-vis-3d", "console-vis-3d-plot", "console-vis-plot", "console-vis-live-preview"})
         EXPECT_FALSE(QImage(QString::fromStdString(shots) + "/" + shot + ".png").isNull()) << shot;
+}
+
+// With the marker file in the show folder the 3D pane offers Create Grid: nothing selected is
+// refused with the reason, the two selected heads' focus becomes console grid 9; with its tool
+// bar hidden the pane shows its source, projection and frame rate over the view.
+TEST_F(ConsoleDesk, TheThreeDPanesCreateGridMakesAGridFromTheSelectedHeadsAndItsStatusBarShowsOnARealDisplay) {
+    if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.layout_heads = true;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    QFile marker(QString::fromStdString(show_folder_data_path(spec.home) + "/show/gridplane.txt"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { trigger_desk_menu("View Visualiser"); }, [] {}, [] {}, [] { choose_vis_mode("Create Grid"); }, [] {},
+             [] { press_vis_grid_dialog_ok(9, 2, 1); },
+             [] {
+                 select_head_and_update(1, false);
+                 select_head_and_update(10, true);
+             },
+             [] {}, [] {}, [] { press_vis_grid_dialog_ok(9, 2, 1); }, [] {}, [] { print_vis_status_bar("pane"); }})
+        steps.push_back(s);
+    set_desk_child_display(display.name);
+    const std::string said = run(steps);
+    set_desk_child_display("");
+    EXPECT_NE(said.find("grid dialog open 1 warning Grid Error: There are no selected fixtures pointing at the stage. grid 9 0x0"),
+              std::string::npos)
+        << said;
+    // The dimmer (head 1) and the colour mixer (head 2) hang at x 0 and x 1.
+    EXPECT_NE(said.find("grid dialog open 0 warning - grid 9 2x1 heads 1,2\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("pane status bar 1 toolbar 0 source Output projection Pers fps FPS: "), std::string::npos) << said;
 }
 
 TEST_F(ConsoleDesk, TheVisualiserBoxShowsTheStageLightsAFullHeadsBeamAndSelectsAClickedHeadOnARealDisplay) {

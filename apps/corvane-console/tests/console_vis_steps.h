@@ -14,3 +14,10 @@ void choose_vis_mode(const char* text);
 void print_vis_box(const char* tag, const char* folder);
 // VISUALISER's SELECT FIXTURES, then a click on the head hanging at (x, y, z) in its 3D view.
 void click_vis_box_head(float x, float y, float z);
+// The grid-from-plane dialog the 3D pane's Create Grid opened: sets grid, columns and rows, presses
+// OK and prints "grid dialog open <0|1> warning <text or -> grid <n> <w>x<h> heads <h1,h2,..>"
+// (size 0x0 when the grid does not exist); a warning shown is closed.
+void press_vis_grid_dialog_ok(int grid, int columns, int rows);
+// Hides the first 3D pane's tool bar and prints "<tag> status bar <0|1> toolbar <0|1> source
+// <text> projection <text> fps <text>".
+void print_vis_status_bar(const char* tag);
