@@ -370,6 +370,7 @@ void VisWindow::openReportDialog() {
 
 void VisWindow::setSettings() {
     SettingsDialog dialog(this);
+    if (const std::shared_ptr<RenderConfig> config = vis_render_config()) dialog.setRenderConfig(*config);
     dialog.attach(d->settings.get());
     dialog.exec();
 }
