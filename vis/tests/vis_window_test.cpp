@@ -1124,4 +1124,46 @@ TEST_F(VisWindowTest, APanesCameraAndMouseModeSurviveAModeChange) {
     EXPECT_EQ(pane->view()->selectMode(), SelectFixtures);
 }
 
+// What the settings dialog's controls set reaches the 3D pane's next picture: "Draw beams" takes
+// the lit beam away and gives it back, the room brightness slider darkens the walls.
+TEST_F(VisWindowTest, TheSettingsDialogsBeamAndRoomControlsChangeTheThreeDPanesPicture) {
+    if (!app) return;
+    std::shared_ptr<Settings> settings = vis_get_settings();
+    settings->setRenderOptions(0x400, 0xFFFFFFFF);
+    settings->resetVisualiser(true);
+    VisWindow window(true, WinMode3D, nullptr);
+    window.resize(640, 480);
+    window.show();
+    settle();
+    wait_for_views(window);
+    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    ASSERT_NE(pane, nullptr);
+    View* view = pane->view();
+    auto picture = [&] {
+        vis_update_rooms();
+        view->update();
+        QSignalSpy swapped(view, &QOpenGLWidget::frameSwapped);
+        swapped.wait(3000);
+        return view->grabFramebuffer();
+    };
+    frame()[1] = 255;
+    SettingsDialog dialog(&window);
+    dialog.attach(settings.get());
+    const QImage lit = picture();
+    const QPoint beam = view->roomPointToPixel({0, 1.2f, 0}).toPoint(), wall = view->roomPointToPixel({6, 1.2f, -10}).toPoint();
+    ASSERT_TRUE(lit.rect().contains(beam) && lit.rect().contains(wall));
+    ASSERT_GT(lit.pixelColor(beam).red(), lit.pixelColor(wall).red() + 60);
+    QTest::mouseClick(dialog.checkBox("hideAllBeams"), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));   // "Draw beams" off
+    EXPECT_FALSE(dialog.checkBox("hideAllBeams")->isChecked());
+    const QImage none = picture();
+    EXPECT_LT(none.pixelColor(beam).red(), lit.pixelColor(beam).red() - 60);
+    QTest::mouseClick(dialog.checkBox("hideAllBeams"), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    EXPECT_EQ(picture().pixelColor(beam), lit.pixelColor(beam));
+    dialog.roomSlider()->setValue(10);
+    const QImage dark = picture();
+    EXPECT_LT(dark.pixelColor(wall).red() + 20, lit.pixelColor(wall).red());
+    frame()[1] = 0;
+    settings->resetVisualiser(true);
+}
+
 }  // namespace

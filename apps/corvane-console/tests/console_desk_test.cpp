@@ -585,7 +585,8 @@ TEST_F(ConsoleDesk, ViewVisualiserOpensTheWindowInEachModeOnARealDisplay) {
 
 // With the marker file in the show folder the 3D pane offers Create Grid: nothing selected is
 // refused with the reason, the two selected heads' focus becomes console grid 9; with its tool
-// bar hidden the pane shows its source, projection and frame rate over the view.
+// bar hidden the pane shows its source, projection and frame rate over the view; its camera
+// survives a change of the window's mode.
 TEST_F(ConsoleDesk, TheThreeDPanesCreateGridMakesAGridFromTheSelectedHeadsAndItsStatusBarShowsOnARealDisplay) {
     if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
     VirtualDisplay display;
@@ -606,7 +607,10 @@ TEST_F(ConsoleDesk, TheThreeDPanesCreateGridMakesAGridFromTheSelectedHeadsAndIts
                  select_head_and_update(1, false);
                  select_head_and_update(10, true);
              },
-             [] {}, [] {}, [] { press_vis_grid_dialog_ok(9, 2, 1); }, [] {}, [] { print_vis_status_bar("pane"); }})
+             [] {}, [] {}, [] { press_vis_grid_dialog_ok(9, 2, 1); }, [] {}, [] { print_vis_status_bar("pane"); },
+             // The pane's camera and mouse mode come back when the window builds its panes again.
+             [] { set_vis_pane_camera(35, 20, 30, 12); }, [] { choose_vis_mode("Plot View"); }, [] {}, [] {},
+             [] { choose_vis_mode("3D View"); }, [] {}, [] {}, [] { print_vis_pane_camera("rebuilt"); }})
         steps.push_back(s);
     set_desk_child_display(display.name);
     const std::string said = run(steps);
@@ -617,6 +621,7 @@ TEST_F(ConsoleDesk, TheThreeDPanesCreateGridMakesAGridFromTheSelectedHeadsAndIts
     // The dimmer (head 1) and the colour mixer (head 2) hang at x 0 and x 1.
     EXPECT_NE(said.find("grid dialog open 0 warning - grid 9 2x1 heads 1,2\n"), std::string::npos) << said;
     EXPECT_NE(said.find("pane status bar 1 toolbar 0 source Output projection Pers fps FPS: "), std::string::npos) << said;
+    EXPECT_NE(said.find("rebuilt camera azimuth 35 elevation 20 distance 30 zoom 12 mode 1\n"), std::string::npos) << said;
 }
 
 TEST_F(ConsoleDesk, TheVisualiserBoxShowsTheStageLightsAFullHeadsBeamAndSelectsAClickedHeadOnARealDisplay) {

@@ -108,11 +108,38 @@ void press_vis_grid_dialog_ok(int grid, int columns, int rows) {
                 g ? int(g->width) : 0, g ? int(g->height) : 0, heads.c_str());
 }
 
-void print_vis_status_bar(const char* tag) {
+namespace {
+
+Vis::ViewPane* first_view_pane() {
     VisWindow* w = vis_window();
-    Vis::ViewPane* pane = nullptr;
     for (Vis::WindowChild* p : w ? w->panes() : std::vector<Vis::WindowChild*>{})
-        if (!pane) pane = qobject_cast<Vis::ViewPane*>(p);
+        if (auto* pane = qobject_cast<Vis::ViewPane*>(p)) return pane;
+    return nullptr;
+}
+
+}  // namespace
+
+void set_vis_pane_camera(float azimuth, float elevation, float distance, float zoom) {
+    if (Vis::ViewPane* pane = first_view_pane()) {
+        const Vis::OrbitCamera& c = pane->view()->camera();
+        pane->view()->setCameraParams(c.target.x(), c.target.y(), c.target.z(), azimuth, elevation, distance, zoom);
+        pane->view()->setSelectMode(Vis::SelectFixtures);
+    }
+}
+
+void print_vis_pane_camera(const char* tag) {
+    Vis::ViewPane* pane = first_view_pane();
+    if (!pane) {
+        std::printf("%s camera none\n", tag);
+        return;
+    }
+    const Vis::OrbitCamera& c = pane->view()->camera();
+    std::printf("%s camera azimuth %g elevation %g distance %g zoom %g mode %d\n", tag, double(c.azimuth), double(c.elevation),
+                double(c.distance), double(c.zoom), pane->view()->selectMode());
+}
+
+void print_vis_status_bar(const char* tag) {
+    Vis::ViewPane* pane = first_view_pane();
     if (!pane) {
         std::printf("%s status bar none\n", tag);
         return;

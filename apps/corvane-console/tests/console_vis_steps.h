@@ -21,3 +21,7 @@ void press_vis_grid_dialog_ok(int grid, int columns, int rows);
 // Hides the first 3D pane's tool bar and prints "<tag> status bar <0|1> toolbar <0|1> source
 // <text> projection <text> fps <text>".
 void print_vis_status_bar(const char* tag);
+// The first 3D pane's camera: set to those angles, distance and zoom (target kept), or printed as
+// "<tag> camera azimuth <a> elevation <e> distance <d> zoom <z> mode <mouse mode>".
+void set_vis_pane_camera(float azimuth, float elevation, float distance, float zoom);
+void print_vis_pane_camera(const char* tag);
