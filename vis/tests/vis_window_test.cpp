@@ -108,6 +108,15 @@ protected:
             }
         settle();
     }
+    // The view's picture after a room update and a frame drawn for it.
+    static QImage next_picture(View* view) {
+        vis_update_rooms();
+        settle();
+        view->update();
+        QSignalSpy swapped(view, &QOpenGLWidget::frameSwapped);
+        swapped.wait(3000);
+        return view->grabFramebuffer();
+    }
     QString shots() {
         const QByteArray dir = qgetenv("CORVANE_SCREENSHOT_DIR");
         return dir.isEmpty() ? scratch.path() : QString::fromLocal8Bit(dir);
@@ -226,13 +235,7 @@ TEST_F(VisWindowTest, AHeadAtFullLightsItsBeamInTheThreeDPaneAndAtZeroItGoesDark
     auto* pane = qobject_cast<ViewPane*>(window.panes().front());
     ASSERT_NE(pane, nullptr);
     View* view = pane->view();
-    auto picture = [&] {
-        vis_update_rooms();
-        view->update();
-        QSignalSpy swapped(view, &QOpenGLWidget::frameSwapped);
-        swapped.wait(3000);
-        return view->grabFramebuffer();
-    };
+    auto picture = [view] { return next_picture(view); };
     // Only the middle head (at x 0, 2.5 m up) is raised; its neighbours hang 1 m either side.
     frame()[1] = 255;
     const QImage lit = picture();
@@ -526,13 +529,7 @@ TEST_F(VisWindowTest, OnTheOldRendererAHeadAtFullLightsItsBeamAndAtZeroItGoesDar
     View* view = pane->view();
     ASSERT_FALSE(view->newRendering());
     ASSERT_TRUE(view->rendererStarted()) << qPrintable(view->statusText());
-    auto picture = [&] {
-        vis_update_rooms();
-        view->update();
-        QSignalSpy swapped(view, &QOpenGLWidget::frameSwapped);
-        swapped.wait(3000);
-        return view->grabFramebuffer();
-    };
+    auto picture = [view] { return next_picture(view); };
     frame()[1] = 255;
     const QImage lit = picture();
     lit.save(shots() + "/vis-window-old-renderer-beam-at-full.png");
@@ -1032,14 +1029,7 @@ TEST_F(VisWindowTest, ADMXCameraDrivesTheViewWhileItIsOnAndGivesTheCameraBack) {
     auto* pane = qobject_cast<ViewPane*>(window.panes().front());
     ASSERT_NE(pane, nullptr);
     View* view = pane->view();
-    auto picture = [&] {
-        vis_update_rooms();
-        settle();
-        view->update();
-        QSignalSpy swapped(view, &QOpenGLWidget::frameSwapped);
-        swapped.wait(3000);
-        return view->grabFramebuffer();
-    };
+    auto picture = [view] { return next_picture(view); };
     // The two outer heads' distance in the picture: it shrinks as the field of view widens.
     auto span = [&] { return view->roomPointToPixel({1, 2.5f, 0}).x() - view->roomPointToPixel({-1, 2.5f, 0}).x(); };
     picture();
@@ -1139,13 +1129,7 @@ TEST_F(VisWindowTest, TheSettingsDialogsBeamAndRoomControlsChangeTheThreeDPanesP
     auto* pane = qobject_cast<ViewPane*>(window.panes().front());
     ASSERT_NE(pane, nullptr);
     View* view = pane->view();
-    auto picture = [&] {
-        vis_update_rooms();
-        view->update();
-        QSignalSpy swapped(view, &QOpenGLWidget::frameSwapped);
-        swapped.wait(3000);
-        return view->grabFramebuffer();
-    };
+    auto picture = [view] { return next_picture(view); };
     frame()[1] = 255;
     SettingsDialog dialog(&window);
     dialog.attach(settings.get());
