@@ -985,6 +985,10 @@ TEST_F(VisWindowTest, TheStatusBarOverTheViewShowsSourceProjectionAndFrameRateWh
     EXPECT_EQ(pane->sourceLabel()->text(), QStringLiteral("Blind Programmer"));
     settings->setProjection(TopView, true);
     EXPECT_EQ(pane->projectionLabel()->text(), QStringLiteral("Orth"));
+    settings->setIsPellix(true);   // no source choice, no source named
+    EXPECT_FALSE(pane->sourceLabel()->isVisible());
+    settings->setIsPellix(false);
+    EXPECT_TRUE(pane->sourceLabel()->isVisible());
     // The frame rate the view counts.
     for (int i = 0; i < 4; ++i) {
         pane->view()->update();

@@ -108,6 +108,11 @@ void ViewPane::buildStatusLabels() {
     toolBar()->addWidget(toolbarFrame_);
     toolBar()->addSeparator();
     connect(view_, &View::sourceNameChanged, sourceLabel_, &QLabel::setText);
+    // The source is named only where it can be chosen.
+    auto showSource = [this] { sourceLabel_->setVisible(settings_->showSourceMenu && !settings_->isPellix); };
+    showSource();
+    connect(settings_.get(), &Settings::showSourceMenuChanged, sourceLabel_, showSource);
+    connect(settings_.get(), &Settings::isPellixChanged, sourceLabel_, showSource);
     connect(view_, &View::fpsChanged, fpsLabel_, [this](int fps) { fpsLabel_->setText(tr("FPS: %1").arg(fps)); });
     showProjection(view_->projection());
 }
