@@ -740,11 +740,18 @@ TEST_F(ConsoleDesk, ACurveDrawnInTheEditorReachesTheEngineAndClosingUnsavedAsks)
 // asks for.
 TEST_F(ConsoleDesk, ToolsUpdateSoftwareAndUpdateHeadsAskTheReportServer) {
     std::vector<DeskStep> steps = past_the_splash();
-    for (DeskStep s : std::vector<DeskStep>{[] { trigger_desk_menu("Update Software"); }, [] {},
-                                            [] { trigger_desk_menu("Update Heads"); }, [] {}})
-        steps.push_back(s);
-    // A loaded machine may show the second answer a few passes later.
-    for (int again = 0; again < 6; ++again) steps.push_back([] {});
+    steps.push_back([] { trigger_desk_menu("Update Software"); });
+    // Update Heads once the heads library has finished expanding after the start (until then it
+    // rightly asks the operator to wait); a loaded machine may show the answer a few passes later.
+    static bool asked_heads;
+    asked_heads = false;
+    for (int k = 0; k < 40; ++k)
+        steps.push_back([] {
+            if (!asked_heads && !head_library_job_busy()) {
+                trigger_desk_menu("Update Heads");
+                asked_heads = true;
+            }
+        });
     const std::string said = run(steps);
     const size_t asked = said.find("Message: Requesting latest stable version");
     ASSERT_NE(asked, std::string::npos) << said;
