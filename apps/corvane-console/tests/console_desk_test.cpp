@@ -624,6 +624,55 @@ TEST_F(ConsoleDesk, TheThreeDPanesCreateGridMakesAGridFromTheSelectedHeadsAndIts
     EXPECT_NE(said.find("rebuilt camera azimuth 35 elevation 20 distance 30 zoom 12 mode 1\n"), std::string::npos) << said;
 }
 
+// A DMX camera head in the show: raised in the programmer it takes the 3D pane over (the
+// projection choices wait, the rig is seen through its own wider lens); at 0 the pane has its
+// camera back.
+TEST_F(ConsoleDesk, ADMXCameraHeadDrivesTheThreeDPaneWhileItIsOnOnARealDisplay) {
+    if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.layout_heads = true;
+    spec.camera_head = true;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    static std::string shots;
+    const QByteArray wanted = qgetenv("CORVANE_SCREENSHOT_DIR");
+    shots = wanted.isEmpty() ? home.toStdString() : wanted.toStdString();
+    // The camera's channels 30-49: place and angles in the middle, room brightness full, mode 1
+    // (as decoded), zoom 0 (40 degrees), on.
+    auto camera = [](uint8_t on) {
+        return [on] {
+            const uint8_t head[20] = {128, 0, 128, 0, 32, 0, 128, 0, 128, 0, 128, 0, 255, 255, 1, 0, 0, 128, 0, on};
+            for (uint32_t k = 0; k < 20; ++k) set_channel_programmer_value(30 + k, head[k], nullptr);
+            send_programmer_to_engine(0);
+        };
+    };
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { trigger_desk_menu("View Visualiser"); }, [] {}, [] {}, [] { print_vis_pane_projection("fitted", shots.c_str()); },
+             camera(255), [] {}, [] {}, [] {}, [] { print_vis_pane_projection("camera", shots.c_str()); },
+             camera(0), [] {}, [] {}, [] {}, [] { print_vis_pane_projection("given-back", shots.c_str()); }})
+        steps.push_back(s);
+    set_desk_child_display(display.name);
+    const std::string said = run(steps);
+    set_desk_child_display("");
+    auto span = [&](const char* tag) {
+        const size_t at = said.find(std::string(tag) + " projection ");
+        const size_t s = at == std::string::npos ? at : said.find(" span ", at);
+        int pixels = -1;
+        if (s != std::string::npos) std::sscanf(said.c_str() + s, " span %d", &pixels);
+        return pixels;
+    };
+    EXPECT_NE(said.find("fitted projection 0 dmx camera 0 choices 1 label Pers span "), std::string::npos) << said;
+    EXPECT_NE(said.find("camera projection 17 dmx camera 1 choices 0 label Pers span "), std::string::npos) << said;
+    EXPECT_NE(said.find("given-back projection 0 dmx camera 0 choices 1 label Pers span "), std::string::npos) << said;
+    EXPECT_GT(span("fitted"), 3 * span("camera")) << said;
+    EXPECT_GT(span("camera"), 0) << said;
+    EXPECT_EQ(span("given-back"), span("fitted")) << said;
+}
+
 TEST_F(ConsoleDesk, TheVisualiserBoxShowsTheStageLightsAFullHeadsBeamAndSelectsAClickedHeadOnARealDisplay) {
     if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
     VirtualDisplay display;

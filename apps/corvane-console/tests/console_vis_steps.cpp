@@ -1,6 +1,7 @@
 #include "apps/corvane-console/tests/console_vis_steps.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QLabel>
@@ -18,6 +19,8 @@
 
 #include "core/show/grid_store.h"
 #include "vis/plot/plot_widget.h"
+#include "vis/settings.h"
+#include "vis/room_slots.h"
 #include "vis/window/grid_from_plane_dialog.h"
 #include "vis/view/view.h"
 #include "console/windows/cv_action.h"
@@ -148,4 +151,18 @@ void print_vis_status_bar(const char* tag) {
     std::printf("%s status bar %d toolbar %d source %s projection %s fps %s\n", tag, pane->overlayBar()->isVisible(),
                 pane->toolBar()->isVisible(), pane->sourceLabel()->text().toUtf8().constData(),
                 pane->projectionLabel()->text().toUtf8().constData(), pane->fpsLabel()->text().trimmed().toUtf8().constData());
+}
+
+void print_vis_pane_projection(const char* tag, const char* folder) {
+    Vis::ViewPane* pane = first_view_pane();
+    if (!pane) {
+        std::printf("%s projection none\n", tag);
+        return;
+    }
+    Vis::View* view = pane->view();
+    view->grabFramebuffer().save(QStringLiteral("%1/%2.png").arg(QString::fromUtf8(folder), QString::fromUtf8(tag)));
+    const double span = view->roomPointToPixel({1, 5, 0}).x() - view->roomPointToPixel({0, 5, 0}).x();
+    std::printf("%s projection %d dmx camera %d choices %d label %s span %.0f\n", tag, view->projection(),
+                int(vis_get_settings()->DMXCameraEnabled), pane->projectionActions()->isEnabled(),
+                pane->projectionLabel()->text().toUtf8().constData(), span < 0 ? -span : span);
 }

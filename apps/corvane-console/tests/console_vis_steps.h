@@ -25,3 +25,7 @@ void print_vis_status_bar(const char* tag);
 // "<tag> camera azimuth <a> elevation <e> distance <d> zoom <z> mode <mouse mode>".
 void set_vis_pane_camera(float azimuth, float elevation, float distance, float zoom);
 void print_vis_pane_camera(const char* tag);
+// Prints "<tag> projection <n> dmx camera <0|1> choices <0|1> label <text> span <pixels>" for the
+// first 3D pane (span: how far apart the layout's heads at x 0 and x 1 are in its picture) and
+// saves its picture as <folder>/<tag>.png.
+void print_vis_pane_projection(const char* tag, const char* folder);
