@@ -108,6 +108,14 @@ protected:
             }
         settle();
     }
+    // The window shown at that size with its 3D pane drawn once; the pane.
+    static ViewPane* show_3d_pane(VisWindow& window, int width, int height) {
+        window.resize(width, height);
+        window.show();
+        settle();
+        wait_for_views(window);
+        return window.panes().empty() ? nullptr : qobject_cast<ViewPane*>(window.panes().front());
+    }
     // The view's picture after a room update and a frame drawn for it.
     static QImage next_picture(View* view) {
         vis_update_rooms();
@@ -200,11 +208,7 @@ TEST_F(VisWindowTest, TheThreeDPaneShowsTheConsolesLiveOutput) {
         return out;
     };
     VisWindow window(true, WinMode3D, nullptr);
-    window.resize(320, 240);
-    window.show();
-    settle();
-    wait_for_views(window);
-    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    ViewPane* pane = show_3d_pane(window, 320, 240);
     ASSERT_NE(pane, nullptr);
     // With the pane open the live room decodes the console's output every pass.
     vis_update_rooms();
@@ -228,11 +232,7 @@ TEST_F(VisWindowTest, TheThreeDPaneShowsTheConsolesLiveOutput) {
 
 TEST_F(VisWindowTest, AHeadAtFullLightsItsBeamInTheThreeDPaneAndAtZeroItGoesDark) {
     VisWindow window(true, WinMode3D, nullptr);
-    window.resize(640, 480);
-    window.show();
-    settle();
-    wait_for_views(window);
-    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    ViewPane* pane = show_3d_pane(window, 640, 480);
     ASSERT_NE(pane, nullptr);
     View* view = pane->view();
     auto picture = [view] { return next_picture(view); };
@@ -267,11 +267,7 @@ TEST_F(VisWindowTest, ABeamTakesItsHeadsColourAndLevel) {
     set_layout_item_parent(find_layout_item(place_head(10, 4, 2.5f, 0)), 0);
     vis_update_rooms();
     VisWindow window(true, WinMode3D, nullptr);
-    window.resize(640, 480);
-    window.show();
-    settle();
-    wait_for_views(window);
-    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    ViewPane* pane = show_3d_pane(window, 640, 480);
     ASSERT_NE(pane, nullptr);
     View* view = pane->view();
     auto beam_colour = [&](uint8_t dim, uint8_t r, uint8_t g, uint8_t b) {
@@ -520,11 +516,7 @@ TEST_F(VisWindowTest, OnTheOldRendererAHeadAtFullLightsItsBeamAndAtZeroItGoesDar
     std::shared_ptr<Settings> settings = vis_get_settings();
     settings->setRenderOption(0x400, false);
     VisWindow window(true, WinMode3D, nullptr);
-    window.resize(640, 480);
-    window.show();
-    settle();
-    wait_for_views(window);
-    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    ViewPane* pane = show_3d_pane(window, 640, 480);
     ASSERT_NE(pane, nullptr);
     View* view = pane->view();
     ASSERT_FALSE(view->newRendering());
@@ -961,11 +953,7 @@ TEST_F(VisWindowTest, TheStatusBarOverTheViewShowsSourceProjectionAndFrameRateWh
     std::shared_ptr<Settings> settings = vis_get_settings();
     settings->resetVisualiser(true);
     VisWindow window(true, WinMode3D, nullptr);
-    window.resize(480, 360);
-    window.show();
-    settle();
-    wait_for_views(window);
-    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    ViewPane* pane = show_3d_pane(window, 480, 360);
     ASSERT_NE(pane, nullptr);
     EXPECT_FALSE(pane->overlayBar()->isVisible());
     EXPECT_TRUE(pane->toolBar()->isAncestorOf(pane->projectionLabel()));
@@ -1026,11 +1014,7 @@ TEST_F(VisWindowTest, ADMXCameraDrivesTheViewWhileItIsOnAndGivesTheCameraBack) {
     std::copy(head, head + 20, h);
     frame()[1] = 255;   // the middle dimmer's beam
     VisWindow window(true, WinMode3D, nullptr);
-    window.resize(480, 360);
-    window.show();
-    settle();
-    wait_for_views(window);
-    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    ViewPane* pane = show_3d_pane(window, 480, 360);
     ASSERT_NE(pane, nullptr);
     View* view = pane->view();
     auto picture = [view] { return next_picture(view); };
@@ -1092,11 +1076,7 @@ TEST_F(VisWindowTest, ADMXCameraDrivesTheViewWhileItIsOnAndGivesTheCameraBack) {
 TEST_F(VisWindowTest, APanesCameraAndMouseModeSurviveAModeChange) {
     if (!app) return;
     VisWindow window(true, WinMode3D, nullptr);
-    window.resize(480, 360);
-    window.show();
-    settle();
-    wait_for_views(window);
-    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    ViewPane* pane = show_3d_pane(window, 480, 360);
     ASSERT_NE(pane, nullptr);
     pane->view()->setCameraParams(1.5f, 2.0f, -1.0f, 35.0f, 20.0f, 30.0f, 12.0f);
     pane->view()->setSelectMode(SelectFixtures);
@@ -1126,11 +1106,7 @@ TEST_F(VisWindowTest, TheSettingsDialogsBeamAndRoomControlsChangeTheThreeDPanesP
     settings->setRenderOptions(0x400, 0xFFFFFFFF);
     settings->resetVisualiser(true);
     VisWindow window(true, WinMode3D, nullptr);
-    window.resize(640, 480);
-    window.show();
-    settle();
-    wait_for_views(window);
-    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    ViewPane* pane = show_3d_pane(window, 640, 480);
     ASSERT_NE(pane, nullptr);
     View* view = pane->view();
     auto picture = [view] { return next_picture(view); };
