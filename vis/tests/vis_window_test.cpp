@@ -998,7 +998,7 @@ TEST_F(VisWindowTest, TheStatusBarOverTheViewShowsSourceProjectionAndFrameRateWh
 
 // A DMX camera head in the layout: while its channels switch it on it drives the 3D view (its
 // place, angles, zoom and brightness reach the frames, the mouse moves nothing, the projection
-// menu waits); switched off, the view goes back to the camera it had.
+// menu waits); switched off, the view goes back to the camera it had. On both render paths.
 TEST_F(VisWindowTest, ADMXCameraDrivesTheViewWhileItIsOnAndGivesTheCameraBack) {
     if (!app) return;
     std::shared_ptr<Settings> settings = vis_get_settings();
@@ -1011,63 +1011,69 @@ TEST_F(VisWindowTest, ADMXCameraDrivesTheViewWhileItIsOnAndGivesTheCameraBack) {
     // degrees), beam brightness 17-18, on 19.
     uint8_t* h = frame().data() + 19;
     const uint8_t head[20] = {0x80, 0, 0x80, 0, 0x20, 0, 0x80, 0, 0x80, 0, 0x80, 0, 0xFF, 0xFF, 1, 0, 0, 0x80, 0, 0};
-    std::copy(head, head + 20, h);
-    frame()[1] = 255;   // the middle dimmer's beam
-    VisWindow window(true, WinMode3D, nullptr);
-    ViewPane* pane = show_3d_pane(window, 480, 360);
-    ASSERT_NE(pane, nullptr);
-    View* view = pane->view();
-    auto picture = [view] { return next_picture(view); };
-    // The two outer heads' distance in the picture: it shrinks as the field of view widens.
-    auto span = [&] { return view->roomPointToPixel({1, 2.5f, 0}).x() - view->roomPointToPixel({-1, 2.5f, 0}).x(); };
-    picture();
-    const OrbitCamera before = view->camera();
-    const double fitted = std::fabs(span());
-    ASSERT_GT(fitted, 20);
-    EXPECT_EQ(view->projection(), Perspective);
+    for (const bool gl3 : {true, false}) {
+        SCOPED_TRACE(gl3 ? "new rendering" : "old rendering");
+        settings->setRenderOption(0x400, gl3);
+        settings->resetVisualiser(true);
+        std::copy(head, head + 20, h);
+        frame()[1] = 255;   // the middle dimmer's beam
+        VisWindow window(true, WinMode3D, nullptr);
+        ViewPane* pane = show_3d_pane(window, 480, 360);
+        ASSERT_NE(pane, nullptr);
+        View* view = pane->view();
+        auto picture = [view] { return next_picture(view); };
+        // The two outer heads' distance in the picture: it shrinks as the field of view widens.
+        auto span = [&] { return view->roomPointToPixel({1, 2.5f, 0}).x() - view->roomPointToPixel({-1, 2.5f, 0}).x(); };
+        picture();
+        const OrbitCamera before = view->camera();
+        const double fitted = std::fabs(span());
+        ASSERT_GT(fitted, 20);
+        EXPECT_EQ(view->projection(), Perspective);
 
-    h[19] = 255;   // on
-    const QImage driven = picture();
-    driven.save(shots() + "/vis-dmx-camera-on.png");
-    EXPECT_EQ(view->projection(), DMXPerspective);
-    EXPECT_TRUE(settings->DMXCameraEnabled);
-    EXPECT_EQ(settings->projection, DMXPerspective);
-    EXPECT_FALSE(pane->projectionActions()->isEnabled());
-    EXPECT_EQ(pane->projectionLabel()->text(), QStringLiteral("Pers"));
-    // From farther back through a 40 degree lens the rig looks several times smaller.
-    const double wide = std::fabs(span());
-    EXPECT_LT(wide, fitted / 3) << wide << " against " << fitted;
-    EXPECT_GT(wide, fitted / 15) << wide << " against " << fitted;
-    const QPoint beam = view->roomPointToPixel({0, 1.2f, 0}).toPoint(), wall = view->roomPointToPixel({6, 1.2f, -10}).toPoint();
-    ASSERT_TRUE(driven.rect().contains(beam) && driven.rect().contains(wall));
-    EXPECT_GT(driven.pixelColor(beam).red(), driven.pixelColor(wall).red() + 40) << "the beam in the camera's picture";
-    // The camera's room brightness: at 0 the walls go dark.
-    h[12] = h[13] = 0;
-    const QImage dim = picture();
-    EXPECT_LT(dim.pixelColor(wall).red() + 20, driven.pixelColor(wall).red());
-    // The mouse moves nothing while the camera drives.
-    const QPoint middle(view->width() / 2, view->height() / 2);
-    QMouseEvent press(QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &press);
-    QMouseEvent move(QEvent::MouseMove, middle + QPoint(80, 30), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, middle + QPoint(80, 30), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &release);
-    picture();
-    EXPECT_NEAR(std::fabs(span()), wide, 0.5);
+        h[19] = 255;   // on
+        const QImage driven = picture();
+        driven.save(shots() + "/vis-dmx-camera-on.png");
+        EXPECT_EQ(view->projection(), DMXPerspective);
+        EXPECT_TRUE(settings->DMXCameraEnabled);
+        EXPECT_EQ(settings->projection, DMXPerspective);
+        EXPECT_FALSE(pane->projectionActions()->isEnabled());
+        EXPECT_EQ(pane->projectionLabel()->text(), QStringLiteral("Pers"));
+        // From farther back through a 40 degree lens the rig looks several times smaller.
+        const double wide = std::fabs(span());
+        EXPECT_LT(wide, fitted / 3) << wide << " against " << fitted;
+        EXPECT_GT(wide, fitted / 15) << wide << " against " << fitted;
+        const QPoint beam = view->roomPointToPixel({0, 1.2f, 0}).toPoint(), wall = view->roomPointToPixel({6, 1.2f, -10}).toPoint();
+        ASSERT_TRUE(driven.rect().contains(beam) && driven.rect().contains(wall));
+        EXPECT_GT(driven.pixelColor(beam).red(), driven.pixelColor(wall).red() + 40) << "the beam in the camera's picture";
+        // The camera's room brightness: at 0 the walls go dark.
+        h[12] = h[13] = 0;
+        const QImage dim = picture();
+        EXPECT_LT(dim.pixelColor(wall).red() + 20, driven.pixelColor(wall).red());
+        // The mouse moves nothing while the camera drives.
+        const QPoint middle(view->width() / 2, view->height() / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &press);
+        QMouseEvent move(QEvent::MouseMove, middle + QPoint(80, 30), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, middle + QPoint(80, 30), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &release);
+        picture();
+        EXPECT_NEAR(std::fabs(span()), wide, 0.5);
 
-    h[19] = 0;   // off: the settings give the projection back, the view its own camera
-    const QImage back = picture();
-    back.save(shots() + "/vis-dmx-camera-off.png");
-    EXPECT_EQ(view->projection(), Perspective);
-    EXPECT_FALSE(settings->DMXCameraEnabled);
-    EXPECT_TRUE(pane->projectionActions()->isEnabled());
-    EXPECT_EQ(view->camera().azimuth, before.azimuth);
-    EXPECT_EQ(view->camera().distance, before.distance);
-    EXPECT_NEAR(std::fabs(span()), fitted, 0.5);
-    EXPECT_GT(back.pixelColor(wall).red(), dim.pixelColor(wall).red());   // the settings' room brightness again
-    frame()[1] = 0;
-    std::fill(h, h + 20, 0);
+        h[19] = 0;   // off: the settings give the projection back, the view its own camera
+        const QImage back = picture();
+        back.save(shots() + "/vis-dmx-camera-off.png");
+        EXPECT_EQ(view->projection(), Perspective);
+        EXPECT_FALSE(settings->DMXCameraEnabled);
+        EXPECT_TRUE(pane->projectionActions()->isEnabled());
+        EXPECT_EQ(view->camera().azimuth, before.azimuth);
+        EXPECT_EQ(view->camera().distance, before.distance);
+        EXPECT_NEAR(std::fabs(span()), fitted, 0.5);
+        EXPECT_GT(back.pixelColor(wall).red(), dim.pixelColor(wall).red());   // the settings' room brightness again
+        frame()[1] = 0;
+        std::fill(h, h + 20, 0);
+    }
+    settings->setRenderOption(0x400, true);
     settings->resetVisualiser(true);
 }
 
