@@ -68,6 +68,7 @@
 #include "apps/corvane-console/tests/console_curve_steps.h"
 #include "apps/corvane-console/tests/console_plot_steps.h"
 #include "apps/corvane-console/tests/console_vis_steps.h"
+#include "core/show/selection.h"
 #include "vis/window/vis_box.h"
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "console/tools/curve_box.h"
@@ -580,6 +581,96 @@ TEST_F(ConsoleDesk, ViewVisualiserOpensTheWindowInEachModeOnARealDisplay) {
         EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
     for (const char* shot : {"console-vis-3d", "console-vis-3d-plot", "console-vis-plot", "console-vis-live-preview"})
         EXPECT_FALSE(QImage(QString::fromStdString(shots) + "/" + shot + ".png").isNull()) << shot;
+}
+
+// With the marker file in the show folder the 3D pane offers Create Grid: nothing selected is
+// refused with the reason, the two selected heads' focus becomes console grid 9; with its tool
+// bar hidden the pane shows its source, projection and frame rate over the view; its camera
+// survives a change of the window's mode.
+TEST_F(ConsoleDesk, TheThreeDPanesCreateGridMakesAGridFromTheSelectedHeadsAndItsStatusBarShowsOnARealDisplay) {
+    if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.layout_heads = true;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    QFile marker(QString::fromStdString(show_folder_data_path(spec.home) + "/show/gridplane.txt"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { trigger_desk_menu("View Visualiser"); }, [] {}, [] {}, [] { choose_vis_mode("Create Grid"); }, [] {},
+             [] { press_vis_grid_dialog_ok(9, 2, 1); },
+             [] {
+                 select_head_and_update(1, false);
+                 select_head_and_update(10, true);
+             },
+             [] {}, [] {}, [] { press_vis_grid_dialog_ok(9, 2, 1); }, [] {}, [] { print_vis_status_bar("pane"); },
+             // The pane's camera and mouse mode come back when the window builds its panes again.
+             [] { set_vis_pane_camera(35, 20, 30, 12); }, [] { choose_vis_mode("Plot View"); }, [] {}, [] {},
+             [] { choose_vis_mode("3D View"); }, [] {}, [] {}, [] { print_vis_pane_camera("rebuilt"); }})
+        steps.push_back(s);
+    set_desk_child_display(display.name);
+    const std::string said = run(steps);
+    set_desk_child_display("");
+    EXPECT_NE(said.find("grid dialog open 1 warning Grid Error: There are no selected fixtures pointing at the stage. grid 9 0x0"),
+              std::string::npos)
+        << said;
+    // The dimmer (head 1) and the colour mixer (head 2) hang at x 0 and x 1.
+    EXPECT_NE(said.find("grid dialog open 0 warning - grid 9 2x1 heads 1,2\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("pane status bar 1 toolbar 0 source Output projection Pers fps FPS: "), std::string::npos) << said;
+    EXPECT_NE(said.find("rebuilt camera azimuth 35 elevation 20 distance 30 zoom 12 mode 1\n"), std::string::npos) << said;
+}
+
+// A DMX camera head in the show: raised in the programmer it takes the 3D pane over (the
+// projection choices wait, the rig is seen through its own wider lens); at 0 the pane has its
+// camera back.
+TEST_F(ConsoleDesk, ADMXCameraHeadDrivesTheThreeDPaneWhileItIsOnOnARealDisplay) {
+    if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.layout_heads = true;
+    spec.camera_head = true;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    static std::string shots;
+    const QByteArray wanted = qgetenv("CORVANE_SCREENSHOT_DIR");
+    shots = wanted.isEmpty() ? home.toStdString() : wanted.toStdString();
+    // The camera's channels 30-49: place and angles in the middle, room brightness full, mode 1
+    // (as decoded), zoom 0 (40 degrees), on.
+    auto camera = [](uint8_t on) {
+        return [on] {
+            const uint8_t head[20] = {128, 0, 128, 0, 32, 0, 128, 0, 128, 0, 128, 0, 255, 255, 1, 0, 0, 128, 0, on};
+            for (uint32_t k = 0; k < 20; ++k) set_channel_programmer_value(30 + k, head[k], nullptr);
+            send_programmer_to_engine(0);
+        };
+    };
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { trigger_desk_menu("View Visualiser"); }, [] {}, [] {}, [] { print_vis_pane_projection("fitted", shots.c_str()); },
+             camera(255), [] {}, [] {}, [] {}, [] { print_vis_pane_projection("camera", shots.c_str()); },
+             camera(0), [] {}, [] {}, [] {}, [] { print_vis_pane_projection("given-back", shots.c_str()); }})
+        steps.push_back(s);
+    set_desk_child_display(display.name);
+    const std::string said = run(steps);
+    set_desk_child_display("");
+    auto span = [&](const char* tag) {
+        const size_t at = said.find(std::string(tag) + " projection ");
+        const size_t s = at == std::string::npos ? at : said.find(" span ", at);
+        int pixels = -1;
+        if (s != std::string::npos) std::sscanf(said.c_str() + s, " span %d", &pixels);
+        return pixels;
+    };
+    EXPECT_NE(said.find("fitted projection 0 dmx camera 0 choices 1 label Pers span "), std::string::npos) << said;
+    EXPECT_NE(said.find("camera projection 17 dmx camera 1 choices 0 label Pers span "), std::string::npos) << said;
+    EXPECT_NE(said.find("given-back projection 0 dmx camera 0 choices 1 label Pers span "), std::string::npos) << said;
+    EXPECT_GT(span("fitted"), 3 * span("camera")) << said;
+    EXPECT_GT(span("camera"), 0) << said;
+    EXPECT_EQ(span("given-back"), span("fitted")) << said;
 }
 
 TEST_F(ConsoleDesk, TheVisualiserBoxShowsTheStageLightsAFullHeadsBeamAndSelectsAClickedHeadOnARealDisplay) {

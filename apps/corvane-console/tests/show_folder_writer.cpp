@@ -75,6 +75,24 @@ Personality* osc_int_head() {
     return p;
 }
 
+// The visualiser's DMX camera: twenty plain channels its decode reads as place, angles, zoom,
+// brightness, mode and on.
+Personality* quillon_camera_head() {
+    if (Personality* p = find_personality_by_file("Generic_quillon_camera")) return p;
+    uint16_t id = 0;
+    Personality* p = nullptr;
+    if (register_personality("Generic_quillon_camera", &id, 20, false, &p) == 0 || !p) return nullptr;
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "Generic");
+    std::snprintf(p->short_name, sizeof p->short_name, "Quillon Camera");
+    for (uint32_t k = 0; k < 20; ++k) {
+        p->channels[k].attribute = 0;
+        p->channels[k].type = channel_htp;
+        std::snprintf(p->channels[k].name, sizeof p->channels[k].name, "Camera %u", k + 1);
+    }
+    finalise_personality_channels(p);
+    return p;
+}
+
 bool patch(uint32_t start, uint32_t head_number, Personality* p, std::string& why) {
     if (p && patch_personality_at(start, head_number, p, "") == 1) return true;
     why = "cannot patch head " + std::to_string(head_number) + " at channel " + std::to_string(start);
@@ -405,6 +423,16 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
     if (built && spec.osc_head) {
         built = patch(20, 3, osc_int_head(), why);
         if (built) std::snprintf(channel_slot_table[20].text, sizeof channel_slot_table[20].text, "/lamp/1");
+    }
+    if (built && spec.camera_head) {
+        built = patch(30, 4, quillon_camera_head(), why);
+        rebuild_patch_indexes();
+        LayoutItem* item = built ? find_layout_item(create_head_layout_item(30)) : nullptr;
+        if (built && !item) {
+            why = "cannot place the camera head";
+            built = false;
+        }
+        if (item) set_layout_item_parent(item, 0);
     }
     if (built && spec.media_control_universe_two) {
         Personality* pack = dimmer_pack_16();

@@ -44,6 +44,9 @@ struct ShowFolderSpec {
     // Also: head 3 at channel 20, an OSC head ("Generic" "cvosc", mode "Integer (i)") whose text
     // "/lamp/1" is the address its level goes out on.
     bool osc_head = false;
+    // Also: head 4 at channel 30, a DMX camera ("Generic" "Quillon Camera", 20 channels) in the 3D
+    // layout.
+    bool camera_head = false;
     // With pixel_map_show: the pixel-map head plays the sound display (effect 32) instead, every
     // cell its shape's colour scaled by the level of band 4 on the left.
     bool pixel_map_sound = false;
