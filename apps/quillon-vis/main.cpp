@@ -12,7 +12,6 @@
 #include "core/services/data_paths.h"
 #include "core/services/stop_signals.h"
 #include "core/show/channel_slots.h"
-#include "vis/render_config.h"
 #include "vis/room.h"
 #include "vis/room_slots.h"
 #include "vis/settings.h"
@@ -67,8 +66,6 @@ int main(int argc, char** argv) {
 
     // With a display the main window shows the live room; without one the program stays headless.
     std::shared_ptr<Vis::Settings> settings = vis_get_settings();
-    // The renderer's tuning values, which the settings dialog's Config tabs edit for this run.
-    Vis::vis_render_config() = std::make_shared<Vis::RenderConfig>();
     QPointer<VisWindow> window;
     if (QGuiApplication::platformName() != "offscreen") {
         window = new VisWindow(nullptr);
@@ -95,7 +92,6 @@ int main(int argc, char** argv) {
     quillon_close_links();
     delete window.data();
     settings.reset();
-    Vis::vis_render_config().reset();
     live.reset();
     log_printf_plain("Visualiser stopped");
     vis_stop_log();
