@@ -881,6 +881,38 @@ TEST_F(ConsoleDesk, RemoveOnAPlaybackAsksAndYesInTheConfirmationRemovesItsStack)
         << said;
 }
 
+// SET and PB1's select key with nothing typed ask for the name; the keyboard's Enter on the
+// global window names PB1's stack.
+TEST_F(ConsoleDesk, SetOnAPlaybackWithNothingTypedNamesItsStackFromTheKeyboard) {
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    auto print_name = [](const char* tag) {
+        const CueStack* s = page_table[1].stacks[0];
+        std::printf("%s keyboard %d [%s] name [%s]\n", tag, int(keyboard_dialog_state.open), keyboard_dialog_state.prompt,
+                    s ? s->name : "<none>");
+    };
+    for (DeskStep s : std::vector<DeskStep>{
+             [] {
+                 set_command_line_text("");
+                 press_panel_key(key_set);
+                 press_panel_key(key_select_1);
+             },
+             [] {}, [print_name] { print_name("asked"); },
+             [] {
+                 set_command_line_text("Finale");
+                 post_window_message(109, message_command, command_key, int(key_press | key_enter));
+             },
+             [] {}, [print_name] { print_name("named"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("asked keyboard 1 [Enter text for naming playback]"), std::string::npos) << said;
+    EXPECT_NE(said.find("named keyboard 0 [") , std::string::npos) << said;
+    EXPECT_NE(said.find("name [Finale]"), std::string::npos) << said;
+}
+
 namespace {
 
 // The choice dialog's question and the level of channel 1 in the cue of PB1's first step.

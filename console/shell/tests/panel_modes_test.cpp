@@ -134,6 +134,7 @@ TEST_F(PanelModesTest, EnteringOstrelTakesAHalvardWingOffWing1WithAnError) {
         clear_recent_command_line_messages();
         wing_setup_word[0] = c.wing1;
         wing_setup_word[1] = c.wing2;
+        engine::control_surface().wing_setup_word[0] = c.wing1;   // the engine's copy, as the Wings view keeps it
         engine::control_surface().motorised_faders = 1;
         set_setup_value(156, c.console_mode);
         set_panel_mode(16);
