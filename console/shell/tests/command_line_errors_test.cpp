@@ -65,8 +65,7 @@ namespace {
 
 struct ShownLine {
     CountingLine* line;
-    ShownLine() : line(new CountingLine(nullptr)) {
-        shell_test_application();
+    ShownLine() : line((shell_test_application(), new CountingLine(nullptr))) {
         connect_command_line_widget(line);
         line->resize(300, 40);
         line->show();
