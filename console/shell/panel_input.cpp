@@ -346,6 +346,13 @@ void set_panel_button_legend(uint32_t number, const char* text) {
     if (number >= 61) return;
     std::snprintf(panel_values.legends[number], sizeof panel_values.legends[number], "%s", text ? text : "");
     if (!start_flags.wand) panel_values.legends[number][6] = 0;
+    // The playback legends show in every mode but the hidden one, the programmer's only in mode 8.
+    const bool shown = number <= 12 ? panel_state.mode != hidden_mode : panel_state.mode == simple_mode;
+    if (!shown) return;
+    for (int i = 0; i < panel_item_table.count; ++i) {
+        const PanelItem& it = panel_item_table.items[i];
+        if ((it.kind == panel_label || it.kind == panel_legend) && it.number == number) repaint(it);
+    }
 }
 
 int refresh_panel_level_cells() {

@@ -913,6 +913,32 @@ TEST_F(ConsoleDesk, SetOnAPlaybackWithNothingTypedNamesItsStackFromTheKeyboard) 
     EXPECT_NE(said.find("name [Finale]"), std::string::npos) << said;
 }
 
+// SETUP's PROG MODE: the question, then the mode chosen from its list sets the options.
+TEST_F(ConsoleDesk, ProgModeAsksThenTheChosenModeSetsTheOptions) {
+    std::vector<DeskStep> steps = past_the_splash();
+    auto print_mode = [](const char* tag) {
+        std::printf("%s confirm %d select %d [%s] tracking %u fan %u message [%s]\n", tag, int(confirm_dialog_state.open),
+                    int(select_dialog_state.open), select_dialog_state.prompt,
+                    setup_value(setup_option_id("Programmer tracking")), setup_value(setup_option_id("Fan mode")),
+                    current_command_line_message().text.c_str());
+    };
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { run_setup_action(0x40035, 0, 0); }, [] {},
+             [] { post_window_message(confirm_dialog_id, message_command, command_key, dialog_key_pressed_bit | 'Y'); },
+             [] {}, [print_mode] { print_mode("asked"); },
+             [] {
+                 set_command_line_text("3");   // Corvane II
+                 post_window_message(setup_window_id, message_command, command_key, int(key_press | key_enter));
+             },
+             [] {}, [print_mode] { print_mode("chosen"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("asked confirm 0 select 1 [Select console mode]"), std::string::npos) << said;
+    EXPECT_NE(said.find("chosen confirm 0 select 0 [Select console mode] tracking 1 fan 1 message [Corvane II mode set.]"),
+              std::string::npos)
+        << said;
+}
+
 namespace {
 
 // The choice dialog's question and the level of channel 1 in the cue of PB1's first step.
