@@ -62,6 +62,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/files/head_library_jobs.h"
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/command_button.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/media/convert_vzf_dialog.h"
 #include "media/library/media_downloader.h"
@@ -911,6 +912,23 @@ TEST_F(ConsoleDesk, SetOnAPlaybackWithNothingTypedNamesItsStackFromTheKeyboard) 
     EXPECT_NE(said.find("asked keyboard 1 [Enter text for naming playback]"), std::string::npos) << said;
     EXPECT_NE(said.find("named keyboard 0 [") , std::string::npos) << said;
     EXPECT_NE(said.find("name [Finale]"), std::string::npos) << said;
+}
+
+// A thread that may not touch Qt leaves its error in the message record; the command line on the
+// panel shows it by the next "check comment" stage, highlighted.
+TEST_F(ConsoleDesk, AWorkersMessageReachesTheCommandLineAtTheCheckCommentStage) {
+    std::vector<DeskStep> steps = past_the_splash();
+    auto print_line = [](const char* tag) {
+        auto* line = qobject_cast<CommandButton*>(window_widget(command_button_id));
+        std::printf("%s line [%s] error %d\n", tag, line ? line->messageText().toUtf8().constData() : "<none>",
+                    line && line->errorExpiry() != 0 ? 1 : 0);
+    };
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { std::thread([] { set_command_line_message("Copy to USB failed", true); }).join(); }, [] {}, [] {},
+             [print_line] { print_line("shown"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("shown line [Copy to USB failed] error 1"), std::string::npos) << said;
 }
 
 // SETUP's PROG MODE: the question, then the mode chosen from its list sets the options.
