@@ -435,6 +435,7 @@ int run_setup_step(int id, int key_flags) {
     case setup_step_remote_confirm:
     case setup_step_remote_chosen:
     case setup_step_remote_wing_confirm: return run_setup_remote_step(id);
+    case setup_step_new_show_mode:
     case setup_step_console_mode:
     case setup_step_prog_mode_confirm:
     case setup_step_control_choice:

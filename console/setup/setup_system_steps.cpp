@@ -221,6 +221,11 @@ int step_firmware_file(int id) {
 
 }  // namespace
 
+int open_programming_mode_list(int id, const char* prompt, uint16_t step) {
+    setup_state.step = step;
+    return open_select_dialog(id, prompt, mode_choices(), programming_mode_count, 0, nullptr, nullptr);
+}
+
 int setup_prog_mode_action(int id) {
     setup_state.step = setup_step_prog_mode_confirm;
     return open_confirm_dialog(id, "Change Prog Mode - this will change Setup options and Cue Stack defaults?");
@@ -267,8 +272,18 @@ int run_setup_system_step(int id) {
             return 1;
         }
         clear_line();
-        setup_state.step = setup_step_console_mode;
-        return open_select_dialog(id, "Select console mode", mode_choices(), programming_mode_count, 0, nullptr, nullptr);
+        return open_programming_mode_list(id, "Select console mode", setup_step_console_mode);
+    }
+    case setup_step_new_show_mode: {
+        setup_state.step = 0;
+        close_select_dialog();
+        // Nothing chosen is the normal mode.
+        const uint32_t mode = command_line_text[0] ? uint32_t(std::atoi(command_line_text)) : 0;
+        set_command_line_text("");
+        set_programming_mode(mode);
+        show_message("Programming erased.", false);
+        mark_all_windows_dirty();
+        return 1;
     }
     case setup_step_console_mode: {
         setup_state.step = 0;

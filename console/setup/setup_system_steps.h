@@ -4,11 +4,13 @@
 // USB panel interfaces.
 #include <cstdint>
 
-inline constexpr uint16_t setup_step_console_mode = 18, setup_step_prog_mode_confirm = 46,
+inline constexpr uint16_t setup_step_new_show_mode = 16, setup_step_console_mode = 18, setup_step_prog_mode_confirm = 46,
                           setup_step_control_choice = 52, setup_step_control_zones = 53,
                           setup_step_control_universes = 54, setup_step_firmware_file = 60,
                           setup_step_control_universe = 69;
 
+// The list of the five programming modes, its answer taken by the step. 1.
+int open_programming_mode_list(int id, const char* prompt, uint16_t step);
 // "Change Prog Mode - ..." asked first; the chosen mode sets the options and stack defaults. 1.
 int setup_prog_mode_action(int id);
 // A slave (or Slave Control) chooses what its master lets it control; a master takes every

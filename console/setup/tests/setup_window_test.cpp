@@ -913,6 +913,13 @@ TEST_F(SetupFileStepsTest, SettingsLoadFromAFileAndANewShowErasesOnlyWhenConfirm
         answer(setup, reply);
         EXPECT_EQ(patch_summary().empty(), reply[0] == 'Y') << reply;
     }
+    // The erased show asks for its programming mode; nothing chosen is the normal one.
+    ASSERT_TRUE(select_dialog_open());
+    EXPECT_STREQ(select_dialog_state.prompt, "Select programming mode (if unsure select Normal)");
+    set_setup_value(setup_option_id("Fan mode"), 1);
+    answer(setup, "");
+    EXPECT_FALSE(select_dialog_open());
+    EXPECT_EQ(setup_value(setup_option_id("Fan mode")), 0u);
     EXPECT_EQ(message(), "Programming erased.");
 }
 
