@@ -3,6 +3,8 @@
 // key, and clicks in the window area belong to the console windows.
 #include <gtest/gtest.h>
 
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTest>
 #include <vector>
 
@@ -278,4 +280,48 @@ TEST_F(PanelInputTest, TheVisualiserModeButtonTogglesTheVisualiser) {
     panel_release(310, 70, 0);
     EXPECT_EQ(visualiser_toggles, 1);
     window_hooks().toggle_visualiser = nullptr;
+}
+
+namespace {
+
+// The panel regions painted since the filter was installed.
+struct PaintWatch : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+}  // namespace
+
+// A legend is kept to six characters and repaints the items that show it: the playback legends in
+// any mode, the programmer's (13 and up) only in the simple mode 8.
+TEST_F(PanelInputTest, ALegendRepaintsTheItemsThatShowIt) {
+    shell_test_application();
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    CvMainWindow window(1, argv, nullptr, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    struct Case {
+        int mode;
+        uint32_t legend;
+        bool repainted;
+    } cases[] = {{12, 2, true}, {12, 20, false}, {8, 20, true}};
+    for (const Case& c : cases) {
+        panel_state.mode = uint16_t(c.mode);
+        clear_panel_items();
+        panel_metrics.origin_x = 900;
+        panel_metrics.origin_y = 700;
+        add_panel_item(panel_legend, uint16_t(c.legend), 0, 300, 200, 50, 40, "");
+        QCoreApplication::processEvents();
+        PaintWatch watch;
+        window.panel()->installEventFilter(&watch);
+        set_panel_button_legend(c.legend, "Intro12345");
+        QCoreApplication::processEvents();
+        window.panel()->removeEventFilter(&watch);
+        EXPECT_STREQ(panel_values.legends[c.legend], "Intro1");
+        EXPECT_EQ(watch.painted.contains(QPoint(320, 220)), c.repainted) << c.mode << " " << c.legend;
+    }
 }
