@@ -51,10 +51,14 @@ struct ZoneChoices {
         }
     }
 };
-const ZoneChoices& zone_choices() {
+}  // namespace
+
+const SelectChoice* setup_zone_choices() {
     static const ZoneChoices z;
-    return z;
+    return z.list;
 }
+
+namespace {
 
 void clear_line() { show_message("", false); }
 
@@ -108,7 +112,7 @@ int setup_zones_action(int id) {
         setup_state.zone_mask = 0;
         setup_state.step = setup_step_zones_chosen;
         const int offered = setup_highest_zone() + 1;
-        return open_select_dialog(id, "Choose Zone(s) to operate on", zone_choices().list, offered, 0,
+        return open_select_dialog(id, "Choose Zone(s) to operate on", setup_zone_choices(), offered, 0,
                                   &setup_state.zone_mask, nullptr);
     }
     const long zone = std::atol(command_line_text);

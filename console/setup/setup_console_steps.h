@@ -9,6 +9,9 @@ inline constexpr uint16_t setup_step_touch_calibration = 15, setup_step_host_nam
                           setup_step_takeover_snapshot = 82, setup_step_serial_number = 48,
                           setup_step_timecode = 50, setup_step_grab_confirmed = 30, setup_step_grab_console = 70;
 
+struct SelectChoice;
+// "Zone 1" to "Zone 16", values 0 to 15 (the bits of a zone mask).
+const SelectChoice* setup_zone_choices();
 // Zones: with nothing typed the zones to act on are chosen, a typed zone 1-16 is taken as the
 // only one; then the action. "Invalid Zone" for another number. 1.
 int setup_zones_action(int id);

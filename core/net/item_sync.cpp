@@ -31,6 +31,7 @@
 #include "core/show/layout_items.h"
 #include "core/show/object_store.h"
 #include "core/input/shell_state.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/show/dimmer_curves.h"
 #include "core/show/engine_post_seam.h"
 #include "core/engine/engine_builders.h"
@@ -248,7 +249,11 @@ const ItemOps view_ops{
         window_layout_table[id] = nullptr;
         return true;
     },
-    [](uint32_t) { request_data_windows_redraw(); },
+    [](uint32_t) {
+        request_data_windows_redraw();
+        // The layout buttons carry the layouts' names.
+        call_hook(SubsystemHook::update_layout_buttons);
+    },
 };
 
 Fx* fx_at(uint32_t n) { return n >= 1 && n <= max_fx_number ? fx_table[n] : nullptr; }

@@ -62,6 +62,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/files/head_library_jobs.h"
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/command_button.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/media/convert_vzf_dialog.h"
 #include "media/library/media_downloader.h"
@@ -976,6 +977,81 @@ TEST_F(ConsoleDesk, RemoveOnAPlaybackAsksAndYesInTheConfirmationRemovesItsStack)
     EXPECT_NE(said.find("asked confirm 1 [Remove Cue Stack?  Press playback select or YES] pb1 loaded"), std::string::npos)
         << said;
     EXPECT_NE(said.find("answered confirm 0 [Remove Cue Stack?  Press playback select or YES] pb1 empty"), std::string::npos)
+        << said;
+}
+
+// SET and PB1's select key with nothing typed ask for the name; the keyboard's Enter on the
+// global window names PB1's stack.
+TEST_F(ConsoleDesk, SetOnAPlaybackWithNothingTypedNamesItsStackFromTheKeyboard) {
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    auto print_name = [](const char* tag) {
+        const CueStack* s = page_table[1].stacks[0];
+        std::printf("%s keyboard %d [%s] name [%s]\n", tag, int(keyboard_dialog_state.open), keyboard_dialog_state.prompt,
+                    s ? s->name : "<none>");
+    };
+    for (DeskStep s : std::vector<DeskStep>{
+             [] {
+                 set_command_line_text("");
+                 press_panel_key(key_set);
+                 press_panel_key(key_select_1);
+             },
+             [] {}, [print_name] { print_name("asked"); },
+             [] {
+                 set_command_line_text("Finale");
+                 post_window_message(109, message_command, command_key, int(key_press | key_enter));
+             },
+             [] {}, [print_name] { print_name("named"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("asked keyboard 1 [Enter text for naming playback]"), std::string::npos) << said;
+    EXPECT_NE(said.find("named keyboard 0 [") , std::string::npos) << said;
+    EXPECT_NE(said.find("name [Finale]"), std::string::npos) << said;
+}
+
+// A thread that may not touch Qt leaves its error in the message record; the command line on the
+// panel shows it by the next "check comment" stage, highlighted.
+TEST_F(ConsoleDesk, AWorkersMessageReachesTheCommandLineAtTheCheckCommentStage) {
+    std::vector<DeskStep> steps = past_the_splash();
+    auto print_line = [](const char* tag) {
+        auto* line = qobject_cast<CommandButton*>(window_widget(command_button_id));
+        std::printf("%s line [%s] error %d\n", tag, line ? line->messageText().toUtf8().constData() : "<none>",
+                    line && line->errorExpiry() != 0 ? 1 : 0);
+    };
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { std::thread([] { set_command_line_message("Copy to USB failed", true); }).join(); }, [] {}, [] {},
+             [print_line] { print_line("shown"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("shown line [Copy to USB failed] error 1"), std::string::npos) << said;
+}
+
+// SETUP's PROG MODE: the question, then the mode chosen from its list sets the options.
+TEST_F(ConsoleDesk, ProgModeAsksThenTheChosenModeSetsTheOptions) {
+    std::vector<DeskStep> steps = past_the_splash();
+    auto print_mode = [](const char* tag) {
+        std::printf("%s confirm %d select %d [%s] tracking %u fan %u message [%s]\n", tag, int(confirm_dialog_state.open),
+                    int(select_dialog_state.open), select_dialog_state.prompt,
+                    setup_value(setup_option_id("Programmer tracking")), setup_value(setup_option_id("Fan mode")),
+                    current_command_line_message().text.c_str());
+    };
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { run_setup_action(0x40035, 0, 0); }, [] {},
+             [] { post_window_message(confirm_dialog_id, message_command, command_key, dialog_key_pressed_bit | 'Y'); },
+             [] {}, [print_mode] { print_mode("asked"); },
+             [] {
+                 set_command_line_text("3");   // Corvane II
+                 post_window_message(setup_window_id, message_command, command_key, int(key_press | key_enter));
+             },
+             [] {}, [print_mode] { print_mode("chosen"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("asked confirm 0 select 1 [Select console mode]"), std::string::npos) << said;
+    EXPECT_NE(said.find("chosen confirm 0 select 0 [Select console mode] tracking 1 fan 1 message [Corvane II mode set.]"),
+              std::string::npos)
         << said;
 }
 
