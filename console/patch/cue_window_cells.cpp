@@ -129,6 +129,7 @@ void cue_window_item_text(int id, uint32_t item, WindowCell* cell) {
     if (!w || !cell) return;
     cell->text1[0] = cell->text2[0] = cell->text3[0] = 0;
     cell->colour = 0;
+    cell->media = 0;
     cell->cell_flags = uint16_t(cell->cell_flags & ~(cell_editable | 0x0020));
     cell->paint_flags = uint16_t(cell->paint_flags & ~(0x0100 | 0x0400 | 0x8000 | paint_palette_reference));
     const CueWindowState& st = cue_window_state();
@@ -137,6 +138,14 @@ void cue_window_item_text(int id, uint32_t item, WindowCell* cell) {
     const uint32_t row = item / w->columns, column = item % w->columns;
     if (st.view == cue_view_simple_times) {
         simple_times_text(*st.shown, row, column, cell);
+        return;
+    }
+    if (st.view == cue_view_fx) {
+        // Tracked FX read as labels in the tracking view: they come from an earlier cue.
+        cell->cell_flags = uint16_t(cell->cell_flags & ~cell_fixed);
+        const FxCellClasses classes{class_label, class_general, st.tracking ? class_label : 0};
+        fx_view_cell(cue_window_fx_row(row), cue_window_fx_column(column), st.adv != 0, classes, cell);
+        if (!(cell->cell_flags & 0x20)) cell->cell_flags |= cell_editable;
         return;
     }
     if (row >= st.row_starts.size()) return;
