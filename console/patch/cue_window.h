@@ -86,6 +86,17 @@ struct CueCellValues {
 };
 // Simple Times rows 1-7 hold the cue's general times, one time group a row.
 inline constexpr uint32_t cue_simple_times_rows = 8;
+// Simple Times: 15 rows and one per attribute with entries (72 without a selected head), 8
+// general rows for a cue of FX only.
+uint32_t cue_window_times_rows(const Cue& c);
+void cue_window_times_cell(uint32_t row, uint32_t column, WindowCell* cell);
+// SET on rows 10-13 and 15 on: typed times become the own times of the row's attributes (nothing
+// typed clears them), column 3 sets their fade type. 1 when applied.
+int cue_window_set_own_times(Cue& c, uint32_t row, uint32_t column);
+// The common fade type of the row's attributes (-1 mixed).
+int32_t cue_window_cell_fade_type(uint32_t row);
+// REMOVE there: the own times of the row's attributes end. 1 when applied.
+int cue_window_clear_own_times(Cue& c, uint32_t row);
 // The delay or fade field of the general-times row 1-7; null for other rows.
 uint16_t* cue_window_general_time(Cue& c, uint32_t row, bool fade);
 // The entry's delay and fade: 1 when its own, 0 when its time group's general times.

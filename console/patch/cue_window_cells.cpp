@@ -77,27 +77,6 @@ void times_text(const Cue& c, uint32_t index, WindowCell* cell) {
     cell->colour = text_class;
 }
 
-const char general_time_labels[cue_simple_times_rows][8] = {"", "Int In", "Int Out", "Pos", "Colour", "Beam", "FX In", "FX Out"};
-
-void simple_times_text(Cue& c, uint32_t row, uint32_t column, WindowCell* cell) {
-    if (row == 0) {
-        if (column == 0) put(cell, "General times");
-        return;
-    }
-    if (column == 0) {
-        put(cell, general_time_labels[row]);
-        cell->colour = class_label;
-        return;
-    }
-    const uint16_t* time = column <= 2 ? cue_window_general_time(c, row, column == 2) : nullptr;
-    if (!time) return;
-    char text[16];
-    std::snprintf(text, sizeof text, "%.2fs", double(ticks_to_seconds(float(*time))));
-    put(cell, text);
-    cell->colour = class_general;
-    cell->cell_flags = uint16_t((cell->cell_flags & ~cell_fixed) | cell_editable);
-}
-
 }  // namespace
 
 uint16_t* cue_window_general_time(Cue& c, uint32_t row, bool fade) {
@@ -137,7 +116,8 @@ void cue_window_item_text(int id, uint32_t item, WindowCell* cell) {
     if (!st.shown || w->columns == 0 || item >= w->item_count) return;
     const uint32_t row = item / w->columns, column = item % w->columns;
     if (st.view == cue_view_simple_times) {
-        simple_times_text(*st.shown, row, column, cell);
+        cell->cell_flags = uint16_t(cell->cell_flags & ~cell_fixed);
+        cue_window_times_cell(row, column, cell);
         return;
     }
     if (st.view == cue_view_fx) {

@@ -11,6 +11,7 @@
 #include "core/input/status_line.h"
 #include "core/show/cue_table.h"
 #include "core/engine/fx_layout.h"
+#include "core/programmer/channel_times.h"
 #include "core/programmer/engine_fx_copy.h"
 #include "core/programmer/fx_waves.h"
 #include "console/patch/prog_info.h"
@@ -75,9 +76,17 @@ int set_times(Cue& c, uint32_t row, uint32_t column, float fade, float delay, bo
     if (column < cue_head_columns) return item_op_failed;
     const int index = cue_window_row_entry(row, column - cue_head_columns);
     if (index < 0) return item_op_failed;
-    // Adding the times array to a cue that has none is not done here: nothing changes.
-    if (!c.channel_times || uint32_t(index) >= c.channel_time_count) return item_op_failed;
-    CueTimeEntry& t = c.channel_times[index];
+    Cue* cue = &c;
+    if (!cue->channel_times && command_line_text[0]) {
+        // The cue is reallocated with room for own times and becomes the shown one.
+        cue = ensure_cue_channel_times(c.number);
+        if (!cue || !cue->channel_times) return item_op_failed;
+        cue_window_state().shown = cue;
+        mark_window_dirty(cue_window_id);
+        mark_window_dirty(programmer_info_window);
+    }
+    if (!cue->channel_times || uint32_t(index) >= cue->channel_time_count) return item_op_failed;
+    CueTimeEntry& t = cue->channel_times[index];
     if (command_line_text[0]) {
         t.delay = relative ? uint16_t(std::clamp(delay, 0.0f, 65535.0f)) : seconds_to_ticks(delay);
         t.fade = relative ? uint16_t(std::clamp(fade, 0.0f, 65535.0f)) : seconds_to_ticks(fade);
@@ -86,17 +95,19 @@ int set_times(Cue& c, uint32_t row, uint32_t column, float fade, float delay, bo
         t.delay = t.fade = 0;
         t.flags &= ~1u;
     }
-    recalc_cue_max_times(&c);
+    recalc_cue_max_times(cue);
     return item_op_done;
 }
 
 
 // Typed seconds on a general-times cell of the Simple Times view.
 int set_general_time(Cue& c, uint32_t row, uint32_t column, float seconds, bool relative) {
+    if (row >= 10) return cue_window_set_own_times(c, row, column) ? item_op_done : item_op_failed;
     uint16_t* time = column == 1 || column == 2 ? cue_window_general_time(c, row, column == 2) : nullptr;
     if (!time) return item_op_failed;
     seconds = std::clamp(seconds, 0.0f, 65535.0f);
-    *time = relative ? uint16_t(seconds) : seconds_to_ticks(seconds);
+    // FX In and FX Out have no delay of their own.
+    *time = row >= 6 && column == 1 ? 0 : relative ? uint16_t(seconds) : seconds_to_ticks(seconds);
     recalc_cue_max_times(&c);
     return item_op_done;
 }
@@ -242,6 +253,9 @@ int cue_window_remove_item(int id, uint32_t item) {
     } else if (view == cue_view_advanced_times) {
         if (remove_times(*c, row, column) != item_op_done) return item_op_failed;
         announce_change(*w, *c, cue_flag_changed);
+    } else if (view == cue_view_simple_times) {
+        if (!cue_window_clear_own_times(*c, row)) return item_op_failed;
+        announce_change(*w, *c, cue_flag_changed);
     } else if (view == cue_view_fx) {
         return item_op_done;   // FX leave the cue through PROG INFO, not here
     } else {
@@ -278,7 +292,8 @@ int cue_window_set_item(int id, uint32_t item) {
                      : view == cue_view_simple_times      ? set_general_time(c, row, column, value, relative)
                                                           : set_fx(*w, c, row, column, value, relative);
     if (done != item_op_done) return item_op_failed;
-    if (view != cue_view_fx) announce_change(*w, c, cue_flag_changed);
+    // Own times may have moved the cue to a new record.
+    if (view != cue_view_fx && cue_window_state().shown) announce_change(*w, *cue_window_state().shown, cue_flag_changed);
     return item_op_done;
 }
 
@@ -292,8 +307,20 @@ int cue_window_edit_prompt(int id, int* kind, char* prompt, const SelectChoice**
     const uint32_t column = w->cursor % w->columns;
     if (st.view == cue_view_fx) return fx_edit_prompt(*w, column, kind, prompt, list, count, choice);
     const bool simple = st.view == cue_view_simple_times;
+    const uint32_t row = w->cursor / w->columns;
+    if (simple && column == 3 && row >= 10 && prog_times_row_mask(row)) {
+        *kind = prompt_choice;
+        std::snprintf(prompt, 200, "%s", "Set fade type");
+        *list = fade_type_choice_list();
+        *count = fade_type_choice_count;
+        *choice = 0;
+        const int32_t current = cue_window_cell_fade_type(row);
+        for (int k = 0; k < fade_type_choice_count; ++k)
+            if ((*list)[k].value == current) *choice = k;
+        return 1;
+    }
     const bool head_rows = st.view == cue_view_levels || st.view == cue_view_advanced_times;
-    const bool editable = simple ? column == 1 || column == 2 : head_rows && column >= cue_head_columns;
+    const bool editable = simple ? column != 0 : head_rows && column >= cue_head_columns;
     if (!editable) {
         *kind = prompt_fixed;
         return 1;

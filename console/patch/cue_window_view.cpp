@@ -246,10 +246,9 @@ void cue_window_draw_title(int id) {
     }
     st.fx_rows.clear();
     if (st.view == cue_view_simple_times) {
-        // The general times only; the individual-time summary rows are not laid out.
         st.row_starts.clear();
         w->columns = 4;
-        w->rows = st.shown->entry_count || st.shown->fx_count ? cue_simple_times_rows : 0;
+        w->rows = cue_window_times_rows(*st.shown);
     } else if (st.view == cue_view_fx) {
         st.row_starts.clear();
         w->columns = st.adv ? 20 : 18;

@@ -128,6 +128,16 @@ uint64_t prog_times_row_mask(uint32_t row);
 // 72 rows without a selected head, else 15 and one per attribute of its head type.
 uint32_t prog_simple_times_row_count();
 
+// Where a Simple Times view takes its times: the programmer's or a recorded cue's. Rows 1-7 the
+// general times (with their labels), rows 10-13 and 15 on the own times of the channels.
+struct TimesSource {
+    const char (*general_labels)[8];
+    uint16_t (*general)(uint32_t row, bool fade);
+    ProgTimeRange (*range)(uint64_t mask);
+    int32_t (*fade_type)(uint64_t mask);
+};
+void simple_times_cell(uint32_t row, uint32_t column, WindowCell* cell, const TimesSource& source);
+
 // The palettes of the wave's part type that hold values for the selected heads, as the shared
 // select list (its values are palette numbers). The number of choices.
 int build_fx_part_palette_choices(const FxWave* wave);

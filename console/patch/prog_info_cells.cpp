@@ -109,6 +109,8 @@ void head_row_cell(const ProgInfoState& st, uint32_t row, uint32_t column, Windo
 }
 
 const char general_labels[8][8] = {"", "Int in", "Int out", "Pos", "Colour", "Beam", "FX In", "FX Out"};
+uint16_t programmer_general_time(uint32_t row, bool fade) { return *prog_general_time(row, fade); }
+const TimesSource programmer_times{general_labels, &programmer_general_time, &prog_time_range, &prog_fade_type};
 const char group_labels[4][8] = {"Int", "Pos", "Colour", "Beam"};
 
 void range_text(char* out, const ProgTimeRange& r, bool fades) {
@@ -119,15 +121,17 @@ void range_text(char* out, const ProgTimeRange& r, bool fades) {
     else std::snprintf(out, 40, "%.2fs > %.2fs", double(ticks_to_seconds(float(low))), double(ticks_to_seconds(float(high))));
 }
 
-void simple_times_cell(uint32_t row, uint32_t column, WindowCell* cell) {
+}  // namespace
+
+void simple_times_cell(uint32_t row, uint32_t column, WindowCell* cell, const TimesSource& source) {
     cell->colour = column == 0 ? state_label : state_value;
     char text[format_text_capacity + 40] = "";
     if (row == 0 || row == 8 || row == 14) {
         if (row == 0 && column == 0) std::snprintf(text, sizeof text, "%s", "General times");
         fixed(cell);
     } else if (row < 8) {
-        if (column == 0) std::snprintf(text, sizeof text, "%s", general_labels[row]);
-        else if (column <= 2) std::snprintf(text, sizeof text, "%.2fs", double(ticks_to_seconds(float(*prog_general_time(row, column == 2)))));
+        if (column == 0) std::snprintf(text, sizeof text, "%s", source.general_labels[row]);
+        else if (column <= 2) std::snprintf(text, sizeof text, "%.2fs", double(ticks_to_seconds(float(source.general(row, column == 2)))));
         if (column == 0 || column == 3) fixed(cell);
     } else if (row == 9) {
         if (column == 0) std::snprintf(text, sizeof text, "%s", "Individual times");
@@ -144,7 +148,7 @@ void simple_times_cell(uint32_t row, uint32_t column, WindowCell* cell) {
             attribute = prog_times_row_attribute(row);
             if (attribute < 0) return fixed(cell);
         }
-        const ProgTimeRange r = prog_time_range(mask);
+        const ProgTimeRange r = source.range(mask);
         if (column == 0 && row < prog_times_fixed_rows) {
             std::snprintf(text, sizeof text, "%s", group_labels[row - 10]);
         } else if (column == 0) {
@@ -163,11 +167,13 @@ void simple_times_cell(uint32_t row, uint32_t column, WindowCell* cell) {
         } else if (column <= 2) {
             range_text(text, r, column == 2);
         } else {
-            format_fade_type(text, uint32_t(prog_fade_type(mask)), r.delays || r.fades);
+            format_fade_type(text, uint32_t(source.fade_type(mask)), r.delays || r.fades);
         }
     }
     put(cell, text);
 }
+
+namespace {
 
 void fx_cell(const ProgInfoState& st, uint32_t row, uint32_t column, WindowCell* cell) {
     // Without ADV the head type and number columns are left out; the delay type is the last column.
@@ -196,7 +202,7 @@ void prog_info_item_text(int id, uint32_t item, WindowCell* cell) {
         if (!programmer_channel_list.head) return fixed(cell);
         head_row_cell(st, row, column, cell);
         break;
-    case prog_view_simple_times: simple_times_cell(row, column, cell); break;
+    case prog_view_simple_times: simple_times_cell(row, column, cell, programmer_times); break;
     default:
         if (!programmer_cue || !programmer_cue->fx_count) return;
         fx_cell(st, row, column, cell);

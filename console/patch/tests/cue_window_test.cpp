@@ -633,7 +633,7 @@ TEST_F(CueWindow, SimpleTimesShowAndSetTheCuesGeneralTimes) {
     press_button(cw, 201);
     ASSERT_EQ(cue_window_state().view, cue_view_simple_times) << "TIMES without ADV";
     title(cw);
-    ASSERT_EQ(console_window(cw)->rows, cue_simple_times_rows);
+    ASSERT_EQ(console_window(cw)->rows, 72u) << "15 rows and one per attribute with no head selected";
     EXPECT_STREQ(console_window(cw)->column_titles[2], "Fade");
     EXPECT_EQ(cell(cw, 0, 0), "General times");
     EXPECT_EQ(cell(cw, 1, 0), "Int In");
@@ -651,6 +651,7 @@ TEST_F(CueWindow, SimpleTimesShowAndSetTheCuesGeneralTimes) {
         {4, 1, "1", &c->colour_delay, 33},
         {5, 2, "-2", &c->beam_fade, 0},
         {7, 2, "2", &c->fx_out_fade, 66},
+        {6, 1, "4", &c->fx_in_delay, 0},   // FX In has no delay of its own
     };
     for (const Case& k : cases) {
         c->flags = 0;
@@ -1088,4 +1089,65 @@ TEST_F(CueWindow, WithTwoFxTheCursorRowsFxTakesTheEncodersAndNamesTheLegends) {
     press_button(cw, 210);
     set_key_down(key_shift, 0);
     EXPECT_NE(message(), "No similar FX found") << "nothing happens on the all-FX row";
+}
+
+TEST_F(CueWindow, SimpleTimesSumUpTheEntriesOwnTimesPerGroupAndSetClearAndTypeThem) {
+    Cue* c = make_cue(1, "Own", {{dimmer, 10}, {spot, 20}, {spot + 1, 30}});
+    c->colour_delay = 66;
+    c->colour_fade = 100;
+    hold_stack({1});
+    open_window(cw);
+    press_button(cw, 201);
+    title(cw);
+    EXPECT_EQ(cell(cw, 9, 0), "Individual times");
+    EXPECT_EQ(cell(cw, 9, 1), "All");
+    EXPECT_EQ(cell(cw, 10, 0), "Int");
+    EXPECT_EQ(cell(cw, 10, 2), "None");
+    EXPECT_EQ(cell(cw, 10, 3), "None");
+    set_cell_text(cw, 10, 2, "3");   // own fades for every intensity entry
+    Cue* own = cue_table[1];
+    ASSERT_NE(own->channel_times, nullptr) << "the cue got room for own times";
+    EXPECT_EQ(cue_window_state().shown, own);
+    EXPECT_EQ(own->channel_times[0].fade, own->channel_times[1].fade);
+    EXPECT_NE(own->channel_times[0].fade, 0);
+    EXPECT_EQ(own->channel_times[2].flags & 1u, 0u) << "red is no intensity";
+    EXPECT_NE(cell(cw, 10, 2), "None");
+    EXPECT_EQ(cell(cw, 10, 3), "Default");
+    set_cell_text(cw, 10, 3, "");    // nothing typed: the next fade type
+    EXPECT_EQ(cell(cw, 10, 3), "Fade");
+    EXPECT_EQ(own->channel_times[0].flags & 0xf0000u, 0x10000u);
+    // A type on a group without own times first gives it the group's general times.
+    set_cell_text(cw, 12, 3, "131072");
+    EXPECT_EQ(cell(cw, 12, 3), "Snap at start");
+    EXPECT_EQ(cell(cw, 12, 1), "1.98s") << "the colour delay in whole seconds (2 s, 66 ticks)";
+    EXPECT_EQ(cell(cw, 12, 2), "2.97s");
+    ConsoleWindow* w = console_window(cw);
+    w->cursor = 12 * w->columns + 3;
+    int kind = 0, count = 0, choice = 0, value = 0;
+    char prompt[200] = "", text[200] = "";
+    const SelectChoice* list = nullptr;
+    ASSERT_EQ(cue_window_edit_prompt(cw, &kind, prompt, &list, &count, &choice, &value, text), 1);
+    EXPECT_EQ(kind, 2);
+    EXPECT_STREQ(prompt, "Set fade type");
+    EXPECT_EQ(count, 7);
+    EXPECT_EQ(list[choice].value, 0x20000);
+    apply_mode(cw, mode_remove, 10 * w->columns + 1);
+    EXPECT_EQ(cell(cw, 10, 2), "None") << "REMOVE ends the group's own times";
+    EXPECT_NE(cell(cw, 12, 2), "None");
+}
+
+TEST_F(CueWindow, AnAdvancedTimeOnACueWithoutOwnTimesGivesItRoomForThem) {
+    make_cue(1, "Plain", {{dimmer, 10}});
+    hold_stack({1});
+    open_window(cw);
+    press_button(cw, 204);
+    press_button(cw, 201);
+    ASSERT_EQ(cue_window_state().view, cue_view_advanced_times);
+    set_cell_text(cw, 0, column_of(0), "1/3");
+    const Cue* c = cue_table[1];
+    ASSERT_NE(c->channel_times, nullptr);
+    EXPECT_EQ(cue_window_state().shown, c);
+    EXPECT_EQ(c->channel_times[0].delay, 33);
+    EXPECT_EQ(c->channel_times[0].fade, 99);
+    EXPECT_EQ(cell(cw, 0, column_of(0)), "0.99/2.97s");
 }
