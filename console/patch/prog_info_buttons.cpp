@@ -253,7 +253,9 @@ void prog_info_button(int id, int b) {
         return;
     case 208:
         if (st.view != prog_view_fx) {
-            if (!shift) post_window_message(record_options_window, message_command, command_open, 0);
+            // CAPTURE INPUT: the DMX input of the selected heads comes into the programmer.
+            if (shift) request_input_capture();
+            else post_window_message(record_options_window, message_command, command_open, 0);
             return;
         }
         if (shift) {

@@ -3,6 +3,14 @@
 #include "apps/corvane-console/console_wiring.h"
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_hooks.h"
+#include "core/show/selection.h"
+#include "core/programmer/active_values.h"
+#include "core/programmer/clear_locate.h"
+#include "core/input/command_line_messages.h"
+#include "core/engine/engine_state.h"
+#include "core/engine/engine_input_stats.h"
+#include "core/engine/engine_events.h"
+#include "core/engine/engine_drain.h"
 #include "core/files/tests/engine_queue_drain.h"
 #include "core/input/key_codes.h"
 #include "core/heads/builtin_heads.h"
@@ -56,6 +64,8 @@ protected:
             set_window_widget(id, nullptr);
         }
         init_window_records();
+        // The screen quarters the closed windows held are free for the next test's windows.
+        reset_window_manager();
         clear_window_messages();
         reset_input_events();
         reset_subsystem_hooks();
@@ -284,4 +294,47 @@ TEST_F(PatchCuesWiring, GoOnAPlaybackInTimecodeRecordModeTimesItsStepAndReleaseE
     playback_state.stack[0] = nullptr;
     cue_stack_table[3] = nullptr;
     free_warm_stack(stack);
+}
+
+// CAPTURE INPUT (SHIFT and REC OPTIONS) asks the engine for the DMX input and its input check;
+// the engine answers both, and at the check's end the input of the selected heads is in the
+// programmer, except a channel whose input flickered between 0 and full (nothing drives it).
+TEST_F(PatchCuesWiring, CaptureInputOnTheProgWindowGrabsTheSelectedHeadsInput) {
+    ASSERT_EQ(call_hook(SubsystemHook::allocate_programmer), 1);
+    drain_engine_queue();
+    ASSERT_EQ(patch_personality_at(1, 1, generic_dimmer(), "Dim"), 1);
+    ASSERT_EQ(patch_personality_at(2, 2, generic_dimmer(), "Dim"), 1);
+    rebuild_patch_indexes();
+    select_head(1);
+    select_head(2);
+    press_panel_key(programmer_key);
+    ASSERT_NE(window_widget(2), nullptr);
+    set_key_down(key_shift, 1);
+    post_window_message(2, message_command, command_soft_button, 208);
+    for (int pass = 0; pass < 4; ++pass) drain_window_messages();
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(current_command_line_message().text, "Capturing input to programmer for selected heads.");
+    ASSERT_TRUE(input_capture_pending);
+    // The engine: its input holds 200 on channel 1 throughout, channel 2 flickers.
+    engine::engine_init();
+    engine::es.buffers.dmx_input[0] = 200;
+    engine::drain_engine_commands();
+    for (uint32_t step = 0; step < engine::input_check_steps; ++step) {
+        engine::es.buffers.dmx_input[1] = step & 1 ? 255 : 0;
+        engine::run_dmx_test();
+    }
+    engine::process_engine_events();
+    EXPECT_EQ(current_command_line_message().text, "Grabbed input to programmer");
+    EXPECT_TRUE(channel_slot_table[1].selection_flags & prog_in_programmer);
+    EXPECT_EQ(channel_slot_table[1].value, 200);
+    EXPECT_FALSE(channel_slot_table[2].selection_flags & prog_in_programmer);
+    engine::es.buffers.dmx_input[0] = engine::es.buffers.dmx_input[1] = 0;
+    drain_engine_queue();
+    deselect_all_heads();
+    clear_programmer(0, false);
+    unpatch_head(1, true);
+    unpatch_head(2, true);
+    rebuild_patch_indexes();
+    drain_engine_queue();
+    free_programmer();
 }
