@@ -3,6 +3,13 @@
 #include "apps/corvane-console/console_wiring.h"
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_hooks.h"
+#include "console/windows/window_keys.h"
+#include "core/input/command_keys.h"
+#include "core/show/fx_table.h"
+#include "core/engine/fx_layout.h"
+#include "core/engine/engine_copy_frees.h"
+#include "core/engine/engine_queues.h"
+#include "core/engine/engine_command.h"
 #include "core/show/selection.h"
 #include "core/programmer/active_values.h"
 #include "core/programmer/clear_locate.h"
@@ -334,6 +341,64 @@ TEST_F(PatchCuesWiring, CaptureInputOnTheProgWindowGrabsTheSelectedHeadsInput) {
     clear_programmer(0, false);
     unpatch_head(1, true);
     unpatch_head(2, true);
+    rebuild_patch_indexes();
+    drain_engine_queue();
+    free_programmer();
+}
+
+// The CUE window on the connected console: VIEW FX lays out the playing cue's FX, and a speed typed
+// on the all-FX row with Enter changes the cue's FX and sends them to the playback in the engine.
+TEST_F(PatchCuesWiring, TheCueWindowsFxViewShowsTheCuesFxAndSetSendsThemToTheEngine) {
+    ASSERT_EQ(call_hook(SubsystemHook::allocate_programmer), 1);
+    drain_engine_queue();
+    ASSERT_EQ(patch_personality_at(1, 1, generic_dimmer(), "Dim"), 1);
+    rebuild_patch_indexes();
+    CueStack* stack = make_warm_stack();
+    static FxWave wave{};
+    std::snprintf(wave.name, sizeof wave.name, "%s", "Circle");
+    wave.attribs = 1;
+    FxInstance* fx = new_fx_instance(1, 0, 0, 0);
+    fx->wave = &wave;
+    fx->channels[0] = FxChannelEntry{1, 1000, 0, 100, 0, 0};
+    fx->period_ms = 1000;
+    cue_table[7]->fx_list = fx;
+    cue_table[7]->fx_count = 1;
+    selected_playback = 0;
+    playback_state.stack[0] = stack;
+    press_panel_key(cue_key);
+    ASSERT_NE(window_widget(12), nullptr);
+    post_window_message(12, message_command, command_soft_button, 202);   // VIEW FX
+    for (int pass = 0; pass < 4; ++pass) drain_window_messages();
+    redraw_window_now(12);
+    ConsoleWindow* w = console_window(12);
+    ASSERT_EQ(w->rows, 4u) << "the all-FX row, then the FX's blank, wave and parameter rows";
+    WindowCell cell{};
+    w->callbacks.itemText(12, 2 * w->columns, &cell);
+    EXPECT_STREQ(cell.text2, "Circle");
+    drain_engine_queue();
+    w->cursor = 2;   // the all-FX row's speed
+    set_command_line_text("2");
+    command_mode = mode_set;
+    post_window_message(12, message_command, command_key, window_key_press | 13);
+    for (int pass = 0; pass < 4; ++pass) drain_window_messages();
+    command_mode = 0;
+    EXPECT_EQ(fx->period_ms, 2000u);
+    bool sent = false;
+    for (engine::EngineCommand c;;) {
+        engine::take_engine_command(c);
+        if (!c.type) break;
+        if (c.type != engine::cmd_cue_fx_update) continue;
+        sent = engine::low16(c.args[0]) == 0 && engine::high16(c.args[0]) == 7;
+        auto* copy = engine::get_pointer<FxInstance>(c, 2);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->period_ms, 2000u) << "the engine gets the changed FX";
+        engine::free_fx_instance_list(copy);
+    }
+    EXPECT_TRUE(sent);
+    cue_window_state() = CueWindowState{};
+    playback_state.stack[0] = nullptr;
+    free_warm_stack(stack);
+    unpatch_head(1, true);
     rebuild_patch_indexes();
     drain_engine_queue();
     free_programmer();
