@@ -100,9 +100,35 @@ int toggle_patch_test(uint16_t view) {
 
 }  // namespace
 
+namespace {
+
+// Simple console mode labels four buttons and the encoder buttons it uses.
+void simple_mode_soft_buttons() {
+    for (int id = 200; id < 220; ++id) set_soft_button(id, "", "", "", patch_window_id, id, 0);
+    set_soft_button(205, "CHOOSE", "HEAD", "", patch_window_id, 205, 514);
+    set_soft_button(206, head_labels[6].line1, head_labels[6].line2, "", patch_window_id, 206, head_labels[6].style);
+    set_soft_button(207, "EDIT", "HEAD", "", patch_window_id, 207, 770);
+    set_soft_button_shifted(207, "EDIT", "CUR HEAD", "", patch_window_id, 207, 770);
+    set_soft_button(211, "SORT", "", "", patch_window_id, 211, 514);
+    set_soft_button_shifted(211, "REMOVE", "VDIM", "", patch_window_id, 211, 2);
+    for (int id = 400; id < 420; ++id) set_soft_button(id, "", "", "", patch_window_id, id, 0);
+    if (patch_shared.universe_filter) {
+        set_soft_button(400, "Next Uni", "", "", patch_window_id, 400, 2);
+        set_soft_button_shifted(400, "Prev Uni", "", "", patch_window_id, 400, 2);
+    }
+    set_soft_button(402, "On / Off", "", "", patch_window_id, 402, 2);
+    for (int id : {405, 406, 407}) set_soft_button(id, "+/-1", "", "", patch_window_id, id, 2);
+    for (int id = 400; id < 420; ++id) attach_encoder(id, patch_window_id, id);
+    update_patch_encoder_legends();
+    soft_button_owner_window = patch_window_id;
+}
+
+}  // namespace
+
 void update_patch_soft_buttons() {
     const uint16_t view = current_patch_view();
     if (view == patch_view_vis) return update_patch_vis_buttons();
+    if (patch_simple_mode()) return simple_mode_soft_buttons();
     const ButtonLabel* labels = view == patch_view_channels ? channel_labels : head_labels;
     for (int k = 0; k < 12; ++k) {
         const int id = 200 + k;

@@ -74,3 +74,7 @@ extern PatchWindowShared patch_shared;
 
 // Back to the start-up state (a new show, tests).
 void reset_patch_window_state();
+
+// Simple console mode (the setup option "Console mode (advanced settings)" at "Simple"): the
+// window keeps to the Heads view, whose columns 8-13 place the heads' visualiser items.
+bool patch_simple_mode();

@@ -12,6 +12,7 @@
 #include "core/engine/engine_queues.h"
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
+#include "console/patch/patch_fields.h"
 #include "core/services/data_paths.h"
 #include "core/programmer/patch_tests.h"
 #include "core/programmer/programmer.h"
@@ -1632,3 +1633,69 @@ TEST_F(PatchVisView, RemoveOverARangeTakesOneItemPerRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Simple console mode: the Heads view only, its columns 8-13 the head items' places.
+class PatchSimpleMode : public PatchFieldEdits {
+protected:
+    void SetUp() override {
+        PatchFieldEdits::SetUp();
+        clear_layout_items();
+        set_setup_value(setup_option_id("Console mode (advanced settings)"), 1);
+        Personality* dimmer = make_type("dim", {1});
+        patch(1, 1, dimmer);
+        item = find_layout_item(create_head_layout_item(1));
+        item->x = 1.5f;
+        item->rz = 45;
+        press_button(pw, 201);   // VIEW CHANS is not offered: the Heads view stays
+        title(pw);
+    }
+    void TearDown() override {
+        set_setup_value(setup_option_id("Console mode (advanced settings)"), 0);
+        clear_layout_items();
+        PatchFieldEdits::TearDown();
+    }
+    LayoutItem* item = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PatchSimpleMode, TheHeadsViewShowsAndMovesTheHeadsVisualiserItem) {
+    const ConsoleWindow* w = console_window(pw);
+    EXPECT_EQ(w->view & 0xff, patch_view_heads);
+    EXPECT_STREQ(w->column_titles[8], "X Pos");
+    EXPECT_STREQ(w->column_titles[13], "Z Rot");
+    EXPECT_STREQ(w->column_titles[14], "");
+    EXPECT_EQ(w->column_min_widths[14], 0) << "the plot columns are not shown";
+    EXPECT_EQ(cell(pw, 0, 8), "1.50");
+    EXPECT_EQ(cell(pw, 0, 13), "45.0");
+    struct Case {
+        uint32_t column;
+        const char* typed;
+        float x, rz;
+    } cases[] = {{8, "3", 3.0f, 45.0f}, {8, "+1", 4.0f, 45.0f}, {13, "90", 4.0f, 90.0f}};
+    for (const Case& k : cases) {
+        set_cell(0, k.column, k.typed);
+        EXPECT_FLOAT_EQ(item->x, k.x) << k.typed;
+        EXPECT_FLOAT_EQ(item->rz, k.rz) << k.typed;
+    }
+    ConsoleWindow* win = console_window(pw);
+    win->cursor = 10;
+    int kind = 0, count = 0, choice = 0;
+    char prompt[200] = "", text[200] = "";
+    const SelectChoice* list = nullptr;
+    ASSERT_EQ(patch_edit_prompt(&kind, prompt, &list, &count, &choice, text), 1);
+    EXPECT_STREQ(prompt, "Set object pos z");
+}
+
+TEST_F(PatchSimpleMode, OnlyFourSoftButtonsAreLabelled) {
+    struct Case {
+        int button;
+        bool shifted;
+        const char* label;
+    } cases[] = {{200, false, " "},       {204, false, " "},          {205, false, "CHOOSE HEAD"},
+                 {206, false, "PATCH IT"}, {207, false, "EDIT HEAD"},  {207, true, "EDIT CUR HEAD"},
+                 {211, false, "SORT "},    {211, true, "REMOVE VDIM"}, {210, false, " "}};
+    for (const Case& k : cases) EXPECT_EQ(button_label(k.button, k.shifted), k.label) << k.button;
+}
