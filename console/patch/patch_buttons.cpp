@@ -162,6 +162,8 @@ void update_patch_soft_buttons() {
 void update_patch_encoder_legends() {
     const uint16_t view = current_patch_view();
     if (view == patch_view_vis) return update_patch_vis_legends();
+    // Simple console mode: 404-407 are the Vis view's, over the head items.
+    if (patch_simple_mode()) update_patch_vis_legends();
     const bool channels = view == patch_view_channels;
     char universe[16];
     std::snprintf(universe, sizeof universe, "%i", patch_shared.filter_universe + 1);
@@ -179,6 +181,7 @@ void update_patch_encoder_legends() {
     set_encoder_legend(402, channels ? "Chan Test" : "Head Test", testing ? "On" : "Off", level,
                        patch_window_id, 402, 2, 0);
     set_encoder_legend(403, "Test", "Cursor", channels ? "Chan" : "Head", patch_window_id, 403, 2, 0);
+    if (patch_simple_mode()) return;
     set_encoder_legend(405, "Scroll", "Window", "", patch_window_id, 405, 2, 0);
     const uint16_t autos = patch_window_options.auto_palettes;
     set_encoder_legend(407, "Auto", "Palette", autos == 0 ? "Off" : (autos & 1) ? "All" : "User", patch_window_id,
@@ -241,6 +244,13 @@ int patch_encoder_turned(int encoder) {
     ConsoleWindow* w = console_window(patch_window_id);
     if (!w || steps == 0) return 0;
     if ((w->view & 0xff) == patch_view_vis) return patch_vis_encoder_turned(encoder, steps, shift_held());
+    // Simple console mode moves the head items with 404-407 as the Vis view does.
+    if (encoder >= 404 && encoder <= 407 && patch_simple_mode()) {
+        const int moved = patch_vis_encoder_turned(encoder, steps, shift_held());
+        update_patch_encoder_legends();
+        mark_window_dirty(patch_window_id);
+        return moved;
+    }
     switch (encoder) {
     case 400: {
         // Channels view: one universe up or down per turn, the cursor on its first channel.

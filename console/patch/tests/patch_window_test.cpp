@@ -1699,3 +1699,17 @@ TEST_F(PatchSimpleMode, OnlyFourSoftButtonsAreLabelled) {
                  {211, false, "SORT "},    {211, true, "REMOVE VDIM"}, {210, false, " "}};
     for (const Case& k : cases) EXPECT_EQ(button_label(k.button, k.shifted), k.label) << k.button;
 }
+
+TEST_F(PatchSimpleMode, EncodersFourOFiveToFourOSevenMoveTheCursorHeadsItem) {
+    ConsoleWindow* w = console_window(pw);
+    w->cursor = 0;   // the head's row
+    title(pw);
+    EXPECT_EQ(encoder_legend(407), "Cur Heads|Pos X|1.50");
+    turn_encoder(pw, 407, 10);   // a tenth of a metre a step
+    EXPECT_FLOAT_EQ(item->x, 2.5f);
+    const float z = item->z;
+    turn_encoder(pw, 405, -5);
+    EXPECT_FLOAT_EQ(item->z, z - 0.5f);
+    EXPECT_EQ(encoder_legend(407), "Cur Heads|Pos X|2.50");
+    EXPECT_EQ(encoder_legend(402).rfind("Head Test", 0), 0u) << "400-403 keep the Heads view's legends";
+}
