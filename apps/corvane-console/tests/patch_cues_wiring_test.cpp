@@ -403,3 +403,18 @@ TEST_F(PatchCuesWiring, TheCueWindowsFxViewShowsTheCuesFxAndSetSendsThemToTheEng
     drain_engine_queue();
     free_programmer();
 }
+
+// In Simple console mode the PATCH key opens the Heads view with the placement columns, and VIEW
+// CHANS keeps it there.
+TEST_F(PatchCuesWiring, InSimpleConsoleModeThePatchWindowKeepsToItsHeadsViewWithPlacementColumns) {
+    set_setup_value(setup_option_id("Console mode (advanced settings)"), 1);
+    press_panel_key(patch_key);
+    ASSERT_NE(window_widget(3), nullptr);
+    post_window_message(3, message_command, command_soft_button, 201);
+    for (int pass = 0; pass < 4; ++pass) drain_window_messages();
+    redraw_window_now(3);
+    EXPECT_EQ(console_window(3)->view & 0xff, 1);
+    EXPECT_STREQ(console_window(3)->column_titles[8], "X Pos");
+    EXPECT_STREQ(console_window(3)->column_titles[13], "Z Rot");
+    set_setup_value(setup_option_id("Console mode (advanced settings)"), 0);
+}
