@@ -25,6 +25,7 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "console/windows/select_dialog.h"
 
 namespace {
 
@@ -234,6 +235,16 @@ int patch_item_command(int button) {
         mark_window_dirty(patch_window_id);
         return 1;
     case 402: return toggle_patch_test(view);
+    case 407: {
+        // The automatic palettes that new heads get, one bit each.
+        static const SelectChoice choices[] = {{1, "All"},    {2, "Group"},  {4, "Int"},     {8, "Pos"},
+                                               {16, "Col"},   {32, "Gobo"},  {64, "Rot"},    {128, "Shut"},
+                                               {256, "Iris"}, {512, "Zoom"}};
+        patch_state.pending = pending_auto_palettes;
+        patch_state.auto_palette_bits = patch_window_options.auto_palettes;
+        open_select_dialog(patch_window_id, "Select auto palettes", choices, 10, 0, &patch_state.auto_palette_bits, nullptr);
+        return 1;
+    }
     default: return 0;
     }
 }

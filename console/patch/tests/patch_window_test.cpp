@@ -1713,3 +1713,60 @@ TEST_F(PatchSimpleMode, EncodersFourOFiveToFourOSevenMoveTheCursorHeadsItem) {
     EXPECT_EQ(encoder_legend(407), "Cur Heads|Pos X|2.50");
     EXPECT_EQ(encoder_legend(402).rfind("Head Test", 0), 0u) << "400-403 keep the Heads view's legends";
 }
+
+TEST_F(PatchFieldEdits, TheAutoPaletteButtonSetsWhichPalettesNewHeadsGet) {
+    patch_window_options.auto_palettes = 0;
+    press_button(pw, 407);
+    ASSERT_EQ(patch_state.pending, pending_auto_palettes);
+    ASSERT_NE(select_dialog_state.bitmap, nullptr);
+    *select_dialog_state.bitmap = 4 | 8;   // Int and Pos ticked
+    answer(pw, "Y");
+    EXPECT_EQ(patch_window_options.auto_palettes, 12);
+    EXPECT_EQ(message(), "Auto palette set");
+    EXPECT_EQ(patch_state.pending, pending_none);
+    patch_window_options.auto_palettes = 0;
+}
+
+TEST_F(PatchFieldEdits, TheatreNumberingRepatchesAnExistingHeadOrPatchesANewOne) {
+    console_settings.theatre_patch_syntax = true;
+    Personality* dimmer = make_type("dim", {1});
+    current_personality = dimmer;
+    patch(1, 10, dimmer);
+    title(pw);
+    type_text("10@1-20");
+    press_enter(pw);
+    ASSERT_EQ(patch_state.pending, pending_theatre_repatch) << "head 10 has an address: the question first";
+    answer(pw, "1");
+    EXPECT_EQ(message(), "Repatched channels");
+    ASSERT_NE(slot_of(20)->personality, nullptr);
+    EXPECT_EQ(slot_of(20)->head_number, 10u);
+    EXPECT_EQ(slot_of(1)->personality, nullptr);
+    console_settings.visualiser |= 1;   // no visualiser question for new heads
+    type_text("11@1-30");
+    press_enter(pw);
+    EXPECT_EQ(patch_state.pending, pending_none) << "no head 11: it is patched at once";
+    ASSERT_NE(slot_of(30)->personality, nullptr);
+    console_settings.visualiser &= ~1u;
+    console_settings.theatre_patch_syntax = false;
+}
+
+TEST_F(PatchFieldEdits, AHeadTypeWithElementsAsksForOneNumberPerHeadBeforePatching) {
+    Personality* cells = sixteen_channel_type;
+    cells->options |= person_elements_before;
+    current_personality = cells;
+    console_settings.visualiser |= 1;
+    press_button(pw, 201);   // the Channels view: its cursor channel takes the REC
+    title(pw);
+    type_text("2@1-1");
+    press_enter(pw);
+    ASSERT_EQ(patch_state.pending, pending_patch_or_level);
+    answer(pw, "1");
+    ASSERT_EQ(patch_state.pending, pending_one_number);
+    EXPECT_EQ(confirm_dialog_state.open, 1);
+    answer(pw, "Y");
+    EXPECT_EQ(patch_state.pending, pending_none);
+    EXPECT_EQ(confirm_dialog_state.open, 0);
+    cells->options &= ~person_elements_before;
+    console_settings.visualiser &= ~1u;
+}
+
