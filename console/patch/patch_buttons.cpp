@@ -26,6 +26,7 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/item_operations.h"
 
 namespace {
 
@@ -235,6 +236,14 @@ int patch_item_command(int button) {
         mark_window_dirty(patch_window_id);
         return 1;
     case 402: return toggle_patch_test(view);
+    case 403:
+        // SET on the chosen cells with the typed text.
+        command_mode |= mode_set;
+        apply_command_to_selection(patch_window_id, window_key_press | 13);
+        command_mode &= uint16_t(~mode_set);
+        mark_window_dirty(patch_window_id);
+        return 1;
+    case 405: window_move_rows(patch_window_id, 0); return 1;
     case 407: {
         // The automatic palettes that new heads get, one bit each.
         static const SelectChoice choices[] = {{1, "All"},    {2, "Group"},  {4, "Int"},     {8, "Pos"},

@@ -1770,3 +1770,15 @@ TEST_F(PatchFieldEdits, AHeadTypeWithElementsAsksForOneNumberPerHeadBeforePatchi
     console_settings.visualiser &= ~1u;
 }
 
+
+TEST_F(PatchFieldEdits, EncoderButtonFourOThreeSetsTheTypedTextOnTheCursorCell) {
+    Personality* mover = make_type("mover", {1, 4, 5});
+    patch(1, 1, mover);
+    title(pw);
+    ConsoleWindow* w = console_window(pw);
+    w->cursor = 4;   // the head's name
+    type_text("Centre");
+    press_button(pw, 403);
+    EXPECT_STREQ(slot_of(1)->text, "Centre");
+    EXPECT_EQ(command_mode & mode_set, 0) << "the SET ends with the button";
+}
