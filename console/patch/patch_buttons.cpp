@@ -185,6 +185,8 @@ void update_patch_encoder_legends() {
     set_encoder_legend(403, "Test", "Cursor", channels ? "Chan" : "Head", patch_window_id, 403, 2, 0);
     if (patch_simple_mode()) return;
     set_encoder_legend(405, "Scroll", "Window", "", patch_window_id, 405, 2, 0);
+    const char* link = vis_link_type == 1 ? "Cap Sel" : vis_link_type == 2 ? "Wyg norep" : vis_link_type == 4 ? "Cap Patch" : "Off";
+    set_encoder_legend(406, "Vis", "Patch", link, patch_window_id, 406, 2, 0);
     const uint16_t autos = patch_window_options.auto_palettes;
     set_encoder_legend(407, "Auto", "Palette", autos == 0 ? "Off" : (autos & 1) ? "All" : "User", patch_window_id,
                        407, 2, 0);
@@ -244,6 +246,13 @@ int patch_item_command(int button) {
         mark_window_dirty(patch_window_id);
         return 1;
     case 405: window_move_rows(patch_window_id, 0); return 1;
+    case 406: {
+        static const SelectChoice choices[] = {{0, "Vis Patch Off"}, {1, "Capture Sel"}, {4, "Capture Patch"},
+                                               {2, "Wyg Patch norep"}};
+        patch_state.pending = pending_vis_patch;
+        open_select_dialog(patch_window_id, "Select Vis patch/select", choices, 4, 0, nullptr, nullptr);
+        return 1;
+    }
     case 407: {
         // The automatic palettes that new heads get, one bit each.
         static const SelectChoice choices[] = {{1, "All"},    {2, "Group"},  {4, "Int"},     {8, "Pos"},
@@ -299,6 +308,14 @@ int patch_encoder_turned(int encoder) {
         mark_window_dirty(patch_window_id);
         return 1;
     }
+    case 406:
+        // Channels view: up steps off, capture selection, Wyg patch; down steps back, and from off
+        // to the capture patch, which the visualiser link then exchanges.
+        if ((w->view & 0xff) != patch_view_channels) return 0;
+        if (steps > 0) vis_link_type = vis_link_type == 0 ? 1 : vis_link_type == 1 ? 2 : 0;
+        else vis_link_type = vis_link_type == 0 || vis_link_type > 4 ? 4 : uint16_t(vis_link_type - 1);
+        update_patch_encoder_legends();
+        return 1;
     case 407:
         // Channels view: any turn switches the auto palettes between off and all.
         if ((w->view & 0xff) != patch_view_channels) return 0;

@@ -24,6 +24,7 @@
 #include "core/input/status_line.h"
 #include "core/services/data_paths.h"
 #include "core/show/channel_slots.h"
+#include "core/show/show_link_seam.h"
 #include "core/show/head_lookup.h"
 #include "core/input/shell_state.h"
 #include "core/show/group_seam.h"
@@ -465,6 +466,15 @@ int answer_pending(const char* answer) {
         patch_state.pending = pending_none;
         patch_or_ask_numbering();
         return 1;
+    case pending_vis_patch: {
+        patch_state.pending = pending_none;
+        const long n = std::strtol(answer ? answer : "", nullptr, 10);
+        // Mode 4 makes the visualiser link exchange the patch on its next pass.
+        if (answer && answer[0] && n >= 0 && n <= 4) vis_link_type = uint16_t(n);
+        post_command_line_message("Set Vis Patch", false);
+        update_patch_encoder_legends();
+        return 1;
+    }
     case pending_auto_palettes:
         patch_state.pending = pending_none;
         patch_window_options.auto_palettes = uint16_t(patch_state.auto_palette_bits & 0x3ff);

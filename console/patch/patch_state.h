@@ -43,6 +43,7 @@ enum PatchPending : uint32_t {
     pending_theatre_repatch = 24, // "Repatch existing head with this head no?"
     pending_one_number = 37,      // "Multi element head.  Patch using one head number per head?"
     pending_auto_palettes = 40,   // the automatic palettes of new heads chosen
+    pending_vis_patch = 38,       // what the visualiser link does with the patch and selection
 };
 
 struct PatchWindowState {

@@ -1782,3 +1782,23 @@ TEST_F(PatchFieldEdits, EncoderButtonFourOThreeSetsTheTypedTextOnTheCursorCell) 
     EXPECT_STREQ(slot_of(1)->text, "Centre");
     EXPECT_EQ(command_mode & mode_set, 0) << "the SET ends with the button";
 }
+
+TEST_F(PatchFieldEdits, VisPatchIsChosenWithItsButtonAndSteppedWithItsEncoderInTheChannelsView) {
+    vis_link_type = 0;
+    press_button(pw, 406);
+    ASSERT_EQ(patch_state.pending, pending_vis_patch);
+    answer(pw, "4");
+    EXPECT_EQ(vis_link_type, 4);
+    EXPECT_EQ(message(), "Set Vis Patch");
+    EXPECT_EQ(encoder_legend(406), "Vis|Patch|Cap Patch");
+    press_button(pw, 201);   // the Channels view
+    struct Turn {
+        int steps;
+        uint16_t mode;
+    } turns[] = {{1, 0}, {1, 1}, {1, 2}, {1, 0}, {-1, 4}, {-1, 3}};
+    for (const Turn& t : turns) {
+        turn_encoder(pw, 406, t.steps);
+        EXPECT_EQ(vis_link_type, t.mode) << t.steps;
+    }
+    vis_link_type = 0;
+}
