@@ -18,7 +18,8 @@ struct VisHooks {
     void (*apply_focus_entries)(const struct FocusEntry* entries, uint32_t count) = nullptr;
     // Console only: the focus line goes to the peer consoles.
     void (*send_focus_line)(const struct FocusLineRecord& record) = nullptr;
-    // Console only: a palette icon the visualiser drew is read again.
+    // A palette snapshot the visualiser drew is done: the console reads the icon again; quillon-vis
+    // tells the console that asked for it.
     void (*reload_icon)(uint32_t iconId) = nullptr;
     // Console only: a palette snapshot's 64 x 64 picture goes into the show's icon library.
     void (*write_snapshot_icon)(uint32_t iconId, const QImage& picture) = nullptr;

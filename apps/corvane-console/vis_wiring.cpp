@@ -12,6 +12,7 @@
 #include "console/windows/icon_library.h"
 #include "core/files/icon_files.h"
 #include "console/windows/window_messages.h"
+#include "core/net/comms_links.h"
 #include "core/net/vis_link.h"
 #include "core/programmer/palette_table.h"
 #include "core/show/show_hooks.h"
@@ -79,11 +80,14 @@ void reload_snapshot_icon(uint32_t icon) {
     mark_all_windows_dirty();
 }
 
-// A new cue's snapshot: an icon id of the generated range, drawn by the open 3D views.
+// A new cue's snapshot: an icon id of the generated range, drawn by the open 3D views, or else by
+// a linked stand-alone visualiser.
 int request_snapshot_icon(const HookArgs& args) {
-    if (!vis_has_views()) return 0;
+    const bool here = vis_has_views();
+    if (!here && !any_link_is_visualiser()) return 0;
     const uint32_t id = allocate_generated_icon_id();
-    if (id) vis_request_snapshot(id, uint32_t(args.a));
+    if (id && here) vis_request_snapshot(id, uint32_t(args.a));
+    else if (id) request_vis_snapshot(id, uint16_t(args.a));
     return int(id);
 }
 

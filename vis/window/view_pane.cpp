@@ -57,6 +57,10 @@ ViewPane::ViewPane(int slot, bool newRendering, QWidget* parent) : WindowChild(p
     toolBar()->addWidget(source);
     buildMenus();
     toolBar()->addAction(hideToolbarAction());
+    name_ = new QLabel(this);
+    name_->setAlignment(Qt::AlignCenter);
+    name_->hide();
+    paneLayout()->addWidget(name_);
     paneLayout()->addWidget(view_, 1);
     view_->installEventFilter(this);
 }
@@ -129,5 +133,13 @@ ViewPane::~ViewPane() {
 }
 
 View* ViewPane::view() const { return view_; }
+
+void ViewPane::setOutputName(const QString& name) {
+    if (name == name_->text()) return;
+    name_->setText(name);
+    name_->setVisible(!name.isEmpty());
+}
+
+QString ViewPane::outputName() const { return name_->text(); }
 
 }  // namespace Vis

@@ -7,6 +7,7 @@
 #include "vis/window/window_child.h"
 
 class QActionGroup;
+class QLabel;
 
 namespace Vis {
 
@@ -21,6 +22,9 @@ public:
 
     int slot() const { return slot_; }
     View* view() const;
+    // The name over the view, telling which console a multi-view layout shows there (none when empty).
+    void setOutputName(const QString& name);
+    QString outputName() const;
 
     QActionGroup* modeActions() const { return modeGroup_; }
     QActionGroup* projectionActions() const { return projectionGroup_; }
@@ -34,6 +38,7 @@ private:
     QActionGroup* projectionGroup_ = nullptr;
     QActionGroup* sourceGroup_ = nullptr;
     QPointer<View> view_;
+    QLabel* name_ = nullptr;
     std::shared_ptr<Settings> settings_;
 };
 

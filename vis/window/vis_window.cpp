@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QFrame>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,6 +24,9 @@
 #include "vis/window/settings_dialog.h"
 #include "vis/view/view.h"
 #include "vis/window/view_pane.h"
+#include "vis/zovr_receiver.h"
+
+#include <arpa/inet.h>
 
 namespace Vis {
 
@@ -31,6 +36,8 @@ constexpr uint32_t toolbars_hidden = 0x200;
 constexpr uint32_t new_rendering = 0x400;
 
 bool multi_view(WinMode m) { return m >= WinModeQuad && m <= WinModeQuadMC; }
+bool multi_console_view(WinMode m) { return m >= WinModeSplitMC && m <= WinModeQuadMC; }
+constexpr int mc_label_interval_ms = 600;
 
 }  // namespace
 
@@ -101,8 +108,26 @@ void VisWindowPrivate::buildMenus() {
         connect(a, &QAction::triggered, this, [this, m] { setMode(m); });
         modeActions[m] = a;
     }
+    mcModes = new QActionGroup(window);
+    for (const ModeEntry& e : {ModeEntry{WinModeSplitMC, "Split MC View", "View 2 consoles in Multi Console session."},
+                               ModeEntry{WinModeTriMC, "Tri MC View", "View 2 consoles and overall output from Multi Console session"},
+                               ModeEntry{WinModeQuadMC, "Quad MC View", "View 4 consoles in Multi Console session."}}) {
+        QAction* a = windowMenu->addAction(tr(e.text));
+        a->setStatusTip(tr(e.tip));
+        a->setCheckable(true);
+        mcModes->addAction(a);
+        const WinMode m = e.mode;
+        connect(a, &QAction::triggered, this, [this, m] { setMode(m); });
+        modeActions[m] = a;
+    }
     if (modeActions[WinModeLivePreview]) modeActions[WinModeLivePreview]->setEnabled(settings->isLivePreviewEnabled());
     if (modeActions[mode]) modeActions[mode]->setChecked(true);
+    viewModes->setEnabled(!multi_view(mode));
+    mcModes->setVisible(multi_console_view(mode));
+    mcLabelTimer = new QTimer(this);
+    mcLabelTimer->setInterval(mc_label_interval_ms);
+    connect(mcLabelTimer, &QTimer::timeout, this, &VisWindowPrivate::updateMCLabels);
+    if (multi_console_view(mode)) mcLabelTimer->start();
     windowMenu->addSeparator();
     verticalSplit = windowMenu->addAction(tr("Vertical Split"));
     verticalSplit->setStatusTip(tr("Divide split views vertically instead of horizontally"));
@@ -167,7 +192,15 @@ void VisWindowPrivate::setMode(WinMode m) {
     if (m == WinModeLive && isMain) m = WinMode3D;
     if (m == mode) return;
     mode = m;
-    viewModes->setEnabled(!(m >= WinModeSplitMC && m <= WinModeQuadMC));
+    // A mode set by a load or a sync start checks its own entry, as a click on it would.
+    if (modeActions[m] && !modeActions[m]->isChecked()) {
+        const QSignalBlocker quiet(modeActions[m]);
+        modeActions[m]->setChecked(true);
+    }
+    viewModes->setEnabled(!multi_view(m));
+    mcModes->setVisible(multi_console_view(m));
+    if (multi_console_view(m)) mcLabelTimer->start();
+    else mcLabelTimer->stop();
     if (multi_view(m)) settings->setRenderOption(toolbars_hidden, true);
     if (modeActions[WinModeLivePreview]) modeActions[WinModeLivePreview]->setEnabled(settings->isLivePreviewEnabled());
     setupWidgets();
@@ -182,6 +215,10 @@ void VisWindowPrivate::setupWidgets() {
     if (splitter) {
         layout->removeWidget(splitter);
         splitter->deleteLater();
+    }
+    if (grid) {
+        layout->removeWidget(grid);
+        grid->deleteLater();
     }
     plotStore->disconnectPlot();
     if (plotPane) {
@@ -221,6 +258,32 @@ void VisWindowPrivate::setupWidgets() {
             layout->addWidget(splitter, 1);
             splitter->show();
             break;
+        case WinModeQuad:
+        case WinModeQuadMC: {
+            createGrid();
+            auto* cells = static_cast<QGridLayout*>(grid->layout());
+            for (int slot = 0; slot < 4; ++slot) {
+                createVisWidget(slot, false);
+                panes[slot]->setOutputName(tr("Console %1").arg(slot + 1));
+                cells->addWidget(panes[slot], slot / 2, slot % 2);
+            }
+            layout->addWidget(grid, 1);
+            break;
+        }
+        case WinModeTriMC: {
+            createGrid();
+            auto* cells = static_cast<QGridLayout*>(grid->layout());
+            createVisWidget(vis_split_preview_room, false);
+            panes[vis_split_preview_room]->setOutputName(tr("Combined Output"));
+            cells->addWidget(panes[vis_split_preview_room], 0, 0, 1, 2);
+            for (int slot = 0; slot < 2; ++slot) {
+                createVisWidget(slot, false);
+                panes[slot]->setOutputName(tr("Console %1").arg(slot + 1));
+                cells->addWidget(panes[slot], 1, slot);
+            }
+            layout->addWidget(grid, 1);
+            break;
+        }
         case WinModePlot:
             createPlotWidget(true);
             layout->addWidget(plotPane, 1);
@@ -269,16 +332,53 @@ void VisWindowPrivate::createSplitter() {
     splitter->setChildrenCollapsible(false);
 }
 
+void VisWindowPrivate::createGrid() {
+    grid = new QFrame;
+    grid->setFrameShape(QFrame::Box);
+    grid->setFrameShadow(QFrame::Raised);
+    grid->setLineWidth(2);
+    grid->setMidLineWidth(1);
+    grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* cells = new QGridLayout(grid);
+    cells->setContentsMargins(1, 1, 1, 1);
+    cells->setSpacing(2);
+}
+
+void VisWindowPrivate::updateMCLabels() {
+    for (int slot = 0; slot < 4; ++slot) {
+        if (!panes[slot]) continue;
+        char address[INET_ADDRSTRLEN] = "0.0.0.0";
+        const uint32_t ip = mc_slot_ip(slot);
+        inet_ntop(AF_INET, &ip, address, sizeof address);
+        panes[slot]->setOutputName(tr("Console IP %1").arg(QString::fromLatin1(address)));
+    }
+}
+
 void VisWindowPrivate::openNewWindow() {
     WinMode next = mode;
-    if (mode == WinModeLivePreview) {
-        modeActions[WinMode3D]->trigger();
-        next = WinModeLive;
-    } else if (mode == WinMode3DPlot) {
-        modeActions[WinMode3D]->trigger();
-        next = WinModePlot;
+    switch (mode) {
+        case WinModeLivePreview:
+            modeActions[WinMode3D]->trigger();
+            next = WinModeLive;
+            break;
+        case WinModeSplitMC:
+        case WinModeQuadMC: next = WinModeLive; break;
+        // The combined output moves into a live window of its own; this one keeps the two consoles.
+        case WinModeTriMC:
+            setMode(WinModeSplitMC);
+            next = WinModeLive;
+            break;
+        case WinMode3DPlot:
+            modeActions[WinMode3D]->trigger();
+            next = WinModePlot;
+            break;
+        case WinMode3D: next = WinModePlot; break;
+        case WinModePlot:
+        case WinModeLive: next = WinMode3D; break;
+        default: break;
     }
     auto* other = new VisWindow(false, next, window);
+    other->setGeometry(64, 64, 863, 663);
     other->show();
 }
 

@@ -14,9 +14,11 @@
 
 class QAction;
 class QActionGroup;
+class QFrame;
 class QMenu;
 class QMenuBar;
 class QSplitter;
+class QTimer;
 class QVBoxLayout;
 
 namespace Plot {
@@ -116,6 +118,9 @@ public:
     QMenu* fileMenu = nullptr;
     QMenu* windowMenu = nullptr;
     QActionGroup* viewModes = nullptr;
+    QActionGroup* mcModes = nullptr;     // Split, Tri and Quad MC View: shown only in those modes
+    QPointer<QFrame> grid;               // the framed grid of the quad and multi-console layouts
+    QTimer* mcLabelTimer = nullptr;      // names the multi-console views by their consoles
     QAction* verticalSplit = nullptr;
     QAction* modeActions[9] = {};
     QString connectingTitle;
@@ -129,12 +134,15 @@ public Q_SLOTS:
     void setActiveWidget(Vis::WindowChild* widget);
     void updateRenderOptions(uint32_t options);
     void livePreviewEnabledHasChanged(bool e);
+    // "Console IP a.b.c.d" on each multi-console view, from the console slot of its number.
+    void updateMCLabels();
 
 public:
     void setupWidgets();
     void createVisWidget(int slot, bool onlyWindow);
     void createPlotWidget(bool onlyWindow);
     void createSplitter();
+    void createGrid();
     void buildMenus();
     void rebuildMenuBar();
     void openNewWindow();
