@@ -442,6 +442,14 @@ int32_t item_change_ack(int kind, uint32_t id) {
     return at == acks.end() ? 0 : at->second;
 }
 
+bool item_change_count(int kind, uint32_t id, int32_t& ct) {
+    const uint32_t* counter = kind >= 0 && kind < item_kind_count && kind_ops[kind] ? kind_ops[kind]->counter(id) : nullptr;
+    ct = counter ? int32_t(*counter) : 0;
+    return counter != nullptr;
+}
+
+int item_kind_for_removal(uint16_t removal) { return kind_for_removal(removal); }
+
 int32_t cue_change_ack(uint32_t n) { return n <= max_cue_number ? item_change_ack(kind_scene, n) : -1; }
 
 int send_item_sync(int kind, uint32_t id, uint16_t flags, int origin) {
@@ -703,6 +711,11 @@ void receive_item_command(int link, const uint8_t* m, uint32_t length) {
     set_ack(k, id, 0);
     if (removed && !from_master && sync_master()) send_item_command(sync_to_slaves, removal, id, 0, ct);
     if (removed) ops.refresh(id);   // a refused removal changed nothing to show
+}
+
+void slave_patch_changed() {
+    show_sync_flags = (show_sync_flags & ~0x4u) | 0x20u;
+    log_trace(28, 12, setup_value(opt_show_data_sync_ip), 0);
 }
 
 int check_sync_allowed() {

@@ -1,16 +1,21 @@
 #include "core/net/show_grab.h"
 
 #include "core/services/file_access.h"
+#include "core/files/show_file_hooks.h"
 #include "core/files/show_file_peek.h"
+#include "core/files/show_save.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/net/comms_links.h"
 #include "core/net/consistency.h"
 #include "core/net/control_sync.h"
+#include "core/net/item_sync.h"
 #include "core/net/live_sync.h"
+#include "core/net/master_slave.h"
 #include "core/net/console_list.h"
 #include "core/net/file_transfer.h"
 #include "core/net/peer_trust.h"
@@ -21,6 +26,7 @@
 #include "core/programmer/programmer_services.h"
 #include "core/show/channel_slots.h"
 #include "core/services/data_paths.h"
+#include "core/show/show_link_seam.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -39,6 +45,7 @@ uint32_t grab_status = 0;
 bool grab_requested = false;
 uint32_t next_sync_tick = 0;
 uint16_t grab_port = kftp_port;
+uint32_t announced_patch_count = 0;
 
 namespace {
 
@@ -103,6 +110,9 @@ void finish_fetch() {
     }
     grab_status = 0;
     show_sync_flags = (show_sync_flags & ~(0x20u | 0x40u)) | 0x4u;
+    // The patch now is the master's: its next announcement is weighed against the count it had.
+    for (const ConsoleListEntry& e : console_list)
+        if (e.heard_tick != 0 && e.ip == master) patch_change_count = e.patch_change_count;
     // The master learns at once what this console controls and sends its whole programmer.
     post_sync_peers();
     send_control_state_to_ip(master);
@@ -363,9 +373,35 @@ int show_sync_tick() {
             }
         }
     }
-    // A synchronised slave walks its counters past the master, one block a pass.
-    if (sync_slave() && setup_value(opt_show_data_sync_ip) != 0 && (show_sync_flags & 0x4)) slave_resync_step(false);
+    // The master's patch changed while the programmer held levels or heads expanded: the show
+    // is fetched once both are done.
+    if (sync_slave() && setup_value(opt_show_data_sync_ip) != 0 && (show_sync_flags & 0x40) && programmer_is_clear() &&
+        !heads_library_expanding()) {
+        show_sync_flags = (show_sync_flags & ~(0x4u | 0x40u)) | 0x20u;
+        report("Master patch changed.  Resyncing...", true);
+        log_trace(28, 3, setup_value(opt_show_data_sync_ip), 0);
+    }
+    if (type != 0 || any_link_is_visualiser()) sync_patch_tick();
     return 1;
+}
+
+int sync_patch_tick() {
+    if (sync_slave() && setup_value(opt_show_data_sync_ip) != 0) {
+        // A synchronised slave walks its counters past the master, one block a pass.
+        if (show_sync_flags & 0x4) slave_resync_step(false);
+        return 1;
+    }
+    if (!(sync_master() || any_link_is_visualiser()) || patch_change_count == announced_patch_count) return 1;
+    // A save a follower waits for goes out first, so that it fetches the changed patch.
+    if (show_save_request_tick > show_saved_tick) request_autosave(true);
+    send_consistency_table(0, sync_to_slaves, consistency_kind_patch, 0);
+    announced_patch_count = patch_change_count;
+    return 1;
+}
+
+int force_slave_resync() {
+    if (!(sync_master() || any_link_is_visualiser())) return 0;
+    return send_consistency_table(0, sync_to_slaves | consistency_fetch_always, consistency_kind_show, 1);
 }
 
 int visualiser_show_sync_tick(bool sync_stopped) {
@@ -418,4 +454,5 @@ void reset_show_grab() {
     next_sync_tick = 0;
     archive_request_tick = 0;
     grab_port = kftp_port;
+    announced_patch_count = 0;
 }

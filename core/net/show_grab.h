@@ -24,6 +24,13 @@ int show_sync_tick();
 // save and its show fetched and loaded once, whatever this program's own sync type; nothing while
 // the operator has stopped following.
 int visualiser_show_sync_tick(bool sync_stopped);
+// The patch change count last announced to the slaves and visualisers.
+extern uint32_t announced_patch_count;
+// A slave's step of the consistency walk; a master's (or a console's with a visualiser linked)
+// announcement of a patch changed since the last one, after which its followers fetch the show.
+int sync_patch_tick();
+// After a show import: every slave and visualiser fetches the show whatever the patch counts.
+int force_slave_resync();
 // The console at ip reports a show saved after next_sync_tick and is neither slave nor disabled.
 bool find_console_with_valid_show(uint32_t ip);
 // The name a hello gives for a show, as a file of this console's show folder: its base name, only
