@@ -105,6 +105,9 @@ void set_vis_mc(uint32_t universes_per_console, uint16_t net_id, uint32_t pass) 
         vis_set_preview_dmx_buffer(engine::buffer_none);
         return;
     }
+    // The combined frame even while the universes listen on the network: their input is the
+    // combined output beside it.
+    vis_show_network_input(false);
     vis_set_dmx_buffer(engine::buffer_preview_output);
     vis_set_preview_dmx_buffer(engine::buffer_dmx_input);
     rx.sort_due_pass = pass == 0 ? 1 : pass;

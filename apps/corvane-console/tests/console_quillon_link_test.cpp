@@ -11,12 +11,19 @@
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "core/input/setup_options.h"
+#include "core/net/comms_links.h"
+#include "core/net/zovr_packet.h"
+#include "core/platform/socket.h"
+#include "core/programmer/record_cues.h"
+#include "core/show/channel_slots.h"
+#include "core/show/patching.h"
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <sched.h>
 #include <signal.h>
@@ -25,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTimer>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -68,6 +76,34 @@ bool any_pixel(const QImage& image, const QRect& area, bool (*wanted)(QRgb)) {
 
 bool is_orange(QRgb c) { return qRed(c) > 170 && qGreen(c) > 70 && qGreen(c) < 170 && qBlue(c) < 90; }
 bool is_white(QRgb c) { return qRed(c) > 150 && qGreen(c) > 150 && qBlue(c) > 150; }
+bool is_blue(QRgb c) { return qBlue(c) > 170 && qRed(c) < 90 && qGreen(c) < 90; }
+
+// A console step that waits (on a timer of its own, the console running on) until the test
+// leaves the marker file, then acts once.
+DeskStep when_marked(const std::string& marker, std::function<void()> act) {
+    return [marker, act] {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, marker, act] {
+            if (!QFile::exists(QString::fromStdString(marker))) return;
+            poll->stop();
+            poll->deleteLater();
+            act();
+            std::fflush(stdout);
+        });
+        poll->start(100);
+    };
+}
+
+void mark(const std::string& marker) {
+    QFile f(QString::fromStdString(marker));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+size_t occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
 
 // A started console on the first host and a started quillon-vis on the second.
 struct QuillonPairTest : ::testing::Test {
@@ -110,7 +146,7 @@ struct QuillonPairTest : ::testing::Test {
     // control and access on; the visualiser's host allowed when `allow_visualiser`.
     ShowFolderSpec spec;
     std::string console_output;
-    void start_console(int artnet_universes, bool allow_visualiser) {
+    void start_console(int artnet_universes, bool allow_visualiser, std::vector<DeskStep> more = {}) {
         spec.home = scratch + "/console";
         spec.ip_address = "127.10.0.1";
         spec.layout_heads = true;
@@ -122,6 +158,7 @@ struct QuillonPairTest : ::testing::Test {
         ASSERT_TRUE(write_show_folder(spec, why)) << why;
         std::vector<DeskStep> steps;
         if (allow_visualiser) steps.push_back([] { set_setup_text_value(177, "127.10.0.2"); });   // "Remote allow list"
+        for (DeskStep& step : more) steps.push_back(std::move(step));
         console_output = spec.home + "/console-output.txt";
         console = in_host(0, [&] { return start_console_desk_child(spec.home, console_output, std::move(steps), 300ms); });
         ASSERT_GT(console, 0);
@@ -274,6 +311,140 @@ TEST_P(ConsoleQuillonLinkTest, TheVisualiserFindsTheConsoleFetchesItsShowAndSays
         EXPECT_EQ(shark("udp.dstport == 4912", "-e ip.src -e udp.length"), "127.10.0.1\t555\n");
         EXPECT_NE(shark("udp.dstport == 4912", "-e data.data").find("5a4f5652010008002302"), std::string::npos);
     }
+}
+
+// What the followed console asks of the visualiser, and the four-view layout it then shows: a
+// palette snapshot the console wants is drawn and reported done (types 37 and 38); a patch change
+// on the console makes the visualiser fetch its show again (type 31); then the operator loads
+// that show for the multi-console views, and a console's multi-console DMX lights its heads in
+// the view of its slot only, while the keep-alive goes out every 6 passes.
+TEST_F(QuillonPairTest, TheFollowedConsolesSnapshotPatchChangeAndMultiConsoleViews) {
+    const std::string snapshot_now = scratch + "/snapshot-now", patch_now = scratch + "/patch-now";
+    std::vector<DeskStep> steps;
+    steps.push_back(when_marked(snapshot_now, [] {
+        std::printf("snapshot asked %x, visualiser linked %d\n", request_cue_snapshot_icon(0), int(any_link_is_visualiser()));
+    }));
+    steps.push_back(when_marked(patch_now, [] {
+        // A second dimmer at channel 100: the patch changes.
+        std::printf("patched %d\n", patch_personality_at(100, 3, channel_slot_table[1].personality, ""));
+    }));
+    start_console(0, true, std::move(steps));
+    if (HasFatalFailure()) return;
+    const bool capturing = program_available("dumpcap") && program_available("tshark");
+    const std::string pcap = scratch + "/vis-mc.pcap";
+    if (capturing) {
+        capture_pid = run_command("ip netns exec " + net.hosts[1].ns + " dumpcap -q -i " + net.hosts[1].device +
+                                  " -f 'udp port 4913' -a duration:200 -w '" + pcap + "' >/dev/null 2>&1 & echo $!");
+        while (!capture_pid.empty() && capture_pid.back() == '\n') capture_pid.pop_back();
+        std::this_thread::sleep_for(1s);
+    }
+    start_visualiser();
+    if (HasFatalFailure()) return;
+    choose_console_in_settings();
+    if (HasFatalFailure()) return;
+    const auto title = [&] { return window_tree(display.name); };
+    ASSERT_TRUE(text_appears(title, "\"Keldwyn Quillon: Synced to ", 60s)) << everything();
+
+    // Type 37 out, drawn by the visualiser's 3D view, type 38 back.
+    mark(snapshot_now);
+    ASSERT_TRUE(text_appears([&] { return file_text(console_output); }, ", visualiser linked 1", 20s)) << everything();
+    const std::string asked = file_text(console_output);
+    const size_t at = asked.find("snapshot asked ");
+    const std::string icon = asked.substr(at + 15, asked.find(',', at) - at - 15);
+    EXPECT_NE(icon, "0");
+    EXPECT_TRUE(text_appears([&] { return console_log_text(spec.home); }, "Comms request snapshot " + icon, 10s)) << everything();
+    EXPECT_TRUE(text_appears([&] { return vis_logs(vis_home); }, "Snapshot req " + icon, 20s)) << everything();
+    EXPECT_TRUE(text_appears([&] { return console_log_text(spec.home); }, "Got snapshot ack " + icon, 30s)) << everything();
+
+    // Type 31: the console's patch changed, the visualiser fetches the show again.
+    const size_t grabbed = occurrences(vis_logs(vis_home), "Grabbed show ok");
+    EXPECT_GE(grabbed, 1u);
+    mark(patch_now);
+    EXPECT_TRUE(text_appears([&] { return file_text(console_output); }, "patched 1", 20s)) << everything();
+    EXPECT_TRUE(text_appears([&] { return vis_logs(vis_home); }, "Master patch changed.  Resyncing...", 30s)) << everything();
+    const auto end = std::chrono::steady_clock::now() + 40s;
+    while (occurrences(vis_logs(vis_home), "Grabbed show ok") <= grabbed && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(200ms);
+    EXPECT_GT(occurrences(vis_logs(vis_home), "Grabbed show ok"), grabbed) << everything();
+    EXPECT_TRUE(text_appears(title, "\"Keldwyn Quillon: Synced to ", 30s)) << everything();
+
+    // File, Load Show Multi Console (third entry), and the fetched show typed into the file dialog.
+    // The fetched show: the console's show file, or its autosave when that is newer.
+    const QString folder = QString::fromStdString(vis_home + "/Documents/Corvane/show");
+    const QStringList fetched = QDir(folder).entryList({QString::fromStdString(spec.show_name) + ".s??"}, QDir::Files);
+    ASSERT_FALSE(fetched.isEmpty()) << everything();
+    const std::string show = (folder + "/" + fetched.front()).toStdString();
+    const std::string xdo = "DISPLAY=" + display.name + " xdotool ";
+    const std::string main_id = window_id(window_tree(display.name), "\"Keldwyn Quillon: Synced to ");
+    run_command(xdo + "windowfocus --sync " + main_id + " key alt+f 2>&1");
+    std::this_thread::sleep_for(300ms);
+    run_command(xdo + "key Down Down Return 2>&1");
+    ASSERT_TRUE(text_appears(title, "\"Open Show\"", 10s)) << everything();
+    std::this_thread::sleep_for(500ms);
+    run_command(xdo + "type --delay 20 '" + show + "' 2>&1");
+    run_command(xdo + "key Return 2>&1");
+    ASSERT_TRUE(text_appears([&] { return vis_logs(vis_home); }, "Set Vis MC 1 unis, net id 1", 20s)) << everything();
+    EXPECT_TRUE(text_appears(title, "\"Keldwyn Quillon: (", 10s)) << everything();
+
+    // The console's multi-console DMX (flags 2) from its own address, its slot 0 of one universe
+    // each: its universe 1 (the RGB head orange) in the block of console 1, its universe 2 (the RGB
+    // head blue) in the next block, console 2's; and a 100-byte datagram that is dropped.
+    const int own = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(own, 0);
+    ASSERT_TRUE(enter_network_namespace(net.hosts[0].ns));
+    int sender = create_socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_EQ(setns(own, CLONE_NEWNET), 0);
+    close(own);
+    ASSERT_GT(sender, 0);
+    ASSERT_TRUE(bind_socket(sender, make_ipv4(127, 10, 0, 1), 0));
+    uint8_t levels[zovr_levels] = {};
+    for (const ShowFolderLevel& l : cycle_cue_levels) levels[l.channel - 1] = l.level;
+    uint8_t packet[zovr_vis_dmx_size], next_block[zovr_vis_dmx_size];
+    build_zovr_vis_dmx(packet, 0, zovr_source_ignore, levels);
+    levels[9] = levels[10] = 0;
+    levels[11] = 255;
+    build_zovr_vis_dmx(next_block, 1, zovr_source_ignore, levels);
+    const uint8_t runt[100] = {'Z', 'O', 'V', 'R', 1, 0, 8, 0};
+    const std::string id = window_id(window_tree(display.name), "\"Keldwyn Quillon: (");
+    ASSERT_FALSE(id.empty());
+    const std::string shot = scratch + "/vis-mc.png";
+    QImage view;
+    bool console_one = false, console_two = false, mixed = true;
+    const auto lit_end = std::chrono::steady_clock::now() + 30s;
+    while (!(console_one && console_two && !mixed) && std::chrono::steady_clock::now() < lit_end) {
+        send_datagram(sender, make_ipv4(127, 10, 0, 2), 4912, runt, sizeof runt);
+        send_datagram(sender, make_ipv4(127, 10, 0, 2), 4912, packet, sizeof packet);
+        send_datagram(sender, make_ipv4(127, 10, 0, 2), 4912, next_block, sizeof next_block);
+        std::this_thread::sleep_for(300ms);
+        run_command("import -display " + display.name + " -window " + id + " '" + shot + "' 2>&1");
+        view = QImage(QString::fromStdString(shot));
+        if (view.isNull()) continue;
+        // The lower row of the grid: console 1 on the left, console 2 on the right.
+        const int half = view.width() / 2, middle = view.height() / 2;
+        const QRect left(0, middle, half, view.height() - middle), right(half, middle, view.width() - half, view.height() - middle);
+        console_one = any_pixel(view, left, is_orange);
+        console_two = any_pixel(view, right, is_blue);
+        mixed = any_pixel(view, left, is_blue) || any_pixel(view, right, is_orange);
+    }
+    close_socket(sender);
+    ASSERT_FALSE(view.isNull()) << "no picture of the window";
+    EXPECT_TRUE(console_one) << "console 1's view is not lit in " << shot << "\n" << everything();
+    EXPECT_TRUE(console_two) << "console 2's view is not lit in " << shot;
+    EXPECT_FALSE(mixed) << shot;
+    EXPECT_TRUE(text_appears([&] { return vis_logs(vis_home); }, "Received MC ZOVR from 127.10.0.1 - assigned to console 0", 5s))
+        << vis_logs(vis_home);
+
+    if (!capturing) return;
+    std::this_thread::sleep_for(1s);
+    run_command("kill -INT " + capture_pid);
+    capture_pid.clear();
+    std::this_thread::sleep_for(1s);
+    // The keep-alive: 36 bytes of type 9 to the interface's broadcast address, from port 4912.
+    const std::string alive = run_command("tshark -r '" + pcap +
+                                          "' -Y 'udp.srcport == 4912 && udp.dstport == 4913' -T fields -e ip.dst -e udp.length "
+                                          "-e data.data 2>/dev/null | sort -u");
+    EXPECT_EQ(alive.substr(0, alive.find('\n')), "127.10.0.255\t44\t5a4f56520100090024000000000000000000000000000000000000000000000001000000")
+        << alive;
 }
 
 INSTANTIATE_TEST_SUITE_P(DmxPaths, ConsoleQuillonLinkTest, ::testing::Values(0, 1),
