@@ -134,12 +134,9 @@ void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
     file->insertAction(first, stop);
     QObject::connect(start, &QAction::triggered, &window, [&window] { quillon_start_sync(window); });
     QObject::connect(stop, &QAction::triggered, &window, [] { quillon_stop_sync(); });
-    // Following a console again ends the quad and multi-console layouts.
-    const auto enable = [start, stop, &window](int32_t state) {
+    const auto enable = [start, stop](int32_t state) {
         start->setEnabled(state == show_from_file);
         stop->setEnabled(state != show_from_file);
-        const Vis::WinMode mode = window.mode();
-        if (state != show_from_file && mode >= Vis::WinModeQuad && mode <= Vis::WinModeQuadMC) window.setMode(Vis::WinMode3D);
     };
     QObject::connect(&settings, &Vis::Settings::connectionStateChanged, start, [enable](int32_t state, const QString&) { enable(state); });
     enable(settings.connectionState);

@@ -24,6 +24,7 @@
 #include "vis/window/settings_dialog.h"
 #include "vis/view/view.h"
 #include "vis/window/view_pane.h"
+#include "vis/network_inputs.h"
 #include "vis/zovr_receiver.h"
 
 #include <arpa/inet.h>
@@ -86,6 +87,10 @@ void VisWindowPrivate::buildMenus() {
         QAction* open = windowMenu->addAction(tr("Open New Window"));
         open->setStatusTip(tr("Open a new window"));
         connect(open, &QAction::triggered, this, &VisWindowPrivate::openNewWindow);
+        trainingAction = windowMenu->addAction(tr("Open Training Window"));
+        trainingAction->setStatusTip(tr("Open a new window using different ArtNet universes"));
+        trainingAction->setEnabled(false);
+        connect(trainingAction, &QAction::triggered, this, &VisWindowPrivate::openNewTrainingWindow);
     }
     windowMenu->addSeparator();
     viewModes = new QActionGroup(window);
@@ -354,6 +359,27 @@ void VisWindowPrivate::updateMCLabels() {
     }
 }
 
+void VisWindowPrivate::updateConnectionState(int32_t state) {
+    constexpr int32_t show_from_file = 4;
+    if (trainingAction) trainingAction->setEnabled(state == show_from_file);
+    if (state != show_from_file && multi_view(mode)) setMode(WinMode3D);
+}
+
+void VisWindowPrivate::openNewTrainingWindow() {
+    for (int slot = 1; slot <= 3; ++slot) {
+        if (trainingWindows[slot - 1]) continue;
+        // Each training console sends on its own block of universes: all four blocks listen.
+        vis_prepare_inputs_for_multi_show(4);
+        if (settings->quadNumChans == 0) settings->setQuadNumChans(vis_patched_universes() * 512);
+        auto* training = new VisWindow(false, WinMode3D, slot, window);
+        if (followsConnection) training->followConnectionState();
+        trainingWindows[slot - 1] = training;
+        training->setGeometry(64, 64, 863, 663);
+        training->show();
+        return;
+    }
+}
+
 void VisWindowPrivate::openNewWindow() {
     WinMode next = mode;
     switch (mode) {
@@ -378,6 +404,7 @@ void VisWindowPrivate::openNewWindow() {
         default: break;
     }
     auto* other = new VisWindow(false, next, window);
+    if (followsConnection) other->followConnectionState();
     other->setGeometry(64, 64, 863, 663);
     other->show();
 }
@@ -424,8 +451,12 @@ QAction* VisWindow::modeAction(WinMode mode) const { return mode >= 0 && mode <=
 void VisWindow::setMode(WinMode mode) { d->setMode(mode); }
 
 void VisWindow::followConnectionState() {
+    d->followsConnection = true;
     connect(d->settings.get(), &Settings::connectionStateChanged, this, &VisWindow::updateTitle);
+    connect(d->settings.get(), &Settings::connectionStateChanged, d,
+            [this](int32_t state, const QString&) { d->updateConnectionState(state); });
     updateTitle(d->settings->connectionState, d->settings->connectionInfo);
+    d->updateConnectionState(d->settings->connectionState);
 }
 
 void VisWindow::updateTitle(int32_t state, const QString& info) {

@@ -123,6 +123,9 @@ public:
     QTimer* mcLabelTimer = nullptr;      // names the multi-console views by their consoles
     QAction* verticalSplit = nullptr;
     QAction* modeActions[9] = {};
+    QAction* trainingAction = nullptr;   // main window only: enabled while the show comes from a file
+    QPointer<VisWindow> trainingWindows[3];
+    bool followsConnection = false;      // the stand-alone visualiser's windows show its state
     QString connectingTitle;
 
 Q_SIGNALS:
@@ -136,6 +139,12 @@ public Q_SLOTS:
     void livePreviewEnabledHasChanged(bool e);
     // "Console IP a.b.c.d" on each multi-console view, from the console slot of its number.
     void updateMCLabels();
+    // The stand-alone visualiser's state: the training windows may open only while the show
+    // comes from a file, and a followed console ends the quad and multi-console layouts.
+    void updateConnectionState(int32_t state);
+    // A window of its own for the next training console (slots 1 to 3), on that console's block of
+    // universes.
+    void openNewTrainingWindow();
 
 public:
     void setupWidgets();

@@ -124,6 +124,29 @@ TEST(QuillonLoadShow, AShowFromAFileStopsTheSyncAndTheTitleNamesIt) {
     EXPECT_TRUE(comms_closed);
     EXPECT_EQ(mc_universes_per_console(), 0u);
     EXPECT_EQ(window->windowTitle().toStdString(), "Keldwyn Quillon: (" + show.toStdString() + ")");
+
+    // With the show from the file, training windows open for consoles 2 to 4, each on its room and
+    // its console's block of universes; following a console again offers no more of them.
+    QAction* training = nullptr;
+    for (QAction* a : window->findChildren<QAction*>())
+        if (a->text() == "Open Training Window") training = a;
+    ASSERT_NE(training, nullptr);
+    EXPECT_TRUE(training->isEnabled());
+    training->trigger();
+    training->trigger();
+    std::vector<std::string> titles;
+    std::vector<int> rooms;
+    for (VisWindow* w : window->findChildren<VisWindow*>()) {
+        titles.push_back(w->windowTitle().toStdString());
+        for (Vis::ViewPane* p : w->findChildren<Vis::ViewPane*>()) rooms.push_back(p->slot());
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Keldwyn Quillon: Console 2", "Keldwyn Quillon: Console 3"}));
+    EXPECT_EQ(rooms, (std::vector<int>{1, 2}));
+    EXPECT_EQ(settings->quadNumChans, 512u);
+    vis_sync_stopped = false;
+    quillon_check_connection_state(*settings, quillon_link_view());
+    EXPECT_FALSE(training->isEnabled());
+    for (VisWindow* w : window->findChildren<VisWindow*>()) delete w;
     delete window;
     settings.reset();
     reset_console_follow();
