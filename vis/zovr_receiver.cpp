@@ -94,6 +94,16 @@ uint32_t mc_slot_ip(int slot) {
     return slot >= 0 && slot < mc_console_slots ? mc_console_slot_table[slot].address : 0;
 }
 
+void mc_release_console(uint32_t source_ip) {
+    if (source_ip == 0) return;
+    for (int s = 0; s < mc_console_slots; ++s) {
+        if (mc_console_slot_table[s].address != source_ip) continue;
+        mc_console_slot_table[s] = McConsoleSlot{};
+        rx.no_free_slot = false;
+        log_printf("MC ZOVR - freed up console %i", s);
+    }
+}
+
 void set_vis_mc(uint32_t universes_per_console, uint16_t net_id, uint32_t pass) {
     rx.universes_per_console = std::min(universes_per_console, zovr_frame_universes);
     rx.net_id = net_id;

@@ -10,6 +10,7 @@
 
 uint32_t vis_chosen_console_ip = 0;
 bool vis_sync_stopped = false;
+uint32_t vis_chosen_consoles[vis_chosen_console_limit] = {};
 
 namespace {
 
@@ -75,8 +76,16 @@ void vis_choose_console(uint32_t ip) {
     ran_once = false;   // asked at once, not a second later
 }
 
+bool vis_console_is_chosen(uint32_t ip) {
+    if (ip == 0) return false;
+    for (uint32_t chosen : vis_chosen_consoles)
+        if (chosen == ip) return true;
+    return false;
+}
+
 void reset_console_follow() {
     vis_chosen_console_ip = 0;
+    for (uint32_t& chosen : vis_chosen_consoles) chosen = 0;
     vis_sync_stopped = false;
     ran_once = false;
     last_second_tick = 0;
