@@ -111,12 +111,14 @@ struct QuillonPairTest : ::testing::Test {
     std::string scratch;
     pid_t console = 0, vis = 0;
     std::string capture_pid;
+    int host_count = 2;
+    size_t vis_host = 1;   // the console is on host 0
 
     void SetUp() override {
         if (geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
         if (!tool_on_path("Xvfb") || !tool_on_path("xwininfo")) GTEST_SKIP() << "Xvfb and xwininfo are needed";
         std::string error;
-        ASSERT_TRUE(net.make("cvq", std::to_string(getpid()), "127.10.0.", 2, error)) << error;
+        ASSERT_TRUE(net.make("cvq", std::to_string(getpid()), "127.10.0.", host_count, error)) << error;
         scratch = make_scratch_folder("cv-quillon-link");
         ASSERT_FALSE(scratch.empty());
     }
@@ -171,7 +173,7 @@ struct QuillonPairTest : ::testing::Test {
         vis_home = scratch + "/vis";
         vis_output = vis_home + "/output.txt";
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(vis_home)));
-        vis = in_host(1, [&] {
+        vis = in_host(int(vis_host), [&] {
             return spawn({QUILLON_PROGRAM}, vis_output,
                          {"HOME=" + vis_home, "XDG_RUNTIME_DIR=" + vis_home, "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.name,
                           "WAYLAND_DISPLAY=", "LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=0"});
@@ -202,6 +204,26 @@ struct QuillonPairTest : ::testing::Test {
         run_command(xdo + "key Escape 2>&1");
         EXPECT_TRUE(text_appears([&] { return std::string(window_tree(display.name).find("\"Quillon Settings\"") == std::string::npos ? "gone" : ""); },
                                  "gone", 10s));
+    }
+    // File, Load Show Multi Console (the third entry), and the show typed into the file dialog.
+    void load_show_multi_console(const std::string& show) {
+        const std::string xdo = "DISPLAY=" + display.name + " xdotool ";
+        const std::string main_id = window_id(window_tree(display.name), "\"Keldwyn Quillon: ");
+        ASSERT_FALSE(main_id.empty()) << everything();
+        // A window just shown may not take the keys yet: asked again until the file dialog opens.
+        bool asked = false;
+        for (int attempt = 0; attempt < 4 && !asked; ++attempt) {
+            run_command(xdo + "windowfocus --sync " + main_id + " key alt+f 2>&1");
+            std::this_thread::sleep_for(300ms);
+            run_command(xdo + "key Down Down Return 2>&1");
+            asked = text_appears([&] { return window_tree(display.name); }, "\"Open Show\"", 10s);
+            if (!asked) run_command(xdo + "key Escape 2>&1");
+        }
+        ASSERT_TRUE(asked) << everything();
+        std::this_thread::sleep_for(500ms);
+        run_command(xdo + "type --delay 20 '" + show + "' 2>&1");
+        run_command(xdo + "key Return 2>&1");
+        ASSERT_TRUE(text_appears([&] { return vis_logs(vis_home); }, "Set Vis MC 1 unis, net id 1", 20s)) << everything();
     }
     std::string everything() {
         return window_tree(display.name) + "\n--- vis\n" + file_text(vis_output) + vis_logs(vis_home) + "\n--- console\n" +
@@ -374,16 +396,8 @@ TEST_F(QuillonPairTest, TheFollowedConsolesSnapshotPatchChangeAndMultiConsoleVie
     const QStringList fetched = QDir(folder).entryList({QString::fromStdString(spec.show_name) + ".s??"}, QDir::Files);
     ASSERT_FALSE(fetched.isEmpty()) << everything();
     const std::string show = (folder + "/" + fetched.front()).toStdString();
-    const std::string xdo = "DISPLAY=" + display.name + " xdotool ";
-    const std::string main_id = window_id(window_tree(display.name), "\"Keldwyn Quillon: Synced to ");
-    run_command(xdo + "windowfocus --sync " + main_id + " key alt+f 2>&1");
-    std::this_thread::sleep_for(300ms);
-    run_command(xdo + "key Down Down Return 2>&1");
-    ASSERT_TRUE(text_appears(title, "\"Open Show\"", 10s)) << everything();
-    std::this_thread::sleep_for(500ms);
-    run_command(xdo + "type --delay 20 '" + show + "' 2>&1");
-    run_command(xdo + "key Return 2>&1");
-    ASSERT_TRUE(text_appears([&] { return vis_logs(vis_home); }, "Set Vis MC 1 unis, net id 1", 20s)) << everything();
+    load_show_multi_console(show);
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(text_appears(title, "\"Keldwyn Quillon: (", 10s)) << everything();
 
     // The console's multi-console DMX (flags 2) from its own address, its slot 0 of one universe
@@ -445,6 +459,91 @@ TEST_F(QuillonPairTest, TheFollowedConsolesSnapshotPatchChangeAndMultiConsoleVie
                                           "-e data.data 2>/dev/null | sort -u");
     EXPECT_EQ(alive.substr(0, alive.find('\n')), "127.10.0.255\t44\t5a4f56520100090024000000000000000000000000000000000000000000000001000000")
         << alive;
+}
+
+// Four consoles the operator chose (the choice of the last run, kept a line per console) take
+// the four multi-console slots in the order they start sending; a sender not chosen takes none:
+// it is refused as untrusted, however long it sends. Each sender is a small Python program on a
+// host of its own.
+struct QuillonMultiConsoleTest : QuillonPairTest {
+    std::vector<std::string> sender_pids;
+    QuillonMultiConsoleTest() {
+        host_count = 6;   // the visualiser on 127.10.0.1, the senders on .2 to .6
+        vis_host = 0;
+    }
+    void TearDown() override {
+        for (const std::string& pid : sender_pids) run_command("kill " + pid + " 2>/dev/null");
+        QuillonPairTest::TearDown();
+    }
+    // Multi-console DMX of universe 0 from host i to the visualiser, ten datagrams a second.
+    void start_sender(size_t i) {
+        const std::string script = scratch + "/zovr_sender.py";
+        if (!QFile::exists(QString::fromStdString(script))) {
+            QFile f(QString::fromStdString(script));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("import socket, struct, sys, time\n"
+                    "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+                    "s.bind((sys.argv[1], 0))\n"
+                    "head = struct.pack('<4sHHHHI16sH', b'ZOVR', 1, 8, 547, 0, 2, bytes(16), 512)\n"
+                    "packet = head + bytes([255]) * 512 + bytes(1)\n"
+                    "end = time.time() + 120\n"
+                    "while time.time() < end:\n"
+                    "    s.sendto(packet, (sys.argv[2], 4912))\n"
+                    "    time.sleep(0.1)\n");
+        }
+        const std::string pid = run_command("ip netns exec " + net.hosts[i].ns + " python3 '" + script + "' " + net.hosts[i].address +
+                                            " " + net.hosts[vis_host].address + " >/dev/null 2>&1 & echo $!");
+        sender_pids.push_back(pid.substr(0, pid.find('\n')));
+    }
+};
+
+TEST_F(QuillonMultiConsoleTest, TheChosenConsolesFillTheFourSlotsAndAnotherTakesNone) {
+    if (!tool_on_path("python3") || !tool_on_path("xdotool")) GTEST_SKIP() << "python3 and xdotool are needed";
+    // The show to load for the multi-console views, written beside the visualiser's data folder.
+    ShowFolderSpec show_spec;
+    show_spec.home = scratch + "/show-source";
+    show_spec.layout_heads = true;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(show_spec, why)) << why;
+    // The last run's choice: four consoles, a damaged line and a fifth that is one too many.
+    vis_home = scratch + "/vis";
+    const QString data = QString::fromStdString(show_folder_data_path(vis_home));
+    ASSERT_TRUE(QDir().mkpath(data));
+    {
+        QFile f(data + "/quillon-console.txt");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("127.10.0.2\n127.10.0.3\nconsole four\n127.10.0.4\n127.10.0.5\n127.10.0.6\n");
+    }
+    start_visualiser();
+    if (HasFatalFailure()) return;
+    const auto logs = [&] { return vis_logs(vis_home); };
+    ASSERT_TRUE(text_appears(logs, "Ignored line 3 of " + data.toStdString() + "/quillon-console.txt: no console address", 40s))
+        << everything();
+    EXPECT_NE(logs().find("Ignored line 6 of " + data.toStdString() + "/quillon-console.txt: four consoles are chosen already"),
+              std::string::npos);
+    ASSERT_TRUE(text_appears([&] { return window_tree(display.name); }, "\"Keldwyn Quillon: ", 40s)) << everything();
+    load_show_multi_console(show_folder_show_path(show_spec));
+    if (HasFatalFailure()) return;
+
+    // One after the other, so the slots follow the hosts' order.
+    for (size_t host = 1; host <= 4; ++host) {
+        start_sender(host);
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(text_appears(logs,
+                                 "Received MC ZOVR from " + net.hosts[host].address + " - assigned to console " +
+                                     std::to_string(host - 1),
+                                 20s))
+            << everything();
+    }
+    start_sender(5);
+    EXPECT_TRUE(text_appears(logs, "Refused MC ZOVR from untrusted 127.10.0.6", 20s)) << everything();
+    // Sending on, it is refused again (at most once a second) and never takes a slot.
+    std::this_thread::sleep_for(3s);
+    const std::string after = logs();
+    EXPECT_GE(occurrences(after, "Refused MC ZOVR from untrusted 127.10.0.6"), 2u) << after;
+    EXPECT_EQ(after.find("Received MC ZOVR from 127.10.0.6"), std::string::npos) << after;
+    EXPECT_EQ(after.find("No free MC ZOVR"), std::string::npos) << after;
+    EXPECT_EQ(occurrences(after, "Received MC ZOVR from "), 4u) << after;
 }
 
 INSTANTIATE_TEST_SUITE_P(DmxPaths, ConsoleQuillonLinkTest, ::testing::Values(0, 1),
