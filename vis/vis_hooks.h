@@ -27,8 +27,9 @@ struct VisHooks {
     // view also goes to the console followed, as a channel action (1 exclusion, 2 select, 3 add to
     // the selection, 4 deselect, 5 deselect all).
     void (*send_channel_action)(uint32_t channel, uint32_t action) = nullptr;
-    // quillon-vis only: the operator picked the console to follow in the settings' console list
-    // (network byte order). Set, the settings dialog shows its Network tab.
+    // quillon-vis only: the operator clicked a console in the settings' console list (network byte
+    // order): the console to follow, or in multi-console mode one chosen or let go. Set, the
+    // settings dialog shows its Network tab.
     void (*choose_console)(uint32_t ip) = nullptr;
     // quillon-vis only: the operator picked the network interface the visualiser works on (its
     // address and mask, network byte order); true when that changed the interface.

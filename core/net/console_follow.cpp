@@ -31,6 +31,9 @@ void try_console(uint32_t ip) {
 }  // namespace
 
 int follow_console_tick() {
+    // A console no longer followed is no longer trusted for being followed (a show loaded from a
+    // file or "Stop network sync" also close the links).
+    if (vis_sync_stopped && setup_value(opt_show_data_sync_ip) != 0) set_setup_value(opt_show_data_sync_ip, 0);
     if (comms_closed) return 0;
     if (vis_sync_stopped) {
         if (any_link_is_console()) drop_all_links();

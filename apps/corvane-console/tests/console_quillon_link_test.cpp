@@ -182,17 +182,23 @@ struct QuillonPairTest : ::testing::Test {
     }
     // The operator's choice of the console, as it is made: File, Settings, the Network tab, a click
     // on the console's row (clicked again until the row is there), then the dialog closed.
-    void choose_console_in_settings() {
-        const std::string searching = "\"Keldwyn Quillon: Searching for consoles\"";
-        ASSERT_TRUE(text_appears([&] { return window_tree(display.name); }, searching, 40s)) << everything();
+    // File, Settings, the Network tab, from the main window whose title starts so.
+    void open_network_settings(const std::string& title_start) {
+        ASSERT_TRUE(text_appears([&] { return window_tree(display.name); }, title_start, 40s)) << everything();
         const std::string xdo = "DISPLAY=" + display.name + " xdotool ";
-        const std::string main_id = window_id(window_tree(display.name), searching);
+        const std::string main_id = window_id(window_tree(display.name), title_start);
         run_command(xdo + "windowfocus --sync " + main_id + " key alt+f 2>&1");
         std::this_thread::sleep_for(300ms);
         run_command(xdo + "key s 2>&1");
         ASSERT_TRUE(text_appears([&] { return window_tree(display.name); }, "\"Quillon Settings\"", 10s)) << everything();
         std::this_thread::sleep_for(300ms);
         run_command(xdo + "key ctrl+Tab 2>&1");
+    }
+    void choose_console_in_settings() {
+        const std::string searching = "\"Keldwyn Quillon: Searching for consoles\"";
+        open_network_settings(searching);
+        if (HasFatalFailure()) return;
+        const std::string xdo = "DISPLAY=" + display.name + " xdotool ";
         const auto end = std::chrono::steady_clock::now() + 40s;
         bool chosen = false;
         while (!chosen && std::chrono::steady_clock::now() < end) {
@@ -339,7 +345,8 @@ TEST_P(ConsoleQuillonLinkTest, TheVisualiserFindsTheConsoleFetchesItsShowAndSays
 // palette snapshot the console wants is drawn and reported done (types 37 and 38); a patch change
 // on the console makes the visualiser fetch its show again (type 31); then the operator loads
 // that show for the multi-console views, and a console's multi-console DMX lights its heads in
-// the view of its slot only, while the keep-alive goes out every 6 passes.
+// the view of its slot only, while the keep-alive goes out every 6 passes; a click in the console
+// list lets the chosen console go (its slot freed, its DMX refused) and a second chooses it again.
 TEST_F(QuillonPairTest, TheFollowedConsolesSnapshotPatchChangeAndMultiConsoleViews) {
     const std::string snapshot_now = scratch + "/snapshot-now", patch_now = scratch + "/patch-now";
     std::vector<DeskStep> steps;
@@ -440,13 +447,36 @@ TEST_F(QuillonPairTest, TheFollowedConsolesSnapshotPatchChangeAndMultiConsoleVie
         console_two = any_pixel(view, right, is_blue);
         mixed = any_pixel(view, left, is_blue) || any_pixel(view, right, is_orange);
     }
-    close_socket(sender);
     ASSERT_FALSE(view.isNull()) << "no picture of the window";
     EXPECT_TRUE(console_one) << "console 1's view is not lit in " << shot << "\n" << everything();
     EXPECT_TRUE(console_two) << "console 2's view is not lit in " << shot;
     EXPECT_FALSE(mixed) << shot;
     EXPECT_TRUE(text_appears([&] { return vis_logs(vis_home); }, "Received MC ZOVR from 127.10.0.1 - assigned to console 0", 5s))
         << vis_logs(vis_home);
+
+    // In the multi-console layout a click on the chosen console in the console list lets it go:
+    // its slot is freed and what it sends is refused; a second click chooses it again and it
+    // takes a slot once more. The choice file follows each click.
+    open_network_settings("\"Keldwyn Quillon: (");
+    if (HasFatalFailure()) return;
+    const std::string choice_file = vis_home + "/Documents/Corvane/quillon-console.txt";
+    const auto sending = [&](const std::string& log_text, size_t count) {
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (occurrences(vis_logs(vis_home), log_text) < count && std::chrono::steady_clock::now() < until) {
+            send_datagram(sender, make_ipv4(127, 10, 0, 2), 4912, packet, sizeof packet);
+            std::this_thread::sleep_for(200ms);
+        }
+        return occurrences(vis_logs(vis_home), log_text) >= count;
+    };
+    click_window(display.name, "Quillon Settings", 120, 163);   // the console list's first row
+    EXPECT_TRUE(text_appears([&] { return vis_logs(vis_home); }, "MC ZOVR - freed up console 0", 10s)) << everything();
+    EXPECT_TRUE(sending("Refused MC ZOVR from untrusted 127.10.0.1", 1)) << everything();
+    EXPECT_EQ(file_text(choice_file), "");
+    click_window(display.name, "Quillon Settings", 120, 163);
+    EXPECT_TRUE(sending("Received MC ZOVR from 127.10.0.1 - assigned to console 0", 2)) << everything();
+    EXPECT_EQ(file_text(choice_file), "127.10.0.1\n");
+    run_command("DISPLAY=" + display.name + " xdotool key Escape 2>&1");
+    close_socket(sender);
 
     if (!capturing) return;
     std::this_thread::sleep_for(1s);
