@@ -22,8 +22,15 @@ int vis_update_rooms() {
     const bool moved = layout_change_flags & layout_positions_changed;
     const bool synced = withMutexTimeOut(live.get(), [&] { vis_sync_room_with_console(*live, moved); });
     if (vis_has_views()) {
-        // The quad view's extra rooms need its channel block from the visualiser settings, which
-        // come with them; until then only the split-preview room decodes.
+        // The extra rooms of the quad and multi-console views each show the next block of the
+        // frame: room k decodes from k x the channels of one console.
+        const uint32_t block = vis_settings_exists() ? vis_get_settings()->quadNumChans : 0;
+        for (int k = 1; block != 0 && k < vis_split_preview_room; ++k) {
+            if (!vis_room_exists(k)) continue;
+            std::shared_ptr<Vis::Room> extra = vis_get_room(k);
+            if (withMutexTimeOut(extra.get(), [&] { vis_decode_layout_heads(*extra, vis_dmx_image(), uint32_t(k) * block); }))
+                Q_EMIT extra->roomHasBeenUpdated();
+        }
         if (std::shared_ptr<Vis::Room> preview =
                 vis_room_exists(vis_split_preview_room) ? vis_get_room(vis_split_preview_room) : nullptr) {
             if (withMutexTimeOut(preview.get(), [&] { vis_decode_layout_heads(*preview, vis_preview_dmx_image(), 0); }))

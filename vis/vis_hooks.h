@@ -18,7 +18,8 @@ struct VisHooks {
     void (*apply_focus_entries)(const struct FocusEntry* entries, uint32_t count) = nullptr;
     // Console only: the focus line goes to the peer consoles.
     void (*send_focus_line)(const struct FocusLineRecord& record) = nullptr;
-    // Console only: a palette icon the visualiser drew is read again.
+    // A palette snapshot the visualiser drew is done: the console reads the icon again; quillon-vis
+    // tells the console that asked for it.
     void (*reload_icon)(uint32_t iconId) = nullptr;
     // Console only: a palette snapshot's 64 x 64 picture goes into the show's icon library.
     void (*write_snapshot_icon)(uint32_t iconId, const QImage& picture) = nullptr;
@@ -29,8 +30,9 @@ struct VisHooks {
     // view also goes to the console followed, as a channel action (1 exclusion, 2 select, 3 add to
     // the selection, 4 deselect, 5 deselect all).
     void (*send_channel_action)(uint32_t channel, uint32_t action) = nullptr;
-    // quillon-vis only: the operator picked the console to follow in the settings' console list
-    // (network byte order). Set, the settings dialog shows its Network tab.
+    // quillon-vis only: the operator clicked a console in the settings' console list (network byte
+    // order): the console to follow, or in multi-console mode one chosen or let go. Set, the
+    // settings dialog shows its Network tab.
     void (*choose_console)(uint32_t ip) = nullptr;
     // quillon-vis only: the operator picked the network interface the visualiser works on (its
     // address and mask, network byte order); true when that changed the interface.

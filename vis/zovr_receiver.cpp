@@ -94,6 +94,16 @@ uint32_t mc_slot_ip(int slot) {
     return slot >= 0 && slot < mc_console_slots ? mc_console_slot_table[slot].address : 0;
 }
 
+void mc_release_console(uint32_t source_ip) {
+    if (source_ip == 0) return;
+    for (int s = 0; s < mc_console_slots; ++s) {
+        if (mc_console_slot_table[s].address != source_ip) continue;
+        mc_console_slot_table[s] = McConsoleSlot{};
+        rx.no_free_slot = false;
+        log_printf("MC ZOVR - freed up console %i", s);
+    }
+}
+
 void set_vis_mc(uint32_t universes_per_console, uint16_t net_id, uint32_t pass) {
     rx.universes_per_console = std::min(universes_per_console, zovr_frame_universes);
     rx.net_id = net_id;
@@ -105,6 +115,9 @@ void set_vis_mc(uint32_t universes_per_console, uint16_t net_id, uint32_t pass) 
         vis_set_preview_dmx_buffer(engine::buffer_none);
         return;
     }
+    // The combined frame even while the universes listen on the network: their input is the
+    // combined output beside it.
+    vis_show_network_input(false);
     vis_set_dmx_buffer(engine::buffer_preview_output);
     vis_set_preview_dmx_buffer(engine::buffer_dmx_input);
     rx.sort_due_pass = pass == 0 ? 1 : pass;

@@ -22,6 +22,8 @@ extern McConsoleSlot mc_console_slot_table[mc_console_slots];
 // 1 with the sender's slot (taking the first empty one), 0 when it has none.
 int mc_assign_slot(uint32_t source_ip, uint32_t pass, int* slot);
 uint32_t mc_slot_ip(int slot);
+// The operator let go of the console: the slot it holds (if any) is free for the next sender.
+void mc_release_console(uint32_t source_ip);
 // N universes per console (0 = mode off) and the keep-alive's net id; switching on empties the
 // slots. The rooms' frames follow: the combined frame (the preview frame of the frame reader)
 // with the direct input beside it while on, the direct input alone while off.

@@ -16,6 +16,7 @@
 #include "console/windows/icon_library.h"
 #include "core/files/icon_files.h"
 #include "console/windows/window_messages.h"
+#include "core/net/comms_links.h"
 #include "core/net/vis_link.h"
 #include "core/programmer/palette_table.h"
 #include "core/show/show_hooks.h"
@@ -82,20 +83,19 @@ void reload_snapshot_icon(uint32_t icon) {
     mark_all_windows_dirty();
 }
 
-// A new cue's snapshot: an icon id of the generated range, drawn by the open 3D views or, without
-// them, by Capture when its link is up (its live view arrives later under that id).
+// A new cue's snapshot: an icon id of the generated range, drawn by the open 3D views, or else by
+// a linked stand-alone visualiser, or else by Capture when its link is up (its live view arrives
+// later under that id).
 int request_snapshot_icon(const HookArgs& args) {
-    if (vis_has_views()) {
-        const uint32_t id = allocate_generated_icon_id();
-        if (id) vis_request_snapshot(id, uint32_t(args.a));
-        return int(id);
-    }
-    if (capture_connected()) {
-        const uint32_t id = allocate_generated_icon_id();
-        if (id) capture_request_snapshot(id);
-        return int(id);
-    }
-    return 0;
+    const bool here = vis_has_views();
+    const bool linked = !here && any_link_is_visualiser();
+    if (!here && !linked && !capture_connected()) return 0;
+    const uint32_t id = allocate_generated_icon_id();
+    if (!id) return 0;
+    if (here) vis_request_snapshot(id, uint32_t(args.a));
+    else if (linked) request_vis_snapshot(id, uint16_t(args.a));
+    else capture_request_snapshot(id);
+    return int(id);
 }
 
 // The position tracker aims heads through the live room from the engine thread. While a tracker

@@ -7,6 +7,8 @@
 #include "apps/quillon-vis/quillon_sync_menu.h"
 #include "apps/quillon-vis/quillon_wiring.h"
 #include "core/input/console_log.h"
+#include "core/input/core_startup.h"
+#include "core/input/shell_state.h"
 #include "core/platform/thread_name.h"
 #include "core/services/data_folder_check.h"
 #include "core/services/data_paths.h"
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
     open_console_log(std::time(nullptr), nullptr);
     vis_start_log();
     vis_route_console_log();
+    // 200 universes for the whole run, as the console's: the shows and frames of every console fit.
+    console_settings.universe_count = uint16_t(universe_count);
     if (!allocate_channel_slots()) {
         std::fprintf(stderr, "quillon-vis stopped: no memory for the channel table\n");
         return 1;

@@ -44,20 +44,47 @@ void quillon_stop_sync() {
     close_comms_links();
 }
 
-bool quillon_load_show(const QString& path, Vis::Settings& settings) {
-    const QByteArray file = path.toUtf8();
-    if (file.isEmpty() || !check_show_file(file.constData())) return false;
+namespace {
+
+// The show from the file, and the program's sync ended: it shows what its inputs receive.
+bool load_show_from_file(const QByteArray& file) {
     char name[sizeof current_show_name];
     std::snprintf(name, sizeof name, "%s", file.constData());
     strip_data_path_in_place(name);
     const bool loaded = call_hook_text(SubsystemHook::load_show_file, name, 0) != 0;
     std::snprintf(current_show_name, sizeof current_show_name, "%s", loaded ? name : "");
-    vis_prepare_inputs_for_show();
     vis_sync_stopped = true;
-    set_vis_mc(0, 0, quillon_pass_count());
     close_comms_links();
+    return loaded;
+}
+
+}  // namespace
+
+bool quillon_load_show(const QString& path, Vis::Settings& settings) {
+    const QByteArray file = path.toUtf8();
+    if (file.isEmpty() || !check_show_file(file.constData())) return false;
+    const bool loaded = load_show_from_file(file);
+    vis_prepare_inputs_for_show();
+    set_vis_mc(0, 0, quillon_pass_count());
+    settings.setQuadNumChans(0);
     quillon_check_connection_state(settings, quillon_link_view());
     return loaded;
+}
+
+bool quillon_load_show_for_views(const QString& path, Vis::Settings& settings, VisWindow& window, QuillonShowViews views) {
+    const QByteArray file = path.toUtf8();
+    if (file.isEmpty() || !check_show_file(file.constData()) ||
+        show_file_highest_universe(file.constData()) >= quillon_multi_view_universe_limit)
+        return false;
+    if (!load_show_from_file(file)) return false;
+    const uint32_t universes = vis_patched_universes();
+    vis_prepare_inputs_for_multi_show(4);
+    if (views == QuillonShowViews::multi_console) set_vis_mc(universes, 1, quillon_pass_count());
+    else set_vis_mc(0, 0, quillon_pass_count());
+    quillon_check_connection_state(settings, quillon_link_view());
+    settings.setQuadNumChans(universes * 512);
+    window.setMode(views == QuillonShowViews::multi_console ? Vis::WinModeTriMC : Vis::WinModeQuad);
+    return true;
 }
 
 void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
@@ -73,6 +100,32 @@ void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
         if (!path.isEmpty() && !quillon_load_show(path, settings))
             QMessageBox::warning(&window, QObject::tr("Load Show"), QObject::tr("%1 is not a show that can be loaded.").arg(path));
     });
+    // The four-view loads: a file picked, then loaded for the views, or refused with the reason.
+    struct ViewsLoad {
+        const char* text;
+        const char* tip;
+        QuillonShowViews views;
+    };
+    for (const ViewsLoad& entry : {ViewsLoad{"Load Show Quad Training", "Load a Corvane show file and show in Quad View",
+                                             QuillonShowViews::quad_training},
+                                   ViewsLoad{"Load Show Multi Console", "Load a Corvane show file and show in Multi Console View",
+                                             QuillonShowViews::multi_console}}) {
+        auto* a = new QAction(QObject::tr(entry.text), file);
+        a->setStatusTip(QObject::tr(entry.tip));
+        file->insertAction(first, a);
+        const QuillonShowViews views = entry.views;
+        QObject::connect(a, &QAction::triggered, &window, [&window, &settings, views] {
+            const QString path = QFileDialog::getOpenFileName(&window, QObject::tr("Open Show"), QString::fromUtf8(show_dir_path()),
+                                                              QObject::tr("Show Files (*.shw *.sbk)"));
+            if (path.isEmpty() || quillon_load_show_for_views(path, settings, window, views)) return;
+            const bool too_big = check_show_file(path.toUtf8().constData());
+            QMessageBox::warning(&window, QObject::tr("Load Show"),
+                                 too_big ? QObject::tr("%1 has more than %2 universes: four views of it do not fit.")
+                                               .arg(path)
+                                               .arg(quillon_multi_view_universe_limit)
+                                         : QObject::tr("%1 is not a show that can be loaded.").arg(path));
+        });
+    }
     auto* start = new QAction(QObject::tr("Start network sync"), file);
     start->setStatusTip(QObject::tr("Start synchronisation with console"));
     auto* stop = new QAction(QObject::tr("Stop network sync"), file);

@@ -2,6 +2,8 @@
 // The File menu's start and stop of the synchronisation with a console. Stopped, the program
 // shows what its DMX inputs receive and its title the show it holds; started again, it looks for
 // a console and leaves the multi-console mode.
+#include <cstdint>
+
 class QString;
 class VisWindow;
 namespace Vis {
@@ -16,6 +18,14 @@ void quillon_stop_sync();
 // multi-console mode and closes its links, and the title names the file. A file that is no show
 // changes nothing (false).
 bool quillon_load_show(const QString& path, Vis::Settings& settings);
+// The same show for four views: the quad layout ("Load Show Quad Training") shows one copy per
+// console, each listening on the next block of universes; the multi-console layout ("Load Show
+// Multi Console") shows what up to four consoles send over the visualiser DMX link, each in its
+// slot's block, with the combined output above them. A show of more than 50 universes leaves four
+// blocks no room and is refused (false, nothing changed), as is a file that is no show.
+enum class QuillonShowViews { quad_training, multi_console };
+constexpr uint32_t quillon_multi_view_universe_limit = 50;
+bool quillon_load_show_for_views(const QString& path, Vis::Settings& settings, VisWindow& window, QuillonShowViews views);
 // "&Load Show" (the file dialog, then the above), "Start network sync" and "Stop network sync" at the top of the window's File menu, enabled by
 // the connection state: start only while the show comes from a file, stop in every other state.
 void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings);

@@ -126,6 +126,14 @@ void connect_quillon_program() {
     // The operator picks the console to follow in the settings' console list.
     vis_hooks().choose_console = &quillon_choose_console;
     vis_hooks().choose_interface = &use_quillon_interface;
+    // A palette snapshot the followed console asks for is drawn by the live room's views and
+    // reported done to the console; with no view open there is nothing to draw it with, and the
+    // console hears so at once rather than waiting.
+    vis_link_hooks().draw_snapshot = [](uint32_t icon, uint32_t argument) {
+        if (vis_has_views()) vis_request_snapshot(icon, argument);
+        else send_snapshot_done(icon);
+    };
+    vis_hooks().reload_icon = [](uint32_t icon) { send_snapshot_done(icon); };
     // Every time-out of the shared core counts heartbeat passes.
     set_engine_tick_source(&pass_ticks, &reset_pass_ticks);
     // 200 universes, fixed for the run, as the console's are.

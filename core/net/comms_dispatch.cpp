@@ -231,6 +231,11 @@ int dispatch_comms_message(int n, const uint8_t* m, uint32_t length) {
         case comms_universe_setup:
             if (from_followed_console(n, type)) handle_universe_setup(m, length);
             return 1;
+        // Drawn only by the stand-alone visualiser, for the console it follows.
+        case comms_snapshot_request:
+            if (comms_router_role == CommsRouterRole::visualiser && from_followed_console(n, type))
+                handle_snapshot_request(m, length);
+            return 1;
         case comms_snapshot_done:
             if (from_trusted_visualiser(n, type)) handle_snapshot_done(m, length);
             return 1;

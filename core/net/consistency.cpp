@@ -6,9 +6,11 @@
 #include "core/input/console_log.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
+#include "core/net/comms_dispatch.h"
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
 #include "core/net/item_sync.h"
+#include "core/net/show_grab.h"
 #include "core/net/sync_roles.h"
 #include "core/programmer/programmer.h"
 #include "core/show/show_link_seam.h"
@@ -198,6 +200,7 @@ void check_consistency(int link, const uint8_t* m, uint32_t length) {
         // Only from the master this console follows.
         const uint32_t ip = setup_value(opt_show_data_sync_ip);
         if (sync_slave() && ip != 0 && l.ip == ip) take_patch_announcement(t);
+        else if (comms_router_role == CommsRouterRole::visualiser && ip != 0 && l.ip == ip) visualiser_take_patch_announcement(t);
         return;
     }
     // Only a master compares, and only the tables of a trusted show-sync link.

@@ -10,6 +10,7 @@
 
 uint32_t vis_chosen_console_ip = 0;
 bool vis_sync_stopped = false;
+uint32_t vis_chosen_consoles[vis_chosen_console_limit] = {};
 
 namespace {
 
@@ -30,6 +31,9 @@ void try_console(uint32_t ip) {
 }  // namespace
 
 int follow_console_tick() {
+    // A console no longer followed is no longer trusted for being followed (a show loaded from a
+    // file or "Stop network sync" also close the links).
+    if (vis_sync_stopped && setup_value(opt_show_data_sync_ip) != 0) set_setup_value(opt_show_data_sync_ip, 0);
     if (comms_closed) return 0;
     if (vis_sync_stopped) {
         if (any_link_is_console()) drop_all_links();
@@ -75,8 +79,16 @@ void vis_choose_console(uint32_t ip) {
     ran_once = false;   // asked at once, not a second later
 }
 
+bool vis_console_is_chosen(uint32_t ip) {
+    if (ip == 0) return false;
+    for (uint32_t chosen : vis_chosen_consoles)
+        if (chosen == ip) return true;
+    return false;
+}
+
 void reset_console_follow() {
     vis_chosen_console_ip = 0;
+    for (uint32_t& chosen : vis_chosen_consoles) chosen = 0;
     vis_sync_stopped = false;
     ran_once = false;
     last_second_tick = 0;

@@ -11,6 +11,13 @@
 extern uint32_t vis_chosen_console_ip;
 extern bool vis_sync_stopped;
 
+// Every console the operator chose, the followed one first (0 = unused; network byte order). In
+// multi-console mode the operator chooses up to four, each may take a console slot; outside it
+// the list holds the followed console alone.
+constexpr int vis_chosen_console_limit = 4;
+extern uint32_t vis_chosen_consoles[vis_chosen_console_limit];
+bool vis_console_is_chosen(uint32_t ip);
+
 // The operator picked a console (0 = none): unless it is the one already linked, the sync starts
 // again, every console link is dropped and the next pass asks the new console.
 void vis_choose_console(uint32_t ip);

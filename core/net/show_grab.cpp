@@ -49,6 +49,9 @@ uint32_t announced_patch_count = 0;
 
 namespace {
 
+// The followed console's patch changed: its show is fetched again once no fetch runs.
+bool visualiser_refetch = false;
+
 constexpr uint32_t opt_show_data_sync_ip = 134;
 constexpr uint32_t sync_type_archiver = 1, sync_type_grabber = 2, sync_type_slave_control = 5,
                    sync_type_master_control = 6;
@@ -476,6 +479,12 @@ int force_slave_resync() {
     return send_consistency_table(0, sync_to_slaves | consistency_fetch_always, consistency_kind_show, 1);
 }
 
+void visualiser_take_patch_announcement(const ConsistencyTable& t) {
+    if (!announcement_asks_fetch(t, patch_change_count)) return;
+    visualiser_refetch = true;
+    log_printf("Master patch changed.  Resyncing...");
+}
+
 int visualiser_show_sync_tick(bool sync_stopped) {
     if (fetching && fetch_done.load()) {
         // A show the operator loaded, or a sync stopped, while the fetch ran is not replaced.
@@ -486,6 +495,12 @@ int visualiser_show_sync_tick(bool sync_stopped) {
         } else {
             finish_fetch();
         }
+    }
+    if (visualiser_refetch && !fetching) {
+        visualiser_refetch = false;
+        show_sync_flags &= ~0x4u;
+        grab_requested = false;
+        next_sync_tick = 0;
     }
     if (sync_stopped || fetching || (show_sync_flags & 0x4)) return 1;
     const uint32_t master = setup_value(opt_show_data_sync_ip);
@@ -529,4 +544,5 @@ void reset_show_grab() {
     grab_port = kftp_port;
     announced_patch_count = 0;
     fetch_served_flags = 0;
+    visualiser_refetch = false;
 }

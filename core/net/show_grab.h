@@ -37,6 +37,10 @@ extern uint32_t announced_patch_count;
 int sync_patch_tick();
 // After a show import: every slave and visualiser fetches the show whatever the patch counts.
 int force_slave_resync();
+// The stand-alone visualiser's side of a patch announcement from the console it follows: when it
+// asks for a fetch, the show is fetched again on a coming pass (after one still under way).
+struct ConsistencyTable;
+void visualiser_take_patch_announcement(const ConsistencyTable& table);
 // The console at ip reports a show saved after next_sync_tick and is neither slave nor disabled.
 bool find_console_with_valid_show(uint32_t ip);
 // The name a hello gives for a show, as a file of this console's show folder: its base name, only

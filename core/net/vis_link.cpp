@@ -2,6 +2,7 @@
 
 #include "core/engine/engine_builders.h"
 #include "core/files/settings_record.h"
+#include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 #include "core/output/universe_settings.h"
 #include "core/programmer/palette_table.h"
@@ -168,9 +169,46 @@ int handle_universe_setup(const uint8_t* m, uint32_t length) {
     return changed ? 1 : 0;
 }
 
+int request_vis_snapshot(uint32_t icon_id, uint16_t argument) {
+    int sent = 0;
+    for (int n = 0; n < comms_link_count; ++n) {
+        if (!link_is_open(n) || !(comms_links[n].link_flags & link_visualiser)) continue;
+        uint8_t* m = comms_tx_area(n);
+        put_u16(m + 8, comms_snapshot_request);
+        put_u16(m + 10, 0);
+        put_u32(m + 12, icon_id);
+        put_u16(m + 16, argument);
+        put_u16(m + 18, 0);
+        sent |= send_comms_message(n, 20);
+    }
+    log_printf("Comms request snapshot %x", unsigned(icon_id));
+    return sent;
+}
+
+void handle_snapshot_request(const uint8_t* m, uint32_t length) {
+    if (length < 18 || !link_hooks.draw_snapshot) return;
+    link_hooks.draw_snapshot(get_u32(m + 12), get_u16(m + 16));
+}
+
+int send_snapshot_done(uint32_t icon_id) {
+    int sent = 0;
+    for (int n = 0; n < comms_link_count; ++n) {
+        if (!link_is_open(n)) continue;
+        uint8_t* m = comms_tx_area(n);
+        put_u16(m + 8, comms_snapshot_done);
+        put_u16(m + 10, 0);
+        put_u32(m + 12, icon_id);
+        put_u32(m + 16, 0);
+        sent |= send_comms_message(n, 20);
+    }
+    return sent;
+}
+
 void handle_snapshot_done(const uint8_t* m, uint32_t length) {
     if (length < 16 || !link_hooks.reload_icon) return;
-    link_hooks.reload_icon(get_u32(m + 12));
+    const uint32_t icon = get_u32(m + 12);
+    log_printf("Got snapshot ack %x", unsigned(icon));
+    link_hooks.reload_icon(icon);
 }
 
 void apply_selection_object(PaletteEntry* entries, uint32_t count) {

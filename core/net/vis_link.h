@@ -22,6 +22,13 @@ int handle_universe_setup(const uint8_t* message, uint32_t length);
 // Type 39 to every link (the stand-alone visualiser's head picks): the channel and the action
 // (1 exclusion, 2 select, 3 add, 4 deselect, 5 deselect all, 6 select only); 1 when sent on one.
 int send_channel_action(uint32_t channel, uint32_t action);
+// Type 37 to the visualiser links: draw the snapshot of the icon (with the requesting operation's
+// argument); 1 when sent on one. The request is logged either way.
+int request_vis_snapshot(uint32_t icon_id, uint16_t argument);
+// Type 37 in the visualiser, from the console it follows: the snapshot is drawn.
+void handle_snapshot_request(const uint8_t* message, uint32_t length);
+// Type 38 to every link: the visualiser drew the snapshot the icon asked for.
+int send_snapshot_done(uint32_t icon_id);
 // Type 38: the visualiser drew a palette's snapshot; the icon is read again.
 void handle_snapshot_done(const uint8_t* message, uint32_t length);
 // Type 41: the channels and bytes of a visualiser's selection object applied to the selection.
@@ -37,6 +44,8 @@ void handle_focus_line(const uint8_t* message, uint32_t length);
 // What the visualiser layer does with what arrived: read an icon again, set the focus line.
 struct VisLinkHooks {
     void (*reload_icon)(uint32_t icon_id) = nullptr;
+    // The stand-alone visualiser only: draw a requested snapshot (the console leaves it empty).
+    void (*draw_snapshot)(uint32_t icon_id, uint32_t argument) = nullptr;
     void (*set_focus_line)(uint32_t active, const float (&values)[6]) = nullptr;
 };
 VisLinkHooks& vis_link_hooks();

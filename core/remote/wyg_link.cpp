@@ -367,7 +367,13 @@ void wyg_handle_datagram(const uint8_t* m, size_t length, uint32_t source) {
     if (!show_universe_goes_to_wyg()) return;
     switch (type) {
     case 2: wyg_patch_head(m, length); break;
-    case 3: break;   // heads to be replaced: the console patches over them when the companion sends them
+    // The companion re-sends a universe's patch: its heads may be moved or patched over.
+    case 3:
+        if (length >= 12) {
+            mark_universe_heads_replaceable(get_u16(m + 10));
+            redraw();
+        }
+        break;
     case 4:
         if (length >= 14) {
             const uint32_t n = std::min<uint32_t>(get_u16(m + 12), uint32_t(length - 14));

@@ -481,6 +481,16 @@ int enable_head_output(uint32_t ch) {
     return 1;
 }
 
+void mark_universe_heads_replaceable(uint32_t universe) {
+    const uint32_t first = (universe & 0x7f) * 512 + 1;
+    if (first + 510 >= total()) return;
+    for (uint32_t ch = first; ch < first + 512; ++ch) {
+        if (!slot(ch).personality || head_base_channel(ch) != ch) continue;
+        set_output_flag(ch, head_channel_count(ch), true);
+        refresh_extra_address_links(ch);
+    }
+}
+
 int move_head_from_text(ChannelSlot* S, bool text_given) {
     if (!S || !S->personality) return 0;
     const uint32_t a = head_channel_count(S->channel);

@@ -105,7 +105,7 @@ TEST_F(ConsoleChoiceListTest, OnlyAConsoleOpenToTheVisualiserCanBeChosenAndTheOt
 }
 
 // A console only heard carries no mark; the one chosen does, with the letter of the connection
-// state, and a refresh that finds the same consoles moves the mark without resetting the table.
+// state (the further multi-console choices a "c"), and a refresh that finds the same consoles moves the mark without resetting the table.
 TEST_F(ConsoleChoiceListTest, TheChosenConsoleCarriesTheStateLetterAndSameRowsAreNotReset) {
     hear(0, make_ipv4(10, 0, 0, 7), open_console, "A");
     hear(1, make_ipv4(10, 0, 0, 8), open_console, "B");
@@ -135,6 +135,17 @@ TEST_F(ConsoleChoiceListTest, TheChosenConsoleCarriesTheStateLetterAndSameRowsAr
     model.updateConsoleList();
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(model.rowCount(), 3);
+
+    // The further consoles chosen for the multi-console slots are marked "c"; let go, unmarked.
+    vis_chosen_consoles[0] = make_ipv4(10, 0, 0, 8);
+    vis_chosen_consoles[1] = make_ipv4(10, 0, 0, 9);
+    model.updateConsoleList();
+    EXPECT_EQ(model.data(model.index(2, 0), Qt::DisplayRole).toString(), QStringLiteral("c"));
+    EXPECT_EQ(model.data(model.index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("t"));
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral(" "));
+    vis_chosen_consoles[1] = 0;
+    model.updateConsoleList();
+    EXPECT_EQ(model.data(model.index(2, 0), Qt::DisplayRole).toString(), QStringLiteral(" "));
 }
 
 TEST_F(ConsoleChoiceListTest, ConsolesSilentForTenSecondsDropOutAndRefreshEmptiesTheList) {

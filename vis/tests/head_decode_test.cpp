@@ -7,6 +7,7 @@
 #include "vis/room.h"
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
+#include "vis/settings.h"
 #include "vis/tests/vis_test_support.h"
 
 namespace {
@@ -152,6 +153,30 @@ TEST_F(HeadDecode, TheMotionHeadTurnsTheObjectItHangsOn) {
         const QVector3D child = transformPoint(live->object(hung)->worldRotation, {0, 1, 0});
         EXPECT_NEAR(child.z(), expected.z(), 1e-5) << c.degrees;
     }
+}
+
+// The quad and multi-console views: room k shows the k-th block of the frame, one console's
+// channels each; without a block size only the live room decodes.
+TEST_F(HeadDecode, EachExtraRoomOfTheFourViewsShowsItsOwnBlockOfTheFrame) {
+    Personality* rgb = make_head_type("RGB", {{16}, {17}, {18}}, {}, person_rgb_mixing);
+    patch(1, 1, rgb);
+    const uint32_t item = place_head(1);
+    std::shared_ptr<Settings> settings = vis_get_settings();
+    vis_update_rooms();
+    std::shared_ptr<Room> extra[4] = {live, vis_get_room(1), vis_get_room(2), vis_get_room(3)};
+    constexpr uint32_t block = 256;
+    for (uint32_t k = 0; k < 4; ++k) frame()[k * block] = uint8_t(60 * (k + 1));   // red of head 1 in block k
+    const auto red = [&](int k) {
+        auto* f = dynamic_cast<Fixture*>(extra[k]->object(item));
+        return f ? colour(f->elements[0]).x() : -1.0f;
+    };
+    vis_update_rooms();
+    EXPECT_FLOAT_EQ(red(0), 60 / 255.0f);
+    for (int k = 1; k < 4; ++k) EXPECT_NE(red(k), 60 * (k + 1) / 255.0f) << k;   // no block size yet
+    settings->setQuadNumChans(block);
+    vis_update_rooms();
+    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(red(k), 60 * (k + 1) / 255.0f) << k;
+    settings->setQuadNumChans(0);
 }
 
 TEST_F(HeadDecode, NothingIsDecodedWhileNoViewIsOpen) {

@@ -92,7 +92,7 @@ QVariant ConsoleListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case 0:
-            if (!current) return QStringLiteral(" ");
+            if (!current) return r.chosen ? QStringLiteral("c") : QStringLiteral(" ");
             return connectionState == 1 ? QStringLiteral("t") : connectionState == 2 ? QStringLiteral("s")
                                                               : connectionState == 3 ? QStringLiteral("S")
                                                                                      : QStringLiteral("c");
@@ -134,6 +134,7 @@ void ConsoleListModel::updateConsoleList() {
         r.sameSubnet = ((e.ip ^ own) & mask) == 0;
         r.remoteAccess = (e.flags & hello_remote_access) != 0;
         r.consoleFlag = (e.flags & hello_console) != 0;
+        r.chosen = vis_console_is_chosen(e.ip);
         if (newCurrent < 0 && preferred != 0 && e.ip == preferred) newCurrent = int(fresh.size());
         fresh.push_back(r);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The consoles the stand-alone visualiser has heard, as the table the operator picks the console
 // to follow from: name, address and show of each, the console followed (or about to be) marked
-// with a letter of its connection state, and rows that cannot be followed greyed out with a tool
+// with a letter of its connection state, the further consoles chosen for the multi-console
+// slots with "c", and rows that cannot be followed greyed out with a tool
 // tip saying why. Consoles silent for 10 s drop out; the network is asked for new ones each second.
 // GUI thread only: the console list is filled on the same thread.
 #include <QAbstractListModel>
@@ -42,9 +43,10 @@ private:
     struct ConsoleRow {
         int entry = 0;
         bool remoteControl = false, sameSubnet = false, remoteAccess = false, consoleFlag = false;
+        bool chosen = false;   // one of the consoles the operator chose
         bool operator==(const ConsoleRow& o) const {
             return entry == o.entry && remoteControl == o.remoteControl && sameSubnet == o.sameSubnet &&
-                   remoteAccess == o.remoteAccess && consoleFlag == o.consoleFlag;
+                   remoteAccess == o.remoteAccess && consoleFlag == o.consoleFlag && chosen == o.chosen;
         }
     };
     bool entryUsed(const ConsoleRow& row) const;

@@ -71,6 +71,10 @@ ViewPane::ViewPane(int slot, bool newRendering, QWidget* parent) : WindowChild(p
     }
     toolBar()->addAction(hideToolbarAction());
     paneLayout()->addWidget(overlayBar_);
+    name_ = new QLabel(this);
+    name_->setAlignment(Qt::AlignCenter);
+    name_->hide();
+    paneLayout()->addWidget(name_);
     paneLayout()->addWidget(view_, 1);
     view_->installEventFilter(this);
 }
@@ -220,5 +224,13 @@ ViewPane::~ViewPane() {
 }
 
 View* ViewPane::view() const { return view_; }
+
+void ViewPane::setOutputName(const QString& name) {
+    if (name == name_->text()) return;
+    name_->setText(name);
+    name_->setVisible(!name.isEmpty());
+}
+
+QString ViewPane::outputName() const { return name_->text(); }
 
 }  // namespace Vis

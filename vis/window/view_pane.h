@@ -25,6 +25,9 @@ public:
 
     int slot() const { return slot_; }
     View* view() const;
+    // The name over the view, telling which console a multi-view layout shows there (none when empty).
+    void setOutputName(const QString& name);
+    QString outputName() const;
 
     QActionGroup* modeActions() const { return modeGroup_; }
     QActionGroup* projectionActions() const { return projectionGroup_; }
@@ -59,6 +62,7 @@ private:
     QLabel* sourceLabel_ = nullptr;
     bool labelsPlaced_ = false;
     QPointer<View> view_;
+    QLabel* name_ = nullptr;
     std::shared_ptr<Settings> settings_;
 };
 

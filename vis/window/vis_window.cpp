@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QFrame>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,6 +25,10 @@
 #include "vis/view/view.h"
 #include "vis/window/view_pane.h"
 #include "vis/window/widget_param_store.h"
+#include "vis/network_inputs.h"
+#include "vis/zovr_receiver.h"
+
+#include <arpa/inet.h>
 
 namespace Vis {
 
@@ -32,6 +38,8 @@ constexpr uint32_t toolbars_hidden = 0x200;
 constexpr uint32_t new_rendering = 0x400;
 
 bool multi_view(WinMode m) { return m >= WinModeQuad && m <= WinModeQuadMC; }
+bool multi_console_view(WinMode m) { return m >= WinModeSplitMC && m <= WinModeQuadMC; }
+constexpr int mc_label_interval_ms = 600;
 
 }  // namespace
 
@@ -81,6 +89,10 @@ void VisWindowPrivate::buildMenus() {
         QAction* open = windowMenu->addAction(tr("Open New Window"));
         open->setStatusTip(tr("Open a new window"));
         connect(open, &QAction::triggered, this, &VisWindowPrivate::openNewWindow);
+        trainingAction = windowMenu->addAction(tr("Open Training Window"));
+        trainingAction->setStatusTip(tr("Open a new window using different ArtNet universes"));
+        trainingAction->setEnabled(false);
+        connect(trainingAction, &QAction::triggered, this, &VisWindowPrivate::openNewTrainingWindow);
     }
     windowMenu->addSeparator();
     viewModes = new QActionGroup(window);
@@ -103,8 +115,26 @@ void VisWindowPrivate::buildMenus() {
         connect(a, &QAction::triggered, this, [this, m] { setMode(m); });
         modeActions[m] = a;
     }
+    mcModes = new QActionGroup(window);
+    for (const ModeEntry& e : {ModeEntry{WinModeSplitMC, "Split MC View", "View 2 consoles in Multi Console session."},
+                               ModeEntry{WinModeTriMC, "Tri MC View", "View 2 consoles and overall output from Multi Console session"},
+                               ModeEntry{WinModeQuadMC, "Quad MC View", "View 4 consoles in Multi Console session."}}) {
+        QAction* a = windowMenu->addAction(tr(e.text));
+        a->setStatusTip(tr(e.tip));
+        a->setCheckable(true);
+        mcModes->addAction(a);
+        const WinMode m = e.mode;
+        connect(a, &QAction::triggered, this, [this, m] { setMode(m); });
+        modeActions[m] = a;
+    }
     if (modeActions[WinModeLivePreview]) modeActions[WinModeLivePreview]->setEnabled(settings->isLivePreviewEnabled());
     if (modeActions[mode]) modeActions[mode]->setChecked(true);
+    viewModes->setEnabled(!multi_view(mode));
+    mcModes->setVisible(multi_console_view(mode));
+    mcLabelTimer = new QTimer(this);
+    mcLabelTimer->setInterval(mc_label_interval_ms);
+    connect(mcLabelTimer, &QTimer::timeout, this, &VisWindowPrivate::updateMCLabels);
+    if (multi_console_view(mode)) mcLabelTimer->start();
     windowMenu->addSeparator();
     verticalSplit = windowMenu->addAction(tr("Vertical Split"));
     verticalSplit->setStatusTip(tr("Divide split views vertically instead of horizontally"));
@@ -169,7 +199,15 @@ void VisWindowPrivate::setMode(WinMode m) {
     if (m == WinModeLive && isMain) m = WinMode3D;
     if (m == mode) return;
     mode = m;
-    viewModes->setEnabled(!(m >= WinModeSplitMC && m <= WinModeQuadMC));
+    // A mode set by a load or a sync start checks its own entry, as a click on it would.
+    if (modeActions[m] && !modeActions[m]->isChecked()) {
+        const QSignalBlocker quiet(modeActions[m]);
+        modeActions[m]->setChecked(true);
+    }
+    viewModes->setEnabled(!multi_view(m));
+    mcModes->setVisible(multi_console_view(m));
+    if (multi_console_view(m)) mcLabelTimer->start();
+    else mcLabelTimer->stop();
     if (multi_view(m)) settings->setRenderOption(toolbars_hidden, true);
     if (modeActions[WinModeLivePreview]) modeActions[WinModeLivePreview]->setEnabled(settings->isLivePreviewEnabled());
     setupWidgets();
@@ -185,6 +223,10 @@ void VisWindowPrivate::setupWidgets() {
     if (splitter) {
         layout->removeWidget(splitter);
         splitter->deleteLater();
+    }
+    if (grid) {
+        layout->removeWidget(grid);
+        grid->deleteLater();
     }
     plotStore->disconnectPlot();
     if (plotPane) {
@@ -224,6 +266,32 @@ void VisWindowPrivate::setupWidgets() {
             layout->addWidget(splitter, 1);
             splitter->show();
             break;
+        case WinModeQuad:
+        case WinModeQuadMC: {
+            createGrid();
+            auto* cells = static_cast<QGridLayout*>(grid->layout());
+            for (int slot = 0; slot < 4; ++slot) {
+                createVisWidget(slot, false);
+                panes[slot]->setOutputName(tr("Console %1").arg(slot + 1));
+                cells->addWidget(panes[slot], slot / 2, slot % 2);
+            }
+            layout->addWidget(grid, 1);
+            break;
+        }
+        case WinModeTriMC: {
+            createGrid();
+            auto* cells = static_cast<QGridLayout*>(grid->layout());
+            createVisWidget(vis_split_preview_room, false);
+            panes[vis_split_preview_room]->setOutputName(tr("Combined Output"));
+            cells->addWidget(panes[vis_split_preview_room], 0, 0, 1, 2);
+            for (int slot = 0; slot < 2; ++slot) {
+                createVisWidget(slot, false);
+                panes[slot]->setOutputName(tr("Console %1").arg(slot + 1));
+                cells->addWidget(panes[slot], 1, slot);
+            }
+            layout->addWidget(grid, 1);
+            break;
+        }
         case WinModePlot:
             createPlotWidget(true);
             layout->addWidget(plotPane, 1);
@@ -279,16 +347,75 @@ void VisWindowPrivate::createSplitter() {
     splitter->setChildrenCollapsible(false);
 }
 
+void VisWindowPrivate::createGrid() {
+    grid = new QFrame;
+    grid->setFrameShape(QFrame::Box);
+    grid->setFrameShadow(QFrame::Raised);
+    grid->setLineWidth(2);
+    grid->setMidLineWidth(1);
+    grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* cells = new QGridLayout(grid);
+    cells->setContentsMargins(1, 1, 1, 1);
+    cells->setSpacing(2);
+}
+
+void VisWindowPrivate::updateMCLabels() {
+    for (int slot = 0; slot < 4; ++slot) {
+        if (!panes[slot]) continue;
+        char address[INET_ADDRSTRLEN] = "0.0.0.0";
+        const uint32_t ip = mc_slot_ip(slot);
+        inet_ntop(AF_INET, &ip, address, sizeof address);
+        panes[slot]->setOutputName(tr("Console IP %1").arg(QString::fromLatin1(address)));
+    }
+}
+
+void VisWindowPrivate::updateConnectionState(int32_t state) {
+    constexpr int32_t show_from_file = 4;
+    if (trainingAction) trainingAction->setEnabled(state == show_from_file);
+    if (state != show_from_file && multi_view(mode)) setMode(WinMode3D);
+}
+
+void VisWindowPrivate::openNewTrainingWindow() {
+    for (int slot = 1; slot <= 3; ++slot) {
+        if (trainingWindows[slot - 1]) continue;
+        // Each training console sends on its own block of universes: all four blocks listen.
+        vis_prepare_inputs_for_multi_show(4);
+        if (settings->quadNumChans == 0) settings->setQuadNumChans(vis_patched_universes() * 512);
+        auto* training = new VisWindow(false, WinMode3D, slot, window);
+        if (followsConnection) training->followConnectionState();
+        trainingWindows[slot - 1] = training;
+        training->setGeometry(64, 64, 863, 663);
+        training->show();
+        return;
+    }
+}
+
 void VisWindowPrivate::openNewWindow() {
     WinMode next = mode;
-    if (mode == WinModeLivePreview) {
-        modeActions[WinMode3D]->trigger();
-        next = WinModeLive;
-    } else if (mode == WinMode3DPlot) {
-        modeActions[WinMode3D]->trigger();
-        next = WinModePlot;
+    switch (mode) {
+        case WinModeLivePreview:
+            modeActions[WinMode3D]->trigger();
+            next = WinModeLive;
+            break;
+        case WinModeSplitMC:
+        case WinModeQuadMC: next = WinModeLive; break;
+        // The combined output moves into a live window of its own; this one keeps the two consoles.
+        case WinModeTriMC:
+            setMode(WinModeSplitMC);
+            next = WinModeLive;
+            break;
+        case WinMode3DPlot:
+            modeActions[WinMode3D]->trigger();
+            next = WinModePlot;
+            break;
+        case WinMode3D: next = WinModePlot; break;
+        case WinModePlot:
+        case WinModeLive: next = WinMode3D; break;
+        default: break;
     }
     auto* other = new VisWindow(false, next, window);
+    if (followsConnection) other->followConnectionState();
+    other->setGeometry(64, 64, 863, 663);
     other->show();
 }
 
@@ -334,8 +461,12 @@ QAction* VisWindow::modeAction(WinMode mode) const { return mode >= 0 && mode <=
 void VisWindow::setMode(WinMode mode) { d->setMode(mode); }
 
 void VisWindow::followConnectionState() {
+    d->followsConnection = true;
     connect(d->settings.get(), &Settings::connectionStateChanged, this, &VisWindow::updateTitle);
+    connect(d->settings.get(), &Settings::connectionStateChanged, d,
+            [this](int32_t state, const QString&) { d->updateConnectionState(state); });
     updateTitle(d->settings->connectionState, d->settings->connectionInfo);
+    d->updateConnectionState(d->settings->connectionState);
 }
 
 void VisWindow::updateTitle(int32_t state, const QString& info) {

@@ -14,9 +14,11 @@
 
 class QAction;
 class QActionGroup;
+class QFrame;
 class QMenu;
 class QMenuBar;
 class QSplitter;
+class QTimer;
 class QVBoxLayout;
 
 namespace Plot {
@@ -118,8 +120,14 @@ public:
     QMenu* fileMenu = nullptr;
     QMenu* windowMenu = nullptr;
     QActionGroup* viewModes = nullptr;
+    QActionGroup* mcModes = nullptr;     // Split, Tri and Quad MC View: shown only in those modes
+    QPointer<QFrame> grid;               // the framed grid of the quad and multi-console layouts
+    QTimer* mcLabelTimer = nullptr;      // names the multi-console views by their consoles
     QAction* verticalSplit = nullptr;
     QAction* modeActions[9] = {};
+    QAction* trainingAction = nullptr;   // main window only: enabled while the show comes from a file
+    QPointer<VisWindow> trainingWindows[3];
+    bool followsConnection = false;      // the stand-alone visualiser's windows show its state
     QString connectingTitle;
 
 Q_SIGNALS:
@@ -131,12 +139,21 @@ public Q_SLOTS:
     void setActiveWidget(Vis::WindowChild* widget);
     void updateRenderOptions(uint32_t options);
     void livePreviewEnabledHasChanged(bool e);
+    // "Console IP a.b.c.d" on each multi-console view, from the console slot of its number.
+    void updateMCLabels();
+    // The stand-alone visualiser's state: the training windows may open only while the show
+    // comes from a file, and a followed console ends the quad and multi-console layouts.
+    void updateConnectionState(int32_t state);
+    // A window of its own for the next training console (slots 1 to 3), on that console's block of
+    // universes.
+    void openNewTrainingWindow();
 
 public:
     void setupWidgets();
     void createVisWidget(int slot, bool onlyWindow);
     void createPlotWidget(bool onlyWindow);
     void createSplitter();
+    void createGrid();
     void buildMenus();
     void rebuildMenuBar();
     void openNewWindow();

@@ -11,12 +11,19 @@
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "core/input/setup_options.h"
+#include "core/net/comms_links.h"
+#include "core/net/zovr_packet.h"
+#include "core/platform/socket.h"
+#include "core/programmer/record_cues.h"
+#include "core/show/channel_slots.h"
+#include "core/show/patching.h"
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <sched.h>
 #include <signal.h>
@@ -25,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTimer>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -68,6 +76,34 @@ bool any_pixel(const QImage& image, const QRect& area, bool (*wanted)(QRgb)) {
 
 bool is_orange(QRgb c) { return qRed(c) > 170 && qGreen(c) > 70 && qGreen(c) < 170 && qBlue(c) < 90; }
 bool is_white(QRgb c) { return qRed(c) > 150 && qGreen(c) > 150 && qBlue(c) > 150; }
+bool is_blue(QRgb c) { return qBlue(c) > 170 && qRed(c) < 90 && qGreen(c) < 90; }
+
+// A console step that waits (on a timer of its own, the console running on) until the test
+// leaves the marker file, then acts once.
+DeskStep when_marked(const std::string& marker, std::function<void()> act) {
+    return [marker, act] {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, marker, act] {
+            if (!QFile::exists(QString::fromStdString(marker))) return;
+            poll->stop();
+            poll->deleteLater();
+            act();
+            std::fflush(stdout);
+        });
+        poll->start(100);
+    };
+}
+
+void mark(const std::string& marker) {
+    QFile f(QString::fromStdString(marker));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+size_t occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
 
 // A started console on the first host and a started quillon-vis on the second.
 struct QuillonPairTest : ::testing::Test {
@@ -75,12 +111,14 @@ struct QuillonPairTest : ::testing::Test {
     std::string scratch;
     pid_t console = 0, vis = 0;
     std::string capture_pid;
+    int host_count = 2;
+    size_t vis_host = 1;   // the console is on host 0
 
     void SetUp() override {
         if (geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
         if (!tool_on_path("Xvfb") || !tool_on_path("xwininfo")) GTEST_SKIP() << "Xvfb and xwininfo are needed";
         std::string error;
-        ASSERT_TRUE(net.make("cvq", std::to_string(getpid()), "127.10.0.", 2, error)) << error;
+        ASSERT_TRUE(net.make("cvq", std::to_string(getpid()), "127.10.0.", host_count, error)) << error;
         scratch = make_scratch_folder("cv-quillon-link");
         ASSERT_FALSE(scratch.empty());
     }
@@ -110,7 +148,7 @@ struct QuillonPairTest : ::testing::Test {
     // control and access on; the visualiser's host allowed when `allow_visualiser`.
     ShowFolderSpec spec;
     std::string console_output;
-    void start_console(int artnet_universes, bool allow_visualiser) {
+    void start_console(int artnet_universes, bool allow_visualiser, std::vector<DeskStep> more = {}) {
         spec.home = scratch + "/console";
         spec.ip_address = "127.10.0.1";
         spec.layout_heads = true;
@@ -122,6 +160,7 @@ struct QuillonPairTest : ::testing::Test {
         ASSERT_TRUE(write_show_folder(spec, why)) << why;
         std::vector<DeskStep> steps;
         if (allow_visualiser) steps.push_back([] { set_setup_text_value(177, "127.10.0.2"); });   // "Remote allow list"
+        for (DeskStep& step : more) steps.push_back(std::move(step));
         console_output = spec.home + "/console-output.txt";
         console = in_host(0, [&] { return start_console_desk_child(spec.home, console_output, std::move(steps), 300ms); });
         ASSERT_GT(console, 0);
@@ -134,7 +173,7 @@ struct QuillonPairTest : ::testing::Test {
         vis_home = scratch + "/vis";
         vis_output = vis_home + "/output.txt";
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(vis_home)));
-        vis = in_host(1, [&] {
+        vis = in_host(int(vis_host), [&] {
             return spawn({QUILLON_PROGRAM}, vis_output,
                          {"HOME=" + vis_home, "XDG_RUNTIME_DIR=" + vis_home, "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.name,
                           "WAYLAND_DISPLAY=", "LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=0"});
@@ -143,17 +182,23 @@ struct QuillonPairTest : ::testing::Test {
     }
     // The operator's choice of the console, as it is made: File, Settings, the Network tab, a click
     // on the console's row (clicked again until the row is there), then the dialog closed.
-    void choose_console_in_settings() {
-        const std::string searching = "\"Keldwyn Quillon: Searching for consoles\"";
-        ASSERT_TRUE(text_appears([&] { return window_tree(display.name); }, searching, 40s)) << everything();
+    // File, Settings, the Network tab, from the main window whose title starts so.
+    void open_network_settings(const std::string& title_start) {
+        ASSERT_TRUE(text_appears([&] { return window_tree(display.name); }, title_start, 40s)) << everything();
         const std::string xdo = "DISPLAY=" + display.name + " xdotool ";
-        const std::string main_id = window_id(window_tree(display.name), searching);
+        const std::string main_id = window_id(window_tree(display.name), title_start);
         run_command(xdo + "windowfocus --sync " + main_id + " key alt+f 2>&1");
         std::this_thread::sleep_for(300ms);
         run_command(xdo + "key s 2>&1");
         ASSERT_TRUE(text_appears([&] { return window_tree(display.name); }, "\"Quillon Settings\"", 10s)) << everything();
         std::this_thread::sleep_for(300ms);
         run_command(xdo + "key ctrl+Tab 2>&1");
+    }
+    void choose_console_in_settings() {
+        const std::string searching = "\"Keldwyn Quillon: Searching for consoles\"";
+        open_network_settings(searching);
+        if (HasFatalFailure()) return;
+        const std::string xdo = "DISPLAY=" + display.name + " xdotool ";
         const auto end = std::chrono::steady_clock::now() + 40s;
         bool chosen = false;
         while (!chosen && std::chrono::steady_clock::now() < end) {
@@ -165,6 +210,26 @@ struct QuillonPairTest : ::testing::Test {
         run_command(xdo + "key Escape 2>&1");
         EXPECT_TRUE(text_appears([&] { return std::string(window_tree(display.name).find("\"Quillon Settings\"") == std::string::npos ? "gone" : ""); },
                                  "gone", 10s));
+    }
+    // File, Load Show Multi Console (the third entry), and the show typed into the file dialog.
+    void load_show_multi_console(const std::string& show) {
+        const std::string xdo = "DISPLAY=" + display.name + " xdotool ";
+        const std::string main_id = window_id(window_tree(display.name), "\"Keldwyn Quillon: ");
+        ASSERT_FALSE(main_id.empty()) << everything();
+        // A window just shown may not take the keys yet: asked again until the file dialog opens.
+        bool asked = false;
+        for (int attempt = 0; attempt < 4 && !asked; ++attempt) {
+            run_command(xdo + "windowfocus --sync " + main_id + " key alt+f 2>&1");
+            std::this_thread::sleep_for(300ms);
+            run_command(xdo + "key Down Down Return 2>&1");
+            asked = text_appears([&] { return window_tree(display.name); }, "\"Open Show\"", 10s);
+            if (!asked) run_command(xdo + "key Escape 2>&1");
+        }
+        ASSERT_TRUE(asked) << everything();
+        std::this_thread::sleep_for(500ms);
+        run_command(xdo + "type --delay 20 '" + show + "' 2>&1");
+        run_command(xdo + "key Return 2>&1");
+        ASSERT_TRUE(text_appears([&] { return vis_logs(vis_home); }, "Set Vis MC 1 unis, net id 1", 20s)) << everything();
     }
     std::string everything() {
         return window_tree(display.name) + "\n--- vis\n" + file_text(vis_output) + vis_logs(vis_home) + "\n--- console\n" +
@@ -274,6 +339,243 @@ TEST_P(ConsoleQuillonLinkTest, TheVisualiserFindsTheConsoleFetchesItsShowAndSays
         EXPECT_EQ(shark("udp.dstport == 4912", "-e ip.src -e udp.length"), "127.10.0.1\t555\n");
         EXPECT_NE(shark("udp.dstport == 4912", "-e data.data").find("5a4f5652010008002302"), std::string::npos);
     }
+}
+
+// What the followed console asks of the visualiser, and the four-view layout it then shows: a
+// palette snapshot the console wants is drawn and reported done (types 37 and 38); a patch change
+// on the console makes the visualiser fetch its show again (type 31); then the operator loads
+// that show for the multi-console views, and a console's multi-console DMX lights its heads in
+// the view of its slot only, while the keep-alive goes out every 6 passes; a click in the console
+// list lets the chosen console go (its slot freed, its DMX refused) and a second chooses it again.
+TEST_F(QuillonPairTest, TheFollowedConsolesSnapshotPatchChangeAndMultiConsoleViews) {
+    const std::string snapshot_now = scratch + "/snapshot-now", patch_now = scratch + "/patch-now";
+    std::vector<DeskStep> steps;
+    steps.push_back(when_marked(snapshot_now, [] {
+        std::printf("snapshot asked %x, visualiser linked %d\n", request_cue_snapshot_icon(0), int(any_link_is_visualiser()));
+    }));
+    steps.push_back(when_marked(patch_now, [] {
+        // A second dimmer at channel 100: the patch changes.
+        std::printf("patched %d\n", patch_personality_at(100, 3, channel_slot_table[1].personality, ""));
+    }));
+    start_console(0, true, std::move(steps));
+    if (HasFatalFailure()) return;
+    const bool capturing = program_available("dumpcap") && program_available("tshark");
+    const std::string pcap = scratch + "/vis-mc.pcap";
+    if (capturing) {
+        capture_pid = run_command("ip netns exec " + net.hosts[1].ns + " dumpcap -q -i " + net.hosts[1].device +
+                                  " -f 'udp port 4913' -a duration:200 -w '" + pcap + "' >/dev/null 2>&1 & echo $!");
+        while (!capture_pid.empty() && capture_pid.back() == '\n') capture_pid.pop_back();
+        std::this_thread::sleep_for(1s);
+    }
+    start_visualiser();
+    if (HasFatalFailure()) return;
+    choose_console_in_settings();
+    if (HasFatalFailure()) return;
+    const auto title = [&] { return window_tree(display.name); };
+    ASSERT_TRUE(text_appears(title, "\"Keldwyn Quillon: Synced to ", 60s)) << everything();
+
+    // Type 37 out, drawn by the visualiser's 3D view, type 38 back.
+    mark(snapshot_now);
+    ASSERT_TRUE(text_appears([&] { return file_text(console_output); }, ", visualiser linked 1", 20s)) << everything();
+    const std::string asked = file_text(console_output);
+    const size_t at = asked.find("snapshot asked ");
+    const std::string icon = asked.substr(at + 15, asked.find(',', at) - at - 15);
+    EXPECT_NE(icon, "0");
+    EXPECT_TRUE(text_appears([&] { return console_log_text(spec.home); }, "Comms request snapshot " + icon, 10s)) << everything();
+    EXPECT_TRUE(text_appears([&] { return vis_logs(vis_home); }, "Snapshot req " + icon, 20s)) << everything();
+    EXPECT_TRUE(text_appears([&] { return console_log_text(spec.home); }, "Got snapshot ack " + icon, 30s)) << everything();
+
+    // Type 31: the console's patch changed, the visualiser fetches the show again.
+    const size_t grabbed = occurrences(vis_logs(vis_home), "Grabbed show ok");
+    EXPECT_GE(grabbed, 1u);
+    mark(patch_now);
+    EXPECT_TRUE(text_appears([&] { return file_text(console_output); }, "patched 1", 20s)) << everything();
+    EXPECT_TRUE(text_appears([&] { return vis_logs(vis_home); }, "Master patch changed.  Resyncing...", 30s)) << everything();
+    const auto end = std::chrono::steady_clock::now() + 40s;
+    while (occurrences(vis_logs(vis_home), "Grabbed show ok") <= grabbed && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(200ms);
+    EXPECT_GT(occurrences(vis_logs(vis_home), "Grabbed show ok"), grabbed) << everything();
+    EXPECT_TRUE(text_appears(title, "\"Keldwyn Quillon: Synced to ", 30s)) << everything();
+
+    // File, Load Show Multi Console (third entry), and the fetched show typed into the file dialog.
+    // The fetched show: the console's show file, or its autosave when that is newer.
+    const QString folder = QString::fromStdString(vis_home + "/Documents/Corvane/show");
+    const QStringList fetched = QDir(folder).entryList({QString::fromStdString(spec.show_name) + ".s??"}, QDir::Files);
+    ASSERT_FALSE(fetched.isEmpty()) << everything();
+    const std::string show = (folder + "/" + fetched.front()).toStdString();
+    load_show_multi_console(show);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(text_appears(title, "\"Keldwyn Quillon: (", 10s)) << everything();
+
+    // The console's multi-console DMX (flags 2) from its own address, its slot 0 of one universe
+    // each: its universe 1 (the RGB head orange) in the block of console 1, its universe 2 (the RGB
+    // head blue) in the next block, console 2's; and a 100-byte datagram that is dropped.
+    const int own = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(own, 0);
+    ASSERT_TRUE(enter_network_namespace(net.hosts[0].ns));
+    int sender = create_socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_EQ(setns(own, CLONE_NEWNET), 0);
+    close(own);
+    ASSERT_GT(sender, 0);
+    ASSERT_TRUE(bind_socket(sender, make_ipv4(127, 10, 0, 1), 0));
+    uint8_t levels[zovr_levels] = {};
+    for (const ShowFolderLevel& l : cycle_cue_levels) levels[l.channel - 1] = l.level;
+    uint8_t packet[zovr_vis_dmx_size], next_block[zovr_vis_dmx_size];
+    build_zovr_vis_dmx(packet, 0, zovr_source_ignore, levels);
+    levels[9] = levels[10] = 0;
+    levels[11] = 255;
+    build_zovr_vis_dmx(next_block, 1, zovr_source_ignore, levels);
+    const uint8_t runt[100] = {'Z', 'O', 'V', 'R', 1, 0, 8, 0};
+    const std::string id = window_id(window_tree(display.name), "\"Keldwyn Quillon: (");
+    ASSERT_FALSE(id.empty());
+    const std::string shot = scratch + "/vis-mc.png";
+    QImage view;
+    bool console_one = false, console_two = false, mixed = true;
+    const auto lit_end = std::chrono::steady_clock::now() + 30s;
+    while (!(console_one && console_two && !mixed) && std::chrono::steady_clock::now() < lit_end) {
+        send_datagram(sender, make_ipv4(127, 10, 0, 2), 4912, runt, sizeof runt);
+        send_datagram(sender, make_ipv4(127, 10, 0, 2), 4912, packet, sizeof packet);
+        send_datagram(sender, make_ipv4(127, 10, 0, 2), 4912, next_block, sizeof next_block);
+        std::this_thread::sleep_for(300ms);
+        run_command("import -display " + display.name + " -window " + id + " '" + shot + "' 2>&1");
+        view = QImage(QString::fromStdString(shot));
+        if (view.isNull()) continue;
+        // The lower row of the grid: console 1 on the left, console 2 on the right.
+        const int half = view.width() / 2, middle = view.height() / 2;
+        const QRect left(0, middle, half, view.height() - middle), right(half, middle, view.width() - half, view.height() - middle);
+        console_one = any_pixel(view, left, is_orange);
+        console_two = any_pixel(view, right, is_blue);
+        mixed = any_pixel(view, left, is_blue) || any_pixel(view, right, is_orange);
+    }
+    ASSERT_FALSE(view.isNull()) << "no picture of the window";
+    EXPECT_TRUE(console_one) << "console 1's view is not lit in " << shot << "\n" << everything();
+    EXPECT_TRUE(console_two) << "console 2's view is not lit in " << shot;
+    EXPECT_FALSE(mixed) << shot;
+    EXPECT_TRUE(text_appears([&] { return vis_logs(vis_home); }, "Received MC ZOVR from 127.10.0.1 - assigned to console 0", 5s))
+        << vis_logs(vis_home);
+
+    // In the multi-console layout a click on the chosen console in the console list lets it go:
+    // its slot is freed and what it sends is refused; a second click chooses it again and it
+    // takes a slot once more. The choice file follows each click.
+    open_network_settings("\"Keldwyn Quillon: (");
+    if (HasFatalFailure()) return;
+    const std::string choice_file = vis_home + "/Documents/Corvane/quillon-console.txt";
+    const auto sending = [&](const std::string& log_text, size_t count) {
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (occurrences(vis_logs(vis_home), log_text) < count && std::chrono::steady_clock::now() < until) {
+            send_datagram(sender, make_ipv4(127, 10, 0, 2), 4912, packet, sizeof packet);
+            std::this_thread::sleep_for(200ms);
+        }
+        return occurrences(vis_logs(vis_home), log_text) >= count;
+    };
+    click_window(display.name, "Quillon Settings", 120, 163);   // the console list's first row
+    EXPECT_TRUE(text_appears([&] { return vis_logs(vis_home); }, "MC ZOVR - freed up console 0", 10s)) << everything();
+    EXPECT_TRUE(sending("Refused MC ZOVR from untrusted 127.10.0.1", 1)) << everything();
+    EXPECT_EQ(file_text(choice_file), "");
+    click_window(display.name, "Quillon Settings", 120, 163);
+    EXPECT_TRUE(sending("Received MC ZOVR from 127.10.0.1 - assigned to console 0", 2)) << everything();
+    EXPECT_EQ(file_text(choice_file), "127.10.0.1\n");
+    run_command("DISPLAY=" + display.name + " xdotool key Escape 2>&1");
+    close_socket(sender);
+
+    if (!capturing) return;
+    std::this_thread::sleep_for(1s);
+    run_command("kill -INT " + capture_pid);
+    capture_pid.clear();
+    std::this_thread::sleep_for(1s);
+    // The keep-alive: 36 bytes of type 9 to the interface's broadcast address, from port 4912.
+    const std::string alive = run_command("tshark -r '" + pcap +
+                                          "' -Y 'udp.srcport == 4912 && udp.dstport == 4913' -T fields -e ip.dst -e udp.length "
+                                          "-e data.data 2>/dev/null | sort -u");
+    EXPECT_EQ(alive.substr(0, alive.find('\n')), "127.10.0.255\t44\t5a4f56520100090024000000000000000000000000000000000000000000000001000000")
+        << alive;
+}
+
+// Four consoles the operator chose (the choice of the last run, kept a line per console) take
+// the four multi-console slots in the order they start sending; a sender not chosen takes none:
+// it is refused as untrusted, however long it sends. Each sender is a small Python program on a
+// host of its own.
+struct QuillonMultiConsoleTest : QuillonPairTest {
+    std::vector<std::string> sender_pids;
+    QuillonMultiConsoleTest() {
+        host_count = 6;   // the visualiser on 127.10.0.1, the senders on .2 to .6
+        vis_host = 0;
+    }
+    void TearDown() override {
+        for (const std::string& pid : sender_pids) run_command("kill " + pid + " 2>/dev/null");
+        QuillonPairTest::TearDown();
+    }
+    // Multi-console DMX of universe 0 from host i to the visualiser, ten datagrams a second.
+    void start_sender(size_t i) {
+        const std::string script = scratch + "/zovr_sender.py";
+        if (!QFile::exists(QString::fromStdString(script))) {
+            QFile f(QString::fromStdString(script));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("import socket, struct, sys, time\n"
+                    "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+                    "s.bind((sys.argv[1], 0))\n"
+                    "head = struct.pack('<4sHHHHI16sH', b'ZOVR', 1, 8, 547, 0, 2, bytes(16), 512)\n"
+                    "packet = head + bytes([255]) * 512 + bytes(1)\n"
+                    "end = time.time() + 120\n"
+                    "while time.time() < end:\n"
+                    "    s.sendto(packet, (sys.argv[2], 4912))\n"
+                    "    time.sleep(0.1)\n");
+        }
+        const std::string pid = run_command("ip netns exec " + net.hosts[i].ns + " python3 '" + script + "' " + net.hosts[i].address +
+                                            " " + net.hosts[vis_host].address + " >/dev/null 2>&1 & echo $!");
+        sender_pids.push_back(pid.substr(0, pid.find('\n')));
+    }
+};
+
+TEST_F(QuillonMultiConsoleTest, TheChosenConsolesFillTheFourSlotsAndAnotherTakesNone) {
+    if (!tool_on_path("python3") || !tool_on_path("xdotool")) GTEST_SKIP() << "python3 and xdotool are needed";
+    // The show to load for the multi-console views, written beside the visualiser's data folder.
+    ShowFolderSpec show_spec;
+    show_spec.home = scratch + "/show-source";
+    show_spec.layout_heads = true;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(show_spec, why)) << why;
+    // The last run's choice: four consoles, a damaged line and a fifth that is one too many.
+    vis_home = scratch + "/vis";
+    const QString data = QString::fromStdString(show_folder_data_path(vis_home));
+    ASSERT_TRUE(QDir().mkpath(data));
+    {
+        QFile f(data + "/quillon-console.txt");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("127.10.0.2\n127.10.0.3\nconsole four\n127.10.0.4\n127.10.0.5\n127.10.0.6\n");
+    }
+    start_visualiser();
+    if (HasFatalFailure()) return;
+    const auto logs = [&] { return vis_logs(vis_home); };
+    ASSERT_TRUE(text_appears(logs, "Ignored line 3 of " + data.toStdString() + "/quillon-console.txt: no console address", 40s))
+        << everything();
+    EXPECT_NE(logs().find("Ignored line 6 of " + data.toStdString() + "/quillon-console.txt: four consoles are chosen already"),
+              std::string::npos);
+    ASSERT_TRUE(text_appears([&] { return window_tree(display.name); }, "\"Keldwyn Quillon: ", 40s)) << everything();
+    load_show_multi_console(show_folder_show_path(show_spec));
+    if (HasFatalFailure()) return;
+
+    // One after the other, so the slots follow the hosts' order.
+    for (size_t host = 1; host <= 4; ++host) {
+        start_sender(host);
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(text_appears(logs,
+                                 "Received MC ZOVR from " + net.hosts[host].address + " - assigned to console " +
+                                     std::to_string(host - 1),
+                                 20s))
+            << everything();
+    }
+    start_sender(5);
+    EXPECT_TRUE(text_appears(logs, "Refused MC ZOVR from untrusted 127.10.0.6", 20s)) << everything();
+    // Sending on, it is refused again (at most once a second) and never takes a slot.
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (occurrences(logs(), "Refused MC ZOVR from untrusted 127.10.0.6") < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(200ms);
+    const std::string after = logs();
+    EXPECT_GE(occurrences(after, "Refused MC ZOVR from untrusted 127.10.0.6"), 2u) << after;
+    EXPECT_EQ(after.find("Received MC ZOVR from 127.10.0.6"), std::string::npos) << after;
+    EXPECT_EQ(after.find("No free MC ZOVR"), std::string::npos) << after;
+    EXPECT_EQ(occurrences(after, "Received MC ZOVR from "), 4u) << after;
 }
 
 INSTANTIATE_TEST_SUITE_P(DmxPaths, ConsoleQuillonLinkTest, ::testing::Values(0, 1),

@@ -11,13 +11,33 @@
 
 #include "apps/quillon-vis/quillon_connection.h"
 #include "apps/quillon-vis/quillon_console_choice.h"
+#include "core/input/console_log.h"
 #include "core/net/console_follow.h"
+#include "core/net/peer_trust.h"
 #include "core/services/data_paths.h"
 #include "vis/settings.h"
+#include "vis/zovr_receiver.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
 uint32_t ip(const char* text) { return inet_addr(text); }
+
+std::vector<std::string> logged;
+void keep_line(bool, const char* format, va_list args) {
+    char line[256];
+    std::vsnprintf(line, sizeof line, format, args);
+    logged.emplace_back(line);
+}
+bool was_logged(const std::string& text) {
+    for (const std::string& l : logged)
+        if (l.find(text) != std::string::npos) return true;
+    return false;
+}
 
 TEST(QuillonConnection, AnnouncesEachStateOnceOnItsWayToSynced) {
     int argc = 1;
@@ -103,6 +123,87 @@ TEST(QuillonConsoleChoice, ThePickedConsoleIsFollowedAndComesBackAtTheNextStart)
         quillon_restore_console_choice();
         EXPECT_EQ(vis_chosen_console_ip, f.chosen) << (f.text ? f.text : "as saved");
     }
+    reset_console_follow();
+    set_data_folder(QString());
+}
+
+// In multi-console mode the operator chooses up to four consoles, one click each, and a second
+// click lets a console go: only the chosen consoles are trusted and take slots, one let go frees
+// its slot at once, and the choice comes back at the next start, a damaged line ignored and said.
+TEST(QuillonConsoleChoice, MultiConsoleModeTakesUpToFourChosenConsolesForTheSlots) {
+    QTemporaryDir dir;
+    set_data_folder(dir.path());
+    reset_console_follow();
+    reset_peer_trust();
+    reset_zovr_receiver();
+    logged.clear();
+    set_console_log_mirror(&keep_line);
+    set_vis_mc(8, 1, 1);
+    vis_sync_stopped = true;
+    const uint32_t a = ip("127.10.0.2"), b = ip("127.10.0.3"), c = ip("127.10.0.4"), d = ip("127.10.0.5"), e = ip("127.10.0.6");
+    for (uint32_t console : {a, b, c, d}) quillon_choose_console(console);
+    quillon_choose_console(e);   // a fifth is refused
+    EXPECT_TRUE(was_logged("Four consoles are chosen already: let one go before choosing 127.10.0.6")) << logged.size();
+    EXPECT_TRUE(vis_sync_stopped) << "choosing the multi-console consoles asks no console for a link";
+    EXPECT_EQ(vis_chosen_console_ip, a);
+    int slot = -1;
+    for (int s = 0; s < 4; ++s) {
+        const uint32_t console = std::vector<uint32_t>{a, b, c, d}[size_t(s)];
+        EXPECT_TRUE(peer_is_trusted(console));
+        ASSERT_EQ(mc_assign_slot(console, 10, &slot), 1);
+        EXPECT_EQ(slot, s);
+    }
+    EXPECT_FALSE(peer_is_trusted(e));
+    EXPECT_EQ(mc_assign_slot(e, 10, &slot), 0);
+    EXPECT_TRUE(was_logged("Refused MC ZOVR from untrusted 127.10.0.6"));
+
+    // Let go, b is trusted no more and its slot is free for the next console chosen.
+    quillon_choose_console(b);
+    EXPECT_FALSE(peer_is_trusted(b));
+    EXPECT_EQ(mc_slot_ip(1), 0u);
+    EXPECT_TRUE(was_logged("MC ZOVR - freed up console 1"));
+    EXPECT_EQ(mc_assign_slot(b, 11, &slot), 0);
+    quillon_choose_console(e);
+    ASSERT_EQ(mc_assign_slot(e, 12, &slot), 1);
+    EXPECT_EQ(slot, 1);
+    // The first let go, the next chosen is the console to follow later.
+    quillon_choose_console(a);
+    EXPECT_EQ(vis_chosen_console_ip, c);
+    quillon_choose_console(a);
+
+    const auto restored = [] {
+        reset_console_follow();
+        reset_peer_trust();
+        quillon_restore_console_choice();
+        return std::vector<uint32_t>(std::begin(vis_chosen_consoles), std::end(vis_chosen_consoles));
+    };
+    EXPECT_EQ(restored(), (std::vector<uint32_t>{c, d, e, a}));
+    EXPECT_EQ(vis_chosen_console_ip, c);
+    EXPECT_TRUE(peer_is_trusted(a));
+
+    // A damaged file: the addresses among its lines, four at most, each once.
+    QFile file(dir.path() + "/quillon-console.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("127.10.0.2\n10.0.0.300\n127.10.0.2\n\n 127.10.0.3\n0.0.0.0\n127.10.0.4\n127.10.0.5\n127.10.0.6\n");
+    file.close();
+    logged.clear();
+    EXPECT_EQ(restored(), (std::vector<uint32_t>{a, b, c, d}));
+    EXPECT_FALSE(peer_is_trusted(e));
+    for (const char* why : {"line 2 of", "line 3 of", "line 4 of", "line 6 of", "line 9 of"}) EXPECT_TRUE(was_logged(why)) << why;
+    EXPECT_TRUE(was_logged("line 9 of " + dir.path().toStdString() + "/quillon-console.txt: four consoles are chosen already"));
+    EXPECT_FALSE(was_logged("line 1 of"));
+
+    // Outside multi-console mode a console chosen is the one followed, the others let go.
+    set_vis_mc(0, 0, 20);
+    quillon_choose_console(e);
+    EXPECT_FALSE(peer_is_trusted(a));
+    EXPECT_TRUE(peer_is_trusted(e));
+    EXPECT_FALSE(vis_sync_stopped);
+    EXPECT_EQ(restored(), (std::vector<uint32_t>{e, 0, 0, 0}));
+
+    set_console_log_mirror(nullptr);
+    reset_zovr_receiver();
+    reset_peer_trust();
     reset_console_follow();
     set_data_folder(QString());
 }

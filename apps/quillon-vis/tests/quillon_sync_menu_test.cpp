@@ -6,8 +6,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFrame>
+#include <QGridLayout>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "apps/quillon-vis/quillon_connection.h"
 #include "apps/quillon-vis/quillon_sync_menu.h"
@@ -15,7 +24,9 @@
 #include "core/files/show_save.h"
 #include "core/net/comms_links.h"
 #include "core/net/console_follow.h"
+#include "core/net/peer_trust.h"
 #include "vis/settings.h"
+#include "vis/window/view_pane.h"
 #include "vis/window/vis_window.h"
 #include "vis/zovr_receiver.h"
 
@@ -41,9 +52,11 @@ TEST(QuillonSyncMenu, StopShowsTheShowFromFileAndStartLeavesTheMultiConsoleMode)
     QAction* start = file_action(*window, "Start network sync");
     QAction* stop = file_action(*window, "Stop network sync");
     ASSERT_TRUE(start && stop);
-    ASSERT_GE(window->fileMenu()->actions().size(), 3);
-    EXPECT_EQ(window->fileMenu()->actions()[0], file_action(*window, "&Load Show"));
-    EXPECT_EQ(window->fileMenu()->actions()[1], start);
+    const QList<QAction*> entries = window->fileMenu()->actions();
+    const char* const order[] = {"&Load Show", "Load Show Quad Training", "Load Show Multi Console", "Start network sync",
+                                 "Stop network sync", "&Paperwork"};
+    ASSERT_GE(entries.size(), int(std::size(order)));
+    for (int i = 0; i < int(std::size(order)); ++i) EXPECT_EQ(entries[i]->text().toStdString(), order[i]);
 
     QuillonLinkView v;
     quillon_check_connection_state(*settings, v);
@@ -111,8 +124,154 @@ TEST(QuillonLoadShow, AShowFromAFileStopsTheSyncAndTheTitleNamesIt) {
     EXPECT_TRUE(comms_closed);
     EXPECT_EQ(mc_universes_per_console(), 0u);
     EXPECT_EQ(window->windowTitle().toStdString(), "Keldwyn Quillon: (" + show.toStdString() + ")");
+
+    // With the show from the file, training windows open for consoles 2 to 4, each on its room and
+    // its console's block of universes; following a console again offers no more of them.
+    QAction* training = nullptr;
+    for (QAction* a : window->findChildren<QAction*>())
+        if (a->text() == "Open Training Window") training = a;
+    ASSERT_NE(training, nullptr);
+    EXPECT_TRUE(training->isEnabled());
+    training->trigger();
+    training->trigger();
+    std::vector<std::string> titles;
+    std::vector<int> rooms;
+    for (VisWindow* w : window->findChildren<VisWindow*>()) {
+        titles.push_back(w->windowTitle().toStdString());
+        for (Vis::ViewPane* p : w->findChildren<Vis::ViewPane*>()) rooms.push_back(p->slot());
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Keldwyn Quillon: Console 2", "Keldwyn Quillon: Console 3"}));
+    EXPECT_EQ(rooms, (std::vector<int>{1, 2}));
+    EXPECT_EQ(settings->quadNumChans, 512u);
+    vis_sync_stopped = false;
+    quillon_check_connection_state(*settings, quillon_link_view());
+    EXPECT_FALSE(training->isEnabled());
+    for (VisWindow* w : window->findChildren<VisWindow*>()) delete w;
     delete window;
     settings.reset();
+    reset_console_follow();
+    reset_comms_links();
+}
+
+// Where each named view sits in the framed grid: {name, row, column, column span}.
+struct GridCell {
+    std::string name;
+    int row, column, columns;
+    bool operator==(const GridCell& o) const {
+        return name == o.name && row == o.row && column == o.column && columns == o.columns;
+    }
+};
+std::vector<GridCell> grid_cells(VisWindow& w) {
+    std::vector<GridCell> cells;
+    QFrame* frame = nullptr;
+    for (QFrame* f : w.findChildren<QFrame*>())
+        if (qobject_cast<QGridLayout*>(f->layout())) frame = f;
+    if (!frame) return cells;
+    auto* grid = static_cast<QGridLayout*>(frame->layout());
+    for (int i = 0; i < grid->count(); ++i) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(i, &row, &column, &rows, &columns);
+        auto* pane = qobject_cast<Vis::ViewPane*>(grid->itemAt(i)->widget());
+        cells.push_back({pane ? pane->outputName().toStdString() : "?", row, column, columns});
+    }
+    std::sort(cells.begin(), cells.end(), [](const GridCell& a, const GridCell& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    return cells;
+}
+
+Vis::ViewPane* pane_named(VisWindow& w, const QString& name) {
+    for (Vis::ViewPane* p : w.findChildren<Vis::ViewPane*>())
+        if (p->outputName() == name) return p;
+    return nullptr;
+}
+
+// The two four-view loads: the quad training layout names its four views by console; the
+// multi-console layout puts the combined output above the first two consoles, names those by
+// the address in their slot as consoles arrive, switches the multi-console mode on with the
+// show's universes per console, and offers its own view entries. A show too large for four blocks
+// is refused, and following a console again ends either layout.
+TEST(QuillonShowViews, TheQuadAndMultiConsoleLoadsLayTheirViewsOutAndNameThem) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "quillon_show_views_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    qRegisterMetaType<int32_t>("int32_t");
+    connect_quillon_program();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString show = folder.path() + "/gala.shw", big = folder.path() + "/arena.shw";
+    ASSERT_EQ(save_show_file(show.toUtf8().constData(), 0), 1);
+    {
+        QFile f(big);   // a head in universe 51 (the version record's highest universe, 0-based)
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\\ Corvane Show File.\nV,0055,\"Corvane 1\",01080005,0032,0000,;\n");
+    }
+    std::shared_ptr<Vis::Settings> settings = vis_get_settings();
+    auto* window = new VisWindow(nullptr);
+    window->followConnectionState();
+    add_quillon_sync_actions(*window, *settings);
+    ASSERT_NE(file_action(*window, "Load Show Quad Training"), nullptr);
+    ASSERT_NE(file_action(*window, "Load Show Multi Console"), nullptr);
+    QAction* tri = window->modeAction(Vis::WinModeTriMC);
+    ASSERT_NE(tri, nullptr);
+    EXPECT_FALSE(tri->isVisible());
+
+    EXPECT_FALSE(quillon_load_show_for_views(big, *settings, *window, QuillonShowViews::multi_console));
+    EXPECT_EQ(window->mode(), Vis::WinMode3D);
+    EXPECT_EQ(mc_universes_per_console(), 0u);
+
+    ASSERT_TRUE(quillon_load_show_for_views(show, *settings, *window, QuillonShowViews::quad_training));
+    EXPECT_EQ(window->mode(), Vis::WinModeQuad);
+    EXPECT_EQ(mc_universes_per_console(), 0u);
+    EXPECT_EQ(settings->quadNumChans, 512u);
+    EXPECT_EQ(grid_cells(*window), (std::vector<GridCell>{{"Console 1", 0, 0, 1}, {"Console 2", 0, 1, 1},
+                                                          {"Console 3", 1, 0, 1}, {"Console 4", 1, 1, 1}}));
+    EXPECT_FALSE(tri->isVisible());
+    EXPECT_FALSE(window->modeAction(Vis::WinMode3D)->isEnabled());
+
+    ASSERT_TRUE(quillon_load_show_for_views(show, *settings, *window, QuillonShowViews::multi_console));
+    EXPECT_TRUE(vis_sync_stopped);
+    EXPECT_EQ(window->mode(), Vis::WinModeTriMC);
+    EXPECT_EQ(mc_universes_per_console(), 1u);
+    EXPECT_TRUE(tri->isVisible());
+    EXPECT_TRUE(tri->isChecked());
+    EXPECT_EQ(grid_cells(*window), (std::vector<GridCell>{{"Combined Output", 0, 0, 2}, {"Console 1", 1, 0, 1},
+                                                          {"Console 2", 1, 1, 1}}));
+    // Within 600 ms the console views are named by their slots' addresses, and follow them.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane_named(*window, "Console IP 0.0.0.0") != nullptr; }, 5000));
+    const uint32_t console = htonl(0x7f0a0005);
+    allow_peer(console);
+    int slot = -1;
+    ASSERT_EQ(mc_assign_slot(console, quillon_pass_count(), &slot), 1);
+    EXPECT_EQ(slot, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane_named(*window, "Console IP 127.10.0.5") != nullptr; }, 5000));
+    EXPECT_EQ(grid_cells(*window), (std::vector<GridCell>{{"Combined Output", 0, 0, 2}, {"Console IP 127.10.0.5", 1, 0, 1},
+                                                          {"Console IP 0.0.0.0", 1, 1, 1}}));
+
+    // A further window takes the combined output live; this one keeps the two consoles.
+    QAction* open = nullptr;
+    for (QAction* a : window->findChildren<QAction*>())
+        if (a->text() == "Open New Window") open = a;
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    EXPECT_EQ(window->mode(), Vis::WinModeSplitMC);
+    VisWindow* live = nullptr;
+    for (VisWindow* w : window->findChildren<VisWindow*>()) live = w;
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->mode(), Vis::WinModeLive);
+    delete live;
+
+    // A console found again (the sync started elsewhere) ends the multi-console layout.
+    vis_sync_stopped = false;
+    quillon_check_connection_state(*settings, quillon_link_view());
+    EXPECT_EQ(window->mode(), Vis::WinMode3D);
+    EXPECT_FALSE(tri->isVisible());
+    delete window;
+    settings.reset();
+    set_vis_mc(0, 0, 0);
+    reset_peer_trust();
     reset_console_follow();
     reset_comms_links();
 }

@@ -120,10 +120,13 @@ TEST_F(ConsoleFollowTest, TheChosenConsoleIsAskedForAVisualiserLinkAndKeptAlive)
     ASSERT_GT(size_t(n), size_t(first) + 10);
     EXPECT_EQ(comms_message_type(m + first), comms_link_hello);
 
-    // Stopping the sync drops the console's link.
+    // Stopping the sync drops the console's link, and its trust with it.
+    ASSERT_TRUE(peer_is_trusted(console_ip));
     vis_sync_stopped = true;
     pass_a_second();
     EXPECT_FALSE(any_link_is_console());
+    EXPECT_EQ(setup_value(opt_show_data_sync_ip), 0u);
+    EXPECT_FALSE(peer_is_trusted(console_ip));
 }
 
 // Only the operator's choice is asked, heard or not, and it stays chosen; a console heard on the

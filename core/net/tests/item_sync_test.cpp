@@ -866,6 +866,38 @@ TEST_F(SlaveItemSyncTest, TheMastersPatchAnnouncementMakesTheSlaveFetchTheShowAg
     finish_show_grab();
 }
 
+// The stand-alone visualiser holds the followed console's show: that console's announcement of
+// another patch makes it fetch the show again on its next pass, an announcement of the patch it
+// holds or one from another console does nothing.
+TEST_F(ItemSyncTest, TheFollowedConsolesPatchAnnouncementMakesTheVisualiserFetchItsShowAgain) {
+    reset_show_grab();
+    comms_router_role = CommsRouterRole::visualiser;
+    set_setup_value(134, peers[0].ip);
+    auto announce = [this](const Peer& from, uint32_t count) {
+        Message m(consistency_header_bytes, 0);
+        build_consistency_table(m.data(), sync_to_slaves, consistency_kind_patch, 0, 0, count, 0);
+        stamp_comms_header(m.data(), uint32_t(m.size()));
+        deliver(from, m);
+    };
+    patch_change_count = 4;
+    const struct {
+        int from;
+        uint32_t count;
+        bool fetched;
+    } cases[] = {{0, 4, false}, {1, 5, false}, {0, 5, true}};
+    for (const auto& c : cases) {
+        show_sync_flags = 0x6;
+        grab_requested = false;
+        announce(peers[size_t(c.from)], c.count);
+        EXPECT_EQ(show_sync_flags, 0x6u) << "nothing changes before the pass";
+        visualiser_show_sync_tick(false);
+        EXPECT_EQ((show_sync_flags & 0x4) == 0, c.fetched) << c.from << " " << c.count;
+        EXPECT_EQ(grab_requested, c.fetched) << "the console is asked to save the show it then sends";
+    }
+    comms_router_role = CommsRouterRole::console;
+    reset_show_grab();
+}
+
 TEST_F(SlaveItemSyncTest, TheMastersRemovalRemovesTheCue) {
     show_sync_flags |= 0x4;
     Message m(40, 0);

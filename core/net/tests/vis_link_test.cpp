@@ -258,3 +258,46 @@ TEST_F(VisLinkTest, TheVisualiserTakesTheSelectionOnlyFromTheConsoleItFollows) {
     EXPECT_EQ(first_selected_channel(), 5u);
     channel_count = kept_channel_count;
 }
+
+// A palette snapshot the console wants from a linked visualiser: type 37 with the icon and the
+// argument goes to the visualiser links only; the visualiser draws it only for the console it
+// follows (a console never does) and answers with type 38 on its links.
+TEST_F(VisLinkTest, ASnapshotRequestReachesTheFollowingVisualiserWhichAnswersDone) {
+    static uint32_t drawn_icon = 0, drawn_argument = 0;
+    vis_link_hooks().draw_snapshot = [](uint32_t icon, uint32_t argument) {
+        drawn_icon = icon;
+        drawn_argument = argument;
+    };
+    EXPECT_EQ(request_vis_snapshot(0x2a000007, 3), 0);   // the link is no visualiser's yet
+    EXPECT_TRUE(sent().empty());
+    announce_visualiser();
+    sent();
+    ASSERT_EQ(request_vis_snapshot(0x2a000007, 3), 1);
+    const std::vector<uint8_t> m = sent();
+    ASSERT_EQ(m.size(), 20u);
+    EXPECT_EQ(comms_message_type(m.data()), comms_snapshot_request);
+    EXPECT_EQ(get_u32(m.data() + 12), 0x2a000007u);
+    EXPECT_EQ(get_u16(m.data() + 16), 3u);
+
+    const struct {
+        CommsRouterRole role;
+        uint32_t followed;
+        bool drawn;
+    } cases[] = {{CommsRouterRole::console, vis_ip, false},
+                 {CommsRouterRole::visualiser, 0, false},
+                 {CommsRouterRole::visualiser, vis_ip, true}};
+    for (const auto& c : cases) {
+        drawn_icon = drawn_argument = 0;
+        comms_router_role = c.role;
+        set_setup_value(134, c.followed);   // "Show data sync IP"
+        dispatch_comms_message(0, m.data(), uint32_t(m.size()));
+        EXPECT_EQ(drawn_icon, c.drawn ? 0x2a000007u : 0u) << int(c.role) << " " << c.followed;
+        EXPECT_EQ(drawn_argument, c.drawn ? 3u : 0u);
+    }
+    ASSERT_EQ(send_snapshot_done(0x2a000007), 1);
+    const std::vector<uint8_t> done = sent();
+    ASSERT_EQ(done.size(), 20u);
+    EXPECT_EQ(comms_message_type(done.data()), comms_snapshot_done);
+    EXPECT_EQ(get_u32(done.data() + 12), 0x2a000007u);
+    vis_link_hooks() = VisLinkHooks{};
+}

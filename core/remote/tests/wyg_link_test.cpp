@@ -122,6 +122,28 @@ TEST_F(WygLinkTest, SelectionAndCommandsFollowTheirHeadLists) {
     EXPECT_FALSE(head_selected(9));
 }
 
+// Type 3: the companion is about to re-send a universe's patch, so every head that starts in it
+// loses its output until a patch message places it again; a universe the console does not have
+// (after the low 7 bits) changes nothing.
+TEST_F(WygLinkTest, AResentUniverseMarksItsHeadsReplaceable) {
+    const auto marked = [&] {
+        std::string m;
+        for (uint32_t ch = 1; ch <= 12; ++ch) m += (at(ch).patch_flags & patch_no_output) ? 'r' : '.';
+        return m;
+    };
+    std::vector<uint8_t> m = zovr(3, 12);
+    for (uint16_t universe : {1, 0x81, 200}) {
+        put16(m, 10, universe);
+        hand(m, companion);
+        EXPECT_EQ(marked(), "............") << universe;
+    }
+    put16(m, 10, 0x80);   // the first universe (index 0) in the low 7 bits
+    hand(m, stranger);
+    EXPECT_EQ(marked(), "............");
+    hand(m, companion);
+    EXPECT_EQ(marked(), "rrrrrrrrrrrr");
+}
+
 TEST_F(WygLinkTest, WithoutAWygUniverseTheCompanionIsNotHeard) {
     settings_record_state.universes.flags[0] &= ~universe_wyg_output;
     hand(levels({{2, 200}}), companion);
