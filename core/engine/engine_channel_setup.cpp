@@ -71,7 +71,7 @@ void apply_channel_patch(const EngineCommand& cmd) {
         c->home = r.home;
         c->link_channel = r.link_channel;
         c->curve = r.curve;
-        c->partner_channel = r.axis_channel;
+        c->axis_channel = r.axis_channel;
         c->fine_channel = r.fine_channel;
         c->dark_channel = r.intensity_channel;
         c->attribute = r.attribute;
@@ -102,6 +102,7 @@ void apply_channel_clear(const EngineCommand& cmd) {
         c->link_channel = 0;
         c->low_limit = c->high_limit = 0;
         c->partner_channel = 0;
+        c->axis_channel = 0;
         c->home = 0;
         c->fine_channel = 0;
         c->dark_channel = 0;
@@ -124,8 +125,8 @@ void rebuild_channel_index() {
     es.linked_count = 0;
     for (uint32_t n = 1; n <= es.channel_count; ++n) {
         const EngineChannel& c = es.current[n];
-        if ((c.link_channel || c.partner_channel) && !(c.flags & ch_output_zero)) es.linked_channels[es.linked_count++] = n;
-        if (c.link_channel || c.partner_channel || c.flags) es.universe_used[(n - 1) / universe_size] = 1;
+        if ((c.link_channel || c.axis_channel) && !(c.flags & ch_output_zero)) es.linked_channels[es.linked_count++] = n;
+        if (c.link_channel || c.axis_channel || c.flags) es.universe_used[(n - 1) / universe_size] = 1;
     }
 }
 

@@ -127,7 +127,10 @@ struct alignas(128) EngineChannel {
     uint32_t fine_channel;
     uint32_t follow_channel;
     uint32_t dark_channel;
-    uint32_t partner_channel;
+    uint32_t partner_channel;   // scales this channel's level (the channel pairs)
+    // The patch's axis link: a 16-bit fine channel names itself, a swapped pan or tilt its
+    // counterpart. It only puts the channel on the linked list; it scales nothing.
+    uint32_t axis_channel;
     EnginePlayback* fx_owner;
     uint16_t head_offset, attribute;
     uint16_t master_size, fx_rate_scaler, master_size_target;

@@ -56,6 +56,13 @@ void check_list_table() {
 
 bool patched(const ChannelSlot* s) { return s && s->personality; }
 
+// The low byte a 16-bit channel's entry carries: its fine channel's programmer value, as a cue
+// entry's fine byte comes from the fine channel's entry.
+uint8_t programmer_fine_byte(const ChannelSlot& s) {
+    const ChannelSlot* fine = s.fine_link ? slot_of(s.fine_link) : nullptr;
+    return patched(fine) && (fine->selection_flags & prog_in_programmer) ? fine->value : 0;
+}
+
 uint32_t head_start_of(const ChannelSlot& s) { return s.channel - s.head_offset; }
 
 uint32_t class_of_attribute(uint32_t a) {
@@ -484,7 +491,7 @@ void send_programmer_to_engine(int fade) {
             if (o < capacity) out.entries[o++] = {s->channel, 0, 0, 0};
             continue;
         }
-        const CueEntry entry{s->channel, s->value, 0, s->programmer_half};
+        const CueEntry entry{s->channel, s->value, programmer_fine_byte(*s), s->programmer_half};
         if ((s->selection_flags & prog_timed) && fade_running) {
             if (e >= capacity) continue;
             cue.entries[e] = entry;

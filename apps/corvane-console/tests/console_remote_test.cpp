@@ -531,6 +531,11 @@ TEST_F(ConsoleRemoteTest, ATrackerDatagramTurnsTheSpotFollowingItOnTheWire) {
     send_from(OlaPeerNetwork::peer_address, "3,0,2,0,Bob_", cv_track_port);
     const std::string first = pan_tilt_now();
     EXPECT_NE(first, before) << console_text();
+    // The aim is 16-bit: its low bytes go out on the fine channels too.
+    std::stringstream aim(first);
+    int pan = 0, pan_fine = 0, tilt = 0, tilt_fine = 0;
+    aim >> pan >> pan_fine >> tilt >> tilt_fine;
+    EXPECT_TRUE(pan_fine != 0 || tilt_fine != 0) << "fine bytes stayed 0: " << first;
     send_from(OlaPeerNetwork::peer_address, "0,0,-3,0,Bob_", cv_track_port);
     const std::string second = pan_tilt_now();
     EXPECT_NE(second, first);

@@ -110,6 +110,56 @@ TEST_F(LevelTest, ASixteenBitChannelGivesItsLowByteToTheFineChannel) {
     EXPECT_EQ(out(100), 0x12);
 }
 
+// A spot's 16-bit pan and tilt as the show's patch links them: the fine channel's axis link
+// points at itself, or with pan and tilt swapped each channel's at its counterpart. Both bytes
+// of each aim reach the output.
+struct SixteenBitAxisCase {
+    const char* name;
+    uint32_t pan_axis, pan_fine_axis, tilt_axis, tilt_fine_axis;
+};
+
+class SixteenBitAxisTest : public EngineTest, public ::testing::WithParamInterface<SixteenBitAxisCase> {};
+
+TEST_P(SixteenBitAxisTest, BothBytesOfPanAndTiltReachTheOutput) {
+    constexpr uint32_t pan = 100, tilt = 102, position = 0x30;
+    const SixteenBitAxisCase& k = GetParam();
+    const auto link = [](uint32_t ch, uint32_t flags, uint32_t axis, uint32_t fine) {
+        ChannelPatchRecord r{};
+        r.channel = ch;
+        r.flags = flags | position;
+        r.high_limit = 0xffff;
+        r.axis_channel = axis;
+        r.fine_channel = fine;
+        return r;
+    };
+    patch_record(link(pan, ch_ltp | ch_16bit, k.pan_axis, pan + 1));
+    patch_record(link(pan + 1, ch_ltp | ch_level_not_stored, k.pan_fine_axis, 0));
+    patch_record(link(tilt, ch_ltp | ch_16bit, k.tilt_axis, tilt + 1));
+    patch_record(link(tilt + 1, ch_ltp | ch_level_not_stored, k.tilt_fine_axis, 0));
+    hold(pan, 1, (0x80u << 16) | (0x4du << 8));
+    hold(tilt, 1, (0x10u << 16) | (0xc8u << 8));
+    run_active_channels();
+    EXPECT_EQ(out(pan), 0x80);
+    EXPECT_EQ(out(pan + 1), 0x4d);
+    EXPECT_EQ(out(tilt), 0x10);
+    EXPECT_EQ(out(tilt + 1), 0xc8);
+    // A fade moves the fine byte with the level step by step.
+    ChannelSource& s = es.live_channels[pan].source(0);
+    s.value = 0x80u << 16;
+    s.increment = 0x1234;
+    for (uint32_t step = 1; step <= 3; ++step) {
+        run_active_channels();
+        const uint32_t level = ((0x80u << 16) + step * 0x1234) >> 8;
+        EXPECT_EQ(out(pan), level >> 8) << step;
+        EXPECT_EQ(out(pan + 1), level & 0xff) << step;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SixteenBitAxisTest,
+                         ::testing::Values(SixteenBitAxisCase{"fine_links_itself", 0, 101, 0, 103},
+                                           SixteenBitAxisCase{"pan_and_tilt_swapped", 102, 103, 100, 101}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LevelTest, AnUnheldLtpChannelReturnsToItsDefaultsWithTheFineDefault) {
     es.settings.return_to_defaults = 1;
     patch(200, ch_ltp | ch_16bit, 0, 0xffff, 0x100 | 90, 0, 201);

@@ -56,6 +56,7 @@
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/programmer/undo.h"
 #include "core/show/channel_slots.h"
+#include "core/show/cue_table.h"
 #include "core/input/shell_state.h"
 #include "core/programmer/cue_stack_edit.h"
 #include "core/show/engine_post_seam.h"
@@ -758,6 +759,67 @@ TEST_F(RecordToOutput, ACopiedHeadPutsItsTranslatedColourOnTheOtherHeadsChannels
     EXPECT_EQ(sent[rgb_channel + 1], 0);     // yellow was not programmed
     group_table[9] = nullptr;
     free_group(g);
+}
+
+// A spot whose pan and tilt are 16-bit pairs: the fine bytes set in the programmer, and the fine
+// byte a cue's position fade passes through, go out beside their coarse bytes.
+TEST_F(RecordToOutput, SixteenBitPanAndTiltPutTheirFineBytesOnTheWire) {
+    constexpr uint32_t spot = 30, pan = spot + 1, tilt = spot + 3;   // intensity, pan, fine, tilt, fine
+    patch_head(spot, 5,
+               make_test_head_type("Spot16", {0, 4, 4, 5, 5}, 0, {0, channel_coarse, channel_fine, channel_coarse, channel_fine}));
+    post_full_patch_to_engine();
+    passes(2);
+    set_channel_programmer_value(pan, 128, nullptr);
+    set_channel_programmer_value(pan + 1, 77, nullptr);
+    set_channel_programmer_value(tilt, 10, nullptr);
+    set_channel_programmer_value(tilt + 1, 200, nullptr);
+    passes(3);
+    std::vector<uint8_t> dmx = last_sent();
+    ASSERT_EQ(dmx.size(), 512u);
+    EXPECT_EQ(dmx[pan - 1], 128);
+    EXPECT_EQ(dmx[pan], 77);
+    EXPECT_EQ(dmx[tilt - 1], 10);
+    EXPECT_EQ(dmx[tilt], 200);
+
+    // That aim recorded with a position fade; the spot turned back to pan 64 by the programmer,
+    // which then lets go (pan holds there); the cue gone fades it to the recorded aim.
+    ASSERT_EQ(record_into_cue(1, 0), 1);
+    Cue* cue = cue_table[1];
+    ASSERT_NE(cue, nullptr);
+    cue->pos_fade = 20;
+    recalc_cue_max_times(cue);
+    ASSERT_EQ(store_cue_in_stack(1, 1, false), 1);
+    cue_stack_table[1]->steps[0].step_flags |= step_wait_for_go;   // one GO, one fade: no loop
+    set_channel_programmer_value(pan, 64, nullptr);
+    set_channel_programmer_value(pan + 1, 0, nullptr);
+    passes(3);
+    clear_programmer();
+    passes(3);
+    dmx = last_sent();
+    ASSERT_EQ(dmx.size(), 512u);
+    ASSERT_EQ(dmx[pan - 1], 64);
+    ASSERT_EQ(dmx[pan], 0);
+    place(1, 0, cue_stack_table[1]);
+    passes(1);
+    playback_state.fader_level[0] = 256;
+    update_playback_output_level(0);
+    press_playback_go(0);
+    uint32_t last = 0;
+    bool fine_moved = false;
+    for (int pass = 0; pass < 400 && last != 0x804d; ++pass) {
+        passes(1);
+        dmx = last_sent();
+        ASSERT_EQ(dmx.size(), 512u);
+        const uint32_t aim = uint32_t(dmx[pan - 1]) << 8 | dmx[pan];
+        EXPECT_GE(aim, last) << "pass " << pass;
+        if (aim != 0x804d && dmx[pan] != 0) fine_moved = true;
+        last = aim;
+    }
+    EXPECT_TRUE(fine_moved) << "the fade's fine byte never left 0";
+    EXPECT_EQ(dmx[pan - 1], 128);
+    EXPECT_EQ(dmx[pan], 77);
+    EXPECT_EQ(dmx[tilt - 1], 10);
+    EXPECT_EQ(dmx[tilt], 200);
 }
 
 }  // namespace
