@@ -117,6 +117,7 @@ TEST_F(HeadLibraryJobs, TheGelTableIsReadBeforeTheExpansionStarts) {
 
 TEST(HeadLibraryWorker, OneJobRunsAtATimeUntilAskedToStopAndItsMarksFollowOnce) {
     jobs_run = 0;
+    finish_head_library_job();   // marks an earlier test of this process left
     ASSERT_EQ(start_head_library_job(&job_until_stopped, nullptr), 1);
     EXPECT_TRUE(head_library_job_busy());
     EXPECT_EQ(start_head_library_job(&job_until_stopped, nullptr), 0);
