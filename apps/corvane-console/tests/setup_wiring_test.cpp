@@ -11,6 +11,9 @@
 #include "core/files/status_file.h"
 #include "core/input/console_services.h"
 #include "core/input/panel_devices.h"
+#include "core/input/remote_trigger.h"
+#include "core/input/system_status.h"
+#include "core/show/cue_table.h"
 #include "core/services/data_paths.h"
 // After the core headers: the widget headers bring Qt's keywords.
 #include "apps/corvane-console/tests/connected_console.h"
@@ -75,6 +78,32 @@ TEST(SetupWiring, WindowThirtyFiveIsNetManager) {
     w->callbacks.refreshItems(network_window_id);
     EXPECT_STREQ(w->title, "NET MANAGER");
     clear_window_record(network_window_id);
+}
+
+// SETUP's system status counts the show's records and the remote switch's events.
+TEST(SetupWiring, TheSystemStatusCountsTheShowsCuesStacksAndRemoteSwitchEvents) {
+    start_connected_console();
+    clear_cue_tables();
+    cue_table[3] = new_cue(3, 0, 0);
+    cue_table[9] = new_cue(9, 0, 0);
+    cue_stack_table[2] = new_cue_stack(2);
+    remote_trigger = RemoteTriggerState{};
+    remote_trigger.count = 4;
+    const struct {
+        int item;
+        const char* label;
+        const char* value;
+    } cases[] = {{25, "Cues", "2/5000"}, {26, "Cue Stacks", "1/2000"}, {33, "FX Palettes", "0/1000"},
+                 {34, "Macros", "0/500"}, {44, "Remote switch", "4"}};
+    for (const auto& c : cases) {
+        char text[256];
+        format_system_status(c.item, 0, text);
+        EXPECT_STREQ(text, c.label);
+        format_system_status(c.item, 1, text);
+        EXPECT_STREQ(text, c.value) << c.label;
+    }
+    clear_cue_tables();
+    remote_trigger = RemoteTriggerState{};
 }
 
 }  // namespace
