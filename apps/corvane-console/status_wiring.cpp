@@ -8,13 +8,16 @@
 #include "core/files/small_status_files.h"
 #include "core/files/status_file.h"
 #include "core/heads/personality_registry.h"
+#include "core/input/engine_tick_source.h"
 #include "core/input/shell_state.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/system_status.h"
 #include "core/net/comms_links.h"
 #include "core/net/console_list.h"
+#include "core/output/artnet.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/playback_tables.h"
+#include "core/remote/position_tracker.h"
 #include "core/show/channel_slots.h"
 #include "core/show/cue_table.h"
 #include "core/show/fx_table.h"
@@ -117,10 +120,20 @@ void install_system_status_sources() {
     status.heads = [] { return int(patched_head_count); };
     status.highest_universe = [] { return patch_counts().highest; };
     status.used_count = &used_count;
-    // "Comms 1" to "Comms 4" are the links, "Console 1" to "Console 8" the consoles heard.
+    // "Comms 1" to "Comms 4" are the links, "Console 1" to "Console 8" the consoles heard,
+    // "Art-Net 1" to "Art-Net 20" the nodes that answered, "Tracker 1" to "Tracker 10" the tracked
+    // positions updated in the last ten seconds.
     status.other_value = [](int item, char* dst) {
         if (item >= 52 && item <= 55) link_status_text(item - 52, dst, 256);
         if (item >= 58 && item <= 65) console_list_text(item - 58, dst, 256);
+        if (item >= 77 && item <= 96) describe_artnet_node(item - 77, dst, 100);
+        if (item >= 178 && item <= 187) {
+            const TrackerPosition t = tracker_position(item - 178);
+            const uint32_t now = current_engine_tick();
+            if (t.tick && now - t.tick < 333.333)
+                std::snprintf(dst, 256, "%.1f %.1f %.1f  %2.2f %30s", double(t.x), double(t.y), double(t.z),
+                              double(now - t.tick) / 33.3333, t.name);
+        }
     };
     set_system_status_sources(status);
 }

@@ -12,6 +12,8 @@
 #include "core/input/console_services.h"
 #include "core/input/panel_devices.h"
 #include "core/input/remote_trigger.h"
+#include "core/output/artnet.h"
+#include "core/platform/socket.h"
 #include "core/input/system_status.h"
 #include "core/show/cue_table.h"
 #include "core/services/data_paths.h"
@@ -22,6 +24,8 @@
 #include "console/windows/window_types.h"
 
 #include <QTemporaryDir>
+#include <cstring>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,6 +106,20 @@ TEST(SetupWiring, TheSystemStatusCountsTheShowsCuesStacksAndRemoteSwitchEvents) 
         format_system_status(c.item, 1, text);
         EXPECT_STREQ(text, c.value) << c.label;
     }
+    // An Art-Net node that answered is "Art-Net 1"; an empty slot says nothing.
+    reset_artnet_state();
+    uint8_t reply[artnet_poll_reply_size];
+    build_artnet_poll_reply(reply, make_ipv4(127, 0, 0, 7), ArtnetPortSwitches{});
+    std::memset(reply + poll_reply::short_name, 0, 18);
+    std::strncpy(reinterpret_cast<char*>(reply + poll_reply::short_name), "Rack", 17);
+    update_artnet_node_list(reply, sizeof reply);
+    char text[256];
+    format_system_status(77, 1, text);
+    EXPECT_EQ(std::string(text).rfind("127.0.0.7 uni ", 0), 0u) << text;
+    EXPECT_NE(std::string(text).find(" Rack"), std::string::npos) << text;
+    format_system_status(78, 1, text);
+    EXPECT_STREQ(text, "");
+    reset_artnet_state();
     clear_cue_tables();
     remote_trigger = RemoteTriggerState{};
 }
