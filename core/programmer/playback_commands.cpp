@@ -491,7 +491,7 @@ void copy_heads_press(uint16_t p, uint16_t page) {
 // COPY or MOVE whose source is a window item, and assign.
 constexpr uint16_t mode_window_source = 0x200;
 constexpr int group_window = 5, intensity_palettes = 7, beam_palettes = 8, colour_palettes = 9, position_palettes = 10,
-              stack_store = 13, cue_store = 16, execute_windows[] = {27, 39, 40};
+              stack_store = 13, cue_stack_window = 14, cue_store = 16, execute_windows[] = {27, 39, 40};
 
 bool is_execute_window(int w) { return w == execute_windows[0] || w == execute_windows[1] || w == execute_windows[2]; }
 // The sources a COPY or MOVE assigns from: a stored stack or cue, or an execute item.
@@ -565,9 +565,13 @@ int assign_stored_cue(uint16_t page, uint16_t p) {
     return 1;
 }
 
-// COPY from a window item: palettes and groups are recorded onto the playback as cues.
+// COPY from a window item: palettes and groups are recorded onto the playback as cues, the CUE
+// STACK window's chosen steps join its stack.
 void copy_from_window_press(uint16_t p, uint16_t page, int source) {
-    if (palette_type_of_window(source) || source == group_window) {
+    if (source == cue_stack_window) {
+        if (playback_hooks().copy_selected_cues_to_playback(page, p)) clear_message();
+        call_hook(H::mark_all_windows_dirty);
+    } else if (palette_type_of_window(source) || source == group_window) {
         record_items_to_playback(page, p, source);
         call_hook(H::mark_window_dirty, source);
     }
@@ -693,8 +697,9 @@ int playback_command_press(uint16_t p) {
         return 1;
     }
     if ((mode & (mode_copy | mode_move)) && source) {
-        // A window item moved onto a playback: palettes, groups and stored items only copy.
-        if (mode & mode_copy) copy_from_window_press(p, page, source);
+        // A window item moved onto a playback: palettes, groups and stored items only copy; the
+        // CUE STACK window's steps move as they copy.
+        if ((mode & mode_copy) || source == cue_stack_window) copy_from_window_press(p, page, source);
         else end_press(p);
         return 1;
     }

@@ -662,3 +662,21 @@ TEST_F(PlaybackCommands, CopyingHeadsSaysWhyItCanNot) {
     EXPECT_EQ(message(), "Cue id not found");
     command_state = CommandState{};
 }
+
+// COPY or MOVE with the CUE STACK window as the source hands the playback to the window, which
+// copies its chosen steps; the command ends either way.
+TEST_F(PlaybackCommands, StepsOfTheCueStackWindowCopiedOrMovedOntoAPlaybackGoToTheWindow) {
+    static std::vector<std::pair<int, int>> copies;
+    copies.clear();
+    choose_in_window(14, {});
+    playback_hooks().copy_selected_cues_to_playback = [](uint16_t page, uint16_t p) {
+        copies.emplace_back(page, p);
+        return 1;
+    };
+    for (uint16_t mode : {mode_copy, mode_move}) {
+        command_mode = uint16_t(mode | 0x200 | mode_waiting);
+        ASSERT_EQ(playback_command_press(7), 1);
+        EXPECT_EQ(command_mode & mode_active_mask, 0);
+    }
+    EXPECT_EQ(copies, (std::vector<std::pair<int, int>>{{1, 7}, {1, 7}}));
+}
