@@ -231,7 +231,7 @@ int keldnet_firmware_step(const KeldnetDevice* device) {
                    unsigned(device->firmware), unsigned(u.header.version));
         return 1;
     }
-    switch (u.state) {
+    switch (u.state.load()) {
     case 0:
         if (!u.image.empty()) drop_image();
         return 0;
@@ -273,4 +273,15 @@ void take_keldnet_firmware_reply(uint16_t command, const uint8_t* payload, size_
     u.state = 15;
 }
 
-void reset_keldnet_upgrade() { keldnet_upgrade = KeldnetUpgrade{}; }
+void reset_keldnet_upgrade() {
+    KeldnetUpgrade& u = up();
+    drop_image();
+    u.state = 0;
+    u.target_product = 0;
+    u.target_address = 0;
+    std::memset(u.target_mac, 0, sizeof u.target_mac);
+    u.block = 0;
+    u.check_result = u.info_value = 0;
+    u.info_short = 0;
+    u.delay_ms = 10;
+}

@@ -2,6 +2,7 @@
 // Firmware for a Keldnet node: an image from the data folder's firmware folder, checked before it
 // is taken, then sent to the node by a state machine the Keldnet stage advances once a pass. GUI
 // thread only.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,7 +29,8 @@ struct KeldnetFirmwareHeader {
 };
 
 struct KeldnetUpgrade {
-    uint32_t state = 0;
+    // The engine's Keldnet sync reads it to stay silent while a node is being upgraded.
+    std::atomic<uint32_t> state{0};
     KeldnetFirmwareHeader header;
     std::vector<uint8_t> image;
     uint32_t image_length = 0;
