@@ -564,6 +564,19 @@ TEST_F(ConsoleShowCycleTest, TheRemoteTriggerSetToDboBlacksOutTheLitPlaybackOnTh
     EXPECT_NE(console_text().find("remote trigger queued"), std::string::npos) << console_text();
 }
 
+TEST_F(ConsoleShowCycleTest, AStepWaitingForTheRemoteTriggerGoesOutWhenItFires) {
+    // "Remote trigger type" Break; no action of its own: the waiting step is what it releases.
+    spec.setup_values = {{109, 1}};
+    spec.pb1_waits_for_remote_trigger = true;
+    ASSERT_TRUE(start_with_action(&remote_trigger_action, 1));
+    const std::string lit = expected_frame(true);
+    const std::vector<std::string> frames = record_until(lit, 8s, 20s);
+    ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx for universe 1\n" << console_text();
+    EXPECT_EQ(lit_channels(frames.front()), "dark") << "PB1's step ran before the trigger\n" << console_text();
+    EXPECT_EQ(lit_channels(frames.back()), lit_channels(lit)) << console_text();
+    EXPECT_NE(console_text().find("remote trigger queued"), std::string::npos) << console_text();
+}
+
 TEST_F(ConsoleShowCycleTest, AKeyMacroTriggeredThroughTheInputRingStartsPlaybackOnesCueOnTheWire) {
     // PB1 waits for the macro's GO.
     ASSERT_TRUE(start_with_action(&go_macro_action));
