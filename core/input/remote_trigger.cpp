@@ -51,8 +51,6 @@ int handle_remote_key(uint32_t value, uint32_t second) {
     if (fired) {
         ++remote_trigger.count;
         remote_trigger.seen = true;
-        // Steps that wait for the remote trigger take it on the engine's next tick.
-        call_hook(H::latch_remote_trigger);
     }
     log_trace(23, s, second, 0);
     if (board_test.active) {
@@ -61,6 +59,8 @@ int handle_remote_key(uint32_t value, uint32_t second) {
         show_message(text, false);
         return 1;
     }
+    // Steps that wait for the remote trigger take it on the engine's next tick.
+    if (fired) call_hook(H::latch_remote_trigger);
     const int pressed = fired ? 1 : 0;
     const int current = call_hook(H::current_playback);
     switch (setup_value(opt_trigger_action)) {

@@ -110,14 +110,19 @@ TEST_F(RemoteTrigger, AddSwapTogglesOnEachFiring) {
     EXPECT_FALSE(input_state.add_swap);
 }
 
-TEST_F(RemoteTrigger, BoardTestModeOnlyReportsTheInputEvenWithTheTriggerOff) {
+TEST_F(RemoteTrigger, BoardTestModeOnlyReportsTheInputWhetherTheTriggerIsOffOrFires) {
     set_setup_value(opt_trigger_action, 1);
     set_board_test(true);
-    clear_recent_command_line_messages();
-    handle_remote_key(7, 0);
-    EXPECT_EQ(messages(), (std::vector<std::string>{"Board test mode.  Remote 7"}));
-    EXPECT_FALSE(called("handle_playback_button"));
-    EXPECT_FALSE(called("remote_input_automations"));
+    for (uint32_t type : {0u, 3u}) {
+        set_setup_value(opt_trigger_type, type);
+        clear_recent_command_line_messages();
+        clear_recent_hook_calls();
+        handle_remote_key(7, 0);
+        EXPECT_EQ(messages(), (std::vector<std::string>{"Board test mode.  Remote 7"})) << type;
+        EXPECT_FALSE(called("handle_playback_button")) << type;
+        EXPECT_FALSE(called("remote_input_automations")) << type;
+        EXPECT_FALSE(called("latch_remote_trigger")) << type;
+    }
 }
 
 TEST_F(RemoteTrigger, TheAutomationsSeeTheInputWhateverTheTriggersSetting) {
