@@ -2,6 +2,7 @@
 // the RDM devices with their filter, the firmware list and image checks, and the operator text
 // that is refused before it could become a packet.
 // Before any Qt header: these records have members named like Qt keywords.
+#include "core/output/keldnet_firmware.h"
 #include "core/output/tests/keldnet_image_writer.h"
 #include "core/output/artnet.h"
 #include "core/output/keldnet.h"
@@ -438,6 +439,13 @@ TEST_F(NetworkFirmwareTest, AnImageIsCheckedForModelVersionAndSizeBeforeAnyUpgra
         answer(net, c.version);
         EXPECT_EQ(message(), c.said) << c.version;
     }
+    // On the network, the checked image's upgrade starts: the Keldnet stage queries the node next.
+    keldnet_device_table[0].flags |= keldnet_online;
+    press_button(net, 211);
+    answer(net, "516");
+    EXPECT_EQ(keldnet_upgrade.state, 5u);
+    EXPECT_EQ(keldnet_upgrade.header.version, 0x0204);
+    reset_keldnet_upgrade();
 }
 
 TEST_F(NetworkWindowTest, ViewStatsShowsTheProtocolInOutputs) {
