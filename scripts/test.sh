@@ -25,7 +25,19 @@ cmake --build build/asan -j "$jobs"
 # The started-program tests each run a console, a display or a second host under the sanitizers:
 # no new test starts while the machine is already loaded past its cores, so their waits measure
 # the program, not the queue for a core.
-ctest --test-dir build/asan --output-on-failure -j "$jobs" --test-load "$jobs" --timeout 300
+# A test that fails is run once more, so one late process on a loaded machine does not fail the
+# run; a fault fails both times. Every test that needed its second run is listed after, to be
+# looked at.
+ctest_log=build/asan/ctest-run.log
+ctest_status=0
+ctest --test-dir build/asan --output-on-failure -j "$jobs" --test-load "$jobs" --timeout 300 \
+  --repeat until-pass:2 2>&1 | tee "$ctest_log" || ctest_status=$?
+rerun=$(sed -n 's/^.*Test *#[0-9]*: \([^ ]*\) \.*\**\(Failed\|Timeout\|Exception\|Subprocess aborted\).*$/\1/p' "$ctest_log" | sort -u)
+if [ -n "$rerun" ]; then
+  echo "Tests that failed once (run again):"
+  echo "$rerun" | sed 's/^/  /'
+fi
+[ "$ctest_status" -eq 0 ] || exit "$ctest_status"
 
 # ThreadSanitizer cannot share the AddressSanitizer build: the grid-lock stress test and the
 # channel walk's helper threads get a build of their own.

@@ -14,6 +14,7 @@
 #include "vis/head_decode.h"
 #include "vis/room.h"
 #include "vis/room_slots.h"
+#include "vis/vis_hooks.h"
 
 namespace {
 
@@ -167,6 +168,26 @@ void refresh_layout(Vis::Room& room, bool moved) {
     }
 }
 
+// The console's position trackers updated within the last 60 engine ticks show as marks, stale
+// from 16 ticks on, labelled with the tracker's name or its number.
+void sync_trackers(Vis::Room& room) {
+    if (!vis_hooks().tracker_record) return;
+    for (int i = 0; i < 10; ++i) {
+        Vis::TrackerMark& m = room.trackers[i];
+        float xyz[3] = {};
+        char name[100] = {};
+        uint32_t age = 0;
+        if (!vis_hooks().tracker_record(i, xyz, name, &age) || age >= 60) {
+            m.active = false;
+            continue;
+        }
+        m.active = true;
+        m.stale = age >= 16;
+        m.position = QVector3D(xyz[0], xyz[1], xyz[2]);
+        m.label = name[0] ? text_of(name, sizeof name) : QString::number(i);
+    }
+}
+
 }  // namespace
 
 void vis_sync_room_with_console(Vis::Room& room, bool layoutMoved) {
@@ -180,4 +201,5 @@ void vis_sync_room_with_console(Vis::Room& room, bool layoutMoved) {
     refresh_layout(room, layoutMoved);
     if (vis_has_views()) vis_decode_layout_heads(room, vis_dmx_image(), 0);
     room.syncSelection();
+    sync_trackers(room);
 }

@@ -22,6 +22,9 @@ struct VisHooks {
     void (*reload_icon)(uint32_t iconId) = nullptr;
     // Console only: a palette snapshot's 64 x 64 picture goes into the show's icon library.
     void (*write_snapshot_icon)(uint32_t iconId, const QImage& picture) = nullptr;
+    // Console only: position tracker i (0-9) as it stands: its position, its name (100 bytes) and
+    // how many engine ticks ago it was updated; false when it never was.
+    bool (*tracker_record)(int i, float* xyz, char* name, uint32_t* age) = nullptr;
     // quillon-vis only (the console leaves it empty, so it is not listed below): a head picked in a
     // view also goes to the console followed, as a channel action (1 exclusion, 2 select, 3 add to
     // the selection, 4 deselect, 5 deselect all).

@@ -42,6 +42,7 @@ void connect_console_program() {
     connect_execute_windows();
     connect_setup_window();
     connect_outputs_windows();
+    connect_input_capture_answers();
     connect_visualiser_to_console();
     connect_input_to_console();
     connect_key_macros_to_console();

@@ -36,7 +36,7 @@ void connect_main_window_hooks() {
     });
     set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return get_panel_mode(); });
     window_hooks().set_panel_mode = &set_panel_mode;
-    set_base_stage_function(BaseStage::check_comment, &check_command_line_error);
+    set_base_stage_function(BaseStage::check_comment, &check_command_line_stage);
     set_subsystem_hook(SubsystemHook::panel_animation_tick, [](const HookArgs&) {
         repeat_panel_encoders();
         return 0;
@@ -78,6 +78,7 @@ void connect_main_window_hooks() {
         begin_playback_button_confirm(p, button_select, always);
     };
     playback_hooks().close_command_dialogs = [] { end_playback_button_confirm(); };
+    playback_hooks().await_playback_name = [] { begin_playback_name_prompt(); };
     playback_hooks().open_choice_dialog = [](const char* title, const char* const* texts, int count) {
         static std::vector<SelectChoice> choices;   // the dialog reads them while it is open
         choices.assign(size_t(count > 0 ? count : 0), SelectChoice{});

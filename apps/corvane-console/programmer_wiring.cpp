@@ -9,6 +9,7 @@
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_hooks.h"
+#include "core/engine/engine_input_stats.h"
 #include "core/input/base_task.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
@@ -111,9 +112,37 @@ int open_update_dialog(const HookArgs&) {
                                       int(update_dialog_choices.size()), update_dialog_bits.data(), &update_dialog_answered);
 }
 
+// The readers the capture's answers were chained in front of.
+void (*other_input_read)(uint32_t, uint32_t, const uint8_t*, uint32_t) = nullptr;
+void (*other_test_read)(uint32_t, uint16_t, uint32_t, const uint8_t*, uint32_t) = nullptr;
+
+void capture_input_read(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t count) {
+    if (request == input_capture_request) receive_captured_input_values(first, bytes, count);
+    else if (other_input_read) other_input_read(request, first, bytes, count);
+}
+
+// The check's bytes arrive from index 0; the event handler grabs them right after.
+void capture_test_read(uint32_t request, uint16_t mode, uint32_t first, const uint8_t* bytes, uint32_t count) {
+    if (request == input_capture_request && mode == engine::dmx_test_input_check && first == 0)
+        receive_captured_input_states(bytes, count);
+    else if (other_test_read) other_test_read(request, mode, first, bytes, count);
+}
+
 }  // namespace
 
 bool programmer_allocation_failed() { return allocation_failed; }
+
+void connect_input_capture_answers() {
+    engine::EngineEventHandlers& h = engine::engine_event_handlers();
+    if (h.dmx_input_read != &capture_input_read) {
+        other_input_read = h.dmx_input_read;
+        h.dmx_input_read = &capture_input_read;
+    }
+    if (h.dmx_test_read != &capture_test_read) {
+        other_test_read = h.dmx_test_read;
+        h.dmx_test_read = &capture_test_read;
+    }
+}
 
 void connect_programmer_to_console() {
     set_subsystem_hook(SubsystemHook::allocate_programmer, &allocate_at_startup);

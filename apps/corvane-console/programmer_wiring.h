@@ -9,3 +9,7 @@ void connect_programmer_to_console();
 // then stops with programmer_failure_exit_code.
 bool programmer_allocation_failed();
 constexpr int programmer_failure_exit_code = 3;
+
+// CAPTURE INPUT's share of the engine's DMX input and input-check answers; the other readers keep
+// theirs. After the OUTPUTS window's answers are connected.
+void connect_input_capture_answers();

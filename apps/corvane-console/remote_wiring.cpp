@@ -33,6 +33,7 @@
 #include "core/remote/osc_input.h"
 #include "core/remote/osc_output.h"
 #include "core/remote/position_tracker.h"
+#include "core/net/sync_roles.h"
 #include "core/remote/power_commands.h"
 #include "core/remote/remote_ports.h"
 #include "core/remote/remote_sync.h"
@@ -250,9 +251,10 @@ void connect_remote_to_console() {
     connect_wand_remote();
     // The engine thread's position tracker works from the settings as this pass leaves them.
     engine::engine_hooks().poll_position_tracker = &tracker_tick;
+    engine::engine_hooks().tracked_channel_value = &tracked_channel_value;
     // The web server starts the first pass its option is on; its requests run here.
     set_base_stage_function(BaseStage::remote_ethernet, [] {
-        publish_tracker_settings(setup_value(opt_remote_tracker_protocol), setup_value(opt_ip_address));
+        publish_tracker_settings(setup_value(opt_remote_tracker_protocol), setup_value(opt_ip_address), is_remote_client());
         start_web_task();
         run_web_requests();
         return receive_remote_commands();

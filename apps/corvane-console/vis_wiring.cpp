@@ -2,8 +2,12 @@
 #include "apps/corvane-console/vis_wiring.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
+#include "core/engine/engine_clock.h"
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_tick.h"
 #include "core/input/base_task.h"
@@ -21,6 +25,7 @@
 #include "vis/console_levels.h"
 #include "vis/dmx_image.h"
 #include "vis/focus_line.h"
+#include "vis/room.h"
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
 #include "vis/settings.h"
@@ -28,12 +33,10 @@
 #include "vis/window/vis_box.h"
 #include "vis/window/vis_window_control.h"
 #include "console/media/capture_link.h"
+#include "core/input/setup_options.h"
+#include "core/remote/position_tracker.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QIcon>
 #include <QImage>
-#include <QPixmap>
 
 namespace {
 
@@ -79,22 +82,69 @@ void reload_snapshot_icon(uint32_t icon) {
     mark_all_windows_dirty();
 }
 
-// A new cue's snapshot: an icon id of the generated range, drawn by the open 3D views.
+// A new cue's snapshot: an icon id of the generated range, drawn by the open 3D views or, without
+// them, by Capture when its link is up (its live view arrives later under that id).
 int request_snapshot_icon(const HookArgs& args) {
-    if (!vis_has_views()) return 0;
-    const uint32_t id = allocate_generated_icon_id();
-    if (id) vis_request_snapshot(id, uint32_t(args.a));
-    return int(id);
+    if (vis_has_views()) {
+        const uint32_t id = allocate_generated_icon_id();
+        if (id) vis_request_snapshot(id, uint32_t(args.a));
+        return int(id);
+    }
+    if (capture_connected()) {
+        const uint32_t id = allocate_generated_icon_id();
+        if (id) capture_request_snapshot(id);
+        return int(id);
+    }
+    return 0;
 }
 
-// The picture a view drew goes into the show's icon folder under the icon's own file name.
-void write_snapshot_icon(uint32_t icon, const QImage& picture) {
-    IconEntry entry;
-    entry.id = icon;
-    entry.icon.addPixmap(QPixmap::fromImage(picture), QIcon::Normal, QIcon::Off);
-    const QString path = icon_file_path(icon);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    IconLibrary::writeIcon(entry, QString());
+// The position tracker aims heads through the live room from the engine thread. While a tracker
+// source is chosen the console keeps that room, built from the layout every pass, also with no 3D
+// view open; the engine thread reaches it under a lock it only tries.
+constexpr uint32_t opt_remote_tracker_protocol = 173;
+std::mutex tracker_room_mutex;
+Vis::Room* tracker_room = nullptr;
+
+std::shared_ptr<Vis::Room>& held_tracker_room() {
+    static auto* held = new std::shared_ptr<Vis::Room>;   // released before the program's end, never after
+    return *held;
+}
+
+void hold_room_for_tracker() {
+    const bool wanted = setup_value(opt_remote_tracker_protocol) != 0;
+    std::shared_ptr<Vis::Room>& held = held_tracker_room();
+    if (wanted == bool(held)) return;
+    std::shared_ptr<Vis::Room> room = wanted ? vis_get_room(vis_live_room) : nullptr;
+    {
+        std::lock_guard<std::mutex> lock(tracker_room_mutex);
+        tracker_room = room.get();
+    }
+    held.swap(room);   // a room let go is released here, after the engine thread lost it
+}
+
+std::vector<TrackerAim> aim_heads_at(float x, float y, float z) {
+    std::vector<TrackerAim> out;
+    std::unique_lock<std::mutex> lock(tracker_room_mutex, std::try_to_lock);
+    if (!lock.owns_lock() || !tracker_room) return out;
+    for (const Vis::HeadPanTilt& h : tracker_room->getFocusValues(QVector3D(x, y, z))) out.push_back({h.channel, h.pan, h.tilt});
+    return out;
+}
+
+bool aim_channel_at(uint32_t channel, float x, float y, float z, uint16_t* pan, uint16_t* tilt) {
+    std::unique_lock<std::mutex> lock(tracker_room_mutex, std::try_to_lock);
+    return lock.owns_lock() && tracker_room && tracker_room->getFocusValue(channel, x, y, z, pan, tilt);
+}
+
+// The room's tracker marks read the tracker table as it stands.
+bool tracker_record(int i, float* xyz, char* name, uint32_t* age) {
+    const TrackerPosition t = tracker_position(i);
+    if (!t.tick) return false;
+    xyz[0] = t.x;
+    xyz[1] = t.y;
+    xyz[2] = t.z;
+    std::memcpy(name, t.name, sizeof t.name);
+    *age = engine::engine_tick.load() - t.tick;
+    return true;
 }
 
 }  // namespace
@@ -105,9 +155,12 @@ void connect_visualiser_to_console() {
     vis_link_hooks().set_focus_line = &set_focus_line;
     vis_link_hooks().reload_icon = &reload_snapshot_icon;
     vis_hooks().reload_icon = &reload_snapshot_icon;
-    vis_hooks().write_snapshot_icon = &write_snapshot_icon;
+    vis_hooks().write_snapshot_icon = &write_picture_icon;
     set_subsystem_hook(SubsystemHook::request_snapshot_icon, &request_snapshot_icon);
     vis_hooks().read_dmx_frame = &read_engine_frame;
+    vis_hooks().tracker_record = &tracker_record;
+    tracker_room_hooks().aim_heads = &aim_heads_at;
+    tracker_room_hooks().aim_channel = &aim_channel_at;
     engine::EngineHooks& e = engine::engine_hooks();
     e.vis_set_dmx_buffer = &vis_set_dmx_buffer;
     e.vis_live_dmx_buffer = &vis_set_preview_dmx_buffer;
@@ -120,6 +173,7 @@ void connect_visualiser_to_console() {
     set_base_stage_function(BaseStage::vis, [] {
         wyg_link_tick();
         capture_link_tick();
+        hold_room_for_tracker();
         return vis_update_rooms();
     });
     register_window_box(plot_window_id, &make_plot_box);

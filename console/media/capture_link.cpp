@@ -39,6 +39,7 @@
 #include <QImage>
 #include <QPixmap>
 #include "console/windows/icon_cache.h"
+#include "console/windows/icon_library.h"
 
 using msex::four_cc;
 
@@ -219,6 +220,9 @@ void show_live_image(const msex::PeerMessage& m) {
     e->icon = QIcon(pixmap);
     e->selected_icon = QIcon(pixmap);
     e->loaded_from_picture = true;
+    // Kept with the show like the visualiser's own snapshots, and shown at once.
+    write_picture_icon(cap.snapshot_icon, image);
+    request_all_windows_redraw();
 }
 
 template <typename Build>
@@ -457,13 +461,15 @@ void capture_request_patch() {
     capture_request_fixture_list();
 }
 
-void capture_request_snapshot(uint32_t icon_id) {
-    if (!ready()) return;
+int capture_request_snapshot(uint32_t icon_id) {
+    if (!ready()) return 0;
     cap.snapshot_icon = icon_id;
     cap.snapshot_pending = true;
-    send_built([](uint8_t* b, size_t c) { return msex::build_caex_request(b, c, msex::caex_live_status_request); },
-               layer_caex, msex::caex_live_status_request);
+    const int sent = send_built(
+        [](uint8_t* b, size_t c) { return msex::build_caex_request(b, c, msex::caex_live_status_request); }, layer_caex,
+        msex::caex_live_status_request);
     log_printf_plain("Requesting snapshot %8lx", static_cast<unsigned long>(icon_id));
+    return sent;
 }
 
 void capture_request_live_image(const uint8_t* status, size_t length) {

@@ -40,7 +40,8 @@ void capture_enter_show();
 void capture_request_fixture_list();
 void capture_refresh_fixture_list();
 void capture_request_patch();
-void capture_request_snapshot(uint32_t icon_id);
+// Asks Capture's live view for the picture of icon_id; 1 when the request was sent.
+int capture_request_snapshot(uint32_t icon_id);
 void capture_request_live_image(const uint8_t* status, size_t length);
 void capture_set_frame_name(uint32_t head_number, const char* name);
 // The show's selection hook: a head number just selected or deselected, -1 when all were.

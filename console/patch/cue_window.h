@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/patch/fx_view.h"
 #include "core/programmer/tap_tempo.h"
 
 struct Cue;
+struct FxInstance;
 struct CueStack;
 struct SelectChoice;
 struct WindowCell;
@@ -32,6 +34,8 @@ struct CueWindowState {
     uint32_t option_bits = 0;       // its bit array: bit 0 Block FX
     // First entry of each head row, in entry order (rebuilt by every layout).
     std::vector<uint32_t> row_starts;
+    // The FX view's rows (rebuilt by every layout of that view).
+    std::vector<FxViewRow> fx_rows;
     TapTempo taps{};   // of encoder button 406
     uint16_t relative = 0;   // SET adds to the cell's value (encoders 404 and 405)
 };
@@ -82,6 +86,17 @@ struct CueCellValues {
 };
 // Simple Times rows 1-7 hold the cue's general times, one time group a row.
 inline constexpr uint32_t cue_simple_times_rows = 8;
+// Simple Times: 15 rows and one per attribute with entries (72 without a selected head), 8
+// general rows for a cue of FX only.
+uint32_t cue_window_times_rows(const Cue& c);
+void cue_window_times_cell(uint32_t row, uint32_t column, WindowCell* cell);
+// SET on rows 10-13 and 15 on: typed times become the own times of the row's attributes (nothing
+// typed clears them), column 3 sets their fade type. 1 when applied.
+int cue_window_set_own_times(Cue& c, uint32_t row, uint32_t column);
+// The common fade type of the row's attributes (-1 mixed).
+int32_t cue_window_cell_fade_type(uint32_t row);
+// REMOVE there: the own times of the row's attributes end. 1 when applied.
+int cue_window_clear_own_times(Cue& c, uint32_t row);
 // The delay or fade field of the general-times row 1-7; null for other rows.
 uint16_t* cue_window_general_time(Cue& c, uint32_t row, bool fade);
 // The entry's delay and fade: 1 when its own, 0 when its time group's general times.
@@ -95,6 +110,16 @@ void cue_window_encoder_legends(int id);
 void cue_window_stack_changed(uint16_t playback);
 // Back to following the console: the lock and the tracking view end.
 void cue_window_end_choose();
+
+// The FX view's row; null past the rows or in another view.
+const FxViewRow* cue_window_fx_row(uint32_t row);
+// The shared FX view's column of a window column (without ADV columns 1 and 2 are left out).
+uint32_t cue_window_fx_column(uint32_t column);
+// With several FX in the cue and the FX view shown, the FX of the cursor row when the row belongs
+// to one (not the all-FX row); else null: the encoders then work on every FX of the cue.
+FxInstance* cue_window_cursor_fx(int id);
+// A changed FX goes to the playback playing the shown cue at once, and the cue counts as changed.
+void cue_window_push_cue();
 
 // The entry index of the row's head for the attribute column n (counted from the first attribute
 // column); -1 when the head has none.

@@ -58,15 +58,16 @@ void check_fx(CueWindowState& st) {
 // UPDATE ALL: the size of the cue's FX goes to every FX of the same wave on the same heads.
 void update_all(const ConsoleWindow* w, CueWindowState& st) {
     if (!may_change_cues()) return;
-    constexpr uint32_t size_column = 6;
-    const uint32_t column = w->columns ? w->cursor % w->columns : 0;
-    if (column != size_column) {
+    // The cursor column as the FX view counts it with ADV on; its first column names no value.
+    const uint32_t shown_column = w->columns ? w->cursor % w->columns : 0;
+    if ((!st.adv && shown_column == 0) || cue_window_fx_column(shown_column) != fx_col_size) {
         show_message("Cannot update this parameter", true);
         return;
     }
-    // Only a cue of exactly one FX names the FX without a row of the FX view.
-    const FxInstance* fx = st.shown->fx_list;
-    if (!fx || st.shown->fx_count != 1) return;
+    // The cursor row's FX of several; else the cue's only FX.
+    const FxInstance* fx = cue_window_cursor_fx(w->id);
+    if (!fx && st.shown->fx_count == 1) fx = st.shown->fx_list;
+    if (!fx) return;
     const int n = update_similar_fx_size(fx);
     if (n == 0) {
         show_message("No similar FX found", true);

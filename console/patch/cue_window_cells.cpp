@@ -77,27 +77,6 @@ void times_text(const Cue& c, uint32_t index, WindowCell* cell) {
     cell->colour = text_class;
 }
 
-const char general_time_labels[cue_simple_times_rows][8] = {"", "Int In", "Int Out", "Pos", "Colour", "Beam", "FX In", "FX Out"};
-
-void simple_times_text(Cue& c, uint32_t row, uint32_t column, WindowCell* cell) {
-    if (row == 0) {
-        if (column == 0) put(cell, "General times");
-        return;
-    }
-    if (column == 0) {
-        put(cell, general_time_labels[row]);
-        cell->colour = class_label;
-        return;
-    }
-    const uint16_t* time = column <= 2 ? cue_window_general_time(c, row, column == 2) : nullptr;
-    if (!time) return;
-    char text[16];
-    std::snprintf(text, sizeof text, "%.2fs", double(ticks_to_seconds(float(*time))));
-    put(cell, text);
-    cell->colour = class_general;
-    cell->cell_flags = uint16_t((cell->cell_flags & ~cell_fixed) | cell_editable);
-}
-
 }  // namespace
 
 uint16_t* cue_window_general_time(Cue& c, uint32_t row, bool fade) {
@@ -129,6 +108,7 @@ void cue_window_item_text(int id, uint32_t item, WindowCell* cell) {
     if (!w || !cell) return;
     cell->text1[0] = cell->text2[0] = cell->text3[0] = 0;
     cell->colour = 0;
+    cell->media = 0;
     cell->cell_flags = uint16_t(cell->cell_flags & ~(cell_editable | 0x0020));
     cell->paint_flags = uint16_t(cell->paint_flags & ~(0x0100 | 0x0400 | 0x8000 | paint_palette_reference));
     const CueWindowState& st = cue_window_state();
@@ -136,7 +116,16 @@ void cue_window_item_text(int id, uint32_t item, WindowCell* cell) {
     if (!st.shown || w->columns == 0 || item >= w->item_count) return;
     const uint32_t row = item / w->columns, column = item % w->columns;
     if (st.view == cue_view_simple_times) {
-        simple_times_text(*st.shown, row, column, cell);
+        cell->cell_flags = uint16_t(cell->cell_flags & ~cell_fixed);
+        cue_window_times_cell(row, column, cell);
+        return;
+    }
+    if (st.view == cue_view_fx) {
+        // Tracked FX read as labels in the tracking view: they come from an earlier cue.
+        cell->cell_flags = uint16_t(cell->cell_flags & ~cell_fixed);
+        const FxCellClasses classes{class_label, class_general, st.tracking ? class_label : 0};
+        fx_view_cell(cue_window_fx_row(row), cue_window_fx_column(column), st.adv != 0, classes, cell);
+        if (!(cell->cell_flags & 0x20)) cell->cell_flags |= cell_editable;
         return;
     }
     if (row >= st.row_starts.size()) return;

@@ -11,6 +11,10 @@
 #include "core/input/status_line.h"
 #include "core/show/cue_table.h"
 #include "core/engine/fx_layout.h"
+#include "core/programmer/channel_times.h"
+#include "core/programmer/engine_fx_copy.h"
+#include "core/programmer/fx_waves.h"
+#include "console/patch/prog_info.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/include_cue.h"
@@ -22,6 +26,7 @@
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/item_operations.h"
+#include "console/windows/select_dialog.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -33,7 +38,7 @@ constexpr int enter_key = 13, unlock_key = 186;
 constexpr int programmer_info_window = 31;
 
 // Prompt kinds the framework opens before SET.
-constexpr int prompt_keyboard = 1, prompt_fixed = 4;
+constexpr int prompt_keyboard = 1, prompt_choice = 2, prompt_fixed = 4;
 
 // The typed text as (value, second value): "a/b" gives a as the second value and b as the value.
 void read_typed(float* value, float* second) {
@@ -71,9 +76,17 @@ int set_times(Cue& c, uint32_t row, uint32_t column, float fade, float delay, bo
     if (column < cue_head_columns) return item_op_failed;
     const int index = cue_window_row_entry(row, column - cue_head_columns);
     if (index < 0) return item_op_failed;
-    // Adding the times array to a cue that has none is not done here: nothing changes.
-    if (!c.channel_times || uint32_t(index) >= c.channel_time_count) return item_op_failed;
-    CueTimeEntry& t = c.channel_times[index];
+    Cue* cue = &c;
+    if (!cue->channel_times && command_line_text[0]) {
+        // The cue is reallocated with room for own times and becomes the shown one.
+        cue = ensure_cue_channel_times(c.number);
+        if (!cue || !cue->channel_times) return item_op_failed;
+        cue_window_state().shown = cue;
+        mark_window_dirty(cue_window_id);
+        mark_window_dirty(programmer_info_window);
+    }
+    if (!cue->channel_times || uint32_t(index) >= cue->channel_time_count) return item_op_failed;
+    CueTimeEntry& t = cue->channel_times[index];
     if (command_line_text[0]) {
         t.delay = relative ? uint16_t(std::clamp(delay, 0.0f, 65535.0f)) : seconds_to_ticks(delay);
         t.fade = relative ? uint16_t(std::clamp(fade, 0.0f, 65535.0f)) : seconds_to_ticks(fade);
@@ -82,19 +95,92 @@ int set_times(Cue& c, uint32_t row, uint32_t column, float fade, float delay, bo
         t.delay = t.fade = 0;
         t.flags &= ~1u;
     }
-    recalc_cue_max_times(&c);
+    recalc_cue_max_times(cue);
     return item_op_done;
 }
 
 
 // Typed seconds on a general-times cell of the Simple Times view.
 int set_general_time(Cue& c, uint32_t row, uint32_t column, float seconds, bool relative) {
+    if (row >= 10) return cue_window_set_own_times(c, row, column) ? item_op_done : item_op_failed;
     uint16_t* time = column == 1 || column == 2 ? cue_window_general_time(c, row, column == 2) : nullptr;
     if (!time) return item_op_failed;
     seconds = std::clamp(seconds, 0.0f, 65535.0f);
-    *time = relative ? uint16_t(seconds) : seconds_to_ticks(seconds);
+    // FX In and FX Out have no delay of their own.
+    *time = row >= 6 && column == 1 ? 0 : relative ? uint16_t(seconds) : seconds_to_ticks(seconds);
     recalc_cue_max_times(&c);
     return item_op_done;
+}
+
+// Once per range of items: no range, or its last item.
+bool last_of_range(const ConsoleWindow& w) { return w.op_total <= 0 || int32_t(w.op_row) + 1 >= w.op_total; }
+
+// SET on an FX cell: the all-FX row changes every FX of the cue, the parameter row its FX, part
+// and head rows the row's head entry, the wave row the part palettes. The change plays at once.
+int set_fx(const ConsoleWindow& w, Cue& c, uint32_t row, uint32_t column, float value, bool relative) {
+    const FxViewRow* r = cue_window_fx_row(row);
+    if (!r || !r->fx || r->entry < 0) return item_op_failed;
+    if (!cue_window_state().adv && column == 0) return item_op_failed;
+    const uint32_t k = cue_window_fx_column(column);
+    if (k < fx_col_speed) return item_op_failed;
+    const float q = fx_view_prepare_value(k, value, relative);
+    switch (r->kind) {
+    case fx_row_all: {
+        uint32_t n = 0;
+        for (FxInstance* f = c.fx_list; f && n < c.fx_count; f = f->next, ++n) fx_view_set_parameter(*f, k, q);
+        break;
+    }
+    case fx_row_name:
+        // Only the part palettes of the wave row take a value.
+        if (!fx_view_set_part_palette(*r->fx, k)) return item_op_done;
+        break;
+    case fx_row_parameters: fx_view_set_parameter(*r->fx, k, q); break;
+    case fx_row_blank: return item_op_failed;
+    default:
+        fx_view_set_entry(*r, k, q);
+        if (r->kind == fx_row_head && !last_of_range(w)) return item_op_done;
+        break;
+    }
+    cue_window_push_cue();
+    return item_op_done;
+}
+
+// Before SET on an FX cell: a choice list for the choice columns, the palettes of the part's type
+// on a wave row's part palette column, the keyboard for the rest.
+int fx_edit_prompt(const ConsoleWindow& w, uint32_t column, int* kind, char* prompt, const SelectChoice** list,
+                   int* count, int* choice) {
+    const FxViewRow* r = cue_window_fx_row(w.cursor / w.columns);
+    if (!r || !r->fx || r->entry < 0) return 0;
+    const bool adv = cue_window_state().adv != 0;
+    const uint32_t k = cue_window_fx_column(column);
+    *kind = prompt_keyboard;
+    prompt[0] = 0;
+    if (r->kind == fx_row_name) {
+        const FxWave* wave = r->fx->wave;
+        const int parts = fx_wave_part_count(wave);
+        if (k >= fx_col_speed && k < fx_col_speed + uint32_t(parts) && wave && (wave->flags & wave_palette)) {
+            const int n = build_fx_part_palette_choices(wave);
+            *kind = prompt_choice;
+            *list = select_choices();
+            *count = n;
+            *choice = 0;
+        }
+        return 1;
+    }
+    std::snprintf(prompt, 200, "%s", "Set value");
+    if ((!adv && column == 0) || k < fx_col_speed) {
+        *kind = prompt_fixed;
+        return 1;
+    }
+    CueCellValues v{};
+    cue_window_cell_values(cue_window_id, w.cursor, &v);
+    const char* menu_prompt = "";
+    if (const SelectChoice* menu = fx_view_choices(k, r->fx, v.value, &menu_prompt, count, choice)) {
+        *kind = prompt_choice;
+        std::snprintf(prompt, 200, "%s", menu_prompt);
+        *list = menu;
+    }
+    return 1;
 }
 
 // The refusals SET and REMOVE share; the shown cue when the item may be changed.
@@ -112,10 +198,10 @@ Cue* editable_cue(ConsoleWindow* w, uint32_t item) {
     return item < w->item_count ? st.shown : nullptr;
 }
 
-void announce_change(Cue& c, uint16_t bits) {
+void announce_change(const ConsoleWindow& w, Cue& c, uint16_t bits) {
     c.flags |= bits;
     refresh_playback_stacks();
-    playback_hooks().cue_changed(c.number);
+    if (last_of_range(w)) playback_hooks().cue_changed(c.number);
 }
 
 // REMOVE on a level: the entry and its fine channel's entry leave the cue.
@@ -146,6 +232,15 @@ int remove_times(Cue& c, uint32_t row, uint32_t column) {
 
 }  // namespace
 
+void cue_window_push_cue() {
+    const CueWindowState& st = cue_window_state();
+    Cue* c = st.shown;
+    if (!c || c->number == 0 || c->number > max_cue_number || cue_table[c->number] != c) return;
+    c->flags |= cue_flag_changed;
+    engine::engine_post_cue_fx(st.playback, c);
+    playback_hooks().cue_changed(c->number);
+}
+
 int cue_window_remove_item(int id, uint32_t item) {
     ConsoleWindow* w = console_window(id);
     Cue* c = editable_cue(w, item);
@@ -154,10 +249,15 @@ int cue_window_remove_item(int id, uint32_t item) {
     const uint16_t view = cue_window_state().view;
     if (view == cue_view_levels) {
         if (remove_level(*c, row, column) != item_op_done) return item_op_failed;
-        announce_change(*c, cue_flag_changed | cue_flag_rerecorded);
+        announce_change(*w, *c, cue_flag_changed | cue_flag_rerecorded);
     } else if (view == cue_view_advanced_times) {
         if (remove_times(*c, row, column) != item_op_done) return item_op_failed;
-        announce_change(*c, cue_flag_changed);
+        announce_change(*w, *c, cue_flag_changed);
+    } else if (view == cue_view_simple_times) {
+        if (!cue_window_clear_own_times(*c, row)) return item_op_failed;
+        announce_change(*w, *c, cue_flag_changed);
+    } else if (view == cue_view_fx) {
+        return item_op_done;   // FX leave the cue through PROG INFO, not here
     } else {
         return item_op_failed;
     }
@@ -190,23 +290,37 @@ int cue_window_set_item(int id, uint32_t item) {
     const int done = view == cue_view_levels              ? set_level(c, row, column, value, relative)
                      : view == cue_view_advanced_times    ? set_times(c, row, column, value, second, relative)
                      : view == cue_view_simple_times      ? set_general_time(c, row, column, value, relative)
-                                                          : item_op_failed;
+                                                          : set_fx(*w, c, row, column, value, relative);
     if (done != item_op_done) return item_op_failed;
-    announce_change(c, cue_flag_changed);
+    // Own times may have moved the cue to a new record.
+    if (view != cue_view_fx && cue_window_state().shown) announce_change(*w, *cue_window_state().shown, cue_flag_changed);
     return item_op_done;
 }
 
 int cue_window_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice,
                            int* value, char* text) {
-    (void)list, (void)count, (void)choice, (void)value;
+    (void)value;
     ConsoleWindow* w = console_window(id);
     const CueWindowState& st = cue_window_state();
     if (!w || w->columns == 0 || st.tracking) return 0;
     text[0] = 0;
     const uint32_t column = w->cursor % w->columns;
+    if (st.view == cue_view_fx) return fx_edit_prompt(*w, column, kind, prompt, list, count, choice);
     const bool simple = st.view == cue_view_simple_times;
+    const uint32_t row = w->cursor / w->columns;
+    if (simple && column == 3 && row >= 10 && prog_times_row_mask(row)) {
+        *kind = prompt_choice;
+        std::snprintf(prompt, 200, "%s", "Set fade type");
+        *list = fade_type_choice_list();
+        *count = fade_type_choice_count;
+        *choice = 0;
+        const int32_t current = cue_window_cell_fade_type(row);
+        for (int k = 0; k < fade_type_choice_count; ++k)
+            if ((*list)[k].value == current) *choice = k;
+        return 1;
+    }
     const bool head_rows = st.view == cue_view_levels || st.view == cue_view_advanced_times;
-    const bool editable = simple ? column == 1 || column == 2 : head_rows && column >= cue_head_columns;
+    const bool editable = simple ? column != 0 : head_rows && column >= cue_head_columns;
     if (!editable) {
         *kind = prompt_fixed;
         return 1;
@@ -322,8 +436,12 @@ void cue_window_encoder(int id, int encoder) {
     }
     const bool shift = shift_held();
     bool changed = false;
-    for (FxInstance* f = c->fx_list; f; f = f->next) changed |= turn_fx_parameter(*f, encoder, d, shift) != 0;
-    if (changed) announce_change(*c, cue_flag_changed);
+    if (FxInstance* only = cue_window_cursor_fx(id)) {
+        changed = turn_fx_parameter(*only, encoder, d, shift) != 0;
+    } else if (c->fx_list) {
+        for (FxInstance* f = c->fx_list; f; f = f->next) changed |= turn_fx_parameter(*f, encoder, d, shift) != 0;
+    }
+    if (changed) cue_window_push_cue();
     cue_window_encoder_legends(id);
     mark_window_dirty(cue_window_id);
     mark_window_dirty(programmer_info_window);
@@ -350,9 +468,12 @@ void cue_window_encoder_button(int id, int encoder) {
         press.tapped_ms = uint32_t(std::min<uint64_t>(period, UINT32_MAX));
     }
     bool changed = false;
-    if (!(encoder == 405 && st.view == cue_view_advanced_times))
-        for (FxInstance* f = c->fx_list; f; f = f->next) changed |= press_fx_parameter(*f, encoder, press) != 0;
-    if (changed) announce_change(*c, cue_flag_changed);
+    if (!(encoder == 405 && st.view == cue_view_advanced_times)) {
+        if (FxInstance* only = cue_window_cursor_fx(id)) changed = press_fx_parameter(*only, encoder, press) != 0;
+        else
+            for (FxInstance* f = c->fx_list; f; f = f->next) changed |= press_fx_parameter(*f, encoder, press) != 0;
+    }
+    if (changed) cue_window_push_cue();
     if (press.typed) {
         clear_command_mode(0);
         clear_message();

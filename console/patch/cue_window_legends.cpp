@@ -6,6 +6,7 @@
 #include "core/heads/attributes.h"
 #include "core/show/cue_table.h"
 #include "core/input/formatting_settings.h"
+#include "core/programmer/time_format.h"
 #include "core/show/channel_slots.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/soft_button_faces.h"
@@ -23,7 +24,7 @@ void legend(int encoder, const char* line1, const char* line2, const char* line3
 void cell_legend(int id, int encoder, bool delay) {
     const ConsoleWindow* w = console_window(id);
     CueCellValues v{};
-    if (!w || !cue_window_cell_values(id, w->cursor, &v)) {
+    if (!w || w->item_count == 0 || !cue_window_cell_values(id, w->cursor, &v)) {
         legend(encoder, "", "", "", empty_class);
         return;
     }
@@ -36,6 +37,33 @@ void cell_legend(int id, int encoder, bool delay) {
     legend(encoder, v.row_label, name, delay ? v.delay_text : v.fade_text, legend_class);
 }
 
+int fx_cell_values(uint32_t row, uint32_t column, CueCellValues* out) {
+    const FxViewRow* r = cue_window_fx_row(row);
+    FxCellValues v;
+    if (!r || (!cue_window_state().adv && column == 0) || !fx_view_cell_values(*r, cue_window_fx_column(column), &v))
+        return 0;
+    *out = CueCellValues{};
+    std::snprintf(out->row_label, sizeof out->row_label, "%s", v.row_text);
+    std::snprintf(out->parameter, sizeof out->parameter, "%s", v.column_text);
+    std::snprintf(out->value_text, sizeof out->value_text, "%s", v.value_text);
+    out->value = v.value;
+    return 1;
+}
+
+// Simple Times rows 1-7: the general delay or fade of the row's time group.
+int general_time_values(Cue& c, uint32_t row, uint32_t column, CueCellValues* out) {
+    const uint16_t* time = column == 1 || column == 2 ? cue_window_general_time(c, row, column == 2) : nullptr;
+    if (!time) return 0;
+    *out = CueCellValues{};
+    WindowCell cell{};
+    cue_window_item_text(cue_window_id, row * 4, &cell);
+    std::snprintf(out->row_label, sizeof out->row_label, "%.39s", cell.text2);
+    std::snprintf(out->parameter, sizeof out->parameter, "%s", column == 1 ? "Delay" : "Fade");
+    std::snprintf(out->value_text, sizeof out->value_text, "%.2fs", double(ticks_to_seconds(float(*time))));
+    out->value = *time;
+    return 1;
+}
+
 }  // namespace
 
 int cue_window_cell_values(int id, uint32_t item, CueCellValues* out) {
@@ -45,8 +73,10 @@ int cue_window_cell_values(int id, uint32_t item, CueCellValues* out) {
     if (!w || !out || !c || w->columns == 0 || item >= w->item_count) return 0;
     // A tracked or other copy has no values to change.
     if (c->number == 0 || c->number > max_cue_number || cue_table[c->number] != c) return 0;
-    if (st.view != cue_view_levels && st.view != cue_view_advanced_times) return 0;
     const uint32_t row = item / w->columns, column = item % w->columns;
+    if (st.view == cue_view_fx) return fx_cell_values(row, column, out);
+    if (st.view == cue_view_simple_times) return general_time_values(*st.shown, row, column, out);
+    if (st.view != cue_view_levels && st.view != cue_view_advanced_times) return 0;
     if (column < cue_head_columns) return 0;
     const int index = cue_window_row_entry(row, column - cue_head_columns);
     if (index < 0) return 0;
@@ -84,10 +114,18 @@ void cue_window_encoder_legends(int id) {
     }
     const Cue* c = st.shown;
     if (c && (c->number == 0 || c->number > max_cue_number || cue_table[c->number] != c)) return;
+    // With several FX in the FX view the cursor row's FX, named by its wave; else the first.
     const FxInstance* f = c && c->fx_count ? c->fx_list : nullptr;
-    const auto fx_legend = [f](int e, const char* none) {
+    char label[16] = "FX";
+    if (c && c->fx_count > 1 && st.view == cue_view_fx) {
+        const FxInstance* row_fx = cue_window_cursor_fx(id);
+        if (row_fx && row_fx->wave) std::snprintf(label, sizeof label, "%.7s FX", row_fx->wave->name);
+        else std::snprintf(label, sizeof label, "%s", "All FX");
+        if (row_fx) f = row_fx;
+    }
+    const auto fx_legend = [f, &label](int e, const char* none) {
         const FxLegendText t = fx_encoder_legend_text(f, e);
-        if (f) legend(e, "FX", t.name, t.value, legend_class);
+        if (f) legend(e, label, t.name, t.value, legend_class);
         else legend(e, "FX", t.name, none, empty_class);
     };
     fx_legend(400, "no fx");
@@ -99,7 +137,7 @@ void cue_window_encoder_legends(int id) {
     else fx_legend(405, "");
     fx_legend(406, "no fx");
     if (f)
-        set_encoder_shift_legend(406, "FX", "Attack", fx_encoder_legend_text(f, 406).attack, cue_window_id, 406,
+        set_encoder_shift_legend(406, label, "Attack", fx_encoder_legend_text(f, 406).attack, cue_window_id, 406,
                                  legend_class);
     const uint16_t taps = st.taps.count;
     set_soft_button(406, taps > 3 ? "tap done" : taps ? "tap again" : "tap to time", "", "", cue_window_id, 406, 0);

@@ -24,6 +24,32 @@ constexpr uint32_t attribute_columns = 64;
 
 CueWindowState state;
 
+// The FX view's columns: narrower ones for times, choices and names, wider for spread and the
+// add and group modes; ADV adds head type and number.
+void lay_out_fx_columns(ConsoleWindow& w) {
+    const bool adv = state.adv != 0;
+    const uint32_t n = adv ? 20 : 18;
+    for (int k = 0; k < window_max_columns; ++k) w.column_widths[k] = w.column_min_widths[k] = 45;
+    const auto width = [&w](uint32_t first, uint32_t last, uint16_t px) {
+        for (uint32_t k = first; k <= last; ++k) w.column_widths[k] = w.column_min_widths[k] = px;
+    };
+    if (adv) {
+        width(0, 1, 80), width(2, 2, 40), width(3, 3, 50), width(6, 8, 40), width(10, 10, 65), width(11, 11, 35);
+        width(15, 15, 75), width(16, 16, 65), width(17, 19, 55);
+    } else {
+        width(0, 0, 80), width(1, 1, 50), width(2, 2, 40), width(4, 6, 40), width(8, 8, 65), width(9, 9, 35);
+        width(13, 13, 75), width(14, 14, 65), width(15, 17, 55);
+    }
+    w.row_height_nominal = w.row_height = 19;
+    w.columns = n;
+    w.flags &= uint16_t(~window_flag_hide_empty_columns);
+}
+
+const char fx_headers[20][16] = {"Head name", "Head type", "Hd No", "Attrib", "Spd type", "Xfade", "Size",
+                                 "Stop", "0 Size", "Dir", "Spread", "Parts", "Segment", "Add", "Width",
+                                 "Group Spread", "Init Offset", "Fade in", "Fade out", "Delay Type"};
+
+
 // The views laid out with one row per head.
 bool head_rows_view(uint16_t view) { return view == cue_view_levels || view == cue_view_advanced_times; }
 
@@ -95,6 +121,11 @@ void write_column_titles(ConsoleWindow& w) {
         for (int k = 0; k < 4; ++k) std::snprintf(w.column_titles[k], 40, "%s", names[k]);
         return;
     }
+    if (state.view == cue_view_fx) {
+        for (uint32_t k = 0; k < w.columns && k < 20; ++k)
+            std::snprintf(w.column_titles[k], 40, "%s", fx_headers[cue_window_fx_column(k)]);
+        return;
+    }
     if (!head_rows_view(state.view)) return;
     std::snprintf(w.column_titles[0], 40, "%s", "Head name");
     std::snprintf(w.column_titles[1], 40, "%s", "Head type");
@@ -134,6 +165,20 @@ void format_title(char* out, unsigned size) {
 
 CueWindowState& cue_window_state() { return state; }
 
+uint32_t cue_window_fx_column(uint32_t column) { return state.adv || column == 0 ? column : column + 2; }
+
+const FxViewRow* cue_window_fx_row(uint32_t row) {
+    return state.view == cue_view_fx && row < state.fx_rows.size() ? &state.fx_rows[row] : nullptr;
+}
+
+FxInstance* cue_window_cursor_fx(int id) {
+    const ConsoleWindow* w = console_window(id);
+    const Cue* c = state.shown;
+    if (!w || !c || c->fx_count < 2 || state.view != cue_view_fx || !w->columns) return nullptr;
+    const FxViewRow* r = cue_window_fx_row(w->cursor / w->columns);
+    return r && r->kind != fx_row_all ? r->fx : nullptr;
+}
+
 void cue_window_init(int id) {
     ConsoleWindow* w = console_window(id);
     if (!w) return;
@@ -158,23 +203,26 @@ void cue_window_init(int id) {
 
 void cue_window_set_view(int id, uint16_t view, int quiet) {
     ConsoleWindow* w = console_window(id);
-    // Only the views with head rows are laid out here.
-    // The FX view is not laid out here.
-    if (!w || (!head_rows_view(view) && view != cue_view_simple_times)) return;
+    if (!w || view > cue_view_advanced_times) return;
     if ((w->view & 0xff) != view) switch_window_view(id, w->view & 0xff, view);
     state.view = view;
     w->view = uint16_t(view | (state.adv ? 0x100 : 0));
-    const uint16_t width = view == cue_view_advanced_times ? 60 : state.adv ? 30 : 50;
-    for (int k = 0; k < window_max_columns; ++k) w->column_widths[k] = w->column_min_widths[k] = width;
-    for (int k = 0; k < 2; ++k) w->column_widths[k] = w->column_min_widths[k] = 80;
-    w->column_widths[2] = w->column_min_widths[2] = 50;
-    w->row_height_nominal = w->row_height = 18;
-    w->columns = cue_head_columns + attribute_columns;
+    if (view == cue_view_fx) {
+        lay_out_fx_columns(*w);
+    } else {
+        const uint16_t width = view == cue_view_advanced_times ? 60 : state.adv ? 30 : 50;
+        for (int k = 0; k < window_max_columns; ++k) w->column_widths[k] = w->column_min_widths[k] = width;
+        for (int k = 0; k < 2; ++k) w->column_widths[k] = w->column_min_widths[k] = 80;
+        w->column_widths[2] = w->column_min_widths[2] = 50;
+        w->row_height_nominal = w->row_height = 18;
+        w->columns = cue_head_columns + attribute_columns;
+        w->flags |= window_flag_hide_empty_columns;
+    }
     if (view == cue_view_simple_times) {
         w->columns = 4;
         for (int k = 0; k < 4; ++k) w->column_widths[k] = w->column_min_widths[k] = 120;
     }
-    w->flags |= window_flag_column_headings | window_flag_size_to_text | window_flag_hide_empty_columns;
+    w->flags |= window_flag_column_headings | window_flag_size_to_text;
     w->item_count = w->rows = 0;
     w->repaint_all = 1;
     if (quiet) return;
@@ -189,17 +237,23 @@ void cue_window_draw_title(int id) {
     CueWindowState& st = state;
     if (!st.shown) {
         st.row_starts.clear();
+        st.fx_rows.clear();
         w->rows = w->item_count = w->cursor = w->first_item = 0;
         std::snprintf(w->message, sizeof w->message, "%s", "No cue.");
         w->flags |= window_flag_message_band;
         cue_window_encoder_legends(id);
         return;
     }
+    st.fx_rows.clear();
     if (st.view == cue_view_simple_times) {
-        // The general times only; the individual-time summary rows are not laid out.
         st.row_starts.clear();
         w->columns = 4;
-        w->rows = st.shown->entry_count || st.shown->fx_count ? cue_simple_times_rows : 0;
+        w->rows = cue_window_times_rows(*st.shown);
+    } else if (st.view == cue_view_fx) {
+        st.row_starts.clear();
+        w->columns = st.adv ? 20 : 18;
+        collect_fx_view_rows(st.shown->fx_list, st.shown->fx_count, st.adv != 0, st.fx_rows);
+        w->rows = uint32_t(st.fx_rows.size());
     } else {
         lay_out_head_rows(*w);
     }

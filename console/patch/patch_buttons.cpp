@@ -25,6 +25,8 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "console/windows/select_dialog.h"
+#include "console/windows/item_operations.h"
 
 namespace {
 
@@ -100,9 +102,35 @@ int toggle_patch_test(uint16_t view) {
 
 }  // namespace
 
+namespace {
+
+// Simple console mode labels four buttons and the encoder buttons it uses.
+void simple_mode_soft_buttons() {
+    for (int id = 200; id < 220; ++id) set_soft_button(id, "", "", "", patch_window_id, id, 0);
+    set_soft_button(205, "CHOOSE", "HEAD", "", patch_window_id, 205, 514);
+    set_soft_button(206, head_labels[6].line1, head_labels[6].line2, "", patch_window_id, 206, head_labels[6].style);
+    set_soft_button(207, "EDIT", "HEAD", "", patch_window_id, 207, 770);
+    set_soft_button_shifted(207, "EDIT", "CUR HEAD", "", patch_window_id, 207, 770);
+    set_soft_button(211, "SORT", "", "", patch_window_id, 211, 514);
+    set_soft_button_shifted(211, "REMOVE", "VDIM", "", patch_window_id, 211, 2);
+    for (int id = 400; id < 420; ++id) set_soft_button(id, "", "", "", patch_window_id, id, 0);
+    if (patch_shared.universe_filter) {
+        set_soft_button(400, "Next Uni", "", "", patch_window_id, 400, 2);
+        set_soft_button_shifted(400, "Prev Uni", "", "", patch_window_id, 400, 2);
+    }
+    set_soft_button(402, "On / Off", "", "", patch_window_id, 402, 2);
+    for (int id : {405, 406, 407}) set_soft_button(id, "+/-1", "", "", patch_window_id, id, 2);
+    for (int id = 400; id < 420; ++id) attach_encoder(id, patch_window_id, id);
+    update_patch_encoder_legends();
+    soft_button_owner_window = patch_window_id;
+}
+
+}  // namespace
+
 void update_patch_soft_buttons() {
     const uint16_t view = current_patch_view();
     if (view == patch_view_vis) return update_patch_vis_buttons();
+    if (patch_simple_mode()) return simple_mode_soft_buttons();
     const ButtonLabel* labels = view == patch_view_channels ? channel_labels : head_labels;
     for (int k = 0; k < 12; ++k) {
         const int id = 200 + k;
@@ -136,6 +164,8 @@ void update_patch_soft_buttons() {
 void update_patch_encoder_legends() {
     const uint16_t view = current_patch_view();
     if (view == patch_view_vis) return update_patch_vis_legends();
+    // Simple console mode: 404-407 are the Vis view's, over the head items.
+    if (patch_simple_mode()) update_patch_vis_legends();
     const bool channels = view == patch_view_channels;
     char universe[16];
     std::snprintf(universe, sizeof universe, "%i", patch_shared.filter_universe + 1);
@@ -153,7 +183,10 @@ void update_patch_encoder_legends() {
     set_encoder_legend(402, channels ? "Chan Test" : "Head Test", testing ? "On" : "Off", level,
                        patch_window_id, 402, 2, 0);
     set_encoder_legend(403, "Test", "Cursor", channels ? "Chan" : "Head", patch_window_id, 403, 2, 0);
+    if (patch_simple_mode()) return;
     set_encoder_legend(405, "Scroll", "Window", "", patch_window_id, 405, 2, 0);
+    const char* link = vis_link_type == 1 ? "Cap Sel" : vis_link_type == 2 ? "Wyg norep" : vis_link_type == 4 ? "Cap Patch" : "Off";
+    set_encoder_legend(406, "Vis", "Patch", link, patch_window_id, 406, 2, 0);
     const uint16_t autos = patch_window_options.auto_palettes;
     set_encoder_legend(407, "Auto", "Palette", autos == 0 ? "Off" : (autos & 1) ? "All" : "User", patch_window_id,
                        407, 2, 0);
@@ -205,6 +238,31 @@ int patch_item_command(int button) {
         mark_window_dirty(patch_window_id);
         return 1;
     case 402: return toggle_patch_test(view);
+    case 403:
+        // SET on the chosen cells with the typed text.
+        command_mode |= mode_set;
+        apply_command_to_selection(patch_window_id, window_key_press | 13);
+        command_mode &= uint16_t(~mode_set);
+        mark_window_dirty(patch_window_id);
+        return 1;
+    case 405: window_move_rows(patch_window_id, 0); return 1;
+    case 406: {
+        static const SelectChoice choices[] = {{0, "Vis Patch Off"}, {1, "Capture Sel"}, {4, "Capture Patch"},
+                                               {2, "Wyg Patch norep"}};
+        patch_state.pending = pending_vis_patch;
+        open_select_dialog(patch_window_id, "Select Vis patch/select", choices, 4, 0, nullptr, nullptr);
+        return 1;
+    }
+    case 407: {
+        // The automatic palettes that new heads get, one bit each.
+        static const SelectChoice choices[] = {{1, "All"},    {2, "Group"},  {4, "Int"},     {8, "Pos"},
+                                               {16, "Col"},   {32, "Gobo"},  {64, "Rot"},    {128, "Shut"},
+                                               {256, "Iris"}, {512, "Zoom"}};
+        patch_state.pending = pending_auto_palettes;
+        patch_state.auto_palette_bits = patch_window_options.auto_palettes;
+        open_select_dialog(patch_window_id, "Select auto palettes", choices, 10, 0, &patch_state.auto_palette_bits, nullptr);
+        return 1;
+    }
     default: return 0;
     }
 }
@@ -215,6 +273,13 @@ int patch_encoder_turned(int encoder) {
     ConsoleWindow* w = console_window(patch_window_id);
     if (!w || steps == 0) return 0;
     if ((w->view & 0xff) == patch_view_vis) return patch_vis_encoder_turned(encoder, steps, shift_held());
+    // Simple console mode moves the head items with 404-407 as the Vis view does.
+    if (encoder >= 404 && encoder <= 407 && patch_simple_mode()) {
+        const int moved = patch_vis_encoder_turned(encoder, steps, shift_held());
+        update_patch_encoder_legends();
+        mark_window_dirty(patch_window_id);
+        return moved;
+    }
     switch (encoder) {
     case 400: {
         // Channels view: one universe up or down per turn, the cursor on its first channel.
@@ -243,6 +308,14 @@ int patch_encoder_turned(int encoder) {
         mark_window_dirty(patch_window_id);
         return 1;
     }
+    case 406:
+        // Channels view: up steps off, capture selection, Wyg patch; down steps back, and from off
+        // to the capture patch, which the visualiser link then exchanges.
+        if ((w->view & 0xff) != patch_view_channels) return 0;
+        if (steps > 0) vis_link_type = vis_link_type == 0 ? 1 : vis_link_type == 1 ? 2 : 0;
+        else vis_link_type = vis_link_type == 0 || vis_link_type > 4 ? 4 : uint16_t(vis_link_type - 1);
+        update_patch_encoder_legends();
+        return 1;
     case 407:
         // Channels view: any turn switches the auto palettes between off and all.
         if ((w->view & 0xff) != patch_view_channels) return 0;

@@ -12,6 +12,7 @@
 #include "core/input/setup_options.h"
 #include "core/heads/personality.h"
 #include "core/show/channel_slots.h"
+#include "core/show/layout_items.h"
 #include "core/programmer/patch_tests.h"
 #include "core/show/display_times.h"
 #include "core/show/users.h"
@@ -285,14 +286,34 @@ void patch_gel_cell(const ChannelSlot& s, WindowCell& cell, char* text, unsigned
     cell.cell_flags |= cell_colour_dot;
 }
 
+namespace {
+
+// Simple console mode, columns 8-13: where the head's visualiser item stands and how it is turned.
+void placement_cell(uint32_t ch, uint32_t column, WindowCell& cell) {
+    const LayoutItem* i = column <= 13 ? find_head_layout_item(ch) : nullptr;
+    if (!i) return;
+    const float values[6] = {i->x, i->y, i->z, i->rx, i->ry, i->rz};
+    char text[24];
+    std::snprintf(text, sizeof text, column <= 10 ? "%2.2f" : "%2.1f", double(values[column - 8]));
+    std::snprintf(cell.text2, sizeof cell.text2, "%s", text);
+    cell.colour = state_patched;
+}
+
+const char* const simple_head_titles[14] = {"Head type", "DMX", "Hd no", "Tag", "Name", "Gel", "P Inv", "T Inv",
+                                            "X Pos", "Y Pos", "Z Pos", "X Rot", "Y Rot", "Z Rot"};
+
+}  // namespace
+
 void write_patch_column_titles(uint16_t view) {
     ConsoleWindow* w = console_window(patch_window_id);
     // The Vis view's titles follow its filter (draw_patch_vis).
     if (!w || view == patch_view_vis) return;
+    const bool simple = view == patch_view_heads && patch_simple_mode();
     const char* const* titles = view == patch_view_channels ? channel_titles
+                                : simple                    ? simple_head_titles
                                 : view == patch_view_heads  ? head_titles
                                                             : dmx_titles;
-    const int count = view == patch_view_channels ? 13 : view == patch_view_heads ? 18 : 10;
+    const int count = view == patch_view_channels ? 13 : simple ? 14 : view == patch_view_heads ? 18 : 10;
     for (int k = 0; k < window_titled_columns; ++k)
         std::snprintf(w->column_titles[k], sizeof w->column_titles[k], "%s", k < count ? titles[k] : "");
 }
@@ -308,6 +329,7 @@ void patch_item_text(uint32_t item, WindowCell& cell) {
     } else if (view == patch_view_vis) {
         patch_vis_cell(row, column, cell);
     } else if (const uint32_t head = patch_row_head(view, row)) {
-        head_cell(view, head, column, cell);
+        if (view == patch_view_heads && column >= 8 && patch_simple_mode()) placement_cell(head, column, cell);
+        else head_cell(view, head, column, cell);
     }
 }

@@ -24,6 +24,8 @@
 #include "core/input/status_line.h"
 #include "core/services/data_paths.h"
 #include "core/show/channel_slots.h"
+#include "core/show/show_link_seam.h"
+#include "core/show/head_lookup.h"
 #include "core/input/shell_state.h"
 #include "core/show/group_seam.h"
 #include "core/show/groups.h"
@@ -74,6 +76,29 @@ void patch_from_typed_text() {
     command_mode &= uint16_t(~mode_record);
     set_command_line_text("");
     mark_window_dirty(patch_window_id);
+}
+
+// A head type with elements first asks whether every element takes the head's number.
+void patch_or_ask_numbering() {
+    const Personality* p = current_personality;
+    if (p && (p->options & (person_elements_before | person_elements_after | person_repeat))) {
+        save_command_line();
+        patch_state.pending = pending_one_number;
+        open_confirm_dialog(patch_window_id, "Multi element head.  Patch using one head number per head?");
+        return;
+    }
+    patch_from_typed_text();
+}
+
+// New heads from the typed text; the first ones patched ask whether they go into the visualiser.
+void patch_new_heads() {
+    if (patched_head_count == 0 && !(console_settings.visualiser & 1)) {
+        save_command_line();
+        patch_state.pending = pending_first_patch;
+        open_confirm_dialog(patch_window_id, "Patching first head. Auto insert heads into visualiser?");
+    } else {
+        patch_or_ask_numbering();
+    }
 }
 
 // The head-type chooser on the show's heads folder.
@@ -439,8 +464,43 @@ int answer_pending(const char* answer) {
         if (answer && (answer[0] == 'y' || answer[0] == 'Y')) console_settings.visualiser |= 1;
         restore_command_line();
         patch_state.pending = pending_none;
+        patch_or_ask_numbering();
+        return 1;
+    case pending_vis_patch: {
+        patch_state.pending = pending_none;
+        const long n = std::strtol(answer ? answer : "", nullptr, 10);
+        // Mode 4 makes the visualiser link exchange the patch on its next pass.
+        if (answer && answer[0] && n >= 0 && n <= 4) vis_link_type = uint16_t(n);
+        post_command_line_message("Set Vis Patch", false);
+        update_patch_encoder_legends();
+        return 1;
+    }
+    case pending_auto_palettes:
+        patch_state.pending = pending_none;
+        patch_window_options.auto_palettes = uint16_t(patch_state.auto_palette_bits & 0x3ff);
+        post_command_line_message("Auto palette set", false);
+        return 1;
+    case pending_one_number:
+        patch_state.pending = pending_none;
+        patch_one_number_per_head = answer && (answer[0] == 'y' || answer[0] == 'Y');
+        restore_command_line();
         patch_from_typed_text();
         return 1;
+    case pending_theatre_repatch: {
+        patch_state.pending = pending_none;
+        const long choice = std::strtol(answer ? answer : "", nullptr, 10);
+        restore_command_line();
+        if (choice == 1) {
+            const int moved = repatch_head_from_text();
+            set_command_line_text("");
+            if (moved) post_command_line_message("Repatched channels", false);
+            else clear_command_line_message();
+            mark_all_windows_dirty();
+        } else if (choice == 2) {
+            patch_new_heads();
+        }
+        return 1;
+    }
     case pending_patch_or_level: {
         patch_state.pending = pending_none;
         const long choice = std::strtol(answer ? answer : "", nullptr, 10);
@@ -449,12 +509,7 @@ int answer_pending(const char* answer) {
             // The intensity window takes the "@" as a level.
             send_window_message(7, message_command, command_key, window_key_press | int(enter_key));
         } else if (choice == 1) {
-            if (patched_head_count == 0 && !(console_settings.visualiser & 1)) {
-                patch_state.pending = pending_first_patch;
-                open_confirm_dialog(patch_window_id, "Patching first head. Auto insert heads into visualiser?");
-            } else {
-                patch_from_typed_text();
-            }
+            patch_new_heads();
         } else {
             clear_command_line_message();
         }
@@ -551,6 +606,22 @@ int patch_window_enter(uint32_t key) {
         // answer acts.
         if (confirm_dialog_state.open && confirm_dialog_state.target == patch_window_id) close_confirm_dialog();
         return answer_pending(command_line_text);
+    }
+    if (std::strchr(command_line_text, '@') && !command_mode_active() && console_settings.theatre_patch_syntax) {
+        // "10@2-1": head 10 moves there when it exists, else a new head 10 is patched there.
+        const long number = std::strtol(command_line_text, nullptr, 10);
+        const uint32_t head = number > 0 && uint32_t(number) < patch_channel_count() ? find_head_channel_by_number(uint32_t(number)) : 0;
+        if (!head) {
+            patch_new_heads();
+            return 1;
+        }
+        save_command_line();
+        patch_state.pending = pending_theatre_repatch;
+        const ChannelSlot* s = slot_of(head);
+        if (s && (s->patch_flags & patch_no_output)) return answer_pending("1");
+        static const SelectChoice choices[] = {{1, "Repatch"}, {2, "Patch"}};
+        open_select_dialog(patch_window_id, "Repatch existing head with this head no?", choices, 2, 0, nullptr, nullptr);
+        return 1;
     }
     if (std::strchr(command_line_text, '@') && !command_mode_active()) {
         save_command_line();

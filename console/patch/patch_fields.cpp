@@ -413,6 +413,11 @@ int patch_edit_prompt(int* kind, char* prompt, const SelectChoice** list, int* c
         *choice = current;
         return set(prompt_choose, p);
     };
+    if (c.view == patch_view_heads && c.column >= 8 && c.column <= 13 && patch_simple_mode()) {
+        static const char* const placements[6] = {"Set object pos x", "Set object pos y", "Set object pos z",
+                                                  "Set object rot x", "Set object rot y", "Set object rot z"};
+        return set(prompt_value, placements[c.column - 8]);
+    }
     if (c.view == patch_view_channels) {
         switch (c.column) {
         case 3: std::snprintf(text, 200, "%s", s->text); return set(prompt_text, "Set chan name");
@@ -529,6 +534,14 @@ int patch_set_item(uint32_t item) {
     }
     if (c.view == patch_view_dmx && c.column >= 4 && c.column <= 9)
         return c.column == 4 ? set_head_address(c.view, *head) : set_extra_address(*head, c.column - 5);
+    if (c.view == patch_view_heads && c.column >= 8 && patch_simple_mode()) {
+        // Simple console mode: columns 8-13 move or turn the head's visualiser item.
+        LayoutItem* item = c.column <= 13 ? find_head_layout_item(head_base_channel(c.channel)) : nullptr;
+        if (!item || !text[0]) return 0;
+        patch_vis_move_or_turn(*item, c.column - 8, text);
+        mark_window_dirty(patch_window_id);
+        return 1;
+    }
     switch (c.column) {
     case 1:
         if (c.view == patch_view_dmx) return set_head_number(*head);

@@ -40,6 +40,10 @@ enum PatchPending : uint32_t {
     pending_insert_object = 34,   // the type of the object INSERT makes
     pending_hang_type = 36,       // the hang type FIT TO OBJECT gives the heads
     pending_remove_vdim = 39,     // confirmed: each REM item takes its head's virtual dimmer away
+    pending_theatre_repatch = 24, // "Repatch existing head with this head no?"
+    pending_one_number = 37,      // "Multi element head.  Patch using one head number per head?"
+    pending_auto_palettes = 40,   // the automatic palettes of new heads chosen
+    pending_vis_patch = 38,       // what the visualiser link does with the patch and selection
 };
 
 struct PatchWindowState {
@@ -53,6 +57,7 @@ struct PatchWindowState {
     bool import_text = false;            // the import reads a USITT ASCII file, else a heads CSV
     uint16_t clone_mode = 0;             // COPY in the head views: 0 copy heads, 1 copy programming, 2 clone
     uint32_t clone_parts = 3;            // the clone choice's bits: 1 "Palettes", 2 "Cues"
+    uint32_t auto_palette_bits = 0;      // the auto-palette choice's bits, as the setting holds them
     char import_path[400] = {};
     char chosen_file[160] = {};          // the chosen head type's file in the heads folder
     uint32_t pending = pending_none;
@@ -74,3 +79,7 @@ extern PatchWindowShared patch_shared;
 
 // Back to the start-up state (a new show, tests).
 void reset_patch_window_state();
+
+// Simple console mode (the setup option "Console mode (advanced settings)" at "Simple"): the
+// window keeps to the Heads view, whose columns 8-13 place the heads' visualiser items.
+bool patch_simple_mode();

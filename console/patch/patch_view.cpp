@@ -78,6 +78,8 @@ uint32_t patch_next_free_address() {
 void set_patch_view(uint16_t view, bool quiet) {
     ConsoleWindow* w = console_window(patch_window_id);
     if (!w || view > patch_view_vis) return;
+    const bool simple = patch_simple_mode();
+    if (simple) view = patch_view_heads;
     const uint16_t old = w->view & 0xff;
     if (view == patch_view_channels && old != patch_view_channels) {
         // The Channels view opens on the universe of the head under the cursor.
@@ -93,6 +95,11 @@ void set_patch_view(uint16_t view, bool quiet) {
     for (int k = 0; k < window_max_columns; ++k) w->column_widths[k] = w->column_min_widths[k] = layout.default_width;
     for (const auto& width : layout.widths)
         if (width.column >= 0) w->column_widths[width.column] = w->column_min_widths[width.column] = uint16_t(width.width);
+    if (simple) {
+        // The position and rotation columns; the plot columns are not shown.
+        for (int k = 8; k <= 13; ++k) w->column_widths[k] = w->column_min_widths[k] = 40;
+        for (int k = 14; k <= 16; ++k) w->column_widths[k] = w->column_min_widths[k] = 0;
+    }
     for (int k = 0; k < window_titled_columns; ++k) w->column_flags[k] = k < layout.flagged ? 1 : 0;
     w->flags |= window_flag_column_headings | window_flag_size_to_text;
     // The Heads view's filter bar has no lamps.

@@ -23,6 +23,9 @@ void patch_vis_cell(uint32_t row, uint32_t column, WindowCell& cell);
 int choose_patch_vis_filter(int tab);
 
 int patch_vis_edit_prompt(int* kind, char* prompt, const SelectChoice** list, int* count, int* choice, char* text);
+// Moves (k 0-2: x, y, z) or turns (k 3-5) the item to the typed value ("+" first: by it, a
+// trailing "'" in feet), carrying what hangs on it when the window says so; the layout changed.
+void patch_vis_move_or_turn(LayoutItem& item, uint32_t k, const char* text);
 // SET on the item's cell with the command line's text. 1 done, 0 refused.
 int patch_vis_set_item(uint32_t item);
 

@@ -6,6 +6,7 @@
 #include "console/patch/patch_fields.h"
 #include "console/patch/patch_state.h"
 #include "console/patch/patch_vis.h"
+#include "console/patch/patch_rows.h"
 #include "core/engine/engine_builders.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
@@ -114,9 +115,18 @@ void insert_object(uint16_t kind) {
 
 }  // namespace
 
+namespace {
+// Simple console mode's Heads view, whose encoders 404-407 work on the head items.
+bool simple_heads_view() {
+    const ConsoleWindow* w = console_window(patch_window_id);
+    return patch_simple_mode() && w && (w->view & 0xff) != patch_view_vis;
+}
+}  // namespace
+
 std::vector<LayoutItem*> patch_vis_selection() {
     std::vector<LayoutItem*> out;
-    if (patch_state.vis_filter == vis_selected_heads) {
+    const bool simple = simple_heads_view();
+    if (simple ? patch_state.selected_only : patch_state.vis_filter == vis_selected_heads) {
         LayoutItem* item = nullptr;
         for (uint32_t n = 0; selected_head_layout_item(n, &item); ++n)
             if (item) out.push_back(item);
@@ -129,7 +139,9 @@ std::vector<LayoutItem*> patch_vis_selection() {
         const uint32_t row = cell / w->columns;
         if (row == last_row) continue;
         last_row = row;
-        if (LayoutItem* item = patch_vis_row_item(row)) out.push_back(item);
+        // In Simple console mode the rows are the Heads view's: each head's item.
+        LayoutItem* item = simple ? find_head_layout_item(patch_row_head(patch_view_heads, row)) : patch_vis_row_item(row);
+        if (item) out.push_back(item);
     }
     return out;
 }
@@ -168,7 +180,9 @@ void update_patch_vis_buttons() {
 void update_patch_vis_legends() {
     const std::vector<LayoutItem*> items = patch_vis_selection();
     const LayoutItem* first = items.empty() ? nullptr : items.front();
-    const char* who = patch_state.vis_filter != vis_selected_heads ? "Cur Heads" : "Sel Heads";
+    const bool simple = simple_heads_view();
+    const char* who = (simple ? !patch_state.selected_only : patch_state.vis_filter != vis_selected_heads) ? "Cur Heads"
+                                                                                                         : "Sel Heads";
     struct Legend {
         int id;
         const char* name;
@@ -177,8 +191,9 @@ void update_patch_vis_legends() {
     static const Legend legends[6] = {{401, "Rot Z", &LayoutItem::rz}, {402, "Rot Y", &LayoutItem::ry},
                                       {403, "Rot X", &LayoutItem::rx}, {405, "Pos Z", &LayoutItem::z},
                                       {406, "Pos Y", &LayoutItem::y},  {407, "Pos X", &LayoutItem::x}};
-    set_encoder_legend(400, "", "", "", patch_window_id, 400, 0, 0);
+    if (!simple) set_encoder_legend(400, "", "", "", patch_window_id, 400, 0, 0);
     for (const Legend& l : legends) {
+        if (simple && l.id < 404) continue;
         char value[24] = "";
         if (first) std::snprintf(value, sizeof value, "%2.2f", double(first->*l.field));
         set_encoder_legend(l.id, who, l.name, value, patch_window_id, l.id, first ? 2 : 0, 0);

@@ -186,10 +186,9 @@ TypedValue typed_value(const char* text) {
     return v;
 }
 
-// Columns 6 to 11: position x, y, z and rotation x, y, z, moved or turned to the typed value.
-void move_or_turn(LayoutItem& i, uint32_t column, const TypedValue& v) {
+// Position x, y, z and rotation x, y, z (k 0-5), moved or turned to the typed value.
+void move_or_turn(LayoutItem& i, uint32_t k, const TypedValue& v) {
     float* const fields[6] = {&i.x, &i.y, &i.z, &i.rx, &i.ry, &i.rz};
-    const uint32_t k = column - 6;
     const float d = v.relative ? v.value : v.value - *fields[k];
     float delta[3] = {0, 0, 0};
     delta[k % 3] = d;
@@ -341,6 +340,14 @@ void patch_vis_cell(uint32_t row, uint32_t column, WindowCell& cell) {
     put(cell, text);
 }
 
+void patch_vis_move_or_turn(LayoutItem& item, uint32_t k, const char* text) {
+    if (k > 5) return;
+    move_or_turn(item, k, typed_value(text));
+    layout_item_changed(&item);
+    layout_change_flags |= layout_items_changed | layout_positions_changed;
+    show_changed_mark = true;
+}
+
 int list_layout_group_items(uint32_t mark) {
     begin_select_choices();
     int n = 0, marked = 0;
@@ -423,7 +430,7 @@ int patch_vis_set_item(uint32_t item) {
     const uint16_t filter = vis_filter();
     int done = 0;
     if (column >= 6 && column <= 11) {
-        move_or_turn(*i, column, typed_value(text));
+        move_or_turn(*i, column - 6, typed_value(text));
         done = 1;
     } else if (column == 12) {
         const TypedValue v = typed_value(text);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/patch/fx_view.h"
 #include "core/programmer/tap_tempo.h"
 
 struct ChannelSlot;
@@ -17,22 +18,12 @@ inline constexpr int prog_window_id = 2, prog_info_window_id = 30;
 enum : uint16_t { prog_view_levels = 0, prog_view_simple_times = 1, prog_view_fx = 2, prog_view_advanced_times = 3 };
 // Head rows: name, type and number before the attribute columns.
 inline constexpr uint32_t prog_head_columns = 3;
-// FX view row kinds: all FX, blank, name, parameters, attribute rows from 4 up, head rows.
-enum : uint16_t { fx_row_all = 0, fx_row_blank = 1, fx_row_name = 2, fx_row_parameters = 3, fx_row_attribute = 4,
-                  fx_row_head = 0xffff };
 
 // Steps of the FX add flow, each waiting for an Enter.
 enum : int16_t { prog_pending_none = 0, prog_pending_add_file = 1, prog_pending_wave_loaded = 2,
                  prog_pending_update_choice = 3, prog_pending_change_file = 4, prog_pending_reorder = 5,
                  prog_pending_part_palette = 6, prog_pending_elements = 7, prog_pending_groups = 8,
                  prog_pending_colour_systems = 9 };
-
-struct ProgFxRow {
-    FxInstance* fx;
-    uint16_t kind;
-    int32_t entry;        // index of the row's head entry; -1 for none
-    uint32_t attr_index;  // attribute index of that entry within the wave
-};
 
 struct ProgInfoState {
     uint16_t view = prog_view_levels;
@@ -53,7 +44,7 @@ struct ProgInfoState {
     TapTempo tap{};
     // Rebuilt by every redraw: the head of each head row, and the FX view's rows.
     std::vector<ChannelSlot*> heads;
-    std::vector<ProgFxRow> fx_rows;
+    std::vector<FxViewRow> fx_rows;
 };
 ProgInfoState& prog_info_state_of(int id);
 // Whether the instance is still one of the programmer's FX (a remembered one may be gone).
@@ -107,7 +98,7 @@ struct ProgCellValues {
 int prog_info_cell_values(int id, uint32_t item, ProgCellValues* out);
 
 // The row's FX row; null past the rows.
-const ProgFxRow* prog_info_fx_row(const ProgInfoState& st, uint32_t row);
+const FxViewRow* prog_info_fx_row(const ProgInfoState& st, uint32_t row);
 // The channel an FX head entry stands for (for an FX on groups, a member's), or null.
 ChannelSlot* fx_entry_slot(const FxInstance* fx, uint32_t channel, uint32_t attr_index);
 // The channel of the head carrying the attribute column n (counted from the first attribute
@@ -136,6 +127,16 @@ int prog_times_row_attribute(uint32_t row);
 uint64_t prog_times_row_mask(uint32_t row);
 // 72 rows without a selected head, else 15 and one per attribute of its head type.
 uint32_t prog_simple_times_row_count();
+
+// Where a Simple Times view takes its times: the programmer's or a recorded cue's. Rows 1-7 the
+// general times (with their labels), rows 10-13 and 15 on the own times of the channels.
+struct TimesSource {
+    const char (*general_labels)[8];
+    uint16_t (*general)(uint32_t row, bool fade);
+    ProgTimeRange (*range)(uint64_t mask);
+    int32_t (*fade_type)(uint64_t mask);
+};
+void simple_times_cell(uint32_t row, uint32_t column, WindowCell* cell, const TimesSource& source);
 
 // The palettes of the wave's part type that hold values for the selected heads, as the shared
 // select list (its values are palette numbers). The number of choices.

@@ -54,7 +54,7 @@ FxInstance* cursor_fx(int id) {
     ConsoleWindow* w = console_window(id);
     const ProgInfoState& st = prog_info_state_of(id);
     if (fx_count() < 2 || !w || st.view != prog_view_fx || w->columns == 0) return nullptr;
-    const ProgFxRow* r = prog_info_fx_row(st, w->cursor / w->columns);
+    const FxViewRow* r = prog_info_fx_row(st, w->cursor / w->columns);
     return r && r->kind != fx_row_all ? r->fx : nullptr;
 }
 
@@ -186,7 +186,7 @@ int prog_info_remove_legend(int id, int b) {
         case prog_view_simple_times: line2 = row < 8 ? nullptr : "TIME"; break;
         case prog_view_advanced_times: line2 = column < prog_head_columns ? "TIMES" : "TIME"; break;
         default:
-            if (const ProgFxRow* r = prog_info_fx_row(st, row); r && r->entry >= 0) {
+            if (const FxViewRow* r = prog_info_fx_row(st, row); r && r->entry >= 0) {
                 if (r->kind == fx_row_all) line2 = "ALL FX";
                 else if (r->kind == fx_row_name || r->kind == fx_row_parameters) line2 = "FX";
                 else if (r->kind == fx_row_attribute || r->kind == fx_row_attribute + 1) line2 = "FX ATTRIB";
@@ -253,7 +253,9 @@ void prog_info_button(int id, int b) {
         return;
     case 208:
         if (st.view != prog_view_fx) {
-            if (!shift) post_window_message(record_options_window, message_command, command_open, 0);
+            // CAPTURE INPUT: the DMX input of the selected heads comes into the programmer.
+            if (shift) request_input_capture();
+            else post_window_message(record_options_window, message_command, command_open, 0);
             return;
         }
         if (shift) {

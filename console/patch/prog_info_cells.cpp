@@ -109,6 +109,8 @@ void head_row_cell(const ProgInfoState& st, uint32_t row, uint32_t column, Windo
 }
 
 const char general_labels[8][8] = {"", "Int in", "Int out", "Pos", "Colour", "Beam", "FX In", "FX Out"};
+uint16_t programmer_general_time(uint32_t row, bool fade) { return *prog_general_time(row, fade); }
+const TimesSource programmer_times{general_labels, &programmer_general_time, &prog_time_range, &prog_fade_type};
 const char group_labels[4][8] = {"Int", "Pos", "Colour", "Beam"};
 
 void range_text(char* out, const ProgTimeRange& r, bool fades) {
@@ -119,15 +121,17 @@ void range_text(char* out, const ProgTimeRange& r, bool fades) {
     else std::snprintf(out, 40, "%.2fs > %.2fs", double(ticks_to_seconds(float(low))), double(ticks_to_seconds(float(high))));
 }
 
-void simple_times_cell(uint32_t row, uint32_t column, WindowCell* cell) {
+}  // namespace
+
+void simple_times_cell(uint32_t row, uint32_t column, WindowCell* cell, const TimesSource& source) {
     cell->colour = column == 0 ? state_label : state_value;
     char text[format_text_capacity + 40] = "";
     if (row == 0 || row == 8 || row == 14) {
         if (row == 0 && column == 0) std::snprintf(text, sizeof text, "%s", "General times");
         fixed(cell);
     } else if (row < 8) {
-        if (column == 0) std::snprintf(text, sizeof text, "%s", general_labels[row]);
-        else if (column <= 2) std::snprintf(text, sizeof text, "%.2fs", double(ticks_to_seconds(float(*prog_general_time(row, column == 2)))));
+        if (column == 0) std::snprintf(text, sizeof text, "%s", source.general_labels[row]);
+        else if (column <= 2) std::snprintf(text, sizeof text, "%.2fs", double(ticks_to_seconds(float(source.general(row, column == 2)))));
         if (column == 0 || column == 3) fixed(cell);
     } else if (row == 9) {
         if (column == 0) std::snprintf(text, sizeof text, "%s", "Individual times");
@@ -144,7 +148,7 @@ void simple_times_cell(uint32_t row, uint32_t column, WindowCell* cell) {
             attribute = prog_times_row_attribute(row);
             if (attribute < 0) return fixed(cell);
         }
-        const ProgTimeRange r = prog_time_range(mask);
+        const ProgTimeRange r = source.range(mask);
         if (column == 0 && row < prog_times_fixed_rows) {
             std::snprintf(text, sizeof text, "%s", group_labels[row - 10]);
         } else if (column == 0) {
@@ -163,175 +167,19 @@ void simple_times_cell(uint32_t row, uint32_t column, WindowCell* cell) {
         } else if (column <= 2) {
             range_text(text, r, column == 2);
         } else {
-            format_fade_type(text, uint32_t(prog_fade_type(mask)), r.delays || r.fades);
+            format_fade_type(text, uint32_t(source.fade_type(mask)), r.delays || r.fades);
         }
     }
     put(cell, text);
 }
 
-const char* direction_name(const FxInstance& fx) {
-    const int id = fx_direction_id(&fx);
-    for (const ValueNameEntry& e : fx_direction_table)
-        if (int(e.id) == id) return e.name;
-    return "";
-}
-
-void fx_values(const FxInstance& fx, const ChannelSlot* h, uint16_t kind, uint32_t c, char* text) {
-    char buffer[format_text_capacity] = "";
-    switch (c) {
-    case 3:
-        if (kind == fx_row_parameters && fx.wave && (fx.wave->flags2 & wave_pixel_map)) {
-            format_colour_mix_name(buffer, fx.extra_words[0]);
-            std::snprintf(text, 40, "%s", buffer);
-        } else if (kind == fx_row_parameters && fx.wave && (fx.wave->flags & wave_single_attribute) && h &&
-                   h->personality) {
-            std::snprintf(text, 40, "%s", h->personality->channels[h->head_offset].name);
-        } else {
-            std::snprintf(text, 40, "%s", "All");
-        }
-        break;
-    case 4: std::snprintf(text, 40, "%.2fs", (double(fx.period_ms) / 1000.0)); break;
-    case 5: std::snprintf(text, 40, "%d%%", fx.xfade / 10); break;
-    case 6: format_level_percent(text, fx.size); break;
-    case 7: format_fx_speed_type(text, 40, &fx); break;
-    case 8: std::snprintf(text, 40, "%s", (fx.options & 0x4) ? "Yes" : "No"); break;
-    case 9:
-        std::snprintf(text, 40, "%s", kind == fx_row_parameters && (fx.layout_flags & 0x400) ? "User" : direction_name(fx));
-        break;
-    case 10:
-        if (kind == fx_row_parameters && (fx.layout_flags & 0x8000)) std::snprintf(text, 40, "%s", "User");
-        else format_spread_tenths(text, uint16_t(fx.spread));
-        break;
-    case 11: format_parts_bits(text, fx.options); break;
-    case 12: format_segments(text, fx.segments); break;
-    case 13: {
-        const uint16_t add = fx.options & 0x180;
-        std::snprintf(text, 40, "%s", add == 0x180 ? "Abs" : add == 0x80 ? "Plus" : add == 0x100 ? "Minus" : "Normal");
-        break;
-    }
-    case 14:
-        if (fx.wave && (fx.wave->flags & 0x1000)) std::snprintf(text, 40, "%i%%", fx.width / 10);
-        break;
-    case 15:
-        if (fx.layout_flags & fx_on_groups)
-            std::snprintf(text, 40, "%s", (fx.layout_flags & 0x200)   ? "All chans"
-                                          : (fx.layout_flags & 0x100) ? "Within groups"
-                                                                      : "Groups");
-        break;
-    case 16: std::snprintf(text, 40, "%d%%", fx.init_offset / 10); break;
-    case 17: format_delay_type(text, fx.layout_flags); break;
-    default: break;
-    }
-}
-
-void entry_values(const FxInstance& fx, const FxChannelEntry& e, const ChannelSlot* h, uint16_t kind, uint32_t c,
-                  char* text) {
-    switch (c) {
-    case 3:
-        if (h && h->personality) std::snprintf(text, 40, "%s", h->personality->channels[h->head_offset].name);
-        break;
-    case 4: std::snprintf(text, 40, "%.2fs", (double(uint32_t(e.period_ms)) / 1000.0)); break;
-    case 5: std::snprintf(text, 40, "%d%%", e.xfade / 10); break;
-    case 6: format_level_percent(text, uint16_t(e.size < 0 ? 0 : e.size)); break;
-    case 7: format_entry_speed_type(text, 40, &e); break;
-    case 8: std::snprintf(text, 40, "%s", (e.options & fx_entry_zero_size) ? "Yes" : "No"); break;
-    case 9:
-        if (kind != fx_row_head) std::snprintf(text, 40, "%s", direction_name(fx));
-        else std::snprintf(text, 40, "%s", (e.options & fx_entry_invert) ? "Inv" : (e.options & fx_entry_reverse) ? "Bkwd" : "Fwd");
-        break;
-    case 10:
-        if (kind == fx_row_head) std::snprintf(text, 40, "%d%%", e.offset / 10);
-        break;
-    default: break;
-    }
-}
+namespace {
 
 void fx_cell(const ProgInfoState& st, uint32_t row, uint32_t column, WindowCell* cell) {
-    const ProgFxRow* r = prog_info_fx_row(st, row);
-    if (!r || !r->fx || !r->fx->wave || !r->fx->channel_count) return fixed(cell);
-    // Without ADV the head type and number columns are left out.
-    if (!st.adv && column > 0) column += 2;
-    const FxInstance& fx = *r->fx;
-    char text[48] = "";
-    if (r->entry < 0) {
-        fixed(cell);
-        if (r->kind >= fx_row_attribute && r->kind != fx_row_head && column <= 3) {
-            cell->colour = state_label;
-            cell->cell_flags &= uint16_t(~cell_fixed);
-            if (column <= 2) put(cell, "All");
-        }
-        return;
-    }
-    cell->colour = column <= 3 ? state_label : state_value;
-    if (fx.options & 0x40) cell->colour = state_marked;
-    const FxChannelEntry& e = fx.channels[r->entry];
-    const ChannelSlot* h = fx_entry_slot(&fx, e.channel, r->attr_index);
-    const bool on_groups = fx.layout_flags & fx_on_groups;
-    if (!e.channel || !h || !h->personality) {
-        if (column <= 3) cell->colour = state_label;
-        if (r->kind == fx_row_head && on_groups && column == 0) {
-            std::snprintf(text, sizeof text, "Group %u", e.channel);
-            put(cell, text);
-        }
-        if (column <= 3) return fixed(cell);
-    }
-    if (column <= 3) cell->cell_flags |= cell_fixed;
-    if (r->kind == fx_row_all || r->kind == fx_row_parameters) {
-        if (column <= 2) std::snprintf(text, sizeof text, "%s", "All");
-        else fx_values(fx, h, r->kind, column, text);
-    } else if (r->kind == fx_row_name) {
-        cell->colour = 0;
-        fixed(cell);
-        if (column == 0) {
-            cell->colour = state_value;
-            cell->media = fx.wave->icon_id;
-            cell->paint_flags |= paint_icon;
-            std::snprintf(text, sizeof text, "%.15s", fx.wave->name);
-        } else if (column == 3 && !st.adv) {
-            cell->colour = state_value;
-            cell->cell_flags &= uint16_t(~cell_fixed);
-            if (on_groups) {
-                std::snprintf(text, sizeof text, "%s", "Grp ");
-                for (uint32_t i = 0; i < fx.channel_count; i += fx.wave->attribs ? fx.wave->attribs : 1)
-                    std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), i ? "+%u" : "%u",
-                                  fx.channels[i].channel);
-            } else if (h) {
-                char number[24] = "";
-                format_head_number(h->channel, number, sizeof number);
-                std::snprintf(text, sizeof text, "%u (%.15s %.15s)", fx.channel_count / (fx.wave->attribs ? fx.wave->attribs : 1),
-                              h->personality ? h->personality->short_name : "", number);
-            }
-        } else if (column >= 4 && column < 4 + uint32_t(fx_wave_part_count(fx.wave))) {
-            const int type = (fx.wave->flags >> 4) & 3;
-            const uint32_t i = fx.fx_palettes[column - 4];
-            const Palette* p = i < uint32_t(palette_slots) ? palette_tables[type][i] : nullptr;
-            cell->colour = state_value;
-            cell->cell_flags &= uint16_t(~cell_fixed);
-            std::snprintf(text, sizeof text, "%c%u %.15s", type == 2 ? 'C' : type == 3 ? 'B' : 'P', i + 1, p ? p->name : "");
-        }
-    } else if (r->kind == fx_row_head) {
-        if (column == 0) {
-            if (on_groups) std::snprintf(text, sizeof text, "Group %u", e.channel);
-            else std::snprintf(text, sizeof text, "%.31s", h->text);
-        } else if (column == 1) {
-            const Group* g = on_groups ? group_at(e.channel) : nullptr;
-            if (on_groups) std::snprintf(text, sizeof text, "%.31s", g ? g->name : "");
-            else std::snprintf(text, sizeof text, "%.15s", h->personality->short_name);
-        } else if (column == 2) {
-            const Group* g = on_groups ? group_at(e.channel) : nullptr;
-            if (on_groups) std::snprintf(text, sizeof text, "%u hds", g ? g->member_count : 0);
-            else format_head_number(h->channel, text, sizeof text);
-        } else if (column <= 10) {
-            entry_values(fx, e, h, r->kind, column, text);
-        } else {
-            cell->colour = 0;
-        }
-    } else {
-        if (column <= 2) std::snprintf(text, sizeof text, "%s", "All");
-        else if (column <= 9) entry_values(fx, e, h, r->kind, column, text);
-        else cell->colour = 0;
-    }
-    put(cell, text);
+    // Without ADV the head type and number columns are left out; the delay type is the last column.
+    uint32_t c = !st.adv && column > 0 ? column + 2 : column;
+    if (c == fx_col_fade_in) c = fx_col_delay_type;
+    fx_view_cell(prog_info_fx_row(st, row), c, st.adv != 0, FxCellClasses{state_label, state_value, state_marked}, cell);
 }
 
 }  // namespace
@@ -354,7 +202,7 @@ void prog_info_item_text(int id, uint32_t item, WindowCell* cell) {
         if (!programmer_channel_list.head) return fixed(cell);
         head_row_cell(st, row, column, cell);
         break;
-    case prog_view_simple_times: simple_times_cell(row, column, cell); break;
+    case prog_view_simple_times: simple_times_cell(row, column, cell, programmer_times); break;
     default:
         if (!programmer_cue || !programmer_cue->fx_count) return;
         fx_cell(st, row, column, cell);

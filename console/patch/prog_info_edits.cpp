@@ -31,38 +31,7 @@ namespace {
 
 constexpr int prompt_keyboard = 1, prompt_choice = 2, prompt_fixed = 4;
 
-// The shared name tables of the programmer as menus.
-struct Menu {
-    SelectChoice entries[16];
-    int count = 0;
-    Menu(const ValueNameEntry* table, int n) : count(n) {
-        for (int k = 0; k < n; ++k) {
-            entries[k].value = table[k].id;
-            std::snprintf(entries[k].text, sizeof entries[k].text, "%s", table[k].name);
-        }
-    }
-};
-const ValueNameEntry no_yes_names[2] = {{0, "No"}, {1, "Yes"}};
-const ValueNameEntry speed_names[3] = {{0, "Run"}, {1, "Stop"}, {2, "Double"}};
-const ValueNameEntry pixel_direction_names[4] = {{0, "Fwd"}, {1, "Bkwd"}, {13, "Centre in"}, {15, "Bounce"}};
-const ValueNameEntry delay_type_names[3] = {{0, "None"}, {0x800, "Delay size"}, {0x1800, "Delay start"}};
-const Menu fade_types(fx_fade_type_table, 7), no_yes(no_yes_names, 2), speeds(speed_names, 3),
-    directions(fx_direction_table, 15), pixel_directions(pixel_direction_names, 4), add_modes(fx_add_mode_table, 4),
-    group_modes(fx_group_spread_table, 3), delay_types(delay_type_names, 3);
-const SelectChoice* const fade_type_choices = fade_types.entries;
-
-// The menu of an FX column and its prompt; null for a column typed in.
-const Menu* fx_menu(uint32_t c, bool pixel_map, const char** prompt) {
-    switch (c) {
-    case 7: *prompt = "Set Speed options"; return &speeds;
-    case 8: *prompt = "Set zero size"; return &no_yes;
-    case 9: *prompt = "Set direction"; return pixel_map ? &pixel_directions : &directions;
-    case 13: *prompt = "Set FX add mode"; return &add_modes;
-    case 15: *prompt = "Set FX Group mode"; return &group_modes;
-    case 17: *prompt = "Set FX delay type"; return &delay_types;
-    default: return nullptr;
-    }
-}
+const SelectChoice* const fade_type_choices = fade_type_choice_list();
 
 // The typed text as (value, second value): "a/b" gives a as the second value (the delay) and b as
 // the value (the fade). "nan" and "inf" count as 0.
@@ -258,7 +227,7 @@ int prog_info_remove_item(int id, uint32_t item) {
         const uint64_t mask = prog_times_row_mask(row);
         if (mask && (row < prog_times_fixed_rows || selected_head_first)) clear_programmer_times(mask);
     } else {
-        const ProgFxRow* fr = prog_info_fx_row(st, row);
+        const FxViewRow* fr = prog_info_fx_row(st, row);
         if (!fr || fr->entry < 0) return 0;
         if (fr->kind == fx_row_all) {
             clear_programmer_fx();
@@ -324,21 +293,14 @@ int prog_info_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** 
             *kind = prompt_fixed;
             return 1;
         }
-        const ProgFxRow* r = prog_info_fx_row(st, row);
-        const FxWave* wave = r && r->fx ? r->fx->wave : nullptr;
+        const FxViewRow* r = prog_info_fx_row(st, row);
         if (r && r->kind == fx_row_name) return 1;
         const char* menu_prompt = "";
-        if (const Menu* m = fx_menu(c, wave && (wave->flags2 & wave_pixel_map), &menu_prompt)) {
-            const SelectChoice* menu = m->entries;
-            const int n = m->count;
+        const uint32_t shared = c == fx_col_fade_in ? fx_col_delay_type : c;
+        if (const SelectChoice* menu = fx_view_choices(shared, r ? r->fx : nullptr, v.value1, &menu_prompt, count, choice)) {
             *kind = prompt_choice;
             std::snprintf(prompt, 200, "%s", menu_prompt);
             *list = menu;
-            *count = n;
-            const int32_t current = c == 17 && r && r->fx ? int32_t(r->fx->layout_flags & 0x1800) : v.value1;
-            *choice = 0;
-            for (int k = 0; k < n; ++k)
-                if (c == 17 ? menu[k].value == current : k == current) *choice = k;
         }
         return 1;
     }

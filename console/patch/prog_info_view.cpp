@@ -32,8 +32,6 @@ const uint16_t fx_widths[18] = {80, 80, 40, 50, 45, 45, 40, 40, 40, 45, 65, 35, 
 
 bool head_rows_view(uint16_t view) { return view == prog_view_levels || view == prog_view_advanced_times; }
 
-uint32_t wave_attributes(const FxInstance& fx) { return fx.wave ? fx.wave->attribs : 0; }
-
 // A channel counts when it, or the channel carrying its value, is in the programmer.
 bool counts_in_programmer(const ChannelSlot& s) {
     if (s.selection_flags & prog_in_programmer) return true;
@@ -59,43 +57,10 @@ void collect_heads(ProgInfoState& st) {
     }
 }
 
-// The first head entry of the FX whose channel carries wave attribute k.
-int32_t attribute_entry(const FxInstance& fx, uint32_t k) {
-    for (uint32_t i = 0; i < fx.channel_count; ++i)
-        if (i % wave_attributes(fx) == k && fx_entry_slot(&fx, fx.channels[i].channel, k)) return int32_t(i);
-    return -1;
-}
-
-// The first entry that yields a channel (an FX on groups may start with an empty group).
-int32_t first_entry(const FxInstance& fx) {
-    if (!(fx.layout_flags & fx_on_groups)) return fx.channel_count ? 0 : -1;
-    for (uint32_t i = 0; i < fx.channel_count; ++i)
-        if (fx_entry_slot(&fx, fx.channels[i].channel, i % wave_attributes(fx))) return int32_t(i);
-    return -1;
-}
-
 // Returns the row of the last FX's parameter row.
 uint32_t collect_fx_rows(ProgInfoState& st) {
-    st.fx_rows.clear();
-    uint32_t last_parameters = 0;
-    FxInstance* first = programmer_cue ? programmer_cue->fx_list : nullptr;
-    if (!first) return 0;
-    st.fx_rows.push_back({first, fx_row_all, first_entry(*first), 0});
-    uint32_t n = 0;
-    for (FxInstance* fx = first; fx && n < programmer_cue->fx_count; fx = fx->next, ++n) {
-        const uint32_t a = wave_attributes(*fx);
-        const int32_t entry = first_entry(*fx);
-        st.fx_rows.push_back({fx, fx_row_blank, -1, 0});
-        st.fx_rows.push_back({fx, fx_row_name, entry, 0});
-        last_parameters = uint32_t(st.fx_rows.size());
-        st.fx_rows.push_back({fx, fx_row_parameters, entry, 0});
-        if (a > 1)
-            for (uint32_t k = 0; k < a; ++k)
-                st.fx_rows.push_back({fx, uint16_t(fx_row_attribute + k), attribute_entry(*fx, k), k});
-        if (st.adv && a)
-            for (uint32_t i = 0; i < fx->channel_count; ++i) st.fx_rows.push_back({fx, fx_row_head, int32_t(i), i % a});
-    }
-    return last_parameters;
+    return collect_fx_view_rows(programmer_cue ? programmer_cue->fx_list : nullptr,
+                                programmer_cue ? programmer_cue->fx_count : 0, st.adv != 0, st.fx_rows);
 }
 
 bool programmer_has_channels() { return programmer_channel_list.head != nullptr; }
@@ -170,7 +135,7 @@ ChannelSlot* prog_info_attribute_channel(const ChannelSlot* head, uint32_t n, ui
     return s;
 }
 
-const ProgFxRow* prog_info_fx_row(const ProgInfoState& st, uint32_t row) {
+const FxViewRow* prog_info_fx_row(const ProgInfoState& st, uint32_t row) {
     return row < st.fx_rows.size() ? &st.fx_rows[row] : nullptr;
 }
 

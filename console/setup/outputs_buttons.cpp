@@ -67,9 +67,12 @@ void plan_buttons(int window, const OutputsWindowState& st) {
         button(window, 209, "SET GRID", "SIZE", 0x202);
         set_soft_button_shifted(209, "SET GRID", "DEPTH", "", window, 209, 0x202);
         button(window, 210, "INSERT", "HEADS", 0x102);
+        if (st.grid_number > max_user_grids) button(window, 211, "RECREATE", "GRID", 0x102);
+        else button(window, 211, "PATCH", "PIXMAP", 0x102);
     } else {
         button(window, 209, "", "", 0);
         button(window, 210, "", "", 0);
+        button(window, 211, "", "", 0);
     }
 }
 

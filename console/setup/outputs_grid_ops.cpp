@@ -14,6 +14,7 @@
 #include "core/show/grid_store.h"
 #include "core/programmer/free_numbers.h"
 #include "core/show/groups.h"
+#include "core/show/patch_window.h"
 #include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/setup/outputs_window.h"
@@ -28,7 +29,7 @@
 namespace {
 
 enum Prompt : uint16_t {
-    prompt_confirm_size = 1, prompt_groups = 2, prompt_depth = 7, prompt_insert_direction = 8,
+    prompt_confirm_size = 1, prompt_groups = 2, prompt_pixel_map = 3, prompt_pixel_map_layers = 4, prompt_depth = 7, prompt_insert_direction = 8,
     prompt_orientation = 9, prompt_input_filter = 10, prompt_size = 11, prompt_view_type = 12, prompt_recreate = 13, prompt_stelmar = 14,
 };
 
@@ -256,6 +257,24 @@ void answer(int window, OutputsWindowState& st, uint16_t prompt, const char* tex
         show_message("Recreated Grid from Group", false);
         outputs_set_view(window, outputs_view_plan, 0);
         break;
+    case prompt_pixel_map:
+        if (std::strcmp(text, "Y") != 0) break;
+        st.pending_prompt = prompt_pixel_map_layers;
+        open_keyboard_dialog(window, "Enter number of layers", "");
+        break;
+    case prompt_pixel_map_layers: {
+        if (!text[0]) break;
+        // The engine runs at most 20 pixel-map layers in all.
+        constexpr long most_layers = 20;
+        if (long(count_flagged_heads()) + value > most_layers) {
+            show_message("Too many pixelmap layers patched", true);
+            break;
+        }
+        patch_pixel_map_heads(uint32_t(value), st.grid_number, -1);
+        outputs_set_soft_buttons(window);
+        mark_all_windows_dirty();
+        break;
+    }
     case prompt_stelmar: {
         if (std::strcmp(text, "Y") != 0) {
             show_message("Cancelled", false);
@@ -349,7 +368,11 @@ void outputs_input_filter_button(int window) {
 
 void outputs_recreate_group_grid(int window) {
     OutputsWindowState& st = outputs_window_state(window);
-    if (st.grid_number <= max_user_grids) return;
+    if (st.grid_number <= max_user_grids) {
+        st.pending_prompt = prompt_pixel_map;
+        open_confirm_dialog(window, "Patch a Pixelmap Engine to use on this grid?");
+        return;
+    }
     const Grid* g = outputs_grid(st);
     if (!g || (g->flags & grid_generated)) {
         build_group_grid(st.grid_number - max_user_grids, true);

@@ -15,6 +15,7 @@
 #include "console/setup/setup_console_steps.h"
 #include "console/setup/setup_remote_steps.h"
 #include "console/setup/setup_file_steps.h"
+#include "console/setup/setup_system_steps.h"
 #include "console/setup/setup_views.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/confirm_dialog.h"
@@ -129,6 +130,10 @@ int execute_setup_action(int id, uint32_t code, int a, int) {
         setup_state.step = 19;
         return open_keyboard_dialog(id, "Change number of universes", "");
     case 0x40011: return save_show_action(id, a);
+    case 0x40012: return setup_multi_console_control_action(id);
+    case 0x40029: return setup_firmware_upgrade_action(id);
+    case 0x40035: return setup_prog_mode_action(id);
+    case 0x4003C: return setup_firmware_check_action(id);
     case 0x40013: return setup_save_profile_action(id);
     case 0x40014: return setup_save_to_usb_action(id);
     case 0x4001D: return setup_session_log_action(a != 0);

@@ -18,15 +18,19 @@
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_hooks.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
+#include "core/input/console_log.h"
 #include "core/input/status_line.h"
 #include "core/input/touch_input.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/net/consistency.h"
 #include "core/net/console_list.h"
 #include "core/net/master_slave.h"
 #include "core/net/setup_follow_ups.h"
 #include "core/net/show_grab.h"
 #include "core/net/sync_roles.h"
+#include "core/show/users.h"
 
 namespace {
 
@@ -47,10 +51,14 @@ struct ZoneChoices {
         }
     }
 };
-const ZoneChoices& zone_choices() {
+}  // namespace
+
+const SelectChoice* setup_zone_choices() {
     static const ZoneChoices z;
-    return z;
+    return z.list;
 }
+
+namespace {
 
 void clear_line() { show_message("", false); }
 
@@ -104,7 +112,7 @@ int setup_zones_action(int id) {
         setup_state.zone_mask = 0;
         setup_state.step = setup_step_zones_chosen;
         const int offered = setup_highest_zone() + 1;
-        return open_select_dialog(id, "Choose Zone(s) to operate on", zone_choices().list, offered, 0,
+        return open_select_dialog(id, "Choose Zone(s) to operate on", setup_zone_choices(), offered, 0,
                                   &setup_state.zone_mask, nullptr);
     }
     const long zone = std::atol(command_line_text);
@@ -170,13 +178,69 @@ int setup_inhibit_outputs_action(int id) {
     return 1;
 }
 
-int setup_resync_action(int) {
-    if (!sync_slave()) {
-        show_message("Not a slave", true);
+namespace {
+
+// Grabbing a show: the consoles heard are offered once the erase of this show is confirmed.
+int step_grab_confirmed(int id) {
+    setup_state.step = 0;
+    close_confirm_dialog();
+    const bool yes = setup_answered_yes();
+    set_command_line_text("");
+    if (!yes) {
+        show_message("Not confirmed", true);
         return 1;
     }
-    // The next show-sync pass asks the master for a fresh save and fetches it.
-    show_sync_flags &= ~0x4u;
+    static SelectChoice choices[console_list_size];
+    int count = 0;
+    for (int i = 0; i < console_list_size; ++i)
+        if (console_list[i].heard_tick != 0 && console_list[i].ip != 0) {
+            choices[count].value = i;
+            std::snprintf(choices[count].text, sizeof choices[count].text, "%s", console_list[i].name);
+            ++count;
+        }
+    if (count == 0) {
+        show_message("No other consoles found", true);
+        return 1;
+    }
+    setup_state.step = setup_step_grab_console;
+    return open_select_dialog(id, "Select console to grab show from", choices, count, 0, nullptr, nullptr);
+}
+
+// The chosen console's show is fetched on the show-sync worker, which says how it ended.
+int step_grab_console() {
+    close_select_dialog();
+    setup_state.step = 0;
+    if (!command_line_text[0]) return 1;
+    const int index = std::atoi(command_line_text);
+    set_command_line_text("");
+    if (!grab_show(index, setup_state.load_with_settings != 0)) show_message("Grab show failed", true);
+    setup_state.load_with_settings = 0;
+    return 1;
+}
+
+}  // namespace
+
+int setup_resync_action(int id) {
+    constexpr uint32_t opt_show_data_sync_ip = 134;
+    const uint32_t master = setup_value(opt_show_data_sync_ip);
+    if (!sync_slave() || master == 0 || shift_held()) {
+        if (!user_may_program()) return 1;
+        // Every console is asked to save, so that the one chosen offers its show as it is now.
+        send_comms_udp_request(1);
+        setup_state.step = setup_step_grab_confirmed;
+        setup_state.load_with_settings = shift_held() ? 1 : 0;
+        return open_confirm_dialog(id, setup_state.load_with_settings ? "Grab show and console.  Erase current show from memory?"
+                                                                      : "Erase current show from memory?");
+    }
+    show_message("Requesting resync...", false);
+    log_trace(28, 8, master, 0);
+    // In step: the counter walk starts at once, and the master resends what differs. Out of step:
+    // the next show-sync pass asks the master for a fresh save and fetches it.
+    if (show_sync_flags & 0x4) {
+        slave_resync_step(true);
+        return 1;
+    }
+    show_sync_flags |= 0x20u;
     grab_requested = false;
     next_sync_tick = 0;
     return 1;
@@ -280,6 +344,8 @@ int run_setup_console_step(int) {
         return 1;
     case setup_step_zones_chosen: return step_zones_chosen();
     case setup_step_zone_action: return step_zone_action();
+    case setup_step_grab_confirmed: return step_grab_confirmed(setup_window_id);
+    case setup_step_grab_console: return step_grab_console();
     default: return 0;
     }
 }

@@ -282,6 +282,8 @@ void set_zone_universes(int action, uint32_t zone_mask) {
     post_universes();
 }
 
+int setup_universe_zone(int u) { return u >= 0 && u < configured_universes() ? int(zone_word(u) & 0xf) : 0; }
+
 int setup_highest_zone() {
     int highest = 0;
     for (int u = 0; u < 16 && u < configured_universes(); ++u)

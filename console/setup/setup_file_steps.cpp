@@ -4,6 +4,7 @@
 #include "core/show/channel_slots.h"
 
 #include "console/setup/setup_file_steps.h"
+#include "console/setup/setup_system_steps.h"
 
 #include <cstdio>
 #include <cstring>
@@ -183,8 +184,9 @@ int step_new_show() {
     engine::reset_all_faders();
     reinit_after_show_load(true);
     mark_all_windows_dirty();
-    show_message("Programming erased.", false);
-    return 1;
+    // The new show starts in the programming mode chosen next.
+    return open_programming_mode_list(setup_window_id, "Select programming mode (if unsure select Normal)",
+                                      setup_step_new_show_mode);
 }
 
 // The media-server demo show, once the erase of the current show is confirmed.

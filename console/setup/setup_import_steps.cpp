@@ -21,6 +21,7 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/net/show_grab.h"
 #include "core/services/data_paths.h"
 #include "core/show/users.h"
 
@@ -65,6 +66,8 @@ int run_import(const char* done_text) {
     palette_load_options = 0;
     mark_all_windows_dirty();
     call_hook(SubsystemHook::reload_all_playback_pages);
+    // The slaves and visualisers fetch the changed show.
+    if (ok) force_slave_resync();
     if (ok)
         show_message(done_text, false);
     else if (!current_command_line_message().error)

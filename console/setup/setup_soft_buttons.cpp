@@ -6,6 +6,7 @@
 #include "console/windows/encoder_order.h"
 #include "console/windows/soft_button_faces.h"
 #include "core/input/setup_options.h"
+#include "core/net/sync_roles.h"
 #include "core/show/users.h"
 
 namespace {
@@ -120,7 +121,9 @@ void dmx_buttons(bool simple) {
     put({206, "ZONE", "", 2, "SET", "TRAINING"});
     put({207, "TAKE", "CONTROL", takeover ? 0x202 : 0x200});
     put({208, "RELEASE", "CONTROL", takeover ? 0x102 : 0x100});
-    put({209, "GRAB", "SHOW", 2, "GRAB", "SHOW+CON"});
+    // A console linked to the master it follows resynchronises; any other grabs a show.
+    const bool follows = (show_sync_flags & 0x2) && setup_value(134) != 0;   // "Show data sync IP"
+    put({209, follows ? "RESYNC" : "GRAB", "SHOW", 2, "GRAB", "SHOW+CON"});
     put({210, takeover_mode == 4 ? "UNINHIB" : "INHIBIT", "ALL", 0x302, "RESET", "VISUAL"});
     put({211, "QUIT", "", 0x202, "RESET", ""});
     if (simple)

@@ -12,6 +12,7 @@
 #include <strings.h>
 #include <system_error>
 
+#include "console/setup/setup_system_steps.h"
 #include "console/setup/setup_import_steps.h"
 #include "console/setup/setup_console_steps.h"
 #include "console/setup/setup_remote_steps.h"
@@ -430,10 +431,20 @@ int run_setup_step(int id, int key_flags) {
     case setup_step_zone_action:
     case setup_step_take_control:
     case setup_step_takeover_snapshot:
+    case setup_step_grab_confirmed:
+    case setup_step_grab_console:
     case setup_step_training: return run_setup_console_step(id);
     case setup_step_remote_confirm:
     case setup_step_remote_chosen:
     case setup_step_remote_wing_confirm: return run_setup_remote_step(id);
+    case setup_step_new_show_mode:
+    case setup_step_console_mode:
+    case setup_step_prog_mode_confirm:
+    case setup_step_control_choice:
+    case setup_step_control_zones:
+    case setup_step_control_universes:
+    case setup_step_control_universe:
+    case setup_step_firmware_file: return run_setup_system_step(id);
     case 67: return step_user_chosen();
     case 68: return step_password();
     default: return 1;

@@ -89,6 +89,8 @@ enum ZoneAction { zone_enable = 0, zone_disable = 1, zone_set_hot_takeover = 2, 
 void set_zone_universes(int action, uint32_t zone_mask);
 // The highest zone (0-15) of universes 1-16.
 int setup_highest_zone();
+// The zone (0-15) of universe u (0-based) of the configured ones; 0 beyond them.
+int setup_universe_zone(int u);
 
 // The option setter for typed text; the copies of the options follow at once.
 int set_setup_option_from_text(int row, const char* text);

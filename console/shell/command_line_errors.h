@@ -3,3 +3,8 @@
 // the widget only repaints when asked, so the base task asks on each pass that changes either.
 // Returns 0 (a base-task stage).
 int check_command_line_error();
+// Shows what a thread without Qt left in the message record (set_command_line_message), when it
+// asked for a repaint since the last call.
+void flush_command_line_repaint();
+// The base task's "check comment" stage: both of the above. 0.
+int check_command_line_stage();

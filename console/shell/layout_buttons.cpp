@@ -23,6 +23,7 @@
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
+#include "core/programmer/playback_commands.h"
 
 GlobalPrompt global_prompt;
 
@@ -35,7 +36,7 @@ constexpr uint16_t code_button = 303, code_item = 311, code_key = 300, code_enco
 constexpr int first_playback_button = 300, last_playback_button = 329, first_wing_button = 330, last_wing_button = 359;
 constexpr uint32_t select_button = 3;
 constexpr uint32_t wing_select_flag = 0x800;
-constexpr uint16_t prompt_playback_confirm = 2, prompt_naming = 3, prompt_monitors = 4, prompt_overwrite = 5,
+constexpr uint16_t prompt_playback_name = 1, prompt_playback_confirm = 2, prompt_naming = 3, prompt_monitors = 4, prompt_overwrite = 5,
                          prompt_choices = 6;
 constexpr uint32_t all_monitor_rows = 15;
 constexpr int style_plain = 0, style_layout = 2;
@@ -185,6 +186,8 @@ uint32_t monitor_mask_of(uint32_t rows) {
 
 }  // namespace
 
+void begin_playback_name_prompt() { global_prompt.state = prompt_playback_name; }
+
 void begin_playback_button_confirm(int playback, int button, bool always) {
     global_prompt.state = prompt_playback_confirm;
     global_prompt.playback = uint16_t(playback);
@@ -225,6 +228,16 @@ void finish_global_prompt() {
     GlobalPrompt& p = global_prompt;
     if (p.state == prompt_choices) {
         end_choice_prompt(true);
+    } else if (p.state == prompt_playback_name) {
+        // Enter before a playback was chosen keeps waiting.
+        if (playback_being_named.playback == 0xFFFF) return;
+        const PlaybackBeingNamed named = playback_being_named;
+        playback_being_named = PlaybackBeingNamed{};
+        p.state = 0;
+        const bool ok = name_playback_stack(named.page, named.playback) != 0;
+        close_keyboard_dialog();
+        clear_command_mode(1);
+        if (ok) clear_message();   // "Playback empty" stays to be read
     } else if (p.state == prompt_playback_confirm) {
         p.state = 0;
         close_confirm_dialog();

@@ -13,6 +13,8 @@ int layout_button_pressed(int window, int button);
 // Completes the waiting prompt when Enter reaches window 109.
 void finish_global_prompt();
 void cancel_global_prompt();
+// SET on a playback with nothing typed: Enter names playback_being_named from the typed text.
+void begin_playback_name_prompt();
 // A playback button's press waits for the confirm dialog's answer: with always set the button
 // runs whatever the answer, otherwise only on a yes.
 void begin_playback_button_confirm(int playback, int button, bool always);
@@ -26,7 +28,7 @@ int begin_global_choice_prompt(const char* prompt, const SelectChoice* choices, 
 int global_window_proc(int message, uint16_t code, int parameter);
 
 struct GlobalPrompt {
-    // 0 none, 2 confirming a playback button, 3 naming a layout, 4 choosing a layout's monitors,
+    // 0 none, 1 naming a playback, 2 confirming a playback button, 3 naming a layout, 4 choosing a layout's monitors,
     // 5 confirming an overwrite, 6 a caller's choice dialog
     uint16_t state = 0;
     uint16_t layout = 0;

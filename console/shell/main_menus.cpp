@@ -281,7 +281,7 @@ void CvMainWindow::buildMenus() {
         if (auto reset = window_hooks().reset_visualiser_position) reset();
     });
     // The media player is hosted by the program that builds it; it connects and enables these.
-    QAction* media_entries[5];
+    QAction** media_entries = menus.media_entries;
     media_entries[0] = waiting(media, "&View Media Output");
     media_entries[0]->setCheckable(true);
     media_entries[1] = waiting(media, "Select &Player");
@@ -291,6 +291,7 @@ void CvMainWindow::buildMenus() {
     media_entries[3]->setCheckable(true);
     media_entries[4] = waiting(media, "&Window...", "Control window size and appearance");
     if (auto attach = window_hooks().attach_media_player_menu) attach(media, media_entries);
+    inHalvardMode(panel_state.wing_mode != 0);
 
     auto* panels = new QActionGroup(menu_bar);
     for (size_t i = 0; i < std::size(panel_entries); ++i) {
@@ -369,4 +370,11 @@ void CvMainWindow::refreshMenus() {
             a->setStatusTip(tr("Switch to %1 monitor").arg(a->text()));
         }
     }
+}
+
+void CvMainWindow::inHalvardMode(bool on) {
+    QAction** m = menus.media_entries;
+    if (m[3]) m[3]->setVisible(!on);
+    if (m[4]) m[4]->setVisible(!on);
+    if (m[0]) m[0]->setCheckable(!on);
 }

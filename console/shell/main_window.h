@@ -69,6 +69,9 @@ public:
     // Opens the Halvard wing's screen (or moves it to the monitor wing mode gives it: 2 in wing
     // mode, else 1), or deletes it.
     void placeHalvardWingWindow(bool open);
+    // Wing mode keeps the media output inside its console window: Full Screen and Window... are
+    // hidden and View Media Output is no longer a check mark.
+    void inHalvardMode(bool on);
     bool uiLocked() const { return locked; }
     // One tick, t milliseconds after the previous one; false when it ran no base-task pass.
     bool tickAfter(int t);
@@ -115,6 +118,7 @@ private:
         QAction* view_visualiser = nullptr;
         QAction* old_renderer = nullptr;
         QAction* reset_visualiser = nullptr;
+        QAction* media_entries[5] = {};   // view output, player, demo, full screen, window
         uint16_t seen_role = 0, seen_full_screen = 0, seen_wing_mode = 0xffff;
     } menus;
     Panel* panel_ = nullptr;

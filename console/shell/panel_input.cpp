@@ -1,6 +1,7 @@
 #include "console/shell/panel_input.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <iterator>
 
@@ -9,6 +10,13 @@
 #include "console/shell/panel_items.h"
 #include "console/shell/panel_modes.h"
 #include "console/windows/panel_layout.h"
+#include "console/windows/window_drag.h"
+#include "console/windows/window_hooks.h"
+#include "console/windows/window_placement.h"
+#include "core/input/base_task.h"
+#include "core/input/key_codes.h"
+#include "core/input/mouse_pan_tilt.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/panel_devices.h"
@@ -118,6 +126,43 @@ void release_held_panel_keys() {
     }
 }
 
+// A fader pulled below its bottom in wing mode acts as key 205 + n until the next release.
+constexpr int bump_key_offset = 205;
+constexpr uint16_t bump_armed = 1, bump_down = 2;
+void release_panel_fader_bumps() {
+    for (int i = 0; i < panel_item_table.count; ++i) {
+        PanelItem& it = panel_item_table.items[i];
+        if ((it.kind != panel_fader && it.kind != panel_wing_fader) || it.auxiliary != bump_down) continue;
+        panel_key_up(uint32_t(it.number) + bump_key_offset);
+        it.auxiliary = 0;
+    }
+}
+
+bool wing_mode_on() { return panel_state.wing_mode != 0; }
+
+// A dial turned by dragging: the larger of the two movements since the last point.
+void drag_dial(PanelItem& it, int x, int y) {
+    const int dx = x - it.last_x, dy = y - it.last_y;
+    it.last_x = uint16_t(x);
+    it.last_y = uint16_t(y);
+    const int step = std::abs(dx) > std::abs(dy) ? dx : dy;
+    panel_encoder_turned(it.number, step, false);
+    int angle = int(it.auxiliary) + step;
+    while (angle < 0) angle += 360;
+    while (angle >= 360) angle -= 360;
+    it.auxiliary = uint16_t(angle);
+    it.press_state |= dragged_bit;
+    repaint(it);
+}
+
+PanelItem* first_pressed_dial() {
+    for (int i = 0; i < panel_item_table.count; ++i) {
+        PanelItem& it = panel_item_table.items[i];
+        if (it.kind == panel_encoder && (it.press_state & pressed_bit)) return (it.style & panel_style_dial) ? &it : nullptr;
+    }
+    return nullptr;
+}
+
 uint16_t& stored_level(const PanelItem& it) {
     return it.kind == panel_wing_fader ? panel_values.wing_fader_levels[it.number % 24]
                                        : panel_values.fader_levels[it.number % 61];
@@ -159,7 +204,15 @@ int panel_press(int x, int y, int layer) {
 }
 
 int panel_release(int x, int y, int layer) {
-    if (in_window_area(x, y, layer)) return 0;
+    // A console window carried over the panel is put down where it is.
+    if (dragged_window_id != 0) {
+        drop_dragged_window();
+        return 1;
+    }
+    if (in_window_area(x, y, layer)) {
+        if (wing_mode_on()) release_panel_fader_bumps();
+        return 0;
+    }
     if (PanelItem* it = find_panel_item(x, y, layer)) {
         if (key_kind(it->kind) && holding_keys()) {
             // The key stays down until it is clicked again once "hold" has gone.
@@ -187,6 +240,7 @@ int panel_release(int x, int y, int layer) {
             repaint(*it);
         } else if (it->kind == panel_fader || it->kind == panel_wing_fader) {
             it->press_state &= 0xff00;
+            if (wing_mode_on() && it->auxiliary == bump_down) panel_key_up(uint32_t(it->number) + bump_key_offset);
             it->auxiliary = 0;
         } else if (it->kind == panel_mode_button) {
             const int mode = get_panel_mode();
@@ -196,31 +250,54 @@ int panel_release(int x, int y, int layer) {
                 case 2: set_panel_mode(1); break;
                 case 3: set_panel_mode(3); break;
                 case 4: set_panel_mode(8); break;
+                case 5:
+                    if (auto toggle = window_hooks().toggle_visualiser) toggle();
+                    break;
                 default: break;
             }
         }
     }
+    if (wing_mode_on()) release_panel_fader_bumps();
     release_held_panel_keys();
     return 1;
 }
 
 int panel_drag(int x, int y, int layer) {
+    // The right button holds the mouse for pan and tilt: on a console working another, there.
+    if (mouse_pan_tilt_on()) {
+        if (remote_control_active) {
+            call_hook(SubsystemHook::forward_input_to_linked_console, 109, y, x, 2);
+            return 1;
+        }
+        if (poll_mouse_pan_tilt()) return 1;
+    }
     if (in_window_area(x, y, layer)) {
         if (PanelItem* it = find_panel_drag_target(x, y, 0)) it->press_state &= 0xff00;
         return 0;
     }
     PanelItem* it = find_panel_drag_target(x, y, layer);
     if (it && (it->kind == panel_fader || it->kind == panel_wing_fader) && (it->press_state & pressed_bit)) {
+        uint16_t& stored = stored_level(*it);
+        if (it->kind == panel_fader && wing_mode_on() && stored == 0 && y > it->y + it->height && it->auxiliary == bump_armed) {
+            panel_key_down(uint32_t(it->number) + bump_key_offset);
+            it->auxiliary = bump_down;
+        }
         const int d = y - it->y;
         const int grab = it->press_state / 2;
         const int v = d < grab ? 0 : (d - grab) * 255;
         const int t = v / travel_of(*it);
-        const uint16_t level = uint16_t(t > 255 ? 0 : 255 - t);
-        stored_level(*it) = level;
+        uint16_t level = uint16_t(t > 255 ? 0 : 255 - t);
+        // With SHIFT held the fader creeps one step towards the pointer.
+        if (shift_held()) level = level > stored ? uint16_t(stored + 1) : stored > 0 ? uint16_t(stored - 1) : 0;
+        stored = level;
         if (it->kind == panel_fader) panel_fader_moved(it->number, level);
         else panel_wing_fader_moved(it->number, level);
         repaint(*it);
+    } else if (it && it->kind == panel_encoder && (it->press_state & pressed_bit) && (it->style & panel_style_dial)) {
+        drag_dial(*it, x, y);
+        return 1;
     }
+    if (PanelItem* dial = first_pressed_dial()) drag_dial(*dial, x, y);
     return 1;
 }
 
@@ -269,6 +346,13 @@ void set_panel_button_legend(uint32_t number, const char* text) {
     if (number >= 61) return;
     std::snprintf(panel_values.legends[number], sizeof panel_values.legends[number], "%s", text ? text : "");
     if (!start_flags.wand) panel_values.legends[number][6] = 0;
+    // The playback legends show in every mode but the hidden one, the programmer's only in mode 8.
+    const bool shown = number <= 12 ? panel_state.mode != hidden_mode : panel_state.mode == simple_mode;
+    if (!shown) return;
+    for (int i = 0; i < panel_item_table.count; ++i) {
+        const PanelItem& it = panel_item_table.items[i];
+        if ((it.kind == panel_label || it.kind == panel_legend) && it.number == number) repaint(it);
+    }
 }
 
 int refresh_panel_level_cells() {

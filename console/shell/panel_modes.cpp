@@ -12,6 +12,9 @@
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
+#include "core/engine/control_surface.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/console_services.h"
 #include "core/input/core_startup.h"
 #include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
@@ -26,7 +29,7 @@ constexpr int wand_mode = 11;
 constexpr int first_wing_mode = 16, last_wing_mode = 18;
 constexpr int compact_height = 270;
 constexpr int wing_scheme = 3;
-constexpr int wing_window = 17;
+constexpr int wing_window = 17, setup_window = 4;
 constexpr uint32_t opt_console_mode = 156;
 // Modes 0, 2, 3, 8, 10, 12, 15 and 16 are kept for the next start.
 constexpr uint32_t remembered_modes = 0x1950d;
@@ -52,8 +55,12 @@ void enter_wing_mode() {
     set_setup_value(opt_colour_scheme, wing_scheme);
     set_colour_scheme(wing_scheme);
     set_button_counts(12, 16, 8, setup_value(opt_console_mode) == 2 ? 10 : 30);
+    engine::control_surface().motorised_faders = 0;
     update_screen_geometry(0);
     relayout_screens();
+    if (main_window) main_window->inHalvardMode(true);
+    if (!check_wing1_for_ostrel())
+        post_command_line_message("Halvard wing cannot be used on wing 1 in Ostrel mode", true);
     mark_window_dirty(wing_window);
 }
 
@@ -62,11 +69,30 @@ void leave_wing_mode() {
     set_setup_value(opt_colour_scheme, panel_state.operator_colour_scheme);
     set_colour_scheme(panel_state.operator_colour_scheme);
     set_button_counts(12, 12, 8, 10);
+    engine::control_surface().motorised_faders = 0;
     relayout_screens();
+    if (main_window) main_window->inHalvardMode(false);
     mark_window_dirty(wing_window);
 }
 
 }  // namespace
+
+int check_wing1_for_ostrel() {
+    constexpr uint32_t halvard_wing = 0x800, halvard_top = 0x1000, without_halvard = 0xe523;
+    if (panel_state.wing_mode != halvard_wing_mode || setup_value(opt_console_mode) == 2) return 1;
+    if (!(wing_setup_word[0] & halvard_wing)) return 1;
+    // The Ostrel surface is wing 1: a Halvard wing (and its top part) set up there gives way.
+    engine::ControlSurface& surface = engine::control_surface();
+    wing_setup_word[0] &= without_halvard;
+    surface.wing_setup_word[0] = wing_setup_word[0];
+    if (wing_setup_word[1] & halvard_top) {
+        wing_setup_word[1] &= without_halvard;
+        surface.wing_setup_word[1] = wing_setup_word[1];
+    }
+    mark_window_dirty(wing_window);
+    mark_window_dirty(setup_window);
+    return 0;
+}
 
 PanelArea window_area_for_mode(int mode, int W, int H) {
     PanelArea a;

@@ -41,5 +41,8 @@ int set_panel_ostrel_panel();
 // The monitor 0 geometry typed in SETUP: the window system places the main window on this
 // platform, so nothing follows it here. 0.
 int platform_display_hook();
+// Entering an Ostrel mode: a Halvard wing set up on wing 1 is taken off it (0); 1 when there was
+// none, outside wing mode, or when the console mode keeps both.
+int check_wing1_for_ostrel();
 // The start-up state: 1024 by 746 in mode 12.
 void reset_panel();

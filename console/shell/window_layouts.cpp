@@ -144,7 +144,8 @@ int record_layout(int layout, uint16_t mask, bool named_from_command_line) {
     }
     std::snprintf(l->name, sizeof l->name, "%s", name);
     window_layout_table[layout] = l;
-    view_changed(uint32_t(layout));
+    // Layout 0 is this screen's own, taken at every save: the other consoles keep theirs.
+    if (layout != 0) view_changed(uint32_t(layout));
     return 1;
 }
 
@@ -235,6 +236,7 @@ int name_window_layout(int layout, const char* text) {
         return 0;
     }
     std::snprintf(l->name, sizeof l->name, "%.15s", text ? text : "");
+    view_changed(uint32_t(layout));   // the name travels with the layout
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <string>
@@ -12,6 +13,7 @@
 #include "console/windows/drawing_helpers.h"
 #include "console/windows/key_forwarding.h"
 #include "console/windows/panel_layout.h"
+#include "console/windows/status_widget_layout.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_widgets.h"
 #include "core/engine/engine_clock.h"
@@ -52,7 +54,23 @@ void to_widget(const CommandLineMessage& message) {
         QMetaObject::invokeMethod(widget, "showComment", Qt::QueuedConnection, Q_ARG(QString, text));
 }
 
+// The GUI thread's immediate show: the slot runs now and the line repaints before returning.
+void to_widget_now(const CommandLineMessage& message) {
+    CommandButton* widget = sink_widget.load();
+    if (!widget) return;
+    if (QThread::currentThread() != widget->thread()) return to_widget(message);
+    apply_command_line_message(*widget, message);
+    repaint_command_line();
+}
+
 }  // namespace
+
+void apply_command_line_message(CommandButton& widget, const CommandLineMessage& message) {
+    const QString text = QString::fromStdString(message.text);
+    if (message.error) widget.showError(text);
+    else if (message.progress) widget.showProgress(text, message.fraction);
+    else widget.showComment(text);
+}
 
 CommandButton::CommandButton(QWidget* panel) : QPushButton(panel) {
     started_.start();
@@ -165,4 +183,5 @@ void to_command_line_widget(const CommandLineMessage& message) { to_widget(messa
 void connect_command_line_widget(CommandButton* widget) {
     sink_widget = widget;
     set_command_line_sink(widget ? &to_widget : nullptr);
+    set_command_line_now_sink(widget ? &to_widget_now : nullptr);
 }

@@ -54,6 +54,8 @@ QString tempo_text(uint32_t period_ms, uint32_t button_function, uint32_t master
 
 // Hands a message to the connected widget's slots (queued); nothing while none is connected.
 struct CommandLineMessage;
+// The slot the message asks for, called at once (GUI thread).
+void apply_command_line_message(CommandButton& widget, const CommandLineMessage& message);
 void to_command_line_widget(const CommandLineMessage& message);
 // Makes the widget the command line's sink: messages posted on any thread reach its slots on
 // the widget's own thread. Null puts the sink back to none.

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -137,6 +138,14 @@ void IconLibrary::loadIcon(IconEntry& entry, bool with_pixels) {
 
 void IconLibrary::writeIcon(const IconEntry& entry, const QString& folder) {
     write_icon_file(icon_file_path_in(folder, entry.id), fields_of(entry), pictures_of(entry));
+}
+
+void write_picture_icon(uint32_t icon, const QImage& picture) {
+    IconEntry entry;
+    entry.id = icon;
+    entry.icon.addPixmap(QPixmap::fromImage(picture), QIcon::Normal, QIcon::Off);
+    QDir().mkpath(QFileInfo(icon_file_path(icon)).absolutePath());
+    IconLibrary::writeIcon(entry, QString());
 }
 
 int draw_icon(QPainter& painter, const QPoint& origin, int width, int height, IconEntry* entry, bool selected,

@@ -39,6 +39,11 @@ public:
     static void writeIcon(const IconEntry& entry, const QString& folder);
 };
 
+class QImage;
+// A picture made for an icon (a visualiser's snapshot) written as that icon's file in the show
+// folder, its folder made when missing.
+void write_picture_icon(uint32_t icon, const QImage& picture);
+
 // Paints the entry into the width x height rectangle at origin. 0 when icons are off ("Icon
 // size" 0), the entry is null or its id 0; 1 otherwise, also when it has no picture to paint.
 int draw_icon(QPainter& painter, const QPoint& origin, int width, int height, IconEntry* entry, bool selected,

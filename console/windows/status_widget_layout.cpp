@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "console/windows/command_button.h"
+#include "console/windows/panel_layout.h"
 #include "console/windows/status_button.h"
 #include "console/windows/window_widgets.h"
 
@@ -34,6 +35,8 @@ void update_on_gui_thread() {
 }  // namespace
 
 int repaint_command_line() {
+    // A layout without a command line leaves the message in its record until one shows it.
+    if (panel_metrics.command_width < 2) return 0;
     if (!on_gui_thread()) {
         update_on_gui_thread();
         return 1;

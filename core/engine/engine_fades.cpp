@@ -4,6 +4,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_fx.h"
 #include "core/engine/engine_levels.h"
+#include "core/engine/engine_live_palettes.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_rest.h"
@@ -239,13 +240,15 @@ void start_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
     wake_channel(c);
     const uint8_t old_phase = fade_phase(rec);
     set_fade_phase(rec, fade_idle);
-    const uint32_t from = rec.target_value;
+    uint32_t from = rec.target_value;
     const uint32_t target = entry_target_of(p, rec, c, cue, i);
     rec.target_value = uint16_t(target);
     ChannelSource* s = fade_slot_of(p, c);
     if (!s) return;
     c.palette_ref = cue.entries[i].reference;
     c.raw_value = cue.entries[i].level;
+    // A live palette's levels are offsets about 128: the fade starts from where the channel is.
+    if (es.palette_count || (c.flags2 & f2_live_offset)) from = apply_live_palette(c, channel_number(c), from);
     const ChannelTimes t = step_times ? entry_times(*step_times, p, c.flags, cue, i, uint16_t(target), uint16_t(from))
                                       : channel_times_of(p, c.flags, &cue, i, uint16_t(target), uint16_t(from));
     c.timing_mode = has_entry_times(&cue, i) ? cue.channel_times[i].flags : 0;

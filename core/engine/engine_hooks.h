@@ -45,6 +45,9 @@ decltype(answer) hook_answer(Args...) {
     return answer;
 }
 
+// A channel's tracking input bytes (engine_live_palettes.h), the flags aside.
+uint32_t tracking_input_of(uint32_t channel, uint16_t flags);
+
 struct EngineHooks {
     // --- Engine thread ---
     // Visualiser: which engine frame it shows, and the live frame beside a preview.
@@ -63,6 +66,9 @@ struct EngineHooks {
     // wrote into channel records (the engine then wakes every channel).
     bool (*feed_grids)() = &hook_nothing<bool>;
     bool (*poll_position_tracker)() = &hook_nothing<bool>;
+    // The live value (16.8, fine byte included) of a channel of a live palette with those flags:
+    // the pan or tilt aiming it at the palette's tracker; by default its tracking input bytes.
+    uint32_t (*tracked_channel_value)(uint32_t channel, uint16_t flags) = &tracking_input_of;
     // The show's grid `number` for the pixel-map renderer: true with its read lock taken and the
     // view filled; close_pixel_grid gives the lock back.
     bool (*open_pixel_grid)(uint16_t number, PixelGridView* out) = &hook_nothing<bool, uint16_t, PixelGridView*>;
@@ -136,7 +142,7 @@ struct EngineHooks {
 
 #define CORVANE_ENGINE_HOOK_NAMES(X)                                                                  \
     X(vis_set_dmx_buffer) X(vis_live_dmx_buffer) X(wyg_link_is_live) X(takeover_peer_known)            \
-    X(programmer_input_copy) X(set_input_timestamp) X(feed_grids) X(poll_position_tracker) X(open_pixel_grid) X(close_pixel_grid) \
+    X(programmer_input_copy) X(set_input_timestamp) X(feed_grids) X(poll_position_tracker) X(tracked_channel_value) X(open_pixel_grid) X(close_pixel_grid) \
     X(media_live_pixels) X(media_live_done)                                                           \
     X(receiver_counters)                                                                              \
     X(group_heads) X(channel_info) X(head_channel)                                                    \

@@ -1,4 +1,5 @@
 #include "core/engine/engine_levels.h"
+#include "core/engine/engine_live_palettes.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -69,7 +70,7 @@ int64_t live_offset(const EngineChannel& c, uint32_t n, int64_t v) {
     if (!(c.flags2 & f2_live_offset)) return v;
     int64_t in = int64_t(input_byte(n)) << 16;
     if ((c.flags & ch_16bit) && c.fine_channel) in += int64_t(input_byte(c.fine_channel)) << 8;
-    return v + in - 0x800000;
+    return v + in - live_offset_centre(c);
 }
 
 // Curve, invert, fixed level and limits applied to a computed level; the result is the level

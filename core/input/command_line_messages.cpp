@@ -14,6 +14,8 @@ CommandLineMessage current;
 std::deque<CommandLineMessage> recent;
 std::atomic<uint64_t> errors_posted{0};
 std::atomic<CommandLineSink> sink{nullptr};
+std::atomic<CommandLineSink> now_sink{nullptr};
+std::atomic<bool> repaint_requested{false};
 std::atomic<void (*)()> clear_typed{nullptr};
 std::atomic<void (*)()> redraw_line{nullptr};
 
@@ -21,15 +23,22 @@ void redraw() {
     if (auto r = redraw_line.load()) r();
 }
 
+void store(const CommandLineMessage& message) {
+    std::lock_guard guard(message_lock);
+    current = message;
+    if (message.error) ++errors_posted;
+    recent.push_back(message);
+    if (recent.size() > max_recent) recent.pop_front();
+}
+
 void deliver(CommandLineMessage message) {
-    {
-        std::lock_guard guard(message_lock);
-        current = message;
-        if (message.error) ++errors_posted;
-        recent.push_back(message);
-        if (recent.size() > max_recent) recent.pop_front();
-    }
+    store(message);
     if (CommandLineSink s = sink.load()) s(message);
+}
+
+void deliver_now(CommandLineMessage message) {
+    store(message);
+    if (CommandLineSink s = now_sink.load()) s(message);
 }
 
 // The sink hears of a cleared message only when no new one follows at once.
@@ -74,6 +83,23 @@ void show_message(const char* text, bool error) {
 }
 
 void clear_command_line_message() { forget_current(true); }
+
+void set_command_line_message(const char* text, bool error) {
+    store(CommandLineMessage{bounded_command_line_text(text), error, false, 0});
+    repaint_requested = true;
+}
+
+bool take_command_line_repaint_request() { return repaint_requested.exchange(false); }
+
+void show_command_line_message_now(const char* text, bool comment) {
+    deliver_now(CommandLineMessage{bounded_command_line_text(text), !comment, false, 0});
+}
+
+void show_command_line_progress_now(const char* text, float fraction) {
+    deliver_now(CommandLineMessage{bounded_command_line_text(text), false, true, fraction});
+}
+
+void set_command_line_now_sink(CommandLineSink s) { now_sink = s; }
 
 void set_show_message_hooks(void (*on_clear)(), void (*redraw_hook)()) {
     clear_typed = on_clear;

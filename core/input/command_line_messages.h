@@ -29,6 +29,19 @@ void clear_message();
 // Forgets the current message without posting another (the command line shows nothing).
 void clear_command_line_message();
 
+// For threads that may not touch Qt at all: only the message record changes, and the command
+// line repaints it at its next "check comment" stage (or sooner, when something else repaints).
+void set_command_line_message(const char* text, bool error);
+// True once after set_command_line_message asked for a repaint.
+bool take_command_line_repaint_request();
+
+// For the GUI thread while its event loop does not run (shut-down steps, long loads): the command
+// line shows the text and repaints before this returns. Note the flag: comment, not error.
+void show_command_line_message_now(const char* text, bool comment);
+void show_command_line_progress_now(const char* text, float fraction);
+// The widget's own immediate entry, called on the GUI thread by the two functions above.
+void set_command_line_now_sink(CommandLineSink sink);
+
 // The command line's own part of show_message: on_clear empties the typed text and its keypad
 // flags, redraw rebuilds the line. Installed by the status line; either may be null.
 void set_show_message_hooks(void (*on_clear)(), void (*redraw)());

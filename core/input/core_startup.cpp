@@ -82,7 +82,8 @@ void restart_program_detached() {
     posix_spawn_file_actions_destroy(&actions);
 }
 
-void say(const char* text) { post_command_line_message(text, false); }
+// The shut-down runs while the event loop waits: each step shows before the next begins.
+void say(const char* text) { show_command_line_message_now(text, true); }
 
 bool same_name(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 

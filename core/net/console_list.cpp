@@ -12,6 +12,7 @@
 #include "core/output/artnet.h"
 #include "core/platform/socket.h"
 #include "core/services/data_paths.h"
+#include "core/show/show_link_seam.h"
 
 #include <unistd.h>
 
@@ -146,6 +147,7 @@ void build_console_hello(uint32_t requesting_ip, uint8_t (&r)[console_hello_size
     put_text(r + 108, 80, folder);
     put_u32(r + 196, current_engine_tick());
     put_u32(r + 4, show_saved_tick);
+    put_u32(r + 188, patch_change_count);
     put_u32(r + 192, show_save_request_tick);
     if (normal_role()) {
         put_u32(r + 200, setup_value(opt_net_session_mode));

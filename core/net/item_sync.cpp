@@ -31,6 +31,7 @@
 #include "core/show/layout_items.h"
 #include "core/show/object_store.h"
 #include "core/input/shell_state.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/show/dimmer_curves.h"
 #include "core/show/engine_post_seam.h"
 #include "core/engine/engine_builders.h"
@@ -248,7 +249,11 @@ const ItemOps view_ops{
         window_layout_table[id] = nullptr;
         return true;
     },
-    [](uint32_t) { request_data_windows_redraw(); },
+    [](uint32_t) {
+        request_data_windows_redraw();
+        // The layout buttons carry the layouts' names.
+        call_hook(SubsystemHook::update_layout_buttons);
+    },
 };
 
 Fx* fx_at(uint32_t n) { return n >= 1 && n <= max_fx_number ? fx_table[n] : nullptr; }
@@ -441,6 +446,14 @@ int32_t item_change_ack(int kind, uint32_t id) {
     const auto at = acks.find(ack_key(kind, id));
     return at == acks.end() ? 0 : at->second;
 }
+
+bool item_change_count(int kind, uint32_t id, int32_t& ct) {
+    const uint32_t* counter = kind >= 0 && kind < item_kind_count && kind_ops[kind] ? kind_ops[kind]->counter(id) : nullptr;
+    ct = counter ? int32_t(*counter) : 0;
+    return counter != nullptr;
+}
+
+int item_kind_for_removal(uint16_t removal) { return kind_for_removal(removal); }
 
 int32_t cue_change_ack(uint32_t n) { return n <= max_cue_number ? item_change_ack(kind_scene, n) : -1; }
 
@@ -703,6 +716,11 @@ void receive_item_command(int link, const uint8_t* m, uint32_t length) {
     set_ack(k, id, 0);
     if (removed && !from_master && sync_master()) send_item_command(sync_to_slaves, removal, id, 0, ct);
     if (removed) ops.refresh(id);   // a refused removal changed nothing to show
+}
+
+void slave_patch_changed() {
+    show_sync_flags = (show_sync_flags & ~0x4u) | 0x20u;
+    log_trace(28, 12, setup_value(opt_show_data_sync_ip), 0);
 }
 
 int check_sync_allowed() {

@@ -35,6 +35,10 @@ int send_item_removal(int kind, uint32_t id);
 int send_item_sync(int kind, uint32_t id, uint16_t flags, int origin = -1);
 // The acknowledged counter (-1: not seen in step since its last change).
 int32_t item_change_ack(int kind, uint32_t id);
+// The item's change counter; false when this console holds no such item.
+bool item_change_count(int kind, uint32_t id, int32_t& ct);
+// The kind (an index of item_kinds) whose removals carry the kind number; -1 for none carried.
+int item_kind_for_removal(uint16_t removal_kind);
 
 // The hooks of each kind carried.
 int cue_changed(uint32_t cue);
@@ -77,6 +81,9 @@ int sync_layout_item_changed(uint32_t item);
 // with the item's change counter, to the master or the slaves.
 int send_removal_command(uint16_t removal_kind, uint32_t id, int32_t ct);
 int send_item_command(uint16_t flags, uint16_t kind, uint32_t id, uint16_t value, int32_t ct);
+
+// A patch change tried on a slave: it is out of step and fetches its master's show again.
+void slave_patch_changed();
 
 // The dispatcher's handlers of type 29 and 32 (length is the message's framed length).
 void receive_item_sync(int link, const uint8_t* message, uint32_t length);

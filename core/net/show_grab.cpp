@@ -1,16 +1,21 @@
 #include "core/net/show_grab.h"
 
 #include "core/services/file_access.h"
+#include "core/files/show_file_hooks.h"
 #include "core/files/show_file_peek.h"
+#include "core/files/show_save.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/net/comms_links.h"
 #include "core/net/consistency.h"
 #include "core/net/control_sync.h"
+#include "core/net/item_sync.h"
 #include "core/net/live_sync.h"
+#include "core/net/master_slave.h"
 #include "core/net/console_list.h"
 #include "core/net/file_transfer.h"
 #include "core/net/peer_trust.h"
@@ -21,6 +26,7 @@
 #include "core/programmer/programmer_services.h"
 #include "core/show/channel_slots.h"
 #include "core/services/data_paths.h"
+#include "core/show/show_link_seam.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -39,6 +45,7 @@ uint32_t grab_status = 0;
 bool grab_requested = false;
 uint32_t next_sync_tick = 0;
 uint16_t grab_port = kftp_port;
+uint32_t announced_patch_count = 0;
 
 namespace {
 
@@ -52,6 +59,9 @@ std::atomic<bool> fetch_done{false};
 std::atomic<int> fetch_result{0};
 bool fetching = false;
 uint32_t fetch_master = 0;
+// The patch-change bits (0x20, 0x40) the running fetch serves; set again while it runs, they
+// name a patch change that the fetched show may not hold yet.
+uint32_t fetch_served_flags = 0;
 std::string fetch_local;
 
 void report(const char* text, bool error) {
@@ -68,12 +78,12 @@ void fetch_failed(uint32_t master, uint32_t status) {
 
 // Loads a fetched show file (relative to the data folder) once it is known to be one; 0, or the
 // grab status of the failure.
-uint32_t load_fetched_show(const char* local) {
+uint32_t load_fetched_show(const char* local, bool with_settings = false) {
     if (!check_show_file(data_path_utf8(local))) {
         log_printf("Grab show file copy failed");
         return 4;
     }
-    if (!call_hook_text(SubsystemHook::load_show_file, local, 0)) {
+    if (!call_hook_text(SubsystemHook::load_show_file, local, with_settings ? 1 : 0)) {
         log_printf("Grab show load show file failed");
         reinit_after_show_load(true);
         return 3;
@@ -92,17 +102,27 @@ void finish_fetch() {
     const uint32_t master = fetch_master;
     if (!fetch_result.load()) {
         log_printf("Grab of show failed");
+        show_sync_flags |= fetch_served_flags;
         fetch_failed(master, 8);
         return;
     }
     log_printf("Grabbed show ok");
     const uint32_t status = load_fetched_show(fetch_local.c_str());
     if (status != 0) {
+        show_sync_flags |= fetch_served_flags;
         fetch_failed(master, status);
         return;
     }
     grab_status = 0;
-    show_sync_flags = (show_sync_flags & ~(0x20u | 0x40u)) | 0x4u;
+    // The patch now is the master's: its next announcement is weighed against the count it had.
+    for (const ConsoleListEntry& e : console_list)
+        if (e.heard_tick != 0 && e.ip == master) patch_change_count = e.patch_change_count;
+    if (show_sync_flags & 0x20) {
+        // The master's patch changed while its show came: the show is fetched once more.
+        log_printf("Master patch changed during the show transfer");
+        return;
+    }
+    show_sync_flags |= 0x4u;
     // The master learns at once what this console controls and sends its whole programmer.
     post_sync_peers();
     send_control_state_to_ip(master);
@@ -130,6 +150,8 @@ void start_fetch(uint32_t master) {
     const uint16_t port = grab_port;
     fetch_done.store(false);
     fetching = true;
+    fetch_served_flags = show_sync_flags & (0x20u | 0x40u);
+    show_sync_flags &= ~(0x20u | 0x40u);
     fetch_thread = std::thread([remote, master, local = fetch_local, port] {
         fetch_result.store(kftp_get_file(remote.c_str(), master, local.c_str(), port));
         fetch_done.store(true);
@@ -151,6 +173,9 @@ bool archiving = false;
 std::vector<ArchiveFetch> archive_fetches;
 int archive_load = -1;   // the fetch a Grabber loads, -1 none
 uint32_t archive_request_tick = 0;
+// The operator's grab (SETUP) rather than an archiving pass: it says how it ended.
+bool operator_grab = false;
+bool operator_grab_settings = false;
 
 // The copy from a console's file share: the platform's copy as a child process, the two paths as
 // its own arguments (never through a shell); true when it ended well and the file is there.
@@ -212,12 +237,43 @@ void finish_archive_fetches() {
         if (f.fetched && e.ip == f.ip) e.grab_stamp = f.saved_tick;
         if (!f.fetched) grab_status = 8;
     }
+    bool loaded = false;
     if (archive_load >= 0 && archive_fetches[size_t(archive_load)].fetched) {
-        if (load_fetched_show(archive_fetches[size_t(archive_load)].local.c_str()) == 0)
-            show_message("Auto load and run show", false);
+        const uint32_t status = load_fetched_show(archive_fetches[size_t(archive_load)].local.c_str(), operator_grab_settings);
+        loaded = status == 0;
+        if (!loaded) grab_status = status;
+        if (loaded && !operator_grab) show_message("Auto load and run show", false);
     }
+    if (operator_grab) {
+        if (loaded) {
+            grab_status = 0;
+            report("Grabbed show ok", false);
+        } else {
+            report("Grab show failed", true);
+        }
+    }
+    operator_grab = operator_grab_settings = false;
     archive_fetches.clear();
     archive_load = -1;
+}
+
+// The fetch of console-list entry i's show: by file transfer when the console runs its server,
+// else from its share. False for a name that is no show file of the show folder.
+bool fetch_for_entry(int i, ArchiveFetch& f) {
+    const ConsoleListEntry& e = console_list[i];
+    char local[160];
+    if (!grab_local_name(e.show_name, local, sizeof local)) return false;
+    f.entry = i;
+    f.ip = e.ip;
+    f.saved_tick = e.show_saved_tick;
+    f.kftp = (e.flags & hello_remote_access) != 0;
+    f.remote = std::string(e.show_name, strnlen(e.show_name, sizeof e.show_name));
+    f.local = local;
+    if (!f.kftp) {
+        const std::string folder = share_folder(e, e.ip);
+        if (!folder.empty()) f.share_source = folder + "/" + local;
+    }
+    return true;
 }
 
 }  // namespace
@@ -244,18 +300,7 @@ int auto_grab_shows() {
             continue;
         }
         ArchiveFetch f;
-        char local[160];
-        if (!grab_local_name(e.show_name, local, sizeof local)) continue;
-        f.entry = i;
-        f.ip = e.ip;
-        f.saved_tick = e.show_saved_tick;
-        f.kftp = (e.flags & hello_remote_access) != 0;
-        f.remote = std::string(e.show_name, strnlen(e.show_name, sizeof e.show_name));
-        f.local = local;
-        if (!f.kftp) {
-            const std::string folder = share_folder(e, e.ip);
-            if (!folder.empty()) f.share_source = folder + "/" + local;
-        }
+        if (!fetch_for_entry(i, f)) continue;
         fetched_entry[size_t(i)] = int(archive_fetches.size());
         archive_fetches.push_back(f);
     }
@@ -264,6 +309,43 @@ int auto_grab_shows() {
         archive_load = fetched_entry[size_t(chosen)];
     }
     if (archive_fetches.empty()) return 0;
+    start_archive_fetches();
+    return 1;
+}
+
+int grab_show(int index, bool with_settings) {
+    if (heads_library_expanding()) {
+        grab_status = 9;
+        log_printf("grab_show() failed because heads are being updated");
+        return 0;
+    }
+    grab_status = 0;
+    if (archiving || fetching) {
+        grab_status = 8;
+        return 0;
+    }
+    if (index < 0 || index >= console_list_size) grab_status = 5;
+    else if (console_list[index].heard_tick == 0) grab_status = 6;
+    else if (console_list[index].ip == 0) grab_status = 7;
+    if (grab_status != 0) return 0;
+    const ConsoleListEntry& e = console_list[index];
+    char a[16];
+    // A grabbed show replaces this console's: only from a console the trust registry knows.
+    if (!peer_is_trusted(e.ip)) {
+        log_printf("Not grabbing the show of untrusted %s", format_ipv4(e.ip, a, sizeof a));
+        grab_status = 8;
+        return 0;
+    }
+    ArchiveFetch f;
+    if (!fetch_for_entry(index, f)) {
+        log_printf("Grab show has no show file of console %i", index);
+        grab_status = 8;
+        return 0;
+    }
+    archive_fetches.assign(1, f);
+    archive_load = 0;
+    operator_grab = true;
+    operator_grab_settings = with_settings;
     start_archive_fetches();
     return 1;
 }
@@ -363,9 +445,35 @@ int show_sync_tick() {
             }
         }
     }
-    // A synchronised slave walks its counters past the master, one block a pass.
-    if (sync_slave() && setup_value(opt_show_data_sync_ip) != 0 && (show_sync_flags & 0x4)) slave_resync_step(false);
+    // The master's patch changed while the programmer held levels or heads expanded: the show
+    // is fetched once both are done.
+    if (sync_slave() && setup_value(opt_show_data_sync_ip) != 0 && (show_sync_flags & 0x40) && programmer_is_clear() &&
+        !heads_library_expanding()) {
+        show_sync_flags = (show_sync_flags & ~(0x4u | 0x40u)) | 0x20u;
+        report("Master patch changed.  Resyncing...", true);
+        log_trace(28, 3, setup_value(opt_show_data_sync_ip), 0);
+    }
+    if (type != 0 || any_link_is_visualiser()) sync_patch_tick();
     return 1;
+}
+
+int sync_patch_tick() {
+    if (sync_slave() && setup_value(opt_show_data_sync_ip) != 0) {
+        // A synchronised slave walks its counters past the master, one block a pass.
+        if (show_sync_flags & 0x4) slave_resync_step(false);
+        return 1;
+    }
+    if (!(sync_master() || any_link_is_visualiser()) || patch_change_count == announced_patch_count) return 1;
+    // A save a follower waits for goes out first, so that it fetches the changed patch.
+    if (show_save_request_tick > show_saved_tick) request_autosave(true);
+    send_consistency_table(0, sync_to_slaves, consistency_kind_patch, 0);
+    announced_patch_count = patch_change_count;
+    return 1;
+}
+
+int force_slave_resync() {
+    if (!(sync_master() || any_link_is_visualiser())) return 0;
+    return send_consistency_table(0, sync_to_slaves | consistency_fetch_always, consistency_kind_show, 1);
 }
 
 int visualiser_show_sync_tick(bool sync_stopped) {
@@ -409,6 +517,7 @@ void finish_show_grab() {
     archiving = false;
     archive_fetches.clear();
     archive_load = -1;
+    operator_grab = operator_grab_settings = false;
 }
 
 void reset_show_grab() {
@@ -418,4 +527,6 @@ void reset_show_grab() {
     next_sync_tick = 0;
     archive_request_tick = 0;
     grab_port = kftp_port;
+    announced_patch_count = 0;
+    fetch_served_flags = 0;
 }

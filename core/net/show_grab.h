@@ -18,12 +18,25 @@ extern uint16_t grab_port;
 // heard since its save request (by file transfer, or from the console's file share), and a
 // Grabber loads the show of the console it follows. 1 when fetches started.
 int auto_grab_shows();
+// The operator's grab of the show of console-list entry index (SETUP): the show file is fetched
+// on a worker (by file transfer, or from the console's share) and loaded, with the show's settings
+// when asked; "Grabbed show ok" or "Grab show failed" once it has ended. Only from a trusted
+// console. 1 when the fetch started, else 0 with grab_status saying why (5 no such entry, 6 not in
+// use, 7 no address, 8 untrusted, no show file or a fetch still running, 9 heads expanding).
+int grab_show(int index, bool with_settings);
 // The base-task stage "check show sync".
 int show_sync_tick();
 // The stand-alone visualiser's form: the console it follows ("Show data sync IP") is asked to
 // save and its show fetched and loaded once, whatever this program's own sync type; nothing while
 // the operator has stopped following.
 int visualiser_show_sync_tick(bool sync_stopped);
+// The patch change count last announced to the slaves and visualisers.
+extern uint32_t announced_patch_count;
+// A slave's step of the consistency walk; a master's (or a console's with a visualiser linked)
+// announcement of a patch changed since the last one, after which its followers fetch the show.
+int sync_patch_tick();
+// After a show import: every slave and visualiser fetches the show whatever the patch counts.
+int force_slave_resync();
 // The console at ip reports a show saved after next_sync_tick and is neither slave nor disabled.
 bool find_console_with_valid_show(uint32_t ip);
 // The name a hello gives for a show, as a file of this console's show folder: its base name, only

@@ -1,7 +1,10 @@
 #include "core/programmer/active_values.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "core/engine/engine_builders.h"
+#include "core/engine/engine_input_stats.h"
 #include "core/heads/attributes.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/subsystem_hooks.h"
@@ -18,6 +21,8 @@ namespace {
 
 // Captured input per channel (index channel - 1); channels never stored read as no input.
 std::vector<uint8_t> captured_values, captured_states;
+// The values of a capture waiting for its input check.
+std::vector<uint8_t> capture_values;
 
 uint64_t one_attribute(uint32_t attribute) { return attribute < 64 ? uint64_t(1) << attribute : 0; }
 
@@ -165,4 +170,32 @@ void grab_input_to_programmer() {
     request_programmer_update(0);
     post_command_line_message("Grabbed input to programmer", false);
     input_capture_pending = false;
+}
+
+int request_input_capture() {
+    const uint32_t n = patch_channel_count();
+    if (!n) return 0;
+    capture_values.assign(n, 0);
+    // The check starts from zeros and marks every channel seen at full or at zero over its steps.
+    const std::vector<uint8_t> zeros(n, 0);
+    if (!engine::engine_post_read_dmx_input(1, n, input_capture_request)) return 0;
+    if (!engine::engine_post_dmx_test_buffer(0, n, zeros.data(), n, uint16_t(engine::dmx_test_input_check | engine::dmx_test_restart),
+                                             input_capture_request))
+        return 0;
+    input_capture_pending = true;
+    post_command_line_message("Capturing input to programmer for selected heads.", false);
+    return 1;
+}
+
+void receive_captured_input_values(uint32_t first_channel, const uint8_t* values, uint32_t count) {
+    for (uint32_t i = 0; values && i < count; ++i) {
+        const uint32_t ch = first_channel + i;
+        if (ch >= 1 && ch <= capture_values.size()) capture_values[ch - 1] = values[i];
+    }
+}
+
+void receive_captured_input_states(const uint8_t* states, uint32_t count) {
+    if (!input_capture_pending || capture_values.empty()) return;
+    const uint32_t n = std::min<uint32_t>(count, uint32_t(capture_values.size()));
+    store_captured_input(1, capture_values.data(), states, n);
 }

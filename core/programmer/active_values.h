@@ -28,3 +28,12 @@ constexpr uint8_t input_state_none = 129;
 extern bool input_capture_pending;
 void store_captured_input(uint32_t first_channel, const uint8_t* values, const uint8_t* states, uint32_t count);
 void grab_input_to_programmer();
+// CAPTURE INPUT: the engine is asked for the DMX input of every channel and for its input check,
+// both under this request tag; 1 when asked. The two answers arrive through the receivers below,
+// and the check's end grabs the captured input of the selected heads.
+constexpr uint32_t input_capture_request = 0x43415054;
+int request_input_capture();
+// The input values of channels first .. first + count - 1, kept until the check's states come.
+void receive_captured_input_values(uint32_t first_channel, const uint8_t* values, uint32_t count);
+// The input check's bytes from channel index 0 (129: the channel flickered, so no input drives it).
+void receive_captured_input_states(const uint8_t* states, uint32_t count);

@@ -656,6 +656,8 @@ int record_programmer_to_playback(uint16_t page, uint16_t p, bool replace) {
     return 1;
 }
 
+PlaybackBeingNamed playback_being_named;
+
 int name_playback_stack(uint16_t page, uint16_t p) {
     CueStack* s = slot_stack(page, p);
     if (!s) {
@@ -732,6 +734,8 @@ int playback_command_press(uint16_t p) {
             clear_command_mode(1);
             if (named) clear_message();
         } else {
+            playback_being_named = {page, p};
+            playback_hooks().await_playback_name();
             call_hook_text(H::open_keyboard_dialog, "Enter text for naming playback", global_window);
         }
         select_playback(p);

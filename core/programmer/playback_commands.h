@@ -10,6 +10,12 @@
 int record_programmer_to_playback(uint16_t page, uint16_t p, bool replace);
 // The typed text (at most 15 characters) names the stack; "Playback empty" without one.
 int name_playback_stack(uint16_t page, uint16_t p);
+// The playback SET chose with nothing typed, waiting for the keyboard's name; playback 0xFFFF
+// while none waits.
+struct PlaybackBeingNamed {
+    uint16_t page = 0, playback = 0xFFFF;
+};
+extern PlaybackBeingNamed playback_being_named;
 // Removes the stack from the page, deleting it when "Delete Cue Stacks on remove Playbacks" is on.
 int remove_stack_on_playback(uint16_t page, uint16_t p);
 // The press of playback p's select button in a command mode: 1 when the command took it.

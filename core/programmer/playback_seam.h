@@ -78,6 +78,8 @@ struct PlaybackHooks {
     // whatever the answer; close takes the questions and that wait away.
     void (*await_command_dialog)(uint16_t p, bool always) = [](uint16_t, bool) {};
     void (*close_command_dialogs)() = [] {};
+    // SET on a playback with nothing typed: the shell's keyboard answer names playback_being_named.
+    void (*await_playback_name)() = [] {};
     // A single choice; the answer is the chosen index typed on the command line.
     void (*open_choice_dialog)(const char* title, const char* const* choices, int count) =
         [](const char*, const char* const*, int) {};

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "core/engine/engine_clock.h"
+#include "core/engine/engine_live_palettes.h"
 #include "core/engine/engine_state.h"
 #include "core/show/control_heads.h"
 #include "core/input/console_log.h"
@@ -23,6 +24,7 @@ std::mutex table_mutex;
 TrackerPosition table[tracker_count];
 
 std::atomic<uint32_t> published_protocol{0}, published_address{0};
+std::atomic<bool> published_client{false};
 
 struct SocketState {
     int socket = 0;
@@ -36,6 +38,7 @@ struct Simulator {
 constexpr uint32_t spot_group = (236u << 24) | (10u << 16) | (10u << 8) | 10u;
 constexpr int spot_depth_limit = 8;
 constexpr int datagrams_per_step = 64;
+constexpr uint16_t attribute_pan = 4, attribute_tilt = 5;
 
 uint32_t now() { return engine::engine_tick.load(); }
 
@@ -162,9 +165,10 @@ TrackerPosition tracker_position(int index) {
     return table[index];
 }
 
-void publish_tracker_settings(uint32_t protocol, uint32_t own_address) {
+void publish_tracker_settings(uint32_t protocol, uint32_t own_address, bool remote_client) {
     published_protocol.store(protocol);
     published_address.store(own_address);
+    published_client.store(remote_client);
 }
 
 void take_cv_track_datagram(const uint8_t* bytes, size_t length) {
@@ -257,9 +261,60 @@ void read_tracker_heads(bool use_input) {
     }
 }
 
+TrackerRoomHooks& tracker_room_hooks() {
+    static TrackerRoomHooks hooks;
+    return hooks;
+}
+
+bool apply_tracker_focus(int t) {
+    const engine::EngineState& e = engine::es;
+    if (t < 0 || t >= tracker_count || !tracker_room_hooks().aim_heads || !e.live_channels || !e.buffers.dmx_input)
+        return false;
+    const TrackerPosition p = tracker_position(t);
+    bool wrote = false;
+    for (const TrackerAim& aim : tracker_room_hooks().aim_heads(p.x, p.y, p.z)) {
+        const uint16_t pan = uint16_t(aim.pan * 65535), tilt = uint16_t(aim.tilt * 65535);
+        for (uint32_t k = 0; aim.channel + k >= 1 && aim.channel + k <= e.channel_count; ++k) {
+            const uint32_t n = aim.channel + k;
+            const engine::EngineChannel& c = e.live_channels[n];
+            if (c.head_offset != k) break;
+            // A fine channel takes its byte with its coarse channel.
+            if ((c.attribute != attribute_pan && c.attribute != attribute_tilt) || (c.flags & engine::ch_level_not_stored) ||
+                engine::channel_tracker_index(c) != t)
+                continue;
+            const uint16_t v = c.attribute == attribute_pan ? pan : tilt;
+            std::atomic_ref<uint8_t>(e.buffers.dmx_input[n - 1]).store(uint8_t(v >> 8), std::memory_order_relaxed);
+            if ((c.flags & engine::ch_16bit) && c.fine_channel >= 1 && c.fine_channel <= e.channel_count)
+                std::atomic_ref<uint8_t>(e.buffers.dmx_input[c.fine_channel - 1]).store(uint8_t(v), std::memory_order_relaxed);
+            wrote = true;
+        }
+    }
+    return wrote;
+}
+
+uint32_t tracked_channel_value(uint32_t channel, uint16_t flags) {
+    const int t = (flags >> 12) & 0xf;
+    const engine::EngineState& e = engine::es;
+    if (published_protocol.load() == tracker_none || flags == 0 || t >= tracker_count || !tracker_room_hooks().aim_channel ||
+        channel < 1 || channel > e.channel_count || !e.live_channels)
+        return engine::tracking_input_value(channel);
+    const engine::EngineChannel& c = e.live_channels[channel];
+    if (c.attribute != attribute_pan && c.attribute != attribute_tilt) return 0;
+    const TrackerPosition p = tracker_position(t);
+    uint16_t pan = 0, tilt = 0;
+    // A room that cannot answer now leaves the channel where its tracking bytes have it.
+    if (!tracker_room_hooks().aim_channel(channel, p.x, p.y, p.z, &pan, &tilt)) return engine::tracking_input_value(channel);
+    const uint16_t v = c.attribute == attribute_pan ? pan : tilt;
+    if (c.flags & engine::ch_level_not_stored) return uint32_t(v & 0xff) << 16;   // the fine channel of a pair
+    uint32_t out = uint32_t(v >> 8) << 16;
+    if ((c.flags & engine::ch_16bit) && c.fine_channel) out |= uint32_t(v & 0xff) << 8;
+    return out;
+}
+
 bool tracker_tick() {
     const uint32_t protocol = published_protocol.load();
     if (tracker_socket.socket && (protocol != tracker_socket.protocol || protocol == tracker_none)) close_tracker_socket();
+    if (protocol == tracker_none || protocol == tracker_dmx_input || published_client.load()) return false;
     switch (protocol) {
     case tracker_simulator:
         if (find_tracker_heads()) read_tracker_heads(false);
@@ -275,7 +330,19 @@ bool tracker_tick() {
         break;
     default: break;
     }
-    return false;
+    // Updated trackers aim their heads while some palette follows a tracker; until then they keep
+    // their updated mark.
+    if (!engine::es.palette_count) return false;
+    bool wrote = false;
+    for (int t = 0; t < tracker_count; ++t) {
+        {
+            std::lock_guard<std::mutex> lock(table_mutex);
+            if (!(table[t].flags & 1)) continue;
+            table[t].flags &= ~1u;
+        }
+        wrote |= apply_tracker_focus(t);
+    }
+    return wrote;
 }
 
 void reset_position_tracker() {
@@ -283,6 +350,7 @@ void reset_position_tracker() {
     simulator = Simulator{};
     published_protocol.store(0);
     published_address.store(0);
+    published_client.store(false);
     std::lock_guard<std::mutex> lock(table_mutex);
     for (TrackerPosition& t : table) t = TrackerPosition{};
 }

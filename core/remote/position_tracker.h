@@ -5,6 +5,7 @@
 // thread, so every access takes its lock.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 constexpr int tracker_count = 10;
 constexpr uint16_t cv_track_port = 6549, spot_port = 56565;
@@ -22,10 +23,12 @@ struct TrackerPosition {
 // A copy of tracker index 0-9 as it stands; an empty entry outside.
 TrackerPosition tracker_position(int index);
 
-// The settings the engine thread works from, taken on the GUI thread.
-void publish_tracker_settings(uint32_t protocol, uint32_t own_address);
+// The settings the engine thread works from, taken on the GUI thread; a console working another
+// one as its client tracks nothing.
+void publish_tracker_settings(uint32_t protocol, uint32_t own_address, bool remote_client = false);
 
-// One engine step: the source read, the table updated. False: no channel record was written.
+// One engine step: the source read, the table updated and, while the engine lists live palettes,
+// the heads following an updated tracker aimed at it. True when tracking bytes were written.
 bool tracker_tick();
 
 // The parsers, for each datagram as it came; the source must be trusted.
@@ -37,5 +40,25 @@ int find_tracker_heads();
 // use_input: heads patched to take (0x400) or merge (0x800) DMX input read their input bytes;
 // without it a head that only takes input is left as it stands.
 void read_tracker_heads(bool use_input);
+
+// Where a head must point to hit a point: its first channel and pan and tilt as fractions 0..1.
+struct TrackerAim {
+    uint32_t channel;
+    float pan, tilt;
+};
+// The visualiser's live room as the tracker asks it, from the engine thread; both answer nothing
+// while the room is absent or busy (never waited for). Unset in programs without a room.
+struct TrackerRoomHooks {
+    std::vector<TrackerAim> (*aim_heads)(float x, float y, float z) = nullptr;
+    bool (*aim_channel)(uint32_t channel, float x, float y, float z, uint16_t* pan, uint16_t* tilt) = nullptr;
+};
+TrackerRoomHooks& tracker_room_hooks();
+
+// Writes into the tracking input bytes the pan and tilt aiming at tracker t's position, for the
+// pan and tilt channels of every head that follows tracker t; true when any byte was written.
+bool apply_tracker_focus(int t);
+// The live value (16.8, fine byte included) of a channel of a live palette with those flags:
+// toward the palette's tracker while a tracker source is chosen, else its tracking input bytes.
+uint32_t tracked_channel_value(uint32_t channel, uint16_t flags);
 
 void reset_position_tracker();

@@ -69,7 +69,7 @@ FileOperator::FileOperator(QString progress, QString checking, QString completio
             [](QString mess, float fraction) { post_command_line_progress(mess.toUtf8().constData(), fraction); },
             Qt::DirectConnection);
     connect(this, &FileOperator::errorMessage, this,
-            [](QString error) { post_command_line_message(error.toUtf8().constData(), true); }, Qt::DirectConnection);
+            [](QString error) { set_command_line_message(error.toUtf8().constData(), true); }, Qt::DirectConnection);
     connect(this, &FileOperator::runCallBack, callback_runner, &CallBackRunner::callBack, Qt::QueuedConnection);
     thread->start(QThread::LowestPriority);
 }

@@ -10,9 +10,15 @@
 bool sync_slave_state = false;
 uint16_t vis_link_type = 0;
 bool show_changed_mark = false;
+uint32_t patch_change_count = 0;
 
 int slave_patch_refused() {
-    if (sync_slave_state) post_command_line_message("Slave cannot change patch", true);
+    if (!sync_slave_state) {
+        ++patch_change_count;
+        return 1;
+    }
+    post_command_line_message("Slave cannot change patch", true);
+    if (auto f = show_hooks().slave_patch_changed) f();
     return 1;
 }
 

@@ -14,7 +14,12 @@ extern uint16_t vis_link_type;
 // Set by patch operations for the timed autosave.
 extern bool show_changed_mark;
 
-// On a slave reports "Slave cannot change patch"; always 1.
+// Patch changes made on this console while it was no slave; the console hello and the master's
+// patch announcement carry it, and a slave takes its master's with the master's show.
+extern uint32_t patch_change_count;
+// Called before every patch change: a console that is no slave counts it; a slave reports "Slave
+// cannot change patch" and falls out of step, so that it fetches its master's show again.
+// Always 1.
 int slave_patch_refused();
 void send_capture_head_removed(uint32_t ch);
 void send_capture_select(int32_t head_number);

@@ -21,10 +21,23 @@
 #include <QOpenGLWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QPushButton>
+#include <QtTest/QTest>
+#include <cmath>
+#include <algorithm>
 
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "core/heads/personality.h"
+#include "core/services/data_paths.h"
 #include "core/show/channel_slots.h"
+#include "core/show/grid_store.h"
 #include "core/show/layout_items.h"
 #include "core/show/selection.h"
 #include "vis/plot/plot_view.h"
@@ -38,6 +51,7 @@
 #include "vis/fixture.h"
 #include "vis/tests/vis_test_support.h"
 #include "vis/view/view.h"
+#include "vis/window/grid_from_plane_dialog.h"
 #include "vis/window/settings_dialog.h"
 #include "vis/window/view_pane.h"
 #include "vis/window/vis_window.h"
@@ -93,6 +107,23 @@ protected:
                 drawn.wait(5000);
             }
         settle();
+    }
+    // The window shown at that size with its 3D pane drawn once; the pane.
+    static ViewPane* show_3d_pane(VisWindow& window, int width, int height) {
+        window.resize(width, height);
+        window.show();
+        settle();
+        wait_for_views(window);
+        return window.panes().empty() ? nullptr : qobject_cast<ViewPane*>(window.panes().front());
+    }
+    // The view's picture after a room update and a frame drawn for it.
+    static QImage next_picture(View* view) {
+        vis_update_rooms();
+        settle();
+        view->update();
+        QSignalSpy swapped(view, &QOpenGLWidget::frameSwapped);
+        swapped.wait(3000);
+        return view->grabFramebuffer();
     }
     QString shots() {
         const QByteArray dir = qgetenv("CORVANE_SCREENSHOT_DIR");
@@ -177,11 +208,7 @@ TEST_F(VisWindowTest, TheThreeDPaneShowsTheConsolesLiveOutput) {
         return out;
     };
     VisWindow window(true, WinMode3D, nullptr);
-    window.resize(320, 240);
-    window.show();
-    settle();
-    wait_for_views(window);
-    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    ViewPane* pane = show_3d_pane(window, 320, 240);
     ASSERT_NE(pane, nullptr);
     // With the pane open the live room decodes the console's output every pass.
     vis_update_rooms();
@@ -205,20 +232,10 @@ TEST_F(VisWindowTest, TheThreeDPaneShowsTheConsolesLiveOutput) {
 
 TEST_F(VisWindowTest, AHeadAtFullLightsItsBeamInTheThreeDPaneAndAtZeroItGoesDark) {
     VisWindow window(true, WinMode3D, nullptr);
-    window.resize(640, 480);
-    window.show();
-    settle();
-    wait_for_views(window);
-    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    ViewPane* pane = show_3d_pane(window, 640, 480);
     ASSERT_NE(pane, nullptr);
     View* view = pane->view();
-    auto picture = [&] {
-        vis_update_rooms();
-        view->update();
-        QSignalSpy swapped(view, &QOpenGLWidget::frameSwapped);
-        swapped.wait(3000);
-        return view->grabFramebuffer();
-    };
+    auto picture = [view] { return next_picture(view); };
     // Only the middle head (at x 0, 2.5 m up) is raised; its neighbours hang 1 m either side.
     frame()[1] = 255;
     const QImage lit = picture();
@@ -250,11 +267,7 @@ TEST_F(VisWindowTest, ABeamTakesItsHeadsColourAndLevel) {
     set_layout_item_parent(find_layout_item(place_head(10, 4, 2.5f, 0)), 0);
     vis_update_rooms();
     VisWindow window(true, WinMode3D, nullptr);
-    window.resize(640, 480);
-    window.show();
-    settle();
-    wait_for_views(window);
-    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    ViewPane* pane = show_3d_pane(window, 640, 480);
     ASSERT_NE(pane, nullptr);
     View* view = pane->view();
     auto beam_colour = [&](uint8_t dim, uint8_t r, uint8_t g, uint8_t b) {
@@ -503,22 +516,12 @@ TEST_F(VisWindowTest, OnTheOldRendererAHeadAtFullLightsItsBeamAndAtZeroItGoesDar
     std::shared_ptr<Settings> settings = vis_get_settings();
     settings->setRenderOption(0x400, false);
     VisWindow window(true, WinMode3D, nullptr);
-    window.resize(640, 480);
-    window.show();
-    settle();
-    wait_for_views(window);
-    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    ViewPane* pane = show_3d_pane(window, 640, 480);
     ASSERT_NE(pane, nullptr);
     View* view = pane->view();
     ASSERT_FALSE(view->newRendering());
     ASSERT_TRUE(view->rendererStarted()) << qPrintable(view->statusText());
-    auto picture = [&] {
-        vis_update_rooms();
-        view->update();
-        QSignalSpy swapped(view, &QOpenGLWidget::frameSwapped);
-        swapped.wait(3000);
-        return view->grabFramebuffer();
-    };
+    auto picture = [view] { return next_picture(view); };
     frame()[1] = 255;
     const QImage lit = picture();
     lit.save(shots() + "/vis-window-old-renderer-beam-at-full.png");
@@ -843,6 +846,294 @@ TEST_F(VisWindowTest, TheThreeDPanesMenusSetTheMouseModeTheProjectionAndTheSourc
     EXPECT_FALSE(select->isEnabled());
     EXPECT_EQ(select->toolTip(), QStringLiteral("Set 'New Rendering' in the Settings window to select fixtures from the 3D view"));
     settings->setRenderOption(0x400, true);
+}
+
+// The grid-from-plane dialog, offered by a 3D pane while the show folder holds the marker file:
+// its boxes' ranges, a refusal shown over it with the values kept, and a grid written from the
+// selected heads' focus.
+TEST_F(VisWindowTest, CreateGridMakesAConsoleGridFromTheSelectedHeadsFocusAndSaysWhyItCannot) {
+    if (!app) return;
+    const QString marker = show_file_path(QString::fromLatin1(grid_plane_marker));
+    QFile::remove(marker);
+    VisWindow window(true, WinMode3D, nullptr);
+    window.resize(480, 360);
+    window.show();
+    settle();
+    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->createGridAction(), nullptr);
+    // The marker is looked for whenever a pane is built: no restart needed.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(marker).path()));
+    QFile file(marker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    window.setMode(WinModePlot);
+    window.setMode(WinMode3D);
+    settle();
+    pane = qobject_cast<ViewPane*>(window.panes().front());
+    ASSERT_NE(pane, nullptr);
+    QAction* create = pane->createGridAction();
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->toolTip(), QStringLiteral("Create a pixmap grid from where beams hit the stage."));
+    EXPECT_TRUE(pane->toolBar()->actions().contains(create));
+    QAction* viewMenu = nullptr;
+    for (QAction* m : window.menuBar()->actions())
+        if (m->text() == QStringLiteral("3D &View")) viewMenu = m;
+    ASSERT_NE(viewMenu, nullptr);
+    EXPECT_TRUE(viewMenu->menu()->actions().contains(create));
+    create->trigger();
+    settle();
+    auto* dialog = pane->findChild<GridFromPlaneDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Create Pixmap Grid From Fixture Focus"));
+    // What OK sends when nothing is changed: grid 1, a 5 by 5 grid, a plane at 0 m.
+    EXPECT_EQ(dialog->gridNumber()->value(), 1);
+    EXPECT_EQ(dialog->columns()->value(), 5);
+    EXPECT_EQ(dialog->rows()->value(), 5);
+    EXPECT_EQ(dialog->planeHeight()->value(), 0.0);
+    EXPECT_EQ(dialog->planeHeight()->suffix(), QStringLiteral("m"));
+    // Grid 5100 can be typed (the room decides whether it can write it); the rows go far
+    // beyond the columns' 1024.
+    dialog->gridNumber()->selectAll();
+    QTest::keyClicks(dialog->gridNumber(), QStringLiteral("5100"));
+    EXPECT_EQ(dialog->gridNumber()->value(), 5100);
+    dialog->columns()->setValue(2000);
+    EXPECT_EQ(dialog->columns()->value(), 1024);
+    dialog->rows()->setValue(200000);
+    EXPECT_EQ(dialog->rows()->value(), 102401);
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    auto ok = [&] {
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        settle();
+    };
+    auto warning = [&]() -> QString {
+        auto* box = dialog->findChild<QMessageBox*>();
+        if (!box || !box->isVisible()) return {};
+        const QString text = box->windowTitle() + ": " + box->text();
+        box->close();
+        settle();
+        return text;
+    };
+    dialog->gridNumber()->setValue(7);
+    dialog->columns()->setValue(3);
+    dialog->rows()->setValue(1);
+    ok();   // nothing selected
+    EXPECT_EQ(warning(), QStringLiteral("Grid Error: There are no selected fixtures pointing at the stage."));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->gridNumber()->value(), 7);
+    EXPECT_EQ(grid_table[7], nullptr);
+
+    for (uint32_t ch = 1; ch <= 3; ++ch) select_head_and_update(ch, true);
+    vis_update_rooms();
+    dialog->rows()->setValue(102401);   // more cells than a grid holds
+    ok();
+    EXPECT_EQ(warning(), QStringLiteral("Grid Error: Cannot create a grid of that size."));
+    dialog->rows()->setValue(1);
+    ok();
+    EXPECT_EQ(warning(), QString());
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_NE(grid_table[7], nullptr);
+    EXPECT_EQ(grid_table[7]->width, 3);
+    EXPECT_EQ(grid_table[7]->height, 1);
+    std::vector<uint32_t> heads;
+    for (uint32_t i = 0; i < 3; ++i) heads.push_back(grid_table[7]->cells[i].head);
+    std::sort(heads.begin(), heads.end());
+    EXPECT_EQ(heads, (std::vector<uint32_t>{1, 2, 3}));
+    deselect_all_and_update();
+    delete_grid(7);
+    QFile::remove(marker);
+}
+
+// The bar over the view while the tool bar is hidden: source, projection and frame rate; with the
+// tool bar shown the projection and the rate sit in it instead.
+TEST_F(VisWindowTest, TheStatusBarOverTheViewShowsSourceProjectionAndFrameRateWhileTheToolBarIsHidden) {
+    if (!app) return;
+    std::shared_ptr<Settings> settings = vis_get_settings();
+    settings->resetVisualiser(true);
+    VisWindow window(true, WinMode3D, nullptr);
+    ViewPane* pane = show_3d_pane(window, 480, 360);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_FALSE(pane->overlayBar()->isVisible());
+    EXPECT_TRUE(pane->toolBar()->isAncestorOf(pane->projectionLabel()));
+    EXPECT_EQ(pane->projectionLabel()->text(), QStringLiteral("Pers"));
+    pane->hideToolbarAction()->trigger();
+    settle();
+    EXPECT_FALSE(pane->toolBar()->isVisible());
+    ASSERT_TRUE(pane->overlayBar()->isVisible());
+    for (QLabel* l : {pane->sourceLabel(), pane->projectionLabel(), pane->fpsLabel()})
+        EXPECT_TRUE(pane->overlayBar()->isAncestorOf(l)) << l->text().toStdString();
+    // Left to right: source, projection, then the frame rate at the far end.
+    EXPECT_LT(pane->sourceLabel()->x(), pane->projectionLabel()->x());
+    EXPECT_LT(pane->projectionLabel()->x(), pane->fpsLabel()->x());
+    EXPECT_GT(pane->fpsLabel()->geometry().right(), pane->overlayBar()->width() - 10);
+    EXPECT_EQ(pane->sourceLabel()->text(), QStringLiteral("Output"));
+    settings->setSource(1, true);
+    EXPECT_EQ(pane->sourceLabel()->text(), QStringLiteral("Blind Programmer"));
+    settings->setProjection(TopView, true);
+    EXPECT_EQ(pane->projectionLabel()->text(), QStringLiteral("Orth"));
+    settings->setIsPellix(true);   // no source choice, no source named
+    EXPECT_FALSE(pane->sourceLabel()->isVisible());
+    settings->setIsPellix(false);
+    EXPECT_TRUE(pane->sourceLabel()->isVisible());
+    // The frame rate the view counts.
+    for (int i = 0; i < 4; ++i) {
+        pane->view()->update();
+        QSignalSpy swapped(pane->view(), &QOpenGLWidget::frameSwapped);
+        swapped.wait(3000);
+    }
+    EXPECT_TRUE(pane->fpsLabel()->text().startsWith(QStringLiteral("FPS: "))) << pane->fpsLabel()->text().toStdString();
+    EXPECT_NE(pane->fpsLabel()->text(), QStringLiteral(" FPS: 100 "));
+    // The bar is painted over the top of the pane, above the view.
+    const QImage shot = pane->grab().toImage();
+    shot.save(shots() + "/vis-pane-status-bar.png");
+    EXPECT_LT(pane->overlayBar()->geometry().bottom(), pane->view()->geometry().top() + 1);
+    pane->showToolbar();
+    settle();
+    EXPECT_FALSE(pane->overlayBar()->isVisible());
+    EXPECT_TRUE(pane->toolBar()->isAncestorOf(pane->fpsLabel()));
+    settings->resetVisualiser(true);
+}
+
+// A DMX camera head in the layout: while its channels switch it on it drives the 3D view (its
+// place, angles, zoom and brightness reach the frames, the mouse moves nothing, the projection
+// menu waits); switched off, the view goes back to the camera it had. On both render paths.
+TEST_F(VisWindowTest, ADMXCameraDrivesTheViewWhileItIsOnAndGivesTheCameraBack) {
+    if (!app) return;
+    std::shared_ptr<Settings> settings = vis_get_settings();
+    settings->resetVisualiser(true);
+    Personality* camera = make_head_type("Quillon Camera", {{0}, {0}, {0}, {0}, {0}, {0}, {0}, {0}, {0}, {0}, {0}, {0}, {0}, {0}, {0}, {0}, {0}, {0}, {0}, {0}}, {}, 0, "Generic");
+    patch(20, 20, camera);
+    set_layout_item_parent(find_layout_item(place_head(20, 0, 5, 0)), 0);
+    // Head bytes: place 0-5 (x, y in the middle; z 8192 is the fitted distance), angles 6-11 in
+    // the middle (none), room brightness 12-13, mode 14 (1: as decoded), zoom 15-16 (0: 40
+    // degrees), beam brightness 17-18, on 19.
+    uint8_t* h = frame().data() + 19;
+    const uint8_t head[20] = {0x80, 0, 0x80, 0, 0x20, 0, 0x80, 0, 0x80, 0, 0x80, 0, 0xFF, 0xFF, 1, 0, 0, 0x80, 0, 0};
+    for (const bool gl3 : {true, false}) {
+        SCOPED_TRACE(gl3 ? "new rendering" : "old rendering");
+        settings->setRenderOption(0x400, gl3);
+        settings->resetVisualiser(true);
+        std::copy(head, head + 20, h);
+        frame()[1] = 255;   // the middle dimmer's beam
+        VisWindow window(true, WinMode3D, nullptr);
+        ViewPane* pane = show_3d_pane(window, 480, 360);
+        ASSERT_NE(pane, nullptr);
+        View* view = pane->view();
+        auto picture = [view] { return next_picture(view); };
+        // The two outer heads' distance in the picture: it shrinks as the field of view widens.
+        auto span = [&] { return view->roomPointToPixel({1, 2.5f, 0}).x() - view->roomPointToPixel({-1, 2.5f, 0}).x(); };
+        picture();
+        const OrbitCamera before = view->camera();
+        const double fitted = std::fabs(span());
+        ASSERT_GT(fitted, 20);
+        EXPECT_EQ(view->projection(), Perspective);
+
+        h[19] = 255;   // on
+        const QImage driven = picture();
+        driven.save(shots() + "/vis-dmx-camera-on.png");
+        EXPECT_EQ(view->projection(), DMXPerspective);
+        EXPECT_TRUE(settings->DMXCameraEnabled);
+        EXPECT_EQ(settings->projection, DMXPerspective);
+        EXPECT_FALSE(pane->projectionActions()->isEnabled());
+        EXPECT_EQ(pane->projectionLabel()->text(), QStringLiteral("Pers"));
+        // From farther back through a 40 degree lens the rig looks several times smaller.
+        const double wide = std::fabs(span());
+        EXPECT_LT(wide, fitted / 3) << wide << " against " << fitted;
+        EXPECT_GT(wide, fitted / 15) << wide << " against " << fitted;
+        const QPoint beam = view->roomPointToPixel({0, 1.2f, 0}).toPoint(), wall = view->roomPointToPixel({6, 1.2f, -10}).toPoint();
+        ASSERT_TRUE(driven.rect().contains(beam) && driven.rect().contains(wall));
+        EXPECT_GT(driven.pixelColor(beam).red(), driven.pixelColor(wall).red() + 40) << "the beam in the camera's picture";
+        // The camera's room brightness: at 0 the walls go dark.
+        h[12] = h[13] = 0;
+        const QImage dim = picture();
+        EXPECT_LT(dim.pixelColor(wall).red() + 20, driven.pixelColor(wall).red());
+        // The mouse moves nothing while the camera drives.
+        const QPoint middle(view->width() / 2, view->height() / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &press);
+        QMouseEvent move(QEvent::MouseMove, middle + QPoint(80, 30), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, middle + QPoint(80, 30), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &release);
+        picture();
+        EXPECT_NEAR(std::fabs(span()), wide, 0.5);
+
+        h[19] = 0;   // off: the settings give the projection back, the view its own camera
+        const QImage back = picture();
+        back.save(shots() + "/vis-dmx-camera-off.png");
+        EXPECT_EQ(view->projection(), Perspective);
+        EXPECT_FALSE(settings->DMXCameraEnabled);
+        EXPECT_TRUE(pane->projectionActions()->isEnabled());
+        EXPECT_EQ(view->camera().azimuth, before.azimuth);
+        EXPECT_EQ(view->camera().distance, before.distance);
+        EXPECT_NEAR(std::fabs(span()), fitted, 0.5);
+        EXPECT_GT(back.pixelColor(wall).red(), dim.pixelColor(wall).red());   // the settings' room brightness again
+        frame()[1] = 0;
+        std::fill(h, h + 20, 0);
+    }
+    settings->setRenderOption(0x400, true);
+    settings->resetVisualiser(true);
+}
+
+// The camera of each 3D pane position survives the window's rebuilds: two panes and back keep
+// pane 0's camera and mouse mode exactly.
+TEST_F(VisWindowTest, APanesCameraAndMouseModeSurviveAModeChange) {
+    if (!app) return;
+    VisWindow window(true, WinMode3D, nullptr);
+    ViewPane* pane = show_3d_pane(window, 480, 360);
+    ASSERT_NE(pane, nullptr);
+    pane->view()->setCameraParams(1.5f, 2.0f, -1.0f, 35.0f, 20.0f, 30.0f, 12.0f);
+    pane->view()->setSelectMode(SelectFixtures);
+    const OrbitCamera kept = pane->view()->camera();
+    window.setMode(WinModeLivePreview);
+    settle();
+    wait_for_views(window);
+    window.setMode(WinMode3D);
+    settle();
+    wait_for_views(window);
+    pane = qobject_cast<ViewPane*>(window.panes().front());
+    ASSERT_NE(pane, nullptr);
+    const OrbitCamera& now = pane->view()->camera();
+    EXPECT_EQ(now.target, kept.target);
+    EXPECT_FLOAT_EQ(now.azimuth, kept.azimuth);
+    EXPECT_FLOAT_EQ(now.elevation, kept.elevation);
+    EXPECT_FLOAT_EQ(now.distance, kept.distance);
+    EXPECT_FLOAT_EQ(now.zoom, kept.zoom);
+    EXPECT_EQ(pane->view()->selectMode(), SelectFixtures);
+}
+
+// What the settings dialog's controls set reaches the 3D pane's next picture: "Draw beams" takes
+// the lit beam away and gives it back, the room brightness slider darkens the walls.
+TEST_F(VisWindowTest, TheSettingsDialogsBeamAndRoomControlsChangeTheThreeDPanesPicture) {
+    if (!app) return;
+    std::shared_ptr<Settings> settings = vis_get_settings();
+    settings->setRenderOptions(0x400, 0xFFFFFFFF);
+    settings->resetVisualiser(true);
+    VisWindow window(true, WinMode3D, nullptr);
+    ViewPane* pane = show_3d_pane(window, 640, 480);
+    ASSERT_NE(pane, nullptr);
+    View* view = pane->view();
+    auto picture = [view] { return next_picture(view); };
+    frame()[1] = 255;
+    SettingsDialog dialog(&window);
+    dialog.attach(settings.get());
+    const QImage lit = picture();
+    const QPoint beam = view->roomPointToPixel({0, 1.2f, 0}).toPoint(), wall = view->roomPointToPixel({6, 1.2f, -10}).toPoint();
+    ASSERT_TRUE(lit.rect().contains(beam) && lit.rect().contains(wall));
+    ASSERT_GT(lit.pixelColor(beam).red(), lit.pixelColor(wall).red() + 60);
+    QTest::mouseClick(dialog.checkBox("hideAllBeams"), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));   // "Draw beams" off
+    EXPECT_FALSE(dialog.checkBox("hideAllBeams")->isChecked());
+    const QImage none = picture();
+    EXPECT_LT(none.pixelColor(beam).red(), lit.pixelColor(beam).red() - 60);
+    QTest::mouseClick(dialog.checkBox("hideAllBeams"), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    EXPECT_EQ(picture().pixelColor(beam), lit.pixelColor(beam));
+    dialog.roomSlider()->setValue(10);
+    const QImage dark = picture();
+    EXPECT_LT(dark.pixelColor(wall).red() + 20, lit.pixelColor(wall).red());
+    frame()[1] = 0;
+    settings->resetVisualiser(true);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "vis/room_slots.h"
 #include "vis/select_id.h"
 #include "vis/settings.h"
+#include "vis/view/dmx_camera.h"
 #include "vis/vis_log.h"
 
 namespace Vis {
@@ -53,6 +54,7 @@ View::View(std::shared_ptr<Room> r, QWidget* parent, bool newRendering)
         // Queued: the request may come while the view is in the middle of its own drawing.
         connect(room.get(), &Room::snapshotRequested, this, &View::requestSnapshot, Qt::QueuedConnection);
         connect(this, &View::snapshotComplete, room.get(), &Room::snapshotComplete);
+        connect(room.get(), &Room::roomHasBeenUpdated, this, &View::followDMXCamera);
     }
 }
 
@@ -72,7 +74,8 @@ void View::setCamera(const OrbitCamera& c) {
 void View::applyCamera() {
     {
         std::lock_guard<std::mutex> hold(renderDataMutex);
-        orbit.writeTo(renderData);
+        if ((projection_ & 0x10) && dmxCamera) write_dmx_camera(*dmxCamera, renderData);
+        else orbit.writeTo(renderData);
         renderData.orthographic = projection_ != Perspective && projection_ != 0x11;
         renderData.projectionType = projection_;
     }
@@ -228,22 +231,25 @@ void View::setRenderOptions(uint32_t options) {
 
 void View::setBeamBrightness(float value) {
     beamBrightness_ = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.5f;
-    {
-        // The settings' middle value draws the beams at the renderer's own strength.
-        std::lock_guard<std::mutex> hold(renderDataMutex);
-        renderData.beamBrightness = 2.0f * beamBrightness_;
-    }
+    writeBrightness();
     update();
 }
 
 void View::setRoomBrightness(float value) {
     roomBrightness_ = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 1.0f;
-    {
-        std::lock_guard<std::mutex> hold(renderDataMutex);
-        renderData.roomBrightness = roomBrightness_;
-        renderData.dirty = 1;
-    }
+    writeBrightness();
     update();
+}
+
+void View::writeBrightness() {
+    const bool dmx = dmxCameraOn && dmxCamera;
+    const float beam = dmx ? dmx_camera_beam_brightness(*dmxCamera) : beamBrightness_;
+    const float roomLight = dmx ? dmx_camera_room_brightness(*dmxCamera) : roomBrightness_;
+    std::lock_guard<std::mutex> hold(renderDataMutex);
+    // The settings' middle value draws the beams at the renderer's own strength.
+    renderData.beamBrightness = 2.0f * beam;
+    renderData.roomBrightness = roomLight;
+    renderData.dirty = 1;
 }
 
 QString View::sourceName(uint16_t s) {
@@ -272,6 +278,8 @@ void View::connectSettings(Settings* settings, bool follow) {
         connect(settings, &Settings::resetCamera, this, &View::resetCameraViews);
         connect(settings, &Settings::sourceChanged, this, &View::setSource);
         connect(this, &View::projectionChanged, settings, &Settings::setProjection);
+        connect(this, &View::DMXCameraEnabled, settings, &Settings::DMXCameraOn);
+        connect(this, &View::DMXCameraDisabled, settings, &Settings::DMXCameraOff);
     } else {
         connect(this, &View::projectionChanged, this, &View::setProjection);
     }

@@ -26,12 +26,15 @@ namespace Vis {
 
 class Room;
 class Settings;
+struct CameraState;
 
 // How the mouse works in a view: it moves the camera, or a click picks fixtures or their elements.
 enum SelectMode : int { MoveCamera = 0, SelectFixtures = 1, SelectElements = 2 };
 
 // The projections a view shows; bit 0x10 marks those a DMX camera in the room drives.
-enum Projection : int32_t { Perspective = 0, TopView = 1, FrontView = 2, SideView = 3, FreeView = 4 };
+enum Projection : int32_t {
+    Perspective = 0, TopView = 1, FrontView = 2, SideView = 3, FreeView = 4, DMXPerspective = 17, DMXOrthographic = 18
+};
 
 class View : public QOpenGLWidget {
     Q_OBJECT
@@ -98,6 +101,9 @@ public Q_SLOTS:
     // view's own frames, camera and size stay as they are; snapshotComplete always follows, and a
     // picture that could not be drawn writes no icon.
     void requestSnapshot(uint iconId, uint options);
+    // Once a pass: the room's first active DMX camera takes the view over (its place, angles,
+    // zoom and brightness) until it goes off; then the settings give the projection back.
+    void followDMXCamera();
 
 Q_SIGNALS:
     // Queued from the GL set-up, so the owner may delete or rebuild the view in its slot.
@@ -117,6 +123,8 @@ Q_SIGNALS:
     void selectModeChanged(int mode);
     void sourceNameChanged(const QString& name);
     void snapshotComplete(uint iconId);
+    void DMXCameraEnabled(int32_t projection);
+    void DMXCameraDisabled();
 
 protected:
     void initializeGL() override;
@@ -135,6 +143,8 @@ private:
     // The room's dimensions into the render data; the fitted camera follows them until moved.
     void loadDimensions();
     void applyCamera();
+    // The beam and room brightness the frames draw with: the DMX camera's while one drives the view.
+    void writeBrightness();
     // Emits the value signals of the camera fields that differ from what was last announced.
     void announceCamera(bool all);
     QVector3D roomDimensions();
@@ -170,6 +180,8 @@ private:
     uint16_t source_ = 0;
     float beamBrightness_ = 0.5f, roomBrightness_ = 1.0f;
     bool newRendering_ = true;
+    std::unique_ptr<CameraState> dmxCamera;   // the DMX camera last followed
+    bool dmxCameraOn = false;     // it is active now
     bool initialised_ = false;
     QMetaObject::Connection contextGone;
 };

@@ -5,8 +5,11 @@
 #include <QDialog>
 #include <cstdint>
 
+#include "vis/render_config.h"
+
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QGroupBox;
 class QRadioButton;
 class QSlider;
@@ -37,6 +40,9 @@ public:
     QTableView* consoleTable() const { return consoleView; }
     QComboBox* interfaceCombo() const { return ipAddrCombo; }
     ConsoleListModel* consoleModel() const { return consoleList; }
+    // The render configuration's editors (quillon-vis, once a configuration is set; else null).
+    QDoubleSpinBox* configFloatEditor(ConfigFloat c) const { return c >= 0 && c < ConfigFloatCount ? floatEditors[c] : nullptr; }
+    QCheckBox* configBoolEditor(ConfigBool b) const { return b >= 0 && b < ConfigBoolCount ? boolEditors[b] : nullptr; }
 
     // Loads the dialog from the shared settings, then wires its signals to them (in that order,
     // so loading sends nothing back).
@@ -66,9 +72,14 @@ public Q_SLOTS:
     void updateInterface(int index);
     // The host's interfaces into the list, the one in use chosen.
     void reconnectInterfaceCombo();
+    // The two tabs of the render configuration's values, which edit it live and are not saved.
+    void setRenderConfig(Vis::RenderConfig& renderConfig);
+    void renderConfigFloatValueChanged(Vis::ConfigFloat c, float v);
+    void renderConfigBoolValueChanged(Vis::ConfigBool c, bool v);
 
 private:
     void buildNetworkTab();
+    void buildConfigTabs(RenderConfig& config);
 
     QTabWidget* tabWidget = nullptr;
     QSlider* roomBrightnessSlider = nullptr;
@@ -80,6 +91,8 @@ private:
     QTableView* consoleView = nullptr;
     QComboBox* ipAddrCombo = nullptr;
     ConsoleListModel* consoleList = nullptr;
+    QDoubleSpinBox* floatEditors[ConfigFloatCount] = {};
+    QCheckBox* boolEditors[ConfigBoolCount] = {};
     bool cameraEnabled = false;
 };
 

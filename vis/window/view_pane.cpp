@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QToolBar>
@@ -10,6 +12,7 @@
 #include "vis/room_slots.h"
 #include "vis/settings.h"
 #include "vis/view/view.h"
+#include "vis/window/grid_from_plane_dialog.h"
 
 namespace Vis {
 
@@ -56,9 +59,96 @@ ViewPane::ViewPane(int slot, bool newRendering, QWidget* parent) : WindowChild(p
     auto* source = new QLabel(slot == vis_split_preview_room ? tr(" Live ") : tr(" Preview "), this);
     toolBar()->addWidget(source);
     buildMenus();
+    buildStatusLabels();
+    if (check_grid_plane_marker()) {
+        createGrid_ = new QAction(tr("Create Grid"), this);
+        createGrid_->setToolTip(tr("Create a pixmap grid from where beams hit the stage."));
+        createGrid_->setStatusTip(createGrid_->toolTip());
+        connect(createGrid_, &QAction::triggered, this, &ViewPane::gridFromPlaneDialog);
+        toolBar()->addAction(createGrid_);
+        toolBar()->addSeparator();
+        if (!menus.empty() && menus.front()) menus.front()->addAction(createGrid_);
+    }
     toolBar()->addAction(hideToolbarAction());
+    paneLayout()->addWidget(overlayBar_);
     paneLayout()->addWidget(view_, 1);
     view_->installEventFilter(this);
+}
+
+void ViewPane::buildStatusLabels() {
+    fpsLabel_ = new QLabel(QStringLiteral(" FPS: 100 "));
+    fpsLabel_->setAlignment(Qt::AlignCenter);
+    fpsLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    fpsLabel_->setFixedSize(fpsLabel_->sizeHint());
+    projectionLabel_ = new QLabel;
+    projectionLabel_->setAlignment(Qt::AlignCenter);
+    projectionLabel_->setTextFormat(Qt::PlainText);
+    projectionLabel_->setFixedSize(fpsLabel_->sizeHint());
+    overlayBar_ = new QFrame(this);
+    overlayBar_->setObjectName(QStringLiteral("overlayBar"));
+    overlayBar_->setFrameShape(QFrame::Box);
+    overlayBar_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* bar = new QHBoxLayout(overlayBar_);
+    bar->setContentsMargins(1, 1, 1, 1);
+    bar->setSpacing(1);
+    sourceLabel_ = new QLabel(QStringLiteral("Blind Programmer"), overlayBar_);
+    sourceLabel_->setTextFormat(Qt::PlainText);
+    sourceLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    sourceLabel_->setFixedSize(sourceLabel_->sizeHint());
+    sourceLabel_->setText(view_->currentSourceName());
+    bar->addWidget(sourceLabel_);
+    bar->addStretch(1);
+    overlayBar_->hide();
+    toolbarFrame_ = new QFrame;
+    toolbarFrame_->setFrameShape(QFrame::NoFrame);
+    toolbarFrame_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* stack = new QVBoxLayout(toolbarFrame_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addStretch(1);
+    toolBar()->addWidget(toolbarFrame_);
+    toolBar()->addSeparator();
+    connect(view_, &View::sourceNameChanged, sourceLabel_, &QLabel::setText);
+    // The source is named only where it can be chosen.
+    auto showSource = [this] { sourceLabel_->setVisible(settings_->showSourceMenu && !settings_->isPellix); };
+    showSource();
+    connect(settings_.get(), &Settings::showSourceMenuChanged, sourceLabel_, showSource);
+    connect(settings_.get(), &Settings::isPellixChanged, sourceLabel_, showSource);
+    connect(view_, &View::fpsChanged, fpsLabel_, [this](int fps) { fpsLabel_->setText(tr("FPS: %1").arg(fps)); });
+    showProjection(view_->projection());
+}
+
+void ViewPane::showProjection(int32_t p) {
+    projectionLabel_->setText(p == Perspective || p == DMXPerspective ? tr("Pers") : tr("Orth"));
+    // A DMX camera drives the view: the projection choices wait until it lets go.
+    const bool own = p >= Perspective && p <= FreeView;
+    projectionGroup_->setEnabled(own);
+    if (own) check_value(projectionGroup_, p);
+}
+
+void ViewPane::showToolbar() {
+    if (labelsPlaced_ && !toolBar()->isHidden()) return;
+    labelsPlaced_ = true;
+    overlayBar_->hide();
+    auto* stack = static_cast<QVBoxLayout*>(toolbarFrame_->layout());
+    stack->insertWidget(0, projectionLabel_);
+    stack->insertWidget(2, fpsLabel_);
+    toolbarFrame_->setFixedSize(toolbarFrame_->sizeHint());
+    WindowChild::showToolbar();
+}
+
+void ViewPane::hideToolbar() {
+    if (labelsPlaced_ && toolBar()->isHidden()) return;
+    labelsPlaced_ = true;
+    WindowChild::hideToolbar();
+    auto* bar = static_cast<QHBoxLayout*>(overlayBar_->layout());
+    bar->insertWidget(1, projectionLabel_);
+    bar->insertWidget(3, fpsLabel_);
+    overlayBar_->show();
+}
+
+void ViewPane::gridFromPlaneDialog() {
+    auto* dialog = new GridFromPlaneDialog(this);
+    dialog->show();
 }
 
 void ViewPane::buildMenus() {
@@ -104,10 +194,11 @@ void ViewPane::buildMenus() {
         connect(a, &QAction::triggered, v, [v, projection] { v->setProjection(projection); });
         viewMenu->addAction(a);
     }
-    // The view's own switches (a drag in a fixed view) and the shared settings' both show here.
+    // The view's own switches (a drag in a fixed view, a DMX camera) and the shared settings' both
+    // show here.
     check_value(projectionGroup_, v->projection());
-    connect(v, &View::projectionChanged, this, [this](int32_t p, bool) { check_value(projectionGroup_, p); });
-    connect(settings_.get(), &Settings::projectionChanged, this, [this](int32_t p) { check_value(projectionGroup_, p); });
+    connect(v, &View::projectionChanged, this, [this](int32_t p, bool) { showProjection(p); });
+    connect(settings_.get(), &Settings::projectionChanged, this, [this](int32_t p) { showProjection(p); });
     menus.push_back(viewMenu);
 
     auto* sourceMenu = new QMenu(tr("&Source"), this);

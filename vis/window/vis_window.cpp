@@ -22,6 +22,7 @@
 #include "vis/window/settings_dialog.h"
 #include "vis/view/view.h"
 #include "vis/window/view_pane.h"
+#include "vis/window/widget_param_store.h"
 
 namespace Vis {
 
@@ -39,6 +40,7 @@ VisWindowGeometry& vis_window_geometry() { return settings_record_state.vis_wind
 VisWindowPrivate::VisWindowPrivate(bool main, WinMode m, int training, VisWindow* w)
     : QObject(w), mode(m), isMain(main), trainingIndex(training), window(w) {
     plotStore = new Plot::ParamStore(this);
+    for (WidgetParamStore*& store : viewStores) store = new WidgetParamStore(this);
     settings = vis_get_settings();
     connect(settings.get(), &Settings::renderOptionsChanged, this, &VisWindowPrivate::updateRenderOptions);
     connect(settings.get(), &Settings::livePreviewEnabledChanged, this, &VisWindowPrivate::livePreviewEnabledHasChanged);
@@ -175,9 +177,10 @@ void VisWindowPrivate::setMode(WinMode m) {
 
 void VisWindowPrivate::setupWidgets() {
     const std::shared_ptr<Room> hold = vis_get_room(0);
-    for (QPointer<ViewPane>& p : panes) {
-        delete p.data();
-        p = nullptr;
+    for (int slot = 0; slot < 5; ++slot) {
+        viewStores[slot]->disconnectVis();
+        delete panes[slot].data();
+        panes[slot] = nullptr;
     }
     if (splitter) {
         layout->removeWidget(splitter);
@@ -239,6 +242,13 @@ void VisWindowPrivate::createVisWidget(int slot, bool onlyWindow) {
     if (slot < 0 || slot > 4 || panes[slot]) return;
     auto* pane = new ViewPane(slot, newRendering, window);
     panes[slot] = pane;
+    // Once the view runs, its position's camera comes back to it, then follows it.
+    QPointer<View> view = pane->view();
+    WidgetParamStore* store = viewStores[slot];
+    connect(view, &View::finishedInitialising, store, [store, view] {
+        store->disconnectVis();   // a second GL set-up of the same view listens once
+        store->connectWidget(view);
+    });
     pane->setOnlyWindow(onlyWindow);
     connect(pane, &WindowChild::requestMakeActive, this, &VisWindowPrivate::setActiveWidget);
     connect(this, &VisWindowPrivate::showToolbars, pane, &WindowChild::showToolbar);
@@ -360,6 +370,7 @@ void VisWindow::openReportDialog() {
 
 void VisWindow::setSettings() {
     SettingsDialog dialog(this);
+    if (const std::shared_ptr<RenderConfig> config = vis_render_config()) dialog.setRenderConfig(*config);
     dialog.attach(d->settings.get());
     dialog.exec();
 }

@@ -28,6 +28,7 @@ namespace Vis {
 
 class Settings;
 class ViewPane;
+class WidgetParamStore;
 class WindowChild;
 
 enum WinMode : int {
@@ -97,6 +98,7 @@ public:
     ~VisWindowPrivate() override;
 
     QPointer<ViewPane> panes[5];
+    WidgetParamStore* viewStores[5] = {};   // the camera of each 3D pane position
     std::shared_ptr<Settings> settings;
     WinMode mode;
     QVBoxLayout* layout;

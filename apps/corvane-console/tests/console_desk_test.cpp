@@ -62,12 +62,14 @@
 #include "core/input/command_line_messages.h"
 #include "core/files/head_library_jobs.h"
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/command_button.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/media/convert_vzf_dialog.h"
 #include "media/library/media_downloader.h"
 #include "apps/corvane-console/tests/console_curve_steps.h"
 #include "apps/corvane-console/tests/console_plot_steps.h"
 #include "apps/corvane-console/tests/console_vis_steps.h"
+#include "core/show/selection.h"
 #include "vis/window/vis_box.h"
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "console/tools/curve_box.h"
@@ -582,6 +584,96 @@ TEST_F(ConsoleDesk, ViewVisualiserOpensTheWindowInEachModeOnARealDisplay) {
         EXPECT_FALSE(QImage(QString::fromStdString(shots) + "/" + shot + ".png").isNull()) << shot;
 }
 
+// With the marker file in the show folder the 3D pane offers Create Grid: nothing selected is
+// refused with the reason, the two selected heads' focus becomes console grid 9; with its tool
+// bar hidden the pane shows its source, projection and frame rate over the view; its camera
+// survives a change of the window's mode.
+TEST_F(ConsoleDesk, TheThreeDPanesCreateGridMakesAGridFromTheSelectedHeadsAndItsStatusBarShowsOnARealDisplay) {
+    if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.layout_heads = true;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    QFile marker(QString::fromStdString(show_folder_data_path(spec.home) + "/show/gridplane.txt"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { trigger_desk_menu("View Visualiser"); }, [] {}, [] {}, [] { choose_vis_mode("Create Grid"); }, [] {},
+             [] { press_vis_grid_dialog_ok(9, 2, 1); },
+             [] {
+                 select_head_and_update(1, false);
+                 select_head_and_update(10, true);
+             },
+             [] {}, [] {}, [] { press_vis_grid_dialog_ok(9, 2, 1); }, [] {}, [] { print_vis_status_bar("pane"); },
+             // The pane's camera and mouse mode come back when the window builds its panes again.
+             [] { set_vis_pane_camera(35, 20, 30, 12); }, [] { choose_vis_mode("Plot View"); }, [] {}, [] {},
+             [] { choose_vis_mode("3D View"); }, [] {}, [] {}, [] { print_vis_pane_camera("rebuilt"); }})
+        steps.push_back(s);
+    set_desk_child_display(display.name);
+    const std::string said = run(steps);
+    set_desk_child_display("");
+    EXPECT_NE(said.find("grid dialog open 1 warning Grid Error: There are no selected fixtures pointing at the stage. grid 9 0x0"),
+              std::string::npos)
+        << said;
+    // The dimmer (head 1) and the colour mixer (head 2) hang at x 0 and x 1.
+    EXPECT_NE(said.find("grid dialog open 0 warning - grid 9 2x1 heads 1,2\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("pane status bar 1 toolbar 0 source Output projection Pers fps FPS: "), std::string::npos) << said;
+    EXPECT_NE(said.find("rebuilt camera azimuth 35 elevation 20 distance 30 zoom 12 mode 1\n"), std::string::npos) << said;
+}
+
+// A DMX camera head in the show: raised in the programmer it takes the 3D pane over (the
+// projection choices wait, the rig is seen through its own wider lens); at 0 the pane has its
+// camera back.
+TEST_F(ConsoleDesk, ADMXCameraHeadDrivesTheThreeDPaneWhileItIsOnOnARealDisplay) {
+    if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.layout_heads = true;
+    spec.camera_head = true;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    static std::string shots;
+    const QByteArray wanted = qgetenv("CORVANE_SCREENSHOT_DIR");
+    shots = wanted.isEmpty() ? home.toStdString() : wanted.toStdString();
+    // The camera's channels 30-49: place and angles in the middle, room brightness full, mode 1
+    // (as decoded), zoom 0 (40 degrees), on.
+    auto camera = [](uint8_t on) {
+        return [on] {
+            const uint8_t head[20] = {128, 0, 128, 0, 32, 0, 128, 0, 128, 0, 128, 0, 255, 255, 1, 0, 0, 128, 0, on};
+            for (uint32_t k = 0; k < 20; ++k) set_channel_programmer_value(30 + k, head[k], nullptr);
+            send_programmer_to_engine(0);
+        };
+    };
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { trigger_desk_menu("View Visualiser"); }, [] {}, [] {}, [] { print_vis_pane_projection("fitted", shots.c_str()); },
+             camera(255), [] {}, [] {}, [] {}, [] { print_vis_pane_projection("camera", shots.c_str()); },
+             camera(0), [] {}, [] {}, [] {}, [] { print_vis_pane_projection("given-back", shots.c_str()); }})
+        steps.push_back(s);
+    set_desk_child_display(display.name);
+    const std::string said = run(steps);
+    set_desk_child_display("");
+    auto span = [&](const char* tag) {
+        const size_t at = said.find(std::string(tag) + " projection ");
+        const size_t s = at == std::string::npos ? at : said.find(" span ", at);
+        int pixels = -1;
+        if (s != std::string::npos) std::sscanf(said.c_str() + s, " span %d", &pixels);
+        return pixels;
+    };
+    EXPECT_NE(said.find("fitted projection 0 dmx camera 0 choices 1 label Pers span "), std::string::npos) << said;
+    EXPECT_NE(said.find("camera projection 17 dmx camera 1 choices 0 label Pers span "), std::string::npos) << said;
+    EXPECT_NE(said.find("given-back projection 0 dmx camera 0 choices 1 label Pers span "), std::string::npos) << said;
+    EXPECT_GT(span("fitted"), 3 * span("camera")) << said;
+    EXPECT_GT(span("camera"), 0) << said;
+    EXPECT_EQ(span("given-back"), span("fitted")) << said;
+}
+
 TEST_F(ConsoleDesk, TheVisualiserBoxShowsTheStageLightsAFullHeadsBeamAndSelectsAClickedHeadOnARealDisplay) {
     if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
     VirtualDisplay display;
@@ -698,11 +790,18 @@ TEST_F(ConsoleDesk, ACurveDrawnInTheEditorReachesTheEngineAndClosingUnsavedAsks)
 // asks for.
 TEST_F(ConsoleDesk, ToolsUpdateSoftwareAndUpdateHeadsAskTheReportServer) {
     std::vector<DeskStep> steps = past_the_splash();
-    for (DeskStep s : std::vector<DeskStep>{[] { trigger_desk_menu("Update Software"); }, [] {},
-                                            [] { trigger_desk_menu("Update Heads"); }, [] {}})
-        steps.push_back(s);
-    // A loaded machine may show the second answer a few passes later.
-    for (int again = 0; again < 6; ++again) steps.push_back([] {});
+    steps.push_back([] { trigger_desk_menu("Update Software"); });
+    // Update Heads once the heads library has finished expanding after the start (until then it
+    // rightly asks the operator to wait); a loaded machine may show the answer a few passes later.
+    static bool asked_heads;
+    asked_heads = false;
+    for (int k = 0; k < 40; ++k)
+        steps.push_back([] {
+            if (!asked_heads && !head_library_job_busy()) {
+                trigger_desk_menu("Update Heads");
+                asked_heads = true;
+            }
+        });
     const std::string said = run(steps);
     const size_t asked = said.find("Message: Requesting latest stable version");
     ASSERT_NE(asked, std::string::npos) << said;
@@ -878,6 +977,81 @@ TEST_F(ConsoleDesk, RemoveOnAPlaybackAsksAndYesInTheConfirmationRemovesItsStack)
     EXPECT_NE(said.find("asked confirm 1 [Remove Cue Stack?  Press playback select or YES] pb1 loaded"), std::string::npos)
         << said;
     EXPECT_NE(said.find("answered confirm 0 [Remove Cue Stack?  Press playback select or YES] pb1 empty"), std::string::npos)
+        << said;
+}
+
+// SET and PB1's select key with nothing typed ask for the name; the keyboard's Enter on the
+// global window names PB1's stack.
+TEST_F(ConsoleDesk, SetOnAPlaybackWithNothingTypedNamesItsStackFromTheKeyboard) {
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    auto print_name = [](const char* tag) {
+        const CueStack* s = page_table[1].stacks[0];
+        std::printf("%s keyboard %d [%s] name [%s]\n", tag, int(keyboard_dialog_state.open), keyboard_dialog_state.prompt,
+                    s ? s->name : "<none>");
+    };
+    for (DeskStep s : std::vector<DeskStep>{
+             [] {
+                 set_command_line_text("");
+                 press_panel_key(key_set);
+                 press_panel_key(key_select_1);
+             },
+             [] {}, [print_name] { print_name("asked"); },
+             [] {
+                 set_command_line_text("Finale");
+                 post_window_message(109, message_command, command_key, int(key_press | key_enter));
+             },
+             [] {}, [print_name] { print_name("named"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("asked keyboard 1 [Enter text for naming playback]"), std::string::npos) << said;
+    EXPECT_NE(said.find("named keyboard 0 [") , std::string::npos) << said;
+    EXPECT_NE(said.find("name [Finale]"), std::string::npos) << said;
+}
+
+// A thread that may not touch Qt leaves its error in the message record; the command line on the
+// panel shows it by the next "check comment" stage, highlighted.
+TEST_F(ConsoleDesk, AWorkersMessageReachesTheCommandLineAtTheCheckCommentStage) {
+    std::vector<DeskStep> steps = past_the_splash();
+    auto print_line = [](const char* tag) {
+        auto* line = qobject_cast<CommandButton*>(window_widget(command_button_id));
+        std::printf("%s line [%s] error %d\n", tag, line ? line->messageText().toUtf8().constData() : "<none>",
+                    line && line->errorExpiry() != 0 ? 1 : 0);
+    };
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { std::thread([] { set_command_line_message("Copy to USB failed", true); }).join(); }, [] {}, [] {},
+             [print_line] { print_line("shown"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("shown line [Copy to USB failed] error 1"), std::string::npos) << said;
+}
+
+// SETUP's PROG MODE: the question, then the mode chosen from its list sets the options.
+TEST_F(ConsoleDesk, ProgModeAsksThenTheChosenModeSetsTheOptions) {
+    std::vector<DeskStep> steps = past_the_splash();
+    auto print_mode = [](const char* tag) {
+        std::printf("%s confirm %d select %d [%s] tracking %u fan %u message [%s]\n", tag, int(confirm_dialog_state.open),
+                    int(select_dialog_state.open), select_dialog_state.prompt,
+                    setup_value(setup_option_id("Programmer tracking")), setup_value(setup_option_id("Fan mode")),
+                    current_command_line_message().text.c_str());
+    };
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { run_setup_action(0x40035, 0, 0); }, [] {},
+             [] { post_window_message(confirm_dialog_id, message_command, command_key, dialog_key_pressed_bit | 'Y'); },
+             [] {}, [print_mode] { print_mode("asked"); },
+             [] {
+                 set_command_line_text("3");   // Corvane II
+                 post_window_message(setup_window_id, message_command, command_key, int(key_press | key_enter));
+             },
+             [] {}, [print_mode] { print_mode("chosen"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("asked confirm 0 select 1 [Select console mode]"), std::string::npos) << said;
+    EXPECT_NE(said.find("chosen confirm 0 select 0 [Select console mode] tracking 1 fan 1 message [Corvane II mode set.]"),
+              std::string::npos)
         << said;
 }
 

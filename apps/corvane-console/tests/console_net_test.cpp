@@ -14,6 +14,7 @@
 #include "core/output/artnet_codec.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/output/universe_settings.h"
+#include "core/remote/wyg_link.h"
 #include "core/services/data_paths.h"
 
 #include <arpa/inet.h>
@@ -256,10 +257,11 @@ TEST_F(ConsoleNetTest, TheSlaveTakesTheOutputOverWhenTheMasterDies) {
     show.home = home(0);
     show.show_name = "net";
     show.setup_values = auto_takeover_options;
-    show.setup_texts = {{opt_remote_allow_list, session_allow_list}};
+    // The third host is also the master's visualiser companion, which may patch heads on it.
+    show.setup_texts = {{opt_remote_allow_list, std::string(session_allow_list) + " 127.10.0.3"}};
     show.activate_playbacks = 2;
     show.pb1_last_active = true;
-    show.extra_universe_flags = takeover_universe_flags;
+    show.extra_universe_flags = takeover_universe_flags | universe_wyg_output;
     std::string why;
     ASSERT_TRUE(write_show_folder(show, why)) << why;
     const std::string ns = hosts[0].ns;
@@ -279,7 +281,28 @@ TEST_F(ConsoleNetTest, TheSlaveTakesTheOutputOverWhenTheMasterDies) {
     QFile a(master_copy), b(slave_copy);
     ASSERT_TRUE(a.open(QIODevice::ReadOnly)) << master_copy.toStdString();
     ASSERT_TRUE(b.open(QIODevice::ReadOnly)) << slave_copy.toStdString();
-    EXPECT_EQ(a.readAll(), b.readAll());
+    const QByteArray first_show = a.readAll();
+    EXPECT_EQ(first_show, b.readAll());
+    a.close();
+    b.close();
+    // The companion patches a second dimmer on the master: the master announces its changed
+    // patch, and the slave fetches the show again.
+    const uint8_t patch_head[] = {'Z', 'O', 'V', 'R', 1, 0, 2, 0, 33, 0, 0, 0, 5, 0, 0, 0, 100, 0,
+                                  'G', 'e', 'n', 'e', 'r', 'i', 'c', '_', 'D', 'i', 'm', 'm', 'e', 'r', 0};
+    send_from_stranger(hosts[0].address, wyg_link_port, patch_head, sizeof patch_head);
+    EXPECT_TRUE(log_shows(0, "Patching Wyg personality Generic_Dimmer (0) head no 5 at chan 100-100", 5s))
+        << console_log_text(home(0));
+    ASSERT_TRUE(log_shows(1, "Master patch changed.  Resyncing...", 10s)) << console_log_text(home(1));
+    const auto after_resync = [this] {
+        const std::string text = console_log_text(home(1));
+        const size_t at = text.find("Master patch changed.  Resyncing...");
+        return at == std::string::npos ? std::string() : text.substr(at);
+    };
+    ASSERT_TRUE(text_appears(after_resync, "Synced to master show file", 20s)) << console_log_text(home(1));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray patched_show = a.readAll();
+    EXPECT_NE(patched_show, first_show) << "the master saved no show with the new head";
+    EXPECT_EQ(patched_show, b.readAll());
     // The slave's own output stops; it may promote itself only 5 s after its demotion.
     std::this_thread::sleep_for(6s);
     EXPECT_EQ(console_log_text(home(1)).find("Promoting to Master"), std::string::npos);

@@ -28,6 +28,7 @@
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/remote/tests/jack_midi_peer.h"
+#include "core/remote/position_tracker.h"
 
 namespace {
 
@@ -100,14 +101,24 @@ struct ConsoleRemoteTest : ::testing::Test {
         return frames;
     }
 
+    // A second address on the node's host, for a sender that is not obeyed.
+    void add_untrusted_address() {
+        int status = 0;
+        const std::string added = in_peer_shell(
+            std::string("ip addr add ") + untrusted_address + "/24 dev \\$(ip -o -4 addr show | grep 127.10.0.2 | cut -d' ' -f2)",
+            &status);
+        ASSERT_EQ(status, 0) << added;
+    }
+    static constexpr const char* untrusted_address = "127.10.0.3";
+
     // A shell line run whole in the node's namespace.
     std::string in_peer_shell(const std::string& line, int* status) { return net.in_peer("sh -c \"" + line + "\"", status); }
 
-    void send_from(const char* address, const std::string& text) {
+    void send_from(const char* address, const std::string& text, uint16_t port = remote_port) {
         int status = 0;
         const std::string out = in_peer_shell("printf " + text + " | socat -u - UDP-SENDTO:" +
                                                   std::string(OlaPeerNetwork::console_address) + ":" +
-                                                  std::to_string(remote_port) + ",bind=" + address,
+                                                  std::to_string(port) + ",bind=" + address,
                                               &status);
         ASSERT_EQ(status, 0) << out;
     }
@@ -115,14 +126,10 @@ struct ConsoleRemoteTest : ::testing::Test {
 
 TEST_F(ConsoleRemoteTest, UdpRemoteTextFromTheConfiguredSenderOnlyGoesThePlayback) {
     spec.setup_values = {{85, 0x8001}, {86, remote_port}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
-    // A second address on the node's host for the sender that is not obeyed.
-    int status = 0;
-    const std::string added =
-        in_peer_shell("ip addr add 127.10.0.3/24 dev \\$(ip -o -4 addr show | grep 127.10.0.2 | cut -d' ' -f2)", &status);
-    ASSERT_EQ(status, 0) << added;
+    ASSERT_NO_FATAL_FAILURE(add_untrusted_address());
     start_console();
 
-    send_from("127.10.0.3", go_text);
+    send_from(untrusted_address, go_text);
     std::vector<std::string> frames = frames_for(2500ms, false);
     ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx\n" << console_text();
     EXPECT_EQ(lit_channels(frames.back()), "dark") << "a host that is not trusted went the playback";
@@ -485,4 +492,51 @@ TEST_F(ConsoleRemoteTest, ADmxInputWingsFaderPutsItsChannelIntoTheProgrammer) {
     EXPECT_TRUE(channel_one_becomes(*this, [](int v) { return v == 255; }, &seen)) << seen << console_text();
     send_input(0);     // at 0 the channel leaves the programmer
     EXPECT_TRUE(channel_one_becomes(*this, [](int v) { return v == 0; }, &seen)) << seen << console_text();
+}
+
+namespace {
+
+// The tracked spot's pan, pan fine, tilt and tilt fine in a frame OLA recorded.
+std::string spot_pan_tilt(const std::string& frame) {
+    std::vector<std::string> levels;
+    std::stringstream s(frame);
+    for (std::string v; std::getline(s, v, ',');) levels.push_back(v);
+    if (levels.size() < tracked_head_channel + 5) return "short frame";
+    std::string out;
+    for (uint32_t ch = tracked_head_channel + 2; ch <= tracked_head_channel + 5; ++ch) out += levels[ch - 1] + " ";
+    return out;
+}
+
+}  // namespace
+
+// "Cv Track" from the trusted sender: the spot whose cue takes its pan and tilt from a palette that
+// follows tracker 1 turns to each position the tracker reports, and back to the same levels for
+// the same position; a datagram from a host that is not trusted moves nothing.
+TEST_F(ConsoleRemoteTest, ATrackerDatagramTurnsTheSpotFollowingItOnTheWire) {
+    spec.tracked_head = true;
+    spec.activate_playbacks = 1;
+    spec.setup_values = {{173, 1}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
+    ASSERT_NO_FATAL_FAILURE(add_untrusted_address());
+    start_console();
+    const auto pan_tilt_now = [this] {
+        const std::vector<std::string> frames = frames_for(1500ms, false);
+        return frames.empty() ? std::string("no frames") : spot_pan_tilt(frames.back());
+    };
+    const std::string before = pan_tilt_now();
+    ASSERT_NE(before, "no frames") << console_text();
+
+    send_from(untrusted_address, "3,0,2,0,Eve_", cv_track_port);
+    EXPECT_EQ(pan_tilt_now(), before) << "a host that is not trusted moved the spot";
+
+    send_from(OlaPeerNetwork::peer_address, "3,0,2,0,Bob_", cv_track_port);
+    const std::string first = pan_tilt_now();
+    EXPECT_NE(first, before) << console_text();
+    send_from(OlaPeerNetwork::peer_address, "0,0,-3,0,Bob_", cv_track_port);
+    const std::string second = pan_tilt_now();
+    EXPECT_NE(second, first);
+    send_from(OlaPeerNetwork::peer_address, "3,0,2,0,Bob_", cv_track_port);
+    EXPECT_EQ(pan_tilt_now(), first);
+    stop_console_program(console);
+    console = 0;
+    EXPECT_NE(console_text().find("track socket opened"), std::string::npos) << console_text();
 }

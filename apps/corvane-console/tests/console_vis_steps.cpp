@@ -1,6 +1,15 @@
 #include "apps/corvane-console/tests/console_vis_steps.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolBar>
+#include <string>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -8,7 +17,11 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "core/show/grid_store.h"
 #include "vis/plot/plot_widget.h"
+#include "vis/settings.h"
+#include "vis/room_slots.h"
+#include "vis/window/grid_from_plane_dialog.h"
 #include "vis/view/view.h"
 #include "console/windows/cv_action.h"
 #include "console/windows/window_widgets.h"
@@ -75,4 +88,81 @@ void click_vis_box_head(float x, float y, float z) {
     QApplication::sendEvent(view, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, at, view->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view, &release);
+}
+
+void press_vis_grid_dialog_ok(int grid, int columns, int rows) {
+    VisWindow* w = vis_window();
+    auto* dialog = w ? w->findChild<Vis::GridFromPlaneDialog*>() : nullptr;
+    std::string warning = "-";
+    if (dialog) {
+        dialog->gridNumber()->setValue(grid);
+        dialog->columns()->setValue(columns);
+        dialog->rows()->setValue(rows);
+        if (auto* buttons = dialog->findChild<QDialogButtonBox*>()) buttons->button(QDialogButtonBox::Ok)->click();
+        if (auto* box = dialog->findChild<QMessageBox*>(); box && box->isVisible()) {
+            warning = (box->windowTitle() + ": " + box->text()).toStdString();
+            box->close();
+        }
+    }
+    const Grid* g = grid > 0 && grid <= int(max_grid_number) ? grid_table[grid] : nullptr;
+    std::string heads;
+    for (uint32_t i = 0; g && i < uint32_t(g->width) * g->height; ++i) heads += (i ? "," : "") + std::to_string(g->cells[i].head);
+    std::printf("grid dialog open %d warning %s grid %d %dx%d heads %s\n", dialog && dialog->isVisible(), warning.c_str(), grid,
+                g ? int(g->width) : 0, g ? int(g->height) : 0, heads.c_str());
+}
+
+namespace {
+
+Vis::ViewPane* first_view_pane() {
+    VisWindow* w = vis_window();
+    for (Vis::WindowChild* p : w ? w->panes() : std::vector<Vis::WindowChild*>{})
+        if (auto* pane = qobject_cast<Vis::ViewPane*>(p)) return pane;
+    return nullptr;
+}
+
+}  // namespace
+
+void set_vis_pane_camera(float azimuth, float elevation, float distance, float zoom) {
+    if (Vis::ViewPane* pane = first_view_pane()) {
+        const Vis::OrbitCamera& c = pane->view()->camera();
+        pane->view()->setCameraParams(c.target.x(), c.target.y(), c.target.z(), azimuth, elevation, distance, zoom);
+        pane->view()->setSelectMode(Vis::SelectFixtures);
+    }
+}
+
+void print_vis_pane_camera(const char* tag) {
+    Vis::ViewPane* pane = first_view_pane();
+    if (!pane) {
+        std::printf("%s camera none\n", tag);
+        return;
+    }
+    const Vis::OrbitCamera& c = pane->view()->camera();
+    std::printf("%s camera azimuth %g elevation %g distance %g zoom %g mode %d\n", tag, double(c.azimuth), double(c.elevation),
+                double(c.distance), double(c.zoom), pane->view()->selectMode());
+}
+
+void print_vis_status_bar(const char* tag) {
+    Vis::ViewPane* pane = first_view_pane();
+    if (!pane) {
+        std::printf("%s status bar none\n", tag);
+        return;
+    }
+    pane->hideToolbarAction()->trigger();
+    std::printf("%s status bar %d toolbar %d source %s projection %s fps %s\n", tag, pane->overlayBar()->isVisible(),
+                pane->toolBar()->isVisible(), pane->sourceLabel()->text().toUtf8().constData(),
+                pane->projectionLabel()->text().toUtf8().constData(), pane->fpsLabel()->text().trimmed().toUtf8().constData());
+}
+
+void print_vis_pane_projection(const char* tag, const char* folder) {
+    Vis::ViewPane* pane = first_view_pane();
+    if (!pane) {
+        std::printf("%s projection none\n", tag);
+        return;
+    }
+    Vis::View* view = pane->view();
+    view->grabFramebuffer().save(QStringLiteral("%1/%2.png").arg(QString::fromUtf8(folder), QString::fromUtf8(tag)));
+    const double span = view->roomPointToPixel({1, 5, 0}).x() - view->roomPointToPixel({0, 5, 0}).x();
+    std::printf("%s projection %d dmx camera %d choices %d label %s span %.0f\n", tag, view->projection(),
+                int(vis_get_settings()->DMXCameraEnabled), pane->projectionActions()->isEnabled(),
+                pane->projectionLabel()->text().toUtf8().constData(), span < 0 ? -span : span);
 }

@@ -14,3 +14,18 @@ void choose_vis_mode(const char* text);
 void print_vis_box(const char* tag, const char* folder);
 // VISUALISER's SELECT FIXTURES, then a click on the head hanging at (x, y, z) in its 3D view.
 void click_vis_box_head(float x, float y, float z);
+// The grid-from-plane dialog the 3D pane's Create Grid opened: sets grid, columns and rows, presses
+// OK and prints "grid dialog open <0|1> warning <text or -> grid <n> <w>x<h> heads <h1,h2,..>"
+// (size 0x0 when the grid does not exist); a warning shown is closed.
+void press_vis_grid_dialog_ok(int grid, int columns, int rows);
+// Hides the first 3D pane's tool bar and prints "<tag> status bar <0|1> toolbar <0|1> source
+// <text> projection <text> fps <text>".
+void print_vis_status_bar(const char* tag);
+// The first 3D pane's camera: set to those angles, distance and zoom (target kept), or printed as
+// "<tag> camera azimuth <a> elevation <e> distance <d> zoom <z> mode <mouse mode>".
+void set_vis_pane_camera(float azimuth, float elevation, float distance, float zoom);
+void print_vis_pane_camera(const char* tag);
+// Prints "<tag> projection <n> dmx camera <0|1> choices <0|1> label <text> span <pixels>" for the
+// first 3D pane (span: how far apart the layout's heads at x 0 and x 1 are in its picture) and
+// saves its picture as <folder>/<tag>.png.
+void print_vis_pane_projection(const char* tag, const char* folder);

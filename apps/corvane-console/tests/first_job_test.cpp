@@ -275,7 +275,7 @@ void restart_go() {
 }
 
 // After the restart from the Quit: GO on PB1; File > Save with Return (overwrite the show named
-// in the status file) answered yes; then New Show answered yes.
+// in the status file) answered yes; then New Show answered yes, in the normal programming mode.
 void restart_go_save_new_show() {
     restart_go();
     then(4500, [] {
@@ -287,6 +287,7 @@ void restart_go_save_new_show() {
         run_setup_action(0x40024, 0, 0);
         report_message("new show asked");
         answer(setup_window_id, "Y");
+        answer(setup_window_id, "");   // the programming mode: Normal
         report_message("new show");
         std::printf("after the new show: cue 1 %s, PB1 %s, %u heads\n", cue_table[1] ? "kept" : "gone",
                     playback_state.stack[0] ? "loaded" : "empty", unsigned(patched_head_count));

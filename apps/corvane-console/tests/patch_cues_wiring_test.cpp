@@ -3,6 +3,21 @@
 #include "apps/corvane-console/console_wiring.h"
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_hooks.h"
+#include "console/windows/window_keys.h"
+#include "core/input/command_keys.h"
+#include "core/show/fx_table.h"
+#include "core/engine/fx_layout.h"
+#include "core/engine/engine_copy_frees.h"
+#include "core/engine/engine_queues.h"
+#include "core/engine/engine_command.h"
+#include "core/show/selection.h"
+#include "core/programmer/active_values.h"
+#include "core/programmer/clear_locate.h"
+#include "core/input/command_line_messages.h"
+#include "core/engine/engine_state.h"
+#include "core/engine/engine_input_stats.h"
+#include "core/engine/engine_events.h"
+#include "core/engine/engine_drain.h"
 #include "core/files/tests/engine_queue_drain.h"
 #include "core/input/key_codes.h"
 #include "core/heads/builtin_heads.h"
@@ -56,6 +71,8 @@ protected:
             set_window_widget(id, nullptr);
         }
         init_window_records();
+        // The screen quarters the closed windows held are free for the next test's windows.
+        reset_window_manager();
         clear_window_messages();
         reset_input_events();
         reset_subsystem_hooks();
@@ -284,4 +301,120 @@ TEST_F(PatchCuesWiring, GoOnAPlaybackInTimecodeRecordModeTimesItsStepAndReleaseE
     playback_state.stack[0] = nullptr;
     cue_stack_table[3] = nullptr;
     free_warm_stack(stack);
+}
+
+// CAPTURE INPUT (SHIFT and REC OPTIONS) asks the engine for the DMX input and its input check;
+// the engine answers both, and at the check's end the input of the selected heads is in the
+// programmer, except a channel whose input flickered between 0 and full (nothing drives it).
+TEST_F(PatchCuesWiring, CaptureInputOnTheProgWindowGrabsTheSelectedHeadsInput) {
+    ASSERT_EQ(call_hook(SubsystemHook::allocate_programmer), 1);
+    drain_engine_queue();
+    ASSERT_EQ(patch_personality_at(1, 1, generic_dimmer(), "Dim"), 1);
+    ASSERT_EQ(patch_personality_at(2, 2, generic_dimmer(), "Dim"), 1);
+    rebuild_patch_indexes();
+    select_head(1);
+    select_head(2);
+    press_panel_key(programmer_key);
+    ASSERT_NE(window_widget(2), nullptr);
+    set_key_down(key_shift, 1);
+    post_window_message(2, message_command, command_soft_button, 208);
+    for (int pass = 0; pass < 4; ++pass) drain_window_messages();
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(current_command_line_message().text, "Capturing input to programmer for selected heads.");
+    ASSERT_TRUE(input_capture_pending);
+    // The engine: its input holds 200 on channel 1 throughout, channel 2 flickers.
+    engine::engine_init();
+    engine::es.buffers.dmx_input[0] = 200;
+    engine::drain_engine_commands();
+    for (uint32_t step = 0; step < engine::input_check_steps; ++step) {
+        engine::es.buffers.dmx_input[1] = step & 1 ? 255 : 0;
+        engine::run_dmx_test();
+    }
+    engine::process_engine_events();
+    EXPECT_EQ(current_command_line_message().text, "Grabbed input to programmer");
+    EXPECT_TRUE(channel_slot_table[1].selection_flags & prog_in_programmer);
+    EXPECT_EQ(channel_slot_table[1].value, 200);
+    EXPECT_FALSE(channel_slot_table[2].selection_flags & prog_in_programmer);
+    engine::es.buffers.dmx_input[0] = engine::es.buffers.dmx_input[1] = 0;
+    drain_engine_queue();
+    deselect_all_heads();
+    clear_programmer(0, false);
+    unpatch_head(1, true);
+    unpatch_head(2, true);
+    rebuild_patch_indexes();
+    drain_engine_queue();
+    free_programmer();
+}
+
+// The CUE window on the connected console: VIEW FX lays out the playing cue's FX, and a speed typed
+// on the all-FX row with Enter changes the cue's FX and sends them to the playback in the engine.
+TEST_F(PatchCuesWiring, TheCueWindowsFxViewShowsTheCuesFxAndSetSendsThemToTheEngine) {
+    ASSERT_EQ(call_hook(SubsystemHook::allocate_programmer), 1);
+    drain_engine_queue();
+    ASSERT_EQ(patch_personality_at(1, 1, generic_dimmer(), "Dim"), 1);
+    rebuild_patch_indexes();
+    CueStack* stack = make_warm_stack();
+    static FxWave wave{};
+    std::snprintf(wave.name, sizeof wave.name, "%s", "Circle");
+    wave.attribs = 1;
+    FxInstance* fx = new_fx_instance(1, 0, 0, 0);
+    fx->wave = &wave;
+    fx->channels[0] = FxChannelEntry{1, 1000, 0, 100, 0, 0};
+    fx->period_ms = 1000;
+    cue_table[7]->fx_list = fx;
+    cue_table[7]->fx_count = 1;
+    selected_playback = 0;
+    playback_state.stack[0] = stack;
+    press_panel_key(cue_key);
+    ASSERT_NE(window_widget(12), nullptr);
+    post_window_message(12, message_command, command_soft_button, 202);   // VIEW FX
+    for (int pass = 0; pass < 4; ++pass) drain_window_messages();
+    redraw_window_now(12);
+    ConsoleWindow* w = console_window(12);
+    ASSERT_EQ(w->rows, 4u) << "the all-FX row, then the FX's blank, wave and parameter rows";
+    WindowCell cell{};
+    w->callbacks.itemText(12, 2 * w->columns, &cell);
+    EXPECT_STREQ(cell.text2, "Circle");
+    drain_engine_queue();
+    w->cursor = 2;   // the all-FX row's speed
+    set_command_line_text("2");
+    command_mode = mode_set;
+    post_window_message(12, message_command, command_key, window_key_press | 13);
+    for (int pass = 0; pass < 4; ++pass) drain_window_messages();
+    command_mode = 0;
+    EXPECT_EQ(fx->period_ms, 2000u);
+    bool sent = false;
+    for (engine::EngineCommand c;;) {
+        engine::take_engine_command(c);
+        if (!c.type) break;
+        if (c.type != engine::cmd_cue_fx_update) continue;
+        sent = engine::low16(c.args[0]) == 0 && engine::high16(c.args[0]) == 7;
+        auto* copy = engine::get_pointer<FxInstance>(c, 2);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->period_ms, 2000u) << "the engine gets the changed FX";
+        engine::free_fx_instance_list(copy);
+    }
+    EXPECT_TRUE(sent);
+    cue_window_state() = CueWindowState{};
+    playback_state.stack[0] = nullptr;
+    free_warm_stack(stack);
+    unpatch_head(1, true);
+    rebuild_patch_indexes();
+    drain_engine_queue();
+    free_programmer();
+}
+
+// In Simple console mode the PATCH key opens the Heads view with the placement columns, and VIEW
+// CHANS keeps it there.
+TEST_F(PatchCuesWiring, InSimpleConsoleModeThePatchWindowKeepsToItsHeadsViewWithPlacementColumns) {
+    set_setup_value(setup_option_id("Console mode (advanced settings)"), 1);
+    press_panel_key(patch_key);
+    ASSERT_NE(window_widget(3), nullptr);
+    post_window_message(3, message_command, command_soft_button, 201);
+    for (int pass = 0; pass < 4; ++pass) drain_window_messages();
+    redraw_window_now(3);
+    EXPECT_EQ(console_window(3)->view & 0xff, 1);
+    EXPECT_STREQ(console_window(3)->column_titles[8], "X Pos");
+    EXPECT_STREQ(console_window(3)->column_titles[13], "Z Rot");
+    set_setup_value(setup_option_id("Console mode (advanced settings)"), 0);
 }

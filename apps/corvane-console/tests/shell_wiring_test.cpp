@@ -1,6 +1,7 @@
 // The shell's start-up action and status line run through the program's real playbacks, pages,
 // users and show tables once the console program is connected.
 #include "apps/corvane-console/console_wiring.h"
+#include "console/windows/window_messages.h"
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_queues.h"
@@ -160,6 +161,14 @@ TEST_F(ShellWiring, ASelectPressInACommandModeRecordsNamesAndRemovesThePlaybacks
 
     press_select(mode_set, "Intro");
     EXPECT_STREQ(s->name, "Intro");
+    // Nothing typed: the keyboard asks, and its Enter on the global window names the playback.
+    press_select(mode_set, "");
+    EXPECT_STREQ(s->name, "Intro");
+    set_command_line_text("Finale");
+    post_window_message(109, 273, 300, int(key_press | key_enter));
+    EXPECT_STREQ(s->name, "Finale");
+    EXPECT_EQ(playback_being_named.playback, 0xFFFF);
+    EXPECT_EQ(command_mode & mode_active_mask, 0);
 
     never_confirm_removal = true;
     press_select(mode_remove, "");

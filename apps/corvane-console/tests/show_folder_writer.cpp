@@ -14,6 +14,7 @@
 #include "core/input/setup_options.h"
 #include "core/output/universe_settings.h"
 #include "core/show/cue_table.h"
+#include "core/programmer/palette_table.h"
 #include "core/show/fx_table.h"
 #include "core/show/page_table.h"
 #include "core/programmer/cue_stack_edit.h"
@@ -71,6 +72,24 @@ Personality* osc_int_head() {
     p->channels[0].attribute = 0;
     p->channels[0].type = channel_htp;
     std::snprintf(p->channels[0].name, sizeof p->channels[0].name, "Level");
+    finalise_personality_channels(p);
+    return p;
+}
+
+// The visualiser's DMX camera: twenty plain channels its decode reads as place, angles, zoom,
+// brightness, mode and on.
+Personality* quillon_camera_head() {
+    if (Personality* p = find_personality_by_file("Generic_quillon_camera")) return p;
+    uint16_t id = 0;
+    Personality* p = nullptr;
+    if (register_personality("Generic_quillon_camera", &id, 20, false, &p) == 0 || !p) return nullptr;
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "Generic");
+    std::snprintf(p->short_name, sizeof p->short_name, "Quillon Camera");
+    for (uint32_t k = 0; k < 20; ++k) {
+        p->channels[k].attribute = 0;
+        p->channels[k].type = channel_htp;
+        std::snprintf(p->channels[k].name, sizeof p->channels[k].name, "Camera %u", k + 1);
+    }
     finalise_personality_channels(p);
     return p;
 }
@@ -167,6 +186,46 @@ bool build_cycle_show(bool exec_grid_go, bool layout_heads, std::string& why) {
     }
     if (!one_cue_on_pb1(cycle_cue_levels, std::size(cycle_cue_levels), why)) return false;
     return !exec_grid_go || exec_grid_with_go(why);
+}
+
+// The tracked spot of the cue-cycle show, its palette and cue 1's entries from it.
+bool add_tracked_head(std::string& why) {
+    constexpr uint16_t position_palette_1 = 0x8000 | 2 << 12 | 1, follows_tracker_1 = 0x2 | 0 << 12;
+    if (!patch(tracked_head_channel, 4, generic_spot_16ch(), why)) return false;
+    rebuild_patch_indexes();
+    LayoutItem* item = find_layout_item(create_head_layout_item(tracked_head_channel));
+    if (!item) {
+        why = "cannot place the tracked spot";
+        return false;
+    }
+    set_layout_item_parent(item, 0);
+    set_layout_item_position(item, 3, 5, 0, 0, 0, 0);
+    const uint32_t pan = tracked_head_channel + 2, tilt = tracked_head_channel + 4;
+    Palette* palette = new_palette(4);
+    Cue* old = cue_table[1];
+    if (!palette || !old) {
+        why = "no tracking palette or no cue 1";
+        return false;
+    }
+    palette->id = position_palette_1;
+    palette->flags = 0x1 | follows_tracker_1;
+    std::snprintf(palette->name, sizeof palette->name, "Follow");
+    const uint32_t channels[] = {pan, pan + 1, tilt, tilt + 1};
+    for (uint32_t k = 0; k < 4; ++k) palette->entries[k] = {channels[k], uint8_t(k % 2 ? 0 : 128), 0, 0};
+    palette->entry_count = 4;
+    palette_tables[1][0] = palette;
+    Cue* cue = new_cue(1, old->entry_count + 4, 0);
+    if (!cue) {
+        why = "no memory for cue 1";
+        return false;
+    }
+    std::memcpy(cue->name, old->name, sizeof cue->name);
+    std::copy(old->entries, old->entries + old->entry_count, cue->entries);
+    for (uint32_t k = 0; k < 4; ++k) cue->entries[old->entry_count + k] = {channels[k], uint8_t(k % 2 ? 0 : 128), 0, position_palette_1};
+    recalc_cue_max_times(cue);
+    cue_table[1] = cue;
+    free_cue(old);
+    return true;
 }
 
 // The pixel-map head type with effects: intensity first, then its 56 parameter channels.
@@ -365,9 +424,20 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
         recalc_stack_flags(cue_stack_table[1]);
     }
     if (built && spec.media_feed_grid) built = add_media_feed_grid(why);
+    if (built && spec.tracked_head) built = add_tracked_head(why);
     if (built && spec.osc_head) {
         built = patch(20, 3, osc_int_head(), why);
         if (built) std::snprintf(channel_slot_table[20].text, sizeof channel_slot_table[20].text, "/lamp/1");
+    }
+    if (built && spec.camera_head) {
+        built = patch(30, 4, quillon_camera_head(), why);
+        rebuild_patch_indexes();
+        LayoutItem* item = built ? find_layout_item(create_head_layout_item(30)) : nullptr;
+        if (built && !item) {
+            why = "cannot place the camera head";
+            built = false;
+        }
+        if (item) set_layout_item_parent(item, 0);
     }
     if (built && spec.media_control_universe_two) {
         Personality* pack = dimmer_pack_16();

@@ -46,6 +46,9 @@ struct ShowFolderSpec {
     // Also: head 3 at channel 20, an OSC head ("Generic" "cvosc", mode "Integer (i)") whose text
     // "/lamp/1" is the address its level goes out on.
     bool osc_head = false;
+    // Also: head 4 at channel 30, a DMX camera ("Generic" "Quillon Camera", 20 channels) in the 3D
+    // layout.
+    bool camera_head = false;
     // With pixel_map_show: the pixel-map head plays the sound display (effect 32) instead, every
     // cell its shape's colour scaled by the level of band 4 on the left.
     bool pixel_map_sound = false;
@@ -53,6 +56,10 @@ struct ShowFolderSpec {
     // (cell i is head media_feed_first_head + i on channels 513 + 3i .. 515 + 3i), its media feed
     // set to layer 1, the whole picture and full colours, but off and at level 0.
     bool media_feed_grid = false;
+    // Also (with the cue-cycle show): head 4, a 16-channel spot at tracked_head_channel hanging 5 m
+    // up at x 3 in the 3D layout; position palette 1 follows tracker 1 with pan and tilt at 128,
+    // and PB1's cue takes the spot's pan and tilt from it.
+    bool tracked_head = false;
     // Anything further the status file's settings record holds (input addresses, wing entries), set
     // last.
     std::function<void()> more_settings;
@@ -93,6 +100,9 @@ constexpr ShowFolderLevel pixel_map_sound_levels[] = {
 // The pixel-map FX show: group pixel_fx_group holds the grid's heads in cell order, so its automatic
 // grid is 7 x 7; the FX runs effect 1 (a one-cell bar along every row) with a one-second cycle.
 constexpr uint16_t pixel_fx_group = 1, pixel_fx_effect = 1, pixel_fx_grid_columns = 7;
+
+// The tracked spot: pan on +2 and +3 (fine), tilt on +4 and +5.
+constexpr uint32_t tracked_head_channel = 30;
 
 constexpr uint16_t media_feed_side = 10;
 constexpr uint32_t media_feed_first_channel = 513, media_feed_first_head = 101;

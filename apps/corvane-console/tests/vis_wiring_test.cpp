@@ -38,6 +38,11 @@
 
 #include "core/net/peer_trust.h"
 #include "core/remote/wyg_link.h"
+#include "console/media/capture_link.h"
+#include "core/engine/engine_clock.h"
+#include "core/remote/position_tracker.h"
+#include "core/input/core_startup.h"
+#include "core/files/tests/engine_queue_drain.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -316,6 +321,74 @@ TEST_F(VisWiring, ARecordedCueAsksTheOpenViewForItsSnapshotIconAndThePictureIsSt
     EXPECT_EQ(qGreen(read.pixel(32, 32)), 120);
     remove_cached_icon(icon);
     set_show_folder_setting(QString());
+}
+
+// Without a 3D view but with the Capture link up, a recorded cue's snapshot is asked of Capture's
+// live view under the new icon id.
+TEST_F(VisWiring, WithoutAViewARecordedCueAsksCaptureForItsSnapshot) {
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(server, 1), 0);
+    ASSERT_EQ(::getsockname(server, reinterpret_cast<sockaddr*>(&a), &length), 0);
+    std::snprintf(current_show_name, sizeof current_show_name, "%s", "/shows/capture.shw");
+    ASSERT_EQ(capture_connect(htonl(INADDR_LOOPBACK), ntohs(a.sin_port)), 1);
+    const int link = ::accept(server, nullptr, nullptr);
+    ::close(server);
+    ASSERT_GE(link, 0);
+    const uint32_t icon = request_cue_snapshot_icon(0);
+    EXPECT_EQ(icon & 0xFF000000u, 0x2A000000u);
+    reset_capture_link();
+    current_show_name[0] = 0;
+    drain_engine_queue();
+    // The console's name, then the live-view status request (CAEX 0x100, 28 bytes).
+    std::vector<uint8_t> stream;
+    uint8_t chunk[512];
+    for (ssize_t n; (n = ::read(link, chunk, sizeof chunk)) > 0;) stream.insert(stream.end(), chunk, chunk + n);
+    ::close(link);
+    ASSERT_GE(stream.size(), 24u);
+    const size_t first = stream[8] | stream[9] << 8;
+    ASSERT_EQ(stream.size(), first + 28);
+    const uint8_t* status = stream.data() + first;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(status) + 16, 4), "CAEX");
+    EXPECT_EQ(status[20] | status[21] << 8 | status[22] << 16, 0x100);
+    EXPECT_EQ(status[8], 28);
+}
+
+// The live room marks the console's trackers updated within the last 60 engine ticks, stale from
+// 16 ticks on, with the tracker's name or else its number.
+TEST_F(VisWiring, TheLiveRoomMarksTheRecentlyUpdatedTrackers) {
+    reset_position_tracker();
+    std::shared_ptr<Vis::Room> live = vis_get_room(vis_live_room);
+    const uint32_t was = engine::engine_tick.load();
+    const auto take_at = [](uint32_t tick, const std::string& text) {
+        engine::engine_tick.store(tick);
+        take_cv_track_datagram(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    };
+    take_at(100, "7,7,7,2,Old\n");
+    take_at(144, "4,5,6,1,\n");
+    take_at(145, "1,2,3,0,Bob\n");
+    engine::engine_tick.store(160);
+    vis_update_rooms();
+    engine::engine_tick.store(was);
+    const struct {
+        int index;
+        bool active, stale;
+        const char* label;
+    } expected[] = {{0, true, false, "Bob"}, {1, true, true, "1"}, {2, false, false, ""}, {3, false, false, ""}};
+    for (const auto& e : expected) {
+        const Vis::TrackerMark& m = live->trackers[e.index];
+        EXPECT_EQ(m.active, e.active) << e.index;
+        if (!e.active) continue;
+        EXPECT_EQ(m.stale, e.stale) << e.index;
+        EXPECT_EQ(m.label.toStdString(), e.label) << e.index;
+    }
+    EXPECT_EQ(live->trackers[0].position, QVector3D(1, 2, 3));
+    reset_position_tracker();
 }
 
 }  // namespace

@@ -9,6 +9,8 @@ Modes:
   bad_cookie answer it with a header that does not start with "CITP"
   broadcast  send a CITP datagram to 127.0.0.1:4810 every 100 ms until the console connects
   select     answer with a selection of heads 1 and 3 (complete), then log
+  snapshot   answer the live-view status request as available (camera data 0..23) and the image
+             request with the JPEG file named by the fourth argument, then log
 """
 import socket
 import struct
@@ -35,7 +37,7 @@ def read_exact(conn, n):
     return data
 
 
-def log_messages(conn):
+def log_messages(conn, answer=None):
     while True:
         head = read_exact(conn, 24)
         if head is None:
@@ -48,7 +50,21 @@ def log_messages(conn):
         code = head[20:24]
         code_text = "%x" % struct.unpack("<I", code)[0] if layer == "CAEX" else code.decode("latin-1")
         log.write("%s %s %d %s\n" % (layer, code_text, size, body.hex()))
+        if answer:
+            answer(conn, layer, code_text, body)
     log.write("closed\n")
+
+
+def answer_snapshot(conn, layer, code, body):
+    if layer != "CAEX":
+        return
+    if code == "100":   # live-view status: available, then the camera data
+        payload = bytes([1]) + bytes(4) + bytes(range(24))
+        conn.sendall(header(b"CAEX", 0x101, 24 + len(payload)) + payload)
+    elif code == "200":   # the image: format 1 (JPEG), its length, the data
+        picture = open(sys.argv[4], "rb").read()
+        payload = bytes([1]) + struct.pack("<I", len(picture)) + picture
+        conn.sendall(header(b"CAEX", 0x201, 24 + len(payload)) + payload)
 
 
 server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -79,4 +95,4 @@ if mode in ("bad_size", "bad_cookie"):
 elif mode == "select":
     payload = struct.pack("<BBHHH", 1, 0, 2, 1, 3)
     conn.sendall(header(b"FSEL", b"Sele", 24 + len(payload)) + payload)
-log_messages(conn)
+log_messages(conn, answer_snapshot if mode == "snapshot" else None)

@@ -35,8 +35,12 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/media/capture_link.h"
 #include "console/windows/icon_cache.h"
+#include "console/media/tests/test_application.h"
+#include "core/files/icon_files.h"
+#include "core/services/data_paths.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -109,10 +113,12 @@ protected:
         set_engine_tick_source(nullptr, nullptr);
         current_show_name[0] = 0;
     }
-    void start_fake(const char* mode) {
+    void start_fake(const char* mode, const QString& picture = QString()) {
         const QString ready = dir.path() + "/ready";
-        fake.start(CORVANE_PYTHON, {QString(CORVANE_SOURCE_DIR) + "/console/media/tests/capture_fake.py", mode, ready,
-                                    dir.path() + "/log"});
+        QStringList args = {QString(CORVANE_SOURCE_DIR) + "/console/media/tests/capture_fake.py", mode, ready,
+                            dir.path() + "/log"};
+        if (!picture.isEmpty()) args << picture;
+        fake.start(CORVANE_PYTHON, args);
         ASSERT_TRUE(fake.waitForStarted());
         for (int i = 0; i < 500 && !QFile::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_TRUE(QFile::exists(ready)) << fake.readAllStandardError().toStdString();
@@ -372,6 +378,49 @@ TEST_F(CaptureLink, AHeadPatchedInPatchModeFourIsSentToCapture) {
     drain_engine_queue();
     reset_channel_slots();
     clear_personality_list();
+}
+
+// A snapshot asked of Capture: its live-view status comes back available, the console asks for the
+// image with the camera data of that status, and the JPEG that arrives becomes the icon's picture,
+// in the cache and in the show's icon file.
+TEST_F(CaptureLink, ASnapshotRequestBringsCapturesLiveViewIntoTheIconAndItsFile) {
+    ensure_test_application();
+    set_show_folder_setting(dir.path() + "/show");
+    QImage sent(32, 32, QImage::Format_RGB32);
+    sent.fill(qRgb(20, 200, 60));
+    const QString picture = dir.path() + "/live.jpg";
+    ASSERT_TRUE(sent.save(picture, "JPG"));
+    std::snprintf(current_show_name, sizeof current_show_name, "%s", "/shows/capture.shw");
+    start_fake("snapshot", picture);
+    ASSERT_TRUE(wait_for([] { return capture_connected(); }));
+    constexpr uint32_t icon = 0x2A000123;
+    remove_cached_icon(icon);
+    ASSERT_EQ(capture_request_snapshot(icon), 1);
+    EXPECT_TRUE(logged("Requesting snapshot 2a000123"));
+    ASSERT_TRUE(wait_for([] {
+        const IconEntry* e = find_cached_icon(icon);
+        return e && e->loaded_from_picture;
+    })) << "no live image arrived";
+    EXPECT_TRUE(logged("Got live view status message, requesting image"));
+    EXPECT_TRUE(logged("Got live view image for icon 2a000123"));
+    const QImage cached = find_cached_icon(icon)->icon.pixmap(32, 32).toImage();
+    EXPECT_NEAR(qGreen(cached.pixel(16, 16)), 200, 12);
+    EXPECT_TRUE(QFile::exists(icon_file_path(icon)));
+
+    std::vector<std::string> kinds;
+    std::string image_request;
+    for (const std::string& l : fake_log()) {
+        kinds.push_back(l.substr(0, l.find(' ', 5)));
+        if (l.rfind("CAEX 200 ", 0) == 0) image_request = l;
+    }
+    const std::vector<std::string> expected = {"PINF PNam", "CAEX 100", "CAEX 200", "closed"};
+    EXPECT_EQ(kinds, expected);
+    // Format 1, 128 x 128, then the status's camera data.
+    std::string camera;
+    for (int k = 0; k < 24; ++k) camera += hex_of(std::string(1, char(k)));
+    EXPECT_EQ(image_request, "CAEX 200 53 01800080" + std::string("00") + camera);
+    remove_cached_icon(icon);
+    set_show_folder_setting(QString());
 }
 
 }  // namespace

@@ -633,7 +633,7 @@ TEST_F(CueWindow, SimpleTimesShowAndSetTheCuesGeneralTimes) {
     press_button(cw, 201);
     ASSERT_EQ(cue_window_state().view, cue_view_simple_times) << "TIMES without ADV";
     title(cw);
-    ASSERT_EQ(console_window(cw)->rows, cue_simple_times_rows);
+    ASSERT_EQ(console_window(cw)->rows, 72u) << "15 rows and one per attribute with no head selected";
     EXPECT_STREQ(console_window(cw)->column_titles[2], "Fade");
     EXPECT_EQ(cell(cw, 0, 0), "General times");
     EXPECT_EQ(cell(cw, 1, 0), "Int In");
@@ -651,6 +651,7 @@ TEST_F(CueWindow, SimpleTimesShowAndSetTheCuesGeneralTimes) {
         {4, 1, "1", &c->colour_delay, 33},
         {5, 2, "-2", &c->beam_fade, 0},
         {7, 2, "2", &c->fx_out_fade, 66},
+        {6, 1, "4", &c->fx_in_delay, 0},   // FX In has no delay of its own
     };
     for (const Case& k : cases) {
         c->flags = 0;
@@ -824,7 +825,7 @@ TEST_F(CueWindow, UpdateAllGivesTheSizeToFxOfTheSameWaveOnTheSameHeadsOnlyFromTh
         const char* message;
         uint16_t size;
     };
-    for (const Case& k : {Case{2, "Cannot update this parameter", 10}, Case{6, "Updated 1 similar FX to same size", 50}}) {
+    for (const Case& k : {Case{6, "Cannot update this parameter", 10}, Case{4, "Updated 1 similar FX to same size", 50}}) {
         w->cursor = k.column;
         set_key_down(key_shift, 1);
         press_button(cw, 210);
@@ -907,4 +908,246 @@ TEST_F(CueWindow, EncoderFourOFourStepsTheCursorLevelInLevelsNotPerCent) {
     turn_encoder(cw, 404, -500);
     EXPECT_EQ(cue_table[1]->entries[0].level, 0) << "never below 0";
     EXPECT_EQ(cue_table[1]->entries[1].level, 200) << "only the chosen cell";
+}
+
+namespace {
+
+// Two FX on their own waves: Circle on the dimmer, Flicker on the spot.
+struct TwoFx {
+    FxWave circle{}, flicker{};
+    FxInstance* first = nullptr;
+    FxInstance* second = nullptr;
+    TwoFx(Cue* c) {
+        std::snprintf(circle.name, sizeof circle.name, "%s", "Circle");
+        std::snprintf(flicker.name, sizeof flicker.name, "%s", "Flicker");
+        circle.attribs = flicker.attribs = 1;
+        first = add_fx(c, &circle, {dimmer});
+        second = add_fx(c, &flicker, {spot});
+        first->period_ms = second->period_ms = 1000;
+        // Times of their own, not the default fades.
+        first->options &= uint16_t(~0x30);
+        second->options &= uint16_t(~0x30);
+    }
+};
+
+}  // namespace
+
+TEST_F(CueWindow, TheFxViewListsEveryFxWithItsWaveAndParameterRowsAndAdvAddsHeadRows) {
+    Cue* c = make_cue(1, "Fx", {{dimmer, 10}});
+    TwoFx fx(c);
+    fx.first->options |= 0x10;   // the default fade in
+    fx.first->fade_out = 100;
+    hold_stack({1});
+    open_window(cw);
+    press_button(cw, 202);
+    title(cw);
+    ConsoleWindow* w = console_window(cw);
+    ASSERT_EQ(w->rows, 7u) << "the all-FX row, then blank, wave and parameters per FX";
+    EXPECT_EQ(w->columns, 18u);
+    EXPECT_STREQ(w->column_titles[2], "Spd type");
+    EXPECT_STREQ(w->column_titles[17], "Delay Type");
+    struct Case {
+        uint32_t row, column;
+        const char* text;
+        int32_t text_class;
+    } cases[] = {
+        {0, 0, "All", 3},       {0, 2, "1.00s", 2},  {2, 0, "Circle", 2}, {5, 0, "Flicker", 2},
+        {3, 15, "Default", 2},  {3, 16, "3.00s", 2}, {6, 15, "0.00s", 2}, {3, 11, "Normal", 2},
+        {3, 17, "None", 2},     {1, 2, "", 0},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(cell(cw, k.row, k.column), k.text) << k.row << "," << k.column;
+        EXPECT_EQ(cell_state(cw, k.row, k.column), k.text_class) << k.row << "," << k.column;
+    }
+    EXPECT_EQ(cell(cw, 2, 1).rfind("1 (", 0), 0u) << cell(cw, 2, 1);
+    press_button(cw, 204);   // ADV: head type and number, one row per head
+    title(cw);
+    EXPECT_EQ(w->columns, 20u);
+    ASSERT_EQ(w->rows, 9u);
+    EXPECT_EQ(cell(cw, 4, 2), "1") << "the dimmer's head row after the first FX's parameters";
+    EXPECT_EQ(cell(cw, 8, 2), "2");
+    EXPECT_EQ(cell(cw, 8, 9), "Fwd");
+    press_button(cw, 203);
+    c->fx_count = 0;
+    FxInstance* list = c->fx_list;
+    c->fx_list = nullptr;
+    title(cw);
+    EXPECT_STREQ(w->message, "No FX in the cue.");
+    c->fx_list = list;
+    c->fx_count = 2;
+}
+
+TEST_F(CueWindow, SetInTheFxViewChangesEveryFxFromTheAllRowAndOneFxFromItsOwnRows) {
+    Cue* c = make_cue(1, "Fx", {{dimmer, 10}});
+    TwoFx fx(c);
+    hold_stack({1});
+    open_window(cw);
+    press_button(cw, 202);
+    struct Case {
+        uint32_t row, column;
+        const char* typed;
+        uint32_t first_period, second_period;
+        uint16_t first_add;          // options & 0x180
+        uint16_t first_fade_in;      // ticks
+        uint16_t first_default_in;   // options & 0x10
+        uint16_t first_delay_type;   // layout_flags & 0x1800
+    } cases[] = {
+        {0, 2, "2", 2000, 2000, 0, 0, 0, 0},          // the all-FX row: both
+        {6, 2, "0.5", 2000, 500, 0, 0, 0, 0},         // the second FX's parameter row
+        {6, 2, "0", 2000, 10, 0, 0, 0, 0},            // never below 10 ms
+        {3, 11, "", 2000, 10, 0x80, 0, 0, 0},         // add mode steps: plus
+        {3, 11, "", 2000, 10, 0x100, 0, 0, 0},        // minus
+        {3, 11, "a", 2000, 10, 0x180, 0, 0, 0},       // abs by its letter
+        {3, 15, "", 2000, 10, 0x180, 0, 0x10, 0},     // nothing typed: the default fade in
+        {3, 15, "2", 2000, 10, 0x180, 66, 0, 0},      // a time ends the default
+        {3, 17, "6144", 2000, 10, 0x180, 66, 0, 0x1800},
+        {0, 1, "5", 2000, 10, 0x180, 66, 0, 0x1800},  // the attribute column changes nothing
+    };
+    for (const Case& k : cases) {
+        set_cell_text(cw, k.row, k.column, k.typed);
+        const std::string where = std::to_string(k.row) + "," + std::to_string(k.column) + " " + k.typed;
+        EXPECT_EQ(fx.first->period_ms, k.first_period) << where;
+        EXPECT_EQ(fx.second->period_ms, k.second_period) << where;
+        EXPECT_EQ(fx.first->options & 0x180, k.first_add) << where;
+        EXPECT_EQ(fx.first->fade_in, k.first_fade_in) << where;
+        EXPECT_EQ(fx.first->options & 0x10, k.first_default_in) << where;
+        EXPECT_EQ(fx.first->layout_flags & 0x1800, k.first_delay_type) << where;
+    }
+    EXPECT_TRUE(c->flags & cue_flag_changed);
+    press_button(cw, 205);   // the tracking view refuses SET
+    set_cell_text(cw, 0, 2, "3");
+    EXPECT_EQ(message(), "Changes not allowed in tracking view");
+    EXPECT_EQ(fx.first->period_ms, 2000u);
+}
+
+TEST_F(CueWindow, TheFxViewOffersChoiceListsAndAColourMixFxItsOwnDirections) {
+    Cue* c = make_cue(1, "Fx", {{dimmer, 10}});
+    TwoFx fx(c);
+    hold_stack({1});
+    open_window(cw);
+    press_button(cw, 202);
+    title(cw);
+    ConsoleWindow* w = console_window(cw);
+    struct Case {
+        uint32_t row, column;
+        uint16_t wave_flags2;
+        int kind;
+        const char* prompt;
+        int count;
+    } cases[] = {
+        {3, 7, 0, 2, "Set direction", 15},             // "Bounce" is not offered
+        {3, 7, 0x2, 2, "Set direction", 4},            // a colour-mixing FX
+        {3, 5, 0, 2, "Set Speed options", 3},
+        {3, 11, 0, 2, "Set FX add mode", 4},
+        {3, 17, 0, 2, "Set FX delay type", 3},
+        {3, 2, 0, 1, "Set value", 0},
+        {3, 0, 0, 4, "Set value", 0},                  // the wave's name is fixed
+    };
+    for (const Case& k : cases) {
+        fx.circle.flags2 = k.wave_flags2;
+        w->cursor = k.row * w->columns + k.column;
+        int kind = 0, count = 0, choice = 0, value = 0;
+        char prompt[200] = "", text[200] = "x";
+        const SelectChoice* list = nullptr;
+        ASSERT_EQ(cue_window_edit_prompt(cw, &kind, prompt, &list, &count, &choice, &value, text), 1);
+        EXPECT_EQ(kind, k.kind) << k.column;
+        EXPECT_STREQ(prompt, k.prompt) << k.column;
+        if (k.kind == 2) {
+            EXPECT_EQ(count, k.count) << k.column;
+        }
+        EXPECT_STREQ(text, "");
+    }
+}
+
+TEST_F(CueWindow, WithTwoFxTheCursorRowsFxTakesTheEncodersAndNamesTheLegends) {
+    Cue* c = make_cue(1, "Fx", {{dimmer, 10}});
+    TwoFx fx(c);
+    std::snprintf(fx.flicker.name, sizeof fx.flicker.name, "%s", "Flickering");
+    hold_stack({1});
+    open_window(cw);
+    press_button(cw, 202);
+    title(cw);
+    ConsoleWindow* w = console_window(cw);
+    w->cursor = 6 * w->columns + 2;   // the second FX's parameters
+    post_window_message(cw, message_command, command_cursor_moved, 0);
+    deliver();
+    EXPECT_EQ(encoder_legend(407).rfind("Flickeri FX|Speed|", 0), std::string::npos);
+    EXPECT_EQ(encoder_legend(407).rfind("Flicker FX|Speed|", 0), 0u) << "seven letters of the wave's name";
+    turn_encoder(cw, 407, 100);
+    EXPECT_EQ(fx.second->period_ms, 900u);
+    EXPECT_EQ(fx.first->period_ms, 1000u) << "only the cursor row's FX";
+    w->cursor = 2;   // the all-FX row: every FX, and UPDATE ALL names none
+    post_window_message(cw, message_command, command_cursor_moved, 0);
+    deliver();
+    EXPECT_EQ(encoder_legend(407).rfind("All FX|Speed", 0), 0u) << encoder_legend(407);
+    turn_encoder(cw, 407, 100);
+    EXPECT_EQ(fx.second->period_ms, 800u);
+    EXPECT_EQ(fx.first->period_ms, 900u);
+    w->cursor = 4;   // Size
+    type_text("");
+    set_key_down(key_shift, 1);
+    press_button(cw, 210);
+    set_key_down(key_shift, 0);
+    EXPECT_NE(message(), "No similar FX found") << "nothing happens on the all-FX row";
+}
+
+TEST_F(CueWindow, SimpleTimesSumUpTheEntriesOwnTimesPerGroupAndSetClearAndTypeThem) {
+    Cue* c = make_cue(1, "Own", {{dimmer, 10}, {spot, 20}, {spot + 1, 30}});
+    c->colour_delay = 66;
+    c->colour_fade = 100;
+    hold_stack({1});
+    open_window(cw);
+    press_button(cw, 201);
+    title(cw);
+    EXPECT_EQ(cell(cw, 9, 0), "Individual times");
+    EXPECT_EQ(cell(cw, 9, 1), "All");
+    EXPECT_EQ(cell(cw, 10, 0), "Int");
+    EXPECT_EQ(cell(cw, 10, 2), "None");
+    EXPECT_EQ(cell(cw, 10, 3), "None");
+    set_cell_text(cw, 10, 2, "3");   // own fades for every intensity entry
+    Cue* own = cue_table[1];
+    ASSERT_NE(own->channel_times, nullptr) << "the cue got room for own times";
+    EXPECT_EQ(cue_window_state().shown, own);
+    EXPECT_EQ(own->channel_times[0].fade, own->channel_times[1].fade);
+    EXPECT_NE(own->channel_times[0].fade, 0);
+    EXPECT_EQ(own->channel_times[2].flags & 1u, 0u) << "red is no intensity";
+    EXPECT_NE(cell(cw, 10, 2), "None");
+    EXPECT_EQ(cell(cw, 10, 3), "Default");
+    set_cell_text(cw, 10, 3, "");    // nothing typed: the next fade type
+    EXPECT_EQ(cell(cw, 10, 3), "Fade");
+    EXPECT_EQ(own->channel_times[0].flags & 0xf0000u, 0x10000u);
+    // A type on a group without own times first gives it the group's general times.
+    set_cell_text(cw, 12, 3, "131072");
+    EXPECT_EQ(cell(cw, 12, 3), "Snap at start");
+    EXPECT_EQ(cell(cw, 12, 1), "1.98s") << "the colour delay in whole seconds (2 s, 66 ticks)";
+    EXPECT_EQ(cell(cw, 12, 2), "2.97s");
+    ConsoleWindow* w = console_window(cw);
+    w->cursor = 12 * w->columns + 3;
+    int kind = 0, count = 0, choice = 0, value = 0;
+    char prompt[200] = "", text[200] = "";
+    const SelectChoice* list = nullptr;
+    ASSERT_EQ(cue_window_edit_prompt(cw, &kind, prompt, &list, &count, &choice, &value, text), 1);
+    EXPECT_EQ(kind, 2);
+    EXPECT_STREQ(prompt, "Set fade type");
+    EXPECT_EQ(count, 7);
+    EXPECT_EQ(list[choice].value, 0x20000);
+    apply_mode(cw, mode_remove, 10 * w->columns + 1);
+    EXPECT_EQ(cell(cw, 10, 2), "None") << "REMOVE ends the group's own times";
+    EXPECT_NE(cell(cw, 12, 2), "None");
+}
+
+TEST_F(CueWindow, AnAdvancedTimeOnACueWithoutOwnTimesGivesItRoomForThem) {
+    make_cue(1, "Plain", {{dimmer, 10}});
+    hold_stack({1});
+    open_window(cw);
+    press_button(cw, 204);
+    press_button(cw, 201);
+    ASSERT_EQ(cue_window_state().view, cue_view_advanced_times);
+    set_cell_text(cw, 0, column_of(0), "1/3");
+    const Cue* c = cue_table[1];
+    ASSERT_NE(c->channel_times, nullptr);
+    EXPECT_EQ(cue_window_state().shown, c);
+    EXPECT_EQ(c->channel_times[0].delay, 33);
+    EXPECT_EQ(c->channel_times[0].fade, 99);
+    EXPECT_EQ(cell(cw, 0, column_of(0)), "0.99/2.97s");
 }

@@ -12,6 +12,7 @@
 #include "core/engine/engine_queues.h"
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
+#include "console/patch/patch_fields.h"
 #include "core/services/data_paths.h"
 #include "core/programmer/patch_tests.h"
 #include "core/programmer/programmer.h"
@@ -1632,3 +1633,172 @@ TEST_F(PatchVisView, RemoveOverARangeTakesOneItemPerRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Simple console mode: the Heads view only, its columns 8-13 the head items' places.
+class PatchSimpleMode : public PatchFieldEdits {
+protected:
+    void SetUp() override {
+        PatchFieldEdits::SetUp();
+        clear_layout_items();
+        set_setup_value(setup_option_id("Console mode (advanced settings)"), 1);
+        Personality* dimmer = make_type("dim", {1});
+        patch(1, 1, dimmer);
+        item = find_layout_item(create_head_layout_item(1));
+        item->x = 1.5f;
+        item->rz = 45;
+        press_button(pw, 201);   // VIEW CHANS is not offered: the Heads view stays
+        title(pw);
+    }
+    void TearDown() override {
+        set_setup_value(setup_option_id("Console mode (advanced settings)"), 0);
+        clear_layout_items();
+        PatchFieldEdits::TearDown();
+    }
+    LayoutItem* item = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PatchSimpleMode, TheHeadsViewShowsAndMovesTheHeadsVisualiserItem) {
+    const ConsoleWindow* w = console_window(pw);
+    EXPECT_EQ(w->view & 0xff, patch_view_heads);
+    EXPECT_STREQ(w->column_titles[8], "X Pos");
+    EXPECT_STREQ(w->column_titles[13], "Z Rot");
+    EXPECT_STREQ(w->column_titles[14], "");
+    EXPECT_EQ(w->column_min_widths[14], 0) << "the plot columns are not shown";
+    EXPECT_EQ(cell(pw, 0, 8), "1.50");
+    EXPECT_EQ(cell(pw, 0, 13), "45.0");
+    struct Case {
+        uint32_t column;
+        const char* typed;
+        float x, rz;
+    } cases[] = {{8, "3", 3.0f, 45.0f}, {8, "+1", 4.0f, 45.0f}, {13, "90", 4.0f, 90.0f}};
+    for (const Case& k : cases) {
+        set_cell(0, k.column, k.typed);
+        EXPECT_FLOAT_EQ(item->x, k.x) << k.typed;
+        EXPECT_FLOAT_EQ(item->rz, k.rz) << k.typed;
+    }
+    ConsoleWindow* win = console_window(pw);
+    win->cursor = 10;
+    int kind = 0, count = 0, choice = 0;
+    char prompt[200] = "", text[200] = "";
+    const SelectChoice* list = nullptr;
+    ASSERT_EQ(patch_edit_prompt(&kind, prompt, &list, &count, &choice, text), 1);
+    EXPECT_STREQ(prompt, "Set object pos z");
+}
+
+TEST_F(PatchSimpleMode, OnlyFourSoftButtonsAreLabelled) {
+    struct Case {
+        int button;
+        bool shifted;
+        const char* label;
+    } cases[] = {{200, false, " "},       {204, false, " "},          {205, false, "CHOOSE HEAD"},
+                 {206, false, "PATCH IT"}, {207, false, "EDIT HEAD"},  {207, true, "EDIT CUR HEAD"},
+                 {211, false, "SORT "},    {211, true, "REMOVE VDIM"}, {210, false, " "}};
+    for (const Case& k : cases) EXPECT_EQ(button_label(k.button, k.shifted), k.label) << k.button;
+}
+
+TEST_F(PatchSimpleMode, EncodersFourOFiveToFourOSevenMoveTheCursorHeadsItem) {
+    ConsoleWindow* w = console_window(pw);
+    w->cursor = 0;   // the head's row
+    title(pw);
+    EXPECT_EQ(encoder_legend(407), "Cur Heads|Pos X|1.50");
+    turn_encoder(pw, 407, 10);   // a tenth of a metre a step
+    EXPECT_FLOAT_EQ(item->x, 2.5f);
+    const float z = item->z;
+    turn_encoder(pw, 405, -5);
+    EXPECT_FLOAT_EQ(item->z, z - 0.5f);
+    EXPECT_EQ(encoder_legend(407), "Cur Heads|Pos X|2.50");
+    EXPECT_EQ(encoder_legend(402).rfind("Head Test", 0), 0u) << "400-403 keep the Heads view's legends";
+}
+
+TEST_F(PatchFieldEdits, TheAutoPaletteButtonSetsWhichPalettesNewHeadsGet) {
+    patch_window_options.auto_palettes = 0;
+    press_button(pw, 407);
+    ASSERT_EQ(patch_state.pending, pending_auto_palettes);
+    ASSERT_NE(select_dialog_state.bitmap, nullptr);
+    *select_dialog_state.bitmap = 4 | 8;   // Int and Pos ticked
+    answer(pw, "Y");
+    EXPECT_EQ(patch_window_options.auto_palettes, 12);
+    EXPECT_EQ(message(), "Auto palette set");
+    EXPECT_EQ(patch_state.pending, pending_none);
+    patch_window_options.auto_palettes = 0;
+}
+
+TEST_F(PatchFieldEdits, TheatreNumberingRepatchesAnExistingHeadOrPatchesANewOne) {
+    console_settings.theatre_patch_syntax = true;
+    Personality* dimmer = make_type("dim", {1});
+    current_personality = dimmer;
+    patch(1, 10, dimmer);
+    title(pw);
+    type_text("10@1-20");
+    press_enter(pw);
+    ASSERT_EQ(patch_state.pending, pending_theatre_repatch) << "head 10 has an address: the question first";
+    answer(pw, "1");
+    EXPECT_EQ(message(), "Repatched channels");
+    ASSERT_NE(slot_of(20)->personality, nullptr);
+    EXPECT_EQ(slot_of(20)->head_number, 10u);
+    EXPECT_EQ(slot_of(1)->personality, nullptr);
+    console_settings.visualiser |= 1;   // no visualiser question for new heads
+    type_text("11@1-30");
+    press_enter(pw);
+    EXPECT_EQ(patch_state.pending, pending_none) << "no head 11: it is patched at once";
+    ASSERT_NE(slot_of(30)->personality, nullptr);
+    console_settings.visualiser &= ~1u;
+    console_settings.theatre_patch_syntax = false;
+}
+
+TEST_F(PatchFieldEdits, AHeadTypeWithElementsAsksForOneNumberPerHeadBeforePatching) {
+    Personality* cells = sixteen_channel_type;
+    cells->options |= person_elements_before;
+    current_personality = cells;
+    console_settings.visualiser |= 1;
+    press_button(pw, 201);   // the Channels view: its cursor channel takes the REC
+    title(pw);
+    type_text("2@1-1");
+    press_enter(pw);
+    ASSERT_EQ(patch_state.pending, pending_patch_or_level);
+    answer(pw, "1");
+    ASSERT_EQ(patch_state.pending, pending_one_number);
+    EXPECT_EQ(confirm_dialog_state.open, 1);
+    answer(pw, "Y");
+    EXPECT_EQ(patch_state.pending, pending_none);
+    EXPECT_EQ(confirm_dialog_state.open, 0);
+    cells->options &= ~person_elements_before;
+    console_settings.visualiser &= ~1u;
+}
+
+
+TEST_F(PatchFieldEdits, EncoderButtonFourOThreeSetsTheTypedTextOnTheCursorCell) {
+    Personality* mover = make_type("mover", {1, 4, 5});
+    patch(1, 1, mover);
+    title(pw);
+    ConsoleWindow* w = console_window(pw);
+    w->cursor = 4;   // the head's name
+    type_text("Centre");
+    press_button(pw, 403);
+    EXPECT_STREQ(slot_of(1)->text, "Centre");
+    EXPECT_EQ(command_mode & mode_set, 0) << "the SET ends with the button";
+}
+
+TEST_F(PatchFieldEdits, VisPatchIsChosenWithItsButtonAndSteppedWithItsEncoderInTheChannelsView) {
+    vis_link_type = 0;
+    press_button(pw, 406);
+    ASSERT_EQ(patch_state.pending, pending_vis_patch);
+    answer(pw, "4");
+    EXPECT_EQ(vis_link_type, 4);
+    EXPECT_EQ(message(), "Set Vis Patch");
+    EXPECT_EQ(encoder_legend(406), "Vis|Patch|Cap Patch");
+    press_button(pw, 201);   // the Channels view
+    struct Turn {
+        int steps;
+        uint16_t mode;
+    } turns[] = {{1, 0}, {1, 1}, {1, 2}, {1, 0}, {-1, 4}, {-1, 3}};
+    for (const Turn& t : turns) {
+        turn_encoder(pw, 406, t.steps);
+        EXPECT_EQ(vis_link_type, t.mode) << t.steps;
+    }
+    vis_link_type = 0;
+}

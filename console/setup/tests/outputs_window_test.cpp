@@ -41,7 +41,10 @@ void playback_five_drives_channel_one(int step) {
 #include <string>
 
 #include "console/setup/outputs_window.h"
+#include "console/windows/confirm_dialog.h"
+#include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
+#include "core/input/command_line_messages.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/tests/window_harness.h"
 #include "console/windows/window_keys.h"
@@ -877,3 +880,34 @@ TEST_F(OutputsPlan, CurrentCueColoursTheCellsFromTheSelectedPlaybacksCue) {
 }
 
 }  // namespace
+
+// PATCH PIXMAP on an operator's grid: asked first, then the layers; no more than 20 pixel-map
+// layers in all.
+TEST_F(OutputsPlan, PatchPixmapAsksForLayersAndKeepsToTwentyInAll) {
+    EXPECT_EQ(button_label(211), "PATCH PIXMAP");
+    press_button(ow, 211);
+    EXPECT_TRUE(confirm_dialog_state.open);
+    EXPECT_STREQ(confirm_dialog_state.question, "Patch a Pixelmap Engine to use on this grid?");
+    answer(ow, "N");
+    EXPECT_FALSE(keyboard_dialog_state.open);
+
+    // The four dimmers flagged as pixel-map layers: sixteen more fit, seventeen do not.
+    for (uint32_t ch = 1; ch <= 4; ++ch) channel_slot_table[ch].patch_flags |= patch_pixmap_fx;
+    struct Case {
+        const char* layers;
+        const char* said;
+        bool error;
+    } cases[] = {{"17", "Too many pixelmap layers patched", true}, {"16", "Patch Pixelmap failed", true}};
+    for (const Case& c : cases) {
+        clear_recent_command_line_messages();
+        press_button(ow, 211);
+        answer(ow, "Y");
+        ASSERT_TRUE(keyboard_dialog_state.open) << c.layers;
+        EXPECT_STREQ(keyboard_dialog_state.prompt, "Enter number of layers");
+        answer(ow, c.layers);
+        // Sixteen fit: the patch is tried, and without the engine's head files here it fails.
+        EXPECT_EQ(message(), c.said) << c.layers;
+        EXPECT_EQ(current_command_line_message().error, c.error);
+    }
+    for (uint32_t ch = 1; ch <= 4; ++ch) channel_slot_table[ch].patch_flags &= ~patch_pixmap_fx;
+}

@@ -3,6 +3,7 @@
 // Before any Qt header: the head records and the engine state have members named like Qt keywords.
 #include "console/setup/setup_console_steps.h"
 #include "core/net/master_slave.h"
+#include "core/net/sync_roles.h"
 #include "core/engine/control_surface.h"
 #include "core/output/artnet.h"
 #include "core/output/artnet_codec.h"
@@ -57,6 +58,14 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include "console/setup/setup_file_steps.h"
 #include "console/setup/setup_views.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/window_hooks.h"
+#include "core/input/panel_devices.h"
+#include "core/input/panel_firmware.h"
+#include "core/net/control_sync.h"
+#include "core/programmer/programmer_services.h"
+#include "core/programmer/programming_modes.h"
+#include "core/services/data_paths.h"
+#include "core/show/programmer_seam.h"
 #include "console/windows/soft_button.h"
 #include "console/windows/tests/soft_button_bank.h"
 #include "core/show/cue_table.h"
@@ -427,6 +436,67 @@ TEST_F(SetupWindowTest, TheDmxViewTakesAndReleasesControlAndInhibitsTheOutputs) 
     press_button(setup, 210);   // UNINHIB ALL: back to "Equal" in an auto-takeover session
     EXPECT_EQ(setup_value(opt_hot_takeover_mode), 1u);
     reset_master_slave();
+}
+
+// RESYNC on the DMX view: a slave in step walks its counters past the master at once (and stays
+// in step); one out of step fetches the show again.
+TEST_F(SetupWindowTest, ResyncWalksTheCountersOrFetchesTheShowAgain) {
+    press_button(setup, 202);   // VIEW DMX I/O
+    ASSERT_EQ(setup_state.current_view, setup_view_dmx);
+    struct Case {
+        uint32_t sync_type, master, flags_before, flags_after;
+        const char* said;
+    };
+    const Case cases[] = {
+        {3, 0x0100000a, 0x6, 0x6, "Requesting resync..."},
+        {3, 0x0100000a, 0x2, 0x22, "Requesting resync..."},
+    };
+    for (const Case& c : cases) {
+        reset_master_slave();
+        set_setup_value(opt_show_data_sync_type, c.sync_type);
+        set_setup_value(134, c.master);   // "Show data sync IP"
+        derive_sync_role();
+        show_sync_flags = c.flags_before;
+        setup_soft_buttons(setup);
+        EXPECT_EQ(button_label(209).rfind("RESYNC", 0), 0u) << button_label(209);
+        press_button(setup, 209);   // RESYNC
+        EXPECT_EQ(show_sync_flags, c.flags_after) << c.sync_type << " " << c.flags_before;
+        EXPECT_EQ(message(), c.said);
+    }
+    show_sync_flags = 0;
+    reset_master_slave();
+}
+
+// The same button on a console that follows nobody grabs the show of a console of the list, once
+// the erase is confirmed; a console the trust registry does not know gives nothing.
+TEST_F(SetupWindowTest, GrabShowOffersTheConsolesHeardOnceTheEraseIsConfirmed) {
+    reset_master_slave();
+    for (ConsoleListEntry& e : console_list) e = ConsoleListEntry{};
+    auto message = [] { return std::string(current_command_line_message().text); };
+    press_button(setup, 202);   // VIEW DMX I/O
+    EXPECT_EQ(button_label(209).rfind("GRAB", 0), 0u) << button_label(209);
+    press_button(setup, 209);   // GRAB SHOW
+    ASSERT_TRUE(confirm_dialog_state.open);
+    EXPECT_STREQ(confirm_dialog_state.question, "Erase current show from memory?");
+    answer(setup, "N");
+    EXPECT_EQ(message(), "Not confirmed");
+    press_button(setup, 209);
+    answer(setup, "Y");
+    EXPECT_EQ(message(), "No other consoles found");
+    console_list[2].heard_tick = 5;
+    console_list[2].ip = make_ipv4(127, 10, 0, 7);
+    std::snprintf(console_list[2].name, sizeof console_list[2].name, "Desk B");
+    std::snprintf(console_list[2].show_name, sizeof console_list[2].show_name, "show/b.shw");
+    press_button(setup, 209);
+    answer(setup, "Y");
+    ASSERT_TRUE(select_dialog_state.open);
+    EXPECT_STREQ(select_dialog_state.prompt, "Select console to grab show from");
+    EXPECT_EQ(select_dialog_state.count, 1);
+    answer(setup, "2");
+    EXPECT_FALSE(select_dialog_state.open);
+    EXPECT_EQ(message(), "Grab show failed");   // Desk B is no trusted console
+    EXPECT_EQ(setup_state.step, 0);
+    console_list[2] = ConsoleListEntry{};
 }
 
 // A hot takeover with a manual fade asks on SETUP; only a YES lets the snapshot fade out.
@@ -905,6 +975,13 @@ TEST_F(SetupFileStepsTest, SettingsLoadFromAFileAndANewShowErasesOnlyWhenConfirm
         answer(setup, reply);
         EXPECT_EQ(patch_summary().empty(), reply[0] == 'Y') << reply;
     }
+    // The erased show asks for its programming mode; nothing chosen is the normal one.
+    ASSERT_TRUE(select_dialog_open());
+    EXPECT_STREQ(select_dialog_state.prompt, "Select programming mode (if unsure select Normal)");
+    set_setup_value(setup_option_id("Fan mode"), 1);
+    answer(setup, "");
+    EXPECT_FALSE(select_dialog_open());
+    EXPECT_EQ(setup_value(setup_option_id("Fan mode")), 0u);
     EXPECT_EQ(message(), "Programming erased.");
 }
 
@@ -1890,3 +1967,153 @@ TEST_F(SetupWindowTest, TheTimecodeSimulationStartsStopsAndJumpsToATypedTime) {
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t option(const char* name) { return setup_value(setup_option_id(name)); }
+
+}  // namespace
+
+// PROG MODE asks first; the chosen mode sets the options, the default fades and the stack
+// defaults, tracking among them.
+TEST_F(SetupWindowTest, AProgrammingModeChosenAfterTheQuestionSetsTheOptionsAndStackDefaults) {
+    const StackDefaults kept = stack_defaults;
+    const ProgrammerOptions kept_options = programmer_options;
+    press_button(setup, 401);   // PROG MODE
+    EXPECT_EQ(setup_state.step, 46);
+    answer(setup, "N");
+    EXPECT_EQ(message(), "Not confirmed");
+    EXPECT_EQ(setup_state.step, 0);
+
+    struct Case {
+        const char* mode;
+        uint32_t tracking, theatre_syntax, fan;
+        uint16_t fade;
+        uint32_t step_flags;
+        bool activates;
+        const char* said;
+    } cases[] = {
+        {"2", 1, 1, 0, 99, 0x6000, false, "Theatre tracking mode set."},
+        {"0", 0, 0, 0, 0, 0x5300, true, "Normal (live) mode set."},
+        {"1", 0, 1, 0, 99, 0x7200, false, "Theatre non tracking mode set."},
+        {"4", 1, 0, 1, 99, 0x6000, false, "Film mode set."},
+    };
+    for (const Case& c : cases) {
+        press_button(setup, 401);
+        answer(setup, "Y");
+        ASSERT_EQ(setup_state.step, 18) << c.mode;
+        ASSERT_TRUE(select_dialog_open());
+        EXPECT_STREQ(select_dialog_state.prompt, "Select console mode");
+        answer(setup, c.mode);
+        EXPECT_FALSE(select_dialog_open());
+        EXPECT_EQ(option("Programmer tracking"), c.tracking) << c.mode;
+        EXPECT_EQ(programmer_options.programmer_tracking, c.tracking) << c.mode;
+        EXPECT_EQ(option("Keypad syntax - Theatre Patch"), c.theatre_syntax) << c.mode;
+        EXPECT_EQ(option("Fan mode"), c.fan) << c.mode;
+        EXPECT_EQ(option("Highlight mode"), 1u) << c.mode;
+        EXPECT_EQ(programmer_options.default_times[1], c.fade) << c.mode;   // intensity-in fade
+        EXPECT_EQ(programmer_options.default_times[5], c.fade) << c.mode;   // position fade
+        EXPECT_EQ(programmer_options.default_times[0], 0) << c.mode;
+        EXPECT_EQ(stack_defaults.single.step_flags & 0x7300, c.step_flags) << c.mode;
+        EXPECT_EQ((stack_defaults.multi.option_a & 0xf) == 0xf, c.activates) << c.mode;
+        EXPECT_EQ((stack_defaults.single.option_a & 0x200000) != 0, c.tracking == 1) << c.mode;
+        EXPECT_EQ(message(), c.said);
+        EXPECT_EQ(programming_mode_word, uint16_t(std::atoi(c.mode) + 1));
+    }
+    // Outside the five only the shared settings change.
+    set_setup_value(setup_option_id("Highlight mode"), 0);
+    set_programming_mode(7);
+    EXPECT_EQ(option("Highlight mode"), 1u);
+    EXPECT_EQ(option("Fan mode"), 1u);
+    stack_defaults = kept;
+    programmer_options = kept_options;
+    programming_mode_word = 0;
+}
+
+// MULTI CON on a Slave Control console: what to control goes to the master; universes come from
+// a second list. A master takes every channel back instead.
+TEST_F(SetupWindowTest, MultiConsoleControlChoosesWhatTheMasterLetsThisConsoleControl) {
+    reset_control_sync();
+    show_view(setup_view_dmx);
+    set_setup_value(opt_show_data_sync_type, 5);
+    struct Case {
+        const char* choice;
+        uint16_t state;
+        const char* said;
+    } cases[] = {
+        {"", 0, "Cancelled"},
+        {"7", control_all, "Multi console control all channels"},
+        {"4", control_group, "Multi console control no group"},
+        {"0", control_nothing, "Multi console control cleared"},
+    };
+    for (const Case& c : cases) {
+        press_button(setup, 205);   // MULTI CON
+        ASSERT_TRUE(select_dialog_open()) << c.choice;
+        EXPECT_STREQ(select_dialog_state.prompt, "Control of channels on master console");
+        answer(setup, c.choice);
+        EXPECT_EQ(message(), c.said);
+        EXPECT_EQ(control_sync_state, c.state) << c.choice;
+        EXPECT_EQ(setup_state.step, 0);
+    }
+    press_button(setup, 205);
+    answer(setup, "6");   // Universes: the second list
+    ASSERT_TRUE(select_dialog_open());
+    EXPECT_STREQ(select_dialog_state.prompt, "Choose Universe(s) to control");
+    ASSERT_NE(select_dialog_state.bitmap, nullptr);
+    select_dialog_state.bitmap[0] |= 0x2;   // "Universe 2"
+    answer(setup, "");
+    EXPECT_EQ(message(), "Multi console control universes");
+    EXPECT_EQ(control_universe_flags[0], 0);
+    EXPECT_EQ(control_universe_flags[1], 1);
+
+    set_setup_value(opt_show_data_sync_type, 6);   // Master Control
+    press_button(setup, 205);
+    EXPECT_FALSE(select_dialog_open());
+    EXPECT_EQ(message(), "Taking control of all channels");
+    set_setup_value(opt_show_data_sync_type, 0);
+    reset_control_sync();
+}
+
+namespace {
+
+std::string chosen_folder, chosen_filter;
+int chosen_flags = 0;
+
+}  // namespace
+
+// The boards tab: the firmware file is chosen from "firmware" for the interface under the cursor,
+// SHIFT checks that interface's firmware; an interface not there says so.
+TEST_F(SetupWindowTest, TheBoardsTabUpgradesAndChecksTheFirmwareOfTheInterfaceUnderTheCursor) {
+    const auto kept_chooser = window_hooks().open_file_chooser;
+    window_hooks().open_file_chooser = [](int, const char* folder, const char* filter, int flags) {
+        chosen_folder = folder;
+        chosen_filter = filter;
+        chosen_flags = flags;
+        return 1;
+    };
+    show_view(setup_view_status);
+    setup_state.current_tab = 7;
+    press_button(setup, 209);   // UPGRADE I/F
+    EXPECT_EQ(setup_state.step, 60);
+    EXPECT_EQ(chosen_folder, data_path_utf8("firmware"));
+    EXPECT_EQ(chosen_filter, ".hex");
+    EXPECT_EQ(chosen_flags, 0x110);
+    answer(setup, "");
+    EXPECT_EQ(message(), "Cancelled");
+    press_button(setup, 209);
+    answer(setup, "/nowhere/panel.hex");
+    EXPECT_EQ(message(), "No i/f present");
+
+    key_down[key_shift] = 1;
+    press_button(setup, 209);   // CHECK I/F
+    key_down[key_shift] = 0;
+    EXPECT_EQ(message(), "No i/f present");
+    panel_hardware.rows[0].present = true;
+    key_down[key_shift] = 1;
+    press_button(setup, 209);
+    key_down[key_shift] = 0;
+    EXPECT_EQ(message(), "Starting firmware check update");
+    release_panel_firmware(0);
+    panel_hardware.rows[0] = PanelDeviceRow{};
+    window_hooks().open_file_chooser = kept_chooser;
+}

@@ -4,12 +4,16 @@
 
 #include <QPaintEvent>
 #include <QTest>
+#include <thread>
 
 #include "console/shell/command_line_errors.h"
 #include "console/shell/tests/shell_test_application.h"
 #include "console/windows/command_button.h"
+#include "console/windows/panel_layout.h"
+#include "console/windows/status_widget_layout.h"
 #include "core/engine/engine_clock.h"
 #include "core/input/base_task.h"
+#include "core/input/command_line_messages.h"
 
 namespace {
 
@@ -55,4 +59,75 @@ TEST(CommandLineErrors, AnErrorFlashesUntilItsExpiryThenStaysAsPlainText) {
     delete line;
     engine::engine_tick = 0;
     flash_phase = false;
+}
+
+namespace {
+
+struct ShownLine {
+    CountingLine* line;
+    ShownLine() : line((shell_test_application(), new CountingLine(nullptr))) {
+        connect_command_line_widget(line);
+        line->resize(300, 40);
+        line->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(line));
+        take_command_line_repaint_request();
+    }
+    ~ShownLine() {
+        connect_command_line_widget(nullptr);
+        delete line;
+        panel_metrics = PanelMetrics{};
+        clear_command_line_message();
+    }
+};
+
+}  // namespace
+
+// A thread without Qt only changes the record; the "check comment" stage shows it once.
+TEST(CommandLineErrors, ARecordSetWithoutQtShowsAtTheCheckCommentStage) {
+    ShownLine shown;
+    engine::engine_tick = 500;
+    std::thread worker([] { set_command_line_message("Copy failed", true); });
+    worker.join();
+    EXPECT_EQ(current_command_line_message().text, "Copy failed");
+    EXPECT_EQ(shown.line->messageText(), "");   // no slot ran
+    check_command_line_stage();
+    EXPECT_EQ(shown.line->messageText(), "Copy failed");
+    EXPECT_EQ(shown.line->errorExpiry(), 599u);
+    const int painted = shown.line->paints;
+    flush_command_line_repaint();   // the request was taken: nothing more
+    EXPECT_EQ(shown.line->paints, painted);
+
+    set_command_line_message("Copying", false);   // a comment ends the error at once
+    EXPECT_FALSE(current_command_line_message().error);
+    flush_command_line_repaint();
+    EXPECT_EQ(shown.line->errorExpiry(), 0u);
+    engine::engine_tick = 0;
+}
+
+// While the event loop does not run, the line shows the text before the call returns; the flag
+// says comment where the posting functions say error.
+TEST(CommandLineErrors, AMessageShownNowIsPaintedBeforeTheCallReturns) {
+    ShownLine shown;
+    const int before = shown.line->paints;
+    show_command_line_message_now("Shutting down engine", true);
+    EXPECT_EQ(shown.line->messageText(), "Shutting down engine");
+    EXPECT_EQ(shown.line->errorExpiry(), 0u);
+    EXPECT_GT(shown.line->paints, before);
+    show_command_line_message_now("Engine did not stop", false);
+    EXPECT_NE(shown.line->errorExpiry(), 0u);
+    show_command_line_progress_now("Loading", 0.5f);   // refused while the error shows
+    EXPECT_EQ(shown.line->messageText(), "Engine did not stop");
+}
+
+// A screen layout without a command line repaints nothing; the message waits in the record.
+TEST(CommandLineErrors, AHiddenCommandLineKeepsTheMessageWithoutRepainting) {
+    ShownLine shown;
+    panel_metrics.command_width = 1;
+    const int before = shown.line->paints;
+    show_command_line_message_now("Saving", true);
+    EXPECT_EQ(shown.line->paints, before);
+    EXPECT_EQ(current_command_line_message().text, "Saving");
+    panel_metrics.command_width = 330;
+    EXPECT_EQ(repaint_command_line(), 1);
+    EXPECT_GT(shown.line->paints, before);
 }

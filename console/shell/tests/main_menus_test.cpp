@@ -260,3 +260,28 @@ TEST_F(MainMenusTest, PrintWindowHandsTheCurrentWindowToTheReportsAndPaperworkOp
     window_hooks().open_window_report = nullptr;
     window_hooks().open_paperwork = nullptr;
 }
+
+namespace {
+
+// The media player's menu in wing mode: its output lives in a console window there.
+struct MediaEntries {
+    bool full_screen_visible, window_visible, view_output_checkable;
+};
+
+}  // namespace
+
+TEST_F(MainMenusTest, WingModeHidesTheMediaOutputsWindowEntriesUntilItEnds) {
+    auto entries = [this] {
+        return MediaEntries{entry("Media Player", "&Full Screen")->isVisible(), entry("Media Player", "&Window...")->isVisible(),
+                            entry("Media Player", "&View Media Output")->isCheckable()};
+    };
+    ASSERT_NE(entry("Media Player", "&Full Screen"), nullptr);
+    MediaEntries e = entries();
+    EXPECT_TRUE(e.full_screen_visible && e.window_visible && e.view_output_checkable);
+    set_panel_mode(16);
+    e = entries();
+    EXPECT_FALSE(e.full_screen_visible || e.window_visible || e.view_output_checkable);
+    set_panel_mode(12);
+    e = entries();
+    EXPECT_TRUE(e.full_screen_visible && e.window_visible && e.view_output_checkable);
+}

@@ -3,6 +3,8 @@
 // key, and clicks in the window area belong to the console windows.
 #include <gtest/gtest.h>
 
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTest>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "console/shell/panel_modes.h"
 #include "console/shell/tests/shell_test_application.h"
 #include "console/windows/panel_layout.h"
+#include "console/windows/window_hooks.h"
+#include "core/input/key_codes.h"
 #include "core/input/core_startup.h"
 #include "core/input/mouse_pan_tilt.h"
 #include "core/input/panel_lamps.h"
@@ -211,4 +215,113 @@ TEST_F(PanelInputTest, TheRightButtonHoldsTheMouseForPanAndTiltOnBothScreensWith
     }
     set_setup_value(opt_mouse_pan_tilt, 0);
     set_panel_mode(12);
+}
+
+namespace {
+
+// What the panel link carries for a key going down or up.
+std::vector<int> key_bytes(uint32_t key, bool down) {
+    reset_panel_link();
+    down ? panel_key_down(key) : panel_key_up(key);
+    return queued();
+}
+
+int visualiser_toggles = 0;
+
+}  // namespace
+
+// A dial is turned by dragging it, by the larger movement; a dragged dial's release adds no step.
+TEST_F(PanelInputTest, DraggingADialTurnsItByTheLargerMovementAndItsReleaseAddsNoStep) {
+    add_panel_item(panel_encoder, 5, panel_style_dial, 300, 10, 40, 40, "");
+    panel_press(320, 30, 0);
+    panel_drag(325, 31, 0);   // 5 across, 1 down
+    std::vector<int> turned = queued();
+    ASSERT_EQ(turned.size(), 3u);
+    EXPECT_EQ(turned[0], 0x23);
+    EXPECT_EQ(turned[1], 0x85);
+    panel_drag(324, 35, 0);   // 1 back, 4 down: the 4
+    turned = queued();
+    ASSERT_EQ(turned.size(), 3u);
+    EXPECT_EQ(turned[1], 0x84);
+    EXPECT_EQ(panel_item_table.items[panel_item_table.count - 1].auxiliary, 9);
+    panel_release(324, 35, 0);
+    EXPECT_TRUE(queued().empty());
+}
+
+// In wing mode a fader at 0 pulled below its bottom acts as key 205 + n until the release; with
+// SHIFT held a fader creeps one step a move.
+TEST_F(PanelInputTest, AFaderPulledBelowItsBottomInWingModeIsAKeyAndShiftMakesItCreep) {
+    const std::vector<int> down = key_bytes(208, true), up = key_bytes(208, false);
+    reset_panel_link();
+    panel_state.wing_mode = halvard_wing_mode;
+    panel_press(70, 210, 0);   // on the knob of fader 3 at 0
+    panel_drag(70, 241, 0);    // 4 below its bottom
+    std::vector<int> sent = queued();
+    ASSERT_GE(sent.size(), down.size());
+    EXPECT_EQ(std::vector<int>(sent.begin(), sent.begin() + long(down.size())), down);
+    panel_release(70, 241, 0);
+    EXPECT_EQ(queued(), up);
+    panel_state.wing_mode = 0;
+
+    set_key_down(key_shift, 1);
+    panel_press(70, 210, 0);
+    panel_drag(70, 110, 0);    // half way up, but one step only
+    EXPECT_EQ(panel_values.fader_levels[3], 1);
+    panel_drag(70, 110, 0);
+    EXPECT_EQ(panel_values.fader_levels[3], 2);
+    set_key_down(key_shift, 0);
+    panel_release(70, 110, 0);
+}
+
+TEST_F(PanelInputTest, TheVisualiserModeButtonTogglesTheVisualiser) {
+    window_hooks().toggle_visualiser = [] { ++visualiser_toggles; };
+    add_panel_item(panel_mode_button, 5, 0, 300, 60, 40, 20, "Vis");
+    panel_press(310, 70, 0);
+    panel_release(310, 70, 0);
+    EXPECT_EQ(visualiser_toggles, 1);
+    window_hooks().toggle_visualiser = nullptr;
+}
+
+namespace {
+
+// The panel regions painted since the filter was installed.
+struct PaintWatch : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+}  // namespace
+
+// A legend is kept to six characters and repaints the items that show it: the playback legends in
+// any mode, the programmer's (13 and up) only in the simple mode 8.
+TEST_F(PanelInputTest, ALegendRepaintsTheItemsThatShowIt) {
+    shell_test_application();
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    CvMainWindow window(1, argv, nullptr, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    struct Case {
+        int mode;
+        uint32_t legend;
+        bool repainted;
+    } cases[] = {{12, 2, true}, {12, 20, false}, {8, 20, true}};
+    for (const Case& c : cases) {
+        panel_state.mode = uint16_t(c.mode);
+        clear_panel_items();
+        panel_metrics.origin_x = 900;
+        panel_metrics.origin_y = 700;
+        add_panel_item(panel_legend, uint16_t(c.legend), 0, 300, 200, 50, 40, "");
+        QCoreApplication::processEvents();
+        PaintWatch watch;
+        window.panel()->installEventFilter(&watch);
+        set_panel_button_legend(c.legend, "Intro12345");
+        QCoreApplication::processEvents();
+        window.panel()->removeEventFilter(&watch);
+        EXPECT_STREQ(panel_values.legends[c.legend], "Intro1");
+        EXPECT_EQ(watch.painted.contains(QPoint(320, 220)), c.repainted) << c.mode << " " << c.legend;
+    }
 }

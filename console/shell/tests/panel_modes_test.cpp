@@ -6,6 +6,9 @@
 #include "console/shell/panel_modes.h"
 #include "console/windows/colour_schemes.h"
 #include "console/windows/panel_layout.h"
+#include "core/engine/control_surface.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/console_services.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
 
@@ -111,4 +114,42 @@ TEST_F(PanelModesTest, LeavingWingModeGivesTheOperatorsColourSchemeBack) {
     EXPECT_EQ(current_colour_scheme, 5);
     EXPECT_EQ(setup_value(opt_colour_scheme), 5u);
     EXPECT_EQ(soft_button_count, 12);
+}
+
+// The Ostrel surface takes wing 1: a Halvard wing set up there (with its top part on wing 2)
+// gives way with an error, and the switch goes on; other wings and a second entry keep theirs.
+TEST_F(PanelModesTest, EnteringOstrelTakesAHalvardWingOffWing1WithAnError) {
+    struct Case {
+        uint32_t wing1, wing2, console_mode;
+        uint32_t wing1_after, wing2_after;
+        bool error;
+    } cases[] = {
+        {0x0802, 0x1008, 0, 0x0002, 0x0000, true},
+        {0x0802, 0x0008, 0, 0x0002, 0x0008, true},
+        {0x0802, 0x1008, 2, 0x0802, 0x1008, false},   // the console mode keeps both
+        {0x0003, 0x0802, 0, 0x0003, 0x0802, false},   // a Halvard wing on wing 2 is fine
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        clear_recent_command_line_messages();
+        wing_setup_word[0] = c.wing1;
+        wing_setup_word[1] = c.wing2;
+        engine::control_surface().wing_setup_word[0] = c.wing1;   // the engine's copy, as the Wings view keeps it
+        engine::control_surface().motorised_faders = 1;
+        set_setup_value(156, c.console_mode);
+        set_panel_mode(16);
+        EXPECT_EQ(panel_state.wing_mode, halvard_wing_mode);
+        EXPECT_EQ(wing_setup_word[0], c.wing1_after) << std::hex << c.wing1;
+        EXPECT_EQ(wing_setup_word[1], c.wing2_after) << std::hex << c.wing2;
+        EXPECT_EQ(engine::control_surface().wing_setup_word[0], c.wing1_after);
+        EXPECT_EQ(engine::control_surface().motorised_faders, 0);
+        bool said = false;
+        for (const CommandLineMessage& m : recent_command_line_messages())
+            said |= m.error && m.text == "Halvard wing cannot be used on wing 1 in Ostrel mode";
+        EXPECT_EQ(said, c.error) << std::hex << c.wing1;
+        set_panel_mode(12);
+        TearDown();
+    }
+    wing_setup_word[0] = wing_setup_word[1] = 0;
+    engine::control_surface().wing_setup_word[0] = engine::control_surface().wing_setup_word[1] = 0;
 }

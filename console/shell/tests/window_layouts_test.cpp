@@ -112,3 +112,15 @@ TEST_F(WindowLayoutsTest, BeforeAShowIsWrittenTheScreenBecomesLayout0AndTheTyped
     EXPECT_EQ(record_layout_for_show_save(), 0);
     EXPECT_EQ(window_layout_table[0]->entry_count, 1);
 }
+
+// Each change of an operator's layout counts once for the linked consoles (its change counter);
+// layout 0, this screen's own arrangement at every save, is never announced.
+TEST_F(WindowLayoutsTest, RecordsAndNamesOfOperatorLayoutsAreAnnouncedButLayout0IsNot) {
+    open(group_window);
+    ASSERT_EQ(record_layout_for_show_save(), 1);
+    EXPECT_EQ(window_layout_table[0]->change_counter, 1);
+    ASSERT_EQ(record_window_layout(6, 0), 1);
+    EXPECT_EQ(window_layout_table[6]->change_counter, 2);   // created at 1, announced once
+    ASSERT_EQ(name_window_layout(6, "Busk"), 1);
+    EXPECT_EQ(window_layout_table[6]->change_counter, 3);
+}

@@ -1,4 +1,5 @@
 #include "core/net/comms_message.h"
+#include "core/net/consistency_message.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,59 @@ TEST(LinkFlags, TenBytesCarryNoFlags) {
     EXPECT_EQ(build_link_flags(m, 0x0080), 12u);
     EXPECT_EQ(read_link_flags(m, 12), 0x0080);
     EXPECT_EQ(read_link_flags(m, 10), 0);
+}
+
+// The consistency table: built, read back, and read safely when damaged.
+TEST(ConsistencyTable, BuiltAndReadBack) {
+    uint8_t m[consistency_header_bytes + 4 * 3];
+    std::memset(m, 0xee, sizeof m);
+    ASSERT_EQ(build_consistency_table(m, 1, 16, 102000, 3, 77, 5), sizeof m);
+    put_consistency_entry(m, 0, 9);
+    put_consistency_entry(m, 2, -1);
+    stamp_comms_header(m, sizeof m);
+    ConsistencyTable t;
+    ASSERT_TRUE(read_consistency_table(m, sizeof m, t));
+    EXPECT_EQ(t.flags, 1);
+    EXPECT_EQ(t.kind, 16);
+    EXPECT_EQ(t.first, 102000u);
+    EXPECT_EQ(get_u16(m + 14), uint16_t(102000));
+    EXPECT_EQ(t.count, 3u);
+    EXPECT_EQ(t.patch_change_count, 77u);
+    EXPECT_EQ(t.show_counter, 5u);
+    EXPECT_EQ(t.entry(0), 9);
+    EXPECT_EQ(t.entry(1), 0);
+    EXPECT_EQ(t.entry(2), -1);
+    EXPECT_EQ(t.entry(3), 0);
+    for (size_t at = 32; at < 44; ++at) EXPECT_EQ(m[at], 0) << at;
+    // A count beyond the message is cut to what it holds; a first id only in 16 bits is read there.
+    put_u16(m + 16, 500);
+    put_u32(m + 28, 0);
+    ASSERT_TRUE(read_consistency_table(m, consistency_header_bytes + 4, t));
+    EXPECT_EQ(t.count, 1u);
+    EXPECT_EQ(t.first, uint32_t(uint16_t(102000)));
+    // Too short, or of another type: no table.
+    EXPECT_FALSE(read_consistency_table(m, consistency_header_bytes - 1, t));
+    put_u16(m + 8, 29);
+    EXPECT_FALSE(read_consistency_table(m, sizeof m, t));
+}
+
+TEST(ConsistencyTable, AnAnnouncementAsksAFetchWhenTheCountsDifferOrItSaysSo) {
+    struct Case {
+        uint16_t flags;
+        uint32_t theirs, own;
+        bool fetch;
+    };
+    const Case cases[] = {
+        {2, 4, 4, false}, {2, 5, 4, true}, {2 | consistency_fetch_always, 4, 4, true},
+        {1, 5, 4, false},   // a slave's table is no announcement
+    };
+    for (const Case& c : cases) {
+        uint8_t m[consistency_header_bytes];
+        build_consistency_table(m, c.flags, consistency_kind_patch, 0, 0, c.theirs, 0);
+        ConsistencyTable t;
+        ASSERT_TRUE(read_consistency_table(m, sizeof m, t));
+        EXPECT_EQ(announcement_asks_fetch(t, c.own), c.fetch) << c.flags << " " << c.theirs;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // names, sizes and peers it refuses.
 #include "core/net/file_transfer.h"
 
+#include "core/files/tests/engine_queue_drain.h"
+
+#include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
 #include "core/net/console_list.h"
 #include "core/net/peer_trust.h"
@@ -14,6 +17,7 @@
 #include "core/output/tests/peer_tools.h"
 #include "core/platform/socket.h"
 #include "core/services/data_paths.h"
+#include "core/show/show_link_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +278,112 @@ TEST_F(FileTransferTest, AGrabberFetchesTheTrustedConsolesNewShowsAndLoadsTheLas
     reset_console_list();
     reset_subsystem_hooks();
     set_engine_tick_source(nullptr, nullptr);
+    current_show_name[0] = 0;
+}
+
+// A slave fetches its master's show and takes the master's patch count with it; a patch change
+// announced while the show was on its way makes it fetch once more instead of counting as in step.
+TEST_F(FileTransferTest, TheSlaveTakesTheMastersPatchCountAndFetchesAgainAfterAChangeOnTheWay) {
+    static uint32_t tick = 1000;
+    set_engine_tick_source([] { return tick; }, [] { tick = 0; });
+    set_subsystem_hook(SubsystemHook::load_show_file, [](const HookArgs&) { return 1; });
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(show + "/archive")));
+    write(show + "/archive/m.shw", "V,0055,\"Corvane 1\";\n");
+    for (const bool changed_on_the_way : {false, true}) {
+        SCOPED_TRACE(changed_on_the_way);
+        tick = 1000;
+        reset_console_list();
+        reset_show_grab();
+        grab_port = port;
+        patch_change_count = 0;
+        set_setup_value(opt_show_data_sync_type, 3);   // Slave Prog
+        set_setup_value(134, make_ipv4(127, 0, 0, 1));
+        derive_sync_role();
+        show_sync_flags = 0x22;   // linked, and the master's patch changed
+        show_sync_tick();
+        ASSERT_TRUE(grab_requested);
+        // The master's hello after the request: its show saved since, at patch count 7.
+        ConsoleListEntry& e = console_list[0];
+        e.heard_tick = e.sender_tick = e.show_saved_tick = tick + 1;
+        e.ip = make_ipv4(127, 0, 0, 1);
+        e.flags = hello_remote_access;
+        e.ms_state = ms_master;
+        e.patch_change_count = 7;
+        std::snprintf(e.show_name, sizeof e.show_name, "show/archive/m.shw");
+        tick += 2;
+        show_sync_tick();
+        if (changed_on_the_way) show_sync_flags |= 0x20;
+        for (int i = 0; i < 500 && patch_change_count != 7; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            show_sync_tick();
+        }
+        EXPECT_EQ(patch_change_count, 7u);
+        EXPECT_EQ(show_sync_flags & 0x24u, changed_on_the_way ? 0x20u : 0x4u);
+        // Changed on the way: the master is asked for a fresh save at once.
+        EXPECT_EQ(grab_requested, changed_on_the_way);
+    }
+    drain_engine_queue();
+    reset_show_grab();
+    reset_console_list();
+    reset_subsystem_hooks();
+    reset_master_slave();
+    patch_change_count = 0;
+    set_engine_tick_source(nullptr, nullptr);
+    current_show_name[0] = 0;
+}
+
+// The operator's grab: the chosen console's show comes over on the worker and loads with its
+// settings when asked; consoles not heard, beyond the list or untrusted give nothing.
+TEST_F(FileTransferTest, TheOperatorGrabsTheShowOfAChosenTrustedConsole) {
+    static std::vector<std::pair<std::string, int>> loaded;
+    static std::vector<std::string> shown;
+    loaded.clear();
+    shown.clear();
+    set_subsystem_hook(SubsystemHook::load_show_file, [](const HookArgs& a) {
+        loaded.emplace_back(a.text ? a.text : "", int(a.a));
+        return 1;
+    });
+    set_command_line_sink([](const CommandLineMessage& m) { shown.push_back(m.text); });
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(show + "/archive")));
+    const std::string theirs = "V,0055,\"Corvane 1\";\n";
+    write(show + "/archive/g.shw", theirs);
+    reset_console_list();
+    reset_show_grab();
+    grab_port = port;
+    struct Heard {
+        uint32_t ip;
+        uint32_t heard;
+    } heard[] = {{make_ipv4(127, 0, 0, 1), 5}, {make_ipv4(127, 0, 0, 9), 5}, {make_ipv4(127, 0, 0, 1), 0}};
+    for (size_t i = 0; i < std::size(heard); ++i) {
+        ConsoleListEntry& e = console_list[i];
+        e.heard_tick = heard[i].heard;
+        e.ip = heard[i].ip;
+        e.flags = hello_remote_access;
+        std::snprintf(e.show_name, sizeof e.show_name, "show/archive/g.shw");
+    }
+    struct Refused {
+        int index;
+        uint32_t status;
+    } refused[] = {{1, 8}, {2, 6}, {10, 5}};   // untrusted, not heard, beyond the list
+    for (const Refused& r : refused) {
+        EXPECT_EQ(grab_show(r.index, false), 0) << r.index;
+        EXPECT_EQ(grab_status, r.status) << r.index;
+    }
+    ASSERT_EQ(grab_show(0, true), 1);
+    for (int i = 0; i < 500 && loaded.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        show_sync_tick();
+    }
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0], std::make_pair(std::string("show/g.shw"), 1));
+    EXPECT_EQ(read(show + "/g.shw"), theirs);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "Grabbed show ok");
+    EXPECT_EQ(grab_status, 0u);
+    set_command_line_sink(nullptr);
+    reset_show_grab();
+    reset_console_list();
+    reset_subsystem_hooks();
     current_show_name[0] = 0;
 }
 

@@ -18,6 +18,10 @@
 #include "core/net/comms_dispatch.h"
 #include "core/net/comms_links.h"
 #include "core/net/consistency.h"
+#include "core/net/show_grab.h"
+#include "core/programmer/programmer.h"
+#include "core/show/show_hooks.h"
+#include "core/show/show_link_seam.h"
 #include "core/net/comms_message.h"
 #include "core/net/master_slave.h"
 #include "core/net/peer_trust.h"
@@ -653,6 +657,71 @@ TEST_F(ItemSyncTest, TheConsistencyCheckResendsOnlyTheCueThatDiffersAndRemovesWh
     }
 }
 
+// Every other kind: a slave's counter that differs resends the master's item; an item only the
+// slave holds is removed on every slave (pages always exist and are resent instead; an automation
+// the master lacks is not reported).
+TEST_F(ItemSyncTest, TheConsistencyCheckOfEveryKindResendsWhatDiffersAndRemovesWhatTheMasterLacks) {
+    for (const KindCase& c : kind_cases) {
+        SCOPED_TRACE(c.name);
+        reset_consistency();
+        c.make(c.id);
+        const uint32_t lacking = c.id + 1;
+        ASSERT_FALSE(c.removal_kind != 6 && c.exists(lacking));
+        Message m(consistency_header_bytes + 4 * 2, 0);
+        build_consistency_table(m.data(), sync_to_master, c.removal_kind, c.id, 2, 0, 0);
+        put_consistency_entry(m.data(), 0, 2);   // behind the master's 3
+        put_consistency_entry(m.data(), 1, 4);
+        stamp_comms_header(m.data(), uint32_t(m.size()));
+        deliver(peers[0], m);
+        const bool page = c.removal_kind == 6, automation = c.removal_kind == 18;
+        EXPECT_EQ(sync_mismatch_count, automation ? 1u : 2u);
+        for (const Peer& p : peers) {
+            const std::vector<Message> out = received(p);
+            ASSERT_EQ(out.size(), automation ? 1u : 2u);
+            EXPECT_EQ(comms_message_type(out[0].data()), comms_item_sync);
+            EXPECT_EQ(get_u32(out[0].data() + 24), c.id);
+            EXPECT_EQ(text_of(out[0]), c.record(c.id));
+            if (automation) continue;
+            EXPECT_EQ(comms_message_type(out[1].data()), page ? comms_item_sync : comms_item_command);
+            EXPECT_EQ(get_u32(out[1].data() + 24), lacking);
+            if (!page) {
+                EXPECT_EQ(get_u16(out[1].data() + 12), c.removal_kind);
+            }
+        }
+        c.drop(c.id);
+    }
+}
+
+// A master's patch change reaches every slave once as a type-31 announcement with the new count;
+// after an import the slaves are told to fetch the show whatever the counts.
+TEST_F(ItemSyncTest, AMastersPatchChangeIsAnnouncedOnceToEverySlave) {
+    reset_consistency();
+    reset_show_grab();
+    set_setup_value(opt_show_data_sync_type, 4);
+    sync_patch_tick();
+    EXPECT_TRUE(received(peers[0]).empty());
+    ASSERT_EQ(slave_patch_refused(), 1);
+    EXPECT_EQ(patch_change_count, 1u);
+    sync_patch_tick();
+    sync_patch_tick();
+    for (const Peer& p : peers) {
+        const std::vector<Message> out = received(p);
+        ASSERT_EQ(out.size(), 1u);
+        ConsistencyTable t;
+        ASSERT_TRUE(read_consistency_table(out[0].data(), uint32_t(out[0].size()), t));
+        EXPECT_EQ(t.flags, sync_to_slaves);
+        EXPECT_EQ(t.kind, consistency_kind_patch);
+        EXPECT_EQ(t.count, 0u);
+        EXPECT_EQ(t.patch_change_count, 1u);
+    }
+    ASSERT_EQ(force_slave_resync(), 1);
+    const std::vector<Message> out = received(peers[1]);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(get_u16(out[0].data() + 10), sync_to_slaves | consistency_fetch_always);
+    EXPECT_EQ(get_u16(out[0].data() + 12), consistency_kind_show);
+    EXPECT_EQ(get_u32(out[0].data() + 28), 1u);
+}
+
 struct SlaveItemSyncTest : ItemSyncTest {
     void SetUp() override {
         ItemSyncTest::SetUp();
@@ -708,22 +777,93 @@ TEST_F(ItemSyncTest, TheVisualiserTakesTheRecordsOfTheConsoleItFollows) {
     comms_router_role = CommsRouterRole::console;
 }
 
-// The walk sends cues 0-5000 in 51 blocks of 100 counters, then waits 60 s.
-TEST_F(SlaveItemSyncTest, ASynchronisedSlaveWalksItsCueCountersPastTheMaster) {
+// One walk reports every kind in its blocks: groups, the four palette types, cues 0-5000, stacks,
+// pages and the single-block kinds; the sparse kinds only where an item is listed (here the one
+// head type and the one layout item at 300). Then it waits 60 s.
+TEST_F(SlaveItemSyncTest, ASynchronisedSlaveWalksEveryKindsCountersPastTheMaster) {
     reset_consistency();
     show_sync_flags |= 0x4;
+    channel_slot_table[1].personality->change_counter = 2;
+    LayoutItem* item = append_new_layout_item();
+    item->id = 342;
+    item->change_counter = 6;
+    std::vector<Message> m;
+    auto take = [&] {
+        for (Message& one : received(peers[0])) m.push_back(std::move(one));
+    };
     ASSERT_EQ(slave_resync_step(true), 1);
-    std::vector<Message> m = received(peers[0]);
-    ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(get_u16(m[0].data() + 10), sync_to_master);
-    EXPECT_EQ(get_u16(m[0].data() + 16), 100);
-    EXPECT_EQ(get_u32(m[0].data() + consistency_header_bytes + 4 * 5), 3u);   // cue 5's counter
-    for (int i = 1; i < 51; ++i) slave_resync_step(false);
-    m = received(peers[0]);
-    ASSERT_EQ(m.size(), 50u);
-    EXPECT_EQ(get_u32(m.back().data() + 28), 5000u);
+    int calls = 1;
+    for (; calls < 2000 && slave_resync_step(false) == 1; ++calls)
+        if (calls % 100 == 0) take();
+    take();
+    EXPECT_EQ(calls, 1122) << "the walk's blocks and the call that ends it";
+    // The kind and first id of every block sent, in order.
+    std::vector<std::pair<uint16_t, uint32_t>> blocks;
+    for (const Message& one : m) {
+        EXPECT_EQ(get_u16(one.data() + 10), sync_to_master);
+        EXPECT_EQ(one.size(), consistency_header_bytes + 4 * get_u16(one.data() + 16));
+        blocks.emplace_back(get_u16(one.data() + 12), get_u32(one.data() + 28));
+    }
+    std::vector<std::pair<uint16_t, uint32_t>> expected;
+    for (uint32_t g = 1; g <= 4001; g += 1000) expected.emplace_back(5, g);
+    for (uint32_t p : {0x2000u, 0x3000u, 0x4000u, 0x1000u}) expected.emplace_back(4, p);
+    for (uint32_t c = 0; c <= 5000; c += 100) expected.emplace_back(2, c);
+    for (uint32_t c = 0; c <= 2000; c += 100) expected.emplace_back(3, c);
+    for (uint16_t k : {6, 8, 10, 11, 13, 14, 15}) expected.emplace_back(k, 1);
+    expected.emplace_back(16, 300);
+    expected.emplace_back(19, 1);
+    EXPECT_EQ(blocks, expected);
+    // Cue 5's counter in its block, the head type's and the layout item's in theirs.
+    ASSERT_EQ(m.size(), expected.size());
+    EXPECT_EQ(get_u32(m[9].data() + consistency_header_bytes + 4 * 5), 3u);
+    const Message& person = m[expected.size() - 3];
+    EXPECT_EQ(get_u32(person.data() + consistency_header_bytes + 4 * (channel_slot_table[1].personality->id - 1)), 2u);
+    EXPECT_EQ(get_u32(m[expected.size() - 2].data() + consistency_header_bytes + 4 * 42), 6u);
     EXPECT_EQ(slave_resync_step(false), 0) << "a new walk before 60 s";
     EXPECT_TRUE(received(peers[1]).empty());
+    delete_layout_item(item);
+}
+
+// The followed master's announcement of another patch makes the slave fetch the show again: at
+// once when its programmer is empty, else once it has been cleared; a patch change tried here
+// does the same.
+TEST_F(SlaveItemSyncTest, TheMastersPatchAnnouncementMakesTheSlaveFetchTheShowAgain) {
+    reset_consistency();
+    reset_show_grab();
+    show_hooks().slave_patch_changed = &slave_patch_changed;
+    auto announce = [this](const Peer& from, uint16_t flags, uint32_t count) {
+        Message m(consistency_header_bytes, 0);
+        build_consistency_table(m.data(), flags, consistency_kind_patch, 0, 0, count, 0);
+        stamp_comms_header(m.data(), uint32_t(m.size()));
+        deliver(from, m);
+    };
+    patch_change_count = 4;
+    show_sync_flags = 0x6;
+    announce(peers[0], sync_to_slaves, 4);   // the patch this slave holds
+    EXPECT_EQ(show_sync_flags, 0x6u);
+    announce(peers[1], sync_to_slaves, 5);   // not the master
+    EXPECT_EQ(show_sync_flags, 0x6u);
+    channel_slot_table[1].selection_flags |= prog_in_programmer;
+    announce(peers[0], sync_to_slaves, 5);
+    EXPECT_EQ(show_sync_flags, 0x46u);
+    EXPECT_EQ(shown.back(), "Master patch changed - Slave will resync when programmer cleared...");
+    show_sync_tick();
+    EXPECT_EQ(show_sync_flags, 0x46u) << "fetched while the programmer holds levels";
+    channel_slot_table[1].selection_flags &= ~prog_in_programmer;
+    show_sync_tick();
+    EXPECT_EQ(show_sync_flags & 0x64u, 0x20u);
+    EXPECT_EQ(shown.back(), "Master patch changed.  Resyncing...");
+    // Fetch always, whatever the counts.
+    show_sync_flags = 0x6;
+    announce(peers[0], sync_to_slaves | consistency_fetch_always, 4);
+    EXPECT_EQ(show_sync_flags, 0x22u);
+    show_sync_flags = 0x6;
+    ASSERT_EQ(slave_patch_refused(), 1);
+    EXPECT_EQ(show_sync_flags, 0x22u);
+    EXPECT_EQ(patch_change_count, 4u) << "a slave counts no patch change";
+    EXPECT_EQ(shown.back(), "Slave cannot change patch");
+    show_hooks().slave_patch_changed = nullptr;
+    finish_show_grab();
 }
 
 TEST_F(SlaveItemSyncTest, TheMastersRemovalRemovesTheCue) {

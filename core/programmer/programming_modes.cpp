@@ -1,0 +1,88 @@
+#include "core/programmer/programming_modes.h"
+
+#include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/programmer/programmer_services.h"
+#include "core/show/programmer_seam.h"
+
+const char* const programming_mode_names[programming_mode_count] = {
+    "Normal (live)", "Theatre non tracking", "Theatre tracking", "Corvane II", "Film"};
+uint16_t programming_mode_word = 0;
+
+namespace {
+
+constexpr uint32_t fader_and_flash_activate = 0xf;   // fader and flash activate and release the stack
+constexpr uint32_t recalculate_on_jumps = 0x200000;
+constexpr uint32_t zero_old_htp_and_fx = 0x1200;
+constexpr uint16_t default_fade = 99;   // ticks: about three seconds
+
+void set_named(const char* name, uint32_t value) {
+    if (const uint32_t id = setup_option_id(name)) set_setup_value(id, value);
+}
+
+// Both sets of stack defaults (one cue and several) change alike.
+template <typename F>
+void each_stack_default(F change) {
+    change(stack_defaults.single);
+    change(stack_defaults.multi);
+}
+
+// "Programmer overrides FX" reaches the programmer and the engine's programmer stack.
+void send_fx_override() {
+    call_hook(SubsystemHook::set_programmer_overrides_fx, int(setup_value(opt_programmer_overrides_fx) & 1));
+    call_hook(SubsystemHook::request_programmer_update, 0);
+}
+
+}  // namespace
+
+void set_tracking_option(bool on) {
+    each_stack_default([on](StackOptionDefaults& d) {
+        d.option_a = on ? d.option_a | recalculate_on_jumps : d.option_a & ~recalculate_on_jumps;
+        d.step_flags = on ? d.step_flags & ~zero_old_htp_and_fx : d.step_flags | zero_old_htp_and_fx;
+    });
+    set_named("Programmer tracking", on ? 1 : 0);
+    programmer_options.programmer_tracking = on ? 1 : 0;
+}
+
+int set_programming_mode(uint32_t mode) {
+    for (const char* name : {"Highlight mode", "Auto enter on keypad intensity set", "Select heads and palettes from keypad",
+                             "Programmer overrides HTP", "Select heads on keypad intensity set", "Select heads on Include"})
+        set_named(name, 1);
+    set_named("Copy mode (linked/unlinked)", 0);
+    if (mode >= uint32_t(programming_mode_count)) {
+        send_fx_override();
+        return 1;
+    }
+    const bool normal = mode == 0, theatre = mode == 1 || mode == 2, later = mode >= 3;
+    set_named("Unused chans return to defaults", normal ? 0 : 1);
+    set_named("Select multiple groups", normal ? 0 : 1);
+    set_named("Always show Record Options", later ? 1 : 0);
+    set_named("Encoder mode", normal ? 0 : theatre ? 2 : 1);
+    set_named("Fan mode", later ? 1 : 0);
+    set_named("Keypad always selects heads", later ? 1 : 0);
+    set_named("Keypad syntax - Theatre Patch", theatre ? 1 : 0);
+    set_named("Programmer overrides FX", later ? 1 : 0);
+    set_named("Recording to Palettes", later ? 1 : 0);
+    set_named("Copy mode (linked/unlinked)", normal ? 0 : 1);
+    set_named("Auto enter on keypad intensity set", mode == 4 ? 0 : 1);
+
+    uint16_t* t = programmer_options.default_times;   // delay and fade per part, in cue order
+    for (int i = 0; i < 10; ++i) t[i] = 0;
+    if (!normal) t[1] = t[3] = t[5] = default_fade;   // intensity in, intensity out, position
+    each_stack_default([normal](StackOptionDefaults& d) {
+        d.option_a = normal ? d.option_a | fader_and_flash_activate : d.option_a & ~fader_and_flash_activate;
+        d.step_flags = normal ? (d.step_flags | 0x4100) & ~0x2000u : 0x6000;
+    });
+    set_tracking_option(mode >= 2);
+    programming_mode_word = uint16_t(mode + 1);
+
+    reinit_after_show_load(false);
+    static const char* const said[programming_mode_count] = {"Normal (live) mode set.", "Theatre non tracking mode set.",
+                                                             "Theatre tracking mode set.", "Corvane II mode set.",
+                                                             "Film mode set."};
+    show_message(said[mode], false);
+    send_fx_override();
+    return 1;
+}
