@@ -3,7 +3,7 @@
 // namespaces joined by a veth pair), autosaves the show at SIGTERM, brings the last active
 // playbacks back at the next start, refuses a damaged show without touching it or its backups,
 // plays PB1's cue when a GO key arrives in its input ring, and plays a head type's macro started
-// from the keypad.
+// from the keypad; the remote trigger blacks PB1 out or releases its waiting step.
 #include "core/platform/clock.h"
 #include "apps/corvane-console/console_wiring.h"
 #include "apps/corvane-console/tests/console_child.h"

@@ -1,6 +1,6 @@
 // The PALETTE VIEW window over the real palette tables: its title naming the palette shown, a
-// single capture of the output into an empty palette, FLIP on a position palette, SET TRACKER's
-// typed number, and the show file a palette load takes from the chooser.
+// single capture of the output into an empty palette, FLIP on a position palette, EXPAND PALETTE
+// over the cues, SET TRACKER's typed number, and the show file a palette load takes from the chooser.
 #include <gtest/gtest.h>
 
 #include <cstdio>
