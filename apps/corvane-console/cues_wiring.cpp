@@ -9,6 +9,7 @@
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/cues/cue_stack_steps.h"
 #include "console/cues/cue_stack_state.h"
 #include "console/cues/cue_stack_tc_record.h"
 #include "console/cues/cue_stack_window.h"
@@ -55,6 +56,7 @@ void connect_cue_stack_windows() {
         cue_window_stack_changed(p);
     };
     h.cue_window_end_choose = &cue_window_end_choose;
+    h.copy_selected_cues_to_playback = &copy_selected_cues_to_playback;
     // Timecode record mode of the CUE STACK window: GO on the playback times the step it runs.
     h.stack_timecode_recording = &cue_stack_tc_recording;
     h.stack_timecode_store_step = [](uint16_t p) {

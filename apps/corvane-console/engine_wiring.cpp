@@ -2,6 +2,7 @@
 #include "apps/corvane-console/pixel_map_wiring.h"
 
 #include "core/files/settings_to_engine.h"
+#include "core/engine/engine_builders.h"
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_hooks.h"
@@ -283,6 +284,17 @@ void connect_engine_to_console() {
         std::memcpy(frame, a.text, sizeof frame);
         engine::process_audio_band_frame(frame);
         return 1;
+    });
+    // The remote trigger: steps waiting on it go on at the next tick; its audio bump is every band
+    // at full with a beat, then quiet.
+    set_subsystem_hook(SubsystemHook::latch_remote_trigger, [](const HookArgs&) {
+        engine::remote_trigger_latch.store(1);
+        return 1;
+    });
+    set_subsystem_hook(SubsystemHook::post_audio_bump, [](const HookArgs& a) {
+        uint8_t levels[engine::audio_frame_bands + 1];
+        std::memset(levels, a.a ? 255 : 0, sizeof levels);
+        return engine::engine_post_audio_levels(0, a.a ? 0xffff : 0, levels);
     });
     set_base_stage_function(BaseStage::rdm, &run_rdm_stage);
     set_base_stage_function(BaseStage::rdmnet, &run_rdmnet_stage);

@@ -119,14 +119,6 @@ void connect_net_to_console() {
     output_hooks.is_linked_console = [](uint32_t address) { return peer_is_trusted(address) ? 1 : 0; };
     output_hooks.handle_console_request = &queue_console_request;
     output_hooks.record_console_reply = &queue_console_hello;
-    // SETUP's status view: "Comms 1" to "Comms 4" are the links, "Console 1" to "Console 8" the
-    // consoles heard.
-    SystemStatusSources status;
-    status.other_value = [](int item, char* dst) {
-        if (item >= 52 && item <= 55) link_status_text(item - 52, dst, 256);
-        if (item >= 58 && item <= 65) console_list_text(item - 58, dst, 256);
-    };
-    set_system_status_sources(status);
     set_base_stage_function(BaseStage::comms_check, &comms_link_tick);
     set_base_stage_function(BaseStage::check_consoles, &check_consoles_tick);
     set_base_stage_function(BaseStage::check_em_board, &emu_board_tick);

@@ -225,6 +225,9 @@ void connect_programmer_to_console() {
     });
     // DBO: the grand master in force goes to 0 while it is held (the key re-applies the levels).
     set_subsystem_hook(SubsystemHook::set_dbo_state, [](const HookArgs& a) { return engine::set_dbo_state(a.a != 0), 1; });
+    // The console type word the playbacks' layout follows (0 on a PC) also picks the screen a
+    // window forced onto the external monitor goes to, and the compact console's key macros.
+    set_subsystem_hook(SubsystemHook::console_type_word, [](const HookArgs&) { return int(playback_options.console_type); });
     // A released or reloaded playback's fader takes its level again; a restored playback state keeps
     // the level of a fader moved since start-up.
     playback_hooks().fader_resync = [](uint16_t p) { engine::resync_fader(p); };

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/cues/cue_stack_buttons.h"
 #include "console/cues/cue_stack_state.h"
+#include "console/cues/cue_stack_window.h"
 #include "core/engine/engine_builders.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
@@ -14,6 +17,8 @@
 #include "core/input/setup_options.h"
 #include "core/programmer/cue_ops.h"
 #include "core/show/cue_table.h"
+#include "core/show/page_table.h"
+#include "core/show/programmer_seam.h"
 #include "core/input/cue_timecode.h"
 #include "core/programmer/cue_tracking.h"
 #include "core/programmer/playback_control.h"
@@ -312,4 +317,51 @@ int cue_stack_unblock_range(int id) {
 
 int cue_stack_unlink_range(int id) {
     return over_chosen_rows(id, [](CueStack* s, uint32_t row) { return make_step_unlinked(s, row); });
+}
+
+int copy_selected_cues_to_playback(uint16_t page, uint16_t p) {
+    if (p >= playback_count || page < 1 || page > max_page_number) return 0;
+    CueStack* s = cue_stack_window_state(cue_stack_window_id).shown;
+    uint32_t first = 0, last = 0;
+    if (!s || !s->steps || !chosen_rows(cue_stack_window_id, *s, first, last)) return 1;
+    // The rows are read before the copies go in: the playback may hold this very stack.
+    struct Row {
+        uint16_t cue;
+        char text[sizeof s->steps[0].text];
+    };
+    std::vector<Row> rows;
+    for (uint32_t row = first; row <= last; ++row) {
+        Row r{s->steps[row].cue_number, {}};
+        std::memcpy(r.text, s->steps[row].text, sizeof r.text);
+        rows.push_back(r);
+    }
+    const uint16_t variant = command_state.copy_kind;
+    for (const Row& row : rows) {
+        uint32_t cue = row.cue;
+        if (variant == 3 || variant == 5 || record_options.copy_unlinked) {
+            const uint32_t copy = find_free_cue_number(1);
+            if (!copy || !copy_cue(cue, copy, variant == 3 || variant == 5 ? variant : 0)) {
+                post_command_line_message(variant == 3 || variant == 5 ? "Copy selected failed" : "Copy non linked failed",
+                                          true);
+                return 0;
+            }
+            cue = copy;
+        }
+        if (record_cue_to_playback(page, p, cue, false)) {
+            CueStack* to = page_table[page].stacks[p];
+            for (uint32_t i = to && to->steps ? to->step_count : 0; i-- > 0;)
+                if (to->steps[i].cue_number == cue) {
+                    std::memcpy(to->steps[i].text, row.text, sizeof row.text);
+                    break;
+                }
+        }
+        // A typed cue id moves on, so the next cue lands on the next id.
+        if (command_line_text[0]) {
+            char next[32];
+            std::snprintf(next, sizeof next, "%f", std::atof(command_line_text) + 0.01);
+            set_command_line_text(next);
+        }
+    }
+    cue_stack_window_end_choose(cue_stack_window_id);
+    return 1;
 }

@@ -32,3 +32,7 @@ int cue_stack_open_cue(int id, uint32_t row, int times_view);
 int cue_stack_block_range(int id);
 int cue_stack_unblock_range(int id);
 int cue_stack_unlink_range(int id);
+// COPY from this window onto a playback: the chosen steps (or the cursor's) go onto the stack of
+// the playback on that page, linked, or as copies of their cues with an unlinked copy or a copy
+// of selected heads; each new step keeps its text. 1 done (also with nothing to copy), 0 refused.
+int copy_selected_cues_to_playback(uint16_t page, uint16_t p);

@@ -296,7 +296,8 @@ void palette_view_soft_buttons(int window) {
     button(window, 207, "PREV", "PALETTE", 0x202);
     button(window, 208, "NEXT", "PALETTE", 0x102);
     button(window, 209, "CLOSE", "WINDOW", 0x302);
-    button(window, 210, "", "", 0);
+    button(window, 210, "EXPAND", "PALETTE", has ? 2 : 0);
+    set_soft_button_shifted(210, "EXPAND", "ALL PALETTE", "", window, 210, 2);
     if (soft_button_in_window(211, window)) {
         const ConsoleWindow* w = console_window(window);
         const bool head_column = w && (w->cursor % palette_view_columns) < palette_view_head_columns;
@@ -366,6 +367,16 @@ int palette_view_button(int window, int id) {
         if ((s.palette_id & 0xfff) < palette_last_number) ++s.palette_id;
         break;
     case 209: post_window_message(window, message_close); return 1;
+    case 210:
+        if (shift) {
+            expand_all_palettes();
+            show_message("Expanded all palettes in all Cues", false);
+        } else if (current_palette()) {
+            expand_palette_into_all_cues(palette_reference(s.palette_id));
+            show_message("Expanded palette in all Cues", false);
+        }
+        mark_all_windows_dirty();
+        break;
     case 211:
         command_mode |= mode_remove;
         apply_command_to_selection(window, uint32_t(window_key_press));

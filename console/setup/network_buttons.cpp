@@ -10,6 +10,7 @@
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/output/artnet.h"
+#include "core/output/keldnet_firmware.h"
 #include "core/output/artnet_rdm.h"
 #include "core/output/keldnet.h"
 #include "core/output/rdm_patching.h"
@@ -309,12 +310,11 @@ void answer_firmware(int id) {
     if (version <= 0 || version > 0xFFFF) return show_message("No firmware specified", true);
     KeldnetDevice* d = cursor_device(id);
     if (!d) return post_command_line_message("Device not fitted", true);
-    const int checked = network_check_firmware_image(d->product, uint16_t(version));
-    if (checked < 0) return;
-    if (checked == 0) return show_message("Failed to load firmware", true);
-    if (!(d->flags & keldnet_online)) return post_command_line_message("Device not fitted", true);
-    // The image passed its checks; the transfer to the node is not available in this build.
-    show_message("Firmware upgrade not available", true);
+    if (!load_keldnet_firmware(d->product, uint16_t(version))) return show_message("Failed to load firmware", true);
+    // Another product's image is refused by the upgrade itself, which says so.
+    if (keldnet_upgrade.header.product == d->product && !(d->flags & keldnet_online))
+        return post_command_line_message("Device not fitted", true);
+    keldnet_firmware_step(d);
 }
 
 }  // namespace

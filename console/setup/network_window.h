@@ -67,11 +67,6 @@ void network_encoder_legend(int id, int encoder);
 int network_button_action(int id, int button);
 int network_enter(int id, uint32_t key);
 int list_firmware_versions();
-// Whether the firmware image for the model and version is one that may be sent to that model:
-// named firmware_MMMM_VVVV in the firmware folder, a header that names the same model and version,
-// and a size that fits the header and the interface. 1 when it may; -1 for an image of another
-// model (said on the command line); 0 for any other refusal.
-int network_check_firmware_image(uint16_t model, uint16_t version);
 
 // Operator text checked before it goes on the wire: a name of printable ASCII of at most
 // capacity - 1 characters (empty allowed). Addresses go through parse_ipv4_strict.

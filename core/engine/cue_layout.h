@@ -52,6 +52,8 @@ constexpr uint32_t step_hold_bits = 0x200 | 0x400 | 0x1000;
 constexpr uint32_t step_wait_for_go = 0x2000;
 constexpr uint32_t step_follows_previous = 0x4000;
 constexpr uint32_t step_no_derive_source = 0x8000;
+// The same bit on a Mark step (it presets the next cue's dark channels).
+constexpr uint32_t step_mark = 0x8000;
 constexpr uint32_t step_timecode = 0x10000;
 constexpr uint32_t step_trigger_b = 0x20000;
 constexpr uint32_t step_trigger_c = 0x40000;

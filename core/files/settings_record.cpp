@@ -6,6 +6,7 @@
 #include "core/input/setup_options.h"
 #include "core/services/data_paths.h"
 #include "core/input/core_startup.h"
+#include "core/input/touch_input.h"
 #include "core/show/password_hash.h"
 
 #include <algorithm>
@@ -275,7 +276,9 @@ void write_special(RecordWriter& w, const Field& f, const char* show_path) {
         case sp_line1:
             show_record_printf(w, "T,");
             put_text(w, show_path ? show_path : "", 159);
-            for (uint32_t c : S.calibration) show_record_printf(w, "%04x,", c & 0xffff);
+            uint32_t calibration[4];
+            main_touch_calibration_words(calibration);
+            for (uint32_t c : calibration) show_record_printf(w, "%04x,", c & 0xffff);
             put_text(w, S.usb_stick_path, 159);
             break;
         case sp_universe_flags:
@@ -406,7 +409,7 @@ void read_special(LoadContext& c, const Field& f) {
             if (c.show_path_out) std::snprintf(c.show_path_out, 160, "%s", path);
             uint32_t cal[4];
             for (uint32_t& v : cal) v = show_record_read_hex(r);
-            if (c.apply_calibration && !c.startup) std::copy(cal, cal + 4, S.calibration);
+            if (c.apply_calibration && !c.startup) set_main_touch_calibration_words(cal);
             read_into(r, S.usb_stick_path, sizeof S.usb_stick_path, !c.startup);
             break;
         }

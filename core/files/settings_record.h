@@ -72,7 +72,7 @@ constexpr VisWindowGeometry vis_window_default_geometry{1, 1, 600, 400};
 
 // What the settings record carries besides the setup options.
 struct SettingsRecordState {
-    uint32_t calibration[4];
+    // The four touch calibration words travel with it; they are the main screen's touch record.
     uint32_t calibration_level;
     char usb_stick_path[160];
     char network_text[160];

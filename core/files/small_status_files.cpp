@@ -7,6 +7,7 @@
 #include "core/files/settings_record.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
+#include "core/input/touch_input.h"
 #include "core/platform/clock.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
@@ -131,10 +132,11 @@ int load_playback_status_file(const char* path, std::time_t oldest_time, uint32_
 int save_calibration_file() {
     auto fill = [](RecordWriter& w, const void*) {
         const SettingsRecordState& s = settings_record_state;
+        uint32_t c[4];
+        main_touch_calibration_words(c);
         write_small_header(w, "Corvane calibration file");
-        show_record_printf(w, "t1,%04x,%04x,%04x,%04x,\n%04x,;\n", s.calibration[0] & 0xffff,
-                           s.calibration[1] & 0xffff, s.calibration[2] & 0xffff, s.calibration[3] & 0xffff,
-                           s.calibration_level & 0xffff);
+        show_record_printf(w, "t1,%04x,%04x,%04x,%04x,\n%04x,;\n", c[0] & 0xffff, c[1] & 0xffff, c[2] & 0xffff,
+                           c[3] & 0xffff, s.calibration_level & 0xffff);
     };
     return write_record_file_atomically(calibration_file, fill, nullptr) ? 1 : 0;
 }
@@ -147,7 +149,9 @@ int load_calibration_file() {
     bool opened = read_record_file(calibration_file, [](RecordReader& r, const char* letters) {
         if (std::strcmp(letters, "t1") != 0) return;
         SettingsRecordState& s = settings_record_state;
-        for (uint32_t& c : s.calibration) c = show_record_read_hex(r);
+        uint32_t words[4];
+        for (uint32_t& c : words) c = show_record_read_hex(r);
+        set_main_touch_calibration_words(words);
         uint32_t level = show_record_read_hex(r);
         s.calibration_level = level ? level : 70;
     });

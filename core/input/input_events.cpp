@@ -100,10 +100,7 @@ void dispatch_input_event(const InputEvent& e) {
     case input_audio_frame: call_with_bytes(H::process_audio_band_frame, e, 0, 0, 0, 14); break;
     case input_touch: handle_touch(e.w[0], e.w[1], e.w[2], e.value); break;
     case input_wing_id_change: apply_wing_id_change(e.w[0]); break;
-    case input_remote_key:
-        call_hook(H::remote_input_automations, int(e.w[0] & 0xff));
-        handle_remote_key(e.w[0], e.w[1]);
-        break;
+    case input_remote_key: handle_remote_key(e.w[0], e.w[1]); break;
     case input_power_fail: handle_power_fail(); break;
     case input_power_restored: handle_power_restored(); break;
     case input_midi: call_with_bytes(H::handle_midi_message, e, e.w[0], e.w[1], e.w[2], e.w[2]); break;

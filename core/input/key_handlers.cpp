@@ -89,14 +89,6 @@ void extra_button(int playback, int flag_playback, bool pressed) {
     else fader_button(playback, button_extra, pressed);
 }
 
-constexpr uint32_t playback_sync_dbo_bit = 0x2;
-
-// DBO blacks the output out while it is held, then the faders give their levels again.
-void dbo_key(bool pressed) {
-    call_hook(H::set_dbo_state, pressed ? 1 : 0);
-    call_hook(H::apply_all_fader_levels);
-    if (setup_value(opt_playback_sync_type) & playback_sync_dbo_bit) call_hook(H::send_sync_dbo_state, pressed ? 1 : 0);
-}
 
 // The window a window key opens on its release; 0 for keys that open none.
 int window_of_key(uint32_t code) {
@@ -268,7 +260,7 @@ int handle_playback_key(uint32_t key) {
         else if (ctrl_held()) call_hook(H::release_all_playbacks, 1);
         else release_playback_key();
         return 1;
-    case key_dbo: dbo_key(pressed); return 1;
+    case key_dbo: set_dbo(pressed); return 1;
     case key_grand_flash:
         // In the Halvard layout this key is TAP.
         if (pressed) {
@@ -277,10 +269,7 @@ int handle_playback_key(uint32_t key) {
         }
         return 1;
     case key_swap_add:
-        if (pressed) {
-            input_state.add_swap = !input_state.add_swap;
-            update_all_playback_legends();
-        }
+        if (pressed) set_add_swap(!input_state.add_swap);
         return 1;
     case key_man_forward: current_playback_button(current_playback(), 10, pressed); return 1;
     case key_man_back: current_playback_button(current_playback(), 11, pressed); return 1;
@@ -611,4 +600,21 @@ int handle_programmer_key(uint32_t key) {
         return 1;
     }
     return 0;
+}
+
+namespace {
+constexpr uint32_t playback_sync_state_bit = 0x2;   // DBO and add/swap go to the synchronised consoles
+}
+
+// DBO blacks the output out while it is on, then the faders give their levels again.
+void set_dbo(bool on) {
+    call_hook(H::set_dbo_state, on ? 1 : 0);
+    call_hook(H::apply_all_fader_levels);
+    if (setup_value(opt_playback_sync_type) & playback_sync_state_bit) call_hook(H::send_sync_dbo_state, on ? 1 : 0);
+}
+
+void set_add_swap(bool on) {
+    input_state.add_swap = on;
+    update_all_playback_legends();
+    if (setup_value(opt_playback_sync_type) & playback_sync_state_bit) call_hook(H::send_sync_swap_state, on ? 1 : 0);
 }

@@ -164,6 +164,8 @@
     /* DBO (a 1 on) with the fader levels it changes and its copy to the synchronised consoles */   \
     X(playback_selection_active, 0) X(playback_selected, 0) X(playback_extra_button_flag, 0)       \
     X(set_dbo_state, 0) X(apply_all_fader_levels, 0) X(send_sync_dbo_state, 0)                    \
+    /* add/swap's copy to them; the remote trigger's latch for steps waiting on it and its bump */  \
+    X(send_sync_swap_state, 0) X(latch_remote_trigger, 0) X(post_audio_bump, 0)                   \
     /* programmer keys: which selected heads are active, FAN, locate and mirror */                \
     X(select_next_head, 0) X(select_previous_head, 0) X(reselect_whole_selection, 0)               \
     X(select_next_group, 0) X(select_previous_group, 0) X(step_odd_even, 0) X(step_pair, 0)        \

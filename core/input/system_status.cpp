@@ -1,5 +1,7 @@
 #include "core/input/system_status.h"
 
+#include "core/input/remote_trigger.h"
+
 #include "core/input/console_log.h"
 #include "core/input/console_services.h"
 #include "core/input/core_startup.h"
@@ -92,7 +94,7 @@ void multi_console_sync(char* dst) {
 }
 
 void value_of(int item, char* dst) {
-    static const int capacities[] = {100, 200, 5000, 2000, 500, 5000, 1024, 1024, 1024, 1024, 1024, 1000};
+    static const int capacities[] = {100, 200, 5000, 2000, 500, 5000, 1024, 1024, 1024, 1024, 1000, 500};
     if (item == 1) {
         std::snprintf(dst, 256, "%s", console_model_name(29));
     } else if (item == 3) {
@@ -126,7 +128,7 @@ void value_of(int item, char* dst) {
     } else if (item == 36) {
         std::snprintf(dst, 256, "Universe %i", ask(sources.highest_universe));
     } else if (item == 44) {
-        std::snprintf(dst, 256, "%i", ask(sources.remote_switch_events));
+        std::snprintf(dst, 256, "%i", int(remote_trigger.count));
     } else if (item >= 46 && item <= 49) {
         std::snprintf(dst, 256, "%s %s", "", "");   // no interface addresses on this platform
     } else if (item == 56) {

@@ -13,7 +13,6 @@ struct SystemStatusSources {
     int (*heads)() = nullptr;
     int (*used_count)(int item) = nullptr;            // items 23 to 35
     int (*highest_universe)() = nullptr;
-    int (*remote_switch_events)() = nullptr;
     int (*network_state)() = nullptr;                  // 0 none, 1 master, 2 slave, 4 disabled
     int (*sync_failure_code)() = nullptr;              // 1 to 10, 0 none
     bool (*slave_synced)() = nullptr;

@@ -147,3 +147,16 @@ void start_touch_calibration() {
 }
 
 void reset_touch_state() { touch_state = TouchState{}; }
+
+void main_touch_calibration_words(uint32_t out[4]) {
+    const TouchCalibration& c = touch_state.calibration[0];
+    out[0] = c.left_x;
+    out[1] = c.bottom_y;
+    out[2] = c.right_x;
+    out[3] = c.top_y;
+}
+
+void set_main_touch_calibration_words(const uint32_t words[4]) {
+    touch_state.calibration[0] = TouchCalibration{uint16_t(words[0]), uint16_t(words[1]), uint16_t(words[2]),
+                                                  uint16_t(words[3])};
+}

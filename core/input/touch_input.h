@@ -21,6 +21,11 @@ struct TouchState {
 };
 extern TouchState touch_state;
 
+// The main screen's record, the one the status and calibration files keep, as their four words
+// (left x, bottom y, right x, top y).
+void main_touch_calibration_words(uint32_t out[4]);
+void set_main_touch_calibration_words(const uint32_t words[4]);
+
 // pressed 0 on release; 1 when the touch went to a window or counted for the calibration.
 int handle_touch(uint32_t source, uint32_t x, uint32_t y, int32_t pressed);
 // Starts collecting the two calibration touches (the calibration dialog shows target 1).

@@ -104,6 +104,11 @@ struct KeldnetSender : engine::DmxSender {
     void send(const engine::DmxFrame&) override { keldnet_sync_if_managed(0); }
 };
 
+// Show-data sync: the flagged universes go to the peer console as well.
+struct ArtnetSyncSender : engine::DmxSender {
+    void send(const engine::DmxFrame& frame) override { send_artnet_sync_universes(frame.output, frame.sync_peer); }
+};
+
 }  // namespace
 
 engine::DmxSender& artnet_engine_sender() {
@@ -156,4 +161,6 @@ void install_network_senders() {
     engine::install_dmx_sender(engine::SenderSlot::shownet, &shownet_engine_sender());
     engine::install_dmx_sender(engine::SenderSlot::sacn, &sacn_engine_sender());
     engine::install_dmx_sender(engine::SenderSlot::keldnet, &keldnet_engine_sender());
+    static ArtnetSyncSender sync;
+    engine::install_dmx_sender(engine::SenderSlot::artnet_sync, &sync);
 }

@@ -1,4 +1,5 @@
 #include "core/output/keldnet.h"
+#include "core/output/keldnet_firmware.h"
 
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
@@ -54,7 +55,8 @@ void copy_name(char* to, size_t capacity, const uint8_t* from, size_t length) {
     std::memset(to + n, 0, capacity - n);
 }
 
-bool upgrade_idle() { return keldnet_state.upgrade_state == 0 || keldnet_state.upgrade_state == 30; }
+// A firmware upgrade has the node to itself until it restarts.
+bool upgrade_idle() { return keldnet_upgrade.state == 0 || keldnet_upgrade.state == 30; }
 
 void clear_device(KeldnetDevice& d) { d = KeldnetDevice{}; }
 
@@ -208,6 +210,7 @@ void set_keldnet_random_source(uint16_t (*source)()) { random_source = source ? 
 void reset_keldnet_state() {
     close_socket(keldnet_state.socket);
     keldnet_state = KeldnetState{};
+    reset_keldnet_upgrade();
     for (KeldnetDevice& d : keldnet_device_table) clear_device(d);
 }
 
@@ -296,7 +299,7 @@ int send_keldnet_device_config(const KeldnetDevice& d) {
 }
 
 int send_keldnet_config_if_ready(const KeldnetDevice& d) {
-    if (!(d.flags & keldnet_mode) || keldnet_state.upgrade_state != 0) return 0;
+    if (!(d.flags & keldnet_mode) || keldnet_upgrade.state != 0) return 0;
     return send_keldnet_device_config(d);
 }
 
@@ -465,6 +468,8 @@ void handle_keldnet_datagram(const uint8_t* data, size_t length, uint32_t tick) 
         take_announcement(d.payload, d.payload_length, tick);
     else if (d.command == keldnet_exception)
         log_exception(d.payload, d.payload_length);
+    else if (d.command == keldnet_firmware_info || d.command == keldnet_firmware_echo)
+        take_keldnet_firmware_reply(d.command, d.payload, d.payload_length);
 }
 
 int keldnet_receive(uint32_t tick) {
@@ -490,6 +495,7 @@ int keldnet_stage(uint32_t tick) {
         if (keldnet_state.socket == 0) return 0;
     }
     keldnet_receive(tick);
+    keldnet_firmware_step(nullptr);
     if (double(tick) - double(keldnet_state.last_maintenance) >= maintenance_ticks) {
         keldnet_state.last_maintenance = tick;
         keldnet_maintenance(tick);

@@ -68,7 +68,6 @@ struct KeldnetState {
     bool open_tried = false;
     uint32_t last_maintenance = 0;
     uint32_t pass = 0;
-    uint32_t upgrade_state = 0;   // firmware upgrade step; 0 idle, 30 finished
     uint32_t dropped_datagrams = 0;
     bool network_window_changed = false;   // the node list changed since the window last looked
 };

@@ -5,17 +5,23 @@
 #include <vector>
 
 #include "core/heads/attributes.h"
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_state.h"
+#include "core/input/status_line.h"
 #include "core/programmer/attribute_filter.h"
+#include "core/programmer/cue_stack_edit.h"
 #include "core/programmer/fx_apply.h"
 #include "core/show/fx_table.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
+#include "core/programmer/playback_commands.h"
 #include "core/programmer/record_cues.h"
+#include "core/programmer/record_palettes.h"
+#include "core/show/cue_table.h"
 #include "core/show/channel_slots.h"
 #include "core/show/groups.h"
 #include "core/show/head_moves.h"
@@ -297,4 +303,90 @@ int copy_head_fx_in_programmer(uint32_t source_head, uint32_t destination_head) 
         programmer_fx_list_changed = true;
     }
     return 1;
+}
+
+namespace {
+
+// The first channels of the heads the copy's destination names: channel numbers while the keypad
+// marked the list as channels, head numbers otherwise.
+std::vector<uint32_t> typed_destination_heads() {
+    std::vector<uint32_t> heads;
+    if (!command_state.copy_destination_text[0]) return heads;
+    save_command_line();
+    set_command_line_text(command_state.copy_destination_text);
+    std::vector<uint32_t> numbers(head_list_capacity);
+    const int n = parse_head_list(numbers.data(), numbers.size(), false);
+    restore_command_line();
+    for (int i = 0; i < n; ++i) {
+        const uint32_t number = numbers[size_t(i)];
+        uint32_t ch = command_state.copy_destination_groups ? number : find_head_channel_by_number(number);
+        if (command_state.copy_destination_groups && valid_channel(ch) && channel_slot_table[ch].personality)
+            ch = head_base_channel(ch);
+        if (head_first_channel(ch)) heads.push_back(ch);
+    }
+    return heads;
+}
+
+void copy_head_in_cue(uint32_t source_head, uint32_t target_head, uint16_t cue) {
+    const uint32_t sn = head_channel_count(source_head), tn = head_channel_count(target_head);
+    for (uint32_t k = 0; k < tn; ++k) {
+        const ChannelSlot* t = slot_of(target_head + k);
+        if (!t || !t->personality || (programmer_filter_on && !passes_programmer_filter(*t))) continue;
+        for (uint32_t j = 0; j < sn; ++j) {
+            const ChannelSlot* s = slot_of(source_head + j);
+            if (!s || s->attribute != t->attribute || companion_kind(s) != companion_kind(t)) continue;
+            copy_channel_in_cue(s->channel, t->channel, cue);
+        }
+    }
+}
+
+}  // namespace
+
+int copy_heads_in_cue(uint16_t cue) {
+    const std::vector<uint32_t> targets = typed_destination_heads();
+    const std::vector<uint32_t> sources = source_heads();
+    if (targets.empty() || sources.empty() || cue < 1 || cue > max_cue_number || !cue_table[cue]) return 0;
+    size_t k = 0;
+    for (uint32_t target : targets) {
+        if (target != sources[k]) copy_head_in_cue(sources[k], target, cue);
+        k = (k + 1) % sources.size();
+    }
+    std::snprintf(operation_result_text, sizeof operation_result_text, "Copied heads in Cue");
+    refresh_cue_palette_values(cue);
+    return 1;
+}
+
+int copy_heads_in_stack_steps(CueStack* stack) {
+    if (!stack) {
+        post_command_line_message("No Cue Stack to copy heads in", true);
+        return 0;
+    }
+    const uint32_t n = stack->steps ? stack->step_count : 0;
+    auto copy_in_step = [&](uint32_t i) { return copy_heads_in_cue(stack->steps[i].cue_number); };
+    bool listed = false;
+    for (uint32_t i = 0; i < n; ++i) listed = listed || (stack->steps[i].runtime_flags & step_listed);
+    int result = 0;
+    if (listed) {
+        for (uint32_t i = 0; i < n; ++i)
+            if ((stack->steps[i].runtime_flags & step_listed) && !(stack->steps[i].step_flags & step_mark))
+                result = copy_in_step(i);
+        return result;
+    }
+    if (command_line_text[0]) {
+        uint32_t index = 0;
+        float id = 0;
+        if (!parse_step_number_text(stack->number, &index, &id) || index >= n) {
+            post_command_line_message("Cue id not found", true);
+            return 0;
+        }
+        if (stack->steps[index].step_flags & step_mark) {
+            post_command_line_message("Can not copy heads in Mark", true);
+            return 0;
+        }
+        return copy_in_step(index);
+    }
+    if (n == 1) return copy_in_step(0);
+    for (uint32_t i = 0; i < n; ++i)
+        if (!(stack->steps[i].step_flags & step_mark)) result = copy_in_step(i);
+    return result;
 }

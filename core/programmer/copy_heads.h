@@ -5,6 +5,8 @@
 // GUI thread only.
 #include <cstdint>
 
+struct CueStack;
+
 // "Copy heads": 0 Prog + Playback (a source's output is copied when it is not in the programmer),
 // 1 Prog only.
 extern uint16_t copy_heads_option;
@@ -22,3 +24,12 @@ int default_head_programmer_values(uint32_t channel);
 int copy_selected_heads_to_typed_heads();
 // 0 for a group that does not exist.
 int copy_selected_heads_to_group(uint32_t group);
+
+// COPY of heads into cues: the heads typed as the copy's destination (the keypad keeps them) take,
+// inside the cue, what the selected heads hold there, channel by channel of the same attribute
+// and byte, the selected heads used in turn. "Copied heads in Cue" goes to the result text; 0
+// when no heads were typed, the cue does not exist or nothing is selected.
+int copy_heads_in_cue(uint16_t cue);
+// The same in the stack's listed steps, or the typed step, or (nothing typed) every step that is
+// not a Mark step; a one-step stack in that step.
+int copy_heads_in_stack_steps(CueStack* stack);

@@ -26,7 +26,6 @@ namespace {
 constexpr uint32_t step_zero_old_fx = 0x200;
 constexpr uint32_t step_release_old = 0x400;
 constexpr uint32_t step_zero_old_htp = 0x1000;
-constexpr uint32_t step_mark = 0x8000;
 constexpr uint32_t step_not_tracked = 0x80000;
 constexpr uint32_t patch_htp = 0x1;
 constexpr uint32_t patch_ltp = 0x2;

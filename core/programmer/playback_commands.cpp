@@ -14,6 +14,7 @@
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/cue_table.h"
+#include "core/programmer/copy_heads.h"
 #include "core/programmer/cue_tracking.h"
 #include "core/show/page_table.h"
 #include "core/programmer/palettes.h"
@@ -54,7 +55,7 @@ using H = SubsystemHook;
 
 // A question of this dispatcher waits for the next select press on its playback; the dialog's
 // own answer (YES, or a choice) presses that playback again with the answer typed.
-enum class Question : uint8_t { none, remove_stack, remove_step, replace_stack, record_over_step, merge_steps };
+enum class Question : uint8_t { none, remove_stack, remove_step, replace_stack, record_over_step, merge_steps, copy_heads_steps };
 
 struct AskedQuestion {
     Question kind = Question::none;
@@ -65,7 +66,9 @@ AskedQuestion asked;
 
 constexpr int global_window = 109;
 
-bool is_choice(Question q) { return q == Question::record_over_step || q == Question::merge_steps; }
+bool is_choice(Question q) {
+    return q == Question::record_over_step || q == Question::merge_steps || q == Question::copy_heads_steps;
+}
 
 void remember_question(uint16_t p, Question kind) {
     asked.kind = kind;
@@ -102,7 +105,8 @@ void drop_stale_question(uint16_t mode) {
     const bool same_command = (asked.kind == Question::remove_stack || asked.kind == Question::remove_step)
                                   ? mode == mode_remove
                               : asked.kind == Question::replace_stack ? (mode & (mode_copy | mode_move | mode_window)) != 0
-                                                                      : mode == mode_record;
+                              : asked.kind == Question::copy_heads_steps ? (mode & mode_copy) != 0
+                                                                          : mode == mode_record;
     bool gone = false;
     if (subsystem_hook_connected(H::confirm_dialog_open) && !call_hook(H::confirm_dialog_open) &&
         !call_hook(H::select_dialog_open)) {
@@ -459,10 +463,35 @@ void record_press(uint16_t p, uint16_t page) {
     finish_record(page, p, false);
 }
 
+// COPY of heads into the cues of the playback's stack: with several steps and nothing typed it
+// asks first, 0 all steps, 1 the current one.
+constexpr uint16_t copy_heads_kind = 6;
+bool copying_heads() { return command_state.copy_kind == copy_heads_kind || record_channel_option == copy_heads_kind; }
+
+void copy_heads_press(uint16_t p, uint16_t page) {
+    CueStack* s = slot_stack(page, p);
+    if (answers(p, Question::copy_heads_steps)) {
+        char answer[sizeof command_line_text];
+        std::snprintf(answer, sizeof answer, "%s", command_line_text);
+        close_question();
+        set_command_line_text("");
+        if (std::strcmp(answer, "1") == 0) type_current_step(p, s);
+        else if (std::strcmp(answer, "0") != 0) return cancelled(p);
+    } else if (s && s->step_count > 1 && !command_line_text[0]) {
+        static const char* const steps[] = {"All Cues", "Current Cue"};
+        ask_choice(p, Question::copy_heads_steps, "Copy heads in Cues", steps, 2);
+        return;
+    }
+    operation_result_text[0] = 0;
+    show_result_or_clear(copy_heads_in_stack_steps(s));
+    call_hook(H::mark_all_windows_dirty);
+    end_press(p);
+}
+
 // COPY or MOVE whose source is a window item, and assign.
 constexpr uint16_t mode_window_source = 0x200;
 constexpr int group_window = 5, intensity_palettes = 7, beam_palettes = 8, colour_palettes = 9, position_palettes = 10,
-              stack_store = 13, cue_store = 16, execute_windows[] = {27, 39, 40};
+              stack_store = 13, cue_stack_window = 14, cue_store = 16, execute_windows[] = {27, 39, 40};
 
 bool is_execute_window(int w) { return w == execute_windows[0] || w == execute_windows[1] || w == execute_windows[2]; }
 // The sources a COPY or MOVE assigns from: a stored stack or cue, or an execute item.
@@ -536,9 +565,13 @@ int assign_stored_cue(uint16_t page, uint16_t p) {
     return 1;
 }
 
-// COPY from a window item: palettes and groups are recorded onto the playback as cues.
+// COPY from a window item: palettes and groups are recorded onto the playback as cues, the CUE
+// STACK window's chosen steps join its stack.
 void copy_from_window_press(uint16_t p, uint16_t page, int source) {
-    if (palette_type_of_window(source) || source == group_window) {
+    if (source == cue_stack_window) {
+        if (playback_hooks().copy_selected_cues_to_playback(page, p)) clear_message();
+        call_hook(H::mark_all_windows_dirty);
+    } else if (palette_type_of_window(source) || source == group_window) {
         record_items_to_playback(page, p, source);
         call_hook(H::mark_window_dirty, source);
     }
@@ -666,9 +699,14 @@ int playback_command_press(uint16_t p) {
         return 1;
     }
     if ((mode & (mode_copy | mode_move)) && source) {
-        // A window item moved onto a playback: palettes, groups and stored items only copy.
-        if (mode & mode_copy) copy_from_window_press(p, page, source);
+        // A window item moved onto a playback: palettes, groups and stored items only copy; the
+        // CUE STACK window's steps move as they copy.
+        if ((mode & mode_copy) || source == cue_stack_window) copy_from_window_press(p, page, source);
         else end_press(p);
+        return 1;
+    }
+    if (mode == mode_copy && copying_heads()) {
+        copy_heads_press(p, page);
         return 1;
     }
     if (mode & (mode_copy | mode_move)) {

@@ -87,6 +87,8 @@ struct PlaybackHooks {
     // its chosen items (0-based, at most room; the count).
     int (*command_source_window)() = [] { return 0; };
     int (*source_window_items)(int window, uint32_t* items, int room) = [](int, uint32_t*, int) { return 0; };
+    // COPY from the CUE STACK window onto a playback of a page: 1 done.
+    int (*copy_selected_cues_to_playback)(uint16_t page, uint16_t p) = [](uint16_t, uint16_t) { return 0; };
     // Execute-grid items of a kind (a palette kind among them) aimed at item `from` (0-based) now
     // aim at `to`.
     void (*renumber_exec_items)(uint16_t kind, uint32_t from, uint32_t to) = [](uint16_t, uint32_t, uint32_t) {};

@@ -8,6 +8,8 @@
 #include <tuple>
 #include <vector>
 
+#include "core/input/base_task.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/programmer/auto_palettes.h"
 #include "core/programmer/engine_push.h"
@@ -15,6 +17,8 @@
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_cues.h"
+#include "core/show/cue_table.h"
+#include "core/show/head_moves.h"
 #include "core/show/channel_slots.h"
 
 PaletteOptions palette_options;
@@ -225,4 +229,62 @@ int refresh_cue_palette_values(uint16_t n) {
     refresh_playback_stacks();
     playback_hooks().cue_changed(n);
     return 0;
+}
+
+namespace {
+uint32_t head_of(uint32_t channel) {
+    const ChannelSlot* s = slot_of(channel);
+    return s && s->head_start ? s->head_start : channel;
+}
+}  // namespace
+
+int expand_palette_into_cue(uint16_t n, uint16_t reference) {
+    Cue* cue = n >= 1 && n <= max_cue_number ? cue_table[n] : nullptr;
+    Palette** slot = palette_slot(reference);
+    if (!cue || !slot || !*slot) return 0;
+    const Palette* palette = *slot;
+    std::map<uint32_t, uint32_t> in_cue;       // channel -> entry index
+    std::map<uint32_t, uint32_t> head_marks;   // head -> its channel that refers to the palette
+    for (uint32_t i = 0; i < cue->entry_count; ++i) {
+        const CueEntry& e = cue->entries[i];
+        in_cue[e.channel] = i;
+        if (e.reference == reference) head_marks.emplace(head_of(e.channel), e.channel);
+    }
+    if (head_marks.empty()) return 0;
+    std::vector<std::pair<uint32_t, uint32_t>> missing;   // (referring channel, channel to add)
+    for (uint32_t i = 0; i < palette->entry_count; ++i) {
+        const uint32_t ch = palette->entries[i].channel;
+        const auto mark = head_marks.find(head_of(ch));
+        if (mark == head_marks.end()) continue;
+        const auto at = in_cue.find(ch);
+        if (at == in_cue.end()) missing.emplace_back(mark->second, ch);
+        else if (cue->entries[at->second].reference == 0) cue->entries[at->second].reference = reference;
+    }
+    // Adding a channel may reallocate the cue; the marks are channel numbers and stay right.
+    for (const auto& [from, to] : missing) copy_channel_in_cue(from, to, n);
+    refresh_cue_palette_values(n);
+    return 0;
+}
+
+int expand_palette_into_all_cues(uint16_t reference) {
+    set_activity_holdoff(300);
+    for (uint32_t n = 1; n <= max_cue_number; ++n)
+        if (cue_table[n]) expand_palette_into_cue(uint16_t(n), reference);
+    set_activity_holdoff(0);
+    return 1;
+}
+
+int expand_all_palettes() {
+    show_message("Expanding palettes.  May take some time", false);
+    static const char* const progress[palette_type_count] = {"Expand Intensity palette %i...", "Expand Pos palettes %i...",
+                                                             "Expand Col palette %i...", "Expand Beam palette %i..."};
+    for (int type = 1; type <= palette_type_count; ++type)
+        for (int index = 0; index < palette_slots; ++index) {
+            if (!palette_tables[type - 1][index]) continue;
+            expand_palette_into_all_cues(palette_reference(palette_id(type, uint16_t(index + 1))));
+            char text[48];
+            std::snprintf(text, sizeof text, progress[type - 1], index + 1);
+            post_command_line_message(text, false);
+        }
+    return 1;
 }

@@ -24,3 +24,13 @@ int create_auto_palettes_for_head(uint32_t channel, uint32_t flags);
 // Every entry of the cue that refers to a palette takes the palette's value; 0 when a reference
 // names an empty slot (the cue is then left as it was from that entry on).
 int refresh_cue_palette_values(uint16_t cue);
+// Heads that refer to the palette (reference word, id with bit 15) in the cue for one of their
+// channels take it for all the palette holds of them: their other channels in the cue without a
+// reference refer to it, those missing are added from the referring channel; then the cue takes
+// the palette's values. Always 0.
+int expand_palette_into_cue(uint16_t cue, uint16_t reference);
+// The same in every cue (1-5000) that exists; 1.
+int expand_palette_into_all_cues(uint16_t reference);
+// Every palette of the intensity, position, colour and beam tables in turn, with a progress
+// message for each; 1.
+int expand_all_palettes();

@@ -204,8 +204,14 @@ bool playback_status_held_back() {
            current_engine_tick() - last_playback_message_tick < 34;
 }
 
-int send_remote_dbo(bool on) {
+namespace {
+// A console-wide switch ("kind,stateV") to the synchronised consoles.
+int send_remote_switch(int kind, bool on) {
     char text[16];
-    const int n = std::snprintf(text, sizeof text, "2,%iV", on ? 1 : 0);
+    const int n = std::snprintf(text, sizeof text, "%i,%iV", kind, on ? 1 : 0);
     return send_remote_text(text, size_t(n), true);
 }
+}  // namespace
+
+int send_remote_dbo(bool on) { return send_remote_switch(2, on); }
+int send_remote_swap(bool on) { return send_remote_switch(3, on); }

@@ -3,7 +3,7 @@
 // namespaces joined by a veth pair), autosaves the show at SIGTERM, brings the last active
 // playbacks back at the next start, refuses a damaged show without touching it or its backups,
 // plays PB1's cue when a GO key arrives in its input ring, and plays a head type's macro started
-// from the keypad.
+// from the keypad; the remote trigger blacks PB1 out or releases its waiting step.
 #include "core/platform/clock.h"
 #include "apps/corvane-console/console_wiring.h"
 #include "apps/corvane-console/tests/console_child.h"
@@ -62,6 +62,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -129,6 +130,13 @@ void go_one_action() {
     std::printf("GO 1 queued\n");
     std::fflush(stdout);
     queue_go_one();
+}
+
+// The remote trigger input closes, as the front panel's link queues it.
+void remote_trigger_action() {
+    std::printf("remote trigger queued\n");
+    std::fflush(stdout);
+    post_remote_key(1, 0);
 }
 
 // Key macro 1 made from the built-in "GO" sequence (MAN GO pressed and released) and triggered by
@@ -537,6 +545,36 @@ TEST_F(ConsoleShowCycleTest, AGoKeyInTheInputRingStartsPlaybackOnesCueOnTheWire)
     EXPECT_EQ(lit_channels(frames.front()), "dark") << "PB1 was lit before its GO\n" << console_text();
     EXPECT_EQ(lit_channels(frames.back()), lit_channels(want)) << console_text();
     EXPECT_NE(console_text().find("GO 1 queued"), std::string::npos) << console_text();
+}
+
+TEST_F(ConsoleShowCycleTest, TheRemoteTriggerSetToDboBlacksOutTheLitPlaybackOnTheWire) {
+    // "Remote trigger type" Break (fires while the input is closed), "Remote trigger action" DBO.
+    spec.setup_values = {{109, 1}, {110, 5}};
+    ASSERT_TRUE(start_with_action(&remote_trigger_action, 1));
+    // DBO holds the dimmer at 0; the RGB head's colour is no intensity.
+    static constexpr ShowFolderLevel blacked_out[] = {{1, 0}, {10, 255}, {11, 128}, {12, 0}};
+    const std::string lit = expected_frame(true), dbo = frame_of(blacked_out);
+    // Past the start-up's dark frames, PB1 lit, then the trigger at seven seconds.
+    const std::vector<std::string> frames = record_until(dbo, 9s, 20s);
+    ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx for universe 1\n" << console_text();
+    const auto first_lit = std::find(frames.begin(), frames.end(), lit);
+    ASSERT_NE(first_lit, frames.end()) << "PB1 never lit before the trigger\n" << console_text();
+    EXPECT_NE(std::find(first_lit, frames.end(), dbo), frames.end()) << "the trigger did not black out\n" << console_text();
+    EXPECT_EQ(lit_channels(frames.back()), "10=255 11=128 ") << console_text();
+    EXPECT_NE(console_text().find("remote trigger queued"), std::string::npos) << console_text();
+}
+
+TEST_F(ConsoleShowCycleTest, AStepWaitingForTheRemoteTriggerGoesOutWhenItFires) {
+    // "Remote trigger type" Break; no action of its own: the waiting step is what it releases.
+    spec.setup_values = {{109, 1}};
+    spec.pb1_waits_for_remote_trigger = true;
+    ASSERT_TRUE(start_with_action(&remote_trigger_action, 1));
+    const std::string lit = expected_frame(true);
+    const std::vector<std::string> frames = record_until(lit, 8s, 20s);
+    ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx for universe 1\n" << console_text();
+    EXPECT_EQ(lit_channels(frames.front()), "dark") << "PB1's step ran before the trigger\n" << console_text();
+    EXPECT_EQ(lit_channels(frames.back()), lit_channels(lit)) << console_text();
+    EXPECT_NE(console_text().find("remote trigger queued"), std::string::npos) << console_text();
 }
 
 TEST_F(ConsoleShowCycleTest, AKeyMacroTriggeredThroughTheInputRingStartsPlaybackOnesCueOnTheWire) {

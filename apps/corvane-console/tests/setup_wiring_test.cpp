@@ -11,6 +11,11 @@
 #include "core/files/status_file.h"
 #include "core/input/console_services.h"
 #include "core/input/panel_devices.h"
+#include "core/input/remote_trigger.h"
+#include "core/output/artnet.h"
+#include "core/platform/socket.h"
+#include "core/input/system_status.h"
+#include "core/show/cue_table.h"
 #include "core/services/data_paths.h"
 // After the core headers: the widget headers bring Qt's keywords.
 #include "apps/corvane-console/tests/connected_console.h"
@@ -19,6 +24,8 @@
 #include "console/windows/window_types.h"
 
 #include <QTemporaryDir>
+#include <cstring>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,6 +82,46 @@ TEST(SetupWiring, WindowThirtyFiveIsNetManager) {
     w->callbacks.refreshItems(network_window_id);
     EXPECT_STREQ(w->title, "NET MANAGER");
     clear_window_record(network_window_id);
+}
+
+// SETUP's system status counts the show's records and the remote switch's events.
+TEST(SetupWiring, TheSystemStatusCountsTheShowsCuesStacksAndRemoteSwitchEvents) {
+    start_connected_console();
+    clear_cue_tables();
+    cue_table[3] = new_cue(3, 0, 0);
+    cue_table[9] = new_cue(9, 0, 0);
+    cue_stack_table[2] = new_cue_stack(2);
+    remote_trigger = RemoteTriggerState{};
+    remote_trigger.count = 4;
+    const struct {
+        int item;
+        const char* label;
+        const char* value;
+    } cases[] = {{25, "Cues", "2/5000"}, {26, "Cue Stacks", "1/2000"}, {33, "FX Palettes", "0/1000"},
+                 {34, "Macros", "0/500"}, {44, "Remote switch", "4"}};
+    for (const auto& c : cases) {
+        char text[256];
+        format_system_status(c.item, 0, text);
+        EXPECT_STREQ(text, c.label);
+        format_system_status(c.item, 1, text);
+        EXPECT_STREQ(text, c.value) << c.label;
+    }
+    // An Art-Net node that answered is "Art-Net 1"; an empty slot says nothing.
+    reset_artnet_state();
+    uint8_t reply[artnet_poll_reply_size];
+    build_artnet_poll_reply(reply, make_ipv4(127, 0, 0, 7), ArtnetPortSwitches{});
+    std::memset(reply + poll_reply::short_name, 0, 18);
+    std::strncpy(reinterpret_cast<char*>(reply + poll_reply::short_name), "Rack", 17);
+    update_artnet_node_list(reply, sizeof reply);
+    char text[256];
+    format_system_status(77, 1, text);
+    EXPECT_EQ(std::string(text).rfind("127.0.0.7 uni ", 0), 0u) << text;
+    EXPECT_NE(std::string(text).find(" Rack"), std::string::npos) << text;
+    format_system_status(78, 1, text);
+    EXPECT_STREQ(text, "");
+    reset_artnet_state();
+    clear_cue_tables();
+    remote_trigger = RemoteTriggerState{};
 }
 
 }  // namespace

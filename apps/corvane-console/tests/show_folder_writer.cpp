@@ -17,6 +17,7 @@
 #include "core/programmer/palette_table.h"
 #include "core/show/fx_table.h"
 #include "core/show/page_table.h"
+#include "core/programmer/cue_stack_edit.h"
 #include "core/programmer/playback_tables.h"
 #include "core/platform/clock.h"
 #include "core/show/channel_slots.h"
@@ -418,6 +419,10 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
     bool built = spec.pixel_map_show         ? build_pixel_map_show(spec.pixel_map_fx, spec.pixel_map_sound, why)
                  : spec.dimmer_universes > 0 ? build_load_show(spec.dimmer_universes, spec.fading_load, why)
                                              : build_cycle_show(spec.exec_grid_go, spec.layout_heads, why);
+    if (built && spec.pb1_waits_for_remote_trigger && cue_stack_table[1]) {
+        cue_stack_table[1]->steps[0].step_flags |= step_trigger_c;
+        recalc_stack_flags(cue_stack_table[1]);
+    }
     if (built && spec.media_feed_grid) built = add_media_feed_grid(why);
     if (built && spec.tracked_head) built = add_tracked_head(why);
     if (built && spec.osc_head) {

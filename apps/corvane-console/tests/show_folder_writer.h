@@ -41,6 +41,8 @@ struct ShowFolderSpec {
     // With the cue-cycle show: exec grid 1, 4 columns by 2 rows, whose fifth cell "Go" plays PB1's
     // stack (the cell the exec page's button 5 presses).
     bool exec_grid_go = false;
+    // With the cue-cycle show: PB1's one step waits for the remote trigger.
+    bool pb1_waits_for_remote_trigger = false;
     // Also: head 3 at channel 20, an OSC head ("Generic" "cvosc", mode "Integer (i)") whose text
     // "/lamp/1" is the address its level goes out on.
     bool osc_head = false;

@@ -148,6 +148,22 @@ TEST(UnconnectedHooks, EveryDefaultHookIsListedWithItsFutureOwner) {
     reset_base_stage_functions();
 }
 
+// A hook that stays unconnected is one the README's "What the console does not do" names.
+TEST(UnconnectedHooks, EveryHookLeftUnconnectedIsNamedInTheReadme) {
+    std::vector<std::string> problems;
+    const std::map<std::string, Entry> listed = read_list(problems);
+    std::ifstream in(source_dir / "README.md");
+    std::stringstream readme;
+    readme << in.rdbuf();
+    const std::string text = readme.str();
+    const size_t from = text.find("## What the console does not do");
+    ASSERT_NE(from, std::string::npos) << "the README has no \"What the console does not do\"";
+    const std::string section = text.substr(from, text.find("\n## ", from + 1) - from);
+    for (const auto& [name, entry] : listed)
+        EXPECT_NE(section.find("`" + name + "`"), std::string::npos)
+            << name << " (line " << entry.line << ") stays unconnected but the README does not say why";
+}
+
 // The owner check itself: a built folder may not keep an unconnected hook, a future one may.
 TEST(UnconnectedHooks, ABuiltFolderCannotOwnAnUnconnectedHook) {
     EXPECT_NE(owner_problem("x", "core/engine"), "");

@@ -1002,6 +1002,46 @@ TEST_F(CueStackSteps, AnUnlinkedCopyGetsACueOfItsOwn) {
     EXPECT_STREQ(s->steps[2].text, "opening");
 }
 
+// COPY from the window onto a playback: the chosen steps join the playback's stack with their
+// texts, sharing their cues, or with cues of their own for an unlinked copy.
+TEST_F(CueStackSteps, TheChosenStepsCopiedOntoAPlaybackKeepTheirTexts) {
+    CueStack* s = make_shown_stack_of_cues(3);
+    std::snprintf(s->steps[1].text, sizeof s->steps[1].text, "%s", "verse");
+    std::snprintf(s->steps[2].text, sizeof s->steps[2].text, "%s", "chorus");
+    ConsoleWindow* w = console_window(csw);
+    w->range_anchor = 1 * cue_list_columns;
+    w->range_end = 3 * cue_list_columns + 4;   // past the last step: clamped to it
+    w->state |= window_selection;
+    for (bool unlinked : {false, true}) {
+        SCOPED_TRACE(unlinked ? "unlinked" : "linked");
+        const uint16_t p = unlinked ? 6 : 5;
+        record_options.copy_unlinked = unlinked;
+        ASSERT_EQ(copy_selected_cues_to_playback(1, p), 1);
+        record_options.copy_unlinked = false;
+        const CueStack* to = page_table[1].stacks[p];
+        ASSERT_NE(to, nullptr);
+        ASSERT_EQ(to->step_count, 2);
+        EXPECT_STREQ(to->steps[0].text, "verse");
+        EXPECT_STREQ(to->steps[1].text, "chorus");
+        if (unlinked) {
+            EXPECT_NE(to->steps[0].cue_number, 2);
+            ASSERT_NE(cue_table[to->steps[0].cue_number], nullptr);
+        } else {
+            EXPECT_EQ(to->steps[0].cue_number, 2);
+            EXPECT_EQ(to->steps[1].cue_number, 3);
+        }
+        // The copy ended the choose that locked the window: the stack is shown and chosen again.
+        show(csw, s);
+        title(csw);
+        w = console_window(csw);
+        w->range_anchor = 1 * cue_list_columns;
+        w->range_end = 3 * cue_list_columns + 4;
+        w->state |= window_selection;
+    }
+    EXPECT_EQ(copy_selected_cues_to_playback(1, 202), 0);
+    page_table[1].stacks[5] = page_table[1].stacks[6] = nullptr;
+}
+
 TEST_F(CueStackSteps, RecordInsertsANewCueAtTheRowAndMergeRefusesAMarkCue) {
     CueStack* s = make_shown_stack_of_cues(3);
     apply_mode(csw, mode_record, 1 * cue_list_columns);

@@ -1,6 +1,6 @@
 // The PALETTE VIEW window over the real palette tables: its title naming the palette shown, a
-// single capture of the output into an empty palette, FLIP on a position palette, SET TRACKER's
-// typed number, and the show file a palette load takes from the chooser.
+// single capture of the output into an empty palette, FLIP on a position palette, EXPAND PALETTE
+// over the cues, SET TRACKER's typed number, and the show file a palette load takes from the chooser.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,12 +8,15 @@
 
 #include "core/engine/engine_state.h"
 #include "core/input/command_keys.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_state.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/programmer/attribute_columns.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_palettes.h"
+#include "core/show/cue_table.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include <QDir>
@@ -139,6 +142,45 @@ TEST_F(PaletteView, FlipTurnsPanHalfATurnAndMirrorsTilt) {
     }
     EXPECT_EQ(level(id, 2), 245);   // tilt 10 mirrored
     EXPECT_EQ(palette_flipped_pan(100, 0), 185);   // a type without a range counts 540 degrees
+}
+
+// A cue that refers to the palette for one channel of a head takes the palette for the whole head:
+// the head's channel without a reference refers to it, the missing one is added, and all take the
+// palette's levels. SHIFT does the same for every palette.
+TEST_F(PaletteView, ExpandPaletteGivesEveryCueThePalettesWholeHeads) {
+    Personality* mover = make_type("Mover", {4, 5});
+    patch(1, 1, mover);   // channels 1 and 2
+    patch(3, 2, mover);   // channels 3 and 4
+    patch(5, 3, mover);   // channels 5 and 6: not in the cue
+    const uint16_t id = palette_id(position, 1), ref = palette_reference(id);
+    Palette** slot = palette_slot(id);
+    ASSERT_EQ(new_single_entry_palette(1, 100, "Pos", id, slot, 0), 1);
+    for (auto [ch, level] : {std::pair{2u, 10}, {3u, 200}, {4u, 50}, {5u, 9}}) set_palette_entry(ch, uint8_t(level), 0, slot);
+    cue_table[1] = new_cue(1, 3, 0);
+    cue_table[1]->entries[0] = CueEntry{1, 0, 0, ref};    // stale level
+    cue_table[1]->entries[1] = CueEntry{2, 77, 0, 0};     // hard value of the same head
+    cue_table[1]->entries[2] = CueEntry{3, 1, 0, ref};    // channel 4 of this head is missing
+    show_palette_in_view(id);
+    open_window(pv);
+    EXPECT_EQ(button_label(210), "EXPAND PALETTE");
+    EXPECT_EQ(button_label(210, true), "EXPAND ALL PALETTE");
+    press_button(pv, 210);
+    EXPECT_EQ(message(), "Expanded palette in all Cues");
+    const Cue* cue = cue_table[1];
+    ASSERT_NE(cue, nullptr);
+    std::string entries;
+    for (uint32_t i = 0; i < cue->entry_count; ++i)
+        entries += std::to_string(cue->entries[i].channel) + "=" + std::to_string(cue->entries[i].level) +
+                   (cue->entries[i].reference == ref ? "P " : " ");
+    EXPECT_EQ(entries, "1=100P 2=10P 3=200P 4=50P ");
+
+    set_palette_entry(4, 60, 0, slot);
+    set_key_down(key_shift, 1);
+    press_button(pv, 210);
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(message(), "Expanded all palettes in all Cues");
+    EXPECT_EQ(cue_table[1]->entries[3].level, 60);
+    clear_cue_tables();
 }
 
 TEST_F(PaletteView, SetTrackerTakesTrackersOneToTenOnly) {

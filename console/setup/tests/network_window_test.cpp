@@ -2,6 +2,8 @@
 // the RDM devices with their filter, the firmware list and image checks, and the operator text
 // that is refused before it could become a packet.
 // Before any Qt header: these records have members named like Qt keywords.
+#include "core/output/keldnet_firmware.h"
+#include "core/output/tests/keldnet_image_writer.h"
 #include "core/output/artnet.h"
 #include "core/output/keldnet.h"
 #include "core/output/rdm_queue.h"
@@ -409,17 +411,26 @@ TEST_F(NetworkFirmwareTest, OnlyImagesNamedForTheModelAreListed) {
 }
 
 TEST_F(NetworkFirmwareTest, AnImageIsCheckedForModelVersionAndSizeBeforeAnyUpgrade) {
-    image("firmware_334A_0200", 0x342A, 0x0200, 100);            // another product's header
     image("firmware_334A_0201", 0x334A, 0x0200, 100);            // header disagrees with the name
     image("firmware_334A_0202", 0x334A, 0x0202, 0x40002);        // larger than the interface takes
     image("firmware_334A_0203", 0x334A, 0x0203, 100, 5000);      // image offset past the end
-    image("firmware_334A_0204", 0x334A, 0x0204, 100);
+    image("firmware_334A_0205", 0x334A, 0x0205, 100);            // whole, but not checked
+    // As the maker's tool writes them: scrambled whole, their words summing to 0.
+    const auto checked = [&](const char* name, uint16_t model, uint16_t version) {
+        const std::vector<uint8_t> bytes = keldnet_test_image(model, version, 0x1234, std::vector<uint8_t>(100, 7));
+        QFile f(data.path() + "/firmware/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    };
+    checked("firmware_334A_0200", 0x342A, 0x0200);   // another product's header
+    checked("firmware_334A_0204", 0x334A, 0x0204);
     const struct { const char* version; const char* said; } cases[] = {
         {"512", "The loaded firmware is for a different product"},
         {"513", "Failed to load firmware"},
         {"514", "Failed to load firmware"},
         {"515", "Failed to load firmware"},
         {"600", "Failed to load firmware"},   // no such file
+        {"517", "Failed to load firmware"},
         {"516", "Device not fitted"},         // checked, but the device is not on the network
     };
     for (const auto& c : cases) {
@@ -428,6 +439,13 @@ TEST_F(NetworkFirmwareTest, AnImageIsCheckedForModelVersionAndSizeBeforeAnyUpgra
         answer(net, c.version);
         EXPECT_EQ(message(), c.said) << c.version;
     }
+    // On the network, the checked image's upgrade starts: the Keldnet stage queries the node next.
+    keldnet_device_table[0].flags |= keldnet_online;
+    press_button(net, 211);
+    answer(net, "516");
+    EXPECT_EQ(keldnet_upgrade.state, 5u);
+    EXPECT_EQ(keldnet_upgrade.header.version, 0x0204);
+    reset_keldnet_upgrade();
 }
 
 TEST_F(NetworkWindowTest, ViewStatsShowsTheProtocolInOutputs) {

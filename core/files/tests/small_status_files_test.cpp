@@ -5,6 +5,7 @@
 #include "core/files/tests/engine_queue_drain.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
+#include "core/input/touch_input.h"
 #include "core/platform/clock.h"
 #include "core/show/cue_table.h"
 #include "core/show/page_table.h"
@@ -123,7 +124,7 @@ TEST_F(SmallStatusTest, CalibrationAndCoreParametersTakeTheirDefaults) {
     std::ofstream("calibrate.dat") << "V,0055,\"Corvane 1\";\nt1,0001,0002,0003,0004,\n0000,;\n";
     std::ofstream("coreparams.dat") << "V,0055,\"Corvane 1\";\nt2,0003,\n001d,0002,\n\"SN-1\",;\n";
     EXPECT_EQ(load_calibration_file(), 1);
-    EXPECT_EQ(settings_record_state.calibration[3], 4u);
+    EXPECT_EQ(touch_state.calibration[0].top_y, 4u);
     EXPECT_EQ(settings_record_state.calibration_level, 70u);
     EXPECT_EQ(load_core_params_file(), 1);
     EXPECT_EQ(settings_record_state.configured_universes, 6u);

@@ -9,6 +9,7 @@
 #include "core/input/console_log.h"
 #include "core/files/show_record_table.h"
 #include "core/input/setup_options.h"
+#include "core/input/touch_input.h"
 #include "core/services/data_paths.h"
 #include "core/input/core_startup.h"
 
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +70,8 @@ protected:
 TEST_F(StatusFileTest, SavedStatusNamesTheShowAndIsPrivate) {
     set_setup_value(opt_ip_address, 0x7f000001);
     set_setup_text_value(opt_wireless_key, "k3y");
+    // The main screen's touch calibration is kept with the status.
+    touch_state.calibration[0] = TouchCalibration{858, 3200, 3142, 800};
     ASSERT_EQ(save_status_file("show/mine.shw", nullptr), 1);
     const std::string status = path("show/status.dat");
     struct stat st;
@@ -79,9 +83,13 @@ TEST_F(StatusFileTest, SavedStatusNamesTheShowAndIsPrivate) {
     EXPECT_EQ(QDir(data.path() + "/show").entryList(QDir::Files | QDir::Hidden).size(), 1);
 
     reset_setup_values();
+    reset_touch_state();
     char show[160];
     ASSERT_EQ(load_status_file(show, nullptr), 1);
     EXPECT_STREQ(show, "show/mine.shw");
+    const TouchCalibration& touch = touch_state.calibration[0];
+    EXPECT_EQ(std::vector<int>({touch.left_x, touch.bottom_y, touch.right_x, touch.top_y}),
+              std::vector<int>({858, 3200, 3142, 800}));
     EXPECT_EQ(setup_value(opt_ip_address), 0x7f000001u);
     EXPECT_STREQ(setup_text_value(opt_wireless_key), "k3y");
     EXPECT_EQ(read_all(path("show/laststatus.dat")), text);

@@ -238,6 +238,26 @@ TEST_F(ArtnetEngineSocketTest, SecondaryFeedSendsChangedUniversesOnItsOwnAddress
     EXPECT_TRUE(feed.take());
 }
 
+TEST_F(ArtnetEngineSocketTest, ShowDataSyncSendsItsFlaggedUniversesToThePeer) {
+    Listener peer("127.0.0.4", artnet_port);
+    set_output_settings(0);
+    ASSERT_EQ(open_artnet_socket(), 1);
+    uint8_t* out = engine::es.buffers.output;
+    engine::es.sync_universe[2] = 1;
+    EXPECT_EQ(send_artnet_sync_universes(out, 0), 0);   // no peer: off
+    out[2 * 512 + 9] = 77;
+    out[5 * 512] = 1;   // changed too, but not flagged
+    pass(1);
+    EXPECT_EQ(send_artnet_sync_universes(out, 0x7F000004), 1);
+    auto p = peer.take();
+    ASSERT_TRUE(p);
+    EXPECT_EQ((*p)[14], 0x02);
+    EXPECT_EQ((*p)[15], 0xF0);
+    EXPECT_EQ((*p)[18 + 9], 77);
+    EXPECT_TRUE(peer.quiet());
+    engine::es.sync_universe[2] = 0;
+}
+
 TEST_F(ArtnetSocketTest, SequenceRulesAndRoles) {
     Listener peer("127.0.0.2", artnet_port);
     ASSERT_EQ(open_artnet_socket(), 1);

@@ -594,3 +594,89 @@ TEST_F(PlaybackCommands, AnAssignWithNothingToAssignKeepsThePlaybacksStack) {
 }
 
 }  // namespace
+
+// COPY of heads ("+" held, heads typed as the destination) onto a playback copies, in the cues of
+// its stack, what the selected head holds onto the typed heads; several steps ask which.
+TEST_F(PlaybackCommands, CopyingHeadsOntoAPlaybackCopiesThemInTheChosenCues) {
+    struct Answer {
+        const char* typed;
+        std::vector<int> third_channel;   // channel 3's level in each step's cue, -1 none
+        const char* message;
+    };
+    const Answer answers[] = {
+        {"0", {50, 60}, "Copied heads in Cue"},
+        {"1", {-1, 60}, "Copied heads in Cue"},
+        {"N", {-1, -1}, "Cancelled"},
+    };
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.typed);
+        Asked log;
+        record_questions(log);
+        CueStack* s = used_slot(3, 50);
+        ASSERT_NE(s, nullptr);
+        set_channel_programmer_value(2, 60, nullptr);
+        command_mode = mode_record | mode_waiting;
+        ASSERT_EQ(playback_command_press(3), 1);
+        remove_channel_from_programmer(2, 0);
+        ASSERT_EQ(s->step_count, 2);
+        s->current_step = 1;
+        select_head(2);
+        command_state.copy_kind = 6;
+        std::snprintf(command_state.copy_destination_text, sizeof command_state.copy_destination_text, "3");
+        command_mode = mode_copy | mode_waiting;
+        ASSERT_EQ(playback_command_press(3), 1);
+        EXPECT_EQ(log.choices, (std::vector<std::string>{"Copy heads in Cues: All Cues|Current Cue"}));
+        set_command_line_text(a.typed);
+        ASSERT_EQ(playback_command_press(3), 1);
+        EXPECT_EQ(message(), a.message);
+        std::vector<int> levels;
+        for (uint32_t i = 0; i < s->step_count; ++i) {
+            const Cue* c = cue_table[s->steps[i].cue_number];
+            int level = -1;
+            for (uint32_t k = 0; c && k < c->entry_count; ++k)
+                if (c->entries[k].channel == 3) level = c->entries[k].level;
+            levels.push_back(level);
+        }
+        EXPECT_EQ(levels, a.third_channel);
+        EXPECT_EQ(command_mode & mode_active_mask, 0);
+        command_state = CommandState{};
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(PlaybackCommands, CopyingHeadsSaysWhyItCanNot) {
+    command_state.copy_kind = 6;
+    std::snprintf(command_state.copy_destination_text, sizeof command_state.copy_destination_text, "3");
+    command_mode = mode_copy | mode_waiting;
+    ASSERT_EQ(playback_command_press(6), 1);   // nothing on the playback
+    EXPECT_EQ(message(), "No Cue Stack to copy heads in");
+    EXPECT_TRUE(message_is_error());
+    CueStack* s = used_slot(6, 50);
+    ASSERT_NE(s, nullptr);
+    select_head(2);
+    command_state.copy_kind = 6;   // the refusal ended the copy
+    command_mode = mode_copy | mode_waiting;
+    set_command_line_text("7");
+    ASSERT_EQ(playback_command_press(6), 1);
+    EXPECT_EQ(message(), "Cue id not found");
+    command_state = CommandState{};
+}
+
+// COPY or MOVE with the CUE STACK window as the source hands the playback to the window, which
+// copies its chosen steps; the command ends either way.
+TEST_F(PlaybackCommands, StepsOfTheCueStackWindowCopiedOrMovedOntoAPlaybackGoToTheWindow) {
+    static std::vector<std::pair<int, int>> copies;
+    copies.clear();
+    choose_in_window(14, {});
+    playback_hooks().copy_selected_cues_to_playback = [](uint16_t page, uint16_t p) {
+        copies.emplace_back(page, p);
+        return 1;
+    };
+    for (uint16_t mode : {mode_copy, mode_move}) {
+        command_mode = uint16_t(mode | 0x200 | mode_waiting);
+        ASSERT_EQ(playback_command_press(7), 1);
+        EXPECT_EQ(command_mode & mode_active_mask, 0);
+    }
+    EXPECT_EQ(copies, (std::vector<std::pair<int, int>>{{1, 7}, {1, 7}}));
+}
