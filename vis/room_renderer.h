@@ -3,6 +3,7 @@
 // their per-object and per-beam records, a copy of the view's render data with the camera
 // matrices, and the tracker labels. The prepare thread brings it up to date, the render thread
 // draws it; the two hand it over by queued signals, so it carries no lock.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -116,8 +117,15 @@ public:
     unsigned beamBuffer = 0;
     int outputWidth = 0, outputHeight = 0;
     int selectWidth = 0, selectHeight = 0;
-    bool rendererReady = false;
-    void* frameFence = nullptr;   // GLsync of the last frame
+    // Set on the render thread once the GL objects exist; the view reads it to start a frame.
+    std::atomic<bool> rendererReady{false};
+    // The GLsync handed between the render thread and the view: the frame's end, then the view's
+    // copy of it. Whoever takes it out (exchange) waits on it and deletes it, so each is used once.
+    std::atomic<void*> frameFence{nullptr};
+    // The view's: this renderer holds the frame shown. The render thread draws into it again only
+    // once the view has moved on to the other renderer.
+    std::atomic<bool> hasFrame{false};
+    uint32_t rendererId = 0;
 };
 
 // A palette snapshot's request, passed through the prepare pass untouched.

@@ -12,10 +12,12 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "vis/room.h"
 #include "vis/room_object.h"
+#include "vis/room_slots.h"
 #include "vis/settings.h"
 #include "vis/view/view.h"
 
@@ -51,6 +53,10 @@ protected:
         unsetenv("MESA_GL_VERSION_OVERRIDE");
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
+    // The frames are drawn on the render thread: waits until the one on screen shows every change.
+    static bool settle(View& view) {
+        return QTest::qWaitFor([&] { return view.frameUpToDate(); }, 10000);
+    }
     // A view facing the board from the front, shown and drawn at least once.
     std::unique_ptr<View> openView(bool newRendering = true) {
         auto view = std::make_unique<View>(room, nullptr, newRendering);
@@ -61,9 +67,8 @@ protected:
         front.distance = 3.5f;   // inside the 8 m deep room
         front.zoom = 50;
         view->setCamera(front);
-        QSignalSpy drawn(view.get(), &QOpenGLWidget::frameSwapped);
         view->show();
-        if (drawn.isEmpty()) drawn.wait(5000);
+        if (QTest::qWaitForWindowExposed(view.get(), 5000) && view->rendererStarted()) settle(*view);
         return view;
     }
     static void send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
@@ -88,8 +93,15 @@ TEST_F(ViewTest, OpensAndClosesTwentyTimes) {
         EXPECT_LT(picture.pixelColor(2, 60).red(), 80) << i;     // the room's dim rear wall beyond it
         EXPECT_GT(picture.pixelColor(2, 60).red(), 0) << i;
         EXPECT_EQ(picture.pixelColor(2, 2), QColor(0, 0, 0)) << i;   // no ceiling to hide the rig
+        // The view runs on the two shared worker threads (already running, so these only look).
+        QThread* prepare = vis_start_prepare_thread();
+        QThread* render = vis_start_render_thread();
+        EXPECT_TRUE(render->isRunning()) << i;
         view->close();
         view.reset();
+        // The last view gone, both threads have quit: their stop waits 1 s at most.
+        EXPECT_TRUE(prepare->isFinished()) << i;
+        EXPECT_TRUE(render->isFinished()) << i;
         QCoreApplication::processEvents();
     }
 }
@@ -102,18 +114,26 @@ TEST_F(ViewTest, ADragOrbitsTheCameraAndAClickPicksTheBoard) {
     QSignalSpy picked(view.get(), &View::targetSelected);
     send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseButtonRelease, {80, 60}, Qt::LeftButton, Qt::NoButton);
-    ASSERT_EQ(picked.count(), 1);
+    // The select worker reads the texel on its own thread and answers later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picked.count() >= 1; }, 10000));
     EXPECT_EQ(picked.at(0).at(0).value<quint32>(), 41u);
+    // Nothing there; the picks are answered in order, so the board's second answer comes next.
     send(view.get(), QEvent::MouseButtonPress, {2, 2}, Qt::LeftButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseButtonRelease, {2, 2}, Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(picked.count(), 1);   // nothing there
+    send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
+    send(view.get(), QEvent::MouseButtonRelease, {80, 60}, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picked.count() >= 2; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picked.count(), 2);
+    EXPECT_EQ(picked.at(1).at(0).value<quint32>(), 41u);
 
     const QImage before = view->grabFramebuffer();
     send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseMove, {20, 60}, Qt::NoButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseButtonRelease, {20, 60}, Qt::LeftButton, Qt::NoButton);
     EXPECT_FLOAT_EQ(view->camera().azimuth, -174.0f);   // 60 pixels at 0.1 degree each, past 180
-    EXPECT_EQ(picked.count(), 1);                    // a drag is no click
+    ASSERT_TRUE(settle(*view));
+    EXPECT_EQ(picked.count(), 2);                    // a drag is no click
     const QImage after = view->grabFramebuffer();
     int changed = 0;
     for (int y = 0; y < before.height(); y += 4)
@@ -126,9 +146,9 @@ TEST_F(ViewTest, ItStartsFittedToTheRoomAndFollowsARebuiltRoomUntilTheCameraIsMo
     if (!app) return;
     View view(room);
     view.resize(160, 120);
-    QSignalSpy drawn(&view, &QOpenGLWidget::frameSwapped);
     view.show();
-    if (drawn.isEmpty()) drawn.wait(5000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 5000));
+    ASSERT_TRUE(settle(view));
     EXPECT_EQ(view.camera().target, QVector3D(0, 2, 0));
     EXPECT_NEAR(view.camera().distance, fit_room_camera({10, 4, 8}, 160, 120).distance, 1e-3);
     // The board in the middle of the room, the rear wall around it.
@@ -196,12 +216,14 @@ TEST_F(ViewTest, EachProjectionKeepsItsCameraAndADragInAFixedViewMakesItTheFreeV
 
     view->setProjection(TopView);
     EXPECT_FLOAT_EQ(view->camera().elevation, 90);
+    ASSERT_TRUE(settle(*view));
     const QImage top = view->grabFramebuffer();
     view->setProjection(Perspective);
     EXPECT_EQ(view->camera().target, perspective.target);
     EXPECT_FLOAT_EQ(view->camera().azimuth, perspective.azimuth);
     EXPECT_FLOAT_EQ(view->camera().distance, perspective.distance);
     EXPECT_FLOAT_EQ(view->camera().zoom, perspective.zoom);
+    ASSERT_TRUE(settle(*view));
     const QImage again = view->grabFramebuffer();
     EXPECT_GT(again.pixelColor(80, 60).red(), 200);   // the board again, face on
     int changed = 0;
@@ -260,6 +282,7 @@ TEST_F(ViewTest, TheFixedFunctionPathDrawsTheRoomAndNeverPicks) {
     QSignalSpy picked(view.get(), &View::targetSelected);
     send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseButtonRelease, {80, 60}, Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::processEvents();
     EXPECT_EQ(picked.count(), 0);
     view->setSelectMode(SelectFixtures);
     EXPECT_EQ(view->selectMode(), MoveCamera);

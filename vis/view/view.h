@@ -7,20 +7,20 @@
 #include <memory>
 #include <mutex>
 
-#include <QElapsedTimer>
 #include <QOpenGLWidget>
 #include <QPoint>
+#include <QPointer>
 #include <QPointF>
 #include <QVector3D>
 #include <QString>
 
-#include "vis/frame_rate.h"
 #include "vis/gl_resources.h"
 #include "vis/orbit_camera.h"
 #include "vis/prepare_worker.h"
 #include "vis/render_data.h"
+#include "vis/render_worker.h"
 #include "vis/room_renderer.h"
-#include "vis/shader_programs.h"
+#include "vis/select_worker.h"
 
 namespace Vis {
 
@@ -33,6 +33,11 @@ enum SelectMode : int { MoveCamera = 0, SelectFixtures = 1, SelectElements = 2 }
 // The projections a view shows; bit 0x10 marks those a DMX camera in the room drives.
 enum Projection : int32_t { Perspective = 0, TopView = 1, FrontView = 2, SideView = 3, FreeView = 4 };
 
+// Every frame passes three threads: the view writes its parameters and hands one of its two
+// renderers to the prepare worker (PrepareThread), which builds the frame's geometry and passes it
+// to the render worker (RenderThread), which draws it off screen; the view then copies the
+// finished texture onto the widget. The next frame is prepared into the other renderer while one
+// is drawn or shown. Frames are made when the room, the camera or the view changed.
 class View : public QOpenGLWidget {
     Q_OBJECT
 public:
@@ -65,6 +70,8 @@ public:
     bool rendererStarted() const { return started; }
     const QString& statusText() const { return status; }
     int framesDrawn() const { return frames; }
+    // The frame on screen shows every change made so far (camera, room, size, options).
+    bool frameUpToDate() const { return frames > 0 && shownChange == changeSerial && !framePending; }
 
 public Q_SLOTS:
     // Each adds a step to one camera value, kept within its limits; steps below 0.00001 do nothing.
@@ -98,6 +105,9 @@ public Q_SLOTS:
     // view's own frames, camera and size stay as they are; snapshotComplete always follows, and a
     // picture that could not be drawn writes no icon.
     void requestSnapshot(uint iconId, uint options);
+    // Starts the next frame when the view is shown, no frame is waiting to be drawn, the renderer
+    // it goes into is ready and something changed since the last one.
+    void startPreparingNextFrame();
 
 Q_SIGNALS:
     // Queued from the GL set-up, so the owner may delete or rebuild the view in its slot.
@@ -117,6 +127,13 @@ Q_SIGNALS:
     void selectModeChanged(int mode);
     void sourceNameChanged(const QString& name);
     void snapshotComplete(uint iconId);
+    void prepareRenderGL2(Vis::RoomRenderer* renderer, Vis::RenderData* renderData, bool hasRoomReset);
+    void prepareRenderGL3(Vis::RoomRenderer* renderer, Vis::RenderData* renderData, bool hasRoomReset);
+    void requestSnapshotGL2(std::shared_ptr<Vis::RoomRenderer> renderer, Vis::RenderData* renderData, bool hasRoomReset,
+                            Vis::SnapshotData snapshotData);
+    void requestSnapshotGL3(std::shared_ptr<Vis::RoomRenderer> renderer, Vis::RenderData* renderData, bool hasRoomReset,
+                            Vis::SnapshotData snapshotData);
+    void requestSelectItemAtPos(QPoint pos);
 
 protected:
     void initializeGL() override;
@@ -126,12 +143,22 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void shutdownGL();
-    // Each path's GL start; the reason it failed, empty when it started.
-    QString startGL3();
-    QString startGL2();
+    void renderBegun(uint rendererId);
+    void renderDone(uint rendererId);
+    void itemClicked(uint itemId, uint elementId);
+    void writeSnapshotIcon(uint iconId, const QImage& picture);
+    // Something a frame shows changed: a new frame is started when the pipeline allows.
+    void changed();
+    void storeRenderOptions(uint32_t options);
+    // The GL start of the chosen path: the workers' contexts, shared with the widget's, and their
+    // shared data; the reason it failed, empty when it started.
+    QString initialiseGL();
+    // The widget context's own GL object (the framebuffer the blit reads from) before it goes.
+    void contextAboutToBeDestroyed();
+    void shutdownWorkers();
     // The room's dimensions into the render data; the fitted camera follows them until moved.
     void loadDimensions();
     void applyCamera();
@@ -141,23 +168,30 @@ private:
     // A fixed orthographic view becomes the free view at the camera it shows.
     void leaveFixedView();
     void pick(const QPoint& at);
-    // The snapshot's picture at full size; null when it could not be drawn.
-    QImage drawSnapshot();
 
     std::shared_ptr<Room> room;
-    PrepareWorker preparer;
-    RoomRenderer renderer;
-    SharedRenderDataGL3 shared;
-    FramebufferFunctions framebufferFunctions;   // the fixed-function path's
+    RoomRenderer renderers[2];
+    SelectTarget selectTarget;
+    QPointer<RenderWorker> renderWorker;
+    QPointer<PrepareWorker> prepareWorker;
+    QPointer<SelectWorker> selectWorker;
+    FramebufferFunctions framebufferFunctions;   // the fixed-function path's, in the widget's context
+    unsigned readFramebuffer = 0;
     std::mutex renderDataMutex;
     RenderData renderData;
+    std::mutex snapshotMutex;
+    RenderData snapshotRenderData;
     OrbitCamera orbit;
-    FrameRate frameRate;
-    QElapsedTimer frameClock;
-    int lastFps = 0;
     int frames = 0;
     bool started = false;
-    bool glDown = false;
+    bool glInitialised = false;
+    bool roomReset = true;
+    bool framePending = false;
+    int nextRenderer = 0, lastRendered = 0;
+    // Changes counted on the GUI thread: the count each renderer's frame was prepared at, and
+    // the one of the frame shown.
+    uint64_t changeSerial = 1, preparedSerial = 0, shownChange = 0;
+    uint64_t rendererSerial[2] = {0, 0};
     QString status;
     QPoint lastMouse, pressedAt;
     bool dragged = false;
