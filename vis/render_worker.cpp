@@ -47,6 +47,27 @@ void RenderWorker::deleteSurface() {
 
 bool RenderWorker::makeCurrent() { return context && context->makeCurrent(surface); }
 
+void RenderWorker::giveStores(RoomRenderer& room) {
+    room.textureStore = &textureStore;
+    room.previewImages = &previewImages;
+}
+
+void RenderWorker::releaseTextures() {
+    textureStore.releaseAllGL3();
+    previewImages.releaseTexturesGL3();
+}
+
+void RenderWorker::refreshTextures(bool resetTextures, bool gl3) {
+    if (resetTextures) releaseTextures();
+    if (gl3) {
+        textureStore.loadPendingGL3();
+        previewImages.updateTexturesGL3();
+    } else {
+        textureStore.loadPendingGL2();
+        previewImages.updateTexturesGL2();
+    }
+}
+
 void RenderWorker::initialiseSharedDataGL2() {
     if (!context) {
         log_printf_plain("Can not initialise shared data without context.");
@@ -66,6 +87,8 @@ void RenderWorker::initialiseSharedDataGL2() {
         error = "the OpenGL 2.0 functions could not be initialised";
     } else if (framebufferFunctions.resolve()) {
         sharedGL2Ready = true;
+        // The fixed-function path uploads uncompressed.
+        previewImages.format = textureStore.textureFormat;
     } else {
         log_printf_plain("Failed to initialise Framebuffer functions.  Probable graphics driver issue, or may be that the graphics card is not powerful enough to run Visualiser.");
         error = "the framebuffer functions are missing";
@@ -75,6 +98,7 @@ void RenderWorker::initialiseSharedDataGL2() {
 
 void RenderWorker::initialiseRendererGL2(RoomRenderer* room) {
     if (!room || !sharedGL2Ready || !makeCurrent()) return;
+    giveStores(*room);
     room->initialiseGL2(framebufferFunctions);
     context->doneCurrent();
 }
@@ -94,12 +118,12 @@ void RenderWorker::countFrame(float fps) {
 }
 
 void RenderWorker::doRenderGL2(RoomRenderer* room, bool resetTextures) {
-    (void)resetTextures;
     if (shuttingDown.load() || !context || !room || !sharedGL2Ready) return;
     waitUntilNotShown(*room);
     if (shuttingDown.load()) return;
     Q_EMIT beginningRender(room->rendererId);
     if (makeCurrent()) {
+        refreshTextures(resetTextures, false);
         room->renderGL2(framebufferFunctions);
         context->doneCurrent();
     }
@@ -119,6 +143,8 @@ void RenderWorker::initialiseSharedDataGL3() {
         error = "the render context could not be made current";
         return;
     }
+    textureStore.textureFormat = choose_texture_format(*context, textureStore.textureFormat);
+    previewImages.format = textureStore.textureFormat;
     auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
     if (!gl || !gl->initializeOpenGLFunctions()) {
         log_printf_plain("Failed to initialise context version functions.");
@@ -131,6 +157,7 @@ void RenderWorker::initialiseSharedDataGL3() {
 
 void RenderWorker::initialiseRendererGL3(RoomRenderer* room) {
     if (!room || !sharedGL3.ready || !makeCurrent()) return;
+    giveStores(*room);
     room->initialiseGL3();
     context->doneCurrent();
 }
@@ -148,7 +175,6 @@ void RenderWorker::publishSelectTexture(const RoomRenderer& room) {
 }
 
 void RenderWorker::doRenderGL3(RoomRenderer* room, bool resetTextures) {
-    (void)resetTextures;
     if (shuttingDown.load() || !context || !room || !sharedGL3.ready) return;
     waitUntilNotShown(*room);
     if (shuttingDown.load()) return;
@@ -159,6 +185,7 @@ void RenderWorker::doRenderGL3(RoomRenderer* room, bool resetTextures) {
             std::lock_guard hold(selectTarget->mutex);
             if (selectTarget->texture == room->selectIdTexture) selectTarget->texture = 0;
         }
+        refreshTextures(resetTextures, true);
         if (room->renderGL3(sharedGL3)) publishSelectTexture(*room);
         context->doneCurrent();
     }
@@ -213,6 +240,8 @@ void RenderWorker::doSnapshotGL2(std::shared_ptr<RoomRenderer> room, bool resetT
     QImage picture;
     if (!shuttingDown.load() && sharedGL2Ready) {
         Q_EMIT beginningSnapshot();
+        // Never a reset here: the live frames' textures stay theirs.
+        refreshTextures(false, false);
         if (room->renderGL2(framebufferFunctions)) picture = room->outputImageGL2(framebufferFunctions);
     }
     finishSnapshot(*room, false, picture, snapshotData);
@@ -227,6 +256,7 @@ void RenderWorker::doSnapshotGL3(std::shared_ptr<RoomRenderer> room, bool resetT
     QImage picture;
     if (!shuttingDown.load() && sharedGL3.ready) {
         Q_EMIT beginningSnapshot();
+        refreshTextures(false, true);
         if (room->renderGL3(sharedGL3)) picture = room->outputImageGL3();
     }
     finishSnapshot(*room, true, picture, snapshotData);
@@ -265,6 +295,10 @@ void RenderWorker::deleteSharedDataGL3() {
 
 void RenderWorker::deleteContext(QThread* guiThread) {
     if (context) {
+        if (makeCurrent()) {
+            releaseTextures();
+            context->doneCurrent();
+        }
         delete context;
         context = nullptr;
     }

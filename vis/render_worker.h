@@ -19,6 +19,7 @@
 #include "vis/render_data.h"
 #include "vis/room_renderer.h"
 #include "vis/shader_programs.h"
+#include "vis/texture_store.h"
 
 class QOffscreenSurface;
 class QOpenGLContext;
@@ -44,6 +45,7 @@ public:
     bool sharedGL2Ready = false;
     SharedRenderDataGL3 sharedGL3;
     PreviewImageMap previewImages;
+    TextureStore textureStore;
     SelectTarget* selectTarget = nullptr;   // the view's, shader path only
     std::atomic<bool> shuttingDown{false};
     QString error;   // why the shared data could not be made; read after the blocking request
@@ -85,6 +87,12 @@ Q_SIGNALS:
 
 private:
     bool makeCurrent();
+    // The renderer draws with this worker's stores.
+    void giveStores(RoomRenderer& room);
+    // Before a frame, context current: a room reset frees every texture first; then the pictures
+    // asked for since are loaded and the previews refreshed.
+    void refreshTextures(bool resetTextures, bool gl3);
+    void releaseTextures();
     // Waits (bounded, and not while shutting down) until the view has moved its shown frame off
     // this renderer.
     void waitUntilNotShown(const RoomRenderer& room) const;

@@ -26,7 +26,9 @@ class QOpenGLShaderProgram;
 namespace Vis {
 
 class FixtureMesh;
+class FormMesh;
 class RoomObject;
+class TextureStore;
 struct FramebufferFunctions;
 struct SharedRenderDataGL3;
 struct SelectId;
@@ -52,6 +54,9 @@ public:
     void writeAllMatrices();
     // The colour each object record is drawn in, and the heads whose lenses are drawn.
     std::vector<QVector3D> recordPaint(size_t records, std::vector<const FixtureMesh*>& heads) const;
+    // The forms whose face shows a picture file or a media server's preview, each with the GL
+    // texture it shows now (render thread; none without a store or a loaded texture).
+    std::vector<std::pair<const FormMesh*, unsigned>> pictureFaces() const;
 
     // Shader path, on the render thread with the context current. Initialising creates the vertex
     // array, the frame buffer and its targets; false when the targets are incomplete.
@@ -101,6 +106,9 @@ public:
     DrawRange roomBox;
     DrawRange roomFloor, roomWall;   // the box's two parts, shaded apart on the fixed-function path
     bool drawRoomBox = true;
+    // The render worker's, given when the renderer's GL objects are made.
+    TextureStore* textureStore = nullptr;
+    PreviewImageMap* previewImages = nullptr;
 
     // The shader path's own GL objects.
     unsigned vertexArray = 0;

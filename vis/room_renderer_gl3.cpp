@@ -211,6 +211,23 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
         gl->glDrawElements(GL_TRIANGLES, GLsizei(d.bodyTriCount), GL_UNSIGNED_INT, byte_offset(d.bodyTriOffset));
     }
 
+    // Pictures and media-server previews on the faces of forms, over the faces drawn plain.
+    const std::vector<std::pair<const FormMesh*, unsigned>> faces = pictureFaces();
+    if (!faces.empty()) {
+        gl->glDepthFunc(GL_LEQUAL);
+        shared.object->setUniformValue("bodyColour", QVector3D(1, 1, 1));
+        for (const auto& [form, texture] : faces) {
+            if (form->dataIndex >= objects.size()) continue;
+            gl->glBindTexture(GL_TEXTURE_2D, texture);
+            gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer,
+                                  GLintptr(form->dataIndex) * objectStride, sizeof(ObjectData));
+            gl->glDrawElements(GL_TRIANGLES, GLsizei(form->faceRange.triCount), GL_UNSIGNED_INT,
+                               byte_offset(form->faceRange.triOffset));
+        }
+        gl->glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
+        gl->glDepthFunc(GL_LESS);
+    }
+
     // Lenses over their bodies, each element's disc in the light it sends out; pickable as the head.
     gl->glDrawBuffers(2, both);
     if (shared.lens) {

@@ -13,4 +13,5 @@ void list_unconnected_vis_hooks(std::vector<std::string>& out) {
     if (!vis_hooks().send_focus_line) out.emplace_back("VisHooks.send_focus_line");
     if (!vis_hooks().reload_icon) out.emplace_back("VisHooks.reload_icon");
     if (!vis_hooks().write_snapshot_icon) out.emplace_back("VisHooks.write_snapshot_icon");
+    if (!vis_hooks().media_live_image) out.emplace_back("VisHooks.media_live_image");
 }

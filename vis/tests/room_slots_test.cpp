@@ -48,6 +48,37 @@ TEST_F(RoomSlots, RemovingAViewBelowZeroIsLoggedAndStopsTheThreads) {
     EXPECT_EQ(vis_view_count(), 0u);
 }
 
+TEST_F(RoomSlots, AThreadStillBusyWhenTheLastViewWentIsWaitedForBeforeTheNextViewUsesIt) {
+    LogCapture log;
+    vis_add_view();
+    QThread* render = vis_start_render_thread();
+    QObject busy;
+    busy.moveToThread(render);
+    std::atomic<bool> began{false}, release{false};
+    QMetaObject::invokeMethod(&busy, [&] {
+        began = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!began) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    vis_remove_view();   // its stop gives up after a second, the request still running
+    EXPECT_TRUE(log.has("Render thread timed out"));
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        release = true;
+    });
+    vis_add_view();
+    QThread* again = vis_start_render_thread();
+    releaser.join();
+    // A request the next view waits for is answered: the thread runs its event loop again.
+    QObject next;
+    next.moveToThread(again);
+    bool answered = false;
+    QMetaObject::invokeMethod(&next, [&] { answered = true; }, Qt::BlockingQueuedConnection);
+    EXPECT_TRUE(answered);
+    vis_remove_view();
+    EXPECT_FALSE(again->isRunning());
+}
+
 TEST_F(RoomSlots, ABusyRoomIsSkippedAfterFiveMilliseconds) {
     Room room;
     std::atomic<bool> held{false}, release{false};

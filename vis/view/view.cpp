@@ -58,6 +58,8 @@ View::View(std::shared_ptr<Room> r, QWidget* parent, bool newRendering)
     prepareWorker = new PrepareWorker();
     prepareWorker->room = room;
     prepareWorker->previewImages = &renderWorker->previewImages;
+    TextureStore* store = &renderWorker->textureStore;
+    prepareWorker->textureLoader = [store](const QString& path) { return store->requestTexture(path); };
     if (newRendering) {
         selectWorker = new SelectWorker(&selectTarget);
         renderWorker->selectTarget = &selectTarget;
@@ -381,6 +383,7 @@ QPointF View::roomPointToPixel(const QVector3D& point) const {
 }
 
 void View::loadDimensions() {
+    roomReset = true;
     QVector3D dims;
     if (room) ::withMutex(room.get(), [&] { dims = room->dimensions; });
     {

@@ -68,6 +68,8 @@ public:
     // Where a room point lands in the last frame drawn, in widget pixels from the top left.
     QPointF roomPointToPixel(const QVector3D& point) const;
     bool rendererStarted() const { return started; }
+    // The GL set-up ran (successfully or not).
+    bool glInitialisedOnce() const { return glInitialised; }
     const QString& statusText() const { return status; }
     int framesDrawn() const { return frames; }
     // The frame on screen shows every change made so far (camera, room, size, options).
