@@ -11,13 +11,17 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "vis/room.h"
 #include "vis/room_object.h"
+#include "vis/preview_images.h"
 #include "vis/room_slots.h"
+#include "vis/set_objects.h"
+#include "vis/vis_hooks.h"
 #include "vis/settings.h"
 #include "vis/view/view.h"
 
@@ -286,6 +290,51 @@ TEST_F(ViewTest, TheFixedFunctionPathDrawsTheRoomAndNeverPicks) {
     EXPECT_EQ(picked.count(), 0);
     view->setSelectMode(SelectFixtures);
     EXPECT_EQ(view->selectMode(), MoveCamera);
+}
+
+// The board shows a picture file, and a second board a media server's live output: both come
+// to the render thread's texture store and preview map and onto the boards' faces.
+TEST_F(ViewTest, AFormShowsItsPictureFileAndAnotherItsMediaServersPreview) {
+    start();
+    if (!app) return;
+    QTemporaryDir dir;
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(red.save(dir.filePath("red.png")));
+    static_cast<FormObject*>(room->object(41))->texturePath = dir.filePath("red.png");
+    ObjectDescription d;
+    d.type = 0x502;
+    d.size = QVector3D(1, 0.6f, 0.5f);
+    d.position = QVector3D(0, 0, 1);   // low, in front of the first board
+    d.texture = "mp2";
+    room->addLayoutObject(42, d);
+    room->finishBuild(false);
+    vis_hooks().media_live_image = [](uint32_t server, PreviewPicture& out) {
+        if (server != 1) return false;   // media server 2
+        out.width = out.height = 8;
+        out.bytes.assign(8 * 8 * 4, 0);
+        for (size_t i = 0; i < out.bytes.size(); i += 4) out.bytes[i + 1] = out.bytes[i + 3] = 255;
+        return true;
+    };
+    std::unique_ptr<View> view = openView();
+    ASSERT_TRUE(view->rendererStarted());
+    // The preview is uploaded from the second picture on: a few room updates bring it.
+    const QPoint picture = view->roomPointToPixel({0, 1, 0.25f}).toPoint();
+    const QPoint preview = view->roomPointToPixel({0, 0.3f, 1.25f}).toPoint();
+    QImage shot;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            Q_EMIT room->roomHasBeenUpdated();
+            if (!settle(*view)) return false;
+            shot = view->grabFramebuffer();
+            return shot.pixelColor(preview).green() > 150;
+        },
+        10000);
+    vis_hooks().media_live_image = nullptr;
+    ASSERT_TRUE(shown);
+    EXPECT_GT(shot.pixelColor(picture).red(), 150);
+    EXPECT_LT(shot.pixelColor(picture).green(), 60);
+    EXPECT_LT(shot.pixelColor(preview).red(), 60);
 }
 
 }  // namespace
