@@ -72,7 +72,9 @@ protected:
         front.zoom = 50;
         view->setCamera(front);
         view->show();
-        if (QTest::qWaitForWindowExposed(view.get(), 5000) && view->rendererStarted()) settle(*view);
+        if (QTest::qWaitForWindowExposed(view.get(), 5000) && QTest::qWaitFor([&] { return view->startFinished(); }, 10000) &&
+            view->rendererStarted())
+            settle(*view);
         return view;
     }
     static void send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
@@ -152,6 +154,7 @@ TEST_F(ViewTest, ItStartsFittedToTheRoomAndFollowsARebuiltRoomUntilTheCameraIsMo
     view.resize(160, 120);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.startFinished(); }, 10000));
     ASSERT_TRUE(settle(view));
     EXPECT_EQ(view.camera().target, QVector3D(0, 2, 0));
     EXPECT_NEAR(view.camera().distance, fit_room_camera({10, 4, 8}, 160, 120).distance, 1e-3);

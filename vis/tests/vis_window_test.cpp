@@ -92,7 +92,7 @@ protected:
     // A view shown and drawn up to date.
     static bool show_and_wait(View& v) {
         v.show();
-        return QTest::qWaitForWindowExposed(&v, 5000) && QTest::qWaitFor([&] { return v.glInitialisedOnce(); }, 5000) &&
+        return QTest::qWaitForWindowExposed(&v, 5000) && QTest::qWaitFor([&] { return v.startFinished(); }, 5000) &&
                wait_for_frame(v);
     }
     // Every 3D view of the window has drawn at least once.
@@ -100,7 +100,7 @@ protected:
         for (WindowChild* p : w.panes())
             if (auto* pane = qobject_cast<ViewPane*>(p)) {
                 View* v = pane->view();
-                EXPECT_TRUE(QTest::qWaitFor([&] { return v->glInitialisedOnce(); }, 5000) && wait_for_frame(*v));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return v->startFinished(); }, 5000) && wait_for_frame(*v));
             }
         settle();
     }

@@ -98,6 +98,7 @@ View::View(std::shared_ptr<Room> r, QWidget* parent, bool newRendering)
     connect(rw, &RenderWorker::fpsChanged, this, &View::fpsChanged, Qt::QueuedConnection);
     connect(rw, &RenderWorker::snapshotPicture, this, &View::writeSnapshotIcon, Qt::QueuedConnection);
     connect(rw, &RenderWorker::snapshotComplete, this, &View::snapshotComplete, Qt::QueuedConnection);
+    connect(rw, &RenderWorker::sharedDataInitialised, this, &View::workerStarted, Qt::QueuedConnection);
     if (selectWorker) {
         connect(this, &View::requestSelectItemAtPos, selectWorker.data(), &SelectWorker::selectTargetAtPos);
         connect(selectWorker.data(), &SelectWorker::targetSelected, this, &View::itemClicked, Qt::QueuedConnection);
@@ -496,47 +497,55 @@ QString View::initialiseGL() {
             delete selectContext;
         }
     }
-    // The widget's context was made current by the base class; the new contexts left it so.
-    makeCurrent();
+    if (!newRendering_ && !framebufferFunctions.resolve()) return "the framebuffer functions are missing";
+    // The programs and render targets are made on the render thread while the GUI goes on; the
+    // worker reports back once (workerStarted).
     RenderWorker* rw = renderWorker;
-    if (newRendering_) {
-        call_and_wait(rw, &RenderWorker::initialiseSharedDataGL3);
-        for (RoomRenderer& r : renderers) call_and_wait(rw, &RenderWorker::initialiseRendererGL3, &r);
-    } else {
-        if (!framebufferFunctions.resolve()) return "the framebuffer functions are missing";
-        call_and_wait(rw, &RenderWorker::initialiseSharedDataGL2);
-        for (RoomRenderer& r : renderers) call_and_wait(rw, &RenderWorker::initialiseRendererGL2, &r);
-    }
-    const bool ready = newRendering_ ? rw->sharedGL3.ready : rw->sharedGL2Ready;
-    if (!ready) return rw->error.isEmpty() ? QString("the render thread is not running") : rw->error;
-    if (!renderers[0].rendererReady.load() || !renderers[1].rendererReady.load()) return "the render targets are incomplete";
+    RoomRenderer* first = &renderers[0];
+    RoomRenderer* second = &renderers[1];
+    const bool gl3 = newRendering_;
+    QMetaObject::invokeMethod(
+        rw,
+        [rw, first, second, gl3] {
+            if (gl3) rw->initialiseSharedDataGL3();
+            else rw->initialiseSharedDataGL2();
+            for (RoomRenderer* r : {first, second}) {
+                if (gl3) rw->initialiseRendererGL3(r);
+                else rw->initialiseRendererGL2(r);
+            }
+            const bool ready = gl3 ? rw->sharedGL3.ready : rw->sharedGL2Ready;
+            QString error = rw->error;
+            if (ready && (!first->rendererReady.load() || !second->rendererReady.load())) error = "the render targets are incomplete";
+            else if (!ready && error.isEmpty()) error = "the shared render data could not be made";
+            Q_EMIT rw->sharedDataInitialised(ready && error.isEmpty(), error);
+        },
+        Qt::QueuedConnection);
     return {};
 }
 
-void View::initializeGL() {
-    disconnect(contextGone);
-    contextGone = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &View::contextAboutToBeDestroyed,
-                          Qt::DirectConnection);
-    if (!newRendering_ && glInitialised && !framebufferFunctions.ok) framebufferFunctions.resolve();
-    if (glInitialised) return;
-    glInitialised = true;
-    const QSurfaceFormat got = context()->format();
-    const QString reason = initialiseGL();
-    makeCurrent();
-    started = reason.isEmpty();
-    if (started) {
-        status.clear();
-        vis_log_line(1, "3D view: renderer started, OpenGL %d.%d%s", got.majorVersion(), got.minorVersion(),
-                     newRendering_ ? " core" : ", fixed-function path");
-        initialised_ = true;
-        Q_EMIT finishedInitialising();
-        ++changeSerial;
-        QTimer::singleShot(0, Qt::PreciseTimer, this, &View::startPreparingNextFrame);
+void View::workerStarted(bool ok, const QString& error) {
+    startFinished_ = true;
+    if (!ok) {
+        startFailed(error);
         return;
     }
+    started = true;
+    status.clear();
+    vis_log_line(1, "3D view: renderer started, OpenGL %d.%d%s", format().majorVersion(), format().minorVersion(),
+                 newRendering_ ? " core" : ", fixed-function path");
+    initialised_ = true;
+    Q_EMIT finishedInitialising();
+    ++changeSerial;
+    startPreparingNextFrame();
+    update();
+}
+
+void View::startFailed(const QString& reason) {
+    startFinished_ = true;
     status = "Could not start renderer";
     vis_log_line(1, "3D view: could not start renderer: %s", qPrintable(reason));
     const bool gl3 = newRendering_;
+    update();
     // The owner may well delete this view in answer: never from inside its own GL set-up. Views
     // made afterwards take the fixed-function path; the owners that rebuild their views on that
     // delete this one there, so nothing of it is touched after the switch.
@@ -547,6 +556,18 @@ void View::initializeGL() {
             if (gl3) vis_get_settings()->setRenderOption(new_rendering_option, false);
         },
         Qt::QueuedConnection);
+}
+
+void View::initializeGL() {
+    disconnect(contextGone);
+    contextGone = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &View::contextAboutToBeDestroyed,
+                          Qt::DirectConnection);
+    if (!newRendering_ && glInitialised && !framebufferFunctions.ok) framebufferFunctions.resolve();
+    if (glInitialised) return;
+    glInitialised = true;
+    const QString reason = initialiseGL();
+    makeCurrent();
+    if (!reason.isEmpty()) startFailed(reason);
 }
 
 void View::resizeGL(int w, int h) {
@@ -561,6 +582,11 @@ void View::resizeGL(int w, int h) {
 }
 
 void View::paintGL() {
+    if (!started && !startFinished_) {
+        context()->functions()->glClearColor(0, 0, 0, 1);
+        context()->functions()->glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
     if (!started) {
         QPainter p(this);
         p.fillRect(rect(), QColor(24, 24, 24));

@@ -68,8 +68,8 @@ public:
     // Where a room point lands in the last frame drawn, in widget pixels from the top left.
     QPointF roomPointToPixel(const QVector3D& point) const;
     bool rendererStarted() const { return started; }
-    // The GL set-up ran (successfully or not).
-    bool glInitialisedOnce() const { return glInitialised; }
+    // The GL set-up has finished, the renderer started or not.
+    bool startFinished() const { return startFinished_; }
     const QString& statusText() const { return status; }
     int framesDrawn() const { return frames; }
     // The frame on screen shows every change made so far (camera, room, size, options).
@@ -160,6 +160,9 @@ private:
     QString initialiseGL();
     // The widget context's own GL object (the framebuffer the blit reads from) before it goes.
     void contextAboutToBeDestroyed();
+    // The render thread's answer to the set-up: its shared data and both renderers made, or why not.
+    void workerStarted(bool ok, const QString& error);
+    void startFailed(const QString& reason);
     void shutdownWorkers();
     // The room's dimensions into the render data; the fitted camera follows them until moved.
     void loadDimensions();
@@ -187,6 +190,7 @@ private:
     int frames = 0;
     bool started = false;
     bool glInitialised = false;
+    bool startFinished_ = false;
     bool roomReset = true;
     bool framePending = false;
     int nextRenderer = 0, lastRendered = 0;
