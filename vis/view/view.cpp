@@ -376,7 +376,7 @@ void View::connectSettings(Settings* settings, bool follow) {
 QPointF View::roomPointToPixel(const QVector3D& point) const {
     QMatrix4x4 vp;
     {
-        std::lock_guard<std::mutex> hold(const_cast<std::mutex&>(renderDataMutex));
+        std::lock_guard<std::mutex> hold(renderDataMutex);
         vp = renderData.vpMatrix;
     }
     const QVector3D ndc = vp.map(point);

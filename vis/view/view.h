@@ -182,7 +182,7 @@ private:
     QPointer<SelectWorker> selectWorker;
     FramebufferFunctions framebufferFunctions;   // the fixed-function path's, in the widget's context
     unsigned readFramebuffer = 0;
-    std::mutex renderDataMutex;
+    mutable std::mutex renderDataMutex;
     RenderData renderData;
     std::mutex snapshotMutex;
     RenderData snapshotRenderData;
