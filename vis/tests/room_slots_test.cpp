@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
+
+#include <QCoreApplication>
 
 #include "vis/room.h"
 #include "vis/room_slots.h"
@@ -49,6 +52,12 @@ TEST_F(RoomSlots, RemovingAViewBelowZeroIsLoggedAndStopsTheThreads) {
 }
 
 TEST_F(RoomSlots, AThreadStillBusyWhenTheLastViewWentIsWaitedForBeforeTheNextViewUsesIt) {
+    // The worker threads' event loops need an application object.
+    static int argc = 1;
+    static char name[] = "room_slots_test";
+    static char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
     LogCapture log;
     vis_add_view();
     QThread* render = vis_start_render_thread();
