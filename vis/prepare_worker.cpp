@@ -155,24 +155,34 @@ void PrepareWorker::prepare(RoomRenderer* renderer, RenderData* rd) {
 }
 
 void PrepareWorker::prepareForRenderGL2(RoomRenderer* renderer, RenderData* rd, bool hasRoomReset) {
+    if (shuttingDown.load()) return;
     prepare(renderer, rd);
     Q_EMIT donePreparingForRenderGL2(renderer, hasRoomReset);
 }
 
 void PrepareWorker::prepareForRenderGL3(RoomRenderer* renderer, RenderData* rd, bool hasRoomReset) {
+    if (shuttingDown.load()) return;
     prepare(renderer, rd);
     Q_EMIT donePreparingForRenderGL3(renderer, hasRoomReset);
 }
 
+void PrepareWorker::prepareSnapshot(RoomRenderer* renderer, RenderData* rd) {
+    if (shuttingDown.load()) return;
+    // A room change the snapshot takes in must still reach the live frames' renderers.
+    const uint32_t seen = lastRoomChange;
+    prepare(renderer, rd);
+    lastRoomChange = seen;
+}
+
 void PrepareWorker::prepareForSnapshotGL2(std::shared_ptr<RoomRenderer> renderer, RenderData* rd, bool hasRoomReset,
                                           SnapshotData snapshot) {
-    prepare(renderer.get(), rd);
+    prepareSnapshot(renderer.get(), rd);
     Q_EMIT donePreparingForSnapshotGL2(renderer, hasRoomReset, snapshot);
 }
 
 void PrepareWorker::prepareForSnapshotGL3(std::shared_ptr<RoomRenderer> renderer, RenderData* rd, bool hasRoomReset,
                                           SnapshotData snapshot) {
-    prepare(renderer.get(), rd);
+    prepareSnapshot(renderer.get(), rd);
     Q_EMIT donePreparingForSnapshotGL3(renderer, hasRoomReset, snapshot);
 }
 

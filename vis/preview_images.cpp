@@ -1,6 +1,31 @@
 #include "vis/preview_images.h"
 
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QPainter>
+
+#include "core/input/console_log.h"
+#include "vis/vis_hooks.h"
+
 namespace Vis {
+
+namespace {
+
+QOpenGLFunctions* current_gl() {
+    QOpenGLContext* c = QOpenGLContext::currentContext();
+    return c ? c->functions() : nullptr;
+}
+
+unsigned new_linear_texture(QOpenGLFunctions& gl) {
+    unsigned texture = 0;
+    gl.glGenTextures(1, &texture);
+    gl.glBindTexture(GL_TEXTURE_2D, texture);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return texture;
+}
+
+}  // namespace
 
 void PreviewImageMap::request(uint32_t server) {
     std::lock_guard hold(requestMutex);
@@ -16,7 +41,147 @@ void PreviewImageMap::addRequested() {
     std::lock_guard hold_requests(requestMutex);
     std::lock_guard hold_images(imageMutex);
     for (uint32_t n : requests)
-        if (n <= preview_max_server && !images.count(n)) images.emplace(n, PreviewImage{});
+        if (n >= 1 && n <= preview_max_server && !images.count(n)) images.emplace(n, PreviewEntry{});
+}
+
+uint32_t PreviewImageMap::elapsedMs() {
+    if (!timer.isValid()) {
+        timer.start();
+        return 0;
+    }
+    return uint32_t(timer.restart());
+}
+
+uint32_t PreviewImageMap::displayedTexture(uint32_t number) {
+    std::lock_guard hold(imageMutex);
+    const auto it = images.find(number);
+    return it != images.end() ? it->second.displayedTexture : 0;
+}
+
+bool PreviewImageMap::entry(uint32_t number, PreviewEntry& out) {
+    std::lock_guard hold(imageMutex);
+    const auto it = images.find(number);
+    if (it == images.end()) return false;
+    out = it->second;
+    return true;
+}
+
+void PreviewImageMap::updateTextures(uint32_t dt) {
+    addRequested();
+    std::lock_guard hold(imageMutex);
+    for (auto& [number, e] : images) {
+        if (e.live) {
+            e.idleMs = 0;
+            e.active = true;
+        } else {
+            e.idleMs += dt;
+            if (e.idleMs > preview_idle_limit_ms && e.active) {
+                e.active = false;
+                e.displayedTexture = 0;
+            }
+        }
+        PreviewPicture picture;
+        const bool got = vis_hooks().media_live_image && vis_hooks().media_live_image(number - 1, picture);
+        // A picture whose bytes do not cover its size is none: nothing is read past its end.
+        const uint64_t needed = uint64_t(picture.width) * picture.height * 4;
+        if (got && picture.width && picture.height && picture.bytes.size() >= needed)
+            uploadLocked(number, picture.bytes.data(), picture.width, picture.height);
+        else
+            uploadLocked(number, nullptr, 500, 500);
+    }
+}
+
+void PreviewImageMap::uploadImage(uint32_t number, const uint8_t* bytes, uint32_t width, uint32_t height) {
+    std::lock_guard hold(imageMutex);
+    uploadLocked(number, bytes, width, height);
+}
+
+void PreviewImageMap::uploadLocked(uint32_t number, const uint8_t* bytes, uint32_t width, uint32_t height) {
+    const auto it = images.find(number);
+    if (it == images.end()) {
+        log_printf_plain("Media Preview -  Media Server data not found:%i", int(number));
+        return;
+    }
+    if (width == 0 || height == 0) {
+        log_printf_plain("Media Preview -  Media Server %i master bitmap has size (%i, %i)", int(number), int(width),
+                         int(height));
+        return;
+    }
+    PreviewEntry& e = it->second;
+    QOpenGLFunctions* gl = current_gl();
+    if (!bytes) {
+        e.live = false;
+        if (!e.placeholderTexture) makePlaceholderLocked(number, e);
+        if (e.active) {
+            if (gl && e.displayedTexture && e.displayedTexture != e.placeholderTexture) gl->glDeleteTextures(1, &e.displayedTexture);
+            e.displayedTexture = e.placeholderTexture;
+        } else {
+            e.displayedTexture = 0;
+        }
+        return;
+    }
+    if (!e.live) {
+        // The first picture after none: the next refresh uploads.
+        if (gl && e.displayedTexture && e.displayedTexture != e.placeholderTexture) gl->glDeleteTextures(1, &e.displayedTexture);
+        e.displayedTexture = 0;
+        e.live = true;
+        return;
+    }
+    if (!gl) return;
+    if (int32_t(width) != e.liveWidth || int32_t(height) != e.liveHeight || !e.displayedTexture ||
+        e.displayedTexture == e.placeholderTexture) {
+        e.liveWidth = int32_t(width);
+        e.liveHeight = int32_t(height);
+        if (e.displayedTexture && e.displayedTexture != e.placeholderTexture) gl->glDeleteTextures(1, &e.displayedTexture);
+        e.displayedTexture = new_linear_texture(*gl);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, GLsizei(width), GLsizei(height), 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    }
+    gl->glBindTexture(GL_TEXTURE_2D, e.displayedTexture);
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width), GLsizei(height), GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void PreviewImageMap::makePlaceholder(uint32_t number) {
+    std::lock_guard hold(imageMutex);
+    const auto it = images.find(number);
+    if (it != images.end()) makePlaceholderLocked(number, it->second);
+}
+
+void PreviewImageMap::makePlaceholderLocked(uint32_t number, PreviewEntry& e) {
+    QImage image(placeholderWidth, placeholderHeight, QImage::Format_ARGB32);
+    {
+        QPainter p(&image);
+        // Flipped, so the rows run bottom up as GL reads them.
+        p.translate(0, image.height());
+        p.scale(1, -1);
+        p.fillRect(image.rect(), Qt::black);
+        QFont font = p.font();
+        font.setPixelSize(std::max(1, image.height() / 5));
+        p.setFont(font);
+        p.setPen(QPen(Qt::white, 5));
+        p.drawRect(image.rect());
+        p.drawText(image.rect(), Qt::AlignCenter, QString("Media Server %1").arg(number));
+    }
+    e.placeholderImage = image.convertToFormat(QImage::Format_RGBA8888);
+    QOpenGLFunctions* gl = current_gl();
+    if (!gl) return;
+    e.placeholderTexture = new_linear_texture(*gl);
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, format, placeholderWidth, placeholderHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     e.placeholderImage.constBits());
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void PreviewImageMap::releaseTextures() {
+    std::lock_guard hold(imageMutex);
+    QOpenGLFunctions* gl = current_gl();
+    for (auto& [number, e] : images) {
+        if (gl && e.displayedTexture && e.displayedTexture != e.placeholderTexture) gl->glDeleteTextures(1, &e.displayedTexture);
+        if (gl && e.placeholderTexture) gl->glDeleteTextures(1, &e.placeholderTexture);
+        e.displayedTexture = e.placeholderTexture = 0;
+    }
+    images.clear();
 }
 
 }  // namespace Vis

@@ -1,46 +1,86 @@
 #pragma once
-// The media-server preview pictures forms show: the prepare side asks for a server's preview, the
-// render side makes an entry for each asked-for server and fills it from the server's pictures.
+// The media-server preview pictures forms show. The prepare side asks for a server's preview; on
+// the render thread every frame refreshes one entry per asked-for server from the server's live
+// picture: uploaded while pictures come, a "Media Server n" placeholder for a minute after they
+// stop, then nothing. Pictures arrive as copies with their byte count and are uploaded only when
+// the bytes cover the whole picture.
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QImage>
-#include <mutex>
 
 namespace Vis {
 
-struct PreviewImage {
-    int32_t width = 128, height = 128;
-    uint32_t texture = 0;
-    uint32_t second = 0;
-    QImage image;
-    bool filled = false;
-    int32_t frame = 0;
-    bool wanted = true;
+struct PreviewEntry {
+    int32_t liveWidth = 0, liveHeight = 0;
+    uint32_t displayedTexture = 0;     // what the forms bind; 0 shows nothing
+    uint32_t placeholderTexture = 0;
+    QImage placeholderImage;
+    bool live = false;      // a picture came with the last refresh
+    uint32_t idleMs = 0;    // since the last picture
+    bool active = false;    // a picture came within the idle limit
+};
+
+// A server's live picture: RGBA bytes, the bottom row first, as copied from the server's record.
+struct PreviewPicture {
+    std::vector<uint8_t> bytes;
+    uint32_t width = 0, height = 0;
 };
 
 class PreviewImageMap {
 public:
-    // Any thread: a media server's preview is wanted.
+    // Any thread: a media server's preview is wanted (1-based).
     void request(uint32_t server);
+    std::vector<uint32_t> requested();
     // Render side: one entry per requested server numbered up to 50; the requests stay.
     void addRequested();
-    std::vector<uint32_t> requested();
 
-    int32_t textureWidth = 512, textureHeight = 512;
-    bool pending = false;
-    int32_t texture = -1;
-    int32_t format = 0x1908;   // GL_RGBA
-    std::mutex imageMutex;
-    std::map<uint32_t, PreviewImage> images;
+    // Render thread, context current (one form for each path; they behave alike): the entries
+    // added, aged by the time since the last refresh, and each filled from its server's picture.
+    void updateTexturesGL3() { updateTextures(elapsedMs()); }
+    void updateTexturesGL2() { updateTextures(elapsedMs()); }
+    void updateTextures(uint32_t elapsedMs);
+    // One entry's refresh; a null picture is none.
+    void uploadImageGL3(uint32_t number, const uint8_t* bytes, uint32_t width, uint32_t height) {
+        uploadImage(number, bytes, width, height);
+    }
+    void uploadImageGL2(uint32_t number, const uint8_t* bytes, uint32_t width, uint32_t height) {
+        uploadImage(number, bytes, width, height);
+    }
+    void makePlaceholderGL3(uint32_t number) { makePlaceholder(number); }
+    void makePlaceholderGL2(uint32_t number) { makePlaceholder(number); }
+    void releaseTexturesGL3() { releaseTextures(); }
+    void releaseTexturesGL2() { releaseTextures(); }
+
+    // The texture a form of that server binds now; 0 for none.
+    uint32_t displayedTexture(uint32_t number);
+    // A copy of an entry for a look from outside the render thread; false when there is none.
+    bool entry(uint32_t number, PreviewEntry& out);
+
+    int32_t placeholderWidth = 512, placeholderHeight = 512;
+    int32_t format = 0x1908;   // GL_RGBA until the render worker picks a compressed one
 
 private:
+    uint32_t elapsedMs();
+    void uploadImage(uint32_t number, const uint8_t* bytes, uint32_t width, uint32_t height);
+    void makePlaceholder(uint32_t number);
+    void releaseTextures();
+    void uploadLocked(uint32_t number, const uint8_t* bytes, uint32_t width, uint32_t height);
+    void makePlaceholderLocked(uint32_t number, PreviewEntry& e);
+
     std::mutex requestMutex;
     std::vector<uint32_t> requests;
+    std::mutex imageMutex;   // the entries
+    std::map<uint32_t, PreviewEntry> images;
+    QElapsedTimer timer;
 };
 
 // The highest media-server number a preview can come from.
 constexpr uint32_t preview_max_server = 50;
+// Without pictures an entry shows its placeholder this long, then nothing.
+constexpr uint32_t preview_idle_limit_ms = 60000;
 
 }  // namespace Vis

@@ -2,7 +2,10 @@
 
 #include "vis/mesh_primitives.h"
 #include "vis/moving_meshes.h"
+#include "vis/preview_images.h"
 #include "vis/room_object.h"
+#include "vis/texture_store.h"
+#include "vis/textures.h"
 
 namespace Vis {
 
@@ -48,6 +51,21 @@ std::vector<QVector3D> RoomRenderer::recordPaint(size_t records, std::vector<con
     for (const FixtureMesh* head : heads)
         if (head->dataIndex < paint.size()) paint[head->dataIndex] = head->colour;
     return paint;
+}
+
+std::vector<std::pair<const FormMesh*, unsigned>> RoomRenderer::pictureFaces() const {
+    std::vector<std::pair<const FormMesh*, unsigned>> out;
+    for (const std::unique_ptr<ObjectMesh>& m : meshes) {
+        const auto* form = dynamic_cast<const FormMesh*>(m.get());
+        if (!form || form->faceRange.triCount <= 0) continue;
+        unsigned texture = 0;
+        if (form->showsPreview && previewImages) texture = previewImages->displayedTexture(form->mediaServer);
+        // The built-in pictures stay on the paths' own shading; a face shows only its own file.
+        else if (!form->showsPreview && textureStore && uint32_t(form->faceRange.texture) > texture_table_size)
+            texture = textureStore->iconTexture(form->faceRange.texture);
+        if (texture) out.emplace_back(form, texture);
+    }
+    return out;
 }
 
 void RoomRenderer::addObjectMesh(const RoomObject& o, const TextureLoader& loader, PreviewImageMap* previews) {

@@ -3,6 +3,7 @@
 // their per-object and per-beam records, a copy of the view's render data with the camera
 // matrices, and the tracker labels. The prepare thread brings it up to date, the render thread
 // draws it; the two hand it over by queued signals, so it carries no lock.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -25,7 +26,9 @@ class QOpenGLShaderProgram;
 namespace Vis {
 
 class FixtureMesh;
+class FormMesh;
 class RoomObject;
+class TextureStore;
 struct FramebufferFunctions;
 struct SharedRenderDataGL3;
 struct SelectId;
@@ -51,6 +54,9 @@ public:
     void writeAllMatrices();
     // The colour each object record is drawn in, and the heads whose lenses are drawn.
     std::vector<QVector3D> recordPaint(size_t records, std::vector<const FixtureMesh*>& heads) const;
+    // The forms whose face shows a picture file or a media server's preview, each with the GL
+    // texture it shows now (render thread; none without a store or a loaded texture).
+    std::vector<std::pair<const FormMesh*, unsigned>> pictureFaces() const;
 
     // Shader path, on the render thread with the context current. Initialising creates the vertex
     // array, the frame buffer and its targets; false when the targets are incomplete.
@@ -100,6 +106,9 @@ public:
     DrawRange roomBox;
     DrawRange roomFloor, roomWall;   // the box's two parts, shaded apart on the fixed-function path
     bool drawRoomBox = true;
+    // The render worker's, given when the renderer's GL objects are made.
+    TextureStore* textureStore = nullptr;
+    PreviewImageMap* previewImages = nullptr;
 
     // The shader path's own GL objects.
     unsigned vertexArray = 0;
@@ -116,8 +125,15 @@ public:
     unsigned beamBuffer = 0;
     int outputWidth = 0, outputHeight = 0;
     int selectWidth = 0, selectHeight = 0;
-    bool rendererReady = false;
-    void* frameFence = nullptr;   // GLsync of the last frame
+    // Set on the render thread once the GL objects exist; the view reads it to start a frame.
+    std::atomic<bool> rendererReady{false};
+    // The GLsync handed between the render thread and the view: the frame's end, then the view's
+    // copy of it. Whoever takes it out (exchange) waits on it and deletes it, so each is used once.
+    std::atomic<void*> frameFence{nullptr};
+    // The view's: this renderer holds the frame shown. The render thread draws into it again only
+    // once the view has moved on to the other renderer.
+    std::atomic<bool> hasFrame{false};
+    uint32_t rendererId = 0;
 };
 
 // A palette snapshot's request, passed through the prepare pass untouched.

@@ -135,6 +135,27 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
             draw_lines(*gl, d.bodyLineOffset, int32_t(d.bodyLineCount));
             gl->glPopMatrix();
         }
+        // Pictures and media-server previews on the faces of forms, over the faces drawn plain.
+        const std::vector<std::pair<const FormMesh*, unsigned>> faces = pictureFaces();
+        if (!faces.empty()) {
+            gl->glPolygonOffset(-1, -1);
+            gl->glEnable(GL_TEXTURE_2D);
+            gl->glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            gl->glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), byte_offset(offsetof(Vertex, texCoord)));
+            gl->glColor3f(1, 1, 1);
+            for (const auto& [form, texture] : faces) {
+                const ObjectData* d = objectData.at(form->dataIndex);
+                if (!d) continue;
+                gl->glBindTexture(GL_TEXTURE_2D, texture);
+                gl->glPushMatrix();
+                gl->glMultMatrixf(d->modelMatrix);
+                draw_triangles(*gl, form->faceRange.triOffset, form->faceRange.triCount);
+                gl->glPopMatrix();
+            }
+            gl->glBindTexture(GL_TEXTURE_2D, 0);
+            gl->glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            gl->glDisable(GL_TEXTURE_2D);
+        }
         // Lenses over their bodies, each in the light it sends out.
         gl->glPolygonOffset(-1, -1);
         for (const FixtureMesh* head : heads) {

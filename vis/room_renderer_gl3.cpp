@@ -137,6 +137,11 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     QOpenGLFunctions_3_3_Core* gl = gl33();
     if (!gl || !rendererReady || !shared.ready) return false;
     const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
+    // The view's copy of the last frame drawn here must be done before this one overwrites it.
+    if (void* shown = frameFence.exchange(nullptr)) {
+        gl->glWaitSync(static_cast<GLsync>(shown), 0, GL_TIMEOUT_IGNORED);
+        gl->glDeleteSync(static_cast<GLsync>(shown));
+    }
     if (width != selectWidth || height != selectHeight) resizeOwnTexturesGL3(width, height);
 
     gl->glBindVertexArray(vertexArray);
@@ -206,6 +211,23 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
         gl->glDrawElements(GL_TRIANGLES, GLsizei(d.bodyTriCount), GL_UNSIGNED_INT, byte_offset(d.bodyTriOffset));
     }
 
+    // Pictures and media-server previews on the faces of forms, over the faces drawn plain.
+    const std::vector<std::pair<const FormMesh*, unsigned>> faces = pictureFaces();
+    if (!faces.empty()) {
+        gl->glDepthFunc(GL_LEQUAL);
+        shared.object->setUniformValue("bodyColour", QVector3D(1, 1, 1));
+        for (const auto& [form, texture] : faces) {
+            if (form->dataIndex >= objects.size()) continue;
+            gl->glBindTexture(GL_TEXTURE_2D, texture);
+            gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer,
+                                  GLintptr(form->dataIndex) * objectStride, sizeof(ObjectData));
+            gl->glDrawElements(GL_TRIANGLES, GLsizei(form->faceRange.triCount), GL_UNSIGNED_INT,
+                               byte_offset(form->faceRange.triOffset));
+        }
+        gl->glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
+        gl->glDepthFunc(GL_LESS);
+    }
+
     // Lenses over their bodies, each element's disc in the light it sends out; pickable as the head.
     gl->glDrawBuffers(2, both);
     if (shared.lens) {
@@ -258,8 +280,8 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl->glBindVertexArray(0);
 
-    if (frameFence) gl->glDeleteSync(static_cast<GLsync>(frameFence));
-    frameFence = gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (void* old = frameFence.exchange(gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)))
+        gl->glDeleteSync(static_cast<GLsync>(old));
     gl->glFlush();
     return true;
 }
@@ -410,7 +432,7 @@ void RoomRenderer::drawOverPicture(QOpenGLFunctions_3_3_Core& gl, QOpenGLShaderP
 QImage RoomRenderer::outputImageGL3() {
     QOpenGLFunctions_3_3_Core* gl = gl33();
     if (!gl || !framebuffer || outputWidth < 1) return {};
-    wait_for_frame(*gl, frameFence);
+    wait_for_frame(*gl, frameFence.load());
     QImage out(outputWidth, outputHeight, QImage::Format_RGBA8888);
     gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     gl->glReadBuffer(GL_COLOR_ATTACHMENT1);
@@ -423,7 +445,7 @@ QImage RoomRenderer::outputImageGL3() {
 SelectId RoomRenderer::readSelectIdGL3(int x, int y) {
     QOpenGLFunctions_3_3_Core* gl = gl33();
     if (!gl || !framebuffer || x < 0 || y < 0 || x >= selectWidth || y >= selectHeight) return {};
-    wait_for_frame(*gl, frameFence);
+    wait_for_frame(*gl, frameFence.load());
     uint16_t texel[4] = {0, 0, 0, 0};
     gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     gl->glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -443,12 +465,11 @@ void RoomRenderer::shutdownGL3() {
         if (vertexArray) gl->glDeleteVertexArrays(1, &vertexArray);
         for (unsigned* b : {&objectBuffer, &beamBuffer})
             if (*b) gl->glDeleteBuffers(1, b);
-        if (frameFence) gl->glDeleteSync(static_cast<GLsync>(frameFence));
+        if (void* fence = frameFence.exchange(nullptr)) gl->glDeleteSync(static_cast<GLsync>(fence));
         geometry.destroyBuffers();
     }
     selectIdTexture = outputTexture = surfaceTexture = depthTexture = smoothTexture = framebuffer = projectionFramebuffer = 0;
     vertexArray = objectBuffer = beamBuffer = 0;
-    frameFence = nullptr;
     outputWidth = outputHeight = selectWidth = selectHeight = 0;
     rendererReady = false;
 }

@@ -19,26 +19,36 @@ std::weak_ptr<Vis::Room> slots[vis_room_slots];
 uint32_t view_count = 0;
 
 // Made at first use, the prepare thread first; destroyed in the reverse order at program end.
+struct WorkerThread {
+    QThread thread;
+    bool stopping = false;   // told to quit; may still be finishing its last request
+};
 struct WorkerThreads {
-    QThread prepare;
-    QThread render;
+    WorkerThread prepare;
+    WorkerThread render;
 };
 WorkerThreads& workers() {
     static WorkerThreads threads;
     return threads;
 }
 
-QThread* start_thread(QThread& t, const char* name) {
-    if (!t.isRunning()) {
-        t.setObjectName(QString::fromLatin1(name));
-        t.start(QThread::InheritPriority);
+QThread* start_thread(WorkerThread& w, const char* name) {
+    // A thread whose stop ran out of time is waited for here: the next view's requests to a
+    // thread that is leaving its event loop would never be answered.
+    if (w.stopping) w.thread.wait();
+    w.stopping = false;
+    if (!w.thread.isRunning()) {
+        w.thread.setObjectName(QString::fromLatin1(name));
+        w.thread.start(QThread::InheritPriority);
     }
-    return &t;
+    return &w.thread;
 }
 
-void stop_thread(QThread& t, const char* timed_out) {
-    t.quit();
-    if (!t.wait(QDeadlineTimer(1000))) log_printf_plain("%s", timed_out);
+void stop_thread(WorkerThread& w, const char* timed_out) {
+    if (!w.thread.isRunning()) return;
+    w.thread.quit();
+    w.stopping = !w.thread.wait(QDeadlineTimer(1000));
+    if (w.stopping) log_printf_plain("%s", timed_out);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ const std::vector<const char*>& beamTextureLayers();
 // The lens texture numbers of a fixture body type, innermost first unless reversed.
 std::vector<uint32_t> lensTextureNumbers(unsigned bodyType, int ringCount, bool reversed);
 
+// Numbers up to this are the table's; picture files follow.
+constexpr uint32_t texture_table_size = 30;
 // Numbers above this are console icons, not table entries.
 constexpr uint32_t icon_texture_base = 16777215;
 

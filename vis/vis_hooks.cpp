@@ -14,4 +14,5 @@ void list_unconnected_vis_hooks(std::vector<std::string>& out) {
     if (!vis_hooks().reload_icon) out.emplace_back("VisHooks.reload_icon");
     if (!vis_hooks().write_snapshot_icon) out.emplace_back("VisHooks.write_snapshot_icon");
     if (!vis_hooks().tracker_record) out.emplace_back("VisHooks.tracker_record");
+    if (!vis_hooks().media_live_image) out.emplace_back("VisHooks.media_live_image");
 }

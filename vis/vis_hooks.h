@@ -7,6 +7,9 @@
 #include <vector>
 
 class QImage;
+namespace Vis {
+struct PreviewPicture;
+}
 
 enum class VisFrame : int { output, dmx_input, preview_output };
 
@@ -26,6 +29,9 @@ struct VisHooks {
     // Console only: position tracker i (0-9) as it stands: its position, its name (100 bytes) and
     // how many engine ticks ago it was updated; false when it never was.
     bool (*tracker_record)(int i, float* xyz, char* name, uint32_t* age) = nullptr;
+    // Console only, from the render thread: a copy of the latest live picture of a media server
+    // (0-based), its whole output; false while it sends none.
+    bool (*media_live_image)(uint32_t serverIndex, Vis::PreviewPicture& out) = nullptr;
     // quillon-vis only (the console leaves it empty, so it is not listed below): a head picked in a
     // view also goes to the console followed, as a channel action (1 exclusion, 2 select, 3 add to
     // the selection, 4 deselect, 5 deselect all).

@@ -23,6 +23,7 @@
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_types.h"
 #include "vis/plot/plot_box.h"
+#include "vis/preview_images.h"
 #include "vis/console_levels.h"
 #include "vis/dmx_image.h"
 #include "vis/focus_line.h"
@@ -36,6 +37,7 @@
 #include "console/media/capture_link.h"
 #include "core/input/setup_options.h"
 #include "core/remote/position_tracker.h"
+#include "console/media/media_servers.h"
 
 #include <QImage>
 
@@ -147,6 +149,18 @@ bool tracker_record(int i, float* xyz, char* name, uint32_t* age) {
     return true;
 }
 
+// A media server's live picture for the forms that show it: copied with its byte count, rows
+// bottom first as GL reads them.
+bool media_live_image(uint32_t server, Vis::PreviewPicture& out) {
+    const QImage live = media_server_live_image(int(server), 0xffff, 3);
+    if (live.isNull()) return false;
+    const QImage rgba = live.convertToFormat(QImage::Format_RGBA8888).mirrored();
+    out.width = uint32_t(rgba.width());
+    out.height = uint32_t(rgba.height());
+    out.bytes.assign(rgba.constBits(), rgba.constBits() + rgba.sizeInBytes());
+    return true;
+}
+
 }  // namespace
 
 void connect_visualiser_to_console() {
@@ -156,6 +170,7 @@ void connect_visualiser_to_console() {
     vis_link_hooks().reload_icon = &reload_snapshot_icon;
     vis_hooks().reload_icon = &reload_snapshot_icon;
     vis_hooks().write_snapshot_icon = &write_picture_icon;
+    vis_hooks().media_live_image = &media_live_image;
     set_subsystem_hook(SubsystemHook::request_snapshot_icon, &request_snapshot_icon);
     vis_hooks().read_dmx_frame = &read_engine_frame;
     vis_hooks().tracker_record = &tracker_record;

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
+
+#include <QCoreApplication>
 
 #include "vis/room.h"
 #include "vis/room_slots.h"
@@ -46,6 +49,43 @@ TEST_F(RoomSlots, RemovingAViewBelowZeroIsLoggedAndStopsTheThreads) {
     vis_remove_view();
     EXPECT_TRUE(log.has("View count is already 0."));
     EXPECT_EQ(vis_view_count(), 0u);
+}
+
+TEST_F(RoomSlots, AThreadStillBusyWhenTheLastViewWentIsWaitedForBeforeTheNextViewUsesIt) {
+    // The worker threads' event loops need an application object.
+    static int argc = 1;
+    static char name[] = "room_slots_test";
+    static char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+    LogCapture log;
+    vis_add_view();
+    QThread* render = vis_start_render_thread();
+    QObject busy;
+    busy.moveToThread(render);
+    std::atomic<bool> began{false}, release{false};
+    QMetaObject::invokeMethod(&busy, [&] {
+        began = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!began) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    vis_remove_view();   // its stop gives up after a second, the request still running
+    EXPECT_TRUE(log.has("Render thread timed out"));
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        release = true;
+    });
+    vis_add_view();
+    QThread* again = vis_start_render_thread();
+    releaser.join();
+    // A request the next view waits for is answered: the thread runs its event loop again.
+    QObject next;
+    next.moveToThread(again);
+    bool answered = false;
+    QMetaObject::invokeMethod(&next, [&] { answered = true; }, Qt::BlockingQueuedConnection);
+    EXPECT_TRUE(answered);
+    vis_remove_view();
+    EXPECT_FALSE(again->isRunning());
 }
 
 TEST_F(RoomSlots, ABusyRoomIsSkippedAfterFiveMilliseconds) {

@@ -39,19 +39,21 @@ TEST(Textures, EveryNumberFromOneToThirtyNamesOnePicture) {
 
 namespace {
 
-TEST(PreviewImages, OnlyServersUpToFiftyGetOneEntryEach) {
+TEST(PreviewImages, OnlyServersOneToFiftyGetOneEntryEach) {
     Vis::PreviewImageMap map;
     map.request(3);
     map.request(3);
     map.request(51);
     map.request(50);
+    map.request(0);
     map.addRequested();
-    EXPECT_EQ(map.images.size(), 2u);
-    EXPECT_EQ(map.images.count(51), 0u);
-    EXPECT_EQ(map.images.at(3).width, 128);
-    EXPECT_EQ(map.requested().size(), 4u);   // the requests stay
-    map.addRequested();
-    EXPECT_EQ(map.images.size(), 2u);
+    Vis::PreviewEntry e;
+    EXPECT_TRUE(map.entry(3, e));
+    EXPECT_TRUE(map.entry(50, e));
+    EXPECT_FALSE(map.entry(51, e));
+    EXPECT_FALSE(map.entry(0, e));
+    EXPECT_EQ(e.displayedTexture, 0u);   // nothing shown before a picture came
+    EXPECT_EQ(map.requested().size(), 5u);   // the requests stay
 }
 
 }  // namespace

@@ -11,11 +11,17 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "vis/room.h"
 #include "vis/room_object.h"
+#include "vis/preview_images.h"
+#include "vis/room_slots.h"
+#include "vis/set_objects.h"
+#include "vis/vis_hooks.h"
 #include "vis/settings.h"
 #include "vis/view/view.h"
 
@@ -51,6 +57,10 @@ protected:
         unsetenv("MESA_GL_VERSION_OVERRIDE");
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
+    // The frames are drawn on the render thread: waits until the one on screen shows every change.
+    static bool settle(View& view) {
+        return QTest::qWaitFor([&] { return view.frameUpToDate(); }, 10000);
+    }
     // A view facing the board from the front, shown and drawn at least once.
     std::unique_ptr<View> openView(bool newRendering = true) {
         auto view = std::make_unique<View>(room, nullptr, newRendering);
@@ -61,9 +71,10 @@ protected:
         front.distance = 3.5f;   // inside the 8 m deep room
         front.zoom = 50;
         view->setCamera(front);
-        QSignalSpy drawn(view.get(), &QOpenGLWidget::frameSwapped);
         view->show();
-        if (drawn.isEmpty()) drawn.wait(5000);
+        if (QTest::qWaitForWindowExposed(view.get(), 5000) && QTest::qWaitFor([&] { return view->startFinished(); }, 10000) &&
+            view->rendererStarted())
+            settle(*view);
         return view;
     }
     static void send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
@@ -88,8 +99,15 @@ TEST_F(ViewTest, OpensAndClosesTwentyTimes) {
         EXPECT_LT(picture.pixelColor(2, 60).red(), 80) << i;     // the room's dim rear wall beyond it
         EXPECT_GT(picture.pixelColor(2, 60).red(), 0) << i;
         EXPECT_EQ(picture.pixelColor(2, 2), QColor(0, 0, 0)) << i;   // no ceiling to hide the rig
+        // The view runs on the two shared worker threads (already running, so these only look).
+        QThread* prepare = vis_start_prepare_thread();
+        QThread* render = vis_start_render_thread();
+        EXPECT_TRUE(render->isRunning()) << i;
         view->close();
         view.reset();
+        // The last view gone, both threads have quit: their stop waits 1 s at most.
+        EXPECT_TRUE(prepare->isFinished()) << i;
+        EXPECT_TRUE(render->isFinished()) << i;
         QCoreApplication::processEvents();
     }
 }
@@ -102,18 +120,26 @@ TEST_F(ViewTest, ADragOrbitsTheCameraAndAClickPicksTheBoard) {
     QSignalSpy picked(view.get(), &View::targetSelected);
     send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseButtonRelease, {80, 60}, Qt::LeftButton, Qt::NoButton);
-    ASSERT_EQ(picked.count(), 1);
+    // The select worker reads the texel on its own thread and answers later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picked.count() >= 1; }, 10000));
     EXPECT_EQ(picked.at(0).at(0).value<quint32>(), 41u);
+    // Nothing there; the picks are answered in order, so the board's second answer comes next.
     send(view.get(), QEvent::MouseButtonPress, {2, 2}, Qt::LeftButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseButtonRelease, {2, 2}, Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(picked.count(), 1);   // nothing there
+    send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
+    send(view.get(), QEvent::MouseButtonRelease, {80, 60}, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picked.count() >= 2; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picked.count(), 2);
+    EXPECT_EQ(picked.at(1).at(0).value<quint32>(), 41u);
 
     const QImage before = view->grabFramebuffer();
     send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseMove, {20, 60}, Qt::NoButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseButtonRelease, {20, 60}, Qt::LeftButton, Qt::NoButton);
     EXPECT_FLOAT_EQ(view->camera().azimuth, -174.0f);   // 60 pixels at 0.1 degree each, past 180
-    EXPECT_EQ(picked.count(), 1);                    // a drag is no click
+    ASSERT_TRUE(settle(*view));
+    EXPECT_EQ(picked.count(), 2);                    // a drag is no click
     const QImage after = view->grabFramebuffer();
     int changed = 0;
     for (int y = 0; y < before.height(); y += 4)
@@ -126,9 +152,10 @@ TEST_F(ViewTest, ItStartsFittedToTheRoomAndFollowsARebuiltRoomUntilTheCameraIsMo
     if (!app) return;
     View view(room);
     view.resize(160, 120);
-    QSignalSpy drawn(&view, &QOpenGLWidget::frameSwapped);
     view.show();
-    if (drawn.isEmpty()) drawn.wait(5000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.startFinished(); }, 10000));
+    ASSERT_TRUE(settle(view));
     EXPECT_EQ(view.camera().target, QVector3D(0, 2, 0));
     EXPECT_NEAR(view.camera().distance, fit_room_camera({10, 4, 8}, 160, 120).distance, 1e-3);
     // The board in the middle of the room, the rear wall around it.
@@ -196,12 +223,14 @@ TEST_F(ViewTest, EachProjectionKeepsItsCameraAndADragInAFixedViewMakesItTheFreeV
 
     view->setProjection(TopView);
     EXPECT_FLOAT_EQ(view->camera().elevation, 90);
+    ASSERT_TRUE(settle(*view));
     const QImage top = view->grabFramebuffer();
     view->setProjection(Perspective);
     EXPECT_EQ(view->camera().target, perspective.target);
     EXPECT_FLOAT_EQ(view->camera().azimuth, perspective.azimuth);
     EXPECT_FLOAT_EQ(view->camera().distance, perspective.distance);
     EXPECT_FLOAT_EQ(view->camera().zoom, perspective.zoom);
+    ASSERT_TRUE(settle(*view));
     const QImage again = view->grabFramebuffer();
     EXPECT_GT(again.pixelColor(80, 60).red(), 200);   // the board again, face on
     int changed = 0;
@@ -260,9 +289,55 @@ TEST_F(ViewTest, TheFixedFunctionPathDrawsTheRoomAndNeverPicks) {
     QSignalSpy picked(view.get(), &View::targetSelected);
     send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseButtonRelease, {80, 60}, Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::processEvents();
     EXPECT_EQ(picked.count(), 0);
     view->setSelectMode(SelectFixtures);
     EXPECT_EQ(view->selectMode(), MoveCamera);
+}
+
+// The board shows a picture file, and a second board a media server's live output: both come
+// to the render thread's texture store and preview map and onto the boards' faces.
+TEST_F(ViewTest, AFormShowsItsPictureFileAndAnotherItsMediaServersPreview) {
+    start();
+    if (!app) return;
+    QTemporaryDir dir;
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(red.save(dir.filePath("red.png")));
+    static_cast<FormObject*>(room->object(41))->texturePath = dir.filePath("red.png");
+    ObjectDescription d;
+    d.type = 0x502;
+    d.size = QVector3D(1, 0.6f, 0.5f);
+    d.position = QVector3D(0, 0, 1);   // low, in front of the first board
+    d.texture = "mp2";
+    room->addLayoutObject(42, d);
+    room->finishBuild(false);
+    vis_hooks().media_live_image = [](uint32_t server, PreviewPicture& out) {
+        if (server != 1) return false;   // media server 2
+        out.width = out.height = 8;
+        out.bytes.assign(8 * 8 * 4, 0);
+        for (size_t i = 0; i < out.bytes.size(); i += 4) out.bytes[i + 1] = out.bytes[i + 3] = 255;
+        return true;
+    };
+    std::unique_ptr<View> view = openView();
+    ASSERT_TRUE(view->rendererStarted());
+    // The preview is uploaded from the second picture on: a few room updates bring it.
+    const QPoint picture = view->roomPointToPixel({0, 1, 0.25f}).toPoint();
+    const QPoint preview = view->roomPointToPixel({0, 0.3f, 1.25f}).toPoint();
+    QImage shot;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            Q_EMIT room->roomHasBeenUpdated();
+            if (!settle(*view)) return false;
+            shot = view->grabFramebuffer();
+            return shot.pixelColor(preview).green() > 150;
+        },
+        10000);
+    vis_hooks().media_live_image = nullptr;
+    ASSERT_TRUE(shown);
+    EXPECT_GT(shot.pixelColor(picture).red(), 150);
+    EXPECT_LT(shot.pixelColor(picture).green(), 60);
+    EXPECT_LT(shot.pixelColor(preview).red(), 60);
 }
 
 }  // namespace

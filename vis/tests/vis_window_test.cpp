@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -97,14 +98,23 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
+    // The frames are drawn on the render thread: waits until the one on screen shows every change
+    // made so far (the camera, the room's last update, the options).
+    static bool wait_for_frame(View& v) {
+        return QTest::qWaitFor([&] { return !v.rendererStarted() || v.frameUpToDate(); }, 10000);
+    }
+    // A view shown and drawn up to date.
+    static bool show_and_wait(View& v) {
+        v.show();
+        return QTest::qWaitForWindowExposed(&v, 5000) && QTest::qWaitFor([&] { return v.startFinished(); }, 5000) &&
+               wait_for_frame(v);
+    }
     // Every 3D view of the window has drawn at least once.
     static void wait_for_views(VisWindow& w) {
         for (WindowChild* p : w.panes())
             if (auto* pane = qobject_cast<ViewPane*>(p)) {
                 View* v = pane->view();
-                if (v->framesDrawn() > 0) continue;
-                QSignalSpy drawn(v, &QOpenGLWidget::frameSwapped);
-                drawn.wait(5000);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return v->startFinished(); }, 5000) && wait_for_frame(*v));
             }
         settle();
     }
@@ -119,10 +129,7 @@ protected:
     // The view's picture after a room update and a frame drawn for it.
     static QImage next_picture(View* view) {
         vis_update_rooms();
-        settle();
-        view->update();
-        QSignalSpy swapped(view, &QOpenGLWidget::frameSwapped);
-        swapped.wait(3000);
+        wait_for_frame(*view);
         return view->grabFramebuffer();
     }
     QString shots() {
@@ -217,9 +224,7 @@ TEST_F(VisWindowTest, TheThreeDPaneShowsTheConsolesLiveOutput) {
     vis_update_rooms();
     EXPECT_EQ(levels(), std::vector<float>(3, 1.0f));
     const int drawn = pane->view()->framesDrawn();
-    pane->view()->update();
-    QSignalSpy swapped(pane->view(), &QOpenGLWidget::frameSwapped);
-    swapped.wait(3000);
+    ASSERT_TRUE(wait_for_frame(*pane->view()));
     EXPECT_GT(pane->view()->framesDrawn(), drawn);
     pane->view()->grabFramebuffer().save(shots() + "/vis-window-live-output.png");
     window.setMode(WinModePlot);
@@ -273,9 +278,7 @@ TEST_F(VisWindowTest, ABeamTakesItsHeadsColourAndLevel) {
     auto beam_colour = [&](uint8_t dim, uint8_t r, uint8_t g, uint8_t b) {
         frame()[9] = dim, frame()[10] = r, frame()[11] = g, frame()[12] = b;
         vis_update_rooms();
-        view->update();
-        QSignalSpy swapped(view, &QOpenGLWidget::frameSwapped);
-        swapped.wait(3000);
+        wait_for_frame(*view);
         const QImage shot = view->grabFramebuffer();
         return shot.pixelColor(view->roomPointToPixel({4, 1.2f, 0}).toPoint());
     };
@@ -570,13 +573,10 @@ TEST_F(VisWindowTest, TheTestRoomMatchesItsGoldenImageOnEachPath) {
         cam.distance = 9;
         cam.zoom = 40;
         view.setCamera(cam);
-        QSignalSpy drawn(&view, &QOpenGLWidget::frameSwapped);
-        view.show();
-        if (drawn.isEmpty()) drawn.wait(5000);
+        ASSERT_TRUE(show_and_wait(view));
         ASSERT_TRUE(view.rendererStarted()) << c.golden;
         vis_update_rooms();
-        view.update();
-        drawn.wait(3000);
+        wait_for_frame(view);
         const QImage image = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
         image.save(shots() + "/" + c.golden);
         const QString golden = QStringLiteral(CORVANE_VIS_GOLDEN "/") + c.golden;
@@ -632,17 +632,12 @@ TEST_F(VisWindowTest, ABlockInTheBeamShadowsTheFloorOnlyWhileShadowsAreDrawn) {
     cam.distance = 6;
     cam.zoom = 40;
     view.setCamera(cam);
-    QSignalSpy drawn(&view, &QOpenGLWidget::frameSwapped);
-    view.show();
-    if (drawn.isEmpty()) drawn.wait(5000);
+    ASSERT_TRUE(show_and_wait(view));
     ASSERT_TRUE(view.rendererStarted());
     const auto picture = [&](uint32_t options) {
         view.setRenderOptions(0x400 | options);
         vis_update_rooms();
-        for (int i = 0; i < 2; ++i) {
-            view.update();
-            drawn.wait(3000);
-        }
+        wait_for_frame(view);
         return view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     };
     const QImage shadowed = picture(0), unshadowed = picture(0x1000);
@@ -675,17 +670,12 @@ TEST_F(VisWindowTest, ASelectedHeadGlowsRedAndEdgesAreSmoothedOnlyWhenAsked) {
     cam.distance = 5;
     cam.zoom = 40;
     view.setCamera(cam);
-    QSignalSpy drawn(&view, &QOpenGLWidget::frameSwapped);
-    view.show();
-    if (drawn.isEmpty()) drawn.wait(5000);
+    ASSERT_TRUE(show_and_wait(view));
     ASSERT_TRUE(view.rendererStarted());
     const auto picture = [&](uint32_t options) {
         view.setRenderOptions(0x400 | options);
         vis_update_rooms();
-        for (int i = 0; i < 2; ++i) {
-            view.update();
-            drawn.wait(3000);
-        }
+        wait_for_frame(view);
         return view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     };
     const QImage glowing = picture(0), plain = picture(0x8000), unsmoothed = picture(0x8000 | 0x800);
@@ -733,9 +723,7 @@ TEST_F(VisWindowTest, ASnapshotRequestGivesA64PixelIconWithTheLitBeamAndIsReport
         written.clear();
         View view(live, nullptr, gl3);
         view.resize(240, 160);
-        QSignalSpy drawn(&view, &QOpenGLWidget::frameSwapped);
-        view.show();
-        if (drawn.isEmpty()) drawn.wait(5000);
+        ASSERT_TRUE(show_and_wait(view));
         ASSERT_TRUE(view.rendererStarted()) << gl3;
         const float azimuth = view.camera().azimuth;
         QSignalSpy done(&view, &View::snapshotComplete);
@@ -776,9 +764,7 @@ TEST_F(VisWindowTest, AClickOnAHeadInSelectFixturesSelectsItInTheConsoleAndMovin
     cam.distance = 3;
     cam.zoom = 40;
     view.setCamera(cam);
-    QSignalSpy drawn(&view, &QOpenGLWidget::frameSwapped);
-    view.show();
-    if (drawn.isEmpty()) drawn.wait(5000);
+    ASSERT_TRUE(show_and_wait(view));
     ASSERT_TRUE(view.rendererStarted());
     const QPoint head = view.roomPointToPixel({0, 2.5f, 0}).toPoint();
     auto click = [&] {
@@ -787,11 +773,15 @@ TEST_F(VisWindowTest, AClickOnAHeadInSelectFixturesSelectsItInTheConsoleAndMovin
         QMouseEvent release(QEvent::MouseButtonRelease, head, view.mapToGlobal(head), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&view, &release);
     };
+    // The pick is answered from the select worker's thread.
+    QSignalSpy picked(&view, &View::targetSelected);
     click();   // moving the camera: nothing is selected
+    ASSERT_TRUE(picked.wait(10000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(selected_head_first, nullptr);
     view.setSelectMode(SelectFixtures);
     click();
-    ASSERT_NE(selected_head_first, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return selected_head_first != nullptr; }, 10000));
     EXPECT_EQ(selected_head_first->channel, 2u);   // the middle head, patched at channel 2
     deselect_all_and_update();
     vis_remove_view();

@@ -5,10 +5,13 @@
 
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QOpenGLFunctions_2_0>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QPainter>
 #include <QSurfaceFormat>
+#include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "vis/room.h"
@@ -16,6 +19,7 @@
 #include "vis/select_id.h"
 #include "vis/settings.h"
 #include "vis/view/dmx_camera.h"
+#include "vis/vis_hooks.h"
 #include "vis/vis_log.h"
 
 namespace Vis {
@@ -37,31 +41,116 @@ QSurfaceFormat view_format(bool newRendering) {
 
 constexpr uint32_t new_rendering_option = 0x400;
 
+// A request the GUI thread waits for: only to a running thread, which will answer it.
+template <typename Worker, typename Slot, typename... Args>
+bool call_and_wait(Worker* worker, Slot slot, Args... args) {
+    if (!worker || !worker->thread() || !worker->thread()->isRunning()) return false;
+    QMetaObject::invokeMethod(worker, [=] { (worker->*slot)(args...); }, Qt::BlockingQueuedConnection);
+    return true;
+}
+
 }  // namespace
 
 View::View(std::shared_ptr<Room> r, QWidget* parent, bool newRendering)
     : QOpenGLWidget(parent), room(std::move(r)), newRendering_(newRendering) {
     setFormat(view_format(newRendering));
     setMouseTracking(false);
-    preparer.room = room;
+    renderWorker = new RenderWorker();
+    prepareWorker = new PrepareWorker();
+    prepareWorker->room = room;
+    prepareWorker->previewImages = &renderWorker->previewImages;
+    TextureStore* store = &renderWorker->textureStore;
+    prepareWorker->textureLoader = [store](const QString& path) { return store->requestTexture(path); };
+    if (newRendering) {
+        selectWorker = new SelectWorker(&selectTarget);
+        renderWorker->selectTarget = &selectTarget;
+    }
+    vis_add_view();
     renderData.mutex = &renderDataMutex;
     renderData.glPath = newRendering ? 1 : 0;
-    renderer.initialised = true;
+    snapshotRenderData.mutex = &snapshotMutex;
+    for (int i = 0; i < 2; ++i) {
+        renderers[i].rendererId = uint32_t(i);
+        renderers[i].initialised = true;
+    }
     resetCamera();
     if (room) {
         connect(room.get(), &Room::roomHasBeenCreated, this, &View::loadDimensions);
         connect(room.get(), &Room::newShowFile, this, &View::resetCamera);
+        connect(room.get(), &Room::roomHasBeenUpdated, this, &View::changed);
         // Queued: the request may come while the view is in the middle of its own drawing.
         connect(room.get(), &Room::snapshotRequested, this, &View::requestSnapshot, Qt::QueuedConnection);
         connect(this, &View::snapshotComplete, room.get(), &Room::snapshotComplete);
         connect(room.get(), &Room::roomHasBeenUpdated, this, &View::followDMXCamera);
     }
+    RenderWorker* rw = renderWorker;
+    PrepareWorker* pw = prepareWorker;
+    connect(this, &View::prepareRenderGL2, pw, &PrepareWorker::prepareForRenderGL2);
+    connect(this, &View::prepareRenderGL3, pw, &PrepareWorker::prepareForRenderGL3);
+    connect(pw, &PrepareWorker::donePreparingForRenderGL2, rw, &RenderWorker::doRenderGL2);
+    connect(pw, &PrepareWorker::donePreparingForRenderGL3, rw, &RenderWorker::doRenderGL3);
+    connect(this, &View::requestSnapshotGL2, rw, &RenderWorker::initialiseSnapshotGL2);
+    connect(this, &View::requestSnapshotGL3, rw, &RenderWorker::initialiseSnapshotGL3);
+    connect(rw, &RenderWorker::requestPrepareSnapshotGL2, pw, &PrepareWorker::prepareForSnapshotGL2);
+    connect(rw, &RenderWorker::requestPrepareSnapshotGL3, pw, &PrepareWorker::prepareForSnapshotGL3);
+    connect(pw, &PrepareWorker::donePreparingForSnapshotGL2, rw, &RenderWorker::doSnapshotGL2);
+    connect(pw, &PrepareWorker::donePreparingForSnapshotGL3, rw, &RenderWorker::doSnapshotGL3);
+    connect(rw, &RenderWorker::beginningRender, this, &View::renderBegun, Qt::QueuedConnection);
+    connect(rw, &RenderWorker::doneRendering, this, &View::renderDone, Qt::QueuedConnection);
+    connect(rw, &RenderWorker::fpsChanged, this, &View::fpsChanged, Qt::QueuedConnection);
+    connect(rw, &RenderWorker::snapshotPicture, this, &View::writeSnapshotIcon, Qt::QueuedConnection);
+    connect(rw, &RenderWorker::snapshotComplete, this, &View::snapshotComplete, Qt::QueuedConnection);
+    connect(rw, &RenderWorker::sharedDataInitialised, this, &View::workerStarted, Qt::QueuedConnection);
+    if (selectWorker) {
+        connect(this, &View::requestSelectItemAtPos, selectWorker.data(), &SelectWorker::selectTargetAtPos);
+        connect(selectWorker.data(), &SelectWorker::targetSelected, this, &View::itemClicked, Qt::QueuedConnection);
+        selectWorker->moveToThread(vis_start_prepare_thread());
+    }
+    prepareWorker->moveToThread(vis_start_prepare_thread());
+    renderWorker->moveToThread(vis_start_render_thread());
 }
 
 View::~View() {
-    shutdownGL();
     // The base class destroys the context later, when this part of the view is gone already.
     disconnect(contextGone);
+    contextAboutToBeDestroyed();
+    shutdownWorkers();
+    vis_remove_view();
+}
+
+void View::shutdownWorkers() {
+    QThread* gui = QThread::currentThread();
+    if (renderWorker) renderWorker->shuttingDown = true;
+    if (prepareWorker) prepareWorker->shuttingDown = true;
+    // Every request queued to the prepare thread before this point is done once this returns:
+    // none of them touches the renderers afterwards.
+    if (selectWorker) {
+        call_and_wait(selectWorker.data(), &SelectWorker::deleteContext, gui);
+        selectWorker->deleteSurface();
+        selectWorker->deleteLater();
+    }
+    if (prepareWorker) {
+        call_and_wait(prepareWorker.data(), &PrepareWorker::flush);
+        prepareWorker->deleteLater();
+    }
+    if (renderWorker) {
+        RenderWorker* rw = renderWorker;
+        const bool running = rw->thread() && rw->thread()->isRunning();
+        if (running) {
+            for (RoomRenderer& r : renderers) {
+                RoomRenderer* room = &r;
+                if (newRendering_) QMetaObject::invokeMethod(rw, [rw, room] { rw->shutdownRendererGL3(room); }, Qt::QueuedConnection);
+                else QMetaObject::invokeMethod(rw, [rw, room] { rw->shutdownRendererGL2(room); }, Qt::QueuedConnection);
+            }
+            if (newRendering_) QMetaObject::invokeMethod(rw, [rw] { rw->deleteSharedDataGL3(); }, Qt::QueuedConnection);
+            else QMetaObject::invokeMethod(rw, [rw] { rw->deleteSharedDataGL2(); }, Qt::QueuedConnection);
+        }
+        // Waits for the requests before it, so the renderers are freed while they still exist.
+        if (!call_and_wait(rw, &RenderWorker::deleteContext, gui))
+            vis_log_line(1, "3D view: the render thread had stopped; its GL objects are left to the driver");
+        rw->deleteSurface();
+        rw->deleteLater();
+    }
 }
 
 void View::setCamera(const OrbitCamera& c) {
@@ -81,7 +170,7 @@ void View::applyCamera() {
     }
     announceCamera(false);
     Q_EMIT cameraChanged();
-    update();
+    changed();
 }
 
 void View::announceCamera(bool all) {
@@ -223,22 +312,29 @@ void View::setSelectMode(int mode) {
 }
 
 void View::setRenderOptions(uint32_t options) {
+    storeRenderOptions(options);
+    changed();
+}
+
+void View::storeRenderOptions(uint32_t options) {
     std::lock_guard<std::mutex> hold(renderDataMutex);
     renderData.renderOptions = options;
     renderData.dirty = 1;
-    update();
+    std::lock_guard<std::mutex> holdSnapshot(snapshotMutex);
+    snapshotRenderData.renderOptions = options;
+    snapshotRenderData.dirty = 1;
 }
 
 void View::setBeamBrightness(float value) {
     beamBrightness_ = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.5f;
     writeBrightness();
-    update();
+    changed();
 }
 
 void View::setRoomBrightness(float value) {
     roomBrightness_ = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 1.0f;
     writeBrightness();
-    update();
+    changed();
 }
 
 void View::writeBrightness() {
@@ -286,11 +382,17 @@ void View::connectSettings(Settings* settings, bool follow) {
 }
 
 QPointF View::roomPointToPixel(const QVector3D& point) const {
-    const QVector3D ndc = renderer.renderData.vpMatrix.map(point);
+    QMatrix4x4 vp;
+    {
+        std::lock_guard<std::mutex> hold(renderDataMutex);
+        vp = renderData.vpMatrix;
+    }
+    const QVector3D ndc = vp.map(point);
     return QPointF((ndc.x() + 1) * 0.5 * width(), (1 - ndc.y()) * 0.5 * height());
 }
 
 void View::loadDimensions() {
+    roomReset = true;
     QVector3D dims;
     if (room) ::withMutex(room.get(), [&] { dims = room->dimensions; });
     {
@@ -299,7 +401,7 @@ void View::loadDimensions() {
         renderData.dirty = 1;
     }
     if (cameraFitted) resetCamera();
-    else update();
+    else changed();
 }
 
 void View::resetCamera() {
@@ -323,43 +425,135 @@ void View::resetCamera() {
     applyCamera();
 }
 
-QString View::startGL3() {
-    const QSurfaceFormat got = context()->format();
-    if (got.version() < qMakePair(3, 3) || got.profile() != QSurfaceFormat::CoreProfile)
-        return QString("OpenGL %1.%2 core is below 3.3").arg(got.majorVersion()).arg(got.minorVersion());
-    if (!shared.create()) return shared.error;
-    if (!renderer.initialiseGL3()) return "the render targets are incomplete";
-    return {};
+void View::changed() {
+    ++changeSerial;
+    startPreparingNextFrame();
 }
 
-QString View::startGL2() {
-    const QSurfaceFormat got = context()->format();
-    if (got.version() < qMakePair(2, 0) || !context()->versionFunctions<QOpenGLFunctions_2_0>())
+void View::startPreparingNextFrame() {
+    if (!isVisible() || visibleRegion().isEmpty() || !started || !renderWorker || !prepareWorker) return;
+    if (framePending || preparedSerial == changeSerial) return;
+    RoomRenderer& next = renderers[nextRenderer];
+    if (!next.rendererReady.load()) return;
+    framePending = true;
+    preparedSerial = changeSerial;
+    rendererSerial[nextRenderer] = changeSerial;
+    if (newRendering_) Q_EMIT prepareRenderGL3(&next, &renderData, roomReset);
+    else Q_EMIT prepareRenderGL2(&next, &renderData, roomReset);
+}
+
+void View::renderBegun(uint id) {
+    if (id > 1) return;
+    framePending = false;
+    roomReset = false;
+    nextRenderer = 1 - int(id);
+}
+
+void View::renderDone(uint id) {
+    if (id > 1) return;
+    renderers[id].hasFrame = true;
+    lastRendered = int(id);
+    renderers[1 - id].hasFrame = false;
+    shownChange = rendererSerial[id];
+    ++frames;
+    update();
+    QTimer::singleShot(0, Qt::PreciseTimer, this, &View::startPreparingNextFrame);
+}
+
+void View::showEvent(QShowEvent* event) {
+    ++changeSerial;
+    startPreparingNextFrame();
+    QOpenGLWidget::showEvent(event);
+}
+
+QString View::initialiseGL() {
+    if (!renderWorker || !prepareWorker) return "the workers are gone";
+    QOpenGLContext* widgetContext = context();
+    const QSurfaceFormat got = widgetContext->format();
+    if (newRendering_) {
+        if (got.version() < qMakePair(3, 3) || got.profile() != QSurfaceFormat::CoreProfile)
+            return QString("OpenGL %1.%2 core is below 3.3").arg(got.majorVersion()).arg(got.minorVersion());
+    } else if (got.version() < qMakePair(2, 0) || !widgetContext->versionFunctions<QOpenGLFunctions_2_0>()) {
         return QString("OpenGL %1.%2 has no fixed-function 2.0 functions").arg(got.majorVersion()).arg(got.minorVersion());
-    if (!framebufferFunctions.resolve()) return "the framebuffer functions are missing";
-    if (!renderer.initialiseGL2(framebufferFunctions)) return "the render targets could not be made";
+    }
+    // The workers' contexts share the widget's objects: the frame drawn on the render thread is
+    // the texture the widget copies, and the select texture is read on the prepare thread.
+    auto* renderContext = new QOpenGLContext();
+    renderContext->setFormat(got);
+    renderContext->setShareContext(widgetContext);
+    if (!renderContext->create()) {
+        delete renderContext;
+        return "the render context is not valid";
+    }
+    renderContext->moveToThread(renderWorker->thread());
+    delete renderWorker->context;
+    renderWorker->context = renderContext;
+    renderWorker->initialiseSurface();
+    if (selectWorker) {
+        auto* selectContext = new QOpenGLContext();
+        selectContext->setFormat(got);
+        selectContext->setShareContext(widgetContext);
+        if (selectContext->create()) {
+            selectContext->moveToThread(selectWorker->thread());
+            delete selectWorker->context;
+            selectWorker->context = selectContext;
+            selectWorker->initialiseSurface();
+            SelectWorker* sw = selectWorker;
+            QMetaObject::invokeMethod(sw, [sw] { sw->initialiseGL(); }, Qt::QueuedConnection);
+        } else {
+            vis_log_line(1, "Select context was not created.");
+            delete selectContext;
+        }
+    }
+    if (!newRendering_ && !framebufferFunctions.resolve()) return "the framebuffer functions are missing";
+    // The programs and render targets are made on the render thread while the GUI goes on; the
+    // worker reports back once (workerStarted).
+    RenderWorker* rw = renderWorker;
+    RoomRenderer* first = &renderers[0];
+    RoomRenderer* second = &renderers[1];
+    const bool gl3 = newRendering_;
+    QMetaObject::invokeMethod(
+        rw,
+        [rw, first, second, gl3] {
+            if (gl3) rw->initialiseSharedDataGL3();
+            else rw->initialiseSharedDataGL2();
+            for (RoomRenderer* r : {first, second}) {
+                if (gl3) rw->initialiseRendererGL3(r);
+                else rw->initialiseRendererGL2(r);
+            }
+            const bool ready = gl3 ? rw->sharedGL3.ready : rw->sharedGL2Ready;
+            QString error = rw->error;
+            if (ready && (!first->rendererReady.load() || !second->rendererReady.load())) error = "the render targets are incomplete";
+            else if (!ready && error.isEmpty()) error = "the shared render data could not be made";
+            Q_EMIT rw->sharedDataInitialised(ready && error.isEmpty(), error);
+        },
+        Qt::QueuedConnection);
     return {};
 }
 
-void View::initializeGL() {
-    disconnect(contextGone);
-    contextGone = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &View::shutdownGL, Qt::DirectConnection);
-    glDown = false;
-    const QSurfaceFormat got = context()->format();
-    const QString reason = newRendering_ ? startGL3() : startGL2();
-    started = reason.isEmpty();
-    if (started) {
-        status.clear();
-        frameClock.start();
-        vis_log_line(1, "3D view: renderer started, OpenGL %d.%d%s", got.majorVersion(), got.minorVersion(),
-                     newRendering_ ? " core" : ", fixed-function path");
-        initialised_ = true;
-        Q_EMIT finishedInitialising();
+void View::workerStarted(bool ok, const QString& error) {
+    startFinished_ = true;
+    if (!ok) {
+        startFailed(error);
         return;
     }
+    started = true;
+    status.clear();
+    vis_log_line(1, "3D view: renderer started, OpenGL %d.%d%s", format().majorVersion(), format().minorVersion(),
+                 newRendering_ ? " core" : ", fixed-function path");
+    initialised_ = true;
+    Q_EMIT finishedInitialising();
+    ++changeSerial;
+    startPreparingNextFrame();
+    update();
+}
+
+void View::startFailed(const QString& reason) {
+    startFinished_ = true;
     status = "Could not start renderer";
     vis_log_line(1, "3D view: could not start renderer: %s", qPrintable(reason));
     const bool gl3 = newRendering_;
+    update();
     // The owner may well delete this view in answer: never from inside its own GL set-up. Views
     // made afterwards take the fixed-function path; the owners that rebuild their views on that
     // delete this one there, so nothing of it is touched after the switch.
@@ -372,6 +566,18 @@ void View::initializeGL() {
         Qt::QueuedConnection);
 }
 
+void View::initializeGL() {
+    disconnect(contextGone);
+    contextGone = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &View::contextAboutToBeDestroyed,
+                          Qt::DirectConnection);
+    if (!newRendering_ && glInitialised && !framebufferFunctions.ok) framebufferFunctions.resolve();
+    if (glInitialised) return;
+    glInitialised = true;
+    const QString reason = initialiseGL();
+    makeCurrent();
+    if (!reason.isEmpty()) startFailed(reason);
+}
+
 void View::resizeGL(int w, int h) {
     std::unique_lock<std::mutex> hold(renderDataMutex);
     const qreal ratio = devicePixelRatioF();
@@ -380,9 +586,15 @@ void View::resizeGL(int w, int h) {
     renderData.dirty = 1;
     hold.unlock();
     if (cameraFitted) resetCamera();
+    else changed();
 }
 
 void View::paintGL() {
+    if (!started && !startFinished_) {
+        context()->functions()->glClearColor(0, 0, 0, 1);
+        context()->functions()->glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
     if (!started) {
         QPainter p(this);
         p.fillRect(rect(), QColor(24, 24, 24));
@@ -390,48 +602,62 @@ void View::paintGL() {
         p.drawText(rect(), Qt::AlignCenter, status);
         return;
     }
-    preparer.prepare(&renderer, &renderData);
-    const int w = renderer.renderData.viewportWidth, h = renderer.renderData.viewportHeight;
+    RoomRenderer& shown = renderers[lastRendered];
+    QOpenGLFunctions* f = context()->functions();
+    const qreal ratio = devicePixelRatioF();
+    const int dw = int(ratio * width()), dh = int(ratio * height());
+    if (!shown.hasFrame.load() || !shown.outputTexture) {
+        f->glClearColor(0, 0, 0, 1);
+        f->glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    // The frame's texture, as drawn at its own size, onto the widget at the widget's size.
     if (newRendering_) {
         QOpenGLFunctions_3_3_Core* gl = context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
-        if (!gl || !renderer.renderGL3(shared)) return;
-        // The finished picture onto the widget's own frame buffer; the renderer's is the one read.
-        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, renderer.framebuffer);
-        gl->glReadBuffer(GL_COLOR_ATTACHMENT1);
+        if (!gl) return;
+        if (void* done = shown.frameFence.exchange(nullptr)) {
+            gl->glWaitSync(static_cast<GLsync>(done), 0, GL_TIMEOUT_IGNORED);
+            gl->glDeleteSync(static_cast<GLsync>(done));
+        }
+        if (!readFramebuffer) gl->glGenFramebuffers(1, &readFramebuffer);
+        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
+        gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shown.outputTexture, 0);
+        gl->glReadBuffer(GL_COLOR_ATTACHMENT0);
         gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
-        gl->glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl->glBlitFramebuffer(0, 0, shown.outputWidth, shown.outputHeight, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+        // The render thread waits for this copy before it draws into the renderer again.
+        if (void* old = shown.frameFence.exchange(gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)))
+            gl->glDeleteSync(static_cast<GLsync>(old));
+        gl->glFlush();
     } else {
         const FramebufferFunctions& fb = framebufferFunctions;
-        if (!renderer.renderGL2(fb)) return;
-        fb.bindFramebuffer(GL_READ_FRAMEBUFFER, renderer.framebuffer);
+        if (!fb.ok) return;
+        if (!readFramebuffer) fb.genFramebuffers(1, &readFramebuffer);
+        fb.bindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
+        fb.framebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shown.outputTexture, 0);
         fb.bindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
-        fb.blitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        fb.blitFramebuffer(0, 0, shown.outputWidth, shown.outputHeight, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         fb.bindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         fb.bindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-    }
-    ++frames;
-    frameRate.addInterval(float(frameClock.restart()));
-    const int fps = int(frameRate.fps);
-    if (fps != lastFps) {
-        lastFps = fps;
-        Q_EMIT fpsChanged(fps);
+        // No fences on this path: the copy is done before the renderer can be drawn into again.
+        f->glFinish();
     }
 }
 
-void View::shutdownGL() {
-    if (glDown || !context()) return;
-    glDown = true;
+void View::contextAboutToBeDestroyed() {
+    if (!context() || !readFramebuffer) return;
     makeCurrent();
     if (newRendering_) {
-        renderer.shutdownGL3();
-        shared.destroy();
-    } else {
-        renderer.shutdownGL2(framebufferFunctions);
+        if (auto* gl = context()->versionFunctions<QOpenGLFunctions_3_3_Core>()) gl->glDeleteFramebuffers(1, &readFramebuffer);
+    } else if (framebufferFunctions.ok) {
+        framebufferFunctions.deleteFramebuffers(1, &readFramebuffer);
     }
+    readFramebuffer = 0;
+    // The next context resolves its own entry points.
+    framebufferFunctions.ok = false;
     doneCurrent();
-    started = false;
 }
 
 void View::mousePressEvent(QMouseEvent* event) {
@@ -490,17 +716,17 @@ void View::wheelEvent(QWheelEvent* event) {
 }
 
 void View::pick(const QPoint& at) {
-    // Only the shader path has a select target.
-    if (!started || !newRendering_) return;
+    // Only the shader path has a select target; the select worker answers through itemClicked.
+    if (!started || !selectWorker) return;
     const qreal ratio = devicePixelRatioF();
-    const int x = int(at.x() * ratio), y = renderer.selectHeight - 1 - int(at.y() * ratio);
-    makeCurrent();
-    const SelectId id = renderer.readSelectIdGL3(x, y);
-    doneCurrent();
-    if (!id.itemId) return;
-    Q_EMIT targetSelected(id.itemId, selectMode_ == SelectFixtures ? 0 : id.element);
+    Q_EMIT requestSelectItemAtPos(QPoint(int(at.x() * ratio), int(at.y() * ratio)));
+}
+
+void View::itemClicked(uint itemId, uint element) {
+    if (!itemId) return;
+    Q_EMIT targetSelected(itemId, selectMode_ == SelectFixtures ? 0 : element);
     // In a select mode the click selects the fixture, or the one element, in the console.
-    if (room && selectMode_ != MoveCamera) room->selectTarget(id.itemId, id.element, selectMode_ == SelectFixtures);
+    if (room && selectMode_ != MoveCamera) room->selectTarget(itemId, element, selectMode_ == SelectFixtures);
 }
 
 }  // namespace Vis

@@ -7,20 +7,20 @@
 #include <memory>
 #include <mutex>
 
-#include <QElapsedTimer>
 #include <QOpenGLWidget>
 #include <QPoint>
+#include <QPointer>
 #include <QPointF>
 #include <QVector3D>
 #include <QString>
 
-#include "vis/frame_rate.h"
 #include "vis/gl_resources.h"
 #include "vis/orbit_camera.h"
 #include "vis/prepare_worker.h"
 #include "vis/render_data.h"
+#include "vis/render_worker.h"
 #include "vis/room_renderer.h"
-#include "vis/shader_programs.h"
+#include "vis/select_worker.h"
 
 namespace Vis {
 
@@ -36,6 +36,11 @@ enum Projection : int32_t {
     Perspective = 0, TopView = 1, FrontView = 2, SideView = 3, FreeView = 4, DMXPerspective = 17, DMXOrthographic = 18
 };
 
+// Every frame passes three threads: the view writes its parameters and hands one of its two
+// renderers to the prepare worker (PrepareThread), which builds the frame's geometry and passes it
+// to the render worker (RenderThread), which draws it off screen; the view then copies the
+// finished texture onto the widget. The next frame is prepared into the other renderer while one
+// is drawn or shown. Frames are made when the room, the camera or the view changed.
 class View : public QOpenGLWidget {
     Q_OBJECT
 public:
@@ -66,8 +71,12 @@ public:
     // Where a room point lands in the last frame drawn, in widget pixels from the top left.
     QPointF roomPointToPixel(const QVector3D& point) const;
     bool rendererStarted() const { return started; }
+    // The GL set-up has finished, the renderer started or not.
+    bool startFinished() const { return startFinished_; }
     const QString& statusText() const { return status; }
     int framesDrawn() const { return frames; }
+    // The frame on screen shows every change made so far (camera, room, size, options).
+    bool frameUpToDate() const { return frames > 0 && shownChange == changeSerial && !framePending; }
 
 public Q_SLOTS:
     // Each adds a step to one camera value, kept within its limits; steps below 0.00001 do nothing.
@@ -104,6 +113,9 @@ public Q_SLOTS:
     // Once a pass: the room's first active DMX camera takes the view over (its place, angles,
     // zoom and brightness) until it goes off; then the settings give the projection back.
     void followDMXCamera();
+    // Starts the next frame when the view is shown, no frame is waiting to be drawn, the renderer
+    // it goes into is ready and something changed since the last one.
+    void startPreparingNextFrame();
 
 Q_SIGNALS:
     // Queued from the GL set-up, so the owner may delete or rebuild the view in its slot.
@@ -125,6 +137,13 @@ Q_SIGNALS:
     void snapshotComplete(uint iconId);
     void DMXCameraEnabled(int32_t projection);
     void DMXCameraDisabled();
+    void prepareRenderGL2(Vis::RoomRenderer* renderer, Vis::RenderData* renderData, bool hasRoomReset);
+    void prepareRenderGL3(Vis::RoomRenderer* renderer, Vis::RenderData* renderData, bool hasRoomReset);
+    void requestSnapshotGL2(std::shared_ptr<Vis::RoomRenderer> renderer, Vis::RenderData* renderData, bool hasRoomReset,
+                            Vis::SnapshotData snapshotData);
+    void requestSnapshotGL3(std::shared_ptr<Vis::RoomRenderer> renderer, Vis::RenderData* renderData, bool hasRoomReset,
+                            Vis::SnapshotData snapshotData);
+    void requestSelectItemAtPos(QPoint pos);
 
 protected:
     void initializeGL() override;
@@ -134,12 +153,25 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void shutdownGL();
-    // Each path's GL start; the reason it failed, empty when it started.
-    QString startGL3();
-    QString startGL2();
+    void renderBegun(uint rendererId);
+    void renderDone(uint rendererId);
+    void itemClicked(uint itemId, uint elementId);
+    void writeSnapshotIcon(uint iconId, const QImage& picture);
+    // Something a frame shows changed: a new frame is started when the pipeline allows.
+    void changed();
+    void storeRenderOptions(uint32_t options);
+    // The GL start of the chosen path: the workers' contexts, shared with the widget's, and their
+    // shared data; the reason it failed, empty when it started.
+    QString initialiseGL();
+    // The widget context's own GL object (the framebuffer the blit reads from) before it goes.
+    void contextAboutToBeDestroyed();
+    // The render thread's answer to the set-up: its shared data and both renderers made, or why not.
+    void workerStarted(bool ok, const QString& error);
+    void startFailed(const QString& reason);
+    void shutdownWorkers();
     // The room's dimensions into the render data; the fitted camera follows them until moved.
     void loadDimensions();
     void applyCamera();
@@ -151,23 +183,31 @@ private:
     // A fixed orthographic view becomes the free view at the camera it shows.
     void leaveFixedView();
     void pick(const QPoint& at);
-    // The snapshot's picture at full size; null when it could not be drawn.
-    QImage drawSnapshot();
 
     std::shared_ptr<Room> room;
-    PrepareWorker preparer;
-    RoomRenderer renderer;
-    SharedRenderDataGL3 shared;
-    FramebufferFunctions framebufferFunctions;   // the fixed-function path's
-    std::mutex renderDataMutex;
+    RoomRenderer renderers[2];
+    SelectTarget selectTarget;
+    QPointer<RenderWorker> renderWorker;
+    QPointer<PrepareWorker> prepareWorker;
+    QPointer<SelectWorker> selectWorker;
+    FramebufferFunctions framebufferFunctions;   // the fixed-function path's, in the widget's context
+    unsigned readFramebuffer = 0;
+    mutable std::mutex renderDataMutex;
     RenderData renderData;
+    std::mutex snapshotMutex;
+    RenderData snapshotRenderData;
     OrbitCamera orbit;
-    FrameRate frameRate;
-    QElapsedTimer frameClock;
-    int lastFps = 0;
     int frames = 0;
     bool started = false;
-    bool glDown = false;
+    bool glInitialised = false;
+    bool startFinished_ = false;
+    bool roomReset = true;
+    bool framePending = false;
+    int nextRenderer = 0, lastRendered = 0;
+    // Changes counted on the GUI thread: the count each renderer's frame was prepared at, and
+    // the one of the frame shown.
+    uint64_t changeSerial = 1, preparedSerial = 0, shownChange = 0;
+    uint64_t rendererSerial[2] = {0, 0};
     QString status;
     QPoint lastMouse, pressedAt;
     bool dragged = false;

@@ -45,7 +45,7 @@ void View::followDMXCamera() {
         if (dmxCameraOn) {
             dmxCameraOn = false;
             writeBrightness();
-            update();
+            changed();
         }
         // The projection stays until the settings (or the owner) choose another.
         if (projection_ & 0x10) Q_EMIT DMXCameraDisabled();

@@ -1,0 +1,308 @@
+#include "vis/render_worker.h"
+
+#include <chrono>
+#include <thread>
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_2_0>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QThread>
+
+#include "core/input/console_log.h"
+#include "vis/select_worker.h"
+
+namespace Vis {
+
+RenderWorker::RenderWorker(QObject* parent) : QObject(parent) {
+    qRegisterMetaType<Vis::RoomRenderer*>();
+    qRegisterMetaType<Vis::RenderData*>();
+    qRegisterMetaType<std::shared_ptr<Vis::RoomRenderer>>();
+    qRegisterMetaType<Vis::SnapshotData>("SnapshotData");
+}
+
+RenderWorker::~RenderWorker() {
+    if (context) log_printf_plain("Render context has not been destroyed before deleting Render Worker.");
+    if (surface) log_printf_plain("Render surface has not been deleted before deleteing Render Worker.");
+    delete context;
+    delete surface;
+}
+
+void RenderWorker::initialiseSurface() {
+    if (!surface) surface = new QOffscreenSurface();
+    else if (surface->isValid()) log_printf_plain("Render surface already initialised.");
+    if (context) surface->setFormat(context->format());
+    else log_printf_plain("Could not set Render surface format without context.");
+    surface->create();
+    if (!surface->isValid()) log_printf_plain("Render surface is not valid.");
+    surface->moveToThread(thread());
+}
+
+void RenderWorker::deleteSurface() {
+    if (!surface) return;
+    surface->destroy();
+    delete surface;
+    surface = nullptr;
+}
+
+bool RenderWorker::makeCurrent() { return context && context->makeCurrent(surface); }
+
+void RenderWorker::giveStores(RoomRenderer& room) {
+    room.textureStore = &textureStore;
+    room.previewImages = &previewImages;
+}
+
+void RenderWorker::releaseTextures() {
+    textureStore.releaseAllGL3();
+    previewImages.releaseTexturesGL3();
+}
+
+void RenderWorker::refreshTextures(bool resetTextures, bool gl3) {
+    if (resetTextures) releaseTextures();
+    if (gl3) {
+        textureStore.loadPendingGL3();
+        previewImages.updateTexturesGL3();
+    } else {
+        textureStore.loadPendingGL2();
+        previewImages.updateTexturesGL2();
+    }
+}
+
+void RenderWorker::initialiseSharedDataGL2() {
+    if (!context) {
+        log_printf_plain("Can not initialise shared data without context.");
+        error = "no render context";
+        return;
+    }
+    if (!makeCurrent()) {
+        error = "the render context could not be made current";
+        return;
+    }
+    auto* gl = context->versionFunctions<QOpenGLFunctions_2_0>();
+    if (!gl) {
+        log_printf_plain("Could not get OpenGL functions.  Possible this version of OpenGL is not supported by the graphics driver.");
+        error = "no OpenGL 2.0 functions";
+    } else if (!gl->initializeOpenGLFunctions()) {
+        log_printf_plain("Could not initialise OpenGL functions.  Possible issue with graphics drivers.");
+        error = "the OpenGL 2.0 functions could not be initialised";
+    } else if (framebufferFunctions.resolve()) {
+        sharedGL2Ready = true;
+        // The fixed-function path uploads uncompressed.
+        previewImages.format = textureStore.textureFormat;
+    } else {
+        log_printf_plain("Failed to initialise Framebuffer functions.  Probable graphics driver issue, or may be that the graphics card is not powerful enough to run Visualiser.");
+        error = "the framebuffer functions are missing";
+    }
+    context->doneCurrent();
+}
+
+void RenderWorker::initialiseRendererGL2(RoomRenderer* room) {
+    if (!room || !sharedGL2Ready || !makeCurrent()) return;
+    giveStores(*room);
+    room->initialiseGL2(framebufferFunctions);
+    context->doneCurrent();
+}
+
+void RenderWorker::waitUntilNotShown(const RoomRenderer& room) const {
+    // The view moves its frame off this renderer as soon as the other one's frame is done; a view
+    // that stops taking frames is not waited on for ever.
+    for (int i = 0; i < 1000 && room.hasFrame.load() && !shuttingDown.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void RenderWorker::countFrame(float fps) {
+    const int whole = int(fps);
+    if (whole == lastFps) return;
+    lastFps = whole;
+    Q_EMIT fpsChanged(whole);
+}
+
+void RenderWorker::doRenderGL2(RoomRenderer* room, bool resetTextures) {
+    if (shuttingDown.load() || !context || !room || !sharedGL2Ready) return;
+    waitUntilNotShown(*room);
+    if (shuttingDown.load()) return;
+    Q_EMIT beginningRender(room->rendererId);
+    if (makeCurrent()) {
+        refreshTextures(resetTextures, false);
+        room->renderGL2(framebufferFunctions);
+        context->doneCurrent();
+    }
+    Q_EMIT doneRendering(room->rendererId);
+    if (frameClock.isValid()) frameRate.addInterval(float(frameClock.restart()));
+    else frameClock.start();
+    countFrame(frameRate.fps);
+}
+
+void RenderWorker::initialiseSharedDataGL3() {
+    if (!context) {
+        log_printf_plain("Can not initialise shared data without context.");
+        error = "no render context";
+        return;
+    }
+    if (!makeCurrent()) {
+        error = "the render context could not be made current";
+        return;
+    }
+    textureStore.textureFormat = choose_texture_format(*context, textureStore.textureFormat);
+    previewImages.format = textureStore.textureFormat;
+    auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    if (!gl || !gl->initializeOpenGLFunctions()) {
+        log_printf_plain("Failed to initialise context version functions.");
+        error = "no OpenGL 3.3 core functions";
+    } else if (!sharedGL3.create()) {
+        error = sharedGL3.error;
+    }
+    context->doneCurrent();
+}
+
+void RenderWorker::initialiseRendererGL3(RoomRenderer* room) {
+    if (!room || !sharedGL3.ready || !makeCurrent()) return;
+    giveStores(*room);
+    room->initialiseGL3();
+    context->doneCurrent();
+}
+
+void RenderWorker::publishSelectTexture(const RoomRenderer& room) {
+    if (!selectTarget) return;
+    auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    std::lock_guard hold(selectTarget->mutex);
+    if (selectTarget->fence) gl->glDeleteSync(static_cast<GLsync>(selectTarget->fence));
+    selectTarget->fence = gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    gl->glFlush();
+    selectTarget->texture = room.selectIdTexture;
+    selectTarget->width = room.selectWidth;
+    selectTarget->height = room.selectHeight;
+}
+
+void RenderWorker::doRenderGL3(RoomRenderer* room, bool resetTextures) {
+    if (shuttingDown.load() || !context || !room || !sharedGL3.ready) return;
+    waitUntilNotShown(*room);
+    if (shuttingDown.load()) return;
+    Q_EMIT beginningRender(room->rendererId);
+    if (makeCurrent()) {
+        if (selectTarget) {
+            // A pick reads nothing of this renderer while it is being drawn again.
+            std::lock_guard hold(selectTarget->mutex);
+            if (selectTarget->texture == room->selectIdTexture) selectTarget->texture = 0;
+        }
+        refreshTextures(resetTextures, true);
+        if (room->renderGL3(sharedGL3)) publishSelectTexture(*room);
+        context->doneCurrent();
+    }
+    Q_EMIT doneRendering(room->rendererId);
+    if (frameClock.isValid()) frameRate.addInterval(float(frameClock.restart()));
+    else frameClock.start();
+    countFrame(frameRate.fps);
+}
+
+void RenderWorker::initialiseSnapshotGL2(std::shared_ptr<RoomRenderer> room, RenderData* renderData, bool hasRoomReset,
+                                         SnapshotData snapshotData) {
+    if (shuttingDown.load() || !room) {
+        Q_EMIT snapshotComplete(snapshotData.iconId);
+        return;
+    }
+    room->initialised = true;
+    initialiseRendererGL2(room.get());
+    Q_EMIT requestPrepareSnapshotGL2(room, renderData, hasRoomReset, snapshotData);
+}
+
+void RenderWorker::initialiseSnapshotGL3(std::shared_ptr<RoomRenderer> room, RenderData* renderData, bool hasRoomReset,
+                                         SnapshotData snapshotData) {
+    if (shuttingDown.load() || !room) {
+        Q_EMIT snapshotComplete(snapshotData.iconId);
+        return;
+    }
+    room->initialised = true;
+    initialiseRendererGL3(room.get());
+    Q_EMIT requestPrepareSnapshotGL3(room, renderData, hasRoomReset, snapshotData);
+}
+
+void RenderWorker::finishSnapshot(RoomRenderer& room, bool gl3, const QImage& picture, SnapshotData snapshotData) {
+    // The snapshot renderer's GL objects go with it, on this thread.
+    if (gl3) room.shutdownGL3();
+    else room.shutdownGL2(framebufferFunctions);
+    if (context) context->doneCurrent();
+    if (picture.isNull()) {
+        log_printf_plain("Could not bind FrameBuffer for snapshot %i", int(snapshotData.iconId));
+    } else {
+        Q_EMIT snapshotPicture(snapshotData.iconId, picture.scaled(snapshot_icon_size, snapshot_icon_size,
+                                                                   Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    Q_EMIT snapshotComplete(snapshotData.iconId);
+}
+
+void RenderWorker::doSnapshotGL2(std::shared_ptr<RoomRenderer> room, bool resetTextures, SnapshotData snapshotData) {
+    (void)resetTextures;
+    if (!room || !makeCurrent()) {
+        Q_EMIT snapshotComplete(snapshotData.iconId);
+        return;
+    }
+    QImage picture;
+    if (!shuttingDown.load() && sharedGL2Ready) {
+        Q_EMIT beginningSnapshot();
+        // Never a reset here: the live frames' textures stay theirs.
+        refreshTextures(false, false);
+        if (room->renderGL2(framebufferFunctions)) picture = room->outputImageGL2(framebufferFunctions);
+    }
+    finishSnapshot(*room, false, picture, snapshotData);
+}
+
+void RenderWorker::doSnapshotGL3(std::shared_ptr<RoomRenderer> room, bool resetTextures, SnapshotData snapshotData) {
+    (void)resetTextures;
+    if (!room || !makeCurrent()) {
+        Q_EMIT snapshotComplete(snapshotData.iconId);
+        return;
+    }
+    QImage picture;
+    if (!shuttingDown.load() && sharedGL3.ready) {
+        Q_EMIT beginningSnapshot();
+        refreshTextures(false, true);
+        if (room->renderGL3(sharedGL3)) picture = room->outputImageGL3();
+    }
+    finishSnapshot(*room, true, picture, snapshotData);
+}
+
+void RenderWorker::shutdownRendererGL2(RoomRenderer* room) {
+    if (!room || !context) return;
+    makeCurrent();
+    room->shutdownGL2(framebufferFunctions);
+    context->doneCurrent();
+}
+
+void RenderWorker::shutdownRendererGL3(RoomRenderer* room) {
+    if (!room || !context) return;
+    makeCurrent();
+    room->shutdownGL3();
+    context->doneCurrent();
+}
+
+void RenderWorker::deleteSharedDataGL2() { sharedGL2Ready = false; }
+
+void RenderWorker::deleteSharedDataGL3() {
+    if (!context) return;
+    makeCurrent();
+    sharedGL3.destroy();
+    if (selectTarget) {
+        std::lock_guard hold(selectTarget->mutex);
+        if (selectTarget->fence)
+            if (auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>())
+                gl->glDeleteSync(static_cast<GLsync>(selectTarget->fence));
+        selectTarget->fence = nullptr;
+        selectTarget->texture = 0;
+    }
+    context->doneCurrent();
+}
+
+void RenderWorker::deleteContext(QThread* guiThread) {
+    if (context) {
+        if (makeCurrent()) {
+            releaseTextures();
+            context->doneCurrent();
+        }
+        delete context;
+        context = nullptr;
+    }
+    if (surface && guiThread) surface->moveToThread(guiThread);
+}
+
+}  // namespace Vis

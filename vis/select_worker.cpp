@@ -1,0 +1,102 @@
+#include "vis/select_worker.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QThread>
+
+#include "core/input/console_log.h"
+#include "vis/select_id.h"
+
+namespace Vis {
+
+SelectWorker::SelectWorker(SelectTarget* t, QObject* parent) : QObject(parent), target(t) {}
+
+SelectWorker::~SelectWorker() {
+    if (surface) log_printf_plain("Select surface has not been deleted.");
+    delete context;
+    delete surface;
+}
+
+void SelectWorker::initialiseSurface() {
+    if (!surface) surface = new QOffscreenSurface();
+    else if (surface->isValid()) log_printf_plain("Select surface already initialised.");
+    if (context) surface->setFormat(context->format());
+    else log_printf_plain("Could not set Select surface format without context.");
+    surface->create();
+    if (!surface->isValid()) log_printf_plain("Select surface is not valid.");
+    surface->moveToThread(thread());
+}
+
+void SelectWorker::deleteSurface() {
+    if (!surface) return;
+    surface->destroy();
+    delete surface;
+    surface = nullptr;
+}
+
+void SelectWorker::initialiseGL() {
+    if (!context || !context->makeCurrent(surface)) {
+        log_printf_plain("Failed to initialise Select Worker.");
+        delete context;
+        context = nullptr;
+        return;
+    }
+    auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    if (gl && gl->initializeOpenGLFunctions()) {
+        gl->glGenFramebuffers(1, &readFramebuffer);
+        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
+        gl->glReadBuffer(GL_COLOR_ATTACHMENT0);
+        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, context->defaultFramebufferObject());
+    } else {
+        log_printf_plain("Could not initialise Select Worker GL functions.");
+    }
+    context->doneCurrent();
+}
+
+void SelectWorker::selectTargetAtPos(QPoint pos) {
+    if (!context || !readFramebuffer || !target || !context->makeCurrent(surface)) return;
+    auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    SelectId id;
+    if (gl) {
+        std::lock_guard hold(target->mutex);
+        const bool inside = target->texture && pos.x() >= 0 && pos.y() >= 0 && pos.x() < target->width &&
+                            pos.y() < target->height;
+        if (inside) {
+            if (target->fence)
+                gl->glClientWaitSync(static_cast<GLsync>(target->fence), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+            gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
+            if (attachedTexture != target->texture) {
+                gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->texture, 0);
+                attachedTexture = target->texture;
+            }
+            gl->glReadBuffer(GL_COLOR_ATTACHMENT0);
+            gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            // The texture's rows run bottom up.
+            uint16_t texel[4] = {0, 0, 0, 0};
+            gl->glReadPixels(pos.x(), target->height - pos.y() - 1, 1, 1, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, texel);
+            gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, context->defaultFramebufferObject());
+            id = decode_select_id(texel);
+        }
+    }
+    context->doneCurrent();
+    if (id.itemId != 0) Q_EMIT targetSelected(id.itemId, id.element);
+}
+
+void SelectWorker::deleteContext(QThread* guiThread) {
+    if (context) {
+        if (context->makeCurrent(surface)) {
+            if (auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
+                gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, context->defaultFramebufferObject());
+                if (readFramebuffer) gl->glDeleteFramebuffers(1, &readFramebuffer);
+            }
+            context->doneCurrent();
+        }
+        readFramebuffer = attachedTexture = 0;
+        delete context;
+        context = nullptr;
+    }
+    if (surface && guiThread) surface->moveToThread(guiThread);
+}
+
+}  // namespace Vis

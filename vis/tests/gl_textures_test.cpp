@@ -1,0 +1,230 @@
+// The texture store and the media-server preview map on a real GL context (Mesa's software
+// renderer on an X display of the test's own): files uploaded in the compressed format the
+// context offers, falling back when the extensions are overridden away (the same tests run once
+// per override, each in a process of its own), and a preview's live picture, placeholder and
+// idle limit.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QSurfaceFormat>
+#include <QTemporaryDir>
+
+#include "apps/corvane-console/tests/virtual_display.h"
+#include "vis/preview_images.h"
+#include "vis/texture_store.h"
+#include "vis/vis_hooks.h"
+
+namespace {
+
+using namespace Vis;
+
+class GlTextures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+        ASSERT_TRUE(display.start());
+        setenv("DISPLAY", display.name.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        static int argc = 1;
+        static char name[] = "gl_textures_test";
+        static char* argv[] = {name, nullptr};
+        app = std::make_unique<QGuiApplication>(argc, argv);
+        QSurfaceFormat format;
+        format.setVersion(3, 3);
+        format.setProfile(QSurfaceFormat::CoreProfile);
+        surface = std::make_unique<QOffscreenSurface>();
+        surface->setFormat(format);
+        surface->create();
+        context = std::make_unique<QOpenGLContext>();
+        context->setFormat(format);
+        ASSERT_TRUE(context->create());
+        ASSERT_TRUE(context->makeCurrent(surface.get()));
+        gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
+        ASSERT_NE(gl, nullptr);
+        ASSERT_TRUE(gl->initializeOpenGLFunctions());
+    }
+    void TearDown() override {
+        vis_hooks().media_live_image = nullptr;
+        if (context) context->doneCurrent();
+        context.reset();
+        surface.reset();
+        app.reset();
+        unsetenv("DISPLAY");
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    GLint level0(unsigned texture, GLenum what) {
+        GLint v = 0;
+        gl->glBindTexture(GL_TEXTURE_2D, texture);
+        gl->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, what, &v);
+        gl->glBindTexture(GL_TEXTURE_2D, 0);
+        return v;
+    }
+    // The texture's level 0 as RGBA bytes, bottom row first.
+    std::vector<uint8_t> texels(unsigned texture) {
+        const GLint w = level0(texture, GL_TEXTURE_WIDTH), h = level0(texture, GL_TEXTURE_HEIGHT);
+        std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
+        gl->glBindTexture(GL_TEXTURE_2D, texture);
+        gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl->glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+        gl->glBindTexture(GL_TEXTURE_2D, 0);
+        return out;
+    }
+
+    VirtualDisplay display;
+    std::unique_ptr<QGuiApplication> app;
+    std::unique_ptr<QOffscreenSurface> surface;
+    std::unique_ptr<QOpenGLContext> context;
+    QOpenGLFunctions_3_3_Core* gl = nullptr;
+};
+
+// Run plainly, and again with BPTC and with both compressed formats overridden away: the store
+// takes the best format the context has and the picture survives the driver's compression.
+TEST_F(GlTextures, FilesAreUploadedInTheBestCompressedFormatTheContextOffers) {
+    const char* override_list = std::getenv("MESA_EXTENSION_OVERRIDE");
+    const std::string removed = override_list ? override_list : "";
+    const bool bptc = context->hasExtension("GL_ARB_texture_compression_bptc");
+    const bool s3tc = context->hasExtension("GL_EXT_texture_compression_s3tc");
+    if (removed.find("-GL_ARB_texture_compression_bptc") != std::string::npos) {
+        EXPECT_FALSE(bptc);
+    }
+    if (removed.find("-GL_EXT_texture_compression_s3tc") != std::string::npos) {
+        EXPECT_FALSE(s3tc);
+    }
+    struct Case {
+        bool bptc, s3tc;
+        int format;
+    };
+    const Case cases[] = {{true, true, texture_format_bptc},
+                          {true, false, texture_format_bptc},
+                          {false, true, texture_format_dxt5},
+                          {false, false, texture_format_rgba}};
+    int expected = 0;
+    for (const Case& c : cases)
+        if (c.bptc == bptc && c.s3tc == s3tc) expected = c.format;
+    TextureStore store;
+    store.textureFormat = choose_texture_format(*context, store.textureFormat);
+    EXPECT_EQ(store.textureFormat, expected);
+
+    QTemporaryDir dir;
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 40));
+    ASSERT_TRUE(picture.save(dir.filePath("red.png")));
+    const int first = store.requestTexture(dir.filePath("red.png"));
+    const int missing = store.requestTexture(dir.filePath("none.png"));
+    EXPECT_EQ(first, 31);
+    EXPECT_EQ(missing, 32);
+    EXPECT_EQ(store.iconTexture(first), 0u);   // not loaded before the render thread's batch
+    EXPECT_EQ(store.textureCount(), 0u);
+    store.loadPendingGL3();
+    EXPECT_EQ(store.pendingCount(), 0u);
+    const unsigned texture = store.iconTexture(first);
+    ASSERT_NE(texture, 0u);
+    EXPECT_EQ(store.iconTexture(missing), 0u);   // an unreadable file gets no texture
+    const GLint internal = level0(texture, GL_TEXTURE_INTERNAL_FORMAT);
+    if (expected == texture_format_rgba) {
+        EXPECT_TRUE(internal == GL_RGBA || internal == GL_RGBA8) << internal;
+    } else {
+        EXPECT_EQ(internal, expected);
+    }
+    EXPECT_EQ(level0(texture, GL_TEXTURE_COMPRESSED), expected == texture_format_rgba ? 0 : 1);
+    const std::vector<uint8_t> t = texels(texture);
+    ASSERT_EQ(t.size(), 16u * 16u * 4u);
+    EXPECT_NEAR(t[0], 200, 8);
+    EXPECT_NEAR(t[1], 40, 8);
+    EXPECT_NEAR(t[2], 40, 8);
+
+    // A release frees the files' textures; they come back only when asked for anew.
+    store.releaseAllGL3();
+    EXPECT_EQ(store.iconTexture(first), 0u);
+    store.loadPendingGL3();
+    EXPECT_EQ(store.iconTexture(first), 0u);
+    EXPECT_EQ(store.requestTexture(dir.filePath("red.png")), 33);
+    store.releaseAllGL3();
+}
+
+struct FakeServer {
+    static inline bool sending = false;
+    static inline uint32_t width = 4, height = 4;
+    static inline uint8_t green = 255;
+    static inline size_t bytes = 0;   // 0: the full count
+    static bool picture(uint32_t server, PreviewPicture& out) {
+        if (server != 2 || !sending) return false;   // media server 3
+        out.width = width, out.height = height;
+        out.bytes.assign(bytes ? bytes : size_t(width) * height * 4, 0);
+        for (size_t i = 1; i + 2 < out.bytes.size(); i += 4) out.bytes[i] = green, out.bytes[i + 2] = 255;
+        return true;
+    }
+};
+
+TEST_F(GlTextures, APreviewShowsTheLivePictureThenItsPlaceholderForAMinuteThenNothing) {
+    vis_hooks().media_live_image = &FakeServer::picture;
+    FakeServer::sending = false;
+    PreviewImageMap map;
+    map.placeholderWidth = map.placeholderHeight = 64;
+    map.request(3);
+    map.updateTextures(16);
+    EXPECT_EQ(map.displayedTexture(3), 0u);   // never seen a picture: nothing
+
+    FakeServer::sending = true;
+    map.updateTextures(16);
+    EXPECT_EQ(map.displayedTexture(3), 0u);   // the first picture only marks the server live
+    map.updateTextures(16);
+    const unsigned live = map.displayedTexture(3);
+    ASSERT_NE(live, 0u);
+    std::vector<uint8_t> t = texels(live);
+    ASSERT_EQ(t.size(), 4u * 4u * 4u);
+    EXPECT_EQ(t[1], 255);
+    // The same size replaces the contents of the same texture; a new size makes a new one.
+    FakeServer::green = 100;
+    map.updateTextures(16);
+    EXPECT_EQ(map.displayedTexture(3), live);
+    EXPECT_EQ(texels(live)[1], 100);
+    FakeServer::width = 8;
+    map.updateTextures(16);
+    PreviewEntry e;
+    ASSERT_TRUE(map.entry(3, e));
+    EXPECT_EQ(e.liveWidth, 8);
+    EXPECT_EQ(level0(e.displayedTexture, GL_TEXTURE_WIDTH), 8);
+
+    // A picture whose bytes fall short of its size is none: nothing is read past its end.
+    FakeServer::bytes = 10;
+    map.updateTextures(16);
+    ASSERT_TRUE(map.entry(3, e));
+    EXPECT_FALSE(e.live);
+    EXPECT_EQ(e.displayedTexture, e.placeholderTexture);
+    ASSERT_NE(e.placeholderTexture, 0u);
+    // The placeholder: a white frame round black, drawn bottom row first.
+    t = texels(e.placeholderTexture);
+    ASSERT_EQ(t.size(), 64u * 64u * 4u);
+    EXPECT_GT(t[0], 200);
+    EXPECT_LT(t[(32 * 64 + 8) * 4], 40);
+
+    FakeServer::sending = false;
+    FakeServer::bytes = 0;
+    map.updateTextures(59000);
+    EXPECT_EQ(map.displayedTexture(3), e.placeholderTexture);
+    map.updateTextures(2000);   // past a minute without pictures
+    EXPECT_EQ(map.displayedTexture(3), 0u);
+
+    // Entries the map does not hold and empty sizes are logged and change nothing.
+    const uint8_t four[16] = {};
+    map.uploadImageGL3(7, four, 2, 2);
+    map.uploadImageGL3(3, four, 0, 2);
+    ASSERT_TRUE(map.entry(3, e));
+    EXPECT_EQ(e.displayedTexture, 0u);
+    map.releaseTexturesGL3();
+    EXPECT_FALSE(map.entry(3, e));
+    FakeServer::width = 4, FakeServer::green = 255;
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include "vis/texture_store.h"
+
+#include <QFile>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+
+#include "core/input/console_log.h"
+#include "vis/textures.h"
+
+namespace Vis {
+
+namespace {
+
+// GL's byte order and orientation: RGBA bytes, the bottom row first.
+QImage gl_image(const QImage& image) { return image.convertToFormat(QImage::Format_RGBA8888).mirrored(); }
+
+}  // namespace
+
+int choose_texture_format(const QOpenGLContext& context, int fallback) {
+    if (context.hasExtension("GL_ARB_texture_compression_bptc")) {
+        log_printf_plain("Using BPTC texture format");
+        return texture_format_bptc;
+    }
+    if (context.hasExtension("GL_EXT_texture_compression_s3tc")) {
+        log_printf_plain("Using S3TC/DXT5 texture format");
+        return texture_format_dxt5;
+    }
+    log_printf_plain("Using RGBA texture format");
+    return fallback;
+}
+
+TextureStore::TextureStore() = default;
+
+TextureStore::~TextureStore() {
+    // The GL objects cannot be freed here: no context is current.
+    if (!textures.empty()) log_printf_plain("Texture Store deleted before textures were destroyed");
+}
+
+int TextureStore::requestTexture(const QString& path) {
+    std::lock_guard hold(mutex);
+    const int id = nextId++;
+    queue.emplace_back(id, path);
+    return id;
+}
+
+size_t TextureStore::pendingCount() {
+    std::lock_guard hold(mutex);
+    return queue.size();
+}
+
+unsigned TextureStore::upload(QOpenGLFunctions& gl, const QImage& image, bool mipmapped) const {
+    const QImage bytes = gl_image(image);
+    unsigned texture = 0;
+    gl.glGenTextures(1, &texture);
+    gl.glBindTexture(GL_TEXTURE_2D, texture);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // The driver compresses into the chosen format as it takes the bytes.
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, textureFormat, bytes.width(), bytes.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                    bytes.constBits());
+    if (mipmapped) gl.glGenerateMipmap(GL_TEXTURE_2D);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+void TextureStore::loadPending(bool mipmapped) {
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context) return;
+    QOpenGLFunctions& gl = *context->functions();
+    for (;;) {
+        std::pair<int, QString> request;
+        {
+            std::lock_guard hold(mutex);
+            if (queue.empty()) return;
+            request = std::move(queue.back());
+            queue.pop_back();
+        }
+        QImage image(request.second);
+        if (image.isNull()) {
+            log_printf_plain("Failed to load texture file : %s, icon number: %i", request.second.toUtf8().constData(),
+                             request.first);
+            continue;
+        }
+        const unsigned texture = upload(gl, image, mipmapped);
+        if (unsigned& old = textures[request.first]) gl.glDeleteTextures(1, &old);
+        textures[request.first] = texture;
+    }
+}
+
+void TextureStore::loadPendingGL2() { loadPending(false); }
+void TextureStore::loadPendingGL3() { loadPending(true); }
+
+unsigned TextureStore::iconTexture(int id) const {
+    const auto it = textures.find(id);
+    return it != textures.end() ? it->second : 0;
+}
+
+void TextureStore::releaseAll() {
+    if (QOpenGLContext* context = QOpenGLContext::currentContext())
+        for (auto& [id, texture] : textures)
+            if (texture) context->functions()->glDeleteTextures(1, &texture);
+    textures.clear();
+    std::lock_guard hold(mutex);
+    // Only the pictures this program carries: a table entry without its resource has no file to read.
+    for (const TextureEntry& e : textureTable())
+        if (QFile::exists(QString::fromLatin1(e.resource))) queue.emplace_back(e.number, QString::fromLatin1(e.resource));
+}
+
+void TextureStore::releaseAllGL2() { releaseAll(); }
+void TextureStore::releaseAllGL3() { releaseAll(); }
+
+}  // namespace Vis

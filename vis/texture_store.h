@@ -1,0 +1,64 @@
+#pragma once
+// The GL textures the renderers draw with, in one id space: 1 to 30 the built-in pictures of the
+// texture table, 31 upwards picture files asked for by path (an id at once, from any thread, the
+// file read and uploaded later on the render thread), above 16777215 console icons. Uploads use
+// the compressed format the render worker chose for its context.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include <QImage>
+#include <QString>
+
+class QOpenGLFunctions;
+class QOpenGLContext;
+
+namespace Vis {
+
+// GL_RGBA, and the two compressed formats a driver may offer for uploads.
+constexpr int texture_format_rgba = 0x1908;
+constexpr int texture_format_bptc = 0x8E8C;   // GL_COMPRESSED_RGBA_BPTC_UNORM
+constexpr int texture_format_dxt5 = 0x83F3;   // GL_COMPRESSED_RGBA_S3TC_DXT5_EXT
+
+// BPTC when the context has it, else S3TC/DXT5, else `fallback`; the choice is logged.
+int choose_texture_format(const QOpenGLContext& context, int fallback);
+
+class TextureStore {
+public:
+    TextureStore();
+    ~TextureStore();
+    TextureStore(const TextureStore&) = delete;
+    TextureStore& operator=(const TextureStore&) = delete;
+
+    // Any thread: queues the file and returns its id.
+    int requestTexture(const QString& path);
+    // Render thread, context current: reads and uploads every queued request, newest first.
+    // The shader path's textures are mipmapped.
+    void loadPendingGL2();
+    void loadPendingGL3();
+    // The texture of an id, 0 while it has none (not loaded yet, unreadable, or a console icon,
+    // which no room object shows).
+    unsigned iconTexture(int id) const;
+    unsigned iconTextureGL2(int id) const { return iconTexture(id); }
+    // Deletes every texture and queues the built-in set again.
+    void releaseAllGL2();
+    void releaseAllGL3();
+    size_t textureCount() const { return textures.size(); }
+    size_t pendingCount();
+
+    int textureFormat = texture_format_rgba;
+
+private:
+    void loadPending(bool mipmapped);
+    unsigned upload(QOpenGLFunctions& gl, const QImage& image, bool mipmapped) const;
+    void releaseAll();
+
+    std::map<int, unsigned> textures;
+    std::mutex mutex;   // the queue and the id counter
+    std::deque<std::pair<int, QString>> queue;
+    int nextId = 31;
+};
+
+}  // namespace Vis
