@@ -1098,6 +1098,59 @@ TEST_F(ConsoleDesk, RecordOverAnExistingStepAsksReplaceOrMergeAndMergeMerges) {
         << said;
 }
 
+// SETUP's LOAD SHOW of a show on the removable drive, as the operator picks it in the FILE
+// MANAGER's USB view: the show loads and, under the name typed, is saved into the show folder.
+TEST_F(ConsoleDesk, AShowLoadedFromTheDriveIsSavedToTheHardDiskUnderTheTypedName) {
+    ShowFolderSpec spec;
+    spec.home = (root.path() + "/elsewhere").toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const QString drive = root.path() + "/stick";
+    ASSERT_TRUE(QDir().mkpath(drive));
+    ASSERT_TRUE(QFile::copy(root.path() + "/elsewhere/Documents/Corvane/show/cycle.shw", drive + "/night.shw"));
+    static std::string chosen;
+    chosen = drive.toStdString();
+    std::vector<DeskStep> steps = past_the_splash();
+    steps.push_back([] { std::snprintf(usb_drive_root, sizeof usb_drive_root, "%s", chosen.c_str()); });
+    steps.push_back([] { press_desk_shortcut('S'); });
+    static int phase;
+    phase = 0;
+    for (int k = 0; k < 40; ++k)
+        steps.push_back([] {
+            if (phase == 0 && !head_library_job_busy() && current_window_id() == 4) {
+                click_desk_widget(208);   // LOAD SHOW
+                phase = 1;
+            } else if (phase == 1 && confirm_dialog_state.open) {
+                for (int key : {int(Qt::Key_Y), int(Qt::Key_Return)}) type_desk_key(key);
+            } else if (phase == 1 && current_window_id() == file_manager_window_id) {
+                click_desk_widget(201);   // the USB drive
+                phase = 2;
+            } else if (phase == 2) {
+                const FileManagerState& fm = file_manager_state();
+                for (size_t i = 0; i < fm.entries.size(); ++i)
+                    if (std::strcmp(fm.entries[i].name, "night.shw") == 0) {
+                        console_window(file_manager_window_id)->cursor = uint32_t(i);
+                        type_desk_key(int(Qt::Key_Return));
+                        phase = 3;
+                    }
+            } else if (phase == 3 && keyboard_dialog_state.open) {
+                std::printf("asked %s\n", keyboard_dialog_state.prompt);
+                for (int key : {int(Qt::Key_O), int(Qt::Key_N), int(Qt::Key_E), int(Qt::Key_Return)}) type_desk_key(key);
+                phase = 4;
+            } else if (phase == 4) {
+                std::printf("current show %s\n", current_show_name);
+                phase = 5;
+            }
+        });
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("Message: Show loaded"), std::string::npos) << said;
+    EXPECT_NE(said.find("asked Enter name to save show to hard disk?"), std::string::npos) << said;
+    const QString saved = home + "/Documents/Corvane/show/one.shw";
+    EXPECT_NE(said.find("Message: Show saved to hard drive "), std::string::npos) << said;
+    EXPECT_TRUE(QFile::exists(saved)) << said;
+    EXPECT_NE(said.find("current show " + saved.toStdString()), std::string::npos) << said;
+}
+
 // The Halvard Ostrel panel's wing page (status button 2) in the dark scheme the wing modes take:
 // black faces, as the scheme has them, with the grey grid, the page's header in white and each
 // empty cell's label in the scheme's dark grey cell text; "grid <rgb> face <rgb> header <n> label
