@@ -58,6 +58,8 @@
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "console/setup/setup_window.h"
+#include "console/setup/outputs_window.h"
+#include "core/show/layout_items.h"
 #include "console/setup/file_manager.h"
 #include "core/input/command_line_messages.h"
 #include "core/files/head_library_jobs.h"
@@ -939,15 +941,18 @@ TEST_F(ConsoleDesk, TheBasicMediaPackageIsFetchedOverHttpsAndInstalled) {
 
 namespace {
 
-// A front-panel key pressed and released, as the panel poll queues it.
+// A front-panel key going down (1) or up (0), as the panel poll queues it.
+void post_panel_key(uint32_t code, uint16_t state) {
+    InputEvent e{};
+    e.type = input_board_key;
+    e.w[0] = uint16_t(board_key_for_code(code));
+    e.w[1] = state;
+    post_input_event(e);
+}
+
+// A front-panel key pressed and released.
 void press_panel_key(uint32_t code) {
-    for (uint16_t state : {uint16_t(1), uint16_t(0)}) {
-        InputEvent e{};
-        e.type = input_board_key;
-        e.w[0] = uint16_t(board_key_for_code(code));
-        e.w[1] = state;
-        post_input_event(e);
-    }
+    for (uint16_t state : {uint16_t(1), uint16_t(0)}) post_panel_key(code, state);
 }
 
 void print_pb1(const char* tag) {
@@ -1149,6 +1154,42 @@ TEST_F(ConsoleDesk, AShowLoadedFromTheDriveIsSavedToTheHardDiskUnderTheTypedName
     EXPECT_NE(said.find("Message: Show saved to hard drive "), std::string::npos) << said;
     EXPECT_TRUE(QFile::exists(saved)) << said;
     EXPECT_NE(said.find("current show " + saved.toStdString()), std::string::npos) << said;
+}
+
+// ARRANGE VIS on the started console's OUTPUTS PLAN view: with SHIFT held, button 211 asks for
+// the plane and the spacing, and the grid's heads stand on the floor of the 3D layout.
+TEST_F(ConsoleDesk, ArrangeVisPutsTheGridsHeadsOnTheFloorOfTheLayout) {
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.pixel_map_show = true;   // grid 7: 12 x 4 RGB heads, head i + 1 in cell i
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { press_desk_shortcut('O'); }, [] {}, [] { click_desk_widget(202); }, [] {},   // PLAN
+             // The plan shows grid 7 (as the grid encoder's button chooses it after "7").
+             [] { outputs_window_state(window_outputs).grid_number = 7; }, [] {},
+             [] { post_panel_key(key_shift, 1); },   // SHIFT held on the panel
+             [] { click_desk_widget(211); }, [] { post_panel_key(key_shift, 0); },
+             [] {
+                 std::printf("asked %s\n", select_dialog_state.open ? select_dialog_state.prompt : "nothing");
+                 type_desk_key(int(Qt::Key_4));   // Floor: a digit answers the list at once
+             },
+             [] {
+                 std::printf("asked %s\n", keyboard_dialog_state.open ? keyboard_dialog_state.prompt : "nothing");
+                 type_desk_key(int(Qt::Key_Return));   // the default spacing
+             },
+             [] {
+                 const LayoutItem* h = find_head_layout_item_by_number(14);   // cell 13: column 1, row 1
+                 if (h) std::printf("head 14 at %.2f %.2f %.2f\n", double(h->x), double(h->y), double(h->z));
+             }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("asked Choose positioning"), std::string::npos) << said;
+    EXPECT_NE(said.find("asked Enter spacing horiz/vert, ENTER for default"), std::string::npos) << said;
+    EXPECT_NE(said.find("Message: Created Vis positions using grid"), std::string::npos) << said;
+    // 20 / 12 m apart across, 10 / 4 m deep, centred: -10 + 1.67 across, 2.5 - 5 deep.
+    EXPECT_NE(said.find("head 14 at -8.33 0.00 -2.50"), std::string::npos) << said;
 }
 
 // The Halvard Ostrel panel's wing page (status button 2) in the dark scheme the wing modes take:
