@@ -210,6 +210,17 @@ const SelectChoice status_options[] = {
     {1u << 9, "Load Hardware"}, {1u << 10, "Load Keldnet"},
 };
 
+}  // namespace
+
+int setup_open_status_options(int id) {
+    setup_state.status_load_flags = settings_mask_status_options;
+    setup_state.step_stamp = current_engine_tick();
+    return open_select_dialog(id, "Select status options, then press DONE", status_options, int(std::size(status_options)),
+                              0, &setup_state.status_load_flags, nullptr);
+}
+
+namespace {
+
 // The load confirmed: the file chooser, then the status options when the settings come too.
 int step_load_confirmed() {
     if (!answered_yes()) {
@@ -235,10 +246,7 @@ int step_load_settings_chosen() {
     }
     std::snprintf(setup_state.pending_show_path, sizeof setup_state.pending_show_path, "%s", command_line_text);
     setup_state.step = 4;
-    setup_state.status_load_flags = settings_mask_status_options;
-    setup_state.step_stamp = current_engine_tick();
-    return open_select_dialog(setup_window_id, "Select status options, then press DONE", status_options,
-                              int(std::size(status_options)), 0, &setup_state.status_load_flags, nullptr);
+    return setup_open_status_options(setup_window_id);
 }
 
 int step_load() {
@@ -468,6 +476,7 @@ int run_setup_step(int id, int key_flags) {
     case setup_step_takeover_snapshot:
     case setup_step_grab_confirmed:
     case setup_step_grab_console:
+    case setup_step_grab_run:
     case setup_step_training: return run_setup_console_step(id);
     case setup_step_remote_confirm:
     case setup_step_remote_chosen:

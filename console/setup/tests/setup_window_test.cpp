@@ -94,6 +94,7 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
+#include "core/net/show_grab.h"
 #include "core/input/setup_options.h"
 #include "core/input/system_status.h"
 #include "core/services/data_paths.h"
@@ -497,6 +498,25 @@ TEST_F(SetupWindowTest, GrabShowOffersTheConsolesHeardOnceTheEraseIsConfirmed) {
     EXPECT_FALSE(select_dialog_state.open);
     EXPECT_EQ(message(), "Grab show failed");   // Desk B is no trusted console
     EXPECT_EQ(setup_state.step, 0);
+
+    // With SHIFT the console's settings come too: the status options are chosen after the console,
+    // whose choice waits meanwhile.
+    set_key_down(key_shift, 1);
+    press_button(setup, 209);
+    set_key_down(key_shift, 0);
+    EXPECT_STREQ(confirm_dialog_state.question, "Grab show and console.  Erase current show from memory?");
+    answer(setup, "Y");
+    answer(setup, "2");
+    ASSERT_TRUE(select_dialog_state.open);
+    EXPECT_STREQ(select_dialog_state.prompt, "Select status options, then press DONE");
+    EXPECT_EQ(setup_state.status_load_flags, 0xEFu);
+    EXPECT_EQ(setup_state.step, 31);
+    answer(setup, "");   // DONE
+    EXPECT_FALSE(select_dialog_state.open);
+    EXPECT_EQ(message(), "Grab show failed");   // the waiting choice, Desk B, is asked again
+    EXPECT_EQ(grab_status, 8u);
+    EXPECT_EQ(setup_state.step, 0);
+    EXPECT_EQ(setup_state.load_with_settings, 0);
     console_list[2] = ConsoleListEntry{};
 }
 
