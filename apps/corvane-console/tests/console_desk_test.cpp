@@ -58,6 +58,8 @@
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "console/setup/setup_window.h"
+#include "core/platform/socket.h"
+#include "core/net/console_list.h"
 #include "console/setup/outputs_window.h"
 #include "core/show/layout_items.h"
 #include "console/setup/file_manager.h"
@@ -1190,6 +1192,44 @@ TEST_F(ConsoleDesk, ArrangeVisPutsTheGridsHeadsOnTheFloorOfTheLayout) {
     EXPECT_NE(said.find("Message: Created Vis positions using grid"), std::string::npos) << said;
     // 20 / 12 m apart across, 10 / 4 m deep, centred: -10 + 1.67 across, 2.5 - 5 deep.
     EXPECT_NE(said.find("head 14 at -8.33 0.00 -2.50"), std::string::npos) << said;
+}
+
+// SETUP's GRAB SHOW with SHIFT on the started console: the erase confirmed, the console heard is
+// chosen, then the status options; DONE grabs, and a console the trust registry does not know
+// gives nothing.
+TEST_F(ConsoleDesk, GrabShowAndConsoleAsksForTheStatusOptionsAfterTheConsole) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] {
+                 // As a hello from it lists it.
+                 ConsoleListEntry& e = console_list[2];
+                 e.heard_tick = 5;
+                 e.ip = make_ipv4(127, 10, 0, 7);
+                 std::snprintf(e.name, sizeof e.name, "Desk B");
+                 std::snprintf(e.show_name, sizeof e.show_name, "show/b.shw");
+             },
+             [] { press_desk_shortcut('S'); }, [] {}, [] { click_desk_widget(202); }, [] {},   // VIEW DMX I/O
+             [] { post_panel_key(key_shift, 1); }, [] { click_desk_widget(209); }, [] { post_panel_key(key_shift, 0); },
+             [] {
+                 std::printf("asked %s\n", confirm_dialog_state.open ? confirm_dialog_state.question : "nothing");
+                 type_desk_key(int(Qt::Key_Y));
+             },
+             [] {
+                 std::printf("asked %s\n", select_dialog_state.open ? select_dialog_state.prompt : "nothing");
+                 type_desk_key(int(Qt::Key_Return));   // Desk B, the only one
+             },
+             [] {
+                 std::printf("asked %s flags %x\n", select_dialog_state.open ? select_dialog_state.prompt : "nothing",
+                             setup_state.status_load_flags);
+                 type_desk_key(int(Qt::Key_Y));   // DONE: the options as ticked
+             },
+             [] {}})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("asked Grab show and console.  Erase current show from memory?"), std::string::npos) << said;
+    EXPECT_NE(said.find("asked Select console to grab show from"), std::string::npos) << said;
+    EXPECT_NE(said.find("asked Select status options, then press DONE flags ef"), std::string::npos) << said;
+    EXPECT_NE(said.find("Error: Grab show failed"), std::string::npos) << said;
 }
 
 // The Halvard Ostrel panel's wing page (status button 2) in the dark scheme the wing modes take:
