@@ -1105,6 +1105,21 @@ TEST_F(ConsoleDesk, RecordOverAnExistingStepAsksReplaceOrMergeAndMergeMerges) {
         << said;
 }
 
+namespace {
+
+// Past the splash, the removable drive mounted at drive (as the FILE MANAGER's drive choice leaves
+// it) and SETUP opened.
+std::vector<DeskStep> setup_with_usb_drive(const std::string& drive) {
+    static std::string chosen;
+    chosen = drive;
+    std::vector<DeskStep> steps = past_the_splash();
+    steps.push_back([] { std::snprintf(usb_drive_root, sizeof usb_drive_root, "%s", chosen.c_str()); });
+    steps.push_back([] { press_desk_shortcut('S'); });
+    return steps;
+}
+
+}  // namespace
+
 // SETUP's LOAD SHOW of a show on the removable drive, as the operator picks it in the FILE
 // MANAGER's USB view: the show loads and, under the name typed, is saved into the show folder.
 TEST_F(ConsoleDesk, AShowLoadedFromTheDriveIsSavedToTheHardDiskUnderTheTypedName) {
@@ -1115,11 +1130,7 @@ TEST_F(ConsoleDesk, AShowLoadedFromTheDriveIsSavedToTheHardDiskUnderTheTypedName
     const QString drive = root.path() + "/stick";
     ASSERT_TRUE(QDir().mkpath(drive));
     ASSERT_TRUE(QFile::copy(root.path() + "/elsewhere/Documents/Corvane/show/cycle.shw", drive + "/night.shw"));
-    static std::string chosen;
-    chosen = drive.toStdString();
-    std::vector<DeskStep> steps = past_the_splash();
-    steps.push_back([] { std::snprintf(usb_drive_root, sizeof usb_drive_root, "%s", chosen.c_str()); });
-    steps.push_back([] { press_desk_shortcut('S'); });
+    std::vector<DeskStep> steps = setup_with_usb_drive(drive.toStdString());
     static int phase;
     phase = 0;
     for (int k = 0; k < 40; ++k)
@@ -1277,11 +1288,7 @@ TEST_F(ConsoleDesk, TheHalvardOstrelWingPageShowsItsGridHeaderAndLabelsOnTheDark
 TEST_F(ConsoleDesk, SaveToUsbCopiesTheShowToTheChosenDrive) {
     const QString drive = root.path() + "/stick";
     ASSERT_TRUE(QDir().mkpath(drive));
-    static std::string chosen;
-    chosen = drive.toStdString();
-    std::vector<DeskStep> steps = past_the_splash();
-    steps.push_back([] { std::snprintf(usb_drive_root, sizeof usb_drive_root, "%s", chosen.c_str()); });
-    steps.push_back([] { press_desk_shortcut('S'); });
+    std::vector<DeskStep> steps = setup_with_usb_drive(drive.toStdString());
     // The operator's steps, each once the console is ready for it (the heads library may still be
     // expanding after the start).
     static int phase;
