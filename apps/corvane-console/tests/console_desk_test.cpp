@@ -1107,14 +1107,29 @@ TEST_F(ConsoleDesk, RecordOverAnExistingStepAsksReplaceOrMergeAndMergeMerges) {
 
 namespace {
 
-// Past the splash, the removable drive mounted at drive (as the FILE MANAGER's drive choice leaves
-// it) and SETUP opened.
-std::vector<DeskStep> setup_with_usb_drive(const std::string& drive) {
+// The operator's steps on the removable drive: past the splash, the drive mounted at drive (as the
+// FILE MANAGER's drive choice leaves it), SETUP opened and, once the console is ready for it (the
+// heads library may still be expanding after the start), the SETUP button pressed; then answer
+// runs on each later step, usb_desk_phase saying how far it has come (1 after the press).
+int usb_desk_phase;
+std::vector<DeskStep> usb_drive_desk(const std::string& drive, int setup_button, void (*answer)()) {
     static std::string chosen;
+    static int button;
+    static void (*then)();
     chosen = drive;
+    button = setup_button;
+    then = answer;
+    usb_desk_phase = 0;
     std::vector<DeskStep> steps = past_the_splash();
     steps.push_back([] { std::snprintf(usb_drive_root, sizeof usb_drive_root, "%s", chosen.c_str()); });
     steps.push_back([] { press_desk_shortcut('S'); });
+    for (int k = 0; k < 40; ++k)
+        steps.push_back([] {
+            if (usb_desk_phase > 0) return then();
+            if (head_library_job_busy() || current_window_id() != 4) return;
+            click_desk_widget(button);
+            usb_desk_phase = 1;
+        });
     return steps;
 }
 
@@ -1130,36 +1145,30 @@ TEST_F(ConsoleDesk, AShowLoadedFromTheDriveIsSavedToTheHardDiskUnderTheTypedName
     const QString drive = root.path() + "/stick";
     ASSERT_TRUE(QDir().mkpath(drive));
     ASSERT_TRUE(QFile::copy(root.path() + "/elsewhere/Documents/Corvane/show/cycle.shw", drive + "/night.shw"));
-    std::vector<DeskStep> steps = setup_with_usb_drive(drive.toStdString());
-    static int phase;
-    phase = 0;
-    for (int k = 0; k < 40; ++k)
-        steps.push_back([] {
-            if (phase == 0 && !head_library_job_busy() && current_window_id() == 4) {
-                click_desk_widget(208);   // LOAD SHOW
-                phase = 1;
-            } else if (phase == 1 && confirm_dialog_state.open) {
-                for (int key : {int(Qt::Key_Y), int(Qt::Key_Return)}) type_desk_key(key);
-            } else if (phase == 1 && current_window_id() == file_manager_window_id) {
-                click_desk_widget(201);   // the USB drive
-                phase = 2;
-            } else if (phase == 2) {
-                const FileManagerState& fm = file_manager_state();
-                for (size_t i = 0; i < fm.entries.size(); ++i)
-                    if (std::strcmp(fm.entries[i].name, "night.shw") == 0) {
-                        console_window(file_manager_window_id)->cursor = uint32_t(i);
-                        type_desk_key(int(Qt::Key_Return));
-                        phase = 3;
-                    }
-            } else if (phase == 3 && keyboard_dialog_state.open) {
-                std::printf("asked %s\n", keyboard_dialog_state.prompt);
-                for (int key : {int(Qt::Key_O), int(Qt::Key_N), int(Qt::Key_E), int(Qt::Key_Return)}) type_desk_key(key);
-                phase = 4;
-            } else if (phase == 4) {
-                std::printf("current show %s\n", current_show_name);
-                phase = 5;
-            }
-        });
+    std::vector<DeskStep> steps = usb_drive_desk(drive.toStdString(), 208, [] {   // LOAD SHOW
+        int& phase = usb_desk_phase;
+        if (phase == 1 && confirm_dialog_state.open) {
+            for (int key : {int(Qt::Key_Y), int(Qt::Key_Return)}) type_desk_key(key);
+        } else if (phase == 1 && current_window_id() == file_manager_window_id) {
+            click_desk_widget(201);   // the USB drive
+            phase = 2;
+        } else if (phase == 2) {
+            const FileManagerState& fm = file_manager_state();
+            for (size_t i = 0; i < fm.entries.size(); ++i)
+                if (std::strcmp(fm.entries[i].name, "night.shw") == 0) {
+                    console_window(file_manager_window_id)->cursor = uint32_t(i);
+                    type_desk_key(int(Qt::Key_Return));
+                    phase = 3;
+                }
+        } else if (phase == 3 && keyboard_dialog_state.open) {
+            std::printf("asked %s\n", keyboard_dialog_state.prompt);
+            for (int key : {int(Qt::Key_O), int(Qt::Key_N), int(Qt::Key_E), int(Qt::Key_Return)}) type_desk_key(key);
+            phase = 4;
+        } else if (phase == 4) {
+            std::printf("current show %s\n", current_show_name);
+            phase = 5;
+        }
+    });
     const std::string said = run(steps);
     EXPECT_NE(said.find("Message: Show loaded"), std::string::npos) << said;
     EXPECT_NE(said.find("asked Enter name to save show to hard disk?"), std::string::npos) << said;
@@ -1198,11 +1207,10 @@ TEST_F(ConsoleDesk, ArrangeVisPutsTheGridsHeadsOnTheFloorOfTheLayout) {
              }})
         steps.push_back(s);
     const std::string said = run(steps);
-    EXPECT_NE(said.find("asked Choose positioning"), std::string::npos) << said;
-    EXPECT_NE(said.find("asked Enter spacing horiz/vert, ENTER for default"), std::string::npos) << said;
-    EXPECT_NE(said.find("Message: Created Vis positions using grid"), std::string::npos) << said;
-    // 20 / 12 m apart across, 10 / 4 m deep, centred: -10 + 1.67 across, 2.5 - 5 deep.
-    EXPECT_NE(said.find("head 14 at -8.33 0.00 -2.50"), std::string::npos) << said;
+    // Head 14: 20 / 12 m apart across, 10 / 4 m deep, centred: -10 + 1.67 across, 2.5 - 5 deep.
+    for (const char* text : {"asked Choose positioning", "asked Enter spacing horiz/vert, ENTER for default",
+                             "Message: Created Vis positions using grid", "head 14 at -8.33 0.00 -2.50"})
+        EXPECT_NE(said.find(text), std::string::npos) << text << "\n" << said;
 }
 
 // SETUP's GRAB SHOW with SHIFT on the started console: the erase confirmed, the console heard is
@@ -1237,10 +1245,10 @@ TEST_F(ConsoleDesk, GrabShowAndConsoleAsksForTheStatusOptionsAfterTheConsole) {
              [] {}})
         steps.push_back(s);
     const std::string said = run(steps);
-    EXPECT_NE(said.find("asked Grab show and console.  Erase current show from memory?"), std::string::npos) << said;
-    EXPECT_NE(said.find("asked Select console to grab show from"), std::string::npos) << said;
-    EXPECT_NE(said.find("asked Select status options, then press DONE flags ef"), std::string::npos) << said;
-    EXPECT_NE(said.find("Error: Grab show failed"), std::string::npos) << said;
+    for (const char* text : {"asked Grab show and console.  Erase current show from memory?",
+                             "asked Select console to grab show from", "asked Select status options, then press DONE flags ef",
+                             "Error: Grab show failed"})
+        EXPECT_NE(said.find(text), std::string::npos) << text << "\n" << said;
 }
 
 // The Halvard Ostrel panel's wing page (status button 2) in the dark scheme the wing modes take:
@@ -1288,26 +1296,18 @@ TEST_F(ConsoleDesk, TheHalvardOstrelWingPageShowsItsGridHeaderAndLabelsOnTheDark
 TEST_F(ConsoleDesk, SaveToUsbCopiesTheShowToTheChosenDrive) {
     const QString drive = root.path() + "/stick";
     ASSERT_TRUE(QDir().mkpath(drive));
-    std::vector<DeskStep> steps = setup_with_usb_drive(drive.toStdString());
-    // The operator's steps, each once the console is ready for it (the heads library may still be
-    // expanding after the start).
-    static int phase;
-    phase = 0;
-    for (int k = 0; k < 40; ++k)
-        steps.push_back([] {
-            if (phase == 0 && !head_library_job_busy() && current_window_id() == 4) {
-                click_desk_widget(205);   // SAVE TO USB
-                phase = 1;
-            } else if (phase == 1 && keyboard_dialog_state.open) {
-                for (int key : {int(Qt::Key_G), int(Qt::Key_I), int(Qt::Key_G), int(Qt::Key_Return)}) type_desk_key(key);
-                phase = 2;
-            } else if (phase == 2 && confirm_dialog_state.open) {
-                type_desk_key(int(Qt::Key_N));   // not the reduced format
-                phase = 3;
-            } else if (phase == 3 && confirm_dialog_state.open) {
-                type_desk_key(int(Qt::Key_Return));   // a confirm dialog that waits for Enter after the letter
-            }
-        });
+    std::vector<DeskStep> steps = usb_drive_desk(drive.toStdString(), 205, [] {   // SAVE TO USB
+        int& phase = usb_desk_phase;
+        if (phase == 1 && keyboard_dialog_state.open) {
+            for (int key : {int(Qt::Key_G), int(Qt::Key_I), int(Qt::Key_G), int(Qt::Key_Return)}) type_desk_key(key);
+            phase = 2;
+        } else if (phase == 2 && confirm_dialog_state.open) {
+            type_desk_key(int(Qt::Key_N));   // not the reduced format
+            phase = 3;
+        } else if (phase == 3 && confirm_dialog_state.open) {
+            type_desk_key(int(Qt::Key_Return));   // a confirm dialog that waits for Enter after the letter
+        }
+    });
     const std::string said = run(steps);
     EXPECT_NE(said.find("Message: Show saved to USB"), std::string::npos) << said;
     EXPECT_TRUE(QFile::exists(drive + "/gig.shw")) << said;
