@@ -69,6 +69,7 @@ void plan_buttons(int window, const OutputsWindowState& st) {
         button(window, 210, "INSERT", "HEADS", 0x102);
         if (st.grid_number > max_user_grids) button(window, 211, "RECREATE", "GRID", 0x102);
         else button(window, 211, "PATCH", "PIXMAP", 0x102);
+        set_soft_button_shifted(211, "ARRANGE", "VIS", "", window, 211, 0x102);
     } else {
         button(window, 209, "", "", 0);
         button(window, 210, "", "", 0);
@@ -255,7 +256,8 @@ void plan_action(int window, OutputsWindowState& st, int id) {
         else intensity_button();
         break;
     case 211:
-        if (!shift_held()) outputs_recreate_group_grid(window);
+        if (shift_held()) outputs_arrange_vis_prompt(window);
+        else outputs_recreate_group_grid(window);
         break;
     default: break;
     }

@@ -14,9 +14,11 @@
 #include "core/show/grid_store.h"
 #include "core/programmer/free_numbers.h"
 #include "core/show/groups.h"
+#include "core/show/layout_items.h"
 #include "core/show/patch_window.h"
 #include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/patch/patch_state.h"
 #include "console/setup/outputs_window.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/item_operations.h"
@@ -29,7 +31,8 @@
 namespace {
 
 enum Prompt : uint16_t {
-    prompt_confirm_size = 1, prompt_groups = 2, prompt_pixel_map = 3, prompt_pixel_map_layers = 4, prompt_depth = 7, prompt_insert_direction = 8,
+    prompt_confirm_size = 1, prompt_groups = 2, prompt_pixel_map = 3, prompt_pixel_map_layers = 4, prompt_vis_plane = 5,
+    prompt_vis_spacing = 6, prompt_depth = 7, prompt_insert_direction = 8,
     prompt_orientation = 9, prompt_input_filter = 10, prompt_size = 11, prompt_view_type = 12, prompt_recreate = 13, prompt_stelmar = 14,
 };
 
@@ -42,6 +45,8 @@ const SelectChoice direction_choices[6] = {{0, "Horiz"}, {1, "Vert"}, {4, "Dup e
                                            {5, "Dup ele (Vert)"}, {0x100, "3D"}, {0x200, "Col Web"}};
 const SelectChoice view_type_choices[5] = {{0x80, "Head names"}, {0x100, "Head nos"}, {0x200, "Head nos + Int"},
                                            {0, "Colours"}, {0x2000, "Current cue"}};
+// The planes of the 3D layout a grid's heads can be laid out on, as place_heads_from_grid numbers them.
+const SelectChoice vis_plane_choices[5] = {{0, "Top"}, {1, "Back"}, {2, "Left"}, {3, "Right"}, {4, "Floor"}};
 const SelectChoice input_filter_choices[4] = {{2, "Max"}, {3, "Min"}, {4, "Non mid data"}, {5, "Non mid count"}};
 
 // A chosen statistic starts afresh in the engine; anything else stops it.
@@ -275,6 +280,24 @@ void answer(int window, OutputsWindowState& st, uint16_t prompt, const char* tex
         mark_all_windows_dirty();
         break;
     }
+    case prompt_vis_plane:
+        if (!text[0]) break;
+        st.positioning = uint32_t(value);
+        st.pending_prompt = prompt_vis_spacing;
+        open_keyboard_dialog(window, "Enter spacing horiz/vert, ENTER for default", "");
+        break;
+    case prompt_vis_spacing: {
+        // Nothing typed, or a part left out, is 0: the spacing that spreads the grid over the plane.
+        float horizontal = 0, vertical = 0;
+        if (std::sscanf(text, "%f/%f", &horizontal, &vertical) < 1) horizontal = vertical = 0;
+        if (!place_heads_from_grid(st.grid_number, int(st.positioning), horizontal, vertical)) {
+            show_message("No grid", true);
+            break;
+        }
+        show_message("Created Vis positions using grid", false);
+        mark_window_dirty(patch_window_id);
+        break;
+    }
     case prompt_stelmar: {
         if (std::strcmp(text, "Y") != 0) {
             show_message("Cancelled", false);
@@ -382,6 +405,17 @@ void outputs_recreate_group_grid(int window) {
     }
     st.pending_prompt = prompt_recreate;
     open_confirm_dialog(window, "Recreate grid - are you sure?");
+}
+
+void outputs_arrange_vis_prompt(int window) {
+    OutputsWindowState& st = outputs_window_state(window);
+    const Grid* g = outputs_grid(st);
+    if (!g || !g->width) {
+        show_message("No grid", true);
+        return;
+    }
+    st.pending_prompt = prompt_vis_plane;
+    open_select_dialog(window, "Choose positioning", vis_plane_choices, 5, 0, nullptr, nullptr);
 }
 
 void outputs_stelmar_prompt(int window) {

@@ -154,6 +154,8 @@ void outputs_view_type_prompt(int window);
 void outputs_record_group(int window);
 void outputs_recreate_group_grid(int window);
 void outputs_stelmar_prompt(int window);
+// ARRANGE VIS: the plane, then the spacing, and the grid's heads are laid out there in the 3D layout.
+void outputs_arrange_vis_prompt(int window);
 // Button 209 of the DMX views: stops the chosen input statistic, or asks for one.
 void outputs_input_filter_button(int window);
 

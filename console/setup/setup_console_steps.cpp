@@ -29,6 +29,7 @@
 #include "core/net/master_slave.h"
 #include "core/net/setup_follow_ups.h"
 #include "core/net/show_grab.h"
+#include "core/files/settings_record.h"
 #include "core/net/sync_roles.h"
 #include "core/show/users.h"
 
@@ -206,15 +207,31 @@ int step_grab_confirmed(int id) {
     return open_select_dialog(id, "Select console to grab show from", choices, count, 0, nullptr, nullptr);
 }
 
+// The console chosen: with its settings the groups of them to take are chosen first, and the
+// choice waits meanwhile.
+char grab_chosen_console[16];
+
+int step_grab_console(int id) {
+    setup_state.status_load_flags = settings_mask_show_load;
+    setup_state.step = setup_step_grab_run;
+    if (!setup_state.load_with_settings) return run_setup_console_step(id);
+    close_select_dialog();
+    std::snprintf(grab_chosen_console, sizeof grab_chosen_console, "%s", command_line_text);
+    return setup_open_status_options(id);
+}
+
 // The chosen console's show is fetched on the show-sync worker, which says how it ended.
-int step_grab_console() {
+int step_grab_run() {
+    const bool with_settings = setup_state.load_with_settings != 0;
+    if (with_settings) set_command_line_text(grab_chosen_console);
+    grab_chosen_console[0] = 0;
     close_select_dialog();
     setup_state.step = 0;
+    setup_state.load_with_settings = 0;
     if (!command_line_text[0]) return 1;
     const int index = std::atoi(command_line_text);
     set_command_line_text("");
-    if (!grab_show(index, setup_state.load_with_settings != 0)) show_message("Grab show failed", true);
-    setup_state.load_with_settings = 0;
+    if (!grab_show(index, with_settings, uint16_t(setup_state.status_load_flags))) show_message("Grab show failed", true);
     return 1;
 }
 
@@ -345,7 +362,8 @@ int run_setup_console_step(int) {
     case setup_step_zones_chosen: return step_zones_chosen();
     case setup_step_zone_action: return step_zone_action();
     case setup_step_grab_confirmed: return step_grab_confirmed(setup_window_id);
-    case setup_step_grab_console: return step_grab_console();
+    case setup_step_grab_console: return step_grab_console(setup_window_id);
+    case setup_step_grab_run: return step_grab_run();
     default: return 0;
     }
 }

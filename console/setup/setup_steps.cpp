@@ -18,6 +18,7 @@
 #include "console/setup/setup_remote_steps.h"
 #include "console/setup/setup_file_steps.h"
 #include "console/setup/setup_usb_save.h"
+#include "console/setup/file_manager.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/icon_cache.h"
@@ -77,7 +78,7 @@ bool reduced_format() { return (show_file_format() & reduced_format_bit) != 0; }
 
 // Saves the current show to path; the current show path takes the name only once the file is
 // written, so a failed save never points a later autosave at a name nobody confirmed.
-int save_show_as(const char* target, bool reduced) {
+int save_show_as(const char* target, bool reduced, const char* saved_format = nullptr) {
     char path[path_buffer_size];
     std::snprintf(path, sizeof path, "%s", target);
     if (reduced) add_reduced_suffix(path);
@@ -91,7 +92,8 @@ int save_show_as(const char* target, bool reduced) {
     mark_all_windows_dirty();
     if (ok) {
         std::snprintf(current_show_name, sizeof current_show_name, "%s", path);
-        std::snprintf(message, sizeof message, reduced ? "Show saved REDUCED FORMAT %s" : "Show saved %s", path);
+        if (!saved_format) saved_format = reduced ? "Show saved REDUCED FORMAT %s" : "Show saved %s";
+        std::snprintf(message, sizeof message, saved_format, path);
         show_message(message, false);
     } else {
         show_message("Unable to save - check Hard Drive", true);
@@ -111,7 +113,7 @@ void save_with_answer(const char* path, bool reduced_wanted) {
 
 }  // namespace
 
-int setup_load_show(const char* path) {
+int setup_load_show(const char* path, bool keep_show_name) {
     char message[260];
     std::snprintf(message, sizeof message, "Loading show %s.  May take some time", path);
     show_message(message, false);
@@ -123,7 +125,7 @@ int setup_load_show(const char* path) {
     const int ok = load_show_file(data_path_utf8(path), setup_state.load_with_settings);
     setup_state.load_with_settings = 0;
     if (ok) {
-        std::snprintf(current_show_name, sizeof current_show_name, "%s", path);
+        if (!keep_show_name) std::snprintf(current_show_name, sizeof current_show_name, "%s", path);
         clear_line();
         reinit_after_show_load(true);
         if (load_show_extras(data_path_utf8(path))) rescan_show_icons();
@@ -208,6 +210,17 @@ const SelectChoice status_options[] = {
     {1u << 9, "Load Hardware"}, {1u << 10, "Load Keldnet"},
 };
 
+}  // namespace
+
+int setup_open_status_options(int id) {
+    setup_state.status_load_flags = settings_mask_status_options;
+    setup_state.step_stamp = current_engine_tick();
+    return open_select_dialog(id, "Select status options, then press DONE", status_options, int(std::size(status_options)),
+                              0, &setup_state.status_load_flags, nullptr);
+}
+
+namespace {
+
 // The load confirmed: the file chooser, then the status options when the settings come too.
 int step_load_confirmed() {
     if (!answered_yes()) {
@@ -233,10 +246,7 @@ int step_load_settings_chosen() {
     }
     std::snprintf(setup_state.pending_show_path, sizeof setup_state.pending_show_path, "%s", command_line_text);
     setup_state.step = 4;
-    setup_state.status_load_flags = settings_mask_status_options;
-    setup_state.step_stamp = current_engine_tick();
-    return open_select_dialog(setup_window_id, "Select status options, then press DONE", status_options,
-                              int(std::size(status_options)), 0, &setup_state.status_load_flags, nullptr);
+    return setup_open_status_options(setup_window_id);
 }
 
 int step_load() {
@@ -254,8 +264,40 @@ int step_load() {
     // The show's settings record applies only the groups chosen; an ordinary load takes the
     // media servers alone.
     show_load_state.settings_load_mask = uint16_t(with_settings ? setup_state.status_load_flags : settings_mask_show_load);
-    setup_load_show(path);
+    // A show from the removable drive is only a visitor until it has a name on the hard disk.
+    const bool from_usb = get_chosen_file(nullptr) != 0;
+    const int loaded = setup_load_show(path, from_usb);
     show_load_state.settings_load_mask = settings_mask_show_load;
+    if (loaded && from_usb) {
+        setup_state.step = setup_step_save_to_hard_disk;
+        setup_state.step_stamp = current_engine_tick();
+        open_keyboard_dialog(setup_window_id, "Enter name to save show to hard disk?", "");
+    }
+    return 1;
+}
+
+// The show just loaded from the drive is saved into the show folder under the typed name, else
+// under the name it had on the drive.
+int step_save_to_hard_disk() {
+    setup_state.step = 0;
+    close_keyboard_dialog();
+    char name[160] = "";
+    if (command_line_text[0]) {
+        setup_safe_name(name, sizeof name, command_line_text);
+    } else {
+        char chosen[160];
+        if (!get_chosen_file(chosen)) return 1;
+        const std::string stem = std::filesystem::path(chosen).stem().string();
+        setup_safe_name(name, sizeof name, stem.c_str());
+    }
+    if (!name[0]) {
+        setup_state.step = 26;
+        return open_confirm_dialog(setup_window_id, "Overwrite existing .shw file?");
+    }
+    char path[path_buffer_size];
+    setup_show_folder_file(path, name, "shw");
+    clear_line();
+    save_show_as(path, reduced_format(), "Show saved to hard drive %s");
     return 1;
 }
 
@@ -373,6 +415,7 @@ int run_setup_step(int id, int key_flags) {
     case 1: return step_save_name();
     case 3: return step_load_confirmed();
     case 4: return step_load();
+    case setup_step_save_to_hard_disk: return step_save_to_hard_disk();
     case setup_step_import_mode:
     case setup_step_import_file:
     case setup_step_export_name:
@@ -433,6 +476,7 @@ int run_setup_step(int id, int key_flags) {
     case setup_step_takeover_snapshot:
     case setup_step_grab_confirmed:
     case setup_step_grab_console:
+    case setup_step_grab_run:
     case setup_step_training: return run_setup_console_step(id);
     case setup_step_remote_confirm:
     case setup_step_remote_chosen:

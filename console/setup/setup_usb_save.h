@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-inline constexpr uint16_t setup_step_usb_name = 8, setup_step_usb_save = 65;
+inline constexpr uint16_t setup_step_usb_name = 8, setup_step_usb_save = 65, setup_step_save_to_hard_disk = 17;
 
 // Action 0x40014: "USB Stick not mounted" without a drive, else the name is asked. 1.
 int setup_save_to_usb_action(int id);

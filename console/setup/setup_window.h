@@ -88,8 +88,13 @@ void setup_show_folder_file(char* path, const char* name, const char* ext);
 bool setup_typed_show_file(char* path, const char* ext);
 
 // Loads a show file into the emptied show; on failure the console goes on with an empty show
-// under a fresh backup name. 1 when it loaded.
-int setup_load_show(const char* path);
+// under a fresh backup name. 1 when it loaded. A show loaded from the removable drive keeps the
+// current show path (keep_show_name), so that no later save writes to the drive.
+int setup_load_show(const char* path, bool keep_show_name = false);
+
+// The status options a load with the console settings may take ("Select status options, then
+// press DONE", all but the network ones ticked); its DONE answers the armed step.
+int setup_open_status_options(int id);
 
 // The start-up welcome choice of the demo start mode, and its answer (conversation step 55).
 int open_welcome_choice();

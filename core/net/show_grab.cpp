@@ -4,6 +4,8 @@
 #include "core/files/show_file_hooks.h"
 #include "core/files/show_file_peek.h"
 #include "core/files/show_save.h"
+#include "core/files/show_load.h"
+#include "core/files/settings_record.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
@@ -81,12 +83,15 @@ void fetch_failed(uint32_t master, uint32_t status) {
 
 // Loads a fetched show file (relative to the data folder) once it is known to be one; 0, or the
 // grab status of the failure.
-uint32_t load_fetched_show(const char* local, bool with_settings = false) {
+uint32_t load_fetched_show(const char* local, bool with_settings = false, uint16_t settings_mask = settings_mask_show_load) {
     if (!check_show_file(data_path_utf8(local))) {
         log_printf("Grab show file copy failed");
         return 4;
     }
-    if (!call_hook_text(SubsystemHook::load_show_file, local, with_settings ? 1 : 0)) {
+    show_load_state.settings_load_mask = with_settings ? settings_mask : settings_mask_show_load;
+    const int loaded = call_hook_text(SubsystemHook::load_show_file, local, with_settings ? 1 : 0);
+    show_load_state.settings_load_mask = settings_mask_show_load;
+    if (!loaded) {
         log_printf("Grab show load show file failed");
         reinit_after_show_load(true);
         return 3;
@@ -179,6 +184,7 @@ uint32_t archive_request_tick = 0;
 // The operator's grab (SETUP) rather than an archiving pass: it says how it ended.
 bool operator_grab = false;
 bool operator_grab_settings = false;
+uint16_t operator_grab_mask = settings_mask_show_load;
 
 // The copy from a console's file share: the platform's copy as a child process, the two paths as
 // its own arguments (never through a shell); true when it ended well and the file is there.
@@ -242,7 +248,8 @@ void finish_archive_fetches() {
     }
     bool loaded = false;
     if (archive_load >= 0 && archive_fetches[size_t(archive_load)].fetched) {
-        const uint32_t status = load_fetched_show(archive_fetches[size_t(archive_load)].local.c_str(), operator_grab_settings);
+        const uint32_t status = load_fetched_show(archive_fetches[size_t(archive_load)].local.c_str(), operator_grab_settings,
+                                                  operator_grab_mask);
         loaded = status == 0;
         if (!loaded) grab_status = status;
         if (loaded && !operator_grab) show_message("Auto load and run show", false);
@@ -316,7 +323,7 @@ int auto_grab_shows() {
     return 1;
 }
 
-int grab_show(int index, bool with_settings) {
+int grab_show(int index, bool with_settings, uint16_t settings_mask) {
     if (heads_library_expanding()) {
         grab_status = 9;
         log_printf("grab_show() failed because heads are being updated");
@@ -349,6 +356,7 @@ int grab_show(int index, bool with_settings) {
     archive_load = 0;
     operator_grab = true;
     operator_grab_settings = with_settings;
+    operator_grab_mask = settings_mask;
     start_archive_fetches();
     return 1;
 }

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/files/settings_record.h"
+
 // 0 none, 1 no master address, 2 master not in the console list, 3 the fetched show did not load,
 // 4 the fetched file is missing, 8 the transfer failed, 10 no answer to the sync request.
 extern uint32_t grab_status;
@@ -20,10 +22,11 @@ extern uint16_t grab_port;
 int auto_grab_shows();
 // The operator's grab of the show of console-list entry index (SETUP): the show file is fetched
 // on a worker (by file transfer, or from the console's share) and loaded, with the show's settings
-// when asked; "Grabbed show ok" or "Grab show failed" once it has ended. Only from a trusted
-// console. 1 when the fetch started, else 0 with grab_status saying why (5 no such entry, 6 not in
-// use, 7 no address, 8 untrusted, no show file or a fetch still running, 9 heads expanding).
-int grab_show(int index, bool with_settings);
+// when asked (settings_mask the groups of them it may change, as a load's settings_load_mask);
+// "Grabbed show ok" or "Grab show failed" once it has ended. Only from a trusted console. 1 when
+// the fetch started, else 0 with grab_status saying why (5 no such entry, 6 not in use, 7 no
+// address, 8 untrusted, no show file or a fetch still running, 9 heads expanding).
+int grab_show(int index, bool with_settings, uint16_t settings_mask = settings_mask_show_load);
 // The base-task stage "check show sync".
 int show_sync_tick();
 // The stand-alone visualiser's form: the console it follows ("Show data sync IP") is asked to

@@ -58,6 +58,10 @@
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "console/setup/setup_window.h"
+#include "core/platform/socket.h"
+#include "core/net/console_list.h"
+#include "console/setup/outputs_window.h"
+#include "core/show/layout_items.h"
 #include "console/setup/file_manager.h"
 #include "core/input/command_line_messages.h"
 #include "core/files/head_library_jobs.h"
@@ -939,15 +943,18 @@ TEST_F(ConsoleDesk, TheBasicMediaPackageIsFetchedOverHttpsAndInstalled) {
 
 namespace {
 
-// A front-panel key pressed and released, as the panel poll queues it.
+// A front-panel key going down (1) or up (0), as the panel poll queues it.
+void post_panel_key(uint32_t code, uint16_t state) {
+    InputEvent e{};
+    e.type = input_board_key;
+    e.w[0] = uint16_t(board_key_for_code(code));
+    e.w[1] = state;
+    post_input_event(e);
+}
+
+// A front-panel key pressed and released.
 void press_panel_key(uint32_t code) {
-    for (uint16_t state : {uint16_t(1), uint16_t(0)}) {
-        InputEvent e{};
-        e.type = input_board_key;
-        e.w[0] = uint16_t(board_key_for_code(code));
-        e.w[1] = state;
-        post_input_event(e);
-    }
+    for (uint16_t state : {uint16_t(1), uint16_t(0)}) post_panel_key(code, state);
 }
 
 void print_pb1(const char* tag) {
@@ -1098,6 +1105,152 @@ TEST_F(ConsoleDesk, RecordOverAnExistingStepAsksReplaceOrMergeAndMergeMerges) {
         << said;
 }
 
+namespace {
+
+// The operator's steps on the removable drive: past the splash, the drive mounted at drive (as the
+// FILE MANAGER's drive choice leaves it), SETUP opened and, once the console is ready for it (the
+// heads library may still be expanding after the start), the SETUP button pressed; then answer
+// runs on each later step, usb_desk_phase saying how far it has come (1 after the press).
+int usb_desk_phase;
+std::vector<DeskStep> usb_drive_desk(const std::string& drive, int setup_button, void (*answer)()) {
+    static std::string chosen;
+    static int button;
+    static void (*then)();
+    chosen = drive;
+    button = setup_button;
+    then = answer;
+    usb_desk_phase = 0;
+    std::vector<DeskStep> steps = past_the_splash();
+    steps.push_back([] { std::snprintf(usb_drive_root, sizeof usb_drive_root, "%s", chosen.c_str()); });
+    steps.push_back([] { press_desk_shortcut('S'); });
+    for (int k = 0; k < 40; ++k)
+        steps.push_back([] {
+            if (usb_desk_phase > 0) return then();
+            if (head_library_job_busy() || current_window_id() != 4) return;
+            click_desk_widget(button);
+            usb_desk_phase = 1;
+        });
+    return steps;
+}
+
+}  // namespace
+
+// SETUP's LOAD SHOW of a show on the removable drive, as the operator picks it in the FILE
+// MANAGER's USB view: the show loads and, under the name typed, is saved into the show folder.
+TEST_F(ConsoleDesk, AShowLoadedFromTheDriveIsSavedToTheHardDiskUnderTheTypedName) {
+    ShowFolderSpec spec;
+    spec.home = (root.path() + "/elsewhere").toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const QString drive = root.path() + "/stick";
+    ASSERT_TRUE(QDir().mkpath(drive));
+    ASSERT_TRUE(QFile::copy(root.path() + "/elsewhere/Documents/Corvane/show/cycle.shw", drive + "/night.shw"));
+    std::vector<DeskStep> steps = usb_drive_desk(drive.toStdString(), 208, [] {   // LOAD SHOW
+        int& phase = usb_desk_phase;
+        if (phase == 1 && confirm_dialog_state.open) {
+            for (int key : {int(Qt::Key_Y), int(Qt::Key_Return)}) type_desk_key(key);
+        } else if (phase == 1 && current_window_id() == file_manager_window_id) {
+            click_desk_widget(201);   // the USB drive
+            phase = 2;
+        } else if (phase == 2) {
+            const FileManagerState& fm = file_manager_state();
+            for (size_t i = 0; i < fm.entries.size(); ++i)
+                if (std::strcmp(fm.entries[i].name, "night.shw") == 0) {
+                    console_window(file_manager_window_id)->cursor = uint32_t(i);
+                    type_desk_key(int(Qt::Key_Return));
+                    phase = 3;
+                }
+        } else if (phase == 3 && keyboard_dialog_state.open) {
+            std::printf("asked %s\n", keyboard_dialog_state.prompt);
+            for (int key : {int(Qt::Key_O), int(Qt::Key_N), int(Qt::Key_E), int(Qt::Key_Return)}) type_desk_key(key);
+            phase = 4;
+        } else if (phase == 4) {
+            std::printf("current show %s\n", current_show_name);
+            phase = 5;
+        }
+    });
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("Message: Show loaded"), std::string::npos) << said;
+    EXPECT_NE(said.find("asked Enter name to save show to hard disk?"), std::string::npos) << said;
+    const QString saved = home + "/Documents/Corvane/show/one.shw";
+    EXPECT_NE(said.find("Message: Show saved to hard drive "), std::string::npos) << said;
+    EXPECT_TRUE(QFile::exists(saved)) << said;
+    EXPECT_NE(said.find("current show " + saved.toStdString()), std::string::npos) << said;
+}
+
+// ARRANGE VIS on the started console's OUTPUTS PLAN view: with SHIFT held, button 211 asks for
+// the plane and the spacing, and the grid's heads stand on the floor of the 3D layout.
+TEST_F(ConsoleDesk, ArrangeVisPutsTheGridsHeadsOnTheFloorOfTheLayout) {
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.pixel_map_show = true;   // grid 7: 12 x 4 RGB heads, head i + 1 in cell i
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { press_desk_shortcut('O'); }, [] {}, [] { click_desk_widget(202); }, [] {},   // PLAN
+             // The plan shows grid 7 (as the grid encoder's button chooses it after "7").
+             [] { outputs_window_state(window_outputs).grid_number = 7; }, [] {},
+             [] { post_panel_key(key_shift, 1); },   // SHIFT held on the panel
+             [] { click_desk_widget(211); }, [] { post_panel_key(key_shift, 0); },
+             [] {
+                 std::printf("asked %s\n", select_dialog_state.open ? select_dialog_state.prompt : "nothing");
+                 type_desk_key(int(Qt::Key_4));   // Floor: a digit answers the list at once
+             },
+             [] {
+                 std::printf("asked %s\n", keyboard_dialog_state.open ? keyboard_dialog_state.prompt : "nothing");
+                 type_desk_key(int(Qt::Key_Return));   // the default spacing
+             },
+             [] {
+                 const LayoutItem* h = find_head_layout_item_by_number(14);   // cell 13: column 1, row 1
+                 if (h) std::printf("head 14 at %.2f %.2f %.2f\n", double(h->x), double(h->y), double(h->z));
+             }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    // Head 14: 20 / 12 m apart across, 10 / 4 m deep, centred: -10 + 1.67 across, 2.5 - 5 deep.
+    for (const char* text : {"asked Choose positioning", "asked Enter spacing horiz/vert, ENTER for default",
+                             "Message: Created Vis positions using grid", "head 14 at -8.33 0.00 -2.50"})
+        EXPECT_NE(said.find(text), std::string::npos) << text << "\n" << said;
+}
+
+// SETUP's GRAB SHOW with SHIFT on the started console: the erase confirmed, the console heard is
+// chosen, then the status options; DONE grabs, and a console the trust registry does not know
+// gives nothing.
+TEST_F(ConsoleDesk, GrabShowAndConsoleAsksForTheStatusOptionsAfterTheConsole) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] {
+                 // As a hello from it lists it.
+                 ConsoleListEntry& e = console_list[2];
+                 e.heard_tick = 5;
+                 e.ip = make_ipv4(127, 10, 0, 7);
+                 std::snprintf(e.name, sizeof e.name, "Desk B");
+                 std::snprintf(e.show_name, sizeof e.show_name, "show/b.shw");
+             },
+             [] { press_desk_shortcut('S'); }, [] {}, [] { click_desk_widget(202); }, [] {},   // VIEW DMX I/O
+             [] { post_panel_key(key_shift, 1); }, [] { click_desk_widget(209); }, [] { post_panel_key(key_shift, 0); },
+             [] {
+                 std::printf("asked %s\n", confirm_dialog_state.open ? confirm_dialog_state.question : "nothing");
+                 type_desk_key(int(Qt::Key_Y));
+             },
+             [] {
+                 std::printf("asked %s\n", select_dialog_state.open ? select_dialog_state.prompt : "nothing");
+                 type_desk_key(int(Qt::Key_Return));   // Desk B, the only one
+             },
+             [] {
+                 std::printf("asked %s flags %x\n", select_dialog_state.open ? select_dialog_state.prompt : "nothing",
+                             setup_state.status_load_flags);
+                 type_desk_key(int(Qt::Key_Y));   // DONE: the options as ticked
+             },
+             [] {}})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    for (const char* text : {"asked Grab show and console.  Erase current show from memory?",
+                             "asked Select console to grab show from", "asked Select status options, then press DONE flags ef",
+                             "Error: Grab show failed"})
+        EXPECT_NE(said.find(text), std::string::npos) << text << "\n" << said;
+}
+
 // The Halvard Ostrel panel's wing page (status button 2) in the dark scheme the wing modes take:
 // black faces, as the scheme has them, with the grey grid, the page's header in white and each
 // empty cell's label in the scheme's dark grey cell text; "grid <rgb> face <rgb> header <n> label
@@ -1143,30 +1296,18 @@ TEST_F(ConsoleDesk, TheHalvardOstrelWingPageShowsItsGridHeaderAndLabelsOnTheDark
 TEST_F(ConsoleDesk, SaveToUsbCopiesTheShowToTheChosenDrive) {
     const QString drive = root.path() + "/stick";
     ASSERT_TRUE(QDir().mkpath(drive));
-    static std::string chosen;
-    chosen = drive.toStdString();
-    std::vector<DeskStep> steps = past_the_splash();
-    steps.push_back([] { std::snprintf(usb_drive_root, sizeof usb_drive_root, "%s", chosen.c_str()); });
-    steps.push_back([] { press_desk_shortcut('S'); });
-    // The operator's steps, each once the console is ready for it (the heads library may still be
-    // expanding after the start).
-    static int phase;
-    phase = 0;
-    for (int k = 0; k < 40; ++k)
-        steps.push_back([] {
-            if (phase == 0 && !head_library_job_busy() && current_window_id() == 4) {
-                click_desk_widget(205);   // SAVE TO USB
-                phase = 1;
-            } else if (phase == 1 && keyboard_dialog_state.open) {
-                for (int key : {int(Qt::Key_G), int(Qt::Key_I), int(Qt::Key_G), int(Qt::Key_Return)}) type_desk_key(key);
-                phase = 2;
-            } else if (phase == 2 && confirm_dialog_state.open) {
-                type_desk_key(int(Qt::Key_N));   // not the reduced format
-                phase = 3;
-            } else if (phase == 3 && confirm_dialog_state.open) {
-                type_desk_key(int(Qt::Key_Return));   // a confirm dialog that waits for Enter after the letter
-            }
-        });
+    std::vector<DeskStep> steps = usb_drive_desk(drive.toStdString(), 205, [] {   // SAVE TO USB
+        int& phase = usb_desk_phase;
+        if (phase == 1 && keyboard_dialog_state.open) {
+            for (int key : {int(Qt::Key_G), int(Qt::Key_I), int(Qt::Key_G), int(Qt::Key_Return)}) type_desk_key(key);
+            phase = 2;
+        } else if (phase == 2 && confirm_dialog_state.open) {
+            type_desk_key(int(Qt::Key_N));   // not the reduced format
+            phase = 3;
+        } else if (phase == 3 && confirm_dialog_state.open) {
+            type_desk_key(int(Qt::Key_Return));   // a confirm dialog that waits for Enter after the letter
+        }
+    });
     const std::string said = run(steps);
     EXPECT_NE(said.find("Message: Show saved to USB"), std::string::npos) << said;
     EXPECT_TRUE(QFile::exists(drive + "/gig.shw")) << said;

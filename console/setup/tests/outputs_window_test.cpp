@@ -15,6 +15,7 @@
 #include "core/show/grid_fill.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
+#include "core/show/layout_items.h"
 
 #include "core/show/cue_table.h"
 #include "core/programmer/playback_tables.h"
@@ -910,4 +911,44 @@ TEST_F(OutputsPlan, PatchPixmapAsksForLayersAndKeepsToTwentyInAll) {
         EXPECT_EQ(current_command_line_message().error, c.error);
     }
     for (uint32_t ch = 1; ch <= 4; ++ch) channel_slot_table[ch].patch_flags &= ~patch_pixmap_fx;
+}
+
+// ARRANGE VIS (SHIFT and 211): the plane chosen, then the spacing typed or left to spread the grid
+// over the plane; the grid's heads get their 3D positions there, each cell's own.
+TEST_F(OutputsPlan, ArrangeVisLaysTheGridsHeadsOutOnTheChosenPlane) {
+    EXPECT_EQ(button_label(211, true), "ARRANGE VIS");
+    struct Case {
+        const char* plane;
+        const char* spacing;
+        float x, y, z;   // head 2, in the second of four cells
+    } cases[] = {
+        {"4", "", -5, 0, -5},       // floor: 20 / 4 m apart, 10 m deep
+        {"1", "2/3", -2, 20, -9},   // back wall
+        {"0", "1", -1, 15, -5},     // top: only the horizontal typed, 10 m deep
+    };
+    set_key_down(key_shift, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.plane) + " " + c.spacing);
+        press_button(ow, 211);
+        ASSERT_TRUE(select_dialog_state.open);
+        EXPECT_STREQ(select_dialog_state.prompt, "Choose positioning");
+        answer(ow, c.plane);
+        ASSERT_TRUE(keyboard_dialog_state.open);
+        EXPECT_STREQ(keyboard_dialog_state.prompt, "Enter spacing horiz/vert, ENTER for default");
+        answer(ow, c.spacing);
+        EXPECT_EQ(message(), "Created Vis positions using grid");
+        const LayoutItem* head = find_head_layout_item(2);
+        ASSERT_NE(head, nullptr);
+        EXPECT_FLOAT_EQ(head->x, c.x);
+        EXPECT_FLOAT_EQ(head->y, c.y);
+        EXPECT_FLOAT_EQ(head->z, c.z);
+    }
+    EXPECT_EQ(find_head_layout_item(4), nullptr) << "head 4 is in no cell";
+    // Without a grid there is nothing to arrange.
+    delete_grid(1);
+    press_button(ow, 211);
+    EXPECT_EQ(message(), "No grid");
+    EXPECT_FALSE(select_dialog_state.open);
+    set_key_down(key_shift, 0);
+    clear_layout_items();
 }

@@ -27,6 +27,7 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 
 #include "console/setup/setup_remote_steps.h"
 #include "console/setup/setup_usb_save.h"
+#include "console/setup/file_manager.h"
 #include "console/windows/keyboard_dialog.h"
 #include "core/files/small_status_files.h"
 #include "core/engine/engine_clock.h"
@@ -93,6 +94,7 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
+#include "core/net/show_grab.h"
 #include "core/input/setup_options.h"
 #include "core/input/system_status.h"
 #include "core/services/data_paths.h"
@@ -496,6 +498,25 @@ TEST_F(SetupWindowTest, GrabShowOffersTheConsolesHeardOnceTheEraseIsConfirmed) {
     EXPECT_FALSE(select_dialog_state.open);
     EXPECT_EQ(message(), "Grab show failed");   // Desk B is no trusted console
     EXPECT_EQ(setup_state.step, 0);
+
+    // With SHIFT the console's settings come too: the status options are chosen after the console,
+    // whose choice waits meanwhile.
+    set_key_down(key_shift, 1);
+    press_button(setup, 209);
+    set_key_down(key_shift, 0);
+    EXPECT_STREQ(confirm_dialog_state.question, "Grab show and console.  Erase current show from memory?");
+    answer(setup, "Y");
+    answer(setup, "2");
+    ASSERT_TRUE(select_dialog_state.open);
+    EXPECT_STREQ(select_dialog_state.prompt, "Select status options, then press DONE");
+    EXPECT_EQ(setup_state.status_load_flags, 0xEFu);
+    EXPECT_EQ(setup_state.step, 31);
+    answer(setup, "");   // DONE
+    EXPECT_FALSE(select_dialog_state.open);
+    EXPECT_EQ(message(), "Grab show failed");   // the waiting choice, Desk B, is asked again
+    EXPECT_EQ(grab_status, 8u);
+    EXPECT_EQ(setup_state.step, 0);
+    EXPECT_EQ(setup_state.load_with_settings, 0);
     console_list[2] = ConsoleListEntry{};
 }
 
@@ -1838,6 +1859,61 @@ TEST_F(SetupShowFileTest, SaveShowToUsbCopiesTheShowAndItsExtrasAndLeavesNoTempo
     EXPECT_FALSE(QFile::exists(temporary));
     EXPECT_EQ(message(), "");
     show_file_hooks.usb_stick_path = nullptr;
+    current_show_name[0] = 0;
+    set_setup_value(opt_show_file_format, 0);
+}
+
+// A show loaded from the removable drive leaves the current show path alone and asks for a name
+// on the hard disk: the typed one, else the name it had on the drive; a load from the show folder
+// asks nothing.
+TEST_F(SetupShowFileTest, AShowLoadedFromTheDriveIsSavedToTheHardDiskUnderANameOfItsOwn) {
+    reset_fixture_patch();
+    QDir(dir.path()).mkpath("usb");
+    const std::string on_drive = (dir.path() + "/usb/night.shw").toStdString();
+    ASSERT_TRUE(save_show_file(on_drive.c_str(), 1));
+    const std::string stage = (dir.path() + "/show/stage.shw").toStdString();
+    struct Case {
+        bool from_drive;
+        const char* typed;
+        uint32_t format;          // "Show file format"
+        const char* saved;        // in the show folder; empty: nothing asked
+    } cases[] = {
+        {true, "encore", 0, "encore.shw"},
+        {true, "", 0, "night.shw"},
+        {true, "", 8, "night_R.shw"},
+        {true, "../up", 0, "___up.shw"},   // the name stays in the show folder
+        {false, "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.format));
+        set_setup_value(opt_show_file_format, c.format);
+        std::snprintf(current_show_name, sizeof current_show_name, "%s", stage.c_str());
+        press_button(setup, 208);   // LOAD SHOW
+        if (confirm_dialog_state.open) answer(setup, "Y");
+        ASSERT_EQ(setup_state.step, 4);
+        // As the chooser leaves it when the operator picked the drive's file.
+        FileManagerState& fm = file_manager_state();
+        std::snprintf(fm.chosen_file, sizeof fm.chosen_file, "%s", "night.shw");
+        fm.chosen_on_usb = c.from_drive ? 1 : 0;
+        answer(setup, on_drive.c_str());
+        if (!c.from_drive) {
+            EXPECT_EQ(message(), "Show loaded");
+            EXPECT_EQ(setup_state.step, 0);
+            EXPECT_EQ(current_show_name, on_drive);
+            continue;
+        }
+        EXPECT_EQ(current_show_name, stage) << "no later save goes to the drive";
+        EXPECT_EQ(setup_state.step, 17);
+        ASSERT_TRUE(keyboard_dialog_state.open);
+        EXPECT_STREQ(keyboard_dialog_state.prompt, "Enter name to save show to hard disk?");
+        answer(setup, c.typed);
+        const std::string saved = (dir.path() + "/show/").toStdString() + c.saved;
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(saved)));
+        EXPECT_EQ(message(), "Show saved to hard drive " + saved);
+        EXPECT_EQ(current_show_name, saved);
+        EXPECT_EQ(setup_state.step, 0);
+    }
+    file_manager_state().chosen_on_usb = 0;
     current_show_name[0] = 0;
     set_setup_value(opt_show_file_format, 0);
 }

@@ -10,6 +10,7 @@
 #include "core/net/peer_trust.h"
 #include "core/net/master_slave.h"
 #include "core/net/show_grab.h"
+#include "core/files/show_load.h"
 #include "core/net/sync_roles.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
@@ -337,10 +338,13 @@ TEST_F(FileTransferTest, TheSlaveTakesTheMastersPatchCountAndFetchesAgainAfterAC
 TEST_F(FileTransferTest, TheOperatorGrabsTheShowOfAChosenTrustedConsole) {
     static std::vector<std::pair<std::string, int>> loaded;
     static std::vector<std::string> shown;
+    static uint16_t mask_at_load;
     loaded.clear();
     shown.clear();
+    mask_at_load = 0;
     set_subsystem_hook(SubsystemHook::load_show_file, [](const HookArgs& a) {
         loaded.emplace_back(a.text ? a.text : "", int(a.a));
+        mask_at_load = show_load_state.settings_load_mask;
         return 1;
     });
     set_command_line_sink([](const CommandLineMessage& m) { shown.push_back(m.text); });
@@ -369,13 +373,16 @@ TEST_F(FileTransferTest, TheOperatorGrabsTheShowOfAChosenTrustedConsole) {
         EXPECT_EQ(grab_show(r.index, false), 0) << r.index;
         EXPECT_EQ(grab_status, r.status) << r.index;
     }
-    ASSERT_EQ(grab_show(0, true), 1);
+    // The settings groups the operator ticked hold for this load only.
+    ASSERT_EQ(grab_show(0, true, 0x3), 1);
     for (int i = 0; i < 500 && loaded.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         show_sync_tick();
     }
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded[0], std::make_pair(std::string("show/g.shw"), 1));
+    EXPECT_EQ(mask_at_load, 0x3);
+    EXPECT_EQ(show_load_state.settings_load_mask, settings_mask_show_load);
     EXPECT_EQ(read(show + "/g.shw"), theirs);
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back(), "Grabbed show ok");
