@@ -305,10 +305,6 @@ void single_slashes(char* text) {
     *out = 0;
 }
 
-}  // namespace
-
-namespace {
-
 // The fields after the grid number, as an item of g.
 ExecGridItem* read_exec_grid_item_fields(RecordReader& r, ExecGrid* g) {
     const uint16_t cell = show_record_read_hex(r);
