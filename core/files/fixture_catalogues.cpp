@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/atomic_file.h"
 #include "core/files/head_name_mapping.h"
 #include "core/heads/head_index.h"
 #include "core/input/command_line_messages.h"
@@ -129,13 +130,9 @@ int map_capture_head(char* result, const char* manufacturer, const char* name, c
 }
 
 int create_wyg_head_list() {
-    FILE* out = fopen_utf8(heads_file("wygheads.csv").c_str(), "w");
-    if (!out) {
-        show_message("Could not open output file wygheads.csv", true);
-        return 0;
-    }
-    wyg_head_list.clear();
-    wyg_head_list_loaded = false;
+    // The whole list is made before wygheads.csv is replaced, so a missing or unreadable fixture
+    // type list leaves the one there.
+    std::string text;
     bool first = true;
     std::string previous[3];
     const bool read = each_line("FixtureTypeNamesFull.txt", [&](const char* line) {
@@ -149,13 +146,19 @@ int create_wyg_head_list() {
         fields[2][std::strcspn(fields[2], "#")] = 0;
         if (previous[0] == fields[0] && previous[1] == fields[1] && previous[2] == fields[2]) return;
         for (int k = 0; k < 3; ++k) previous[k] = fields[k];
-        std::fprintf(out, "%s,%s,%s,\n", fields[0], fields[1], fields[2]);
+        // The fields were cut at commas and the list's reader takes no quotes: written as read.
+        text.append(fields[0]).append(",").append(fields[1]).append(",").append(fields[2]).append(",\n");
     });
-    std::fclose(out);
     if (!read) {
         show_message("Could not open FixtureTypeNamesFull.txt", true);
         return 0;
     }
+    if (!write_bytes_atomically(heads_file("wygheads.csv").c_str(), text.data(), text.size())) {
+        show_message("Could not open output file wygheads.csv", true);
+        return 0;
+    }
+    wyg_head_list.clear();
+    wyg_head_list_loaded = false;
     show_message("Created wygheads.csv", false);
     return 1;
 }

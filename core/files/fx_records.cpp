@@ -276,17 +276,17 @@ int read_fx_record_fields(RecordReader& r, uint16_t id, const uint16_t* wave_rem
 int load_fx_record(RecordReader& r, const uint16_t* wave_remap, bool replacing) {
     uint16_t id = show_record_read_hex(r);
     if (id == 0 || id > max_fx_number) return 0;
-    if (fx_table[id]) {
-        if (!replacing) {
-            show_record_parse_error(r, "FX already allocated");
-            return 0;
-        }
-        free_fx(fx_table[id]);
-        fx_table[id] = nullptr;
+    if (fx_table[id] && !replacing) {
+        show_record_parse_error(r, "FX already allocated");
+        return 0;
     }
+    // Read aside: a damaged record leaves the held FX as it was.
     Fx* fx = nullptr;
     const int ok = read_fx_record_fields(r, id, wave_remap, nullptr, &fx);
-    if (fx) fx_table[id] = fx;
+    if (fx) {
+        free_fx(fx_table[id]);
+        fx_table[id] = fx;
+    }
     return ok;
 }
 

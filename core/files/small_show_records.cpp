@@ -365,8 +365,9 @@ int read_rdm_devices_record(RecordReader& r, bool restore, bool apply) {
             known->flags = flags & ~0x40u & 0x00ffffffu;
             known->port = uint8_t(flags >> 24);
         }
-        if (!known) continue;
+        // Applied to the device of that UID on the wire now, whether or not the show lists it.
         if (apply) rdm_apply_stored_settings(e.uid, e.personality, e.address);
+        if (!known) continue;
         if (restore) {
             known->personality = e.personality;
             known->address = e.address;
@@ -377,7 +378,7 @@ int read_rdm_devices_record(RecordReader& r, bool restore, bool apply) {
 }
 
 int load_rdm_config_from_show(const char* path) {
-    const int read = read_show_file_records(path, 'r', [](RecordReader& r) { return read_rdm_devices_record(r, true, true); });
+    const int read = read_show_file_records(path, 'r', [](RecordReader& r) { return read_rdm_devices_record(r, false, true); });
     if (!read) post_command_line_message("Can't open show file", true);
     return read;
 }

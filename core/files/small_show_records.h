@@ -63,8 +63,9 @@ int read_users_record(RecordReader& r);
 int write_users_record(RecordWriter& w);
 int read_rdm_devices_record(RecordReader& r, bool restore, bool apply);
 int write_rdm_devices_record(RecordWriter& w);
-// The RDM devices a show file stored become the show's, and those on the wire get their stored
-// personality and address again; "Can't open show file" and 0 when it cannot be read.
+// The RDM devices a show file stored that are on the wire now get their stored personality and
+// address again; the show's own RDM table stays as it is. "Can't open show file" and 0 when it
+// cannot be read.
 int load_rdm_config_from_show(const char* path);
 int read_key_macro_record(RecordReader& r, bool replace);
 int write_key_macro_record(RecordWriter& w, uint32_t number);

@@ -254,6 +254,14 @@ int write_all_grid_records(RecordWriter& w) {
 // Execute grids.
 
 ExecGrid* read_exec_grid_record(RecordReader& r) {
+    ExecGrid* g = read_exec_grid_record_aside(r);
+    if (!g) return nullptr;
+    free_exec_grid(exec_grid_table[g->id]);
+    exec_grid_table[g->id] = g;
+    return g;
+}
+
+ExecGrid* read_exec_grid_record_aside(RecordReader& r) {
     const uint32_t number = show_record_read_hex32(r);
     char name[16];
     show_record_read_text(r, name, sizeof name);
@@ -266,8 +274,6 @@ ExecGrid* read_exec_grid_record(RecordReader& r) {
         show_record_parse_error(r, "Exec grid id out of range");
         return nullptr;
     }
-    free_exec_grid(exec_grid_table[number]);
-    exec_grid_table[number] = nullptr;
     if (uint64_t(rows) * columns > max_exec_grid_cells) {
         show_record_parse_error(r, "Exec grid size too big");
         return nullptr;
@@ -285,7 +291,6 @@ ExecGrid* read_exec_grid_record(RecordReader& r) {
         free_exec_grid(g);
         return nullptr;
     }
-    exec_grid_table[number] = g;
     return g;
 }
 
@@ -300,12 +305,8 @@ void single_slashes(char* text) {
     *out = 0;
 }
 
-}  // namespace
-
-ExecGridItem* read_exec_grid_item_record(RecordReader& r) {
-    const uint32_t number = show_record_read_hex32(r);
-    ExecGrid* g = number <= max_exec_grids ? exec_grid_table[number] : nullptr;
-    if (!g) return nullptr;
+// The fields after the grid number, as an item of g.
+ExecGridItem* read_exec_grid_item_fields(RecordReader& r, ExecGrid* g) {
     const uint16_t cell = show_record_read_hex(r);
     const uint32_t flags = show_record_read_hex32(r);
     const uint16_t kind = show_record_read_hex(r);
@@ -333,6 +334,22 @@ ExecGridItem* read_exec_grid_item_record(RecordReader& r) {
     while (*link) link = &(*link)->next;
     *link = item;
     return item;
+}
+
+}  // namespace
+
+ExecGridItem* read_exec_grid_item_record(RecordReader& r) {
+    const uint32_t number = show_record_read_hex32(r);
+    ExecGrid* g = number <= max_exec_grids ? exec_grid_table[number] : nullptr;
+    return g ? read_exec_grid_item_fields(r, g) : nullptr;
+}
+
+ExecGridItem* read_exec_grid_item_record_of(RecordReader& r, ExecGrid* g) {
+    if (show_record_read_hex32(r) != g->id) {
+        show_record_parse_error(r, "Exec grid item of another grid");
+        return nullptr;
+    }
+    return read_exec_grid_item_fields(r, g);
 }
 
 int write_exec_grid_records(RecordWriter& w, uint32_t number) {

@@ -23,7 +23,11 @@ int write_all_grid_records(RecordWriter& w);
 
 // An exec grid of the same number is always replaced, with its items.
 ExecGrid* read_exec_grid_record(RecordReader& r);
+// The grid of an M record, not put in the table (the caller owns it); null when damaged.
+ExecGrid* read_exec_grid_record_aside(RecordReader& r);
 ExecGridItem* read_exec_grid_item_record(RecordReader& r);
+// An N record taken only as an item of g: one naming another grid fails the record.
+ExecGridItem* read_exec_grid_item_record_of(RecordReader& r, ExecGrid* g);
 int write_exec_grid_records(RecordWriter& w, uint32_t number);
 int write_all_exec_grids(RecordWriter& w);
 void clear_exec_grids();

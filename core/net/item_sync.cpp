@@ -301,17 +301,24 @@ const ItemOps automation_ops{
 };
 
 ExecGrid* exec_grid_at(uint32_t n) { return n >= 1 && n <= max_exec_grids ? exec_grid_table[n] : nullptr; }
-// An exec grid travels as its M record and the N records of its items, which follow it.
+// An exec grid travels as its M record and the N records of its items, which follow it. It is
+// read aside and replaces the held grid only when every record of it read well.
 bool load_exec_grid(RecordReader& r) {
-    const ExecGrid* g = read_exec_grid_record(r);
+    ExecGrid* g = read_exec_grid_record_aside(r);
     if (!g) return false;
     for (;;) {
         RecordReader next = r;
         char letters[160];
         if (!show_record_read_line(next, letters) || std::strcmp(letters, "N") != 0) break;
         r = next;
-        read_exec_grid_item_record(r);
+        read_exec_grid_item_record_of(r, g);
+        if (r.record_failed) {
+            free_exec_grid(g);
+            return false;
+        }
     }
+    free_exec_grid(exec_grid_table[g->id]);
+    exec_grid_table[g->id] = g;
     return true;
 }
 const ItemOps exec_grid_ops{

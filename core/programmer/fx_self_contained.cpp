@@ -62,7 +62,12 @@ int make_stored_fx_self_contained(uint16_t n) {
     const uint32_t c = find_free_cue_number(1);
     if (!c || !copy_cue(q, c, 0)) return 0;
     Fx* r = build_fx_from_cue(*cue_table[c], n);
-    if (!r) return 1;   // the copy stays in the cue table; the FX plays its cue as before
+    if (!r) {
+        // The FX plays its cue as before; its copy leaves no stray cue behind.
+        free_cue(cue_table[c]);
+        cue_table[c] = nullptr;
+        return 0;
+    }
     r->body = cue_table[c];
     cue_table[c] = nullptr;
     r->cue_number = old->cue_number;

@@ -64,9 +64,14 @@ constexpr uint32_t offset_in_use = 0x1000;
 
 uint32_t readback_level(uint32_t ch) { return ch ? (readback_of(ch) >> 8) & 0xFF : 0; }
 
-// Every moved channel that a listed cue plays takes as its offset what the programmer moved it
-// by, 16-bit and wrapping.
-void offset_patch_from_programmer() {
+// The offset lives in the channel's curve and low level: a channel with a dimmer curve of its
+// own cannot take one without losing that curve.
+bool holds_own_curve(const ChannelSlot& s) { return s.curve != 0 && s.curve != offset_curve; }
+
+// Every moved channel that a listed cue plays, with what the programmer moved it by as its
+// offset, 16-bit and wrapping.
+template <typename Visit>
+void each_programmer_offset(Visit visit) {
     for (ChannelSlot* s = programmer_list_first(); s; s = s->next_in_programmer) {
         if (s->patch_flags & patch_fine) continue;
         const Cue* cue = driving_cue(s->channel, nullptr, nullptr);
@@ -76,8 +81,17 @@ void offset_patch_from_programmer() {
         const int32_t target = int32_t(uint32_t(s->value) << 8 | (fine ? fine->value : 0));
         // The output read back already holds an earlier offset.
         if (s->curve == offset_curve) current -= s->low_level > 0x7FFF ? int32_t(s->low_level) - 0x10000 : int32_t(s->low_level);
-        set_channel_patch_offset(s->channel, uint16_t((target - current) & 0xFFFF));
+        visit(*s, uint16_t((target - current) & 0xFFFF));
     }
+}
+
+// The first channel that would take an offset but holds a dimmer curve, 0 when none.
+uint32_t curved_offset_channel() {
+    uint32_t curved = 0;
+    each_programmer_offset([&](const ChannelSlot& s, uint16_t offset) {
+        if (!curved && offset && holds_own_curve(s)) curved = s.channel;
+    });
+    return curved;
 }
 
 void abandon(const char* message) {
@@ -221,7 +235,14 @@ int apply_update() {
         return 0;
     }
     if (const UpdateChoice* offset = find_choice(offset_patch_choice); offset && offset->chosen) {
-        offset_patch_from_programmer();
+        // Refused whole, before any channel changes, so the programmer still holds the moves.
+        if (const uint32_t curved = curved_offset_channel()) {
+            char message[80];
+            std::snprintf(message, sizeof message, "Offset Patch refused: channel %u has a dimmer curve", unsigned(curved));
+            abandon(message);
+            return 0;
+        }
+        each_programmer_offset([](const ChannelSlot& s, uint16_t by) { set_channel_patch_offset(s.channel, by); });
         choices.clear();
         clear_message();
         clear_programmer(0, false);
@@ -283,6 +304,7 @@ int set_channel_patch_offset(uint32_t channel, uint16_t offset) {
     ChannelSlot* s = slot_of(channel);
     if (!s) return 1;
     if (offset) {
+        if (holds_own_curve(*s)) return 0;
         s->patch_flags |= offset_in_use;
         s->low_level = offset;
         s->curve = offset_curve;

@@ -42,7 +42,8 @@ bool compare_update_items(const UpdateChoice& a, const UpdateChoice& b);
 // The choice that turns the programmer's changes into patch offsets instead.
 constexpr uint32_t offset_patch_choice = 0x8000;
 // A 16-bit offset added to the channel's output (0 removes an offset set this way); the engine
-// takes the channel's patch again. 1.
+// takes the channel's patch again. 1; 0 with nothing changed for a non-zero offset on a channel
+// with a dimmer curve of its own, which the offset would replace.
 int set_channel_patch_offset(uint32_t channel, uint16_t offset);
 // The programmer's delayed clear after an update, run by the playback stage.
 void run_delayed_programmer_clear();

@@ -8,6 +8,7 @@
 #include "core/output/keldnet.h"
 #include "core/output/rdm_queue.h"
 #include "core/files/settings_record.h"
+#include "core/files/small_show_records.h"
 #include "core/input/command_keys.h"
 #include "core/input/setup_options.h"
 #include "core/input/shell_state.h"
@@ -478,7 +479,7 @@ TEST_F(NetworkWindowTest, SoftButtonsFollowOnlyTheCurrentWindow) {
 }
 
 // RESTORE ADDRESS: the chooser offers the show folder's shows; the RDM devices the chosen one
-// stored get their personality and start address again.
+// stored get their personality and start address again, and the show's own RDM table is kept.
 TEST_F(NetworkWindowTest, RestoreAddressSetsWhatAShowFileStoredOnTheDevicesAgain) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -497,6 +498,8 @@ TEST_F(NetworkWindowTest, RestoreAddressSetsWhatAShowFileStoredOnTheDevicesAgain
         return 1;
     };
     view(network_view_rdm);
+    rdm_device_entries[0] = RdmDeviceEntry{0x00007A7000000009, 1, 0, 1, 0, 0, 1, 0x20, 0};
+    rdm_device_entry_count = 1;
     auto address_sets = [] {
         std::vector<uint32_t> sets;
         for (int i = rdm_request_queue.read; i != rdm_request_queue.write; i = (i + 1) % rdm_queue_capacity)
@@ -524,7 +527,11 @@ TEST_F(NetworkWindowTest, RestoreAddressSetsWhatAShowFileStoredOnTheDevicesAgain
         EXPECT_EQ(message(), c.said) << c.chosen;
         EXPECT_EQ(network_window_state().pending_answer, 0u);
         EXPECT_EQ(address_sets(), c.sets) << c.chosen;
+        ASSERT_EQ(rdm_device_entry_count, 1u) << c.chosen;
+        EXPECT_EQ(rdm_device_entries[0].uid, 0x00007A7000000009u) << c.chosen;
+        EXPECT_EQ(rdm_device_entries[0].address, 0x20) << c.chosen;
     }
+    rdm_device_entry_count = 0;
     window_hooks().open_file_chooser = nullptr;
 }
 

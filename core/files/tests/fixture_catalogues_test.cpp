@@ -82,7 +82,9 @@ TEST_F(FixtureCatalogues, CaptureFixturesMapByTheirIndexNameAndOneChannelIsADimm
 }
 
 TEST_F(FixtureCatalogues, TheWygListIsMadeFromTheFixtureTypeListWithoutRepeats) {
+    write("wygheads.csv", "Robe,Old,R1,\n");
     EXPECT_EQ(create_wyg_head_list(), 0) << "no fixture type list";
+    EXPECT_EQ(read("wygheads.csv"), "Robe,Old,R1,\n") << "the list there was lost";
     write("FixtureTypeNamesFull.txt",
           "Manufacturer,Model,Type\nRobe,Robin 600,R600#a\nRobe,Robin 600,R600#b\nMartin,MAC 700,M700\n");
     EXPECT_EQ(create_wyg_head_list(), 1);

@@ -996,4 +996,56 @@ TEST_F(ItemSyncTest, AChannelsLampRecordGoesFromTheMasterOnly) {
     EXPECT_TRUE(received(peers[0]).empty());
 }
 
+const KindCase& kind_case(const char* name) {
+    for (const KindCase& k : kind_cases)
+        if (std::strcmp(k.name, name) == 0) return k;
+    return kind_cases[0];
+}
+
+// A damaged FX or exec grid record from the master leaves the held item as it was, and an exec
+// grid's item records are taken only as items of the grid the message carries.
+TEST_F(SlaveItemSyncTest, ADamagedRecordLeavesTheHeldItemAsItWas) {
+    show_sync_flags |= 0x4;
+    const KindCase& fx = kind_case("fx");
+    const KindCase& grid = kind_case("exec grid");
+    fx.make(fx.id);
+    grid.make(grid.id);
+    grid.make(grid.missing);
+    const Fx* held_fx = fx_table[fx.id];
+    const ExecGrid* held_grid = exec_grid_table[grid.id];
+    const ExecGrid* other_grid = exec_grid_table[grid.missing];
+    const std::string fx_text = fx.record(fx.id);
+    const std::string grid_text = grid.record(grid.id);
+    const size_t item_at = grid_text.find("\nN,") + 1;
+    ASSERT_NE(item_at, 0u);
+    char other_item[16];
+    std::snprintf(other_item, sizeof other_item, "N,%04x,", grid.missing);
+    struct Case {
+        const char* what;
+        uint32_t id;
+        std::string text;
+    } const cases[] = {
+        {"an FX naming more head types than an FX holds", fx.id,
+         fx_text.substr(0, fx_text.find(",0,0,\n")) + ",0,ffff,\n;\n"},
+        {"an exec grid with an item of unreadable flags", grid.id,
+         grid_text.substr(0, item_at + 12) + "zzzzzzzz" + grid_text.substr(item_at + 20)},
+        {"an exec grid with an item of another grid", grid.id,
+         grid_text.substr(0, item_at) + other_item + grid_text.substr(item_at + 7)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        send_from(peers[0], sync_to_slaves, 4, c.id, c.text);
+        ASSERT_EQ(fx_table[fx.id], held_fx);
+        EXPECT_STREQ(held_fx->name, "Circle");
+        ASSERT_EQ(exec_grid_table[grid.id], held_grid);
+        ASSERT_NE(held_grid->cells[5], nullptr);
+        EXPECT_STREQ(held_grid->cells[5]->name, "Go");
+        ASSERT_EQ(exec_grid_table[grid.missing], other_grid);
+        EXPECT_EQ(other_grid->cells[5]->next, nullptr) << "an item landed in another grid";
+    }
+    fx.drop(fx.id);
+    grid.drop(grid.id);
+    grid.drop(grid.missing);
+}
+
 }  // namespace

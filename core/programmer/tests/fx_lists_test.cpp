@@ -12,6 +12,7 @@
 #include "core/show/fx_table.h"
 #include "core/programmer/fx_self_contained.h"
 #include "core/programmer/group_stacks.h"
+#include "core/services/record_memory.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/record_cues.h"
@@ -307,6 +308,19 @@ TEST_F(FxLists, AStoredFxTakesItsOwnCopyOfTheCueItPlays) {
     fx_table[5] = new_fx(5, 0, 0);
     fx_table[5]->cue_number = 9;
     EXPECT_EQ(make_stored_fx_self_contained(5), 0) << "no cue behind it";
+    // The FX itself cannot be built: a failure, the FX plays its cue as before and no copy stays.
+    show_hooks().copy_cue_fx = [](Cue* source, Cue* dest) {
+        const int copied = copy_fx_list(source, dest, false, false);
+        fail_next_show_allocations(1);
+        return copied;
+    };
+    fx_table[6] = new_fx(6, 0, 0);
+    fx_table[6]->cue_number = 3;
+    const Fx* held = fx_table[6];
+    EXPECT_EQ(make_stored_fx_self_contained(6), 0);
+    EXPECT_EQ(fx_table[6], held);
+    EXPECT_EQ(held->body, nullptr);
+    EXPECT_EQ(cue_table[1], nullptr) << "the copy stayed in the cue table";
     clear_fx_tables();
     show_hooks().copy_cue_fx = nullptr;
 }

@@ -11,6 +11,7 @@
 #include "core/show/page_table.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/group_stacks.h"
+#include "core/services/record_memory.h"
 #include "core/programmer/playback_commands.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_stack_fields.h"
@@ -316,6 +317,18 @@ TEST_F(PlaybackCommands, AnEmptyProgrammerOverASelectedGroupRecordsItsGroupMaste
     g->member_count = 1;
     rebuild_group_stack_cues(6);
     EXPECT_EQ(cue_table[s->steps[0].cue_number]->entry_count, 1u);
+    // Out of memory for the replacement: the master keeps the cue it has.
+    const uint32_t number = s->steps[0].cue_number;
+    g->member_count = 2;
+    fail_next_show_allocations(1);
+    EXPECT_EQ(rebuild_group_stack_cue(s), 0);
+    ASSERT_NE(cue_table[number], nullptr);
+    EXPECT_EQ(cue_table[number]->entry_count, 1u);
+    // An emptied group leaves its master a cue that masters nothing.
+    g->member_count = 0;
+    EXPECT_EQ(rebuild_group_stack_cue(s), 1);
+    ASSERT_NE(cue_table[number], nullptr);
+    EXPECT_EQ(cue_table[number]->entry_count, 0u);
     group_table[6] = nullptr;
     free_group(g);
     selection_state.selected_group = 0;

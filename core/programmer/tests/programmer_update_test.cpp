@@ -150,6 +150,26 @@ TEST_F(ProgrammerUpdate, OffsetPatchTurnsTheProgrammersChangesIntoPatchOffsets) 
     EXPECT_EQ(at(1).curve, 3);
 }
 
+// The offset would take the place of a channel's dimmer curve: "Offset Patch" is refused whole,
+// every channel and the programmer left as they were.
+TEST_F(ProgrammerUpdate, OffsetPatchIsRefusedOnAChannelWithADimmerCurve) {
+    at(3).curve = 3;
+    set_channel_programmer_value(2, 99, nullptr);
+    set_channel_programmer_value(3, 10, nullptr);
+    capture({0xFF, driven() | 90u << 8, driven() | 20u << 8});
+    for (UpdateChoice& c : update_choices()) c.chosen = c.id == offset_patch_choice;
+    EXPECT_EQ(apply_update(), 0);
+    EXPECT_EQ(last_message(), "Offset Patch refused: channel 3 has a dimmer curve");
+    EXPECT_EQ(at(3).curve, 3);
+    EXPECT_EQ(at(3).low_level, 0);
+    EXPECT_EQ(at(2).curve, 0) << "no channel takes an offset";
+    EXPECT_EQ(at(2).low_level, 0);
+    EXPECT_NE(programmer_list_first(), nullptr) << "the programmer keeps the moves";
+    EXPECT_TRUE(update_choices().empty());
+    EXPECT_EQ(set_channel_patch_offset(3, 0x100), 0);
+    EXPECT_EQ(at(3).curve, 3);
+}
+
 TEST_F(ProgrammerUpdate, NothingFoundOrTooMuchIsRefused) {
     set_channel_programmer_value(2, 99, nullptr);
     capture({0xFF, 0xFF});
