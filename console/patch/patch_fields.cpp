@@ -197,10 +197,17 @@ void set_swap(uint32_t ch, const char* text) {
 }
 
 // Pan or tilt offset in degrees on the offset channel, as the "Off Nowrap" curve's signed offset
-// (in the low limit); 0 or empty text takes such an offset away.
-void set_offset(ChannelSlot& s, int attribute, const char* text) {
+// (in the low limit); 0 or empty text takes such an offset away. The offset lives in the curve's
+// own fields, so a channel with another curve is refused rather than losing it.
+bool set_offset(ChannelSlot& s, int attribute, const char* text) {
     const double v = std::atof(text);
     const uint16_t range = attribute == attribute_pan ? s.personality->pan_range : s.personality->tilt_range;
+    if (v != 0 && s.curve != 0 && s.curve != 16) {
+        char message[80];
+        std::snprintf(message, sizeof message, "Offset refused: channel %u has a dimmer curve", unsigned(s.channel));
+        post_command_line_message(message, true);
+        return false;
+    }
     if (v != 0) {
         const long offset = long(range ? v * 65536 / range : v * 128);
         s.curve = 16;
@@ -211,6 +218,7 @@ void set_offset(ChannelSlot& s, int attribute, const char* text) {
         s.low_level = 0;
         s.patch_flags &= ~patch_curve_set;
     }
+    return true;
 }
 
 // Independent elements: every channel of element 2 and up; typed non-zero sets, 0 clears, empty toggles.
@@ -588,7 +596,7 @@ int patch_set_item(uint32_t item) {
     case 12: {
         ChannelSlot* offset = head_offset_channel(c.channel, c.column == 11 ? attribute_pan : attribute_tilt);
         if (!offset) return 0;
-        set_offset(*offset, c.column == 11 ? attribute_pan : attribute_tilt, text);
+        if (!set_offset(*offset, c.column == 11 ? attribute_pan : attribute_tilt, text)) return 0;
         break;
     }
     case 17: set_independent_elements(c.channel, text); break;

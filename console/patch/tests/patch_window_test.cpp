@@ -1274,6 +1274,16 @@ TEST_F(PatchFieldEdits, FurtherHeadAndChannelFieldsTakeTheTypedValue) {
     EXPECT_EQ(slot_of(3)->curve, 16);   // the tilt offset rides on the "Off Nowrap" curve
     EXPECT_EQ(slot_of(3)->low_level, 4 * 128 + 1);
     EXPECT_EQ(slot_of(2)->curve, 0);
+    // A pan channel with a curve of its own keeps it: the offset would take the curve's fields.
+    slot_of(2)->curve = 3;
+    slot_of(2)->low_level = 77;
+    press_button(pw, 200);
+    set_cell(0, 11, "10");
+    EXPECT_EQ(slot_of(2)->curve, 3);
+    EXPECT_EQ(slot_of(2)->low_level, 77);
+    EXPECT_EQ(last_message(), "Offset refused: channel 2 has a dimmer curve");
+    slot_of(2)->curve = 0;
+    slot_of(2)->low_level = 0;
     // The hang type reaches the visualiser's mount code and leaves the beam angle as it was.
     EXPECT_EQ(head_mount_code(1), 515u);
     press_button(pw, 200);
