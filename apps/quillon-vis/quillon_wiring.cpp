@@ -25,6 +25,7 @@
 #include "core/output/output_seams.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/network_interfaces.h"
+#include "core/platform/socket.h"
 #include "core/programmer/programmer_show_hooks.h"
 #include "core/services/data_paths.h"
 #include "vis/network_inputs.h"

@@ -180,7 +180,8 @@ bool operator_grab = false;
 bool operator_grab_settings = false;
 
 bool copy_from_share(const std::string& source, const std::string& local) {
-    return copy_show_from_share(source.c_str(), data_path_utf8(local.c_str()).c_str());
+    const std::string target = data_path_utf8(local.c_str());
+    return copy_show_from_share(source.c_str(), target.c_str());
 }
 
 // The share a console's show is copied from: its product folder when it shares it, else its
