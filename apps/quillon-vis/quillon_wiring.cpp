@@ -25,6 +25,7 @@
 #include "core/output/output_seams.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/network_interfaces.h"
+#include "core/platform/socket.h"
 #include "core/programmer/programmer_show_hooks.h"
 #include "core/services/data_paths.h"
 #include "vis/network_inputs.h"
@@ -71,7 +72,8 @@ void take_settings_universes() {
 
 // The sACN, Pathport and ShowNet sockets are opened once a universe listens on that protocol
 // (the followed console's universe setup says where it sends), and again when the address they
-// are bound to changes.
+// are bound to changes; a socket no universe listens on any more is closed, so the port is not
+// kept taking packets nobody reads.
 uint32_t inputs_wanted_before = 0, inputs_address = 0;
 void keep_input_sockets() {
     uint32_t wanted = 0;
@@ -79,8 +81,12 @@ void keep_input_sockets() {
         wanted |= engine_universe_table.flags[u] & (universe_sacn_input | universe_pathport_input | universe_shownet_input);
     const bool moved = inputs_address != output_engine.ip_address;
     const uint32_t opening = moved ? wanted : wanted & ~inputs_wanted_before;
+    const uint32_t closing = inputs_wanted_before & ~wanted;
     inputs_address = output_engine.ip_address;
     inputs_wanted_before = wanted;
+    if (closing & universe_sacn_input) close_socket(sacn_state.socket);
+    if (closing & universe_pathport_input) close_socket(pathport_state.socket);
+    if (closing & universe_shownet_input) close_socket(shownet_state.socket);
     if (opening & universe_sacn_input) open_sacn_socket();
     if (opening & universe_pathport_input) {
         pathport_state.open_pending = true;
@@ -169,9 +175,10 @@ int quillon_tick() {
     take_settings_universes();
     keep_input_sockets();
     poll_artnet_input(vis_dmx_input_frame.data());
-    poll_sacn_input(vis_dmx_input_frame.data());
-    poll_pathport_input(vis_dmx_input_frame.data());
-    poll_shownet_input(vis_dmx_input_frame.data());
+    // Only the protocols a universe listens on: the console's output flags would reopen a socket.
+    if (inputs_wanted_before & universe_sacn_input) poll_sacn_input(vis_dmx_input_frame.data());
+    if (inputs_wanted_before & universe_pathport_input) poll_pathport_input(vis_dmx_input_frame.data());
+    if (inputs_wanted_before & universe_shownet_input) poll_shownet_input(vis_dmx_input_frame.data());
     vis_link_receive_dmx(vis_dmx_input_frame.data(), vis_mc_frame.data(), vis_pass_count);
     // The keep-alive goes to the broadcast address of the chosen interface.
     mc_keep_alive(vis_pass_count, setup_value(opt_ip_address) | ~setup_value(opt_subnet_mask));

@@ -65,6 +65,7 @@ struct CaptureLink {
     int udp = 0;
     int local_countdown = 1;
     bool local_logged = false;   // the local Capture's first try was logged
+    bool local_link = false;     // the link is this console's own connection to 127.0.0.1
     std::atomic<bool> name_sent[name_flags] = {};
     bool preview_sent_last = false;   // engine thread
     bool applying_input = false;
@@ -117,6 +118,12 @@ bool capture_show() {
 bool marked(uint32_t u) { return settings_record_state.universes.flags[u] & universe_capture_link; }
 
 bool ready() { return capture_connected() && capture_link_active(); }
+
+// What arrives on the link is obeyed from a trusted peer, or from the Capture on this computer
+// while the operator says it runs here and the link is the console's own connection to it.
+bool link_obeyed() {
+    return (cap.local_link && capture_local_candidate()) || peer_is_trusted(cap.address);
+}
 bool selection_mode() { return (vis_link_type == 1 || vis_link_type == 4) && !cap.applying_input; }
 
 void set_source_flag(bool on) {
@@ -265,6 +272,7 @@ int capture_connect(uint32_t address, uint16_t port) {
     log_printf_plain("CITP connected ok");
     set_socket_nonblocking(s);
     cap.address = address;
+    cap.local_link = false;
     cap.fill = cap.expected = 0;
     cap.socket.store(s, std::memory_order_release);
     send_built([](uint8_t* b, size_t c) { return msex::build_peer_name(b, c, console_name); }, layer_pinf, four_cc("PNam"));
@@ -309,7 +317,9 @@ int capture_listen_and_connect() {
             log_printf_plain("CITP : Capture on this computer: trying 127.0.0.1:%i without the trust list",
                              int(capture_tcp_port));
         cap.local_logged = true;
-        return capture_connect(htonl(INADDR_LOOPBACK), capture_tcp_port);
+        const int connected = capture_connect(htonl(INADDR_LOOPBACK), capture_tcp_port);
+        cap.local_link = connected == 1;
+        return connected;
     }
     return 0;
 }
@@ -629,6 +639,12 @@ int capture_link_tick() {
         cap.attempted = true;
         if (!capture_connected()) return 0;
     }
+    // A peer no longer trusted (or the local Capture no longer said to run here) is dropped.
+    if (!link_obeyed()) {
+        log_refused_peer(cap.address, "Capture link");
+        capture_close();
+        return 0;
+    }
     // Switching the patch mode to 4 starts a full exchange.
     if (vis_link_type != cap.patch_mode_seen) {
         cap.patch_mode_seen = vis_link_type;
@@ -666,6 +682,7 @@ void reset_capture_link() {
     if (cap.udp) close_socket(cap.udp);
     cap.local_countdown = 1;
     cap.local_logged = false;
+    cap.local_link = false;
     cap.attempted = false;
     cap.applying_input = false;
     cap.snapshot_pending = false;

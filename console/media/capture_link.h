@@ -5,7 +5,8 @@
 // list and live-view images; in patch mode 4 it applies the selection, patch, frame names and
 // fixture list the visualiser sends. The link is found through CITP discovery, Capture's
 // broadcasts on UDP 4810 (from a trusted sender only) or, when a marked universe says Capture runs
-// on this computer, 127.0.0.1.
+// on this computer, 127.0.0.1. What the link carries is obeyed only while its peer is trusted, or
+// while it is the console's own connection to the Capture the operator says runs on this computer.
 //
 // The levels go out from the engine thread (capture_send_dmx); everything else runs on the GUI
 // thread in the base task's "vis" stage. Both threads send through one locked path, so a message

@@ -22,6 +22,7 @@
 #include "core/net/file_transfer.h"
 #include "core/net/peer_trust.h"
 #include "core/net/programmer_sync.h"
+#include "core/net/share_copy.h"
 #include "core/net/sync_roles.h"
 #include "core/platform/socket.h"
 #include "core/programmer/programmer.h"
@@ -30,8 +31,6 @@
 #include "core/services/data_paths.h"
 #include "core/show/show_link_seam.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -186,18 +185,9 @@ bool operator_grab = false;
 bool operator_grab_settings = false;
 uint16_t operator_grab_mask = settings_mask_show_load;
 
-// The copy from a console's file share: the platform's copy as a child process, the two paths as
-// its own arguments (never through a shell); true when it ended well and the file is there.
 bool copy_from_share(const std::string& source, const std::string& local) {
     const std::string target = data_path_utf8(local.c_str());
-    char cp[] = "cp", end[] = "--";
-    char* argv[] = {cp, end, const_cast<char*>(source.c_str()), const_cast<char*>(target.c_str()), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, "cp", nullptr, nullptr, argv, environ) != 0) return false;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && check_show_file(target.c_str());
+    return copy_show_from_share(source.c_str(), target.c_str());
 }
 
 // The share a console's show is copied from: its product folder when it shares it, else its

@@ -28,13 +28,6 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-// A UDP port some socket of this network namespace is bound to (the namespace's own table).
-bool udp_port_bound(uint16_t port) {
-    char local[16];
-    std::snprintf(local, sizeof local, ":%04X ", unsigned(port));
-    return run_command("cat /proc/net/udp").find(local) != std::string::npos;
-}
-
 struct ConsoleVisLinkTest : ::testing::Test {
     std::string home;
     pid_t console = 0;

@@ -1,6 +1,7 @@
 // The visualiser hears sACN and Pathport where a universe listens on them: the socket opens with
 // the universe setup, and a console's levels land in the frame the rooms read. Real sockets, in a
-// private network namespace, unicast to the loopback address from another loopback host.
+// private network namespace, unicast to the loopback address from another loopback host. Once no
+// universe listens on a protocol its socket is closed.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "core/output/pathport_codec.h"
 #include "core/output/sacn.h"
 #include "core/output/sacn_codec.h"
+#include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/socket.h"
@@ -31,14 +33,14 @@ TEST(QuillonNetworkInputs, AUniverseListeningOnSacnOrPathportShowsTheLevelsSentT
     levels[0] = 200, levels[1] = 17;
     struct Case {
         const char* protocol;
-        uint32_t input_flag;
+        uint32_t input_flag, output_flag;
         uint16_t input_address;   // the universe the protocol numbers
         uint16_t port;
         int (*socket)();
         size_t (*build)(uint8_t* out, uint16_t address, const uint8_t* levels, uint32_t sender);
     };
     const Case cases[] = {
-        {"sACN", universe_sacn_input, 4, sacn_port, [] { return sacn_state.socket; },
+        {"sACN", universe_sacn_input, universe_sacn_output, 4, sacn_port, [] { return sacn_state.socket; },
          [](uint8_t* out, uint16_t address, const uint8_t* v, uint32_t) {
              uint8_t cid[16] = {1, 2, 3};
              uint8_t packet[sacn_packet_size];
@@ -46,7 +48,7 @@ TEST(QuillonNetworkInputs, AUniverseListeningOnSacnOrPathportShowsTheLevelsSentT
              std::copy(packet, packet + n, out);
              return n;
          }},
-        {"Pathport", universe_pathport_input, 4, pathport_port, [] { return pathport_state.socket; },
+        {"Pathport", universe_pathport_input, universe_pathport_output, 4, pathport_port, [] { return pathport_state.socket; },
          [](uint8_t* out, uint16_t address, const uint8_t* v, uint32_t sender) {
              return build_pathport_dmx(out, 1, sender, address, v, 512);
          }},
@@ -77,8 +79,15 @@ TEST(QuillonNetworkInputs, AUniverseListeningOnSacnOrPathportShowsTheLevelsSentT
         EXPECT_EQ(frame[2 * 512], 200) << c.protocol;
         EXPECT_EQ(frame[2 * 512 + 1], 17) << c.protocol;
         EXPECT_EQ(frame[0], 0) << c.protocol;   // universe 1 listens to neither
+        // No universe listens any more: the socket closes, and stays closed while another
+        // universe only outputs on the protocol.
         t.flags[2] = 0;
+        t.flags[5] = universe_output_enabled | c.output_flag;
         quillon_tick();
+        quillon_tick();
+        EXPECT_EQ(c.socket(), 0) << c.protocol;
+        EXPECT_FALSE(udp_port_bound(c.port)) << c.protocol;
+        t.flags[5] = 0;
     }
     reset_sacn_state();
     reset_pathport_state();

@@ -42,13 +42,14 @@ uint8_t artnet_sequence[max_output_universes];
 uint8_t sacn_sequence[max_output_universes + 1];
 
 // A socket on address (network byte order) only: its datagrams leave from that address, over the
-// interface that holds it, and sACN multicast goes out of that interface.
-int open_on_interface(uint32_t address, uint16_t port, bool multicast, const char* protocol) {
+// interface that holds it, and sACN multicast goes out of that interface. It sends from a port of
+// its own: bound to the Art-Net port it would take the unicast meant for an Art-Net input on this
+// machine (the more specific bind wins).
+int open_on_interface(uint32_t address, bool multicast, const char* protocol) {
     if (address == 0) return 0;
     int s = create_socket(AF_INET, SOCK_DGRAM, 0);
     if (s == 0) return 0;
-    enable_socket_reuse(s);
-    if (!bind_socket_to_own_interface(s, address, protocol) || !bind_socket(s, address, port) ||
+    if (!bind_socket_to_own_interface(s, address, protocol) || !bind_socket(s, address, 0) ||
         (multicast ? !set_multicast_interface(s, address) : !enable_socket_broadcast(s))) {
         close_socket(s);
         return 0;
@@ -80,7 +81,7 @@ bool open_dmx_protocol(DmxProtocol protocol) {
     if (p.opened_on == address && (p.socket != 0 || p.failed)) return p.socket != 0;
     close_socket(p.socket);
     const bool artnet = protocol == DmxProtocol::ArtNet;
-    p.socket = open_on_interface(address, artnet ? artnet_port : 0, !artnet, artnet ? "Art-Net" : "sACN");
+    p.socket = open_on_interface(address, !artnet, artnet ? "Art-Net" : "sACN");
     p.opened_on = address;
     p.failed = p.socket == 0;
     if (artnet) std::memset(artnet_sequence, 1, sizeof artnet_sequence);

@@ -77,7 +77,8 @@ TEST_F(CaptureDmxSockets, EachProtocolSendsFromTheServersInterfaceAndFollowsAMov
     const int artnet = ScreenCapture::dmx_protocol_socket(DmxProtocol::ArtNet);
     const int sacn = ScreenCapture::dmx_protocol_socket(DmxProtocol::Sacn);
     EXPECT_EQ(bound(artnet).sin_addr.s_addr, loopback);
-    EXPECT_EQ(ntohs(bound(artnet).sin_port), 6454);
+    // From a port of its own: the Art-Net port stays with the Art-Net input of this machine.
+    EXPECT_NE(ntohs(bound(artnet).sin_port), 6454);
     EXPECT_EQ(bound(sacn).sin_addr.s_addr, loopback);
     EXPECT_EQ(multicast_interface(sacn), loopback);
     // The same interface keeps the sockets.

@@ -43,6 +43,26 @@ def artdmx_from(address, seconds=15):
         seen.add(source)
     return False, seen
 
+def unicast_reaches_input(address, seconds=10):
+    """True once an ArtDmx of universe 5 sent to address:6454 from the other address arrives at the
+    Art-Net input bound to every address (the listener here stands in for it): a sender bound to
+    address:6454 would take it."""
+    sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    sender.bind((SECOND, 0))
+    packet = b'Art-Net\0' + bytes([0x00, 0x50, 0, 14, 0, 0, 5, 0, 0, 2, 1, 2])
+    end = time.time() + seconds
+    while time.time() < end:
+        sender.sendto(packet, (address, 6454))
+        try:
+            data, (source, _) = artnet.recvfrom(600)
+        except socket.timeout:
+            continue
+        if source == SECOND and data == packet:
+            sender.close()
+            return True
+    sender.close()
+    return False
+
 def announced_from(address, seconds=15):
     """True once a PLoc arrives from address; the sources seen on the way for the report."""
     seen, end = [], time.time() + seconds
@@ -80,6 +100,7 @@ try:
     check(ok, 'PLoc from the status file\'s interface %s (seen from %s)' % (FIRST, seen))
     ok, seen = artdmx_from(FIRST)
     check(ok, 'ArtDmx from the status file\'s interface %s (seen from %s)' % (FIRST, seen))
+    check(unicast_reaches_input(FIRST), 'unicast ArtDmx to %s:6454 reaches the Art-Net input while the feed sends' % FIRST)
     subprocess.run(['ip', 'addr', 'del', FIRST + '/8', 'dev', 'lo'], check=True)
     ok, seen = announced_from(SECOND)
     check(ok, 'PLoc from %s once %s is gone (seen from %s)' % (SECOND, FIRST, seen))

@@ -199,6 +199,28 @@ TEST_F(CaptureLink, ABroadcastIsFollowedOnlyFromATrustedSender) {
     EXPECT_TRUE(logged("CITP : Received broadcast from 127.0.0.1"));
 }
 
+// A sender on this computer is obeyed only through the console's own connection while the
+// operator says Capture runs here, or while the trust list holds it: one taken off the list, or a
+// local link once the universe no longer says so, is dropped before anything more it sends is used.
+TEST_F(CaptureLink, ALinkIsDroppedOnceItsPeerIsNeitherTrustedNorTheConsolesOwnLocalCapture) {
+    settings_record_state.universes.flags[0] = universe_capture_link;
+    start_fake("broadcast");
+    ASSERT_TRUE(allow_peer(make_ipv4(127, 0, 0, 1)));
+    ASSERT_TRUE(wait_for([] { return capture_connected(); }));
+    disallow_peer(make_ipv4(127, 0, 0, 1));
+    ASSERT_TRUE(wait_for([] { return !capture_connected(); }));
+    EXPECT_TRUE(logged("Refused Capture link from untrusted 127.0.0.1"));
+    fake.waitForFinished();
+    reset_capture_link();
+    QFile::remove(dir.path() + "/ready");
+
+    settings_record_state.universes.third[0] = 0x1;   // Capture on this computer
+    start_fake("record");
+    ASSERT_TRUE(wait_for([] { return capture_connected(); }));
+    settings_record_state.universes.third[0] = 0;
+    ASSERT_TRUE(wait_for([] { return !capture_connected(); }));
+}
+
 TEST_F(CaptureLink, TwoHundredFiftySelectedHeadsGoOutAsThreeSelections) {
     console_settings.universe_count = 1;
     ASSERT_TRUE(allocate_channel_slots());

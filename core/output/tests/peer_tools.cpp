@@ -68,6 +68,12 @@ bool write_pcap(const std::string& path, const std::vector<CapturedDatagram>& da
     return std::fclose(f) == 0 && ok;
 }
 
+bool udp_port_bound(uint16_t port) {
+    char local[16];
+    std::snprintf(local, sizeof local, ":%04X ", unsigned(port));
+    return run_command("cat /proc/net/udp").find(local) != std::string::npos;
+}
+
 std::string run_command(const std::string& command, int* status) {
     std::string out;
     FILE* p = popen(command.c_str(), "r");

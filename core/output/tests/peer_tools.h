@@ -29,6 +29,8 @@ bool write_pcap(const std::string& path, const std::vector<CapturedDatagram>& da
 
 // Runs a shell command, returning its standard output; status gets the exit status.
 std::string run_command(const std::string& command, int* status = nullptr);
+// A UDP port some socket of this network namespace is bound to (the namespace's own table).
+bool udp_port_bound(uint16_t port);
 bool program_available(const char* name);
 // A fresh scratch folder below the system's temporary folder.
 std::string make_scratch_folder(const char* stem);
