@@ -15,9 +15,12 @@
 #include "core/programmer/fx_inbuilt_waves.h"
 #include "core/show/fx_table.h"
 #include "core/programmer/fx_waves.h"
+#include "core/programmer/stack_waves.h"
+#include "core/input/command_keys.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <strings.h>
@@ -370,6 +373,27 @@ int save_all_waves() {
         if (!save_wave_file(path, w)) result = 0;
     }
     return result;
+}
+
+int record_wave_from_stack(uint16_t stack_number, const char* name, int single_attribute) {
+    char path[path_buffer_size * 2];
+    char cut[16];
+    std::snprintf(cut, sizeof cut, "%.15s", name ? name : "");
+    if (*cut && !fx_wave_file_path(path, sizeof path, cut)) {
+        post_command_line_message("FX name must be a plain file name", true);
+        return 0;
+    }
+    FxWave* w = build_wave_from_stack(stack_number, cut, single_attribute);
+    if (!w) return 0;
+    const int written = save_wave_file(path, w);
+    free_fx_wave(w);
+    if (!written) {
+        post_command_line_message("Save FX failed", true);
+        return 0;
+    }
+    show_message("", false);
+    clear_command_mode(0);
+    return 1;
 }
 
 int write_inbuilt_fx_waves(const char* folder) {
