@@ -3,6 +3,7 @@
 #include "core/files/atomic_file.h"
 
 #include "core/files/cue_records.h"
+#include "core/services/data_paths.h"
 #include "core/services/file_access.h"
 #include "core/files/record_fields.h"
 #include "core/files/record_limits.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <memory>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Default period of waves from files older than the period field.
@@ -385,6 +387,11 @@ int record_wave_from_stack(uint16_t stack_number, const char* name, int single_a
     }
     FxWave* w = build_wave_from_stack(stack_number, cut, single_attribute);
     if (!w) return 0;
+    // A new show has no FX folder until its first wave.
+    char folder[path_buffer_size * 2];
+    const char* show = show_dir_path();
+    std::snprintf(folder, sizeof folder, "%s/%s", show ? show : ".", "fx");
+    ::mkdir(folder, 0777);
     const int written = save_wave_file(path, w);
     free_fx_wave(w);
     if (!written) {

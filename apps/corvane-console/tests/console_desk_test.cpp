@@ -23,6 +23,9 @@
 #include "core/files/icon_files.h"
 #include "console/windows/icon_library.h"
 #include "core/show/channel_slots.h"
+#include "core/files/fx_records.h"
+#include "core/services/data_paths.h"
+#include "core/show/fx_table.h"
 #include "media/library/vzf_movie.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +85,7 @@
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/window_widgets.h"
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
@@ -1172,4 +1176,63 @@ TEST_F(ConsoleDesk, SaveToUsbCopiesTheShowToTheChosenDrive) {
     EXPECT_TRUE(QFile::exists(drive + "/gig.shw")) << said;
     EXPECT_TRUE(QFile::exists(drive + "/gig.xhw")) << said;
     EXPECT_TRUE(QDir(home + "/Documents/Corvane/show").entryList({"tmp_*"}, QDir::Files).isEmpty());
+}
+
+// MAKE FX on PB1's stack in the CUE STACK window: SHIFT with the soft button asks for the name,
+// the stack's attributes are offered, the first ticked, and the answer to "any attribute" writes
+// the wave to the show's FX folder; "<tag> keyboard <n> [prompt] choice <n> [prompt] confirm <n>
+// message [text] wave <heads>x<attributes>x<steps> attribute <n>".
+namespace {
+void print_make_fx(const char* tag) {
+    const std::string path = show_dir_path() + std::string("/fx/deskwave.wve");
+    FxWave* w = QFile::exists(QString::fromStdString(path)) ? load_wave_file(path.c_str(), false) : nullptr;
+    if (w) unlink_wave(w);
+    std::printf("%s keyboard %d [%s] choice %d [%s] confirm %d message [%s] wave %dx%dx%d attribute %d\n", tag,
+                int(keyboard_dialog_state.open), keyboard_dialog_state.prompt, int(select_dialog_state.open),
+                select_dialog_state.prompt, int(confirm_dialog_state.open), current_command_line_message().text.c_str(),
+                w ? w->heads : 0, w ? w->attribs : 0, w ? w->steps : 0, w && w->attribs ? int(w->attributes[0]) : -1);
+    if (w) free_fx_wave(w);
+}
+}  // namespace
+
+TEST_F(ConsoleDesk, MakeFxWritesAWaveOfTheStacksStepsForTheTickedAttribute) {
+    ShowFolderSpec spec;   // the cue-cycle show: one cue on PB1 of page 1
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    constexpr int cue_stack = 14;
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { send_window_message(cue_stack, message_command, command_open, 0); },
+             [] {},
+             [] {
+                 set_key_down(key_shift, 1);
+                 click_desk_widget(210);
+             },
+             [] {}, [] { set_key_down(key_shift, 0); }, [] { print_make_fx("named"); },
+             [] {
+                 set_command_line_text("deskwave");
+                 post_window_message(cue_stack, message_command, command_key, window_key_press | 13);
+             },
+             [] {}, [] { print_make_fx("offered"); },
+             [] {
+                 if (select_dialog_state.open && select_dialog_state.bitmap) select_dialog_state.bitmap[0] |= 1u;
+                 post_window_message(select_dialog_id, message_command, command_key, dialog_key_pressed_bit | '1');
+             },
+             [] {}, [] { print_make_fx("ticked"); },
+             [] { post_window_message(confirm_dialog_id, message_command, command_key, dialog_key_pressed_bit | 'Y'); },
+             [] {}, [] { print_make_fx("made"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("named keyboard 1 [Make FX from Cue Stack. Enter name, e.g. mycircle]"), std::string::npos) << said;
+    EXPECT_NE(said.find("offered keyboard 0 [Make FX from Cue Stack. Enter name, e.g. mycircle] choice 1 [Select attributes]"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("ticked keyboard 0"), std::string::npos) << said;
+    EXPECT_NE(said.find("confirm 1 message"), std::string::npos) << said;
+    // Int on the dimmer (head 1) alone: one head, one attribute, the stack's one step.
+    EXPECT_NE(said.find("made keyboard 0 [Make FX from Cue Stack. Enter name, e.g. mycircle] choice 0 [Select attributes] "
+                        "confirm 0 message [Generated FX] wave 1x1x1 attribute 0"),
+              std::string::npos)
+        << said;
 }

@@ -1417,7 +1417,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         set_data_folder(dir.path());
-        QDir(dir.path()).mkpath("show/fx");
+        QDir(dir.path()).mkpath("show");   // the FX folder is made by the first wave
         CueStackWindow::SetUp();
         Personality* spot = make_type("Spot", {0, 4, 5});   // Int, Pan, Tilt
         patch(1, 1, spot);
