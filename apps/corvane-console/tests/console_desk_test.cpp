@@ -24,6 +24,12 @@
 #include "console/windows/icon_library.h"
 #include "core/show/channel_slots.h"
 #include "core/files/fx_records.h"
+#include "core/files/head_type_exchange.h"
+#include "core/files/personality_records.h"
+#include "core/heads/builtin_heads.h"
+#include "core/heads/head_index.h"
+#include "core/heads/personality_memory.h"
+#include "core/heads/personality_registry.h"
 #include "core/services/data_paths.h"
 #include "core/show/fx_table.h"
 #include "media/library/vzf_movie.h"
@@ -1233,6 +1239,82 @@ TEST_F(ConsoleDesk, MakeFxWritesAWaveOfTheStacksStepsForTheTickedAttribute) {
     // Int on the dimmer (head 1) alone: one head, one attribute, the stack's one step.
     EXPECT_NE(said.find("made keyboard 0 [Make FX from Cue Stack. Enter name, e.g. mycircle] choice 0 [Select attributes] "
                         "confirm 0 message [Generated FX] wave 1x1x1 attribute 0"),
+              std::string::npos)
+        << said;
+}
+
+// COPY ... ALL MODES in the HEAD EDITOR: two modes of one head type in the show's heads folder,
+// the first chosen with CHOOSE HEAD, and encoder button 406 (its legend "Copy Phys All Modes") in
+// GENERAL writes its physical data
+// into the other mode's file; "<tag> [title] message [text] weight <kg of the other mode>".
+namespace {
+constexpr int head_editor = 11;
+
+std::string mode_file(int mode) { return heads_folder_path() + "/Acme_Spot_Mode " + std::to_string(mode) + ".hed"; }
+
+// Mode n of the Acme Spot: dimmer, pan, tilt (mode 1 in the other order), saved and indexed.
+void write_spot_mode(int mode, float weight) {
+    char name[40];
+    std::snprintf(name, sizeof name, "Acme_Spot_Mode %d", mode);
+    uint16_t id = 0;
+    Personality* p = nullptr;
+    register_personality(name, &id, 3, false, &p);
+    if (!p) return;
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "Acme");
+    std::snprintf(p->short_name, sizeof p->short_name, "Spot");
+    std::snprintf(p->mode, sizeof p->mode, "Mode %d", mode);
+    const int order[2][3] = {{0, 4, 5}, {5, 4, 0}};
+    for (int k = 0; k < 3; ++k) {
+        p->channels[k].attribute = order[mode % 2][k];
+        p->channels[k].type = order[mode % 2][k] == 0 ? channel_htp : channel_ltp;
+    }
+    finalise_personality_channels(p);
+    p->weight = weight;
+    QDir().mkpath(QString::fromStdString(heads_folder_path()));
+    save_personality_file(mode_file(mode).c_str(), p);
+    refresh_head_index_for_file(mode_file(mode).c_str());
+    release_unused_personality(p, false);
+}
+
+void print_copy(const char* tag) {
+    Personality* other = read_personality_file_detached(mode_file(1).c_str());
+    const char* slash = std::strrchr(current_head_file_path, '/');
+    std::printf("%s front %d [%s] message [%s] weight %.1f\n", tag, current_window_id(), slash ? slash + 1 : "",
+                current_command_line_message().text.c_str(), other ? double(other->weight) : -1.0);
+    if (other) free_personality(other);
+}
+}  // namespace
+
+TEST_F(ConsoleDesk, CopyToAllModesWritesThePhysicalDataIntoTheHeadTypesOtherMode) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] {
+                 write_spot_mode(0, 9.5f);
+                 write_spot_mode(1, 2.0f);
+             },
+             [] { send_window_message(head_editor, message_command, command_open, 0); }, [] {},
+             [] { click_desk_widget(208); },   // CHOOSE HEAD: the file chooser
+             [] {},
+             [] {
+                 set_command_line_text(mode_file(0).c_str());
+                 post_window_message(head_editor, message_command, command_key, window_key_press | 13);
+             },
+             [] {}, [] { print_copy("chosen"); },
+             [] { click_desk_widget(head_editor); },   // back in front of the chooser
+             // The push of encoder 406, as its face sends it (a click in the middle of the face is the
+             // encoder's middle command).
+             [] {}, [] {
+                 print_page("faces");
+                 send_window_message(head_editor, message_command, command_soft_button, 406);
+             },
+             [] {},
+             [] { print_copy("copied"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("[Acme_Spot_Mode 0.hed] message [Chose "), std::string::npos) << said;
+    EXPECT_NE(said.find("weight 2.0"), std::string::npos) << said;
+    EXPECT_NE(said.find("faces enc 406 owner 11 Copy|Phys|All Modes"), std::string::npos) << said;
+    EXPECT_NE(said.find("copied front 11 [Acme_Spot_Mode 1.hed] message [Copied data to 1 other modes] weight 9.5"),
               std::string::npos)
         << said;
 }
