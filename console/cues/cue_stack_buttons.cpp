@@ -1,10 +1,13 @@
 #include "console/cues/cue_stack_buttons.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
+#include "console/cues/cue_import.h"
 #include "console/cues/cue_stack_state.h"
 #include "core/engine/engine_clock.h"
 #include "console/cues/cue_stack_tc_record.h"
@@ -37,6 +40,7 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_selection.h"
 
 namespace {
 
@@ -47,6 +51,9 @@ enum Pending : uint16_t {
     pending_fx_any_attribute = 6,
     pending_fx_name = 7,
     pending_fx_attributes = 10,
+    pending_import_choice = 12,
+    pending_import_file = 13,
+    pending_import_heads = 14,
 };
 
 constexpr uint32_t option_confirmation_requests = 45, never_confirm = 1;
@@ -214,6 +221,19 @@ void fx_attributes_answer(int id, CueStackWindowState& st, const CueStack* s) {
     else clear_command_mode(0);
 }
 
+// The cues of the chosen rows (the cursor row without a choice).
+std::vector<uint16_t> chosen_row_cues(int id, const CueStack& s) {
+    std::vector<uint16_t> cues;
+    const ConsoleWindow* w = console_window(id);
+    uint32_t item = 0;
+    for (uint32_t n = 0; w && w->columns && window_item_range(id, &item, n); ++n) {
+        const uint32_t row = item / w->columns;
+        if (row < s.step_count && std::find(cues.begin(), cues.end(), s.steps[row].cue_number) == cues.end())
+            cues.push_back(s.steps[row].cue_number);
+    }
+    return cues;
+}
+
 }  // namespace
 
 void push_cue_stack(CueStack* s) {
@@ -341,6 +361,10 @@ int cue_stack_soft_button(int id, int button) {
     }
     case 211:
         if (view == cue_view_timecode) return 0;
+        if (shift) {
+            st.pending = pending_import_choice;
+            return open_import_cue_dialog(id, &st.import_choice);
+        }
         command_mode |= mode_remove;
         apply_command_to_selection(id, window_key_press);
         if (!(console_window(id)->state & window_confirm_pending)) command_mode &= uint16_t(~mode_remove);
@@ -407,6 +431,10 @@ int cue_stack_dialog_answer(int id) {
         mark_windows_14_26_dirty();
         return 1;
     }
+    if (pending == pending_import_heads) {
+        finish_cue_import_with_heads();
+        return 1;
+    }
     if (pending == pending_fx_attributes) {
         fx_attributes_answer(id, st, s);
         mark_windows_14_26_dirty();
@@ -415,6 +443,18 @@ int cue_stack_dialog_answer(int id) {
     if (!s) return 1;
     switch (pending) {
     case pending_fx_name: fx_name_answer(id, st, *s, answer); break;
+    case pending_import_choice:
+        if (import_cue_accepted(answer, st.import_choice)) {
+            st.pending = pending_import_file;
+            open_import_show_chooser(id);
+        } else {
+            clear_command_line_message();
+        }
+        break;
+    case pending_import_file:
+        if (*answer && begin_cue_import(id, answer, st.import_choice, chosen_row_cues(id, *s)))
+            st.pending = pending_import_heads;
+        break;
     case pending_fx_any_attribute:
         if (*st.fx_name) make_fx_from_stack(st, *s, strcasecmp(answer, "N") != 0);
         break;

@@ -41,6 +41,7 @@ struct CueStackWindowState {
     uint32_t fx_attribute_bits[2] = {};
     AttributeMask fx_attributes{};
     bool fx_attributes_chosen = false;
+    uint32_t import_choice = 0;   // the "Import Cue" choices ticked
 };
 
 // The window's record after refreshing the stack it shows; window 26 has its own, every other

@@ -11,6 +11,10 @@
 #include "core/engine/engine_clock.h"
 #include "core/show/cue_table.h"
 #include "core/files/fx_records.h"
+#include "core/files/patch_records.h"
+#include "core/files/personality_records.h"
+#include "core/files/show_import.h"
+#include "core/files/show_save.h"
 #include "core/show/fx_table.h"
 #include "core/files/tests/engine_queue_drain.h"
 #include "core/programmer/playback_clock.h"
@@ -1505,6 +1509,43 @@ TEST_F(CueStackMakeFx, OneAttributeAsksAtOnceAndBadNamesOrChannelsMakeNothing) {
     EXPECT_EQ(message(), "No attributes");
     EXPECT_EQ(saved("none"), nullptr);
     (void)s;
+}
+
+}  // namespace
+
+namespace {
+
+// SHIFT + REMOVE CUE (IMPORT CUE): the cue of the chosen row takes its namesake of a show file.
+TEST_F(CueStackMakeFx, ImportCueUpdatesTheCueOfTheChosenRowFromAShowFile) {
+    register_personality_records();
+    register_patch_records();
+    static std::string chooser;
+    window_hooks().open_file_chooser = [](int, const char* folder, const char* filter, int) {
+        chooser = std::string(folder) + " " + filter;
+        return 1;
+    };
+    shown_stack({{{1, 200}}, {{1, 180}}});
+    ASSERT_EQ(save_show_file((show_dir_path() + std::string("/other.shw")).c_str(), 0), 1);
+    cue_table[1]->entries[0].level = 50;
+    cue_table[2]->entries[0].level = 60;
+    ConsoleWindow* w = console_window(csw);
+    w->cursor = 1 * w->columns;   // the second step
+    EXPECT_EQ(button_label(211, true), "IMPORT CUE");
+    set_key_down(key_shift, 1);
+    press_button(csw, 211);
+    set_key_down(key_shift, 0);
+    ASSERT_EQ(select_dialog_state.open, 1);
+    EXPECT_STREQ(select_dialog_state.prompt, "Import Cue");
+    answer(csw, "");   // DONE on Replace and All heads
+    EXPECT_EQ(chooser, show_dir_path() + std::string(" .s"));
+    answer(csw, "other.shw");
+    EXPECT_EQ(message(), "Loaded Cue(s) from show");
+    EXPECT_EQ(cue_table[1]->entries[0].level, 50);
+    ASSERT_NE(cue_table[2], nullptr);
+    ASSERT_EQ(cue_table[2]->entry_count, 1u);
+    EXPECT_EQ(cue_table[2]->entries[0].level, 180);
+    import_options = 0;
+    reset_window_hooks();
 }
 
 }  // namespace
