@@ -1318,3 +1318,57 @@ TEST_F(ConsoleDesk, CopyToAllModesWritesThePhysicalDataIntoTheHeadTypesOtherMode
               std::string::npos)
         << said;
 }
+
+// IMPORT CUE in the CUE STORE: PB1's cue, changed since the show was saved, takes its namesake of
+// the saved show file again; "<tag> choice <n> [prompt] message [text] ch1 <level>".
+namespace {
+constexpr int cue_store = 16;
+
+Cue* pb1_cue() {
+    const CueStack* s = page_table[1].stacks[0];
+    return s && s->step_count ? cue_table[s->steps[0].cue_number] : nullptr;
+}
+
+void print_import(const char* tag) {
+    const Cue* cue = pb1_cue();
+    int level = -1;
+    for (uint32_t i = 0; cue && i < cue->entry_count; ++i)
+        if (cue->entries[i].channel == 1) level = cue->entries[i].level;
+    std::printf("%s choice %d [%s] message [%s] ch1 %d\n", tag, int(select_dialog_state.open), select_dialog_state.prompt,
+                current_command_line_message().text.c_str(), level);
+}
+}  // namespace
+
+TEST_F(ConsoleDesk, ImportCueGivesTheChosenCueItsLevelsFromTheSavedShowAgain) {
+    ShowFolderSpec spec;   // the cue-cycle show: one cue on PB1 of page 1
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] {
+                 if (Cue* cue = pb1_cue())
+                     for (uint32_t i = 0; i < cue->entry_count; ++i)
+                         if (cue->entries[i].channel == 1) cue->entries[i].level = 10;
+                 send_window_message(cue_store, message_command, command_open, 0);
+             },
+             [] {},
+             [] {
+                 if (Cue* cue = pb1_cue()) console_window(cue_store)->cursor = uint32_t(cue->number - 1);
+                 click_desk_widget(203);
+             },
+             [] {}, [] { print_import("asked"); },
+             [] { post_window_message(select_dialog_id, message_command, command_key, dialog_key_pressed_bit | '1'); },
+             [] {},
+             [] {
+                 set_command_line_text("cycle.shw");
+                 post_window_message(cue_store, message_command, command_key, window_key_press | 13);
+             },
+             [] {}, [] { print_import("imported"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("asked choice 1 [Import Cue]"), std::string::npos) << said;
+    EXPECT_NE(said.find("ch1 10"), std::string::npos) << said;
+    EXPECT_NE(said.find("imported choice 0 [Import Cue] message [Loaded Cue(s) from show] ch1 255"), std::string::npos)
+        << said;
+}
