@@ -1,10 +1,13 @@
 #include "console/cues/cue_stack_buttons.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
+#include "console/cues/cue_import.h"
 #include "console/cues/cue_stack_state.h"
 #include "core/engine/engine_clock.h"
 #include "console/cues/cue_stack_tc_record.h"
@@ -17,6 +20,10 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/show/cue_table.h"
+#include "core/files/fx_records.h"
+#include "core/programmer/attribute_filter.h"
+#include "core/programmer/record_cues.h"
+#include "core/programmer/stack_waves.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/cue_stack_edit.h"
@@ -33,10 +40,21 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_selection.h"
 
 namespace {
 
-enum Pending : uint16_t { pending_individual_timing = 1, pending_chase_timing = 2, pending_renumber = 5 };
+enum Pending : uint16_t {
+    pending_individual_timing = 1,
+    pending_chase_timing = 2,
+    pending_renumber = 5,
+    pending_fx_any_attribute = 6,
+    pending_fx_name = 7,
+    pending_fx_attributes = 10,
+    pending_import_choice = 12,
+    pending_import_file = 13,
+    pending_import_heads = 14,
+};
 
 constexpr uint32_t option_confirmation_requests = 45, never_confirm = 1;
 // Fader activates and releases, flash activates and releases, release resets to the first step.
@@ -140,6 +158,80 @@ int lock_button(int id, CueStackWindowState& st) {
     cue_stack_relabel_buttons(id);
     mark_window_dirty(id);
     return 1;
+}
+
+// The wave of the shown stack, limited to the attributes chosen in "Select attributes" when some
+// were: the programmer filter carries them for the run and is given back afterwards.
+void make_fx_from_stack(CueStackWindowState& st, const CueStack& s, int any_attribute) {
+    const AttributeMask kept_mask = programmer_attribute_filter.filter;
+    const bool kept_on = programmer_filter_on;
+    if (st.fx_attributes_chosen) {
+        programmer_attribute_filter.filter = st.fx_attributes;
+        programmer_filter_on = true;
+    }
+    const int made = record_wave_from_stack(s.number, st.fx_name, any_attribute);
+    programmer_attribute_filter.filter = kept_mask;
+    programmer_filter_on = kept_on;
+    st.fx_attributes_chosen = false;
+    if (made) post_command_line_message("Generated FX", false);
+}
+
+// The name is typed: one attribute asks whether the wave may play on any attribute, several are
+// offered for choosing.
+void fx_name_answer(int id, CueStackWindowState& st, const CueStack& s, const char* answer) {
+    std::snprintf(st.fx_name, sizeof st.fx_name, "%s", answer);
+    st.fx_attributes_chosen = false;
+    if (!*st.fx_name) {
+        clear_command_mode(0);
+        return;
+    }
+    AttributeMask found{};
+    const int n = list_stack_attributes(s.number, &found);
+    if (n == 1) {
+        cue_stack_ask(id, pending_fx_any_attribute, "Make FX apply to any attribute?");
+        return;
+    }
+    if (n == 0) {   // the wave maker says why nothing can be made
+        make_fx_from_stack(st, s, 0);
+        return;
+    }
+    begin_select_choices();
+    for (int i = 0; i < n; ++i)
+        add_select_choice(stack_attribute_choices[i].name, uint32_t(stack_attribute_choices[i].id), 0);
+    st.fx_attribute_bits[0] = st.fx_attribute_bits[1] = 0;
+    st.pending = pending_fx_attributes;
+    open_select_dialog_current(id, "Select attributes", st.fx_attribute_bits);
+}
+
+void fx_attributes_answer(int id, CueStackWindowState& st, const CueStack* s) {
+    int chosen = 0;
+    clear_attribute_mask(&st.fx_attributes);
+    for (int i = 0; i < select_choice_count() && i < attribute_count; ++i)
+        if (attribute_bit_test(uint32_t(i), st.fx_attribute_bits)) {
+            attribute_bit_set(uint32_t(select_choices()[i].value), &st.fx_attributes);
+            ++chosen;
+        }
+    if (chosen == 0) return;
+    st.fx_attributes_chosen = true;
+    if (chosen == 1) {
+        cue_stack_ask(id, pending_fx_any_attribute, "Make FX apply to any attribute?");
+        return;
+    }
+    if (*st.fx_name && s) make_fx_from_stack(st, *s, 0);
+    else clear_command_mode(0);
+}
+
+// The cues of the chosen rows (the cursor row without a choice).
+std::vector<uint16_t> chosen_row_cues(int id, const CueStack& s) {
+    std::vector<uint16_t> cues;
+    const ConsoleWindow* w = console_window(id);
+    uint32_t item = 0;
+    for (uint32_t n = 0; w && w->columns && window_item_range(id, &item, n); ++n) {
+        const uint32_t row = item / w->columns;
+        if (row < s.step_count && std::find(cues.begin(), cues.end(), s.steps[row].cue_number) == cues.end())
+            cues.push_back(s.steps[row].cue_number);
+    }
+    return cues;
 }
 
 }  // namespace
@@ -256,6 +348,12 @@ int cue_stack_soft_button(int id, int button) {
             post_command_line_message("No Cue Stack steps", true);
             return 0;
         }
+        if (shift) {
+            clear_command_line();
+            st.pending = pending_fx_name;
+            open_keyboard_dialog(id, "Make FX from Cue Stack. Enter name, e.g. mycircle", "");
+            return 1;
+        }
         st.pending = pending_renumber;
         static const SelectChoice choices[] = {{0, "Renumber Cue IDs"}, {1, "Re order time code"}};
         open_select_dialog(id, "Renumber", choices, 2, 0, nullptr, nullptr);
@@ -263,6 +361,10 @@ int cue_stack_soft_button(int id, int button) {
     }
     case 211:
         if (view == cue_view_timecode) return 0;
+        if (shift) {
+            st.pending = pending_import_choice;
+            return open_import_cue_dialog(id, &st.import_choice);
+        }
         command_mode |= mode_remove;
         apply_command_to_selection(id, window_key_press);
         if (!(console_window(id)->state & window_confirm_pending)) command_mode &= uint16_t(~mode_remove);
@@ -329,8 +431,33 @@ int cue_stack_dialog_answer(int id) {
         mark_windows_14_26_dirty();
         return 1;
     }
+    if (pending == pending_import_heads) {
+        finish_cue_import_with_heads();
+        return 1;
+    }
+    if (pending == pending_fx_attributes) {
+        fx_attributes_answer(id, st, s);
+        mark_windows_14_26_dirty();
+        return 1;
+    }
     if (!s) return 1;
     switch (pending) {
+    case pending_fx_name: fx_name_answer(id, st, *s, answer); break;
+    case pending_import_choice:
+        if (import_cue_accepted(answer, st.import_choice)) {
+            st.pending = pending_import_file;
+            open_import_show_chooser(id);
+        } else {
+            clear_command_line_message();
+        }
+        break;
+    case pending_import_file:
+        if (*answer && begin_cue_import(id, answer, st.import_choice, chosen_row_cues(id, *s)))
+            st.pending = pending_import_heads;
+        break;
+    case pending_fx_any_attribute:
+        if (*st.fx_name) make_fx_from_stack(st, *s, strcasecmp(answer, "N") != 0);
+        break;
     case pending_individual_timing:
     case pending_chase_timing:
         if (!yes) {

@@ -3,6 +3,7 @@
 // each shows (the selected playback's, or the stack it is locked to) and its view.
 #include <cstdint>
 
+#include "core/heads/attributes.h"
 #include "core/programmer/tap_tempo.h"
 
 struct CueStack;
@@ -34,6 +35,13 @@ struct CueStackWindowState {
     uint16_t record_first = 0, record_last = 0, record_next = 0;
     uint32_t last_timecode = 0;      // the time typed last for encoder button 407 ("*" reuses it)
     uint32_t stopped_timecode = 0;   // where a stopped own clock starts again
+    // MAKE FX: the name typed for the wave, the attributes ticked in "Select attributes" and, once
+    // some were ticked, the mask the wave is limited to.
+    char fx_name[160] = {};
+    uint32_t fx_attribute_bits[2] = {};
+    AttributeMask fx_attributes{};
+    bool fx_attributes_chosen = false;
+    uint32_t import_choice = 0;   // the "Import Cue" choices ticked
 };
 
 // The window's record after refreshing the stack it shows; window 26 has its own, every other

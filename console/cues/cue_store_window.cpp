@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "console/cues/cue_import.h"
 #include "console/cues/exec_targets.h"
 #include "console/cues/store_window.h"
 #include "core/input/command_line_messages.h"
@@ -31,6 +33,7 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_prompts.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_selection.h"
 
 namespace {
 
@@ -40,6 +43,10 @@ constexpr int programmer_window = 2, cue_window = 12, cue_stack_window = 14, out
 constexpr int retest_button = 206;
 
 bool remove_unused_pending = false;
+// IMPORT CUE: 0 none, 2 the choice open, 3 the show file being chosen, 4 the head types.
+enum ImportState : uint16_t { import_idle = 0, import_choosing = 2, import_choosing_file = 3, import_choosing_heads = 4 };
+uint16_t import_state = import_idle;
+uint32_t import_choice = 0;
 
 const StoreWindowLayout layout{"CUE STORE", cue_items, 25, {"Cue", "Name", "Chans, FX"}};
 
@@ -122,6 +129,9 @@ void button(int id, int b) {
     case 203:
         if (shift_held()) {
             if (Cue* cue = cue_at(c)) check_cue_channels(cue, true);
+        } else {
+            import_state = import_choosing;
+            open_import_cue_dialog(id, &import_choice);
         }
         break;
     case 204:
@@ -183,9 +193,42 @@ int cue_usage_report(uint32_t q, char* text, size_t capacity) {
     return 1;
 }
 
+namespace {
+
+// Enter while an import step waits; false when none does.
+bool import_answer(int id) {
+    const uint16_t state = import_state;
+    if (state == import_idle) return false;
+    import_state = import_idle;
+    if (state == import_choosing_heads) {
+        finish_cue_import_with_heads();
+        return true;
+    }
+    const std::string answer = store_take_typed_answer();
+    if (state == import_choosing) {
+        if (!import_cue_accepted(answer, import_choice)) {
+            clear_command_line_message();
+            return true;
+        }
+        import_state = import_choosing_file;
+        open_import_show_chooser(id);
+        return true;
+    }
+    if (answer.empty()) return true;   // the chooser was cancelled
+    std::vector<uint16_t> cues;
+    uint32_t item = 0;
+    for (uint32_t n = 0; window_item_range(id, &item, n); ++n)
+        if (item < cue_items) cues.push_back(uint16_t(item + 1));
+    if (begin_cue_import(id, answer, import_choice, cues)) import_state = import_choosing_heads;
+    return true;
+}
+
+}  // namespace
+
 void cue_store_window_init(int id) {
     store_window_init(id, layout);
     remove_unused_pending = false;
+    import_state = import_idle;
     ConsoleWindowCallbacks& c = console_window(id)->callbacks;
     c.refreshItems = &cue_store_draw_title;
     c.itemText = &cue_store_item_text;
@@ -341,6 +384,8 @@ int cue_store_include(int, uint32_t item) {
 
 int cue_store_window_proc(int id, int message, uint16_t code, int parameter) {
     static const StoreWindowParts parts{
-        &relabel, &button, [](int) { return store_answer_remove_unused(remove_unused_pending, &remove_all_unused_cues); }};
+        &relabel, &button, [](int id) {
+            return store_answer_remove_unused(remove_unused_pending, &remove_all_unused_cues) || import_answer(id);
+        }};
     return store_window_proc(id, message, code, parameter, parts);
 }

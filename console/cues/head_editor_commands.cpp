@@ -3,6 +3,7 @@
 // the push of a saved or reloaded head type to its patched heads.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "core/engine/engine_builders.h"
 #include "core/services/file_access.h"
 #include "core/files/head_library_compare.h"
+#include "core/files/head_mode_copy.h"
 #include "core/files/head_mode_list.h"
 #include "core/files/fixture_catalogues.h"
 #include "core/files/head_type_exchange.h"
@@ -542,6 +544,47 @@ void head_editor_label_encoder(int id, int button) {
     }
 }
 
+namespace {
+
+// COPY ... ALL MODES: what the view copies, over the marked rows (all rows without a block).
+void copy_to_all_modes(int id, Personality* p) {
+    const uint16_t view = uint16_t(st().view);
+    const ConsoleWindow* w = console_window(id);
+    uint32_t what = 0, rows = 0;
+    if (view == head_view_general) {
+        const int item = w && w->columns ? general_section_first_item(st().section) + int(w->cursor / w->columns) : 0;
+        what = item >= 89 && item <= 91 ? copy_mode_filters : copy_mode_physical;
+    } else if (view == head_view_ranges) {
+        what = copy_mode_ranges, rows = p->range_count;
+    } else if (view == head_view_palettes) {
+        what = copy_mode_palettes, rows = p->preset_count;
+    } else if (view == head_view_macros) {
+        what = copy_mode_macros, rows = p->macro_count;
+    }
+    if (!what) return;
+    uint32_t first = 0, last = rows ? rows - 1 : 0;
+    if (rows && w && w->columns && (w->state & window_selection)) {
+        first = std::min(w->range_anchor, w->range_end) / w->columns;
+        last = std::min(std::max(w->range_anchor, w->range_end) / w->columns, rows - 1);
+    }
+    const int n = copy_data_to_other_modes(p, what, first, last);
+    if (current_personality && current_personality != p) {
+        char path[160];
+        if (head_file_path(personality_file_name(current_personality), path, sizeof path))
+            choose_loaded(id, current_personality, path);
+    }
+    if (n > 0) {
+        char text[80];
+        std::snprintf(text, sizeof text, "Copied data to %i other modes", n);
+        post_command_line_message(text, false);
+    } else {
+        post_command_line_message("Could not find any other modes", true);
+    }
+    mark_window_dirty(id);
+}
+
+}  // namespace
+
 int head_editor_button(int id, int button) {
     HeadEditorState& s = st();
     Personality* p = current_personality;
@@ -662,6 +705,9 @@ int head_editor_button(int id, int button) {
                 check_wyg_mapping();
             }
         }
+        break;
+    case 406:
+        if (p) copy_to_all_modes(id, p);
         break;
     case 407:
         if (!p || view != head_view_general) break;

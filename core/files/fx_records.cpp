@@ -3,6 +3,7 @@
 #include "core/files/atomic_file.h"
 
 #include "core/files/cue_records.h"
+#include "core/services/data_paths.h"
 #include "core/services/file_access.h"
 #include "core/files/record_fields.h"
 #include "core/files/record_limits.h"
@@ -15,12 +16,16 @@
 #include "core/programmer/fx_inbuilt_waves.h"
 #include "core/show/fx_table.h"
 #include "core/programmer/fx_waves.h"
+#include "core/programmer/stack_waves.h"
+#include "core/input/command_keys.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Default period of waves from files older than the period field.
@@ -370,6 +375,32 @@ int save_all_waves() {
         if (!save_wave_file(path, w)) result = 0;
     }
     return result;
+}
+
+int record_wave_from_stack(uint16_t stack_number, const char* name, int single_attribute) {
+    char path[path_buffer_size * 2];
+    char cut[16];
+    std::snprintf(cut, sizeof cut, "%.15s", name ? name : "");
+    if (*cut && !fx_wave_file_path(path, sizeof path, cut)) {
+        post_command_line_message("FX name must be a plain file name", true);
+        return 0;
+    }
+    FxWave* w = build_wave_from_stack(stack_number, cut, single_attribute);
+    if (!w) return 0;
+    // A new show has no FX folder until its first wave.
+    char folder[path_buffer_size * 2];
+    const char* show = show_dir_path();
+    std::snprintf(folder, sizeof folder, "%s/%s", show ? show : ".", "fx");
+    ::mkdir(folder, 0777);
+    const int written = save_wave_file(path, w);
+    free_fx_wave(w);
+    if (!written) {
+        post_command_line_message("Save FX failed", true);
+        return 0;
+    }
+    show_message("", false);
+    clear_command_mode(0);
+    return 1;
 }
 
 int write_inbuilt_fx_waves(const char* folder) {

@@ -22,6 +22,9 @@ int save_wave_file(const char* path, const FxWave* wave);
 // 1 when every wave that belongs in the FX folder was written; a wave whose name is not a plain
 // file name is refused (logged) and makes the result 0.
 int save_all_waves();
+// The wave of a cue stack (build_wave_from_stack) written as the show's "fx/<name>.wve", then
+// freed: it joins the wave list only when that file is loaded. 1 when written; 0 with a message.
+int record_wave_from_stack(uint16_t stack_number, const char* name, int single_attribute);
 // Every inbuilt wave written as "folder/name.wve"; returns the number written.
 int write_inbuilt_fx_waves(const char* folder);
 

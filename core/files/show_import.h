@@ -13,7 +13,10 @@ constexpr uint32_t import_settings = 1u << 0, import_patch = 1u << 1, import_pal
                    import_playbacks = 1u << 6, import_grids = 1u << 7, import_curves = 1u << 8,
                    import_vis = 1u << 9, import_merge_heads = 1u << 10, import_merge_palettes = 1u << 11,
                    import_merge_cues = 1u << 12, import_merge_pages = 1u << 13, import_overwrite_cues = 1u << 14,
-                   import_all_heads = 1u << 18, import_selected_heads = 1u << 19;
+                   import_all_heads = 1u << 18, import_selected_heads = 1u << 19,
+                   // Only cues of the current show with the import mark and the file cue's name
+                   // are updated (the cue windows' IMPORT CUE).
+                   import_marked_cues_only = 1u << 20;
 extern uint32_t import_options;
 // The palette types a show import takes: 0 all; else bits 4-7 select intensity, position, colour
 // and beam palettes.

@@ -128,6 +128,18 @@ int import_cue(RecordReader& r, bool reduced) {
                        : load_cue_record(r, true, t.waves, false, &remap);
     if (!cue) return 0;
     std::memcpy(cue->name, name, sizeof name);
+    if (import_options & import_marked_cues_only) {
+        const Cue* current = cue_table[n];
+        if (!current || !(current->flags & cue_flag_import_mark)) {
+            free_cue(cue);
+            return 1;
+        }
+        if (strncasecmp(current->name, name, sizeof name) != 0) {
+            free_cue(cue);
+            show_record_parse_error(r, "Cue name mismatch");
+            return 0;
+        }
+    }
     for (uint32_t i = 0; i < cue->entry_count; ++i) cue->entries[i].reference = translated_reference(cue->entries[i].reference);
     if (cue->entry_count == 0 && fx_channel_total(cue) == 0 && import_drops_empty_items()) {
         free_cue(cue);

@@ -11,6 +11,7 @@ struct FxInstance;
 // FxWave::flags bits.
 constexpr uint16_t wave_single_attribute = 0x1;
 constexpr uint16_t wave_no_crossfade = 0x2;
+constexpr uint16_t wave_random_repeat = 0x4;   // made from a stack that repeats at random
 constexpr uint16_t wave_palette = 0x80;
 // The palette kind a wave's samples name: 0x10 position, 0x20 colour, 0x30 beam (0 none).
 constexpr uint16_t wave_palette_class = 0x30;

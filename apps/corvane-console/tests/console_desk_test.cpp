@@ -23,6 +23,15 @@
 #include "core/files/icon_files.h"
 #include "console/windows/icon_library.h"
 #include "core/show/channel_slots.h"
+#include "core/files/fx_records.h"
+#include "core/files/head_type_exchange.h"
+#include "core/files/personality_records.h"
+#include "core/heads/builtin_heads.h"
+#include "core/heads/head_index.h"
+#include "core/heads/personality_memory.h"
+#include "core/heads/personality_registry.h"
+#include "core/services/data_paths.h"
+#include "core/show/fx_table.h"
 #include "media/library/vzf_movie.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +95,7 @@
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/window_widgets.h"
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
@@ -1313,4 +1323,193 @@ TEST_F(ConsoleDesk, SaveToUsbCopiesTheShowToTheChosenDrive) {
     EXPECT_TRUE(QFile::exists(drive + "/gig.shw")) << said;
     EXPECT_TRUE(QFile::exists(drive + "/gig.xhw")) << said;
     EXPECT_TRUE(QDir(home + "/Documents/Corvane/show").entryList({"tmp_*"}, QDir::Files).isEmpty());
+}
+
+// MAKE FX on PB1's stack in the CUE STACK window: SHIFT with the soft button asks for the name,
+// the stack's attributes are offered, the first ticked, and the answer to "any attribute" writes
+// the wave to the show's FX folder; "<tag> keyboard <n> [prompt] choice <n> [prompt] confirm <n>
+// message [text] wave <heads>x<attributes>x<steps> attribute <n>".
+namespace {
+void print_make_fx(const char* tag) {
+    const std::string path = show_dir_path() + std::string("/fx/deskwave.wve");
+    FxWave* w = QFile::exists(QString::fromStdString(path)) ? load_wave_file(path.c_str(), false) : nullptr;
+    if (w) unlink_wave(w);
+    std::printf("%s keyboard %d [%s] choice %d [%s] confirm %d message [%s] wave %dx%dx%d attribute %d\n", tag,
+                int(keyboard_dialog_state.open), keyboard_dialog_state.prompt, int(select_dialog_state.open),
+                select_dialog_state.prompt, int(confirm_dialog_state.open), current_command_line_message().text.c_str(),
+                w ? w->heads : 0, w ? w->attribs : 0, w ? w->steps : 0, w && w->attribs ? int(w->attributes[0]) : -1);
+    if (w) free_fx_wave(w);
+}
+}  // namespace
+
+TEST_F(ConsoleDesk, MakeFxWritesAWaveOfTheStacksStepsForTheTickedAttribute) {
+    ShowFolderSpec spec;   // the cue-cycle show: one cue on PB1 of page 1
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    constexpr int cue_stack = 14;
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { send_window_message(cue_stack, message_command, command_open, 0); },
+             [] {},
+             [] {
+                 set_key_down(key_shift, 1);
+                 click_desk_widget(210);
+             },
+             [] {}, [] { set_key_down(key_shift, 0); }, [] { print_make_fx("named"); },
+             [] {
+                 set_command_line_text("deskwave");
+                 post_window_message(cue_stack, message_command, command_key, window_key_press | 13);
+             },
+             [] {}, [] { print_make_fx("offered"); },
+             [] {
+                 if (select_dialog_state.open && select_dialog_state.bitmap) select_dialog_state.bitmap[0] |= 1u;
+                 post_window_message(select_dialog_id, message_command, command_key, dialog_key_pressed_bit | '1');
+             },
+             [] {}, [] { print_make_fx("ticked"); },
+             [] { post_window_message(confirm_dialog_id, message_command, command_key, dialog_key_pressed_bit | 'Y'); },
+             [] {}, [] { print_make_fx("made"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("named keyboard 1 [Make FX from Cue Stack. Enter name, e.g. mycircle]"), std::string::npos) << said;
+    EXPECT_NE(said.find("offered keyboard 0 [Make FX from Cue Stack. Enter name, e.g. mycircle] choice 1 [Select attributes]"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("ticked keyboard 0"), std::string::npos) << said;
+    EXPECT_NE(said.find("confirm 1 message"), std::string::npos) << said;
+    // Int on the dimmer (head 1) alone: one head, one attribute, the stack's one step.
+    EXPECT_NE(said.find("made keyboard 0 [Make FX from Cue Stack. Enter name, e.g. mycircle] choice 0 [Select attributes] "
+                        "confirm 0 message [Generated FX] wave 1x1x1 attribute 0"),
+              std::string::npos)
+        << said;
+}
+
+// COPY ... ALL MODES in the HEAD EDITOR: two modes of one head type in the show's heads folder,
+// the first chosen with CHOOSE HEAD, and encoder button 406 (its legend "Copy Phys All Modes") in
+// GENERAL writes its physical data
+// into the other mode's file; "<tag> [title] message [text] weight <kg of the other mode>".
+namespace {
+constexpr int head_editor = 11;
+
+std::string mode_file(int mode) { return heads_folder_path() + "/Acme_Spot_Mode " + std::to_string(mode) + ".hed"; }
+
+// Mode n of the Acme Spot: dimmer, pan, tilt (mode 1 in the other order), saved and indexed.
+void write_spot_mode(int mode, float weight) {
+    char name[40];
+    std::snprintf(name, sizeof name, "Acme_Spot_Mode %d", mode);
+    uint16_t id = 0;
+    Personality* p = nullptr;
+    register_personality(name, &id, 3, false, &p);
+    if (!p) return;
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "Acme");
+    std::snprintf(p->short_name, sizeof p->short_name, "Spot");
+    std::snprintf(p->mode, sizeof p->mode, "Mode %d", mode);
+    const int order[2][3] = {{0, 4, 5}, {5, 4, 0}};
+    for (int k = 0; k < 3; ++k) {
+        p->channels[k].attribute = order[mode % 2][k];
+        p->channels[k].type = order[mode % 2][k] == 0 ? channel_htp : channel_ltp;
+    }
+    finalise_personality_channels(p);
+    p->weight = weight;
+    QDir().mkpath(QString::fromStdString(heads_folder_path()));
+    save_personality_file(mode_file(mode).c_str(), p);
+    refresh_head_index_for_file(mode_file(mode).c_str());
+    release_unused_personality(p, false);
+}
+
+void print_copy(const char* tag) {
+    Personality* other = read_personality_file_detached(mode_file(1).c_str());
+    const char* slash = std::strrchr(current_head_file_path, '/');
+    std::printf("%s front %d [%s] message [%s] weight %.1f\n", tag, current_window_id(), slash ? slash + 1 : "",
+                current_command_line_message().text.c_str(), other ? double(other->weight) : -1.0);
+    if (other) free_personality(other);
+}
+}  // namespace
+
+TEST_F(ConsoleDesk, CopyToAllModesWritesThePhysicalDataIntoTheHeadTypesOtherMode) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] {
+                 write_spot_mode(0, 9.5f);
+                 write_spot_mode(1, 2.0f);
+             },
+             [] { send_window_message(head_editor, message_command, command_open, 0); }, [] {},
+             [] { click_desk_widget(208); },   // CHOOSE HEAD: the file chooser
+             [] {},
+             [] {
+                 set_command_line_text(mode_file(0).c_str());
+                 post_window_message(head_editor, message_command, command_key, window_key_press | 13);
+             },
+             [] {}, [] { print_copy("chosen"); },
+             [] { click_desk_widget(head_editor); },   // back in front of the chooser
+             // The push of encoder 406, as its face sends it (a click in the middle of the face is the
+             // encoder's middle command).
+             [] {}, [] {
+                 print_page("faces");
+                 send_window_message(head_editor, message_command, command_soft_button, 406);
+             },
+             [] {},
+             [] { print_copy("copied"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("[Acme_Spot_Mode 0.hed] message [Chose "), std::string::npos) << said;
+    EXPECT_NE(said.find("weight 2.0"), std::string::npos) << said;
+    EXPECT_NE(said.find("faces enc 406 owner 11 Copy|Phys|All Modes"), std::string::npos) << said;
+    EXPECT_NE(said.find("copied front 11 [Acme_Spot_Mode 1.hed] message [Copied data to 1 other modes] weight 9.5"),
+              std::string::npos)
+        << said;
+}
+
+// IMPORT CUE in the CUE STORE: PB1's cue, changed since the show was saved, takes its namesake of
+// the saved show file again; "<tag> choice <n> [prompt] message [text] ch1 <level>".
+namespace {
+constexpr int cue_store = 16;
+
+Cue* pb1_cue() {
+    const CueStack* s = page_table[1].stacks[0];
+    return s && s->step_count ? cue_table[s->steps[0].cue_number] : nullptr;
+}
+
+void print_import(const char* tag) {
+    const Cue* cue = pb1_cue();
+    int level = -1;
+    for (uint32_t i = 0; cue && i < cue->entry_count; ++i)
+        if (cue->entries[i].channel == 1) level = cue->entries[i].level;
+    std::printf("%s choice %d [%s] message [%s] ch1 %d\n", tag, int(select_dialog_state.open), select_dialog_state.prompt,
+                current_command_line_message().text.c_str(), level);
+}
+}  // namespace
+
+TEST_F(ConsoleDesk, ImportCueGivesTheChosenCueItsLevelsFromTheSavedShowAgain) {
+    ShowFolderSpec spec;   // the cue-cycle show: one cue on PB1 of page 1
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] {
+                 if (Cue* cue = pb1_cue())
+                     for (uint32_t i = 0; i < cue->entry_count; ++i)
+                         if (cue->entries[i].channel == 1) cue->entries[i].level = 10;
+                 send_window_message(cue_store, message_command, command_open, 0);
+             },
+             [] {},
+             [] {
+                 if (Cue* cue = pb1_cue()) console_window(cue_store)->cursor = uint32_t(cue->number - 1);
+                 click_desk_widget(203);
+             },
+             [] {}, [] { print_import("asked"); },
+             [] { post_window_message(select_dialog_id, message_command, command_key, dialog_key_pressed_bit | '1'); },
+             [] {},
+             [] {
+                 set_command_line_text("cycle.shw");
+                 post_window_message(cue_store, message_command, command_key, window_key_press | 13);
+             },
+             [] {}, [] { print_import("imported"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("asked choice 1 [Import Cue]"), std::string::npos) << said;
+    EXPECT_NE(said.find("ch1 10"), std::string::npos) << said;
+    EXPECT_NE(said.find("imported choice 0 [Import Cue] message [Loaded Cue(s) from show] ch1 255"), std::string::npos)
+        << said;
 }

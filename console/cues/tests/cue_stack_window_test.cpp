@@ -10,6 +10,12 @@
 
 #include "core/engine/engine_clock.h"
 #include "core/show/cue_table.h"
+#include "core/files/fx_records.h"
+#include "core/files/patch_records.h"
+#include "core/files/personality_records.h"
+#include "core/files/show_import.h"
+#include "core/files/show_save.h"
+#include "core/show/fx_table.h"
 #include "core/files/tests/engine_queue_drain.h"
 #include "core/programmer/playback_clock.h"
 #include "core/programmer/playback_stack_fields.h"
@@ -51,6 +57,7 @@
 #include "core/show/show_records.h"
 #include "core/services/data_paths.h"
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -1445,3 +1452,140 @@ TEST_F(CueStackTimecode, RecordTrackNamesANewMacroFromFortyUpThenEndsAndLaterIns
     playback_state.time_offset_seconds[playback] = playback_state.time_offset_hundredths[playback] = 0;
     drain_engine_queue();
 }
+
+namespace {
+
+// MAKE FX: a wave of the shown stack written to the show's FX folder.
+class CueStackMakeFx : public CueStackWindow {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        set_data_folder(dir.path());
+        QDir(dir.path()).mkpath("show");   // the FX folder is made by the first wave
+        CueStackWindow::SetUp();
+        Personality* spot = make_type("Spot", {0, 4, 5});   // Int, Pan, Tilt
+        patch(1, 1, spot);
+        patch(11, 2, spot);
+    }
+    void TearDown() override {
+        CueStackWindow::TearDown();
+        set_data_folder(QString());
+    }
+    // Stack 5, step i playing a cue of the (channel, level) pairs of levels[i], shown in window 14.
+    CueStack* shown_stack(const std::vector<std::vector<std::pair<uint32_t, uint8_t>>>& levels) {
+        CueStack* s = make_shown_stack_of_cues(uint16_t(levels.size()));
+        for (size_t i = 0; i < levels.size(); ++i) {
+            free_cue(cue_table[i + 1]);
+            Cue* c = cue_table[i + 1] = new_cue(uint16_t(i + 1), uint32_t(levels[i].size()), 0);
+            for (size_t k = 0; k < levels[i].size(); ++k) c->entries[k] = CueEntry{levels[i][k].first, levels[i][k].second, 0, 0};
+        }
+        return s;
+    }
+    void make_fx(const char* name) {
+        set_key_down(key_shift, 1);
+        press_button(csw, 210);
+        set_key_down(key_shift, 0);
+        ASSERT_EQ(keyboard_dialog_state.open, 1);
+        EXPECT_STREQ(keyboard_dialog_state.prompt, "Make FX from Cue Stack. Enter name, e.g. mycircle");
+        answer(csw, name);
+    }
+    FxWave* saved(const char* name) {
+        const std::string path = show_dir_path() + std::string("/fx/") + name + ".wve";
+        FxWave* w = load_wave_file(path.c_str(), false);
+        if (w) unlink_wave(w);
+        return w;
+    }
+    QTemporaryDir dir;
+};
+
+// Two attributes are offered; ticking one asks whether the wave may play on any attribute.
+TEST_F(CueStackMakeFx, TheTickedAttributeMakesASingleAttributeWaveOfEveryStep) {
+    shown_stack({{{2, 10}, {3, 20}}, {{2, 30}, {13, 40}}, {{12, 50}}});
+    EXPECT_EQ(button_label(210, true), "MAKE FX");
+    make_fx("mycircle");
+    ASSERT_EQ(select_dialog_state.open, 1);
+    EXPECT_STREQ(select_dialog_state.prompt, "Select attributes");
+    ASSERT_EQ(select_dialog_state.count, 2);
+    ASSERT_NE(select_dialog_state.bitmap, nullptr);
+    select_dialog_state.bitmap[0] |= 1u;   // the first, Pan
+    answer(csw, "");                       // DONE
+    ASSERT_EQ(confirm_dialog_state.open, 1);
+    EXPECT_STREQ(confirm_dialog_state.question, "Make FX apply to any attribute?");
+    answer(csw, "Y");
+    EXPECT_EQ(message(), "Generated FX");
+    EXPECT_FALSE(programmer_filter_on) << "the programmer filter is given back";
+    FxWave* w = saved("mycircle");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->steps, 3);
+    EXPECT_EQ(w->heads, 2);
+    ASSERT_EQ(w->attribs, 1);
+    EXPECT_EQ(w->attributes[0], 4u);
+    EXPECT_TRUE(w->flags & 0x1) << "single attribute";
+    EXPECT_EQ(w->samples[0 * 3 + 1], 30);   // head 1, step 2
+    EXPECT_EQ(w->samples[1 * 3 + 2], 50);   // head 2, step 3
+    free_fx_wave(w);
+}
+
+// A stack of one attribute asks at once; "N" keeps the wave on its own attribute, and a name that
+// is no plain file name or a stack without FX channels makes nothing.
+TEST_F(CueStackMakeFx, OneAttributeAsksAtOnceAndBadNamesOrChannelsMakeNothing) {
+    CueStack* s = shown_stack({{{2, 10}}, {{12, 20}}});
+    make_fx("sweep");
+    ASSERT_EQ(confirm_dialog_state.open, 1);
+    answer(csw, "N");
+    EXPECT_EQ(message(), "Generated FX");
+    FxWave* w = saved("sweep");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->flags & 0x1);
+    free_fx_wave(w);
+
+    make_fx("../escape");
+    answer(csw, "Y");
+    EXPECT_EQ(message(), "FX name must be a plain file name");
+    EXPECT_FALSE(QFile::exists(dir.path() + "/show/escape.wve"));
+
+    cue_table[1]->entries[0].channel = cue_table[2]->entries[0].channel = 500;   // unpatched
+    make_fx("none");
+    EXPECT_EQ(message(), "No attributes");
+    EXPECT_EQ(saved("none"), nullptr);
+    (void)s;
+}
+
+}  // namespace
+
+namespace {
+
+// SHIFT + REMOVE CUE (IMPORT CUE): the cue of the chosen row takes its namesake of a show file.
+TEST_F(CueStackMakeFx, ImportCueUpdatesTheCueOfTheChosenRowFromAShowFile) {
+    register_personality_records();
+    register_patch_records();
+    static std::string chooser;
+    window_hooks().open_file_chooser = [](int, const char* folder, const char* filter, int) {
+        chooser = std::string(folder) + " " + filter;
+        return 1;
+    };
+    shown_stack({{{1, 200}}, {{1, 180}}});
+    ASSERT_EQ(save_show_file((show_dir_path() + std::string("/other.shw")).c_str(), 0), 1);
+    cue_table[1]->entries[0].level = 50;
+    cue_table[2]->entries[0].level = 60;
+    ConsoleWindow* w = console_window(csw);
+    w->cursor = 1 * w->columns;   // the second step
+    EXPECT_EQ(button_label(211, true), "IMPORT CUE");
+    set_key_down(key_shift, 1);
+    press_button(csw, 211);
+    set_key_down(key_shift, 0);
+    ASSERT_EQ(select_dialog_state.open, 1);
+    EXPECT_STREQ(select_dialog_state.prompt, "Import Cue");
+    answer(csw, "");   // DONE on Replace and All heads
+    EXPECT_EQ(chooser, show_dir_path() + std::string(" .s"));
+    answer(csw, "other.shw");
+    EXPECT_EQ(message(), "Loaded Cue(s) from show");
+    EXPECT_EQ(cue_table[1]->entries[0].level, 50);
+    ASSERT_NE(cue_table[2], nullptr);
+    ASSERT_EQ(cue_table[2]->entry_count, 1u);
+    EXPECT_EQ(cue_table[2]->entries[0].level, 180);
+    import_options = 0;
+    reset_window_hooks();
+}
+
+}  // namespace

@@ -8,6 +8,10 @@
 #include <string>
 
 #include "console/cues/tests/store_window_harness.h"
+#include "core/files/patch_records.h"
+#include "core/files/personality_records.h"
+#include "core/files/show_import.h"
+#include "core/files/show_save.h"
 #include "core/show/fx_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/object_store.h"
@@ -16,6 +20,8 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/cue_store_window.h"
 #include "console/windows/window_types.h"
+#include "console/windows/select_dialog.h"
+#include "console/windows/window_hooks.h"
 
 namespace {
 
@@ -198,6 +204,72 @@ TEST_F(CueStoreWindow, IncludeTakesARecordedCueIntoTheProgrammer) {
     clear_command_line_message();
     apply_mode(cs, mode_include, 4);   // nothing recorded there
     EXPECT_EQ(message(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// IMPORT CUE: the chosen cues take their namesakes of a show file of the show folder, for all
+// heads or for the head types ticked.
+class CueStoreImport : public CueStoreWindow {
+protected:
+    void SetUp() override {
+        CueStoreWindow::SetUp();
+        register_personality_records();
+        register_patch_records();
+        window_hooks().open_file_chooser = [](int, const char* folder, const char* filter, int) {
+            chooser = std::string(folder) + " " + filter;
+            return 1;
+        };
+        patch(1, 1, make_type("Dim", {0}));
+        make_cue(1, "One", 1)->entries[0] = {1, 200, 0, 0};
+        make_cue(2, "Two", 1)->entries[0] = {1, 180, 0, 0};
+        ASSERT_EQ(save_show_file((show_dir_path() + std::string("/other.shw")).c_str(), 0), 1);
+        cue_table[1]->entries[0].level = 50;
+        cue_table[2]->entries[0].level = 60;
+        title(cs);
+        console_window(cs)->cursor = 1;   // cue 2
+    }
+    void TearDown() override {
+        reset_window_hooks();
+        import_options = 0;
+        CueStoreWindow::TearDown();
+    }
+    void choose(uint32_t ticks_on, uint32_t ticks_off) {
+        press_button(cs, 203);
+        ASSERT_EQ(select_dialog_state.open, 1);
+        EXPECT_STREQ(select_dialog_state.prompt, "Import Cue");
+        ASSERT_NE(select_dialog_state.bitmap, nullptr);
+        EXPECT_EQ(*select_dialog_state.bitmap, 10u) << "Replace and All heads";
+        *select_dialog_state.bitmap = (*select_dialog_state.bitmap | ticks_on) & ~ticks_off;
+        answer(cs, "");   // DONE
+        EXPECT_EQ(chooser, show_dir_path() + std::string(" .s"));
+        answer(cs, "other.shw");
+    }
+    static int level(uint16_t q) { return cue_table[q] && cue_table[q]->entry_count ? cue_table[q]->entries[0].level : -1; }
+    static inline std::string chooser;
+};
+
+TEST_F(CueStoreImport, TheChosenCueTakesItsNamesakeOfTheFileAndTheOthersStay) {
+    choose(0, 0);
+    EXPECT_EQ(message(), "Loaded Cue(s) from show");
+    EXPECT_EQ(level(1), 50);
+    EXPECT_EQ(level(2), 180);
+    EXPECT_EQ(cue_table[3], nullptr);
+    EXPECT_FALSE(cue_table[2]->flags & cue_flag_import_mark) << "the marks are cleared";
+}
+
+TEST_F(CueStoreImport, SelHeadsOffersTheFilesHeadTypesAndImportsForTheTickedOnes) {
+    choose(16, 8);
+    ASSERT_EQ(select_dialog_state.open, 1);
+    EXPECT_STREQ(select_dialog_state.prompt, "Select heads to import");
+    ASSERT_GE(select_dialog_state.count, 1);
+    select_dialog_state.bitmap[0] |= 1u;
+    answer(cs, "");   // DONE
+    EXPECT_EQ(message(), "Loaded Cue(s) from show");
+    EXPECT_EQ(level(2), 180);
+    EXPECT_EQ(level(1), 50);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "core/files/head_library_compare.h"
 #include "core/files/head_type_exchange.h"
 #include "core/files/personality_records.h"
+#include "core/heads/head_index.h"
+#include "core/heads/heads_hooks.h"
 #include "core/heads/personality.h"
 #include "core/heads/personality_edit.h"
 #include "core/heads/personality_memory.h"
@@ -611,3 +613,116 @@ TEST_F(HeadEditor, ErrorReportWritesTheLibraryReportsFromTheGeneralView) {
     EXPECT_TRUE(std::filesystem::exists(heads() / "summary.csv"));
     EXPECT_EQ(message().rfind("Completed report", 0), 0u) << message();
 }
+
+namespace {
+
+// The head index reads the modes' names from their files.
+class HeadEditorModes : public HeadEditor {
+protected:
+    void SetUp() override {
+        HeadEditor::SetUp();
+        heads_hooks().read_head_file = &read_personality_file_detached;
+    }
+    void TearDown() override {
+        heads_hooks().read_head_file = nullptr;
+        HeadEditor::TearDown();
+    }
+};
+
+// COPY ... ALL MODES: the view's data goes into the head type's other mode, whose channels stand
+// in another order, and that mode is chosen afterwards.
+TEST_F(HeadEditorModes, CopyToAllModesWritesTheViewsDataIntoTheOtherModeByMatchingChannels) {
+    Personality* other = make_test_head_type("Acme_Spot_Mode 1", {8, 0, 4, 5});   // Gobo, Dim, Pan, Tilt
+    std::snprintf(other->manufacturer, sizeof other->manufacturer, "%s", "Acme");
+    std::snprintf(other->short_name, sizeof other->short_name, "%s", "Spot");
+    std::snprintf(other->mode, sizeof other->mode, "%s", "Mode 1");
+    const std::string mode1 = (heads() / "Acme_Spot_Mode 1.hed").string();
+    ASSERT_EQ(save_personality_file(mode1.c_str(), other), 1);
+    ASSERT_EQ(refresh_head_index_for_file(mode1.c_str()), 1);
+    release_unused_personality(other, false);
+    choose_spot();
+    press_button(he, 211);
+    answer(he, "Acme_Spot_Mode 0");   // saved, in the index and chosen
+    const std::string mode0 = (heads() / "Acme_Spot_Mode 0.hed").string();
+    auto choose_mode0 = [&] {
+        press_button(he, 208);
+        answer(he, mode0.c_str());
+        ASSERT_EQ(title(he), "HEAD EDITOR (Acme_Spot_Mode 0.hed) ");
+    };
+    auto copied = [&] {
+        Personality* r = read_personality_file_detached(mode1.c_str());
+        EXPECT_NE(r, nullptr);
+        return r;
+    };
+
+    current_personality->weight = 12.5f;
+    current_personality->pan_range = 540;
+    press_button(he, 406);   // GENERAL: the physical data
+    EXPECT_EQ(message(), "Copied data to 1 other modes");
+    EXPECT_EQ(title(he), "HEAD EDITOR (Acme_Spot_Mode 1.hed) ");
+    Personality* r = copied();
+    ASSERT_NE(r, nullptr);
+    EXPECT_FLOAT_EQ(r->weight, 12.5f);
+    EXPECT_EQ(r->pan_range, 540);
+    free_personality(r);
+
+    struct Case {
+        uint16_t view;
+        std::function<void(const Personality&)> check;
+    };
+    const Case cases[] = {
+        {head_view_ranges,
+         [](const Personality& t) {
+             ASSERT_EQ(t.range_count, 2);
+             for (uint16_t i = 0; i < 2; ++i) EXPECT_EQ(t.ranges[i].channel, 0) << "the gobo is channel 1 there";
+             EXPECT_STREQ(t.ranges[0].name, "Open");
+             EXPECT_STREQ(t.ranges[1].name, "Dots");
+         }},
+        {head_view_palettes,
+         [](const Personality& t) {
+             ASSERT_EQ(t.preset_count, 1);
+             EXPECT_STREQ(t.presets->name, "Red");
+             ASSERT_EQ(t.presets->entry_count, 2);
+             EXPECT_EQ(t.presets->entries[0].channel, 2u);   // pan
+             EXPECT_EQ(t.presets->entries[0].value, 128u);
+             EXPECT_EQ(t.presets->entries[1].channel, 0u);   // gobo
+         }},
+        {head_view_macros,
+         [](const Personality& t) {
+             ASSERT_EQ(t.macro_count, 1);
+             EXPECT_STREQ(t.macros->name, "Lamp on");
+             EXPECT_EQ(t.macros->data[0], 1) << "the dimmer";
+             EXPECT_EQ(t.macros->data[2], 255);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        choose_mode0();
+        view(c.view);
+        press_button(he, 406);
+        EXPECT_EQ(message(), "Copied data to 1 other modes");
+        r = copied();
+        ASSERT_NE(r, nullptr);
+        c.check(*r);
+        free_personality(r);
+    }
+    // Copying again replaces the ranges of those channels rather than adding to them.
+    choose_mode0();
+    view(head_view_ranges);
+    press_button(he, 406);
+    r = copied();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->range_count, 2);
+    free_personality(r);
+}
+
+TEST_F(HeadEditorModes, CopyToAllModesWithoutAnotherModeSaysSo) {
+    choose_spot();
+    press_button(he, 211);
+    answer(he, "Acme_Spot_Mode 0");
+    press_button(he, 406);
+    EXPECT_EQ(message(), "Could not find any other modes");
+    EXPECT_EQ(title(he), "HEAD EDITOR (Acme_Spot_Mode 0.hed) ");
+}
+
+}  // namespace

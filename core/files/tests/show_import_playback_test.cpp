@@ -162,6 +162,39 @@ TEST_F(ShowImportPlayback, MergingCuesOfTheSameNameSetsTheImportedLevelsIntoTheC
     EXPECT_EQ(cue_table[2], nullptr);
 }
 
+// IMPORT CUE: only the marked cues of the current show take the file's cue of their number, and
+// only under the same name; the others, and the file's other cues, stay as they are.
+TEST_F(ShowImportPlayback, MarkedCuesOnlyAreUpdatedFromTheFileUnderTheirOwnName) {
+    make_show("Look", "Main");
+    put_cue(2, "Two", {{10, 30, 0, 0}});
+    const std::string two = file("two.shw");
+    ASSERT_EQ(save_show_file(two.c_str(), 0), 1);
+    empty_show();
+    struct Case {
+        const char* second_name;
+        uint16_t marks;   // bit 0 cue 1, bit 1 cue 2
+        int result;
+        const char* first, *second;
+    };
+    for (const Case& c : {Case{"Two", 1, 1, "Look 10=200", "Two 10=70"}, Case{"Two", 3, 1, "Look 10=200", "Two 10=30"},
+                          Case{"Renamed", 3, 0, "Look 10=200", "Renamed 10=70"}, Case{"Two", 0, 1, "Look 10=50", "Two 10=70"}}) {
+        SCOPED_TRACE(std::string(c.second_name) + " " + std::to_string(c.marks));
+        make_show("Look", "Main");
+        put_cue(1, "Look", {{10, 50, 0, 0}});
+        put_cue(2, c.second_name, {{10, 70, 0, 0}});
+        for (uint16_t q : {1, 2})
+            if (c.marks >> (q - 1) & 1) cue_table[q]->flags |= cue_flag_import_mark;
+        import_options = import_cues | import_merge_heads | import_overwrite_cues | import_marked_cues_only;
+        clear_recent_command_line_messages();
+        EXPECT_EQ(import_show_items(two.c_str()), c.result);
+        EXPECT_EQ(cue_text(1), c.first);
+        EXPECT_EQ(cue_text(2), c.second);
+        EXPECT_EQ(cue_table[3], nullptr) << "no cue comes in under a new number";
+        EXPECT_EQ(posted_containing("Cue name mismatch"), c.result == 0);
+        empty_show();
+    }
+}
+
 TEST_F(ShowImportPlayback, ItemsLeftWithNothingToPlayAreDroppedAndTheImportIsIncomplete) {
     // The patch is merged onto heads that are not there: the cue keeps no entry, so the cue, the
     // stack that plays it and the page's playback go.
