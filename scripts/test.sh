@@ -46,9 +46,9 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build/tsan -j "$jobs" --target corvane_grid_lock_tests corvane_engine_tests corvane_hardware_tests \
   corvane_vis_prepare_thread_tests corvane_buffered_thumbnail_thread_tests
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/show/corvane_grid_lock_tests
-# The channel walk shared with helper threads.
+# The channel walk shared with helper threads, and the input watch reports the console copies.
 CORVANE_CHECK_RESTING=1 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/engine/corvane_engine_tests \
-  --gtest_filter='SharedWalk*:WalkChunks*'
+  --gtest_filter='SharedWalk*:WalkChunks*:InputWatchReport*'
 # The Polvane worker's hand-offs with the GUI thread.
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/output/corvane_hardware_tests \
   --gtest_filter='PolvaneWorker*'
