@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "core/engine/engine_clock.h"
@@ -182,11 +183,13 @@ TEST_F(InputWatchReport, IsTakenWholeWhileTheEngineWritesTheNext) {
         while (!done.load()) process_engine_events();
         process_engine_events();
     });
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (int step = 1; step <= 2000; ++step) {
         for (int ch = 0; ch < 24; ++ch) es.buffers.dmx_input[ch] = uint8_t(step % 200 + 1);
         es.watches[1].armed = 1;   // re-armed before the console took the last report
         watch_input_ranges();
-        if (step % 64 == 0) std::this_thread::yield();
+        // A few reports in flight at most, so the two sides overlap all along.
+        while (reports_taken.load() < step - 4 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
     }
     done = true;
     console.join();
