@@ -46,12 +46,12 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build/tsan -j "$jobs" --target corvane_grid_lock_tests corvane_engine_tests corvane_hardware_tests \
   corvane_vis_prepare_thread_tests corvane_buffered_thumbnail_thread_tests
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/show/corvane_grid_lock_tests
-# The channel walk shared with helper threads.
+# The channel walk shared with helper threads, and the input watch reports the console copies.
 CORVANE_CHECK_RESTING=1 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/engine/corvane_engine_tests \
-  --gtest_filter='SharedWalk*:WalkChunks*'
-# The Polvane worker's hand-offs with the GUI thread.
+  --gtest_filter='SharedWalk*:WalkChunks*:InputWatchReport*'
+# The Polvane worker's hand-offs with the GUI thread, and the Art-Net node list the views copy.
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/output/corvane_hardware_tests \
-  --gtest_filter='PolvaneWorker*'
+  --gtest_filter='PolvaneWorker*:ArtnetNodeThread*'
 # The visualiser's prepare passes against the GUI side's room try-locks (the pass handed over by
 # Qt's queued signals runs in the ordinary test run: Qt's event loop is not built for the checker).
 QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/vis/corvane_vis_prepare_thread_tests \

@@ -1,6 +1,8 @@
 #include "apps/corvane-console/pixel_map_wiring.h"
 
+#include <atomic>
 #include <cstddef>
+#include <mutex>
 
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_events.h"
@@ -22,6 +24,8 @@
 #include "media/src/pixel_map_prepare.h"
 #include "media/src/player.h"
 #include "media/src/sound_input_reader.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -71,35 +75,69 @@ void picture_requested(const engine::EngineCommand& ev) {
 
 bool feed_media_grids() { return SmPixmapEngine::instance()->tick(); }
 
-// The engine thread's live pictures of the media servers: the embedded player's output through
-// one buffered copy made at the first grid's size, any other server's latest streamed output.
-SmOutputBufferedThumbnail* embedded_output_copy = nullptr;
-QSize embedded_output_size;
-QImage other_server_picture;
+// The engine thread's live pictures of the media servers. The media-server code and the player
+// run on the GUI thread alone: an engine step's ask is handed there (one at a time per server),
+// which makes the embedded player's buffered copy at the first grid's size or copies another
+// server's latest streamed output; the engine thread takes only the finished copy.
+struct LiveServerPicture {
+    std::mutex lock;
+    bool embedded = false;   // the embedded player's output, through its buffered copy
+    QImage picture;          // another server's, RGB32
+    std::atomic<bool> asked{false};
+};
+LiveServerPicture live_server_pictures[media_server_entries];
+std::atomic<SmOutputBufferedThumbnail*> embedded_output_copy{nullptr};
+QImage other_server_picture;   // the engine thread's own copy, which the renderer may change
+
+void refresh_live_picture(int server, uint16_t width, uint16_t height) {
+    LiveServerPicture& live = live_server_pictures[server];
+    const MediaServerConfig c = media_server_config(server);
+    const bool embedded = c.type == media_stelmar && c.address == 0;
+    if (embedded && !embedded_output_copy.load())
+        embedded_output_copy.store(
+            new SmOutputBufferedThumbnail(embedded_player_manager(), width, height, embedded_output_rate));
+    QImage picture = embedded ? QImage() : media_server_live_image(server, 0xffff, 1);
+    if (!picture.isNull()) picture = picture.convertToFormat(QImage::Format_RGB32);
+    {
+        std::lock_guard<std::mutex> hold(live.lock);
+        live.embedded = embedded;
+        live.picture = picture;
+    }
+    live.asked.store(false);
+}
 
 uint32_t* media_live_pixels(int server, uint16_t* width, uint16_t* height) {
     if (server < 0 || server >= media_server_entries) return nullptr;
-    const MediaServerConfig c = media_server_config(server);
-    if (c.type == media_stelmar && c.address == 0) {
-        if (!embedded_output_copy) {
-            embedded_output_size = QSize(*width, *height);
-            embedded_output_copy =
-                new SmOutputBufferedThumbnail(embedded_player_manager(), *width, *height, embedded_output_rate);
-        }
-        *width = uint16_t(embedded_output_size.width());
-        *height = uint16_t(embedded_output_size.height());
-        return embedded_output_copy->pixels();
+    LiveServerPicture& live = live_server_pictures[server];
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && !live.asked.exchange(true)) {
+        const uint16_t w = *width, h = *height;
+        QMetaObject::invokeMethod(app, [server, w, h] { refresh_live_picture(server, w, h); }, Qt::QueuedConnection);
     }
-    other_server_picture = media_server_live_image(server, 0xffff, 1);
+    bool embedded = false;
+    {
+        std::lock_guard<std::mutex> hold(live.lock);
+        embedded = live.embedded;
+        other_server_picture = live.picture;
+    }
+    if (embedded) {
+        other_server_picture = QImage();
+        SmOutputBufferedThumbnail* copy = embedded_output_copy.load();
+        if (!copy) return nullptr;
+        const QSize size = copy->size();
+        *width = uint16_t(size.width());
+        *height = uint16_t(size.height());
+        return copy->pixels();
+    }
     if (other_server_picture.isNull()) return nullptr;
-    other_server_picture = other_server_picture.convertToFormat(QImage::Format_RGB32);
     *width = uint16_t(other_server_picture.width());
     *height = uint16_t(other_server_picture.height());
+    // bits() makes the copy the engine's own before the renderer changes it.
     return reinterpret_cast<uint32_t*>(other_server_picture.bits());
 }
 
 void media_live_done() {
-    if (embedded_output_copy) embedded_output_copy->release();
+    if (SmOutputBufferedThumbnail* copy = embedded_output_copy.load()) copy->release();
     other_server_picture = QImage();
 }
 

@@ -155,11 +155,22 @@ SmPixmapOptions* SmPixmapEngine::nextEnabledGrid() {
     }
 }
 
+// The player and its render pass live on the GUI thread: a step on the engine thread hands the
+// change over to run there, in order.
+void SmPixmapEngine::onGuiThread(const std::function<void()>& change) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        change();
+    else
+        QMetaObject::invokeMethod(this, change, Qt::QueuedConnection);
+}
+
 void SmPixmapEngine::attach(int grid, int layer) {
     if (attached_layer_[grid] == 0) Q_EMIT gridEnabled(grid);
     if (player_->exists() && layer != attached_layer_[grid]) {
         attached_layer_[grid] = layer;
-        player_->addRenderTarget(targets_[grid], unsigned(layer - 1));
+        SmPixmapRenderTarget* target = targets_[grid];
+        onGuiThread([this, target, layer] { player_->addRenderTarget(target, unsigned(layer - 1)); });
     }
 }
 
@@ -171,8 +182,10 @@ void SmPixmapEngine::detach(int grid) {
     attached_layer_[grid] = 0;
     SmPixmapRenderTarget* target = targets_[grid];
     targets_[grid] = nullptr;
-    player_->removeRenderTarget(target);
-    if (target) target->deleteLater();
+    onGuiThread([this, target] {
+        player_->removeRenderTarget(target);
+        if (target) target->deleteLater();
+    });
 }
 
 bool SmPixmapEngine::blackOut(int grid) {

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <atomic>
+#include <functional>
 
 class QOpenGLContext;
 class QOpenGLFramebufferObject;
@@ -93,6 +94,7 @@ Q_SIGNALS:
     void gridDisabled(int grid);
 
 private:
+    void onGuiThread(const std::function<void()>& change);
     void attach(int grid, int layer);
     void detach(int grid);
     bool blackOut(int grid);

@@ -119,7 +119,7 @@ bool cursor_rdm_device(int id, RdmDevice* d) {
 int node_button(int id, bool shift) {
     const uint32_t row = cursor_row(id);
     if (row > 99) return 0;
-    const ArtnetNode& n = artnet_node_list[row];
+    const ArtnetNode n = artnet_node_copy(int(row));
     if (!artnet_node_in_use(n)) return 1;
     const uint8_t* r = n.reply;
     const uint16_t start = uint16_t(r[poll_reply::net_switch] * 256 + r[poll_reply::sub_switch] * 16 + r[poll_reply::sw_out]);

@@ -332,7 +332,7 @@ int network_cell_text(int id, uint32_t item, WindowCell* cell) {
         if (s.found_device && s.found_port) port_cell(*s.found_device, *s.found_port, s.port_index, column, cell);
         break;
     case network_view_artnet:
-        if (row < uint32_t(artnet_node_capacity)) node_cell(artnet_node_list[row], column, cell);
+        if (row < uint32_t(artnet_node_capacity)) node_cell(artnet_node_copy(int(row)), column, cell);
         break;
     case network_view_rdm: {
         network_find_row(int32_t(row));

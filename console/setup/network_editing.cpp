@@ -244,7 +244,7 @@ int edit_port(KeldnetDevice& d, KeldnetPort& p, int index, uint32_t column, uint
 
 int edit_node(uint32_t row, uint32_t column, uint16_t value) {
     if (row >= uint32_t(artnet_node_capacity)) return 0;
-    const ArtnetNode& n = artnet_node_list[row];
+    const ArtnetNode n = artnet_node_copy(int(row));
     if (!artnet_node_in_use(n)) return 1;
     const uint32_t node = artnet_node_address(n);
     char text[200];

@@ -11,6 +11,7 @@
 #include "core/engine/engine_copy_frees.h"
 #include "core/engine/engine_input_stats.h"
 #include "core/engine/engine_queues.h"
+#include "core/engine/engine_universe_modes.h"
 
 namespace engine {
 
@@ -80,7 +81,10 @@ void handle(const EngineCommand& ev, DrainState& d) {
             break;
         case ev_input_watch:
             if (w[0] < 8) {
-                if (h.apply_dmx_input_faders) h.apply_dmx_input_faders(uint16_t(w[0]), get_pointer<uint8_t>(ev, 3), w[2]);
+                // The report is copied now: once re-armed, the watch writes its next one.
+                uint8_t pairs[24][2];
+                const uint32_t count = copy_input_watch_report(w[0], &pairs[0][0], w[2]);
+                if (h.apply_dmx_input_faders) h.apply_dmx_input_faders(uint16_t(w[0]), &pairs[0][0], count);
                 if (h.rearm_input_watch) h.rearm_input_watch(uint16_t(w[0]));
             }
             break;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <cstdlib>
+#include <mutex>
 
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_command.h"
@@ -146,11 +147,16 @@ void apply_camera_mask() {
     }
 }
 
+namespace {
+constexpr uint32_t pairs_per_watch = 24;
+std::mutex report_locks[input_watch_count];
+}  // namespace
+
 void watch_input_ranges() {
     for (int i = 0; i < input_watch_count; ++i) {
         InputWatch& w = es.watches[i];
         if (w.count == 0 || !w.armed) continue;
-        uint32_t base = uint32_t(i) * 24;
+        uint32_t base = uint32_t(i) * pairs_per_watch;
         if (base + w.count > uint32_t(input_watch_pairs)) continue;
         bool changed = false;
         for (uint32_t j = 0; j < w.count; ++j) {
@@ -166,7 +172,10 @@ void watch_input_ranges() {
             }
         }
         if (!changed) continue;
-        std::memcpy(es.watch_report[base], es.watch_pairs[base], 2u * w.count);
+        {
+            std::lock_guard<std::mutex> lock(report_locks[i]);
+            std::memcpy(es.watch_report[base], es.watch_pairs[base], 2u * w.count);
+        }
         EngineCommand ev;
         ev.type = ev_input_watch;
         ev.args[0] = uint32_t(i);
@@ -176,6 +185,14 @@ void watch_input_ranges() {
         post_engine_event(ev);
         w.armed = 0;
     }
+}
+
+uint32_t copy_input_watch_report(uint32_t watch, uint8_t* out, uint32_t count) {
+    if (watch >= uint32_t(input_watch_count) || !out) return 0;
+    if (count > pairs_per_watch) count = pairs_per_watch;
+    std::lock_guard<std::mutex> lock(report_locks[watch]);
+    std::memcpy(out, es.watch_report[watch * pairs_per_watch], 2u * count);
+    return count;
 }
 
 void camera_copy_universe(const uint8_t* data, uint32_t u, uint32_t camera) {

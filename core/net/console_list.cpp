@@ -75,10 +75,7 @@ void send_hello_to(uint32_t destination, uint32_t requesting_ip) {
 }
 
 bool several_nodes_at(uint32_t ip) {
-    int n = 0;
-    for (int i = 0; i < artnet_node_capacity; ++i)
-        if (artnet_node_in_use(artnet_node_list[i]) && artnet_node_address(artnet_node_list[i]) == ip) ++n;
-    return n > 1;
+    return count_artnet_nodes_with_ip(ip) > 1;
 }
 
 bool same_session(const ConsoleListEntry& e) {

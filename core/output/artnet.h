@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 struct ArtnetStatistics {
     uint32_t receive_total[256];
@@ -42,8 +43,14 @@ extern ArtnetState artnet_state;
 // ArtPollReplies: at most a few a second to each polling host.
 extern ReplyRateLimit artnet_poll_reply_limit;
 extern ArtnetStatistics artnet_statistics;
+// The node list is written where the Art-Net replies are read and read by the console's views:
+// both sides hold artnet_node_lock, and code off the receiving side reads a node through
+// artnet_node_copy (or the accessors below, which take the lock themselves).
 extern ArtnetNode artnet_node_list[artnet_node_capacity];
 extern uint32_t artnet_node_seen_tick[artnet_node_capacity];
+extern std::mutex artnet_node_lock;
+// Node index (from 0) as it stands; an empty node outside the list.
+ArtnetNode artnet_node_copy(int index);
 
 // Back to the state at program start; closes the socket (tests).
 void reset_artnet_state();

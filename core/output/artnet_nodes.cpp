@@ -35,6 +35,14 @@ uint16_t node_base(const ArtnetNode& n) {
 
 }  // namespace
 
+std::mutex artnet_node_lock;
+
+ArtnetNode artnet_node_copy(int index) {
+    if (index < 0 || index >= artnet_node_capacity) return ArtnetNode{};
+    std::lock_guard<std::mutex> lock(artnet_node_lock);
+    return artnet_node_list[index];
+}
+
 bool artnet_node_in_use(const ArtnetNode& n) { return in_use(n); }
 uint32_t artnet_node_address(const ArtnetNode& n) { return node_address(n); }
 
@@ -48,6 +56,7 @@ void update_artnet_node_list(const uint8_t* data, size_t length) {
     uint8_t reply[artnet_poll_reply_size] = {};
     std::memcpy(reply, data, std::min(length, sizeof reply));
     const std::string long_name = field_text(reply + poll_reply::long_name, 64);
+    std::lock_guard<std::mutex> lock(artnet_node_lock);
     for (int i = 0; i < artnet_node_capacity; ++i) {
         ArtnetNode& n = artnet_node_list[i];
         if (!in_use(n) || std::memcmp(n.reply + poll_reply::address, reply + poll_reply::address, 4) != 0) continue;
@@ -76,6 +85,7 @@ int find_artnet_node_by_name(const char* name, uint32_t* address) {
     std::snprintf(wanted, sizeof wanted, "%s", name ? name : "");
     int count = 0;
     if (address) *address = 0;
+    std::lock_guard<std::mutex> lock(artnet_node_lock);
     for (const ArtnetNode& n : artnet_node_list) {
         if (!in_use(n) || !contains_ignoring_case(field_text(n.reply + poll_reply::short_name, 18), wanted)) continue;
         ++count;
@@ -87,6 +97,7 @@ int find_artnet_node_by_name(const char* name, uint32_t* address) {
 int find_artnet_node_for_address(uint16_t port_address, uint32_t* address, int index) {
     int count = 0;
     if (address) *address = 0;
+    std::lock_guard<std::mutex> lock(artnet_node_lock);
     for (const ArtnetNode& n : artnet_node_list) {
         if (!in_use(n) || node_address(n) == artnet_state.own_address) continue;
         const int ports = n.reply[poll_reply::num_ports + 1];
@@ -101,6 +112,7 @@ int find_artnet_node_for_address(uint16_t port_address, uint32_t* address, int i
 
 int count_artnet_nodes(bool skip_own) {
     int count = 0;
+    std::lock_guard<std::mutex> lock(artnet_node_lock);
     for (const ArtnetNode& n : artnet_node_list)
         if (in_use(n) && !(skip_own && node_address(n) == artnet_state.own_address)) ++count;
     return count;
@@ -108,11 +120,13 @@ int count_artnet_nodes(bool skip_own) {
 
 int count_artnet_nodes_with_ip(uint32_t address) {
     int count = 0;
+    std::lock_guard<std::mutex> lock(artnet_node_lock);
     for (const ArtnetNode& n : artnet_node_list)
         if (in_use(n) && node_address(n) == address) ++count;
     return count;
 }
 
+// The receiving side only, which alone writes the list: the entry may change once the lock is let go.
 const ArtnetNode* find_artnet_node_by_ip(uint32_t address) {
     for (const ArtnetNode& n : artnet_node_list)
         if (in_use(n) && node_address(n) == address) return &n;
@@ -122,8 +136,8 @@ const ArtnetNode* find_artnet_node_by_ip(uint32_t address) {
 int describe_artnet_node(int index, char* text, size_t capacity) {
     if (capacity == 0) return 1;
     text[0] = 0;
-    if (index < 0 || index >= artnet_node_capacity || !in_use(artnet_node_list[index])) return 1;
-    const ArtnetNode& n = artnet_node_list[index];
+    const ArtnetNode n = artnet_node_copy(index);
+    if (!in_use(n)) return 1;
     const uint8_t* a = n.reply + poll_reply::address;
     const int universe = node_base(n) + n.reply[poll_reply::sw_out];
     if (capacity < 50) {
@@ -138,6 +152,7 @@ int describe_artnet_node(int index, char* text, size_t capacity) {
 
 uint32_t latest_artnet_node_tick() {
     uint32_t latest = 0;
+    std::lock_guard<std::mutex> lock(artnet_node_lock);
     for (int i = 0; i < artnet_node_capacity; ++i)
         if (in_use(artnet_node_list[i]) && node_address(artnet_node_list[i]) != artnet_state.own_address)
             latest = std::max(latest, artnet_node_seen_tick[i]);

@@ -54,8 +54,7 @@ void reset_artnet_state() {
     close_socket(artnet_state.socket);
     artnet_state = ArtnetState{};
     std::memset(&artnet_statistics, 0, sizeof artnet_statistics);
-    std::memset(artnet_node_list, 0, sizeof artnet_node_list);
-    std::memset(artnet_node_seen_tick, 0, sizeof artnet_node_seen_tick);
+    clear_artnet_nodes();
     reset_reply_rate_limit(artnet_poll_reply_limit);
     reset_dmx_input_guard();
 }
@@ -251,6 +250,7 @@ int poll_artnet_nodes() {
 }
 
 int clear_artnet_nodes() {
+    std::lock_guard<std::mutex> lock(artnet_node_lock);
     std::memset(artnet_node_list, 0, sizeof artnet_node_list);
     std::memset(artnet_node_seen_tick, 0, sizeof artnet_node_seen_tick);
     return 1;

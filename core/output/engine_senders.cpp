@@ -101,7 +101,7 @@ struct ShownetSender : engine::DmxSender {
 
 // The nodes carry their DMX over Art-Net or sACN; the engine only keeps them in step.
 struct KeldnetSender : engine::DmxSender {
-    void send(const engine::DmxFrame&) override { keldnet_sync_if_managed(0); }
+    void send(const engine::DmxFrame&) override { keldnet_engine_sync(0); }
 };
 
 // Show-data sync: the flagged universes go to the peer console as well.

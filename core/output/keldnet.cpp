@@ -9,6 +9,7 @@
 #include "core/platform/socket.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <sys/socket.h>
@@ -212,6 +213,7 @@ void reset_keldnet_state() {
     keldnet_state = KeldnetState{};
     reset_keldnet_upgrade();
     for (KeldnetDevice& d : keldnet_device_table) clear_device(d);
+    hand_keldnet_sync_nodes_to_engine();
 }
 
 uint32_t keldnet_destination(uint16_t command, uint32_t target) {
@@ -276,11 +278,24 @@ int send_keldnet_sync(int value) {
     return send_keldnet(p, sizeof p, keldnet_sync, 0);
 }
 
-int keldnet_sync_if_managed(int value) {
-    if (!upgrade_idle()) return 0;
+namespace {
+std::atomic<bool> sync_node_online{false};
+
+bool any_sync_node_online() {
     for (const KeldnetDevice& d : keldnet_device_table)
-        if ((d.flags & keldnet_online) && ((d.mode_word >> 2) & 3) == 2) return send_keldnet_sync(value);
-    return 0;
+        if ((d.flags & keldnet_online) && ((d.mode_word >> 2) & 3) == 2) return true;
+    return false;
+}
+}  // namespace
+
+int keldnet_sync_if_managed(int value) {
+    return upgrade_idle() && any_sync_node_online() ? send_keldnet_sync(value) : 0;
+}
+
+void hand_keldnet_sync_nodes_to_engine() { sync_node_online.store(any_sync_node_online()); }
+
+int keldnet_engine_sync(int value) {
+    return upgrade_idle() && sync_node_online.load() ? send_keldnet_sync(value) : 0;
 }
 
 int send_keldnet_device_config(const KeldnetDevice& d) {
@@ -485,6 +500,7 @@ int keldnet_receive(uint32_t tick) {
 }
 
 int keldnet_stage(uint32_t tick) {
+    hand_keldnet_sync_nodes_to_engine();
     if (keldnet_settings.wings_and_interfaces == 0) return 0;
     if (keldnet_state.socket == 0) {
         if (!keldnet_state.open_tried || double(tick) - double(keldnet_state.last_open_try) >= reopen_ticks) {

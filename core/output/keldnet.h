@@ -89,6 +89,10 @@ int send_keldnet(const uint8_t* payload, size_t length, uint16_t command, uint32
 int send_keldnet_discovery();
 int send_keldnet_sync(int value);
 int keldnet_sync_if_managed(int value);
+// The engine's sync reads no table of the console's: each base-task pass hands it whether a node
+// online keeps in step with the console, and it sends from that copy.
+void hand_keldnet_sync_nodes_to_engine();
+int keldnet_engine_sync(int value);
 int send_keldnet_device_config(const KeldnetDevice& device);
 int send_keldnet_config_if_ready(const KeldnetDevice& device);
 int send_keldnet_device_value(const KeldnetDevice& device, uint32_t value);

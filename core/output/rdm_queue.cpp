@@ -347,7 +347,8 @@ int rdm_request_slots(const RdmDevice* device, bool without_descriptions) {
 
 int rdm_request_tod_all() {
     bool asked = false;
-    for (const ArtnetNode& n : artnet_node_list) {
+    for (int i = 0; i < artnet_node_capacity; ++i) {
+        const ArtnetNode n = artnet_node_copy(i);
         if (!artnet_node_in_use(n)) continue;
         send_artnet_tod_request(artnet_node_address(n), artnet_node_port_address(n, 0), n.reply[poll_reply::num_ports + 1]);
         asked = true;
@@ -362,7 +363,8 @@ int rdm_request_tod_all() {
 int rdm_start_discovery() {
     log_printf("RDM Starting discovery");
     bool any = false;
-    for (const ArtnetNode& n : artnet_node_list) {
+    for (int i = 0; i < artnet_node_capacity; ++i) {
+        const ArtnetNode n = artnet_node_copy(i);
         if (!artnet_node_in_use(n)) continue;
         any = true;
         if (!(n.reply[23] & 0x02)) continue;   // the node's status: RDM capable

@@ -21,8 +21,14 @@
 #include "core/show/channel_slots.h"
 #include "core/show/object_store.h"
 #include "core/show/grid_store.h"
+// Last: Qt's keyword macros clash with the engine's field names.
+#include "apps/corvane-console/tests/connected_console.h"
+#include "console/media/media_servers.h"
 
 #include <arpa/inet.h>
+
+#include <QCoreApplication>
+#include <thread>
 
 #include <algorithm>
 #include <string>
@@ -208,6 +214,33 @@ TEST(EngineWiring, AGridsDepthReachesThePixelMapsAsItsLayers) {
         grid_table[7] = nullptr;
         free_grid(g);
     }
+    engine::reset_engine_hooks();
+}
+
+// A grid's live picture of the embedded player: the engine thread's ask makes nothing there; the
+// GUI thread makes the player's buffered copy at the grid's size, which later steps read.
+TEST(EngineWiring, ALivePictureAskedOnTheEngineThreadIsMadeOnTheGuiThread) {
+    start_connected_console();
+    reset_media_server_table();
+    ASSERT_EQ(media_server_add(media_stelmar, "Stelmar", 0, 0, 0, media_flag_enabled, 0), 1);
+    refresh_media_server_snapshots();   // as each base-task pass does
+    const int entry = int(media_server_last_added());
+    auto engine_step = [entry](uint16_t* width, uint16_t* height) {
+        bool pixels = false;
+        std::thread([&] {
+            pixels = engine::engine_hooks().media_live_pixels(entry, width, height) != nullptr;
+            engine::engine_hooks().media_live_done();
+        }).join();
+        return pixels;
+    };
+    uint16_t width = 8, height = 4;
+    EXPECT_FALSE(engine_step(&width, &height));
+    QCoreApplication::sendPostedEvents();
+    width = 8, height = 4;
+    EXPECT_TRUE(engine_step(&width, &height));
+    EXPECT_EQ(width, 8);
+    EXPECT_EQ(height, 4);
+    reset_media_server_table();
     engine::reset_engine_hooks();
 }
 

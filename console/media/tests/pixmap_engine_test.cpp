@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -129,6 +130,41 @@ TEST_F(PixmapEngineTest, ADisabledGridIsBlackedOutOnceAndItsTargetLeavesThePlaye
     for (int step = 0; step < 3; ++step) EXPECT_FALSE(feed.tick());
     EXPECT_EQ(disabled.size(), 1u);
     EXPECT_EQ(player.removed.size(), 1u);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The engine thread's step never calls into the player: it hands attaching and detaching to the
+// GUI thread, where the player and its render pass are, and they happen there in order.
+TEST_F(PixmapEngineTest, AStepOnTheEngineThreadChangesThePlayersTargetsOnTheGuiThread) {
+    struct ThreadPlayer : RecordingPlayer {
+        std::vector<std::thread::id> threads;
+        void addRenderTarget(RenderTarget* target, unsigned layer) override {
+            threads.push_back(std::this_thread::get_id());
+            RecordingPlayer::addRenderTarget(target, layer);
+        }
+        void removeRenderTarget(RenderTarget* target) override {
+            threads.push_back(std::this_thread::get_id());
+            RecordingPlayer::removeRenderTarget(target);
+        }
+    };
+    SmPixmapOptions& three = rgb_grid(3, 1, 1);
+    three.setLayer(2);
+    ThreadPlayer player;
+    SmPixmapEngine feed(&player);
+    auto engine_step = [&feed] { std::thread([&feed] { feed.tick(); }).join(); };
+    engine_step();
+    EXPECT_TRUE(player.added.empty());
+    EXPECT_EQ(feed.attachedLayer(3), 2);
+    QCoreApplication::sendPostedEvents(&feed);
+    ASSERT_EQ(player.added.size(), 1u);
+    EXPECT_EQ(player.added[0].second, 1u);
+    three.setEnabled(false);
+    engine_step();
+    EXPECT_TRUE(player.removed.empty());
+    QCoreApplication::sendPostedEvents(&feed);
+    ASSERT_EQ(player.removed.size(), 1u);
+    EXPECT_EQ(player.removed[0], player.added[0].first);
+    EXPECT_EQ(player.threads, (std::vector<std::thread::id>(2, std::this_thread::get_id())));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

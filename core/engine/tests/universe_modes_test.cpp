@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "core/engine/engine_clock.h"
+#include "core/engine/engine_events.h"
+#include "core/engine/engine_queues.h"
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_universe_modes.h"
 #include "core/engine/tests/engine_fixture.h"
@@ -151,6 +157,45 @@ TEST_F(ModeTest, MaskedChannelsOutputTheirCameraValues) {
     EXPECT_EQ(out(41), 123);
     EXPECT_EQ(out(42), 6);
     camera_copy_universe(data, max_universes, 2);   // beyond the frame: nothing
+}
+
+
+// The console takes a report while a re-armed watch already writes its next one: each report it
+// takes is whole, the 24 inputs of one step (they all move together here), never two halves.
+using InputWatchReport = EngineTest;
+std::atomic<int> torn_reports{0}, reports_taken{0};
+
+TEST_F(InputWatchReport, IsTakenWholeWhileTheEngineWritesTheNext) {
+    EngineCommand c;
+    c.type = cmd_input_watch;
+    c.args[0] = 1;
+    c.args[1] = 24;
+    c.args[2] = 1;
+    apply(c);
+    torn_reports = reports_taken = 0;
+    engine_event_handlers().apply_dmx_input_faders = [](uint16_t, const uint8_t* pairs, uint32_t count) {
+        for (uint32_t j = 1; j < count; ++j)
+            if (pairs[2 * j] != pairs[0]) ++torn_reports;
+        ++reports_taken;
+    };
+    std::atomic<bool> done{false};
+    std::thread console([&] {
+        while (!done.load()) process_engine_events();
+        process_engine_events();
+    });
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int step = 1; step <= 2000; ++step) {
+        for (int ch = 0; ch < 24; ++ch) es.buffers.dmx_input[ch] = uint8_t(step % 200 + 1);
+        es.watches[1].armed = 1;   // re-armed before the console took the last report
+        watch_input_ranges();
+        // A few reports in flight at most, so the two sides overlap all along.
+        while (reports_taken.load() < step - 4 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    }
+    done = true;
+    console.join();
+    engine_event_handlers().apply_dmx_input_faders = nullptr;
+    EXPECT_EQ(torn_reports.load(), 0);
+    EXPECT_GT(reports_taken.load(), 0);
 }
 
 }  // namespace

@@ -358,4 +358,31 @@ TEST_F(KeldnetSocketTest, ConfigurationAndSyncBytes) {
     EXPECT_EQ(std::memcmp(s.data() + 20, expected, 6), 0);
 }
 
+// The engine's sync sends from what the last base-task pass handed it, never from the table the
+// console edits: a node online in sync mode counts once a pass has seen it.
+TEST_F(KeldnetSocketTest, TheEngineSyncFollowsTheNodesTheLastPassHandedIt) {
+    Listener peer("127.0.0.9", peer_port);
+    ASSERT_EQ(open_keldnet_socket(), 1);
+    KeldnetDevice& d = keldnet_device_table[0];
+    d.flags = keldnet_in_use | keldnet_online;
+    d.mode_word = 2 << 2;   // keeps in step with the console
+    d.last_seen = 100;
+    EXPECT_EQ(keldnet_engine_sync(0), 0);
+    EXPECT_TRUE(peer.quiet());
+    ASSERT_EQ(keldnet_stage(100), 1);
+    while (peer.take(200)) {}   // the pass's own datagrams
+    ASSERT_EQ(keldnet_engine_sync(0), 1);
+    auto sync = peer.take();
+    ASSERT_TRUE(sync);
+    auto s = read_plain(*sync);
+    ASSERT_EQ(s.size(), 26u);
+    EXPECT_EQ(le16(s.data() + 8), keldnet_sync);
+    EXPECT_EQ(s[21], 1);   // a plain sync, no value
+    d.flags &= ~keldnet_online;
+    ASSERT_EQ(keldnet_stage(101), 1);
+    while (peer.take(200)) {}
+    EXPECT_EQ(keldnet_engine_sync(0), 0);
+    EXPECT_TRUE(peer.quiet());
+}
+
 }  // namespace
