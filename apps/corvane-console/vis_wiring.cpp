@@ -2,6 +2,7 @@
 #include "apps/corvane-console/vis_wiring.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,7 @@
 #include "core/remote/position_tracker.h"
 #include "console/media/media_servers.h"
 
+#include <QCoreApplication>
 #include <QImage>
 
 namespace {
@@ -149,12 +151,39 @@ bool tracker_record(int i, float* xyz, char* name, uint32_t* age) {
     return true;
 }
 
-// A media server's live picture for the forms that show it: copied with its byte count, rows
-// bottom first as GL reads them.
+// A media server's live picture for the forms that show it, asked from the render thread. The
+// media-server code runs on the GUI thread alone: the ask is handed there (one at a time per
+// server), which copies the latest picture, rows bottom first as GL reads them; the render thread
+// takes only the finished copy, with its byte count.
+struct PreviewSource {
+    std::mutex lock;
+    QImage picture;
+    std::atomic<bool> asked{false};
+};
+PreviewSource preview_sources[media_server_entries];
+
+void refresh_preview_source(uint32_t server) {
+    PreviewSource& source = preview_sources[server];
+    QImage picture = media_server_live_image(int(server), 0xffff, 3);
+    if (!picture.isNull()) picture = picture.convertToFormat(QImage::Format_RGBA8888).mirrored();
+    {
+        std::lock_guard<std::mutex> hold(source.lock);
+        source.picture = picture;
+    }
+    source.asked.store(false);
+}
+
 bool media_live_image(uint32_t server, Vis::PreviewPicture& out) {
-    const QImage live = media_server_live_image(int(server), 0xffff, 3);
-    if (live.isNull()) return false;
-    const QImage rgba = live.convertToFormat(QImage::Format_RGBA8888).mirrored();
+    if (server >= uint32_t(media_server_entries)) return false;
+    PreviewSource& source = preview_sources[server];
+    if (QCoreApplication* app = QCoreApplication::instance(); app && !source.asked.exchange(true))
+        QMetaObject::invokeMethod(app, [server] { refresh_preview_source(server); }, Qt::QueuedConnection);
+    QImage rgba;
+    {
+        std::lock_guard<std::mutex> hold(source.lock);
+        rgba = source.picture;
+    }
+    if (rgba.isNull()) return false;
     out.width = uint32_t(rgba.width());
     out.height = uint32_t(rgba.height());
     out.bytes.assign(rgba.constBits(), rgba.constBits() + rgba.sizeInBytes());
