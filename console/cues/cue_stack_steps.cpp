@@ -343,6 +343,7 @@ int copy_selected_cues_to_playback(uint16_t page, uint16_t p) {
             if (!copy || !copy_cue(cue, copy, variant == 3 || variant == 5 ? variant : 0)) {
                 post_command_line_message(variant == 3 || variant == 5 ? "Copy selected failed" : "Copy non linked failed",
                                           true);
+                cue_stack_window_end_choose(cue_stack_window_id);   // the steps copied so far stay
                 return 0;
             }
             cue = copy;

@@ -11,6 +11,7 @@
 #include "core/programmer/palettes.h"
 #include "core/show/cue_table.h"
 #include "core/show/channel_slots.h"
+#include "core/show/display_times.h"
 #include "core/show/keypad_parse.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/window_records.h"
@@ -120,14 +121,17 @@ int cue_window_set_own_times(Cue& c, uint32_t row, uint32_t column) {
         if (!r.delays && !r.fades) {
             // A fade type needs own times: they start as the group's general times, in whole seconds.
             const uint32_t general = general_row_of(row);
-            uint16_t* delay = general ? cue_window_general_time(*cue, general, false) : nullptr;
-            uint16_t* fade = general ? cue_window_general_time(*cue, general, true) : nullptr;
+            // Both read before the first set: it may replace the cue with a copy that has room.
+            const uint16_t* delay = general ? cue_window_general_time(*cue, general, false) : nullptr;
+            const uint16_t* fade = general ? cue_window_general_time(*cue, general, true) : nullptr;
+            const double delay_seconds = delay ? ticks_to_seconds(uint32_t(*delay)) : 0.0;
+            const double fade_seconds = fade ? ticks_to_seconds(uint32_t(*fade)) : 0.0;
             char text[24];
             save_command_line();
-            std::snprintf(text, sizeof text, "%.f", delay ? double(*delay) / 33.3333 : 0.0);
+            std::snprintf(text, sizeof text, "%.f", delay_seconds);
             set_command_line_text(text);
             cue = set_typed_times(mask, true, cue);
-            std::snprintf(text, sizeof text, "%.f", fade ? double(*fade) / 33.3333 : 0.0);
+            std::snprintf(text, sizeof text, "%.f", fade_seconds);
             set_command_line_text(text);
             if (cue) cue = set_typed_times(mask, false, cue);
             restore_command_line();

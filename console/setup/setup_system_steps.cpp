@@ -150,11 +150,11 @@ int step_control_choice() {
 }
 
 int step_control_zones() {
+    close_select_dialog();
     if (setup_state.zone_mask == 0) {
         show_message("No zone chosen", false);
         return end_control_step();
     }
-    close_select_dialog();
     for (int u = 0; u < int(universe_count); ++u)
         if (setup_state.zone_mask & (1u << setup_universe_zone(u))) control_universe_flags[u] = 1;
     show_message("Multi console control zones", false);
@@ -191,7 +191,7 @@ int cursor_row(int id) {
 }
 
 // On the Status view's boards tab a row names a board kind: the first interface of that kind
-// waiting in its loader (rows 0-3), or the first of kind 14 (row 4).
+// waiting in its loader (rows 0-3), or the first of kind 14 (row 4); -1 when none is there.
 int interface_for_board_row(int row) {
     static const char* const boards[4] = {"KW812A", "KW812B", "KW812C", "KW812E"};
     for (int i = 0; i < panel_row_count && i < 11; ++i) {
@@ -200,7 +200,7 @@ int interface_for_board_row(int row) {
         if (row < 4 && r.firmware_state == 9 && std::strstr(r.description, boards[row])) return i;
         if (row == 4 && r.device_type == 14) return i;
     }
-    return 0;
+    return -1;
 }
 
 int step_firmware_file(int id) {
@@ -212,6 +212,12 @@ int step_firmware_file(int id) {
     constexpr uint16_t boards_tab = 11;
     const int row = cursor_row(id);
     const int index = setup_state.current_tab == boards_tab ? interface_for_board_row(row) : row;
+    if (index < 0) {
+        // Never another interface's image: the row's board is not waiting for one.
+        set_command_line_text("");
+        show_message("No i/f present", true);
+        return 1;
+    }
     char file[512];
     std::snprintf(file, sizeof file, "%s", command_line_text);
     set_command_line_text("");
