@@ -104,10 +104,10 @@ void RenderWorker::initialiseRendererGL2(RoomRenderer* room) {
 }
 
 void RenderWorker::waitUntilNotShown(const RoomRenderer& room) const {
-    // The view moves its frame off this renderer as soon as the other one's frame is done; a view
-    // that stops taking frames is not waited on for ever.
-    for (int i = 0; i < 1000 && room.hasFrame.load() && !shuttingDown.load(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The view moves its frame off this renderer as soon as the other one's frame is done. Never
+    // drawn into while shown (the view reads its textures): a stalled GUI thread only delays the
+    // frame, and the view's shut-down raises shuttingDown before it waits on this thread.
+    while (room.hasFrame.load() && !shuttingDown.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void RenderWorker::countFrame(float fps) {

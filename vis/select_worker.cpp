@@ -66,10 +66,8 @@ void SelectWorker::selectTargetAtPos(QPoint pos) {
             if (target->fence)
                 gl->glClientWaitSync(static_cast<GLsync>(target->fence), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
             gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
-            if (attachedTexture != target->texture) {
-                gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->texture, 0);
-                attachedTexture = target->texture;
-            }
+            // Attached every pick: a resized renderer's new texture may carry its old name.
+            gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->texture, 0);
             gl->glReadBuffer(GL_COLOR_ATTACHMENT0);
             gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
             // The texture's rows run bottom up.
@@ -92,7 +90,7 @@ void SelectWorker::deleteContext(QThread* guiThread) {
             }
             context->doneCurrent();
         }
-        readFramebuffer = attachedTexture = 0;
+        readFramebuffer = 0;
         delete context;
         context = nullptr;
     }

@@ -47,7 +47,6 @@ Q_SIGNALS:
 private:
     SelectTarget* target;
     unsigned readFramebuffer = 0;
-    unsigned attachedTexture = 0;
 };
 
 }  // namespace Vis

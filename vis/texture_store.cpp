@@ -38,7 +38,10 @@ TextureStore::~TextureStore() {
 
 int TextureStore::requestTexture(const QString& path) {
     std::lock_guard hold(mutex);
+    // A file asked for again (every mesh rebuild asks) keeps its one texture until a room reset.
+    if (const auto known = idsByPath.find(path); known != idsByPath.end()) return known->second;
     const int id = nextId++;
+    idsByPath.emplace(path, id);
     queue.emplace_back(id, path);
     return id;
 }
@@ -104,6 +107,7 @@ void TextureStore::releaseAll() {
             if (texture) context->functions()->glDeleteTextures(1, &texture);
     textures.clear();
     std::lock_guard hold(mutex);
+    idsByPath.clear();
     // Only the pictures this program carries: a table entry without its resource has no file to read.
     for (const TextureEntry& e : textureTable())
         if (QFile::exists(QString::fromLatin1(e.resource))) queue.emplace_back(e.number, QString::fromLatin1(e.resource));

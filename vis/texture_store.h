@@ -32,7 +32,7 @@ public:
     TextureStore(const TextureStore&) = delete;
     TextureStore& operator=(const TextureStore&) = delete;
 
-    // Any thread: queues the file and returns its id.
+    // Any thread: queues the file and returns its id; a file already asked for gives its id again.
     int requestTexture(const QString& path);
     // Render thread, context current: reads and uploads every queued request, newest first.
     // The shader path's textures are mipmapped.
@@ -56,8 +56,9 @@ private:
     void releaseAll();
 
     std::map<int, unsigned> textures;
-    std::mutex mutex;   // the queue and the id counter
+    std::mutex mutex;   // the queue, the id counter and the files' ids
     std::deque<std::pair<int, QString>> queue;
+    std::map<QString, int> idsByPath;
     int nextId = 31;
 };
 

@@ -469,7 +469,7 @@ void keldnet_maintenance(uint32_t tick) {
     if (upgrade_idle()) send_keldnet_discovery();
 }
 
-void handle_keldnet_datagram(const uint8_t* data, size_t length, uint32_t tick) {
+void handle_keldnet_datagram(const uint8_t* data, size_t length, uint32_t tick, uint32_t source_address) {
     if (length > keldnet_max_datagram) length = keldnet_max_datagram;
     uint8_t plain[keldnet_max_datagram];
     std::memcpy(plain, data, length);
@@ -484,17 +484,18 @@ void handle_keldnet_datagram(const uint8_t* data, size_t length, uint32_t tick) 
     else if (d.command == keldnet_exception)
         log_exception(d.payload, d.payload_length);
     else if (d.command == keldnet_firmware_info || d.command == keldnet_firmware_echo)
-        take_keldnet_firmware_reply(d.command, d.payload, d.payload_length);
+        take_keldnet_firmware_reply(d.command, d.payload, d.payload_length, source_address);
 }
 
 int keldnet_receive(uint32_t tick) {
     if (keldnet_state.socket == 0) return 0;
     uint8_t buffer[keldnet_max_datagram];
     for (;;) {
-        const int n = receive_datagram(keldnet_state.socket, buffer, sizeof buffer, nullptr, nullptr);
+        uint32_t source = 0;
+        const int n = receive_datagram(keldnet_state.socket, buffer, sizeof buffer, &source, nullptr);
         if (n == receive_would_block) break;
         if (n == receive_failed) return 0;
-        handle_keldnet_datagram(buffer, size_t(n), tick);
+        handle_keldnet_datagram(buffer, size_t(n), tick, source);
     }
     return 1;
 }

@@ -82,7 +82,7 @@ int open_keldnet_if_needed();
 int keldnet_stage(uint32_t tick);
 int keldnet_receive(uint32_t tick);
 // One unscrambled-on-arrival datagram as keldnet_receive examines it.
-void handle_keldnet_datagram(const uint8_t* data, size_t length, uint32_t tick);
+void handle_keldnet_datagram(const uint8_t* data, size_t length, uint32_t tick, uint32_t source_address = 0);
 void keldnet_maintenance(uint32_t tick);
 
 int send_keldnet(const uint8_t* payload, size_t length, uint16_t command, uint32_t target);

@@ -18,6 +18,8 @@ namespace {
 constexpr size_t header_size = 16;
 constexpr uint32_t paged_buffer = 0x40001;   // what the paged kinds' loader holds
 constexpr uint32_t page_size = 4096, first_page = 66, last_page = 123;
+// The pages sent are all of an image a paged node receives: a longer one would lose its end.
+constexpr uint32_t paged_image_limit = (last_page - first_page + 1) * page_size;
 constexpr uint32_t page_address = 0x1D000000;
 constexpr uint32_t largest_delay_ms = 40;
 
@@ -190,7 +192,7 @@ int load_keldnet_firmware(uint16_t product, uint16_t version) {
     const uint32_t length = uint32_t(file.size() - h.offset);
     const bool eight = keldnet_kind_of(h.product).kind == KeldnetKind::eight_port;
     // Only an image the check covers whole goes to a node: every byte scrambled and summing to 0.
-    if (length == 0 || length % 4 != 0 || h.scrambled != length || (!eight && length > paged_buffer)) return 0;
+    if (length == 0 || length % 4 != 0 || h.scrambled != length || (!eight && length > paged_image_limit)) return 0;
     std::vector<uint8_t> image(eight ? length : paged_buffer, 0);
     std::memcpy(image.data(), file.data() + h.offset, length);
     if (unscramble_keldnet_image(image.data(), h.scrambled, h.identity) != 0) return 0;
@@ -249,8 +251,9 @@ int keldnet_firmware_step(const KeldnetDevice* device) {
     return u.state != 0 ? 1 : 0;
 }
 
-void take_keldnet_firmware_reply(uint16_t command, const uint8_t* payload, size_t length) {
+void take_keldnet_firmware_reply(uint16_t command, const uint8_t* payload, size_t length, uint32_t source_address) {
     KeldnetUpgrade& u = up();
+    if (u.target_address == 0 || source_address != u.target_address) return;
     if (command == keldnet_firmware_info && length >= 10 && (u.state == 10 || u.state == 20)) {
         u.check_result = get32(payload);
         u.info_value = get32(payload + 4);

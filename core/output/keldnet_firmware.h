@@ -50,7 +50,8 @@ int load_keldnet_firmware(uint16_t product, uint16_t version);
 // the running upgrade; 1 while one runs.
 int keldnet_firmware_step(const KeldnetDevice* device);
 // The node's firmware info and block echoes.
-void take_keldnet_firmware_reply(uint16_t command, const uint8_t* payload, size_t length);
+// Only the node being upgraded answers: a reply from any other address is dropped.
+void take_keldnet_firmware_reply(uint16_t command, const uint8_t* payload, size_t length, uint32_t source_address);
 // The image's own transform, undone in groups of four bytes; the 32-bit sum of the plain words.
 uint32_t unscramble_keldnet_image(uint8_t* data, size_t length, uint32_t identity);
 void reset_keldnet_upgrade();

@@ -369,7 +369,7 @@ int copy_heads_in_stack_steps(CueStack* stack) {
     if (listed) {
         for (uint32_t i = 0; i < n; ++i)
             if ((stack->steps[i].runtime_flags & step_listed) && !(stack->steps[i].step_flags & step_mark))
-                result = copy_in_step(i);
+                result |= copy_in_step(i);
         return result;
     }
     if (command_line_text[0]) {
@@ -387,6 +387,6 @@ int copy_heads_in_stack_steps(CueStack* stack) {
     }
     if (n == 1) return copy_in_step(0);
     for (uint32_t i = 0; i < n; ++i)
-        if (!(stack->steps[i].step_flags & step_mark)) result = copy_in_step(i);
+        if (!(stack->steps[i].step_flags & step_mark)) result |= copy_in_step(i);
     return result;
 }

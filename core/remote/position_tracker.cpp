@@ -295,12 +295,16 @@ bool apply_tracker_focus(int t) {
 uint32_t tracked_channel_value(uint32_t channel, uint16_t flags) {
     const int t = (flags >> 12) & 0xf;
     const engine::EngineState& e = engine::es;
-    if (published_protocol.load() == tracker_none || flags == 0 || t >= tracker_count || !tracker_room_hooks().aim_channel ||
-        channel < 1 || channel > e.channel_count || !e.live_channels)
+    // Without trackers read here (none chosen, DMX input, or a client console) the table holds no
+    // positions: the channel follows its tracking bytes.
+    const uint32_t protocol = published_protocol.load();
+    if (protocol == tracker_none || protocol == tracker_dmx_input || published_client.load() || flags == 0 ||
+        t >= tracker_count || !tracker_room_hooks().aim_channel || channel < 1 || channel > e.channel_count || !e.live_channels)
         return engine::tracking_input_value(channel);
     const engine::EngineChannel& c = e.live_channels[channel];
     if (c.attribute != attribute_pan && c.attribute != attribute_tilt) return 0;
     const TrackerPosition p = tracker_position(t);
+    if (!p.tick) return engine::tracking_input_value(channel);   // a tracker never heard aims at nothing
     uint16_t pan = 0, tilt = 0;
     // A room that cannot answer now leaves the channel where its tracking bytes have it.
     if (!tracker_room_hooks().aim_channel(channel, p.x, p.y, p.z, &pan, &tilt)) return engine::tracking_input_value(channel);

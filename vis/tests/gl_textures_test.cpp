@@ -142,6 +142,10 @@ TEST_F(GlTextures, FilesAreUploadedInTheBestCompressedFormatTheContextOffers) {
     EXPECT_NEAR(t[0], 200, 8);
     EXPECT_NEAR(t[1], 40, 8);
     EXPECT_NEAR(t[2], 40, 8);
+    // Asked again (every mesh rebuild asks), the file keeps its one texture.
+    EXPECT_EQ(store.requestTexture(dir.filePath("red.png")), first);
+    EXPECT_EQ(store.pendingCount(), 0u);
+    EXPECT_EQ(store.textureCount(), 1u);
 
     // A release frees the files' textures; they come back only when asked for anew.
     store.releaseAllGL3();

@@ -55,11 +55,11 @@ struct KeldnetFirmwareTest : ::testing::Test {
         return m.empty() ? std::string() : (m.back().error ? "E:" : "") + m.back().text;
     }
     // The node's reply as the console's socket would hand it over.
-    static void node_says(uint16_t command, const std::vector<uint8_t>& payload) {
+    static void node_says(uint16_t command, const std::vector<uint8_t>& payload, uint32_t from = keldnet_upgrade.target_address) {
         std::vector<uint8_t> d(keldnet_header_size + payload.size());
         build_keldnet_datagram(d.data(), 0xBEEF, command, payload.data(), payload.size());
         keldnet_encode(d.data(), d.size(), keldnet_node_key);
-        handle_keldnet_datagram(d.data(), d.size(), 0);
+        handle_keldnet_datagram(d.data(), d.size(), 0, from);
     }
     static std::vector<uint8_t> plain(const std::vector<uint8_t>& wire) {
         std::vector<uint8_t> d = wire;
@@ -103,6 +103,12 @@ TEST_F(KeldnetFirmwareTest, OnlyAnImageCheckedWholeIsTaken) {
     }
     EXPECT_EQ(load_keldnet_firmware(keldnet_product_eight_port, 0x0999), 0);
     EXPECT_EQ(last_message(), "E:File not found");
+    // A paged node receives 58 pages of 4096 bytes: an image longer than that would lose its end.
+    const size_t pages = (123 - 66 + 1) * 4096;
+    write_image(keldnet_product_four_port, 0x0301, keldnet_test_image(keldnet_product_four_port, 0x0301, identity, std::vector<uint8_t>(pages - 4, 0x11)));
+    write_image(keldnet_product_four_port, 0x0302, keldnet_test_image(keldnet_product_four_port, 0x0302, identity, std::vector<uint8_t>(pages, 0x11)));
+    EXPECT_EQ(load_keldnet_firmware(keldnet_product_four_port, 0x0301), 1);
+    EXPECT_EQ(load_keldnet_firmware(keldnet_product_four_port, 0x0302), 0);
 }
 
 TEST_F(KeldnetFirmwareTest, AnotherProductsImageIsRefused) {
@@ -135,6 +141,10 @@ TEST_F(KeldnetFirmwareTest, AnEightPortNodeTakesItsBlocksAndIsProgrammed) {
     auto query = peer.take();
     ASSERT_TRUE(query);
     EXPECT_EQ(le32(plain(*query).data() + keldnet_header_size), keldnet_query_guard);
+    // Another host's answer moves nothing: only the node being upgraded is heard.
+    const uint32_t waiting = keldnet_upgrade.state;
+    node_says(keldnet_firmware_info, std::vector<uint8_t>(10, 0), keldnet_upgrade.target_address ^ 0x01000000u);
+    EXPECT_EQ(keldnet_upgrade.state, waiting);
     node_says(keldnet_firmware_info, std::vector<uint8_t>(10, 0));
     std::vector<std::vector<uint8_t>> blocks;
     for (int pass = 0; pass < 20 && keldnet_upgrade.state != 17; ++pass) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/engine/engine_builders.h"
+#include "core/engine/engine_clock.h"
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_levels.h"
@@ -114,6 +115,8 @@ TEST_F(TrackerFocus, TheLiveValueIsTheAimWhileATrackerSourceIsChosenElseTheTrack
     es.buffers.dmx_input[0] = 0x50;
     es.buffers.dmx_input[1] = 0x60;
     es.buffers.dmx_input[2] = 0x70;
+    engine::engine_tick.store(100);
+    take("1,2,3,4,Bob\n");   // tracker 4 heard; 5 never
     const struct {
         uint32_t protocol;
         uint32_t channel;
@@ -126,6 +129,8 @@ TEST_F(TrackerFocus, TheLiveValueIsTheAimWhileATrackerSourceIsChosenElseTheTrack
         {tracker_cv_track, 2, 0x2 | 4 << 12, 0x340000},    // its fine channel: the low byte
         {tracker_cv_track, 3, 0x2 | 4 << 12, 0x560000},    // tilt, no fine channel
         {tracker_cv_track, 3, 0x2 | 12 << 12, 0x700000},   // no such tracker: the bytes
+        {tracker_cv_track, 1, 0x2 | 5 << 12, 0x506000},    // a tracker never heard: the bytes
+        {tracker_dmx_input, 1, 0x2 | 4 << 12, 0x506000},   // trackers not read here: the bytes
     };
     for (const auto& c : cases) {
         publish_tracker_settings(c.protocol, 0);
