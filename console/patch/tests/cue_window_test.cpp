@@ -74,6 +74,7 @@ protected:
         selected_playback = 0;
     }
     void TearDown() override {
+        drain_engine_queue();   // the FX a pushed cue sent, taken as a running engine would
         clear_page_table();
         reset_playbacks_and_masters();
         clear_cue_tables();

@@ -254,7 +254,9 @@ TEST_F(DropFolder, StopEndsTheRunningConversionAndDropsTheQueuedOnes) {
         r.folderName = "012_show";
         return r;
     };
-    DropFolderConversion jobs(fake, 100);
+    // A silence limit the stop comes well inside: a loaded machine may take a while to run the
+    // converter's first line, and a converter killed for silence would never say it started.
+    DropFolderConversion jobs(fake, 5000);
     jobs.start();
     jobs.convert({request(picture, 1), request(queued, 2)});
     ASSERT_TRUE(spin_until([&] { return QFileInfo::exists(started); }));
