@@ -28,7 +28,7 @@ void read_masked_floats(RecordReader& r, LayoutItem& item) {
 
 void skip_fields(RecordReader& r, uint64_t n) {
     char scratch[record_field_capacity];
-    for (uint64_t i = 0; i < n && !r.record_ended; ++i) show_record_read_field(r, scratch);
+    for (uint64_t i = 0; i < n && record_has_more(r); ++i) show_record_read_field(r, scratch);
 }
 
 void read_head_data(RecordReader& r, LayoutItem& item, uint32_t count) {

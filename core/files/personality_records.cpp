@@ -98,14 +98,14 @@ void link_ranges(Personality* p) {
 bool read_presets(RecordReader& r, Personality* p, u16 count, bool keep) {
     PersonalityPreset** tail = &p->presets;
     while (*tail) tail = &(*tail)->next;
-    for (u16 i = 0; i < count && !r.record_ended; ++i) {
+    for (u16 i = 0; i < count && record_has_more(r); ++i) {
         char name[16];
         show_record_read_text(r, name, sizeof name);
         u16 entries = show_record_read_hex(r);
         const u16 flags = show_record_read_hex(r);
         const u32 icon = show_record_read_hex32(r);
         PersonalityPreset* preset = keep ? new_personality_preset(entries) : nullptr;
-        for (u16 e = 0; e < entries && !r.record_ended; ++e) {
+        for (u16 e = 0; e < entries && record_has_more(r); ++e) {
             const u32 channel = checked_channel(show_record_read_hex8(r), p->channel_count);
             const u32 value = show_record_read_hex8(r);
             if (preset) preset->entries[e] = {channel, value};
@@ -147,15 +147,15 @@ void drop_companion_rest(RecordReader& r, u16 channels) {
     const u16 presets = show_record_read_hex(r);
     show_record_read_hex(r);
     show_record_read_hex32(r);
-    for (u32 i = 0; i < channels * 9u && !r.record_ended; ++i) show_record_read_hex32(r);
-    for (u32 i = 0; i < ranges * 6u && !r.record_ended; ++i) show_record_read_hex32(r);
-    for (u16 i = 0; i < presets && !r.record_ended; ++i) {
+    for (u32 i = 0; i < channels * 9u && record_has_more(r); ++i) show_record_read_hex32(r);
+    for (u32 i = 0; i < ranges * 6u && record_has_more(r); ++i) show_record_read_hex32(r);
+    for (u16 i = 0; i < presets && record_has_more(r); ++i) {
         char name[16];
         show_record_read_text(r, name, sizeof name);
         const u16 entries = show_record_read_hex(r);
         show_record_read_hex(r);
         show_record_read_hex32(r);
-        for (u32 e = 0; e < entries * 2u && !r.record_ended; ++e) show_record_read_hex(r);
+        for (u32 e = 0; e < entries * 2u && record_has_more(r); ++e) show_record_read_hex(r);
     }
 }
 
@@ -169,7 +169,7 @@ bool names_match(const Personality* t, const char* file_name, const char* manufa
 // False when the record ended before every channel the count claims was read.
 bool read_channels(RecordReader& r, Personality* p) {
     u16 c = 0;
-    for (; c < p->channel_count && !r.record_ended; ++c) {
+    for (; c < p->channel_count && record_has_more(r); ++c) {
         PersonalityChannel& ch = p->channels[c];
         ch = PersonalityChannel{};   // a replaced head type keeps nothing of its old channels
         show_record_read_text(r, ch.name, 16);
@@ -180,7 +180,7 @@ bool read_channels(RecordReader& r, Personality* p) {
         ch.element = 0;
     }
     const u16 locates = show_record_read_hex(r);
-    for (u16 i = 0; i < locates && !r.record_ended; ++i) {
+    for (u16 i = 0; i < locates && record_has_more(r); ++i) {
         const u16 index = show_record_read_hex(r);
         const u16 value = show_record_read_hex(r);
         if (index < p->channel_count) p->channels[index].locate = static_cast<u16>(0x100 | (value & 0xff));
@@ -198,14 +198,14 @@ bool read_ranges_presets_macros(RecordReader& r, Personality* p, u16 ranges, u16
     }
     read_presets(r, p, presets, true);
     PersonalityMacro** tail = &p->macros;
-    for (u16 i = 0; i < macros && !r.record_ended; ++i) {
+    for (u16 i = 0; i < macros && record_has_more(r); ++i) {
         char name[16];
         show_record_read_text(r, name, sizeof name);
         const u32 steps = show_record_read_hex8(r);
         const u32 channels = show_record_read_hex8(r);
         const u32 bytes = (channels + 1) * (steps + 1) - 1;  // at most 65535
         PersonalityMacro* m = new_personality_macro(static_cast<u16>(bytes));
-        for (u32 b = 0; b < bytes && !r.record_ended; ++b) {
+        for (u32 b = 0; b < bytes && record_has_more(r); ++b) {
             const uint8_t v = show_record_read_hex8(r);
             if (m) m->data[b] = v;
         }
@@ -219,7 +219,7 @@ bool read_ranges_presets_macros(RecordReader& r, Personality* p, u16 ranges, u16
     }
     if (dependent_ranges_present(p)) {
         const u16 count = show_record_read_hex(r);
-        for (u16 i = 0; i < count && !r.record_ended; ++i) {
+        for (u16 i = 0; i < count && record_has_more(r); ++i) {
             const u16 index = show_record_read_hex(r);
             const uint8_t channel = show_record_read_hex8(r);
             const uint8_t range = show_record_read_hex8(r);
@@ -496,7 +496,7 @@ void read_tail_groups(RecordReader& r, Personality* p, bool from_library_pack, b
             p->slots = table;
             p->slot_count = slots;
         }
-        for (u16 i = 0; i < slots && !r.record_ended; ++i) {
+        for (u16 i = 0; i < slots && record_has_more(r); ++i) {
             MultiPatchSlot dropped{};
             MultiPatchSlot& s = table ? table[i] : dropped;
             show_record_read_text(r, s.head_file, sizeof s.head_file);
@@ -552,7 +552,7 @@ void read_tail_groups(RecordReader& r, Personality* p, bool from_library_pack, b
         p->filters = show_record_read_hex32(r);
     }
     // Further companions are read and dropped; the count is bounded by what is left to read.
-    for (u32 i = 1; i < companions && !r.record_ended; ++i)
+    for (u32 i = 1; i < companions && record_has_more(r); ++i)
         read_companion_record(r, p, from_library_pack, strict, static_cast<int>(std::min<u32>(i, 2)));
     if (companions >= 1) p->options2 |= 0x8;
     else p->options2 &= ~0x8u;
@@ -586,12 +586,12 @@ void read_tail_groups(RecordReader& r, Personality* p, bool from_library_pack, b
         if (!elements) return;
         p->element_entries = elements;
         p->element_entry_count = count;
-        for (u16 e = 0; e < count && !r.record_ended; ++e) {
+        for (u16 e = 0; e < count && record_has_more(r); ++e) {
             PersonalityElement& el = elements[e];
             el.element_word = show_record_read_hex32(r);
             float* fields[] = {&el.x, &el.y, &el.z, &el.x_rotation, &el.y_rotation, &el.z_rotation,
                                &el.radius, &el.width, &el.scale};
-            for (u16 i = 0; i + 1 < values && !r.record_ended; ++i) {
+            for (u16 i = 0; i + 1 < values && record_has_more(r); ++i) {
                 const float f = show_record_read_float(r);
                 if (i < 9) *fields[i] = f;
             }

@@ -59,6 +59,10 @@ struct RecordReader {
     const char* source_name = nullptr;
 };
 
+// Whether a field is left to read in the record: a count read from a damaged file may run far
+// past its fields, and a text that ends without closing its record ends the count too.
+inline bool record_has_more(const RecordReader& r) { return !r.record_ended && !r.end_of_text; }
+
 // Sources. A file reader clears the unscrambling flag; set it after this call for a file known
 // to be scrambled. A memory block carries no V record, so its version and flags come along.
 void show_record_reader_from_file(RecordReader& r, FILE* file);

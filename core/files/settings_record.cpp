@@ -506,7 +506,7 @@ void read_special(LoadContext& c, const Field& f) {
                 std::memset(S.keldnet, 0, sizeof S.keldnet);
             }
             auto device = std::make_unique<SettingsKeldnetDevice>();
-            for (uint32_t i = 0; i < count && !r.record_ended; ++i) {
+            for (uint32_t i = 0; i < count && record_has_more(r); ++i) {
                 SettingsKeldnetDevice& d = *device;
                 d = SettingsKeldnetDevice{};
                 d.number = show_record_read_hex(r);
@@ -517,7 +517,7 @@ void read_special(LoadContext& c, const Field& f) {
                 for (uint32_t& v : d.long_words) v = show_record_read_hex32(r);
                 for (uint32_t& v : d.bytes) v = show_record_read_hex8(r);
                 bool with_ports = d.words[0] == keldnet_type_with_ports && (d.flags & 4);
-                for (uint32_t p = 0; p < d.port_count && !r.record_ended; ++p) {
+                for (uint32_t p = 0; p < d.port_count && record_has_more(r); ++p) {
                     SettingsKeldnetPort port{};
                     port.number = show_record_read_hex(r);
                     show_record_read_text(r, port.name, sizeof port.name);
@@ -529,7 +529,7 @@ void read_special(LoadContext& c, const Field& f) {
                 else d.port_count = std::min<uint32_t>(d.port_count, settings_keldnet_ports);
                 if (keep && i < settings_keldnet_devices) S.keldnet[S.keldnet_count++] = d;
             }
-            for (uint32_t i = 0; i < count && !r.record_ended; ++i) {
+            for (uint32_t i = 0; i < count && record_has_more(r); ++i) {
                 uint32_t v = show_record_read_hex32(r);
                 if (keep && i < S.keldnet_count) S.keldnet[i].trailer = v;
             }

@@ -171,7 +171,7 @@ Group* import_group_record(RecordReader& r) {
     uint32_t number = n;
     if (Group* existing = group_table[n]) {
         if (existing->name[0] && (import_options & import_merge_palettes) && strcasecmp(existing->name, name) == 0) {
-            for (uint32_t i = 0; i < count && !r.record_ended; ++i)
+            for (uint32_t i = 0; i < count && record_has_more(r); ++i)
                 if (const uint32_t ch = translated(show_record_read_hex32(r))) add_head_to_group(ch, n);
             tables.groups[n] = uint16_t(n);
             return group_table[n];
@@ -184,7 +184,7 @@ Group* import_group_record(RecordReader& r) {
     if (!g) return nullptr;
     std::snprintf(g->name, sizeof g->name, "%s", name);
     uint32_t kept = 0;
-    for (uint32_t i = 0; i < count && !r.record_ended; ++i)
+    for (uint32_t i = 0; i < count && record_has_more(r); ++i)
         if (const uint32_t ch = translated(show_record_read_hex32(r))) g->members[kept++] = ch;
     g->member_count = kept;
     if (kept == 0 && import_drops_empty_items()) {

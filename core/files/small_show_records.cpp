@@ -246,18 +246,18 @@ int read_curve_record(RecordReader& r) {
     for (uint32_t& word : c->words) word = show_record_read_hex32(r);
     const uint32_t points = show_record_read_hex(r);
     c->point_count = uint16_t(points > 256 ? 256 : points);
-    for (uint32_t i = 0; i < points && !r.record_ended; ++i) {
+    for (uint32_t i = 0; i < points && record_has_more(r); ++i) {
         const uint16_t p = show_record_read_hex(r);
         if (i < 256) c->points[i] = p;
     }
     const uint32_t handles = show_record_read_hex(r);
     c->handle_count = uint16_t(handles > 256 ? 256 : handles);
-    for (uint32_t i = 0; i < handles && !r.record_ended; ++i) {
+    for (uint32_t i = 0; i < handles && record_has_more(r); ++i) {
         const uint16_t a = show_record_read_hex(r), b = show_record_read_hex(r);
         if (i < 256) c->handles[i][0] = a, c->handles[i][1] = b;
     }
     if (r.show_file_version > 66)
-        for (uint32_t i = 0; i < handles && !r.record_ended; ++i) {
+        for (uint32_t i = 0; i < handles && record_has_more(r); ++i) {
             const uint8_t b = show_record_read_hex8(r);
             if (i < 256) c->handle_bytes[i] = b;
         }
@@ -309,7 +309,7 @@ bool looks_hashed(const char* text) {
 
 int read_users_record(RecordReader& r) {
     const uint32_t count = show_record_read_hex32(r);
-    for (uint32_t i = 0; i < count && !r.record_ended; ++i) {
+    for (uint32_t i = 0; i < count && record_has_more(r); ++i) {
         UserProfile scratch{};
         UserProfile& u = i < max_users ? user_table[i + 1] : scratch;   // users beyond ten are read and dropped
         u.rights = show_record_read_hex32(r);
@@ -346,7 +346,7 @@ int read_rdm_devices_record(RecordReader& r, bool restore, bool apply) {
     if (restore) rdm_device_entry_count = 0;
     const uint32_t count = show_record_read_hex32(r);
     if (!record_count_fits(r, count, 8, UINT32_MAX)) return 0;
-    for (uint32_t i = 0; i < count && !r.record_ended; ++i) {
+    for (uint32_t i = 0; i < count && record_has_more(r); ++i) {
         RdmDeviceEntry e{};
         e.uid = show_record_read_hex64(r);
         e.word_a = show_record_read_hex32(r);

@@ -109,7 +109,7 @@ int load_playback_status_record(RecordReader& r, std::time_t oldest_time, uint32
         return 0;
     }
     bool restore = show_word == 0 || show_word == record_word;
-    for (uint32_t i = 0; i < count && !r.record_ended; ++i) {
+    for (uint32_t i = 0; i < count && record_has_more(r); ++i) {
         uint32_t playback = show_record_read_hex32(r), page = show_record_read_hex32(r);
         uint32_t step = show_record_read_hex32(r), level = show_record_read_hex32(r);
         if (r.record_failed) break;

@@ -344,7 +344,7 @@ void write_page_records(RecordWriter& w) {
 
 int load_current_pages_record(RecordReader& r) {
     uint16_t n = show_record_read_hex(r);
-    for (uint32_t i = 0; i < n && !r.record_ended; ++i) {
+    for (uint32_t i = 0; i < n && record_has_more(r); ++i) {
         uint16_t page = show_record_read_hex(r);
         if (i < current_page_count && page >= 1 && page <= max_page_number) {
             current_pages[i] = page;
@@ -354,7 +354,7 @@ int load_current_pages_record(RecordReader& r) {
     uint16_t mode = show_record_read_hex(r);
     extra_button_mode = mode >= 9 ? 0 : mode;
     uint16_t m = show_record_read_hex(r);
-    for (uint32_t i = 0; i < m && !r.record_ended; ++i) {
+    for (uint32_t i = 0; i < m && record_has_more(r); ++i) {
         uint16_t page = show_record_read_hex(r);
         if (i < 9) extra_button_pages[i] = page;
     }

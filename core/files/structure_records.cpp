@@ -45,7 +45,7 @@ void read_group_record_tail(RecordReader& r, Group* g) {
         const uint16_t n = show_record_read_hex(r);
         if (n && record_count_fits(r, n, 1, 0xffff)) {
             auto* list = static_cast<uint32_t*>(std::calloc(n, sizeof(uint32_t)));
-            for (uint32_t i = 0; i < n && !r.record_ended; ++i) {
+            for (uint32_t i = 0; i < n && record_has_more(r); ++i) {
                 const int32_t e = show_record_read_int(r);
                 if (list) list[i] = uint32_t(e);
             }
@@ -78,7 +78,7 @@ Group* read_group_record(RecordReader& r, bool replace) {
     if (!g) return nullptr;
     std::snprintf(g->name, sizeof g->name, "%s", name);
     uint32_t kept = 0;
-    for (uint32_t i = 0; i < count && !r.record_ended; ++i) {
+    for (uint32_t i = 0; i < count && record_has_more(r); ++i) {
         const uint32_t ch = show_record_read_hex32(r);
         if (patched_member(ch)) g->members[kept++] = ch;
     }
@@ -171,7 +171,7 @@ Grid* read_grid_record(RecordReader& r, bool replace) {
                 return nullptr;
             }
             if (count) g->positions = new_grid_positions(uint32_t(cells));
-            for (uint64_t i = 0; i < count && !r.record_ended; ++i) {
+            for (uint64_t i = 0; i < count && record_has_more(r); ++i) {
                 GridCellPosition p{};
                 p.zero = show_record_read_hex32(r);
                 p.x = show_record_read_float(r);
