@@ -50,7 +50,6 @@
 
 namespace {
 
-constexpr uint32_t opt_remote_tracker_protocol = 173;
 
 void (*outputs_input_read)(uint32_t, uint32_t, const uint8_t*, uint32_t) = nullptr;
 

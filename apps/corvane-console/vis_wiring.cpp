@@ -105,7 +105,6 @@ int request_snapshot_icon(const HookArgs& args) {
 // The position tracker aims heads through the live room from the engine thread. While a tracker
 // source is chosen the console keeps that room, built from the layout every pass, also with no 3D
 // view open; the engine thread reaches it under a lock it only tries.
-constexpr uint32_t opt_remote_tracker_protocol = 173;
 std::mutex tracker_room_mutex;
 Vis::Room* tracker_room = nullptr;
 

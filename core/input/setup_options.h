@@ -46,7 +46,7 @@ enum SetupId : uint32_t {
     opt_serial_baud_rate = 103, opt_serial_parity = 104, opt_serial_data_bits = 105, opt_serial_stop_bits = 106,
     opt_ethernet_remote_protocol = 85, opt_playback_sync_port = 86, opt_playback_sync_ip = 132,
     opt_osc_tx_port = 162, opt_osc_rx_port = 163, opt_osc_tx_ip = 164, opt_osc_mode = 165,
-    opt_web_server_password = 178, opt_wand_key = 179,
+    opt_web_server_password = 178, opt_wand_key = 179, opt_remote_tracker_protocol = 173,
 };
 
 // Options whose text is never shown or put back on the command line (keys and passwords).

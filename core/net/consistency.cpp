@@ -22,7 +22,7 @@ uint32_t sync_mismatch_count = 0;
 namespace {
 
 constexpr uint32_t opt_show_data_sync_ip = 134;
-constexpr uint16_t kind_palette = 4, kind_page = 6, kind_personality = 15, kind_automation = 18;
+constexpr uint16_t kind_palette = 4, kind_page = 6, kind_personality = 15;
 
 uint32_t resync_step = 0;       // 0 idle, else the step of the walk below
 uint32_t resync_position = 0;   // the next start within a step that walks several blocks

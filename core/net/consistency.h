@@ -8,7 +8,6 @@
 #include <cstdint>
 
 extern uint32_t sync_mismatch_count;
-constexpr uint32_t cue_resync_block = 100;
 constexpr double resync_cycle_ticks = 1999.998;   // a new walk at most every 60 s
 
 // Sends the counters of count items of the kind from first; 1 when sent on a link.

@@ -2,6 +2,7 @@
 
 #include "core/files/show_file_peek.h"
 #include "core/input/console_log.h"
+#include "core/platform/clock.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -16,21 +17,22 @@
 
 namespace {
 
-// The child's exit status once it has ended, or after timeout_ms with the child stopped; false
-// when it had to be stopped.
-bool wait_for_child(pid_t child, int timeout_ms, int* status) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+enum class Child { ended, stopped, lost };
+
+// Waits for the child's exit status, stopping it after timeout_ms on the console's clock.
+Child wait_for_child(pid_t child, int timeout_ms, int* status) {
+    const uint64_t end = platform::monotonic_ms() + uint64_t(timeout_ms);
     for (;;) {
         const pid_t done = waitpid(child, status, WNOHANG);
-        if (done == child) return true;
-        if (done < 0 && errno != EINTR) return false;
-        if (std::chrono::steady_clock::now() >= end) break;
+        if (done == child) return Child::ended;
+        if (done < 0 && errno != EINTR) return Child::lost;
+        if (platform::monotonic_ms() >= end) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     kill(child, SIGKILL);
     while (waitpid(child, status, 0) < 0 && errno == EINTR) {
     }
-    return false;
+    return Child::stopped;
 }
 
 }  // namespace
@@ -42,8 +44,12 @@ bool copy_show_from_share(const char* source, const char* target, int timeout_ms
     pid_t child = 0;
     if (posix_spawnp(&child, "cp", nullptr, nullptr, argv, environ) != 0) return false;
     int status = 0;
-    if (!wait_for_child(child, timeout_ms, &status)) {
-        log_printf("Copy of show from %s stopped after %i s", source, (timeout_ms + 999) / 1000);
+    const Child child_end = wait_for_child(child, timeout_ms, &status);
+    if (child_end != Child::ended) {
+        if (child_end == Child::stopped)
+            log_printf("Copy of show from %s stopped after %i s", source, (timeout_ms + 999) / 1000);
+        else
+            log_printf("Copy of show from %s: its copy could not be waited for", source);
         std::remove(part.c_str());
         return false;
     }

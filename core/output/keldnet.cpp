@@ -31,13 +31,9 @@ uint16_t default_random() {
 uint16_t (*random_source)() = &default_random;
 
 uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t get32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
 void put16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 uint32_t address_at(const uint8_t* p) {
     uint32_t a;
@@ -132,14 +128,14 @@ void take_announcement(const uint8_t* a, size_t n, uint32_t tick) {
     d->firmware = get16(a + 14);
     d->mode = m;
     d->dip_id = a[27];
-    d->status = get32(a + 16);
-    d->version = get32(a + 20);
+    d->status = keldnet_get32(a + 16);
+    d->version = keldnet_get32(a + 20);
     d->product = product;
     const bool keeps = (a[70] & 0x02) != 0;
     d->flags = keeps ? d->flags | keldnet_keeps_config : d->flags & ~keldnet_keeps_config;
     const bool managed = (d->flags & keldnet_managed) != 0;
     bool differs = false;
-    const uint32_t mode_word = get32(a + 68);
+    const uint32_t mode_word = keldnet_get32(a + 68);
     char name[52];
     copy_name(name, sizeof name, a + 28, 40);
     if (managed) {
@@ -157,8 +153,8 @@ void take_announcement(const uint8_t* a, size_t n, uint32_t tick) {
         if (at + keldnet_port_record_size > n) break;
         const uint8_t* r = a + at;
         KeldnetPort& port = d->ports[p];
-        port.reported[0] = get32(r + 12);
-        port.reported[1] = get32(r + 16);
+        port.reported[0] = keldnet_get32(r + 12);
+        port.reported[1] = keldnet_get32(r + 16);
         char port_name[16];
         copy_name(port_name, sizeof port_name, r + 28, 40);
         if (managed) {
@@ -200,7 +196,7 @@ void take_announcement(const uint8_t* a, size_t n, uint32_t tick) {
 
 void log_exception(const uint8_t* p, size_t n) {
     if (n < 14) return;
-    log_printf("Exception found %08X %08X from %02X:%02X:%02X:%02X:%02X:%02X", get32(p + 6), get32(p + 10), p[0], p[1],
+    log_printf("Exception found %08X %08X from %02X:%02X:%02X:%02X:%02X:%02X", keldnet_get32(p + 6), keldnet_get32(p + 10), p[0], p[1],
                p[2], p[3], p[4], p[5]);
 }
 
@@ -303,7 +299,7 @@ int send_keldnet_device_config(const KeldnetDevice& d) {
     std::memcpy(p, &d.address, 4);
     std::memcpy(p + 4, &d.mask, 4);
     std::memcpy(p + 8, d.name, std::min(std::strlen(d.name), size_t(39)));
-    put32(p + 48, d.mode_word);
+    keldnet_put32(p + 48, d.mode_word);
     int ok = send_keldnet(p, sizeof p, keldnet_device_settings, d.id);
     for (int i = 0; i < d.port_count; ++i) {
         uint8_t r[keldnet_port_record_size];
@@ -320,7 +316,7 @@ int send_keldnet_config_if_ready(const KeldnetDevice& d) {
 
 int send_keldnet_device_value(const KeldnetDevice& d, uint32_t value) {
     uint8_t p[4];
-    put32(p, value);
+    keldnet_put32(p, value);
     return send_keldnet(p, sizeof p, keldnet_device_value, d.address);
 }
 

@@ -5,6 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
+// Keldnet words are little-endian on the wire.
+inline uint32_t keldnet_get32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
+inline void keldnet_put32(uint8_t* p, uint32_t v) {
+    for (int k = 0; k < 4; ++k) p[k] = uint8_t(v >> (8 * k));
+}
+
 constexpr uint16_t keldnet_port = 25957;
 constexpr size_t keldnet_header_size = 20;
 constexpr size_t keldnet_max_datagram = 1600;

@@ -23,10 +23,6 @@ constexpr uint32_t paged_image_limit = (last_page - first_page + 1) * page_size;
 constexpr uint32_t page_address = 0x1D000000;
 constexpr uint32_t largest_delay_ms = 40;
 
-uint32_t get32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
-void put32(uint8_t* p, uint32_t v) {
-    for (int k = 0; k < 4; ++k) p[k] = uint8_t(v >> (8 * k));
-}
 
 KeldnetUpgrade& up() { return keldnet_upgrade; }
 
@@ -42,14 +38,14 @@ bool paged_kind(KeldnetKind k) {
 
 void send_word(uint16_t command, uint32_t word) {
     uint8_t p[4];
-    put32(p, word);
+    keldnet_put32(p, word);
     send_keldnet(p, sizeof p, command, up().target_address);
 }
 
 // A block of image bytes from `from`; past the image's end it is padded with zeros.
 void send_block(uint32_t address, uint32_t from) {
     uint8_t p[4 + keldnet_firmware_block_size] = {};
-    put32(p, address);
+    keldnet_put32(p, address);
     const KeldnetUpgrade& u = up();
     for (size_t k = 0; k < keldnet_firmware_block_size && from + k < u.image.size(); ++k) p[4 + k] = u.image[from + k];
     send_keldnet(p, sizeof p, keldnet_firmware_block, u.target_address);
@@ -162,7 +158,7 @@ uint32_t unscramble_keldnet_image(uint8_t* data, size_t length, uint32_t identit
             data[i + j] = moved[j] ^ k;
         }
         c = uint8_t(second ^ uint8_t(k - 0x1D));
-        sum += get32(data + i);
+        sum += keldnet_get32(data + i);
     }
     return sum;
 }
@@ -185,9 +181,9 @@ int load_keldnet_firmware(uint16_t product, uint16_t version) {
     KeldnetFirmwareHeader h;
     h.product = uint16_t(file[0] | file[1] << 8);
     h.version = uint16_t(file[2] | file[3] << 8);
-    h.identity = get32(file.data() + 4);
-    h.scrambled = get32(file.data() + 8);
-    h.offset = get32(file.data() + 12);
+    h.identity = keldnet_get32(file.data() + 4);
+    h.scrambled = keldnet_get32(file.data() + 8);
+    h.offset = keldnet_get32(file.data() + 12);
     if (h.version != version || h.offset < header_size || h.offset > file.size()) return 0;
     const uint32_t length = uint32_t(file.size() - h.offset);
     const bool eight = keldnet_kind_of(h.product).kind == KeldnetKind::eight_port;
@@ -255,8 +251,8 @@ void take_keldnet_firmware_reply(uint16_t command, const uint8_t* payload, size_
     KeldnetUpgrade& u = up();
     if (u.target_address == 0 || source_address != u.target_address) return;
     if (command == keldnet_firmware_info && length >= 10 && (u.state == 10 || u.state == 20)) {
-        u.check_result = get32(payload);
-        u.info_value = get32(payload + 4);
+        u.check_result = keldnet_get32(payload);
+        u.info_value = keldnet_get32(payload + 4);
         u.info_short = uint16_t(payload[8] | payload[9] << 8);
         if (u.state == 10) log_printf("Received firmware info");
         ++u.state;
@@ -264,7 +260,7 @@ void take_keldnet_firmware_reply(uint16_t command, const uint8_t* payload, size_
     }
     if (command != keldnet_firmware_echo || u.state != 16 || !eight_port()) return;
     const uint32_t at = u.block * keldnet_firmware_block_size;
-    bool same = length >= 4 + keldnet_firmware_block_size && get32(payload) == at;
+    bool same = length >= 4 + keldnet_firmware_block_size && keldnet_get32(payload) == at;
     for (size_t k = 0; same && k < keldnet_firmware_block_size; ++k)
         same = payload[4 + k] == (at + k < u.image.size() ? u.image[at + k] : 0);
     if (!same) {

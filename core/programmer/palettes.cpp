@@ -320,7 +320,6 @@ void clear_references_in_palette(uint16_t id) {
 void palette_changed(uint16_t id) { playback_hooks().palette_changed(uint16_t(id & 0x7fff)); }
 
 int post_palette_list_to_engine() {
-    constexpr uint32_t opt_remote_tracker_protocol = 173;
     constexpr uint16_t used_by_fx = 0x2;
     std::vector<uint16_t> pairs;
     if (setup_value(opt_remote_tracker_protocol) != 0)
