@@ -264,6 +264,20 @@ std::vector<DeskStep> past_the_splash() {
 class ConsoleDesk : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(home + "/Documents")); }
+    // A show of heads laid out on the stage in this home, for the tests of the plot and the 3D view.
+    void write_layout_show(bool camera_head = false) {
+        ShowFolderSpec spec;
+        spec.home = home.toStdString();
+        spec.layout_heads = true;
+        spec.camera_head = camera_head;
+        std::string why;
+        ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    }
+    // Where a display test's screenshots go: the folder asked for, else this home.
+    std::string screenshot_folder() const {
+        const QByteArray wanted = qgetenv("CORVANE_SCREENSHOT_DIR");
+        return wanted.isEmpty() ? home.toStdString() : wanted.toStdString();
+    }
     std::string run(std::vector<DeskStep> steps, std::chrono::seconds limit = 40s) {
         QFile::remove(output);   // what an earlier start said
         pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), std::move(steps));
@@ -542,11 +556,7 @@ TEST_F(ConsoleDesk, AfterSetupGivesTheConsoleItsAddressNetManagersRefreshFindsTh
 }  // namespace
 
 TEST_F(ConsoleDesk, TheStagePlotSelectsHeadsAndKeepsItsViewInTheWindowRecord) {
-    ShowFolderSpec spec;
-    spec.home = home.toStdString();
-    spec.layout_heads = true;
-    std::string why;
-    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    ASSERT_NO_FATAL_FAILURE(write_layout_show());
     std::vector<DeskStep> steps = past_the_splash();
     for (DeskStep s : std::vector<DeskStep>{
              [] { send_window_message(38, message_command, command_open, 0); }, [] {}, [] {},
@@ -568,14 +578,9 @@ TEST_F(ConsoleDesk, ViewVisualiserOpensTheWindowInEachModeOnARealDisplay) {
     if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
     VirtualDisplay display;
     ASSERT_TRUE(display.start());
-    ShowFolderSpec spec;
-    spec.home = home.toStdString();
-    spec.layout_heads = true;
-    std::string why;
-    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    ASSERT_NO_FATAL_FAILURE(write_layout_show());
     static std::string shots;
-    const QByteArray wanted = qgetenv("CORVANE_SCREENSHOT_DIR");
-    shots = wanted.isEmpty() ? home.toStdString() : wanted.toStdString();
+    shots = screenshot_folder();
     std::vector<DeskStep> steps = past_the_splash();
     for (DeskStep s : std::vector<DeskStep>{
              [] { trigger_desk_menu("View Visualiser"); }, [] {}, [] {}, [] { print_vis_window("console-vis-3d", shots.c_str()); },
@@ -606,12 +611,8 @@ TEST_F(ConsoleDesk, TheThreeDPanesCreateGridMakesAGridFromTheSelectedHeadsAndIts
     if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
     VirtualDisplay display;
     ASSERT_TRUE(display.start());
-    ShowFolderSpec spec;
-    spec.home = home.toStdString();
-    spec.layout_heads = true;
-    std::string why;
-    ASSERT_TRUE(write_show_folder(spec, why)) << why;
-    QFile marker(QString::fromStdString(show_folder_data_path(spec.home) + "/show/gridplane.txt"));
+    ASSERT_NO_FATAL_FAILURE(write_layout_show());
+    QFile marker(QString::fromStdString(show_folder_data_path(home.toStdString()) + "/show/gridplane.txt"));
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
     std::vector<DeskStep> steps = past_the_splash();
@@ -646,15 +647,9 @@ TEST_F(ConsoleDesk, ADMXCameraHeadDrivesTheThreeDPaneWhileItIsOnOnARealDisplay) 
     if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
     VirtualDisplay display;
     ASSERT_TRUE(display.start());
-    ShowFolderSpec spec;
-    spec.home = home.toStdString();
-    spec.layout_heads = true;
-    spec.camera_head = true;
-    std::string why;
-    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    ASSERT_NO_FATAL_FAILURE(write_layout_show(true));
     static std::string shots;
-    const QByteArray wanted = qgetenv("CORVANE_SCREENSHOT_DIR");
-    shots = wanted.isEmpty() ? home.toStdString() : wanted.toStdString();
+    shots = screenshot_folder();
     // The camera's channels 30-49: place and angles in the middle, room brightness full, mode 1
     // (as decoded), zoom 0 (40 degrees), on.
     auto camera = [](uint8_t on) {
@@ -693,14 +688,9 @@ TEST_F(ConsoleDesk, TheVisualiserBoxShowsTheStageLightsAFullHeadsBeamAndSelectsA
     VirtualDisplay display;
     ASSERT_TRUE(display.start());
     // The dimmer at channel 1 hangs 5 m up over the stage, beside the colour mixer at 10.
-    ShowFolderSpec spec;
-    spec.home = home.toStdString();
-    spec.layout_heads = true;
-    std::string why;
-    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    ASSERT_NO_FATAL_FAILURE(write_layout_show());
     static std::string shots;
-    const QByteArray wanted = qgetenv("CORVANE_SCREENSHOT_DIR");
-    shots = wanted.isEmpty() ? home.toStdString() : wanted.toStdString();
+    shots = screenshot_folder();
     auto level = [](uint8_t v) {
         return [v] {
             set_channel_programmer_value(1, v, nullptr);
