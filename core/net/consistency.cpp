@@ -175,6 +175,12 @@ void walk_one_block() {
 
 }  // namespace
 
+bool any_consistency_link(uint16_t flags) {
+    for (int n = 0; n < comms_link_count; ++n)
+        if (chosen_link(n, flags)) return true;
+    return false;
+}
+
 int send_consistency_table(uint32_t count, uint16_t flags, uint16_t kind, uint32_t first) {
     if (!comms_message_limit || consistency_header_bytes + 4 * count > comms_message_limit) return 0;
     int sent = 0;

@@ -12,6 +12,8 @@ constexpr double resync_cycle_ticks = 1999.998;   // a new walk at most every 60
 
 // Sends the counters of count items of the kind from first; 1 when sent on a link.
 int send_consistency_table(uint32_t count, uint16_t flags, uint16_t kind, uint32_t first);
+// Whether a consistency table with these flags has a link to go to.
+bool any_consistency_link(uint16_t flags);
 // The receiver of type 31: a master compares a slave's counters, a slave takes its master's patch
 // announcement.
 void check_consistency(int link, const uint8_t* message, uint32_t length);

@@ -467,8 +467,9 @@ int sync_patch_tick() {
     if (!(sync_master() || any_link_is_visualiser()) || patch_change_count == announced_patch_count) return 1;
     // A save a follower waits for goes out first, so that it fetches the changed patch.
     if (show_save_request_tick > show_saved_tick) request_autosave(true);
-    send_consistency_table(0, sync_to_slaves, consistency_kind_patch, 0);
-    announced_patch_count = patch_change_count;
+    // A send that failed is tried again next pass; with nobody to tell, the count is announced.
+    if (send_consistency_table(0, sync_to_slaves, consistency_kind_patch, 0) || !any_consistency_link(sync_to_slaves))
+        announced_patch_count = patch_change_count;
     return 1;
 }
 
