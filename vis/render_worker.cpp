@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "core/input/console_log.h"
+#include "vis/worker_surface.h"
 #include "vis/select_worker.h"
 
 namespace Vis {
@@ -28,22 +29,9 @@ RenderWorker::~RenderWorker() {
     delete surface;
 }
 
-void RenderWorker::initialiseSurface() {
-    if (!surface) surface = new QOffscreenSurface();
-    else if (surface->isValid()) log_printf_plain("Render surface already initialised.");
-    if (context) surface->setFormat(context->format());
-    else log_printf_plain("Could not set Render surface format without context.");
-    surface->create();
-    if (!surface->isValid()) log_printf_plain("Render surface is not valid.");
-    surface->moveToThread(thread());
-}
+void RenderWorker::initialiseSurface() { create_worker_surface(surface, context, thread(), "Render"); }
 
-void RenderWorker::deleteSurface() {
-    if (!surface) return;
-    surface->destroy();
-    delete surface;
-    surface = nullptr;
-}
+void RenderWorker::deleteSurface() { delete_worker_surface(surface); }
 
 bool RenderWorker::makeCurrent() { return context && context->makeCurrent(surface); }
 

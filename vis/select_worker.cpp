@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include "core/input/console_log.h"
+#include "vis/worker_surface.h"
 #include "vis/select_id.h"
 
 namespace Vis {
@@ -18,22 +19,9 @@ SelectWorker::~SelectWorker() {
     delete surface;
 }
 
-void SelectWorker::initialiseSurface() {
-    if (!surface) surface = new QOffscreenSurface();
-    else if (surface->isValid()) log_printf_plain("Select surface already initialised.");
-    if (context) surface->setFormat(context->format());
-    else log_printf_plain("Could not set Select surface format without context.");
-    surface->create();
-    if (!surface->isValid()) log_printf_plain("Select surface is not valid.");
-    surface->moveToThread(thread());
-}
+void SelectWorker::initialiseSurface() { create_worker_surface(surface, context, thread(), "Select"); }
 
-void SelectWorker::deleteSurface() {
-    if (!surface) return;
-    surface->destroy();
-    delete surface;
-    surface = nullptr;
-}
+void SelectWorker::deleteSurface() { delete_worker_surface(surface); }
 
 void SelectWorker::initialiseGL() {
     if (!context || !context->makeCurrent(surface)) {
