@@ -38,6 +38,13 @@ if [ -n "$rerun" ]; then
   echo "$rerun" | sed 's/^/  /'
 fi
 [ "$ctest_status" -eq 0 ] || exit "$ctest_status"
+# CI installs every tool the tests need: there a skipped test is one that did not run, and fails.
+skipped=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$ctest_log" | sort -u)
+if [ -n "$skipped" ]; then
+  echo "Tests that were skipped:"
+  echo "$skipped" | sed 's/^/  /'
+  [ "${CI:-}" = true ] && { echo "A skipped test fails the CI run."; exit 1; }
+fi
 
 # ThreadSanitizer cannot share the AddressSanitizer build: the grid-lock stress test and the
 # channel walk's helper threads get a build of their own.

@@ -26,9 +26,8 @@ bool from_obeyed_sender(uint32_t source) {
     const RemoteTransport& t = remote_transport;
     const uint32_t own = setup_value(opt_ip_address);
     if (!t.loopback_test && (source == own || source == make_ipv4(127, 0, 0, 1))) return false;
-    const uint32_t obeyed = setup_value(opt_playback_sync_ip);
-    if (obeyed == 0 || source != obeyed) return false;
-    // A session of linked consoles: the sender must be one of them.
+    // Whom to obey is the trust registry's question, asked by the remote text stage above; here
+    // only the console's own datagrams are dropped. A session of linked consoles: the sender must be one of them.
     if (setup_value(opt_net_session_mode) != 0 && !output_hooks.is_linked_console(source)) return false;
     return true;
 }

@@ -4,6 +4,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/input/key_state.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/net/peer_trust.h"
 #include "core/output/remote_transport.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/page_loading.h"
@@ -86,7 +87,10 @@ int receive_mirrored_commands() {
         const int n = receive_remote_datagram(buffer, sizeof buffer, &source, nullptr);
         if (n <= 0 && source == 0) break;
         if (n <= 0) continue;
-        if (!remote_source_trusted(source)) continue;
+        if (!remote_source_trusted(source)) {
+            log_refused_peer(source, "remote text");
+            continue;
+        }
         read_remote_commands(buffer, size_t(n), &take, nullptr);
         ++read;
     }

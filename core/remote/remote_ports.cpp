@@ -9,6 +9,7 @@
 #include "core/input/setup_options.h"
 #include "core/output/remote_transport.h"
 #include "core/net/master_slave.h"
+#include "core/net/peer_trust.h"
 #include "core/output/serial_ports.h"
 #include "core/platform/socket.h"
 #include "core/remote/automations.h"
@@ -72,20 +73,42 @@ ReplyTarget reply_target;
 uint32_t ethernet_mode() { return setup_value(opt_ethernet_remote_protocol) & 0xffff; }
 uint32_t serial_mode() { return setup_value(opt_serial_remote_protocol); }
 
-void send_reply(const char* text, size_t length) {
+// The replies of one request, gathered so that they leave as few datagrams as they fit in.
+struct PendingReplies {
+    char bytes[remote_payload_max];
+    size_t fill = 0;
+};
+PendingReplies pending_replies;
+
+void send_replies_now() {
+    PendingReplies& p = pending_replies;
+    if (p.fill == 0) return;
+    const size_t length = p.fill;
+    p.fill = 0;
     if (reply_target.serial) {
-        write_serial_port(text, uint16_t(length));
+        write_serial_port(p.bytes, uint16_t(length));
         return;
     }
     const RemoteTransport& t = remote_transport;
     if (!t.socket || !reply_target.address) return;
     if (ethernet_mode() & remote_mode_no_header) {
-        send_datagram(t.socket, reply_target.address, reply_target.port, text, length);
+        send_datagram(t.socket, reply_target.address, reply_target.port, p.bytes, length);
         return;
     }
     uint8_t frame[remote_payload_max + remote_frame_header_size];
-    const size_t size = build_remote_frame(frame, text, length, uint8_t(t.send_sequence), t.last_received_sequence);
+    const size_t size = build_remote_frame(frame, p.bytes, length, uint8_t(t.send_sequence), t.last_received_sequence);
     send_datagram(t.socket, reply_target.address, reply_target.port, frame, size);
+}
+
+// Replies go out only where the remote protocol transmits: to the asking sender (the names of the
+// show are not broadcast), or down the serial line.
+void send_reply(const char* text, size_t length) {
+    const bool transmits =
+        reply_target.serial ? (setup_value(opt_serial_remote_protocol) & 2) != 0 : (ethernet_mode() & remote_mode_send) != 0;
+    if (!transmits || length > sizeof pending_replies.bytes) return;
+    if (length > sizeof pending_replies.bytes - pending_replies.fill) send_replies_now();
+    std::memcpy(pending_replies.bytes + pending_replies.fill, text, length);
+    pending_replies.fill += length;
 }
 
 void execute_with_replies(const char* text, size_t length, const ReplyTarget& target) {
@@ -93,6 +116,7 @@ void execute_with_replies(const char* text, size_t length, const ReplyTarget& ta
     set_remote_reply_sink(&send_reply);
     parse_remote_text(text, length);
     set_remote_reply_sink(nullptr);
+    send_replies_now();
     reply_target = ReplyTarget{};
 }
 
@@ -127,8 +151,7 @@ int receive_remote_commands() {
         if (n <= 0 && source == 0) break;
         if (n <= 0) continue;
         if (!remote_source_trusted(source)) {
-            char address[16];
-            log_printf("Remote text from %s ignored: not a trusted sender", format_ipv4(source, address, sizeof address));
+            log_refused_peer(source, "remote text");
             continue;
         }
         executing = true;
@@ -161,6 +184,7 @@ int receive_serial_remote_commands() {
         }
     }
     set_remote_reply_sink(nullptr);
+    send_replies_now();
     reply_target = ReplyTarget{};
     return executed;
 }

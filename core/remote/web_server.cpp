@@ -49,11 +49,19 @@ MHD_Result add_field(void* cls, MHD_ValueKind, const char* key, const char* valu
     return MHD_YES;
 }
 
-MHD_Result send_reply(MHD_Connection* connection, const WebReply& reply) {
+// The remote pages speak HTTP/1.0: every answer says so, carries no date and ends its connection.
+MHD_Response* reply_response(const WebReply& reply) {
     MHD_Response* response =
         MHD_create_response_from_buffer(reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
-    if (!response) return MHD_NO;
+    if (!response) return nullptr;
+    MHD_set_response_options(response, MHD_RF_HTTP_VERSION_1_0_RESPONSE, MHD_RO_END);
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.content_type.c_str());
+    return response;
+}
+
+MHD_Result send_reply(MHD_Connection* connection, const WebReply& reply) {
+    MHD_Response* response = reply_response(reply);
+    if (!response) return MHD_NO;
     const MHD_Result result = MHD_queue_response(connection, unsigned(reply.code), response);
     MHD_destroy_response(response);
     return result;
@@ -103,10 +111,8 @@ MHD_Result handle_request(void*, MHD_Connection* connection, const char* url, co
     MHD_free(password);
     const WebReply reply = answer_on_gui_thread(std::move(request));
     if (reply.code != 401) return send_reply(connection, reply);
-    MHD_Response* response =
-        MHD_create_response_from_buffer(reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
+    MHD_Response* response = reply_response(reply);
     if (!response) return MHD_NO;
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.content_type.c_str());
     const MHD_Result result = MHD_queue_basic_auth_fail_response(connection, "Corvane", response);
     MHD_destroy_response(response);
     return result;
@@ -125,7 +131,8 @@ int start_web_task() {
     const uint16_t port = uint16_t(setup_value(opt_web_server_port));
     // The library's own thread polls every connection, so a slow client holds up nobody, and
     // is dropped when it sends nothing for the timeout.
-    web_daemon = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ERROR_LOG, port, &accept_peer, nullptr,
+    web_daemon = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ERROR_LOG | MHD_USE_SUPPRESS_DATE_NO_CLOCK,
+                              port, &accept_peer, nullptr,
                               &handle_request, nullptr, MHD_OPTION_CONNECTION_TIMEOUT, web_client_timeout_seconds,
                               MHD_OPTION_CONNECTION_LIMIT, 16u, MHD_OPTION_PER_IP_CONNECTION_LIMIT, 8u,
                               MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(32768), MHD_OPTION_END);

@@ -173,7 +173,7 @@ protected:
 
     void SetUp() override {
         if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
-        if (qApp) GTEST_SKIP() << "runs in a process of its own, with its own display";
+        if (qApp) GTEST_SKIP() << "runs elsewhere: in a process of its own, with its own display";
         ASSERT_TRUE(display.start());
         setenv("DISPLAY", display.name.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);

@@ -9,7 +9,7 @@ namespace engine_test {
 namespace {
 
 TEST(TickBeforeInit, ATickBeforeTheEngineIsInitialisedTouchesNothing) {
-    if (engine_is_ready()) GTEST_SKIP() << "another test of this process initialised the engine";
+    if (engine_is_ready()) GTEST_SKIP() << "runs elsewhere: another test of this process initialised the engine";
     engine_tick_once();
     EXPECT_EQ(engine_tick.load(), 0u);
     EXPECT_EQ(engine_tick_call_count(), 0u);

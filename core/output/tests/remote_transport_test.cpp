@@ -82,19 +82,20 @@ TEST_F(RemotePort, StaysClosedUntilSetUp) {
     EXPECT_EQ(remote_transport.socket, 0);
 }
 
-TEST_F(RemotePort, ObeysOnlyTheConfiguredSender) {
+// The transport drops only the console's own datagrams: whom to obey among the others is the trust
+// registry's question, asked by the remote text stage.
+TEST_F(RemotePort, PassesOtherHostsWithTheirSourceAndDropsItsOwn) {
     ASSERT_EQ(open_remote_udp_port(), 1);
     send_from(3, framed("GO 1"));
-    EXPECT_EQ(receive(), "") << "another host is not obeyed";
+    EXPECT_EQ(receive(), "GO 1");
     send_from(2, framed("GO 2", 9));
     EXPECT_EQ(receive(), "GO 2");
     EXPECT_EQ(remote_transport.last_received_sequence, 9);
 
     set_setup_value(opt_playback_sync_ip, 0);
     send_from(2, framed("GO 3"));
-    EXPECT_EQ(receive(), "") << "no remote address set: nobody is obeyed";
+    EXPECT_EQ(receive(), "GO 3");
 
-    set_setup_value(opt_playback_sync_ip, make_ipv4(127, 0, 0, 1));
     send_from(1, framed("GO 4"));
     EXPECT_EQ(receive(), "") << "the console's own datagrams";
     remote_transport.loopback_test = true;

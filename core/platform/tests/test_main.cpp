@@ -9,7 +9,9 @@
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <cstdio>
 #include <ctime>
+#include <string>
 
 namespace {
 
@@ -45,10 +47,36 @@ void settle_machine_dependent_state() {
     platform::set_processor_count(8);
 }
 
+// CI installs every tool the tests need, so there a test that skipped did not test what it names:
+// it fails the program. A test that skips because it runs in a process of its own says so with
+// "runs elsewhere:" and stays a skip.
+int fail_skipped_tests_in_ci(int status) {
+    const char* ci = std::getenv("CI");
+    if (status != 0 || ci == nullptr || std::string(ci) != "true") return status;
+    const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+    int failed = 0;
+    for (int s = 0; s < unit.total_test_suite_count(); ++s) {
+        const testing::TestSuite& suite = *unit.GetTestSuite(s);
+        for (int t = 0; t < suite.total_test_count(); ++t) {
+            const testing::TestInfo& info = *suite.GetTestInfo(t);
+            const testing::TestResult& result = *info.result();
+            if (!result.Skipped()) continue;
+            std::string why;
+            for (int p = 0; p < result.total_part_count(); ++p)
+                if (result.GetTestPartResult(p).skipped()) why = result.GetTestPartResult(p).message();
+            if (why.find("runs elsewhere:") != std::string::npos) continue;
+            std::fprintf(stderr, "Skipped in CI (a failure there): %s.%s: %s\n", suite.name(), info.name(),
+                         why.c_str());
+            ++failed;
+        }
+    }
+    return failed > 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     settle_machine_dependent_state();
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return fail_skipped_tests_in_ci(RUN_ALL_TESTS());
 }

@@ -146,6 +146,14 @@ TEST_F(WebServerTest, RequestsAreAnsweredAsTheRemotePagesExpect) {
     }
 }
 
+// The pages' clients expect HTTP/1.0: the status line says so and no Date header is sent.
+TEST_F(WebServerTest, AnswersAreHttp10WithoutADate) {
+    const Answer a = get("-D - --http1.1", "/");
+    EXPECT_EQ(a.code, 200);
+    EXPECT_EQ(a.body.rfind("HTTP/1.0 200", 0), 0u) << a.body.substr(0, 200);
+    EXPECT_EQ(a.body.find("\r\nDate:"), std::string::npos) << a.body.substr(0, 200);
+}
+
 TEST_F(WebServerTest, ExecButtonsPressTheItemBeforeTheirNumber) {
     EXPECT_EQ(get("", "/exec?5=Go").code, 200);
     EXPECT_EQ(exec_presses, (std::vector<int>{27 * 1000 + 4}));
