@@ -22,6 +22,10 @@ constexpr uint32_t remote_trace_bit = 0x20;
 uint32_t remote_mode() { return setup_value(opt_ethernet_remote_protocol) & 0xffff; }
 uint16_t sync_port() { return uint16_t(setup_value(opt_playback_sync_port)); }
 
+bool remote_port_in_use() {
+    return (remote_mode() & (remote_mode_receive | remote_mode_send)) != 0 || setup_value(opt_playback_sync_type) != 0;
+}
+
 bool from_obeyed_sender(uint32_t source) {
     const RemoteTransport& t = remote_transport;
     const uint32_t own = setup_value(opt_ip_address);
@@ -62,7 +66,8 @@ int open_remote_udp_port() {
     RemoteTransport& t = remote_transport;
     t.fill = 0;
     const uint16_t port = sync_port();
-    if ((remote_mode() & (remote_mode_receive | remote_mode_send)) == 0 || port == 0) {
+    // Open for the remote protocol, and for playback sync, which a net session sets up without it.
+    if (!remote_port_in_use() || port == 0) {
         close_remote_udp_port();
         return 0;
     }
@@ -141,7 +146,8 @@ int receive_remote_datagram(void* buffer, size_t limit, uint32_t* source_out, ui
         log_printf("Got message on VTOA remote port len %i : %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x", n,
                    b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9]);
     }
-    if (!(remote_mode() & remote_mode_receive) || !from_obeyed_sender(source)) return 0;
+    const bool takes = (remote_mode() & remote_mode_receive) != 0 || setup_value(opt_playback_sync_type) != 0;
+    if (!takes || !from_obeyed_sender(source)) return 0;
     if (remote_mode() & remote_mode_no_header) {
         const size_t count = std::min(size_t(n), limit);
         std::memcpy(buffer, datagram, count);

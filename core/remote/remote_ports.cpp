@@ -122,7 +122,13 @@ void execute_with_replies(const char* text, size_t length, const ReplyTarget& ta
 
 }  // namespace
 
-bool remote_udp_receive_on() { return (ethernet_mode() & remote_mode_receive) != 0; }
+// Remote text is taken where the protocol receives; playback sync where it is set up and the
+// protocol does not transmit on its own; in a net session whenever the session's rules below allow.
+bool remote_udp_receive_on() {
+    if (setup_value(opt_net_session_mode) != 0) return true;
+    return (ethernet_mode() & remote_mode_receive) != 0 ||
+           (setup_value(opt_playback_sync_type) != 0 && !(ethernet_mode() & remote_mode_send));
+}
 bool serial_remote_receive_on() { return (serial_mode() & 1) != 0 && (serial_mode() & ~3u) == 0; }
 
 int receive_remote_commands() {
