@@ -18,9 +18,13 @@ namespace {
 
 // A stalled message (its first bytes in, the rest not) closes the connection after this long.
 constexpr uint64_t stall_limit_ms = 3000;
+// A console asks as soon as it has connected: a peer that has sent no whole message this long
+// after it was accepted is closed, so silent connections cannot hold the slots.
+constexpr uint64_t first_message_limit_ms = 5000;
 // With every slot taken, a new peer takes the slot of the connection silent the longest, once it
-// has been silent this long: idle connections cannot lock the consoles out.
-constexpr uint64_t idle_eviction_ms = 60000;
+// has been silent this long; a trusted console takes the slot of the untrusted peer silent longest
+// at once. Idle connections cannot lock the consoles out.
+constexpr uint64_t idle_eviction_ms = 10000;
 constexpr uint64_t announce_interval_ms = 1000;
 constexpr int messages_per_pass = 255;
 constexpr uint64_t tick_ms = 30;
@@ -34,6 +38,8 @@ struct Connection {
     size_t fill = 0;
     uint64_t message_start_ms = 0;
     uint64_t last_heard_ms = 0;
+    uint64_t accepted_ms = 0;
+    bool spoken = false;   // a whole message has come in
     uint8_t buffer[msex::max_request_length];
 };
 
@@ -253,15 +259,29 @@ uint16_t citp_server_port() { return listener ? listen_port : 0; }
 namespace {
 
 // The slot of the connection silent longest, if it has been silent long enough to give way.
-int idle_slot_to_free(uint64_t now) {
+// The slot of the connection silent longest among those the test takes; -1 when none.
+template <typename Test>
+int silent_longest(Test takes) {
     int oldest = -1;
     for (int slot = 0; slot < msex_connection_slots; ++slot) {
         const Connection& c = connections[slot];
-        if (c.socket && now - c.last_heard_ms >= idle_eviction_ms &&
-            (oldest < 0 || c.last_heard_ms < connections[oldest].last_heard_ms))
-            oldest = slot;
+        if (c.socket && takes(c) && (oldest < 0 || c.last_heard_ms < connections[oldest].last_heard_ms)) oldest = slot;
     }
     return oldest;
+}
+
+int idle_slot_to_free(uint64_t now) {
+    return silent_longest([now](const Connection& c) { return now - c.last_heard_ms >= idle_eviction_ms; });
+}
+
+int untrusted_slot_to_free() {
+    return silent_longest([](const Connection& c) { return !peer_is_trusted(c.peer); });
+}
+
+void free_slot_for_new_peer(int slot, uint64_t now) {
+    log_line("MSEX Server : Closed connection %i, silent for %llu s, for a new peer", slot,
+             static_cast<unsigned long long>((now - connections[slot].last_heard_ms) / 1000));
+    msex_close_connection(slot);
 }
 
 }  // namespace
@@ -271,13 +291,11 @@ bool msex_accept_connection() {
     const uint64_t now = platform::monotonic_ms();
     int slot = 0;
     while (slot < msex_connection_slots && connections[slot].socket) ++slot;
-    if (slot == msex_connection_slots) {
+    const bool full = slot == msex_connection_slots;
+    if (full) {
         if (!socket_readable(listener)) return false;   // nobody waits for a slot
         slot = idle_slot_to_free(now);
-        if (slot < 0) return false;   // the peer waits in the backlog
-        log_line("MSEX Server : Closed connection %i, silent for %llu s, for a new peer", slot,
-                 static_cast<unsigned long long>((now - connections[slot].last_heard_ms) / 1000));
-        msex_close_connection(slot);
+        if (slot >= 0) free_slot_for_new_peer(slot, now);
     }
     uint32_t peer = 0;
     int s = accept_connection(listener, &peer);
@@ -287,6 +305,17 @@ bool msex_accept_connection() {
         log_line("Rejected loopback IP for comms");
         return false;
     }
+    if (slot < 0) {
+        // Full and nobody idle: a trusted console still gets in, in place of an untrusted peer.
+        if (peer_is_trusted(peer)) slot = untrusted_slot_to_free();
+        if (slot < 0) {
+            close_socket(s);
+            log_line("MSEX Server : Refused connection from %s: all %i connections in use", dotted(peer).c_str(),
+                     msex_connection_slots);
+            return false;
+        }
+        free_slot_for_new_peer(slot, now);
+    }
     const uint8_t* octets = reinterpret_cast<const uint8_t*>(&peer);
     log_line("MSEX Server : Accepted connection from %i.%i.%i.%i", octets[0], octets[1], octets[2], octets[3]);
     set_socket_nonblocking(s);
@@ -295,6 +324,8 @@ bool msex_accept_connection() {
     c.peer = peer;
     c.fill = 0;
     c.last_heard_ms = now;
+    c.accepted_ms = now;
+    c.spoken = false;
     return true;
 }
 
@@ -313,6 +344,12 @@ void msex_service_connection(int slot) {
     Connection& c = connections[slot];
     if (!c.socket) return;
     const uint64_t now = platform::monotonic_ms();
+    if (!c.spoken && now - c.accepted_ms > first_message_limit_ms) {
+        log_line("MSEX Server : Closed connection %i from %s: no request within %llu s", slot, dotted(c.peer).c_str(),
+                 static_cast<unsigned long long>(first_message_limit_ms / 1000));
+        msex_close_connection(slot);
+        return;
+    }
     for (int handled = 0; handled < messages_per_pass && c.socket;) {
         // Take what is waiting, never more than the current message can still need.
         if (c.fill < sizeof c.buffer) {
@@ -339,6 +376,7 @@ void msex_service_connection(int slot) {
             if (now - c.message_start_ms > stall_limit_ms) msex_close_connection(slot);
             return;
         }
+        c.spoken = true;
         dispatch(slot, c.buffer, header.length);
         ++handled;
         if (!c.socket) return;
@@ -442,8 +480,9 @@ bool msex_send_frame_data(int source, uint32_t format, int width, int height, co
 void citp_server_pass() {
     std::lock_guard<std::recursive_mutex> lock(server_mutex);
     citp_server_listen();
-    msex_accept_connection();
+    // Serving first notices the peers that have gone, so their slots are free for whoever waits.
     for (int slot = 0; slot < msex_connection_slots; ++slot) msex_service_connection(slot);
+    msex_accept_connection();
     const uint64_t now = platform::monotonic_ms();
     if (now - last_announce_ms >= announce_interval_ms) {
         citp_send_ploc();

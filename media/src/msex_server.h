@@ -53,7 +53,7 @@ void citp_server_reset(const MsexServerSettings& settings);
 // The server's interface address (network byte order; 0 lets the system pick): announcements and
 // stream frames are sent from it, and on it to the multicast group. Kept across resets.
 void citp_set_interface(uint32_t address);
-// One pass: listen when not yet listening, take one waiting connection, serve every connection,
+// One pass: listen when not yet listening, serve every connection, take one waiting connection,
 // announce when a second has passed and send a frame of every live stream.
 void citp_server_pass();
 // Opens the listening socket when it is not open: true when listening.

@@ -365,20 +365,19 @@ try:
     for _ in range(12):
         r = connect(); check(len(sources(r)) == 9, 'a reconnect was not served'); r.close()
 
-    # Ten connections at most: the eleventh waits until one closes.
-    more = [connect() for _ in range(9)]
-    for s in more: sources(s)
-    eleventh = connect()
-    eleventh.sendall(msex(b'GVSr'))
-    eleventh.settimeout(1.5)
-    try:
-        eleventh.recv(1); check(False, 'an eleventh connection was served')
-    except socket.timeout:
-        pass
+    # Ten connections at most. Strangers fill the nine free slots: one more stranger is refused while
+    # none of them has been idle for 10 s, a trusted console gets in at once in place of the stranger
+    # silent longest, and a stranger is served again once a slot is free.
+    more = [connect(STRANGER) for _ in range(9)]
+    for s in more: check(len(sources(s)) == 9, 'a stranger was not served')
+    refused = connect(STRANGER)
+    check(closed_by_server(refused, 3), 'an eleventh connection was kept')
+    trusted = connect()
+    check(len(sources(trusted)) == 9, 'a trusted console was not served on a full server')
+    check(closed_by_server(more[0], 3), 'no stranger gave way to the trusted console')
     more.pop().close()
-    eleventh.settimeout(5)
-    m = recv_message(eleventh)
-    check(m[22:26] == b'VSrc', 'the eleventh was not served once a slot was free')
+    late = connect(STRANGER)
+    check(len(sources(late)) == 9, 'a stranger was not served once a slot was free')
 finally:
     stop(server)
 

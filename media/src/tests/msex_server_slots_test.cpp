@@ -1,6 +1,7 @@
 // The server's ten connection slots against real loopback peers (in a network namespace of their
-// own): a full server keeps a new console waiting while its peers are heard from, and gives it
-// the slot of the peer silent longest once that one has been silent for a minute.
+// own): a peer that asks nothing is closed within seconds; a full server gives a new console the
+// slot of the peer silent longest once that one has been silent for 10 s, refuses it before, and
+// lets a trusted console in at once in place of an untrusted peer.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -9,8 +10,10 @@
 
 #include <vector>
 
+#include "core/net/peer_trust.h"
 #include "core/platform/clock.h"
 #include "core/platform/socket.h"
+#include "media/src/msex_client_codec.h"
 #include "media/src/msex_server.h"
 
 namespace {
@@ -32,8 +35,11 @@ int console_from(uint8_t last_octet) {
 
 // True when the server has closed this end's connection.
 bool closed_by_server(int s) {
-    char byte;
-    return ::recv(s, &byte, 1, MSG_DONTWAIT) == 0;
+    char bytes[4096];
+    ssize_t n;
+    while ((n = ::recv(s, bytes, sizeof bytes, MSG_DONTWAIT)) > 0) {
+    }   // past the answers it had
+    return n == 0;
 }
 
 struct MsexServerSlots : ::testing::Test {
@@ -50,6 +56,7 @@ struct MsexServerSlots : ::testing::Test {
         ASSERT_TRUE(citp_server_listen());
     }
     void TearDown() override {
+        reset_peer_trust();
         for (int s : consoles) ::close(s);
         for (int slot = 0; slot < msex_connection_slots; ++slot) msex_close_connection(slot);
         platform::set_clock(nullptr);
@@ -61,23 +68,58 @@ struct MsexServerSlots : ::testing::Test {
         }
         return false;
     }
+    void serve_all() {
+        for (int slot = 0; slot < msex_connection_slots; ++slot) msex_service_connection(slot);
+    }
+    // Connects a console and lets the server take it and answer its first request.
+    int asking_console(uint8_t last_octet) {
+        const int s = console_from(last_octet);
+        if (s < 0 || !accept_one()) return -1;
+        uint8_t request[64];
+        const size_t length = msex::build_get_library_list(request, sizeof request);
+        if (::send(s, request, length, 0) != ssize_t(length)) return -1;
+        // Served once its answer is back.
+        char byte;
+        for (int tries = 0; tries < 2000; ++tries) {
+            serve_all();
+            if (::recv(s, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1) return s;
+            ::usleep(1000);
+        }
+        return -1;
+    }
 };
 
-TEST_F(MsexServerSlots, ANewConsoleTakesTheSlotOfThePeerSilentForAMinute) {
+TEST_F(MsexServerSlots, APeerThatAsksNothingIsClosedWithinSeconds) {
+    consoles.push_back(console_from(10));
+    ASSERT_TRUE(accept_one());
+    consoles.push_back(asking_console(11));
+    ASSERT_GE(consoles.back(), 0);
+    clock.advance_ms(4000);
+    serve_all();
+    EXPECT_EQ(msex_open_connections(), 2);
+    clock.advance_ms(2000);
+    serve_all();
+    EXPECT_EQ(msex_open_connections(), 1);
+    EXPECT_TRUE(closed_by_server(consoles[0]));
+    EXPECT_FALSE(closed_by_server(consoles[1])) << "a console that asked keeps its connection while idle";
+}
+
+TEST_F(MsexServerSlots, AFullServerGivesANewConsoleTheSlotOfThePeerSilentLongest) {
     for (int i = 0; i < msex_connection_slots; ++i) {
-        consoles.push_back(console_from(uint8_t(10 + i)));
-        ASSERT_GE(consoles.back(), 0);
-        ASSERT_TRUE(accept_one()) << i;
-        clock.advance_ms(1000);   // the first console is the one silent longest
+        consoles.push_back(asking_console(uint8_t(10 + i)));
+        ASSERT_GE(consoles.back(), 0) << i;
+        clock.advance_ms(500);   // the first console is the one silent longest
     }
+    // Within the idle time a newcomer is refused (it asks again later), and nobody loses a slot.
     consoles.push_back(console_from(30));
     ASSERT_GE(consoles.back(), 0);
-    // Within the minute the new console waits in the backlog.
-    clock.advance_ms(40000);
-    EXPECT_FALSE(msex_accept_connection());
+    clock.advance_ms(4000);
+    ASSERT_FALSE(accept_one());
     EXPECT_EQ(msex_open_connections(), msex_connection_slots);
-    // The first console has been silent 50 s, then more than a minute: it gives way.
-    clock.advance_ms(20000);
+    EXPECT_TRUE(closed_by_server(consoles.back()));
+    // Once the first console has been silent 10 s, it gives way.
+    clock.advance_ms(2000);
+    consoles.push_back(console_from(31));
     ASSERT_TRUE(accept_one());
     EXPECT_EQ(msex_open_connections(), msex_connection_slots);
     EXPECT_TRUE(closed_by_server(consoles[0]));
@@ -87,6 +129,20 @@ TEST_F(MsexServerSlots, ANewConsoleTakesTheSlotOfThePeerSilentForAMinute) {
     EXPECT_FALSE(msex_accept_connection());
     EXPECT_EQ(msex_open_connections(), msex_connection_slots);
     EXPECT_FALSE(closed_by_server(consoles[1]));
+}
+
+TEST_F(MsexServerSlots, ATrustedConsoleGetsInPastBusyUntrustedPeers) {
+    ASSERT_TRUE(allow_peer(make_ipv4(127, 0, 0, 40)));
+    for (int i = 0; i < msex_connection_slots; ++i) {
+        consoles.push_back(asking_console(uint8_t(10 + i)));
+        ASSERT_GE(consoles.back(), 0) << i;
+        clock.advance_ms(100);
+    }
+    consoles.push_back(console_from(40));
+    ASSERT_TRUE(accept_one());
+    EXPECT_EQ(msex_open_connections(), msex_connection_slots);
+    EXPECT_TRUE(closed_by_server(consoles[0])) << "the untrusted peer silent longest gives way";
+    EXPECT_FALSE(closed_by_server(consoles.back()));
 }
 
 }  // namespace
