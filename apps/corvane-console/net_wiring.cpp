@@ -154,11 +154,9 @@ void connect_net_to_console() {
         note_saved_show(show);
         if (write_status_name) write_status_name(show);
     };
-    // A saved show is announced to the consoles, and answers a pending request to fetch it.
-    show_file_hooks.send_console_status = [] {
-        show_saved_tick = current_engine_tick();
-        send_pending_console_hello();
-    };
+    // A saved show is announced to the consoles, and answers a pending request to fetch it; so
+    // does a save that failed, with the old stamp.
+    show_file_hooks.send_console_status = [](bool saved) { answer_show_save_request(saved); };
     // Cue edits and removals go to the master or the slaves; a slave out of step may not edit.
     playback_hooks().cue_changed = [](uint16_t cue) { cue_changed(cue); };
     playback_hooks().check_sync_allowed = [] { return check_sync_allowed() == 1; };

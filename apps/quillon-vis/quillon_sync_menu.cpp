@@ -12,6 +12,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/services/data_paths.h"
+#include "reports/report_options.h"
 #include "vis/network_inputs.h"
 
 #include <QAction>
@@ -46,29 +47,36 @@ void quillon_stop_sync() {
 
 namespace {
 
-// The show from the file, and the program's sync ended: it shows what its inputs receive.
+// The show from the file, and the program's sync ended: it shows what its inputs receive. A
+// file that does not load is refused before anything is given up: the show held before is read
+// back and the console link stays as it was.
 bool load_show_from_file(const QByteArray& file) {
     char name[sizeof current_show_name];
-    std::snprintf(name, sizeof name, "%s", file.constData());
+    const int length = std::snprintf(name, sizeof name, "%s", file.constData());
+    if (length < 0 || size_t(length) >= sizeof name) return false;
     strip_data_path_in_place(name);
-    const bool loaded = call_hook_text(SubsystemHook::load_show_file, name, 0) != 0;
-    std::snprintf(current_show_name, sizeof current_show_name, "%s", loaded ? name : "");
+    if (call_hook_text(SubsystemHook::load_show_file, name, 0) == 0) {
+        char held[sizeof current_show_name];
+        std::snprintf(held, sizeof held, "%s", current_show_name);
+        if (!held[0] || call_hook_text(SubsystemHook::load_show_file, held, 0) == 0) current_show_name[0] = 0;
+        return false;
+    }
+    std::snprintf(current_show_name, sizeof current_show_name, "%s", name);
     vis_sync_stopped = true;
     close_comms_links();
-    return loaded;
+    return true;
 }
 
 }  // namespace
 
 bool quillon_load_show(const QString& path, Vis::Settings& settings) {
     const QByteArray file = path.toUtf8();
-    if (file.isEmpty() || !check_show_file(file.constData())) return false;
-    const bool loaded = load_show_from_file(file);
+    if (file.isEmpty() || !check_show_file(file.constData()) || !load_show_from_file(file)) return false;
     vis_prepare_inputs_for_show();
     set_vis_mc(0, 0, quillon_pass_count());
     settings.setQuadNumChans(0);
     quillon_check_connection_state(settings, quillon_link_view());
-    return loaded;
+    return true;
 }
 
 bool quillon_load_show_for_views(const QString& path, Vis::Settings& settings, VisWindow& window, QuillonShowViews views) {
@@ -140,4 +148,14 @@ void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
     };
     QObject::connect(&settings, &Vis::Settings::connectionStateChanged, start, [enable](int32_t state, const QString&) { enable(state); });
     enable(settings.connectionState);
+    // The paperwork of this program is saved as PDF or CSV; it has no printing.
+    reports_in_visualiser = true;
+    file->addSeparator();
+    auto* exit = file->addAction(QObject::tr("E&xit"));
+    exit->setStatusTip(QObject::tr("Quit Quillon"));
+    // The platform's Quit key; a platform that names none (a bare X server) gets Ctrl+Q.
+    exit->setShortcuts(QKeySequence::Quit);
+    if (exit->shortcut().isEmpty()) exit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    exit->setMenuRole(QAction::QuitRole);
+    QObject::connect(exit, &QAction::triggered, &window, &QWidget::close);
 }

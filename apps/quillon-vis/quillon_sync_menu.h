@@ -15,8 +15,8 @@ bool quillon_sync_off();
 void quillon_start_sync(VisWindow& window);
 void quillon_stop_sync();
 // A show from a file for the one view: the program stops following a console, leaves the
-// multi-console mode and closes its links, and the title names the file. A file that is no show
-// changes nothing (false).
+// multi-console mode and closes its links, and the title names the file. A file that is no show,
+// or that does not load, changes nothing (false): the show held before stays.
 bool quillon_load_show(const QString& path, Vis::Settings& settings);
 // The same show for four views: the quad layout ("Load Show Quad Training") shows one copy per
 // console, each listening on the next block of universes; the multi-console layout ("Load Show
@@ -27,5 +27,6 @@ enum class QuillonShowViews { quad_training, multi_console };
 constexpr uint32_t quillon_multi_view_universe_limit = 50;
 bool quillon_load_show_for_views(const QString& path, Vis::Settings& settings, VisWindow& window, QuillonShowViews views);
 // "&Load Show" (the file dialog, then the above), "Start network sync" and "Stop network sync" at the top of the window's File menu, enabled by
-// the connection state: start only while the show comes from a file, stop in every other state.
+// the connection state: start only while the show comes from a file, stop in every other state;
+// "E&xit" at its end closes the window. The paperwork offers no printing in this program.
 void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings);

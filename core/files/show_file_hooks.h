@@ -15,8 +15,9 @@ struct ShowFileHooks {
     // Run in this order after a settings record that carried the network group.
     void (*settings_changed_a)() = nullptr;
     void (*settings_changed_b)() = nullptr;
-    // Multi-console: tells the linked consoles that this one saved.
-    void (*send_console_status)() = nullptr;
+    // Multi-console: tells the linked consoles that this one saved, or (saved false) that the
+    // autosave another console asked for did not land, so that it can ask again.
+    void (*send_console_status)(bool saved) = nullptr;
     // The heads library is being unpacked; saves wait for it.
     bool (*heads_library_expanding)() = nullptr;
     // The folder of a plugged-in USB stick that saves copy to ("" for none).
@@ -44,8 +45,8 @@ inline void notify_settings_changed() {
 inline void record_screen_layout() {
     if (show_file_hooks.record_screen_layout) show_file_hooks.record_screen_layout();
 }
-inline void send_console_save_status() {
-    if (show_file_hooks.send_console_status) show_file_hooks.send_console_status();
+inline void send_console_save_status(bool saved) {
+    if (show_file_hooks.send_console_status) show_file_hooks.send_console_status(saved);
 }
 inline bool heads_library_expanding() {
     return show_file_hooks.heads_library_expanding && show_file_hooks.heads_library_expanding();

@@ -363,8 +363,11 @@ void autosave_step() {
     std::snprintf(target, sizeof target, "%s", current_show_name[0] ? data_path_utf8(current_show_name) : "");
     set_file_extension_if_named(target, "sbk", true);
     show_save_state.autosave_requested = false;
-    if (!target[0]) return;   // no show to back up yet
-    if (show_save_state.autosave_state == 0 && !start_autosave(target, true)) return;
+    // No show to back up yet, or no temporary file: a console waiting for the copy hears so.
+    if (!target[0] || (show_save_state.autosave_state == 0 && !start_autosave(target, true))) {
+        send_console_save_status(false);
+        return;
+    }
     show_save_state.autosave_running = true;
 }
 
@@ -393,15 +396,45 @@ int start_autosave(const char* target, bool update_status) {
     return 1;
 }
 
+namespace {
+
+// An autosave that cannot go on: its temporary file goes, the operator is warned and a console
+// waiting for the copy hears that none comes.
+int give_up_autosave() {
+    abort_autosave();
+    show_message("Unable to autosave - save to USB immediately", true);
+    send_console_save_status(false);
+    return 0;
+}
+
+// The finished autosave takes the target's place; the copy it replaces becomes lastshow.shw only
+// once the new one is in place, so a save that fails leaves both files as they were. A target
+// that is no plain file is not moved aside.
+bool place_autosave(const char* temp, const char* target) {
+    struct stat st;
+    if (::stat(target, &st) != 0) return replace_file(temp, target);
+    if (!S_ISREG(st.st_mode)) return false;
+    const std::string held = std::string(target) + ".previous";
+    if (!replace_file(target, held.c_str())) return false;
+    if (!replace_file(temp, target)) {
+        replace_file(held.c_str(), target);
+        return false;
+    }
+    const std::string last = data_file("show/lastshow.shw");
+    if (!replace_file(held.c_str(), last.c_str())) {
+        log_printf("Failed to keep %s as %s", target, last.c_str());
+        remove_utf8(held.c_str());
+    }
+    return true;
+}
+
+}  // namespace
+
 int autosave_slice() {
     ShowSaveState& s = show_save_state;
     if (s.autosave_state == 0) return 0;
     FILE* file = fopen_utf8(s.autosave_temp, "ab");
-    if (!file) {
-        abort_autosave();
-        show_message("Unable to autosave - save to USB immediately", true);
-        return 0;
-    }
+    if (!file) return give_up_autosave();
     auto w = std::make_unique<RecordWriter>();
     show_record_writer_to_file(*w, file);
     switch (s.autosave_state) {
@@ -420,20 +453,12 @@ int autosave_slice() {
         case 5: write_closing_sections(*w, false); s.autosave_state = 6; break;
         default: break;
     }
-    if (!finish_file(file, *w)) {
-        abort_autosave();
-        show_message("Unable to autosave - save to USB immediately", true);
-        return 0;
-    }
+    if (!finish_file(file, *w)) return give_up_autosave();
     if (s.autosave_state != 6) return 1;
     if (keep_backup_archive()) archive_backup(s.autosave_target);
-    if (file_exists(s.autosave_target))
-        copy_beside(s.autosave_target, data_file("show/lastshow.shw").c_str());
-    if (!replace_file(s.autosave_temp, s.autosave_target)) {
+    if (!place_autosave(s.autosave_temp, s.autosave_target)) {
         log_printf("Failed to rename temp file %s -> %s", s.autosave_temp, s.autosave_target);
-        abort_autosave();
-        show_message("Unable to autosave - save to USB immediately", true);
-        return 0;
+        return give_up_autosave();
     }
     s.last_save_text.tick = current_engine_tick();
     if (s.autosave_update_status) write_status_show_name(s.autosave_target);
@@ -441,7 +466,7 @@ int autosave_slice() {
     s.autosave_state = 0;
     s.autosave_target[0] = s.autosave_temp[0] = 0;
     s.autosave_is_newest = true;
-    send_console_save_status();
+    send_console_save_status(true);
     return 1;
 }
 

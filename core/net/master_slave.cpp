@@ -291,6 +291,16 @@ int ms_state_tick() {
     return 1;
 }
 
+void answer_show_save_request(bool saved) {
+    if (saved) {
+        show_saved_tick = current_engine_tick();
+    } else if (show_save_request_tick > show_saved_tick) {
+        log_printf("Show save requested by another console failed");
+        show_save_request_tick = show_saved_tick;
+    }
+    send_pending_console_hello();
+}
+
 void apply_takeover_event(uint16_t universe, uint16_t enable, uint16_t request_flags, uint32_t sender_session_mode,
                           uint32_t sender_session_id) {
     if (request_flags != 0) {

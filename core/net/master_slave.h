@@ -30,6 +30,10 @@ int hot_takeover_fade_tick();
 // for a fetch, 2 demote, 4 release inhibited outputs, 8 inhibit outputs.
 void apply_takeover_event(uint16_t universe, uint16_t enable, uint16_t request_flags, uint32_t sender_session_mode,
                           uint32_t sender_session_id);
+// An autosave ended: saved, the show-saved stamp moves on; either way the consoles waiting for
+// the copy hear from this one (their fetch sees whether the stamp is newer than their request),
+// and a request that found no new copy is over, so the next one asks for a save again.
+void answer_show_save_request(bool saved);
 bool takeover_covers_all_universes();
 bool is_takeover_universe(int universe, bool covers_all);
 // After the operator changed "Net session mode" or "Net session ID".

@@ -31,6 +31,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTimer>
 #include <chrono>
@@ -170,6 +171,10 @@ struct QuillonPairTest : ::testing::Test {
     std::string vis_home, vis_output;
     void start_visualiser() {
         ASSERT_TRUE(display.start());
+        spawn_visualiser();
+    }
+    // quillon-vis (again) on the display already running, with the same home.
+    void spawn_visualiser() {
         vis_home = scratch + "/vis";
         vis_output = vis_home + "/output.txt";
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(vis_home)));
@@ -252,6 +257,53 @@ TEST_F(QuillonPairTest, AConsoleThatRefusesTheVisualiserLeavesItAtTheFirewallHin
         << everything();
     EXPECT_TRUE(text_appears([&] { return console_log_text(spec.home); }, "Refused link request from untrusted 127.10.0.2", 10s))
         << everything();
+}
+
+// A console whose autosave fails tells the visualiser that asked for its show (the hello keeps the
+// old save stamp, so nothing stale is fetched) and serves the next request once saving works
+// again; neither the autosave in place nor lastshow.shw is replaced meanwhile. The save fails
+// because a folder stands where the autosave goes; the visualiser is restarted to ask afresh.
+TEST_F(QuillonPairTest, AConsoleWhoseSaveFailedServesTheNextSyncRequest) {
+    // "Auto backup" No: the console saves only when asked, so no timed save hides a lost request.
+    start_console(0, true, {[] { set_setup_value(opt_auto_backup, 0); }});
+    if (HasFatalFailure()) return;
+    start_visualiser();
+    if (HasFatalFailure()) return;
+    choose_console_in_settings();
+    if (HasFatalFailure()) return;
+    const auto title = [&] { return window_tree(display.name); };
+    ASSERT_TRUE(text_appears(title, "\"Keldwyn Quillon: Synced to ", 60s)) << everything();
+
+    const std::string show = show_folder_data_path(spec.home) + "/show/";
+    const QString autosave = QString::fromStdString(show + spec.show_name + ".sbk");
+    ASSERT_TRUE(QFileInfo(autosave).isFile()) << everything();
+    const std::string last = file_text(show + "lastshow.shw");
+    const bool had_last = QFile::exists(QString::fromStdString(show + "lastshow.shw"));
+    ASSERT_TRUE(QFile::remove(autosave));
+    ASSERT_TRUE(QDir().mkpath(autosave + "/in-the-way"));
+
+    kill(vis, SIGTERM);
+    ASSERT_TRUE(wait_for_exit(vis, 15s)) << file_text(vis_output);
+    vis = 0;
+    const size_t unanswered = occurrences(vis_logs(vis_home), "No response to sync request");
+    spawn_visualiser();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(text_appears(title, "\"Keldwyn Quillon: Grabbing show from ", 40s)) << everything();
+    EXPECT_TRUE(text_appears([&] { return console_log_text(spec.home); }, "Show save requested by another console failed", 30s))
+        << everything();
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (occurrences(vis_logs(vis_home), "No response to sync request") <= unanswered && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(200ms);
+    ASSERT_GT(occurrences(vis_logs(vis_home), "No response to sync request"), unanswered) << everything();
+    EXPECT_EQ(title().find("\"Keldwyn Quillon: Synced to "), std::string::npos) << everything();
+    EXPECT_EQ(QFile::exists(QString::fromStdString(show + "lastshow.shw")), had_last);
+    EXPECT_TRUE(file_text(show + "lastshow.shw") == last) << "lastshow.shw was replaced by a failed save";
+    EXPECT_TRUE(QFileInfo(autosave).isDir());
+
+    // Saving works again: the visualiser's next request is served.
+    ASSERT_TRUE(QDir(autosave).removeRecursively());
+    EXPECT_TRUE(text_appears(title, "\"Keldwyn Quillon: Synced to ", 60s)) << everything();
+    EXPECT_TRUE(QFileInfo(autosave).isFile()) << everything();
 }
 
 // How the console's DMX reaches the visualiser: universes the console does not send on a network

@@ -3,14 +3,18 @@
 // offered at a time.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFrame>
 #include <QGridLayout>
 #include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <algorithm>
@@ -22,6 +26,7 @@
 #include "apps/quillon-vis/quillon_sync_menu.h"
 #include "apps/quillon-vis/quillon_wiring.h"
 #include "core/files/show_save.h"
+#include "core/input/core_startup.h"
 #include "core/net/comms_links.h"
 #include "core/net/console_follow.h"
 #include "core/net/peer_trust.h"
@@ -29,6 +34,7 @@
 #include "vis/window/view_pane.h"
 #include "vis/window/vis_window.h"
 #include "vis/zovr_receiver.h"
+#include "reports/report_options.h"
 
 namespace {
 
@@ -149,6 +155,120 @@ TEST(QuillonLoadShow, AShowFromAFileStopsTheSyncAndTheTitleNamesIt) {
     for (VisWindow* w : window->findChildren<VisWindow*>()) delete w;
     delete window;
     settings.reset();
+    reset_console_follow();
+    reset_comms_links();
+}
+
+// A file that is refused leaves the program as it was: a file that is no show, and a show that
+// fails part way, keep the console link, the sync and the show held before (read back), so the
+// title goes on naming where the show comes from.
+TEST(QuillonLoadShow, ARefusedShowKeepsTheLinkAndTheShowHeld) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "quillon_refused_show_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    qRegisterMetaType<int32_t>("int32_t");
+    connect_quillon_program();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString held = folder.path() + "/held.shw";
+    ASSERT_EQ(save_show_file(held.toUtf8().constData(), 0), 1);
+    const struct {
+        const char* file;
+        const char* text;
+    } refused[] = {
+        {"notes.shw", "no show in here\n"},
+        // A show by its version record whose cue record is damaged.
+        {"broken.shw", "\\ Corvane Show File.\nV,0055,\"Corvane 1\",01080005,0000,0000,;\nS,1389,\"bad\",0,0,0,;\n"},
+    };
+    std::shared_ptr<Vis::Settings> settings = vis_get_settings();
+    auto* window = new VisWindow(nullptr);
+    window->followConnectionState();
+    add_quillon_sync_actions(*window, *settings);
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.file);
+        const QString path = folder.path() + "/" + r.file;
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(r.text);
+        }
+        std::snprintf(current_show_name, sizeof current_show_name, "%s", held.toUtf8().constData());
+        vis_sync_stopped = false;
+        reopen_comms_links();
+        quillon_check_connection_state(*settings, quillon_link_view());
+        const std::string title = window->windowTitle().toStdString();
+        ASSERT_EQ(title.rfind("Keldwyn Quillon: ", 0), 0u);
+        ASSERT_EQ(title.find("()"), std::string::npos);
+        set_vis_mc(8, 1, 1);
+
+        EXPECT_FALSE(quillon_load_show(path, *settings));
+        EXPECT_FALSE(vis_sync_stopped);
+        EXPECT_FALSE(comms_closed);
+        EXPECT_EQ(mc_universes_per_console(), 8u);
+        EXPECT_STREQ(current_show_name, held.toUtf8().constData());
+        quillon_check_connection_state(*settings, quillon_link_view());
+        EXPECT_EQ(window->windowTitle().toStdString(), title);
+        EXPECT_FALSE(quillon_load_show_for_views(path, *settings, *window, QuillonShowViews::multi_console));
+        EXPECT_FALSE(vis_sync_stopped);
+        EXPECT_FALSE(comms_closed);
+        EXPECT_STREQ(current_show_name, held.toUtf8().constData());
+    }
+    delete window;
+    settings.reset();
+    set_vis_mc(0, 0, 0);
+    reset_console_follow();
+    reset_comms_links();
+}
+
+// The File menu ends with "E&xit", whose Quit shortcut closes the window; its paperwork dialog
+// saves PDF and CSV but offers no printing.
+TEST(QuillonFileMenu, ExitClosesTheWindowAndThePaperworkHasNoPrint) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "quillon_file_menu_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    qRegisterMetaType<int32_t>("int32_t");
+    connect_quillon_program();
+    std::shared_ptr<Vis::Settings> settings = vis_get_settings();
+    QPointer<VisWindow> window = new VisWindow(nullptr);
+    window->followConnectionState();
+    add_quillon_sync_actions(*window, *settings);
+    const QList<QAction*> entries = window->fileMenu()->actions();
+    ASSERT_GE(entries.size(), 2);
+    EXPECT_TRUE(entries[entries.size() - 2]->isSeparator());
+    QAction* exit = entries.back();
+    EXPECT_EQ(exit->text().toStdString(), "E&xit");
+    EXPECT_EQ(exit->statusTip().toStdString(), "Quit Quillon");
+    // The platform's Quit key, or Ctrl+Q where the platform (as this offscreen one) names none.
+    const QKeySequence quit = QKeySequence(QKeySequence::Quit).isEmpty() ? QKeySequence(QStringLiteral("Ctrl+Q"))
+                                                                         : QKeySequence(QKeySequence::Quit);
+    EXPECT_EQ(exit->shortcut(), quit);
+    EXPECT_EQ(exit->menuRole(), QAction::QuitRole);
+
+    QStringList buttons;
+    QTimer::singleShot(0, [&buttons] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) buttons << b->text();
+        dialog->reject();
+    });
+    QAction* paperwork = file_action(*window, "&Paperwork");
+    ASSERT_NE(paperwork, nullptr);
+    paperwork->trigger();
+    EXPECT_TRUE(buttons.contains("Create PDF...")) << buttons.join(", ").toStdString();
+    EXPECT_FALSE(buttons.contains("Print...")) << buttons.join(", ").toStdString();
+
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keySequence(window, quit);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window || !window->isVisible(); }, 5000));
+    delete window.data();
+    settings.reset();
+    reports_in_visualiser = false;
     reset_console_follow();
     reset_comms_links();
 }

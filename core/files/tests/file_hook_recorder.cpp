@@ -26,7 +26,7 @@ uint32_t test_tick() {
 void status(const char* show) { file_hook_calls.status_file_names.push_back(show ? show : ""); }
 void settings_a() { file_hook_calls.settings_changed += 'a'; }
 void settings_b() { file_hook_calls.settings_changed += 'b'; }
-void console_status() { ++file_hook_calls.console_status_sent; }
+void console_status(bool saved) { ++(saved ? file_hook_calls.console_status_sent : file_hook_calls.failed_saves_told); }
 bool expanding() { return file_hook_calls.heads_expanding; }
 const char* usb() { return file_hook_calls.usb_stick_path.c_str(); }
 void extras(const char* path) {

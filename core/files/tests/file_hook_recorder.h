@@ -11,6 +11,7 @@ struct FileHookCalls {
     std::string settings_changed;   // "ab" per settings record with the network group
     std::vector<std::string> extras_archived;
     uint32_t console_status_sent = 0;
+    uint32_t failed_saves_told = 0;   // autosaves that ended without a new copy
     uint32_t windows_marked = 0;
     uint32_t holdoff_ticks_while_archiving = 0;   // the panels' keep-alive hold-off left then
     bool heads_expanding = false;

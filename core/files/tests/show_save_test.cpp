@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstdlib>
@@ -335,6 +336,80 @@ TEST_F(Autosave, SliceThatCannotOpenItsFileGivesUp) {
     EXPECT_EQ(autosave_slice(), 0);
     EXPECT_TRUE(message_was_posted("Unable to autosave - save to USB immediately"));
     EXPECT_EQ(show_save_state.autosave_state, 0);
+}
+
+// An autosave that cannot finish replaces nothing: the copy in place and lastshow.shw stay as
+// they were, no held copy is left behind, and the console that asked for the copy is told that
+// none comes. Once the cause is gone the next autosave lands and rotates as usual.
+TEST_F(Autosave, AFailedAutosaveLeavesTheCopiesAndTellsTheAsker) {
+    struct Case {
+        const char* what;
+        bool after_start;        // the fault comes once the autosave has begun
+        bool warns;              // the operator sees "Unable to autosave"
+        void (*make)(const QString& show, std::string& current);
+        void (*mend)(const QString& show, std::string& current);
+    };
+    const Case cases[] = {
+        {"the copy's place is a folder", false, true,
+         [](const QString& show, std::string&) {
+             QFile::remove(show + "/a.sbk");
+             QDir().mkpath(show + "/a.sbk/inside");
+         },
+         [](const QString& show, std::string&) { QDir(show + "/a.sbk").removeRecursively(); }},
+        {"the show's folder is gone", false, false,
+         [](const QString& show, std::string& current) { current = (show + "/gone/a.shw").toStdString(); },
+         [](const QString& show, std::string& current) { current = (show + "/a.shw").toStdString(); }},
+        {"the temporary file cannot be reopened", true, true,
+         [](const QString&, std::string&) {
+             QFile::remove(show_save_state.autosave_temp);
+             QDir().mkpath(show_save_state.autosave_temp);
+         },
+         [](const QString&, std::string&) {}},
+    };
+    set_setup_value(opt_auto_backup, 2);
+    const QString show = dir.path() + "/show";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::snprintf(current_show_name, 160, "%s", path.c_str());
+        // Two autosaves: one in place and its predecessor as lastshow.shw.
+        for (const char* name : {"first", "second"}) {
+            std::snprintf(cue_table[1]->name, 16, "%s", name);
+            file_hook_calls.engine_tick += 2000;
+            run_until_idle();
+        }
+        const std::string last = read_whole_file((show + "/lastshow.shw").toStdString());
+        ASSERT_NE(last.find("\"first\""), std::string::npos);
+        const std::string in_place = sbk();
+        const uint32_t saved = file_hook_calls.console_status_sent, told = file_hook_calls.failed_saves_told;
+        clear_recent_command_line_messages();
+
+        std::snprintf(cue_table[1]->name, 16, "failing");
+        file_hook_calls.engine_tick += 2000;
+        std::string current = current_show_name;
+        if (c.after_start) {
+            backup_check_stage();
+            ASSERT_TRUE(show_save_state.autosave_running);
+        }
+        c.make(show, current);
+        std::snprintf(current_show_name, 160, "%s", current.c_str());
+        run_until_idle();
+        EXPECT_EQ(file_hook_calls.failed_saves_told, told + 1);
+        EXPECT_EQ(file_hook_calls.console_status_sent, saved);
+        EXPECT_EQ(message_was_posted("Unable to autosave - save to USB immediately"), c.warns);
+        EXPECT_TRUE(read_whole_file((show + "/lastshow.shw").toStdString()) == last);
+        if (QFileInfo(show + "/a.sbk").isFile()) {
+            EXPECT_TRUE(sbk() == in_place);
+        }
+        const QStringList left = QDir(show).entryList({"*backup.sbk", "*.previous"}, QDir::Files | QDir::Dirs);
+        EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+
+        c.mend(show, current);
+        std::snprintf(current_show_name, 160, "%s", current.c_str());
+        file_hook_calls.engine_tick += 2000;
+        run_until_idle();
+        EXPECT_EQ(file_hook_calls.console_status_sent, saved + 1);
+        EXPECT_NE(sbk().find("\"failing\""), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/net/master_slave.h"
 
 #include "core/files/settings_record.h"
+#include "core/files/show_save.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
@@ -12,11 +13,17 @@
 #include "core/net/peer_trust.h"
 #include "core/net/sync_roles.h"
 #include "core/platform/socket.h"
+#include "core/output/artnet.h"
+#include "core/output/tests/peer_tools.h"
+#include "core/output/tests/private_network.h"
 #include "core/output/universe_settings.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -245,6 +252,43 @@ TEST_F(MasterSlaveTest, AnInputLossWithNothingToHoldOnlySwitchesTheOutput) {
     EXPECT_EQ(hot_takeover_fade_tick(), 0);
     apply_takeover_event(0, 0, 0, 0, 0);
     EXPECT_FALSE(outputting());
+}
+
+// A console that asks for the show (request bit 1) gets a hello once the autosave ends: with the
+// new save stamp when it was saved, with the old one when the save failed, so it fetches nothing
+// stale. A failed save ends the request: the next one asks for an autosave again.
+TEST_F(MasterSlaveTest, AFailedSaveIsAnsweredAndTheNextShowRequestIsServed) {
+    REQUIRE_PRIVATE_NETWORK();
+    Listener asker("127.10.0.2", artnet_port);
+    ASSERT_GT(asker.socket, 0);
+    artnet_state.socket = create_socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_TRUE(bind_socket(artnet_state.socket, make_ipv4(127, 0, 0, 1), 0));
+    std::memset(&show_save_state, 0, sizeof show_save_state);
+    const uint32_t show_request[5] = {0x21, 0, 0, 0, 0};
+    // The save stamp of the hello that answered, or none.
+    const auto answered_stamp = [&]() -> std::optional<uint32_t> {
+        const auto packet = asker.take(1000);
+        if (!packet || packet->size() < 20 || get_u16(packet->data() + 8) != 0x2051) return std::nullopt;
+        return get_u32(packet->data() + 16);
+    };
+    const struct {
+        bool saved;
+        uint32_t stamp;   // the stamp the answer carries
+    } saves[] = {{false, 0}, {false, 0}, {true, 301}, {false, 301}, {true, 501}};   // asked at 101, 201...
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.stamp);
+        fake_tick += 100;
+        show_save_state.autosave_requested = false;
+        handle_console_request(ip(2), show_request);
+        ASSERT_TRUE(show_save_state.autosave_requested) << "the request was not served";
+        answer_show_save_request(save.saved);
+        const std::optional<uint32_t> stamp = answered_stamp();
+        ASSERT_TRUE(stamp.has_value());
+        EXPECT_EQ(*stamp, save.stamp);
+    }
+    close_socket(artnet_state.socket);
+    artnet_state.socket = 0;
+    std::memset(&show_save_state, 0, sizeof show_save_state);
 }
 
 }  // namespace
