@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
 
@@ -80,7 +79,7 @@ protected:
     }
 };
 
-TEST_F(ShippedFxWaves, EveryInbuiltWaveLoadsFromTheFreshShowFolderAsItsGeneratorMadeIt) {
+TEST_F(ShippedFxWaves, EveryInbuiltWaveLoadsFromTheFreshShowFolder) {
     EXPECT_EQ(QDir(fx).entryList({"*.wve"}, QDir::Files).size(), inbuilt_fx_wave_count());
     for (int i = 0; i < inbuilt_fx_wave_count(); ++i) {
         const char* name = inbuilt_fx_wave_name(i);
@@ -92,13 +91,21 @@ TEST_F(ShippedFxWaves, EveryInbuiltWaveLoadsFromTheFreshShowFolderAsItsGenerator
         EXPECT_EQ(inbuilt_fx_kind(path_of(name).c_str()), inbuilt_fx_wave_kind(i));
         EXPECT_TRUE(w->flags & wave_not_saved) << "an inbuilt wave is never written back";
         EXPECT_GT(w->default_period, 0);
-        // The shipped file is the generator's wave: a changed shape needs the files written again.
-        WavePtr made(build_inbuilt_fx_wave(name));
-        ASSERT_EQ(w->heads * w->attribs * w->steps, made->heads * made->attribs * made->steps);
-        EXPECT_EQ(std::memcmp(w->samples, made->samples, sizeof(uint16_t) * w->heads * w->attribs * w->steps), 0);
-        EXPECT_EQ(std::memcmp(w->attributes, made->attributes, sizeof(uint32_t) * w->attribs), 0);
-        EXPECT_EQ(w->flags, made->flags);
-        EXPECT_EQ(w->flags2, made->flags2);
+        EXPECT_GT(w->heads * w->attribs * w->steps, 0);
+    }
+}
+
+// The shipped files are what the tool writes today: a changed shape or record needs them written
+// again (corvane-write-fx-waves resources/fx).
+TEST_F(ShippedFxWaves, TheShippedFilesAreWhatTheToolWrites) {
+    const QString written = root.path() + "/written";
+    ASSERT_TRUE(QDir().mkpath(written));
+    ASSERT_EQ(write_inbuilt_fx_waves(written.toUtf8().constData()), inbuilt_fx_wave_count());
+    for (int i = 0; i < inbuilt_fx_wave_count(); ++i) {
+        const QString file = QString::fromUtf8(inbuilt_fx_wave_name(i)) + ".wve";
+        EXPECT_EQ(DataFolderFixture::read_file(QString(built_in_user_files) + "/show/fx/" + file),
+                  DataFolderFixture::read_file(written + "/" + file))
+            << file.toStdString();
     }
 }
 
