@@ -18,6 +18,7 @@
 #include "core/show/cue_table.h"
 #include "core/show/page_table.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/programmer_services.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/record_cues.h"
 #include "core/files/icon_files.h"
@@ -60,6 +61,8 @@
 #include <csignal>
 #include <cstring>
 #include <map>
+#include <cmath>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -354,7 +357,7 @@ TEST_F(ConsoleDesk, TheSplashButtonReadsAndHelpWithoutManualSaysSoInItsTextArea)
 TEST_F(ConsoleDesk, TheFileManagerDrawsEveryEntryOfTheShowFolder) {
     std::vector<DeskStep> steps = past_the_splash();
     // SETUP, its FILE MANAGER button: the show folder, whose first entries are ".." and the
-    // folders the console made ("audio", "heads", "icons").
+    // folders the console made ("audio", "fx", "heads").
     for (DeskStep s : std::vector<DeskStep>{[] { press_desk_shortcut('S'); }, [] {}, [] { click_desk_widget(203); }, [] {},
                                             [] {}, [] { print_row_cells("fm", window_file_manager, 4); }})
         steps.push_back(s);
@@ -1372,6 +1375,98 @@ TEST_F(ConsoleDesk, MakeFxWritesAWaveOfTheStacksStepsForTheTickedAttribute) {
                         "confirm 0 message [Generated FX] wave 1x1x1 attribute 0"),
               std::string::npos)
         << said;
+}
+
+// ADD FX in the FX window with two spots selected: the chooser lists the show's FX waves, the
+// circle chosen from it goes into the programmer, and the spots' pan and tilt go round in the
+// engine's output; "<tag> front <window> folder <path> entries <names,...>", "<tag> message [text]
+// fx <programmer FX>", "<tag> head <n> quarters <one bit per quarter of the range reached>".
+namespace {
+void print_fx_chooser(const char* tag) {
+    const FileManagerState& fm = file_manager_state();
+    std::printf("%s front %d folder %s entries", tag, current_window_id(), fm.folder);
+    for (const FileEntry& e : fm.entries) std::printf(" %s,", e.name);
+    std::printf("\n");
+}
+
+void choose_file(const char* name) {
+    const FileManagerState& fm = file_manager_state();
+    for (size_t i = 0; i < fm.entries.size(); ++i)
+        if (std::strcmp(fm.entries[i].name, name) == 0) {
+            console_window(file_manager_window_id)->cursor = uint32_t(i);
+            type_desk_key(int(Qt::Key_Return));
+        }
+}
+
+// True for an aim on the circle about the centre that fills the range.
+bool on_full_circle(int pan, int tilt) { return std::abs(std::hypot(pan - 127.5, tilt - 127.5) - 127.5) <= 5.0; }
+
+// The quarters of the range (left or right of the centre, above or below) an aim on the full circle
+// has reached, one bit each.
+int quarters_reached(const std::set<std::pair<int, int>>& aims) {
+    int bits = 0;
+    for (const auto& [pan, tilt] : aims)
+        if (on_full_circle(pan, tilt)) bits |= 1 << ((pan > 127 ? 1 : 0) + (tilt > 127 ? 2 : 0));
+    return bits;
+}
+
+// The spots' coarse pan and tilt as the engine sends them, read until each has been on the full
+// circle in all four quarters (or forty seconds passed; the circle's 32 steps take 0.6 s each);
+// the FX may still be fading in at first.
+void print_spot_aim(const char* tag) {
+    std::set<std::pair<int, int>> aims[2];
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < start + 40s &&
+           (quarters_reached(aims[0]) != 15 || quarters_reached(aims[1]) != 15)) {
+        for (uint32_t k = 0; k < 2; ++k) {
+            const uint32_t head = spot_channel + k * spot_channel_step;
+            aims[k].insert({int(channel_readback_value(head + 2) >> 8), int(channel_readback_value(head + 4) >> 8)});
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    for (int k = 0; k < 2; ++k) std::printf("%s head %d quarters %d\n", tag, k, quarters_reached(aims[k]));
+}
+}  // namespace
+
+TEST_F(ConsoleDesk, AddFxListsTheWavesAndTheCircleTurnsTheSpots) {
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.spots = 2;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] {
+                 select_head(spot_channel);
+                 select_head(spot_channel + spot_channel_step);
+                 press_desk_shortcut('F');
+             },
+             [] {}, [] { click_desk_widget(206); }, [] {}, [] {}, [] { print_fx_chooser("chooser"); },
+             [] { choose_file("Position"); }, [] {}, [] { print_fx_chooser("position"); },
+             [] { choose_file("circle.wve"); }, [] {}, [] {},
+             [] {
+                 std::printf("added message [%s] fx %u\n", current_command_line_message().text.c_str(),
+                             programmer_cue ? programmer_cue->fx_count : 0u);
+             },
+             [] { print_spot_aim("after"); }})
+        steps.push_back(s);
+    const std::string said = run(steps, 90s);
+    const std::string fx = home.toStdString() + "/Documents/Corvane/show/fx";
+    // The chooser's simple view gives the FX classes; Position holds the position waves alone.
+    EXPECT_NE(said.find("chooser front 18 folder " + fx + " entries User, Intensity, Position, Colour, Beam, "),
+              std::string::npos)
+        << said;
+    const size_t at = said.find("position front 18 folder " + fx + " entries ");
+    ASSERT_NE(at, std::string::npos) << said;
+    const std::string position = said.substr(at, said.find('\n', at) - at);
+    for (const char* wave : {" circle.wve,", " pan.wve,", " tilt.wve,", " figof8.wve,", " 4pos.wve,"})
+        EXPECT_NE(position.find(wave), std::string::npos) << wave << " in " << position;
+    for (const char* wave : {" rgb.wve,", " dim chase.wve,", " sine.wve,"})
+        EXPECT_EQ(position.find(wave), std::string::npos) << wave << " in " << position;
+    EXPECT_NE(said.find("added message [Added FX] fx 1"), std::string::npos) << said;
+    // Each spot goes round the circle about the centre that fills the range: a pan and tilt in
+    // step would draw a line across it instead, meeting it in two of its quarters only.
+    EXPECT_NE(said.find("after head 0 quarters 15\nafter head 1 quarters 15\n"), std::string::npos) << said;
 }
 
 // COPY ... ALL MODES in the HEAD EDITOR: two modes of one head type in the show's heads folder,

@@ -425,6 +425,8 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
     }
     if (built && spec.media_feed_grid) built = add_media_feed_grid(why);
     if (built && spec.tracked_head) built = add_tracked_head(why);
+    for (int k = 0; built && k < spec.spots; ++k)
+        built = patch(spot_channel + uint32_t(k) * spot_channel_step, uint32_t(5 + k), generic_spot_16ch(), why);
     if (built && spec.osc_head) {
         built = patch(20, 3, osc_int_head(), why);
         if (built) std::snprintf(channel_slot_table[20].text, sizeof channel_slot_table[20].text, "/lamp/1");

@@ -60,6 +60,8 @@ struct ShowFolderSpec {
     // up at x 3 in the 3D layout; position palette 1 follows tracker 1 with pan and tilt at 128,
     // and PB1's cue takes the spot's pan and tilt from it.
     bool tracked_head = false;
+    // Also: that many 16-channel spots, heads 5, 6, ... at spot_channel, spot_channel + 16, ...
+    int spots = 0;
     // Anything further the status file's settings record holds (input addresses, wing entries), set
     // last.
     std::function<void()> more_settings;
@@ -103,6 +105,9 @@ constexpr uint16_t pixel_fx_group = 1, pixel_fx_effect = 1, pixel_fx_grid_column
 
 // The tracked spot: pan on +2 and +3 (fine), tilt on +4 and +5.
 constexpr uint32_t tracked_head_channel = 30;
+
+// The spots: pan on +2 and +3 (fine), tilt on +4 and +5.
+constexpr uint32_t spot_channel = 100, spot_channel_step = 16;
 
 constexpr uint16_t media_feed_side = 10;
 constexpr uint32_t media_feed_first_channel = 513, media_feed_first_head = 101;
