@@ -224,9 +224,21 @@ int begin_global_choice_prompt(const char* prompt, const SelectChoice* choices, 
     return open_select_dialog(global_window, prompt, choices, count, 0, bitmap, nullptr);
 }
 
+// ENTER with typed numbers that no window and no prompt takes: the operator is told why nothing
+// happened and what would select the heads.
+void explain_untaken_enter() {
+    if (!command_line_text[0] || command_mode_active()) return;
+    char text[200];
+    std::snprintf(text, sizeof text, "No window takes %.40s - press HEAD first, or set \"Keypad always selects heads\" in SETUP",
+                  command_line_text);
+    show_message(text, true);
+}
+
 void finish_global_prompt() {
     GlobalPrompt& p = global_prompt;
-    if (p.state == prompt_choices) {
+    if (p.state == 0) {
+        explain_untaken_enter();
+    } else if (p.state == prompt_choices) {
         end_choice_prompt(true);
     } else if (p.state == prompt_playback_name) {
         // Enter before a playback was chosen keeps waiting.

@@ -176,3 +176,14 @@ TEST_F(LayoutButtonsTest, AChoicePromptHandsTheDialogsAnswerToItsCallerOnce) {
         EXPECT_EQ(choice_answer, -1) << "a later Enter reaches no caller";
     }
 }
+
+// Typed numbers that no window takes are not dropped silently: the line says why and what selects.
+TEST_F(LayoutButtonsTest, AnEnterNothingTakesSaysWhyAndWhatWouldSelect) {
+    command_mode = 0;
+    clear_recent_command_line_messages();
+    enter("1>4");
+    EXPECT_TRUE(said("No window takes 1>4 - press HEAD first, or set \"Keypad always selects heads\" in SETUP"));
+    clear_recent_command_line_messages();
+    enter("");
+    EXPECT_TRUE(recent_command_line_messages().empty()) << "nothing typed, nothing to explain";
+}
