@@ -54,6 +54,7 @@
 #include "core/programmer/programmer_update.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tests/playback_fixture.h"
+#include "core/show/subselection.h"
 #include "core/programmer/undo.h"
 #include "core/show/channel_slots.h"
 #include "core/show/cue_table.h"
@@ -823,3 +824,25 @@ TEST_F(RecordToOutput, SixteenBitPanAndTiltPutTheirFineBytesOnTheWire) {
 }
 
 }  // namespace
+
+// HIGHLIGHT in the normal mode on two programmed dimmers: the first is the current step and keeps
+// its level, the second goes dark; HIGHLIGHT off brings it back.
+TEST_F(RecordToOutput, NormalHighlightDarkensTheHeadsOutsideTheCurrentStep) {
+    patch_head(2, 3, make_test_head_type("Dim2", {0}, 0));
+    post_full_patch_to_engine();
+    set_channel_programmer_value(dimmer_channel, 127, nullptr);
+    set_channel_programmer_value(2, 127, nullptr);
+    select_head(dimmer_channel);
+    select_head(2);
+    const std::pair<int, std::array<int, 2>> shown[] = {{0, {127, 127}}, {1, {127, 0}}, {0, {127, 127}}};
+    for (const auto& [on, levels] : shown) {
+        if (on) set_highlight(1);
+        else set_highlight(0);
+        request_programmer_update(0);
+        passes(3);
+        const std::vector<uint8_t> dmx = last_sent();
+        ASSERT_EQ(dmx.size(), 512u);
+        EXPECT_EQ(dmx[0], levels[0]) << "highlight " << on;
+        EXPECT_EQ(dmx[1], levels[1]) << "highlight " << on;
+    }
+}
