@@ -4,6 +4,8 @@
 #include "core/files/settings_record.h"
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/status_file.h"
+#include "core/files/show_save.h"
+#include "core/files/tests/show_fixture.h"
 #include "core/files/tests/engine_queue_drain.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
@@ -216,6 +218,48 @@ TEST_F(StatusFileTest, ADamagedStatusFileFallsBackAndKeepsTheLastGoodCopy) {
     EXPECT_NE(read_all(status), damaged);
     char show[160];
     EXPECT_EQ(load_status_settings(status.c_str(), show), 1);
+}
+
+// A bit flipped in the settings or the options record: the show loads (neither record fails a
+// load), but the console told the operator of the error, and that show never goes over the good
+// autosave, neither by the autosave nor at the shut-down.
+TEST_F(StatusFileTest, AShowWithABadNumberInItsSettingsOrOptionsNeverReplacesTheAutosave) {
+    register_status_file_records();
+    build_fixture_show();
+    const std::string show = path("show/a.shw"), autosave = path("show/a.sbk");
+    ASSERT_EQ(save_show_file(show.c_str(), 0), 1);
+    ASSERT_EQ(save_show_file(autosave.c_str(), 0), 1);
+    const std::string good = read_all(show), good_autosave = read_all(autosave);
+    for (const char* record : {"\nT,", "\nY,"}) {
+        SCOPED_TRACE(record + 1);
+        // The first digit of the record's second line, '0', one bit off: 'p'.
+        std::string damaged = good;
+        const size_t line = damaged.find('\n', damaged.find(record) + 1) + 1;
+        ASSERT_EQ(damaged[line], '0');
+        damaged[line] = char(damaged[line] ^ 0x40);
+        std::ofstream(show, std::ios::binary | std::ios::trunc) << damaged;
+        clear_recent_command_line_messages();
+        clear_show_file_tables();
+        show_load_state.settings_load_mask = settings_mask_show_load;
+        EXPECT_EQ(load_show_file(show.c_str(), 0), 1);
+        EXPECT_TRUE(show_load_state.loaded_with_errors);
+        bool bad_number = false, told = false;
+        for (const auto& m : recent_command_line_messages()) {
+            bad_number |= m.error && m.text.find(" : Bad number") != std::string::npos;
+            told |= m.text == "Show loaded with errors";
+        }
+        EXPECT_TRUE(bad_number);
+        EXPECT_TRUE(told);
+        std::snprintf(current_show_name, sizeof current_show_name, "show/a.shw");
+        request_autosave(true);
+        for (int pass = 0; pass < 20; ++pass) autosave_step();
+        EXPECT_EQ(save_show_at_shutdown(autosave.c_str(), 1), 0);
+        EXPECT_EQ(read_all(autosave), good_autosave);
+    }
+    show_load_state.settings_load_mask = 0;
+    current_show_name[0] = 0;
+    clear_show_file_tables();
+    test_patch_reset(512);
 }
 
 TEST_F(StatusFileTest, ShowLoadAppliesOnlyTheShowsSettings) {
