@@ -40,17 +40,6 @@ bool file_exists(const char* path) {
     return ::stat(path, &st) == 0;
 }
 
-// A complete copy of from under the name to, or none at all.
-bool copy_file_atomically(const char* from, const char* to) {
-    std::string temp;
-    FILE* out = open_temp_beside(to, temp);
-    if (!out) return false;
-    std::fclose(out);
-    bool ok = copy_file_bytes(from, temp.c_str()) && replace_file_atomically(temp.c_str(), to);
-    if (!ok) remove_utf8(temp.c_str());
-    return ok;
-}
-
 // Reads V and T of the file at path; settings when false loads only the start-up fields. A file
 // read as a show file's settings applies only mask and no calibration.
 int read_status_records(const char* path, char* show_path_out, bool full, uint16_t mask = settings_mask_all,
