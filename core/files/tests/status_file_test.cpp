@@ -13,6 +13,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/touch_input.h"
 #include "core/services/data_paths.h"
+#include "core/show/password_hash.h"
 #include "core/input/core_startup.h"
 
 #include <QDir>
@@ -96,6 +97,43 @@ TEST_F(StatusFileTest, SavedStatusNamesTheShowAndIsPrivate) {
     EXPECT_STREQ(setup_text_value(opt_wireless_key), "k3y");
     EXPECT_EQ(read_all(path("show/laststatus.dat")), text);
     EXPECT_NE(log_text().find("Status show file show/mine.shw"), std::string::npos);
+}
+
+// A status file that holds the web server password and the wand key as typed (written by hand or
+// by an older console): after the start-up's read neither it nor its last good copy keeps them
+// readable, and the hashes there still take the typed texts.
+TEST_F(StatusFileTest, NeitherTheStatusFileNorItsLastGoodCopyKeepsASecretAsTyped) {
+    const char* const typed[] = {"web-typed", "wand-typed"};   // the password's field comes first
+    set_setup_text_value(opt_web_server_password, typed[0]);
+    set_setup_text_value(opt_wand_key, typed[1]);
+    ASSERT_EQ(save_status_file("show/mine.shw", nullptr), 1);
+    const std::string status = path(status_file_name), last = path(last_status_file_name);
+    std::string text = read_all(status);
+    for (const char* secret : typed) {
+        const size_t hash = text.find('$');
+        ASSERT_NE(hash, std::string::npos) << text;
+        const size_t open = text.rfind('"', hash), close = text.find('"', hash);
+        text.replace(open + 1, close - open - 1, secret);
+    }
+    std::ofstream(status, std::ios::binary | std::ios::trunc) << text;
+    reset_setup_values();
+    char show[160];
+    ASSERT_EQ(load_status_file(show, nullptr), 1);
+    EXPECT_STREQ(show, "show/mine.shw");
+    for (const std::string& file : {status, last}) {
+        SCOPED_TRACE(file);
+        const std::string written = read_all(file);
+        std::vector<std::string> hashes;
+        for (size_t at = written.find('$'); at != std::string::npos; at = written.find('$', at + 1)) {
+            const size_t open = written.rfind('"', at), close = written.find('"', at);
+            hashes.push_back(written.substr(open + 1, close - open - 1));
+        }
+        ASSERT_EQ(hashes.size(), 2u) << written;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(written.find(typed[i]), std::string::npos);
+            EXPECT_TRUE(password_matches(hashes[size_t(i)], typed[i])) << hashes[size_t(i)];
+        }
+    }
 }
 
 TEST_F(StatusFileTest, PlaybackStartModeWritesNothing) {
