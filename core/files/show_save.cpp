@@ -293,7 +293,12 @@ void archive_backup(const char* path) {
     int64_t now = platform::wall_time_s();
     uint32_t day = uint32_t(now / 86400);
     std::string folder = data_file("backuparchive");
-    ::mkdir(folder.c_str(), 0777);
+    // A link there would put the copies outside the data folder.
+    if (!make_own_folder(folder.c_str())) {
+        log_printf_plain("The backup archive %s is a link out of the data folder or cannot be made: no archive copy made",
+                         folder.c_str());
+        return;
+    }
     char name[200];
     if (show_save_state.last_weekday_backup_day < day) {
         uint32_t weekday = day % 7;

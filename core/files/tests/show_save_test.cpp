@@ -147,6 +147,22 @@ TEST_F(ShowSave, WeekdayCopyYoungerThanThreeDaysIsKept) {
     EXPECT_NE(archive("backup1000.sbk").find("\"second\""), std::string::npos);
 }
 
+// A backup archive folder that links out of the data folder takes no copies; the log says so and
+// the saves go on.
+TEST_F(ShowSave, ABackupArchiveThatLinksElsewhereGetsNoCopies) {
+    QTemporaryDir outside;
+    ASSERT_TRUE(QFile::link(outside.path(), dir.path() + "/backuparchive"));
+    set_log_options(true, false);
+    ASSERT_TRUE(open_console_log(std::time_t(thursday_10am), nullptr));
+    ASSERT_EQ(save_named("first"), 1);
+    ASSERT_EQ(save_named("second"), 1);
+    const std::string log = read_whole_file(data_path_utf8(log_file_name()));
+    close_console_log();
+    EXPECT_NE(read_whole_file(path).find("\"second\""), std::string::npos);
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+    EXPECT_NE(log.find("is a link out of the data folder"), std::string::npos) << log;
+}
+
 TEST_F(ShowSave, NoArchiveWhenTheSettingIsOff) {
     set_setup_value(opt_keep_backup_archive, 0);
     save_named("first");
