@@ -67,7 +67,9 @@ int fresh_backup_name(const HookArgs&) {
 // The one caller is the shut-down's autosave.
 int save_show(const HookArgs& args) { return save_show_at_shutdown(show_path(args).c_str(), args.a); }
 
+// The start-up's first file step, before anything of this run writes through a temporary.
 int open_emergency(const HookArgs&) {
+    remove_stray_temporary_files();
     open_emergency_file();
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "core/files/record_writer.h"
 
 #include <cerrno>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -113,6 +115,60 @@ bool copy_file_bytes(const char* from, const char* to) {
     if (std::fclose(out) != 0) ok = false;
     if (!ok) ::unlink(to);
     return ok;
+}
+
+bool copy_to_temp_beside(const char* from, const char* target, std::string& temp_out) {
+    std::string temp;
+    FILE* out = open_temp_beside(target, temp);
+    if (!out) return false;
+    std::fclose(out);
+    // The name is this call's (mkstemp chose it); a link takes it over, else the bytes go into it.
+    ::unlink(temp.c_str());
+    bool ok = ::link(from, temp.c_str()) == 0;
+    if (!ok) {
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        FILE* copy = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+        if (!copy && fd >= 0) ::close(fd);
+        FILE* in = copy ? fopen_utf8(from, "rb") : nullptr;
+        ok = in && copy_stream(in, copy);
+        if (in) std::fclose(in);
+        if (copy && std::fclose(copy) != 0) ok = false;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    temp_out = temp;
+    return true;
+}
+
+bool copy_file_atomically(const char* from, const char* to) {
+    std::string temp;
+    if (!copy_to_temp_beside(from, to, temp)) return false;
+    if (replace_file_atomically(temp.c_str(), to)) return true;
+    ::unlink(temp.c_str());
+    return false;
+}
+
+int remove_stray_temporaries(const char* folder, int64_t now_s, void (*removed)(const char* path)) {
+    DIR* dir = ::opendir(folder);
+    if (!dir) return 0;
+    constexpr char prefix[] = ".corvane-";
+    int count = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        // open_temp_beside's names: the prefix and mkstemp's six characters.
+        if (std::strncmp(entry->d_name, prefix, sizeof prefix - 1) != 0 ||
+            std::strlen(entry->d_name) != sizeof prefix - 1 + 6)
+            continue;
+        const std::string path = std::string(folder) + "/" + entry->d_name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || int64_t(st.st_mtime) > now_s - 60) continue;
+        if (::unlink(path.c_str()) != 0) continue;
+        ++count;
+        if (removed) removed(path.c_str());
+    }
+    ::closedir(dir);
+    return count;
 }
 
 bool write_record_file_atomically(const char* path, void (*fill)(RecordWriter& w, const void* context),

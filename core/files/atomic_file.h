@@ -1,6 +1,7 @@
 #pragma once
 // Replacing a file so that a crash or power cut leaves either the old or the new one: write a
 // uniquely named temporary file in the target's folder, sync it, then one rename.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -21,6 +22,17 @@ bool replace_file_atomically(const char* from, const char* to);
 bool write_bytes_atomically(const char* path, const char* data, size_t size);
 // A synced byte copy of from under the name to (replaced); to is removed when the copy failed.
 bool copy_file_bytes(const char* from, const char* to);
+// The first half of a copy that replaces target: from's content under a new temporary name
+// beside target (a hard link when both lie on one device, else a synced byte copy); its path
+// goes to temp_out. False, and nothing left behind, when it cannot be made.
+bool copy_to_temp_beside(const char* from, const char* target, std::string& temp_out);
+// A complete copy of from under the name to, or none at all: copy_to_temp_beside, then one
+// rename. Whatever stops it on the way, to is either the old file or the copy, never missing.
+bool copy_file_atomically(const char* from, const char* to);
+// Deletes the temporaries of open_temp_beside in folder that a run stopped during a write left
+// behind: regular files of that name last written more than a minute before now_s (a writer still
+// at work keeps its own). The number deleted; each path goes to removed when it is given.
+int remove_stray_temporaries(const char* folder, int64_t now_s, void (*removed)(const char* path) = nullptr);
 
 // Writes a record file through a temporary file beside path and one rename; fill writes the
 // text. False (and the old file untouched) when any step failed.

@@ -387,11 +387,14 @@ void show_record_read_text(RecordReader& r, char* dst, size_t size) {
 }
 
 void show_record_skip_record(RecordReader& r) {
+    // A record whose semicolon a field read already took has nothing left: going on would take
+    // the next record with it (a settings record shorter than this reader's field list, then the
+    // show options after it).
+    if (r.record_ended) return;
     char c;
-    bool closed = false, open = !r.record_ended;
+    bool closed = false;
     while (next_char(r, c)) {
         if (c == '"') {
-            open = true;
             r.in_quotes = !r.in_quotes;
             continue;
         }
@@ -404,9 +407,8 @@ void show_record_skip_record(RecordReader& r) {
             closed = true;
             break;
         }
-        if (!is_dropped(c) && c != ' ') open = true;
     }
-    if (!closed && open) r.cut_off = true;
+    if (!closed) r.cut_off = true;
     r.in_quotes = false;
     r.record_ended = true;
 }

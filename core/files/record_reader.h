@@ -91,7 +91,8 @@ float show_record_read_masked_float(RecordReader& r);
 // Copies at most size - 1 characters (at most 159) of the next field to dst.
 void show_record_read_text(RecordReader& r, char* dst, size_t size);
 
-// Consumes the rest of the current record up to and including its semicolon.
+// Consumes the rest of the current record up to and including its semicolon; nothing when the
+// record has already ended.
 void show_record_skip_record(RecordReader& r);
 
 // Pack expansion: like the reads above, but what they pass over is copied to out through the

@@ -89,8 +89,10 @@ bool dispatch_record(RecordReader& r, const char* letters, int load_settings) {
     return loader(r, letters) != 0;
 }
 
-// Reads records to the end of the text; false when any failed.
-bool read_show_records(RecordReader& r, int load_settings) {
+// Reads records to the end of the text; false when any failed. damaged is set when a record
+// held a field the reader could not take, also in a record whose loader goes on without it
+// (settings, options): that show is not the one that was saved.
+bool read_show_records(RecordReader& r, int load_settings, bool& damaged) {
     register_show_file_records();
     show_record_clear_last_error(r);
     show_record_begin(r);
@@ -109,6 +111,7 @@ bool read_show_records(RecordReader& r, int load_settings) {
         }
         ++records;
         if (!dispatch_record(r, letters, load_settings)) ok = false;
+        if (r.record_failed) damaged = true;
         if (!r.record_ended) show_record_skip_record(r);
         // A record that runs into the end of the text was cut off, whether its loader or the
         // skip above met the end: what followed it in the file is missing.
@@ -126,15 +129,17 @@ bool read_show_records(RecordReader& r, int load_settings) {
     return ok;
 }
 
-void finish_load(bool ok) {
+// ok: no record failed; damaged: some record held a field that could not be read.
+void finish_load(bool ok, bool damaged) {
     rebuild_after_show_load();
     uint32_t tick = current_engine_tick();
     std::snprintf(show_save_state.last_save_text.text, sizeof show_save_state.last_save_text.text, "Show loaded");
     std::snprintf(show_save_state.last_backup_text.text, sizeof show_save_state.last_backup_text.text, "Show loaded");
     show_save_state.last_save_text.tick = show_save_state.last_backup_text.tick = tick;
     show_save_state.autosave_is_newest = false;
-    show_load_state.loaded_with_errors = !ok;
-    if (!ok) post_command_line_message("Show loaded with errors", true);
+    // Either way the autosave must not put this show over the good copies.
+    show_load_state.loaded_with_errors = !ok || damaged;
+    if (show_load_state.loaded_with_errors) post_command_line_message("Show loaded with errors", true);
 }
 
 }  // namespace
@@ -167,11 +172,12 @@ int load_show_file(const char* path, int load_settings) {
     write_status_show_name("");
     auto reader = std::make_unique<RecordReader>();
     show_record_reader_from_file(*reader, file);
-    bool ok = read_show_records(*reader, load_settings);
+    bool damaged = false;
+    bool ok = read_show_records(*reader, load_settings, damaged);
     if (std::ferror(file)) ok = false;
     std::fclose(file);
     if (ok) write_status_show_name(path);
-    finish_load(ok);
+    finish_load(ok, damaged);
     return ok ? 1 : 0;
 }
 
@@ -179,8 +185,9 @@ int load_show_text(const char* text, size_t length, int load_settings) {
     reset_load_state();
     auto reader = std::make_unique<RecordReader>();
     show_record_reader_from_memory(*reader, text, length, 0, 0);
-    bool ok = read_show_records(*reader, load_settings);
-    finish_load(ok);
+    bool damaged = false;
+    const bool ok = read_show_records(*reader, load_settings, damaged);
+    finish_load(ok, damaged);
     return ok ? 1 : 0;
 }
 

@@ -11,7 +11,8 @@ struct ShowLoadState {
     uint16_t personality_id_remap[101];
     uint16_t generic_dimmer_file_id;
     uint16_t settings_load_mask;
-    // The last load had failed records; the autosave keeps the backups until the operator has
+    // The last load had failed records, or fields that could not be read in records whose
+    // loaders went on (settings, options); the autosave keeps the backups until the operator has
     // saved or confirmed the show.
     bool loaded_with_errors;
 };

@@ -73,18 +73,12 @@ void stamp_now(const char* path) {
     ::utimensat(AT_FDCWD, path, times, 0);
 }
 
-bool copy_bytes(const char* from, const char* to);
-
-// A copy of the file at from under the name to (replacing it), leaving from in place: a hard
-// link when both lie on one device, else a byte copy.
-bool copy_beside(const char* from, const char* to) {
-    ::unlink(to);
-    bool ok = ::link(from, to) == 0 || copy_bytes(from, to);
+// An archive copy of the file at from under the name to, which is never missing on the way.
+bool copy_into_archive(const char* from, const char* to) {
+    const bool ok = copy_file_atomically(from, to);
     if (ok) stamp_now(to);
     return ok;
 }
-
-bool copy_bytes(const char* from, const char* to) { return copy_file_bytes(from, to); }
 
 // Seconds since the file was last written, or -1 when there is none.
 int64_t file_age_s(const char* path, int64_t now) {
@@ -299,14 +293,19 @@ void archive_backup(const char* path) {
     int64_t now = platform::wall_time_s();
     uint32_t day = uint32_t(now / 86400);
     std::string folder = data_file("backuparchive");
-    ::mkdir(folder.c_str(), 0777);
+    // A link there would put the copies outside the data folder.
+    if (!make_own_folder(folder.c_str())) {
+        log_printf_plain("The backup archive %s is a link out of the data folder or cannot be made: no archive copy made",
+                         folder.c_str());
+        return;
+    }
     char name[200];
     if (show_save_state.last_weekday_backup_day < day) {
         uint32_t weekday = day % 7;
         std::snprintf(name, sizeof name, "%s/%s.sbk", folder.c_str(), weekday_copy_names[weekday]);
         int64_t age = file_age_s(name, now);
         if (age < 0 || age > 259200) {
-            bool ok = copy_beside(path, name);
+            bool ok = copy_into_archive(path, name);
             log_trace(16, ok ? 1 : 0x8001, 0, weekday);
             if (ok) {
                 set_status_text(show_save_state.last_backup_text);
@@ -322,7 +321,7 @@ void archive_backup(const char* path) {
     std::snprintf(name, sizeof name, "%s/backup%02d%02d.sbk", folder.c_str(), utc.tm_hour, minute);
     int64_t age = file_age_s(name, now);
     if (age >= 0 && age <= 43200) return;
-    bool ok = copy_beside(path, name);
+    bool ok = copy_into_archive(path, name);
     log_trace(16, ok ? 2 : 0x8002, uint32_t(utc.tm_hour), uint32_t(minute));
     if (ok) set_status_text(show_save_state.last_backup_text);
 }
@@ -407,27 +406,6 @@ int give_up_autosave() {
     return 0;
 }
 
-// The finished autosave takes the target's place; the copy it replaces becomes lastshow.shw only
-// once the new one is in place, so a save that fails leaves both files as they were. A target
-// that is no plain file is not moved aside.
-bool place_autosave(const char* temp, const char* target) {
-    struct stat st;
-    if (::stat(target, &st) != 0) return replace_file(temp, target);
-    if (!S_ISREG(st.st_mode)) return false;
-    const std::string held = std::string(target) + ".previous";
-    if (!replace_file(target, held.c_str())) return false;
-    if (!replace_file(temp, target)) {
-        replace_file(held.c_str(), target);
-        return false;
-    }
-    const std::string last = data_file("show/lastshow.shw");
-    if (!replace_file(held.c_str(), last.c_str())) {
-        log_printf("Failed to keep %s as %s", target, last.c_str());
-        remove_utf8(held.c_str());
-    }
-    return true;
-}
-
 }  // namespace
 
 int autosave_slice() {
@@ -456,9 +434,20 @@ int autosave_slice() {
     if (!finish_file(file, *w)) return give_up_autosave();
     if (s.autosave_state != 6) return 1;
     if (keep_backup_archive()) archive_backup(s.autosave_target);
-    if (!place_autosave(s.autosave_temp, s.autosave_target)) {
+    // The previous autosave becomes lastshow.shw only once the new one has taken its name: until
+    // then it waits under a temporary name, so a failed save leaves lastshow.shw as it was.
+    const std::string last = data_file("show/lastshow.shw");
+    std::string previous;
+    if (file_exists(s.autosave_target) && !copy_to_temp_beside(s.autosave_target, last.c_str(), previous))
+        log_printf("Failed to keep %s as %s", s.autosave_target, last.c_str());
+    if (!replace_file(s.autosave_temp, s.autosave_target)) {
         log_printf("Failed to rename temp file %s -> %s", s.autosave_temp, s.autosave_target);
+        if (!previous.empty()) remove_utf8(previous.c_str());
         return give_up_autosave();
+    }
+    if (!previous.empty() && !replace_file(previous.c_str(), last.c_str())) {
+        log_printf("Failed to rename temp file %s -> %s", previous.c_str(), last.c_str());
+        remove_utf8(previous.c_str());
     }
     s.last_save_text.tick = current_engine_tick();
     if (s.autosave_update_status) write_status_show_name(s.autosave_target);
@@ -500,6 +489,19 @@ void close_emergency_file() {
     if (!emergency_unnamed) remove_utf8(emergency_path);
     emergency_unnamed = false;
     emergency_file = nullptr;
+}
+
+void remove_stray_temporary_files() {
+    const int64_t now = platform::wall_time_s();
+    auto note = [](const char* path) { log_printf_plain("Removed %s left by an unfinished write", path); };
+    // The folders whose files are replaced through temporaries: the status files and the shows,
+    // the archive, the data folder itself and the working folder (calibration, core parameters).
+    std::string folders[] = {data_file("show"), show_dir_path(), data_file("backuparchive"), data_file("."), "."};
+    for (size_t i = 0; i < std::size(folders); ++i) {
+        bool seen = false;
+        for (size_t j = 0; j < i; ++j) seen |= folders[j] == folders[i];
+        if (!seen) remove_stray_temporaries(folders[i].c_str(), now, note);
+    }
 }
 
 void remove_empty_temp_saves() {

@@ -15,6 +15,8 @@
 #include "core/input/console_log.h"
 #include "core/services/data_paths.h"
 #include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+#include "core/show/password_hash.h"
 
 #include <cstring>
 #include <memory>
@@ -40,15 +42,14 @@ bool file_exists(const char* path) {
     return ::stat(path, &st) == 0;
 }
 
-// A complete copy of from under the name to, or none at all.
-bool copy_file_atomically(const char* from, const char* to) {
-    std::string temp;
-    FILE* out = open_temp_beside(to, temp);
-    if (!out) return false;
-    std::fclose(out);
-    bool ok = copy_file_bytes(from, temp.c_str()) && replace_file_atomically(temp.c_str(), to);
-    if (!ok) remove_utf8(temp.c_str());
-    return ok;
+// The settings just read hold the web server password or the wand key as typed (a status file
+// written by hand or by an older console): a byte copy would keep it readable.
+bool holds_typed_secret() {
+    for (uint32_t option : {opt_web_server_password, opt_wand_key}) {
+        const char* text = setup_text_value(option);
+        if (text[0] && !is_password_hash(text)) return true;
+    }
+    return false;
 }
 
 // Reads V and T of the file at path; settings when false loads only the start-up fields. A file
@@ -164,7 +165,14 @@ int load_status_file(char* show_path_out, const char* profile) {
     // Only a status file that loaded whole becomes the last good copy.
     if (load_status_settings(status.c_str(), show_path_out)) {
         log_printf_plain("Status show file %s", show_path_out);
-        copy_file_atomically(status.c_str(), last.c_str());
+        if (holds_typed_secret()) {
+            // Both files are written again as the writer writes secrets: hashed.
+            const StatusContext context{show_path_out};
+            if (!start_flags.playback_only) write_record_file_atomically(status.c_str(), write_status_text, &context);
+            write_record_file_atomically(last.c_str(), write_status_text, &context);
+        } else {
+            copy_file_atomically(status.c_str(), last.c_str());
+        }
         return 1;
     }
     log_printf_plain("Unable to read status file");

@@ -2,6 +2,7 @@
 
 #include "core/platform/thread_name.h"
 #include "core/services/data_paths.h"
+#include "core/services/file_access.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -150,7 +151,16 @@ bool open_console_log(std::time_t now, LogPurge purge_old_logs) {
     std::string stem = log_file_stem(now);
     std::snprintf(start_date_text, sizeof start_date_text, "%.24s", calendar_text(now).c_str());
     if (purge_old_logs) purge_old_logs(now);
-    mkdir(data_path_utf8("log"), 0777);
+    // A log folder that links elsewhere would put the log outside the data folder.
+    if (!make_own_folder(data_path_utf8("log"))) {
+        std::fprintf(stderr, "The log folder %s is a link out of the data folder or cannot be made: no console log is written\n",
+                     data_path_utf8("log"));
+        std::lock_guard guard(log_lock);
+        if (log_file) std::fclose(log_file);
+        log_file = nullptr;
+        log_name[0] = 0;
+        return false;
+    }
     char relative[160];
     std::snprintf(relative, sizeof relative, "log/%s.log", stem.c_str());
     std::snprintf(log_name, sizeof log_name, "%s", relative);

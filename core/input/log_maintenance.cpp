@@ -2,6 +2,8 @@
 
 #include "core/platform/clock.h"
 #include "core/services/data_paths.h"
+#include "core/services/file_access.h"
+#include "core/input/console_log.h"
 #include "core/input/base_task.h"
 
 #include <algorithm>
@@ -40,6 +42,9 @@ void delete_entries(const std::string& folder, Doomed doomed) {
 }  // namespace
 
 void delete_old_log_files(std::time_t now) {
+    // Through a link the pruning would delete files outside the data folder (the log's opening
+    // says so).
+    if (!make_own_folder(data_path_utf8("log"))) return;
     delete_entries(data_path_utf8("log"), [now](const char* name, const struct stat& info) {
         return starts_with_weekday(name) && info.st_mtime < now - log_keep_seconds;
     });
@@ -120,6 +125,11 @@ void prune_old_logs() {
 int write_session_log() {
     set_activity_holdoff(300);
     const std::string folder = data_path_utf8("log");
+    if (!make_own_folder(folder.c_str())) {
+        log_printf_plain("The log folder %s is a link out of the data folder: no session log written", folder.c_str());
+        set_activity_holdoff(0);
+        return 0;
+    }
     std::vector<std::pair<std::time_t, std::string>> logs;
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* entry = readdir(dir)) {

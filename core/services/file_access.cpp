@@ -216,3 +216,9 @@ bool check_data_folder_tree() {
     std::string icons = data_path_utf8("show/icons");
     return touch_file(heads.c_str(), "generic_dimmer.hed") && touch_file(icons.c_str(), "icon0a00000b.mc2");
 }
+
+bool make_own_folder(const char* path) {
+    if (mkdir(path, 0777) != 0 && errno != EEXIST) return false;
+    struct stat st;
+    return lstat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}

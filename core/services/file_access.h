@@ -38,3 +38,7 @@ int find_file_ignoring_case(char* dst, const char* path);
 int delete_folder_files(const char* folder);
 // The start-up test that the data folder's tree can be written.
 bool check_data_folder_tree();
+// Creates the folder at path when it is missing; true when path is a folder of its own. A
+// symbolic link there is refused (false), so what its callers write into it (backups, logs) or
+// delete from it stays inside the data folder.
+bool make_own_folder(const char* path);

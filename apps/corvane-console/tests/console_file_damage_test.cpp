@@ -1,5 +1,5 @@
 // The started console on a data folder holding one damaged file: a show cut inside its options
-// record, a status file whose universe count is out of range, a show-extras archive that inflates
+// record or with a bad number in its settings or options, a status file whose universe count is out of range, a show-extras archive that inflates
 // past its cap, a head file cut short. Each start and SIGTERM leaves every good file as it was
 // (checksums of the whole folder before and after), writes no empty file, and tells the operator.
 // The head type records before Qt, whose "slots" keyword they use as a name.
@@ -141,6 +141,28 @@ TEST_F(ConsoleFileDamage, AShowCutInsideItsOptionsRecordNeverReplacesItsAutosave
     EXPECT_EQ(empty_files(data), "");
     EXPECT_NE(text.find("Show file ends inside a record"), std::string::npos) << text;
     EXPECT_NE(text.find("Show loaded with errors"), std::string::npos) << text;
+}
+
+// One bit off in the show's settings or options record ('0' read as 'p'): the console says which
+// line holds the bad number, runs the show, and never puts it over its autosave.
+TEST_F(ConsoleFileDamage, ABadNumberInTheShowsSettingsOrOptionsNeverReplacesItsAutosave) {
+    const QByteArray good = bytes_of(show);
+    for (const char* record : {"\nT,", "\nY,"}) {
+        SCOPED_TRACE(record + 1);
+        QByteArray bytes = good;
+        const int line = bytes.indexOf('\n', bytes.indexOf(record) + 1) + 1;
+        ASSERT_GT(line, 0);
+        ASSERT_EQ(bytes[line], '0');
+        bytes[line] = char(bytes[line] ^ 0x40);
+        ASSERT_TRUE(write_bytes(show, bytes));
+        const auto before = checksums(data);
+
+        const std::string text = run_once();
+        const auto after = checksums(data);
+        EXPECT_EQ(describe_changes(before, after, run_files), "") << text;
+        EXPECT_NE(text.find(" : Bad number"), std::string::npos) << text;
+        EXPECT_NE(text.find("Show loaded with errors"), std::string::npos) << text;
+    }
 }
 
 TEST_F(ConsoleFileDamage, AStatusFileWithAnOutOfRangeUniverseCountFallsBackToTheLastGoodOne) {

@@ -13,6 +13,7 @@
 #include "core/files/personality_records.h"
 #include "core/files/show_load.h"
 #include "core/files/small_status_files.h"
+#include "core/files/tests/typed_show_records.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
@@ -69,6 +70,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -499,6 +501,54 @@ TEST_F(ConsoleShowCycleTest, LastActivePlaybacksComeBackAtTheNextStart) {
     expect_on_wire(true, "second start restoring what the first run kept");
     status = stop_console();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+// The show's settings and options as another writer typed them (a settings record that ends after
+// its last line of fields), and for "Last active" the playback status as text: the options decide
+// what the start plays, the shut-down keeps the status file and the autosave keeps the options.
+TEST_F(ConsoleShowCycleTest, TheOptionsOfATypedShowStartItsPlaybacksAndReachTheAutosave) {
+    struct Case {
+        uint32_t activate;   // "Activate playbacks on start": PB1, Last active
+        bool status_kept;
+    };
+    for (const Case c : {Case{1, false}, Case{2, true}}) {
+        SCOPED_TRACE("Activate playbacks on start " + std::to_string(c.activate));
+        spec.activate_playbacks = 0;   // what the console's own writer put in the show: None
+        std::string why;
+        ASSERT_TRUE(write_show_folder(spec, why)) << why;
+        const std::string show = show_folder_show_path(spec);
+        std::string bytes = file_bytes(show);
+        const size_t from = bytes.find("\nT,"), options = bytes.find("\nY,");
+        ASSERT_TRUE(from != std::string::npos && options != std::string::npos);
+        const size_t to = bytes.find(";\n", options) + 2;
+        const std::map<int, uint32_t> values = {{10, 1}, {31, 8}, {44, 2000}, {45, 66}, {75, 1}, {89, c.activate},
+                                                {123, 1}, {136, 1}, {137, 1}, {161, 0xf00}, {162, 0xf00}};
+        bytes.replace(from + 1, to - from - 1, typed_settings_record() + typed_options_record(values));
+        std::ofstream(show, std::ios::binary | std::ios::trunc) << bytes;
+        const std::string status_file = data("show/playbackstatus.dat");
+        if (c.activate == 2) {
+            // PB1 (number 0) on page 1 at its first step, full; stamped by the machine's clock, the
+            // started console's.
+            char record[160];
+            std::snprintf(record, sizeof record, "J,0000,0001,%08x,00000000,\"\",\n0,1,0,100,\n;\n",
+                          unsigned(std::time(nullptr)));
+            std::ofstream(status_file, std::ios::trunc) << "\\ Corvane playback status file\n\nV,0055,\"Corvane 1\";\n\n"
+                                                        << record;
+        }
+        start_console();
+        expect_on_wire(true, "start-up");
+        const int status = stop_console();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << console_text();
+        EXPECT_EQ(file_exists(status_file), c.status_kept) << console_text();
+        if (c.status_kept) {
+            EXPECT_NE(file_bytes(status_file).find("J,"), std::string::npos) << file_bytes(status_file);
+        }
+        const std::vector<std::string> saved = option_field_texts(file_bytes(data("show/" + spec.show_name + ".sbk")));
+        ASSERT_GT(saved.size(), 89u) << "no options in the autosave";
+        EXPECT_EQ(saved[89], "0000000" + std::to_string(c.activate));
+        EXPECT_EQ(saved[44], "000007d0");
+        std::remove(status_file.c_str());
+    }
 }
 
 TEST_F(ConsoleShowCycleTest, DamagedShowIsRefusedAndLeftAsItWas) {

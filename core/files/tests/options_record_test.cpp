@@ -1,6 +1,12 @@
 #include "core/files/options_record.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
+#include "core/files/settings_record.h"
+#include "core/files/show_load.h"
+#include "core/files/status_file.h"
+#include "core/files/tests/engine_queue_drain.h"
+#include "core/files/tests/file_hook_recorder.h"
+#include "core/files/tests/typed_show_records.h"
 #include "core/input/setup_options.h"
 #include "core/input/wing_sections.h"
 #include "core/show/cue_table.h"
@@ -8,7 +14,9 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -92,6 +100,52 @@ TEST_F(OptionsRecordTest, WrittenRecordReadsBackUnchanged) {
     EXPECT_EQ(write(), text);
     // The programmer takes the record's mode.
     EXPECT_EQ(programmer_options.programmer_overrides_fx, 1u);
+}
+
+TEST_F(OptionsRecordTest, EveryShowLoadKeepsTheOptionsAfterASettingsRecordAndSavesThemAgain) {
+    // Another writer's settings record ends after its last line of fields; this reader knows a
+    // few more, and the show's options follow it. Option word A stands in fields 68 and 76 alike.
+    const std::map<int, uint32_t> options = {
+        {10, 1}, {31, 8}, {41, 1}, {44, 2000}, {45, 66}, {61, 1}, {68, 7}, {75, 1}, {76, 7}, {88, 1}, {89, 2}, {123, 1},
+        {136, 1}, {137, 1}, {141, 5}, {148, 0x12345678}, {149, 3}, {160, 1}, {161, 0xf00}, {162, 0xf02},
+    };
+    const std::string typed = typed_options_record(options);
+    const std::string show = typed_version_record() + typed_settings_record() + typed;
+    // The fields the record carries for the settings record and does not take from a show.
+    const std::set<int> settings_owned = {34, 35, 36, 97, 99, 100, 101, 102, 122};
+    struct Load {
+        const char* by;
+        uint16_t mask;
+        int with_settings;
+    };
+    const Load loads[] = {
+        {"the start-up", settings_mask_show_load, 0},
+        {"setup with the console settings", 0, 1},
+        {"the status options", settings_mask_status_options, 0},
+        {"every group", settings_mask_all, 1},
+    };
+    register_status_file_records();
+    for (const Load& l : loads) {
+        clear_show_file_tables();
+        test_patch_reset(512);
+        reset_setup_values();
+        reset_options_record_state();
+        global_stack_defaults = {};
+        show_load_state.settings_load_mask = l.mask;
+        EXPECT_EQ(load_show_text(show.data(), show.size(), l.with_settings), 1) << l.by;
+        EXPECT_EQ(value("Activate playbacks on start"), 2u) << l.by;
+        EXPECT_EQ(global_stack_defaults.chase_step_ms, 2000u) << l.by;
+        const std::vector<std::string> saved = option_field_texts(write()), given = option_field_texts(typed);
+        ASSERT_GE(saved.size(), 163u) << l.by;
+        for (int f = 2; f <= 162; ++f) {
+            if (settings_owned.count(f)) continue;
+            EXPECT_EQ(saved[size_t(f)], given[size_t(f)]) << l.by << ": field " << f;
+        }
+        drain_engine_queue();
+    }
+    show_load_state.settings_load_mask = 0;
+    clear_show_file_tables();
+    test_patch_reset(512);
 }
 
 TEST_F(OptionsRecordTest, NewStacksTakeTheShowsDefaults) {

@@ -148,6 +148,22 @@ TEST_F(ShowSave, WeekdayCopyYoungerThanThreeDaysIsKept) {
     EXPECT_NE(archive("backup1000.sbk").find("\"second\""), std::string::npos);
 }
 
+// A backup archive folder that links out of the data folder takes no copies; the log says so and
+// the saves go on.
+TEST_F(ShowSave, ABackupArchiveThatLinksElsewhereGetsNoCopies) {
+    QTemporaryDir outside;
+    ASSERT_TRUE(QFile::link(outside.path(), dir.path() + "/backuparchive"));
+    set_log_options(true, false);
+    ASSERT_TRUE(open_console_log(std::time_t(thursday_10am), nullptr));
+    ASSERT_EQ(save_named("first"), 1);
+    ASSERT_EQ(save_named("second"), 1);
+    const std::string log = read_whole_file(data_path_utf8(log_file_name()));
+    close_console_log();
+    EXPECT_NE(read_whole_file(path).find("\"second\""), std::string::npos);
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+    EXPECT_NE(log.find("is a link out of the data folder"), std::string::npos) << log;
+}
+
 TEST_F(ShowSave, NoArchiveWhenTheSettingIsOff) {
     set_setup_value(opt_keep_backup_archive, 0);
     save_named("first");
@@ -327,6 +343,59 @@ TEST_F(Autosave, AShowLoadAbandonsTheAutosaveBeforeTheTablesAreEmptied) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(temp)));
     run_until_idle();
     EXPECT_TRUE(sbk() == good);
+}
+
+// The previous autosave moves to lastshow.shw only once the new one is in: an autosave whose
+// final rename fails leaves lastshow.shw as it was and no temporary beside it.
+TEST_F(Autosave, AnAutosaveThatCannotTakeItsNameLeavesLastShowAsItWas) {
+    set_setup_value(opt_auto_backup, 2);
+    run_until_idle();
+    const QString last = dir.path() + "/show/lastshow.shw", sbk_path = dir.path() + "/show/a.sbk";
+    {
+        QFile older(last);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("older");
+    }
+    ASSERT_TRUE(QFile::remove(sbk_path));
+    ASSERT_TRUE(QDir().mkpath(sbk_path + "/keep"));   // the new autosave's name is taken by a folder
+    file_hook_calls.engine_tick += 2000;
+    run_until_idle();
+    EXPECT_TRUE(message_was_posted("Unable to autosave - save to USB immediately"));
+    EXPECT_EQ(read_whole_file(last.toStdString()), "older");
+    EXPECT_EQ(QDir(dir.path() + "/show").entryList({".corvane-*", "*backup.sbk"}, QDir::Files | QDir::Hidden),
+              QStringList{});
+}
+
+// What writes of a run stopped half way left beside their files: only this program's
+// temporaries, and only those no writer has touched for a minute, go at the next start.
+TEST_F(ShowSave, TheStartUpClearsTheTemporariesOfUnfinishedWrites) {
+    struct Left {
+        const char* path;
+        int64_t age_s;
+        bool cleared;
+    };
+    const Left files[] = {
+        {"show/.corvane-Ab12Cd", 120, true},
+        {"backuparchive/.corvane-x9Y8z7", 86400, true},
+        {".corvane-Qw3rTy", 3600, true},
+        {"show/.corvane-Zz9Yy8", 10, false},   // a writer still at work
+        {"show/.corvane-notes", 3600, false},   // not one of its names
+        {"show/laststatus.dat", 3600, false},
+    };
+    QDir(dir.path()).mkpath("backuparchive");
+    for (const Left& f : files) {
+        const std::string p = (dir.path() + "/" + f.path).toStdString();
+        FILE* file = std::fopen(p.c_str(), "wb");
+        ASSERT_NE(file, nullptr) << p;
+        std::fputs("partial", file);
+        std::fclose(file);
+        struct timespec t[2];
+        t[0].tv_sec = t[1].tv_sec = platform::wall_time_s() - f.age_s;
+        t[0].tv_nsec = t[1].tv_nsec = 0;
+        ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), t, 0), 0);
+    }
+    remove_stray_temporary_files();
+    for (const Left& f : files) EXPECT_EQ(QFile::exists(dir.path() + "/" + f.path), !f.cleared) << f.path;
 }
 
 TEST_F(Autosave, SliceThatCannotOpenItsFileGivesUp) {

@@ -4,6 +4,8 @@
 #include "core/files/settings_record.h"
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/status_file.h"
+#include "core/files/show_save.h"
+#include "core/files/tests/show_fixture.h"
 #include "core/files/tests/engine_queue_drain.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
@@ -11,6 +13,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/touch_input.h"
 #include "core/services/data_paths.h"
+#include "core/show/password_hash.h"
 #include "core/input/core_startup.h"
 
 #include <QDir>
@@ -94,6 +97,43 @@ TEST_F(StatusFileTest, SavedStatusNamesTheShowAndIsPrivate) {
     EXPECT_STREQ(setup_text_value(opt_wireless_key), "k3y");
     EXPECT_EQ(read_all(path("show/laststatus.dat")), text);
     EXPECT_NE(log_text().find("Status show file show/mine.shw"), std::string::npos);
+}
+
+// A status file that holds the web server password and the wand key as typed (written by hand or
+// by an older console): after the start-up's read neither it nor its last good copy keeps them
+// readable, and the hashes there still take the typed texts.
+TEST_F(StatusFileTest, NeitherTheStatusFileNorItsLastGoodCopyKeepsASecretAsTyped) {
+    const char* const typed[] = {"web-typed", "wand-typed"};   // the password's field comes first
+    set_setup_text_value(opt_web_server_password, typed[0]);
+    set_setup_text_value(opt_wand_key, typed[1]);
+    ASSERT_EQ(save_status_file("show/mine.shw", nullptr), 1);
+    const std::string status = path(status_file_name), last = path(last_status_file_name);
+    std::string text = read_all(status);
+    for (const char* secret : typed) {
+        const size_t hash = text.find('$');
+        ASSERT_NE(hash, std::string::npos) << text;
+        const size_t open = text.rfind('"', hash), close = text.find('"', hash);
+        text.replace(open + 1, close - open - 1, secret);
+    }
+    std::ofstream(status, std::ios::binary | std::ios::trunc) << text;
+    reset_setup_values();
+    char show[160];
+    ASSERT_EQ(load_status_file(show, nullptr), 1);
+    EXPECT_STREQ(show, "show/mine.shw");
+    for (const std::string& file : {status, last}) {
+        SCOPED_TRACE(file);
+        const std::string written = read_all(file);
+        std::vector<std::string> hashes;
+        for (size_t at = written.find('$'); at != std::string::npos; at = written.find('$', at + 1)) {
+            const size_t open = written.rfind('"', at), close = written.find('"', at);
+            hashes.push_back(written.substr(open + 1, close - open - 1));
+        }
+        ASSERT_EQ(hashes.size(), 2u) << written;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(written.find(typed[i]), std::string::npos);
+            EXPECT_TRUE(password_matches(hashes[size_t(i)], typed[i])) << hashes[size_t(i)];
+        }
+    }
 }
 
 TEST_F(StatusFileTest, PlaybackStartModeWritesNothing) {
@@ -216,6 +256,48 @@ TEST_F(StatusFileTest, ADamagedStatusFileFallsBackAndKeepsTheLastGoodCopy) {
     EXPECT_NE(read_all(status), damaged);
     char show[160];
     EXPECT_EQ(load_status_settings(status.c_str(), show), 1);
+}
+
+// A bit flipped in the settings or the options record: the show loads (neither record fails a
+// load), but the console told the operator of the error, and that show never goes over the good
+// autosave, neither by the autosave nor at the shut-down.
+TEST_F(StatusFileTest, AShowWithABadNumberInItsSettingsOrOptionsNeverReplacesTheAutosave) {
+    register_status_file_records();
+    build_fixture_show();
+    const std::string show = path("show/a.shw"), autosave = path("show/a.sbk");
+    ASSERT_EQ(save_show_file(show.c_str(), 0), 1);
+    ASSERT_EQ(save_show_file(autosave.c_str(), 0), 1);
+    const std::string good = read_all(show), good_autosave = read_all(autosave);
+    for (const char* record : {"\nT,", "\nY,"}) {
+        SCOPED_TRACE(record + 1);
+        // The first digit of the record's second line, '0', one bit off: 'p'.
+        std::string damaged = good;
+        const size_t line = damaged.find('\n', damaged.find(record) + 1) + 1;
+        ASSERT_EQ(damaged[line], '0');
+        damaged[line] = char(damaged[line] ^ 0x40);
+        std::ofstream(show, std::ios::binary | std::ios::trunc) << damaged;
+        clear_recent_command_line_messages();
+        clear_show_file_tables();
+        show_load_state.settings_load_mask = settings_mask_show_load;
+        EXPECT_EQ(load_show_file(show.c_str(), 0), 1);
+        EXPECT_TRUE(show_load_state.loaded_with_errors);
+        bool bad_number = false, told = false;
+        for (const auto& m : recent_command_line_messages()) {
+            bad_number |= m.error && m.text.find(" : Bad number") != std::string::npos;
+            told |= m.text == "Show loaded with errors";
+        }
+        EXPECT_TRUE(bad_number);
+        EXPECT_TRUE(told);
+        std::snprintf(current_show_name, sizeof current_show_name, "show/a.shw");
+        request_autosave(true);
+        for (int pass = 0; pass < 20; ++pass) autosave_step();
+        EXPECT_EQ(save_show_at_shutdown(autosave.c_str(), 1), 0);
+        EXPECT_EQ(read_all(autosave), good_autosave);
+    }
+    show_load_state.settings_load_mask = 0;
+    current_show_name[0] = 0;
+    clear_show_file_tables();
+    test_patch_reset(512);
 }
 
 TEST_F(StatusFileTest, ShowLoadAppliesOnlyTheShowsSettings) {

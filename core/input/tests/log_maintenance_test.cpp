@@ -1,4 +1,5 @@
 #include "core/input/log_maintenance.h"
+#include "core/input/console_log.h"
 #include "core/services/data_paths.h"
 
 #include <QDir>
@@ -65,5 +66,25 @@ TEST(LogMaintenance, SummaryListsSessionsOldestFirstWithUncleanTails) {
     EXPECT_LT(older, newer);
     EXPECT_NE(text.find("00000010,000d,bye\n"), std::string::npos);
     EXPECT_EQ(text.find("not a log"), std::string::npos);
+    set_data_folder(QString());
+}
+
+// A log folder that links out of the data folder: no log is opened in it, the pruning deletes
+// nothing there and no summary is written into it.
+TEST(LogMaintenance, ALogFolderThatLinksElsewhereIsLeftAlone) {
+    QTemporaryDir folder, outside;
+    set_data_folder(folder.path());
+    ASSERT_TRUE(QFile::link(outside.path(), folder.path() + "/log"));
+    const std::time_t now = 1796634302;
+    make_file(outside.path() + "/mon_Oct__5_10_00_00_2026.log", "x", now - 61 * 86400);
+    make_file(outside.path() + "/corvaneweb.log", "x", now);
+    const QStringList before = QDir(outside.path()).entryList(QDir::Files | QDir::Hidden);
+
+    EXPECT_FALSE(open_console_log(now, &delete_old_log_files));
+    delete_old_log_files(now);
+    EXPECT_EQ(write_session_log(), 0);
+
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden), before);
+    close_console_log();
     set_data_folder(QString());
 }
