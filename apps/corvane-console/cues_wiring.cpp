@@ -6,6 +6,7 @@
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/stack_tests.h"
+#include "core/programmer/step_timing.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -56,6 +57,9 @@ void connect_cue_stack_windows() {
         cue_window_stack_changed(p);
     };
     h.cue_window_end_choose = &cue_window_end_choose;
+    // The stack's chase block: its times follow its speed and crossfade; "Direction" 1 is forward.
+    h.recalc_chase_timing = &recalc_stack_chase_timing;
+    h.chase_direction = [](const CueStack* s) -> uint16_t { return s ? s->chase_words[2] : 1; };
     h.copy_selected_cues_to_playback = &copy_selected_cues_to_playback;
     // Timecode record mode of the CUE STACK window: GO on the playback times the step it runs.
     h.stack_timecode_recording = &cue_stack_tc_recording;

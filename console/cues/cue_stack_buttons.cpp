@@ -24,6 +24,7 @@
 #include "core/programmer/attribute_filter.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/stack_waves.h"
+#include "core/programmer/step_timing.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/cue_stack_edit.h"
@@ -237,6 +238,8 @@ std::vector<uint16_t> chosen_row_cues(int id, const CueStack& s) {
 }  // namespace
 
 void push_cue_stack(CueStack* s) {
+    // The speed, the crossfade share or a tap may have changed: the chase times follow.
+    recalc_stack_chase_timing(s);
     s->stack_flags |= stack_changed_flag;
     refresh_playback_stacks();
     cue_stack_changed(s->number);

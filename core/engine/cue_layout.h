@@ -96,6 +96,7 @@ struct CueStack {
     uint16_t int_in_delay, int_in_fade, int_out_delay, int_out_fade;
     uint16_t pos_delay, pos_fade, colour_delay, colour_fade, beam_delay, beam_fade;
     uint16_t chase_crossfade;   // "Xfade": share of the chase step, 256 = 100 %
+    uint16_t chase_xfade_ticks; // derived: the crossfade of one chase step; fades equal to it follow it
     uint16_t chase_words[3];    // repeat type, running, direction
     uint32_t default_dword;
     uint32_t option_word_1;

@@ -345,6 +345,19 @@ void engine_reset(const EngineCommand& c) {
     engine_init();
 }
 
+namespace {
+
+// The playback runs the chase times of the copy it was last sent; a bounce keeps the way it goes.
+void take_chase_block(EnginePlayback& p, const EngineStack& st) {
+    const uint8_t direction = p.chase.direction;
+    p.chase = st.chase;
+    if (p.chase.repeat_type == 1) p.chase.direction = direction;
+    if (p.chase.repeats && p.repeats_left == 0) p.repeats_left = p.chase.repeats;
+    if (!p.chase.repeats) p.repeats_left = 0;
+}
+
+}  // namespace
+
 void engine_update_playback_stack(const EngineCommand& c) {
     EngineStack* st = get_pointer<EngineStack>(c, 1);
     EnginePlayback* p = slot_of_command(c.args[0]);
@@ -355,9 +368,7 @@ void engine_update_playback_stack(const EngineCommand& c) {
     }
     EngineStack& old = *p->stack;
     if (!(high16(c.args[0]) & 1)) {
-        const uint8_t direction = p->chase.direction;
-        p->chase = st->chase;
-        if (p->chase.repeat_type == 1) p->chase.direction = direction;
+        take_chase_block(*p, *st);
         old.options = st->options;
         old.chase = st->chase;
         p->stack_first_options = old.options.option_a;
@@ -374,8 +385,6 @@ void engine_update_playback_stack(const EngineCommand& c) {
                 d.next_step = s.next_step;
                 d.second_step = s.second_step;
             }
-        if (p->chase.repeats && p->repeats_left == 0) p->repeats_left = p->chase.repeats;
-        if (!p->chase.repeats) p->repeats_left = 0;
         post_engine_block_event(ev_free_stack, st);
         return;
     }
@@ -412,6 +421,8 @@ void engine_update_playback_stack(const EngineCommand& c) {
     EngineStack* previous = p->stack;
     p->stack = st;
     p->stack_first_options = st->options.option_a;
+    // A new copy carries the stack's chase as it is now (its speed or crossfade may have changed).
+    take_chase_block(*p, *st);
     if (p->flags & pb_active) {
         if (p->next_cue) unref_engine_cue(*p, p->next_cue);
         const CueStep* s = stack_step(*p, p->step < new_n ? p->step : 0);

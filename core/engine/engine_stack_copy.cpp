@@ -21,6 +21,8 @@ EngineStackOptions engine_stack_options(const CueStack& stack) {
     o.release_time = stack.option_word_6;
     o.release_attributes = uint16_t(stack.option_word_9 & 0xf00);
     o.xfade_share = stack.chase_crossfade;
+    o.repeat_type = uint8_t(stack.chase_words[0]);
+    o.direction = uint8_t(stack.chase_words[2]);
     for (uint32_t i = 0; stack.steps && i < stack.step_count; ++i) {
         const uint32_t f = stack.steps[i].step_flags;
         if (f & st_schedule) o.summary |= 0x20;

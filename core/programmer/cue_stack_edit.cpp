@@ -19,6 +19,7 @@
 #include "core/programmer/free_numbers.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/step_timing.h"
 #include "core/programmer/fx_lists.h"
 #include "core/show/group_seam.h"
 #include "core/show/object_store.h"
@@ -239,6 +240,7 @@ int store_cue_in_stack(uint32_t n, uint32_t c, bool replace) {
         CueStack* s = new_cue_stack(static_cast<uint16_t>(n));
         if (!s) return 0;
         take_single_defaults(s);
+        recalc_stack_chase_timing(s);   // a chase made of its steps later crossfades as its "Xfade" says
         if (const Cue* cue = cue_at(c)) std::memcpy(s->name, cue->name, sizeof s->name);
         cue_stack_table[n] = s;
     }

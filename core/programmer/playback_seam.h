@@ -70,7 +70,6 @@ struct PlaybackHooks {
     void (*palette_changed)(uint16_t id) = [](uint16_t) {};
     void (*send_remove_palette)(uint16_t id) = [](uint16_t) {};
     // The stack's chase block: its derived times and its "Direction" (1 forward, else backward).
-    // The stack record keeps only the chase speed so far.
     void (*recalc_chase_timing)(CueStack* stack) = [](CueStack*) {};
     uint16_t (*chase_direction)(const CueStack* stack) = [](const CueStack*) -> uint16_t { return 1; };
     // A playback command's question (a confirmation or a choice of the global window): the shell

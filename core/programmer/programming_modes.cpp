@@ -73,7 +73,8 @@ int set_programming_mode(uint32_t mode) {
     if (!normal) t[1] = t[3] = t[5] = default_fade;   // intensity in, intensity out, position
     each_stack_default([normal](StackOptionDefaults& d) {
         d.option_a = normal ? d.option_a | fader_and_flash_activate : d.option_a & ~fader_and_flash_activate;
-        d.step_flags = normal ? (d.step_flags | 0x4100) & ~0x2000u : 0x6000;
+        // Recorded cues hold for the next GO in every mode; a chase is made by the operator.
+        d.step_flags = normal ? (d.step_flags | recorded_step_flags) & ~uint32_t(step_follows_chase) : recorded_step_flags;
     });
     set_tracking_option(mode >= 2);
     programming_mode_word = uint16_t(mode + 1);

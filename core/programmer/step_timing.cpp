@@ -59,6 +59,29 @@ void recalc_chase_timing(ChaseTimingBlock* c) {
     c->step_ticks = step;
 }
 
+void recalc_stack_chase_timing(CueStack* s) {
+    if (!s) return;
+    // Group order: Int In, Int Out, Colour, Beam, Pos.
+    uint16_t* delays[time_group_count] = {&s->int_in_delay, &s->int_out_delay, &s->colour_delay, &s->beam_delay,
+                                          &s->pos_delay};
+    uint16_t* fades[time_group_count] = {&s->int_in_fade, &s->int_out_fade, &s->colour_fade, &s->beam_fade,
+                                         &s->pos_fade};
+    ChaseTimingBlock b{};
+    b.step_ms = s->chase_step_ms;
+    for (int k = 0; k < time_group_count; ++k) {
+        b.delays[k] = *delays[k];
+        b.fades[k] = *fades[k];
+    }
+    b.xfade_ticks = s->chase_xfade_ticks;
+    b.xfade_fraction = s->chase_crossfade;
+    recalc_chase_timing(&b);
+    for (int k = 0; k < time_group_count; ++k) {
+        *delays[k] = b.delays[k];
+        *fades[k] = b.fades[k];
+    }
+    s->chase_xfade_ticks = b.xfade_ticks;
+}
+
 int recalc_step_max_times(StepTimes* s) {
     if (!s) return 0;
     uint32_t d = 0, f = 1, t = 1;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct Cue;
+struct CueStack;
 
 constexpr int time_group_count = 5;   // Int In, Int Out, Colour, Beam, Pos
 
@@ -32,6 +33,9 @@ struct StepTimes {
 };
 
 void recalc_chase_timing(ChaseTimingBlock* chase);
+// The same for a stack's chase: its delays and fades from its speed and "Xfade" share (every group
+// fades over the crossfade at the end of the step; a fade equal to the old crossfade follows it).
+void recalc_stack_chase_timing(CueStack* stack);
 int recalc_step_max_times(StepTimes* step);
 // recalc_cue_max_times (cue_table.h) is defined beside these; a channel with its own times counts
 // in the time group of its patched attribute.

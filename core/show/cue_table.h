@@ -8,11 +8,12 @@
 extern Cue* cue_table[max_cue_number + 1];
 extern CueStack* cue_stack_table[max_cue_stack_number + 1];
 
-// The defaults every new stack copies.
+// The defaults every new stack copies: a one-second chase crossfading over the whole step, running
+// forward. The chase times are derived once the stack exists (their zeros follow the crossfade).
 struct GlobalStackDefaults {
     uint32_t chase_step_ms = 1000;
     uint16_t times[10] = {};   // delays and fades in the order of CueStack
-    uint16_t default_words[4] = {256};   // crossfade, repeat type, running, direction
+    uint16_t default_words[4] = {256, 0, 1, 1};   // crossfade, repeat type, running, direction (1 forward)
     uint32_t default_dword = 0;
 };
 extern GlobalStackDefaults global_stack_defaults;

@@ -229,6 +229,53 @@ void first_job_copy() {
     then(600, record_copy_go_on_pb2);
 }
 
+// "a THRU b FULL ENTER" on the keypad, with no window open.
+void type_full(uint32_t from, uint32_t to) {
+    for (uint32_t k : {from, uint32_t(key_thru), to, uint32_t(key_full), uint32_t(key_enter)}) panel_key(k);
+}
+
+// A second cue on PB1: GO, and a few seconds later GO again.
+void second_go() {
+    say("cue 1 held");
+    panel_key(key_go_1);
+    then(1500, [] { say("GO 2 played"); });
+}
+
+void record_second_cue() {
+    panel_key(key_record);
+    panel_key(key_select_1);
+    then(400, [] {
+        report_message("record 2");
+        panel_key(key_clear);
+        then(1000, [] {
+            panel_key(key_go_1);
+            then(3500, second_go);
+        });
+    });
+}
+
+void record_first_cue() {
+    panel_key(key_record);
+    panel_key(key_select_1);
+    then(400, [] {
+        report_message("record 1");
+        panel_key(key_clear);
+        then(600, [] {
+            type_full('6', '9');
+            then(600, record_second_cue);
+        });
+    });
+}
+
+// "1 THRU 5 FULL ENTER", REC onto PB1, CLEAR; "6 THRU 9 FULL ENTER", REC onto PB1, CLEAR; GO on
+// PB1, and GO again once the first cue has had seconds to move on by itself.
+void first_job_two_cues() {
+    install_program_stop_signals();
+    set_up_artnet();
+    patch_ten_dimmers();
+    type_full('1', '5');
+    then(600, record_first_cue);
+}
 
 // File > Save: the name typed in the keyboard dialog; then Quit, answered yes (or, for the SIGTERM
 // run, nothing more: the parent sends the signal).
@@ -479,6 +526,26 @@ TEST_F(FirstJobTest, AStackCopiedFromPb1ToPb2PlaysFromPb2) {
     EXPECT_TRUE(output_has("after the copy: PB2 own stack, cue 1, PB1 kept 1")) << output();
     EXPECT_TRUE(output_has("copy: page 1 []")) << output();
     EXPECT_TRUE(output_has("PB1 active 0, PB2 active 1")) << output();
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+// Two cues recorded onto PB1 make a cue stack: GO plays the first, which holds until the next GO
+// (a stack that ran on by itself would flip between the two on the wire), and that GO brings the
+// second in place of the first.
+TEST_F(FirstJobTest, TwoCuesRecordedOnPb1HoldEachUntilTheNextGo) {
+    start(&first_job_two_cues);
+    const std::vector<std::string> changes = levels_seen("GO 2 played", 40s);
+    ASSERT_FALSE(changes.empty()) << "OLA received no ArtDmx for universe 1\n" << output();
+    EXPECT_TRUE(output_has("record 1: page 1 [Recorded Cue id 1.00 on Playback 1 ]")) << output();
+    EXPECT_TRUE(output_has("record 2: page 1 [Recorded Cue id 2.00 on Playback 1 ]")) << output();
+    EXPECT_TRUE(output_has("cue 1 held")) << output();
+    // What PB1 sent after the second CLEAR darkened the programmer: cue 1 once, then cue 2.
+    const std::string cue_2 = "6=255 7=255 8=255 9=255 ";
+    const auto last_dark = std::find(changes.rbegin(), changes.rend(), "dark");
+    ASSERT_NE(last_dark, changes.rend()) << "CLEAR never darkened the programmer's levels: " << joined(changes);
+    const std::vector<std::string> played(last_dark.base(), changes.end());
+    EXPECT_EQ(played, (std::vector<std::string>{lit, cue_2})) << joined(changes) << "\n" << output();
     const int status = stop_console_program(console);
     EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }

@@ -19,12 +19,15 @@ TEST(StackOptions, TheOptionWordsComeFromTheRecordAndTheSummaryFromTheStepTrigge
     s.option_word_7 = so_all_ltp | so_manual_xfade;
     s.steps = steps.data();
     s.step_count = 4;
+    s.chase_words[0] = 1;   // "Bounce"
+    s.chase_words[2] = 2;   // backward
     const EngineStackOptions o = engine_stack_options(s);
     EXPECT_EQ(o.option_a, uint32_t(so_halt_at_last_step | so_move_when_dark));
     EXPECT_EQ(o.option_b, uint32_t(so_all_ltp | so_manual_xfade));
     EXPECT_EQ(o.summary, 0xc0u);
     EXPECT_EQ(o.xfade_share, 0);   // the stack's own chase crossfade
-    EXPECT_EQ(o.direction, 1);
+    EXPECT_EQ(o.repeat_type, 1);   // the stack's own chase repeat type and direction
+    EXPECT_EQ(o.direction, 2);
 
     steps[0].step_flags = st_schedule;
     EXPECT_EQ(engine_stack_options(s).summary, 0xe0u);

@@ -154,6 +154,7 @@ TEST_F(StackEdit, AMoveRefusedForAMissingCueKeepsTheStep) {
 TEST_F(StackEdit, StartTimesAndSummaryFlags) {
     steps_with_ids({1, 2, 3, 4});
     cue_table[1]->longest_total = 100;
+    stack->steps[0].step_flags = stack->steps[1].step_flags = 0;   // run on by their waits
     stack->steps[1].wait = 10;
     stack->steps[2].step_flags = step_follows_previous;
     stack->steps[3].step_flags = step_wait_for_go | step_timecode;

@@ -6,6 +6,7 @@
 #include "core/engine/control_surface.h"
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 
 #include <cstdio>
@@ -60,6 +61,9 @@
 #include "core/show/cue_table.h"
 #include "core/input/shell_state.h"
 #include "core/programmer/cue_stack_edit.h"
+#include "core/programmer/page_loading.h"
+#include "core/show/show_hooks.h"
+#include "core/programmer/step_timing.h"
 #include "core/show/engine_post_seam.h"
 #include "core/show/groups.h"
 #include "core/show/object_store.h"
@@ -162,6 +166,50 @@ protected:
         passes(4);
     }
 
+    // The playback takes the stack its page slot now holds, as the console's wiring does it.
+    struct PageReloads {
+        decltype(ShowHooks::reload_playback_stack) saved = show_hooks().reload_playback_stack;
+        PageReloads() {
+            show_hooks().reload_playback_stack = [](uint32_t pb) {
+                unload_playback_stack(uint16_t(pb));
+                load_page_stack_into_playback(uint16_t(pb), playback_page(uint16_t(pb)));
+            };
+        }
+        ~PageReloads() { show_hooks().reload_playback_stack = saved; }
+    };
+    // A cue recorded onto playback 1 as REC and the playback's select key do: the dimmer at
+    // `level`, its intensity fading over `fade` ticks.
+    void record_dimmer_cue_onto_pb1(uint16_t cue, uint8_t level, uint16_t fade) {
+        set_channel_programmer_value(dimmer_channel, level, nullptr);
+        ASSERT_EQ(record_into_cue(cue, 0), 1);
+        Cue* c = cue_table[cue];
+        c->int_in_fade = c->int_out_fade = fade;
+        recalc_cue_max_times(c);
+        ASSERT_EQ(record_cue_to_playback(1, 0, cue, false), 1);
+        clear_programmer();
+        passes(3);
+    }
+    void go_on_pb1_at_full() {
+        playback_state.fader_level[0] = 256;
+        update_playback_output_level(0);
+        press_playback_go(0);
+    }
+    // The dimmer's level after each of n passes (the level last sent when a pass sent none).
+    std::vector<int> dimmer_levels(int n) {
+        std::vector<int> seen;
+        int level = -1;
+        for (int i = 0; i < n; ++i) {
+            passes(1);
+            if (const std::vector<uint8_t> dmx = last_sent(); dmx.size() == 512) level = dmx[dimmer_channel - 1];
+            seen.push_back(level);
+        }
+        return seen;
+    }
+    static long count_of(const std::vector<int>& levels, int level) { return std::count(levels.begin(), levels.end(), level); }
+    static long between(const std::vector<int>& levels, int low, int high) {
+        return std::count_if(levels.begin(), levels.end(), [&](int v) { return v > low && v < high; });
+    }
+
     static void clear_programmer() {
         while (programmer_channel_list.head) remove_channel_from_programmer(programmer_channel_list.head->channel, 0);
         deselect_all_heads();
@@ -234,6 +282,64 @@ TEST_F(RecordToOutput, ARecordedCueGoneOnPlaybackOneOutputsItsLevels) {
     const std::vector<uint8_t> after = last_sent();
     ASSERT_EQ(after.size(), 512u);
     EXPECT_EQ(after[dimmer_channel - 1], 0);
+}
+
+// Two cues recorded onto PB1 from the stack defaults a new show starts with: the first holds
+// however long the operator waits, the next GO fades to the second over its time, and that holds.
+TEST_F(RecordToOutput, ATwoCueStackHoldsEachCueUntilTheNextGo) {
+    const PageReloads reloads;
+    stack_defaults = StackDefaults{};
+    global_stack_defaults = GlobalStackDefaults{};
+    record_dimmer_cue_onto_pb1(1, 200, 0);
+    record_dimmer_cue_onto_pb1(2, 50, 20);
+    ASSERT_EQ(cue_stack_table[1] ? cue_stack_table[1]->step_count : 0, 2);
+    go_on_pb1_at_full();
+    passes(4);
+    const std::vector<int> first = dimmer_levels(300);   // nine seconds
+    EXPECT_EQ(count_of(first, 200), 300) << "cue 1 did not hold until the next GO";
+
+    press_playback_go(0);
+    const std::vector<int> fade = dimmer_levels(40);
+    EXPECT_GE(between(fade, 50, 200), 15) << "the second cue snapped in instead of fading over its 20 ticks";
+    EXPECT_EQ(fade.back(), 50);
+    const std::vector<int> second = dimmer_levels(300);
+    EXPECT_EQ(count_of(second, 50), 300) << "cue 2 did not hold until the next GO";
+}
+
+// The same stack made a chase by the operator (each step "Step controlled as a chase" in place of
+// its halt) runs on by itself, one step a second, and fades between its steps over the share of
+// the step its "Xfade" gives as the operator turns it while the chase runs: all of it, half of
+// it, then no more than a tick.
+TEST_F(RecordToOutput, ARecordedStackMadeAChaseStepsByItselfAndCrossfadesAsItsXfadeSays) {
+    const PageReloads reloads;
+    stack_defaults = StackDefaults{};
+    global_stack_defaults = GlobalStackDefaults{};
+    record_dimmer_cue_onto_pb1(1, 200, 0);
+    record_dimmer_cue_onto_pb1(2, 50, 0);
+    CueStack* s = cue_stack_table[1];
+    ASSERT_NE(s, nullptr);
+    for (uint16_t i = 0; i < s->step_count; ++i)
+        s->steps[i].step_flags = (s->steps[i].step_flags & ~step_wait_for_go) | step_follows_chase;
+    s->stack_flags |= stack_changed_flag;
+    refresh_playback_stacks();
+    passes(2);
+    go_on_pb1_at_full();
+    const struct {
+        uint16_t share;
+        long fading_of_100;   // passes of 100 that show a level between the two cues'
+    } cases[] = {{256, 97}, {128, 47}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.share);
+        s->chase_crossfade = c.share;
+        recalc_stack_chase_timing(s);
+        s->stack_flags |= stack_changed_flag;
+        refresh_playback_stacks();
+        passes(70);   // the step under way ends with the old times
+        const std::vector<int> levels = dimmer_levels(100);   // three steps
+        EXPECT_GE(count_of(levels, 200), 1) << "never reached cue 1";
+        EXPECT_GE(count_of(levels, 50), 1) << "never reached cue 2";
+        EXPECT_NEAR(double(between(levels, 50, 200)), double(c.fading_of_100), 6.0);
+    }
 }
 
 TEST_F(RecordToOutput, ReRecordingTheRunningCueReachesTheOutput) {
