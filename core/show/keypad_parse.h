@@ -38,6 +38,7 @@ int command_line_is_time_expression();
 int parse_timing_text(const char* text, TimingEntry* entry);
 // Writes at most capacity entries; returns how many, or -1 after an error message. 0 = none.
 int parse_head_list(uint32_t* out, size_t capacity, bool groups);
+// "a>b" (or "a", b then 0) as floats; 0 when a value is no number a float holds.
 int parse_value_range_text(const char* text, float* a, float* b);
 uint32_t parse_dmx_address_text();
 int parse_patch_address_text(const char* text, uint32_t* channel, uint32_t* n, int* slash_without_number, int* plus,
