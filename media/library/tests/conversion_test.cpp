@@ -3,6 +3,7 @@
 #include "media/library/media_naming.h"
 #include "media/library/status_receiver.h"
 #include "media/library/tests/library_fixture.h"
+#include "media/src/tests/claimed_png.h"
 #include "media/src/tests/test_media.h"
 
 #include <QFile>
@@ -205,6 +206,19 @@ TEST_F(Conversion, RebuiltIndexLoadsAndReplacesTheOldOneWhole) {
     EXPECT_EQ(read("thumbs/local/index.csv"), read("show/media/index.csv"));
     medialib::MediaLibrary library(media + "/index.csv", 0);
     EXPECT_EQ(library.mediaFilePath(3, 12), media + "/003_Clips/012_Intro.mov");
+}
+
+// A picture the decoder cannot read is left out as any unreadable file is: the rebuilt index
+// loads whole, where a line of size 0 x 0 would fail it and start a rebuild at every start.
+TEST_F(Conversion, AnUndecodablePictureIsLeftOutOfTheRebuiltIndex) {
+    put("show/media/003_Clips/013_Notes.txt", "hello");
+    ASSERT_TRUE(write_png_claiming(media + "/003_Clips/014_Huge.png", 100000, 100000));
+    ASSERT_TRUE(write_png_claiming(media + "/003_Clips/015_Wide.png", 20000, 8));
+    put("show/media/index.csv", "garbage,line\n");
+    FormatConversion conversion(&reports, CORVANE_FFMPEG);
+    ASSERT_TRUE(conversion.rebuildIndex());
+    EXPECT_EQ(read("show/media/index.csv"), "3,13,thumb_txt.jpg,Notes.txt,1,1,1,0,013_Notes.txt\n");
+    EXPECT_TRUE(medialib::MediaLibrary(media + "/index.csv", 1).isValid());
 }
 
 TEST_F(Conversion, AStopMidRunFailsTheItemAndWritesNoLine) {
