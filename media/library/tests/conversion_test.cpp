@@ -1,4 +1,5 @@
 #include "media/library/format_conversion.h"
+#include "media/library/media_file_synchroniser.h"
 #include "media/library/media_index.h"
 #include "media/library/media_naming.h"
 #include "media/library/status_receiver.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <chrono>
 #include <thread>
@@ -206,6 +208,22 @@ TEST_F(Conversion, RebuiltIndexLoadsAndReplacesTheOldOneWhole) {
     EXPECT_EQ(read("thumbs/local/index.csv"), read("show/media/index.csv"));
     medialib::MediaLibrary library(media + "/index.csv", 0);
     EXPECT_EQ(library.mediaFilePath(3, 12), media + "/003_Clips/012_Intro.mov");
+}
+
+// An empty library gets its index all the same: left without one, the synchroniser would ask for a
+// rebuild every period for ever.
+TEST_F(Conversion, AnEmptyLibraryIsIndexedAndAsksForNoRebuild) {
+    QDir().mkpath(media + "/012_show");
+    FormatConversion conversion(&reports, CORVANE_FFMPEG);
+    ASSERT_TRUE(conversion.rebuildIndex());
+    EXPECT_EQ(reports.statuses.last(), "Index rebuilt");
+    EXPECT_TRUE(QFileInfo::exists(media + "/index.csv"));
+    EXPECT_TRUE(QFileInfo::exists(thumbs + "/index.csv"));
+    EXPECT_FALSE(QFileInfo::exists(media + "/index.csv.tmp"));
+    MediaFileSynchroniser synchroniser(media + "/index.csv", thumbs + "/index.csv", 10000);
+    QSignalSpy missing(&synchroniser, &MediaFileSynchroniser::missingFile);
+    synchroniser.synchronise();
+    EXPECT_TRUE(missing.isEmpty());
 }
 
 // A picture the decoder cannot read is left out as any unreadable file is: the rebuilt index
