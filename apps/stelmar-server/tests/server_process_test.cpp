@@ -218,6 +218,24 @@ QByteArray read_file(const QString& path) {
 
 }  // namespace
 
+// An empty library gets its (empty) index at the start, and its copy beside the thumbnails: the
+// server has nothing left to rebuild.
+TEST(StelmarServer, AnEmptyMediaFolderGetsItsIndexAtStart) {
+    QTemporaryDir work;
+    QDir(work.path()).mkpath("show/media/012_show");
+    QProcess server;
+    start_server(server, work);
+    ASSERT_TRUE(server.waitForStarted(5000));
+    const QString index = work.filePath("show/media/index.csv"), copy = work.filePath("thumbs/local/index.csv");
+    for (int i = 0; i < 1000 && !(QFile::exists(index) && QFile::exists(copy)); ++i) QThread::msleep(10);
+    EXPECT_TRUE(QFile::exists(index));
+    EXPECT_TRUE(QFile::exists(copy));
+    EXPECT_FALSE(QFile::exists(work.filePath("show/media/index.csv.tmp")));
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(10000));
+    EXPECT_EQ(server.exitCode(), 0);
+}
+
 TEST(StelmarServer, RebuildsAMissingOrDamagedMediaIndexAtStart) {
     QTemporaryDir work;
     write_file(work.filePath("show/media/012_show/004_Welcome.txt"), "Hello");
