@@ -19,11 +19,15 @@ namespace {
 constexpr float ticks_per_second = 33.3333f;
 }  // namespace
 
+int64_t typed_whole(double value, int64_t low, int64_t high) {
+    if (std::isnan(value)) value = 0;
+    if (value <= double(low)) return low;
+    if (value >= double(high)) return high;
+    return static_cast<int64_t>(value);
+}
+
 uint16_t seconds_to_ticks(double seconds) {
-    const double t = seconds * ticks_per_second;
-    // Written so a typed "nan" fails it too: NaN compares false every way and has no integer value.
-    if (!(t > 0)) return 0;
-    return t >= 65535 ? 65535 : static_cast<uint16_t>(t);
+    return static_cast<uint16_t>(typed_whole(seconds * ticks_per_second, 0, 65535));
 }
 
 namespace {

@@ -27,6 +27,9 @@ constexpr size_t head_list_capacity = 102400;
 
 // Typed seconds as engine ticks, truncated, within 0-65535: the one rule of every typed time.
 uint16_t seconds_to_ticks(double seconds);
+// A typed number for an integer field: cut toward zero and brought into low-high, "nan" counted
+// as 0 and "inf" as the end it points to, where a plain cast would be undefined.
+int64_t typed_whole(double value, int64_t low, int64_t high);
 
 void reset_command_line_state();
 void save_command_line();

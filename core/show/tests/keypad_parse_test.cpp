@@ -1,5 +1,7 @@
 #include "core/show/tests/show_fixture.h"
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -144,6 +146,16 @@ TEST_F(Keypad, TypedNumbersBeyondEveryRangeStayInIt) {
         EXPECT_EQ(parse_value_range_text(typed, &a, &b), 0) << typed;
         EXPECT_EQ(a, 7.0f) << typed;
     }
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const struct {
+        double typed;
+        int64_t low, high, whole;
+    } wholes[] = {
+        {nan, -5, 5, 0},      {nan, 1, 9, 1},       {inf, 0, 65535, 65535},      {-inf, 0, 65535, 0},
+        {1e300, 0, UINT32_MAX, UINT32_MAX}, {-2.9, -5, 5, -2}, {4e9, 1, 4000000000, 4000000000},
+        {9.3e18, INT64_MIN, INT64_MAX, INT64_MAX},
+    };
+    for (const auto& w : wholes) EXPECT_EQ(typed_whole(w.typed, w.low, w.high), w.whole) << w.typed;
     float a = 0, b = 0;
     EXPECT_EQ(parse_value_range_text((digits + ">1").c_str(), &a, &b), 0);
     EXPECT_EQ(parse_value_range_text("-3.4e38>3.4e38", &a, &b), 1);
