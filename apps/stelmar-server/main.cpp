@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <arpa/inet.h>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -93,16 +94,35 @@ int run_capture_mode(QApplication& app) {
     return result;
 }
 
+// Qt ends the program with abort() when it can open neither the display nor another platform:
+// a start failure like any other, which ends with exit code 1 after Qt's own reason.
+QtMessageHandler qt_messages = nullptr;
+
+void fatal_is_start_failure(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        qt_messages(type, context, message);
+        return;
+    }
+    std::fprintf(stderr, "%s\nstelmar-server: no display or Qt platform to start on\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(start_failure);
+}
+
+QStringList arguments_of(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
     QCoreApplication::setApplicationName("stelmar-server");
     QCoreApplication::setApplicationVersion("1.8.0.5");
     QCommandLineParser parser;
     parser.setApplicationDescription("Keldwyn Media Server");
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption screengrab(QStringList{"s", "screengrab"},
                                         QCoreApplication::translate("main", "Broadcast areas of the screen using CITP"));
     parser.addOption(screengrab);
@@ -111,6 +131,15 @@ int main(int argc, char* argv[]) {
         QCoreApplication::translate("main", "Take record commands from these consoles (addresses separated by commas)"),
         QCoreApplication::translate("main", "addresses"));
     parser.addOption(recordFrom);
+    // Help and version need no display: they are answered before one is opened.
+    parser.parse(arguments_of(argc, argv));
+    if (parser.isSet(help) || parser.isSet(version) || parser.optionNames().contains("help-all")) {
+        QCoreApplication plain(argc, argv);
+        parser.process(plain);   // prints and ends the program
+    }
+    qt_messages = qInstallMessageHandler(fatal_is_start_failure);
+    QApplication app(argc, argv);
+    qInstallMessageHandler(qt_messages);
     parser.process(app);
     QString badAddress;
     if (parser.isSet(recordFrom) && !allow_msex_record_from(parser.value(recordFrom).split(',', Qt::SkipEmptyParts), &badAddress)) {

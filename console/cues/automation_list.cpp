@@ -429,7 +429,7 @@ int automation_set_item(uint32_t item) {
     if (!a) return 0;
     const char* text = command_line_text;
     const double number = std::atof(text);
-    const uint32_t v = number > 0 ? uint32_t(number) : 0;
+    const uint32_t v = uint32_t(typed_whole(number, 0, UINT32_MAX));
     switch (column) {
     case 0:
         a->trigger = uint16_t(text[0] ? (v & 0xf) : uint32_t(next_value(sources, 14, source_of(*a))));

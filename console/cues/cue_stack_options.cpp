@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/show/cue_table.h"
+#include "core/show/keypad_parse.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/show/programmer_seam.h"
 
@@ -124,7 +125,7 @@ int set_cue_stack_option(CueStack* s, uint32_t row, const char* text) {
         return 1;
     }
     const double value = typed ? std::atof(text) : 0;
-    const long v = long(value);
+    const long v = long(typed_whole(value, -1000000000, 1000000000));
     switch (options[row].option.id) {
     case option_priority:
         set_stack_priority(s, typed ? (v >= 0 && v <= 4 ? int(v) : 0) : (stack_priority(s) + 1) % 5);
@@ -133,7 +134,7 @@ int set_cue_stack_option(CueStack* s, uint32_t row, const char* text) {
     case option_speed: {
         // Typed in seconds, kept in milliseconds, never below 1 ms.
         const double ms = value * 1000;
-        s->chase_step_ms = ms < 1 ? 1 : ms > 4e9 ? 4000000000u : uint32_t(ms);
+        s->chase_step_ms = uint32_t(typed_whole(ms, 1, 4000000000));
         return 1;
     }
     case option_xfade: {

@@ -173,7 +173,8 @@ int fx_editor_set(int id, uint32_t item) {
     const uint32_t row = item / win->columns, column = item % win->columns;
     const char* text = command_line_text;
     const double v = std::atof(text);
-    int n = int(v);
+    // Far inside int: a cell's value is added to it.
+    int n = int(typed_whole(v, -1000000000, 1000000000));
     if (st.view == fx_view_chans) {
         if (row >= win->rows) return 0;
         if (st.encoder_edit) {

@@ -150,7 +150,7 @@ void replace_slash(const KeyMacro& m, const KeyMacroStep& s) {
 
 void set_time(const KeyMacro& m, KeyMacroStep& s, double v, bool relative, bool first) {
     if (relative) {
-        const int32_t turned = int32_t(v);
+        const int32_t turned = int32_t(typed_whole(v, -1000000000, 1000000000));
         if (m.timing & macro_timing_ticks) {
             const int64_t t = int64_t(s.time) + turned;
             s.time = uint32_t(t < 0 ? 0 : t);

@@ -74,7 +74,7 @@ int set_channel(int id, ConsoleWindow& w, uint32_t row, uint32_t column, double 
         if (c->entries[k].channel == ch && c->entries[k].reference != cue_entry_removed) e = &c->entries[k];
     if (!e) return 1;   // a channel the cue does not hold is not added here
     if (channel_slot_table[ch].attribute == 0 && !ts.encoder_edit) v = v * 255 / 100;
-    e->level = uint8_t(std::clamp(v, 0.0, 255.0));
+    e->level = uint8_t(typed_whole(v, 0, 255));
     e->reference = 0;
     c->flags |= cue_flag_changed;
     refresh_playback_stacks();

@@ -168,8 +168,7 @@ void set_merge_mode(ChannelSlot& s, const char* text) {
 void set_level_limit(ChannelSlot& s, bool high, const char* text) {
     const double v = std::atof(text);
     double fixed = s.attribute == 0 ? v * 255 * 256 / 100 : v * 256;
-    fixed = fixed < 0 ? 0 : fixed > 0xffff ? 0xffff : fixed;
-    (high ? s.high_level : s.low_level) = uint16_t(fixed);
+    (high ? s.high_level : s.low_level) = uint16_t(typed_whole(fixed, 0, 0xffff));
 }
 
 // Swap: the pan channels take 0x200, the tilt channels 0x4200; a multi-part head without either
@@ -209,7 +208,7 @@ bool set_offset(ChannelSlot& s, int attribute, const char* text) {
         return false;
     }
     if (v != 0) {
-        const long offset = long(range ? v * 65536 / range : v * 128);
+        const long offset = long(typed_whole(range ? v * 65536 / range : v * 128, -65536, 65534));
         s.curve = 16;
         s.patch_flags |= patch_curve_set;
         s.low_level = uint16_t(offset + (v < 0 ? 65536 : 1));

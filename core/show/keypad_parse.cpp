@@ -1,9 +1,11 @@
 #include "core/show/keypad_parse.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "core/input/command_line_messages.h"
@@ -17,10 +19,15 @@ namespace {
 constexpr float ticks_per_second = 33.3333f;
 }  // namespace
 
+int64_t typed_whole(double value, int64_t low, int64_t high) {
+    if (std::isnan(value)) value = 0;
+    if (value <= double(low)) return low;
+    if (value >= double(high)) return high;
+    return static_cast<int64_t>(value);
+}
+
 uint16_t seconds_to_ticks(double seconds) {
-    const double t = seconds * ticks_per_second;
-    if (t <= 0) return 0;
-    return t >= 65535 ? 65535 : static_cast<uint16_t>(t);
+    return static_cast<uint16_t>(typed_whole(seconds * ticks_per_second, 0, 65535));
 }
 
 namespace {
@@ -326,11 +333,25 @@ int parse_head_list(uint32_t* out, size_t capacity, bool groups) {
     return static_cast<int>(written);
 }
 
+namespace {
+
+// A typed value a float holds: no "nan", "inf", nor a long row of digits beyond its range.
+bool float_value(const char* text, float* out) {
+    const double v = std::atof(text);
+    if (!(std::fabs(v) <= double(std::numeric_limits<float>::max()))) return false;
+    *out = static_cast<float>(v);
+    return true;
+}
+
+}  // namespace
+
 int parse_value_range_text(const char* text, float* a, float* b) {
     if (!text || std::strlen(text) >= 200) return 0;
-    *a = static_cast<float>(std::atof(text));
-    *b = 0;
-    if (const char* gt = std::strchr(text, '>')) *b = static_cast<float>(std::atof(gt + 1));
+    float first = 0, second = 0;
+    if (!float_value(text, &first)) return 0;
+    if (const char* gt = std::strchr(text, '>'); gt && !float_value(gt + 1, &second)) return 0;
+    *a = first;
+    *b = second;
     return 1;
 }
 

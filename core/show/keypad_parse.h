@@ -27,6 +27,9 @@ constexpr size_t head_list_capacity = 102400;
 
 // Typed seconds as engine ticks, truncated, within 0-65535: the one rule of every typed time.
 uint16_t seconds_to_ticks(double seconds);
+// A typed number for an integer field: cut toward zero and brought into low-high, "nan" counted
+// as 0 and "inf" as the end it points to, where a plain cast would be undefined.
+int64_t typed_whole(double value, int64_t low, int64_t high);
 
 void reset_command_line_state();
 void save_command_line();
@@ -38,6 +41,7 @@ int command_line_is_time_expression();
 int parse_timing_text(const char* text, TimingEntry* entry);
 // Writes at most capacity entries; returns how many, or -1 after an error message. 0 = none.
 int parse_head_list(uint32_t* out, size_t capacity, bool groups);
+// "a>b" (or "a", b then 0) as floats; 0 when a value is no number a float holds.
 int parse_value_range_text(const char* text, float* a, float* b);
 uint32_t parse_dmx_address_text();
 int parse_patch_address_text(const char* text, uint32_t* channel, uint32_t* n, int* slash_without_number, int* plus,

@@ -365,20 +365,18 @@ bool FormatConversion::rebuildIndex() {
         if (receiver_) receiver_->progress(0, 0, QStringLiteral("Rebuilding index failed"));
         return false;
     }
-    bool installed = total == 0;
-    if (total != 0) {
-        // The copy beside the thumbnails first, then the index itself, each by one rename.
-        const QString copy = path_join(thumbs_folder_path(), QStringLiteral("index.csv"));
-        const QString copyWork = copy + QStringLiteral(".tmp");
-        make_parent_dir(copy);
-        std::lock_guard<std::recursive_mutex> held(medialib::media_index_file_lock());
-        QFile::remove(copyWork);
-        installed = QFile::copy(tmpPath, copyWork) && move_file_replace(copyWork, copy, true) &&
-                    move_file_replace(tmpPath, media_index_path("index.csv"), true);
-        if (!installed) {
-            reportError(QStringLiteral("Couldn't install ") + tmpPath);
-            ++errors;
-        }
+    // An empty library is installed too: left without an index, it would be rebuilt for ever.
+    // The copy beside the thumbnails first, then the index itself, each by one rename.
+    const QString copy = path_join(thumbs_folder_path(), QStringLiteral("index.csv"));
+    const QString copyWork = copy + QStringLiteral(".tmp");
+    make_parent_dir(copy);
+    std::lock_guard<std::recursive_mutex> held(medialib::media_index_file_lock());
+    QFile::remove(copyWork);
+    const bool installed = QFile::copy(tmpPath, copyWork) && move_file_replace(copyWork, copy, true) &&
+                           move_file_replace(tmpPath, media_index_path("index.csv"), true);
+    if (!installed) {
+        reportError(QStringLiteral("Couldn't install ") + tmpPath);
+        ++errors;
     }
     reportFinished(QStringLiteral("Index rebuilt"), total, errors);
     return installed;

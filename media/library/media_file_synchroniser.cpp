@@ -36,7 +36,7 @@ void MediaFileSynchroniser::synchronise() {
         reportMissing(index_path_);
     } else {
         const medialib::MediaLibrary library(index_path_, 0);
-        if (!library.isValid() && index.lastModified() != damaged_index_time_) {
+        if (library.hasRejectedLines() && index.lastModified() != damaged_index_time_) {
             damaged_index_time_ = index.lastModified();
             if (media_log_enabled(LogCategory::E))
                 media_log(LogCategory::E, "Media index '%s' has entries that do not load", qPrintable(index_path_));

@@ -135,6 +135,11 @@ bool MediaLibrary::isValid() const {
     return state_.valid;
 }
 
+bool MediaLibrary::hasRejectedLines() const {
+    QReadLocker locked(&lock_);
+    return state_.rejected;
+}
+
 void MediaLibrary::load(State& state) const {
     if (verbose_ == 1) LIBRARY_LOG(I, "Reading media library from '%s'", qPrintable(indexPath_));
     QFile file(indexPath_);
@@ -159,10 +164,15 @@ void MediaLibrary::load(State& state) const {
         if (kind == IndexLineKind::badFileName) {
             LIBRARY_LOG(W, "Rejected media index line with a bad file name: '%s'", qPrintable(text.left(200)));
             state.valid = false;
+            state.rejected = true;
             continue;
         }
-        if (addEntry(state, makeEntry(state, line), Duplicates::reject)) any = true;
-        else state.valid = false;
+        if (addEntry(state, makeEntry(state, line), Duplicates::reject)) {
+            any = true;
+        } else {
+            state.valid = false;
+            state.rejected = true;
+        }
     }
     if (state.valid && !any) {
         if (verbose_ == 1) LIBRARY_LOG(E, "No media in index file '%s'", qPrintable(indexPath_));

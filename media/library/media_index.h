@@ -51,6 +51,9 @@ public:
 
     bool reload();
     bool isValid() const;
+    // A line of the file named an entry that was refused. An index without entries (an empty
+    // library's) is not valid, yet has none.
+    bool hasRejectedLines() const;
     // Writes the table to a temporary beside path and renames it over path, so a reader or a
     // crash never meets a half-written index. False when it cannot be written.
     bool write(const QString& path) const;
@@ -81,6 +84,7 @@ private:
         std::map<uint32_t, std::shared_ptr<const Entry>> entries;
         std::array<Slot, 256> libraries;
         bool valid = true;
+        bool rejected = false;
     };
     enum class Duplicates { reject, replace };
 

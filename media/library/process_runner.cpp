@@ -110,7 +110,9 @@ QByteArray ProcessRunner::run(const char* title, const QStringList& arguments, u
             media_log(LogCategory::E, "Last standard output: %s", qPrintable(output_tail(standard_output_)));
         }
         QString message = QString::fromUtf8(title) + QStringLiteral(": ");
-        if (process_->error() == QProcess::UnknownError)
+        // The output waits above leave Timedout behind as the last error whenever a wait ran out:
+        // no fault of the program's, which ended on its own with its exit code.
+        if (process_->error() == QProcess::UnknownError || process_->error() == QProcess::Timedout)
             message += QStringLiteral("FFMPEG failed with unknown error. Exit code=%1").arg(process_->exitCode());
         else
             message += process_->errorString();

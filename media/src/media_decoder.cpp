@@ -5,10 +5,12 @@
 #include "media/src/media_log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdarg>
 #include <cstdlib>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -41,12 +43,18 @@ void decoder_log(LogCategory first, LogCategory second, char tag, const char* fo
 
 QByteArray latin(const QString& s) { return s.toUtf8(); }
 
+std::atomic<int> picture_side_limit{picture_side_cap};
+
+// The pixel count no picture passes: FFmpeg's decoders check it before they allocate a frame.
+int64_t picture_pixel_limit() { return int64_t(largest_picture_side()) * largest_picture_side(); }
+
 // A decoder for the stream, opened; null with FFmpeg's error in result when that fails.
 AVCodecContext* open_stream_codec(const AVCodec* codec, const AVStream* stream, int& result) {
     AVCodecContext* ctx = avcodec_alloc_context3(codec);
     result = ctx ? avcodec_parameters_to_context(ctx, stream->codecpar) : AVERROR(ENOMEM);
     if (result >= 0) {
         ctx->pkt_timebase = stream->time_base;
+        ctx->max_pixels = picture_pixel_limit();
         result = avcodec_open2(ctx, codec, nullptr);
     }
     if (result < 0) avcodec_free_context(&ctx);
@@ -54,6 +62,12 @@ AVCodecContext* open_stream_codec(const AVCodec* codec, const AVStream* stream, 
 }
 
 }  // namespace
+
+void set_output_texture_limit(int largestTextureSide) {
+    picture_side_limit = largestTextureSide > 0 ? std::min(largestTextureSide, picture_side_cap) : picture_side_cap;
+}
+
+int largest_picture_side() { return picture_side_limit; }
 
 FrameRate usable_frame_rate(int avg_num, int avg_den, int base_num, int base_den, bool* replaced) {
     FrameRate rate{avg_num, avg_den};
@@ -128,7 +142,11 @@ bool MediaDecoder::openMedium(const QString& name, AVIOContext* io, bool quiet, 
         close();
         return false;
     }
-    r = avformat_find_stream_info(format_, nullptr);
+    // Looking for the streams' parameters decodes a first picture: the pixel limit holds there too.
+    std::vector<AVDictionary*> stream_options(format_->nb_streams, nullptr);
+    for (AVDictionary*& options : stream_options) av_dict_set_int(&options, "max_pixels", picture_pixel_limit(), 0);
+    r = avformat_find_stream_info(format_, stream_options.empty() ? nullptr : stream_options.data());
+    for (AVDictionary*& options : stream_options) av_dict_free(&options);
     if (r < 0) {
         if (!quiet) record("avformat_find_stream_info()", r);
         reportError(last_error_);
@@ -193,6 +211,10 @@ void MediaDecoder::openVideo() {
                              latin(short_name_).constData());
         return;
     }
+    if (!pictureSizeAllowed(stream)) {
+        record("Picture size refused", AVERROR(EINVAL));
+        return;
+    }
     int r = 0;
     AVCodecContext* ctx = open_stream_codec(codec, stream, r);
     if (!ctx) {
@@ -202,6 +224,22 @@ void MediaDecoder::openVideo() {
     video_codec_ = ctx;
     video_stream_ = stream;
     video_index_ = index;
+}
+
+// Logged even when quiet: the operator must learn why a picture stays black.
+bool MediaDecoder::pictureSizeAllowed(const AVStream* stream) const {
+    const int width = stream->codecpar->width, height = stream->codecpar->height;
+    const int limit = largest_picture_side();
+    if (width > 0 && height > 0 && width <= limit && height <= limit) return true;
+    if (media_log_enabled(LogCategory::W)) {
+        if (width > 0 && height > 0)
+            media_log_tagged(LogCategory::W, letter(), "'%s' is %dx%d: larger than the output can show (%dx%d at most)",
+                             latin(short_name_).constData(), width, height, limit, limit);
+        else
+            media_log_tagged(LogCategory::W, letter(), "'%s' has no picture size the output can show (%dx%d at most)",
+                             latin(short_name_).constData(), limit, limit);
+    }
+    return false;
 }
 
 void MediaDecoder::openAudio() {

@@ -41,6 +41,13 @@ struct FrameRate {
 };
 FrameRate usable_frame_rate(int avg_num, int avg_den, int base_num, int base_den, bool* replaced);
 
+// The largest picture side a decoder opens. A picture's header can claim any size and its
+// decoder would allocate the pixels first: a bigger one is refused before, with a log line. The
+// cap holds an 8K frame; the output lowers it to its largest texture side when that is smaller.
+constexpr int picture_side_cap = 8192;
+void set_output_texture_limit(int largestTextureSide);
+int largest_picture_side();
+
 class MediaDecoder {
 public:
     static constexpr unsigned error_limit = 10;
@@ -89,6 +96,7 @@ public:
 private:
     bool openMedium(const QString& name, AVIOContext* io, bool quiet, bool audioOnly);
     void openVideo();
+    bool pictureSizeAllowed(const AVStream* stream) const;
     void openAudio();
     void workOutTiming();
     void closeCodecs();

@@ -1,6 +1,7 @@
 #include "media/src/video_window.h"
 
 #include "media/src/gl_checks.h"
+#include "media/src/media_decoder.h"
 #include "media/src/media_log.h"
 #include "media/src/thumbnail.h"
 
@@ -87,6 +88,11 @@ std::shared_ptr<QOpenGLContext> VideoWindow::initialiseGLContext(QString* error,
         gl_.reset();
         return {};
     }
+    GLint largestTexture = 0;
+    f_->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTexture);
+    set_output_texture_limit(largestTexture);
+    media_log(LogCategory::D, "Largest texture %d: pictures up to %dx%d", int(largestTexture), largest_picture_side(),
+              largest_picture_side());
     context_.render = std::make_shared<RenderContext>(RenderContext{gl_, this});
     mask_ = std::make_shared<Mask>(context_.named("cutout"), texture_format_rgba, false);
     const QSize size = devicePixelSize();

@@ -145,6 +145,45 @@ TEST(StelmarServer, StartFailuresEndWithExitCodeOne) {
     }
 }
 
+// Without a display: help and version are answered all the same, a start ends with exit code 1
+// and Qt's reason, never with an abort. The test itself runs on a display, which it hides.
+TEST(StelmarServer, WithoutADisplayHelpAnswersAndAStartFailsWithOne) {
+    struct Case {
+        QStringList arguments;
+        const char* platform;   // QT_QPA_PLATFORM; null for unset
+        int exit_code;
+        const char* output;     // in the standard output on success, else in the error output
+    };
+    const Case cases[] = {
+        {{"--help"}, nullptr, 0, "Keldwyn Media Server"},
+        {{"--help"}, "xcb", 0, "--allow-record-from"},
+        {{"--version"}, nullptr, 0, "stelmar-server 1.8.0.5"},
+        {{}, nullptr, 1, "could not connect to display"},
+        {{"-s"}, "xcb", 1, "no display or Qt platform to start on"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString() + " on " + (c.platform ? c.platform : "no platform"));
+        QTemporaryDir work;
+        QDir(work.path()).mkpath("show");
+        QProcess server;
+        server.setWorkingDirectory(work.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", work.path());
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        if (c.platform) env.insert("QT_QPA_PLATFORM", c.platform);
+        server.setProcessEnvironment(env);
+        server.start(STELMAR_SERVER_PROGRAM, c.arguments);
+        ASSERT_TRUE(server.waitForFinished(20000));
+        EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(server.exitCode(), c.exit_code);
+        const QString output = QString::fromUtf8(c.exit_code == 0 ? server.readAllStandardOutput() : server.readAllStandardError());
+        EXPECT_TRUE(output.contains(c.output)) << output.toStdString();
+    }
+}
+
 // The screen-capture mode starts no player, stops cleanly on SIGTERM and leaves its status file.
 TEST(StelmarServer, ScreenCaptureModeRunsWithoutThePlayer) {
     QTemporaryDir work;
@@ -178,6 +217,24 @@ QByteArray read_file(const QString& path) {
 }
 
 }  // namespace
+
+// An empty library gets its (empty) index at the start, and its copy beside the thumbnails: the
+// server has nothing left to rebuild.
+TEST(StelmarServer, AnEmptyMediaFolderGetsItsIndexAtStart) {
+    QTemporaryDir work;
+    QDir(work.path()).mkpath("show/media/012_show");
+    QProcess server;
+    start_server(server, work);
+    ASSERT_TRUE(server.waitForStarted(5000));
+    const QString index = work.filePath("show/media/index.csv"), copy = work.filePath("thumbs/local/index.csv");
+    for (int i = 0; i < 1000 && !(QFile::exists(index) && QFile::exists(copy)); ++i) QThread::msleep(10);
+    EXPECT_TRUE(QFile::exists(index));
+    EXPECT_TRUE(QFile::exists(copy));
+    EXPECT_FALSE(QFile::exists(work.filePath("show/media/index.csv.tmp")));
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(10000));
+    EXPECT_EQ(server.exitCode(), 0);
+}
 
 TEST(StelmarServer, RebuildsAMissingOrDamagedMediaIndexAtStart) {
     QTemporaryDir work;

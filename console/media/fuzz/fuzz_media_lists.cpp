@@ -8,6 +8,21 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// A ".." between separators leaves the folder; ".." inside a longer name ("\xd4..") does not.
+bool climbs_out(const std::string& path) {
+    size_t start = 0;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/' && path[i] != '\\') continue;
+        if (path.compare(start, i - start, "..") == 0) return true;
+        start = i + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::vector<MediaListEntry> entries;
@@ -19,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         MediaListEntry e;
         if (read_catalyst_list_line(line, &e) || read_mbox_list_line(line, &e)) {
             if (e.folder < 0 || e.folder > 255 || e.file < 0 || e.file > 255 || e.name.size() > 159) std::abort();
-            if (!e.thumb.empty() && (e.thumb[0] == '/' || e.thumb.find("../") != std::string::npos)) std::abort();
+            if (!e.thumb.empty() && (e.thumb[0] == '/' || climbs_out(e.thumb))) std::abort();
             entries.push_back(e);
         }
         start = end + 1;

@@ -124,6 +124,8 @@ TEST(MediaListFormats, LinesOfBothListsAreReadOrRefused) {
         {true, "type=0;folder=9;file=10;thumb=a/b.jpg;name= Blue  Sky ", true, 9, 10, "BlueSky"},
         {true, "type=0;folder=9;file=10;thumb=/etc/passwd;name=x", false, 0, 0, ""},
         {true, "type=0;folder=9;file=10;thumb=a/../../b.jpg;name=x", false, 0, 0, ""},
+        // Dots inside a longer name climb nowhere.
+        {true, "type=0;folder=9;file=10;thumb=\xd4../b..jpg;name=x", true, 9, 10, "x"},
         {true, "type=0;folder=9;thumb=a.jpg;name=x", false, 0, 0, ""},
         {true, "type=0;folder=300;file=1;thumb=a.jpg;name=x", false, 0, 0, ""},
     };

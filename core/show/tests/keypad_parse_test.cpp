@@ -1,5 +1,7 @@
 #include "core/show/tests/show_fixture.h"
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -116,6 +118,48 @@ TEST_F(Keypad, TimingTexts) {
     EXPECT_EQ(t.time_spread_start, 33);
     EXPECT_EQ(t.time, 99);
     EXPECT_EQ(parse_timing_text("1", nullptr), 0);
+}
+
+// What a float or a tick count cannot hold ends at the nearest end of the range, never in an
+// undefined conversion.
+TEST_F(Keypad, TypedNumbersBeyondEveryRangeStayInIt) {
+    const std::string digits = "1" + std::string(60, '0');
+    struct Case {
+        std::string typed;
+        uint16_t time;
+        uint16_t spread_start;
+    };
+    const Case cases[] = {
+        {"NaN", 0, 0},          {"nan/3", 99, 99},       {"inf", 65535, 65535},
+        {"-inf", 0, 0},         {"1e300", 65535, 65535}, {"-1e300", 0, 0},
+        {"inf+-inf", 65535, 0}, {"1>nan", 33, 0},        {digits, 65535, 65535},
+    };
+    for (const Case& c : cases) {
+        TimingEntry t{};
+        parse_timing_text(c.typed.c_str(), &t);
+        EXPECT_EQ(t.time, c.time) << c.typed;
+        EXPECT_EQ(t.time_spread_start, c.spread_start) << c.typed;
+    }
+    const char* unheld[] = {"nan>1", "1>inf", "-1e39", "1e39>2"};
+    for (const char* typed : unheld) {
+        float a = 7, b = 7;
+        EXPECT_EQ(parse_value_range_text(typed, &a, &b), 0) << typed;
+        EXPECT_EQ(a, 7.0f) << typed;
+    }
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const struct {
+        double typed;
+        int64_t low, high, whole;
+    } wholes[] = {
+        {nan, -5, 5, 0},      {nan, 1, 9, 1},       {inf, 0, 65535, 65535},      {-inf, 0, 65535, 0},
+        {1e300, 0, UINT32_MAX, UINT32_MAX}, {-2.9, -5, 5, -2}, {4e9, 1, 4000000000, 4000000000},
+        {9.3e18, INT64_MIN, INT64_MAX, INT64_MAX},
+    };
+    for (const auto& w : wholes) EXPECT_EQ(typed_whole(w.typed, w.low, w.high), w.whole) << w.typed;
+    float a = 0, b = 0;
+    EXPECT_EQ(parse_value_range_text((digits + ">1").c_str(), &a, &b), 0);
+    EXPECT_EQ(parse_value_range_text("-3.4e38>3.4e38", &a, &b), 1);
+    EXPECT_EQ(b, 3.4e38f);
 }
 
 TEST_F(Keypad, StarExpressionsAreRemembered) {

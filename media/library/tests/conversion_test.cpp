@@ -1,13 +1,16 @@
 #include "media/library/format_conversion.h"
+#include "media/library/media_file_synchroniser.h"
 #include "media/library/media_index.h"
 #include "media/library/media_naming.h"
 #include "media/library/status_receiver.h"
 #include "media/library/tests/library_fixture.h"
+#include "media/src/tests/claimed_png.h"
 #include "media/src/tests/test_media.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <chrono>
 #include <thread>
@@ -205,6 +208,35 @@ TEST_F(Conversion, RebuiltIndexLoadsAndReplacesTheOldOneWhole) {
     EXPECT_EQ(read("thumbs/local/index.csv"), read("show/media/index.csv"));
     medialib::MediaLibrary library(media + "/index.csv", 0);
     EXPECT_EQ(library.mediaFilePath(3, 12), media + "/003_Clips/012_Intro.mov");
+}
+
+// An empty library gets its index all the same: left without one, the synchroniser would ask for a
+// rebuild every period for ever.
+TEST_F(Conversion, AnEmptyLibraryIsIndexedAndAsksForNoRebuild) {
+    QDir().mkpath(media + "/012_show");
+    FormatConversion conversion(&reports, CORVANE_FFMPEG);
+    ASSERT_TRUE(conversion.rebuildIndex());
+    EXPECT_EQ(reports.statuses.last(), "Index rebuilt");
+    EXPECT_TRUE(QFileInfo::exists(media + "/index.csv"));
+    EXPECT_TRUE(QFileInfo::exists(thumbs + "/index.csv"));
+    EXPECT_FALSE(QFileInfo::exists(media + "/index.csv.tmp"));
+    MediaFileSynchroniser synchroniser(media + "/index.csv", thumbs + "/index.csv", 10000);
+    QSignalSpy missing(&synchroniser, &MediaFileSynchroniser::missingFile);
+    synchroniser.synchronise();
+    EXPECT_TRUE(missing.isEmpty());
+}
+
+// A picture the decoder cannot read is left out as any unreadable file is: the rebuilt index
+// loads whole, where a line of size 0 x 0 would fail it and start a rebuild at every start.
+TEST_F(Conversion, AnUndecodablePictureIsLeftOutOfTheRebuiltIndex) {
+    put("show/media/003_Clips/013_Notes.txt", "hello");
+    ASSERT_TRUE(write_png_claiming(media + "/003_Clips/014_Huge.png", 100000, 100000));
+    ASSERT_TRUE(write_png_claiming(media + "/003_Clips/015_Wide.png", 20000, 8));
+    put("show/media/index.csv", "garbage,line\n");
+    FormatConversion conversion(&reports, CORVANE_FFMPEG);
+    ASSERT_TRUE(conversion.rebuildIndex());
+    EXPECT_EQ(read("show/media/index.csv"), "3,13,thumb_txt.jpg,Notes.txt,1,1,1,0,013_Notes.txt\n");
+    EXPECT_TRUE(medialib::MediaLibrary(media + "/index.csv", 1).isValid());
 }
 
 TEST_F(Conversion, AStopMidRunFailsTheItemAndWritesNoLine) {

@@ -2,6 +2,7 @@
 // index and its copy when missing, and nothing for an entry whose media is gone.
 #include "media/library/media_file_synchroniser.h"
 #include "media/library/tests/library_fixture.h"
+#include "media/src/tests/media_log_capture.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -53,6 +54,30 @@ TEST_F(Synchroniser, ReportsDriftOnceUntilItIsMended) {
     s.synchronise();
     ASSERT_EQ(missing.size(), 2);
     EXPECT_EQ(missing[1][0].toString(), index);
+}
+
+// A refused line is an error to fix, logged once; an empty library's index holds no entry to refuse.
+TEST_F(Synchroniser, OnlyARefusedLineIsLoggedAsADamagedIndex) {
+    put("show/media/001_Bank/001_a.txt", "a");
+    const QString copy = put("thumbs/local/index.csv", "");
+    struct Case {
+        const char* index;
+        size_t logged;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"0,0,none,none\n1,0,none,none\n", 0},
+        {"1,1,thumb_001_001.jpg,a,1,1,1,0,001_a.txt\n", 0},
+        {"1,1,thumb_001_001.jpg,a,1,1,1,0,002_gone.txt\n", 1},
+    };
+    for (const Case& c : cases) {
+        MediaLogCapture log({LogCategory::E});
+        const QString index = put("show/media/index.csv", c.index);
+        MediaFileSynchroniser s(index, copy, 10000);
+        s.synchronise();
+        s.synchronise();
+        EXPECT_EQ(log.matching("has entries that do not load").size(), c.logged) << c.index;
+    }
 }
 
 }  // namespace

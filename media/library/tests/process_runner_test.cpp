@@ -74,6 +74,15 @@ TEST_F(Runner, ExitOneGivesTheLastThreeErrorLines) {
     EXPECT_EQ(message, "Test: FFMPEG failed with unknown error. Exit code=1\ntwo\nthree\nfour");
 }
 
+// A program quiet past one output wait (as ffmpeg is while it refuses a huge picture) and then
+// failing is told by its exit code, not by the wait that ran out.
+TEST_F(Runner, AFailureAfterAQuietWhileGivesItsExitCode) {
+    ProcessRunner runner(&recorder,
+                         script("sleep 0.5; printf 'Input #0, png_pipe\\nPicture size 16000x16000 is invalid\\n' >&2; exit 69"));
+    EXPECT_EQ(failure(runner, {}),
+              "Test: FFMPEG failed with unknown error. Exit code=69\nPicture size 16000x16000 is invalid");
+}
+
 TEST_F(Runner, SilenceIsKilledButSteadyOutputIsNot) {
     ProcessRunner quiet(&recorder, script("sleep 5"), 300);
     EXPECT_EQ(failure(quiet, {}), "Process timed out");

@@ -1,9 +1,11 @@
 #include "media/src/media_decoder.h"
 
+#include "media/src/tests/claimed_png.h"
 #include "media/src/tests/media_log_capture.h"
 #include "media/src/tests/test_media.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -90,6 +92,39 @@ INSTANTIATE_TEST_SUITE_P(Clips, EveryFormat,
                                  if (c == '.') c = '_';
                              return name;
                          });
+
+// A header can claim any size: a picture beyond what the output can show is refused before its
+// pixels are allocated (16000 x 16000 would take a gigabyte), with the reason in the log. The
+// output lowers the limit to its largest texture, never raises it past the cap.
+TEST_F(MediaDecoderTest, PicturesLargerThanTheOutputCanShowAreRefused) {
+    QTemporaryDir dir;
+    struct Case {
+        uint32_t width, height;
+        int texture;   // the output's largest texture; 0 for none known
+        const char* logged;   // null: the picture opens
+    };
+    const Case cases[] = {
+        {16000, 16000, 0, "has no picture size the output can show (8192x8192 at most)"},
+        {100000, 100000, 0, "has no picture size the output can show (8192x8192 at most)"},
+        {20000, 8, 0, "is 20000x8: larger than the output can show (8192x8192 at most)"},
+        {9000, 8, 16384, "is 9000x8: larger than the output can show (8192x8192 at most)"},
+        {2000, 8, 1024, "is 2000x8: larger than the output can show (1024x1024 at most)"},
+        {1000, 8, 1024, nullptr},
+        {8192, 8, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString("%1x%2_on_%3.png").arg(c.width).arg(c.height).arg(c.texture);
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(write_png_claiming(dir.filePath(name), c.width, c.height));
+        set_output_texture_limit(c.texture);
+        EXPECT_EQ(decoder.open(dir.filePath(name), true, false), c.logged == nullptr);
+        if (c.logged) {
+            EXPECT_EQ(log.matching(name.toStdString() + "' " + c.logged).size(), 1u);
+        }
+        decoder.close();
+    }
+    set_output_texture_limit(0);
+}
 
 TEST_F(MediaDecoderTest, ConsecutiveRequestsSeekOnce) {
     ASSERT_TRUE(decoder.open(test_clip("mjpeg.avi"), false, false));
