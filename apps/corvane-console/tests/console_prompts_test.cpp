@@ -1,0 +1,99 @@
+// The command line as an operator on a fresh data folder meets it in the started console: it stays
+// in sight whichever window opens.
+// Before any Qt header: the core records have members named like Qt keywords.
+#include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apps/corvane-console/tests/console_desk_child.h"
+#include "apps/corvane-console/tests/console_process.h"
+#include "console/windows/command_button.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_widgets.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int window_patch = 3, window_setup = 4, window_file_manager = 18, window_help = 19;
+
+std::string file_text(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+// Whether the command line can be read with the window in front: how many of the points on a
+// grid over the line show another widget instead of the line, and whether the window's rectangle
+// reaches into the line's, as "<tag> front <id> hidden <n> overlap <0|1>".
+void print_line_cover(const char* tag) {
+    QWidget* line = window_widget(command_button_id);
+    QWidget* front = window_widget(current_window_id());
+    if (!line || !front) return void(std::printf("%s front %d none\n", tag, current_window_id()));
+    QWidget* top = line->window();
+    int hidden = 0;
+    for (int y = 2; y < line->height(); y += 8)
+        for (int x = 2; x < line->width(); x += 16) {
+            QWidget* at = top->childAt(line->mapTo(top, QPoint(x, y)));
+            if (at != line && !line->isAncestorOf(at)) ++hidden;
+        }
+    const QRect line_rect(line->mapTo(top, QPoint(0, 0)), line->size());
+    const QRect front_rect(front->mapTo(top, QPoint(0, 0)), front->size());
+    std::printf("%s front %d hidden %d overlap %d\n", tag, current_window_id(), hidden,
+                int(line->isVisible() && front->isVisible() && line_rect.intersects(front_rect)));
+}
+
+class ConsolePrompts : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(home + "/Documents")); }
+    std::string run(std::vector<DeskStep> steps, std::chrono::seconds limit = 40s) {
+        QFile::remove(output);
+        pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), std::move(steps));
+        EXPECT_GT(console, 0);
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(50ms);
+        stop_console_program(console);
+        return file_text(output);
+    }
+    QTemporaryDir root;
+    const QString home = root.path() + "/home";
+    const QString output = home + "/console-output.txt";
+};
+
+}  // namespace
+
+// The windows were measured before the panel had its size: each one, the splash first, must still
+// open inside the window area, leaving the command line and its message to be read.
+TEST_F(ConsolePrompts, TheCommandLineStaysInSightWhicheverWindowOpens) {
+    std::vector<DeskStep> steps = {[] {}, [] {}, [] { print_line_cover("splash"); },
+                                   [] { click_desk_widget(window_help); }, [] {}};
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { press_desk_shortcut('S'); }, [] {}, [] { print_line_cover("setup"); },
+             [] { click_desk_widget(203); }, [] {}, [] {}, [] { print_line_cover("files"); },   // FILE MANAGER
+             [] { press_desk_shortcut('T'); }, [] {}, [] { print_line_cover("patch"); },
+             [] { press_desk_shortcut('S'); }, [] {}, [] { click_desk_widget(202); }, [] {},   // the DMX I/O view
+             [] { print_line_cover("dmx"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    const struct {
+        const char* tag;
+        int window;
+    } fronts[] = {{"splash", window_help},      {"setup", window_setup},
+                  {"dmx", window_setup},        {"patch", window_patch},
+                  {"files", window_file_manager}};
+    for (const auto& f : fronts)
+        EXPECT_NE(said.find(std::string(f.tag) + " front " + std::to_string(f.window) + " hidden 0 overlap 0"),
+                  std::string::npos)
+            << f.tag << "\n" << said;
+}
