@@ -2,7 +2,10 @@
 // in sight whichever window opens.
 // Before any Qt header: the core records have members named like Qt keywords.
 #include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
 #include "core/input/status_line.h"
+#include "core/show/cue_table.h"
+#include "core/programmer/playback_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +22,16 @@
 #include "apps/corvane-console/tests/console_desk_child.h"
 #include "apps/corvane-console/tests/console_process.h"
 #include "console/windows/command_button.h"
+#include "console/windows/keyboard_dialog.h"
 #include "console/windows/window_manager.h"
+#include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int window_patch = 3, window_setup = 4, window_file_manager = 18, window_help = 19;
+constexpr int window_patch = 3, window_setup = 4, window_cue_stack = 14, window_file_manager = 18, window_help = 19;
 
 std::string file_text(const QString& path) {
     QFile f(path);
@@ -96,4 +101,56 @@ TEST_F(ConsolePrompts, TheCommandLineStaysInSightWhicheverWindowOpens) {
         EXPECT_NE(said.find(std::string(f.tag) + " front " + std::to_string(f.window) + " hidden 0 overlap 0"),
                   std::string::npos)
             << f.tag << "\n" << said;
+}
+
+namespace {
+
+// A left click in the middle of a cell of a grid window's top row, counted from the left.
+void click_top_row_cell(int id, int column) {
+    QWidget* w = window_widget(id);
+    const ConsoleWindow* r = console_window(id);
+    if (!w || !r) return;
+    int x = 2;
+    for (int k = 0; k < column; ++k) x += r->column_widths[k];
+    click_desk_widget_at(id, x + r->column_widths[column] / 2, 22 + r->title_height + r->row_height / 2);
+}
+
+// The fade of PB1's first cue in ticks, the typed text and the keyboard's prompt, as
+// "<tag> fade <ticks> typed [<text>] keyboard <open> [<prompt>]".
+void print_stack_fade(const char* tag) {
+    const CueStack* s = playback_state.stack[0];
+    const Cue* c = s && s->step_count && s->steps[0].cue_number <= max_cue_number ? cue_table[s->steps[0].cue_number] : nullptr;
+    std::printf("%s fade %d typed [%s] keyboard %d [%s]\n", tag, c ? int(c->int_in_fade) : -1, command_line_text,
+                int(keyboard_dialog_state.open), keyboard_dialog_state.prompt);
+}
+
+}  // namespace
+
+// SET, "1" and a click on the first step's Fade cell give the cue a fade of one second; the "1"
+// the SET used must not start the show name File > Save asks for next.
+TEST_F(ConsolePrompts, TheSaveNamePromptStartsEmptyAfterASetUsedATypedValue) {
+    std::vector<DeskStep> steps = {[] {}, [] {}, [] { click_desk_widget(window_help); }, [] {}};
+    for (DeskStep s : std::vector<DeskStep>{
+             [] {   // channel 1 at full, recorded onto PB1
+                 for (uint32_t k : {uint32_t('1'), uint32_t(key_full), uint32_t(key_enter)}) press_panel_key(k);
+             },
+             [] {}, [] { press_panel_key(key_record); }, [] { press_panel_key(key_select_1); }, [] {},
+             [] { trigger_desk_menu("Cue Stack"); }, [] {}, [] {},
+             [] { press_panel_key(key_set); }, [] { type_desk_key(Qt::Key_1); },
+             [] { click_top_row_cell(window_cue_stack, 6); }, [] {}, [] { print_stack_fade("set"); },
+             [] { trigger_desk_menu("Save"); }, [] {}, [] { print_stack_fade("asked"); },
+             [] {
+                 for (int key : {int(Qt::Key_T), int(Qt::Key_O), int(Qt::Key_U), int(Qt::Key_R), int(Qt::Key_1),
+                                 int(Qt::Key_Return)})
+                     type_desk_key(key);
+             },
+             [] {}, [] {}, [] { print_stack_fade("saved"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("set fade 33 "), std::string::npos) << said;
+    EXPECT_NE(said.find("asked fade 33 typed [] keyboard 1 [Enter show name, return overwrites]"), std::string::npos)
+        << said;
+    const QString shows = home + "/Documents/Corvane/show/";
+    EXPECT_TRUE(QFile::exists(shows + "tour1.shw")) << said;
+    EXPECT_FALSE(QFile::exists(shows + "1tour1.shw")) << said;
 }
