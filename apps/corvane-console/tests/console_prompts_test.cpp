@@ -1,7 +1,9 @@
-// The command line as an operator on a fresh data folder meets it in the started console: it stays
-// in sight whichever window opens.
+// The command line as an operator meets it in the started console: it stays in sight whichever
+// window opens, a prompt starts empty, and a new show has no name until it is saved.
 // Before any Qt header: the core records have members named like Qt keywords.
+#include "core/files/head_library_jobs.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
 #include "core/show/cue_table.h"
@@ -21,7 +23,13 @@
 
 #include "apps/corvane-console/tests/console_desk_child.h"
 #include "apps/corvane-console/tests/console_process.h"
+#include "apps/corvane-console/tests/show_folder_writer.h"
 #include "console/windows/command_button.h"
+#include "console/windows/confirm_dialog.h"
+#include "console/windows/dialog_answers.h"
+#include "console/windows/popup_geometry.h"
+#include "console/windows/select_dialog.h"
+#include "console/windows/window_messages.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
@@ -153,4 +161,92 @@ TEST_F(ConsolePrompts, TheSaveNamePromptStartsEmptyAfterASetUsedATypedValue) {
     const QString shows = home + "/Documents/Corvane/show/";
     EXPECT_TRUE(QFile::exists(shows + "tour1.shw")) << said;
     EXPECT_FALSE(QFile::exists(shows + "1tour1.shw")) << said;
+}
+
+namespace {
+
+// The show the console works on, the SETUP title and the open dialogs, as
+// "<tag> show [<name>] title [<title>] keyboard <open> [<prompt>] confirm <open> [<question>]".
+void print_show_name(const char* tag) {
+    const ConsoleWindow* setup = console_window(window_setup);
+    std::printf("%s show [%s] title [%s] keyboard %d [%s] confirm %d [%s]\n", tag, current_show_name,
+                setup ? setup->title : "", int(keyboard_dialog_state.open), keyboard_dialog_state.prompt,
+                int(confirm_dialog_state.open), confirm_dialog_state.question);
+}
+
+}  // namespace
+
+// File > New on a loaded show: the new show keeps nothing of the old one's name, so File > Save
+// asks for a name instead of offering to overwrite the old show, and the shut-down autosave goes
+// to a file of its own.
+TEST_F(ConsolePrompts, ANewShowHasNoNameUntilSavedAndLeavesTheOldShowsFilesAlone) {
+    ShowFolderSpec spec;   // the cue-cycle show, with the autosave a previous run left beside it
+    spec.home = home.toStdString();
+    spec.with_autosave_copy = true;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const QString shows = home + "/Documents/Corvane/show/";
+    const std::string old_show = file_text(shows + "cycle.shw"), old_autosave = file_text(shows + "cycle.sbk");
+    ASSERT_FALSE(old_show.empty());
+    ASSERT_FALSE(old_autosave.empty());
+
+    static int phase;
+    phase = 0;
+    std::vector<DeskStep> steps = {[] {}, [] {}, [] { click_desk_widget(window_help); }, [] {}};
+    for (int k = 0; k < 60; ++k)
+        steps.push_back([] {
+            switch (phase) {
+            case 0:   // once the heads library has expanded, as File > New waits for it
+                if (head_library_job_busy()) return;
+                print_show_name("old");
+                trigger_desk_menu("New");
+                phase = 1;
+                return;
+            case 1:
+                if (!confirm_dialog_state.open) return;
+                post_window_message(confirm_dialog_id, message_command, command_key, dialog_key_pressed_bit | 'Y');
+                phase = 2;
+                return;
+            case 2:   // the programming mode the new show starts in: the first, Normal
+                if (!select_dialog_state.open) return;
+                post_window_message(select_dialog_id, message_command, command_key,
+                                    dialog_key_pressed_bit | dialog_key_enter);
+                phase = 3;
+                return;
+            case 3:
+                if (select_dialog_state.open) return;
+                print_show_name("new");
+                trigger_desk_menu("Save");
+                phase = 4;
+                return;
+            case 4:
+                if (!keyboard_dialog_state.open) return;
+                print_show_name("asked");
+                type_desk_key(Qt::Key_Return);   // Return with no name
+                phase = 5;
+                return;
+            case 5:
+                print_show_name("returned");
+                phase = 6;
+                return;
+            default: return;
+            }
+        });
+    const std::string said = run(steps, 60s);
+    EXPECT_NE(said.find("old show [" + shows.toStdString() + "cycle.shw] title [SETUP (" + shows.toStdString() + "cycle.shw)"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("new show [] title [SETUP ()"), std::string::npos) << said;
+    EXPECT_NE(said.find("asked show [] title [SETUP ()"), std::string::npos) << said;
+    EXPECT_NE(said.find("returned show [] title [SETUP ()"), std::string::npos) << said;
+    const size_t returned = said.find("returned show");
+    ASSERT_NE(returned, std::string::npos) << said;
+    const std::string after = said.substr(returned, said.find('\n', returned) - returned);
+    EXPECT_NE(after.find("keyboard 1 [Enter show name] confirm 0"), std::string::npos) << after;
+    EXPECT_EQ(said.find("Overwrite"), std::string::npos) << said;
+    EXPECT_EQ(file_text(shows + "cycle.shw"), old_show);
+    EXPECT_EQ(file_text(shows + "cycle.sbk"), old_autosave);
+    // The new show's shut-down autosave, under a name of its own.
+    const QStringList autosaves = QDir(shows).entryList({"*.sbk"}, QDir::Files);
+    EXPECT_EQ(autosaves.size(), 2) << autosaves.join(' ').toStdString() << "\n" << said;
 }
