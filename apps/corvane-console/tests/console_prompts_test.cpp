@@ -1,13 +1,17 @@
 // The command line as an operator meets it in the started console: it stays in sight whichever
-// window opens, a prompt starts empty, and a new show has no name until it is saved.
+// window opens, a prompt starts empty, a new show has no name until it is saved, and UNDO takes
+// back the programmer's last edit.
 // Before any Qt header: the core records have members named like Qt keywords.
 #include "core/files/head_library_jobs.h"
+#include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/programmer.h"
+#include "core/show/channel_slots.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +68,22 @@ void print_line_cover(const char* tag) {
     const QRect front_rect(front->mapTo(top, QPoint(0, 0)), front->size());
     std::printf("%s front %d hidden %d overlap %d\n", tag, current_window_id(), hidden,
                 int(line->isVisible() && front->isVisible() && line_rect.intersects(front_rect)));
+}
+
+// The desk past the splash, then the actions one a step once the start-up has run its course and
+// the heads library has expanded (a key pressed while the console still starts is not the
+// operator's).
+std::vector<DeskStep> once_started(std::vector<DeskStep> actions) {
+    static std::vector<DeskStep> queue;
+    static size_t next;
+    queue = std::move(actions);
+    next = 0;
+    std::vector<DeskStep> steps = {[] {}, [] {}, [] { click_desk_widget(window_help); }, [] {}};
+    for (size_t k = 0; k < queue.size() + 40; ++k)
+        steps.push_back([] {
+            if (next < queue.size() && (next > 0 || (startup_phase >= 3 && !head_library_job_busy()))) queue[next++]();
+        });
+    return steps;
 }
 
 class ConsolePrompts : public ::testing::Test {
@@ -249,4 +269,44 @@ TEST_F(ConsolePrompts, ANewShowHasNoNameUntilSavedAndLeavesTheOldShowsFilesAlone
     // The new show's shut-down autosave, under a name of its own.
     const QStringList autosaves = QDir(shows).entryList({"*.sbk"}, QDir::Files);
     EXPECT_EQ(autosaves.size(), 2) << autosaves.join(' ').toStdString() << "\n" << said;
+}
+
+namespace {
+
+// Channel 1's programmer value (-1 when it is not in the programmer) and the command line's
+// message, as "<tag> ch1 <value> message [<text>]".
+void print_programmer(const char* tag) {
+    int value = -1;
+    for (const ChannelSlot* c = programmer_list_first(); c; c = c->next_in_programmer)
+        if (c->channel == 1) value = c->value;
+    std::printf("%s ch1 %d message [%s]\n", tag, value, current_command_line_message().text.c_str());
+}
+
+}  // namespace
+
+// On a patched dimmer, 1 FULL ENTER, then UNDO gives the programmer back as it was, and UNDO again says there is
+// nothing more; SHIFT + UNDO (redo) brings channel 1 back at full.
+TEST_F(ConsolePrompts, UndoTakesBackTheProgrammersLastEditAndShiftRedoesIt) {
+    ShowFolderSpec spec;   // the cue-cycle show: a dimmer patched at 1
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = once_started({
+             [] {
+                 for (uint32_t k : {uint32_t('1'), uint32_t(key_full), uint32_t(key_enter)}) press_panel_key(k);
+             },
+             [] {}, [] { print_programmer("set"); },
+             [] { press_panel_key(key_undo); }, [] {}, [] { print_programmer("undone"); },
+             [] { press_panel_key(key_undo); }, [] {}, [] { print_programmer("again"); },
+             [] {
+                 post_panel_key(key_shift, 1);
+                 press_panel_key(key_undo);
+                 post_panel_key(key_shift, 0);
+             },
+             [] {}, [] { print_programmer("redone"); }});
+    const std::string said = run(steps);
+    for (const char* line : {"set ch1 255 ", "undone ch1 -1 message [Undone]", "again ch1 -1 message [Undone all]",
+                             "redone ch1 255 message [Redone]"})
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
+    EXPECT_EQ(said.find("Assign key changed to UNDO"), std::string::npos) << said;
 }
