@@ -1,6 +1,6 @@
 // The command line as an operator meets it in the started console: it stays in sight whichever
-// window opens, a prompt starts empty, a new show has no name until it is saved, and UNDO takes
-// back the programmer's last edit.
+// window opens, a prompt starts empty, a new show has no name until it is saved, UNDO takes back
+// the programmer's last edit, and a typed fade shows as typed.
 // Before any Qt header: the core records have members named like Qt keywords.
 #include "core/files/head_library_jobs.h"
 #include "core/input/base_task.h"
@@ -309,4 +309,40 @@ TEST_F(ConsolePrompts, UndoTakesBackTheProgrammersLastEditAndShiftRedoesIt) {
                              "redone ch1 255 message [Redone]"})
         EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
     EXPECT_EQ(said.find("Assign key changed to UNDO"), std::string::npos) << said;
+}
+
+// Fades of 1, 3, 5 and 2 seconds typed into the first step's Fade cell show as typed, not as the
+// 0.99, 2.97, 4.98 and 1.98 seconds their whole ticks come to.
+TEST_F(ConsolePrompts, TypedFadeTimesShowInTheCueStackAsTyped) {
+    static const struct {
+        int key;
+        int ticks;
+        const char* shown;
+    } fades[] = {{Qt::Key_1, 33, " 1.00s"}, {Qt::Key_3, 99, " 3.00s"}, {Qt::Key_5, 166, " 5.00s"}, {Qt::Key_2, 66, " 2.00s"}};
+    std::vector<DeskStep> actions = {
+        [] {   // channel 1 at full, recorded onto PB1
+            for (uint32_t k : {uint32_t('1'), uint32_t(key_full), uint32_t(key_enter)}) press_panel_key(k);
+        },
+        [] {}, [] { press_panel_key(key_record); }, [] { press_panel_key(key_select_1); }, [] {},
+        [] { trigger_desk_menu("Cue Stack"); }, [] {}, [] {}};
+    for (const auto& f : fades)
+        for (DeskStep s : std::vector<DeskStep>{
+                 [] { press_panel_key(key_set); }, [f] { type_desk_key(f.key); },
+                 [] { click_top_row_cell(window_cue_stack, 6); }, [] {}, [] {},
+                 [] {
+                     const ConsoleWindow* w = console_window(window_cue_stack);
+                     std::printf("fade cell [%s]\n", w && w->cell_count > 6 ? w->cells[6].text2 : "");
+                     print_stack_fade("typed");
+                 }})
+            actions.push_back(s);
+    const std::string said = run(once_started(std::move(actions)), 60s);
+    size_t at = 0;
+    for (const auto& f : fades) {
+        at = said.find("fade cell [", at);
+        ASSERT_NE(at, std::string::npos) << f.shown << "\n" << said;
+        const std::string line = said.substr(at, said.find('\n', at) - at);
+        EXPECT_EQ(line, std::string("fade cell [") + f.shown + "]");
+        EXPECT_NE(said.find("typed fade " + std::to_string(f.ticks) + " ", at), std::string::npos) << f.shown;
+        ++at;
+    }
 }
