@@ -3,6 +3,6 @@
 // as typed where the 30 ms tick allows (1 s is 33 ticks and shows as 1.00, not 0.99).
 #include <cstdint>
 
-// Hundredths of a second for a time in engine ticks (33.3333 a second); only the low 16 bits
-// count. From 3 ticks up the hundredths go up to the next multiple of 5.
+// Hundredths of a second for a time in engine ticks (33.3333 a second). From 3 ticks up the
+// hundredths go up to the next multiple of 5.
 uint32_t ticks_to_hundredths(uint32_t ticks);
