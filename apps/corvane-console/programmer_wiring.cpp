@@ -200,6 +200,12 @@ void connect_programmer_to_console() {
         mark_playbacks_dirty_now();
         return 0;
     });
+    // The UNDO key: the show's undo setting, then undo (a = 0) or redo (a = 1) of the programmer.
+    set_subsystem_hook(SubsystemHook::undo_enabled, [](const HookArgs&) { return undo_enabled ? 1 : 0; });
+    set_subsystem_hook(SubsystemHook::undo_programmer, [](const HookArgs& a) {
+        undo_programmer(a.a != 0);
+        return 1;
+    });
     set_subsystem_hook(SubsystemHook::update_programmer_into_cues, [](const HookArgs&) { return request_update_capture(); });
     engine::engine_event_handlers().programmer_capture = &receive_update_capture;
     set_subsystem_hook(SubsystemHook::open_update_choices, &open_update_dialog);

@@ -64,8 +64,6 @@ enum : int {
     kind_audio = 18, kind_media = 19,
 };
 
-constexpr double ticks_per_second = 33.333;
-
 void put(WindowCell* cell, const char* text) { std::snprintf(cell->text2, sizeof cell->text2, "%.39s", text); }
 
 constexpr uint32_t step_halt_flag = step_wait_for_go, step_mark_cue = 0x8000;
@@ -84,9 +82,9 @@ void time_text(char* out, unsigned size, const CueStep& step, const Cue& c, bool
     const uint16_t in = delay ? c.int_in_delay : c.int_in_fade, out_time = delay ? c.int_out_delay : c.int_out_fade;
     const uint16_t longest = delay ? c.longest_delay : c.longest_fade;
     if (in != out_time && (longest == in || longest == out_time))
-        std::snprintf(out, size, "%.1f/%.1fs", in / ticks_per_second, out_time / ticks_per_second);
+        std::snprintf(out, size, "%.1f/%.1fs", ticks_to_seconds(uint32_t(in)), ticks_to_seconds(uint32_t(out_time)));
     else
-        std::snprintf(out, size, "%c%.2fs", c.individual_time_flags ? '>' : ' ', longest / ticks_per_second);
+        std::snprintf(out, size, "%c%.2fs", c.individual_time_flags ? '>' : ' ', ticks_to_seconds(uint32_t(longest)));
 }
 
 // A timecode step's trigger time, with "*" when the nearest earlier timecode step triggers later

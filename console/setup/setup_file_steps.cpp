@@ -179,6 +179,13 @@ int step_new_show() {
     const bool yes = setup_answered_yes();
     clear_line();
     if (!yes) return 1;
+    // The new show has no name until it is saved: an autosave half written for the old show, a
+    // later save's overwrite question and the shut-down autosave must not reach the old show's
+    // files with it.
+    abort_autosave();
+    show_save_state.autosave_requested = false;
+    current_show_name[0] = 0;
+    setup_state.pending_show_path[0] = 0;
     clear_show_file_tables();
     rebuild_after_show_load();
     engine::reset_all_faders();

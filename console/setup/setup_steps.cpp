@@ -157,6 +157,11 @@ void overwrite_target(char (&path)[path_buffer_size]) {
 }
 
 int step_save_name() {
+    if (command_line_text[0] == 0 && !setup_state.pending_show_path[0] && !current_show_name[0]) {
+        // A show never saved has no file that Return could overwrite: the name is asked again.
+        setup_state.step = 1;
+        return open_keyboard_dialog(setup_window_id, "Enter show name", "");
+    }
     if (command_line_text[0] == 0) {
         setup_state.pending_show_path[0] = 0;
         char target[path_buffer_size];

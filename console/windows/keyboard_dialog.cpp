@@ -203,7 +203,9 @@ int open_keyboard_dialog(int target_window, const char* prompt, const char* init
     s.target = target_window;
     std::snprintf(s.prompt, sizeof s.prompt, "%s", prompt ? prompt : "");
     clear_key_modifiers();
-    if (initial_text && initial_text[0]) set_command_line_text(initial_text);
+    // The answer starts from the initial text alone: what was typed for an earlier command is not
+    // part of it.
+    set_command_line_text(initial_text ? initial_text : "");
     post_command_line_message(s.prompt, false);
     s.cursor = s.keypad ? keypad_enter : keyboard_return;
     s.row_memory = int16_t(s.cursor);

@@ -35,8 +35,13 @@ void delete_widget(int id) {
 // A count the width table cannot serve is cut to the table.
 int column_limit(int count) { return std::clamp(count, 0, soft_button_column_count); }
 
+// The windows made before this layout (at start-up, before the panel had its size) still hold
+// the old area's rectangles: each is measured again, so none reaches over the status row.
 void place_console_windows() {
-    for (int id = 1; id <= last_console_window_id; ++id) place_window(id);
+    for (int id = 1; id <= last_console_window_id; ++id) {
+        if (window_widget(id)) compute_window_geometry(id, false);
+        place_window(id);
+    }
 }
 
 void layout_halvard(int X, int Y, int U) {

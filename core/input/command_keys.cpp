@@ -161,7 +161,15 @@ int handle_command_key(uint32_t key) {
     switch (code) {
     case key_select: return select_key();
     case key_undo:
-        show_message("Assign key changed to UNDO - use COPY instead", true);
+        if (!call_hook(H::undo_enabled)) {
+            show_message("Assign key changed to UNDO - use COPY instead", true);
+            return 1;
+        }
+        // A pending mode is what UNDO takes back first; then the programmer's own edits.
+        if (command_mode_active())
+            cancel_all();
+        else
+            call_hook(H::undo_programmer, shift_held() ? 1 : 0);
         return 1;
     case key_copy: return copy_key();
     case key_update:

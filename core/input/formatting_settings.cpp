@@ -1,4 +1,5 @@
 #include "core/input/formatting_settings.h"
+#include "core/input/tick_seconds.h"
 
 FormattingSettings formatting_settings;
 
@@ -11,4 +12,19 @@ uint32_t timecode_frame_rate() {
     }
 }
 
-float ticks_to_seconds(float ticks) { return float(ticks / engine_ticks_per_second); }
+uint32_t ticks_to_hundredths(uint32_t ticks) {
+    constexpr float ticks_per_second = 33.3333f;
+    const float exact = static_cast<float>(uint64_t(ticks) * 100) / ticks_per_second;
+    uint32_t h = exact < 4.0e9f ? static_cast<uint32_t>(exact) : 4000000000u;
+    if (static_cast<float>(ticks) >= (ticks_per_second - 1) / 11) {
+        static const uint32_t up[10] = {0, 4, 3, 2, 1, 0, 4, 3, 2, 1};
+        h += up[h % 10];
+    }
+    return h;
+}
+
+float ticks_to_seconds(float ticks) {
+    // Whole ticks: a fraction of a tick is not a time the engine can run.
+    const uint32_t whole = ticks > 0 && ticks < 4294967296.0f ? static_cast<uint32_t>(ticks) : 0;
+    return float(ticks_to_hundredths(whole)) / 100.0f;
+}

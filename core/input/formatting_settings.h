@@ -12,7 +12,8 @@ extern FormattingSettings formatting_settings;
 
 // Frames per second of the selected timecode type: 25, 30, 30 or 24.
 uint32_t timecode_frame_rate();
-// Engine ticks to seconds (33.3333 ticks a second).
+// Engine ticks to seconds (33.3333 ticks a second), in whole ticks rounded as every time display
+// rounds them (core/input/tick_seconds.h).
 float ticks_to_seconds(float ticks);
 
 constexpr double engine_ticks_per_second = 33.3333;

@@ -1,6 +1,7 @@
 #include "core/input/setup_options.h"
 
 #include "core/input/status_line.h"
+#include "core/input/tick_seconds.h"
 #include "core/input/console_log.h"
 #include "core/services/data_paths.h"
 
@@ -222,7 +223,7 @@ uint32_t raw_value(const SetupOption& o) {
     }
 }
 
-float ticks_to_seconds(uint16_t ticks) { return float(ticks) / 33.3333f; }
+float ticks_to_seconds(uint16_t ticks) { return float(ticks_to_hundredths(ticks)) / 100.0f; }
 
 const SetupChoice* matching_choice(const SetupOption& o, int* index_out) {
     for (int i = 0; i < o.choice_count; ++i) {

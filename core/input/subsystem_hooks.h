@@ -104,6 +104,7 @@
     X(confirm_dialog_open, 0) X(keyboard_dialog_open, 0) X(heads_selected, 0)                       \
     X(window_item_recently_touched, 0) X(window_edit_prompt, 0) X(open_keyboard_dialog, 0)          \
     X(update_programmer_into_cues, 0) X(window_cursor_settled, 0)              \
+    X(undo_enabled, 0) X(undo_programmer, 0)                                                        \
     X(set_fader_touch_state, 0) X(master_fader_moved, 0) X(add_soft_button_turn, 0)                \
     /* service commands */                                                                         \
     X(run_remote_command_text, 0) X(inject_serial_bytes, 0)                                          \

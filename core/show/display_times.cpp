@@ -1,4 +1,5 @@
 #include "core/show/display_times.h"
+#include "core/input/tick_seconds.h"
 #include "core/platform/clock.h"
 
 #include <cstdio>
@@ -19,15 +20,8 @@ void build_dmx_percent_table() {
     dmx_percent_table[254] = 99;
 }
 
-double ticks_to_seconds(uint32_t ticks) {
-    const uint32_t t = ticks & 0xffff;
-    uint32_t h = static_cast<uint32_t>(static_cast<float>(t * 100) / engine_ticks_per_second);
-    if (static_cast<float>(t) >= (engine_ticks_per_second - 1) / 11) {
-        static const uint32_t up[10] = {0, 4, 3, 2, 1, 0, 4, 3, 2, 1};
-        h += up[h % 10];
-    }
-    return h / 100.0;
-}
+// Only the low 16 bits of a time count here.
+double ticks_to_seconds(uint32_t ticks) { return ticks_to_hundredths(ticks & 0xffff) / 100.0; }
 
 double ms_to_seconds(uint32_t ms) { return ms / 1000.0; }
 

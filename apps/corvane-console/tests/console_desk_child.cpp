@@ -26,6 +26,8 @@
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
+#include "core/input/input_events.h"
+#include "core/input/key_layouts.h"
 #include "core/platform/thread_name.h"
 #include "core/services/data_folder_check.h"
 #include "core/services/stop_signals.h"
@@ -64,6 +66,18 @@ void type_desk_key(int qt_key) {
     if (desk) QTest::keyClick(desk->panel(), Qt::Key(qt_key));
 }
 
+void post_panel_key(uint32_t code, uint16_t state) {
+    InputEvent e{};
+    e.type = input_board_key;
+    e.w[0] = uint16_t(board_key_for_code(code));
+    e.w[1] = state;
+    post_input_event(e);
+}
+
+void press_panel_key(uint32_t code) {
+    for (uint16_t state : {uint16_t(1), uint16_t(0)}) post_panel_key(code, state);
+}
+
 void set_desk_child_display(const std::string& display) { child_display = display; }
 
 void trigger_desk_menu(const char* text) {
@@ -73,6 +87,10 @@ void trigger_desk_menu(const char* text) {
 
 void click_desk_widget(int id) {
     if (QWidget* widget = window_widget(id)) QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+void click_desk_widget_at(int id, int x, int y) {
+    if (QWidget* widget = window_widget(id)) QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
 }
 
 pid_t start_console_desk_child(const std::string& home, const std::string& output_file, std::vector<DeskStep> steps,

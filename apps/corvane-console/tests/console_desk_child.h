@@ -5,6 +5,7 @@
 // after the last, and print what they find; after the last one the child prints "steps done" and
 // runs on until SIGTERM, which shuts it down as Quit does.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -33,5 +34,11 @@ std::string run_console_desk(const std::string& home, std::vector<DeskStep> step
 void press_desk_shortcut(char letter);
 void type_desk_key(int qt_key);
 void click_desk_widget(int id);
+// A left click at (x, y) inside that widget.
+void click_desk_widget_at(int id, int x, int y);
+// A front-panel key by its code (core/input/key_codes.h) going down (1) or up (0), and pressed and
+// released, as the panel poll queues it.
+void post_panel_key(uint32_t code, uint16_t state);
+void press_panel_key(uint32_t code);
 // Triggers the main window's menu entry of that text (searched through every menu).
 void trigger_desk_menu(const char* text);

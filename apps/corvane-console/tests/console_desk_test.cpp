@@ -946,20 +946,6 @@ TEST_F(ConsoleDesk, TheBasicMediaPackageIsFetchedOverHttpsAndInstalled) {
 
 namespace {
 
-// A front-panel key going down (1) or up (0), as the panel poll queues it.
-void post_panel_key(uint32_t code, uint16_t state) {
-    InputEvent e{};
-    e.type = input_board_key;
-    e.w[0] = uint16_t(board_key_for_code(code));
-    e.w[1] = state;
-    post_input_event(e);
-}
-
-// A front-panel key pressed and released.
-void press_panel_key(uint32_t code) {
-    for (uint16_t state : {uint16_t(1), uint16_t(0)}) post_panel_key(code, state);
-}
-
 void print_pb1(const char* tag) {
     std::printf("%s confirm %d [%s] pb1 %s\n", tag, int(confirm_dialog_state.open), confirm_dialog_state.question,
                 page_table[1].stacks[0] ? "loaded" : "empty");

@@ -205,13 +205,25 @@ TEST_F(MainWindowProcess, TheStartedPanelHasItsSoftButtonsAndShowsTheLampsTheCor
     const struct {
         int x, y;
     } buttons[] = {{110, 55}, {400, 55}, {860, 55}, {115, 130}, {930, 400}, {120, 510}, {900, 510}};
-    // A fresh console opens HELP's splash over the window area, which covers the left column:
-    // past it as an operator goes, with its blue "Continue Show" button.
+    // A fresh console opens HELP's splash over the window area (x 154 to 893 at this size): past
+    // it as an operator goes, with the blue "Continue Show" button in its lower half (the caption
+    // strip above is blue as well).
     constexpr uint32_t splash_button = 0x0000ff;
-    constexpr int continue_x = 420, continue_y = 397;
-    WindowPixels shot =
-        pixels_when(display.name, id, [&](const WindowPixels& s) { return s.at(continue_x, continue_y) == splash_button; });
-    ASSERT_EQ(shot.at(continue_x, continue_y), splash_button) << output_of(output());
+    int continue_x = 0, continue_y = 0;
+    const auto find_continue = [&](const WindowPixels& s) {
+        int left = s.width, right = -1, top = s.height, bottom = -1;
+        for (int y = 250; y < 480 && y < s.height; ++y)
+            for (int x = 160; x < 880 && x < s.width; ++x)
+                if (s.at(x, y) == splash_button) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        if (right < 0) return false;
+        continue_x = (left + right) / 2, continue_y = (top + bottom) / 2;
+        return true;
+    };
+    WindowPixels shot = pixels_when(display.name, id, find_continue);
+    ASSERT_TRUE(find_continue(shot)) << output_of(output());
     ASSERT_TRUE(click_window(display.name, "Corvane PC", continue_x, continue_y));
     shot = pixels_when(display.name, id, [&](const WindowPixels& s) {
         for (const auto& b : buttons)

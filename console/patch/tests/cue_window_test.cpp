@@ -257,9 +257,9 @@ TEST_F(CueWindow, AdvancedTimesShowOwnTimesOrTheGroupsGeneralTimes) {
     hold_stack({1});
     open_window(cw);
     console_window(cw)->callbacks.setView(cw, cue_view_advanced_times, 0);
-    EXPECT_EQ(cell(cw, 0, column_of(0)), "1.98s");
+    EXPECT_EQ(cell(cw, 0, column_of(0)), "2.00s");
     EXPECT_EQ(cell_state(cw, 0, column_of(0)), 2) << "from the general times";
-    EXPECT_EQ(cell(cw, 1, column_of(red_attribute)), "0.99/3.00s");
+    EXPECT_EQ(cell(cw, 1, column_of(red_attribute)), "1.00/3.00s");
     EXPECT_EQ(cell_state(cw, 1, column_of(red_attribute)), 1);
 }
 
@@ -593,7 +593,7 @@ TEST_F(CueWindow, EncoderLegendsNameTheCursorCellAndAreEmptyWhileTracking) {
     const Case cases[] = {
         {cue_view_levels, 0, column_of(0), "Dimmer|Int|50%", "FX|Segments|"},
         {cue_view_levels, 1, column_of(red_attribute), "Spot 2|@|007", "FX|Segments|"},
-        {cue_view_advanced_times, 1, column_of(red_attribute), "Spot 2|@ fade|3.00s", "Spot 2|@ delay|0.99s"},
+        {cue_view_advanced_times, 1, column_of(red_attribute), "Spot 2|@ fade|3.00s", "Spot 2|@ delay|1.00s"},
         {cue_view_levels, 0, 1, "||", "FX|Segments|"},   // a label holds no value
     };
     const auto named = [&](std::string text) {
@@ -616,7 +616,7 @@ TEST_F(CueWindow, EncoderLegendsNameTheCursorCellAndAreEmptyWhileTracking) {
     console_window(cw)->callbacks.setView(cw, cue_view_advanced_times, 0);
     title(cw);
     ASSERT_EQ(cue_window_cell_values(cw, 1 * console_window(cw)->columns + column_of(red_attribute), &v), 1);
-    EXPECT_STREQ(v.value_text, "0.99/3.00s");
+    EXPECT_STREQ(v.value_text, "1.00/3.00s");
     EXPECT_EQ(v.value, 100) << "the fade in ticks";
     EXPECT_EQ(v.second, 33) << "the delay in ticks";
 
@@ -638,8 +638,8 @@ TEST_F(CueWindow, SimpleTimesShowAndSetTheCuesGeneralTimes) {
     EXPECT_STREQ(console_window(cw)->column_titles[2], "Fade");
     EXPECT_EQ(cell(cw, 0, 0), "General times");
     EXPECT_EQ(cell(cw, 1, 0), "Int In");
-    EXPECT_EQ(cell(cw, 1, 2), "1.98s");
-    EXPECT_EQ(cell(cw, 3, 1), "0.99s");
+    EXPECT_EQ(cell(cw, 1, 2), "2.00s");
+    EXPECT_EQ(cell(cw, 3, 1), "1.00s");
     EXPECT_EQ(cell_state(cw, 3, 1), 2);
     struct Case {
         uint32_t row, column;
@@ -1120,8 +1120,8 @@ TEST_F(CueWindow, SimpleTimesSumUpTheEntriesOwnTimesPerGroupAndSetClearAndTypeTh
     // A type on a group without own times first gives it the group's general times.
     set_cell_text(cw, 12, 3, "131072");
     EXPECT_EQ(cell(cw, 12, 3), "Snap at start");
-    EXPECT_EQ(cell(cw, 12, 1), "1.98s") << "the colour delay in whole seconds (2 s, 66 ticks)";
-    EXPECT_EQ(cell(cw, 12, 2), "2.97s");
+    EXPECT_EQ(cell(cw, 12, 1), "2.00s") << "the colour delay in whole seconds (2 s, 66 ticks)";
+    EXPECT_EQ(cell(cw, 12, 2), "3.00s");
     ConsoleWindow* w = console_window(cw);
     w->cursor = 12 * w->columns + 3;
     int kind = 0, count = 0, choice = 0, value = 0;
@@ -1150,5 +1150,5 @@ TEST_F(CueWindow, AnAdvancedTimeOnACueWithoutOwnTimesGivesItRoomForThem) {
     EXPECT_EQ(cue_window_state().shown, c);
     EXPECT_EQ(c->channel_times[0].delay, 33);
     EXPECT_EQ(c->channel_times[0].fade, 99);
-    EXPECT_EQ(cell(cw, 0, column_of(0)), "0.99/2.97s");
+    EXPECT_EQ(cell(cw, 0, column_of(0)), "1.00/3.00s");
 }

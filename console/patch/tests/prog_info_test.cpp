@@ -170,7 +170,7 @@ TEST_F(ProgInfo, SimpleTimesSetTheGeneralTimesAndFxInHasNoDelay) {
     EXPECT_EQ(cell(pi, 9, 1), "All");
     set_cell_text(pi, 1, 2, "3");
     EXPECT_EQ(programmer_cue->int_in_fade, 99);
-    EXPECT_EQ(cell(pi, 1, 2), "2.97s");
+    EXPECT_EQ(cell(pi, 1, 2), "3.00s");
     set_cell_text(pi, 6, 1, "5");
     EXPECT_EQ(programmer_cue->fx_in_delay, 0);
     EXPECT_EQ(cell(pi, 10, 1), "None");
@@ -178,8 +178,8 @@ TEST_F(ProgInfo, SimpleTimesSetTheGeneralTimesAndFxInHasNoDelay) {
 
 TEST_F(ProgInfo, TheIntTypeCellStepsTheFadeTypeAfterGivingTheChannelsTheGeneralTimes) {
     set_channel_programmer_value(spot, 100, nullptr);
-    programmer_cue->int_in_delay = 33;   // 0.99 s
-    programmer_cue->int_in_fade = 99;    // 2.97 s
+    programmer_cue->int_in_delay = 33;   // 1 s
+    programmer_cue->int_in_fade = 99;    // 3 s
     open_window(pi);
     press_button(pi, 201);
     set_cell_text(pi, 10, 3, "");
@@ -195,7 +195,7 @@ TEST_F(ProgInfo, TheIntTypeCellStepsTheFadeTypeAfterGivingTheChannelsTheGeneralT
     EXPECT_TRUE(at(spot).selection_flags & prog_own_times);
     EXPECT_EQ(at(spot).fade_time, 99) << "3 whole seconds";
     EXPECT_EQ(at(spot).second_fade_time, 33) << "1 whole second";
-    EXPECT_EQ(cell(pi, 10, 2), "2.97s");
+    EXPECT_EQ(cell(pi, 10, 2), "3.00s");
 }
 
 TEST_F(ProgInfo, HeadRowsFollowTheSelectionOrderOrWithAutoRowOrderingTheSortedOrder) {

@@ -168,6 +168,44 @@ TEST_F(Keys, CommandKeysRefuseWhileRecordingIsDisabled) {
     EXPECT_EQ(messages().back(), "E:Action not allowed - recording is disabled");
 }
 
+// UNDO: with the show's undo setting off it says so; on, it cancels a pending mode first, else
+// undoes (redoes with SHIFT) the programmer's last edit.
+TEST_F(Keys, UndoCancelsAPendingModeElseUndoesOrRedoesOnlyWithTheUndoSettingOn) {
+    const struct {
+        bool undo_on, copy_pending, shift;
+        int undo_calls;
+        const char* call;      // the undo hook's call, when one is made
+        const char* message;   // the last message, when one is wanted
+    } cases[] = {
+        {false, false, false, 0, "", "E:Assign key changed to UNDO - use COPY instead"},
+        {true, false, false, 1, "undo_programmer", ""},
+        {true, false, true, 1, "undo_programmer(1,0,0,0)", ""},
+        {true, true, false, 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "undo " << c.undo_on << " copy " << c.copy_pending << " shift " << c.shift);
+        reset_input_state();
+        set_subsystem_hook(SubsystemHook::undo_enabled, c.undo_on ? &yes : nullptr);
+        set_subsystem_hook(SubsystemHook::undo_programmer, &yes);
+        if (c.copy_pending) {
+            press_and_release_key(key_copy);
+            ASSERT_TRUE(command_mode & mode_copy);
+        }
+        set_key_down(key_shift, c.shift ? 1 : 0);
+        clear_recent_hook_calls();
+        press_and_release_key(key_undo);
+        set_key_down(key_shift, 0);
+        EXPECT_EQ(count_prefix("undo_programmer"), c.undo_calls);
+        if (c.call[0]) {
+            EXPECT_TRUE(called(c.call));
+        }
+        EXPECT_EQ(command_mode & mode_copy, 0);
+        if (c.message[0]) {
+            EXPECT_EQ(messages().back(), c.message);
+        }
+    }
+}
+
 TEST_F(Keys, AltThruOnTheFrontPanelIsTimeUntilItsRelease) {
     const uint32_t alt = board_key_for_code(key_alt), thru = board_key_for_code(key_thru);
     ASSERT_EQ(board_key_code(thru), uint32_t(key_thru));

@@ -1,0 +1,348 @@
+// The command line as an operator meets it in the started console: it stays in sight whichever
+// window opens, a prompt starts empty, a new show has no name until it is saved, UNDO takes back
+// the programmer's last edit, and a typed fade shows as typed.
+// Before any Qt header: the core records have members named like Qt keywords.
+#include "core/files/head_library_jobs.h"
+#include "core/input/base_task.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
+#include "core/input/key_codes.h"
+#include "core/input/status_line.h"
+#include "core/show/cue_table.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/programmer.h"
+#include "core/show/channel_slots.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apps/corvane-console/tests/console_desk_child.h"
+#include "apps/corvane-console/tests/console_process.h"
+#include "apps/corvane-console/tests/show_folder_writer.h"
+#include "console/windows/command_button.h"
+#include "console/windows/confirm_dialog.h"
+#include "console/windows/dialog_answers.h"
+#include "console/windows/popup_geometry.h"
+#include "console/windows/select_dialog.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/keyboard_dialog.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_widgets.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int window_patch = 3, window_setup = 4, window_cue_stack = 14, window_file_manager = 18, window_help = 19;
+
+std::string file_text(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+// Whether the command line can be read with the window in front: how many of the points on a
+// grid over the line show another widget instead of the line, and whether the window's rectangle
+// reaches into the line's, as "<tag> front <id> hidden <n> overlap <0|1>".
+void print_line_cover(const char* tag) {
+    QWidget* line = window_widget(command_button_id);
+    QWidget* front = window_widget(current_window_id());
+    if (!line || !front) return void(std::printf("%s front %d none\n", tag, current_window_id()));
+    QWidget* top = line->window();
+    int hidden = 0;
+    for (int y = 2; y < line->height(); y += 8)
+        for (int x = 2; x < line->width(); x += 16) {
+            QWidget* at = top->childAt(line->mapTo(top, QPoint(x, y)));
+            if (at != line && !line->isAncestorOf(at)) ++hidden;
+        }
+    const QRect line_rect(line->mapTo(top, QPoint(0, 0)), line->size());
+    const QRect front_rect(front->mapTo(top, QPoint(0, 0)), front->size());
+    std::printf("%s front %d hidden %d overlap %d\n", tag, current_window_id(), hidden,
+                int(line->isVisible() && front->isVisible() && line_rect.intersects(front_rect)));
+}
+
+// The desk past the splash, then the actions one a step once the start-up has run its course and
+// the heads library has expanded (a key pressed while the console still starts is not the
+// operator's).
+std::vector<DeskStep> once_started(std::vector<DeskStep> actions) {
+    static std::vector<DeskStep> queue;
+    static size_t next;
+    queue = std::move(actions);
+    next = 0;
+    std::vector<DeskStep> steps = {[] {}, [] {}, [] { click_desk_widget(window_help); }, [] {}};
+    for (size_t k = 0; k < queue.size() + 40; ++k)
+        steps.push_back([] {
+            if (next < queue.size() && (next > 0 || (startup_phase >= 3 && !head_library_job_busy()))) queue[next++]();
+        });
+    return steps;
+}
+
+class ConsolePrompts : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(home + "/Documents")); }
+    std::string run(std::vector<DeskStep> steps, std::chrono::seconds limit = 40s) {
+        QFile::remove(output);
+        pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), std::move(steps));
+        EXPECT_GT(console, 0);
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(50ms);
+        stop_console_program(console);
+        return file_text(output);
+    }
+    QTemporaryDir root;
+    const QString home = root.path() + "/home";
+    const QString output = home + "/console-output.txt";
+};
+
+}  // namespace
+
+// The windows were measured before the panel had its size: each one, the splash first, must still
+// open inside the window area, leaving the command line and its message to be read.
+TEST_F(ConsolePrompts, TheCommandLineStaysInSightWhicheverWindowOpens) {
+    std::vector<DeskStep> steps = {[] {}, [] {}, [] { print_line_cover("splash"); },
+                                   [] { click_desk_widget(window_help); }, [] {}};
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { press_desk_shortcut('S'); }, [] {}, [] { print_line_cover("setup"); },
+             [] { click_desk_widget(203); }, [] {}, [] {}, [] { print_line_cover("files"); },   // FILE MANAGER
+             [] { press_desk_shortcut('T'); }, [] {}, [] { print_line_cover("patch"); },
+             [] { press_desk_shortcut('S'); }, [] {}, [] { click_desk_widget(202); }, [] {},   // the DMX I/O view
+             [] { print_line_cover("dmx"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    const struct {
+        const char* tag;
+        int window;
+    } fronts[] = {{"splash", window_help},      {"setup", window_setup},
+                  {"dmx", window_setup},        {"patch", window_patch},
+                  {"files", window_file_manager}};
+    for (const auto& f : fronts)
+        EXPECT_NE(said.find(std::string(f.tag) + " front " + std::to_string(f.window) + " hidden 0 overlap 0"),
+                  std::string::npos)
+            << f.tag << "\n" << said;
+}
+
+namespace {
+
+// A left click in the middle of a cell of a grid window's top row, counted from the left.
+void click_top_row_cell(int id, int column) {
+    QWidget* w = window_widget(id);
+    const ConsoleWindow* r = console_window(id);
+    if (!w || !r) return;
+    int x = 2;
+    for (int k = 0; k < column; ++k) x += r->column_widths[k];
+    click_desk_widget_at(id, x + r->column_widths[column] / 2, 22 + r->title_height + r->row_height / 2);
+}
+
+// The fade of PB1's first cue in ticks, the typed text and the keyboard's prompt, as
+// "<tag> fade <ticks> typed [<text>] keyboard <open> [<prompt>]".
+void print_stack_fade(const char* tag) {
+    const CueStack* s = playback_state.stack[0];
+    const Cue* c = s && s->step_count && s->steps[0].cue_number <= max_cue_number ? cue_table[s->steps[0].cue_number] : nullptr;
+    std::printf("%s fade %d typed [%s] keyboard %d [%s]\n", tag, c ? int(c->int_in_fade) : -1, command_line_text,
+                int(keyboard_dialog_state.open), keyboard_dialog_state.prompt);
+}
+
+}  // namespace
+
+// SET, "1" and a click on the first step's Fade cell give the cue a fade of one second; the "1"
+// the SET used must not start the show name File > Save asks for next.
+TEST_F(ConsolePrompts, TheSaveNamePromptStartsEmptyAfterASetUsedATypedValue) {
+    std::vector<DeskStep> steps = {[] {}, [] {}, [] { click_desk_widget(window_help); }, [] {}};
+    for (DeskStep s : std::vector<DeskStep>{
+             [] {   // channel 1 at full, recorded onto PB1
+                 for (uint32_t k : {uint32_t('1'), uint32_t(key_full), uint32_t(key_enter)}) press_panel_key(k);
+             },
+             [] {}, [] { press_panel_key(key_record); }, [] { press_panel_key(key_select_1); }, [] {},
+             [] { trigger_desk_menu("Cue Stack"); }, [] {}, [] {},
+             [] { press_panel_key(key_set); }, [] { type_desk_key(Qt::Key_1); },
+             [] { click_top_row_cell(window_cue_stack, 6); }, [] {}, [] { print_stack_fade("set"); },
+             [] { trigger_desk_menu("Save"); }, [] {}, [] { print_stack_fade("asked"); },
+             [] {
+                 for (int key : {int(Qt::Key_T), int(Qt::Key_O), int(Qt::Key_U), int(Qt::Key_R), int(Qt::Key_1),
+                                 int(Qt::Key_Return)})
+                     type_desk_key(key);
+             },
+             [] {}, [] {}, [] { print_stack_fade("saved"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("set fade 33 "), std::string::npos) << said;
+    EXPECT_NE(said.find("asked fade 33 typed [] keyboard 1 [Enter show name, return overwrites]"), std::string::npos)
+        << said;
+    const QString shows = home + "/Documents/Corvane/show/";
+    EXPECT_TRUE(QFile::exists(shows + "tour1.shw")) << said;
+    EXPECT_FALSE(QFile::exists(shows + "1tour1.shw")) << said;
+}
+
+namespace {
+
+// The show the console works on, the SETUP title and the open dialogs, as
+// "<tag> show [<name>] title [<title>] keyboard <open> [<prompt>] confirm <open> [<question>]".
+void print_show_name(const char* tag) {
+    const ConsoleWindow* setup = console_window(window_setup);
+    std::printf("%s show [%s] title [%s] keyboard %d [%s] confirm %d [%s]\n", tag, current_show_name,
+                setup ? setup->title : "", int(keyboard_dialog_state.open), keyboard_dialog_state.prompt,
+                int(confirm_dialog_state.open), confirm_dialog_state.question);
+}
+
+}  // namespace
+
+// File > New on a loaded show: the new show keeps nothing of the old one's name, so File > Save
+// asks for a name instead of offering to overwrite the old show, and the shut-down autosave goes
+// to a file of its own.
+TEST_F(ConsolePrompts, ANewShowHasNoNameUntilSavedAndLeavesTheOldShowsFilesAlone) {
+    ShowFolderSpec spec;   // the cue-cycle show, with the autosave a previous run left beside it
+    spec.home = home.toStdString();
+    spec.with_autosave_copy = true;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const QString shows = home + "/Documents/Corvane/show/";
+    const std::string old_show = file_text(shows + "cycle.shw"), old_autosave = file_text(shows + "cycle.sbk");
+    ASSERT_FALSE(old_show.empty());
+    ASSERT_FALSE(old_autosave.empty());
+
+    static int phase;
+    phase = 0;
+    std::vector<DeskStep> steps = {[] {}, [] {}, [] { click_desk_widget(window_help); }, [] {}};
+    for (int k = 0; k < 60; ++k)
+        steps.push_back([] {
+            switch (phase) {
+            case 0:   // once the heads library has expanded, as File > New waits for it
+                if (head_library_job_busy()) return;
+                print_show_name("old");
+                trigger_desk_menu("New");
+                phase = 1;
+                return;
+            case 1:
+                if (!confirm_dialog_state.open) return;
+                post_window_message(confirm_dialog_id, message_command, command_key, dialog_key_pressed_bit | 'Y');
+                phase = 2;
+                return;
+            case 2:   // the programming mode the new show starts in: the first, Normal
+                if (!select_dialog_state.open) return;
+                post_window_message(select_dialog_id, message_command, command_key,
+                                    dialog_key_pressed_bit | dialog_key_enter);
+                phase = 3;
+                return;
+            case 3:
+                if (select_dialog_state.open) return;
+                print_show_name("new");
+                trigger_desk_menu("Save");
+                phase = 4;
+                return;
+            case 4:
+                if (!keyboard_dialog_state.open) return;
+                print_show_name("asked");
+                type_desk_key(Qt::Key_Return);   // Return with no name
+                phase = 5;
+                return;
+            case 5:
+                print_show_name("returned");
+                phase = 6;
+                return;
+            default: return;
+            }
+        });
+    const std::string said = run(steps, 60s);
+    EXPECT_NE(said.find("old show [" + shows.toStdString() + "cycle.shw] title [SETUP (" + shows.toStdString() + "cycle.shw)"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("new show [] title [SETUP ()"), std::string::npos) << said;
+    EXPECT_NE(said.find("asked show [] title [SETUP ()"), std::string::npos) << said;
+    EXPECT_NE(said.find("returned show [] title [SETUP ()"), std::string::npos) << said;
+    const size_t returned = said.find("returned show");
+    ASSERT_NE(returned, std::string::npos) << said;
+    const std::string after = said.substr(returned, said.find('\n', returned) - returned);
+    EXPECT_NE(after.find("keyboard 1 [Enter show name] confirm 0"), std::string::npos) << after;
+    EXPECT_EQ(said.find("Overwrite"), std::string::npos) << said;
+    EXPECT_EQ(file_text(shows + "cycle.shw"), old_show);
+    EXPECT_EQ(file_text(shows + "cycle.sbk"), old_autosave);
+    // The new show's shut-down autosave, under a name of its own.
+    const QStringList autosaves = QDir(shows).entryList({"*.sbk"}, QDir::Files);
+    EXPECT_EQ(autosaves.size(), 2) << autosaves.join(' ').toStdString() << "\n" << said;
+}
+
+namespace {
+
+// Channel 1's programmer value (-1 when it is not in the programmer) and the command line's
+// message, as "<tag> ch1 <value> message [<text>]".
+void print_programmer(const char* tag) {
+    int value = -1;
+    for (const ChannelSlot* c = programmer_list_first(); c; c = c->next_in_programmer)
+        if (c->channel == 1) value = c->value;
+    std::printf("%s ch1 %d message [%s]\n", tag, value, current_command_line_message().text.c_str());
+}
+
+}  // namespace
+
+// On a patched dimmer, 1 FULL ENTER, then UNDO gives the programmer back as it was, and UNDO again says there is
+// nothing more; SHIFT + UNDO (redo) brings channel 1 back at full.
+TEST_F(ConsolePrompts, UndoTakesBackTheProgrammersLastEditAndShiftRedoesIt) {
+    ShowFolderSpec spec;   // the cue-cycle show: a dimmer patched at 1
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = once_started({
+             [] {
+                 for (uint32_t k : {uint32_t('1'), uint32_t(key_full), uint32_t(key_enter)}) press_panel_key(k);
+             },
+             [] {}, [] { print_programmer("set"); },
+             [] { press_panel_key(key_undo); }, [] {}, [] { print_programmer("undone"); },
+             [] { press_panel_key(key_undo); }, [] {}, [] { print_programmer("again"); },
+             [] {
+                 post_panel_key(key_shift, 1);
+                 press_panel_key(key_undo);
+                 post_panel_key(key_shift, 0);
+             },
+             [] {}, [] { print_programmer("redone"); }});
+    const std::string said = run(steps);
+    for (const char* line : {"set ch1 255 ", "undone ch1 -1 message [Undone]", "again ch1 -1 message [Undone all]",
+                             "redone ch1 255 message [Redone]"})
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
+    EXPECT_EQ(said.find("Assign key changed to UNDO"), std::string::npos) << said;
+}
+
+// Fades of 1, 3, 5 and 2 seconds typed into the first step's Fade cell show as typed, not as the
+// 0.99, 2.97, 4.98 and 1.98 seconds their whole ticks come to.
+TEST_F(ConsolePrompts, TypedFadeTimesShowInTheCueStackAsTyped) {
+    static const struct {
+        int key;
+        int ticks;
+        const char* shown;
+    } fades[] = {{Qt::Key_1, 33, " 1.00s"}, {Qt::Key_3, 99, " 3.00s"}, {Qt::Key_5, 166, " 5.00s"}, {Qt::Key_2, 66, " 2.00s"}};
+    std::vector<DeskStep> actions = {
+        [] {   // channel 1 at full, recorded onto PB1
+            for (uint32_t k : {uint32_t('1'), uint32_t(key_full), uint32_t(key_enter)}) press_panel_key(k);
+        },
+        [] {}, [] { press_panel_key(key_record); }, [] { press_panel_key(key_select_1); }, [] {},
+        [] { trigger_desk_menu("Cue Stack"); }, [] {}, [] {}};
+    for (const auto& f : fades)
+        for (DeskStep s : std::vector<DeskStep>{
+                 [] { press_panel_key(key_set); }, [f] { type_desk_key(f.key); },
+                 [] { click_top_row_cell(window_cue_stack, 6); }, [] {}, [] {},
+                 [] {
+                     const ConsoleWindow* w = console_window(window_cue_stack);
+                     std::printf("fade cell [%s]\n", w && w->cell_count > 6 ? w->cells[6].text2 : "");
+                     print_stack_fade("typed");
+                 }})
+            actions.push_back(s);
+    const std::string said = run(once_started(std::move(actions)), 60s);
+    size_t at = 0;
+    for (const auto& f : fades) {
+        at = said.find("fade cell [", at);
+        ASSERT_NE(at, std::string::npos) << f.shown << "\n" << said;
+        const std::string line = said.substr(at, said.find('\n', at) - at);
+        EXPECT_EQ(line, std::string("fade cell [") + f.shown + "]");
+        EXPECT_NE(said.find("typed fade " + std::to_string(f.ticks) + " ", at), std::string::npos) << f.shown;
+        ++at;
+    }
+}
