@@ -3,7 +3,10 @@
 #include <QtCore/qglobal.h>
 
 // The resource library is static: nothing would pull its data in without this call.
-static void register_corvane_resources() { Q_INIT_RESOURCE(corvane); }
+static void register_corvane_resources() {
+    Q_INIT_RESOURCE(corvane);
+    Q_INIT_RESOURCE(heads);
+}
 
 void load_console_resources() {
     static const bool loaded = (register_corvane_resources(), true);

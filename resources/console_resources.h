@@ -1,5 +1,6 @@
 #pragma once
-// The style sheet, pictures and icons compiled into the programs.
+// The style sheet, pictures and icons compiled into the programs, and the user files (the head
+// library) the data folder set-up installs from ":/user".
 
 // Makes them readable under ":/"; a second call does nothing.
 void load_console_resources();

@@ -86,6 +86,12 @@ bool copy_update_folder(const QString& folder) {
     return copy_tree(target, update, true, false);
 }
 
+bool copy_built_in_user_files(const QString& folder) {
+    if (!QFileInfo(built_in_user_files).isDir()) return true;
+    QString target = folder.isEmpty() ? QDir::currentPath() : folder;
+    return ensure_folder(target) && copy_tree(target, built_in_user_files, false, true);
+}
+
 bool startup_data_folder_check() {
     const QString pointer = data_dir_pointer_file();
     QString chosen;   // empty: the working folder
@@ -126,6 +132,9 @@ bool startup_data_folder_check() {
         copy_user_folder(QDir::currentPath());
         copy_update_folder(QDir::currentPath());
     }
+
+    // The data folder is settled: whatever the program carries itself and the folder lacks goes in.
+    copy_built_in_user_files(data_path(QString()));
 
     if (check_data_folder_tree()) return true;
 

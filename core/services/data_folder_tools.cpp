@@ -30,7 +30,11 @@ bool copy_tree(const QString& dst, const QString& src, bool only_if_newer, bool 
         if (only_if_newer && target.lastModified() >= source.lastModified()) return true;
         QFile::remove(dst);
     }
-    return QFile::copy(src, dst);
+    if (!QFile::copy(src, dst)) return false;
+    // A copy of the program's own resources arrives read-only; the data folder's files are the
+    // operator's to change.
+    if (src.startsWith(':')) QFile(dst).setPermissions(QFile(dst).permissions() | QFileDevice::WriteOwner);
+    return true;
 }
 
 unsigned count_files(const QString& path) {
