@@ -48,7 +48,7 @@ struct Head {
         : file(std::move(f)), manufacturer(std::move(maker)), name(std::move(n)), mode(std::move(m)),
           description(std::move(d)) {}
     std::string file, manufacturer, name, mode, description;
-    uint32_t options = 0;
+    uint32_t options = 0, options2 = 0;
     uint16_t pan_range = 0, tilt_range = 0, shape = 0, media_server_type = 0, media_layer_count = 0;
     uint16_t grid_width = 0, grid_height = 0;
     std::vector<Channel> channels;
@@ -102,20 +102,21 @@ constexpr uint16_t wheel_fixed = 0x1000, wheel_scroll = 0x3000, gobo_shake = 0x3
 constexpr uint16_t lamp_on = 0x1000, lamp_off = 0x2000, lamp_reset = 0x3000;
 
 Head generic_dimmer_head() {
-    Head h{"generic dimmer", "Generic", "Dimmer", "", "Dimmer channel"};
+    Head h("generic dimmer", "Generic", "Dimmer", "", "Dimmer channel");
     h.add(att_int, "Intensity");
     return h;
 }
 
-// LED fixtures: intensity and the colour-mixing channels (red, green, blue on attributes 16 to 18
-// of an RGB-mixing head; cyan, magenta, yellow on a subtractive one).
-Head led_head(const char* name, const char* description, bool rgb, bool white, bool amber) {
-    Head h{std::string("Generic_") + name, "Generic", name, "", description};
+// LED fixtures: the colour-mixing channels alone (red, green, blue on attributes 16 to 18 of an
+// RGB-mixing head; cyan, magenta, yellow on a subtractive one), with a virtual dimmer for their
+// intensity. CHOOSE DIM/MEDIA lists the modes of "LED3ch".
+Head led_head(const char* name, const char* mode, const char* description, bool rgb, bool white, bool amber) {
+    Head h(std::string("Generic_") + name + "_" + mode, "Generic", name, mode, description);
     h.options = rgb ? person_rgb_mixing : 0;
     if (white) h.options |= person_white_mix;
     if (amber) h.options |= person_amber_mix;
+    h.options2 = person2_virtual_dimmer;
     h.shape = 0x12;   // par can
-    h.add(att_int, "Dimmer");
     h.add(att_cyan, rgb ? "Red" : "Cyan");
     h.add(att_magenta, rgb ? "Green" : "Magenta");
     h.add(att_yellow, rgb ? "Blue" : "Yellow");
@@ -155,8 +156,8 @@ void control_ranges(Head& h, uint16_t c) {
 Head moving_head(bool spot, bool fine) {
     const char* name = spot ? "Moving Spot" : "Moving Wash";
     const char* mode = fine ? "16 bit" : "8 bit";
-    Head h{std::string("Generic_") + name + "_" + mode, "Generic", name, mode,
-           std::string(spot ? "Spot" : "Wash") + " with " + mode + " pan and tilt"};
+    Head h(std::string("Generic_") + name + "_" + mode, "Generic", name, mode,
+           std::string(spot ? "Spot" : "Wash") + " with " + mode + " pan and tilt");
     h.options = person_moving_yoke;
     h.pan_range = 540;
     h.tilt_range = 270;
@@ -188,7 +189,7 @@ Head moving_head(bool spot, bool fine) {
 
 // Eight cells of red, green and blue under one intensity, each cell an element of its own.
 Head pixel_bar_head() {
-    Head h{"Generic_Pixel Bar_8 Cell", "Generic", "Pixel Bar", "8 Cell", "Bar of 8 RGB cells"};
+    Head h("Generic_Pixel Bar_8 Cell", "Generic", "Pixel Bar", "8 Cell", "Bar of 8 RGB cells");
     h.options = person_rgb_mixing | person_duplicate;
     h.shape = 0x10;   // box
     h.grid_width = 8;
@@ -244,7 +245,7 @@ void physical_fx_channels(Head& h, int third) {
 }
 
 Head stelmar_layer(const char* mode) {
-    Head h{std::string("Stelmar_Stelmar_") + mode, "Stelmar", "Stelmar", mode, std::string("Media server ") + mode};
+    Head h(std::string("Stelmar_Stelmar_") + mode, "Stelmar", "Stelmar", mode, std::string("Media server ") + mode);
     h.options = person_rgb_mixing;
     return h;
 }
@@ -317,7 +318,7 @@ Head stelmar_text_layer() {
 // One server: the output layer (heads numbered from the server's number + 9), the text layer
 // (+ 8) and the eight media layers (+ 0 to + 7), in the order of the server's control universe.
 Head stelmar_server() {
-    Head h{"media server_stelmar", "Media Server", "Stelmar", "", "Stelmar media server with 10 layers"};
+    Head h("media server_stelmar", "Media Server", "Stelmar", "", "Stelmar media server with 10 layers");
     h.options = person_master;
     h.media_server_type = 12;
     h.media_layer_count = 10;
@@ -331,7 +332,7 @@ Head stelmar_server() {
 // the picture and text controls, "With FX" adds the effect and its three parameters, "With FX 2"
 // the effect mode, movie speed and colour mode, "With FX 3" the volume effects.
 Head bitmap_head(const char* file, const char* mode, int level) {
-    Head h{file, "Generic", "Bitmap", mode, std::string("Pixel map layer ") + mode};
+    Head h(file, "Generic", "Bitmap", mode, std::string("Pixel map layer ") + mode);
     h.options = person_rgb_mixing;
     h.add(att_int, "Intensity");
     h.add(att_cyan, "Tint red", 128);
@@ -379,10 +380,10 @@ Head bitmap_head(const char* file, const char* mode, int level) {
 
 std::vector<Head> library() {
     return {generic_dimmer_head(),
-            led_head("LED RGB", "LED with red, green and blue", true, false, false),
-            led_head("LED RGBW", "LED with red, green, blue and white", true, true, false),
-            led_head("LED RGBA", "LED with red, green, blue and amber", true, false, true),
-            led_head("LED CMY", "LED with cyan, magenta and yellow", false, false, false),
+            led_head("LED3ch", "RGB", "LED with red green and blue", true, false, false),
+            led_head("LED3ch", "CMY", "LED with cyan magenta and yellow", false, false, false),
+            led_head("LED4ch", "RGBW", "LED with red green blue and white", true, true, false),
+            led_head("LED4ch", "RGBA", "LED with red green blue and amber", true, false, true),
             moving_head(true, false),
             moving_head(true, true),
             moving_head(false, false),
@@ -412,6 +413,7 @@ Personality* make_personality(const Head& h) {
     text(p->mode, sizeof p->mode, h.mode);
     text(p->description, sizeof p->description, h.description);
     p->options = h.options;
+    p->options2 = h.options2;
     p->pan_range = h.pan_range;
     p->tilt_range = h.tilt_range;
     p->shape = h.shape;

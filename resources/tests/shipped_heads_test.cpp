@@ -65,10 +65,10 @@ struct ShippedHead {
 const std::vector<ShippedHead>& shipped_heads() {
     static const std::vector<ShippedHead> heads = {
         {"generic dimmer", "Generic", "Dimmer", "", 1, {intensity}, {}, false},
-        {"Generic_LED RGB", "Generic", "LED RGB", "", 4, {intensity, red, green, blue}, {}, true},
-        {"Generic_LED RGBW", "Generic", "LED RGBW", "", 5, {intensity, red, green, blue, white}, {}, true},
-        {"Generic_LED RGBA", "Generic", "LED RGBA", "", 5, {intensity, red, green, blue, amber}, {}, true},
-        {"Generic_LED CMY", "Generic", "LED CMY", "", 4, {intensity, red, green, blue}, {}, false},
+        {"Generic_LED3ch_RGB", "Generic", "LED3ch", "RGB", 3, {red, green, blue}, {}, true},
+        {"Generic_LED3ch_CMY", "Generic", "LED3ch", "CMY", 3, {red, green, blue}, {}, false},
+        {"Generic_LED4ch_RGBW", "Generic", "LED4ch", "RGBW", 4, {red, green, blue, white}, {}, true},
+        {"Generic_LED4ch_RGBA", "Generic", "LED4ch", "RGBA", 4, {red, green, blue, amber}, {}, true},
         {"Generic_Moving Spot_8 bit", "Generic", "Moving Spot", "8 bit", 12,
          {intensity, shutter, pan, tilt, colour, gobo, focus, zoom}, {}, false},
         {"Generic_Moving Spot_16 bit", "Generic", "Moving Spot", "16 bit", 14,
