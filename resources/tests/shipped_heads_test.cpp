@@ -251,6 +251,8 @@ TEST_F(ShippedHeadsInAFreshDataFolder, ThePackExpandsIntoTheLibrarysHeadFilesAnd
     build_head_index(true);
     EXPECT_EQ(find_head_file("Stelmar", "Stelmar", "Media Layer", path), dmx_block_size);
     EXPECT_EQ(find_head_file("Generic", "Moving Spot", "16 bit", path), 14);
+    // The server head counts its ten layers from the first index made.
+    EXPECT_EQ(find_head_file("Media Server", "Stelmar", "", path), 10 * dmx_block_size);
     EXPECT_TRUE(QFileInfo::exists(heads + "/headindex.csv"));
     // A second expansion of the same pack writes nothing.
     EXPECT_EQ(expand_heads_library((heads + "/").toUtf8().constData()), 0);
