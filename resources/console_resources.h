@@ -1,6 +1,6 @@
 #pragma once
 // The style sheet, pictures and icons compiled into the programs, and the user files (the inbuilt
-// FX waves) the data folder set-up installs from ":/user".
+// FX waves and the head library) the data folder set-up installs from ":/user".
 
 // Makes them readable under ":/"; a second call does nothing.
 void load_console_resources();

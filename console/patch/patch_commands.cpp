@@ -439,7 +439,9 @@ int answer_pending(const char* answer) {
         case 4: patch_state.pending = pending_choose_head; return answer_pending("Y");
         case 1:
         case 2:
-            // LED and media server types are chosen from the heads folder.
+            // LED and media server types are chosen from the heads folder: the chooser opens on the
+            // head (manufacturer_name) or the manufacturer the command line names.
+            set_command_line_text(kind == 1 ? "generic_led3ch" : "media server");
             open_head_chooser(149);
             return 1;
         default:

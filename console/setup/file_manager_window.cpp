@@ -461,12 +461,10 @@ int file_manager_enter(int id) {
         const int count = build_mode_choices(st.chosen_manufacturer, st.chosen_head_name);
         if (count < 2) return st.entries.empty() ? 0 : file_manager_choose_entry(id, 0);
         st.pending_prompt = fm_prompt_mode;
-        std::vector<SelectChoice> choices(static_cast<size_t>(count));
-        for (int k = 0; k < count; ++k) {
-            choices[size_t(k)].value = k;
-            std::snprintf(choices[size_t(k)].text, sizeof choices[size_t(k)].text, "%s", st.mode_choices[size_t(k)].text);
-        }
-        open_select_dialog(id, "Select mode", choices.data(), count, 0, nullptr, nullptr);
+        // The dialog reads its choices while it is open: they go into its own list.
+        begin_select_choices();
+        for (int k = 0; k < count; ++k) add_select_choice(st.mode_choices[size_t(k)].text, k, 0);
+        open_select_dialog_current(id, "Select mode", nullptr);
         return 1;
     }
     case fm_view_simple: {

@@ -845,6 +845,14 @@ Personality* read_personality_file(const char* path, Personality* replace, bool 
 
 Personality* read_personality_file_detached(const char* path) { return read_personality_file(path, nullptr, true); }
 
+void write_head_file(RecordWriter& w, const Personality* head) {
+    show_record_printf(w, "\\ Corvane personality file. \\ Personality file for %s %s\r\n",
+                       show_record_text(w, head->manufacturer, 49), show_record_text(w, head->description, 49));
+    write_short_version_record(w);
+    show_record_printf(w, "\r\n");
+    write_personality_record(w, head);
+}
+
 int save_personality_file(const char* path, Personality* head) {
     if (!head || !path) return 0;
     head->options &= ~0x40000000u;
@@ -853,11 +861,7 @@ int save_personality_file(const char* path, Personality* head) {
     RecordWriter* w = new RecordWriter;
     show_record_writer_to_file(*w, f);
     show_record_start_scrambling(*w);
-    show_record_printf(*w, "\\ Corvane personality file. \\ Personality file for %s %s\r\n",
-                       show_record_text(*w, head->manufacturer, 49), show_record_text(*w, head->description, 49));
-    write_short_version_record(*w);
-    show_record_printf(*w, "\r\n");
-    write_personality_record(*w, head);
+    write_head_file(*w, head);
     const bool failed = w->write_failed;
     delete w;
     if (std::fclose(f) != 0 || failed) return 0;

@@ -25,6 +25,8 @@ int write_all_personality_records(RecordWriter& w);
 
 Personality* read_personality_file(const char* path, Personality* replace, bool detached);
 Personality* read_personality_file_detached(const char* path);
+// A head file's text (its header comment, V record and P record), in the writer's form.
+void write_head_file(RecordWriter& w, const Personality* head);
 // 1 when written; 0 for a null head or a file that cannot be opened.
 int save_personality_file(const char* path, Personality* head);
 

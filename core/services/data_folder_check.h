@@ -23,8 +23,9 @@ void reset_data_folder_prompts();
 bool startup_data_folder_check();
 // Fill a data folder from the working folder's "user" folder, never replacing a file.
 bool copy_user_folder(const QString& folder);
-// The user files compiled into the program (the inbuilt FX waves under show/fx), laid out as the
-// "user" folder is; they exist only once the program has registered its resources.
+// The user files compiled into the program (the inbuilt FX waves under show/fx and the head
+// library under show/heads), laid out as the "user" folder is; they exist only once the program
+// has registered its resources.
 inline constexpr const char* built_in_user_files = ":/user";
 // Fills a data folder from them, never replacing a file; true also when the program has none.
 bool copy_built_in_user_files(const QString& folder);

@@ -31,6 +31,7 @@
 #include "core/platform/thread_name.h"
 #include "core/services/data_folder_check.h"
 #include "core/services/stop_signals.h"
+#include "resources/console_resources.h"
 
 namespace {
 
@@ -123,6 +124,7 @@ pid_t start_console_desk_child(const std::string& home, const std::string& outpu
     QApplication app(argc, argv.data());
     QCoreApplication::setApplicationName("Corvane");
     platform::set_current_thread_name("GUI");
+    load_console_resources();   // as main does: the data folder check installs what they carry
     if (!startup_data_folder_check()) _exit(124);
     set_application_exit([](int code) { QCoreApplication::exit(code); });
     connect_console_program();

@@ -1584,3 +1584,116 @@ TEST_F(ConsoleDesk, ImportCueGivesTheChosenCueItsLevelsFromTheSavedShowAgain) {
     EXPECT_NE(said.find("imported choice 0 [Import Cue] message [Loaded Cue(s) from show] ch1 255"), std::string::npos)
         << said;
 }
+
+// A fresh data folder's head library in the PATCH window: CHOOSE HEAD lists the library's heads
+// and picks the 16-bit moving spot through manufacturer, head and mode; CHOOSE DIM/MEDIA gives the
+// own media server and lists the generic LEDs. "<tag> ..." lines as the helpers below print them.
+namespace {
+
+// Waits (at most a minute) until the start-up expansion has indexed the library.
+void wait_for_head_library(const char* tag) {
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while ((head_library_job_busy() || current_head_index()->entries.empty()) && std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(10ms);
+    }
+    std::printf("%s entries %zu\n", tag, current_head_index()->entries.size());
+}
+
+// The chooser's entries: "<tag> [info line] <manufacturer>/<head>/<mode>/<file>;...".
+void print_chooser(const char* tag) {
+    const ConsoleWindow* w = console_window(window_file_manager);
+    std::printf("%s [%s]", tag, w ? w->message : "<no window>");
+    for (const FileEntry& e : file_manager_state().entries)
+        std::printf(" %s/%s/%s/%s;", e.manufacturer, e.head_name, e.mode, e.name);
+    std::printf("\n");
+}
+
+// Enter on the chooser entry whose shown name is text.
+void enter_on_chooser_entry(const char* text) {
+    const FileManagerState& st = file_manager_state();
+    ConsoleWindow* w = console_window(window_file_manager);
+    for (size_t k = 0; w && k < st.entries.size(); ++k) {
+        const FileEntry& e = st.entries[k];
+        const char* shown = st.view == fm_view_manufacturers ? e.manufacturer : st.view == fm_view_heads ? e.head_name : e.name;
+        if (std::strcmp(shown, text) != 0) continue;
+        w->cursor = uint32_t(k);
+        post_window_message(window_file_manager, message_command, command_key, window_key_press | 13);
+        return;
+    }
+}
+
+// The mode select of the chooser, answered with the mode of that text.
+void answer_mode(const char* mode) {
+    const std::vector<ModeChoice>& choices = file_manager_state().mode_choices;
+    for (size_t k = 0; k < choices.size(); ++k)
+        if (std::strstr(choices[k].text, mode)) return answer_dialog(window_file_manager, std::to_string(k).c_str());
+}
+
+void print_message(const char* tag) { std::printf("%s [%s]\n", tag, current_command_line_message().text.c_str()); }
+
+// "<tag> <channel>:<head type file>/<head number>/<offset>/<text> ..." ("-" for an unpatched one).
+void print_patched(const char* tag) {
+    std::printf("%s", tag);
+    for (uint32_t ch : {1u, 3u, 4u, 14u, 15u, 513u, 563u, 613u, 1012u, 1013u}) {
+        const ChannelSlot* s = slot_of(ch);
+        if (!s || !s->personality) std::printf(" %u:-", ch);
+        else std::printf(" %u:%s/%u/%u/%s", ch, s->personality->file_name, s->head_number, s->head_offset, s->text);
+    }
+    std::printf("\n");
+}
+
+}  // namespace
+
+TEST_F(ConsoleDesk, AFreshLibraryPatchesTheSixteenBitSpotAndTheOwnMediaServer) {
+    std::vector<DeskStep> steps = past_the_splash();
+    constexpr int choose_head = 204, choose_dim_media = 205, patch_it = 206;
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { wait_for_head_library("library"); },
+             [] { press_desk_shortcut('T'); }, [] {},
+             [] { click_desk_widget(choose_head); }, [] {}, [] {},
+             [] { print_chooser("makers"); },
+             [] { enter_on_chooser_entry("Generic"); }, [] {},
+             [] { print_chooser("heads"); },
+             [] { enter_on_chooser_entry("Moving Spot"); }, [] {},
+             [] { answer_mode("16 bit"); }, [] {}, [] {},
+             [] { print_message("spot"); },
+             [] { click_desk_widget(patch_it); }, [] {},
+             [] { answer_dialog(window_patch, "1@1-1"); }, [] {},
+             [] { answer_dialog(window_patch, "N"); }, [] {},
+             [] { click_desk_widget(choose_dim_media); }, [] {},
+             [] { answer_dialog(window_patch, "3"); }, [] {},
+             [] { print_message("server"); },
+             [] { click_desk_widget(patch_it); }, [] {},
+             [] { answer_dialog(window_patch, "1@2-1"); }, [] {}, [] {},
+             [] { print_patched("patched"); },
+             [] { click_desk_widget(choose_dim_media); }, [] {},
+             [] { answer_dialog(window_patch, "1"); }, [] {}, [] {},
+             [] { print_chooser("leds"); }})
+        steps.push_back(s);
+    const std::string said = run(steps, 120s);
+    EXPECT_NE(said.find("library entries 18"), std::string::npos) << said;
+    // The manufacturers of the library, each once.
+    EXPECT_NE(said.find("makers [Generic] Generic/"), std::string::npos) << said;
+    EXPECT_NE(said.find(" Media Server/Stelmar//media server_stelmar.hed;"), std::string::npos) << said;
+    // Generic's heads, each once.
+    const size_t heads_at = said.find("\nheads [");
+    ASSERT_NE(heads_at, std::string::npos) << said;
+    const std::string heads = said.substr(heads_at + 1, said.find('\n', heads_at + 1) - heads_at - 1);
+    for (const char* head : {"Generic/Moving Spot/", "Generic/Moving Wash/", "Generic/LED3ch/", "Generic/Pixel Bar/"})
+        EXPECT_NE(heads.find(head), std::string::npos) << head << "\n" << heads;
+    EXPECT_NE(said.find("spot [Chose Generic_Moving Spot_16 bit.hed]"), std::string::npos) << said;
+    EXPECT_NE(said.find("server [Chose Stelmar]"), std::string::npos) << said;
+    // The spot's 14 channels on 1 to 14 as head 1 (pan coarse and fine on 3 and 4); the server's
+    // ten layers on universe 2: its output layer first (head 2 + 9), the text layer (+ 8), media
+    // layer 1 (head 2) and, last, media layer 8 (head 9).
+    EXPECT_NE(said.find("patched 1:Generic_Moving Spot_16 bit/1/0/Moving Spot 3:Generic_Moving Spot_16 bit/1/2/Moving Spot "
+                        "4:Generic_Moving Spot_16 bit/1/3/Moving Spot 14:Generic_Moving Spot_16 bit/1/13/Moving Spot 15:- "
+                        "513:Stelmar_Stelmar_Output Layer/11/0/Output Layer 563:Stelmar_Stelmar_Text Layer/10/0/Text Layer "
+                        "613:Stelmar_Stelmar_Media Layer/2/0/Layer 1 1012:Stelmar_Stelmar_Media Layer/9/49/Layer 8 1013:-"),
+              std::string::npos)
+        << said;
+    // Generic LED: the modes of the library's LED3ch.
+    EXPECT_NE(said.find("Generic/LED3ch/RGB/Generic_LED3ch_RGB.hed;"), std::string::npos) << said;
+    EXPECT_NE(said.find("Generic/LED3ch/CMY/Generic_LED3ch_CMY.hed;"), std::string::npos) << said;
+}

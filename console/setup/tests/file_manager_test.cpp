@@ -42,6 +42,7 @@
 #include "console/setup/input_log_playback.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/select_dialog.h"
 #include "console/windows/tests/posted_messages.h"
 #include "console/windows/tests/test_icons.h"
 #include "console/windows/tests/window_harness.h"
@@ -364,6 +365,16 @@ TEST_F(FileManagerTest, TheHeadViewsWalkTheIndexFromManufacturerToModeAndPaintTh
     for (int x = 0; x < 150; ++x)
         for (int y = 22; y < 22 + 16; ++y) text_pixels += image.pixelColor(x, y) != face;
     EXPECT_GT(text_pixels, 30);
+    // Enter on the head asks for one of its two modes; the choices are still there to read (and
+    // paint) after the window has handled the key.
+    console_window(fm)->cursor = 0;
+    press_enter(fm);
+    ASSERT_EQ(select_dialog_state.open, 1);
+    ASSERT_EQ(select_dialog_state.count, 2);
+    const std::string both = std::string(select_dialog_state.choices[0].text) + "|" + select_dialog_state.choices[1].text;
+    EXPECT_NE(both.find("Std"), std::string::npos) << both;
+    EXPECT_NE(both.find("Ext"), std::string::npos) << both;
+    close_select_dialog();
     install_head_index({});
 }
 
