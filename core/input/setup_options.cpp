@@ -101,6 +101,12 @@ const SetupChoice message_window[] = {{0, "None"},        {1, "Main"},         {
 const SetupChoice copy_mode[] = {{0, "Linked"}, {1, "Unlinked"}, {2, "Unlinked, No State"}};
 const SetupChoice copy_heads[] = {{0, "Prog + Playback"}, {1, "Prog only"}};
 const SetupChoice expand_palettes[] = {{0, "No"}, {1, "Cols & Beams"}, {2, "Pos, Col, Beams"}};
+const SetupChoice grand_master[] = {{0, "Grand Master"},        {1, "Preset Master"}, {2, "Prog Master"},
+                                    {3, "Preset + Prog Master"}, {4, "No function"},   {5, "Grand Master + Preset"},
+                                    {6, "Cue Stack CS1"}};
+const SetupChoice sub_master[] = {{0, "Playback Master"}, {1, "Add / Swap Master"}, {2, "Playback Fader Master"},
+                                  {3, "No function"},     {4, "Preset Master"},     {5, "Prog Master"},
+                                  {6, "Preset + Prog Master"}, {7, "Cue Stack CS2"}};
 const SetupChoice crossfade_button[] = {{0, "Default"}, {1, "Go/Back"}, {2, "Tap to Time selected"},
                                         {3, "Global Tap to Time"}};
 const SetupChoice split_crossfade[] = {{0, "No"}, {1, "PB9 in, PB10 out"}, {2, "PB9 out, PB10 in"}, {3, "Halvard split"}};
@@ -208,7 +214,7 @@ const Row rows[] = {
     yes_no_row(64, "Hide Cue Store ids (Qids)"), yes_no_row(168, "Hide Vdims"),
     choice_row(65, "Expand Palettes to same head type", expand_palettes), yes_no_row(66, "Heads Moved Aside are unpatched"),
     section("Playback settings"),
-    yes_no_row(67, "Grand master function"), yes_no_row(68, "Sub master function"),
+    choice_row(67, "Grand master function", grand_master), choice_row(68, "Sub master function", sub_master),
     {69, setup_choice16, "Crossfade master function", list(crossfade_master)},
     choice_row(153, "Crossfade button function", crossfade_button), choice_row(70, "Split crossfade", split_crossfade),
     yes_no_row(71, "Crossfade controls Playback"), choice_row(72, "Stomp playbacks", stomp),
