@@ -9,7 +9,7 @@
 
 namespace {
 
-// Choice lists, in the order the setup window offers them. No/Yes stands in for the lists not known yet.
+// Choice lists, in the order the setup window offers them; options without a list of their own take No/Yes.
 const SetupChoice no_yes[] = {{0, "No"}, {1, "Yes"}};
 const SetupChoice yes_no[] = {{0, "Yes"}, {1, "No"}};
 const SetupChoice enabled_disabled[] = {{0, "Enabled"}, {1, "Disabled"}};
