@@ -10,7 +10,7 @@
 
 namespace {
 
-// Choice lists. Lists the setup window owns in full are filled with No/Yes until it lands.
+// Choice lists, in the order the setup window offers them; options without a list of their own take No/Yes.
 const SetupChoice no_yes[] = {{0, "No"}, {1, "Yes"}};
 const SetupChoice yes_no[] = {{0, "Yes"}, {1, "No"}};
 const SetupChoice enabled_disabled[] = {{0, "Enabled"}, {1, "Disabled"}};
@@ -32,6 +32,122 @@ const SetupChoice show_sync[] = {{0, "None"},           {4, "Master Prog"},   {3
 const SetupChoice colour_scheme[] = {{1, "1"}, {2, "2"}, {3, "3"}, {4, "4"}, {5, "5"}};
 const SetupChoice visualiser[] = {{0, "No"}, {1, "Yes"}, {5, "5"}, {9, "9"}};
 
+// Multiple consoles and remote control.
+const SetupChoice net_session[] = {{0, "None"}, {1, "Sync Manual Takeover"}, {2, "Sync Auto Takeover"}};
+const SetupChoice sync_slave_mode[] = {{0, "PB sync"}, {1, "Inhibit, sync on swap"}, {2, "Inhibit PB sync"},
+                                       {3, "PB sync, multi control"}};
+const SetupChoice takeover_fade[] = {{0, "Automatic"}, {1, "Manual"}};
+// Bit sets: 1 playback, 2 swap and DBO, 4 status, 8 slave, 16 page, 32 wing numbering.
+const SetupChoice playback_sync[] = {{0, "None"},  {2, "Swap & DBO"}, {16, "Page"},
+                                     {7, "Enhanced Playback"}, {8, "Slave"}, {39, "Wings"},
+                                     {1, "Obsolete (was Pb)"}, {3, "Obsolete (was Pb, Swap, DBO"}};
+// Bit 0 receive, bit 1 transmit, bit 15 datagrams without the header.
+const SetupChoice ethernet_remote[] = {{0, "None"},
+                                       {1, "Keldwyn Rem (rx)"},
+                                       {2, "Keldwyn Rem (tx)"},
+                                       {3, "Keldwyn Rem (tx + rx)"},
+                                       {32769, "Keldwyn Rem (rx no header)"},
+                                       {32770, "Keldwyn Rem (tx no header)"},
+                                       {32771, "Keldwyn Rem (tx + rx no header)"}};
+const SetupChoice serial_remote[] = {{0, "None"},         {1, "Keldwyn Rem (rx)"}, {2, "Keldwyn Rem (tx)"},
+                                     {3, "Keldwyn Rem (tx + rx)"}, {4, "Ideal touch"}, {8, "A1 touch"},
+                                     {12, "Halm touch"},  {16, "ELO touch"},      {32, "Wendric"},
+                                     {96, "Wendric II"},  {128, "UIRobot"},       {256, "Halvard Test"}};
+const SetupChoice serial_port[] = {{0, "None"}, {1, "COM1 (Console)"}, {2, "COM2"}, {3, "COM3"}, {4, "COM4"},
+                                   {5, "COM5"}, {6, "COM6"},           {7, "COM7"}, {8, "COM8"}};
+const SetupChoice baud_rate[] = {{0, "9600"}, {1, "19200"}, {2, "38400"}, {3, "57600"}, {4, "115200"},
+                                 {5, "110"},  {6, "300"},   {7, "1200"},  {8, "2400"},  {9, "4800"}};
+const SetupChoice parity[] = {{0, "None"}, {1, "Even"}, {2, "Odd"}, {3, "Mark"}, {4, "Space"}};
+const SetupChoice data_bits[] = {{0, "8"}, {1, "7"}, {2, "6"}, {3, "5"}};
+const SetupChoice stop_bits[] = {{0, "1"}, {1, "1.5"}, {2, "2"}};
+// Timecode and MIDI.
+const SetupChoice timecode_frames[] = {{0, "EBU 25"}, {1, "SMPTE 30"}, {2, "NTSC 30"}, {3, "Film 24"}};
+const SetupChoice timecode_decode[] = {{2, "None"},    {0, "LTC"},      {1, "MIDI"}, {3, "Art-Net"},
+                                       {4, "Winamp"}, {5, "USB MIDI"}, {6, "TCNet"}};
+const SetupChoice timecode_generation[] = {{0, "None"}, {1, "LTC"}, {2, "MIDI"}, {3, "Art-Net (retransmit)"}};
+const SetupChoice backward_jumps[] = {{0, "Normal"}, {1, "Adv Backward jump"}, {2, "Backward jumps > 1 second"}};
+const SetupChoice midi_type[] = {{0, "None"}, {1, "Any chan"}, {2, "Requested chan only"}};
+const SetupChoice midi_show_control[] = {{0, "Normal"}, {1, "Cue Stack 1"}, {2, "Playback 1"}};
+const SetupChoice country[] = {{0, "UK"},          {1, "US"},          {2, "F (French)"},
+                               {3, "D (German)"},  {4, "E (Spanish)"}, {5, "P  (Portugese)"},
+                               {6, "I (Italian)"}, {7, "NL (Dutch)"},  {8, "RU (Russian)"}};
+// The rest, by section.
+const SetupChoice console_mode[] = {{0, "Normal"}, {1, "Simple"}, {2, "Ostrel as Cv223"}};
+const SetupChoice show_file_format[] = {{0, "Normal"}, {8, "Red (v1.7.2.0+) - testing only"},
+                                        {2, "High Res FX - testing only"}, {4, "Obsolete - use Vis option above"}};
+const SetupChoice activate_chans[] = {{0, "Chans"}, {1, "Head"}, {2, "IPCB"}, {3, "IPC"}, {4, "Col"}};
+const SetupChoice unused_chans[] = {{0, "Heads without Intensity only"}, {1, "Yes, all heads"}, {2, "No"}};
+const SetupChoice overrides_htp[] = {{0, "No"}, {1, "All Playbacks"}, {2, "Playbacks except highest priority"},
+                                     {3, "All Playbacks except HTP base"}};
+const SetupChoice highlight[] = {{0, "Normal (dims non selected)"}, {1, "Advanced (uses highlight/lowlight)"},
+                                 {2, "Advanced Highlight only (no lowlight)"}, {4, "Advanced (no reset)"}};
+const SetupChoice multiple_groups[] = {{0, "No"}, {1, "Multiple in one go"}, {2, "Multiple always"}};
+const SetupChoice palette_recording[] = {{0, "Only selected heads"}, {1, "All heads in programmer"}};
+const SetupChoice encoder_mode[] = {{0, "Normal"},       {1, "Maintain Pos, Colour, Beam"},
+                                    {2, "Intensity on X"}, {3, "Pos, Col, Beam, Int X"},
+                                    {4, "Intensity always on X"}, {8, "Keep as Window"}};
+const SetupChoice encoder_direction[] = {{0, "Normal"}, {1, "Swap all enc"}, {2, "Swap only pan,tilt"},
+                                         {3, "Swap only pan"}};
+const SetupChoice big_text[] = {{0, "No"}, {1, "ALL CAPS"}, {2, "First Letter"}, {3, "Large"}};
+const SetupChoice col_tags[] = {{0, "None"},    {1, "Fixture type"}, {2, "Attach objects"}, {3, "Groups"},
+                                {4, "Multi console control"}, {5, "Parked"}, {6, "Patch"},  {7, "Zone"},
+                                {9, "Universes"}, {10, "Users"}};
+const SetupChoice playback_col_tags[] = {{0, "None"}, {1, "Default"}, {2, "User"}};
+const SetupChoice speed_display[] = {{0, "Normal"}, {1, "BPM"}, {2, "Seconds"}, {3, "Frames 24"}, {4, "Frames 30"}};
+const SetupChoice column_sizing[] = {{0, "Auto size"}, {1, "No sizing/hiding"}, {2, "Hiding only"}};
+const SetupChoice confirmation[] = {{0, "Confirm (default no)"}, {1, "Never confirm"}, {2, "Confirm (default yes)"}};
+const SetupChoice message_window[] = {{0, "None"},        {1, "Main"},         {2, "Ext 1"},
+                                      {3, "Ext 2"},       {5, "Main No Net"},  {6, "Ext 1 No Net"},
+                                      {7, "Ext 2 No Net"}, {8, "Net only"}};
+const SetupChoice copy_mode[] = {{0, "Linked"}, {1, "Unlinked"}, {2, "Unlinked, No State"}};
+const SetupChoice copy_heads[] = {{0, "Prog + Playback"}, {1, "Prog only"}};
+const SetupChoice expand_palettes[] = {{0, "No"}, {1, "Cols & Beams"}, {2, "Pos, Col, Beams"}};
+const SetupChoice grand_master[] = {{0, "Grand Master"},        {1, "Preset Master"}, {2, "Prog Master"},
+                                    {3, "Preset + Prog Master"}, {4, "No function"},   {5, "Grand Master + Preset"},
+                                    {6, "Cue Stack CS1"}};
+const SetupChoice sub_master[] = {{0, "Playback Master"}, {1, "Add / Swap Master"}, {2, "Playback Fader Master"},
+                                  {3, "No function"},     {4, "Preset Master"},     {5, "Prog Master"},
+                                  {6, "Preset + Prog Master"}, {7, "Cue Stack CS2"}};
+const SetupChoice crossfade_button[] = {{0, "Default"}, {1, "Go/Back"}, {2, "Tap to Time selected"},
+                                        {3, "Global Tap to Time"}};
+const SetupChoice split_crossfade[] = {{0, "No"}, {1, "PB9 in, PB10 out"}, {2, "PB9 out, PB10 in"}, {3, "Halvard split"}};
+const SetupChoice stomp[] = {{0, "No"}, {1, "Yes (LTP)"}, {2, "Yes (HTP and LTP)"}};
+const SetupChoice go_reasserts[] = {{0, "All inc tracked"}, {1, "Non tracked"}, {2, "All no fade"}};
+const SetupChoice s_go_pause[] = {{0, "No"}, {1, "Wings"}, {2, "All Playbacks"}};
+const SetupChoice tap_buttons[] = {{0, "None"},      {1, "GO buttons"}, {2, "S buttons"},
+                                   {3, "S + GO"},    {4, "S + FLASH"},  {5, "S + PAUSE"}};
+const SetupChoice web_server[] = {{0, "Disabled"}, {1, "Enabled"}, {2, "Enabled CSS"}};
+const SetupChoice osc_mode[] = {{0, "Disabled"}, {1, "Tx"}, {2, "Rx"}, {3, "Tx and Rx"}};
+const SetupChoice polvane_mode[] = {{0, "Disabled"}, {1, "DMX Output"}, {2, "DMX Input"}};
+const SetupChoice audio_input[] = {{0, "None"},
+                                   {2, "Keldwyn audio interface"},
+                                   {3, "Keldwyn audio left only"},
+                                   {1, "Keldwyn audio energy only"},
+                                   {4, "Console inbuilt port"},
+                                   {5, "PC/Mac sound card"}};
+const SetupChoice trigger_type[] = {{0, "None"},          {1, "Break"},          {2, "Make"},     {3, "Make + Break"},
+                                    {4, "MIDI Beat Qtr"}, {5, "MIDI Beat Half"}, {6, "MIDI Beat"}};
+const SetupChoice trigger_action[] = {{0, "None"},
+                                      {1, "Current playback GO"},
+                                      {2, "Current playback FLASH"},
+                                      {3, "Add/Swap"},
+                                      {4, "Swap"},
+                                      {5, "DBO"},
+                                      {6, "Wing 1 PB 1 GO"},
+                                      {7, "Wing 1 PB 1 FLASH"},
+                                      {8, "Wing 1 PB 12 GO"},
+                                      {9, "Wing 1 PB 12 FLASH"},
+                                      {10, "PB 10 GO"},
+                                      {11, "PB 10 FLASH"},
+                                      {12, "Audio bump"},
+                                      {13, "Tap to time sel PB"}};
+const SetupChoice touch_monitor[] = {{0, "Monitor 1"}, {1, "Monitor 2"}, {2, "Monitor 3"}, {3, "Monitor 4"},
+                                     {4, "Monitor 1 Duplicate"}};
+const SetupChoice output_rate[] = {{0, "Continuous"},          {1, "Reduced rate"},      {2, "Short packet (120 chans)"},
+                                   {4, "Mixed universes"},     {16, "Changes only"},     {20, "Mixed + Changes only"},
+                                   {52, "M+C, no Broadcast"},  {84, "M+C, Cv92 reduced"}, {148, "No Seq"},
+                                   {276, "M+C repeat"}};
+
 struct ListRef {
     const SetupChoice* choices;
     uint16_t count;
@@ -50,6 +166,10 @@ struct Row {
 constexpr uint16_t title = 0xffff;   // marks a section title row
 Row section(const char* name) { return {0, title, name, none}; }
 Row yes_no_row(uint32_t id, const char* name) { return {id, setup_choice16, name, list(no_yes)}; }
+template <size_t N>
+Row choice_row(uint32_t id, const char* name, const SetupChoice (&c)[N]) { return {id, setup_choice16, name, list(c)}; }
+template <size_t N>
+Row choice32_row(uint32_t id, const char* name, const SetupChoice (&c)[N]) { return {id, setup_choice32, name, list(c)}; }
 Row typed(uint32_t id, uint16_t type, const char* name) {
     bool is_list = (type & 0xf) == 0;
     return {id, type, name, is_list ? list(no_yes) : none};
@@ -58,85 +178,85 @@ Row typed(uint32_t id, uint16_t type, const char* name) {
 // The table in display order; a blank line follows every section.
 const Row rows[] = {
     section("Mode settings"),
-    yes_no_row(1, "Country"), typed(2, setup_float, "Time Zone"), typed(3, setup_float, "Latitude"),
-    typed(4, setup_float, "Longitude"), typed(156, setup_choice32, "Console mode (advanced settings)"),
-    {5, setup_choice16, "Programming", list(enabled_disabled)}, {6, setup_choice16, "Modifications", list(enabled_disabled)}, yes_no_row(7, "Test mode"),
+    choice_row(1, "Country", country), typed(2, setup_float, "Time Zone"), typed(3, setup_float, "Latitude"),
+    typed(4, setup_float, "Longitude"), choice32_row(156, "Console mode (advanced settings)", console_mode),
+    {5, setup_choice16, "Programming", list(enabled_disabled)}, {6, setup_choice16, "Modifications", list(enabled_disabled)}, choice_row(7, "Test mode", enabled_disabled),
     {8, setup_choice16, "Macros", list(enabled_disabled)}, {9, setup_choice32, "Visualiser", list(visualiser)},
     {10, setup_choice16, "Auto backup", list(auto_backup)}, yes_no_row(11, "Keep a backup archive"),
-    typed(12, setup_text, "Show file path"), yes_no_row(13, "Show file format"),
+    typed(12, setup_text, "Show file path"), choice_row(13, "Show file format", show_file_format),
     section("Programming settings"),
-    yes_no_row(14, "Activate chans/head"), yes_no_row(15, "Programmer tracking"),
-    yes_no_row(16, "Unused chans return to defaults"), yes_no_row(17, "Programmer overrides HTP"),
-    yes_no_row(18, "Programmer overrides FX"), yes_no_row(19, "Highlight mode"), yes_no_row(20, "Fan mode"),
-    yes_no_row(21, "Select multiple groups"), yes_no_row(22, "Recording to Palettes"),
-    yes_no_row(23, "Record merge overrides times"), yes_no_row(24, "Update clears programmer"),
+    choice_row(14, "Activate chans/head", activate_chans), yes_no_row(15, "Programmer tracking"),
+    choice_row(16, "Unused chans return to defaults", unused_chans), choice_row(17, "Programmer overrides HTP", overrides_htp),
+    yes_no_row(18, "Programmer overrides FX"), choice_row(19, "Highlight mode", highlight), yes_no_row(20, "Fan mode"),
+    choice_row(21, "Select multiple groups", multiple_groups), choice_row(22, "Recording to Palettes", palette_recording),
+    choice_row(23, "Record merge overrides times", yes_no), yes_no_row(24, "Update clears programmer"),
     section("Keypad + Encoders settings"),
     yes_no_row(25, "Auto enter on keypad intensity set"), yes_no_row(26, "Select heads on keypad intensity set"),
     yes_no_row(27, "Select heads and palettes from keypad"), yes_no_row(28, "Select heads on Include"),
     yes_no_row(29, "Keypad always selects heads"), yes_no_row(30, "Keypad syntax - Theatre Patch"),
-    yes_no_row(31, "Encoder mode"), yes_no_row(32, "Swap pan and tilt encoders"),
-    yes_no_row(33, "Swap encoder direction"), yes_no_row(34, "Swap Palette and Cursor Page buttons"),
+    choice_row(31, "Encoder mode", encoder_mode), yes_no_row(32, "Swap pan and tilt encoders"),
+    choice_row(33, "Swap encoder direction", encoder_direction), yes_no_row(34, "Swap Palette and Cursor Page buttons"),
     yes_no_row(35, "Corvane keyboard mode"), typed(36, setup_text, "Map keys to THRU, @, FULL"),
     yes_no_row(37, "Enable mouse to control pan/tilt"), yes_no_row(167, "Intensity wheel"),
     section("Windows settings"),
-    {38, setup_choice16, "Colour scheme", list(colour_scheme)}, yes_no_row(39, "Big text mode"),
-    yes_no_row(40, "Icon size"), yes_no_row(158, "Col tags"), yes_no_row(172, "Playback col tags"),
-    yes_no_row(41, "Speed display"), yes_no_row(42, "Attribute display"), yes_no_row(43, "Column sizing"),
+    {38, setup_choice16, "Colour scheme", list(colour_scheme)}, choice_row(39, "Big text mode", big_text),
+    yes_no_row(40, "Icon size"), choice_row(158, "Col tags", col_tags), choice_row(172, "Playback col tags", playback_col_tags),
+    choice_row(41, "Speed display", speed_display), yes_no_row(42, "Attribute display"), choice_row(43, "Column sizing", column_sizing),
     yes_no_row(44, "Auto row ordering"), yes_no_row(159, "Screen 1 fixed number of boxs"),
-    yes_no_row(169, "Screen 2 fixed number of boxs"), yes_no_row(45, "Confirmation requests"),
+    yes_no_row(169, "Screen 2 fixed number of boxs"), choice_row(45, "Confirmation requests", confirmation),
     yes_no_row(46, "Scroll bars"), yes_no_row(47, "Layout buttons always active"),
     {48, setup_choice16, "Start mode", list(start_mode)}, yes_no_row(49, "Always show Record Options"),
     yes_no_row(50, "Force window on external monitor"), yes_no_row(51, "Plan intensity type"),
-    yes_no_row(52, "Message Window"),
+    choice_row(52, "Message Window", message_window),
     section("Cue storage settings"),
     yes_no_row(59, "Delete Cues when delete Cue Stacks"), yes_no_row(60, "Delete Cue Stacks on remove Playbacks"),
-    yes_no_row(61, "Use first free Cues, Stacks, Palettes"), yes_no_row(62, "Copy mode (linked/unlinked)"),
-    yes_no_row(157, "Copy heads"), yes_no_row(63, "Derive settings from previous Cue"),
+    yes_no_row(61, "Use first free Cues, Stacks, Palettes"), choice_row(62, "Copy mode (linked/unlinked)", copy_mode),
+    choice_row(157, "Copy heads", copy_heads), yes_no_row(63, "Derive settings from previous Cue"),
     yes_no_row(64, "Hide Cue Store ids (Qids)"), yes_no_row(168, "Hide Vdims"),
-    yes_no_row(65, "Expand Palettes to same head type"), yes_no_row(66, "Heads Moved Aside are unpatched"),
+    choice_row(65, "Expand Palettes to same head type", expand_palettes), yes_no_row(66, "Heads Moved Aside are unpatched"),
     section("Playback settings"),
-    yes_no_row(67, "Grand master function"), yes_no_row(68, "Sub master function"),
+    choice_row(67, "Grand master function", grand_master), choice_row(68, "Sub master function", sub_master),
     {69, setup_choice16, "Crossfade master function", list(crossfade_master)},
-    yes_no_row(153, "Crossfade button function"), yes_no_row(70, "Split crossfade"),
-    yes_no_row(71, "Crossfade controls Playback"), yes_no_row(72, "Stomp playbacks"),
-    yes_no_row(73, "Intensity (HTP) FX can add,subtract"), yes_no_row(74, "Go reasserts channels"),
+    choice_row(153, "Crossfade button function", crossfade_button), choice_row(70, "Split crossfade", split_crossfade),
+    yes_no_row(71, "Crossfade controls Playback"), choice_row(72, "Stomp playbacks", stomp),
+    yes_no_row(73, "Intensity (HTP) FX can add,subtract"), choice_row(74, "Go reasserts channels", go_reasserts),
     yes_no_row(75, "Fader off zero reasserts channels"), yes_no_row(76, "Next Page changes to next used"),
-    yes_no_row(77, "Current playback follows last touched"), yes_no_row(78, "Playbacks S + GO = PAUSE"),
-    yes_no_row(79, "Tap to time buttons"), {80, setup_choice16, "Activate playbacks on start", list(activate_playbacks)},
+    yes_no_row(77, "Current playback follows last touched"), choice_row(78, "Playbacks S + GO = PAUSE", s_go_pause),
+    choice_row(79, "Tap to time buttons", tap_buttons), {80, setup_choice16, "Activate playbacks on start", list(activate_playbacks)},
     yes_no_row(81, "Playback Go/Pause use Exec Grid 1"), yes_no_row(154, "Run in Execute window"),
     section("Network settings"),
     typed(82, setup_ipv4, "IP address"), typed(83, setup_ipv4, "Subnet mask"), typed(90, setup_ipv4, "Gateway address"),
-    yes_no_row(84, "Send to Applications on this PC"), yes_no_row(85, "Ethernet remote protocol"),
-    typed(86, setup_number, "Playback sync port"), yes_no_row(87, "Web server"), typed(88, setup_number, "Web server port"),
+    yes_no_row(84, "Send to Applications on this PC"), choice_row(85, "Ethernet remote protocol", ethernet_remote),
+    typed(86, setup_number, "Playback sync port"), choice_row(87, "Web server", web_server), typed(88, setup_number, "Web server port"),
     typed(178, setup_text, "Web server password"), typed(179, setup_text, "Wand key"),
     typed(91, setup_ipv4, "Control net IP address"), typed(92, setup_ipv4, "Control net subnet mask"),
     yes_no_row(93, "Wireless mode"), typed(94, setup_ipv4, "Wireless IP address"),
     typed(95, setup_ipv4, "Wireless subnet mask"), typed(96, setup_number, "Wireless channel"),
     typed(97, setup_text, "Wireless SSID"), yes_no_row(98, "Wireless encryption"), typed(99, setup_text, "Wireless key"),
     yes_no_row(152, "Wireless DHCP Server"), yes_no_row(154, "Android tethering support"),
-    typed(165, setup_choice32, "OSC mode"), typed(162, setup_number, "OSC tx port"), typed(163, setup_number, "OSC rx port"),
+    choice32_row(165, "OSC mode", osc_mode), typed(162, setup_number, "OSC tx port"), typed(163, setup_number, "OSC rx port"),
     typed(164, setup_ipv4, "OSC tx IP (0 = broadcast)"), typed(166, setup_number, "sACN transmit priority"),
     yes_no_row(173, "Remote tracker protocol"), typed(174, setup_ipv4, "RDMNet IP address"),
     typed(175, setup_number, "RDMNet port"),
     section("Port settings"),
-    yes_no_row(100, "Corvane Wings and Interfaces"), yes_no_row(101, "Polvane mode"), yes_no_row(111, "Audio input"),
+    yes_no_row(100, "Corvane Wings and Interfaces"), choice_row(101, "Polvane mode", polvane_mode), choice_row(111, "Audio input", audio_input),
     typed(112, setup_number, "Audio min level"), typed(113, setup_number, "Audio max level"),
-    yes_no_row(109, "Remote trigger type"), yes_no_row(110, "Remote trigger action"), yes_no_row(102, "Serial com port"),
-    yes_no_row(103, "Serial baud rate"), yes_no_row(104, "Serial parity"), yes_no_row(105, "Serial data bits"),
-    yes_no_row(106, "Serial stop bits"), yes_no_row(107, "Serial remote protocol"), yes_no_row(108, "Serial touch monitor"),
+    choice_row(109, "Remote trigger type", trigger_type), choice_row(110, "Remote trigger action", trigger_action), choice_row(102, "Serial com port", serial_port),
+    choice_row(103, "Serial baud rate", baud_rate), choice_row(104, "Serial parity", parity), choice_row(105, "Serial data bits", data_bits),
+    choice_row(106, "Serial stop bits", stop_bits), choice_row(107, "Serial remote protocol", serial_remote), choice_row(108, "Serial touch monitor", touch_monitor),
     section("MIDI / Timecode settings"),
-    yes_no_row(115, "Timecode frame type"), typed(116, setup_number, "Timecode continue frames"),
-    typed(117, setup_number, "Timecode jump detect frames"), yes_no_row(118, "Timecode decode"),
-    yes_no_row(119, "Timecode generation"), typed(170, setup_choice32, "Timecode backward jumps"),
-    yes_no_row(120, "MIDI in type"), typed(121, setup_number, "MIDI in chan"), yes_no_row(122, "MIDI out type"),
-    typed(123, setup_number, "MIDI out chan"), yes_no_row(124, "MIDI show control type"),
+    choice_row(115, "Timecode frame type", timecode_frames), typed(116, setup_number, "Timecode continue frames"),
+    typed(117, setup_number, "Timecode jump detect frames"), choice_row(118, "Timecode decode", timecode_decode),
+    choice_row(119, "Timecode generation", timecode_generation), choice32_row(170, "Timecode backward jumps", backward_jumps),
+    choice_row(120, "MIDI in type", midi_type), typed(121, setup_number, "MIDI in chan"), choice_row(122, "MIDI out type", midi_type),
+    typed(123, setup_number, "MIDI out chan"), choice_row(124, "MIDI show control type", midi_show_control),
     section("Multiple console settings"),
     yes_no_row(125, "Enable remote control"), yes_no_row(126, "Enable remote access"),
-    typed(149, setup_choice32, "Net session mode"), typed(150, setup_signed, "Net session ID"),
-    yes_no_row(151, "Playback sync slave mode"), yes_no_row(171, "Programmer sync mode"),
+    choice32_row(149, "Net session mode", net_session), typed(150, setup_signed, "Net session ID"),
+    choice_row(151, "Playback sync slave mode", sync_slave_mode), yes_no_row(171, "Programmer sync mode"),
     {127, setup_choice16, "Hot takeover mode", list(hot_takeover)}, typed(129, setup_ticks, "Hot takeover detect time"),
-    yes_no_row(128, "Hot takeover fade type"), typed(130, setup_ticks, "Hot takeover fade time"),
-    yes_no_row(131, "Playback sync type"), typed(132, setup_ipv4, "Playback sync IP"),
+    choice_row(128, "Hot takeover fade type", takeover_fade), typed(130, setup_ticks, "Hot takeover fade time"),
+    choice_row(131, "Playback sync type", playback_sync), typed(132, setup_ipv4, "Playback sync IP"),
     {133, setup_choice16, "Show data sync type", list(show_sync)}, typed(134, setup_ipv4, "Show data sync IP"),
     typed(177, setup_text, "Remote allow list"),
     section("Hardware settings"),
@@ -144,7 +264,7 @@ const Row rows[] = {
     yes_no_row(137, "Encoder damping"), typed(138, setup_choice32, "Touch screen"), typed(139, setup_choice32, "Encoders"),
     typed(140, setup_mask32, "Faulty faders mask"), {141, setup_choice16, "Power fail detection", list(enabled_disabled)},
     yes_no_row(176, "Allow remote Power off"),
-    yes_no_row(142, "Screen save"), yes_no_row(143, "Reduced rate output"),
+    yes_no_row(142, "Screen save"), choice_row(143, "Reduced rate output", output_rate),
     typed(144, setup_number, "Movie buffer frames (0=use default)"), typed(145, setup_number, "Debug mode (Must be 0)"),
     typed(146, setup_text, "Reserved"), {147, setup_choice16, "Standard logging", list(yes_no)},
     {148, setup_choice16, "Extended logging", list(no_yes)},

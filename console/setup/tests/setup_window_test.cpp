@@ -73,6 +73,8 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include "core/show/page_table.h"
 #include "core/files/status_file.h"
 #include "core/output/engine_senders.h"
+#include "core/output/remote_transport.h"
+#include "core/remote/remote_ports.h"
 #include "core/engine/engine_output.h"
 #include "core/output/universe_settings.h"
 #include "core/files/tests/file_hook_recorder.h"
@@ -214,6 +216,116 @@ TEST_F(SetupWindowTest, TheAllTabShowsEveryRowFromTheFirstHeading) {
     EXPECT_EQ(cell(setup, 0, 0), "Mode settings");
     EXPECT_EQ(cell(setup, row_of("Extended logging", 11), 0), "Extended logging");
     EXPECT_EQ(window().item_count, uint32_t(setup_option_count) * 2);
+}
+
+// The options SETUP offers as lists, typed as a value or a name on their row: the value is
+// stored and the row shows its name; a value outside the list is refused.
+TEST_F(SetupWindowTest, ListOptionsTakeTheirValuesByNumberOrName) {
+    post_window_message(setup, message_command, command_column_header, 11);   // "All"
+    deliver();
+    struct Case {
+        const char* option;
+        const char* typed;
+        uint32_t stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Timecode decode", "6", 6, "TCNet"},
+        {"Timecode decode", "None", 2, "None"},
+        {"Timecode decode", "7", 2, "None"},   // not in the list: kept
+        {"Country", "1", 1, "US"},
+        {"Country", "ru (russian)", 8, "RU (Russian)"},
+        {"Playback sync slave mode", "3", 3, "PB sync, multi control"},
+        {"Hot takeover fade type", "Manual", 1, "Manual"},
+        {"MIDI in type", "2", 2, "Requested chan only"},
+        {"MIDI show control type", "Playback 1", 2, "Playback 1"},
+        {"Serial remote protocol", "96", 96, "Wendric II"},
+        {"Serial remote protocol", "5", 96, "Wendric II"},
+        {"Ethernet remote protocol", "32771", 32771, "Keldwyn Rem (tx + rx no header)"},
+    };
+    for (const Case& c : cases) {
+        const uint32_t row = row_of(c.option, 11);
+        set_cell(row, 1, c.typed);
+        EXPECT_EQ(setup_value(setup_option_id(c.option)), c.stored) << c.option << " " << c.typed;
+        EXPECT_EQ(cell(setup, row, 1), c.shown) << c.option << " " << c.typed;
+    }
+    reset_setup_values();
+}
+
+// "Net session mode" chosen from its list on SETUP sets the session up: the sync and takeover
+// rows take the session's values and are locked; back to "None" they are set free again.
+TEST_F(SetupWindowTest, ANetSessionChosenOnSetupConfiguresTheSyncAndTakeoverRows) {
+    post_window_message(setup, message_command, command_column_header, 11);
+    deliver();
+    const uint32_t row = row_of("Net session mode", 11);
+    command_state.set_prompted = 0;
+    set_cell(row, 1, "");   // nothing typed: the list to choose from
+    ASSERT_TRUE(select_dialog_open());
+    EXPECT_STREQ(select_dialog_state.prompt, "Set \"Net session mode\"");
+    ASSERT_EQ(select_dialog_state.count, 3);
+    EXPECT_STREQ(select_dialog_state.choices[0].text, "None");
+    EXPECT_STREQ(select_dialog_state.choices[1].text, "Sync Manual Takeover");
+    EXPECT_STREQ(select_dialog_state.choices[2].text, "Sync Auto Takeover");
+    close_select_dialog();
+    struct Case {
+        const char* typed;
+        const char* shown;
+        const char* show_sync;
+        const char* playback_sync;
+        const char* takeover;
+        bool locked;
+    };
+    const Case cases[] = {
+        {"2", "Sync Auto Takeover", "Equal Prog", "Enhanced Playback", "Equal", true},
+        {"1", "Sync Manual Takeover", "Equal Prog", "Enhanced Playback", "Manual", true},
+        {"0", "None", "None", "None", "Manual", false},
+    };
+    for (const Case& c : cases) {
+        set_cell(row, 1, c.typed);
+        EXPECT_EQ(cell(setup, row, 1), c.shown) << c.typed;
+        EXPECT_EQ(cell(setup, row_of("Show data sync type", 11), 1), c.show_sync) << c.typed;
+        EXPECT_EQ(cell(setup, row_of("Playback sync type", 11), 1), c.playback_sync) << c.typed;
+        EXPECT_EQ(cell(setup, row_of("Hot takeover mode", 11), 1), c.takeover) << c.typed;
+        // A locked row refuses what is typed on it.
+        set_cell(row_of("Playback sync type", 11), 1, "Page");
+        EXPECT_EQ(setup_value(opt_playback_sync_type), c.locked ? 7u : 16u) << c.typed;
+    }
+    reset_setup_values();
+}
+
+// The remote protocol and the playback sync type chosen on SETUP by name: their bits decide
+// whether remote text goes out on the network.
+TEST_F(SetupWindowTest, TheChosenRemoteProtocolAndSyncTypeDecideWhetherRemoteTextIsSent) {
+    post_window_message(setup, message_command, command_column_header, 11);
+    deliver();
+    struct Case {
+        const char* protocol;
+        const char* sync_type;
+        uint32_t protocol_value, sync_value;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"Keldwyn Rem (tx no header)", "None", 32770, 0, true},
+        {"Keldwyn Rem (rx no header)", "None", 32769, 0, false},
+        {"Keldwyn Rem (tx + rx no header)", "Slave", 32771, 8, true},
+        {"None", "Page", 0, 16, true},
+        {"None", "Wings", 0, 39, true},
+        {"None", "Slave", 0, 8, false},
+        {"Keldwyn Rem (rx)", "Enhanced Playback", 1, 7, false},
+    };
+    for (const Case& c : cases) {
+        set_cell(row_of("Ethernet remote protocol", 11), 1, c.protocol);
+        set_cell(row_of("Playback sync type", 11), 1, c.sync_type);
+        EXPECT_EQ(setup_value(opt_ethernet_remote_protocol), c.protocol_value) << c.protocol;
+        EXPECT_EQ(setup_value(opt_playback_sync_type), c.sync_value) << c.sync_type;
+        remote_transport = RemoteTransport{};
+        send_remote_text("5G", 2, true);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(remote_transport.outgoing), remote_transport.fill),
+                  c.sent ? "5G" : "")
+            << c.protocol << " " << c.sync_type;
+    }
+    remote_transport = RemoteTransport{};
+    reset_setup_values();
 }
 
 TEST_F(SetupWindowTest, TheWirelessKeyIsNeverShown) {

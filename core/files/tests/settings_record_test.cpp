@@ -163,6 +163,25 @@ TEST_F(SettingsRecordTest, StatusRecordRoundTripsEveryField) {
     EXPECT_EQ(count_of(posted, engine::cmd_settings_a), count_of(posted, engine::cmd_settings_b));
 }
 
+// List options whose values are bit sets or pass the list's length keep the chosen value itself
+// through the status file.
+TEST_F(SettingsRecordTest, ListValuesThatAreBitSetsComeBackFromTheStatusFile) {
+    struct Case {
+        const char* option;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"Ethernet remote protocol", 32771}, {"Playback sync type", 39}, {"Serial remote protocol", 256},
+        {"Net session mode", 2},            {"Timecode decode", 6},     {"Show file format", 8},
+        {"Reduced rate output", 276},        {"Audio input", 5},         {"Country", 8},
+    };
+    for (const Case& c : cases) set(c.option, c.value);
+    const std::string text = write(SettingsSource::status_file);
+    reset_setup_values();
+    load(text, settings_mask_all, SettingsSource::status_file);
+    for (const Case& c : cases) EXPECT_EQ(value(c.option), c.value) << c.option;
+}
+
 TEST_F(SettingsRecordTest, MediaServerMaskChangesOnlyMediaServerFields) {
     set_distinct_values();
     const std::string text = write(SettingsSource::status_file);

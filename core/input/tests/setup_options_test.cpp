@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 class SetupOptions : public ::testing::Test {
 protected:
@@ -187,4 +189,144 @@ TEST(SystemStatus, LabelsAndValues) {
     format_system_status(1, 2, text);
     EXPECT_STREQ(text, "");
     EXPECT_EQ(format_system_status(500, 0, text), 1);
+}
+
+// Every list option offers its values in the setup window's order, stores the chosen value itself
+// (bit sets and values past 16 bits included) and shows the chosen value's text.
+TEST_F(SetupOptions, ListOptionsOfferTheirValuesAndShowTheChosenText) {
+    using Choices = std::vector<std::pair<uint32_t, std::string>>;
+    struct Case {
+        const char* name;
+        Choices choices;
+    };
+    const Case cases[] = {
+        {"Net session mode", {{0, "None"}, {1, "Sync Manual Takeover"}, {2, "Sync Auto Takeover"}}},
+        {"Playback sync slave mode",
+         {{0, "PB sync"}, {1, "Inhibit, sync on swap"}, {2, "Inhibit PB sync"}, {3, "PB sync, multi control"}}},
+        {"Hot takeover fade type", {{0, "Automatic"}, {1, "Manual"}}},
+        {"Playback sync type",
+         {{0, "None"}, {2, "Swap & DBO"}, {16, "Page"}, {7, "Enhanced Playback"}, {8, "Slave"}, {39, "Wings"},
+          {1, "Obsolete (was Pb)"}, {3, "Obsolete (was Pb, Swap, DBO"}}},
+        {"Ethernet remote protocol",
+         {{0, "None"}, {1, "Keldwyn Rem (rx)"}, {2, "Keldwyn Rem (tx)"}, {3, "Keldwyn Rem (tx + rx)"},
+          {32769, "Keldwyn Rem (rx no header)"}, {32770, "Keldwyn Rem (tx no header)"},
+          {32771, "Keldwyn Rem (tx + rx no header)"}}},
+        {"Serial remote protocol",
+         {{0, "None"}, {1, "Keldwyn Rem (rx)"}, {2, "Keldwyn Rem (tx)"}, {3, "Keldwyn Rem (tx + rx)"},
+          {4, "Ideal touch"}, {8, "A1 touch"}, {12, "Halm touch"}, {16, "ELO touch"}, {32, "Wendric"},
+          {96, "Wendric II"}, {128, "UIRobot"}, {256, "Halvard Test"}}},
+        {"Serial com port",
+         {{0, "None"}, {1, "COM1 (Console)"}, {2, "COM2"}, {3, "COM3"}, {4, "COM4"}, {5, "COM5"}, {6, "COM6"},
+          {7, "COM7"}, {8, "COM8"}}},
+        {"Serial baud rate",
+         {{0, "9600"}, {1, "19200"}, {2, "38400"}, {3, "57600"}, {4, "115200"}, {5, "110"}, {6, "300"},
+          {7, "1200"}, {8, "2400"}, {9, "4800"}}},
+        {"Serial parity", {{0, "None"}, {1, "Even"}, {2, "Odd"}, {3, "Mark"}, {4, "Space"}}},
+        {"Serial data bits", {{0, "8"}, {1, "7"}, {2, "6"}, {3, "5"}}},
+        {"Serial stop bits", {{0, "1"}, {1, "1.5"}, {2, "2"}}},
+        {"Timecode frame type", {{0, "EBU 25"}, {1, "SMPTE 30"}, {2, "NTSC 30"}, {3, "Film 24"}}},
+        {"Timecode decode",
+         {{2, "None"}, {0, "LTC"}, {1, "MIDI"}, {3, "Art-Net"}, {4, "Winamp"}, {5, "USB MIDI"}, {6, "TCNet"}}},
+        {"Timecode generation", {{0, "None"}, {1, "LTC"}, {2, "MIDI"}, {3, "Art-Net (retransmit)"}}},
+        {"Timecode backward jumps", {{0, "Normal"}, {1, "Adv Backward jump"}, {2, "Backward jumps > 1 second"}}},
+        {"MIDI in type", {{0, "None"}, {1, "Any chan"}, {2, "Requested chan only"}}},
+        {"MIDI out type", {{0, "None"}, {1, "Any chan"}, {2, "Requested chan only"}}},
+        {"MIDI show control type", {{0, "Normal"}, {1, "Cue Stack 1"}, {2, "Playback 1"}}},
+        {"Country",
+         {{0, "UK"}, {1, "US"}, {2, "F (French)"}, {3, "D (German)"}, {4, "E (Spanish)"}, {5, "P  (Portugese)"},
+          {6, "I (Italian)"}, {7, "NL (Dutch)"}, {8, "RU (Russian)"}}},
+        {"Console mode (advanced settings)", {{0, "Normal"}, {1, "Simple"}, {2, "Ostrel as Cv223"}}},
+        {"Test mode", {{0, "Enabled"}, {1, "Disabled"}}},
+        {"Show file format",
+         {{0, "Normal"}, {8, "Red (v1.7.2.0+) - testing only"}, {2, "High Res FX - testing only"},
+          {4, "Obsolete - use Vis option above"}}},
+        {"Activate chans/head", {{0, "Chans"}, {1, "Head"}, {2, "IPCB"}, {3, "IPC"}, {4, "Col"}}},
+        {"Unused chans return to defaults", {{0, "Heads without Intensity only"}, {1, "Yes, all heads"}, {2, "No"}}},
+        {"Programmer overrides HTP",
+         {{0, "No"}, {1, "All Playbacks"}, {2, "Playbacks except highest priority"},
+          {3, "All Playbacks except HTP base"}}},
+        {"Highlight mode",
+         {{0, "Normal (dims non selected)"}, {1, "Advanced (uses highlight/lowlight)"},
+          {2, "Advanced Highlight only (no lowlight)"}, {4, "Advanced (no reset)"}}},
+        {"Select multiple groups", {{0, "No"}, {1, "Multiple in one go"}, {2, "Multiple always"}}},
+        {"Recording to Palettes", {{0, "Only selected heads"}, {1, "All heads in programmer"}}},
+        {"Record merge overrides times", {{0, "Yes"}, {1, "No"}}},
+        {"Encoder mode",
+         {{0, "Normal"}, {1, "Maintain Pos, Colour, Beam"}, {2, "Intensity on X"}, {3, "Pos, Col, Beam, Int X"},
+          {4, "Intensity always on X"}, {8, "Keep as Window"}}},
+        {"Swap encoder direction", {{0, "Normal"}, {1, "Swap all enc"}, {2, "Swap only pan,tilt"}, {3, "Swap only pan"}}},
+        {"Big text mode", {{0, "No"}, {1, "ALL CAPS"}, {2, "First Letter"}, {3, "Large"}}},
+        {"Col tags",
+         {{0, "None"}, {1, "Fixture type"}, {2, "Attach objects"}, {3, "Groups"}, {4, "Multi console control"},
+          {5, "Parked"}, {6, "Patch"}, {7, "Zone"}, {9, "Universes"}, {10, "Users"}}},
+        {"Playback col tags", {{0, "None"}, {1, "Default"}, {2, "User"}}},
+        {"Speed display", {{0, "Normal"}, {1, "BPM"}, {2, "Seconds"}, {3, "Frames 24"}, {4, "Frames 30"}}},
+        {"Column sizing", {{0, "Auto size"}, {1, "No sizing/hiding"}, {2, "Hiding only"}}},
+        {"Confirmation requests", {{0, "Confirm (default no)"}, {1, "Never confirm"}, {2, "Confirm (default yes)"}}},
+        {"Message Window",
+         {{0, "None"}, {1, "Main"}, {2, "Ext 1"}, {3, "Ext 2"}, {5, "Main No Net"}, {6, "Ext 1 No Net"},
+          {7, "Ext 2 No Net"}, {8, "Net only"}}},
+        {"Copy mode (linked/unlinked)", {{0, "Linked"}, {1, "Unlinked"}, {2, "Unlinked, No State"}}},
+        {"Copy heads", {{0, "Prog + Playback"}, {1, "Prog only"}}},
+        {"Expand Palettes to same head type", {{0, "No"}, {1, "Cols & Beams"}, {2, "Pos, Col, Beams"}}},
+        {"Grand master function",
+         {{0, "Grand Master"}, {1, "Preset Master"}, {2, "Prog Master"}, {3, "Preset + Prog Master"},
+          {4, "No function"}, {5, "Grand Master + Preset"}, {6, "Cue Stack CS1"}}},
+        {"Sub master function",
+         {{0, "Playback Master"}, {1, "Add / Swap Master"}, {2, "Playback Fader Master"}, {3, "No function"},
+          {4, "Preset Master"}, {5, "Prog Master"}, {6, "Preset + Prog Master"}, {7, "Cue Stack CS2"}}},
+        {"Crossfade button function",
+         {{0, "Default"}, {1, "Go/Back"}, {2, "Tap to Time selected"}, {3, "Global Tap to Time"}}},
+        {"Split crossfade", {{0, "No"}, {1, "PB9 in, PB10 out"}, {2, "PB9 out, PB10 in"}, {3, "Halvard split"}}},
+        {"Stomp playbacks", {{0, "No"}, {1, "Yes (LTP)"}, {2, "Yes (HTP and LTP)"}}},
+        {"Go reasserts channels", {{0, "All inc tracked"}, {1, "Non tracked"}, {2, "All no fade"}}},
+        {"Playbacks S + GO = PAUSE", {{0, "No"}, {1, "Wings"}, {2, "All Playbacks"}}},
+        {"Tap to time buttons",
+         {{0, "None"}, {1, "GO buttons"}, {2, "S buttons"}, {3, "S + GO"}, {4, "S + FLASH"}, {5, "S + PAUSE"}}},
+        {"Web server", {{0, "Disabled"}, {1, "Enabled"}, {2, "Enabled CSS"}}},
+        {"OSC mode", {{0, "Disabled"}, {1, "Tx"}, {2, "Rx"}, {3, "Tx and Rx"}}},
+        {"Polvane mode", {{0, "Disabled"}, {1, "DMX Output"}, {2, "DMX Input"}}},
+        {"Audio input",
+         {{0, "None"}, {2, "Keldwyn audio interface"}, {3, "Keldwyn audio left only"},
+          {1, "Keldwyn audio energy only"}, {4, "Console inbuilt port"}, {5, "PC/Mac sound card"}}},
+        {"Remote trigger type",
+         {{0, "None"}, {1, "Break"}, {2, "Make"}, {3, "Make + Break"}, {4, "MIDI Beat Qtr"}, {5, "MIDI Beat Half"},
+          {6, "MIDI Beat"}}},
+        {"Remote trigger action",
+         {{0, "None"}, {1, "Current playback GO"}, {2, "Current playback FLASH"}, {3, "Add/Swap"}, {4, "Swap"},
+          {5, "DBO"}, {6, "Wing 1 PB 1 GO"}, {7, "Wing 1 PB 1 FLASH"}, {8, "Wing 1 PB 12 GO"},
+          {9, "Wing 1 PB 12 FLASH"}, {10, "PB 10 GO"}, {11, "PB 10 FLASH"}, {12, "Audio bump"},
+          {13, "Tap to time sel PB"}}},
+        {"Serial touch monitor",
+         {{0, "Monitor 1"}, {1, "Monitor 2"}, {2, "Monitor 3"}, {3, "Monitor 4"}, {4, "Monitor 1 Duplicate"}}},
+        {"Reduced rate output",
+         {{0, "Continuous"}, {1, "Reduced rate"}, {2, "Short packet (120 chans)"}, {4, "Mixed universes"},
+          {16, "Changes only"}, {20, "Mixed + Changes only"}, {52, "M+C, no Broadcast"}, {84, "M+C, Cv92 reduced"},
+          {148, "No Seq"}, {276, "M+C repeat"}}},
+    };
+    for (const Case& c : cases) {
+        const uint32_t id = setup_option_id(c.name);
+        ASSERT_NE(id, 0u) << c.name;
+        char prompt[64];
+        const SetupChoice* choices = nullptr;
+        uint16_t count = 0;
+        ASSERT_EQ(find_setup_option(id, prompt, &choices, &count), 1) << c.name;
+        Choices offered;
+        for (int i = 0; i < count; ++i) offered.emplace_back(choices[i].value, choices[i].label);
+        EXPECT_EQ(offered, c.choices) << c.name;
+        for (size_t i = 0; i < c.choices.size(); ++i) {
+            const auto& [value, label] = c.choices[i];
+            set_setup_value(id, value);
+            EXPECT_EQ(setup_value(id), value) << c.name;
+            EXPECT_TRUE(setup_option_equals(id, value)) << c.name << " " << value;
+            EXPECT_EQ(formatted(id), label) << c.name << " " << value;
+            // The editor opens on the stored value's choice.
+            int kind;
+            char text[160];
+            uint32_t current;
+            get_setup_option_edit(setup_option_index(id), &kind, prompt, &choices, &count, &current, text);
+            EXPECT_EQ(kind, 2) << c.name;
+            EXPECT_EQ(current, uint32_t(i)) << c.name << " " << value;
+        }
+    }
 }
