@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -23,7 +24,7 @@ void make_folder() {
     if (!mkdtemp(base)) std::abort();
     folder = base;
     set_data_folder(QString::fromStdString(folder));
-    std::atexit([] { (void)std::system(("rm -rf '" + folder + "'").c_str()); });
+    std::atexit([] { std::filesystem::remove_all(folder); });
 }
 
 }  // namespace

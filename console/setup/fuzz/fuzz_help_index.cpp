@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -20,8 +21,8 @@ void enter_folder() {
     char base[] = "/tmp/corvane-fuzz-help-XXXXXX";
     if (!mkdtemp(base) || chdir(base) != 0) std::abort();
     folder = base;
-    if (std::system("mkdir -p manual/corvane") != 0) std::abort();
-    std::atexit([] { (void)std::system(("rm -rf '" + folder + "'").c_str()); });
+    std::filesystem::create_directories("manual/corvane");
+    std::atexit([] { std::filesystem::remove_all(folder); });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -25,14 +26,14 @@ void make_folder() {
     if (!mkdtemp(base)) std::abort();
     root = base;
     const std::string data = root + "/data";
-    const std::string make = "mkdir -p '" + data + "/show/sub' && ln -s ../outside.txt '" + data +
-                             "/show/link.txt' && ln -s '" + root + "' '" + data + "/show/out'";
-    if (std::system(make.c_str()) != 0) std::abort();
+    std::filesystem::create_directories(data + "/show/sub");
+    std::filesystem::create_symlink("../outside.txt", data + "/show/link.txt");
+    std::filesystem::create_directory_symlink(root, data + "/show/out");
     std::ofstream(data + "/outside.txt") << mark;
     std::ofstream(root + "/outside.txt") << mark;
     std::ofstream(data + "/show/a.shw") << "show bytes";
     set_data_folder(QString::fromStdString(data));
-    std::atexit([] { (void)std::system(("rm -rf '" + root + "'").c_str()); });
+    std::atexit([] { std::filesystem::remove_all(root); });
 }
 
 bool holds_mark(const std::string& path) {

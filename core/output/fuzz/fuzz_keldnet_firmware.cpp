@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -22,9 +23,9 @@ void make_folder() {
     char base[] = "/tmp/corvane-fuzz-keldnet-XXXXXX";
     if (!mkdtemp(base)) std::abort();
     folder = base;
-    if (std::system(("mkdir -p '" + folder + "/firmware'").c_str()) != 0) std::abort();
+    std::filesystem::create_directories(folder + "/firmware");
     set_data_folder(QString::fromStdString(folder));
-    std::atexit([] { (void)std::system(("rm -rf '" + folder + "'").c_str()); });
+    std::atexit([] { std::filesystem::remove_all(folder); });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -22,8 +23,7 @@ std::string make_folder() {
     char base[] = "/tmp/corvane-fuzz-web-XXXXXX";
     if (!mkdtemp(base)) std::abort();
     const std::string root = base, data = root + "/data";
-    for (const char* sub : {"", "/web", "/show", "/log"})
-        if (std::system(("mkdir -p '" + data + sub + "'").c_str()) != 0) std::abort();
+    for (const char* sub : {"/web", "/show", "/log"}) std::filesystem::create_directories(data + sub);
     std::ofstream(data + "/web/page.html") << "<html>page</html>";
     std::ofstream(data + "/log/today.log") << "log line";
     std::ofstream(data + "/secret.html") << mark;
@@ -32,7 +32,7 @@ std::string make_folder() {
     set_data_folder(QString::fromStdString(data));
     static std::string removed;
     removed = root;
-    std::atexit([] { (void)std::system(("rm -rf '" + removed + "'").c_str()); });
+    std::atexit([] { std::filesystem::remove_all(removed); });
     return root;
 }
 

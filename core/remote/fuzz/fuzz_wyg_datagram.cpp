@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <QString>
@@ -31,11 +33,10 @@ void build_rig() {
     char base[] = "/tmp/corvane-fuzz-wyg-XXXXXX";
     if (!mkdtemp(base)) std::abort();
     root = base;
-    if (std::system(("mkdir -p '" + root + "/show' && printf '1,1,1,1,0,Dimmer\\n1,100,1,9,0,Spot\\n' > '" + root +
-                     "/show/wygpatch.csv'").c_str()) != 0)
-        std::abort();
+    std::filesystem::create_directories(root + "/show");
+    std::ofstream(root + "/show/wygpatch.csv") << "1,1,1,1,0,Dimmer\n1,100,1,9,0,Spot\n";
     set_data_folder(QString::fromStdString(root));
-    std::atexit([] { (void)std::system(("rm -rf '" + root + "'").c_str()); });
+    std::atexit([] { std::filesystem::remove_all(root); });
     engine::engine_init();
     console_settings.universe_count = 2;
     allocate_channel_slots();
