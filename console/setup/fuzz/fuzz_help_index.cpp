@@ -17,19 +17,28 @@ namespace {
 
 std::string folder;
 
-void enter_folder() {
+// The reader works in the working folder: the fuzzer's own folder for one input, then back, so
+// the corpus paths libFuzzer was given stay as they were.
+struct InFolder {
+    std::filesystem::path back = std::filesystem::current_path();
+    InFolder() { std::filesystem::current_path(folder); }
+    ~InFolder() { std::filesystem::current_path(back); }
+};
+
+void make_folder() {
     char base[] = "/tmp/corvane-fuzz-help-XXXXXX";
-    if (!mkdtemp(base) || chdir(base) != 0) std::abort();
+    if (!mkdtemp(base)) std::abort();
     folder = base;
-    std::filesystem::create_directories("manual/corvane");
+    std::filesystem::create_directories(folder + "/manual/corvane");
     std::atexit([] { std::filesystem::remove_all(folder); });
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = (enter_folder(), true);
+    static const bool ready = (make_folder(), true);
     (void)ready;
+    const InFolder in_folder;
     std::ofstream("manual/corvane/index.idx", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), std::streamsize(size));
     clear_help_index();

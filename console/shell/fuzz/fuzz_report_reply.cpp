@@ -17,9 +17,17 @@ namespace {
 
 std::string folder;
 
-void enter_folder() {
+// The reader works in the working folder: the fuzzer's own folder for one input, then back, so
+// the corpus paths libFuzzer was given stay as they were.
+struct InFolder {
+    std::filesystem::path back = std::filesystem::current_path();
+    InFolder() { std::filesystem::current_path(folder); }
+    ~InFolder() { std::filesystem::current_path(back); }
+};
+
+void make_folder() {
     char base[] = "/tmp/corvane-fuzz-report-XXXXXX";
-    if (!mkdtemp(base) || chdir(base) != 0) std::abort();
+    if (!mkdtemp(base)) std::abort();
     folder = base;
     std::atexit([] { std::filesystem::remove_all(folder); });
 }
@@ -27,8 +35,9 @@ void enter_folder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = (enter_folder(), true);
+    static const bool ready = (make_folder(), true);
     (void)ready;
+    const InFolder in_folder;
     const QByteArray body(reinterpret_cast<const char*>(data), int(size));
     ReportingAPI api;
     api.handleAnswer(body, QByteArray("{\"module\":\"statuscheck\",\"requestid\":1}"));
