@@ -34,7 +34,6 @@ void build_rig() {
     if (!mkdtemp(base)) std::abort();
     root = base;
     std::filesystem::create_directories(root + "/show");
-    std::ofstream(root + "/show/wygpatch.csv") << "1,1,1,1,0,Dimmer\n1,100,1,9,0,Spot\n";
     set_data_folder(QString::fromStdString(root));
     std::atexit([] { std::filesystem::remove_all(root); });
     engine::engine_init();
@@ -55,6 +54,9 @@ void build_rig() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = (build_rig(), true);
     (void)ready;
+    // A patch-check packet may remove the file: every input finds it again.
+    const std::string check = root + "/show/wygpatch.csv";
+    if (!std::filesystem::exists(check)) std::ofstream(check) << "1,1,1,1,0,Dimmer\n1,100,1,9,0,Spot\n";
     wyg_handle_datagram(data, size, make_ipv4(127, 0, 0, 1));
     // The engine takes what the programmer and the groups posted, as its tick does.
     engine::drain_engine_commands();
