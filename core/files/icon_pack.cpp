@@ -92,7 +92,12 @@ int unpack_icon_pack(const char* pack, const char* folder) {
             break;
         }
         const std::string plain = name.toStdString();
-        if (const char* why = refused_icon_file_name(plain.c_str())) {
+        // A NUL would cut the name the file system sees short of its ".mc2", past every check; a
+        // name that starts with its dot has no stem, and would become the hidden ".mc2".
+        const char* why = plain.find('\0') != std::string::npos ? "holds a NUL"
+                          : plain.empty() || plain[0] == '.' ? "no icon name"
+                                                             : refused_icon_file_name(plain.c_str());
+        if (why) {
             log_printf("Skipped icon %s (%s) in %s", plain.c_str(), why, pack);
             continue;
         }

@@ -52,12 +52,16 @@ TEST_F(IconPack, EntriesBecomeIconFilesAndHostileNamesWriteNothing) {
     QFile(outside + "/victim.mc2").open(QIODevice::WriteOnly);
     ASSERT_TRUE(QFile::link(outside + "/victim.mc2", icons + "/icon0a00000c.mc2"));
     QFile(icons + "/icon0a00000b.mic").open(QIODevice::WriteOnly);
-    write_pack(3, "6", {{"icon0a00000b.mic", "eleven"},
+    write_pack(3, "9", {{"icon0a00000b.mic", "eleven"},
                         {"../evil.mc2", "x"},
                         {dir.path() + "/outside/abs.mc2", "x"},
                         {"status.dat", "x"},
                         {"Show.shw", "x"},
+                        {QStringLiteral("icons2.all") + QChar(0) + ".mc2", "x"},
+                        {QStringLiteral("notes.txt") + QChar(0), "x"},
+                        {".hidden", "x"},
                         {"icon0a00000c.mc2", "twelve"}});
+    const QByteArray pack_bytes = read_bytes(pack);
     EXPECT_TRUE(icon_pack_needs_expanding(pack.toUtf8().constData()));
     EXPECT_EQ(unpack_icon_pack(pack.toUtf8().constData(), icons_dir().c_str()), 2);
     EXPECT_EQ(read_bytes(icons + "/icon0a00000b.mc2"), "eleven");
@@ -69,6 +73,9 @@ TEST_F(IconPack, EntriesBecomeIconFilesAndHostileNamesWriteNothing) {
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/show/evil.mc2"));
     EXPECT_FALSE(QFileInfo::exists(icons + "/status.mc2"));
     EXPECT_FALSE(QFileInfo::exists(icons + "/Show.mc2"));
+    EXPECT_EQ(read_bytes(pack), pack_bytes) << "a name cut short by a NUL named the pack itself";
+    EXPECT_FALSE(QFileInfo::exists(icons + "/notes.txt"));
+    EXPECT_FALSE(QFileInfo::exists(icons + "/.mc2"));
     EXPECT_TRUE(message_was_posted("Icons expanded."));
     EXPECT_TRUE(QFileInfo::exists(icons + "/icons2.exp2"));
 }
