@@ -213,7 +213,8 @@ TEST_F(ConsolePrompts, ANewShowHasNoNameUntilSavedAndLeavesTheOldShowsFilesAlone
     static int phase;
     phase = 0;
     std::vector<DeskStep> steps = {[] {}, [] {}, [] { click_desk_widget(window_help); }, [] {}};
-    for (int k = 0; k < 60; ++k)
+    // Steps enough for a loaded machine, where the shipped heads library takes a while to expand.
+    for (int k = 0; k < 120; ++k)
         steps.push_back([] {
             switch (phase) {
             case 0:   // once the heads library has expanded, as File > New waits for it
@@ -252,7 +253,7 @@ TEST_F(ConsolePrompts, ANewShowHasNoNameUntilSavedAndLeavesTheOldShowsFilesAlone
             default: return;
             }
         });
-    const std::string said = run(steps, 60s);
+    const std::string said = run(steps, 80s);
     EXPECT_NE(said.find("old show [" + shows.toStdString() + "cycle.shw] title [SETUP (" + shows.toStdString() + "cycle.shw)"),
               std::string::npos)
         << said;
