@@ -68,6 +68,13 @@ constexpr double ticks_per_second = 33.333;
 
 void put(WindowCell* cell, const char* text) { std::snprintf(cell->text2, sizeof cell->text2, "%.39s", text); }
 
+// The rows of an options page, its ids limited to last.
+uint32_t page_rows(uint32_t page, uint32_t last) {
+    const uint32_t first = cue_stack_page_first(page), end = cue_stack_page_end(page);
+    const uint32_t stop = end > last + 1 ? last + 1 : end;
+    return stop > first ? stop - first : 0;
+}
+
 constexpr uint32_t step_halt_flag = step_wait_for_go, step_mark_cue = 0x8000;
 
 const Cue* step_cue(const CueStep& step) {
@@ -347,8 +354,8 @@ void cue_stack_draw_title(int id) {
     const uint16_t view = w->view & 0xff;
     uint32_t rows = 0;
     if (view == cue_view_list) rows = st.shown && st.shown->step_count ? st.shown->step_count + 1u : 0u;
-    else if (view == cue_view_options) rows = st.shown ? cue_stack_option_count() : 0;
-    else if (view == cue_view_defaults) rows = cue_stack_option_count();
+    else if (view == cue_view_options) rows = st.shown ? page_rows(st.options_page, cue_stack_last_stack_option) : 0;
+    else if (view == cue_view_defaults) rows = page_rows(st.options_page, cue_stack_option_ids - 1);
     else if (view == cue_view_timecode) rows = timecode_view_rows(id);
     for (int k = 0; k < w->tab_count; ++k) w->tab_active[k] = k == st.options_page;
     w->rows = rows;
@@ -390,19 +397,25 @@ void cue_stack_item_text(int id, uint32_t item, WindowCell* cell) {
         timecode_view_cell(id, item, cell);
         return;
     }
-    if (view == cue_view_options && st.shown && row < cue_stack_option_count()) {
-        char text[64] = "";
-        if (column == 0) std::snprintf(text, sizeof text, "%s", cue_stack_option(row).name);
-        else format_cue_stack_option(st.shown, row, text, sizeof text);
-        put(cell, text);
-        cell->colour = 2;
-    } else if (view == cue_view_defaults && row < cue_stack_option_count()) {
-        char text[64] = "";
-        if (column == 0) std::snprintf(text, sizeof text, "%s", cue_stack_option(row).name);
-        else format_cue_stack_default(row, column == 2, text, sizeof text);
-        put(cell, text);
-        cell->colour = 2;
+    const bool defaults = view == cue_view_defaults;
+    if (!defaults && !st.shown) return;
+    const uint32_t last = defaults ? cue_stack_option_ids - 1 : cue_stack_last_stack_option;
+    if (row >= page_rows(st.options_page, last)) return;
+    const uint32_t option = cue_stack_page_first(st.options_page) + row;
+    const CueStackOption& o = cue_stack_option(option);
+    char text[64] = "";
+    if (o.kind == option_kind_section) {
+        // A heading or a blank line across the row.
+        cell->cell_flags |= 0x21;
+        if (column == 0) put(cell, o.name);
+        return;
     }
+    cell->cell_flags |= 0x01;
+    if (column == 0) std::snprintf(text, sizeof text, "%s", o.name);
+    else if (defaults) format_cue_stack_default(option, column == 2, text, sizeof text);
+    else format_cue_stack_option(st.shown, option, text, sizeof text);
+    put(cell, text);
+    cell->colour = column == 0 ? 3 : 2;
 }
 
 int cue_stack_set_item(int id, uint32_t item) {
@@ -413,12 +426,18 @@ int cue_stack_set_item(int id, uint32_t item) {
     const uint32_t row = item / w->columns, column = item % w->columns;
     const uint16_t view = w->view & 0xff;
     // The defaults need no stack: column 1 holds the single-cue defaults, column 2 the multi-cue.
+    const uint32_t option = cue_stack_page_first(st.options_page) + row;
     if (view == cue_view_defaults)
-        return column > 0 && set_cue_stack_default(row, column == 2, command_line_text) ? item_op_done : item_op_failed;
+        return column > 0 && row < page_rows(st.options_page, cue_stack_option_ids - 1) &&
+                       set_cue_stack_default(option, column == 2, command_line_text)
+                   ? item_op_done
+                   : item_op_failed;
     if (!s) return item_op_failed;
     if (view == cue_view_timecode) return timecode_view_set(id, item, (w->state & window_first_item) != 0) ? item_op_done : item_op_failed;
     if (view == cue_view_options) {
-        if (!set_cue_stack_option(s, row, command_line_text)) return item_op_failed;
+        if (column != 1 || row >= page_rows(st.options_page, cue_stack_last_stack_option) ||
+            !set_cue_stack_option(s, option, command_line_text))
+            return item_op_failed;
         push_cue_stack(s);
         return item_op_done;
     }
