@@ -597,6 +597,23 @@ TEST_F(CueStackWindow, AnOffscreenGrabShowsTheTitleAndTheFirstRow) {
     EXPECT_EQ(count_near(image, cue.adjusted(3, 3, -3, -3), text), 0);   // the step has no cue
 }
 
+// The current step's status on the focused cursor: the cell turns blue, its words white.
+TEST_F(CueStackWindow, TheStatusUnderTheCursorReadsWhiteOnBlue) {
+    CueStack* s = make_stack(2);
+    show(csw, s);
+    for (int scheme : {5, 4}) {
+        set_colour_scheme(scheme);
+        title(csw);
+        console_window(csw)->cursor = 0;
+        ASSERT_EQ(cell(csw, 0, 0).substr(0, 3), "*  ");
+        const QImage image = grab(csw);
+        const QRect status = cell_rect(csw, 0, 0).adjusted(2, 2, -2, -2);
+        ASSERT_EQ(rgb(image, status.left(), status.top()), 0x0000FFu) << scheme;
+        EXPECT_GT(count_whitish(image, status), 10) << scheme;
+        EXPECT_EQ(count_near(image, status, 0x000000), 0) << scheme;
+    }
+}
+
 }  // namespace
 
 namespace {
