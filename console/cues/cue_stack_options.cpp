@@ -12,6 +12,7 @@
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 #include "core/show/programmer_seam.h"
+#include "console/windows/window_records.h"
 
 namespace {
 
@@ -456,4 +457,65 @@ int set_cue_stack_default(uint32_t id, int multi, const char* text) {
     for (int k = 0; k < 3; ++k) g.default_words[k + 1] = s.chase_words[k];
     g.default_dword = s.default_dword;
     return 1;
+}
+
+namespace {
+
+const SelectChoice no_yes_list[] = {{0, "No"}, {1, "Yes"}};
+const SelectChoice yes_no_list[] = {{0, "Yes"}, {1, "No"}};
+const SelectChoice direction_list[] = {{0, "Forward"}, {1, "Backwards"}};
+const SelectChoice group_attribute_list[] = {{0, "All"}, {1, "Pos"}, {2, "Pan"}, {3, "Tilt"},
+                                             {4, "Int"}, {5, "Col"}, {6, "Zoom"}};
+const SelectChoice release_attribute_list[] = {{256, "Int"},      {512, "Pos"},       {1024, "Col"},
+                                               {2048, "Beam"},    {768, "Int+Pos"},   {1280, "Int+Col"},
+                                               {2304, "Int+Beam"}, {1792, "Int+Pos+Col"}, {3840, "All"}};
+const SelectChoice priority_list[] = {{0, "Normal"}, {1, "Mid"}, {2, "High"}, {3, "Programmer"}, {4, "Above Programmer"}};
+const SelectChoice repeat_list[] = {{0, "Normal"}, {1, "Bounce"}, {2, "Rnd"}};
+const SelectChoice audio_channel_list[] = {
+    {0, "Energy"},       {1, "63Hz left"},    {2, "160Hz left"},  {3, "400Hz left"},  {4, "1KHz left"},
+    {5, "2.5KHz left"},  {6, "6.2KHz left"},  {7, "16KHz left"},  {8, "63Hz right"},  {9, "160Hz right"},
+    {10, "400Hz right"}, {11, "1KHz right"},  {12, "2.5KHz right"}, {13, "6.2KHz right"}, {14, "16KHz right"}};
+const SelectChoice rate_divisor_list[] = {{1, "Mult by 2"}, {0, "Normal"},   {2, "Div by 2"}, {3, "Div by 3"},
+                                          {4, "Div by 4"},  {5, "Div by 5"}, {6, "Div by 6"}, {7, "Div by 7"},
+                                          {8, "Div by 8"},  {65535, "Inhibit"}};
+
+template <size_t N>
+int offer(const SelectChoice (&table)[N], int32_t value, const SelectChoice** list, int* current) {
+    *list = table;
+    *current = 0;
+    for (size_t k = 0; k < N; ++k)
+        if (table[k].value == value) *current = int(k);
+    return int(N);
+}
+
+}  // namespace
+
+int cue_stack_option_choices(uint32_t id, const CueStack* stack, int mode, const SelectChoice** list, int* current) {
+    *list = nullptr;
+    *current = 0;
+    if (id >= cue_stack_option_ids) return 0;
+    uint32_t step_word = 0;
+    CueStack defaults{};
+    if (mode) defaults = defaults_as_stack(mode == 2, step_word);
+    const CueStack* s = mode ? &defaults : stack;
+    if (!s) return 0;
+    const OptionRow& o = options[id];
+    switch (o.store) {
+    case in_a:
+    case in_b:
+    case in_steps: {
+        const uint32_t w = o.store == in_a ? s->option_word_1 : o.store == in_b ? s->option_word_7 : step_word;
+        return o.yes_no ? offer(yes_no_list, (w & o.bit) ? 1 : 0, list, current)
+                        : offer(no_yes_list, (w & o.bit) ? 1 : 0, list, current);
+    }
+    case in_running: return offer(no_yes_list, s->chase_words[1] & 1, list, current);
+    case in_direction: return offer(direction_list, s->chase_words[2] == 1 ? 0 : 1, list, current);
+    case in_priority: return offer(priority_list, stack_priority(s), list, current);
+    case in_repeat_type: return offer(repeat_list, s->chase_words[0], list, current);
+    case in_release_attributes: return offer(release_attribute_list, int32_t(s->option_word_9 & 0xf00), list, current);
+    case in_group_attributes: return mode ? 0 : offer(group_attribute_list, int32_t(s->option_word_9 & 0xff), list, current);
+    case in_audio_channel: return mode ? 0 : offer(audio_channel_list, s->option_words_2_5[0], list, current);
+    case in_rate_divisor: return mode ? 0 : offer(rate_divisor_list, stack_rate_divisor(s), list, current);
+    default: return 0;
+    }
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct CueStack;
+struct SelectChoice;
 
 enum CueStackOptionKind : uint16_t {
     option_kind_number = 0x0,
@@ -37,3 +38,6 @@ int set_cue_stack_option(CueStack* stack, uint32_t id, const char* text);
 // settings (group, audio, rate divisor) have no default.
 void format_cue_stack_default(uint32_t id, int multi, char* out, unsigned size);
 int set_cue_stack_default(uint32_t id, int multi, const char* text);
+// The choice list of option id (count 0 for typed values) and the entry its value now holds;
+// mode 0 reads the stack, 1 the single-cue and 2 the multi-cue defaults.
+int cue_stack_option_choices(uint32_t id, const CueStack* stack, int mode, const SelectChoice** list, int* current);

@@ -265,6 +265,19 @@ int cue_stack_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** 
     const uint32_t row = w->cursor / w->columns, column = w->cursor % w->columns;
     const uint16_t view = w->view & 0xff;
     if (view == cue_view_timecode) return timecode_view_prompt(id, w->cursor, kind, prompt, list, count, choice);
+    if (view == cue_view_options || view == cue_view_defaults) {
+        const uint32_t last = view == cue_view_defaults ? cue_stack_option_ids - 1 : cue_stack_last_stack_option;
+        if (row >= page_rows(st.options_page, last)) return 0;
+        const uint32_t option = cue_stack_page_first(st.options_page) + row;
+        const CueStackOption& o = cue_stack_option(option);
+        if (column == 0) return *kind = 4, 1;
+        if (o.kind == option_kind_section) return 0;
+        std::snprintf(prompt, 200, "Set \"%s\"", o.name);
+        const int mode = view == cue_view_options ? 0 : column == 2 ? 2 : 1;
+        *count = cue_stack_option_choices(option, st.shown, mode, list, choice);
+        *kind = *count ? 2 : 1;
+        return 1;
+    }
     if (view != cue_view_list) return 0;
     return cue_stack_field_prompt(st.shown, row, cue_stack_column_kind(st.column_mode, column), kind, prompt, list,
                                   count, choice, text);

@@ -266,6 +266,61 @@ TEST_F(CueStackWindow, AnEmptySetAsksByTheCellsKind) {
     close_select_dialog();
 }
 
+// An empty SET on an option asks for it by name, with its choices and the one it holds marked.
+TEST_F(CueStackWindow, AnEmptySetOnAnOptionAsksWithItsChoices) {
+    CueStack* s = make_stack(2);
+    s->option_word_1 = sa_priority_bit;
+    s->option_word_7 = sb_priority_mid_high;   // "Mid"
+    s->option_word_9 = 0xf00;                  // release attributes "All"
+    show(csw, s);
+    const StackDefaults saved = stack_defaults;
+    stack_defaults.multi.option_a = sa_fader_releases;
+    struct Case {
+        uint16_t view;
+        const char* option;
+        uint32_t column;
+        const char* prompt;
+        int choices;   // 0: a keyboard
+        int current;
+    };
+    for (const Case& c : {Case{cue_view_options, "Playback priority", 1, "Set \"Playback priority\"", 5, 1},
+                          Case{cue_view_options, "Masters affect level", 1, "Set \"Masters affect level\"", 2, 0},
+                          Case{cue_view_options, "Release attributes", 1, "Set \"Release attributes\"", 9, 8},
+                          Case{cue_view_options, "Speed", 1, "Set \"Speed\"", 0, 0},
+                          Case{cue_view_defaults, "Fader releases stack", 2, "Set \"Fader releases stack\"", 2, 1},
+                          Case{cue_view_defaults, "Fader releases stack", 1, "Set \"Fader releases stack\"", 2, 0}}) {
+        SCOPED_TRACE(c.prompt);
+        post_window_message(csw, message_command, command_layout_value, c.view);
+        deliver();
+        const uint32_t row = option_row(c.option);
+        close_select_dialog();
+        keyboard_dialog_state = KeyboardDialogState{};
+        reset_command_state();
+        set_cell(csw, row, c.column, "");
+        if (c.choices) {
+            ASSERT_EQ(select_dialog_state.open, 1);
+            EXPECT_STREQ(select_dialog_state.prompt, c.prompt);
+            EXPECT_EQ(select_dialog_state.count, c.choices);
+            EXPECT_EQ(select_dialog_state.cursor, c.current);
+        } else {
+            ASSERT_EQ(keyboard_dialog_state.open, 1);
+            EXPECT_STREQ(keyboard_dialog_state.prompt, c.prompt);
+        }
+    }
+    close_select_dialog();
+    stack_defaults = saved;
+    // The chosen entry is what the option then holds.
+    post_window_message(csw, message_command, command_layout_value, cue_view_options);
+    deliver();
+    const uint32_t row = option_row("Release attributes");
+    reset_command_state();
+    set_cell(csw, row, 1, "");
+    ASSERT_EQ(select_dialog_state.open, 1);
+    answer(csw, "1280");
+    EXPECT_EQ(s->option_word_9 & 0xf00, 1280u);
+    EXPECT_EQ(cell(csw, row, 1), "Int+Col");
+}
+
 TEST_F(CueStackWindow, AFadeBelowTheCuesOwnChannelTimesAsksBeforeDeletingThem) {
     CueStack* s = make_stack(1);
     Cue* cue = new_cue(1, 1, 1);
