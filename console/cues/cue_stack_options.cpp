@@ -327,7 +327,6 @@ int set_on(CueStack* s, uint32_t& step_word, bool defaults, uint32_t id, const c
         uint32_t& w = o.store == in_a ? s->option_word_1 : o.store == in_b ? s->option_word_7 : step_word;
         const bool on = typed ? text[0] == '1' : !(w & o.bit);
         w = on ? (w | o.bit) : (w & ~o.bit);
-        if (o.bit == sa_move_when_dark && o.store == in_a) s->stack_flags |= stack_reload_needed;
         return 1;
     }
     case in_group:
@@ -344,7 +343,6 @@ int set_on(CueStack* s, uint32_t& step_word, bool defaults, uint32_t id, const c
     case in_release_attributes: s->option_word_9 = (s->option_word_9 & ~0xf00u) | (uint32_t(clamp_u16(value)) & 0xf00); return 1;
     case in_priority:
         set_stack_priority(s, typed ? (v >= 0 && v <= 4 ? int(v) : 0) : (stack_priority(s) + 1) % 5);
-        s->stack_flags |= stack_reload_needed;
         return 1;
     case in_speed: {
         // Typed in seconds, kept in milliseconds, never below 1 ms.

@@ -19,6 +19,7 @@
 #include "core/show/cue_table.h"
 #include "core/input/cue_timecode.h"
 #include "core/programmer/engine_push.h"
+#include "core/programmer/group_stacks.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_stack_fields.h"
@@ -67,6 +68,29 @@ enum : int {
 constexpr double ticks_per_second = 33.333;
 
 void put(WindowCell* cell, const char* text) { std::snprintf(cell->text2, sizeof cell->text2, "%.39s", text); }
+
+enum : uint32_t { first_master_option = 32, last_master_option = 39, priority_option = 59, move_when_dark_option = 61 };
+
+// What a changed option sets off on the window's playback; 0 when that playback has to be
+// activated again before the option takes effect.
+int option_changed(const CueStackWindowState& st, CueStack* s, uint32_t option) {
+    const bool loaded = st.playback < playback_count && playback_state.stack[st.playback] == s;
+    if (option >= first_master_option && option <= last_master_option) {
+        if (loaded) release_playback(st.playback, false, false);
+        rebuild_group_stack_cue(s);
+        return 1;
+    }
+    if ((option == priority_option || option == move_when_dark_option) && loaded) {
+        if (playback_state.active[st.playback]) {
+            s->stack_flags |= stack_reload_when_released;
+            post_command_line_message("Reactivate playback for option to take effect", true);
+            return 0;
+        }
+        // The next refresh unloads the stack and loads it again with the option.
+        s->stack_flags |= stack_reload_needed;
+    }
+    return 1;
+}
 
 // The rows of an options page, its ids limited to last.
 uint32_t page_rows(uint32_t page, uint32_t last) {
@@ -451,8 +475,9 @@ int cue_stack_set_item(int id, uint32_t item) {
         if (column != 1 || row >= page_rows(st.options_page, cue_stack_last_stack_option) ||
             !set_cue_stack_option(s, option, command_line_text))
             return item_op_failed;
+        const int taken = option_changed(st, s, option);
         push_cue_stack(s);
-        return item_op_done;
+        return taken ? item_op_done : item_op_failed;
     }
     if (view != cue_view_list || row > s->step_count) return item_op_failed;
     const int kind = cue_stack_column_kind(st.column_mode, column);

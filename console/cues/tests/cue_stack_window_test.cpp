@@ -266,6 +266,35 @@ TEST_F(CueStackWindow, AnEmptySetAsksByTheCellsKind) {
     close_select_dialog();
 }
 
+// Priority and Move when dark only take effect when the stack is loaded again: on an active
+// playback the operator is told to reactivate it; other options just change.
+TEST_F(CueStackWindow, OptionsThatNeedTheStackReloadedSaySoOnAnActivePlayback) {
+    const struct {
+        const char* option;
+        const char* typed;
+        bool active;
+        bool told;
+    } cases[] = {
+        {"Move when dark", "1", true, true},   {"Playback priority", "2", true, true},
+        {"Move when dark", "0", false, false}, {"Halt at last step", "1", true, false},
+    };
+    CueStack* s = make_stack(2);
+    playback_state.stack[3] = s;
+    show(csw, s);
+    post_window_message(csw, message_command, command_layout_value, cue_view_options);
+    deliver();
+    for (const auto& c : cases) {
+        playback_state.active[3] = c.active ? 1 : 0;
+        clear_command_line_message();
+        s->stack_flags &= ~stack_reload_when_released;
+        set_cell(csw, option_row(c.option), 1, c.typed);
+        EXPECT_EQ(message() == "Reactivate playback for option to take effect", c.told) << c.option << " " << message();
+        EXPECT_EQ((s->stack_flags & stack_reload_when_released) != 0, c.told) << c.option;
+    }
+    playback_state.active[3] = 0;
+    playback_state.stack[3] = nullptr;
+}
+
 // An empty SET on an option asks for it by name, with its choices and the one it holds marked.
 TEST_F(CueStackWindow, AnEmptySetOnAnOptionAsksWithItsChoices) {
     CueStack* s = make_stack(2);
