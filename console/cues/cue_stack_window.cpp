@@ -307,6 +307,23 @@ int cue_stack_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** 
                                   count, choice, text);
 }
 
+// The cue list and the timecode view are helped as a whole; an option by its own name.
+void cue_stack_help_topic(int id, char* topic) {
+    topic[0] = 0;
+    const ConsoleWindow* w = console_window(id);
+    if (!w || w->columns == 0) return;
+    const CueStackWindowState& st = cue_stack_window_state(id);
+    const uint16_t view = w->view & 0xff;
+    if (view == cue_view_options || view == cue_view_defaults) {
+        const uint32_t row = w->cursor / w->columns;
+        const uint32_t last = view == cue_view_defaults ? cue_stack_option_ids - 1 : cue_stack_last_stack_option;
+        if (st.shown && row < page_rows(st.options_page, last))
+            std::snprintf(topic, 40, "%s", cue_stack_option(cue_stack_page_first(st.options_page) + row).name);
+        return;
+    }
+    std::snprintf(topic, 40, "%s", "Cue stack");
+}
+
 }  // namespace
 
 void cue_stack_window_init(int id) {
@@ -326,6 +343,7 @@ void cue_stack_window_init(int id) {
     c.copyItem = &cue_stack_copy_item;
     c.recordItem = &cue_stack_record_item;
     c.setView = &cue_stack_set_view;
+    c.helpTopic = &cue_stack_help_topic;
     c.editPrompt = &cue_stack_edit_prompt;
     CueStackWindowState& st = cue_stack_window_state(id);
     st.locked = 0;

@@ -295,6 +295,25 @@ TEST_F(CueStackWindow, OptionsThatNeedTheStackReloadedSaySoOnAnActivePlayback) {
     playback_state.stack[3] = nullptr;
 }
 
+// Help in the cue list names the window; in the options the option on the cursor's row.
+TEST_F(CueStackWindow, HelpNamesTheOptionUnderTheCursor) {
+    CueStack* s = make_stack(2);
+    show(csw, s);
+    char topic[200] = "";
+    const auto help = [&] {
+        console_window(csw)->callbacks.helpTopic(csw, topic);
+        return std::string(topic);
+    };
+    title(csw);
+    EXPECT_EQ(help(), "Cue stack");
+    post_window_message(csw, message_command, command_layout_value, cue_view_options);
+    deliver();
+    const uint32_t row = option_row("Release time");
+    title(csw);
+    console_window(csw)->cursor = row * console_window(csw)->columns + 1;
+    EXPECT_EQ(help(), "Release time");
+}
+
 // An empty SET on an option asks for it by name, with its choices and the one it holds marked.
 TEST_F(CueStackWindow, AnEmptySetOnAnOptionAsksWithItsChoices) {
     CueStack* s = make_stack(2);
