@@ -19,6 +19,7 @@
 #include "core/show/cue_table.h"
 #include "core/input/cue_timecode.h"
 #include "core/programmer/engine_push.h"
+#include "core/programmer/group_stacks.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_stack_fields.h"
@@ -65,6 +66,36 @@ enum : int {
 };
 
 void put(WindowCell* cell, const char* text) { std::snprintf(cell->text2, sizeof cell->text2, "%.39s", text); }
+
+enum : uint32_t { first_master_option = 32, last_master_option = 39, priority_option = 59, move_when_dark_option = 61 };
+
+// What a changed option sets off on the window's playback; 0 when that playback has to be
+// activated again before the option takes effect.
+int option_changed(const CueStackWindowState& st, CueStack* s, uint32_t option) {
+    const bool loaded = st.playback < playback_count && playback_state.stack[st.playback] == s;
+    if (option >= first_master_option && option <= last_master_option) {
+        if (loaded) release_playback(st.playback, false, false);
+        rebuild_group_stack_cue(s);
+        return 1;
+    }
+    if ((option == priority_option || option == move_when_dark_option) && loaded) {
+        if (playback_state.active[st.playback]) {
+            s->stack_flags |= stack_reload_when_released;
+            post_command_line_message("Reactivate playback for option to take effect", true);
+            return 0;
+        }
+        // The next refresh unloads the stack and loads it again with the option.
+        s->stack_flags |= stack_reload_needed;
+    }
+    return 1;
+}
+
+// The rows of an options page, its ids limited to last.
+uint32_t page_rows(uint32_t page, uint32_t last) {
+    const uint32_t first = cue_stack_page_first(page), end = cue_stack_page_end(page);
+    const uint32_t stop = end > last + 1 ? last + 1 : end;
+    return stop > first ? stop - first : 0;
+}
 
 constexpr uint32_t step_halt_flag = step_wait_for_go, step_mark_cue = 0x8000;
 
@@ -256,9 +287,39 @@ int cue_stack_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** 
     const uint32_t row = w->cursor / w->columns, column = w->cursor % w->columns;
     const uint16_t view = w->view & 0xff;
     if (view == cue_view_timecode) return timecode_view_prompt(id, w->cursor, kind, prompt, list, count, choice);
+    if (view == cue_view_options || view == cue_view_defaults) {
+        const uint32_t last = view == cue_view_defaults ? cue_stack_option_ids - 1 : cue_stack_last_stack_option;
+        if (row >= page_rows(st.options_page, last)) return 0;
+        const uint32_t option = cue_stack_page_first(st.options_page) + row;
+        const CueStackOption& o = cue_stack_option(option);
+        if (column == 0) return *kind = 4, 1;
+        if (o.kind == option_kind_section) return 0;
+        std::snprintf(prompt, 200, "Set \"%s\"", o.name);
+        const int mode = view == cue_view_options ? 0 : column == 2 ? 2 : 1;
+        *count = cue_stack_option_choices(option, st.shown, mode, list, choice);
+        *kind = *count ? 2 : 1;
+        return 1;
+    }
     if (view != cue_view_list) return 0;
     return cue_stack_field_prompt(st.shown, row, cue_stack_column_kind(st.column_mode, column), kind, prompt, list,
                                   count, choice, text);
+}
+
+// The cue list and the timecode view are helped as a whole; an option by its own name.
+void cue_stack_help_topic(int id, char* topic) {
+    topic[0] = 0;
+    const ConsoleWindow* w = console_window(id);
+    if (!w || w->columns == 0) return;
+    const CueStackWindowState& st = cue_stack_window_state(id);
+    const uint16_t view = w->view & 0xff;
+    if (view == cue_view_options || view == cue_view_defaults) {
+        const uint32_t row = w->cursor / w->columns;
+        const uint32_t last = view == cue_view_defaults ? cue_stack_option_ids - 1 : cue_stack_last_stack_option;
+        if (st.shown && row < page_rows(st.options_page, last))
+            std::snprintf(topic, 40, "%s", cue_stack_option(cue_stack_page_first(st.options_page) + row).name);
+        return;
+    }
+    std::snprintf(topic, 40, "%s", "Cue stack");
 }
 
 }  // namespace
@@ -280,6 +341,7 @@ void cue_stack_window_init(int id) {
     c.copyItem = &cue_stack_copy_item;
     c.recordItem = &cue_stack_record_item;
     c.setView = &cue_stack_set_view;
+    c.helpTopic = &cue_stack_help_topic;
     c.editPrompt = &cue_stack_edit_prompt;
     CueStackWindowState& st = cue_stack_window_state(id);
     st.locked = 0;
@@ -345,8 +407,8 @@ void cue_stack_draw_title(int id) {
     const uint16_t view = w->view & 0xff;
     uint32_t rows = 0;
     if (view == cue_view_list) rows = st.shown && st.shown->step_count ? st.shown->step_count + 1u : 0u;
-    else if (view == cue_view_options) rows = st.shown ? cue_stack_option_count() : 0;
-    else if (view == cue_view_defaults) rows = cue_stack_option_count();
+    else if (view == cue_view_options) rows = st.shown ? page_rows(st.options_page, cue_stack_last_stack_option) : 0;
+    else if (view == cue_view_defaults) rows = page_rows(st.options_page, cue_stack_option_ids - 1);
     else if (view == cue_view_timecode) rows = timecode_view_rows(id);
     for (int k = 0; k < w->tab_count; ++k) w->tab_active[k] = k == st.options_page;
     w->rows = rows;
@@ -388,19 +450,25 @@ void cue_stack_item_text(int id, uint32_t item, WindowCell* cell) {
         timecode_view_cell(id, item, cell);
         return;
     }
-    if (view == cue_view_options && st.shown && row < cue_stack_option_count()) {
-        char text[64] = "";
-        if (column == 0) std::snprintf(text, sizeof text, "%s", cue_stack_option(row).name);
-        else format_cue_stack_option(st.shown, row, text, sizeof text);
-        put(cell, text);
-        cell->colour = 2;
-    } else if (view == cue_view_defaults && row < cue_stack_option_count()) {
-        char text[64] = "";
-        if (column == 0) std::snprintf(text, sizeof text, "%s", cue_stack_option(row).name);
-        else format_cue_stack_default(row, column == 2, text, sizeof text);
-        put(cell, text);
-        cell->colour = 2;
+    const bool defaults = view == cue_view_defaults;
+    if (!defaults && !st.shown) return;
+    const uint32_t last = defaults ? cue_stack_option_ids - 1 : cue_stack_last_stack_option;
+    if (row >= page_rows(st.options_page, last)) return;
+    const uint32_t option = cue_stack_page_first(st.options_page) + row;
+    const CueStackOption& o = cue_stack_option(option);
+    char text[64] = "";
+    if (o.kind == option_kind_section) {
+        // A heading or a blank line across the row.
+        cell->cell_flags |= 0x21;
+        if (column == 0) put(cell, o.name);
+        return;
     }
+    cell->cell_flags |= 0x01;
+    if (column == 0) std::snprintf(text, sizeof text, "%s", o.name);
+    else if (defaults) format_cue_stack_default(option, column == 2, text, sizeof text);
+    else format_cue_stack_option(st.shown, option, text, sizeof text);
+    put(cell, text);
+    cell->colour = column == 0 ? 3 : 2;
 }
 
 int cue_stack_set_item(int id, uint32_t item) {
@@ -411,14 +479,21 @@ int cue_stack_set_item(int id, uint32_t item) {
     const uint32_t row = item / w->columns, column = item % w->columns;
     const uint16_t view = w->view & 0xff;
     // The defaults need no stack: column 1 holds the single-cue defaults, column 2 the multi-cue.
+    const uint32_t option = cue_stack_page_first(st.options_page) + row;
     if (view == cue_view_defaults)
-        return column > 0 && set_cue_stack_default(row, column == 2, command_line_text) ? item_op_done : item_op_failed;
+        return column > 0 && row < page_rows(st.options_page, cue_stack_option_ids - 1) &&
+                       set_cue_stack_default(option, column == 2, command_line_text)
+                   ? item_op_done
+                   : item_op_failed;
     if (!s) return item_op_failed;
     if (view == cue_view_timecode) return timecode_view_set(id, item, (w->state & window_first_item) != 0) ? item_op_done : item_op_failed;
     if (view == cue_view_options) {
-        if (!set_cue_stack_option(s, row, command_line_text)) return item_op_failed;
+        if (column != 1 || row >= page_rows(st.options_page, cue_stack_last_stack_option) ||
+            !set_cue_stack_option(s, option, command_line_text))
+            return item_op_failed;
+        const int taken = option_changed(st, s, option);
         push_cue_stack(s);
-        return item_op_done;
+        return taken ? item_op_done : item_op_failed;
     }
     if (view != cue_view_list || row > s->step_count) return item_op_failed;
     const int kind = cue_stack_column_kind(st.column_mode, column);

@@ -128,6 +128,11 @@ void outputs_plan_layout(int window) {
         column_width = uint32_t(width) / g->width;
         row_height = std::max<uint32_t>(uint32_t(height - int(w->title_height)) / g->height, 1);
     }
+    if (!sized) {
+        // The one cell that says there is no grid fills the window, so its words can be read.
+        column_width = uint32_t(std::max(w->client_width > 0 ? w->client_width : width, 16));
+        row_height = uint32_t(std::max(height - int(w->title_height) - 22, 16));
+    }
     if (w->row_height != row_height || w->column_widths[0] != column_width) w->rebuilt_count = 0xffffffffu;
     for (int k = 0; k < window_max_columns; ++k) w->column_widths[k] = w->column_min_widths[k] = uint16_t(column_width);
     w->row_height = w->row_height_nominal = uint16_t(row_height);

@@ -1,5 +1,6 @@
 #include "console/setup/setup_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -97,6 +98,8 @@ void set_view_columns(ConsoleWindow& w, uint16_t view) {
     case setup_view_monitors: set_widths(w, monitor_widths); break;
     default: set_widths(w, user_widths); break;
     }
+    // The widths are the least a column gets: sizing to the texts only widens it.
+    std::copy(w.column_widths, w.column_widths + window_titled_columns, w.column_min_widths);
 }
 
 void set_tabs(ConsoleWindow& w, const SetupTab* tabs) {

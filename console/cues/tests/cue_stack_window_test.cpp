@@ -106,10 +106,18 @@ protected:
         open_window(id);
         ASSERT_EQ(cue_stack_window_show_stack(id, s->number), 1);
     }
-    // The options view's row of the option with this name.
-    static uint32_t option_row(const char* name) {
-        for (uint32_t row = 0; row < cue_stack_option_count(); ++row)
-            if (std::string(cue_stack_option(row).name) == name) return row;
+    // Opens the tab whose page holds the first option of this name (as a click on the tab
+    // does) and gives the option's row on it.
+    uint32_t option_row(const char* name) {
+        for (uint32_t id = 0; id < cue_stack_option_ids; ++id) {
+            if (std::string(cue_stack_option(id).name) != name) continue;
+            for (uint32_t page = 0; page < cue_stack_option_pages; ++page)
+                if (id >= cue_stack_page_first(page) && id < cue_stack_page_end(page)) {
+                    post_window_message(csw, message_command, command_column_header, int32_t(page));
+                    deliver();
+                    return id - cue_stack_page_first(page);
+                }
+        }
         ADD_FAILURE() << "no option " << name;
         return 0;
     }
@@ -258,6 +266,109 @@ TEST_F(CueStackWindow, AnEmptySetAsksByTheCellsKind) {
     close_select_dialog();
 }
 
+// Priority and Move when dark only take effect when the stack is loaded again: on an active
+// playback the operator is told to reactivate it; other options just change.
+TEST_F(CueStackWindow, OptionsThatNeedTheStackReloadedSaySoOnAnActivePlayback) {
+    const struct {
+        const char* option;
+        const char* typed;
+        bool active;
+        bool told;
+    } cases[] = {
+        {"Move when dark", "1", true, true},   {"Playback priority", "2", true, true},
+        {"Move when dark", "0", false, false}, {"Halt at last step", "1", true, false},
+    };
+    CueStack* s = make_stack(2);
+    playback_state.stack[3] = s;
+    show(csw, s);
+    post_window_message(csw, message_command, command_layout_value, cue_view_options);
+    deliver();
+    for (const auto& c : cases) {
+        playback_state.active[3] = c.active ? 1 : 0;
+        clear_command_line_message();
+        s->stack_flags &= ~stack_reload_when_released;
+        set_cell(csw, option_row(c.option), 1, c.typed);
+        EXPECT_EQ(message() == "Reactivate playback for option to take effect", c.told) << c.option << " " << message();
+        EXPECT_EQ((s->stack_flags & stack_reload_when_released) != 0, c.told) << c.option;
+    }
+    playback_state.active[3] = 0;
+    playback_state.stack[3] = nullptr;
+}
+
+// Help in the cue list names the window; in the options the option on the cursor's row.
+TEST_F(CueStackWindow, HelpNamesTheOptionUnderTheCursor) {
+    CueStack* s = make_stack(2);
+    show(csw, s);
+    char topic[200] = "";
+    const auto help = [&] {
+        console_window(csw)->callbacks.helpTopic(csw, topic);
+        return std::string(topic);
+    };
+    title(csw);
+    EXPECT_EQ(help(), "Cue stack");
+    post_window_message(csw, message_command, command_layout_value, cue_view_options);
+    deliver();
+    const uint32_t row = option_row("Release time");
+    title(csw);
+    console_window(csw)->cursor = row * console_window(csw)->columns + 1;
+    EXPECT_EQ(help(), "Release time");
+}
+
+// An empty SET on an option asks for it by name, with its choices and the one it holds marked.
+TEST_F(CueStackWindow, AnEmptySetOnAnOptionAsksWithItsChoices) {
+    CueStack* s = make_stack(2);
+    s->option_word_1 = sa_priority_bit;
+    s->option_word_7 = sb_priority_mid_high;   // "Mid"
+    s->option_word_9 = 0xf00;                  // release attributes "All"
+    show(csw, s);
+    const StackDefaults saved = stack_defaults;
+    stack_defaults.multi.option_a = sa_fader_releases;
+    struct Case {
+        uint16_t view;
+        const char* option;
+        uint32_t column;
+        const char* prompt;
+        int choices;   // 0: a keyboard
+        int current;
+    };
+    for (const Case& c : {Case{cue_view_options, "Playback priority", 1, "Set \"Playback priority\"", 5, 1},
+                          Case{cue_view_options, "Masters affect level", 1, "Set \"Masters affect level\"", 2, 0},
+                          Case{cue_view_options, "Release attributes", 1, "Set \"Release attributes\"", 9, 8},
+                          Case{cue_view_options, "Speed", 1, "Set \"Speed\"", 0, 0},
+                          Case{cue_view_defaults, "Fader releases stack", 2, "Set \"Fader releases stack\"", 2, 1},
+                          Case{cue_view_defaults, "Fader releases stack", 1, "Set \"Fader releases stack\"", 2, 0}}) {
+        SCOPED_TRACE(c.prompt);
+        post_window_message(csw, message_command, command_layout_value, c.view);
+        deliver();
+        const uint32_t row = option_row(c.option);
+        close_select_dialog();
+        keyboard_dialog_state = KeyboardDialogState{};
+        reset_command_state();
+        set_cell(csw, row, c.column, "");
+        if (c.choices) {
+            ASSERT_EQ(select_dialog_state.open, 1);
+            EXPECT_STREQ(select_dialog_state.prompt, c.prompt);
+            EXPECT_EQ(select_dialog_state.count, c.choices);
+            EXPECT_EQ(select_dialog_state.cursor, c.current);
+        } else {
+            ASSERT_EQ(keyboard_dialog_state.open, 1);
+            EXPECT_STREQ(keyboard_dialog_state.prompt, c.prompt);
+        }
+    }
+    close_select_dialog();
+    stack_defaults = saved;
+    // The chosen entry is what the option then holds.
+    post_window_message(csw, message_command, command_layout_value, cue_view_options);
+    deliver();
+    const uint32_t row = option_row("Release attributes");
+    reset_command_state();
+    set_cell(csw, row, 1, "");
+    ASSERT_EQ(select_dialog_state.open, 1);
+    answer(csw, "1280");
+    EXPECT_EQ(s->option_word_9 & 0xf00, 1280u);
+    EXPECT_EQ(cell(csw, row, 1), "Int+Col");
+}
+
 TEST_F(CueStackWindow, AFadeBelowTheCuesOwnChannelTimesAsksBeforeDeletingThem) {
     CueStack* s = make_stack(1);
     Cue* cue = new_cue(1, 1, 1);
@@ -293,7 +404,7 @@ TEST_F(CueStackWindow, PriorityAndCrossfadeOptionsKeepTheirBits) {
     show(csw, s);
     post_window_message(csw, message_command, command_layout_value, cue_view_options);
     deliver();
-    const uint32_t priority = option_row("Playback priority"), xfade = option_row("Xfade");
+    const uint32_t priority = option_row("Playback priority");
     EXPECT_EQ(cell(csw, priority, 0), "Playback priority");
     EXPECT_EQ(cell(csw, priority, 1), "Mid");
     set_cell(csw, priority, 1, "3");
@@ -306,6 +417,7 @@ TEST_F(CueStackWindow, PriorityAndCrossfadeOptionsKeepTheirBits) {
     EXPECT_EQ(s->option_word_1, uint32_t(sa_fader_activates));
     EXPECT_EQ(s->option_word_7, 0u);
 
+    const uint32_t xfade = option_row("Xfade");
     EXPECT_EQ(cell(csw, xfade, 0), "Xfade");
     set_cell(csw, xfade, 1, "150");
     EXPECT_EQ(s->chase_crossfade, 256);
@@ -359,6 +471,92 @@ TEST_F(CueStackWindow, TheDefaultsViewSetsTheSingleAndMultiCueDefaults) {
     EXPECT_EQ(global_stack_defaults.default_words[0], 128);
     stack_defaults = saved;
     global_stack_defaults = saved_global;
+}
+
+// A click on an option tab posts its page: the rows become that page's options, the options
+// view of a stack stops at its own options, and the defaults view offers all twelve tabs.
+TEST_F(CueStackWindow, EachOptionTabShowsItsOwnPage) {
+    CueStack* s = make_stack(2);
+    show(csw, s);
+    const struct {
+        uint16_t view;
+        int page;
+        uint32_t rows;
+        uint32_t row;
+        const char* name;
+    } cases[] = {
+        {cue_view_options, 0, 11, 0, "Fader activates stack"},
+        {cue_view_options, 1, 16, 0, "Flash activates stack"},
+        {cue_view_options, 1, 16, 2, ""},
+        {cue_view_options, 2, 8, 3, "Group ID (0 is not used)"},
+        {cue_view_options, 4, 12, 3, "Playback priority"},
+        {cue_view_options, 5, 7, 1, "Speed"},
+        {cue_view_options, 7, 9, 8, "Rate Divisor"},
+        {cue_view_defaults, 8, 6, 0, "Step controlled as a chase"},
+        {cue_view_defaults, 9, 15, 7, ""},
+        {cue_view_defaults, 10, 3, 0, "Speed"},
+        {cue_view_defaults, 11, 131, 0, "Fader action"},
+        {cue_view_defaults, 11, 131, 130, "Out fade (obsolete use Step Times)"},
+    };
+    for (const auto& c : cases) {
+        post_window_message(csw, message_command, command_layout_value, c.view);
+        post_window_message(csw, message_command, command_column_header, c.page);
+        deliver();
+        title(csw);
+        const ConsoleWindow* w = console_window(csw);
+        EXPECT_EQ(w->rows, c.rows) << c.page;
+        EXPECT_EQ(cell(csw, c.row, 0), c.name) << c.page;
+        for (int k = 0; k < w->tab_count; ++k) EXPECT_EQ(w->tab_active[k] != 0, k == c.page) << c.page;
+    }
+    // The options view has eight tabs: page 9 of the defaults comes back as the first page.
+    post_window_message(csw, message_command, command_layout_value, cue_view_defaults);
+    post_window_message(csw, message_command, command_column_header, 9);
+    post_window_message(csw, message_command, command_layout_value, cue_view_options);
+    deliver();
+    EXPECT_EQ(console_window(csw)->tab_count, 8);
+    EXPECT_EQ(cell(csw, 0, 0), "Fader activates stack");
+}
+
+// SET on the rows of different pages reaches the stack's own words, each shown back as the
+// option's choice text.
+TEST_F(CueStackWindow, OptionsOnEveryPageSetTheirOwnStackWords) {
+    CueStack* s = make_stack(2);
+    s->chase_words[2] = 1;
+    show(csw, s);
+    post_window_message(csw, message_command, command_layout_value, cue_view_options);
+    deliver();
+    const struct {
+        const char* option;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"Masters affect level", "1", "No"},
+        {"Masters affect level", "", "Yes"},
+        {"Release time", "2", "2.00s"},
+        {"Release attributes", "1280", "Int+Col"},
+        {"Direction", "1", "Backward"},
+        {"Direction", "", "Forward"},
+        {"Repeat type", "", "Bounce"},
+        {"Repeat type", "7", "Bounce"},
+        {"Audio channel", "", "63Hz left"},
+        {"Audio channel", "14", "16KHz right"},
+        {"Audio channel", "", "Energy"},
+        {"Audio bumps GO", "1", "Yes"},
+        {"Beam delay", "1.5", "1.50s"},
+        {"Group attributes", "3", ""},
+    };
+    for (const auto& c : cases) {
+        const uint32_t row = option_row(c.option);
+        set_cell(csw, row, 1, c.typed);
+        EXPECT_EQ(cell(csw, row, 1), c.shown) << c.option << " " << c.typed;
+    }
+    EXPECT_EQ(s->option_word_1, 0x80000000u);   // "Masters affect level" toggled back, "Audio bumps GO" on
+    EXPECT_EQ(s->option_word_6, 66);
+    EXPECT_EQ(s->option_word_9 & 0xf00, 1280u);
+    EXPECT_EQ(s->beam_delay, 49);
+    // Group attributes show only for a stack in a group.
+    s->option_word_10 = 4;
+    EXPECT_EQ(cell(csw, option_row("Group attributes"), 1), "Tilt");
 }
 
 // Taps 500 ms apart (16.67 ticks) on the injected tick; "Div by 3" makes the chase three times slower.
@@ -502,6 +700,23 @@ TEST_F(CueStackWindow, AnOffscreenGrabShowsTheTitleAndTheFirstRow) {
     EXPECT_EQ(count_near(image, cue.adjusted(3, 3, -3, -3), text), 0);   // the step has no cue
 }
 
+// The current step's status on the focused cursor: the cell turns blue, its words white.
+TEST_F(CueStackWindow, TheStatusUnderTheCursorReadsWhiteOnBlue) {
+    CueStack* s = make_stack(2);
+    show(csw, s);
+    for (int scheme : {5, 4}) {
+        set_colour_scheme(scheme);
+        title(csw);
+        console_window(csw)->cursor = 0;
+        ASSERT_EQ(cell(csw, 0, 0).substr(0, 3), "*  ");
+        const QImage image = grab(csw);
+        const QRect status = cell_rect(csw, 0, 0).adjusted(2, 2, -2, -2);
+        ASSERT_EQ(rgb(image, status.left(), status.top()), 0x0000FFu) << scheme;
+        EXPECT_GT(count_whitish(image, status), 10) << scheme;
+        EXPECT_EQ(count_near(image, status, 0x000000), 0) << scheme;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -618,16 +833,17 @@ TEST_F(CueStackWindow, FlagOptionsAndTheSpeedTakeTheirTypedForms) {
     show(csw, s);
     post_window_message(csw, message_command, command_layout_value, cue_view_options);
     deliver();
-    const uint32_t fader = option_row("Fader activates stack"), flash = option_row("Flash acts like fader");
-    const uint32_t speed = option_row("Speed");
+    const uint32_t fader = option_row("Fader activates stack");
     EXPECT_EQ(cell(csw, fader, 1), "No");
     set_cell(csw, fader, 1, "1");
     EXPECT_EQ(s->option_word_1 & sa_fader_activates, uint32_t(sa_fader_activates));
     EXPECT_EQ(cell(csw, fader, 1), "Yes");
     set_cell(csw, fader, 1, "0");
     EXPECT_EQ(s->option_word_1 & sa_fader_activates, 0u);
+    const uint32_t flash = option_row("Flash acts like fader");
     set_cell(csw, flash, 1, "");
     EXPECT_EQ(s->option_word_7 & sb_flash_like_fader, uint32_t(sb_flash_like_fader));
+    const uint32_t speed = option_row("Speed");
     set_cell(csw, speed, 1, "2.5");
     EXPECT_EQ(s->chase_step_ms, 2500u);
     EXPECT_EQ(cell(csw, speed, 1), "2.50s");

@@ -277,6 +277,19 @@ TEST_F(OutputsWindow, PlanWithoutAGridSaysSoAndGridOperationsFillAndGroupIt) {
     press_button(ow, 202);
     ASSERT_EQ(outputs_window_state(ow).view, outputs_view_plan);
     EXPECT_EQ(cell(ow, 0, 0), "No grid size defined");
+    {
+        // The hint's cell fills the window and its words stand out from its face in the middle.
+        const QImage image = grab(ow);
+        const QRect r = cell_rect(ow, 0, 0);
+        EXPECT_GT(r.width(), console_window(ow)->client_width / 2);
+        EXPECT_GT(r.height(), 100);
+        const QRgb face = image.pixel(r.left() + 8, r.center().y()) & 0xffffff;
+        int text = 0;
+        for (int y = r.center().y() - 15; y <= r.center().y() + 15; ++y)
+            for (int x = r.center().x() - 120; x <= r.center().x() + 120; ++x)
+                text += (image.pixel(x, y) & 0xffffff) != face;
+        EXPECT_GT(text, 30);
+    }
 
     type_text("5");
     press_button(ow, 400);   // grid 5

@@ -172,6 +172,20 @@ TEST_F(SetupWindowTest, OpensInTheSettingsViewWithItsTitleHeadersAndTabs) {
     EXPECT_EQ(cell(setup, modifications_row(), 1), "Enabled");
 }
 
+// The Settings view's columns keep their widths when drawn: short values leave the setting
+// column as wide as it is laid out, so that longer ones on other tabs are not cut.
+TEST_F(SetupWindowTest, TheSettingsColumnsKeepTheirLaidOutWidths) {
+    const struct {
+        uint32_t column;
+        int width;
+    } cases[] = {{0, 200}, {1, 230}};
+    open_window(setup);
+    title(setup);
+    grab(setup);
+    for (const auto& c : cases) EXPECT_GE(cell_rect(setup, 0, c.column).width(), c.width - 2) << c.column;
+    EXPECT_EQ(cell_rect(setup, 0, 1).left(), cell_rect(setup, 0, 0).right() + 1);
+}
+
 TEST_F(SetupWindowTest, TheTitleWarnsOfAnOldSaveAndAFailingArchive) {
     reset_file_hook_recorder();
     file_hook_calls.tick_from_clock = false;
