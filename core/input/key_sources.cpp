@@ -213,6 +213,9 @@ int handle_pc_key(uint32_t code, int type, uint32_t arg) {
         return 0;
     }
     if (ctrl_held()) {
+        // A shortcut is a press and release of its key word, made on the key's press: the key's
+        // own release, CTRL still down, would press it a second time.
+        if (!pressed) return 1;
         set_key_down(key_ctrl, 0);
         uint32_t letter = code >= 1 && code <= 26 ? code + 'A' - 1 : code;
         if (letter >= 'a' && letter <= 'z') letter -= 32;

@@ -237,6 +237,15 @@ TEST_F(Keys, CtrlLetterOpensItsWindowAndDropsCtrl) {
     EXPECT_FALSE(ctrl_held());
 }
 
+// The key's release, CTRL still down, is not a second press of the shortcut: CTRL+K opens COLOUR
+// once instead of going on to its second view.
+TEST_F(Keys, ACtrlShortcutActsOnceForItsPressAndRelease) {
+    clear_recent_hook_calls();
+    pc_key('G', 7, 1, Qt::ControlModifier);
+    pc_key('G', 7, 2, Qt::ControlModifier);
+    EXPECT_EQ(count_prefix("post_window_message(5,273,302,"), 1);
+}
+
 TEST_F(Keys, FrontPanelLayout) {
     EXPECT_EQ(board_key_code(150), 314u);
     EXPECT_EQ(board_key_for_code(336), 0u);   // position 0 of a standard wing
@@ -594,3 +603,4 @@ TEST_F(Keys, SoftKeysAndEncoderButtonsPressTheirScreenButtons) {
     }
     encoder_bank = 0;
 }
+
