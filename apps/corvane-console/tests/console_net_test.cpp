@@ -358,4 +358,136 @@ TEST_F(ConsoleNetTest, TheSlaveTakesTheOutputOverWhenTheMasterDies) {
     EXPECT_EQ(previous, 0) << "the snapshot did not fade out";
 }
 
+
+// What SETUP's configure step leaves on a console of a net session in that mode (1 "Sync Manual
+// Takeover", 2 "Sync Auto Takeover"): Equal Prog, Enhanced Playback on the sync port 6553, no sync
+// address, no remote protocol, the default detect time.
+std::vector<std::pair<uint32_t, uint32_t>> configured_session(uint32_t mode) {
+    return {{opt_standard_logging, 0},        {opt_extended_logging, 1},         {126, 1},
+            {opt_net_session_id, 5},          {opt_net_session_mode, mode},      {opt_ethernet_remote_protocol, 0},
+            {opt_show_data_sync_type, 7},     {opt_playback_sync_type, 7},       {opt_playback_sync_port, 6553},
+            {opt_playback_sync_ip, 0},        {opt_hot_takeover_mode, mode == 2 ? 1u : 5u}};
+}
+
+// Both consoles hold the cue-cycle show and allow each other; only the master plays PB1, as its
+// last run left it.
+ShowFolderSpec session_show(const std::string& home, const char* address, uint32_t mode, bool playing) {
+    ShowFolderSpec show;
+    show.home = home;
+    show.show_name = "net";
+    show.ip_address = address;
+    show.setup_values = configured_session(mode);
+    show.activate_playbacks = playing ? 2 : 0;
+    show.pb1_last_active = playing;
+    // Whom a console trusts is the operator's word, not the session's.
+    show.setup_texts = {{opt_remote_allow_list, session_allow_list}};
+    return show;
+}
+
+// Every frame carries the cue's levels (dimmer 1 and the RGB head at 10-12).
+bool carries_the_cue(const ArtDmxFrame& f) {
+    if (f.levels.size() < 12) return false;
+    for (const ShowFolderLevel& l : cycle_cue_levels)
+        if (f.levels[l.channel - 1] != l.level) return false;
+    return true;
+}
+
+struct ConsoleSessionTest : ConsoleNetTest {
+    std::string pcap;
+
+    void start_session(uint32_t mode) {
+        pcap = scratch + "/session.pcap";
+        capture_pid = run_command("ip netns exec " + hosts[2].ns + " dumpcap -q -i " + hosts[2].device +
+                                  " -f 'udp port 6454 or udp port 6553' -a duration:120 -w '" + pcap + "' >/dev/null 2>&1 & echo $!");
+        while (!capture_pid.empty() && capture_pid.back() == '\n') capture_pid.pop_back();
+        ASSERT_TRUE(text_appears([this] { return run_command("ls '" + pcap + "' 2>/dev/null"); }, pcap, 10s));
+        std::string why;
+        ASSERT_TRUE(write_show_folder(session_show(home(0), hosts[0].address.c_str(), mode, true), why)) << why;
+        const std::string ns0 = hosts[0].ns;
+        consoles[0] = start_console_program(home(0), home(0) + "/output.txt", [ns0] { return enter_network_namespace(ns0); });
+        ASSERT_GT(consoles[0], 0);
+        ASSERT_TRUE(log_shows(0, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(0));
+    }
+
+    void start_second(uint32_t mode) {
+        std::string why;
+        ASSERT_TRUE(write_show_folder(session_show(home(1), hosts[1].address.c_str(), mode, false), why)) << why;
+        const std::string ns1 = hosts[1].ns;
+        consoles[1] = start_console_program(home(1), home(1) + "/output.txt", [ns1] { return enter_network_namespace(ns1); });
+        ASSERT_GT(consoles[1], 0);
+    }
+
+    void kill_master() {
+        kill(consoles[0], SIGKILL);
+        int status = 0;
+        waitpid(consoles[0], &status, 0);
+        consoles[0] = 0;
+    }
+
+    // What went over the sync port, as text.
+    std::string sync_text() {
+        return run_command("tshark -r '" + pcap + "' -Y 'udp.port == 6553' -T fields -e frame.time_relative -e ip.src "
+                           "-e udp.payload 2>/dev/null | head -c 20000");
+    }
+
+    // The capture as far as it is written.
+    std::vector<ArtDmxFrame> frames_of(int host) { return artdmx_frames(pcap, hosts[host].address); }
+
+    // Once the master has gone on sending for two seconds of capture time past its latest frame
+    // now (the capture may lag behind the moment), the capture time it reached.
+    double master_lives_on() {
+        std::vector<ArtDmxFrame> f;
+        EXPECT_TRUE(text_appears([&] { return (f = frames_of(0)).empty() ? "" : "sent"; }, "sent", 10s));
+        const double now = f.empty() ? 0.0 : f.back().time;
+        EXPECT_TRUE(text_appears([&] {
+            f = frames_of(0);
+            return !f.empty() && f.back().time > now + 2.0 ? "on" : "";
+        }, "on", 10s));
+        return f.empty() ? now : f.back().time;
+    }
+
+    // The second console's output after the master's last frame: it starts within the limit with
+    // the master's levels and keeps them for 6 s (past the takeover fade); since the given capture
+    // time, while the master lived, it sent nothing.
+    void expect_the_same_stage(double since, double limit) {
+        std::vector<ArtDmxFrame> master = frames_of(0), second;
+        ASSERT_FALSE(master.empty());
+        const double died = master.back().time;
+        ASSERT_TRUE(carries_the_cue(master.back())) << "the master did not play PB1";
+        size_t first = 0;
+        const auto taken_over_for = [&](double seconds) {
+            second = frames_of(1);
+            for (first = 0; first < second.size() && second[first].time <= died; ++first) {}
+            return first < second.size() && second.back().time - second[first].time >= seconds;
+        };
+        ASSERT_TRUE(text_appears([&] { return taken_over_for(6.0) ? "on" : ""; }, "on", 30s))
+            << "the second console sent no ArtDmx for 6 s after the master died";
+        EXPECT_LE(second[first].time - died, limit);
+        for (size_t i = first; i < second.size(); ++i)
+            ASSERT_TRUE(carries_the_cue(second[i])) << "frame " << i - first << " after the takeover at "
+                                                     << second[i].time - died << " s differs: ch1 "
+                                                     << int(second[i].levels.empty() ? -1 : second[i].levels[0])
+                                                     << "\n" << console_log_text(home(1)) << sync_text();
+        int while_master = 0;
+        for (const ArtDmxFrame& f : second) while_master += f.time > since && f.time < died;
+        EXPECT_EQ(while_master, 0) << "the second console output while the master lived";
+    }
+};
+
+// Mode 2: the slave plays what the master plays, from the master's playback messages and status
+// on the sync port, so that after the master's death it outputs the same stage.
+TEST_F(ConsoleSessionTest, TheSlaveOfAConfiguredSessionTakesOverWithTheMastersStage) {
+    start_session(2);
+    start_second(2);
+    ASSERT_TRUE(log_shows(1, "Master clash - demoting to Slave", 15s)) << console_log_text(home(1));
+    // The master's show, loaded on the slave, starts with nothing playing: the master's next
+    // status plays PB1 there.
+    ASSERT_TRUE(log_shows(1, "Synced to master show file", 20s)) << console_log_text(home(1));
+    const double demoted = master_lives_on();
+    kill_master();
+    // The default detect time is 5 s.
+    ASSERT_TRUE(log_shows(1, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(1));
+    expect_the_same_stage(demoted, 5.0 + 3.0);
+}
+
 }  // namespace
