@@ -3,6 +3,7 @@
 // outside the session is refused; a stopped peer's link times out. tshark reads the discovery
 // packets from a capture on the first host.
 #include "apps/corvane-console/tests/bridged_hosts.h"
+#include "apps/corvane-console/tests/console_desk_child.h"
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/loopback_status_file.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
@@ -10,7 +11,9 @@
 #include "core/files/show_save.h"
 #include "core/files/status_file.h"
 #include "core/input/setup_options.h"
+#include "core/input/engine_tick_source.h"
 #include "core/net/comms_message.h"
+#include "core/net/master_slave.h"
 #include "core/output/artnet_codec.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/output/universe_settings.h"
@@ -26,6 +29,9 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// After the protocol headers: it brings Qt's keywords.
+#include "console/windows/confirm_dialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -417,6 +423,26 @@ struct ConsoleSessionTest : ConsoleNetTest {
         ASSERT_GT(consoles[1], 0);
     }
 
+    // The second console as a desk that the operator works (the steps), forked in its host.
+    void start_second_desk(uint32_t mode, std::vector<DeskStep> steps) {
+        std::string why;
+        ASSERT_TRUE(write_show_folder(session_show(home(1), hosts[1].address.c_str(), mode, false), why)) << why;
+        const int own = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(own, 0);
+        ASSERT_TRUE(enter_network_namespace(hosts[1].ns));
+        consoles[1] = start_console_desk_child(home(1), desk_output(), std::move(steps), 500ms);
+        const bool back = setns(own, CLONE_NEWNET) == 0;
+        close(own);
+        ASSERT_TRUE(back);
+        ASSERT_GT(consoles[1], 0);
+    }
+
+    std::string desk_output() { return home(1) + "/desk-output.txt"; }
+
+    bool desk_shows(const std::string& text, std::chrono::seconds limit) {
+        return text_appears([this] { return run_command("cat '" + desk_output() + "' 2>/dev/null"); }, text, limit);
+    }
+
     void kill_master() {
         kill(consoles[0], SIGKILL);
         int status = 0;
@@ -488,6 +514,61 @@ TEST_F(ConsoleSessionTest, TheSlaveOfAConfiguredSessionTakesOverWithTheMastersSt
     // The default detect time is 5 s.
     ASSERT_TRUE(log_shows(1, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(1));
     expect_the_same_stage(demoted, 5.0 + 3.0);
+}
+
+
+// The operator at the second console: every step says how long it has run and whether it still
+// follows a master; once the test leaves the mark "take-control-now" in its home, SETUP, VIEW DMX
+// I/O, the take-control button, and YES to its question.
+std::vector<DeskStep> take_control_steps() {
+    std::vector<DeskStep> steps;
+    for (int i = 0; i < 400; ++i)
+        steps.push_back([] {
+            static int stage = 0;
+            static bool followed = false;
+            if (current_engine_tick() > 1000) std::printf("desk past thirty seconds\n");
+            followed |= setup_value(134) != 0;   // "Show data sync IP"
+            if (followed && setup_value(134) == 0) std::printf("desk lost its master in state %u\n", unsigned(ms_state));
+            const std::string mark = std::string(std::getenv("HOME")) + "/take-control-now";
+            switch (stage) {
+                case 0:
+                    if (access(mark.c_str(), F_OK) == 0) press_desk_shortcut('S'), stage = 1;
+                    break;
+                case 1: click_desk_widget(202), stage = 2; break;   // VIEW DMX I/O
+                case 2: click_desk_widget(207), stage = 3; break;   // take control
+                case 3:
+                    std::printf("asked %s\n", confirm_dialog_state.open ? confirm_dialog_state.question : "nothing");
+                    type_desk_key(int(Qt::Key_Y));
+                    stage = 4;
+                    break;
+                case 4: std::printf("desk state %u\n", unsigned(ms_state)); break;
+            }
+            std::fflush(stdout);
+        });
+    return steps;
+}
+
+// Mode 1: the second console is disabled and follows the master's show and playbacks; past its
+// first 30 s it never promotes itself. Once the master has died, the operator takes control in
+// SETUP and the output comes from the second console with the master's stage.
+TEST_F(ConsoleSessionTest, UnderManualTakeoverTheOperatorTakesControlWithTheMastersStage) {
+    start_session(1);
+    start_second_desk(1, take_control_steps());
+    ASSERT_TRUE(log_shows(1, "Master clash - demoting to Disabled", 20s)) << console_log_text(home(1));
+    ASSERT_TRUE(log_shows(1, "Synced to master show file", 20s)) << console_log_text(home(1));
+    ASSERT_TRUE(desk_shows("desk past thirty seconds", 45s)) << console_log_text(home(1));
+    const double demoted = master_lives_on();
+    kill_master();
+    // The master's absence is seen after the detect time (5 s); the console stays disabled.
+    ASSERT_TRUE(desk_shows("desk lost its master in state 4", 20s)) << console_log_text(home(1));
+    EXPECT_EQ(console_log_text(home(1)).find("Promoting to Master"), std::string::npos);
+    QFile mark(QString::fromStdString(home(1) + "/take-control-now"));
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    mark.close();
+    ASSERT_TRUE(desk_shows("asked Force Master?", 10s)) << run_command("cat '" + desk_output() + "'");
+    ASSERT_TRUE(log_shows(1, "User take control", 5s)) << console_log_text(home(1));
+    EXPECT_TRUE(desk_shows("desk state 1", 5s));
+    expect_the_same_stage(demoted, 30.0);
 }
 
 }  // namespace
