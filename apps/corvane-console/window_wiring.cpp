@@ -70,6 +70,7 @@ void connect_window_input() {
 void connect_windows_to_console() {
     connect_window_input();
     connect(H::post_window_message, [](const HookArgs& a) { return post_window_message(a.a, a.b, uint16_t(a.c), a.d); });
+    connect(H::deliver_window_messages, [](const HookArgs&) { return drain_window_messages(); });
     connect(H::send_window_message, [](const HookArgs& a) { return send_window_message(a.a, a.b, uint16_t(a.c), a.d); });
     connect(H::mark_window_dirty, [](const HookArgs& a) { return mark_window_dirty(a.a); });
     connect(H::mark_all_windows_dirty, [](const HookArgs&) { return mark_all_windows_dirty(), 0; });

@@ -150,9 +150,23 @@ int setup_text_entry_action(int id, uint32_t code) {
     return open_keyboard_dialog(id, prompt, "");
 }
 
+namespace {
+
+// In a session the console is forced to master or slave; outside one its takeover universes are
+// forced on or off.
+const char* force_question(bool enable) {
+    const uint32_t mode = setup_value(opt_net_session_mode);
+    if (mode == 1 || mode == 2) return enable ? "Force Master?" : "Force Slave?";
+    if (takeover_covers_all_universes())
+        return enable ? "Force all used universes enabled?" : "Force all used universes disabled?";
+    return enable ? "Force all hot takeover universes enabled?" : "Force all hot takeover universes disabled?";
+}
+
+}  // namespace
+
 int setup_take_control_action(int id) {
     setup_state.step = setup_step_take_control;
-    return open_confirm_dialog(id, "Take control of outputs? (Press YES to confirm)");
+    return open_confirm_dialog(id, force_question(true));
 }
 
 int ask_clear_takeover_snapshot(int id) {
@@ -161,9 +175,8 @@ int ask_clear_takeover_snapshot(int id) {
 }
 
 int setup_release_control_action(int id) {
-    release_session_control();
-    mark_window_dirty(id);
-    return 1;
+    setup_state.step = setup_step_release_control;
+    return open_confirm_dialog(id, force_question(false));
 }
 
 int setup_inhibit_outputs_action(int id) {
@@ -335,6 +348,15 @@ int run_setup_console_step(int) {
             return 1;
         }
         take_session_control();
+        return 1;
+    case setup_step_release_control:
+        setup_state.step = 0;
+        close_confirm_dialog();
+        if (!setup_answered_yes()) {
+            show_message("Not confirmed", true);
+            return 1;
+        }
+        release_session_control();
         return 1;
     case setup_step_takeover_snapshot:
         setup_state.step = 0;

@@ -8,7 +8,7 @@ inline constexpr uint16_t setup_step_touch_calibration = 15, setup_step_host_nam
                           setup_step_zone_action = 43, setup_step_take_control = 80, setup_step_training = 81,
                           setup_step_takeover_snapshot = 82, setup_step_serial_number = 48,
                           setup_step_timecode = 50, setup_step_grab_confirmed = 30, setup_step_grab_console = 70,
-                          setup_step_grab_run = 31;
+                          setup_step_grab_run = 31, setup_step_release_control = 83;
 
 struct SelectChoice;
 // "Zone 1" to "Zone 16", values 0 to 15 (the bits of a zone mask).

@@ -52,7 +52,8 @@
     X(stop_web_thread, 0) X(stop_engine_thread, 0) X(media_thread_stop, 0)                          \
     X(console_hardware_present, 0)                                                                  \
     /* windows, panels, keys */                                                                    \
-    X(post_window_message, 0) X(send_window_message, 0) X(mark_window_dirty, 0)                     \
+    X(post_window_message, 0) X(send_window_message, 0) X(deliver_window_messages, 0)               \
+    X(mark_window_dirty, 0)                                                                        \
     X(current_window_id, 109) X(command_line_area_height, 2) X(status_area_width, 800)              \
     X(wand_remote_recently_seen, 0) X(refresh_command_buttons, 0)                                   \
     X(relink_shown_windows, 0) X(run_key_macro, 0)                        \

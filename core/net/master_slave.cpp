@@ -157,7 +157,7 @@ void derive_sync_role() {
         // A console that follows a controlling console takes its show data as a slave does.
         case 5: slave = true; break;
         case 7:
-            slave = ms_state == ms_slave;
+            slave = follows_master();
             master = control_master = ms_state == ms_master;
             break;
         default: break;
@@ -202,6 +202,8 @@ int set_ms_state(uint32_t state) {
         log_trace(26, 8, 0, 0);
         log_printf("Set MS state DISABLE");
         give_up_outputs();
+        // Under manual takeover the master's show replaces this one too.
+        if (setup_value(opt_net_session_mode) == 1) save_swap_copy();
         call_hook(SubsystemHook::reset_playback_mirror);
     }
     ms_state = state;
@@ -401,11 +403,28 @@ int configure_net_id() {
 }
 
 int take_session_control() {
+    // The other consoles of the session step down first, so that none keeps the outputs.
     send_comms_udp_request(2);
-    return set_ms_state(ms_master);
+    log_trace(26, 10, 0, 0);
+    log_printf("User take control");
+    set_ms_state(ms_master);
+    redraw_setup();
+    show_message("Took control", false);
+    return 1;
 }
 
-int release_session_control() { return set_ms_state(ms_slave); }
+int release_session_control() {
+    log_trace(26, 11, 0, 0);
+    log_printf("User release control");
+    set_ms_state(ms_slave);
+    redraw_setup();
+    show_message("Released control", false);
+    return 1;
+}
+
+bool follows_master() {
+    return ms_state == ms_slave || (ms_state == ms_disable && setup_value(opt_net_session_mode) == 1);
+}
 
 void format_ms_state(char* text, unsigned size) {
     if (!size) return;

@@ -37,6 +37,8 @@ enum : uint32_t {
     opt_wireless_dhcp_server = 152, opt_android_tethering = 154,
 };
 
+constexpr uint32_t least_kept_detect_time = 67;
+
 void post_settings() { call_hook(SubsystemHook::engine_post_settings); }
 
 // The network settings reach the engine and the settings files.
@@ -175,8 +177,16 @@ void apply_net_option_follow_up(uint32_t id) {
             break;
         }
         case opt_show_data_sync_ip: post_sync_peers(); break;
-        case opt_hot_takeover_mode:
         case opt_hot_takeover_detect_time:
+            // The status file keeps no detect time below 67 ticks (a restart would make it 5 s):
+            // the least it keeps is set, and the operator told.
+            if (setup_value(id) < least_kept_detect_time) {
+                set_setup_value(id, least_kept_detect_time);
+                show_message("Hot takeover detect time raised to 2.01s, the least that is kept", false);
+            }
+            post_settings();
+            break;
+        case opt_hot_takeover_mode:
         case opt_hot_takeover_fade_type:
         case opt_hot_takeover_fade_time:
         case opt_playback_sync_type: post_settings(); break;

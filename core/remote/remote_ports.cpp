@@ -134,11 +134,10 @@ bool serial_remote_receive_on() { return (serial_mode() & 1) != 0 && (serial_mod
 int receive_remote_commands() {
     flush_remote_bytes();
     if (!remote_udp_receive_on() || !remote_transport.socket) return 0;
-    // In a net session the master and a disabled console take no playback commands, unless
-    // several consoles control the playbacks (slave mode 3).
-    if (setup_value(opt_net_session_mode) != 0 && (ms_state == ms_master || ms_state == ms_disable) &&
-        setup_value(opt_playback_sync_slave_mode) != 3)
-        return 0;
+    // In a net session the master and a disabled console that does not follow it take no playback
+    // commands, unless several consoles control the playbacks (slave mode 3).
+    const bool deaf = ms_state == ms_master || (ms_state == ms_disable && !follows_master());
+    if (setup_value(opt_net_session_mode) != 0 && deaf && setup_value(opt_playback_sync_slave_mode) != 3) return 0;
     // A console whose playback sync is inhibited records what it hears (slave mode 1) or takes
     // nothing (slave mode 2).
     if (setup_value(opt_playback_sync_type) != 0) {

@@ -97,6 +97,9 @@ void include_or_record_item(uint32_t function, uint32_t n) {
     const uint32_t limit = kind == 3 ? max_cue_number : 1024;
     if (n < 1 || n > limit) return;
     press_and_release_key(keys[kind]);
+    // The key only posts the window's opening: it is delivered now, so that the item is shown in
+    // the open window and the keys after it act there.
+    call_hook(H::deliver_window_messages);
     call_hook(H::window_item_visible, windows[kind], int(n - 1));
     const uint32_t action = record ? 175 : 174;
     press_and_release_key(action);

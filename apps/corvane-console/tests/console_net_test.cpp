@@ -3,6 +3,7 @@
 // outside the session is refused; a stopped peer's link times out. tshark reads the discovery
 // packets from a capture on the first host.
 #include "apps/corvane-console/tests/bridged_hosts.h"
+#include "apps/corvane-console/tests/console_desk_child.h"
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/loopback_status_file.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
@@ -10,7 +11,9 @@
 #include "core/files/show_save.h"
 #include "core/files/status_file.h"
 #include "core/input/setup_options.h"
+#include "core/input/engine_tick_source.h"
 #include "core/net/comms_message.h"
+#include "core/net/master_slave.h"
 #include "core/output/artnet_codec.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/output/universe_settings.h"
@@ -26,6 +29,9 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// After the protocol headers: it brings Qt's keywords.
+#include "console/windows/confirm_dialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -356,6 +362,213 @@ TEST_F(ConsoleNetTest, TheSlaveTakesTheOutputOverWhenTheMasterDies) {
     EXPECT_TRUE(between) << "the dimmer jumped instead of fading";
     EXPECT_TRUE(monotonic);
     EXPECT_EQ(previous, 0) << "the snapshot did not fade out";
+}
+
+
+// What SETUP's configure step leaves on a console of a net session in that mode (1 "Sync Manual
+// Takeover", 2 "Sync Auto Takeover"): Equal Prog, Enhanced Playback on the sync port 6553, no sync
+// address, no remote protocol, the default detect time.
+std::vector<std::pair<uint32_t, uint32_t>> configured_session(uint32_t mode) {
+    return {{opt_standard_logging, 0},        {opt_extended_logging, 1},         {126, 1},
+            {opt_net_session_id, 5},          {opt_net_session_mode, mode},      {opt_ethernet_remote_protocol, 0},
+            {opt_show_data_sync_type, 7},     {opt_playback_sync_type, 7},       {opt_playback_sync_port, 6553},
+            {opt_playback_sync_ip, 0},        {opt_hot_takeover_mode, mode == 2 ? 1u : 5u}};
+}
+
+// Both consoles hold the cue-cycle show and allow each other; only the master plays PB1, as its
+// last run left it.
+ShowFolderSpec session_show(const std::string& home, const char* address, uint32_t mode, bool playing) {
+    ShowFolderSpec show;
+    show.home = home;
+    show.show_name = "net";
+    show.ip_address = address;
+    show.setup_values = configured_session(mode);
+    show.activate_playbacks = playing ? 2 : 0;
+    show.pb1_last_active = playing;
+    // Whom a console trusts is the operator's word, not the session's.
+    show.setup_texts = {{opt_remote_allow_list, session_allow_list}};
+    return show;
+}
+
+// Every frame carries the cue's levels (dimmer 1 and the RGB head at 10-12).
+bool carries_the_cue(const ArtDmxFrame& f) {
+    if (f.levels.size() < 12) return false;
+    for (const ShowFolderLevel& l : cycle_cue_levels)
+        if (f.levels[l.channel - 1] != l.level) return false;
+    return true;
+}
+
+struct ConsoleSessionTest : ConsoleNetTest {
+    std::string pcap;
+
+    void start_session(uint32_t mode) {
+        pcap = scratch + "/session.pcap";
+        capture_pid = run_command("ip netns exec " + hosts[2].ns + " dumpcap -q -i " + hosts[2].device +
+                                  " -f 'udp port 6454 or udp port 6553' -a duration:120 -w '" + pcap + "' >/dev/null 2>&1 & echo $!");
+        while (!capture_pid.empty() && capture_pid.back() == '\n') capture_pid.pop_back();
+        ASSERT_TRUE(text_appears([this] { return run_command("ls '" + pcap + "' 2>/dev/null"); }, pcap, 10s));
+        std::string why;
+        ASSERT_TRUE(write_show_folder(session_show(home(0), hosts[0].address.c_str(), mode, true), why)) << why;
+        const std::string ns0 = hosts[0].ns;
+        consoles[0] = start_console_program(home(0), home(0) + "/output.txt", [ns0] { return enter_network_namespace(ns0); });
+        ASSERT_GT(consoles[0], 0);
+        ASSERT_TRUE(log_shows(0, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(0));
+    }
+
+    void start_second(uint32_t mode) {
+        std::string why;
+        ASSERT_TRUE(write_show_folder(session_show(home(1), hosts[1].address.c_str(), mode, false), why)) << why;
+        const std::string ns1 = hosts[1].ns;
+        consoles[1] = start_console_program(home(1), home(1) + "/output.txt", [ns1] { return enter_network_namespace(ns1); });
+        ASSERT_GT(consoles[1], 0);
+    }
+
+    // The second console as a desk that the operator works (the steps), forked in its host.
+    void start_second_desk(uint32_t mode, std::vector<DeskStep> steps) {
+        std::string why;
+        ASSERT_TRUE(write_show_folder(session_show(home(1), hosts[1].address.c_str(), mode, false), why)) << why;
+        const int own = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(own, 0);
+        ASSERT_TRUE(enter_network_namespace(hosts[1].ns));
+        consoles[1] = start_console_desk_child(home(1), desk_output(), std::move(steps), 500ms);
+        const bool back = setns(own, CLONE_NEWNET) == 0;
+        close(own);
+        ASSERT_TRUE(back);
+        ASSERT_GT(consoles[1], 0);
+    }
+
+    std::string desk_output() { return home(1) + "/desk-output.txt"; }
+
+    bool desk_shows(const std::string& text, std::chrono::seconds limit) {
+        return text_appears([this] { return run_command("cat '" + desk_output() + "' 2>/dev/null"); }, text, limit);
+    }
+
+    void kill_master() {
+        kill(consoles[0], SIGKILL);
+        int status = 0;
+        waitpid(consoles[0], &status, 0);
+        consoles[0] = 0;
+    }
+
+    // What went over the sync port, as text.
+    std::string sync_text() {
+        return run_command("tshark -r '" + pcap + "' -Y 'udp.port == 6553' -T fields -e frame.time_relative -e ip.src "
+                           "-e udp.payload 2>/dev/null | head -c 20000");
+    }
+
+    // The capture as far as it is written.
+    std::vector<ArtDmxFrame> frames_of(int host) { return artdmx_frames(pcap, hosts[host].address); }
+
+    // Once the master has gone on sending for two seconds of capture time past its latest frame
+    // now (the capture may lag behind the moment), the capture time it reached.
+    double master_lives_on() {
+        std::vector<ArtDmxFrame> f;
+        EXPECT_TRUE(text_appears([&] { return (f = frames_of(0)).empty() ? "" : "sent"; }, "sent", 10s));
+        const double now = f.empty() ? 0.0 : f.back().time;
+        EXPECT_TRUE(text_appears([&] {
+            f = frames_of(0);
+            return !f.empty() && f.back().time > now + 2.0 ? "on" : "";
+        }, "on", 10s));
+        return f.empty() ? now : f.back().time;
+    }
+
+    // The second console's output after the master's last frame: it starts within the limit with
+    // the master's levels and keeps them for 6 s (past the takeover fade); since the given capture
+    // time, while the master lived, it sent nothing.
+    void expect_the_same_stage(double since, double limit) {
+        std::vector<ArtDmxFrame> master = frames_of(0), second;
+        ASSERT_FALSE(master.empty());
+        const double died = master.back().time;
+        ASSERT_TRUE(carries_the_cue(master.back())) << "the master did not play PB1";
+        size_t first = 0;
+        const auto taken_over_for = [&](double seconds) {
+            second = frames_of(1);
+            for (first = 0; first < second.size() && second[first].time <= died; ++first) {}
+            return first < second.size() && second.back().time - second[first].time >= seconds;
+        };
+        ASSERT_TRUE(text_appears([&] { return taken_over_for(6.0) ? "on" : ""; }, "on", 30s))
+            << "the second console sent no ArtDmx for 6 s after the master died";
+        EXPECT_LE(second[first].time - died, limit);
+        for (size_t i = first; i < second.size(); ++i)
+            ASSERT_TRUE(carries_the_cue(second[i])) << "frame " << i - first << " after the takeover at "
+                                                     << second[i].time - died << " s differs: ch1 "
+                                                     << int(second[i].levels.empty() ? -1 : second[i].levels[0])
+                                                     << "\n" << console_log_text(home(1)) << sync_text();
+        int while_master = 0;
+        for (const ArtDmxFrame& f : second) while_master += f.time > since && f.time < died;
+        EXPECT_EQ(while_master, 0) << "the second console output while the master lived";
+    }
+};
+
+// Mode 2: the slave plays what the master plays, from the master's playback messages and status
+// on the sync port, so that after the master's death it outputs the same stage.
+TEST_F(ConsoleSessionTest, TheSlaveOfAConfiguredSessionTakesOverWithTheMastersStage) {
+    start_session(2);
+    start_second(2);
+    ASSERT_TRUE(log_shows(1, "Master clash - demoting to Slave", 15s)) << console_log_text(home(1));
+    // The master's show, loaded on the slave, starts with nothing playing: the master's next
+    // status plays PB1 there.
+    ASSERT_TRUE(log_shows(1, "Synced to master show file", 20s)) << console_log_text(home(1));
+    const double demoted = master_lives_on();
+    kill_master();
+    // The default detect time is 5 s.
+    ASSERT_TRUE(log_shows(1, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(1));
+    expect_the_same_stage(demoted, 5.0 + 3.0);
+}
+
+
+// The operator at the second console: every step says how long it has run and whether it still
+// follows a master; once the test leaves the mark "take-control-now" in its home, SETUP, VIEW DMX
+// I/O, the take-control button, and YES to its question.
+std::vector<DeskStep> take_control_steps() {
+    std::vector<DeskStep> steps;
+    for (int i = 0; i < 400; ++i)
+        steps.push_back([] {
+            static int stage = 0;
+            static bool followed = false;
+            if (current_engine_tick() > 1000) std::printf("desk past thirty seconds\n");
+            followed |= setup_value(134) != 0;   // "Show data sync IP"
+            if (followed && setup_value(134) == 0) std::printf("desk lost its master in state %u\n", unsigned(ms_state));
+            const std::string mark = std::string(std::getenv("HOME")) + "/take-control-now";
+            switch (stage) {
+                case 0:
+                    if (access(mark.c_str(), F_OK) == 0) press_desk_shortcut('S'), stage = 1;
+                    break;
+                case 1: click_desk_widget(202), stage = 2; break;   // VIEW DMX I/O
+                case 2: click_desk_widget(207), stage = 3; break;   // take control
+                case 3:
+                    std::printf("asked %s\n", confirm_dialog_state.open ? confirm_dialog_state.question : "nothing");
+                    type_desk_key(int(Qt::Key_Y));
+                    stage = 4;
+                    break;
+                case 4: std::printf("desk state %u\n", unsigned(ms_state)); break;
+            }
+            std::fflush(stdout);
+        });
+    return steps;
+}
+
+// Mode 1: the second console is disabled and follows the master's show and playbacks; past its
+// first 30 s it never promotes itself. Once the master has died, the operator takes control in
+// SETUP and the output comes from the second console with the master's stage.
+TEST_F(ConsoleSessionTest, UnderManualTakeoverTheOperatorTakesControlWithTheMastersStage) {
+    start_session(1);
+    start_second_desk(1, take_control_steps());
+    ASSERT_TRUE(log_shows(1, "Master clash - demoting to Disabled", 20s)) << console_log_text(home(1));
+    ASSERT_TRUE(log_shows(1, "Synced to master show file", 20s)) << console_log_text(home(1));
+    ASSERT_TRUE(desk_shows("desk past thirty seconds", 45s)) << console_log_text(home(1));
+    const double demoted = master_lives_on();
+    kill_master();
+    // The master's absence is seen after the detect time (5 s); the console stays disabled.
+    ASSERT_TRUE(desk_shows("desk lost its master in state 4", 20s)) << console_log_text(home(1));
+    EXPECT_EQ(console_log_text(home(1)).find("Promoting to Master"), std::string::npos);
+    QFile mark(QString::fromStdString(home(1) + "/take-control-now"));
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    mark.close();
+    ASSERT_TRUE(desk_shows("asked Force Master?", 10s)) << run_command("cat '" + desk_output() + "'");
+    ASSERT_TRUE(log_shows(1, "User take control", 5s)) << console_log_text(home(1));
+    EXPECT_TRUE(desk_shows("desk state 1", 5s));
+    expect_the_same_stage(demoted, 30.0);
 }
 
 }  // namespace

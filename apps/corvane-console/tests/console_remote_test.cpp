@@ -177,6 +177,26 @@ TEST_F(ConsoleRemoteTest, AChannelIntensityFromRemoteTextReachesTheWire) {
     EXPECT_EQ(lit_channels(frames.back()), "1=204 ") << console_text();
 }
 
+// Heads set from remote text and recorded into a cue by number: with the programmer cleared the
+// wire is dark, and testing the cue brings its level back.
+TEST_F(ConsoleRemoteTest, ACueRecordedFromRemoteTextPlaysFromTheStore) {
+    spec.setup_values = {{85, 0x8001}, {86, remote_port}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
+    start_console();
+    send_from(OlaPeerNetwork::peer_address, "1,1H5,50H");
+    std::vector<std::string> frames = frames_for(3s, false);
+    ASSERT_FALSE(frames.empty()) << console_text();
+    ASSERT_EQ(lit_channels(frames.back()), "1=127 ") << console_text();
+    send_from(OlaPeerNetwork::peer_address, "23,2H");
+    send_from(OlaPeerNetwork::peer_address, "9H");
+    frames = frames_for(3s, false);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(lit_channels(frames.back()), "dark") << console_text();
+    send_from(OlaPeerNetwork::peer_address, "80,2H");
+    frames = frames_for(3s, false);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(lit_channels(frames.back()), "1=127 ") << "cue 2 was not recorded\n" << console_text();
+}
+
 TEST_F(ConsoleRemoteTest, SerialRemoteTextAtItsLineSettingsGoesThePlayback) {
     if (access("/dev/ttyS0", F_OK) != 0) GTEST_SKIP() << "no /dev/ttyS0 to stand the pseudo-terminal in for";
     SerialLine serial;

@@ -541,8 +541,8 @@ TEST_F(SetupWindowTest, TouchCalibrationStartsOnlyWhenConfirmedAndEndsOnCancel) 
     reset_touch_state();
 }
 
-// The DMX view's session buttons: take control after a YES, release it, inhibit the outputs and
-// release them again.
+// The DMX view's session buttons: take control and release it, each after a YES to its question,
+// inhibit the outputs and release them again.
 TEST_F(SetupWindowTest, TheDmxViewTakesAndReleasesControlAndInhibitsTheOutputs) {
     reset_master_slave();
     press_button(setup, 202);   // VIEW DMX I/O
@@ -552,13 +552,23 @@ TEST_F(SetupWindowTest, TheDmxViewTakesAndReleasesControlAndInhibitsTheOutputs) 
     set_setup_value(opt_show_data_sync_type, 7);
     set_setup_value(opt_hot_takeover_mode, 1);
     press_button(setup, 207);   // TAKE CONTROL
+    ASSERT_TRUE(confirm_dialog_state.open);
+    EXPECT_STREQ(confirm_dialog_state.question, "Force Master?");
     answer(setup, "N");
     EXPECT_EQ(ms_state, ms_none);
     press_button(setup, 207);
     answer(setup, "Y");
     EXPECT_EQ(ms_state, ms_master);
+    EXPECT_EQ(message(), "Took control");
     press_button(setup, 208);   // RELEASE CONTROL
+    ASSERT_TRUE(confirm_dialog_state.open);
+    EXPECT_STREQ(confirm_dialog_state.question, "Force Slave?");
+    answer(setup, "N");
+    EXPECT_EQ(ms_state, ms_master);
+    press_button(setup, 208);
+    answer(setup, "Y");
     EXPECT_EQ(ms_state, ms_slave);
+    EXPECT_EQ(message(), "Released control");
     press_button(setup, 210);   // INHIBIT ALL
     EXPECT_EQ(setup_value(opt_hot_takeover_mode), 4u);
     press_button(setup, 210);   // UNINHIB ALL: back to "Equal" in an auto-takeover session

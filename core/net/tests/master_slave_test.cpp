@@ -130,6 +130,22 @@ TEST_F(MasterSlaveTest, TheYoungerMasterStepsDownAfterItsOwnFiveSeconds) {
     }
 }
 
+// A disabled console takes the master's show and playbacks only under manual takeover, where it
+// waits to be given control; elsewhere it neither follows nor outputs.
+TEST_F(MasterSlaveTest, ADisabledConsoleFollowsTheMasterOnlyUnderManualTakeover) {
+    for (const auto& [mode, follows] : {std::pair{1u, true}, std::pair{2u, false}}) {
+        SetUp();
+        set_setup_value(opt_net_session_mode, mode);
+        ASSERT_EQ(set_ms_state(ms_disable), 1);
+        EXPECT_EQ(follows_master(), follows) << "mode " << mode;
+        EXPECT_EQ(sync_slave(), follows) << "mode " << mode;
+        EXPECT_FALSE(outputting());
+        ASSERT_EQ(set_ms_state(ms_slave), 1);
+        EXPECT_TRUE(follows_master());
+        EXPECT_TRUE(sync_slave());
+    }
+}
+
 TEST_F(MasterSlaveTest, AMasterThatStartedLaterDoesNotMakeThisOneYield) {
     run_until(200);
     ASSERT_EQ(ms_state, ms_master);

@@ -221,6 +221,30 @@ TEST_F(SetupFollowUpsTest, OtherOptionsReachThePartsThatActOnThem) {
     set_hook_call_observer(nullptr);
 }
 
+// A detect time typed below what the status file keeps is raised to it, with a word; one it keeps
+// stands as typed, without one.
+TEST_F(SetupFollowUpsTest, ADetectTimeTheStatusFileWouldNotKeepIsRaisedWithAWord) {
+    follow_up_messages.clear();
+    set_command_line_sink([](const CommandLineMessage& m) { follow_up_messages.push_back(m.text); });
+    const struct {
+        double seconds;
+        uint32_t kept;
+        bool told;
+    } cases[] = {{0, 67, true}, {1, 67, true}, {2, 67, true}, {2.02, 67, false}, {3, 99, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        follow_up_messages.clear();
+        set_setup_value(129, seconds_to_setting_ticks(c.seconds));
+        apply_net_option_follow_up(129);
+        EXPECT_EQ(setup_value(129), c.kept);
+        EXPECT_EQ(!follow_up_messages.empty(), c.told);
+        if (c.told) {
+            EXPECT_EQ(follow_up_messages.back(), "Hot takeover detect time raised to 2.01s, the least that is kept");
+        }
+    }
+    set_command_line_sink(nullptr);
+}
+
 TEST_F(SetupFollowUpsTest, WirelessNeedsTheOperatorsKeyAndNeverShowsIt) {
     follow_up_messages.clear();
     set_command_line_sink([](const CommandLineMessage& m) { follow_up_messages.push_back(m.text); });
