@@ -35,6 +35,7 @@ std::atomic<int> listener{-1};
 std::atomic<bool> stop_requested{false};
 std::atomic<bool> server_finished{true};
 bool kftp_started = false;
+uint32_t kftp_address = 0;   // the address the running server listens on
 uint32_t kftp_start_tick = 0;
 
 uint32_t get_u32le(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
@@ -216,7 +217,7 @@ int kftp_serve_connection(int s, uint32_t) {
     return 1;
 }
 
-uint16_t start_kftp_server(uint16_t port) {
+uint16_t start_kftp_server(uint32_t address, uint16_t port) {
     std::lock_guard<std::mutex> lock(server_mutex);
     if (server_thread.joinable()) {
         if (!server_finished.load()) return 0;
@@ -229,7 +230,8 @@ uint16_t start_kftp_server(uint16_t port) {
     }
     set_socket_blocking(s);
     enable_socket_reuse(s);
-    if (!bind_socket(s, 0, port)) {
+    // Only the console's own interface hears file requests.
+    if (!bind_socket(s, address, port)) {
         close_socket(s);
         log_printf("KFTP Bind failed");
         return 0;
@@ -265,10 +267,13 @@ bool kftp_server_running() { return !server_finished.load(); }
 int kftp_thread_tick() {
     if (setup_value(opt_enable_remote_access) != 1 && setup_value(opt_show_data_sync_type) == 0) return 0;
     const uint32_t now = current_engine_tick();
+    const uint32_t own = setup_value(opt_ip_address);
+    if (kftp_started && own != kftp_address) stop_kftp_thread();   // the console moved to another address
     if (!kftp_started) {
         kftp_started = true;
+        kftp_address = own;
         log_printf("Starting kftp task");
-        start_kftp_server(kftp_port);
+        start_kftp_server(own, kftp_port);
         kftp_start_tick = now;
     } else if (double(now) > double(kftp_start_tick) + 333.333 && !kftp_server_running()) {
         kftp_started = false;

@@ -16,8 +16,9 @@ constexpr int kftp_timeout_seconds = 10;
 // The base task's pass: starts the server once remote access or show sync is on, and again 10 s
 // after it ended.
 int kftp_thread_tick();
-// Starts the server on port (0: any free port); the port it listens on, or 0.
-uint16_t start_kftp_server(uint16_t port);
+// Starts the server on address (network order) and port (0: any free port); the port it
+// listens on, or 0.
+uint16_t start_kftp_server(uint32_t address, uint16_t port);
 // Wakes the server's accept with shutdown() and joins the thread.
 void stop_kftp_thread();
 bool kftp_server_running();

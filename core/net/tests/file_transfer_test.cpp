@@ -112,7 +112,7 @@ struct FileTransferTest : ::testing::Test {
         reset_peer_trust();
         ASSERT_TRUE(allow_peer(make_ipv4(127, 0, 0, 1)));
         std::ofstream(scratch + "/client.py") << client_script;
-        port = start_kftp_server(0);
+        port = start_kftp_server(make_ipv4(127, 0, 0, 1), 0);
         ASSERT_NE(port, 0);
     }
     void TearDown() override {

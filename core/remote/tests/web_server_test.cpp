@@ -72,6 +72,7 @@ protected:
         allow_peer(inet_addr("127.0.0.1"));
         set_setup_value(opt_web_server, 1);
         set_setup_value(opt_web_server_port, 0);
+        set_setup_value(opt_ip_address, inet_addr("127.0.0.1"));
         exec_presses.clear();
         set_subsystem_hook(SubsystemHook::exec_window_item_press, [](const HookArgs& a) {
             exec_presses.push_back(a.a * 1000 + a.b);
