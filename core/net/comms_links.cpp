@@ -308,6 +308,7 @@ void open_comms_listener() {
     const uint32_t own = setup_value(opt_ip_address);
     if (comms_listener && own == listener_address) return;
     close_socket(comms_listener);
+    if (own == 0) return;   // no interface of its own to take links on
     int s = create_socket(AF_INET, SOCK_STREAM, 0);
     if (!s) return;
     enable_socket_reuse(s);

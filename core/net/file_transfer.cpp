@@ -328,6 +328,7 @@ int kftp_thread_tick() {
     const uint32_t now = current_engine_tick();
     const uint32_t own = setup_value(opt_ip_address);
     if (kftp_started && own != kftp_address) stop_kftp_thread();   // the console moved to another address
+    if (own == 0) return 0;   // no interface of its own to listen on
     if (!kftp_started) {
         kftp_started = true;
         kftp_address = own;

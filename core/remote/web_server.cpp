@@ -124,7 +124,8 @@ MHD_Result handle_request(void*, MHD_Connection* connection, const char* url, co
 int start_web_task() {
     const uint32_t own = setup_value(opt_ip_address);
     if (started && own != web_address) stop_web_task();   // the console moved to another address
-    if (started || setup_value(opt_web_server) == 0) return 0;
+    // With no address of its own the console has no interface to serve on.
+    if (started || setup_value(opt_web_server) == 0 || own == 0) return 0;
     started = true;
     web_address = own;
     log_printf_plain("Starting web task");
