@@ -42,4 +42,7 @@ int vis_link_receive_dmx(uint8_t* input_frame, uint8_t* mc_frame, uint32_t pass)
 // once the consoles have had 34 passes to arrive.
 int mc_keep_alive(uint32_t pass, uint32_t broadcast);
 
+// The visualiser's interface address (network byte order; 0: every interface): the link hears
+// only that interface's device, and opens again when it changes. Cleared by the reset.
+void set_vis_link_interface(uint32_t address);
 void reset_zovr_receiver();

@@ -112,6 +112,7 @@ bool use_quillon_interface(uint32_t address, uint32_t mask) {
     output_engine.ip_address = address;
     output_engine.subnet_mask = mask;
     open_artnet_socket();
+    set_vis_link_interface(address);
     return true;
 }
 

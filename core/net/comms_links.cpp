@@ -5,11 +5,13 @@
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
 #include "core/net/comms_dispatch.h"
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
 #include "core/net/vis_link.h"
 #include "core/net/window_blocks.h"
+#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 
 #include <netinet/in.h>
@@ -30,6 +32,8 @@ int comms_udp_socket = 0;
 namespace {
 
 constexpr uint32_t loopback = 0x0100007F;   // 127.0.0.1, network order
+uint32_t listener_address = 0;              // the own address the listener is bound to
+uint32_t request_address = 0;               // the own address whose device the request socket hears
 constexpr int resync_attempts = 200;
 
 std::vector<uint8_t> tx_buffer, resend_buffer, rx_buffer;
@@ -300,11 +304,15 @@ int start_comms_link(uint32_t ip, uint16_t flags) {
 }
 
 void open_comms_listener() {
-    if (comms_listener) return;
+    // Links are taken on the own interface only; a new address opens the listener again there.
+    const uint32_t own = setup_value(opt_ip_address);
+    if (comms_listener && own == listener_address) return;
+    close_socket(comms_listener);
+    if (own == 0) return;   // no interface of its own to take links on
     int s = create_socket(AF_INET, SOCK_STREAM, 0);
     if (!s) return;
     enable_socket_reuse(s);
-    if (!bind_socket(s, 0, comms_link_port)) {
+    if (!bind_socket(s, own, comms_link_port)) {
         socket_error_text("Comms failed to bind listener.");
         close_socket(s);
         return;
@@ -316,6 +324,7 @@ void open_comms_listener() {
     }
     set_socket_nonblocking(s);
     comms_listener = s;
+    listener_address = own;
 }
 
 int accept_comms_link(uint32_t wanted_ip) {
@@ -365,11 +374,14 @@ int send_link_request(uint32_t ip, uint16_t flags) {
 }
 
 int vosk_comms_udp() {
+    const uint32_t own = setup_value(opt_ip_address);
+    if (comms_udp_socket && own != request_address) close_socket(comms_udp_socket);   // moved to another address
     if (!comms_udp_socket) {
         int s = create_socket(AF_INET, SOCK_DGRAM, 0);
         if (!s) return 0;
         enable_socket_reuse(s);
-        if (!bind_socket(s, 0, comms_request_port)) {
+        // Link requests come by broadcast too: the port is taken on the own device, not the address.
+        if (!bind_socket_to_own_interface(s, own, "Comms UDP") || !bind_socket(s, 0, comms_request_port)) {
             socket_error_text("Comms UDP failed to bind()");
             close_socket(s);
             return 0;
@@ -378,6 +390,7 @@ int vosk_comms_udp() {
         enable_socket_broadcast(s);
         set_socket_nonblocking(s);
         comms_udp_socket = s;
+        request_address = own;
     }
     uint32_t served[10];
     int served_count = 0;

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,7 @@ std::atomic<int> listener{-1};
 std::atomic<bool> stop_requested{false};
 std::atomic<bool> server_finished{true};
 bool kftp_started = false;
+uint32_t kftp_address = 0;   // the address the running server listens on
 uint32_t kftp_start_tick = 0;
 
 uint32_t get_u32le(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
@@ -93,8 +95,62 @@ bool finish_temporary(int fd, const std::string& tmp, const char* target, bool c
     return false;
 }
 
+// Each trusted connection is served on a thread of its own, so an idle or stalled peer (whose
+// reads end at the time-out) never holds up another. A few at once; more wait in the backlog.
+struct Worker {
+    std::thread thread;
+    int wake = -1;   // a second descriptor of the connection, for shutdown() at the stop
+    bool busy = false;
+};
+Worker workers[kftp_max_connections];
+std::mutex workers_mutex;
+std::condition_variable worker_freed;
+
+void serve_on_worker(Worker& w, int s, uint32_t peer) {
+    char a[16];
+    format_ipv4(peer, a, sizeof a);
+    log_printf("KFTP got connection from %s", a);
+    kftp_serve_connection(s, peer);
+    log_printf("KFTP closed connection to %s", a);
+    std::lock_guard<std::mutex> held(workers_mutex);
+    if (w.wake >= 0) ::close(w.wake);
+    w.wake = -1;
+    w.busy = false;
+    worker_freed.notify_all();
+}
+
+// A free worker (its last thread joined), or nullptr once the stop is asked for.
+Worker* free_worker() {
+    std::unique_lock<std::mutex> held(workers_mutex);
+    for (;;) {
+        if (stop_requested.load()) return nullptr;
+        for (Worker& w : workers)
+            if (!w.busy) {
+                if (w.thread.joinable()) w.thread.join();
+                return &w;
+            }
+        worker_freed.wait(held);
+    }
+}
+
+void stop_workers() {
+    std::unique_lock<std::mutex> held(workers_mutex);
+    for (Worker& w : workers)
+        if (w.busy && w.wake >= 0) ::shutdown(w.wake, SHUT_RDWR);   // ends the blocked read or write
+    worker_freed.notify_all();
+    for (Worker& w : workers) {
+        if (!w.thread.joinable()) continue;
+        std::thread t = std::move(w.thread);
+        held.unlock();
+        t.join();
+        held.lock();
+    }
+}
+
 void serve() {
     while (!stop_requested.load()) {
+        Worker* w = free_worker();
+        if (!w) break;
         const int l = listener.load();
         uint32_t peer = 0;
         const int s = accept_connection(l, &peer);
@@ -108,16 +164,15 @@ void serve() {
         }
         set_socket_blocking(s);
         set_timeouts(s);
-        char a[16];
-        format_ipv4(peer, a, sizeof a);
         if (!peer_is_trusted(peer)) {
             log_refused_peer(peer, "file transfer");
             ::close(s);
             continue;
         }
-        log_printf("KFTP got connection from %s", a);
-        kftp_serve_connection(s, peer);
-        log_printf("KFTP closed connection to %s", a);
+        std::lock_guard<std::mutex> held(workers_mutex);
+        w->busy = true;
+        w->wake = fcntl(s, F_DUPFD_CLOEXEC, 1);
+        w->thread = std::thread(serve_on_worker, std::ref(*w), s, peer);
     }
     server_finished.store(true);
 }
@@ -216,7 +271,7 @@ int kftp_serve_connection(int s, uint32_t) {
     return 1;
 }
 
-uint16_t start_kftp_server(uint16_t port) {
+uint16_t start_kftp_server(uint32_t address, uint16_t port) {
     std::lock_guard<std::mutex> lock(server_mutex);
     if (server_thread.joinable()) {
         if (!server_finished.load()) return 0;
@@ -229,7 +284,8 @@ uint16_t start_kftp_server(uint16_t port) {
     }
     set_socket_blocking(s);
     enable_socket_reuse(s);
-    if (!bind_socket(s, 0, port)) {
+    // Only the console's own interface hears file requests.
+    if (!bind_socket(s, address, port)) {
         close_socket(s);
         log_printf("KFTP Bind failed");
         return 0;
@@ -254,7 +310,12 @@ void stop_kftp_thread() {
     stop_requested.store(true);
     const int s = listener.exchange(-1);
     if (s >= 0) ::shutdown(s, SHUT_RDWR);   // wakes the blocked accept
+    {
+        std::lock_guard<std::mutex> held(workers_mutex);
+        worker_freed.notify_all();   // a server waiting for a free worker sees the stop
+    }
     if (server_thread.joinable()) server_thread.join();
+    stop_workers();
     if (s >= 0) ::close(s);
     server_finished.store(true);
     kftp_started = false;
@@ -265,10 +326,14 @@ bool kftp_server_running() { return !server_finished.load(); }
 int kftp_thread_tick() {
     if (setup_value(opt_enable_remote_access) != 1 && setup_value(opt_show_data_sync_type) == 0) return 0;
     const uint32_t now = current_engine_tick();
+    const uint32_t own = setup_value(opt_ip_address);
+    if (kftp_started && own != kftp_address) stop_kftp_thread();   // the console moved to another address
+    if (own == 0) return 0;   // no interface of its own to listen on
     if (!kftp_started) {
         kftp_started = true;
+        kftp_address = own;
         log_printf("Starting kftp task");
-        start_kftp_server(kftp_port);
+        start_kftp_server(own, kftp_port);
         kftp_start_tick = now;
     } else if (double(now) > double(kftp_start_tick) + 333.333 && !kftp_server_running()) {
         kftp_started = false;

@@ -1,8 +1,8 @@
 #pragma once
 // Single files between consoles over TCP 4914: the client sends a header (command 1 get or 2 put,
 // header length, file length, a path relative to the data folder), the file follows, and the
-// sending side closes to mark its end. The server runs on a thread of its own and serves one
-// connection after another, only to trusted peers, and only inside the show folder.
+// sending side closes to mark its end. The server runs on a thread of its own and serves each
+// connection on a thread of its own, only to trusted peers, and only inside the show folder.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,12 +12,15 @@ constexpr size_t kftp_chunk = 8096;
 constexpr uint64_t kftp_size_cap = 256ull << 20;
 // A peer that stalls this long loses its connection.
 constexpr int kftp_timeout_seconds = 10;
+// Connections served at once; the next ones wait to be accepted.
+constexpr int kftp_max_connections = 4;
 
 // The base task's pass: starts the server once remote access or show sync is on, and again 10 s
 // after it ended.
 int kftp_thread_tick();
-// Starts the server on port (0: any free port); the port it listens on, or 0.
-uint16_t start_kftp_server(uint16_t port);
+// Starts the server on address (network order) and port (0: any free port); the port it
+// listens on, or 0.
+uint16_t start_kftp_server(uint32_t address, uint16_t port);
 // Wakes the server's accept with shutdown() and joins the thread.
 void stop_kftp_thread();
 bool kftp_server_running();

@@ -8,6 +8,7 @@
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
+#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 #include "core/remote/osc_text.h"
 
@@ -40,7 +41,8 @@ bool open_osc_socket() {
     set_socket_nonblocking(s.socket);
     enable_socket_reuse(s.socket);
     enable_socket_broadcast(s.socket);
-    if (!bind_socket(s.socket, 0, s.port)) {
+    // Peers broadcast to the subnet too: the port is taken on the console's device, not its address.
+    if (!bind_socket_to_own_interface(s.socket, own, "OSC") || !bind_socket(s.socket, 0, s.port)) {
         close_osc_socket();
         return false;
     }

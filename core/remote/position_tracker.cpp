@@ -15,6 +15,7 @@
 #include "core/show/control_heads.h"
 #include "core/input/console_log.h"
 #include "core/net/peer_trust.h"
+#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 #include "core/show/channel_slots.h"
 
@@ -99,7 +100,8 @@ bool open_tracker_socket(uint32_t protocol, uint32_t own_address) {
     int s = create_socket(AF_INET, SOCK_DGRAM, 0);
     if (!s) return false;
     const uint16_t port = protocol == tracker_spot ? spot_port : cv_track_port;
-    if (!enable_socket_reuse(s) || !bind_socket(s, 0, port)) {
+    // Trackers broadcast or multicast: the port is taken on the console's device, not its address.
+    if (!enable_socket_reuse(s) || !bind_socket_to_own_interface(s, own_address, "Tracker") || !bind_socket(s, 0, port)) {
         close_socket(s);
         return false;
     }

@@ -19,6 +19,7 @@
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/net/peer_trust.h"
+#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 #include "core/heads/personality.h"
 #include "core/programmer/attribute_values.h"
@@ -418,6 +419,8 @@ int wand_tick() {
         wand_socket = create_socket(AF_INET, SOCK_DGRAM, 0);
         if (wand_socket && set_socket_nonblocking(wand_socket) && enable_socket_broadcast(wand_socket) &&
             enable_socket_reuse(wand_socket) &&
+            // Wands broadcast their hello: the port is taken on the console's device.
+            bind_socket_to_own_interface(wand_socket, setup_value(opt_ip_address), "Wand") &&
             bind_socket(wand_socket, 0, wand_port)) {
             log_printf_plain("Wand UDP set as first available");
         } else {

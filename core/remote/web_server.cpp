@@ -34,6 +34,7 @@ bool stopping = false;
 
 MHD_Daemon* web_daemon = nullptr;
 bool started = false;
+uint32_t web_address = 0;   // the console address the daemon listens on
 
 MHD_Result accept_peer(void*, const sockaddr* address, socklen_t length) {
     if (!address || address->sa_family != AF_INET || length < socklen_t(sizeof(sockaddr_in))) return MHD_NO;
@@ -121,19 +122,30 @@ MHD_Result handle_request(void*, MHD_Connection* connection, const char* url, co
 }  // namespace
 
 int start_web_task() {
-    if (started || setup_value(opt_web_server) == 0) return 0;
+    const uint32_t own = setup_value(opt_ip_address);
+    if (started && own != web_address) stop_web_task();   // the console moved to another address
+    // With no address of its own the console has no interface to serve on.
+    if (started || setup_value(opt_web_server) == 0 || own == 0) return 0;
     started = true;
+    web_address = own;
     log_printf_plain("Starting web task");
     {
         std::lock_guard<std::mutex> lock(queue_mutex);
         stopping = false;
     }
     const uint16_t port = uint16_t(setup_value(opt_web_server_port));
+    // Only the console's own interface serves the pages.
+    sockaddr_in bind_address{};
+    bind_address.sin_family = AF_INET;
+    bind_address.sin_addr.s_addr = own;
+    bind_address.sin_port = htons(port);
     // The library's own thread polls every connection, so a slow client holds up nobody, and
     // is dropped when it sends nothing for the timeout.
     web_daemon = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ERROR_LOG | MHD_USE_SUPPRESS_DATE_NO_CLOCK,
                               port, &accept_peer, nullptr,
-                              &handle_request, nullptr, MHD_OPTION_CONNECTION_TIMEOUT, web_client_timeout_seconds,
+                              &handle_request, nullptr, MHD_OPTION_SOCK_ADDR,
+                              reinterpret_cast<const sockaddr*>(&bind_address), MHD_OPTION_CONNECTION_TIMEOUT,
+                              web_client_timeout_seconds,
                               MHD_OPTION_CONNECTION_LIMIT, 16u, MHD_OPTION_PER_IP_CONNECTION_LIMIT, 8u,
                               MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(32768), MHD_OPTION_END);
     if (!web_daemon) log_printf_plain("Web server could not listen on port %u", unsigned(port));

@@ -1,8 +1,8 @@
 #pragma once
 // The built-in web server: off unless the "Web server" setup option is on, it listens on the
-// "Web server port" and answers GET requests from trusted peers, with the "Web server password"
-// (any user name) when one is set. Requests are parsed by the HTTP
-// library on its own thread; what they ask of the console runs on the GUI thread, which drains
+// "Web server port" of the console's IP address (and moves when that changes) and answers GET
+// requests from trusted peers, with the "Web server password" (any user name) when one is set.
+// Requests are parsed by the HTTP library on its own thread; what they ask of the console runs on the GUI thread, which drains
 // the hand-over queue in a base-task stage.
 #include <cstdint>
 

@@ -225,7 +225,8 @@ void citp_set_interface(uint32_t address) {
     std::lock_guard<std::recursive_mutex> lock(server_mutex);
     if (address == interface_address) return;
     interface_address = address;
-    // Opened again from the new address at their next send.
+    // Opened again on the new address at the next pass and send; the peers already connected stay.
+    close_socket(listener);
     close_socket(announce_socket);
     close_socket(stream_socket);
 }
@@ -235,7 +236,7 @@ bool citp_server_listen() {
     int s = create_socket(AF_INET, SOCK_STREAM, 0);
     if (s) enable_socket_reuse(s);   // a restart need not wait for the old connections to time out
     uint16_t port = settings.first_port;
-    while (!s || !bind_socket(s, 0, port)) {
+    while (!s || !bind_socket(s, interface_address, port)) {
         log_line("CITP server: cannot bind to port %d, trying %d...", port, port + 1);
         if (port == settings.first_port + 9) {
             log_line("CITP server: could not start");

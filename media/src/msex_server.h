@@ -50,8 +50,9 @@ constexpr int msex_connection_slots = 10;
 
 // Closes every socket and starts again with the given settings.
 void citp_server_reset(const MsexServerSettings& settings);
-// The server's interface address (network byte order; 0 lets the system pick): announcements and
-// stream frames are sent from it, and on it to the multicast group. Kept across resets.
+// The server's interface address (network byte order; 0 lets the system pick): the peers connect
+// to it, announcements and stream frames are sent from it, and on it to the multicast group.
+// Kept across resets.
 void citp_set_interface(uint32_t address);
 // One pass: listen when not yet listening, serve every connection, take one waiting connection,
 // announce when a second has passed and send a frame of every live stream.

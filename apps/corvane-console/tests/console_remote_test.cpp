@@ -401,6 +401,37 @@ TEST_F(ConsoleRemoteTest, WebRemoteServesTheTrustedPeerAndItsUserPageGoesThePlay
     EXPECT_NE(console_text().find("Starting web task"), std::string::npos) << console_text();
 }
 
+// What the console listens on is its own interface only: its TCP listeners are bound to its
+// address, its datagram receivers (which hear the subnet's broadcasts too) to its device.
+TEST_F(ConsoleRemoteTest, EveryListenerIsOnTheConsoleInterfaceOnly) {
+    // The web server on 8181, remote access (file transfer, link requests), remote control (the
+    // wand), OSC in and out on 8000, TCNet timecode and CV-Track positions.
+    spec.setup_values = {{87, 1},   {88, 8181},  {125, 1}, {126, 1}, {132, inet_addr(OlaPeerNetwork::peer_address)},
+                         {165, 3},  {163, 8000}, {162, 9000}, {164, inet_addr(OlaPeerNetwork::peer_address)},
+                         {118, 6},  {173, 1}};
+    start_console();
+    struct Port {
+        bool tcp;
+        uint16_t port;
+        const char* what;
+    };
+    const Port ports[] = {
+        {true, 8181, "web server"}, {true, 4914, "file transfer"}, {false, 4910, "link requests"},
+        {false, 4920, "wand"},      {false, 8000, "OSC"},          {false, 60000, "TCNet broadcast"},
+        {false, 60002, "TCNet data"}, {false, 6549, "CV-Track"},    {false, 6454, "Art-Net"},
+    };
+    for (const Port& p : ports) {
+        std::vector<std::string> found;
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        while ((found = listening_addresses(p.tcp, p.port, net.console_ns)).empty() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(200ms);
+        EXPECT_FALSE(found.empty()) << p.what << " never opened\n" << console_text();
+        std::string listed;
+        for (const std::string& a : found) listed += a + " ";
+        EXPECT_TRUE(listens_only_on(found, OlaPeerNetwork::console_address)) << p.what << ": " << listed;
+    }
+}
+
 // The exec page's button 5 presses the grid's fifth cell, whose stack OLA then sees on the wire.
 TEST_F(ConsoleRemoteTest, AnExecButtonOfTheWebRemoteGoesItsStack) {
     spec.setup_values = {{87, 1}, {88, 8181}, {132, inet_addr(OlaPeerNetwork::peer_address)}};

@@ -20,6 +20,7 @@
 #include "core/output/universe_settings.h"
 #include "core/platform/socket.h"
 #include "vis/vis_hooks.h"
+#include "vis/zovr_receiver.h"
 
 namespace {
 
@@ -91,6 +92,33 @@ TEST(QuillonNetworkInputs, AUniverseListeningOnSacnOrPathportShowsTheLevelsSentT
     }
     reset_sacn_state();
     reset_pathport_state();
+}
+
+// The consoles' DMX link hears the interface the visualiser chose and no other: a second
+// interface carries the chosen address, and the link's socket is bound to that device.
+TEST(QuillonNetworkInputs, TheConsoleLinkListensOnTheChosenInterfaceOnly) {
+    REQUIRE_PRIVATE_NETWORK();
+    int status = 0;
+    const std::string made = run_command(
+        "ip link add qv0 type veth peer name qv1 && ip addr add 127.20.0.1/24 dev qv0 && ip link set qv0 up 2>&1", &status);
+    ASSERT_EQ(status, 0) << made;
+    connect_quillon_program();
+    // The passes go on until the link's socket is where it is wanted (it opens every 67 passes).
+    const auto link_on = [](const std::string& wanted) {
+        std::vector<std::string> found;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((found = listening_addresses(false, zovr_visualiser_port)) != std::vector<std::string>{wanted} &&
+               std::chrono::steady_clock::now() < end)
+            quillon_tick();
+        std::string listed;
+        for (const std::string& a : found) listed += a + " ";
+        return listed;
+    };
+    use_quillon_interface(make_ipv4(127, 20, 0, 1), make_ipv4(255, 255, 255, 0));
+    EXPECT_EQ(link_on("0.0.0.0%qv0:4912"), "0.0.0.0%qv0:4912 ");
+    use_quillon_interface(make_ipv4(127, 0, 0, 1), make_ipv4(255, 0, 0, 0));
+    EXPECT_EQ(link_on("0.0.0.0%lo:4912"), "0.0.0.0%lo:4912 ") << "the link stayed on the interface left";
+    run_command("ip link del qv0");
 }
 
 }  // namespace

@@ -32,6 +32,9 @@ index = ('1,1,thumb_001_001.jpg,Sunrise over the long bay,1920,1080,250,25,001_a
 for where in (os.path.join(work, 'show', 'media'), thumbs):
     open(os.path.join(where, 'index.csv'), 'w').write(index)
 
+# The server's interface: the namespace's loopback carries its address beside 127.0.0.1.
+subprocess.run(['ip', 'addr', 'add', SERVER + '/8', 'dev', 'lo'], check=True)
+
 failures = []
 def check(ok, what):
     if not ok: failures.append(what)
@@ -357,8 +360,19 @@ try:
     check(closed and 2.5 <= took <= 6, 'a stalled header closed=%s after %.1f s' % (closed, took))
     check(len(sources(good)) == 9, 'the good peer lost its answers after a stall')
 
-    # 127.0.0.1 is refused at once.
-    lo = socket.socket(); lo.settimeout(5); lo.connect(('127.0.0.1', port))
+    # The listener is on the server's interface only: nothing answers on 127.0.0.1.
+    listed = subprocess.run(['ss', '-H', '-n', '-lt', 'sport = :%d' % port], capture_output=True, text=True).stdout
+    local = [line.split()[3] for line in listed.splitlines() if len(line.split()) > 3]
+    check(local == ['%s:%d' % (SERVER, port)], 'the MSEX listener is on %s' % local)
+    lo = socket.socket(); lo.settimeout(5)
+    try:
+        lo.connect(('127.0.0.1', port))
+        check(False, 'the server took a connection on 127.0.0.1')
+    except ConnectionRefusedError:
+        pass
+    lo.close()
+    # A peer from 127.0.0.1 is refused at once.
+    lo = connect('127.0.0.1')
     check(closed_by_server(lo, 3), 'a peer on 127.0.0.1 was kept')
 
     # Reconnects free their slots: twelve in a row never lock the server out.

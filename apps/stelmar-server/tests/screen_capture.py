@@ -8,7 +8,8 @@ import glob, os, shutil, signal, socket, struct, subprocess, sys, tempfile, time
 
 program, tshark = sys.argv[1], sys.argv[2]
 ffmpeg, ffprobe = shutil.which('ffmpeg'), shutil.which('ffprobe')
-SERVER, PEER, ANNOUNCE = '127.10.0.1', '127.10.0.2', ('127.10.0.9', 4809)
+# The server's interface is the one tystatus.dat names: 127.0.0.1.
+SERVER, PEER, ANNOUNCE = '127.0.0.1', '127.10.0.2', ('127.10.0.9', 4809)
 work = tempfile.mkdtemp()
 os.makedirs(os.path.join(work, 'show'))   # the data folder is the working folder
 failures = []

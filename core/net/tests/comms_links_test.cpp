@@ -57,6 +57,7 @@ struct CommsLinksTest : ::testing::Test {
     void SetUp() override {
         REQUIRE_PRIVATE_NETWORK();
         reset_setup_values();
+        set_setup_value(opt_ip_address, make_ipv4(127, 0, 0, 1));   // the links are taken there
         reset_master_slave();
         reset_peer_trust();
         reset_comms_links();

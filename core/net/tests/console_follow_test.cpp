@@ -51,6 +51,7 @@ struct ConsoleFollowTest : ::testing::Test {
     void SetUp() override {
         REQUIRE_PRIVATE_NETWORK();
         reset_setup_values();
+        set_setup_value(opt_ip_address, make_ipv4(127, 0, 0, 1));   // the visualiser's interface
         reset_peer_trust();
         reset_comms_links();
         reset_console_list();

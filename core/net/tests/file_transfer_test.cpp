@@ -16,12 +16,14 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/output/tests/peer_tools.h"
+#include "core/output/tests/private_network.h"
 #include "core/platform/socket.h"
 #include "core/services/data_paths.h"
 #include "core/show/show_link_seam.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -102,6 +104,7 @@ struct FileTransferTest : ::testing::Test {
     uint16_t port = 0;
 
     void SetUp() override {
+        REQUIRE_PRIVATE_NETWORK();
         if (!program_available("python3")) GTEST_SKIP() << "python3 is not installed";
         scratch = make_scratch_folder("cv-kftp");
         ASSERT_FALSE(scratch.empty());
@@ -112,7 +115,7 @@ struct FileTransferTest : ::testing::Test {
         reset_peer_trust();
         ASSERT_TRUE(allow_peer(make_ipv4(127, 0, 0, 1)));
         std::ofstream(scratch + "/client.py") << client_script;
-        port = start_kftp_server(0);
+        port = start_kftp_server(make_ipv4(127, 0, 0, 1), 0);
         ASSERT_NE(port, 0);
     }
     void TearDown() override {
@@ -182,6 +185,39 @@ TEST_F(FileTransferTest, AnUntrustedPeerGetsNothing) {
     reset_peer_trust();
     write(show + "/a.shw", "show");
     EXPECT_EQ(client("get show/a.shw '" + scratch + "/got'"), "closed\n");
+}
+
+// A trusted peer that connects and then sends nothing, or a put it stops feeding, holds up no
+// other transfer: the get is served while that peer's connection is still
+// open (not only after its reads have timed out).
+TEST_F(FileTransferTest, AnIdleOrStalledPeerHoldsUpNoOtherTransfer) {
+    write(show + "/master.shw", "the master's show");
+    const std::string put_path = "show/stalled.shw";
+    std::string put(9 + put_path.size(), '\0');
+    put[0] = 2;
+    put[1] = char(put_path.size() + 12);
+    put[4] = char(0xe8), put[5] = 3;   // 1000 bytes announced
+    put.replace(8, put_path.size(), put_path);
+    put += "ten bytes.";
+    const struct {
+        const char* what;
+        std::string sent;
+    } cases[] = {{"idle", ""}, {"a stalled put", put}};
+    for (const auto& c : cases) {
+        int held = create_socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GT(held, 0);
+        ASSERT_EQ(connect_ipv4(held, make_ipv4(127, 0, 0, 1), port, 2000), 0) << c.what;
+        if (!c.sent.empty()) {
+            ASSERT_EQ(send_stream(held, c.sent.data(), c.sent.size()), int(c.sent.size())) << c.what;
+        }
+        std::remove((show + "/mine.shw").c_str());
+        EXPECT_EQ(kftp_get_file("show/master.shw", make_ipv4(127, 0, 0, 1), "show/mine.shw", port), 1) << c.what;
+        EXPECT_EQ(read(show + "/mine.shw"), "the master's show") << c.what;
+        uint8_t byte;
+        EXPECT_EQ(receive_stream(held, &byte, 1), receive_would_block) << c.what << ": the held connection was closed first";
+        close_socket(held);
+    }
+    EXPECT_FALSE(std::ifstream(show + "/stalled.shw").good()) << "a put cut short was kept";
 }
 
 TEST_F(FileTransferTest, StoppingWakesTheWaitingServer) {

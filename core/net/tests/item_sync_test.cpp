@@ -83,6 +83,7 @@ struct ItemSyncTest : ProgrammerTest {
         set_setup_value(opt_show_data_sync_type, 4);   // Master Prog
         derive_sync_role();
         alloc_comms_buffers();
+        set_setup_value(opt_ip_address, make_ipv4(127, 0, 0, 1));   // the links are taken there
         open_comms_listener();
         for (unsigned i = 0; i < 2; ++i) connect_peer(peers[i], make_ipv4(127, 10, 0, 2 + i));
         make_cue(5, "front", 200);

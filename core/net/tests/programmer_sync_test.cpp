@@ -57,6 +57,7 @@ struct ProgrammerSyncTest : ProgrammerTest {
         reset_comms_links();
         reset_programmer_sync();
         alloc_comms_buffers();
+        set_setup_value(opt_ip_address, make_ipv4(127, 0, 0, 1));   // the links are taken there
         open_comms_listener();
         for (unsigned i = 0; i < 2; ++i) connect_slave(peers[i], make_ipv4(127, 10, 0, 2 + i));
     }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace {
@@ -72,6 +73,30 @@ bool udp_port_bound(uint16_t port) {
     char local[16];
     std::snprintf(local, sizeof local, ":%04X ", unsigned(port));
     return run_command("cat /proc/net/udp").find(local) != std::string::npos;
+}
+
+std::vector<std::string> listening_addresses(bool tcp, uint16_t port, const std::string& ns) {
+    const std::string prefix = ns.empty() ? "" : "ip netns exec " + ns + " ";
+    const std::string text =
+        run_command(prefix + "ss -H -n -l" + (tcp ? "t" : "u") + " 'sport = :" + std::to_string(port) + "' 2>/dev/null");
+    std::vector<std::string> found;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        // State, Recv-Q, Send-Q, then the local address.
+        std::istringstream fields(line);
+        std::string field;
+        for (int i = 0; i < 4 && fields >> field; ++i) {
+        }
+        if (!field.empty()) found.push_back(field);
+    }
+    return found;
+}
+
+bool listens_only_on(const std::vector<std::string>& addresses, const std::string& own) {
+    for (const std::string& a : addresses)
+        if (a.rfind(own + ":", 0) != 0 && a.find('%') == std::string::npos) return false;
+    return !addresses.empty();
 }
 
 std::string run_command(const std::string& command, int* status) {

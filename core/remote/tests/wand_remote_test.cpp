@@ -118,6 +118,7 @@ protected:
         reset_subsystem_hooks();
         allow_peer(inet_addr("127.0.0.2"));
         set_setup_value(opt_enable_remote_control, 1);
+        set_setup_value(opt_ip_address, inet_addr("127.0.0.1"));   // the wand port is taken on its device
         set_command_line_text("");
         presses.clear();
         set_subsystem_hook(SubsystemHook::exec_item_press, [](const HookArgs& a) {

@@ -72,6 +72,7 @@ protected:
         allow_peer(inet_addr("127.0.0.1"));
         set_setup_value(opt_web_server, 1);
         set_setup_value(opt_web_server_port, 0);
+        set_setup_value(opt_ip_address, inet_addr("127.0.0.1"));
         exec_presses.clear();
         set_subsystem_hook(SubsystemHook::exec_window_item_press, [](const HookArgs& a) {
             exec_presses.push_back(a.a * 1000 + a.b);
@@ -169,6 +170,33 @@ TEST_F(WebServerTest, TheClearButtonOfTheKeypadClearsTheProgrammer) {
     EXPECT_EQ(a.code, 200);
     EXPECT_NE(a.body.find("name=\"remote\""), std::string::npos);
     EXPECT_TRUE(programmer_channels().empty());
+}
+
+// The server listens on the console's address alone, and moves when that address changes: the
+// other loopback address (on the same interface) finds nothing on the port.
+TEST_F(WebServerTest, TheServerListensOnTheConsolesAddressAndMovesWithIt) {
+    const auto connects = [](const char* address) {
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = inet_addr(address);
+        a.sin_port = htons(8080);
+        const bool connected = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(s);
+        return connected;
+    };
+    set_setup_value(opt_web_server_port, 8080);
+    const struct {
+        const char *own, *other;
+    } moves[] = {{"127.0.0.2", "127.0.0.1"}, {"127.0.0.1", "127.0.0.2"}};
+    for (const auto& m : moves) {
+        set_setup_value(opt_ip_address, inet_addr(m.own));
+        start_web_task();
+        ASSERT_TRUE(web_task_running()) << m.own;
+        EXPECT_EQ(web_task_port(), 8080) << m.own;
+        EXPECT_TRUE(connects(m.own)) << m.own;
+        EXPECT_FALSE(connects(m.other)) << "on " << m.own << " the server also answers " << m.other;
+    }
 }
 
 TEST_F(WebServerTest, AnUntrustedPeerIsNotServed) {

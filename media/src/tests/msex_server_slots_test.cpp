@@ -89,6 +89,33 @@ struct MsexServerSlots : ::testing::Test {
     }
 };
 
+// The consoles reach the server on its interface's address alone; a new interface moves the
+// listener there.
+TEST_F(MsexServerSlots, TheListenerIsOnTheServersInterfaceAndMovesWithIt) {
+    const auto reaches = [](uint32_t address) {
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = address;
+        const bool connected = ::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+        ::close(s);
+        return connected;
+    };
+    const uint32_t first = make_ipv4(127, 0, 0, 2), second = make_ipv4(127, 0, 0, 1);
+    const struct {
+        uint32_t own, other;
+    } moves[] = {{first, second}, {second, first}};
+    for (const auto& m : moves) {
+        citp_set_interface(m.own);
+        ASSERT_TRUE(citp_server_listen());
+        EXPECT_EQ(citp_server_port(), port);
+        EXPECT_TRUE(reaches(m.own));
+        EXPECT_FALSE(reaches(m.other)) << "the listener also takes connections on another address";
+    }
+    citp_set_interface(0);
+}
+
 TEST_F(MsexServerSlots, APeerThatAsksNothingIsClosedWithinSeconds) {
     consoles.push_back(console_from(10));
     ASSERT_TRUE(accept_one());
