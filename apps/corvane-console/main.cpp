@@ -109,9 +109,12 @@ int main(int argc, char** argv) {
                      log_file_name());
         return programmer_failure_exit_code;
     }
-    // The orderly shut-down answers SIGINT and SIGTERM from before the window shows.
+    // The orderly shut-down answers SIGINT and SIGTERM from before the window shows. A stop
+    // signal stops the program, also while a reset question stands unanswered.
     if (!install_stop_signals(&app, [] {
-            if (!shutdown_request) shutdown_console(1, 0);
+            if (shutdown_request) return;
+            shutdown_reset = false;
+            shutdown_console(1, 0);
         }))
         return 1;
 

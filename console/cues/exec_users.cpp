@@ -194,6 +194,8 @@ bool exec_users_answer(int id, uint16_t pending) {
             shutdown_console(1, 11);
             return true;
         }
+        // A declined reset leaves no restart behind for a later stop.
+        shutdown_reset = false;
         if (exec_password_set() && execute_only_on) {
             st.pending = exec_dialog_unlock;
             open_keyboard_dialog(id, "Enter password", "");

@@ -112,7 +112,9 @@ bool head_file_of(const char* name, char* out, size_t size) {
 
 void choose_loaded(int id, Personality* loaded, const char* path) {
     current_personality = loaded;
-    std::snprintf(current_head_file_path, sizeof current_head_file_path, "%s", path);
+    // Reloading the current file hands its own path: no copy onto itself.
+    if (path != current_head_file_path)
+        std::snprintf(current_head_file_path, sizeof current_head_file_path, "%s", path);
     head_type_edited = head_index_stale = false;
     st().personality = nullptr;
     head_editor_forget_cursor();

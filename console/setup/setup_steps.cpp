@@ -370,7 +370,9 @@ int step_shutdown() {
     const bool yes = answered_yes();
     setup_state.step = 0;
     clear_line();
+    // A declined reset leaves no restart behind for a later stop.
     if (yes) shutdown_console(1, 1);
+    else shutdown_reset = false;
     return 1;
 }
 
@@ -389,7 +391,10 @@ int step_change_software() {
     const bool yes = answered_yes();
     setup_state.step = 0;
     clear_line();
-    if (!yes) return 1;
+    if (!yes) {
+        shutdown_reset = false;
+        return 1;
+    }
     if (std::FILE* f = fopen_utf8(data_path_utf8("upgradesoftware"), "wb")) std::fclose(f);
     move_start_script();
     shutdown_console(1, 8);

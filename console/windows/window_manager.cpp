@@ -3,8 +3,11 @@
 #include <vector>
 
 #include "console/windows/boxs.h"
+#include "console/windows/confirm_dialog.h"
+#include "console/windows/keyboard_dialog.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/panel_widgets.h"
+#include "console/windows/select_dialog.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_geometry.h"
@@ -100,6 +103,14 @@ bool question_dialog_open() {
         if (w && w->isVisible()) return true;
     }
     return false;
+}
+
+// The window whose question a dialog still asks; 0 when none is open.
+int window_asking_a_question() {
+    if (confirm_dialog_state.open) return confirm_dialog_state.target;
+    if (keyboard_dialog_state.open) return keyboard_dialog_state.target;
+    if (select_dialog_state.open) return select_dialog_state.target;
+    return 0;
 }
 
 void request_quit() {
@@ -329,7 +340,9 @@ void close_window_by_key(int id) {
 int close_all_windows() {
     for (int id = 1; id <= last_console_window_id; ++id) set_window_visible(id, 0);
     focus_next_window(last_console_window_id, false);
-    cancel_all_windows();
+    // The question stays open, so its window keeps the step the answer carries on: a close of
+    // every window (the start mode's among them) must not leave a YES that does nothing.
+    cancel_all_windows(window_asking_a_question());
     if (!question_dialog_open()) activate_main_window();
     return 1;
 }

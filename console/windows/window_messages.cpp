@@ -211,9 +211,9 @@ void invalidate_all_windows() {
     for (int id = 1; id <= last_console_window_id; ++id) invalidate_window(id);
 }
 
-void cancel_all_windows() {
+void cancel_all_windows(int spared) {
     for (int id = 1; id <= last_console_window_id; ++id)
-        send_window_message(id, message_command, command_cancel, 0);
+        if (id != spared) send_window_message(id, message_command, command_cancel, 0);
 }
 
 void cancel_window(int window) {

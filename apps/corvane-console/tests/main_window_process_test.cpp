@@ -330,18 +330,24 @@ pid_t restarted_program(const std::string& home, pid_t first) {
     return 0;
 }
 
+// SHIFT pressed on the panel of the window and latched: its lamp green once the core holds it.
+void latch_shift(const std::string& display, unsigned long id, const QString& output) {
+    ASSERT_TRUE(click_window(display, "Corvane PC", 1042, 528));
+    constexpr uint32_t green = 0x00ff00;
+    const WindowPixels shot =
+        pixels_when(display, id, [&](const WindowPixels& s) { return has_colour(s, 1030, 530, 30, 15, green); }, 5);
+    ASSERT_TRUE(has_colour(shot, 1030, 530, 30, 15, green)) << output_of(output);
+}
+
 TEST_F(MainWindowProcess, AResetEndsWithCode12AndStartsTheProgramAgain) {
     console = start({});
     ASSERT_GT(console, 0);
     const unsigned long id = shown_window("Corvane PC");
     ASSERT_NE(id, 0u) << window_tree(display.name) << output_of(output());
-    // SHIFT latched on the panel (its lamp green once the core holds it), then a close: SETUP's
-    // quit with SHIFT held asks whether to reset the desk.
-    ASSERT_TRUE(click_window(display.name, "Corvane PC", 1042, 528));
-    constexpr uint32_t green = 0x00ff00;
-    const WindowPixels shot =
-        pixels_when(display.name, id, [&](const WindowPixels& s) { return has_colour(s, 1030, 530, 30, 15, green); }, 5);
-    ASSERT_TRUE(has_colour(shot, 1030, 530, 30, 15, green)) << output_of(output());
+    // SHIFT latched on the panel, then a close: SETUP's quit with SHIFT held asks whether to reset
+    // the desk.
+    latch_shift(display.name, id, output());
+    if (HasFatalFailure()) return;
     // The log this run writes: the new program must not be handed it.
     const QStringList first_logs = QDir(home + "/Documents/Corvane/log").entryList({"*.log"}, QDir::Files);
     ASSERT_EQ(first_logs.size(), 1) << first_logs.join(",").toStdString();
@@ -375,6 +381,27 @@ TEST_F(MainWindowProcess, AResetEndsWithCode12AndStartsTheProgramAgain) {
     while (running(again) && std::chrono::steady_clock::now() < gone_by)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (running(again)) kill(again, SIGKILL);
+}
+
+// A stop signal while the reset question is still open stops the program: code 0, and nothing
+// started in its place.
+TEST_F(MainWindowProcess, AStopSignalWhileAResetIsAskedEndsWithCode0AndStartsNothing) {
+    console = start({});
+    ASSERT_GT(console, 0);
+    const unsigned long id = shown_window("Corvane PC");
+    ASSERT_NE(id, 0u) << window_tree(display.name) << output_of(output());
+    latch_shift(display.name, id, output());
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(send_close_request(display.name, "Corvane PC"));
+    ASSERT_EQ(wait_for_title(display.name, "CONFIRM").size(), 1u) << window_tree(display.name);
+
+    const pid_t first = console;
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << output_of(output());
+    // A restart starts the new program before the old one exits.
+    const pid_t again = restarted_program(home.toStdString(), first);
+    EXPECT_EQ(again, 0) << output_of(output());
+    if (again > 0) kill(again, SIGKILL);
 }
 
 TEST_F(MainWindowProcess, ClosingTheDeskWindowKeepsTheProgramRunningAndAsksInSetup) {

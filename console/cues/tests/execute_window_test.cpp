@@ -21,6 +21,7 @@
 #include "core/input/base_task.h"
 #include "core/input/command_keys.h"
 #include "core/input/core_startup.h"
+#include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -42,6 +43,7 @@
 #include "console/cues/exec_item_cells.h"
 #include "console/cues/exec_users.h"
 #include "console/cues/execute_window.h"
+#include "console/windows/confirm_dialog.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
@@ -570,6 +572,21 @@ TEST_F(ExecuteWindow, AWrongEntryLeavesExecuteOnlyModeOn) {
     answer(exe, "n");
     answer(exe, "LAMP");
     EXPECT_FALSE(execute_only());
+}
+
+// A reset asked with SHIFT held and declined leaves no restart behind for a later stop.
+TEST_F(ExecuteWindow, ADeclinedResetLeavesNoRestart) {
+    set_execute_only(true);
+    open_on(exe, 1, exec_view_design);
+    key_down[key_shift] = 1;
+    request_quit();
+    key_down[key_shift] = 0;
+    ASSERT_TRUE(confirm_dialog_state.open);
+    EXPECT_STREQ(confirm_dialog_state.question, "Reset desk?");
+    EXPECT_TRUE(shutdown_reset);
+    answer(exe, "n");
+    EXPECT_FALSE(shutdown_reset);
+    EXPECT_EQ(shutdown_request, 0u);
 }
 
 // The marker that quits without a question counts only in the data folder.

@@ -45,6 +45,7 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include <QImage>
 #include <QPixmap>
 #include "console/windows/window_keys.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
@@ -539,6 +540,36 @@ TEST_F(SetupWindowTest, TouchCalibrationStartsOnlyWhenConfirmedAndEndsOnCancel) 
     EXPECT_FALSE(touch_state.calibration_on);
     EXPECT_EQ(message(), "Exited calibrate mode");
     reset_touch_state();
+}
+
+// Every window closed while SETUP's question is still open (the start mode does so on the first
+// passes, when the operator may already be answering): the answer still carries the step on.
+TEST_F(SetupWindowTest, AQuestionStillOpenWhenEveryWindowClosesTakesItsAnswer) {
+    reset_touch_state();
+    press_button(setup, 210);   // CAL TOUCH
+    ASSERT_TRUE(confirm_dialog_state.open);
+    close_all_windows();
+    deliver();
+    EXPECT_FALSE(window_item_check(setup));
+    EXPECT_TRUE(confirm_dialog_state.open);
+    answer(setup, "Y");
+    EXPECT_TRUE(touch_state.calibration_on);
+    reset_touch_state();
+}
+
+// A reset or software change the operator declines leaves no restart behind: a later stop (a
+// signal, the shut-down deadline) ends the program instead of starting it again.
+TEST_F(SetupWindowTest, ADeclinedResetLeavesNoRestartForALaterStop) {
+    for (const uint32_t action : {0x4003Fu, 0x40032u}) {   // "Change needs a restart", "change software"
+        shutdown_reset = false;
+        run_setup_action(action, 0, 0);
+        ASSERT_TRUE(confirm_dialog_state.open) << std::hex << action;
+        EXPECT_TRUE(shutdown_reset) << std::hex << action;
+        answer(setup, "N");
+        EXPECT_FALSE(confirm_dialog_state.open) << std::hex << action;
+        EXPECT_FALSE(shutdown_reset) << std::hex << action;
+        EXPECT_EQ(shutdown_request, 0u) << std::hex << action;
+    }
 }
 
 // The DMX view's session buttons: take control and release it, each after a YES to its question,
