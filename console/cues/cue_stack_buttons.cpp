@@ -238,8 +238,9 @@ std::vector<uint16_t> chosen_row_cues(int id, const CueStack& s) {
 }  // namespace
 
 void push_cue_stack(CueStack* s) {
-    // The speed, the crossfade share or a tap may have changed: the chase times follow.
-    recalc_stack_chase_timing(s);
+    // The speed, the crossfade share or a tap may have changed: the chase times follow. Times set
+    // by hand since stay until one of them changes.
+    if (!chase_times_current(*s)) recalc_stack_chase_timing(s);
     s->stack_flags |= stack_changed_flag;
     refresh_playback_stacks();
     cue_stack_changed(s->number);

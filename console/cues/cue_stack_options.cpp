@@ -9,6 +9,7 @@
 #include "core/show/keypad_parse.h"
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/playback_stack_fields.h"
+#include "core/programmer/step_timing.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 #include "core/show/programmer_seam.h"
@@ -369,7 +370,12 @@ int set_on(CueStack* s, uint32_t& step_word, bool defaults, uint32_t id, const c
         s->chase_words[1] = uint16_t(on ? (s->chase_words[1] | 1) : (s->chase_words[1] & ~1));
         return 1;
     }
-    case in_chase_time: chase_times(s)[o.bit] = in_ticks; return 1;
+    case in_chase_time:
+        // Worked out again from the speed and Xfade only once one of them changes.
+        if (!defaults && !chase_times_current(*s)) recalc_stack_chase_timing(s);
+        chase_times(s)[o.bit] = in_ticks;
+        if (!defaults) note_chase_times_current(s);
+        return 1;
     case in_audio_channel:
         if (defaults) return 0;
         s->option_words_2_5[0] = typed ? (v >= 0 && v <= 14 ? uint16_t(v) : 0) : uint16_t(s->option_words_2_5[0] >= 14 ? 0 : s->option_words_2_5[0] + 1);

@@ -97,6 +97,10 @@ struct CueStack {
     uint16_t pos_delay, pos_fade, colour_delay, colour_fade, beam_delay, beam_fade;
     uint16_t chase_crossfade;   // "Xfade": share of the chase step, 256 = 100 %
     uint16_t chase_xfade_ticks; // derived: the crossfade of one chase step; fades equal to it follow it
+    // Derived: the speed and Xfade the chase times were last worked out for, so that times the
+    // operator set by hand stay until the speed or the Xfade changes.
+    uint32_t chase_timed_step_ms;
+    uint16_t chase_timed_crossfade;
     uint16_t chase_words[3];    // repeat type, running, direction
     uint32_t default_dword;
     uint32_t option_word_1;

@@ -80,6 +80,16 @@ void recalc_stack_chase_timing(CueStack* s) {
         *fades[k] = b.fades[k];
     }
     s->chase_xfade_ticks = b.xfade_ticks;
+    note_chase_times_current(s);
+}
+
+void note_chase_times_current(CueStack* s) {
+    s->chase_timed_step_ms = s->chase_step_ms;
+    s->chase_timed_crossfade = s->chase_crossfade;
+}
+
+bool chase_times_current(const CueStack& s) {
+    return s.chase_timed_step_ms == s.chase_step_ms && s.chase_timed_crossfade == s.chase_crossfade;
 }
 
 int recalc_step_max_times(StepTimes* s) {

@@ -36,6 +36,10 @@ void recalc_chase_timing(ChaseTimingBlock* chase);
 // The same for a stack's chase: its delays and fades from its speed and "Xfade" share (every group
 // fades over the crossfade at the end of the step; a fade equal to the old crossfade follows it).
 void recalc_stack_chase_timing(CueStack* stack);
+// Whether the stack's chase times were worked out for its present speed and Xfade; a time set by
+// hand marks them so.
+bool chase_times_current(const CueStack& stack);
+void note_chase_times_current(CueStack* stack);
 int recalc_step_max_times(StepTimes* step);
 // recalc_cue_max_times (cue_table.h) is defined beside these; a channel with its own times counts
 // in the time group of its patched attribute.

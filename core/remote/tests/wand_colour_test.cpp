@@ -29,6 +29,7 @@ protected:
         if (!enter_private_network(why)) return false;
         reset_peer_trust();
         allow_peer(inet_addr("127.0.0.1"));
+        set_setup_value(opt_ip_address, inet_addr("127.0.0.1"));   // the wand port is taken on its device
         send(wand_hello, {0, 0, 0, 0, 0});
         return true;
     }
