@@ -21,6 +21,7 @@
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/media/media_servers.h"
+#include "console/windows/confirm_dialog.h"
 
 namespace {
 
@@ -211,8 +212,24 @@ int media_get_thumbs_action(uint32_t row) {
     return 1;
 }
 
+// ERASE THUMBS deletes the server's thumbnail folder: it asks first, and acts on the answer for
+// the server in the row under the cursor then.
 int media_erase_thumbs_action(uint32_t row) {
     if (row >= uint32_t(settings_media_servers)) return 0;
+    char question[80];
+    std::snprintf(question, sizeof question, "Erase cache for media server %i %.15s?", int(row + 1),
+                  settings_record_state.media_servers[row].name);
+    setup_state.step = setup_step_erase_thumbs;
+    open_confirm_dialog(setup_window_id, question);
+    return 1;
+}
+
+int media_erase_thumbs_answered(uint32_t row) {
+    setup_state.step = 0;
+    close_confirm_dialog();
+    const bool yes = setup_answered_yes();
+    clear_message();
+    if (!yes || row >= uint32_t(settings_media_servers)) return 1;
     show_message(media_server_erase_thumbs(int(row)) ? "Erased thumbnails" : "No thumbnails to erase", false);
     mark_window_dirty(media_window);
     return 1;

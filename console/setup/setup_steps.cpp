@@ -18,6 +18,7 @@
 #include "console/setup/setup_remote_steps.h"
 #include "console/setup/setup_file_steps.h"
 #include "console/setup/setup_usb_save.h"
+#include "console/setup/setup_views.h"
 #include "console/setup/file_manager.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/confirm_dialog.h"
@@ -451,6 +452,10 @@ int run_setup_step(int id, int key_flags) {
         }
         return 1;
     case 47: return step_change_software();
+    case setup_step_erase_thumbs: {
+        const ConsoleWindow* w = console_window(id);
+        return media_erase_thumbs_answered(w && w->columns ? w->cursor / w->columns : UINT32_MAX);
+    }
     case 64: return step_save_copy();
     case setup_step_usb_name:
     case setup_step_usb_save: return run_setup_usb_step(id);

@@ -67,6 +67,9 @@ int media_remove_item(uint32_t row, uint32_t column);
 int media_check_server_action(uint32_t row);
 int media_get_thumbs_action(uint32_t row);
 int media_erase_thumbs_action(uint32_t row);
+// The answer to its question, conversation step setup_step_erase_thumbs.
+inline constexpr uint16_t setup_step_erase_thumbs = 32;
+int media_erase_thumbs_answered(uint32_t row);
 
 // Monitors view; screen_resolution_size gives the pixel size a resolution code names (0 x 0 for
 // none) and returns 1.

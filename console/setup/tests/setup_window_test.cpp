@@ -103,6 +103,7 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include "core/services/data_paths.h"
 #include "core/heads/personality.h"
 #include "core/show/users.h"
+#include "console/media/media_servers.h"
 
 namespace {
 
@@ -1813,6 +1814,28 @@ TEST_F(SetupMediaTest, TheMediaAndStatusViewsAskTheArtNetNodesAfresh) {
         show_view(view);
         EXPECT_FALSE(artnet_node_in_use(artnet_node_list[0])) << view;
     }
+}
+
+// ERASE THUMBS deletes the server's thumbnail folder only after a YES to its question.
+TEST_F(SetupMediaTest, EraseThumbsAsksFirstAndANoKeepsTheCache) {
+    QTemporaryDir dir;
+    set_data_folder(dir.path());
+    set_cell(0, 1, "Left");
+    QString folder;
+    ASSERT_TRUE(media_server_thumb_folder(0, &folder));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ConsoleWindow& w = window();
+    for (const char* typed : {"N", "Y"}) {
+        w.cursor = 0;
+        execute_setup_action(setup, 0x40028, 0, 0);
+        ASSERT_TRUE(confirm_dialog_state.open) << typed;
+        EXPECT_STREQ(confirm_dialog_state.question, "Erase cache for media server 1 Left?");
+        EXPECT_TRUE(QDir(folder).exists()) << "nothing goes before the answer";
+        answer(setup, typed);
+        EXPECT_FALSE(confirm_dialog_state.open) << typed;
+        EXPECT_EQ(QDir(folder).exists(), std::string(typed) == "N") << typed;
+    }
+    set_data_folder(QString());
 }
 
 TEST_F(SetupMediaTest, CopyMoveAndRemoveActOnWholeServers) {
