@@ -1,5 +1,8 @@
 #include "console/media/http_links.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -122,10 +125,73 @@ bool http_get(uint32_t address, uint16_t port, const QString& path, QByteArray* 
     return body->size() <= body_cap;
 }
 
+namespace {
+
+bool catalyst_reachable(uint32_t address) {
+    int s = create_socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    const bool ok = s && connect_ipv4(s, address, catalyst_port, 2000) == 0;
+    close_socket(s);
+    return ok;
+}
+
+// A Catalyst without a file list (version 1): its images are probed folder by folder. Looking at
+// every folder, one in which none of the first six images answers is taken to be empty; one bank
+// is tried whole. The index is then made from the images that came.
+int catalyst_probe_media(int server) {
+    MediaServerEntry& e = media_server_table[server];
+    const uint32_t address = media_server_config(server).address;
+    QString folder;
+    if (!address || !media_server_snapshot_thumb_folder(server, &folder)) return 0;
+    if (!catalyst_reachable(address)) {
+        e.link_status = link_closed;
+        return 0;
+    }
+    e.link_status = link_connected;
+    QDir().mkpath(folder);
+    const int16_t bank = e.bank_state;
+    const bool every_folder = bank == -2;
+    const int first = every_folder ? 0 : bank, last = every_folder ? 254 : bank;
+    for (int f = first; f >= 0 && f <= last && f <= 254; ++f) {
+        bool found = false;
+        for (int j = 0; j <= 254; ++j) {
+            if (media_thread_aborting()) return 0;
+            e.current_thumbnail = uint32_t(f) * 256 + uint32_t(j);
+            media_thumb_status(server);
+            media_thread_progress();
+            QByteArray picture;
+            MediaListEntry m;
+            m.folder = f;
+            m.file = j;
+            if (http_get(address, catalyst_port, catalyst_image(m), &picture)) {
+                char name[40];
+                std::snprintf(name, sizeof name, "thumb%d_%d.jpg", f, j);
+                write_media_file(folder, name, picture.constData(), size_t(picture.size()));
+                log_printf("Received Cat thumb %d %d", f, j);
+                found = true;
+            } else if (every_folder && !found && j >= 5) {
+                break;
+            }
+        }
+        // A server gone in the middle ends the pass instead of timing out image by image.
+        if (!found && !catalyst_reachable(address)) {
+            e.link_status = link_closed;
+            break;
+        }
+    }
+    index_from_thumbnail_files(folder);
+    e.bank_state = -1;
+    media_thread_request_redraw(redraw_all);
+    return e.link_status == link_connected ? 1 : 0;
+}
+
+}  // namespace
+
 int catalyst_fetch_media(int server) {
     if (media_server_config(server).version == 1) {
-        media_status_message(server, "Catalyst without a file list is not supported");
-        return 0;
+        const int ok = catalyst_probe_media(server);
+        if (!ok && (media_server_table[server].requests & media_flag_operator_fetch))
+            post_command_line_message("Cannot connect to Catalyst", true);
+        return ok;
     }
     const int ok = fetch_listed_media(server, catalyst_port, "/catws/files.html", "files.html", &read_catalyst_list_line,
                                       &catalyst_image, "Cannot connect to Catalyst");

@@ -83,6 +83,22 @@ TEST_F(HttpLinks, ACatalystFileListBecomesTheIndexAndItsImages) {
     EXPECT_EQ(media_server_table[0].bank_state.load(), -1);
 }
 
+// Version 1 has no file list: the images are probed, a folder given up after six misses with
+// nothing found, and the index made from the images that came.
+TEST_F(HttpLinks, ACatalystWithoutAFileListIsProbedForItsImages) {
+    settings_record_state.media_servers[0].words[1] = 1;   // version 1
+    serve(media_catalyst, "catalyst", "probe");
+    refresh();
+    for (const char* name : {"thumb1_2.jpg", "thumb1_9.jpg", "thumb4_0.jpg"}) EXPECT_EQ(file(name).size(), 108) << name;
+    EXPECT_EQ(file("thumb4_0.jpg")[4], 4);
+    EXPECT_FALSE(QFile::exists(folder() + "/thumb0_0.jpg"));
+    const QByteArray index = file("index.csv");
+    EXPECT_TRUE(index.startsWith("0,0,none,none\n1,2,thumb1_2.jpg,Image 2\n1,9,thumb1_9.jpg,Image 9\n"
+                                 "2,0,none,none\n3,0,none,none\n4,0,thumb4_0.jpg,Image 0\n"))
+        << index.toStdString();
+    EXPECT_EQ(media_server_table[0].bank_state.load(), -1);
+}
+
 TEST_F(HttpLinks, AnMboxListFetchesOnlyTheThumbnailsInsideItsMediaFolder) {
     serve(media_mbox, "mbox", "good");
     refresh();

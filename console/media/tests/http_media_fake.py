@@ -2,8 +2,8 @@
 """Media servers that publish their media over HTTP, as the console reads them: a Catalyst server
 (port 8080: /catws/files.html, /catws/Images/FFF_III.jpg) or an MBOX server (port 80:
 /Mbox/MbE_Media_List.txt and the thumbnails it names). Usage: http_media_fake.py KIND MODE
-READY_FILE with KIND catalyst or mbox and MODE good, oversize (the list is 5 MB) or stall (the list
-never completes)."""
+READY_FILE with KIND catalyst or mbox and MODE good, oversize (the list is 5 MB), stall (the list
+never completes) or probe (a Catalyst without a file list, holding images 1_2, 1_9 and 4_0 only)."""
 import http.server, sys, time
 
 kind, mode, ready = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -30,7 +30,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
     def do_GET(self):
         p = self.path
-        if p in ('/catws/files.html', '/Mbox/MbE_Media_List.txt'):
+        if p in ('/catws/files.html', '/Mbox/MbE_Media_List.txt') and mode != 'probe':
             body = catalyst_list if kind == 'catalyst' else mbox_list
             if mode == 'oversize':
                 return self.reply(b'x' * (5 << 20))
@@ -42,7 +42,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(body)
         if kind == 'catalyst' and p.startswith('/catws/Images/'):
             f, i = p[len('/catws/Images/'):-4].split('_')
-            return self.reply(jpeg(int(f), int(i)))
+            if mode != 'probe' or (int(f), int(i)) in ((1, 2), (1, 9), (4, 0)):
+                return self.reply(jpeg(int(f), int(i)))
         if kind == 'mbox' and p.startswith('/Mbox/thumbs/'):
             f, i = p[len('/Mbox/thumbs/'):-4].split('/')
             return self.reply(jpeg(int(f), int(i)))
