@@ -1,5 +1,6 @@
 // Ahead of Qt's headers: the head type record has a member named like Qt's "slots" keyword.
 #include "core/heads/personality.h"
+#include "core/platform/utf8_cut.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
@@ -27,9 +28,7 @@ constexpr int max_line_length = 1024;
 
 // Cuts UTF-8 text to at most size - 1 bytes without splitting a character.
 void copy_utf8_cut(char* out, size_t size, const QByteArray& text) {
-    size_t n = std::min(size_t(text.size()), size - 1);
-    if (n < size_t(text.size()))
-        while (n > 0 && (uint8_t(text[int(n)]) & 0xC0) == 0x80) --n;
+    const size_t n = utf8_cut_length(text.constData(), size_t(text.size()), size - 1);
     std::memcpy(out, text.constData(), n);
     out[n] = 0;
 }

@@ -1,4 +1,5 @@
 #include "console/windows/language_file.h"
+#include "core/platform/utf8_cut.h"
 
 #include "core/services/file_access.h"
 #include "core/input/console_log.h"
@@ -94,11 +95,7 @@ void build_index(LanguageTable& t) {
 
 // Bytes of text to keep so that at most limit stay and no UTF-8 character is split.
 size_t utf8_cut(const char* text, size_t limit) {
-    size_t n = std::strlen(text);
-    if (n <= limit) return n;
-    n = limit;
-    while (n > 0 && (uint8_t(text[n]) & 0xc0) == 0x80) --n;
-    return n;
+    return utf8_cut_length(text, std::strlen(text), limit);
 }
 
 }  // namespace

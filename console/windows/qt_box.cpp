@@ -1,4 +1,5 @@
 #include "console/windows/qt_box.h"
+#include "core/platform/utf8_cut.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -48,10 +49,7 @@ void send_legend(int id, const QByteArray (&lines)[3], int window, int look, boo
 
 QByteArray utf8_cut(const QString& text, int bytes) {
     QByteArray utf8 = text.toUtf8();
-    if (utf8.size() <= bytes) return utf8;
-    int end = bytes;
-    while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
-    utf8.truncate(end);
+    utf8.truncate(int(utf8_cut_length(utf8.constData(), size_t(utf8.size()), size_t(std::max(bytes, 0)))));
     return utf8;
 }
 

@@ -1,4 +1,5 @@
 #include "console/windows/soft_button_translation.h"
+#include "core/platform/utf8_cut.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,9 +17,7 @@ constexpr size_t joined_size = 40;   // two lines and the blank, cut to 39 bytes
 
 // The longest prefix of at most max bytes that ends on a character boundary.
 size_t utf8_prefix(const char* text, size_t length, size_t max) {
-    size_t n = std::min(length, max);
-    while (n > 0 && n < length && (uint8_t(text[n]) & 0xC0) == 0x80) --n;
-    return n;
+    return utf8_cut_length(text, length, max);
 }
 
 void set_line(char (&line)[soft_button_line_size], const char* text, size_t length) {

@@ -1,4 +1,5 @@
 #include "core/files/record_writer.h"
+#include "core/platform/utf8_cut.h"
 
 #include "core/files/record_reader.h"
 #include "core/files/record_scramble.h"
@@ -202,18 +203,14 @@ const char* show_record_text(RecordWriter& w, const char* text, int precision) {
     size_t limit = size_t(std::clamp(precision, 0, 159));
     if (!text) text = "";
     while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n') ++text;
-    size_t n = 0;
-    for (; text[n] && n < limit; ++n) {
-        char c = text[n];
+    // A cut in the middle of a UTF-8 character drops the whole character.
+    const size_t n = utf8_cut_length(text, strnlen(text, limit + 1), limit);
+    for (size_t i = 0; i < n; ++i) {
+        char c = text[i];
         if (c == '"') c = '\'';
         else if (c == '\r' || c == '\n' || c == '\t') c = ' ';
         else if ((uint8_t(c) & 0x80) && w.scrambling) c = '?';
-        out[n] = c;
-    }
-    // A cut in the middle of a UTF-8 character drops the whole character.
-    if (text[n] && (uint8_t(text[n]) & 0xC0) == 0x80) {
-        while (n > 0 && (uint8_t(out[n - 1]) & 0xC0) == 0x80) --n;
-        if (n > 0 && (uint8_t(out[n - 1]) & 0xC0) == 0xC0) --n;
+        out[i] = c;
     }
     out[n] = 0;
     return out;

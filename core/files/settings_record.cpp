@@ -683,7 +683,7 @@ void write_settings_record(RecordWriter& w, const char* show_path, SettingsSourc
                 const char* t = f.option ? setup_text_value(id) : f.chars;
                 if (f.secret && source != SettingsSource::status_file) t = "";
                 std::string hash;
-                if (f.hashed && t[0] && !is_password_hash(t)) t = (hash = hash_password(t)).c_str();
+                if (f.hashed) t = (hash = stored_password(t)).c_str();
                 put_text(w, t, f.size);
                 break;
             }

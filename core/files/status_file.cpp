@@ -46,8 +46,7 @@ bool file_exists(const char* path) {
 // written by hand or by an older console): a byte copy would keep it readable.
 bool holds_typed_secret() {
     for (uint32_t option : {opt_web_server_password, opt_wand_key}) {
-        const char* text = setup_text_value(option);
-        if (text[0] && !is_password_hash(text)) return true;
+        if (is_typed_password(setup_text_value(option))) return true;
     }
     return false;
 }

@@ -1,4 +1,5 @@
 #include "core/input/command_line_messages.h"
+#include "core/platform/utf8_cut.h"
 
 #include <atomic>
 #include <deque>
@@ -55,10 +56,7 @@ void forget_current(bool tell_sink) {
 
 std::string bounded_command_line_text(const char* text) {
     std::string s = text ? text : "";
-    if (s.size() <= max_message_bytes) return s;
-    size_t n = max_message_bytes;
-    while (n > 0 && (uint8_t(s[n]) & 0xC0) == 0x80) --n;
-    return s.substr(0, n);
+    return s.substr(0, utf8_cut_length(s.data(), s.size(), max_message_bytes));
 }
 
 void set_command_line_sink(CommandLineSink s) { sink = s; }

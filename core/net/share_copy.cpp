@@ -1,5 +1,6 @@
 #include "core/net/share_copy.h"
 
+#include "core/files/atomic_file.h"
 #include "core/files/show_file_peek.h"
 #include "core/input/console_log.h"
 #include "core/platform/clock.h"
@@ -38,7 +39,12 @@ Child wait_for_child(pid_t child, int timeout_ms, int* status) {
 }  // namespace
 
 bool copy_show_from_share(const char* source, const char* target, int timeout_ms) {
-    const std::string part = std::string(target) + ".part";
+    // cp writes into a temporary beside the target, which one rename puts in place: a copy cut
+    // short leaves the old show file whole and a temporary the start-up clears.
+    std::string part;
+    FILE* made = open_temp_beside(target, part);
+    if (!made) return false;
+    std::fclose(made);
     char cp[] = "cp", end[] = "--";
     char* argv[] = {cp, end, const_cast<char*>(source), const_cast<char*>(part.c_str()), nullptr};
     pid_t child = 0;
@@ -54,7 +60,7 @@ bool copy_show_from_share(const char* source, const char* target, int timeout_ms
         return false;
     }
     const bool copied = WIFEXITED(status) && WEXITSTATUS(status) == 0 && check_show_file(part.c_str());
-    if (!copied || std::rename(part.c_str(), target) != 0) {
+    if (!copied || !replace_file_atomically(part.c_str(), target)) {
         std::remove(part.c_str());
         return false;
     }

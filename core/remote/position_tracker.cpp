@@ -14,6 +14,7 @@
 #include "core/engine/engine_state.h"
 #include "core/show/control_heads.h"
 #include "core/input/console_log.h"
+#include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
 #include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
@@ -60,10 +61,8 @@ void set_name(int index, const char* name, size_t length) {
     table[index].name[n] = 0;
 }
 
-uint32_t read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
 float read_float(const uint8_t* p) {
-    const uint32_t bits = read32(p);
+    const uint32_t bits = get_u32(p);
     float f;
     std::memcpy(&f, &bits, sizeof f);
     return f;
@@ -73,7 +72,7 @@ float read_float(const uint8_t* p) {
 void walk_spot_chunks(const uint8_t* bytes, size_t length, uint16_t* path, int depth) {
     size_t at = 0;
     while (at + 4 <= length) {
-        const uint32_t header = read32(bytes + at);
+        const uint32_t header = get_u32(bytes + at);
         const uint16_t id = uint16_t(header);
         const size_t size = (header >> 16) & 0x7fff;
         const bool nested = header & 0x80000000u;

@@ -8,7 +8,7 @@
 void take_remote_secrets() {
     for (uint32_t option : {opt_web_server_password, opt_wand_key}) {
         const char* text = setup_text_value(option);
-        if (text[0] && !is_password_hash(text)) set_setup_text_value(option, hash_password(text).c_str());
+        if (is_typed_password(text)) set_setup_text_value(option, stored_password(text).c_str());
     }
 }
 

@@ -91,7 +91,7 @@ int send_wand_attribute_names(uint32_t address, bool head_order) {
     uint8_t* p = wand_payload();
     uint16_t count = 0;
     auto put = [&](int slot, int32_t attribute, const char* name) {
-        put_wand_long(p + 6 + 4 * slot, uint32_t(attribute));
+        put_u32(p + 6 + 4 * slot, uint32_t(attribute));
         if (name) std::snprintf(reinterpret_cast<char*>(p + 262 + 16 * slot), 16, "%s", name);
     };
     if (head_order) {
@@ -113,6 +113,6 @@ int send_wand_attribute_names(uint32_t address, bool head_order) {
         }
         for (int slot = count; slot < 64; ++slot) put(slot, -1, nullptr);
     }
-    put_wand_word(p + 4, count);
+    put_u16(p + 4, count);
     return send_wand_message(address, wand_attribute_names, 1286);
 }

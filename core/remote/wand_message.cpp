@@ -37,10 +37,10 @@ bool decode_wand_message(uint8_t* bytes, size_t n, WandMessage* out) {
     if (n < wand_header_size) return false;
     unscramble_wand_message(bytes, n);
     if (std::memcmp(bytes, magic, 4) != 0 || bytes[4] != 2) return false;
-    const size_t length = size_t(bytes[20] | bytes[21] << 8);
+    const size_t length = size_t(get_u16(bytes + 20));
     if (length > n - wand_header_size) return false;
-    out->sequence = uint16_t(bytes[6] | bytes[7] << 8);
-    out->type = uint16_t(bytes[18] | bytes[19] << 8);
+    out->sequence = get_u16(bytes + 6);
+    out->type = get_u16(bytes + 18);
     out->payload = bytes + wand_header_size;
     out->payload_length = length;
     return true;
@@ -50,14 +50,14 @@ void fill_wand_header(uint8_t* bytes, uint16_t type, uint16_t sequence, uint16_t
     std::memset(bytes, 0, wand_header_size);
     std::memcpy(bytes, magic, 4);
     bytes[4] = 2;
-    put_wand_word(bytes + 6, sequence);
-    put_wand_word(bytes + 18, type);
-    put_wand_word(bytes + 20, n);
+    put_u16(bytes + 6, sequence);
+    put_u16(bytes + 18, type);
+    put_u16(bytes + 20, n);
 }
 
 uint16_t wand_word(const WandMessage& m, size_t offset) {
     if (offset + 2 > m.payload_length) return 0;
-    return uint16_t(m.payload[offset] | m.payload[offset + 1] << 8);
+    return get_u16(m.payload + offset);
 }
 
 std::string wand_text(const WandMessage& m, size_t offset) {
@@ -66,12 +66,3 @@ std::string wand_text(const WandMessage& m, size_t offset) {
     return std::string(text, strnlen(text, m.payload_length - offset));
 }
 
-void put_wand_word(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-void put_wand_long(uint8_t* p, uint32_t v) {
-    put_wand_word(p, uint16_t(v));
-    put_wand_word(p + 2, uint16_t(v >> 16));
-}

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/net/comms_message.h"   // get_u16, put_u16, put_u32: the one little-endian byte reader
+
 constexpr uint16_t wand_port = 4920;
 constexpr size_t wand_header_size = 22;
 // The window list is the longest message the console sends.
@@ -41,5 +43,3 @@ void fill_wand_header(uint8_t* bytes, uint16_t type, uint16_t sequence, uint16_t
 uint16_t wand_word(const WandMessage& m, size_t offset);
 // The NUL-terminated text from offset, never read past the payload's end.
 std::string wand_text(const WandMessage& m, size_t offset);
-void put_wand_word(uint8_t* p, uint16_t v);
-void put_wand_long(uint8_t* p, uint32_t v);

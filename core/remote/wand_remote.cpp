@@ -81,7 +81,7 @@ const ExecGridItem* grid_item(const ExecGrid* g, uint32_t cell) {
 
 uint8_t* payload_area() { return wand_payload(); }
 
-void put16(uint8_t* p, uint16_t v) { put_wand_word(p, v); }
+void put16(uint8_t* p, uint16_t v) { put_u16(p, v); }
 
 uint32_t mode_bits() {
     if (command_mode & mode_record) return 16;
@@ -439,6 +439,8 @@ int wand_tick() {
     }
     return 1;
 }
+
+int wand_socket_handle() { return wand_socket; }
 
 void close_wand_socket() {
     close_socket(wand_socket);

@@ -35,5 +35,8 @@ int wand_remote_recently_seen();
 // many wands were sent it.
 int send_wand_exec_pages();
 
+// The open socket, 0 while none is open.
+int wand_socket_handle();
+
 void reset_wand_remote();
 void close_wand_socket();

@@ -40,16 +40,16 @@ int send_wand_window_state(uint32_t address, int window) {
     WandWindowState s;
     const bool known = window_state(window, &s);
     uint8_t* p = wand_payload();
-    put_wand_word(p + 4, uint16_t(window));
+    put_u16(p + 4, uint16_t(window));
     if (known) {
-        put_wand_word(p + 6, s.title_word);
-        put_wand_word(p + 8, s.state);
-        for (int i = 0; i < 22; ++i) put_wand_word(p + 10 + 2 * i, s.record_words[i]);
-        for (int i = 0; i < 128; ++i) put_wand_word(p + 54 + 2 * i, s.column_widths[i]);
-        for (int i = 0; i < 4; ++i) put_wand_word(p + 310 + 2 * i, s.tail_words[i]);
-        put_wand_word(p + 318, uint16_t(s.columns));
-        put_wand_word(p + 320, s.extra_word);
-        put_wand_word(p + 322, s.redraw);
+        put_u16(p + 6, s.title_word);
+        put_u16(p + 8, s.state);
+        for (int i = 0; i < 22; ++i) put_u16(p + 10 + 2 * i, s.record_words[i]);
+        for (int i = 0; i < 128; ++i) put_u16(p + 54 + 2 * i, s.column_widths[i]);
+        for (int i = 0; i < 4; ++i) put_u16(p + 310 + 2 * i, s.tail_words[i]);
+        put_u16(p + 318, uint16_t(s.columns));
+        put_u16(p + 320, s.extra_word);
+        put_u16(p + 322, s.redraw);
     }
     return send_wand_message(address, wand_window_state, 324);
 }
@@ -58,7 +58,7 @@ int send_wand_window_columns(uint32_t address, int window) {
     WandWindowState s;
     if (!window_state(window, &s)) return 0;
     uint8_t* p = wand_payload();
-    put_wand_word(p, uint16_t(window));
+    put_u16(p, uint16_t(window));
     size_t used = 4;
     uint16_t count = 0;
     const size_t titles = std::min<size_t>(s.column_titles.size(), 128);
@@ -67,7 +67,7 @@ int send_wand_window_columns(uint32_t address, int window) {
         if (!append_text(p, &used, narrow ? std::string() : s.column_titles[c].substr(0, 39))) break;
         ++count;
     }
-    put_wand_word(p + 2, count);
+    put_u16(p + 2, count);
     return send_wand_message(address, wand_window_columns, uint16_t(used));
 }
 
@@ -80,8 +80,8 @@ int send_wand_window_items(uint32_t address, int window, uint32_t first, uint32_
     uint16_t records = 0;
     int sent = 0;
     auto flush = [&] {
-        put_wand_word(p, uint16_t(window));
-        put_wand_word(p + 2, records);
+        put_u16(p, uint16_t(window));
+        put_u16(p + 2, records);
         sent += send_wand_message(address, wand_window_items, uint16_t(used));
         p = wand_payload();
         used = 4;
@@ -95,12 +95,12 @@ int send_wand_window_items(uint32_t address, int window, uint32_t first, uint32_
         // A record never runs past the payload: what is packed goes first.
         if (used + length > wand_payload_capacity) flush();
         uint8_t* r = p + used;
-        put_wand_word(r, uint16_t(item));
-        put_wand_word(r + 2, uint16_t(length));
-        put_wand_word(r + 4, cell.value);
-        put_wand_word(r + 6, cell.flags);
-        put_wand_long(r + 8, cell.media);
-        put_wand_long(r + 12, cell.colour);
+        put_u16(r, uint16_t(item));
+        put_u16(r + 2, uint16_t(length));
+        put_u16(r + 4, cell.value);
+        put_u16(r + 6, cell.flags);
+        put_u32(r + 8, cell.media);
+        put_u32(r + 12, cell.colour);
         used += 16;
         for (const std::string& t : cell.text) append_text(p, &used, t);
         ++records;
@@ -114,12 +114,12 @@ int send_wand_window_list(uint32_t address) {
     WandWindowState s;
     const bool known = window_state(current, &s);
     uint8_t* p = wand_payload();
-    put_wand_word(p + 4, wand_last_window + 1);
-    put_wand_word(p + 6, uint16_t(known ? current : 0));
+    put_u16(p + 4, wand_last_window + 1);
+    put_u16(p + 6, uint16_t(known ? current : 0));
     for (int w = 0; w <= wand_last_window; ++w) std::snprintf(reinterpret_cast<char*>(p + 10 + 20 * w), 20, "%s", window_names[w]);
     if (known) {
         const int views = std::min<int>(s.view_count, 15);
-        put_wand_word(p + 8, uint16_t(views));
+        put_u16(p + 8, uint16_t(views));
         for (int v = 0; v < views; ++v) {
             char* name = reinterpret_cast<char*>(p + 1010 + 20 * v);
             if (size_t(v) < s.view_names.size()) std::snprintf(name, 20, "%s", s.view_names[size_t(v)].c_str());

@@ -45,3 +45,10 @@ bool is_password_hash(const char* text) {
         if (p != dollar && !std::isxdigit(static_cast<unsigned char>(*p))) return false;
     return std::strlen(dollar + 1) == 64;
 }
+
+bool is_typed_password(const char* text) { return text && text[0] && !is_password_hash(text); }
+
+std::string stored_password(const char* text) {
+    if (!text) return {};
+    return is_typed_password(text) ? hash_password(text) : std::string(text);
+}

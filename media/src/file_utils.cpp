@@ -1,4 +1,5 @@
 #include "media/src/file_utils.h"
+#include "core/platform/utf8_cut.h"
 
 #include "core/files/atomic_file.h"
 #include "core/services/file_access.h"
@@ -157,11 +158,9 @@ QString& empty_qstring() {
 void qstring_to_buffer(const QString& text, char* buffer, int size) {
     if (size < 1) return;
     const QByteArray utf8 = text.toUtf8();
-    int length = std::min(int(utf8.size()), size - 1);
     // A cut never splits a character: the buffer stays valid UTF-8.
-    if (length < utf8.size())
-        while (length > 0 && (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80) --length;
-    std::memcpy(buffer, utf8.constData(), size_t(length));
+    const size_t length = utf8_cut_length(utf8.constData(), size_t(utf8.size()), size_t(size - 1));
+    std::memcpy(buffer, utf8.constData(), length);
     buffer[length] = 0;
 }
 

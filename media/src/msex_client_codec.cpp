@@ -1,4 +1,5 @@
 #include "media/src/msex_client_codec.h"
+#include "core/platform/utf8_cut.h"
 
 #include <QString>
 #include <cstring>
@@ -80,10 +81,7 @@ bool body(const uint8_t* message, size_t length, const char (&code)[5], ReplyHea
 }
 
 std::string cut_utf8(std::string s, size_t limit) {
-    if (s.size() <= limit) return s;
-    size_t n = limit;
-    while (n > 0 && (uint8_t(s[n]) & 0xC0) == 0x80) --n;
-    s.resize(n);
+    s.resize(utf8_cut_length(s.data(), s.size(), limit));
     return s;
 }
 

@@ -34,6 +34,7 @@
 #include "core/input/base_task.h"
 #include "core/platform/clock.h"
 #include "core/platform/socket.h"
+#include "core/platform/tests/test_waits.h"
 #include "core/services/data_paths.h"
 // The host a scene-setter slot belongs to (here, before Qt's keywords take the field's name).
 static uint32_t scene_setter_host(size_t slot) { return scene_setters.slots[slot].ip; }
@@ -92,18 +93,16 @@ struct PanelLinks : ::testing::Test {
     }
 };
 
-Bytes drain(int master) {
+// What the console wrote to the pty: the bytes that come before it falls quiet for 20 ms, once
+// the first of them arrived (a loaded machine may take a while to pass them across).
+Bytes drain(int master, bool expect_bytes = true) {
     Bytes got;
+    if (expect_bytes && !test_waits::wait_readable(master)) return got;
     uint8_t b[256];
-    for (int idle = 0; idle < 20;) {
+    while (test_waits::wait_readable(master, 20)) {
         const ssize_t n = ::read(master, b, sizeof b);
-        if (n > 0) {
-            got.insert(got.end(), b, b + n);
-            idle = 0;
-        } else {
-            ++idle;
-            ::usleep(1000);
-        }
+        if (n <= 0) break;
+        got.insert(got.end(), b, b + n);
     }
     return got;
 }
@@ -124,11 +123,11 @@ TEST_F(PanelLinks, FrontPanelOnTheSerialLinkStartsOnHelloAndTakesLamps) {
     // The start-up's opening of the general serial port leaves the board's own device in place.
     EXPECT_EQ(open_serial_port(0), 0);
     EXPECT_GE(serial_port.device, 0);
-    EXPECT_EQ(drain(master), Bytes{});
+    EXPECT_EQ(drain(master, false), Bytes{});
 
     const uint8_t hello[] = {0x20, 0x81, 0x82};
     ASSERT_EQ(::write(master, hello, 3), 3);
-    ::usleep(2000);
+    ASSERT_TRUE(test_waits::wait_readable(serial_port.device));
     check_board();
     EXPECT_EQ(drain(master), (Bytes{0x0a, 0x80, 0x09, 0x05, 0x80, 0x80, 0x06, 0x80, 0x08, 0x80, 0x1c}));
     EXPECT_EQ(panel_hardware.front.version, 0x0102);
@@ -143,7 +142,7 @@ TEST_F(PanelLinks, FrontPanelOnTheSerialLinkStartsOnHelloAndTakesLamps) {
     // A key on the panel reaches the key handler once however often it is reported.
     const uint8_t key[] = {0x21, 0x85, 0xc0, 0x21, 0x85, 0xc0, 0x21, 0x85, 0x80};
     ASSERT_EQ(::write(master, key, sizeof key), ssize_t(sizeof key));
-    ::usleep(2000);
+    ASSERT_TRUE(test_waits::wait_readable(serial_port.device));
     check_board();
     const std::string traced = log_text();
     size_t presses = 0;
@@ -336,7 +335,7 @@ TEST_F(PanelLinks, SceneSettersAreTakenOnlyFromTheAllowList) {
         const size_t size = build_scene_setter_frame(frame, 3, ss_announce, body, sizeof body);
         send_datagram(device, inet_addr("127.0.0.1"), scene_setters.port, frame, size);
         close_socket(device);
-        ::usleep(2000);
+        ASSERT_TRUE(test_waits::wait_readable(scene_setters.socket));
         run_base_stage(BaseStage::remote_ss);
         EXPECT_EQ(scene_setter_host(2), std::string(host) == "127.0.0.2" ? inet_addr(host) : 0u) << host;
     }

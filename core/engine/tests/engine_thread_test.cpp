@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_events.h"
@@ -12,6 +9,7 @@
 #include "core/engine/engine_thread.h"
 #include "core/engine/recording_sender.h"
 #include "core/engine/tests/engine_fixture.h"
+#include "core/platform/tests/test_waits.h"
 
 namespace engine_test {
 namespace {
@@ -55,26 +53,38 @@ TEST_F(EngineThreadTest, TheRunningEngineHandsEachChangedUniverseToTheSender) {
     ASSERT_TRUE(start_engine());
     EXPECT_FALSE(start_engine());
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // What the sender was handed, gathered as it comes.
+    std::vector<SentUniverse> sent;
+    bool saw_patch = false, saw_ramp = false, saw_test_level = false;
+    auto gather = [&] {
+        for (SentUniverse& s : sender.taken()) {
+            if (s.universe == 0 && s.data[0] == 10 && s.data[7] == 80) saw_patch = true;
+            if (s.universe == 0 && s.data[511] == 0x7b && s.data[0] == 10) saw_test_level = true;   // the patch survived
+            if (s.universe == 1 && s.data[300] == 300 % 256) saw_ramp = true;
+            sent.push_back(std::move(s));
+        }
+    };
+    EXPECT_TRUE(test_waits::wait_until([&] {
+        gather();
+        return engine_tick.load() > 30 && saw_patch && saw_ramp;
+    }, 30000));
     engine_init();   // refused: the GUI side never resets a running engine
     ASSERT_EQ(engine_post_channel_test_level(512, 0x7b), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(test_waits::wait_until([&] {
+        gather();
+        return saw_test_level;
+    }, 30000));
     stop_engine();
     process_engine_events();
+    gather();
 
-    uint32_t ticks = engine_tick.load();
-    EXPECT_GT(ticks, 30u);
-    std::vector<SentUniverse> sent = sender.taken();
+    const uint32_t ticks = engine_tick.load();
     ASSERT_FALSE(sent.empty());
-    bool saw_patch = false, saw_ramp = false, saw_test_level = false;
     uint32_t last_tick = 0;
     for (const SentUniverse& s : sent) {
         EXPECT_GE(s.tick, last_tick);
         last_tick = s.tick;
         EXPECT_LT(s.universe, 2u);   // universe 3 has no output
-        if (s.universe == 0 && s.data[0] == 10 && s.data[7] == 80) saw_patch = true;
-        if (s.universe == 0 && s.data[511] == 0x7b && s.data[0] == 10) saw_test_level = true;   // the patch survived
-        if (s.universe == 1 && s.data[300] == 300 % 256) saw_ramp = true;
     }
     EXPECT_TRUE(saw_patch);
     EXPECT_TRUE(saw_ramp);

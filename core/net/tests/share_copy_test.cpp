@@ -16,6 +16,7 @@
 #include "core/input/console_log.h"
 #include "core/net/share_copy.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -64,7 +65,10 @@ TEST(ShareCopy, OnlyAWholeShowReplacesTheOldOneAndAHangingCopyIsStopped) {
         const std::string source = base + "/" + c.source;
         EXPECT_EQ(copy_show_from_share(source.c_str(), target.c_str(), c.timeout_ms), c.copied) << c.source;
         EXPECT_EQ(read_all(target), c.copied ? new_show : old_show) << c.source;
-        EXPECT_FALSE(QFile::exists(QString::fromStdString(target + ".part"))) << c.source;
+        // Nothing is left beside the target: no temporary of a failed or stopped copy.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name),
+                  (QStringList{"hanging.shw", "new.shw", "not_a_show.shw", "show.shw"}))
+            << c.source;
         const bool stopped = !log_lines.empty() && log_lines.back() == "Copy of show from " + source + " stopped after 1 s";
         EXPECT_EQ(stopped, c.timeout_ms != share_copy_timeout_ms) << c.source;
     }

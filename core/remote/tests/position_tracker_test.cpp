@@ -1,6 +1,7 @@
 // The position tracker: "Cv Track" text from a trusted sender on the loopback of a private
 // network, "Spot" chunks, and patched tracker heads.
 #include "core/remote/position_tracker.h"
+#include "core/platform/tests/test_waits.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -115,9 +116,11 @@ TEST_F(PositionTracker, OnlyTrustedSendersAreHeard) {
     send_from("127.0.0.3", "9,9,9,3,Intruder\n");
     send_from("127.0.0.2", "1,2,3,2,Singer\n");
     send_from("127.0.0.2", "");
-    usleep(20000);
-    tracker_tick();
-    EXPECT_STREQ(tracker_position(2).name, "Singer");
+    // The three datagrams arrive in order: once the singer is read, the intruder was passed over.
+    EXPECT_TRUE(test_waits::wait_until([] {
+        tracker_tick();
+        return std::string(tracker_position(2).name) == "Singer";
+    }));
     EXPECT_EQ(tracker_position(3).flags, 0u);
     // Switched off: the port closes.
     publish_tracker_settings(tracker_none, inet_addr("127.0.0.1"));

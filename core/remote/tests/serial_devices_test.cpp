@@ -1,6 +1,7 @@
 // The devices on the console's serial port, played on the far end of a pseudo-terminal: touch
 // controllers, motor controllers and the wing fader test link; and the lamp head.
 #include "core/output/tests/serial_pty.h"
+#include "core/platform/tests/test_waits.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -60,7 +61,7 @@ struct SerialDevices : PortOnPty {
     }
     void sends(const std::vector<uint8_t>& bytes) {
         far_end_sends(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        ::usleep(2000);
+        EXPECT_TRUE(test_waits::wait_readable(serial_port.device));
     }
     // Everything the port wrote that the far end can read now.
     std::string written() {

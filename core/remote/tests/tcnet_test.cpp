@@ -1,6 +1,7 @@
 // TCNet in a network namespace of the test's own: a Python sender's time packets set the
 // timecode, short packets and untrusted senders do not, and the node list holds 20 nodes.
 #include "core/remote/tcnet.h"
+#include "core/platform/tests/test_waits.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ struct TcnetTest : ::testing::Test {
         int status = 0;
         const std::string out = run_command("/usr/bin/python3 -c \"" + script + "\" 2>&1", &status);
         ASSERT_EQ(status, 0) << out;
-        std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(test_waits::wait_readable(port == tcnet_data_port ? tcnet.data_socket : tcnet.broadcast_socket));
         tcnet_tick();
     }
 };

@@ -1,6 +1,7 @@
 // The wand remote against a wand of our own on the loopback of a private network: it binds
 // 127.0.0.2:4920 beside the console's socket, and every message goes scrambled both ways.
 #include "core/remote/wand_remote.h"
+#include "core/platform/tests/test_waits.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ struct TestWand {
     // What the console answered to one message (it runs the stage once).
     std::vector<Received> exchange(uint16_t type, const std::vector<uint8_t>& payload) {
         send(type, payload);
-        usleep(20000);
+        EXPECT_TRUE(test_waits::wait_readable(wand_socket_handle()));
         wand_tick();
         return take();
     }
