@@ -74,7 +74,6 @@ void connect_panel_links() {
 // remote panels owns the six addresses from the remote start ID set in SETUP, and without one
 // wing e owns the addresses 6e + 1 to 6e + 6.
 int run_scene_setter_stage() {
-    constexpr uint32_t opt_serial_remote_protocol = 107;
     SceneSetterSettings& s = scene_setter_settings;
     s.own_address = setup_value(opt_ip_address);
     s.subnet_mask = setup_value(opt_subnet_mask);
@@ -93,7 +92,6 @@ int run_scene_setter_stage() {
 // The Polvane's worker follows "Polvane mode"; its RDM outcomes reach the RDM layer here, on the
 // GUI thread.
 int run_polvane_stage() {
-    constexpr uint32_t opt_polvane_mode = 101;
     start_usb_dmx_interface_thread(setup_value(opt_polvane_mode) & 0xffff);
     polvane_flush_rdm_responses(current_engine_tick());
     return 0;

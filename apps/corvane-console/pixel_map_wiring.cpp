@@ -188,7 +188,7 @@ void connect_pixel_maps_to_console() {
 }
 
 void start_sound_to_light_input() {
-    constexpr uint32_t opt_audio_input = 111, sound_card = 5;
+    constexpr uint32_t sound_card = 5;
     if (setup_value(opt_audio_input) == sound_card) start_sound_input();
 }
 

@@ -19,7 +19,6 @@ void announce(Vis::Settings& s, int32_t state, const QString& info, bool check_p
     if (check_preview_later) QTimer::singleShot(2000, &s, &Vis::Settings::checkLivePreview);
 }
 
-constexpr uint32_t opt_show_data_sync_ip = 134;
 
 }  // namespace
 

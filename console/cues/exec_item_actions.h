@@ -4,6 +4,7 @@
 // encoders, busking and clock items act directly. Callers from outside the EXECUTE windows name
 // window 27 with an explicit page and cell.
 #include <cstdint>
+#include "core/input/setup_options.h"
 
 struct ExecChoice;
 struct ExecGridItem;
@@ -39,5 +40,3 @@ int exec_rate_encoder_press(uint32_t page, uint32_t cell);
 // The cue stack item a Rate encoder without link drives; null when none.
 const ExecGridItem* exec_rate_encoder_stack(uint32_t page, uint32_t cell);
 
-// The setup option that lets Power off items and remote power commands shut the desk down.
-inline constexpr uint32_t opt_allow_remote_power_off = 176;

@@ -48,7 +48,6 @@ namespace {
 constexpr char console_name[] = "Keldwyn Corvane";
 constexpr uint32_t retry_ticks = 67;            // 2 s
 constexpr int local_retry_calls = 33;
-constexpr uint32_t opt_visualiser = 9;          // "Visualiser"
 constexpr int name_flags = 200;
 constexpr uint32_t max_selected_head = 4095;    // Capture's single-head selects
 constexpr uint32_t max_patch_head = 65536;

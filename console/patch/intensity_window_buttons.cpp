@@ -44,8 +44,6 @@ namespace {
 constexpr uint16_t generic_dimmer_id = 1;
 constexpr int patch_window = 3, programmer_window = 2;
 constexpr uint32_t with_enter = 0x1000000;
-constexpr uint32_t opt_select_on_keypad_level = 26;   // "Select heads on keypad intensity set"
-constexpr uint32_t opt_encoder_mode = 31;             // "Encoder mode"
 constexpr const char* fuse_message = "May cause fuse/trip...to overide, select all, then upper right soft button";
 
 IntensityWindowState& st() { return intensity_window_state(); }

@@ -35,7 +35,6 @@ namespace {
 constexpr uint32_t no_attribute_here = 65535, attr_none = 63, max_layers = 32;
 constexpr int programmer_window = 2, programmer_add_fx_button = 206;
 constexpr uint16_t pending_server_dialog = 3;
-constexpr uint32_t opt_console_mode = 156;   // "Console mode (advanced settings)"
 constexpr int32_t choice_remove = 0xffff, choice_ip = 0xfffc, choice_thumbs = 0xfffd, choice_erase = 0xfffa,
                   choice_advanced = 0xfffb;
 

@@ -30,7 +30,6 @@ namespace {
 PaletteViewState state;
 
 constexpr uint16_t generic_dimmer_id = 1;
-constexpr uint32_t opt_auto_row_ordering = 44;   // "Auto row ordering"
 constexpr uint16_t flag_colour_dot = 0x100, dim_flag = 0x20;
 constexpr uint16_t head_column_widths[palette_view_head_columns] = {80, 80, 40};
 const char type_letters[5] = {'?', 'I', 'P', 'C', 'B'};

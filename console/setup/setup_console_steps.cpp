@@ -251,7 +251,6 @@ int step_grab_run() {
 }  // namespace
 
 int setup_resync_action(int id) {
-    constexpr uint32_t opt_show_data_sync_ip = 134;
     const uint32_t master = setup_value(opt_show_data_sync_ip);
     if (!sync_slave() || master == 0 || shift_held()) {
         if (!user_may_program()) return 1;

@@ -38,7 +38,7 @@
 namespace {
 
 constexpr uint32_t sync_none = 0, slave_prog = 3, master_prog = 4, slave_control = 5, master_control = 6, equal_prog = 7;
-constexpr uint32_t country_us = 1, opt_show_data_sync_ip = 134;
+constexpr uint32_t country_us = 1;
 constexpr int zone_count = 16;
 
 void clear_line() { show_message("", false); }

@@ -30,7 +30,6 @@ constexpr int first_wing_mode = 16, last_wing_mode = 18;
 constexpr int compact_height = 270;
 constexpr int wing_scheme = 3;
 constexpr int wing_window = 17, setup_window = 4;
-constexpr uint32_t opt_console_mode = 156;
 // Modes 0, 2, 3, 8, 10, 12, 15 and 16 are kept for the next start.
 constexpr uint32_t remembered_modes = 0x1950d;
 

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr uint32_t opt_crossfade_button_function = 153;
 constexpr double error_seconds = 3;
 constexpr double ticks_per_second = 33.3333;
 constexpr float busy_progress = 2;

@@ -30,9 +30,6 @@ namespace {
 
 using H = SubsystemHook;
 
-constexpr uint32_t opt_sub_master_function = 68;
-constexpr uint32_t opt_split_crossfade = 70;
-constexpr uint32_t opt_crossfade_button_function = 153;
 constexpr uint32_t halvard_split = 3;
 constexpr int status_text_size = 256;
 

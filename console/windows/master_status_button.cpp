@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr uint32_t opt_intensity_wheel = 167;
 constexpr uint32_t wheel_intensity = 0, wheel_intensity_with_alt = 2;
 // Rows below the first line: chase time, tempo, then the selected heads a little further down.
 constexpr int line_rows[4] = {0, 20, 40, 65};

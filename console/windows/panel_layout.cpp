@@ -20,7 +20,6 @@ int32_t lower_row_count = 10;
 
 namespace {
 
-constexpr uint32_t opt_layout_buttons_always_active = 47;
 constexpr int halvard_max_width = 1920;
 constexpr int short_panel_height = 140;
 constexpr int halvard_status_button_id = 110;

@@ -20,7 +20,6 @@ namespace {
 constexpr int bank_first = 200;
 constexpr int bank_copy_last = 259;
 constexpr int slow_unit = 24;
-constexpr uint32_t opt_encoder_mode = 31;
 constexpr uint32_t encoder_mode_intensity_on_x = 0x4;
 constexpr int group_window = 5, intensity_window = 7;
 

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint32_t opt_audio_input = 111;
 constexpr int bands_per_set = 7;
 const QColor meter_grey(0x80, 0x80, 0x80);
 

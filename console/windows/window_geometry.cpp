@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr uint32_t opt_scroll_bars = 46;
-constexpr uint32_t opt_screen1_fixed_boxs = 159;
-constexpr uint32_t opt_screen2_fixed_boxs = 169;
 constexpr int execute_window_id = 27;
 constexpr int help_window_id = 19;
 constexpr int box_column_width = 66;

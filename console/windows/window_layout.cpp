@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr uint32_t opt_column_sizing = 43;
 
 bool large_text() { return formatting_settings.big_text_mode == uint32_t(big_text_large); }
 

@@ -210,7 +210,6 @@ bool drop_dragged_window_at(int x, int y) {
 }
 
 void refresh_window_focus() {
-    constexpr uint32_t opt_encoder_mode = 31;
     constexpr int wide_panel_module = 16;
     ConsoleWindow* current = console_window(current_window_id());
     if (!current || setup_value(opt_encoder_mode) != 0) return;

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr uint32_t opt_scroll_bars = 46;
 constexpr int file_manager_window = 18;
 
 void post_process_texts(int id, WindowCell& c) {

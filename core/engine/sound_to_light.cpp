@@ -12,7 +12,6 @@
 namespace engine {
 namespace {
 
-constexpr uint32_t opt_audio_input = 111, opt_audio_min_level = 112, opt_audio_max_level = 113;
 
 struct BandState {
     uint16_t peak, beat_hold, decay_wait;

@@ -25,7 +25,6 @@ namespace {
 
 using H = SubsystemHook;
 
-constexpr uint32_t opt_keypad_always_selects = 29, opt_copy_unlinked = 62;
 constexpr uint32_t long_hold_ticks = 30;
 
 void lamp(int index, int state) { set_front_panel_key_lamp(uint32_t(index), uint32_t(state)); }

@@ -437,7 +437,6 @@ void restart_computer() {
 }
 
 bool remote_power_allowed() {
-    constexpr uint32_t opt_allow_remote_power_off = 176;
     if (!setup_value(opt_allow_remote_power_off)) {
         post_command_line_message("Power off is not allowed in Setup", true);
         return false;

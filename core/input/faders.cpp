@@ -18,7 +18,6 @@ namespace {
 
 using H = SubsystemHook;
 
-constexpr uint32_t opt_swap_encoder_direction = 33, opt_split_crossfade = 70, opt_encoders = 139, opt_faulty_faders = 140;
 constexpr int command_encoder_turn = 305;
 
 void focus_current_window() { call_hook(H::focus_window, call_hook(H::current_window_id)); }

@@ -18,7 +18,6 @@ namespace {
 
 using H = SubsystemHook;
 
-constexpr uint32_t opt_keyboard_mode = 35, opt_map_keys = 36;
 
 bool dispatching = false;
 

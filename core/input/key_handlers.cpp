@@ -29,7 +29,6 @@ namespace {
 
 using H = SubsystemHook;
 
-constexpr uint32_t opt_crossfade_button_function = 153;
 constexpr uint32_t key_setup = 199;
 constexpr int soft_t1 = 305;
 constexpr int wing_page_step = 24;
@@ -335,13 +334,12 @@ int handle_wing_section_key(uint32_t key) {
 }
 
 int handle_soft_key(uint32_t key) {
-    constexpr uint32_t opt_layout_buttons_always = 47;
     const uint32_t code = key_code_of(key);
     const bool halvard = halvard_layout_active();
     int button = -1, parameter = 0;
     if (code >= 305 && code <= 316) {
         // The layout buttons take the top row's keys when they are always active.
-        const int first = setup_value(opt_layout_buttons_always) || halvard ? 500 : 200;
+        const int first = setup_value(opt_layout_buttons_always_active) || halvard ? 500 : 200;
         button = first + int(code) - 305;
     } else if (code >= 317 && code <= 320) {
         button = 400 + int(code) - 317;
@@ -436,7 +434,7 @@ namespace {
 
 constexpr uint32_t key_odd_even = 178, key_single = 179, key_next_head = 181, key_prev_head = 182,
                    key_locate = 176, key_mirror = 206, key_pair = 207, key_highlight = 215;
-constexpr uint32_t opt_fan_mode = 20, fan_held_ticks = 60;
+constexpr uint32_t fan_held_ticks = 60;
 
 bool attribute_key_held() { return key_held(key_position) || key_held(key_colour) || key_held(key_beam); }
 

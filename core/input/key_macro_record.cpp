@@ -25,7 +25,6 @@ namespace {
 using H = SubsystemHook;
 KeyMacroRecorder& rec = key_macro_recorder;
 
-constexpr uint32_t opt_macros = 8;   // 0 Enabled, 1 Disabled
 constexpr uint16_t key_macro_code = 200;
 constexpr double ticks_per_second = 33.3333;
 

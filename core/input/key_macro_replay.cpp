@@ -20,7 +20,6 @@ namespace {
 using H = SubsystemHook;
 KeyMacroRecorder& rec = key_macro_recorder;
 
-constexpr uint32_t opt_macros = 8;
 constexpr uint16_t key_macro_code = 200;
 constexpr int message_press = 513, message_release = 514;
 constexpr uint32_t last_window = 42, last_soft_button = 739;

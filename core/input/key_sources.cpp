@@ -29,7 +29,6 @@ namespace {
 
 using H = SubsystemHook;
 
-constexpr uint32_t opt_keyboard_mode = 35, opt_map_keys = 36, opt_swap_palette_cursor = 34;
 constexpr uint32_t soft_l1 = 317, soft_l2 = 318;
 
 // With ALT held the front panel's THRU, FAN, SINGLE and GROUP act as TIME, MIR, PAIR and HEAD.

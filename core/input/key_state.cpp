@@ -18,7 +18,6 @@ namespace {
 
 using H = SubsystemHook;
 
-constexpr uint32_t opt_select_heads_and_palettes = 27, opt_screen_save = 142;
 
 bool numeric_command_line() {
     if (!command_line_text[0]) return false;
@@ -35,7 +34,7 @@ void screen_saver(bool on) {
 
 }  // namespace
 
-bool keypad_selects_palettes() { return setup_value(opt_select_heads_and_palettes) == 1 || remote_keypad_flag; }
+bool keypad_selects_palettes() { return setup_value(opt_select_from_keypad) == 1 || remote_keypad_flag; }
 
 bool is_key_pending(uint32_t code) {
     return code == 0 ? input_state.pending_key_word != 0 : input_state.pending_key_word == code;

@@ -9,8 +9,6 @@ namespace {
 
 using H = SubsystemHook;
 
-constexpr uint32_t opt_mouse_pan_tilt = 37;   // 0 Disabled; N divides the movement by N + 1
-constexpr uint32_t opt_swap_pan_tilt = 32;
 constexpr int attribute_pan = 4, attribute_tilt = 5;
 
 // The cursor's screen position, read through the windows (x in the low half, y in the high).

@@ -28,7 +28,6 @@ namespace {
 using H = SubsystemHook;
 
 constexpr double ticks_per_second = 33.3333;
-constexpr uint32_t opt_audio_input = 111;
 constexpr uint32_t audio_none = 0, audio_sound_card = 5;
 
 PanelHardware& hw() { return panel_hardware; }

@@ -218,7 +218,6 @@ void set_wing_lamp(uint32_t wing, uint32_t lamp, uint32_t state) {
 
 namespace {
 
-constexpr uint32_t opt_console_mode = 156;
 constexpr uint32_t no_lamp = 0xffff;
 
 enum class WingLampLayout { none, normal, halvard, wexley_top };
@@ -419,7 +418,6 @@ void reset_panel_displays() {
 }
 
 void send_midi_to_modules(const uint8_t* bytes, int n) {
-    constexpr uint32_t opt_midi_out_type = 122;
     if (setup_value(opt_midi_out_type) == 0 || n < 0 || n > 16) return;
     uint8_t m[2 + 32] = {0x67, uint8_t(0x80 | (2 * n))};
     for (int i = 0; i < n; ++i) {
@@ -438,7 +436,6 @@ void enable_audio_modules() {
 
 namespace {
 
-enum : uint32_t { opt_frame_type = 115, opt_decode = 118, opt_generation = 119, opt_midi_in = 120, opt_midi_in_chan = 121 };
 constexpr uint32_t generation_ltc = 1, generation_midi = 2;
 
 uint8_t timecode_frame_byte() {
@@ -450,7 +447,7 @@ uint8_t timecode_frame_byte() {
 }  // namespace
 
 void send_timecode_to_modules(bool running, bool with_time, uint32_t time) {
-    const uint32_t generation = setup_value(opt_generation);
+    const uint32_t generation = setup_value(opt_timecode_generation);
     const bool generating = generation == generation_ltc || generation == generation_midi;
     for (const ModuleSlot& s : hw().midi_modules) {
         if (!s.in_use) continue;
@@ -468,8 +465,8 @@ void send_timecode_to_modules(bool running, bool with_time, uint32_t time) {
 
 void send_timecode_settings_to_modules() {
     static bool midi_input_on = false;
-    const uint32_t generation = setup_value(opt_generation), decode = setup_value(opt_decode);
-    const uint32_t midi_in = setup_value(opt_midi_in);
+    const uint32_t generation = setup_value(opt_timecode_generation), decode = setup_value(opt_timecode_decode);
+    const uint32_t midi_in = setup_value(opt_midi_in_type);
     const uint8_t frame_byte = timecode_frame_byte();
     bool switched_off = false;
     for (const ModuleSlot& s : hw().midi_modules) {

@@ -28,7 +28,6 @@ namespace {
 using H = SubsystemHook;
 
 constexpr double ticks_per_second = 33.3333;
-constexpr uint32_t opt_remote_trigger_type = 109, opt_audio_input = 111, opt_hysteresis = 136, opt_encoder_damping = 137, opt_power_fail = 141;
 constexpr uint32_t audio_sound_card = 5, power_fail_enabled = 0;
 constexpr int max_reads_per_pass = 64;
 

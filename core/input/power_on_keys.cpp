@@ -18,7 +18,6 @@ namespace {
 
 using H = SubsystemHook;
 
-constexpr uint32_t opt_touch_screen = 138, opt_gateway_address = 90;
 constexpr uint32_t key_patch = 211, key_exec = 229;
 constexpr int help_window = 19, setup_view_command = 303, shutdown_from_keys = 13;
 

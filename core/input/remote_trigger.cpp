@@ -16,7 +16,6 @@ namespace {
 
 using H = SubsystemHook;
 
-constexpr uint32_t opt_trigger_type = 109, opt_trigger_action = 110;
 
 // Whether this event fires the trigger; -1 when the trigger is off.
 int fires(uint32_t type, uint32_t s) {
@@ -42,7 +41,7 @@ int fires(uint32_t type, uint32_t s) {
 
 int handle_remote_key(uint32_t value, uint32_t second) {
     const uint32_t s = value & 0xff;
-    const int decided = fires(setup_value(opt_trigger_type), s);
+    const int decided = fires(setup_value(opt_remote_trigger_type), s);
     // The automations waiting for the remote input see every state it takes, whatever the
     // trigger's own setting; board test mode only reports it.
     if (!board_test.active) call_hook(H::remote_input_automations, int(s));

@@ -15,7 +15,6 @@ namespace {
 
 using H = SubsystemHook;
 
-constexpr uint32_t opt_serial_remote_protocol = 107, opt_faulty_faders = 140;
 constexpr uint32_t wing_remote_panels = 0x10, wing_remote_copy = 0x100, serial_remote_wand = 0x20;
 
 bool unit_present(uint32_t unit) {

@@ -22,8 +22,6 @@ namespace {
 
 using H = SubsystemHook;
 
-constexpr uint32_t opt_timecode_decode = 118, opt_timecode_generation = 119, opt_midi_in_type = 120,
-                   opt_midi_out_type = 122;
 // What one injected message may carry.
 constexpr size_t serial_byte_capacity = 200, message_byte_capacity = 210;
 

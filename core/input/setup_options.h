@@ -47,6 +47,34 @@ enum SetupId : uint32_t {
     opt_ethernet_remote_protocol = 85, opt_playback_sync_port = 86, opt_playback_sync_ip = 132,
     opt_osc_tx_port = 162, opt_osc_rx_port = 163, opt_osc_tx_ip = 164, opt_osc_mode = 165,
     opt_web_server_password = 178, opt_wand_key = 179, opt_remote_tracker_protocol = 173,
+    // Read where their subsystems need them.
+    opt_touch_screen = 138,   // 1 Disabled; 10 or 11 that USB monitor off
+    opt_mouse_pan_tilt = 37,   // 0 Disabled; N divides the movement by N + 1
+    opt_macros = 8,   // 0 Enabled, 1 Disabled
+    opt_visualiser = 9, opt_fan_mode = 20, opt_select_on_keypad_level = 26,
+    opt_keypad_always_selects = 29, opt_encoder_mode = 31, opt_swap_pan_tilt = 32,
+    opt_swap_encoder_direction = 33, opt_swap_palette_cursor = 34, opt_keyboard_mode = 35, opt_map_keys = 36,
+    opt_attribute_display = 42, opt_column_sizing = 43, opt_auto_row_ordering = 44,
+    opt_scroll_bars = 46, opt_layout_buttons_always_active = 47, opt_message_window = 52,
+    opt_copy_unlinked = 62, opt_hide_cue_store_ids = 64, opt_grand_master_function = 67,
+    opt_sub_master_function = 68, opt_split_crossfade = 70, opt_crossfade_controls_playback = 71,
+    opt_next_page_next_used = 76, opt_web_server = 87, opt_web_server_port = 88, opt_gateway_address = 90,
+    opt_control_net_ip = 91, opt_polvane_mode = 101, opt_serial_remote_protocol = 107,
+    opt_serial_touch_monitor = 108, opt_remote_trigger_type = 109, opt_trigger_action = 110,
+    opt_audio_input = 111, opt_audio_min_level = 112, opt_audio_max_level = 113, opt_timecode_decode = 118,
+    opt_timecode_generation = 119, opt_midi_in_type = 120, opt_midi_in_chan = 121, opt_midi_out_type = 122,
+    opt_midi_out_channel = 123, opt_msc_type = 124, opt_enable_remote_control = 125,
+    opt_enable_remote_access = 126, opt_hot_takeover_fade_type = 128, opt_hot_takeover_detect_time = 129,
+    opt_hot_takeover_fade_time = 130,
+    opt_show_data_sync_ip = 134, opt_ltp_threshold = 135, opt_hysteresis = 136, opt_encoder_damping = 137,
+    opt_encoders = 139, opt_faulty_faders = 140, opt_power_fail = 141,
+    opt_screen_save = 142, opt_playback_sync_slave_mode = 151, opt_crossfade_button_function = 153,
+    opt_console_mode = 156, opt_screen1_fixed_boxs = 159, opt_intensity_wheel = 167,
+    opt_screen2_fixed_boxs = 169, opt_programmer_sync_mode = 171, opt_allow_remote_power_off = 176,
+    opt_remote_allow_list = 177, opt_send_to_applications = 84, opt_control_net_mask = 92, opt_wireless_mode = 93,
+    opt_wireless_ip = 94, opt_wireless_mask = 95, opt_wireless_channel = 96, opt_wireless_ssid = 97,
+    opt_wireless_encryption = 98, opt_frame_type = 115, opt_reserved = 146, opt_wireless_dhcp_server = 152,
+    opt_android_tethering = 154,   // shares its id with "Run in Execute window"; a lookup by id finds that one
 };
 
 // Options whose text is never shown or put back on the command line (keys and passwords).

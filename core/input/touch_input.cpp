@@ -16,7 +16,6 @@ namespace {
 
 using H = SubsystemHook;
 
-constexpr uint32_t opt_touch_screen = 138;   // 1 Disabled; 10 or 11 that USB monitor off
 constexpr int message_press = 513, message_release = 514;
 constexpr uint32_t target_margin = 50;   // the calibration targets sit this far in from the edges
 

@@ -29,7 +29,6 @@ uint32_t remote_channel_words[remote_channel_word_count];
 
 namespace {
 
-constexpr uint32_t opt_show_data_sync_ip = 134;
 // Role bits a peer may claim only when the trust registry knows it.
 constexpr uint16_t trusted_role_bits = link_show_sync | link_visualiser | link_full_remote;
 

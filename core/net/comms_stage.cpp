@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr uint32_t opt_show_data_sync_ip = 134;
-constexpr uint32_t opt_enable_remote_control = 125;
-constexpr uint32_t opt_enable_remote_access = 126;
-constexpr uint32_t opt_keyboard_mode = 35;
 
 bool cycled_once = false;
 uint32_t last_cycle_tick = 0;

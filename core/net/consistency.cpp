@@ -21,7 +21,6 @@ uint32_t sync_mismatch_count = 0;
 
 namespace {
 
-constexpr uint32_t opt_show_data_sync_ip = 134;
 constexpr uint16_t kind_palette = 4, kind_page = 6, kind_personality = 15;
 
 uint32_t resync_step = 0;       // 0 idle, else the step of the walk below

@@ -14,7 +14,6 @@ uint32_t vis_chosen_consoles[vis_chosen_console_limit] = {};
 
 namespace {
 
-constexpr uint32_t opt_show_data_sync_ip = 134;
 constexpr double one_second = 33.3333;
 
 bool ran_once = false;

@@ -27,9 +27,6 @@ bool console_list_clear_requested = false;
 
 namespace {
 
-constexpr uint32_t opt_control_net_ip = 91;
-constexpr uint32_t opt_enable_remote_control = 125;
-constexpr uint32_t opt_enable_remote_access = 126;
 
 int64_t pending_answer = 0;   // 0 none, -1 broadcast, else an address
 bool checked_once = false;

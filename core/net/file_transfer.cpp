@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr uint32_t opt_enable_remote_access = 126;
 constexpr size_t max_path_chars = 151;
 
 std::mutex server_mutex;

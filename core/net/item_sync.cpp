@@ -57,7 +57,6 @@ const ItemKind item_kinds[item_kind_count] = {
 
 namespace {
 
-constexpr uint32_t opt_show_data_sync_ip = 134;
 constexpr uint32_t header_bytes = 36;
 constexpr uint16_t removal_personality = 15;
 constexpr int kind_scene = 0, kind_stack = 1, kind_palette = 2, kind_group = 3, kind_page = 4, kind_text = 5,

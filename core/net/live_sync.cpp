@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint32_t opt_show_data_sync_ip = 134, opt_programmer_sync_mode = 171;
 constexpr uint32_t sync_type_slave_control = 5, sync_type_master_control = 6;
 constexpr uint16_t changed_channels_code = 0, selection_requests_code = prog_sync_ownership | prog_sync_all;
 

@@ -39,10 +39,6 @@ uint32_t show_save_request_tick = 0;
 
 namespace {
 
-enum : uint32_t {
-    opt_hot_takeover_fade_type = 128, opt_hot_takeover_detect_time = 129, opt_hot_takeover_fade_time = 130,
-    opt_show_data_sync_ip = 134, opt_enable_remote_access = 126, opt_playback_sync_slave_mode = 151,
-};
 constexpr uint32_t network_output_bits = 0x9082000;
 constexpr double five_seconds = 166.6665, ten_seconds = 333.333, thirty_seconds = 999.999;
 

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr uint32_t opt_show_data_sync_ip = 134;
-constexpr uint32_t opt_remote_allow_list = 177;
 constexpr int refusal_capacity = 8;
 constexpr uint32_t refusal_repeat_ticks = 34;
 

@@ -22,8 +22,6 @@ bool programmer_sync_received = false;
 
 namespace {
 
-constexpr uint32_t opt_programmer_sync_mode = 171;
-constexpr uint32_t opt_show_data_sync_ip = 134;
 constexpr uint32_t entry_in_programmer = 0x800000;
 constexpr uint32_t fx_bookkeeping = 0x100;
 constexpr uint32_t programmer_cue_fx = 0x80, programmer_cue_fx_kept = 0x800, fx_channel_excluded = 0x20;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint32_t opt_enable_remote_control = 125;
 constexpr uint16_t window_command = 273, open_command = 302, encoder_command = 305;
 constexpr uint16_t mouse_move = 512, mouse_press = 513, mouse_release = 514, mouse_wheel = 516, mouse_wheel_back = 517;
 

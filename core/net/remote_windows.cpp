@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr uint32_t opt_keyboard_mode = 35, opt_enable_remote_control = 125;
 RemoteWindowHooks hooks;
 uint16_t focus_from_console = 0;
 uint16_t applied_scheme = 0;

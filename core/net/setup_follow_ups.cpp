@@ -28,15 +28,6 @@
 
 namespace {
 
-enum : uint32_t {
-    opt_show_data_sync_ip = 134, opt_hot_takeover_fade_type = 128, opt_hot_takeover_detect_time = 129,
-    opt_hot_takeover_fade_time = 130, opt_send_to_applications = 84, opt_web_server_port = 88,
-    opt_gateway_address = 90, opt_control_net_ip = 91, opt_control_net_mask = 92, opt_wireless_mode = 93,
-    opt_wireless_ip = 94, opt_wireless_mask = 95, opt_wireless_channel = 96, opt_wireless_ssid = 97,
-    opt_wireless_encryption = 98, opt_reserved = 146,
-    opt_wireless_dhcp_server = 152, opt_android_tethering = 154,
-};
-
 constexpr uint32_t least_kept_detect_time = 67;
 
 void post_settings() { call_hook(SubsystemHook::engine_post_settings); }

@@ -53,7 +53,6 @@ namespace {
 // The followed console's patch changed: its show is fetched again once no fetch runs.
 bool visualiser_refetch = false;
 
-constexpr uint32_t opt_show_data_sync_ip = 134;
 constexpr uint32_t sync_type_archiver = 1, sync_type_grabber = 2, sync_type_slave_control = 5,
                    sync_type_master_control = 6;
 constexpr double ten_seconds = 333.333;

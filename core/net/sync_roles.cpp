@@ -13,7 +13,6 @@
 uint32_t show_sync_flags = 0;
 
 namespace {
-constexpr uint32_t opt_show_data_sync_ip = 134;
 uint32_t watchdog_tick = 0;
 bool role_master = false, role_slave = false, role_control_master = false;
 uint32_t sync_type() { return setup_value(opt_show_data_sync_type); }

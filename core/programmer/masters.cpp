@@ -15,8 +15,6 @@ MasterFaders master_faders;
 
 namespace {
 
-constexpr uint32_t opt_grand_master_function = 67, opt_sub_master_function = 68, opt_split_crossfade = 70,
-                   opt_crossfade_controls_playback = 71;
 constexpr uint32_t split_halvard = 3;
 
 uint16_t level_of(uint32_t value) { return value >= 255 ? 256 : uint16_t(value); }

@@ -28,7 +28,6 @@ uint32_t page_banner_until_tick = 0;
 
 namespace {
 
-constexpr uint32_t opt_next_page_next_used = 76;
 constexpr int32_t wait_release_on_page = 0x08, wait_activate_on_page = 0x10;
 constexpr uint32_t step_cues_ahead = 0x8000;
 

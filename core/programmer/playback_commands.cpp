@@ -158,7 +158,6 @@ void show_result_or_clear(int ok) {
 }
 
 
-constexpr uint32_t opt_hide_cue_store_ids = 64;
 constexpr uint32_t step_cues_ahead = 0x8000;
 
 void forget_source() {

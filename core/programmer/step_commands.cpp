@@ -221,7 +221,6 @@ void run_step_command(uint16_t p, char letter, int n, float v, float b, float c,
 }
 
 int send_step_bytes(char kind, const char* text) {
-    constexpr uint32_t opt_midi_out_type = 122, opt_midi_out_channel = 123;
     uint8_t bytes[256];
     const size_t n = parse_byte_list(text, bytes, sizeof bytes);
     if (n == 0) return 1;

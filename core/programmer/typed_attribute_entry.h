@@ -2,10 +2,10 @@
 // Attribute values as the windows show them (by the "Attribute display" option) and a number
 // typed on the command line stored into an attribute of the selected heads in the same units.
 #include <cstddef>
+#include "core/input/setup_options.h"
 #include <cstdint>
 
 // "Attribute display": 0 Normal, 1 Percent, 2 16bit, 3 P/T Percent, 4 DMX Values.
-constexpr uint32_t opt_attribute_display = 42;
 
 // value is coarse x 256 + fine for widths of 2 or more, else a level 0-255. The text goes into
 // buffer (size bytes, cut to fit); 0 only for a null or empty buffer.

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr uint32_t opt_message_window = 52;
 constexpr uint32_t message_screen_bits = 0x3, message_no_net = 0x4, message_net_only = 0x8;
 
 BangMessageSink message_sink = nullptr;

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr uint32_t opt_serial_remote_protocol = 107;
 constexpr int wing_fader_first = 10, wing_fader_end = 30;
 
 struct WingFaders {

@@ -26,10 +26,6 @@ LastMidiMessage last_midi_message;
 
 namespace {
 
-constexpr uint32_t opt_remote_trigger_type = 109;
-constexpr uint32_t opt_timecode_decode = 118, opt_timecode_generation = 119;
-constexpr uint32_t opt_midi_in_type = 120, opt_midi_in_chan = 121, opt_midi_out_type = 122;
-constexpr uint32_t opt_msc_type = 124;
 constexpr size_t midi_line_buffer = 10000;
 
 bool map_loaded = false;

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr uint32_t opt_timecode_decode = 118;
 constexpr uint32_t timecode_from_usb_midi = 5;
 
 struct MidiPort {

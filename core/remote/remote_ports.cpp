@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr uint32_t opt_serial_remote_protocol = 107;
-constexpr uint32_t opt_playback_sync_slave_mode = 151;
 
 bool executing = false;
 

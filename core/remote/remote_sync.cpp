@@ -15,7 +15,6 @@
 namespace {
 
 constexpr uint32_t periodic_status = 4, wing_numbering = 32;
-constexpr uint32_t opt_ltp_threshold = 135;
 
 const CueStack* loaded(uint16_t index) { return index < playback_count ? playback_state.stack[index] : nullptr; }
 

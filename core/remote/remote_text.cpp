@@ -36,7 +36,6 @@ using H = SubsystemHook;
 
 namespace {
 
-constexpr uint32_t opt_enable_remote_control = 125;
 constexpr uint32_t max_wing = 16;
 constexpr uint32_t max_palette_request = 1023;
 

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr uint32_t opt_serial_touch_monitor = 108;
 constexpr int elo_packets_per_call = 20;
 
 struct FiveByteState {

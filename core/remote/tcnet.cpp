@@ -17,7 +17,6 @@ TcnetState tcnet;
 
 namespace {
 
-constexpr uint32_t opt_timecode_decode = 118;
 constexpr uint32_t timecode_from_tcnet = 6;
 constexpr uint32_t one_second_ticks = 34, five_seconds_ticks = 167;
 

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr uint32_t opt_attribute_display = 42;
 constexpr uint32_t attribute_pan = 4, attribute_tilt = 5;
 
 bool type_has(const Personality* type, uint32_t attribute) {

@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr uint32_t opt_enable_remote_control = 125;
 constexpr uint32_t wand_key_count = 73;
 // Wand key id to console key code.
 constexpr uint16_t wand_keys[wand_key_count] = {

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t opt_web_server = 87, opt_web_server_port = 88;
 
 WebExecSource exec_source;
 WebWindowSource window_source;

@@ -17,7 +17,6 @@ namespace Vis {
 
 namespace {
 
-constexpr uint32_t opt_show_data_sync_ip = 134;
 constexpr double silent_ticks = 333.333;   // 10 s of engine ticks
 constexpr uint16_t console_discovery = 32;
 

@@ -50,7 +50,6 @@ using Host = BridgedHost;
 
 
 // The consoles of the session, as the operator allows them on each (the third host is not one).
-constexpr uint32_t opt_remote_allow_list = 177;
 constexpr const char* session_allow_list = "127.10.0.1 127.10.0.2";
 
 // A data folder below home whose status file gives the console its address on the /24, session id

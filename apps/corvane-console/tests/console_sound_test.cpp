@@ -4,6 +4,7 @@
 // dark while the sink is silent, light while a 1 kHz tone plays into it, and go dark again when
 // the tone stops, in the ArtDmx a socket on loopback reads.
 #include "apps/corvane-console/tests/console_child.h"
+#include "core/input/setup_options.h"
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "core/output/artnet_codec.h"
@@ -31,7 +32,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr uint32_t opt_audio_input = 111, audio_from_sound_card = 5;
+constexpr uint32_t audio_from_sound_card = 5;
 constexpr uint32_t cell_channels = 3u * pixel_grid_width * pixel_grid_height;
 
 // In the console: Tools > Sound Input, and the sink's monitor chosen in its list.

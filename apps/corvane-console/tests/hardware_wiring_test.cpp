@@ -316,7 +316,6 @@ namespace {
 // The console's scene-setter stage obeys the hosts of the operator's "Remote allow list": a
 // device on the console's network that is not on it is refused and logged, one that is registers.
 TEST_F(PanelLinks, SceneSettersAreTakenOnlyFromTheAllowList) {
-    constexpr uint32_t opt_remote_allow_list = 177;
     reset_peer_trust();
     set_log_options(true, true);   // refusals are extended log lines
     set_setup_value(opt_ip_address, inet_addr("127.0.0.1"));

@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr uint32_t opt_keyboard_mode = 35;
 
 std::vector<std::string> playback_buttons;
 

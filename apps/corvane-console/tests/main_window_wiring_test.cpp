@@ -6,6 +6,7 @@
 // page's items.
 // The core's headers name members "slots", which Qt's headers define as a keyword: they come first.
 #include "core/engine/control_surface.h"
+#include "core/input/setup_options.h"
 #include "core/engine/engine_sound.h"
 #include "core/engine/engine_state.h"
 #include "core/show/cue_table.h"
@@ -253,7 +254,6 @@ TEST(MainWindowWiring, ThePanelsMastersShowTheChaseTimeAndTheCrossfadeDisplayThe
 
     // "Halvard split": the two halves of the crossfade as the faders left them, while the
     // selected playback fades with a rising level.
-    constexpr uint32_t opt_split_crossfade = 70;
     set_setup_value(opt_split_crossfade, 3);
     playback_state.stack[0] = &stack;
     playback_state.xfade_state[0] = 2;
@@ -276,7 +276,6 @@ TEST(MainWindowWiring, ThePanelsMastersShowTheChaseTimeAndTheCrossfadeDisplayThe
     bands[8] = 255;
     std::memcpy(&levels.args[1], bands, sizeof bands);
     engine::engine_audio_levels(levels);
-    constexpr uint32_t opt_audio_input = 111;
     set_setup_value(opt_audio_input, 2);
     crossfade->resize(160, 80);
     const QImage image = crossfade->grab().toImage();

@@ -203,7 +203,6 @@ TEST_F(PanelInputTest, TheRightButtonHoldsTheMouseForPanAndTiltOnBothScreensWith
     CvMainWindow window(1, argv, nullptr, nullptr);
     set_panel_mode(18);
     ASSERT_NE(window.halvardPlaybackWindow(), nullptr);
-    constexpr uint32_t opt_mouse_pan_tilt = 37;
     set_setup_value(opt_mouse_pan_tilt, 1);
     for (QWidget* screen : {static_cast<QWidget*>(window.panel()), static_cast<QWidget*>(window.halvardPlaybackWindow())}) {
         reset_panel_link();

@@ -35,8 +35,6 @@
 
 namespace {
 
-constexpr uint32_t opt_sub_master_function = 68, opt_split_crossfade = 70, opt_crossfade_button_function = 153,
-                   opt_audio_input = 111;
 
 int halvard(const HookArgs&) { return 17; }
 std::vector<int> hook_values;

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int test_window = 16;
-constexpr uint32_t opt_column_sizing = 43;
 
 class WindowLayout : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
 #include "shell_fixture.h"
+#include "core/input/setup_options.h"
 
 #include <cstring>
 
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr uint32_t opt_palettes_from_keypad = 27;
 constexpr uint32_t panel_enter = key_press | key_from_panel | key_enter;
 constexpr uint32_t screen_enter = key_press | key_enter;   // a replayed or on-screen ENTER
 
@@ -61,7 +61,7 @@ TEST_F(Enter, APlainCopyWithADestinationCopiesAndEndsTheMode) {
 }
 
 TEST_F(Enter, AGroupAtALevelSelectsTheGroupAndHandsTheLevelToTheIntensityWindow) {
-    set_setup_value(opt_palettes_from_keypad, 1);   // so GROUP waits for the keypad
+    set_setup_value(opt_select_from_keypad, 1);   // so GROUP waits for the keypad
     set_pending_key_word(key_group);
     set_command_line_text("2@50");
     handle_enter_key(panel_enter, 12);
@@ -86,7 +86,7 @@ TEST_F(Enter, RecordWithATypedPlaybackPressesItsButtonWhenTheKeypadPicksPalettes
     set_command_line_text("3");
     handle_enter_key(panel_enter, 12);
     EXPECT_FALSE(called("press_playback_button_command"));
-    set_setup_value(opt_palettes_from_keypad, 1);
+    set_setup_value(opt_select_from_keypad, 1);
     handle_enter_key(panel_enter, 12);
     EXPECT_TRUE(called("press_playback_button_command"));
 }

@@ -1,11 +1,11 @@
 #include "shell_fixture.h"
+#include "core/input/setup_options.h"
 
 #include "core/input/faders.h"
 #include "core/input/key_sources.h"
 
 namespace {
 
-constexpr uint32_t opt_swap_encoder_direction = 33, opt_faulty_faders = 140;
 
 struct Faders : ShellFixture {
     void SetUp() override {

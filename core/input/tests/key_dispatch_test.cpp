@@ -1,4 +1,5 @@
 #include "shell_fixture.h"
+#include "core/input/setup_options.h"
 
 #include <QtCore/qnamespace.h>
 
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr uint32_t opt_keyboard_mode = 35, opt_keypad_always_selects = 29, opt_palettes_from_keypad = 27;
 
 int yes(const HookArgs&) { return 1; }
 int console_window(const HookArgs&) { return 7; }
@@ -263,13 +263,13 @@ TEST_F(Keys, PendingWordsNeedKeypadPalettesExceptHead) {
     EXPECT_FALSE(is_key_pending(0));
     dispatch_key(key_press | key_head, 0);
     EXPECT_TRUE(is_key_pending(key_head));
-    set_setup_value(opt_palettes_from_keypad, 1);
+    set_setup_value(opt_select_from_keypad, 1);
     dispatch_key(key_press | key_group, 0);
     EXPECT_TRUE(is_key_pending(key_group));
 }
 
 TEST_F(Keys, APendingWordTimesOutOnlyOverAnEmptyCommandLine) {
-    set_setup_value(opt_palettes_from_keypad, 1);
+    set_setup_value(opt_select_from_keypad, 1);
     dispatch_key(key_press | key_group, 0);
     typed("5");
     advance_ticks(400);
@@ -286,7 +286,7 @@ TEST_F(Keys, APendingWordTimesOutOnlyOverAnEmptyCommandLine) {
 }
 
 TEST_F(Keys, GroupNumberWithASignSelectsTheGroupAndKeepsTheSign) {
-    set_setup_value(opt_palettes_from_keypad, 1);
+    set_setup_value(opt_select_from_keypad, 1);
     dispatch_key(key_press | key_group, 0);
     typed("3+");
     act_on_pending_key_word();
@@ -366,7 +366,6 @@ TEST_F(Keys, CtrlYStepsTheColourSchemeAndCtrlShiftUnitSeparatorAsksForTheShowOut
 }
 
 TEST_F(Keys, PlaybackKeysReachTheirPlaybacksPagesAndWingsByTheKeysHeldWithThem) {
-    constexpr uint32_t opt_crossfade_master = 69, opt_crossfade_button = 153;
     static int wing_mode = 0;
     set_subsystem_hook(SubsystemHook::wing_mode, [](const HookArgs&) { return wing_mode; });
     struct Case {
@@ -438,8 +437,8 @@ TEST_F(Keys, PlaybackKeysReachTheirPlaybacksPagesAndWingsByTheKeysHeldWithThem) 
     for (const Go& g : goes) {
         reset_input_state();
         set_command_line_text("");
-        set_setup_value(opt_crossfade_button, g.button);
-        set_setup_value(opt_crossfade_master, g.master);
+        set_setup_value(opt_crossfade_button_function, g.button);
+        set_setup_value(opt_crossfade_master_function, g.master);
         for (bool pressed : {true, false}) {
             clear_recent_hook_calls();
             dispatch_key((pressed ? key_press : 0) | key_man_go, 0);
@@ -570,7 +569,6 @@ TEST_F(Keys, AttributeWindowKeysWithRemoveIncludeOrMoveHeldActOnTheProgrammerIns
 }
 
 TEST_F(Keys, SoftKeysAndEncoderButtonsPressTheirScreenButtons) {
-    constexpr uint32_t opt_layout_buttons_always = 47;
     static int panel_mode = 0;
     set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return panel_mode; });
     struct Case {
@@ -593,7 +591,7 @@ TEST_F(Keys, SoftKeysAndEncoderButtonsPressTheirScreenButtons) {
     encoder_bank = 2;
     for (const Case& c : cases) {
         panel_mode = c.mode;
-        set_setup_value(opt_layout_buttons_always, c.always);
+        set_setup_value(opt_layout_buttons_always_active, c.always);
         clear_recent_hook_calls();
         dispatch_key(key_press | c.code, 0);
         std::string got;

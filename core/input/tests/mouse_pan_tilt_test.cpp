@@ -1,10 +1,10 @@
 #include "shell_fixture.h"
+#include "core/input/setup_options.h"
 
 #include "core/input/mouse_pan_tilt.h"
 
 namespace {
 
-constexpr uint32_t opt_mouse_pan_tilt = 37, opt_swap_pan_tilt = 32;
 
 // The cursor the windows would report, packed x low, y high.
 int cursor_x = 0, cursor_y = 0;

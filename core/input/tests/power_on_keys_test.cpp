@@ -1,6 +1,7 @@
 // The front panel's service chords (LEFT, RIGHT and DOWN held), CTRL + DBO, the help for a key
 // while HELP is held, and the panel's extra buttons.
 #include "shell_fixture.h"
+#include "core/input/setup_options.h"
 
 #include <cstring>
 
@@ -15,7 +16,6 @@ namespace {
 
 using H = SubsystemHook;
 
-constexpr uint32_t opt_touch_screen = 138, opt_gateway_address = 90;
 
 std::string loaded_show;
 int load_result = 1;

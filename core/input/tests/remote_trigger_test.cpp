@@ -1,4 +1,5 @@
 #include "shell_fixture.h"
+#include "core/input/setup_options.h"
 
 #include "core/input/board_test.h"
 #include "core/input/input_events.h"
@@ -6,7 +7,6 @@
 
 namespace {
 
-constexpr uint32_t opt_trigger_type = 109, opt_trigger_action = 110;
 
 struct RemoteTrigger : ShellFixture {
     void SetUp() override {
@@ -37,7 +37,7 @@ struct RemoteTrigger : ShellFixture {
 }  // namespace
 
 TEST_F(RemoteTrigger, AMakeTriggerFiresOnAnOpenInputThroughTheRing) {
-    set_setup_value(opt_trigger_type, 2);
+    set_setup_value(opt_remote_trigger_type, 2);
     set_setup_value(opt_trigger_action, 1);
     post_remote_key(0, 0);
     EXPECT_EQ(gos(), 0);
@@ -53,7 +53,7 @@ TEST_F(RemoteTrigger, AMakeTriggerFiresOnAnOpenInputThroughTheRing) {
 }
 
 TEST_F(RemoteTrigger, MidiQuarterBeatsFireOnTheTwentyFourthEvent) {
-    set_setup_value(opt_trigger_type, 4);
+    set_setup_value(opt_remote_trigger_type, 4);
     set_setup_value(opt_trigger_action, 1);
     for (int i = 1; i <= 23; ++i) handle_remote_key(1, 0);
     EXPECT_EQ(gos(), 0);
@@ -91,7 +91,7 @@ TEST_F(RemoteTrigger, TheConsoleWideActionsFollowTheTriggerAndReachTheSynchronis
         {12, 0, 1, {"latch_remote_trigger", "post_audio_bump(1,0,0,0)"}},
         {12, 0, 0, {"post_audio_bump"}},
     };
-    set_setup_value(opt_trigger_type, 1);
+    set_setup_value(opt_remote_trigger_type, 1);
     for (const Case& c : cases) {
         set_setup_value(opt_trigger_action, c.action);
         set_setup_value(opt_playback_sync_type, c.sync_type);
@@ -102,7 +102,7 @@ TEST_F(RemoteTrigger, TheConsoleWideActionsFollowTheTriggerAndReachTheSynchronis
 }
 
 TEST_F(RemoteTrigger, AddSwapTogglesOnEachFiring) {
-    set_setup_value(opt_trigger_type, 3);
+    set_setup_value(opt_remote_trigger_type, 3);
     set_setup_value(opt_trigger_action, 3);
     handle_remote_key(1, 0);
     EXPECT_TRUE(input_state.add_swap);
@@ -114,7 +114,7 @@ TEST_F(RemoteTrigger, BoardTestModeOnlyReportsTheInputWhetherTheTriggerIsOffOrFi
     set_setup_value(opt_trigger_action, 1);
     set_board_test(true);
     for (uint32_t type : {0u, 3u}) {
-        set_setup_value(opt_trigger_type, type);
+        set_setup_value(opt_remote_trigger_type, type);
         clear_recent_command_line_messages();
         clear_recent_hook_calls();
         handle_remote_key(7, 0);

@@ -1,4 +1,5 @@
 #include "shell_fixture.h"
+#include "core/input/setup_options.h"
 
 #include "core/input/board_test.h"
 #include "core/input/console_services.h"
@@ -6,7 +7,6 @@
 
 namespace {
 
-constexpr uint32_t opt_serial_remote_protocol = 107;
 
 struct SceneSetterInput : ShellFixture {
     void SetUp() override {

@@ -1,4 +1,5 @@
 #include "shell_fixture.h"
+#include "core/input/setup_options.h"
 
 #include "core/input/board_test.h"
 #include "core/input/input_events.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr uint32_t opt_touch_screen = 138;
 
 struct Touch : ShellFixture {
     void SetUp() override {

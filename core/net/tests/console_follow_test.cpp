@@ -26,7 +26,6 @@ namespace {
 
 uint32_t fake_tick = 0;
 const uint32_t console_ip = make_ipv4(127, 10, 0, 2);
-constexpr uint32_t opt_show_data_sync_ip = 134;
 
 int bound_socket(int type, uint32_t ip, uint16_t port) {
     const int s = ::socket(AF_INET, type, 0);

@@ -32,7 +32,6 @@ namespace {
 uint32_t fake_tick = 0;
 std::vector<std::string> messages;
 
-constexpr uint32_t opt_show_data_sync_ip = 134, opt_detect_time = 129;
 
 uint32_t ip(unsigned d) { return make_ipv4(127, 10, 0, d); }
 
@@ -51,7 +50,7 @@ struct MasterSlaveTest : ::testing::Test {
         set_setup_value(opt_net_session_id, 5);
         set_setup_value(opt_show_data_sync_type, 7);
         set_setup_value(opt_hot_takeover_mode, 1);
-        set_setup_value(opt_detect_time, 66);
+        set_setup_value(opt_hot_takeover_detect_time, 66);
         std::memset(&settings_record_state.universes, 0, sizeof settings_record_state.universes);
         settings_record_state.universes.flags[0] = universe_hot_takeover | universe_artnet_output;
         // The other console of the session, as the operator lists it.

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr uint32_t opt_fade_type = 128, opt_detect_time = 129, opt_fade_time = 130;
 
 struct TakeoverSnapshotTest : ProgrammerTest {
     uint8_t levels[512] = {};
@@ -39,8 +38,8 @@ struct TakeoverSnapshotTest : ProgrammerTest {
         set_tick(1000);
         set_setup_value(opt_ip_address, make_ipv4(127, 10, 0, 2));
         set_setup_value(opt_hot_takeover_mode, 1);
-        set_setup_value(opt_detect_time, 66);
-        set_setup_value(opt_fade_time, 99);   // 3 s
+        set_setup_value(opt_hot_takeover_detect_time, 66);
+        set_setup_value(opt_hot_takeover_fade_time, 99);   // 3 s
         std::memset(&settings_record_state.universes, 0, sizeof settings_record_state.universes);
         settings_record_state.universes.flags[0] = universe_hot_takeover | universe_artnet_output | universe_artnet_input;
         // A dimmer at 1 and an RGB head at 10-12.
@@ -121,7 +120,7 @@ TEST_F(TakeoverSnapshotTest, OnlyARecentInputWithAFadeTimeIsHeld) {
         reset_master_slave();
         forget_universe_inputs();
         settings_record_state.universes.flags[0] &= ~universe_output_enabled;
-        set_setup_value(opt_fade_time, c.fade_time);
+        set_setup_value(opt_hot_takeover_fade_time, c.fade_time);
         set_tick(2000);
         if (c.kept_age) keep_universe_input(0, levels);
         set_tick(2000 + c.kept_age);
@@ -137,7 +136,7 @@ TEST_F(TakeoverSnapshotTest, AManualFadeAsksTheOperatorInstead) {
     static int asked;
     asked = 0;
     set_subsystem_hook(SubsystemHook::ask_clear_takeover_snapshot, [](const HookArgs&) { return ++asked; });
-    set_setup_value(opt_fade_type, 1);
+    set_setup_value(opt_hot_takeover_fade_type, 1);
     keep_universe_input(0, levels);
     set_tick(1070);
     apply_takeover_event(0, 1, 0, 0, 0);

@@ -14,7 +14,6 @@ namespace playback_test {
 namespace {
 
 constexpr uint32_t next_page_key = 293, prev_page_key = 291;
-constexpr uint32_t opt_next_page_next_used = 76;
 
 class PageChanges : public PlaybackFixture {
 protected:

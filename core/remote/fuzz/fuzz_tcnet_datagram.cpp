@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t opt_timecode_decode = 118, timecode_from_tcnet = 6;
+constexpr uint32_t timecode_from_tcnet = 6;
 
 }  // namespace
 

@@ -308,7 +308,6 @@ std::vector<std::string> commands;
 // A power action fires from a trigger without a question: it shuts down only as Setup and the
 // hardware allow, and the machine's command, fixed, goes to the runner put in its place.
 TEST_F(Automations, PowerActionsOfTriggersNeedSetupAndTheHardware) {
-    constexpr uint32_t opt_allow_remote_power_off = 176;
     set_subsystem_hook(SubsystemHook::console_hardware_present, [](const HookArgs&) { return hardware_present; });
     set_subsystem_hook(SubsystemHook::run_shutdown_command, [](const HookArgs& a) { return run_power_command(a.a); });
     set_power_command_runner([](const std::string& program, const std::vector<std::string>& arguments) {

@@ -1,6 +1,7 @@
 // The devices on the console's serial port, played on the far end of a pseudo-terminal: touch
 // controllers, motor controllers and the wing fader test link; and the lamp head.
 #include "core/output/tests/serial_pty.h"
+#include "core/input/setup_options.h"
 #include "core/platform/tests/test_waits.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr uint32_t opt_serial_remote_protocol = 107;
 
 struct SerialDevices : PortOnPty {
     uint8_t output[512] = {};

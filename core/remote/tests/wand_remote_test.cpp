@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr uint32_t opt_enable_remote_control = 125;
 
 struct Received {
     uint16_t type;

@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr uint32_t opt_web_server = 87, opt_web_server_port = 88;
 
 struct Answer {
     int code = 0;
