@@ -1,6 +1,10 @@
 #include "core/output/rdm_report.h"
 
 #include "core/services/data_paths.h"
+#include "core/services/file_access.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -8,14 +12,22 @@
 
 int rdm_write_report(const RdmDevice* device) {
     if (!device) return 0;
+    // A log folder that links elsewhere would put the report outside the data folder.
+    if (!make_own_folder(data_path_utf8("log"))) return 0;
     return rdm_write_report_to(device, data_path_utf8("log/rdm.csv"));
 }
 
 int rdm_write_report_to(const RdmDevice* device, const char* path) {
     if (!device || !path) return 0;
     std::lock_guard<std::recursive_mutex> hold(rdm_data_lock());
-    FILE* f = std::fopen(path, "ae");
-    if (!f) return 0;
+    // Appended to, never through a link planted in its place.
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return 0;
+    FILE* f = ::fdopen(fd, "a");
+    if (!f) {
+        ::close(fd);
+        return 0;
+    }
     const RdmDevice& d = *device;
     std::fprintf(f, "FIXTURE,%04X,%08X,%i,%i,%i,%i,%i,%i,%s,%s,%s\n", d.manufacturer_id, d.device_id, d.model_id,
                  d.personality, d.personality_count, d.footprint, d.dmx_address, int(rdm_parameter_table.count),

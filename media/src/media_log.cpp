@@ -3,6 +3,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/platform/clock.h"
 #include "core/platform/thread_name.h"
+#include "core/services/file_access.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -93,7 +94,14 @@ bool start_media_log(const QString& prefix_path, const char* start_line) {
         const QDateTime now = QDateTime::currentDateTime();
         const QString stamp = QLocale::c().toString(now, "yyyy-MM-dd_ddd_hh_mm_ss").toLower();
         const QString path = prefix_path + "_" + stamp + ".log";
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        const QString folder = QFileInfo(path).absolutePath();
+        QDir().mkpath(folder);
+        // A log folder that links elsewhere would put the log outside the data folder.
+        if (!make_own_folder(QFile::encodeName(folder).constData())) {
+            std::fprintf(stderr, "The log folder %s is a link out of the data folder or cannot be made: no log is written\n",
+                         QFile::encodeName(folder).constData());
+            return false;
+        }
         log_file = std::fopen(QFile::encodeName(path).constData(), "we");
         if (!log_file) return false;
         log_path = path;

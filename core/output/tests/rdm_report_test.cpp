@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -51,6 +53,13 @@ TEST(RdmReport, DeviceBlockWithModesAndSlotsBeyondTheTable) {
     EXPECT_EQ(table_rows + empty_rows, 300);
     EXPECT_EQ(rdm_write_report_to(nullptr, path.c_str()), 0);
     EXPECT_EQ(rdm_write_report_to(&d, (folder + "/missing/rdm.csv").c_str()), 0);
+    // A link planted in the report's place is not followed.
+    std::ofstream(folder + "/elsewhere.txt") << "kept\n";
+    ASSERT_EQ(::symlink((folder + "/elsewhere.txt").c_str(), (folder + "/linked.csv").c_str()), 0);
+    EXPECT_EQ(rdm_write_report_to(&d, (folder + "/linked.csv").c_str()), 0);
+    std::ifstream kept(folder + "/elsewhere.txt");
+    std::getline(kept, line);
+    EXPECT_EQ(line, "kept");
     run_command("rm -rf '" + folder + "'");
     reset_rdm_state();
 }

@@ -5,6 +5,7 @@
 #include "core/platform/thread_name.h"
 #include "media/src/ffmpeg_log.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -115,6 +116,13 @@ TEST_F(MediaLogTest, FileIsNamedFromThePrefixAndTheStartTimeAndEndsWithTheStopLi
     const QString text = QString::fromLatin1(file.readAll());
     EXPECT_TRUE(text.contains("Stopping logger at "));
     EXPECT_FALSE(text.contains("after the stop"));
+}
+
+TEST_F(MediaLogTest, ALogFolderThatLinksOutOfTheDataFolderGetsNoLog) {
+    QTemporaryDir data, outside;
+    ASSERT_TRUE(QFile::link(outside.path(), data.filePath("log")));
+    EXPECT_FALSE(start_media_log(data.filePath("log/stelmar-server")));
+    EXPECT_TRUE(QDir(outside.path()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(MediaLogTest, FfmpegMessagesUpToInfoBecomeInformationLines) {
