@@ -9,6 +9,7 @@
 #include "console/media/msex_client.h"
 #include "core/input/console_log.h"
 #include "core/input/setup_options.h"
+#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 #include "media/src/msex_client_codec.h"
 
@@ -84,7 +85,9 @@ void upkeep() {
             citp_socket = create_socket(AF_INET, SOCK_DGRAM, 0);
             if (citp_socket) {
                 enable_socket_reuse(citp_socket);
-                if (!bind_socket(citp_socket, 0, citp_port)) {
+                if (!bind_socket_to_own_interface(citp_socket, interface_address, "MSEX udp")) {
+                    close_socket(citp_socket);
+                } else if (!bind_socket(citp_socket, 0, citp_port)) {
                     log_printf("MSEX udp bind failed %i", errno);
                     close_socket(citp_socket);
                 }

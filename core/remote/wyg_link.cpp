@@ -15,6 +15,7 @@
 #include "core/net/peer_trust.h"
 #include "core/net/zovr_packet.h"
 #include "core/output/universe_settings.h"
+#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 #include "core/programmer/clear_locate.h"
 #include "core/programmer/programmer.h"
@@ -147,7 +148,9 @@ int wyg_open_socket(uint32_t tick) {
     last_open_tick = tick;
     int s = create_socket(AF_INET, SOCK_DGRAM, 0);
     if (s <= 0) return 0;
-    if (!enable_socket_reuse(s) || !bind_socket(s, 0, wyg_link_port) || !enable_socket_broadcast(s) ||
+    // Tied to the console's interface: it hears and sends on the network the console is on only.
+    if (!enable_socket_reuse(s) || !bind_socket_to_own_interface(s, setup_value(opt_ip_address), "Wyg socket") ||
+        !bind_socket(s, 0, wyg_link_port) || !enable_socket_broadcast(s) ||
         !set_socket_nonblocking(s) || !set_socket_buffer_sizes(s)) {
         socket_error_text("Wyg socket");
         close_socket(s);

@@ -29,6 +29,7 @@
 #include "core/output/tests/peer_tools.h"
 #include "core/remote/tests/jack_midi_peer.h"
 #include "core/remote/position_tracker.h"
+#include "core/remote/wyg_link.h"
 
 namespace {
 
@@ -409,6 +410,8 @@ TEST_F(ConsoleRemoteTest, EveryListenerIsOnTheConsoleInterfaceOnly) {
     spec.setup_values = {{87, 1},   {88, 8181},  {125, 1}, {126, 1}, {132, inet_addr(OlaPeerNetwork::peer_address)},
                          {165, 3},  {163, 8000}, {162, 9000}, {164, inet_addr(OlaPeerNetwork::peer_address)},
                          {118, 6},  {173, 1}};
+    // The universe also goes to visualisers over the Wyg link and to a capture visualiser.
+    spec.extra_universe_flags = universe_wyg_output | universe_capture_link;
     start_console();
     struct Port {
         bool tcp;
@@ -419,6 +422,7 @@ TEST_F(ConsoleRemoteTest, EveryListenerIsOnTheConsoleInterfaceOnly) {
         {true, 8181, "web server"}, {true, 4914, "file transfer"}, {false, 4910, "link requests"},
         {false, 4920, "wand"},      {false, 8000, "OSC"},          {false, 60000, "TCNet broadcast"},
         {false, 60002, "TCNet data"}, {false, 6549, "CV-Track"},    {false, 6454, "Art-Net"},
+        {false, 4913, "Wyg link"},  {false, 4810, "capture broadcasts"},
     };
     for (const Port& p : ports) {
         std::vector<std::string> found;

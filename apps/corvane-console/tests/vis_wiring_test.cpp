@@ -38,6 +38,7 @@
 
 #include "core/net/peer_trust.h"
 #include "core/remote/wyg_link.h"
+#include "core/input/setup_options.h"
 #include "console/media/capture_link.h"
 #include "core/engine/engine_clock.h"
 #include "core/remote/position_tracker.h"
@@ -91,6 +92,7 @@ protected:
         engine::reset_engine_hooks();
         reset_subsystem_hooks();
         reset_base_stage_functions();
+        reset_setup_values();
         EngineTest::TearDown();
     }
     void level(uint32_t channel, uint8_t value) {
@@ -138,6 +140,7 @@ TEST_F(VisWiring, TheVisStageRunsTheRoomsAndTheVisualiserDmxLink) {
     settings_record_state.universes.flags[0] |= universe_wyg_output;
     reset_peer_trust();
     allow_peer(inet_addr("127.0.0.1"));
+    set_setup_value(opt_ip_address, inet_addr("127.0.0.1"));   // the console's interface
     run_base_stage(BaseStage::vis);   // opens the link's socket
 
     // Type 5 in the universe form: channel 1 of universe 1 at 200.

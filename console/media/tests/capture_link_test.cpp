@@ -24,6 +24,8 @@
 #include "core/platform/socket.h"
 #include "core/show/channel_slots.h"
 #include "core/input/setup_options.h"
+
+#include <arpa/inet.h>
 #include "core/programmer/programmer.h"
 #include "media/src/msex_codec.h"
 #include "core/heads/personality_registry.h"
@@ -101,9 +103,11 @@ protected:
         current_show_name[0] = 0;
         vis_link_type = 0;
         clear_recent_command_line_messages();
+        set_setup_value(opt_ip_address, inet_addr("127.0.0.1"));   // the console's interface
     }
     void TearDown() override {
         reset_capture_link();
+        reset_setup_values();
         drain_engine_queue();   // the link posts the visualiser source, patching its changes
         if (fake.state() != QProcess::NotRunning) {
             fake.kill();
