@@ -183,7 +183,7 @@ void draw_plot(QPainter* painter, Plot::Scene* plot, const QRectF& target) {
 
 void ReportDocument::printPlotPage(Plot::Scene* plot, QPrinter* printer, quint16 view, const QString& title) {
     plot->setView(view);
-    if (plot->isPlotEmpty()) return;
+    if (plot->isPlotEmpty() || !plot->showsFixtures()) return;
     drawPageHeader(title);
     drawPageFooter();
     painter->save();
@@ -220,7 +220,8 @@ void ReportDocument::printPositionPlots(Plot::Scene* plot, QPrinter* printer) {
         painter->restore();
         free_area.setTop(free_area.top() + block);
     }
-    newPage(printer);
+    // Only a page that holds plots is ended: no blank page when no position has two items.
+    if (!first_page) newPage(printer);
 }
 
 bool ReportDocument::printTableReport(QPrinter* printer, ReportTableModel* model) {

@@ -121,6 +121,38 @@ TEST_F(ReportDocumentPdf, AllOptionsGiveThePagesInOrderAndAPlotIsDrawn) {
     EXPECT_GT(dark, 50);
 }
 
+// Heads flown on no position, a truss on the floor: the floor plots show no fixture and get no
+// page, no position has a plot, and every page has its header and its number, with no blank page
+// between the plots and the sheets.
+TEST_F(ReportDocumentPdf, AViewWithoutFixturesAddsNoPageAndEveryPageHasItsNumber) {
+    Personality* spot = head_type("Acme_Spot.hed", "Acme", "Spot", "Std", 1, 20);
+    layout_group("Floor truss", 0x10001, 0, 0.2f, 0);
+    for (uint32_t n = 1; n <= 3; ++n) {
+        head(n, n, spot);
+        layout_head_item(n, n, spot->id, 0, float(n) - 2.0f, 6, 0);
+    }
+    const QString path = dir.path() + "/flown.pdf";
+    auto printer = pdf_printer(path);
+    ReportDocument document("Flown Show.shw");
+    std::shared_ptr<Vis::Room> live = vis_get_room(0);
+    vis_update_rooms();
+    ASSERT_TRUE(document.print(printer.get(), live, 0xFFFF));
+    live.reset();
+
+    const int count = pages(path);
+    ASSERT_GT(count, 3);
+    std::string all;
+    for (int k = 1; k <= count; ++k) {
+        const std::string text = page_text(path, k);
+        EXPECT_NE(text.find("Page " + std::to_string(k)), std::string::npos) << "page " << k << ":\n" << text;
+        EXPECT_NE(text.find("Keldwyn"), std::string::npos) << "page " << k << " has no header:\n" << text;
+        all += text;
+    }
+    EXPECT_EQ(all.find("Floor Plot"), std::string::npos);
+    EXPECT_EQ(all.find("Position Plots"), std::string::npos);
+    EXPECT_NE(all.find("Flown Plot Heads"), std::string::npos);
+}
+
 TEST_F(ReportDocumentPdf, APdfThatCannotBeCreatedIsErrorOne) {
     auto printer = pdf_printer(dir.path() + "/no such folder/x.pdf");
     ReportDocument document("Show.shw");

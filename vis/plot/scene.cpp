@@ -338,6 +338,7 @@ void Scene::rebuild() {
     itemById.clear();
     itemIndex.clear();
     isEmpty = true;
+    fixturesShown = false;
     attachedItems = false;
     if (line) {
         createFocusLine();
@@ -384,6 +385,7 @@ void Scene::rebuild() {
         for (const uint32_t id : ids) {
             Vis::RoomObject* o = room->object(id);
             if (!o || itemById.count(id)) continue;
+            if (dynamic_cast<Vis::Fixture*>(o)) fixturesShown = true;
             ObjectItem* item = createObjectItem(*o, projection);
             item->setVisible(true);
             item->setEnabled(true);

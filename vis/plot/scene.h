@@ -72,6 +72,8 @@ public:
     void drawFrame(QPainter* painter, const QRectF& target, const QRectF& sceneRect, QPointF scale);
     void drawDatum(QPainter* painter, const QRectF& target, const QRectF& sceneRect, QPointF scale);
     bool isPlotEmpty() const { return isEmpty; }
+    // True when the view shows at least one fixture: paperwork gives a plot without one no page.
+    bool showsFixtures() const { return fixturesShown; }
     bool hasAttachedItems() const { return attachedItems; }
     bool undoAvailable() const { return undoIndex >= 0; }
     bool redoAvailable() const { return undoIndex + 1 < int(undoStack.size()); }
@@ -84,6 +86,7 @@ public:
     Filter filter = FilterAll;
     Projection projection;
     bool isEmpty = true;
+    bool fixturesShown = false;
     bool attachedItems = false;
     bool transformText = true;
     float frameWidth = 0;
