@@ -58,6 +58,7 @@ bool ReportDocument::begin(QPrinter* printer) {
                          pageRect.height() - 10 * lineHeight);
     currentY = float(contentRect.top());
     pageNumber = 1;
+    pagePending = false;
     painter->setPen(normal_pen(false));
     return true;
 }
@@ -77,6 +78,7 @@ bool ReportDocument::end() {
 
 void ReportDocument::newPage(QPrinter* printer) {
     if (!printer->newPage()) lastError = 2;
+    pagePending = false;
     ++pageNumber;
     currentY = float(contentRect.top());
 }
@@ -119,7 +121,7 @@ void ReportDocument::printTable(ReportTableModel* model, QPrinter* printer) {
         painter->drawLine(int(contentRect.left()), int(y), int(contentRect.left() + width), int(y));
     };
     auto vline = [&](float x, float top, float bottom) { painter->drawLine(int(x), int(top), int(x), int(bottom)); };
-    if (currentY > contentRect.top()) newPage(printer);
+    if (pagePending || currentY > contentRect.top()) newPage(printer);
     for (int r = 0; r < model->rowCount(); ++r) {
         if (currentY + row_height > contentBottom()) newPage(printer);
         if (currentY == float(contentRect.top())) {
@@ -184,6 +186,7 @@ void draw_plot(QPainter* painter, Plot::Scene* plot, const QRectF& target) {
 void ReportDocument::printPlotPage(Plot::Scene* plot, QPrinter* printer, quint16 view, const QString& title) {
     plot->setView(view);
     if (plot->isPlotEmpty() || !plot->showsFixtures()) return;
+    if (pagePending) newPage(printer);
     drawPageHeader(title);
     drawPageFooter();
     painter->save();
@@ -191,7 +194,7 @@ void ReportDocument::printPlotPage(Plot::Scene* plot, QPrinter* printer, quint16
     painter->setPen(normal_pen(true));
     draw_plot(painter.get(), plot, plot->printRect(contentRect));
     painter->restore();
-    newPage(printer);
+    pagePending = true;
 }
 
 void ReportDocument::printPositionPlots(Plot::Scene* plot, QPrinter* printer) {
@@ -204,7 +207,7 @@ void ReportDocument::printPositionPlots(Plot::Scene* plot, QPrinter* printer) {
         if (!plot->hasAttachedItems()) continue;
         const float block = plot->heightForWidth(float(contentRect.width())) + 3 * lineHeight;
         if (block > free_area.height()) {
-            if (!first_page) newPage(printer);
+            if (!first_page || pagePending) newPage(printer);
             first_page = false;
             drawPageHeader(QStringLiteral("Position Plots"));
             drawPageFooter();
@@ -221,7 +224,7 @@ void ReportDocument::printPositionPlots(Plot::Scene* plot, QPrinter* printer) {
         free_area.setTop(free_area.top() + block);
     }
     // Only a page that holds plots is ended: no blank page when no position has two items.
-    if (!first_page) newPage(printer);
+    if (!first_page) pagePending = true;
 }
 
 bool ReportDocument::printTableReport(QPrinter* printer, ReportTableModel* model) {

@@ -47,6 +47,9 @@ public:
 
     QString documentName;
     int pageNumber = 1;
+    // A plot page is done: what comes next starts a new page, and a report that ends here ends
+    // without an empty one.
+    bool pagePending = false;
     int lastError = 0;
     bool forVisualiser = false;
 

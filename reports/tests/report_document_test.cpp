@@ -150,6 +150,17 @@ TEST_F(ReportDocumentPdf, AViewWithoutFixturesAddsNoPageAndEveryPageHasItsNumber
     }
     EXPECT_EQ(all.find("Floor Plot"), std::string::npos);
     EXPECT_EQ(all.find("Position Plots"), std::string::npos);
+
+    // A report of plots only ends on its last plot, not on an empty page.
+    const QString plots = dir.path() + "/plots.pdf";
+    auto plot_printer = pdf_printer(plots);
+    ReportDocument plot_document("Flown Show.shw");
+    live = vis_get_room(0);
+    vis_update_rooms();
+    ASSERT_TRUE(plot_document.print(plot_printer.get(), live, Vis::Plots | Vis::HeadNumberPlots));
+    live.reset();
+    ASSERT_EQ(pages(plots), 1);
+    EXPECT_NE(page_text(plots, 1).find("Flown Show : Flown Plot Heads"), std::string::npos) << page_text(plots, 1);
     EXPECT_NE(all.find("Flown Plot Heads"), std::string::npos);
 }
 
