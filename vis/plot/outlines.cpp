@@ -34,15 +34,152 @@ double plot_length(const Vis::RoomObject& o, const QMatrix4x4& viewAttach, const
     return std::hypot(p.x(), p.y());
 }
 
+
+// The symbol number of a fixture is its body style; a fixture without one draws the round lens.
+uint32_t symbol_number(const Vis::Fixture& f) { return f.style ? f.style : 4; }
+
+// Heads of a fixture with more than two elements, in a row across its top face.
+void add_element_row(ObjectItem* item, const Vis::Fixture& f, double w, double h) {
+    const uint32_t n = f.elementCount() > 0 ? f.elementCount() - 1 : 0;
+    if (n <= 2) return;
+    const double step = w / n, r = std::max(0.01, std::min(step, h) * 0.4);
+    for (uint32_t i = 1; i <= n; ++i) {
+        auto* head = new HeadItem(float(r), f.itemId, i, item);
+        head->homePos = QPointF(-w / 2 + step * (i - 0.5), 0);
+        head->setPos(head->homePos);
+    }
+}
+
+void buildFixtureOutline(QPainterPath& path, ObjectItem* item, Vis::Fixture& f, ViewFace face, double w, double h,
+                         const QMatrix4x4&, bool) {
+    const uint32_t symbol = symbol_number(f);
+    const uint32_t edge = f.plotWord1, stroke = f.plotWord2;
+    item->setObjectRef(f.itemId, 0);
+    const uint32_t elements = f.elementCount() > 0 ? f.elementCount() - 1 : 0;
+    switch (f.renderKind()) {
+        case 5: {
+            // A row of tilting bars: the body as deep as the head, brackets out to the full depth.
+            const float inner = f.headSize.z() > 0 ? f.headSize.z() : f.size.z();
+            path = fixtureSymbolPath(symbol, {f.size.x(), f.size.y(), inner}, face, edge, stroke);
+            const double D = f.size.z(), Zi = inner, W = f.size.x();
+            if (face == FaceTop && D > Zi) {
+                path.moveTo(-W / 2, -Zi / 2), path.lineTo(-W / 2, -D / 2), path.lineTo(W / 2, -D / 2), path.lineTo(W / 2, -Zi / 2);
+                path.moveTo(-W / 2, Zi / 2), path.lineTo(-W / 2, D / 2), path.lineTo(W / 2, D / 2), path.lineTo(W / 2, Zi / 2);
+            }
+            if (face == FaceTop && elements >= 1) {
+                const double pitch = elements ? W / elements : 0, r = std::max(0.01, std::min(pitch, Zi) * 0.4);
+                for (uint32_t q = 0; q < elements; ++q) {
+                    auto* head = new HeadItem(float(r), f.itemId, q + 1, item);
+                    head->homePos = QPointF(q * pitch - (elements - 1) * pitch / 2, 0);
+                    head->setPos(head->homePos);
+                }
+            }
+            break;
+        }
+        case 8: {
+            // A column of elements (a string of bulbs): an ellipse seen from the front, else its bulbs.
+            if (face == FaceFront) {
+                path.addEllipse(QRectF(-w / 2, -h / 2, w, h));
+                break;
+            }
+            const double step = elements > 1 ? h / (elements - 1) : 0, r = w / 2;
+            for (uint32_t i = 1; i <= elements; ++i) {
+                auto* head = new HeadItem(float(r), f.itemId, i, item);
+                head->homePos = QPointF(0, h / 2 - (i - 1) * step);
+                head->setPos(head->homePos);
+                if (i >= 2) {
+                    path.moveTo(0, -h / 2 + r + (i - 2) * step);
+                    path.lineTo(0, -h / 2 + step - r + (i - 2) * step);
+                }
+            }
+            break;
+        }
+        default:
+            path = fixtureSymbolPath(symbol, f.size, face, edge, stroke);
+            // Symbol 1 shows the head inside its outer box.
+            if (symbol == 1 && f.headSize.x() > 0 && f.headSize.z() > 0)
+                path.addRect(QRectF(-f.headSize.x() / 2, -f.headSize.z() / 2, f.headSize.x(), f.headSize.z()));
+            if (face == FaceTop) {
+                if (f.renderKind() == 7 && elements > 2) item->setLabelOffset(QPointF(0, -h / 2));
+                add_element_row(item, f, w, h);
+            }
+            break;
+    }
+}
+
 }  // namespace
 
-QPainterPath fixtureSymbolPath(uint32_t symbol, const QVector3D& s, ViewFace face) {
+MarkCode decodeMarkCode(uint32_t code) {
+    MarkCode m;
+    switch (code & 0xf) {
+        case 2: m.vertical = true, m.side = -1; break;
+        case 3: m.side = -1; break;
+        case 4: m.vertical = true, m.side = 1; break;
+        default: break;   // 1, 0 and 5-15: the bottom edge
+    }
+    m.draw = (code & 0xf0) == 0;
+    const uint32_t offset = code & 0xf00;
+    m.offset = offset == 0x100 ? -1.f : offset == 0x200 ? 1.f : 0.f;
+    return m;
+}
+
+void addEdgeMark(QPainterPath& path, const QRectF& body, uint32_t code) {
+    const MarkCode m = decodeMarkCode(code);
+    if (!m.draw) return;
+    const double W = body.width(), H = body.height();
+    if (m.vertical) path.addRect(QRectF(m.side * W / 2 - 0.025 * W, m.offset * H / 8 - H / 8, 0.05 * W, 0.25 * H));
+    else path.addRect(QRectF(m.offset * W / 8 - W / 8, m.side * H / 2 - 0.025 * H, 0.25 * W, 0.05 * H));
+}
+
+void addStrokeMark(QPainterPath& path, const QRectF& body, uint32_t code) {
+    const MarkCode m = decodeMarkCode(code);
+    if (!m.draw) return;
+    const double W = body.width(), H = body.height();
+    if (m.vertical) {
+        const double x0 = m.side * W / 2 - 0.055 * W, y0 = m.offset * 0.225 * H - 0.02 * H;
+        path.moveTo(x0, y0), path.lineTo(x0 + 0.11 * W, y0);
+        path.moveTo(x0, y0 + 0.04 * H), path.lineTo(x0 + 0.11 * W, y0 + 0.04 * H);
+    } else {
+        const double x0 = m.offset * 0.225 * W - 0.02 * W, y0 = m.side * H / 2 - 0.055 * H;
+        path.moveTo(x0, y0), path.lineTo(x0, y0 + 0.11 * H);
+        path.moveTo(x0 + 0.04 * W, y0), path.lineTo(x0 + 0.04 * W, y0 + 0.11 * H);
+    }
+}
+
+namespace {
+
+// The lower half of the ellipse in r: from its left end through its lowest point to its right end.
+void lower_half_ellipse(QPainterPath& p, const QRectF& r) {
+    p.arcMoveTo(r, 180);
+    p.arcTo(r, 180, 180);
+}
+
+void upper_half_ellipse(QPainterPath& p, const QRectF& r) {
+    p.arcMoveTo(r, 0);
+    p.arcTo(r, 0, 180);
+}
+
+void polyline(QPainterPath& p, std::initializer_list<QPointF> points, bool closed) {
+    bool first = true;
+    for (const QPointF& q : points) {
+        if (first) p.moveTo(q);
+        else p.lineTo(q);
+        first = false;
+    }
+    if (closed) p.closeSubpath();
+}
+
+}  // namespace
+
+QPainterPath fixtureSymbolPath(uint32_t symbol, const QVector3D& s, ViewFace face, uint32_t edgeMarkCode,
+                               uint32_t strokeMarkCode) {
     QPainterPath p;
     const double X = s.x(), Y = s.y(), Z = s.z();
     auto centred = [](double w, double h) { return QRectF(-w / 2, -h / 2, w, h); };
+    QRectF body;   // the rectangle the marks sit on; none for the symbols that carry no marks
     switch (symbol) {
         case 1: case 2:
-            if (face == FaceTop) p.addRect(centred(X, Z));
+            if (face == FaceTop) p.addRect(body = centred(X, Z));
             else if (face == FaceSide) {
                 p.addRect(centred(Z, Z));
                 p.moveTo(-Z / 2, -Z / 8), p.lineTo(Z / 2, -Z / 8);
@@ -53,32 +190,83 @@ QPainterPath fixtureSymbolPath(uint32_t symbol, const QVector3D& s, ViewFace fac
             break;
         case 3: {
             const double q = std::min(X, Z);
-            p.addRect(centred(X, Z));
+            p.addRect(body = centred(X, Z));
             p.addEllipse(centred(0.74 * q, 0.74 * q));
             p.addEllipse(centred(0.9 * q, 0.74 * q));
             break;
         }
         case 4: {
             const double q = std::min(X, Z);
-            p.addRect(centred(X, Z));
+            p.addRect(body = centred(X, Z));
             p.addEllipse(centred(0.8 * q, 0.8 * q));
             break;
         }
         case 5: {
             const double q = std::min(X, Z);
-            p.addRect(centred(X, Z));
+            p.addRect(body = centred(X, Z));
             p.addEllipse(centred(0.6 * q, 0.6 * q));
             p.addEllipse(centred(0.8 * q, 0.8 * q));
             break;
         }
         case 6: {
             const double q = std::min(X, Y);
-            p.addRect(centred(X, Y));
+            p.addRect(body = centred(X, Y));
             p.addEllipse(centred(0.96 * q, 0.5 * q));
             break;
         }
-        case 7: p.addRect(centred(X, Y)); break;
-        default: break;
+        case 7: p.addRect(body = centred(X, Y)); break;
+        case 9:
+            p.addRoundedRect(centred(X, Z), X / 5, X / 5, Qt::AbsoluteSize);
+            if (face != FaceFront) p.moveTo(-X / 2, Z / 4), p.lineTo(X / 2, Z / 4);
+            if (face == FaceTop) body = centred(X, Z);
+            break;
+        case 10:
+            polyline(p, {{-0.46 * Z, 0.33 * Y}, {-0.5 * Z, -0.06 * Y}, {-0.345 * Z, -0.2 * Y}, {-0.345 * Z, -0.47 * Y},
+                         {-0.5 * Z, -0.57 * Y}, {0.5 * Z, -0.57 * Y}, {0.345 * Z, -0.47 * Y}, {0.345 * Z, -0.2 * Y},
+                         {0.5 * Z, -0.06 * Y}, {0.46 * Z, 0.33 * Y}},
+                     true);
+            lower_half_ellipse(p, QRectF(-0.46 * Z, 0.23 * Y, 0.92 * Z, 0.2 * Y));
+            p.closeSubpath();
+            break;
+        case 11: case 13:
+            p.setFillRule(Qt::WindingFill);
+            polyline(p, {{-0.5 * Z, 0.2 * Y}, {-0.5 * Z, -0.55 * Y}, {0.5 * Z, -0.55 * Y}, {0.5 * Z, 0.2 * Y}}, true);
+            lower_half_ellipse(p, QRectF(-0.5 * Z, -0.05 * Y, Z, 0.5 * Y));
+            p.closeSubpath();
+            break;
+        case 12:
+            polyline(p, {{-0.5 * Z, 0.3 * Y}, {-0.5 * Z, -0.3 * Y}, {0.5 * Z, -0.3 * Y}, {0.5 * Z, 0.3 * Y}}, false);
+            lower_half_ellipse(p, QRectF(-0.5 * Z, -0.1 * Y, Z, 0.8 * Y));
+            break;
+        case 14:
+            polyline(p, {{-0.4 * Z, 0.1 * Y}, {-0.5 * Z, -0.5 * Y}, {0.5 * Z, -0.5 * Y}, {0.4 * Z, 0.1 * Y}}, false);
+            lower_half_ellipse(p, QRectF(-0.4 * Z, -0.1 * Y, 0.8 * Z, 0.35 * Y));
+            break;
+        case 15:
+            if (face == FaceTop) {
+                p.addRect(centred(X, Z));
+                for (const QPointF c : {QPointF(-0.25 * X, -0.3 * Z), QPointF(0.25 * X, -0.3 * Z), QPointF(-0.25 * X, 0.1 * Z),
+                                        QPointF(0.25 * X, 0.1 * Z)})
+                    p.addEllipse(c, 0.1 * X, 0.1 * X);
+            } else if (face == FaceSide) {
+                p.addRect(centred(Z, Y));
+                upper_half_ellipse(p, QRectF(-0.4 * Z, -Y, 0.2 * Z, Y));
+                upper_half_ellipse(p, QRectF(0.1 * Z, -Y, 0.2 * Z, Y));
+                p.moveTo(-0.45 * Z, -0.5 * Y), p.lineTo(-0.2 * Z, 0.5 * Y);
+                p.moveTo(0.45 * Z, -0.5 * Y), p.lineTo(0.2 * Z, 0.5 * Y);
+            } else {
+                p.addRect(centred(X, Y));
+                upper_half_ellipse(p, QRectF(-0.375 * X, -Y, 0.25 * X, Y));
+                upper_half_ellipse(p, QRectF(0.125 * X, -Y, 0.25 * X, Y));
+                p.moveTo(-0.45 * X, -0.5 * Y), p.lineTo(-0.2 * X, 0.5 * Y);
+                p.moveTo(0.45 * X, -0.5 * Y), p.lineTo(0.2 * X, 0.5 * Y);
+            }
+            break;
+        default: break;   // 0, 8 and above 15 have no outline
+    }
+    if (body.width() > 0 && body.height() > 0) {
+        addEdgeMark(p, body, edgeMarkCode);
+        addStrokeMark(p, body, strokeMarkCode);
     }
     return p;
 }
@@ -182,19 +370,8 @@ ObjectItem* createObjectItem(Vis::RoomObject& o, const Projection& projection) {
             break;
         }
         default:
-            if (o.isFixture()) {
-                // Fixture bodies: the round-lens symbol; heads of multi-cell fixtures in a row.
-                path = fixtureSymbolPath(4, o.size, face);
-                item->setObjectRef(o.itemId, 0);
-                const uint32_t n = o.elementCount() > 0 ? o.elementCount() - 1 : 0;
-                if (n > 2 && face == FaceTop) {
-                    const double step = w / n, r = std::max(0.01, std::min(step, h) * 0.4);
-                    for (uint32_t i = 1; i <= n; ++i) {
-                        auto* head = new HeadItem(float(r), o.itemId, i, item);
-                        head->homePos = QPointF(-w / 2 + step * (i - 0.5), 0);
-                        head->setPos(head->homePos);
-                    }
-                }
+            if (auto* f = dynamic_cast<Vis::Fixture*>(&o)) {
+                buildFixtureOutline(path, item, *f, face, w, h, va, projection.landscape);
             }
             break;
     }

@@ -17,8 +17,24 @@ struct Projection;
 
 enum ViewFace : uint8_t { FaceTop, FaceSide, FaceFront };
 
-// A fixture's line symbol for the face the view sees; empty for an unknown number.
-QPainterPath fixtureSymbolPath(uint32_t symbol, const QVector3D& size, ViewFace face);
+// A mark code: the edge in bits 0-3 (1 bottom, 2 left, 3 top, 4 right, others bottom), no mark
+// when any of bits 4-7 is set, the offset along the edge in bits 8-11 (0x100 -1, 0x200 +1).
+struct MarkCode {
+    bool vertical = false;
+    float side = 1, offset = 0;
+    bool draw = false;
+};
+MarkCode decodeMarkCode(uint32_t code);
+// The bar and the double stroke a code places on the body rectangle's edge (centred on the origin).
+void addEdgeMark(QPainterPath& path, const QRectF& body, uint32_t code);
+void addStrokeMark(QPainterPath& path, const QRectF& body, uint32_t code);
+
+// No mark: a code with a bit in 0xf0.
+constexpr uint32_t no_mark = 0x10;
+
+// A fixture's line symbol for the face the view sees, with its two marks; empty for an unknown number.
+QPainterPath fixtureSymbolPath(uint32_t symbol, const QVector3D& size, ViewFace face, uint32_t edgeMarkCode = no_mark,
+                               uint32_t strokeMarkCode = no_mark);
 // Truss bays zig-zagging along a rectangle; nothing for a rectangle too thin or too fine to draw.
 void addTrussLattice(QPainterPath& path, const QRectF& r);
 // A curved truss's band seen from above; empty for a zero angle or width.

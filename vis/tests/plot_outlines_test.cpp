@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainterPath>
+#include <vector>
 
 #include "vis/plot/outlines.h"
 
@@ -28,6 +29,58 @@ TEST(PlotOutlines, SymbolsFollowTheirNumberAndFace) {
     circle.addEllipse(QRectF(-0.08, -0.08, 0.16, 0.16));
     EXPECT_TRUE(lens.boundingRect().contains(circle.boundingRect()));
     EXPECT_NEAR(lens.boundingRect().height(), 0.2, 1e-6);
+}
+
+// Every numbered symbol has its own outline in each face; 0, 8 and 16 have none.
+TEST(PlotOutlines, EachSymbolNumberDrawsItsOwnOutline) {
+    const QVector3D size(0.4f, 0.5f, 0.3f);
+    for (const ViewFace face : {FaceTop, FaceSide, FaceFront}) {
+        std::vector<QPainterPath> drawn;
+        for (uint32_t symbol : {1u, 3u, 4u, 5u, 6u, 7u, 9u, 10u, 11u, 12u, 14u, 15u}) {
+            const QPainterPath p = fixtureSymbolPath(symbol, size, face);
+            EXPECT_FALSE(p.isEmpty()) << "symbol " << symbol << " face " << int(face);
+            drawn.push_back(p);
+        }
+        // Symbols 6 and 7 share their rectangle in every face, 1 and 3 to 5 in the side face
+        // only through their sizes: compare the element lists, which differ symbol by symbol.
+        for (size_t a = 0; a < drawn.size(); ++a)
+            for (size_t b = a + 1; b < drawn.size(); ++b)
+                EXPECT_FALSE(drawn[a] == drawn[b]) << "symbols #" << a << " and #" << b << " face " << int(face);
+    }
+    // 11 and 13 are one outline.
+    EXPECT_TRUE(fixtureSymbolPath(11, size, FaceTop) == fixtureSymbolPath(13, size, FaceTop));
+}
+
+TEST(PlotOutlines, MarkCodesPlaceABarAndAStrokeOnTheBodysEdge) {
+    // 0x201: the bottom edge, shifted right by an eighth of the width.
+    const QPainterPath bare = fixtureSymbolPath(7, {1, 0.5f, 0}, FaceTop);
+    const QPainterPath marked = fixtureSymbolPath(7, {1, 0.5f, 0}, FaceTop, 0x201);
+    QPainterPath bar;
+    addEdgeMark(bar, QRectF(-0.5, -0.25, 1, 0.5), 0x201);
+    EXPECT_NEAR(bar.boundingRect().left(), 0, 1e-9);
+    EXPECT_NEAR(bar.boundingRect().top(), 0.2375, 1e-9);
+    EXPECT_NEAR(bar.boundingRect().width(), 0.25, 1e-9);
+    EXPECT_NEAR(bar.boundingRect().height(), 0.025, 1e-9);
+    EXPECT_EQ(marked.elementCount(), bare.elementCount() + bar.elementCount());
+    struct Case {
+        uint32_t code;
+        bool draw, vertical;
+        float side, offset;
+    };
+    for (const Case& c : {Case{0, true, false, 1, 0}, Case{5, true, false, 1, 0}, Case{0x12, false, false, 1, 0},
+                          Case{0x14, false, true, 1, 0}, Case{0x102, true, true, -1, -1}, Case{0x203, true, false, -1, 1}}) {
+        const MarkCode m = decodeMarkCode(c.code);
+        EXPECT_EQ(m.draw, c.draw) << c.code;
+        if (!c.draw) continue;
+        EXPECT_EQ(m.vertical, c.vertical) << c.code;
+        EXPECT_EQ(m.side, c.side) << c.code;
+        EXPECT_EQ(m.offset, c.offset) << c.code;
+    }
+    // Symbols without a body rectangle carry no marks: the side face of symbol 1, and 10 to 15.
+    EXPECT_TRUE(fixtureSymbolPath(1, {0.3f, 0.5f, 0.2f}, FaceSide, 0x201, 0x201) == fixtureSymbolPath(1, {0.3f, 0.5f, 0.2f}, FaceSide));
+    EXPECT_TRUE(fixtureSymbolPath(12, {1, 1, 1}, FaceTop, 0, 0) == fixtureSymbolPath(12, {1, 1, 1}, FaceTop));
+    // A body without width carries none either.
+    EXPECT_TRUE(fixtureSymbolPath(7, {0, 0.5f, 0}, FaceTop, 0, 0) == fixtureSymbolPath(7, {0, 0.5f, 0}, FaceTop));
 }
 
 TEST(PlotOutlines, ALatticeZigZagsAcrossItsBays) {
