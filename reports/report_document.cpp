@@ -36,10 +36,11 @@ ReportDocument::~ReportDocument() {
     if (painter && painter->isActive()) painter->end();
 }
 
-bool ReportDocument::begin(QPrinter* printer) {
+bool ReportDocument::begin(QPrinter* printer, bool landscape) {
     printTime = QDateTime::currentDateTime();
     jobPrinter = printer;
-    printer->setPageOrientation(QPageLayout::Portrait);
+    printer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    pageLandscape = landscape;
     painter = std::make_unique<QPainter>();
     if (!painter->begin(printer)) {
         lastError = 1;
@@ -52,13 +53,10 @@ bool ReportDocument::begin(QPrinter* printer) {
     const QFontMetricsF metrics(painter->font(), printer);
     charWidth = float(metrics.averageCharWidth());
     lineHeight = float(metrics.height());
-    const QRect page = printer->pageRect(QPrinter::DevicePixel).toRect();
-    pageRect = QRectF(page.left(), page.top(), page.right() - page.left() + 1, page.bottom() - page.top() + 1);
-    contentRect = QRectF(pageRect.left() + 3 * charWidth, pageRect.top() + 5 * lineHeight, pageRect.width() - 6 * charWidth,
-                         pageRect.height() - 10 * lineHeight);
-    currentY = float(contentRect.top());
+    measurePage(printer);
     pageNumber = 1;
     pagePending = false;
+    pageUsed = false;
     painter->setPen(normal_pen(false));
     return true;
 }
@@ -76,9 +74,28 @@ bool ReportDocument::end() {
     return pdf.readAll().contains("%%EOF");
 }
 
+void ReportDocument::measurePage(QPrinter* printer) {
+    const QRect page = printer->pageRect(QPrinter::DevicePixel).toRect();
+    pageRect = QRectF(page.left(), page.top(), page.right() - page.left() + 1, page.bottom() - page.top() + 1);
+    contentRect = QRectF(pageRect.left() + 3 * charWidth, pageRect.top() + 5 * lineHeight, pageRect.width() - 6 * charWidth,
+                         pageRect.height() - 10 * lineHeight);
+    currentY = float(contentRect.top());
+}
+
+void ReportDocument::newPage(QPrinter* printer, bool landscape) {
+    if (landscape != pageLandscape) {
+        // The next page takes the new layout; the painter draws on it in its device pixels.
+        printer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        pageLandscape = landscape;
+    }
+    newPage(printer);
+    measurePage(printer);
+}
+
 void ReportDocument::newPage(QPrinter* printer) {
     if (!printer->newPage()) lastError = 2;
     pagePending = false;
+    pageUsed = false;
     ++pageNumber;
     currentY = float(contentRect.top());
 }
@@ -90,6 +107,7 @@ void ReportDocument::setBold(bool bold) {
 }
 
 void ReportDocument::drawPageHeader(const QString& title) {
+    pageUsed = true;
     const int h = painter->fontMetrics().height();
     const QRect band(int(pageRect.left()) + 2 * h, int(pageRect.top()), int(pageRect.width()) - 4 * h, 5 * h);
     setBold(true);
@@ -121,7 +139,7 @@ void ReportDocument::printTable(ReportTableModel* model, QPrinter* printer) {
         painter->drawLine(int(contentRect.left()), int(y), int(contentRect.left() + width), int(y));
     };
     auto vline = [&](float x, float top, float bottom) { painter->drawLine(int(x), int(top), int(x), int(bottom)); };
-    if (pagePending || currentY > contentRect.top()) newPage(printer);
+    if (pagePending || currentY > contentRect.top() || pageLandscape) newPage(printer, false);
     for (int r = 0; r < model->rowCount(); ++r) {
         if (currentY + row_height > contentBottom()) newPage(printer);
         if (currentY == float(contentRect.top())) {
@@ -181,12 +199,20 @@ void draw_plot(QPainter* painter, Plot::Scene* plot, const QRectF& target) {
     plot->drawDatum(painter, target, scene_rect, scale);
 }
 
+// Whether the plot, the right way up, is wider than high; the plot is left the right way up.
+bool plot_is_wide(Plot::Scene* plot) {
+    plot->setLandscape(false);
+    const QRectF r = plot->sceneRect();
+    return r.width() > r.height();
+}
+
 }  // namespace
 
 void ReportDocument::printPlotPage(Plot::Scene* plot, QPrinter* printer, quint16 view, const QString& title) {
     plot->setView(view);
     if (plot->isPlotEmpty() || !plot->showsFixtures()) return;
-    if (pagePending) newPage(printer);
+    const bool wide = plot_is_wide(plot);
+    if (pagePending || (pageUsed && wide != pageLandscape)) newPage(printer, wide);
     drawPageHeader(title);
     drawPageFooter();
     painter->save();
@@ -207,7 +233,7 @@ void ReportDocument::printPositionPlots(Plot::Scene* plot, QPrinter* printer) {
         if (!plot->hasAttachedItems()) continue;
         const float block = plot->heightForWidth(float(contentRect.width())) + 3 * lineHeight;
         if (block > free_area.height()) {
-            if (!first_page || pagePending) newPage(printer);
+            if (!first_page || pagePending || pageLandscape) newPage(printer, false);
             first_page = false;
             drawPageHeader(QStringLiteral("Position Plots"));
             drawPageFooter();
@@ -241,9 +267,27 @@ bool ReportDocument::print(QPrinter* printer, std::shared_ptr<Vis::Room> room, V
         return false;
     }
     forVisualiser = reports_in_visualiser;
-    if (!begin(printer)) return false;
+    std::unique_ptr<Plot::Scene> plots;
+    bool first_page_wide = false;
     if (options & Vis::Plots) {
-        Plot::Scene plot(room);
+        // The first page opens in the orientation of the first plot it will hold.
+        plots = std::make_unique<Plot::Scene>(room);
+        std::vector<quint16> views;
+        if (options & (Vis::HeadNumberPlots | Vis::DmxNumberPlots)) {
+            views = {1, 2};
+            if (options & Vis::FrontViewPlots) views.push_back(3);
+        }
+        if (options & Vis::RiggingPlots) views.insert(views.end(), {4, 7});
+        for (const quint16 view : views) {
+            plots->setView(view);
+            if (plots->isPlotEmpty() || !plots->showsFixtures()) continue;
+            first_page_wide = plot_is_wide(plots.get());
+            break;
+        }
+    }
+    if (!begin(printer, first_page_wide)) return false;
+    if (plots) {
+        Plot::Scene& plot = *plots;
         plot.setTheme(Plot::ThemePrint);
         plot.setFrameWidth(2 * charWidth);
         plot.setLocusSize(int(1.5f * charWidth));

@@ -31,10 +31,14 @@ public:
     ReportDocument(const ReportDocument&) = delete;
     ReportDocument& operator=(const ReportDocument&) = delete;
 
-    bool begin(QPrinter* printer);
+    // Starts the job on a page turned to landscape when asked (a report that opens with a wide plot).
+    bool begin(QPrinter* printer, bool landscape = false);
     // Ends the job; false when the output could not be finished (a PDF not written out).
     bool end();
     void newPage(QPrinter* printer);
+    // A new page in the orientation asked for: plots lie on the page the right way up, the long
+    // side of the page along their long side.
+    void newPage(QPrinter* printer, bool landscape);
     void drawPageHeader(const QString& title);
     void drawPageFooter();
     void setBold(bool bold);
@@ -55,12 +59,15 @@ public:
 
 private:
     void printPositionPlots(Plot::Scene* plot, QPrinter* printer);
+    void measurePage(QPrinter* printer);
     qreal contentBottom() const { return contentRect.top() + contentRect.height(); }
 
     std::unique_ptr<QPainter> painter;
     QPrinter* jobPrinter = nullptr;
     QRectF pageRect;
     QRectF contentRect;
+    bool pageLandscape = false;
+    bool pageUsed = false;   // something is drawn on the current page
     float currentY = 0;
     float charWidth = 0;
     float lineHeight = 0;

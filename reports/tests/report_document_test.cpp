@@ -32,6 +32,13 @@ protected:
     std::string page_text(const QString& pdf, int page) {
         return run_tool("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
     }
+    // Whether page k lies wider than high.
+    bool page_is_landscape(const QString& pdf, int page) {
+        const QString info = QString::fromStdString(
+            run_tool("pdfinfo", {"-f", QString::number(page), "-l", QString::number(page), pdf}));
+        const QRegularExpressionMatch m = QRegularExpression("Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+)").match(info);
+        return m.hasMatch() && m.captured(1).toDouble() > m.captured(2).toDouble();
+    }
     std::unique_ptr<QPrinter> pdf_printer(const QString& path) {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
@@ -162,6 +169,40 @@ TEST_F(ReportDocumentPdf, AViewWithoutFixturesAddsNoPageAndEveryPageHasItsNumber
     ASSERT_EQ(pages(plots), 1);
     EXPECT_NE(page_text(plots, 1).find("Flown Show : Flown Plot Heads"), std::string::npos) << page_text(plots, 1);
     EXPECT_NE(all.find("Flown Plot Heads"), std::string::npos);
+}
+
+// A row of twenty heads is a wide plot: its pages lie in landscape with the drawing the right way
+// up across the page, and the sheets after them go back to portrait.
+TEST_F(ReportDocumentPdf, AWidePlotLiesOnALandscapePageTheRightWayUp) {
+    Personality* spot = head_type("Acme_Spot.hed", "Acme", "Spot", "Std", 1, 20);
+    const uint32_t truss = layout_group("LX1", 0x10001, 0, 6, 0).id;
+    for (uint32_t n = 1; n <= 20; ++n) {
+        head(n, n, spot);
+        layout_head_item(n, n, spot->id, truss, float(n) * 0.5f - 5.25f, 6, 0);
+    }
+    const QString path = dir.path() + "/row.pdf";
+    auto printer = pdf_printer(path);
+    ReportDocument document("Row Show.shw");
+    std::shared_ptr<Vis::Room> live = vis_get_room(0);
+    vis_update_rooms();
+    ASSERT_TRUE(document.print(printer.get(), live, Vis::Plots | Vis::HeadNumberPlots | Vis::PatchSheets | Vis::FixtureSheet));
+    live.reset();
+    ASSERT_EQ(pages(path), 2);
+    EXPECT_TRUE(page_is_landscape(path, 1));
+    EXPECT_FALSE(page_is_landscape(path, 2));
+    EXPECT_NE(page_text(path, 1).find("Row Show : Flown Plot Heads"), std::string::npos) << page_text(path, 1);
+    EXPECT_NE(page_text(path, 2).find("Row Show : Fixture Patch"), std::string::npos) << page_text(path, 2);
+    // Rendered, the drawing spans most of the page's width: the row runs along the long side.
+    const QString image = dir.path() + "/row";
+    run_tool("pdftoppm", {"-f", "1", "-l", "1", "-r", "40", "-gray", "-singlefile", path, image});
+    QImage plot(image + ".pgm");
+    ASSERT_FALSE(plot.isNull());
+    ASSERT_GT(plot.width(), plot.height());
+    int left = plot.width(), right = 0;
+    for (int y = plot.height() / 6; y < plot.height() * 5 / 6; ++y)
+        for (int x = 0; x < plot.width(); ++x)
+            if (qGray(plot.pixel(x, y)) < 160) left = std::min(left, x), right = std::max(right, x);
+    EXPECT_GT(right - left, plot.width() * 6 / 10) << left << " to " << right << " of " << plot.width();
 }
 
 TEST_F(ReportDocumentPdf, APdfThatCannotBeCreatedIsErrorOne) {
