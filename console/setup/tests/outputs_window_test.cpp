@@ -16,6 +16,7 @@
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
 #include "core/show/layout_items.h"
+#include "core/output/universe_settings.h"
 
 #include "core/show/cue_table.h"
 #include "core/programmer/playback_tables.h"
@@ -38,10 +39,14 @@ void playback_five_drives_channel_one(int step) {
 
 #include <QColor>
 #include <QImage>
+#include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <string>
 
 #include "console/setup/outputs_window.h"
+#include "console/windows/boxs.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
@@ -50,7 +55,9 @@ void playback_five_drives_channel_one(int step) {
 #include "console/windows/tests/window_harness.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
+#include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_widgets.h"
 #include "console/windows/window_types.h"
 #include "core/input/command_keys.h"
 #include "core/input/setup_options.h"
@@ -247,6 +254,61 @@ TEST_F(OutputsWindow, OnlyOpenWindowsAskTheEngine) {
     outputs_request_engine_data();
     EXPECT_EQ(engine::ring_count(engine::engine_command_queue), 0);   // nothing open: nothing asked
     engine::engine_hooks().receiver_counters = &engine::hook_nothing<uint32_t, uint16_t, engine::ReceiverCounter*, uint32_t>;
+}
+
+// The paints a widget gets and the area they cover.
+struct PaintRecorder : QObject {
+    int paints = 0;
+    QRegion area;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            area += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
+
+// The open sheet follows the engine's answers: one that brings nothing new marks nothing and paints
+// nothing, one that brings a new level repaints that level's cell alone.
+TEST_F(OutputsWindow, TheHeadsSheetRepaintsOnlyTheCellWhoseLevelChanged) {
+    patch(1, 1, make_type("Dim", {0}));
+    patch(2, 2, make_type("Dim", {0}));
+    panel_->show();
+    open_window(ow);
+    press_button(ow, 204);   // VIEW RAW: the level of each channel
+    set_window_visible(ow, 1);
+    // A GUI pass: the engine answers what the window asked for, the dirty windows redraw, Qt paints.
+    auto pass = [] {
+        outputs_request_engine_data();
+        engine::drain_engine_commands();
+        engine::process_engine_events();
+        redraw_dirty_windows();
+        for (int k = 0; k < 8 && queued_window_messages() > 0; ++k) drain_window_messages();
+        QApplication::processEvents();
+    };
+    pass();
+    pass();
+    ASSERT_EQ(cell(ow, 0, 3), "0%");
+    pass();   // the paint the reading asked for
+    PaintRecorder recorder;
+    window_widget(ow)->installEventFilter(&recorder);
+
+    for (int k = 0; k < 3; ++k) {
+        outputs_request_engine_data();
+        engine::drain_engine_commands();
+        engine::process_engine_events();
+        EXPECT_EQ(window_dirty_flags[ow - 1], 0) << "an answer with nothing new marked the window for a redraw";
+        pass();
+    }
+    EXPECT_EQ(recorder.paints, 0) << "nothing changed, yet the window painted";
+
+    engine::es.buffers.output[1] = 255;   // head 2's level, read without a step
+    pass();
+    EXPECT_GE(recorder.paints, 1);
+    EXPECT_EQ(recorder.area.boundingRect(), cell_rect(ow, 1, 3)) << "only head 2's level cell is painted";
+    EXPECT_EQ(cell(ow, 1, 3), "100%");
+    window_widget(ow)->removeEventFilter(&recorder);
 }
 
 TEST_F(OutputsWindow, GrabOfTheDmxSheetDrawsTheChannelNumbersInTheHeaders) {
@@ -798,6 +860,9 @@ TEST_F(OutputsWindow, BarChartDrawsEachChannelsLevelInItsUniversesRow) {
     open_dmx_view();
     press_button(ow, 207);
     ASSERT_EQ(outputs_window_state(ow).view, outputs_view_chart);
+    // A universe that does not output: its levels in the cell face colour, whatever a test before set.
+    const uint32_t kept_flags = engine_universe_table.flags[0];
+    engine_universe_table.flags[0] &= ~universe_output_enabled;
     engine::es.buffers.output[0] = 240;   // a bar of 20 pixels
     engine_round();
     ConsoleWindow* w = console_window(ow);
@@ -813,6 +878,7 @@ TEST_F(OutputsWindow, BarChartDrawsEachChannelsLevelInItsUniversesRow) {
     EXPECT_EQ(image.pixel(50, 40), level);   // channel 1 from the row's bottom at 45 up to 25
     EXPECT_EQ(image.pixel(50, 24), rest);
     EXPECT_EQ(image.pixel(51, 40), rest);    // channel 2 at zero
+    engine_universe_table.flags[0] = kept_flags;
 }
 
 TEST_F(OutputsWindow, CueIdsShowThePlaybackAndTheCueOfTheStepThatSetsTheChannel) {
