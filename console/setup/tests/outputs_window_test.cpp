@@ -38,6 +38,7 @@ void playback_five_drives_channel_one(int step) {
 }  // namespace
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QImage>
 #include <QApplication>
 #include <QPaintEvent>
@@ -1031,3 +1032,38 @@ TEST_F(OutputsPlan, ArrangeVisLaysTheGridsHeadsOutOnTheChosenPlane) {
     set_key_down(key_shift, 0);
     clear_layout_items();
 }
+namespace {
+
+// A head type with more attributes than the window's width shows: its sheet gives the names whole
+// and shows only the columns that fit whole, the rest reached by scrolling. Heads of longer and
+// longer names widen the name columns, so the right edge falls in other columns in turn.
+TEST_F(OutputsWindow, TheHeadsSheetShowsWholeNamesAndItsLastColumnInsideTheWindow) {
+    patch(1, 1, make_type("Moving Spot", {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                          20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35}));
+    open_window(ow);
+    const char* names[] = {"Dim", "Dimmer 2", "Dimmer Three", "Dimmer Numb 4", "Dimmer Number 5"};
+    for (uint32_t k = 0; k < 5; ++k) {
+        SCOPED_TRACE(names[k]);
+        patch(100 + 10 * k, 2 + k, make_type(names[k], {0}));
+        const QImage image = grab(ow);
+        const ConsoleWindow* w = console_window(ow);
+        ASSERT_TRUE(w);
+        ASSERT_LT(w->visible_columns, w->columns) << "the type should not fit the window";
+        const QFontMetrics metrics(QApplication::font());
+        EXPECT_GE(w->column_widths[0], metrics.horizontalAdvance(names[k])) << "a head's name is cut";
+        EXPECT_GE(w->column_widths[1], metrics.horizontalAdvance("Moving Spot")) << "a type's name is cut";
+        // The last shown column holding a value (a column of an attribute the type lacks is narrow).
+        uint32_t shown = w->visible_columns - 1u;
+        while (shown > 0 && w->column_widths[shown] <= 2) --shown;
+        const QRect last = cell_rect(ow, 0, shown);
+        const int right = 2 + w->client_width;   // the cells start 2 pixels in
+        EXPECT_LE(cell_rect(ow, 0, w->visible_columns - 1u).right(), right) << "the last column runs past the window";
+        // Right of it, to the window's edge, nothing of a cell is drawn.
+        const QRgb background = scheme_colour(SchemeRole::background).rgb();
+        for (int x = cell_rect(ow, 0, w->visible_columns - 1u).right() + 2; x < right - 1; ++x)
+            EXPECT_EQ(image.pixel(x, last.center().y()), background) << "x " << x;
+        EXPECT_NE(image.pixel(last.center()), background) << "the last whole column is drawn";
+    }
+}
+
+}  // namespace
