@@ -10,7 +10,9 @@
 // The core records before Qt: the head type has a field named like Qt's "slots" keyword.
 #include "console/setup/file_manager.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QPainter>
 #include "core/services/file_access.h"
 #include "core/files/head_library_jobs.h"
@@ -236,6 +238,32 @@ void open_folder(int id, const char* name) {
     mark_window_dirty(id);
 }
 
+// The widest name a grid view shows, in pixels.
+int widest_grid_name = 0;
+// The column count the window's placement gave, and the one the grid got last.
+uint16_t placed_columns = 0, fitted_columns = 0;
+
+void measure_grid_names(const FileManagerState& st) {
+    const QFontMetrics metrics(QApplication::font());
+    widest_grid_name = 0;
+    for (uint32_t i = 0; i < st.entries.size(); ++i) {
+        WindowCell cell{};
+        grid_cell(st, i, st.entries[i], &cell);
+        widest_grid_name = std::max(widest_grid_name, metrics.horizontalAdvance(QString::fromUtf8(cell.text2)));
+    }
+}
+
+// The grid views give each column room for the widest name: fewer columns (and more rows) than
+// the placement's when the names need it, never more.
+void fit_grid_columns(ConsoleWindow* w) {
+    if (w->box_columns != fitted_columns || !placed_columns) placed_columns = w->box_columns;
+    constexpr int padding = 12;
+    uint32_t columns = placed_columns;
+    if (widest_grid_name > 0 && w->client_width > 0)
+        columns = std::min<uint32_t>(columns, std::max<uint32_t>(1, uint32_t(w->client_width) / uint32_t(widest_grid_name + padding)));
+    w->box_columns = fitted_columns = uint16_t(columns);
+}
+
 }  // namespace
 
 void file_manager_title(int id) {
@@ -254,6 +282,10 @@ void file_manager_title(int id) {
     if (st.needs_reread && st.view != fm_view_search) {
         read_folder(id);
         st.needs_reread = false;
+    }
+    if (w->kind == 0) {
+        measure_grid_names(st);
+        fit_grid_columns(w);
     }
     const uint32_t n = uint32_t(st.entries.size());
     if (st.view == fm_view_details) {

@@ -19,11 +19,14 @@
 
 #include "console/setup/outputs_window.h"
 #include "console/windows/window_colour_roles.h"
+#include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 
 namespace {
 
 OutputsEngineData data;
+// Set by an answer that brought a value the copies did not hold; the windows redraw only then.
+bool copies_changed = false;
 
 constexpr uint32_t request_tag = 0x4f555431;   // the feed's own answers
 constexpr uint32_t universe_channels = 512;
@@ -33,10 +36,17 @@ struct PaintedSize {
     int width = 0, height = 0;
 } last_painted;
 
+// Copies an answer into a copy, noting whether anything differed.
+void take_answer(void* to, const void* from, size_t bytes) {
+    if (!bytes) return;
+    if (std::memcmp(to, from, bytes) != 0) copies_changed = true;
+    std::memcpy(to, from, bytes);
+}
+
 void copy_bytes(uint8_t* to, uint32_t first, const uint8_t* bytes, uint32_t count) {
     if (!to || first < 1 || first > data.channels) return;
     if (count > data.channels - (first - 1)) count = data.channels - (first - 1);
-    std::memcpy(to + first - 1, bytes, count);
+    take_answer(to + first - 1, bytes, count);
 }
 
 void levels_read(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t count) {
@@ -50,7 +60,7 @@ void input_read(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t
 void values_read(uint32_t request, uint32_t first, const uint16_t* words, uint32_t count) {
     if (request != request_tag || first < 1 || first > data.channels || !data.engine_values) return;
     if (count > data.channels - (first - 1)) count = data.channels - (first - 1);
-    std::memcpy(data.engine_values + first, words, size_t(count) * 2);
+    take_answer(data.engine_values + first, words, size_t(count) * 2);
 }
 
 void sources_read(uint32_t request, uint32_t mode, uint32_t first, const uint32_t* words, uint32_t count) {
@@ -58,13 +68,14 @@ void sources_read(uint32_t request, uint32_t mode, uint32_t first, const uint32_
     uint32_t* to = mode == engine::source_words_input ? data.input_sources : data.output_sources;
     if (!to) return;
     if (count > data.channels - (first - 1)) count = data.channels - (first - 1);
-    std::memcpy(to + first, words, size_t(count) * 4);
+    take_answer(to + first, words, size_t(count) * 4);
 }
 
 void statistics_read(uint32_t request, uint16_t mode, uint32_t first, const uint8_t* bytes, uint32_t count) {
     if (request != request_tag || !data.input_statistics || first >= data.channels) return;
     if (count > data.channels - first) count = data.channels - first;
-    std::memcpy(data.input_statistics + first, bytes, count);
+    take_answer(data.input_statistics + first, bytes, count);
+    if (data.statistics_mode != mode) copies_changed = true;
     data.statistics_mode = mode;
 }
 
@@ -73,8 +84,10 @@ void counters_read(uint32_t request, uint16_t protocol, const engine::ReceiverCo
     const int k = protocol == engine::receiver_artnet ? 0 : 1;
     const uint32_t universes = k == 0 ? 256 : 200;
     for (uint32_t u = 0; u < universes; ++u) {
-        data.network_packets[k][u] = u < count ? counters[u].packets : 0;
-        data.network_conflicts[k][u] = u < count ? counters[u].conflicts : 0;
+        const uint32_t packets = u < count ? counters[u].packets : 0, conflicts = u < count ? counters[u].conflicts : 0;
+        if (packets != data.network_packets[k][u] || conflicts != data.network_conflicts[k][u]) copies_changed = true;
+        data.network_packets[k][u] = packets;
+        data.network_conflicts[k][u] = conflicts;
     }
 }
 
@@ -104,6 +117,23 @@ uint32_t overviews_shown() {
 }
 
 uint32_t channel_count() { return data.channels; }
+
+// The last channel of a patched head (0 with nothing patched): no sheet shows a source beyond it.
+uint32_t last_head_channel() {
+    uint32_t last = 0;
+    for (const ChannelSlot* h = patched_head_list; h; h = h->next_patched) {
+        const uint32_t n = head_channel_count(h->channel);
+        if (n && h->channel + n - 1 > last) last = h->channel + n - 1;
+    }
+    return last < data.channels ? last : data.channels;
+}
+
+// After a batch of engine answers: the open OUTPUTS windows redraw when a copy changed.
+void answers_taken() {
+    if (!copies_changed) return;
+    copies_changed = false;
+    mark_outputs_windows_dirty();
+}
 
 // 16-bit value of a channel: coarse × 256 + fine when the channel has a fine channel.
 uint32_t sixteen_bit(const ChannelSlot& s) {
@@ -255,13 +285,14 @@ void connect_outputs_engine_answers() {
     h.engine_values_read = &values_read;
     h.dmx_test_read = &statistics_read;
     h.receiver_counters_read = &counters_read;
+    h.mark_level_windows_dirty = &answers_taken;
 }
 
 int outputs_request_engine_data() {
     // The copies follow the console's channel count (sized again after the universes changed).
     const uint32_t channels = patch_channel_count();
     if (channels && channels != data.channels && !allocate_outputs_engine_data(channels)) return 0;
-    const uint32_t n = channel_count();
+    const uint32_t n = channel_count(), patched = last_head_channel();
     // Nothing reads the copies while no OUTPUTS window is open; the engine keeps a chosen input
     // statistic counting meanwhile, and the first pass with a window open asks again.
     if (!n || !outputs_window_open()) return 0;
@@ -274,7 +305,7 @@ int outputs_request_engine_data() {
                 engine::engine_post_read_dmx_input(universe_first, universe_channels, request_tag);
         } else {
             if (graphics) engine::engine_post_read_dmx_input(1, n, request_tag);
-            engine::engine_post_read_channel_sources(1, n, uint16_t(engine::source_words_input), request_tag);
+            if (patched) engine::engine_post_read_channel_sources(1, patched, uint16_t(engine::source_words_input), request_tag);
         }
     } else {
         if (st.view == outputs_view_dmx) {
@@ -284,12 +315,12 @@ int outputs_request_engine_data() {
             engine::engine_post_read_channel_levels(1, n, request_tag);
         }
         const bool heads = st.view == outputs_view_heads || st.view == outputs_view_heads_parked;
-        if (heads && st.heads_value_mode == outputs_origin && st.origin_mode == 1)
-            engine::engine_post_read_engine_values(1, n, 0, request_tag);
+        if (heads && st.heads_value_mode == outputs_origin && st.origin_mode == 1 && patched)
+            engine::engine_post_read_engine_values(1, patched, 0, request_tag);
     }
     if (st.view == outputs_view_chart && (st.view_flags & outputs_scope))
         engine::engine_post_channel_trace(uint32_t(st.scope_channel), outputs_inputs_mode() ? 0 : 1);
-    engine::engine_post_read_channel_sources(1, n, uint16_t(engine::source_words_output), request_tag);
+    if (patched) engine::engine_post_read_channel_sources(1, patched, uint16_t(engine::source_words_output), request_tag);
     if (st.input_filter) engine::engine_post_dmx_test_buffer(0, n, data.input_statistics, n, st.input_filter, request_tag);
     const uint32_t overviews = overviews_shown();
     if (overviews & 1) engine::engine_post_read_receiver_counters(engine::receiver_artnet, request_tag);

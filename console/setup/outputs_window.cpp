@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +21,10 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QString>
 
 namespace {
 
@@ -52,13 +57,18 @@ uint16_t value_column_width(const OutputsWindowState& st) {
     return 25;
 }
 
+// The width the framework sizes a column to for a full intensity level.
+uint16_t widest_level_width() {
+    return uint16_t(QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("100%")) + 8);
+}
+
 void set_widths(ConsoleWindow* w, uint32_t from, uint32_t to, uint16_t width) {
     for (uint32_t k = from; k < to && k < uint32_t(window_max_columns); ++k) w->column_widths[k] = w->column_min_widths[k] = width;
 }
 
 void lay_out_view(ConsoleWindow* w, OutputsWindowState& st) {
     const uint16_t v = st.view;
-    w->flags = uint16_t(w->flags & ~window_flag_column_headings);
+    w->flags = uint16_t(w->flags & ~(window_flag_column_headings | window_flag_hide_empty_columns | window_flag_size_to_text));
     for (uint16_t& b : w->cell_frame) b = 0;
     w->frozen_columns = 0;
     if (heads_view(v)) {
@@ -69,11 +79,15 @@ void lay_out_view(ConsoleWindow* w, OutputsWindowState& st) {
         w->rows = 0;
         w->column_widths[0] = w->column_min_widths[0] = 57;
         w->column_widths[1] = w->column_min_widths[1] = 60;
-        set_widths(w, 2, 4, 35);
-        set_widths(w, 4, window_max_columns, value_column_width(st));
+        // A value column holds a full level without growing: a level going to full would
+        // otherwise widen its column and repaint the whole sheet.
+        set_widths(w, 2, 3, 35);
+        set_widths(w, 3, 4, std::max<uint16_t>(35, widest_level_width()));
+        set_widths(w, 4, window_max_columns, std::max(value_column_width(st), widest_level_width()));
         for (uint16_t& f : w->column_flags) f = 1;
         w->frozen_columns = 3;
-        w->flags |= window_flag_column_headings;
+        // Columns as wide as their names and values, the empty ones narrow.
+        w->flags |= window_flag_column_headings | window_flag_hide_empty_columns | window_flag_size_to_text;
     } else if (chans_view(v)) {
         const bool names = st.view_flags & outputs_names;
         w->kind = 1;

@@ -131,8 +131,10 @@ void count_visible_columns(ConsoleWindow& w) {
     uint32_t count = 0, sum = 0;
     if (W > 10 && w.first_column < columns) {
         const uint32_t frozen = std::min<uint32_t>(w.frozen_columns, columns);
+        // Only whole columns: one cut off at the right edge showed its values cut in half. A
+        // first column wider than the window is shown all the same.
         auto add = [&](uint32_t c) {
-            if (sum >= W - 10) return false;
+            if (sum >= W - 10 || (count > 0 && sum + w.column_widths[c] > W - 4)) return false;
             sum += w.column_widths[c];
             ++count;
             return true;

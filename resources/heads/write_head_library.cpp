@@ -8,12 +8,14 @@
 // channels the pixel-map renderer reads by offset.
 #include "core/files/personality_records.h"
 #include "core/files/record_writer.h"
+#include "core/heads/attributes.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_memory.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -401,6 +403,34 @@ std::vector<Head> library() {
 
 void text(char* field, size_t size, const std::string& value) { std::snprintf(field, size, "%s", value.c_str()); }
 
+// The encoders of the POSITION, COLOUR and BEAM windows: each attribute an operator sets by hand
+// gets the next encoder of its class's pages (A to F, Y, X on each page), in channel order, so
+// that a window's encoders name and turn this head's own channels. Every element of a head
+// shares its attribute's encoder. Intensity stays on the wheel.
+void assign_encoders(Personality* p) {
+    struct Pages {
+        uint8_t first, count;
+    };
+    std::map<int, uint8_t> codes;
+    uint8_t used[3] = {};
+    for (uint16_t k = 0; k < p->channel_count; ++k) {
+        PersonalityChannel& c = p->channels[k];
+        c.type2 &= ~0xffu;
+        if (c.attribute < 0 || c.attribute > 62 || (c.type & (channel_fine | channel_24bit_high | channel_not_selectable)))
+            continue;
+        const uint16_t kind = attribute_type_of(uint32_t(c.attribute));
+        const int page = kind == attribute_type_position ? 0 : kind == attribute_type_colour ? 1 : kind == attribute_type_beam ? 2 : -1;
+        if (page < 0) continue;
+        static const Pages pages[3] = {{0x40, 8}, {0x80, 16}, {0xc0, 40}};
+        auto known = codes.find(c.attribute);
+        if (known == codes.end()) {
+            if (used[page] >= pages[page].count) continue;
+            known = codes.emplace(c.attribute, uint8_t(pages[page].first + used[page]++)).first;
+        }
+        c.type2 |= known->second;
+    }
+}
+
 // The head type of a table, outside the loaded list; the caller frees it.
 Personality* make_personality(const Head& h) {
     const uint16_t n = uint16_t(h.channels.size());
@@ -455,6 +485,7 @@ Personality* make_personality(const Head& h) {
             s.head_number_index = d.head_number_index;
         }
     }
+    assign_encoders(p);
     finalise_personality_channels(p);
     return p;
 }

@@ -102,6 +102,9 @@
 #include "console/windows/window_widgets.h"
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
+#include "core/output/tests/private_network.h"
+#include "core/output/artnet_codec.h"
+#include "core/files/settings_record.h"
 
 using namespace std::chrono_literals;
 
@@ -1696,4 +1699,98 @@ TEST_F(ConsoleDesk, AFreshLibraryPatchesTheSixteenBitSpotAndTheOwnMediaServer) {
     // Generic LED: the modes of the library's LED3ch.
     EXPECT_NE(said.find("Generic/LED3ch/RGB/Generic_LED3ch_RGB.hed;"), std::string::npos) << said;
     EXPECT_NE(said.find("Generic/LED3ch/CMY/Generic_LED3ch_CMY.hed;"), std::string::npos) << said;
+}
+
+// The first hour's moving light: the 16-bit moving spot and the media server patched from the
+// library through PATCH, a circle from the shipped waves added to the spot in the FX window, and
+// its pan and tilt going round in the ArtDmx the console sends (a private network's loopback,
+// universe 1 broadcast to 127.255.255.255). "<tag> ..." lines as the helpers above print them.
+namespace {
+
+// Art-Net on universe 1 from 127.0.0.1/8, as SETUP would give it.
+void send_artnet_on_universe_one() {
+    set_setup_value(opt_ip_address, 0x0100007F);   // 127.0.0.1, first octet in the low byte
+    set_setup_value(opt_subnet_mask, 0x000000FF);  // 255.0.0.0
+    settings_record_state.universes.flags[0] |= universe_output_enabled | universe_artnet_output;
+    post_settings_to_engine();
+    std::printf("artnet set\n");
+}
+
+// The quarters (left or right of the centre, above or below) the wire's aims reached well away
+// from the centre, one bit each.
+int wire_quarters(const std::set<std::pair<int, int>>& aims) {
+    int bits = 0;
+    for (const auto& [pan, tilt] : aims)
+        if (std::hypot(pan - 127.5, tilt - 127.5) > 40) bits |= 1 << ((pan > 127 ? 1 : 0) + (tilt > 127 ? 2 : 0));
+    return bits;
+}
+
+}  // namespace
+
+TEST_F(ConsoleDesk, TheLibrarysSpotAndMediaServerPatchedAndACircleOnTheSpotTurnsItOnTheWire) {
+    std::string why;
+    if (!enter_private_network(why)) GTEST_SKIP() << why;
+    Listener wire("127.255.255.255", artnet_port);
+    ASSERT_GT(wire.socket, 0);
+    constexpr int choose_head = 204, choose_dim_media = 205, patch_it = 206, add_fx = 206;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { wait_for_head_library("library"); }, [] { send_artnet_on_universe_one(); },
+             [] { press_desk_shortcut('T'); }, [] {},
+             [] { click_desk_widget(choose_head); }, [] {}, [] {},
+             [] { enter_on_chooser_entry("Generic"); }, [] {},
+             [] { enter_on_chooser_entry("Moving Spot"); }, [] {},
+             [] { answer_mode("16 bit"); }, [] {}, [] {},
+             [] { click_desk_widget(patch_it); }, [] {},
+             [] { answer_dialog(window_patch, "1@1-1"); }, [] {},
+             [] { answer_dialog(window_patch, "N"); }, [] {},
+             [] { click_desk_widget(choose_dim_media); }, [] {},
+             [] { answer_dialog(window_patch, "3"); }, [] {},
+             [] { click_desk_widget(patch_it); }, [] {},
+             [] { answer_dialog(window_patch, "1@2-1"); }, [] {}, [] {},
+             [] { print_patched("patched"); },
+             [] {
+                 select_head(1);
+                 press_desk_shortcut('F');
+             },
+             [] {}, [] { click_desk_widget(add_fx); }, [] {}, [] {},
+             [] { choose_file("Position"); }, [] {},
+             [] { choose_file("circle.wve"); }, [] {}, [] {},
+             [] {
+                 std::printf("added message [%s] fx %u\n", current_command_line_message().text.c_str(),
+                             programmer_cue ? programmer_cue->fx_count : 0u);
+             }})
+        steps.push_back(s);
+    QFile::remove(output);
+    pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), std::move(steps));
+    ASSERT_GT(console, 0);
+    // The spot's coarse pan and tilt (channels 3 and 5) in the ArtDmx of universe 1, from the
+    // last step on, until the aim has gone round all four quarters (the circle's 32 steps take
+    // 0.6 s each) or the limit passed.
+    std::set<std::pair<int, int>> aims;
+    const auto end = std::chrono::steady_clock::now() + 150s;
+    bool added = false;
+    while (std::chrono::steady_clock::now() < end && wire_quarters(aims) != 15) {
+        const auto p = wire.take(200);
+        if (!added) added = file_text(output).find("steps done") != std::string::npos;
+        ArtnetDmxView dmx;
+        // The slots follow the 18-byte header (their field's name is one of Qt's keywords).
+        constexpr size_t header = 18;
+        if (added && p && parse_artnet_dmx(p->data(), p->size(), dmx) && dmx.slot_count >= 5 && p->size() >= header + 5)
+            aims.insert({(*p)[header + 2], (*p)[header + 4]});
+    }
+    stop_console_program(console);
+    const std::string said = file_text(output);
+    EXPECT_NE(said.find("library entries 18"), std::string::npos) << said;
+    EXPECT_NE(said.find("patched 1:Generic_Moving Spot_16 bit/1/0/Moving Spot 3:Generic_Moving Spot_16 bit/1/2/Moving Spot "),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("513:Stelmar_Stelmar_Output Layer/11/0/Output Layer 563:Stelmar_Stelmar_Text Layer/10/0/Text Layer "
+                        "613:Stelmar_Stelmar_Media Layer/2/0/Layer 1"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("added message [Added FX] fx 1"), std::string::npos) << said;
+    ASSERT_TRUE(added) << said;
+    // Round the centre: a pan or tilt alone, or the two in step, would reach two quarters at most.
+    EXPECT_EQ(wire_quarters(aims), 15) << aims.size() << " aims seen\n" << said;
 }

@@ -1,5 +1,5 @@
 // The started console's OUTPUTS windows: windows 1, 25, 33 and 34 are built as OUTPUTS, every
-// base-task pass with one open asks the engine for the channels' sources, and the engine's answer
+// base-task pass with one open asks the engine for the patched channels' sources, and the engine's answer
 // reaches the window's copy on the next pass.
 #include "apps/corvane-console/console_wiring.h"
 #include "core/engine/engine_command.h"
@@ -9,7 +9,10 @@
 #include "core/engine/engine_state.h"
 #include "core/input/base_task.h"
 #include "core/programmer/playback_seam.h"
+#include "core/heads/builtin_heads.h"
+#include "core/heads/personality_registry.h"
 #include "core/show/channel_slots.h"
+#include "core/show/patching.h"
 #include "core/input/shell_state.h"
 
 namespace {
@@ -36,6 +39,9 @@ TEST(OutputsWiring, TheOutputsWindowsAreBuiltAndFedFromTheEngineEveryPassWhileOn
     EXPECT_EQ(playback_hooks().mark_shown_grids_changed, &outputs_mark_shown_grids_changed);
     console_settings.universe_count = 1;
     ASSERT_TRUE(allocate_channel_slots());
+    // A dimmer on channel 1: the window asks for the sources of the patched channels.
+    ASSERT_EQ(patch_personality_at(1, 1, generic_dimmer(), "Dim"), 1);
+    rebuild_patch_indexes();
     engine::clear_engine_rings();
     engine::engine_init();
     engine::es.buffers.output[0] = 9;
@@ -68,6 +74,8 @@ TEST(OutputsWiring, TheOutputsWindowsAreBuiltAndFedFromTheEngineEveryPassWhileOn
     init_window_records();
     clear_window_messages();
     free_outputs_engine_data();
+    clear_personality_list();
+    ASSERT_TRUE(allocate_channel_slots());
 }
 
 }  // namespace

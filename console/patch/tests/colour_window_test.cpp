@@ -1,6 +1,7 @@
 // The COLOUR window over the real palette tables, gel table and programmer: recording a palette
 // from an item, gels on a CMY and an RGB head (the RGB head's bytes read back as ArtDmx on
 // loopback), the colour modes, and its picture and cells in an offscreen grab.
+#include "core/files/personality_records.h"
 #include <gtest/gtest.h>
 #include "core/engine/control_surface.h"
 
@@ -458,6 +459,33 @@ TEST_F(ColourWindow, TheRangesViewOfAnAttributeTheHeadLacksNamesItsFirstChannel)
     post_window_message(cw, message_command, command_cancel, 0);
     deliver();
     EXPECT_EQ(console_window(cw)->view & 0xff, colour_view_palettes) << "cancel leaves it";
+}
+
+}  // namespace
+namespace {
+
+// The LED head of the console's own library: the COLOUR window's first encoders are its red,
+// green and blue, named by its channels, and encoder A drives red.
+TEST_F(ColourWindow, TheLibrarysLedHeadNamesItsColourEncodersAfterItsChannels) {
+    Personality* led = read_personality_file(CORVANE_SOURCE_DIR "/resources/heads/Generic_LED3ch_RGB.hed", nullptr, false);
+    ASSERT_TRUE(led);
+    constexpr uint32_t led_head = 30;
+    patch(led_head, 5, led);
+    select_head(led_head);
+    open_window(cw);
+    post_window_message(cw, message_focus);
+    deliver();
+    title(cw);
+    EXPECT_EQ(encoder_legend(400), "Red|--|");
+    EXPECT_EQ(encoder_legend(401), "Green|--|");
+    EXPECT_EQ(encoder_legend(402), "Blue|--|");
+    set_channel_programmer_value(led_head, 100, nullptr);
+    title(cw);
+    EXPECT_EQ(encoder_legend(400), "Red|39.2%|");
+    // In the Norm mode the first encoder is the cyan filter's: turned down it lets more red out.
+    turn_encoder(cw, 400, -10);
+    EXPECT_EQ(programmer_value(led_head), 110) << "encoder A drives red";
+    EXPECT_EQ(programmer_value(led_head + 1), 0);
 }
 
 }  // namespace

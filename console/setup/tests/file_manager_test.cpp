@@ -31,7 +31,9 @@
 #include "core/show/show_records.h"
 
 #include <algorithm>
+#include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QFile>
@@ -468,4 +470,33 @@ TEST_F(FileManagerTest, TheHeadPreviewDrawsTheWheelIconsInRowsWithAGapBetweenWhe
     // width, so it starts the next row.
     for (const Spot& p : {Spot{8, 38, 0xff0000}, Spot{27, 38, 0x0000ff}, Spot{8, 57, 0xff0000}, Spot{45, 38, 0xffffff}})
         EXPECT_EQ(image.pixel(p.x, p.y) & 0xffffff, p.colour) << p.x << "," << p.y;
+}
+// The simple view gives every group name room: as many columns as the widest name allows, so
+// each name is drawn whole on one line of its cell.
+TEST_F(FileManagerTest, TheSimpleViewDrawsEveryGroupNameWholeOnOneLine) {
+    for (const char* name : {"show/show 1.shw", "show/alpha.shw", "show/Big Theatre A.shw", "show/Christmas Gala.shw",
+                             "show/Winter Concert Season 2026.shw", "show/Ice Hall 2.shw", "show/Opera House B.shw",
+                             "show/Touring Rig North 1.shw", "show/Garden Party 3.shw"})
+        make_file(name);
+    open_chooser("show", ".shw", 0x10 | 0x4);
+    const QImage image = grab(fm);
+    const ConsoleWindow* w = console_window(fm);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->item_count, 9u);
+    ASSERT_GT(w->columns, 0u);
+    const QFontMetrics metrics(QApplication::font());
+    for (uint32_t i = 0; i < w->item_count; ++i) {
+        const uint32_t row = i / w->columns, column = i % w->columns;
+        const std::string name = cell(fm, row, column);
+        SCOPED_TRACE(name);
+        EXPECT_LT(metrics.horizontalAdvance(QString::fromStdString(name)), int(w->column_widths[column]));
+        // The text pixels (darker than the cell's face) stay within one line's height.
+        const QRect box = cell_rect(fm, row, column).adjusted(3, 3, -3, -3);
+        int top = box.bottom(), bottom = box.top();
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                if (qGray(image.pixel(x, y)) < 100) top = std::min(top, y), bottom = std::max(bottom, y);
+        ASSERT_LE(top, bottom) << "no text drawn";
+        EXPECT_LE(bottom - top + 1, metrics.height()) << "the name wraps onto a second line";
+    }
 }

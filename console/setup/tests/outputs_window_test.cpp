@@ -16,6 +16,7 @@
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
 #include "core/show/layout_items.h"
+#include "core/output/universe_settings.h"
 
 #include "core/show/cue_table.h"
 #include "core/programmer/playback_tables.h"
@@ -37,11 +38,16 @@ void playback_five_drives_channel_one(int step) {
 }  // namespace
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QImage>
+#include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <string>
 
 #include "console/setup/outputs_window.h"
+#include "console/windows/boxs.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
@@ -50,7 +56,9 @@ void playback_five_drives_channel_one(int step) {
 #include "console/windows/tests/window_harness.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
+#include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_widgets.h"
 #include "console/windows/window_types.h"
 #include "core/input/command_keys.h"
 #include "core/input/setup_options.h"
@@ -247,6 +255,61 @@ TEST_F(OutputsWindow, OnlyOpenWindowsAskTheEngine) {
     outputs_request_engine_data();
     EXPECT_EQ(engine::ring_count(engine::engine_command_queue), 0);   // nothing open: nothing asked
     engine::engine_hooks().receiver_counters = &engine::hook_nothing<uint32_t, uint16_t, engine::ReceiverCounter*, uint32_t>;
+}
+
+// The paints a widget gets and the area they cover.
+struct PaintRecorder : QObject {
+    int paints = 0;
+    QRegion area;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            area += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
+
+// The open sheet follows the engine's answers: one that brings nothing new marks nothing and paints
+// nothing, one that brings a new level repaints that level's cell alone.
+TEST_F(OutputsWindow, TheHeadsSheetRepaintsOnlyTheCellWhoseLevelChanged) {
+    patch(1, 1, make_type("Dim", {0}));
+    patch(2, 2, make_type("Dim", {0}));
+    panel_->show();
+    open_window(ow);
+    press_button(ow, 204);   // VIEW RAW: the level of each channel
+    set_window_visible(ow, 1);
+    // A GUI pass: the engine answers what the window asked for, the dirty windows redraw, Qt paints.
+    auto pass = [] {
+        outputs_request_engine_data();
+        engine::drain_engine_commands();
+        engine::process_engine_events();
+        redraw_dirty_windows();
+        for (int k = 0; k < 8 && queued_window_messages() > 0; ++k) drain_window_messages();
+        QApplication::processEvents();
+    };
+    pass();
+    pass();
+    ASSERT_EQ(cell(ow, 0, 3), "0%");
+    pass();   // the paint the reading asked for
+    PaintRecorder recorder;
+    window_widget(ow)->installEventFilter(&recorder);
+
+    for (int k = 0; k < 3; ++k) {
+        outputs_request_engine_data();
+        engine::drain_engine_commands();
+        engine::process_engine_events();
+        EXPECT_EQ(window_dirty_flags[ow - 1], 0) << "an answer with nothing new marked the window for a redraw";
+        pass();
+    }
+    EXPECT_EQ(recorder.paints, 0) << "nothing changed, yet the window painted";
+
+    engine::es.buffers.output[1] = 255;   // head 2's level, read without a step
+    pass();
+    EXPECT_GE(recorder.paints, 1);
+    EXPECT_EQ(recorder.area.boundingRect(), cell_rect(ow, 1, 3)) << "only head 2's level cell is painted";
+    EXPECT_EQ(cell(ow, 1, 3), "100%");
+    window_widget(ow)->removeEventFilter(&recorder);
 }
 
 TEST_F(OutputsWindow, GrabOfTheDmxSheetDrawsTheChannelNumbersInTheHeaders) {
@@ -798,6 +861,9 @@ TEST_F(OutputsWindow, BarChartDrawsEachChannelsLevelInItsUniversesRow) {
     open_dmx_view();
     press_button(ow, 207);
     ASSERT_EQ(outputs_window_state(ow).view, outputs_view_chart);
+    // A universe that does not output: its levels in the cell face colour, whatever a test before set.
+    const uint32_t kept_flags = engine_universe_table.flags[0];
+    engine_universe_table.flags[0] &= ~universe_output_enabled;
     engine::es.buffers.output[0] = 240;   // a bar of 20 pixels
     engine_round();
     ConsoleWindow* w = console_window(ow);
@@ -813,6 +879,7 @@ TEST_F(OutputsWindow, BarChartDrawsEachChannelsLevelInItsUniversesRow) {
     EXPECT_EQ(image.pixel(50, 40), level);   // channel 1 from the row's bottom at 45 up to 25
     EXPECT_EQ(image.pixel(50, 24), rest);
     EXPECT_EQ(image.pixel(51, 40), rest);    // channel 2 at zero
+    engine_universe_table.flags[0] = kept_flags;
 }
 
 TEST_F(OutputsWindow, CueIdsShowThePlaybackAndTheCueOfTheStepThatSetsTheChannel) {
@@ -965,3 +1032,38 @@ TEST_F(OutputsPlan, ArrangeVisLaysTheGridsHeadsOutOnTheChosenPlane) {
     set_key_down(key_shift, 0);
     clear_layout_items();
 }
+namespace {
+
+// A head type with more attributes than the window's width shows: its sheet gives the names whole
+// and shows only the columns that fit whole, the rest reached by scrolling. Heads of longer and
+// longer names widen the name columns, so the right edge falls in other columns in turn.
+TEST_F(OutputsWindow, TheHeadsSheetShowsWholeNamesAndItsLastColumnInsideTheWindow) {
+    patch(1, 1, make_type("Moving Spot", {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                          20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35}));
+    open_window(ow);
+    const char* names[] = {"Dim", "Dimmer 2", "Dimmer Three", "Dimmer Numb 4", "Dimmer Number 5"};
+    for (uint32_t k = 0; k < 5; ++k) {
+        SCOPED_TRACE(names[k]);
+        patch(100 + 10 * k, 2 + k, make_type(names[k], {0}));
+        const QImage image = grab(ow);
+        const ConsoleWindow* w = console_window(ow);
+        ASSERT_TRUE(w);
+        ASSERT_LT(w->visible_columns, w->columns) << "the type should not fit the window";
+        const QFontMetrics metrics(QApplication::font());
+        EXPECT_GE(w->column_widths[0], metrics.horizontalAdvance(names[k])) << "a head's name is cut";
+        EXPECT_GE(w->column_widths[1], metrics.horizontalAdvance("Moving Spot")) << "a type's name is cut";
+        // The last shown column holding a value (a column of an attribute the type lacks is narrow).
+        uint32_t shown = w->visible_columns - 1u;
+        while (shown > 0 && w->column_widths[shown] <= 2) --shown;
+        const QRect last = cell_rect(ow, 0, shown);
+        const int right = 2 + w->client_width;   // the cells start 2 pixels in
+        EXPECT_LE(cell_rect(ow, 0, w->visible_columns - 1u).right(), right) << "the last column runs past the window";
+        // Right of it, to the window's edge, nothing of a cell is drawn.
+        const QRgb background = scheme_colour(SchemeRole::background).rgb();
+        for (int x = cell_rect(ow, 0, w->visible_columns - 1u).right() + 2; x < right - 1; ++x)
+            EXPECT_EQ(image.pixel(x, last.center().y()), background) << "x " << x;
+        EXPECT_NE(image.pixel(last.center()), background) << "the last whole column is drawn";
+    }
+}
+
+}  // namespace

@@ -124,6 +124,20 @@ TEST_F(KeyboardDialogTest, ClickedKeysTypeAcceptCancelAndBlank) {
     EXPECT_FALSE(dialog->isVisible());
 }
 
+// A patch address as an operator types it on a touch screen: the keypad's own "@" key, and on the
+// keyboard the shifted "'" key.
+TEST_F(KeyboardDialogTest, TheAtSignIsAKeyOfTheKeypadAndTheShiftedQuoteOfTheKeyboard) {
+    set_keyboard_dialog_keypad();
+    open_keyboard_dialog(asking, "Patch", "");
+    for (int k : {14, 17, 14, 5, 14}) click(keypad_keys[k]);   // 1 @ 1 - 1
+    EXPECT_STREQ(command_line_text, "1@1-1");
+    close_keyboard_dialog();
+    open_keyboard_dialog(asking, "Patch", "2");
+    set_key_down(key_shift, 1);
+    click(keyboard_keys[39]);
+    EXPECT_STREQ(command_line_text, "2@");
+}
+
 TEST_F(KeyboardDialogTest, CursorMovesBetweenTheRows) {
     struct Case {
         bool keypad;

@@ -1,0 +1,1 @@
+corvane_benchmark(bench_outputs_feed SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/outputs_feed_bench.cpp DEPS corvane_console_setup corvane_engine)
