@@ -20,15 +20,9 @@ std::vector<InterfaceAddress> (*interface_lister)() = nullptr;
 std::mutex take_lock;
 std::atomic<uint32_t> active_address{0};
 std::atomic<uint32_t> active_broadcast{0};
+void (*interface_follower)(uint32_t) = nullptr;
 
-}  // namespace
-
-std::vector<InterfaceAddress> listed_interfaces() { return interface_lister ? interface_lister() : host_interface_addresses(); }
-
-void set_interface_lister(std::vector<InterfaceAddress> (*lister)()) { interface_lister = lister; }
-
-void take_server_interface(uint32_t address, uint32_t mask) {
-    std::lock_guard<std::mutex> held(take_lock);
+void take_interface_locked(uint32_t address, uint32_t mask) {
     output_engine.ip_address = address;
     output_engine.subnet_mask = mask;
     // Broadcasts go to the new network without re-opening the Art-Net socket.
@@ -40,6 +34,22 @@ void take_server_interface(uint32_t address, uint32_t mask) {
     citp_set_interface(address);
     active_broadcast = address | ~mask;
     active_address = address;
+}
+
+}  // namespace
+
+std::vector<InterfaceAddress> listed_interfaces() { return interface_lister ? interface_lister() : host_interface_addresses(); }
+
+void set_interface_lister(std::vector<InterfaceAddress> (*lister)()) { interface_lister = lister; }
+
+void set_server_interface_follower(void (*follower)(uint32_t)) { interface_follower = follower; }
+
+void take_server_interface(uint32_t address, uint32_t mask) {
+    {
+        std::lock_guard<std::mutex> held(take_lock);
+        take_interface_locked(address, mask);
+    }
+    if (interface_follower) interface_follower(address);
 }
 
 uint32_t server_interface_address() { return active_address; }

@@ -15,8 +15,10 @@ class QComboBox;
 // a test hands a table of its own (null restores the host's).
 std::vector<InterfaceAddress> listed_interfaces();
 void set_interface_lister(std::vector<InterfaceAddress> (*lister)());
-// Makes address and mask (network byte order) the server's interface.
+// Makes address and mask (network byte order) the server's interface, then tells the follower.
 void take_server_interface(uint32_t address, uint32_t mask);
+// What moves with the interface beyond this file (the DMX input's sockets); null for nothing.
+void set_server_interface_follower(void (*follower)(uint32_t address));
 // The active address (network byte order), 0 before one is taken.
 uint32_t server_interface_address();
 // Its broadcast address (address OR NOT mask), where the DMX outputs send.

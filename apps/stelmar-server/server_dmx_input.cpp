@@ -3,6 +3,7 @@
 #include "core/output/sacn_codec.h"
 
 #include "apps/stelmar-server/server_dmx_input.h"
+#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 #include "media/src/media_log.h"
 
@@ -17,10 +18,15 @@ namespace {
 const char* const protocol_names[] = {"Art-Net", "sACN", "Pathport"};
 const uint16_t protocol_ports[] = {artnet_port, sacn_port, pathport_port};
 
-int open_input_socket(unsigned protocol) {
+int open_input_socket(unsigned protocol, uint32_t interface_address) {
     int s = create_socket(AF_INET, SOCK_DGRAM, 0);
     if (s == 0) return 0;
     enable_socket_reuse(s);
+    // Tied to the server's interface once it has one; broadcasts of that network still arrive.
+    if (interface_address != 0 && !bind_socket_to_own_interface(s, interface_address, protocol_names[protocol])) {
+        close_socket(s);
+        return 0;
+    }
     if (!bind_socket(s, 0, protocol_ports[protocol])) {
         media_log(LogCategory::E, "%s input: UDP port %u cannot be bound", protocol_names[protocol], unsigned(protocol_ports[protocol]));
         close_socket(s);
@@ -53,14 +59,35 @@ void ServerDmxInput::setProtocol(unsigned protocol) {
         protocol_ = usb_interface;
         return;
     }
-    if (sockets_[protocol] == 0) sockets_[protocol] = open_input_socket(protocol);
+    if (sockets_[protocol] == 0) sockets_[protocol] = open_input_socket(protocol, interface_);
     protocol_ = protocol;
     joinGroup();
 }
 
 int ServerDmxInput::artnetSocket() {
-    if (sockets_[artnet] == 0) sockets_[artnet] = open_input_socket(artnet);
+    if (sockets_[artnet] == 0) sockets_[artnet] = open_input_socket(artnet, interface_);
     return sockets_[artnet];
+}
+
+bool ServerDmxInput::setInterface(uint32_t address) {
+    char device[16] = {};
+    if (address != 0 && !find_interface_for_address(address, device)) device[0] = 0;
+    interface_ = address;
+    if (std::strcmp(device, device_) == 0) return false;
+    const bool first_tie = device_[0] == 0;
+    std::memcpy(device_, device, sizeof device_);
+    bool artnet_changed = false;
+    for (unsigned p = artnet; p < usb_interface; ++p) {
+        int old = sockets_[p];
+        if (old == 0) continue;
+        // An untied socket can be tied where it stands; a tied one is replaced by a new one.
+        if (first_tie && device[0] && bind_socket_to_interface(old, device)) continue;
+        sockets_[p] = open_input_socket(p, address);
+        close_socket(old);
+        artnet_changed |= p == artnet;
+    }
+    joinGroup();
+    return artnet_changed;
 }
 
 // sACN and Pathport senders may multicast; the server takes its universe's group on every

@@ -27,6 +27,10 @@ public:
     // The server's own pixel-map ArtDmx come back to it as broadcast: datagrams from this address
     // (network byte order) and UDP 6454 are not control input.
     void ignoreOwnOutput(uint32_t address) { own_output_ = address; }
+    // Ties the input to the interface holding address (network byte order): the sockets hear that
+    // network only. A move to another interface opens them afresh there (a socket keeps the first
+    // device it was tied to); true when the Art-Net socket changed, for its other users.
+    bool setInterface(uint32_t address);
 
 private:
     void joinGroup();
@@ -36,6 +40,8 @@ private:
     std::atomic<unsigned> protocol_{artnet};
     std::atomic<unsigned> universe_{0};
     std::atomic<uint32_t> own_output_{0};
+    std::atomic<uint32_t> interface_{0};
+    char device_[16] = {};   // the interface the open sockets are tied to, "" for none
     uint8_t slots_[512] = {};
     uint64_t packets_ = 0;
 };

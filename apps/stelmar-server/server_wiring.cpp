@@ -53,6 +53,11 @@ bool start_media_engine(QString* error) {
         return false;
     }
     // The server's interface, chosen afresh at every start of this mode.
+    // The DMX input's sockets, and the pixel map output sending through the Art-Net one, follow it.
+    set_server_interface_follower([](uint32_t address) {
+        if (dmx_input && dmx_input->setInterface(address) && open_pixel_map_network(dmx_input->artnetSocket()))
+            dmx_input->ignoreOwnOutput(pixel_map_source_address());
+    });
     choose_server_interface(host_interface_addresses());
     if (open_pixel_map_network(dmx_input->artnetSocket())) dmx_input->ignoreOwnOutput(pixel_map_source_address());
     player->showWindow();

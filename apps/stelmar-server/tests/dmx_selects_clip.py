@@ -94,6 +94,9 @@ try:
     grey, red = pixel(shot, 400, 300), pixel(shot, 10, 10)
     check(all(abs(c - 128) <= 2 for c in grey), 'the clip\'s grey is %s' % (grey,))
     check(red[0] >= 250 and red[1] <= 5 and red[2] <= 5, 'the clip\'s red corner is %s' % (red,))
+    # The control input hears the server's interface only (in this namespace, the loopback).
+    bound = subprocess.run(['ss', '-Huan', 'sport', '=', ':6454'], capture_output=True, text=True).stdout
+    check('%lo:6454' in bound and '0.0.0.0:6454' not in bound, 'the Art-Net input is bound as %r' % bound)
 
     send(universe({121: 4}))       # blend 4 is out of range: Normal
     _, shot4 = grab('blend4')

@@ -6,6 +6,7 @@
 #include "core/output/sacn_codec.h"
 
 #include "apps/stelmar-server/server_dmx_input.h"
+#include "core/output/tests/peer_tools.h"
 #include "core/platform/socket.h"
 
 #include <chrono>
@@ -48,6 +49,36 @@ TEST(ServerDmxInput, TakesOnlyTheConfiguredUniverse) {
     ASSERT_TRUE(input.read(out, &stamp));
     EXPECT_EQ(out[0], 200);
     EXPECT_EQ(stamp, 1u);
+}
+
+// The input hears the server's interface only: tied to a second interface of the namespace, then
+// moved to the loopback, where the console's datagrams come from.
+TEST(ServerDmxInput, TheSocketsHearTheServersInterfaceOnlyAndMoveWithIt) {
+    int status = 0;
+    const std::string made = run_command(
+        "ip link add cvdmx0 type veth peer name cvdmx1 && ip addr add 10.77.0.1/24 dev cvdmx0 && ip link set cvdmx0 up 2>&1", &status);
+    ASSERT_EQ(status, 0) << made;
+    ServerDmxInput input;
+    ASSERT_TRUE(input.listening());
+    input.setUniverse(3);
+    auto bound = [] {
+        std::string listed;
+        for (const std::string& a : listening_addresses(false, artnet_port)) listed += a + " ";
+        return listed;
+    };
+    EXPECT_FALSE(input.setInterface(make_ipv4(10, 77, 0, 1))) << "the open socket is tied where it stands";
+    EXPECT_EQ(bound(), "0.0.0.0%cvdmx0:6454 ");
+    send_universe(3, 99);   // sent on the loopback: another network
+    uint8_t out[512];
+    uint64_t stamp = 0;
+    ASSERT_TRUE(input.read(out, &stamp));
+    EXPECT_EQ(stamp, 0u);
+    EXPECT_TRUE(input.setInterface(make_ipv4(127, 0, 0, 1))) << "a tied socket is opened afresh";
+    EXPECT_EQ(bound(), "0.0.0.0%lo:6454 ");
+    send_universe(3, 120);
+    ASSERT_TRUE(input.read(out, &stamp));
+    EXPECT_EQ(out[0], 120);
+    run_command("ip link del cvdmx0");
 }
 
 TEST(ServerDmxInput, AUniverseBeyond255GivesNoInput) {
