@@ -35,6 +35,8 @@ constexpr int head_count = 6400;
 constexpr int head_size = 16;
 constexpr int playback_count = 40;
 constexpr int fx_count = 100;
+// The benchmarks given a number of helpers share walks from this size on; the console walks alone.
+constexpr uint32_t shared_walk_size = 8192;
 
 // Stands in for a protocol: packs every due universe into a packet buffer.
 struct PackingSender : DmxSender {
@@ -159,7 +161,7 @@ BENCHMARK(BM_EngineStepFullShow)->Arg(0)->Arg(20)->Arg(160)->Unit(benchmark::kMi
 // size from which sharing pays shows side by side with walking alone.
 void BM_EngineStepFullShowPaced(benchmark::State& state) {
     build_show(int(state.range(0)));
-    const uint32_t helpers = walk_helper_count();
+    const uint32_t helpers = walk_helper_count(), threshold = walk_share_threshold();
     set_walk_helper_count(uint32_t(state.range(1)));
     set_walk_share_threshold(1);
     const uint32_t active = es.live_active.count;
@@ -182,7 +184,7 @@ void BM_EngineStepFullShowPaced(benchmark::State& state) {
     }
     state.counters["active_channels"] = active;
     state.counters["process_cpu_us"] = cpu / double(state.iterations());
-    set_walk_share_threshold(8192);
+    set_walk_share_threshold(threshold);
     set_walk_helper_count(helpers);
 }
 BENCHMARK(BM_EngineStepFullShowPaced)
@@ -319,8 +321,9 @@ BENCHMARK(BM_EngineStepPlaybacks)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrose
 // argument is the number of helpers, so the hand-off's cost and gain show side by side.
 void BM_EngineStepPlaybacksPaced(benchmark::State& state) {
     build_playback_show(uint32_t(state.range(0)));
-    const uint32_t helpers = walk_helper_count();
+    const uint32_t helpers = walk_helper_count(), threshold = walk_share_threshold();
     set_walk_helper_count(uint32_t(state.range(1)));
+    set_walk_share_threshold(shared_walk_size);
     for (auto _ : state) {
         state.PauseTiming();
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
@@ -329,6 +332,7 @@ void BM_EngineStepPlaybacksPaced(benchmark::State& state) {
         benchmark::DoNotOptimize(es.buffers.output[0]);
         process_engine_events();
     }
+    set_walk_share_threshold(threshold);
     set_walk_helper_count(helpers);
 }
 BENCHMARK(BM_EngineStepPlaybacksPaced)->Args({300, 3})->Args({300, 0})->Args({1000, 3})->Args({1000, 0})->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -386,8 +390,9 @@ namespace {
 // the median step, the slowest tenth of the steps and the slowest step are reported beside the means.
 void BM_EngineStepParts(benchmark::State& state) {
     build_playback_show(uint32_t(state.range(0)));
-    const uint32_t helpers = walk_helper_count();
+    const uint32_t helpers = walk_helper_count(), threshold = walk_share_threshold();
     set_walk_helper_count(uint32_t(state.range(1)));
+    set_walk_share_threshold(shared_walk_size);
     using clock = std::chrono::steady_clock;
     double walk = 0, tick = 0, output = 0;
     double worst = 0, worst_walk = 0, worst_tick = 0;   // the slowest step and its parts
@@ -427,6 +432,7 @@ void BM_EngineStepParts(benchmark::State& state) {
     for (uint32_t i = 0; i < es.live_active.count; ++i)
         resting += (es.rest_marks[es.live_active.channels[i]] >> 8) == es.rest_epoch;
     state.counters["resting_channels"] = resting;
+    set_walk_share_threshold(threshold);
     set_walk_helper_count(helpers);
 }
 BENCHMARK(BM_EngineStepParts)

@@ -22,6 +22,7 @@
 #include "core/output/rdmnet.h"
 #include "core/output/universe_settings.h"
 #include "core/input/shell_state.h"
+#include "core/platform/clock.h"
 #include "core/platform/network_interfaces.h"
 #include "core/output/ping.h"
 #include "core/files/settings_record.h"
@@ -253,7 +254,21 @@ int network_settings_invalid(const HookArgs&) {
         networked = (t.flags[u] & universe_output_enabled) && (t.flags[u] & network_protocol_bits);
     if (!networked) return 0;
     // The setup table keeps addresses with the first octet in the low byte: network byte order.
-    return interface_has_address(setup_value(opt_ip_address), setup_value(opt_subnet_mask)) ? 0 : 1;
+    // The status line asks on every repaint check; reading the interfaces is a netlink dump, so
+    // an answer holds for a second unless the address or mask changes.
+    static uint32_t checked_address = 0, checked_mask = 0;
+    static uint64_t checked_at = 0;
+    static bool held = false, checked = false;
+    const uint32_t address = setup_value(opt_ip_address), mask = setup_value(opt_subnet_mask);
+    const uint64_t now = platform::monotonic_ms();
+    if (!checked || address != checked_address || mask != checked_mask || now - checked_at >= 1000) {
+        held = interface_has_address(address, mask) != 0;
+        checked = true;
+        checked_address = address;
+        checked_mask = mask;
+        checked_at = now;
+    }
+    return held ? 0 : 1;
 }
 
 }  // namespace

@@ -129,7 +129,8 @@ SmPixmapOptions* SmPixmapEngine::nextEnabledGrid() {
         SmPixmapOptions* options = SmPixmapOptions::forGrid(g);
         bool enabled = false;
         try {
-            enabled = options && options->isEnabled();
+            // Most of the grids do not exist: asked first, so a tick throws nothing for them.
+            enabled = options && options->gridExists() && options->isEnabled();
         } catch (const SmPixmapGridDeletedException&) {
             enabled = false;
         }

@@ -15,7 +15,10 @@ namespace engine {
 namespace {
 
 constexpr uint32_t most_helpers = 3;
-constexpr uint32_t default_share_threshold = 8192;
+// Above the largest patch (200 universes): a walk of every channel takes a few milliseconds of
+// the 30 ms tick on the engine thread alone, and sharing it costs the process more (the helpers'
+// wake-ups and sleeps every tick) than it takes off the step.
+constexpr uint32_t default_share_threshold = 1u << 17;
 constexpr uint32_t least_chunk = 2048;
 // After a job, a helper and the engine thread look for the next one (or the last chunks) this
 // long before they sleep on the futex: long enough for jobs that follow at once, short enough
@@ -185,5 +188,6 @@ void set_walk_helper_count(uint32_t helpers) {
 }
 
 void set_walk_share_threshold(uint32_t count) { team().share_threshold = std::max<uint32_t>(count, 1); }
+uint32_t walk_share_threshold() { return team().share_threshold; }
 
 }  // namespace engine

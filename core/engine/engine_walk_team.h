@@ -24,7 +24,8 @@ void run_team_chunks(uint32_t count, uint32_t chunks, WalkChunkFn fn, void* cont
 // changing it stops the running helpers first.
 uint32_t walk_helper_count();
 void set_walk_helper_count(uint32_t helpers);
-// Walks at least this long are shared (tests lower it to share small walks).
+// Walks at least this long are shared (tests and benchmarks lower it to share smaller walks).
 void set_walk_share_threshold(uint32_t count);
+uint32_t walk_share_threshold();
 
 }  // namespace engine

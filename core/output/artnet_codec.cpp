@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr char artnet_id[8] = {'A', 'r', 't', '-', 'N', 'e', 't', 0};
-
 void put_header(uint8_t* out, uint16_t opcode, bool with_version) {
     std::memcpy(out, artnet_id, 8);
     out[8] = uint8_t(opcode & 0xFF);

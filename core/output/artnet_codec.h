@@ -4,6 +4,8 @@
 #include <cstdint>
 
 constexpr uint16_t artnet_port = 6454;
+// Every packet begins with it, the opcode (low byte first) follows.
+constexpr char artnet_id[8] = {'A', 'r', 't', '-', 'N', 'e', 't', 0};
 constexpr uint16_t artnet_op_poll = 0x2000;
 constexpr uint16_t artnet_op_poll_reply = 0x2100;
 constexpr uint16_t artnet_op_dmx = 0x5000;

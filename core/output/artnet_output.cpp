@@ -24,6 +24,7 @@ namespace {
 
 constexpr double one_second_ticks = 33.3333;
 constexpr uint32_t loopback_broadcast = 0xFFFFFF7F;   // 127.255.255.255 in network order
+constexpr uint32_t loopback_host = 0x0100007F;        // 127.0.0.1
 
 void refresh_addresses() {
     artnet_state.own_address = output_engine.ip_address;
@@ -109,6 +110,14 @@ int open_artnet_socket() {
     enable_socket_broadcast(s);
     set_socket_nonblocking(s);
     set_socket_buffer_sizes(s);
+    // Our own ArtDmx come back on the broadcast, hundreds a pass; the input ignores them, so the
+    // kernel drops them rather than fill the receive buffer that other consoles' frames need.
+    const uint32_t own_sources[] = {own, loopback_host};
+    uint8_t own_dmx[10];
+    std::memcpy(own_dmx, artnet_id, 8);
+    own_dmx[8] = uint8_t(artnet_op_dmx & 0xff);
+    own_dmx[9] = uint8_t(artnet_op_dmx >> 8);
+    if (!drop_datagrams_from(s, own_sources, 2, own_dmx, sizeof own_dmx)) socket_error_text("ArtNet filter failed");
     std::memset(artnet_state.sequence, 1, sizeof artnet_state.sequence);
     std::memset(&artnet_statistics, 0, sizeof artnet_statistics);
     artnet_state.open_pending = false;

@@ -7,10 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/filter.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -84,6 +87,31 @@ bool bind_socket(int socket, uint32_t address, uint16_t port) {
     a.sin_addr.s_addr = address;
     a.sin_port = htons(port);
     return ::bind(socket, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+}
+
+bool drop_datagrams_from(int socket, const uint32_t* sources, size_t source_count, const uint8_t* prefix,
+                         size_t prefix_length) {
+    if (source_count == 0 || source_count > 8 || prefix_length > 64) return false;
+    // The filter sees the datagram from its UDP header on; the IP header lies below it. A load
+    // past the end would drop the datagram, so a shorter one is kept before any byte is read.
+    constexpr uint32_t udp_header = 8, ip_source = 12;
+    const size_t S = source_count, P = S + 2, drop = P + 2 + 2 * prefix_length, keep = drop + 1;
+    std::vector<sock_filter> code;
+    code.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, uint32_t(SKF_NET_OFF) + ip_source));
+    for (size_t j = 0; j < S; ++j)
+        code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ntohl(sources[j]), uint8_t(S - j), 0));
+    code.push_back(BPF_STMT(BPF_JMP | BPF_JA, uint32_t(keep - (S + 2))));
+    code.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_LEN, 0));
+    code.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, uint32_t(udp_header + prefix_length), 0, uint8_t(keep - (P + 2))));
+    for (size_t i = 0; i < prefix_length; ++i) {
+        const size_t at = P + 2 + 2 * i;
+        code.push_back(BPF_STMT(BPF_LD | BPF_B | BPF_ABS, uint32_t(udp_header + i)));
+        code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, prefix[i], 0, uint8_t(keep - (at + 2))));
+    }
+    code.push_back(BPF_STMT(BPF_RET | BPF_K, 0));
+    code.push_back(BPF_STMT(BPF_RET | BPF_K, 0xffffffffu));
+    sock_fprog program{uint16_t(code.size()), code.data()};
+    return setsockopt(socket, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) == 0;
 }
 
 bool bind_socket_to_interface(int socket, const char* interface_name) {

@@ -25,6 +25,11 @@ bool bind_socket(int socket, uint32_t address, uint16_t port);
 bool bind_socket_to_interface(int socket, const char* interface_name);
 bool set_multicast_interface(int socket, uint32_t interface_address);
 bool join_multicast_group(int socket, uint32_t group, uint32_t interface_address);
+// Has the kernel drop, before they are queued, the datagrams from any of `sources` whose payload
+// begins with `prefix` (at most 64 bytes): a socket that hears its own broadcasts need not take
+// them up one by one. Replaces any filter set before.
+bool drop_datagrams_from(int socket, const uint32_t* sources, size_t source_count, const uint8_t* prefix,
+                         size_t prefix_length);
 
 // Non-blocking connect, then a wait for writability: 0 connected, 1 time-out (the connect may
 // still complete later), -1 failure. The socket stays non-blocking.

@@ -68,7 +68,7 @@ protected:
     }
 
     const uint32_t walk_default_helpers = walk_helper_count();
-    static constexpr uint32_t walk_default_threshold = 8192;
+    const uint32_t walk_default_threshold = walk_share_threshold();
     const uint32_t step_start_default_threshold = step_start_share_threshold();
 };
 
@@ -94,6 +94,7 @@ TEST_F(SharedWalkTest, HelpersGiveEveryChannelTheLevelTheEngineThreadAloneGives)
 // that wake late for one walk must take nothing of the next. Jobs with a chunk count of their
 // own (the shared step starts) hold to the same.
 TEST(WalkChunks, EveryWalkCoversEachItemOnce) {
+    const uint32_t default_threshold = walk_share_threshold();
     set_walk_helper_count(3);
     set_walk_share_threshold(1);
     struct Seen {
@@ -118,7 +119,7 @@ TEST(WalkChunks, EveryWalkCoversEachItemOnce) {
             ASSERT_EQ(seen.runs, std::vector<uint32_t>(count, 1)) << "job of " << count << " in " << chunks << " chunks";
         }
     }
-    set_walk_share_threshold(8192);
+    set_walk_share_threshold(default_threshold);
 }
 
 }  // namespace

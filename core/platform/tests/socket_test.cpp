@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -70,6 +72,53 @@ TEST(DatagramBatch, SendsInOrderAndReportsRefusals) {
     EXPECT_EQ(d[0], 8);
     close_socket(batch.socket);
     close_socket(receiver);
+}
+
+}  // namespace
+
+namespace {
+
+int bound_socket(const char* address, uint16_t* port) {
+    int s = create_socket(AF_INET, SOCK_DGRAM, 0);
+    EXPECT_TRUE(bind_socket(s, inet_addr(address), 0));
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    getsockname(s, reinterpret_cast<sockaddr*>(&bound), &length);
+    if (port) *port = ntohs(bound.sin_port);
+    return s;
+}
+
+// Only datagrams from a listed source that begin with the whole prefix are dropped: a shorter
+// one, another beginning or another host's come through, in order.
+TEST(DatagramFilter, DropsOnlyTheListedSourcesPrefixedDatagrams) {
+    uint16_t port = 0;
+    int receiver = bound_socket("127.0.0.1", &port);
+    int own = bound_socket("127.0.0.1", nullptr);
+    int other = bound_socket("127.0.0.2", nullptr);
+    const uint32_t sources[] = {inet_addr("127.0.0.5"), loopback()};
+    const uint8_t prefix[] = {'A', 'B', 'C'};
+    ASSERT_TRUE(drop_datagrams_from(receiver, sources, 2, prefix, sizeof prefix));
+    const struct {
+        int from;
+        const char* text;
+        bool arrives;
+    } cases[] = {
+        {own, "ABCD", false}, {own, "ABC", false}, {own, "AB", true}, {own, "ABD", true}, {own, "XBC", true},
+        {other, "ABCD", true}, {own, "ABCDE", false}, {other, "ABC", true},
+    };
+    for (const auto& c : cases) ASSERT_EQ(send_datagram(c.from, loopback(), port, c.text, std::strlen(c.text)), int(std::strlen(c.text)));
+    set_socket_blocking(receiver);
+    timeval wait{5, 0};
+    setsockopt(receiver, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    for (const auto& c : cases) {
+        if (!c.arrives) continue;
+        char d[16] = {};
+        const ssize_t n = ::recv(receiver, d, sizeof d, 0);
+        ASSERT_EQ(n, ssize_t(std::strlen(c.text))) << c.text;
+        EXPECT_EQ(std::string(d, size_t(n)), c.text);
+    }
+    EXPECT_EQ(receive_datagram(receiver, nullptr, 0, nullptr, nullptr), receive_would_block);
+    for (int s : {receiver, own, other}) close_socket(s);
 }
 
 }  // namespace
