@@ -596,3 +596,54 @@ TEST_F(ConsoleRemoteTest, ATrackerDatagramTurnsTheSpotFollowingItOnTheWire) {
     console = 0;
     EXPECT_NE(console_text().find("track socket opened"), std::string::npos) << console_text();
 }
+
+namespace {
+
+std::string tcnet_peer(ConsoleRemoteTest& t, const std::string& arguments, int* status) {
+    return t.net.in_peer(std::string("python3 ") + CORVANE_SOURCE_DIR + "/core/remote/tests/tcnet_peer.py " + arguments, status);
+}
+
+}  // namespace
+
+// "Timecode decode" TCNet: the console announces itself as a TCNet node on its network, and the
+// time packets of the trusted node (not those of another host) become its timecode, which runs an
+// automation waiting for 00:00:10.00 that tests stack 1 at full.
+TEST_F(ConsoleRemoteTest, TcnetTimeFromTheTrustedNodeRunsAnAutomationWaitingForThatTime) {
+    spec.setup_values = {{118, 6}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
+    spec.stack_test_at_timecode = 10 * 100;
+    ASSERT_NO_FATAL_FAILURE(add_untrusted_address());
+    start_console();
+    int status = 0;
+    const std::string heard = tcnet_peer(*this, "hear", &status);
+    ASSERT_EQ(status, 0) << heard << console_text();
+    EXPECT_NE(heard.find(std::string("announcement from ") + OlaPeerNetwork::console_address +
+                         " id 6666 version 1.0 type 0202 names GW-Keldw GW-TCSSN nodes 0 length 25"),
+              std::string::npos)
+        << heard;
+    const auto lit_now = [this](std::chrono::milliseconds limit) {
+        const std::vector<std::string> frames = frames_for(limit, true);
+        return frames.empty() ? std::string("no frames") : lit_channels(frames.back());
+    };
+    EXPECT_EQ(lit_now(1500ms), "dark") << "the step went before its time\n" << console_text();
+
+    const std::string at_ten = std::string(" 0 0 10 5 2");
+    std::string sent = tcnet_peer(*this, std::string("send ") + OlaPeerNetwork::console_address + " " + untrusted_address + at_ten, &status);
+    ASSERT_EQ(status, 0) << sent;
+    EXPECT_EQ(lit_now(1500ms), "dark") << "a host that is not trusted set the time\n" << console_text();
+
+    // The trusted node sends for a while; meanwhile the console's next announcement counts it.
+    pid_t node = spawn(net.in_peer_ns({"python3", std::string(CORVANE_SOURCE_DIR) + "/core/remote/tests/tcnet_peer.py", "send",
+                                       OlaPeerNetwork::console_address, OlaPeerNetwork::peer_address, "0", "0", "10", "5", "12"}),
+                       home + "/tcnet-node.txt");
+    ASSERT_GT(node, 0);
+    // Once the other host's node is five seconds silent, only this one is counted.
+    std::string counted;
+    for (int tries = 0; tries < 10 && counted.find("nodes 1 ") == std::string::npos; ++tries)
+        counted = tcnet_peer(*this, "hear", &status);
+    EXPECT_NE(counted.find("nodes 1 "), std::string::npos) << counted;
+    EXPECT_EQ(lit_now(6s), cue_channels()) << console_text();
+    EXPECT_TRUE(wait_for_exit(node, 20s)) << "the node's sender did not end";
+    stop_console_program(console);
+    console = 0;
+    EXPECT_NE(console_text().find("TCNet socket opened"), std::string::npos) << console_text();
+}
