@@ -155,6 +155,7 @@ void start_fetch(uint32_t master) {
         fetch_failed(master, entry ? 8 : 2);
         return;
     }
+    log_printf("Found console with required IP address. Grabbing show...");
     char a[16];
     log_printf("Grabbing show %s using KFTP from IP address %s", entry->show_name, format_ipv4(master, a, sizeof a));
     fetch_master = master;
