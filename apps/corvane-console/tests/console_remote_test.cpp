@@ -650,12 +650,12 @@ TEST_F(ConsoleRemoteTest, TcnetTimeFromTheTrustedNodeRunsAnAutomationWaitingForT
 
 namespace {
 
-// The first console log line holding every piece, or "".
-std::string log_line_with(const std::string& text, const std::vector<std::string>& pieces) {
+// The first console log line holding all the given texts, or "".
+std::string log_line_with(const std::string& text, const std::vector<std::string>& texts) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         bool all = true;
-        for (const std::string& p : pieces) all = all && line.find(p) != std::string::npos;
+        for (const std::string& p : texts) all = all && line.find(p) != std::string::npos;
         if (all) return line;
     }
     return "";
