@@ -8,6 +8,9 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
 
+#include "core/services/text_template.h"
+#include "vis/render_config.h"
+
 static void init_vis_shader_resources() { Q_INIT_RESOURCE(vis_shaders); }
 
 namespace Vis {
@@ -26,8 +29,10 @@ std::unique_ptr<QOpenGLShaderProgram> build_program(const char* name, const char
     p->bindAttributeLocation("positions", 0);
     if (texCoords) p->bindAttributeLocation("texCoords", 1);
     if (normals) p->bindAttributeLocation("normals", 2);
-    if (!p->addShaderFromSourceFile(QOpenGLShader::Vertex, QString(":/shaders/") + vertex) ||
-        !p->addShaderFromSourceFile(QOpenGLShader::Fragment, QString(":/shaders/") + fragment) || !p->link()) {
+    const TextReplacements markers = shader_source_replacements(false);
+    if (!p->addShaderFromSourceCode(QOpenGLShader::Vertex, text_template_bytes(QString(":/shaders/") + vertex, markers)) ||
+        !p->addShaderFromSourceCode(QOpenGLShader::Fragment, text_template_bytes(QString(":/shaders/") + fragment, markers)) ||
+        !p->link()) {
         error = QString("%1: %2").arg(name, p->log());
         return nullptr;
     }
@@ -49,6 +54,18 @@ void fill_noise(std::vector<unsigned char>& bytes) {
 }
 
 }  // namespace
+
+TextReplacements shader_source_replacements(bool shadows) {
+    TextReplacements list{{QStringLiteral("@SHADOWDEF@"), shadows ? QStringLiteral("#define HAS_SHADOWS") : QString()}};
+    for (const ConfigFloatInfo& f : configFloatInfo)
+        if (f.placeholder)
+            list.append({QStringLiteral("@%1@").arg(QLatin1String(f.placeholder)), QString::number(double(f.defaultValue), 'g', 6)});
+    for (const ConfigBoolInfo& b : configBoolInfo)
+        if (b.placeholder)
+            list.append({QStringLiteral("@%1@").arg(QLatin1String(b.placeholder)),
+                         b.defaultValue ? QStringLiteral("#define %1").arg(QLatin1String(b.placeholder)) : QString()});
+    return list;
+}
 
 void SharedRenderDataGL3::createNoiseTexture(QOpenGLFunctions_3_3_Core& gl) {
     std::vector<unsigned char> bytes(size_t(noise_size) * noise_size * noise_size * 4);

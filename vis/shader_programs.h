@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "core/services/text_template.h"
+
 class QOpenGLShaderProgram;
 class QOpenGLContext;
 class QOpenGLFunctions_3_3_Core;
@@ -21,6 +23,10 @@ constexpr unsigned static_object_data_binding = 4;
 // True when the current context offers the extension; `name` is given without its "GL_" prefix,
 // as the driver's list always carries it.
 bool has_gl_extension(const QOpenGLContext& context, const char* name);
+
+// The markers a shader source may hold: "@SHADOWDEF@" and each tuning value's placeholder between
+// at signs, which becomes its default, so the sources and the renderer share one set of numbers.
+TextReplacements shader_source_replacements(bool shadows);
 
 struct SharedRenderDataGL3 {
     SharedRenderDataGL3();

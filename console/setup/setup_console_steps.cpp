@@ -85,10 +85,11 @@ int step_zone_action() {
         show_message("Cancelled", false);
         return 1;
     }
-    set_zone_universes(std::atoi(command_line_text), setup_state.zone_mask);
+    const int action = std::atoi(command_line_text);
     // The answer leaves the command line, so that the next ZONE is not taken for a typed zone.
     set_command_line_text("");
     clear_line();
+    set_zone_universes(action, setup_state.zone_mask);
     setup_soft_buttons(setup_window_id);
     return 1;
 }

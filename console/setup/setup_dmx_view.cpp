@@ -9,6 +9,7 @@
 #include "console/setup/setup_views.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/item_operations.h"
+#include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "core/files/settings_record.h"
 #include "core/files/settings_to_engine.h"
@@ -269,17 +270,33 @@ void post_universes() { post_settings_to_engine(); }
 }  // namespace
 
 void set_zone_universes(int action, uint32_t zone_mask) {
+    static const char* const said[] = {"Enabled universes in selected Zones", "Disabled universes in selected Zones",
+                                       "Universes in selected Zones set hot takeover",
+                                       "Universes in selected Zones cleared hot takeover"};
+    if (action < zone_enable || action > zone_clear_hot_takeover) return;
     for (int u = 0; u < configured_universes() && u < max_universes; ++u) {
         if (!(zone_mask & (1u << (zone_word(u) & 0xf)))) continue;
+        const bool enabled = (flags(u) & universe_output_enabled) != 0;
         switch (action) {
-        case zone_enable: flags(u) |= universe_output_enabled; break;
-        case zone_disable: flags(u) &= ~universe_output_enabled; break;
+        case zone_enable:
+            if (enabled) break;
+            flags(u) |= universe_output_enabled;
+            // The engine learns the universe is this console's from now on.
+            engine::engine_post_input_timestamp(uint16_t(u), 1);
+            break;
+        case zone_disable:
+            if (!enabled) break;
+            flags(u) &= ~universe_output_enabled;
+            engine::engine_post_input_timestamp(uint16_t(u), 0);
+            break;
         case zone_set_hot_takeover: flags(u) |= universe_hot_takeover; break;
         case zone_clear_hot_takeover: flags(u) &= ~universe_hot_takeover; break;
-        default: return;
+        default: break;
         }
     }
     post_universes();
+    mark_window_dirty(setup_window_id);
+    show_message(said[action], false);
 }
 
 int setup_universe_zone(int u) { return u >= 0 && u < configured_universes() ? int(zone_word(u) & 0xf) : 0; }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QNetworkRequest>
 #include <QSettings>
@@ -12,6 +13,7 @@
 #include "console/shell/head_library_progress.h"
 #include "core/files/head_library_jobs.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
 #include "core/services/data_paths.h"
 
 namespace {
@@ -47,6 +49,13 @@ void load_report_server_settings() {
     if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
         s.base_url = url;
     s.auth_token = ini.value(QStringLiteral("token")).toString();
+}
+
+bool report_server_url_private(const QUrl& url) {
+    if (url.scheme() == QLatin1String("https")) return true;
+    if (url.scheme() != QLatin1String("http")) return false;
+    const QString host = url.host();
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
 }
 
 int compare_versions(const QString& a, const QString& b) {
@@ -86,6 +95,11 @@ void ReportingAPI::sendRequest(QJsonObject request) {
     const ReportServerSettings& s = report_server_settings();
     if (!manager_ || !s.base_url.isValid() || s.base_url.isEmpty()) {
         emit reply(QStringLiteral("No report server is set"), 1);
+        emit finished();
+        return;
+    }
+    if (!report_server_url_private(s.base_url)) {
+        emit reply(QStringLiteral("The report server must be reached by HTTPS"), 1);
         emit finished();
         return;
     }
@@ -136,6 +150,8 @@ void ReportingAPI::headsUpdate(const QString& filename, const QString& message, 
 void ReportingAPI::fileSubmit(const QString& message, const QString& email, const QVariantMap& files) {
     sendRequest(QJsonObject{{"module", "filesubmit"}, {"message", message}, {"email", email}, {"files", files_object(files)}});
 }
+
+void ReportingAPI::requestRemoteAssistance() { sendRequest(QJsonObject{{"module", "remoteassistance"}}); }
 
 void ReportingAPI::saveStatusCheck(int id, const QString& data) {
     const QJsonObject o{{"requestid", id}, {"data", data}, {"module", "statuscheck"}};
@@ -269,6 +285,24 @@ ReportingAPI* start_report_client(void (*downloaded)(const QString&)) {
 }
 
 }  // namespace
+
+int request_remote_assistance() {
+    load_report_server_settings();
+    auto* client = new ReportingAPI;
+    client->init();
+    connect_reporting_api(client);
+    // The key itself is not used here: it never reaches the log or the screen. The signal carries
+    // the user name before the host name. An answer ends the request, so the client goes with it.
+    QObject::connect(client, &ReportingAPI::keyReceived, client,
+                     [client](const QString&, const QString& user_name, const QString& host_name) {
+                         log_printf("Remote assistance offered: %s on %s", user_name.toUtf8().constData(),
+                                    host_name.toUtf8().constData());
+                         client->deleteLater();
+                     });
+    QObject::connect(client, &ReportingAPI::finished, client, &QObject::deleteLater);
+    client->requestRemoteAssistance();
+    return 1;
+}
 
 int request_head_library_update() {
     start_report_client(&heads_library_downloaded)->requestLatestHeads();

@@ -17,7 +17,8 @@
 inline constexpr const char* program_version_text = "1.8.0.5";
 
 // Where the report server is and the token the console sends it. There is no default: without an
-// address no request leaves the console.
+// address no request leaves the console. The token and the assistance key are secrets, so plain
+// HTTP is used only to a server on this computer; any other server must be reached by HTTPS.
 struct ReportServerSettings {
     QUrl base_url;
     QString auth_token;
@@ -26,6 +27,9 @@ ReportServerSettings& report_server_settings();
 // Reads "report_server.ini" of the data folder (keys "url" and "token"); a missing file leaves
 // the client without a server.
 void load_report_server_settings();
+
+// True when requests to url keep their secrets: HTTPS, or plain HTTP to a loopback address.
+bool report_server_url_private(const QUrl& url);
 
 // Dotted versions compared part by part as numbers: 1.10 is newer than 1.8.0.5.
 int compare_versions(const QString& a, const QString& b);
@@ -49,6 +53,7 @@ public:
                       const QString& email, const QVariantMap& files);
     void headsUpdate(const QString& filename, const QString& message, const QString& email, const QVariantMap& files);
     void fileSubmit(const QString& message, const QString& email, const QVariantMap& files);
+    void requestRemoteAssistance();
     void saveStatusCheck(int id, const QString& data);
     void savePendingRequest(const QByteArray& body);
     void resendRequest(const QString& json);
@@ -75,6 +80,10 @@ private:
 };
 
 void connect_reporting_api(ReportingAPI* client);
+
+// Asks the report server for a remote-assistance session. The key it sends is kept out of the log
+// and off the screen; who offers the help is logged.
+int request_remote_assistance();
 
 // Asks the report server for the latest head library; an offered one is downloaded (with the
 // operator's consent) and expanded.

@@ -400,7 +400,7 @@ void run_shutdown_step() {
                 exit_application(12);
             } else {
                 say("Shutting down");
-                if (shutdown_request == 2) shutdown_computer();
+                if (shutdown_request == 2) power_off_computer();
                 if (shutdown_request == 3) restart_computer();
                 exit_application(0);
             }
@@ -420,7 +420,7 @@ void set_application_exit(void (*exit_with)(int)) { exit_hook = exit_with; }
 int requested_exit_code() { return last_exit_code; }
 void set_program_restarter(void (*restart)()) { restart_hook = restart; }
 
-void shutdown_computer() {
+void power_off_computer() {
     if (!call_hook(H::console_hardware_present)) {
         log_printf_plain("Shutdown of the computer requested; not run on a PC");
         return;

@@ -56,7 +56,7 @@ void set_program_restarter(void (*restart)());
 
 // Shutting the machine down or restarting it is for the console hardware only; on a PC the
 // request is logged and nothing runs. The power command itself is the remote subsystem's.
-void shutdown_computer();
+void power_off_computer();
 void restart_computer();
 // A power-off or restart asked from a press or a trigger: only when Setup's "Allow remote Power
 // off" is on and on the console's own hardware; otherwise false, with the reason on the command

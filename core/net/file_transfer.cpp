@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -63,20 +64,25 @@ bool send_all(int s, const void* data, size_t length) {
 
 // Receives into a fresh temporary file beside target until the peer closes: the count, or -1 on
 // a failed read or write, a time-out or more than the cap. The caller renames or removes tmp.
-int64_t receive_to(int s, int fd, const uint8_t* first, size_t first_count) {
+int64_t receive_to(int s, int fd, const uint8_t* first, size_t first_count, int* read_error = nullptr) {
     uint64_t total = first_count;
     if (first_count && ::write(fd, first, first_count) != ssize_t(first_count)) return -1;
     uint8_t buffer[kftp_chunk];
     for (;;) {
         const ssize_t n = ::recv(s, buffer, sizeof buffer, 0);
         if (n == 0) break;
-        if (n < 0) return -1;
+        if (n < 0) {
+            if (read_error) *read_error = errno;
+            return -1;
+        }
         total += uint64_t(n);
         if (total > kftp_size_cap) return -1;
         if (::write(fd, buffer, size_t(n)) != n) return -1;
     }
     return int64_t(total);
 }
+
+void log_download_failure(int error) { log_printf("KFTP download failed: %i %s", error, std::strerror(error)); }
 
 // A temporary file in the target's folder, so the rename stays on one file system.
 int make_temporary(const char* target, std::string& name) {
@@ -390,18 +396,23 @@ int kftp_get_file(const char* remote_path, uint32_t address, const char* local_p
     } else {
         uint8_t buffer[kftp_chunk];
         size_t have = 0;
+        int read_error = 0;
         while (have < 8) {
             const ssize_t n = ::recv(s, buffer + have, sizeof buffer - have, 0);
+            if (n < 0) read_error = errno;
             if (n <= 0) break;
             have += size_t(n);
         }
+        if (read_error) log_download_failure(read_error);
         if (have < 8) {
             log_printf("KFTP MGET file %s got %u total %i", relative, 0u, 0);
             finish_temporary(fd, tmp, target, false);
         } else {
             const uint32_t announced = get_u32le(buffer + 4);
             log_printf("KFTP Receiving file %s length %i", relative, int(announced));
-            const int64_t received = announced > kftp_size_cap ? -1 : receive_to(s, fd, buffer + 8, have - 8);
+            const int64_t received =
+                announced > kftp_size_cap ? -1 : receive_to(s, fd, buffer + 8, have - 8, &read_error);
+            if (read_error) log_download_failure(read_error);
             if (finish_temporary(fd, tmp, target, received == int64_t(announced)))
                 result = 1;
             else

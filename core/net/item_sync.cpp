@@ -652,6 +652,17 @@ void receive_item_sync(int link, const uint8_t* m, uint32_t length) {
     }
 }
 
+// Palette entries and curves show their id in hex, and no id when refused; lamps say nothing.
+static void log_sync_received(int k, uint32_t id, int32_t ct, const uint32_t* refused_held) {
+    if (k == kind_lamp) return;
+    const char* word = item_kinds[k].word;
+    const bool hex = k == kind_palette || k == kind_curve;
+    if (refused_held && hex) log_printf("Fail sync %s rcvd ct %i had %i", word, int(ct), int(*refused_held));
+    else if (refused_held) log_printf("Fail sync %s %i rcvd ct %i had %i", word, int(id), int(ct), int(*refused_held));
+    else if (hex) log_printf("Sync %s %04x rcvd ct %i", word, unsigned(id), int(ct));
+    else log_printf("Sync %s %i rcvd ct %i", word, int(id), int(ct));
+}
+
 int apply_item_sync(uint32_t version, int32_t ct, const char* text, size_t length, uint16_t flags, uint32_t id,
                     uint16_t format, int link) {
     const bool from_master = !(flags & sync_to_master);
@@ -680,7 +691,7 @@ int apply_item_sync(uint32_t version, int32_t ct, const char* text, size_t lengt
         const uint32_t* held = ops.counter(id);
         if (!from_master && held && int32_t(*held) != ct) {
             set_ack(k, id, -1);
-            log_printf("Fail sync %s %i rcvd ct %i had %i", kind->word, int(id), int(ct), int(*held));
+            log_sync_received(k, id, ct, held);
             if (sync_master()) send_item_sync(k, id, sync_to_slaves | sync_refused, -1);
             continue;
         }
@@ -692,7 +703,7 @@ int apply_item_sync(uint32_t version, int32_t ct, const char* text, size_t lengt
             continue;
         }
         set_ack(k, id, 0);
-        log_printf("Sync %s %i rcvd ct %i", kind->word, int(id), int(ct));
+        log_sync_received(k, id, ct, nullptr);
         ops.refresh(id);
         if (!from_master) send_item_sync(k, id, sync_to_slaves | sync_not_to_origin, link);
     }

@@ -75,7 +75,7 @@ void report(const char* text, bool error) {
 void fetch_failed(uint32_t master, uint32_t status) {
     grab_status = status;
     log_trace(28, 0, master, status);
-    report("Sync file failed to transfer", true);
+    report(status == grab_heads_expanding ? "Cannot sync until heads are expanded" : "Sync file failed to transfer", true);
     next_sync_tick = current_engine_tick() + uint32_t(ten_seconds);
 }
 
@@ -138,6 +138,12 @@ void finish_fetch() {
 }
 
 void start_fetch(uint32_t master) {
+    // A show loaded while the head library is rewritten would find its head files missing.
+    if (heads_library_expanding()) {
+        grab_requested = false;
+        fetch_failed(master, grab_heads_expanding);
+        return;
+    }
     const ConsoleListEntry* entry = nullptr;
     for (const ConsoleListEntry& e : console_list)
         if (e.heard_tick != 0 && e.ip == master) entry = &e;
@@ -148,6 +154,7 @@ void start_fetch(uint32_t master) {
         fetch_failed(master, entry ? 8 : 2);
         return;
     }
+    log_printf("Found console with required IP address. Grabbing show...");
     char a[16];
     log_printf("Grabbing show %s using KFTP from IP address %s", entry->show_name, format_ipv4(master, a, sizeof a));
     fetch_master = master;
@@ -314,7 +321,7 @@ int auto_grab_shows() {
 
 int grab_show(int index, bool with_settings, uint16_t settings_mask) {
     if (heads_library_expanding()) {
-        grab_status = 9;
+        grab_status = grab_heads_expanding;
         log_printf("grab_show() failed because heads are being updated");
         return 0;
     }

@@ -9,7 +9,9 @@
 #include "core/files/settings_record.h"
 
 // 0 none, 1 no master address, 2 master not in the console list, 3 the fetched show did not load,
-// 4 the fetched file is missing, 8 the transfer failed, 10 no answer to the sync request.
+// 4 the fetched file is missing, 8 the transfer failed, 9 the head library is being expanded, 10 no
+// answer to the sync request.
+constexpr uint32_t grab_heads_expanding = 9;
 extern uint32_t grab_status;
 extern bool grab_requested;
 extern uint32_t next_sync_tick;

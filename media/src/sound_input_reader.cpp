@@ -70,6 +70,17 @@ void read_available() {
     while (r.pending.size() >= engine::sound_block_frames * 2) engine::run_sound_to_light_block(source);
 }
 
+// The input's trouble, in the log: at its start and whenever it stops delivering.
+void report_input_error(const Reader& r) {
+    if (!r.input) return;
+    switch (r.input->error()) {
+        case QAudio::OpenError: log_printf("Audio device: Open Error"); break;
+        case QAudio::IOError: log_printf("Audio device: IO Error"); break;
+        case QAudio::FatalError: log_printf("Audio device: Fatal Error"); break;
+        default: break;
+    }
+}
+
 void close_input(Reader& r) {
     if (!r.input) return;
     r.input->stop();
@@ -100,17 +111,20 @@ bool open_input(Reader& r, const QAudioDeviceInfo& info) {
         // Once per device: the watchdog asks again every half second.
         if (info == r.told_unusable) return false;
         r.told_unusable = info;
-        log_printf("Unable to use Audio Interface data format (%s)", info.deviceName().toUtf8().constData());
+        log_printf("Unable to use Audio Interface data format");
         return false;
     }
     r.rate = uint32_t(format.sampleRate());
     r.channels = format.channelCount();
     r.input = std::make_unique<QAudioInput>(info, format);
+    report_input_error(r);
     r.input->setBufferSize(1024);
     r.device = r.input->start();
-    if (!r.device) {
+    if (!r.device || r.input->error() != QAudio::NoError) {
+        report_input_error(r);
         log_printf("Sound input: %s did not start", info.deviceName().toUtf8().constData());
         r.input.reset();
+        r.device = nullptr;
         return false;
     }
     r.current = info;
@@ -121,7 +135,7 @@ bool open_input(Reader& r, const QAudioDeviceInfo& info) {
         if (state != QAudio::StoppedState) return;
         uint8_t silence[engine::audio_frame_bands] = {};
         engine::process_audio_band_frame(silence);
-        log_printf("Sound input: the device has stopped");
+        log_printf("Spectrum Analyser has stopped");
     });
     log_printf("Sound input: listening to %s", info.deviceName().toUtf8().constData());
     return true;
@@ -146,6 +160,9 @@ void watchdog_tick() {
         r.data_seen = false;
         return;
     }
+    // Silent for a whole tick: say why, let go of the device and look for one again.
+    report_input_error(r);
+    close_input(r);
     open_best(r);
 }
 

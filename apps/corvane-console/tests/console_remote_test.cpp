@@ -600,3 +600,119 @@ TEST_F(ConsoleRemoteTest, ATrackerDatagramTurnsTheSpotFollowingItOnTheWire) {
     console = 0;
     EXPECT_NE(console_text().find("track socket opened"), std::string::npos) << console_text();
 }
+
+namespace {
+
+std::string tcnet_peer(ConsoleRemoteTest& t, const std::string& arguments, int* status) {
+    return t.net.in_peer(std::string("python3 ") + CORVANE_SOURCE_DIR + "/core/remote/tests/tcnet_peer.py " + arguments, status);
+}
+
+}  // namespace
+
+// "Timecode decode" TCNet: the console announces itself as a TCNet node on its network, and the
+// time packets of the trusted node (not those of another host) become its timecode, which runs an
+// automation waiting for 00:00:10.00 that tests stack 1 at full.
+TEST_F(ConsoleRemoteTest, TcnetTimeFromTheTrustedNodeRunsAnAutomationWaitingForThatTime) {
+    spec.setup_values = {{118, 6}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
+    spec.stack_test_at_timecode = 10 * 100;
+    ASSERT_NO_FATAL_FAILURE(add_untrusted_address());
+    start_console();
+    int status = 0;
+    const std::string heard = tcnet_peer(*this, "hear", &status);
+    ASSERT_EQ(status, 0) << heard << console_text();
+    EXPECT_NE(heard.find(std::string("announcement from ") + OlaPeerNetwork::console_address +
+                         " id 6666 version 1.0 type 0202 names GW-Keldw GW-TCSSN nodes 0 length 25"),
+              std::string::npos)
+        << heard;
+    const auto lit_now = [this](std::chrono::milliseconds limit) {
+        const std::vector<std::string> frames = frames_for(limit, true);
+        return frames.empty() ? std::string("no frames") : lit_channels(frames.back());
+    };
+    EXPECT_EQ(lit_now(1500ms), "dark") << "the step went before its time\n" << console_text();
+
+    const std::string at_ten = std::string(" 0 0 10 5 2");
+    std::string sent = tcnet_peer(*this, std::string("send ") + OlaPeerNetwork::console_address + " " + untrusted_address + at_ten, &status);
+    ASSERT_EQ(status, 0) << sent;
+    EXPECT_EQ(lit_now(1500ms), "dark") << "a host that is not trusted set the time\n" << console_text();
+
+    // The trusted node sends for a while; meanwhile the console's next announcement counts it.
+    pid_t node = spawn(net.in_peer_ns({"python3", std::string(CORVANE_SOURCE_DIR) + "/core/remote/tests/tcnet_peer.py", "send",
+                                       OlaPeerNetwork::console_address, OlaPeerNetwork::peer_address, "0", "0", "10", "5", "12"}),
+                       home + "/tcnet-node.txt");
+    ASSERT_GT(node, 0);
+    // Once the other host's node is five seconds silent, only this one is counted.
+    std::string counted;
+    for (int tries = 0; tries < 10 && counted.find("nodes 1 ") == std::string::npos; ++tries)
+        counted = tcnet_peer(*this, "hear", &status);
+    EXPECT_NE(counted.find("nodes 1 "), std::string::npos) << counted;
+    EXPECT_EQ(lit_now(6s), cue_channels()) << console_text();
+    EXPECT_TRUE(wait_for_exit(node, 20s)) << "the node's sender did not end";
+    stop_console_program(console);
+    console = 0;
+    EXPECT_NE(console_text().find("TCNet socket opened"), std::string::npos) << console_text();
+}
+
+namespace {
+
+// The first console log line holding all the given texts, or "".
+std::string log_line_with(const std::string& text, const std::vector<std::string>& texts) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        bool all = true;
+        for (const std::string& p : texts) all = all && line.find(p) != std::string::npos;
+        if (all) return line;
+    }
+    return "";
+}
+
+std::string elo_packet(uint8_t status, uint16_t x, uint16_t y) {
+    std::string p = {'U', 'T', char(status), char(x & 0xff), char(x >> 8), char(y & 0xff), char(y >> 8), 0, 0};
+    unsigned sum = 0xAA;
+    for (char c : p) sum += uint8_t(c);
+    return p + char(sum & 0xff);
+}
+
+}  // namespace
+
+// "Serial remote protocol" set to a touch controller or the serial wand: what the device sends on
+// the console's serial port (a pseudo-terminal standing in for COM1) reaches the console's touch
+// and Scene Setter key handlers, whose trace lines (code 4: x, y and pressed; code 20: unit,
+// button and pressed) the log keeps.
+TEST_F(ConsoleRemoteTest, SerialTouchControllersAndTheSerialWandDecodeFromTheLine) {
+    if (access("/dev/ttyS0", F_OK) != 0) GTEST_SKIP() << "no /dev/ttyS0 to stand the pseudo-terminal in for";
+    const struct {
+        uint32_t protocol;
+        const char* what;
+        std::string noise_then_bytes;
+        std::vector<std::string> trace;
+    } cases[] = {
+        // x 128, y 256, pressed: 128 << 24 | 256 << 16 | 1.
+        {8, "A1 touch", std::string("\x05\x81\x10", 3) + std::string("\x81\x01\x00\x02\x00", 5), {",0004,", ",81000001,"}},
+        // Noise before the 'U'; pressed (status bit 2 clear) at x 300 (0x12c), y 40: 0x2c << 24 | 40 << 16 | 1
+        // (the trace keeps x's low byte).
+        {16, "ELO touch", "xy" + elo_packet(0x01, 300, 40), {",0004,", ",2c280001,"}},
+        // The framed wand message: key 5 pressed, button 9 of Scene Setter unit 0.
+        {32, "Wendric wand", std::string("zz") + std::string("KeldTRP\x40\x03\x84\x05\x00\x00" "dleK", 17),
+         {",0014,0000,00000009,00000001,"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SerialLine serial;
+        ASSERT_TRUE(serial.start(home)) << "socat made no pseudo-terminals";
+        // COM1 at 9600 baud, the protocol, touches on monitor 1, "Standard logging" Yes (0) for the
+        // trace lines.
+        spec.setup_values = {{102, 1}, {103, 0}, {107, c.protocol}, {108, 0}, {147, 0}};
+        start_console(serial.mounted_as_com1());
+        const int end = open(serial.far_end.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(end, 0);
+        ASSERT_EQ(write(end, c.noise_then_bytes.data(), c.noise_then_bytes.size()), ssize_t(c.noise_then_bytes.size()));
+        std::string line;
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        while ((line = log_line_with(console_log_text(home), c.trace)).empty() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(200ms);
+        close(end);
+        EXPECT_FALSE(line.empty()) << console_text();
+        stop_console_program(console);
+        console = 0;
+    }
+}

@@ -1,9 +1,12 @@
 #include "apps/corvane-console/tests/show_folder_writer.h"
 
+#include <cstdlib>
+
 #include "core/show/keypad_parse.h"
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/settings_record.h"
+#include "core/files/small_show_records.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
 #include "core/files/small_status_files.h"
@@ -422,6 +425,19 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
     if (built && spec.pb1_waits_for_remote_trigger && cue_stack_table[1]) {
         cue_stack_table[1]->steps[0].step_flags |= step_trigger_c;
         recalc_stack_flags(cue_stack_table[1]);
+    }
+    if (built && spec.stack_test_at_timecode) {
+        constexpr uint16_t timecode_trigger = 4;
+        constexpr uint32_t test_stack_at_full = 20;
+        // Freed with the show's records (calloc'd as theirs are).
+        auto* a = static_cast<AutomationRecord*>(std::calloc(1, sizeof(AutomationRecord)));
+        a->trigger = timecode_trigger;
+        a->trigger_words[1] = spec.stack_test_at_timecode;
+        a->trigger_words[2] = spec.stack_test_at_timecode + 100;
+        a->action_type = test_stack_at_full;
+        a->action_params[0] = 1;
+        a->next = automation_records;
+        automation_records = a;
     }
     if (built && spec.media_feed_grid) built = add_media_feed_grid(why);
     if (built && spec.tracked_head) built = add_tracked_head(why);

@@ -43,6 +43,9 @@ struct ShowFolderSpec {
     bool exec_grid_go = false;
     // With the cue-cycle show: PB1's one step waits for the remote trigger.
     bool pb1_waits_for_remote_trigger = false;
+    // With the cue-cycle show and a time (hundredths, h x 360000 + m x 6000 + s x 100 + frames):
+    // an automation tests stack 1 at full while the console's timecode is within a second after it.
+    uint32_t stack_test_at_timecode = 0;
     // Also: head 3 at channel 20, an OSC head ("Generic" "cvosc", mode "Integer (i)") whose text
     // "/lamp/1" is the address its level goes out on.
     bool osc_head = false;

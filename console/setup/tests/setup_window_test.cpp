@@ -1598,12 +1598,13 @@ TEST_F(SetupDmxTest, ZonesOfUniversesAreEnabledDisabledAndPutOnHotTakeoverTogeth
         uint32_t chosen;            // the zones ticked in the list
         const char* action;         // the answer to "Choose action on Zones"
         const char* status[4];
+        const char* said;
     };
     const Case cases[] = {
-        {"", 1u << 1, "0", {"Enabled", "Disabled", "Enabled", "Disabled"}},
-        {"5", 0, "2", {"Enabled", "HT Dis", "Enabled", "Disabled"}},
-        {"", (1u << 1) | (1u << 4), "1", {"Disabled", "HT Dis", "Disabled", "Disabled"}},
-        {"", (1u << 4), "3", {"Disabled", "Disabled", "Disabled", "Disabled"}},
+        {"", 1u << 1, "0", {"Enabled", "Disabled", "Enabled", "Disabled"}, "Enabled universes in selected Zones"},
+        {"5", 0, "2", {"Enabled", "HT Dis", "Enabled", "Disabled"}, "Universes in selected Zones set hot takeover"},
+        {"", (1u << 1) | (1u << 4), "1", {"Disabled", "HT Dis", "Disabled", "Disabled"}, "Disabled universes in selected Zones"},
+        {"", (1u << 4), "3", {"Disabled", "Disabled", "Disabled", "Disabled"}, "Universes in selected Zones cleared hot takeover"},
     };
     for (const Case& c : cases) {
         set_command_line_text(c.typed);
@@ -1617,6 +1618,7 @@ TEST_F(SetupDmxTest, ZonesOfUniversesAreEnabledDisabledAndPutOnHotTakeoverTogeth
         EXPECT_EQ(setup_state.step, 43) << c.typed;
         EXPECT_STREQ(select_dialog_state.prompt, "Choose action on Zones");
         answer(setup, c.action);
+        EXPECT_EQ(message(), c.said);
         for (uint32_t u = 0; u < 4; ++u) EXPECT_EQ(cell(setup, u, 2), c.status[u]) << c.typed << c.action << u;
     }
     // No zone ticked, and a zone out of range.

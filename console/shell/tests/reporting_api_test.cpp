@@ -13,11 +13,34 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "console/shell/tests/shell_test_application.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
+#include "core/services/data_paths.h"
+#include "media/src/tests/local_http_server.h"
 #include "console/windows/window_widgets.h"
 
 namespace {
+
+std::vector<std::string> log_lines;
+void keep_line(bool, const char* format, va_list args) {
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, args);
+    log_lines.emplace_back(line);
+}
+
+template <typename Done>
+bool wait_until(Done done, int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
 
 class ReportServerClient : public ::testing::Test {
 protected:
@@ -150,4 +173,55 @@ TEST_F(ReportServerClient, ADownloadedInstallerIsKeptAndNamedAndNoDownloadIsAnEr
         EXPECT_EQ(m.text, c.text) << c.name;
         EXPECT_EQ(m.error, c.error) << c.name;
     }
+}
+
+TEST_F(ReportServerClient, SecretsTravelOnlyByHttpsOrToThisComputer) {
+    const struct {
+        const char* url;
+        bool ok;
+    } cases[] = {
+        {"https://reports.example.com/", true}, {"http://127.0.0.1:8080/", true}, {"http://127.7.0.2/", true},
+        {"http://localhost:81/", true},         {"http://[::1]:81/", true},       {"http://reports.example.com/", false},
+        {"http://10.1.2.3/", false},            {"ftp://127.0.0.1/", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(report_server_url_private(QUrl(c.url)), c.ok) << c.url;
+
+    // Refused before anything leaves: no request, no pending file with the body.
+    report_server_settings().base_url = QUrl("http://reports.invalid/");
+    report_server_settings().auth_token = "secret-token-1234";
+    QSignalSpy said(&client, &ReportingAPI::reply), finished(&client, &ReportingAPI::finished);
+    client.requestRemoteAssistance();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_EQ(said.at(0).at(0).toString(), "The report server must be reached by HTTPS");
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_TRUE(pending().isEmpty());
+}
+
+// The starter as the console runs it: the server from the data folder's settings, one POST with
+// the token, and the helper's names in the log while the key stays out of it.
+TEST_F(ReportServerClient, ARemoteAssistanceRequestReachesTheServerAndItsAnswerIsHeard) {
+    LocalHttpServer server;
+    ASSERT_TRUE(server.ok()) << "python3's http.server on 127.0.0.1";
+    server.answerPosts(R"({"module":"remoteassistance","status":1,"key":"k-93f1c2","hostname":"helpdesk-7","username":"ann"})");
+    set_data_folder(work.path());
+    {
+        QFile ini(work.path() + "/report_server.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(("[General]\nurl=" + server.baseUrl() + "\ntoken=tok-5678\n").toUtf8());
+    }
+    log_lines.clear();
+    set_console_log_mirror(&keep_line);
+    EXPECT_EQ(request_remote_assistance(), 1);
+    const std::string offered = "Remote assistance offered: ann on helpdesk-7";
+    const bool heard = wait_until([&] {
+        for (const std::string& l : log_lines)
+            if (l == offered) return true;
+        return false;
+    });
+    set_console_log_mirror(nullptr);
+    EXPECT_TRUE(heard) << offered;
+    EXPECT_EQ(QJsonDocument::fromJson(server.posted(1)).object(),
+              (QJsonObject{{"module", "remoteassistance"}, {"authtoken", "tok-5678"}}));
+    for (const std::string& l : log_lines) EXPECT_EQ(l.find("k-93f1c2"), std::string::npos) << l;
+    EXPECT_TRUE(pending().isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "core/files/tests/engine_queue_drain.h"
 
 #include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
 #include "core/input/setup_options.h"
 #include "core/net/console_list.h"
 #include "core/net/peer_trust.h"
@@ -23,8 +24,14 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
 
 #include <QDir>
 #include <fstream>
@@ -234,6 +241,51 @@ TEST_F(FileTransferTest, TheClientFetchesIntoTheShowFolder) {
     EXPECT_EQ(kftp_get_file("show/none.shw", make_ipv4(127, 0, 0, 1), "show/mine.shw", port), 0);
     EXPECT_EQ(read(show + "/mine.shw"), "the master's show");
     EXPECT_EQ(kftp_get_file("show/master.shw", make_ipv4(127, 0, 0, 1), "../mine.shw", port), 0);
+}
+
+namespace {
+std::vector<std::string> kftp_log;
+void keep_kftp_line(bool, const char* format, va_list args) {
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, args);
+    kftp_log.emplace_back(line);
+}
+}  // namespace
+
+// A peer that resets the connection in the middle of the file: the get fails, says why, and the
+// local file stays as it was.
+TEST_F(FileTransferTest, AConnectionResetDuringAGetIsLoggedAndKeepsTheOldFile) {
+    write(show + "/mine.shw", "old");
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = make_ipv4(127, 0, 0, 1);
+    socklen_t length = sizeof at;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length), 0);
+    std::thread peer([listener] {
+        const int c = ::accept(listener, nullptr, nullptr);
+        if (c < 0) return;
+        char request[256];
+        (void)::recv(c, request, sizeof request, 0);
+        const uint8_t start[18] = {0, 0, 0, 0, 100, 0, 0, 0, 'p', 'a', 'r', 't', ' ', 'o', 'f', ' ', 'i', 't'};
+        (void)::send(c, start, sizeof start, 0);
+        // Closing with a zero linger time resets the connection.
+        const linger reset{1, 0};
+        setsockopt(c, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::close(c);
+    });
+    kftp_log.clear();
+    set_console_log_mirror(&keep_kftp_line);
+    EXPECT_EQ(kftp_get_file("show/master.shw", make_ipv4(127, 0, 0, 1), "show/mine.shw", ntohs(at.sin_port)), 0);
+    set_console_log_mirror(nullptr);
+    peer.join();
+    ::close(listener);
+    EXPECT_EQ(read(show + "/mine.shw"), "old");
+    const std::string failed = "KFTP download failed: " + std::to_string(ECONNRESET) + " " + std::strerror(ECONNRESET);
+    EXPECT_NE(std::find(kftp_log.begin(), kftp_log.end(), failed), kftp_log.end()) << failed;
 }
 
 TEST_F(FileTransferTest, TheClientSendsAShowFileToATrustedConsole) {

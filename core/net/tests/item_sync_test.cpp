@@ -7,6 +7,7 @@
 #include "core/files/layout_records.h"
 #include "core/files/record_writer.h"
 #include "core/files/palette_records.h"
+#include "core/input/console_log.h"
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/heads/personality_registry.h"
@@ -535,6 +536,48 @@ TEST_F(ItemSyncTest, EveryKindGoesOutWithItsNextCountAndComesBackAsTheSameRecord
             }
         }
         c.drop(c.id);
+    }
+}
+
+namespace {
+std::vector<std::string> sync_log;
+void keep_sync_line(bool, const char* format, va_list args) {
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, args);
+    sync_log.emplace_back(line);
+}
+}  // namespace
+
+// What the master logs of a slave's records: refused with a stale count, then taken; palette
+// entries and curves by their id in hex, and without it when refused.
+TEST_F(ItemSyncTest, ReceivedRecordsAreLoggedByKindWithTheirCounts) {
+    const struct {
+        const char* kind;
+        const char* refused;
+        const char* taken;
+    } cases[] = {
+        {"text", "Fail sync text 7 rcvd ct 2 had 3", "Sync text 7 rcvd ct 3"},
+        {"palette", "Fail sync pf rcvd ct 2 had 3", "Sync pf 3006 rcvd ct 3"},
+        {"curve", "Fail sync curve rcvd ct 2 had 3", "Sync curve 0004 rcvd ct 3"},
+    };
+    for (const auto& want : cases) {
+        const KindCase* c = nullptr;
+        for (const KindCase& k : kind_cases)
+            if (std::strcmp(k.name, want.kind) == 0) c = &k;
+        ASSERT_NE(c, nullptr) << want.kind;
+        c->make(c->id);
+        const std::string record = c->record(c->id);
+        sync_log.clear();
+        set_console_log_mirror(&keep_sync_line);
+        send_from(peers[0], sync_to_master, 2, c->id, record);
+        c->drop(c->id);
+        send_from(peers[0], sync_to_master, 3, c->id, record);
+        set_console_log_mirror(nullptr);
+        for (const Peer& p : peers) received(p);
+        const auto said = [](const char* line) { return std::find(sync_log.begin(), sync_log.end(), line) != sync_log.end(); };
+        EXPECT_TRUE(said(want.refused)) << want.refused;
+        EXPECT_TRUE(said(want.taken)) << want.taken;
+        c->drop(c->id);
     }
 }
 

@@ -2,6 +2,7 @@
 // save made after its request.
 #include "core/net/show_grab.h"
 
+#include "core/files/show_file_hooks.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
@@ -89,6 +90,26 @@ TEST_F(ShowGrabTest, AShowSavedBeforeTheRequestIsNotFetchedAndTenSecondsLaterThe
     next_sync_tick = fake_tick;
     hear_master(fake_tick + 5000, fake_tick + 5000 + 10);
     EXPECT_TRUE(find_console_with_valid_show(master));
+}
+
+// While the head library expands, the slave does not load its master's show: it says why and asks
+// again ten seconds later.
+TEST_F(ShowGrabTest, WhileHeadsExpandTheMastersShowIsNotFetchedAndTenSecondsLaterItIsAskedFor) {
+    show_file_hooks.heads_library_expanding = [] { return true; };
+    run_until(1001);
+    ASSERT_TRUE(grab_requested);
+    hear_master(fake_tick + 5000, fake_tick + 5000 + 10);
+    run_until(1003);
+    show_file_hooks.heads_library_expanding = nullptr;
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "Cannot sync until heads are expanded");
+    EXPECT_EQ(grab_status, grab_heads_expanding);
+    EXPECT_FALSE(grab_requested);
+    EXPECT_EQ(show_sync_flags & 0x4, 0u);
+    run_until(1002 + 333);
+    EXPECT_FALSE(grab_requested) << "asked again before ten seconds";
+    run_until(1002 + 335);
+    EXPECT_TRUE(grab_requested);
 }
 
 // The stand-alone visualiser has no sync type of its own: it asks the console it follows, and

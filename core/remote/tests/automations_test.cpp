@@ -339,7 +339,7 @@ TEST_F(Automations, PowerActionsOfTriggersNeedSetupAndTheHardware) {
         dispatch_osc_datagram(m, n);
         EXPECT_EQ(shutdown_request, c.shutdown) << c.address << " " << c.allowed << c.hardware;
         // The last step of the shutdown runs the machine's command.
-        if (shutdown_request == 2) shutdown_computer();
+        if (shutdown_request == 2) power_off_computer();
         if (shutdown_request == 3) restart_computer();
         EXPECT_EQ(commands, c.command[0] ? std::vector<std::string>{c.command} : std::vector<std::string>{}) << c.address;
     }

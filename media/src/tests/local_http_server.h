@@ -1,6 +1,7 @@
 #pragma once
-// A plain HTTP file server on 127.0.0.1 for download tests (python3 -m http.server): it serves
-// the files of a folder of its own on a port nobody else held.
+// A plain HTTP file server on 127.0.0.1 for download tests (python3's http.server): it serves
+// the files of a folder of its own on a port nobody else held, and answers every POST with one
+// fixed JSON body, keeping what was posted.
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -15,6 +16,9 @@ public:
     void serve(const QString& name, const QByteArray& bytes);
     QString url(const QString& name) const;
     QString baseUrl() const;
+    // The answer to every POST from now on ({} until set), and the body of the n-th POST (from 1).
+    void answerPosts(const QByteArray& json);
+    QByteArray posted(int n) const;
 
     // A port no one listens on at this moment.
     static quint16 free_port();

@@ -156,6 +156,11 @@ bool PulseTestServer::tone_playing(std::string* said) {
 
 void PulseTestServer::stop_tone() { end_process(player, SIGKILL); }
 
+void PulseTestServer::stop_server() {
+    stop_tone();
+    end_process(server, SIGKILL);
+}
+
 PulseTestServer::~PulseTestServer() {
     stop_tone();
     end_process(server, SIGTERM);

@@ -25,6 +25,8 @@ public:
     // True while the tone is still playing; pacat's exit status in `said` when it is not.
     bool tone_playing(std::string* said = nullptr);
     void stop_tone();
+    // Ends the daemon under its clients' feet, as a sound server that dies does.
+    void stop_server();
 
 private:
     std::string folder;

@@ -1,0 +1,31 @@
+// Shader sources get the tuning values' defaults in place of their markers, written the short way.
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "core/services/text_template.h"
+#include "vis/shader_programs.h"
+
+namespace {
+
+QByteArray compiled(const QByteArray& source, bool shadows) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("probe.frag"));
+    if (!f.open(QIODevice::WriteOnly)) return "<unwritable>";
+    f.write(source);
+    f.close();
+    return text_template_bytes(f.fileName(), Vis::shader_source_replacements(shadows));
+}
+
+TEST(ShaderSources, MarkersBecomeTheDefaultsWithSixDigitsAtMost) {
+    EXPECT_EQ(compiled("float bias = @PROJECTION_SHADOW_BIAS_FACTOR@;\nfloat far = @BEAM_MAX_DISTANCE@;\n", false),
+              QByteArray("float bias = 0.0007;\nfloat far = 1500;\n"));
+    EXPECT_EQ(compiled("float b = @BEAM_SHADOW_BIAS_FACTOR@ * @TONEMAP_CONSTANT@;\n", false), QByteArray("float b = 1.0002 * 0.4;\n"));
+}
+
+TEST(ShaderSources, TheShadowMarkerDefinesShadowsOnlyForTheShadowVariant) {
+    EXPECT_EQ(compiled("#version 330\n@SHADOWDEF@\n", true), QByteArray("#version 330\n#define HAS_SHADOWS\n"));
+    EXPECT_EQ(compiled("#version 330\n@SHADOWDEF@\n", false), QByteArray("#version 330\n\n"));
+}
+
+}  // namespace
