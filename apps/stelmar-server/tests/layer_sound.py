@@ -118,8 +118,10 @@ finally:
     code = proc.wait(20)
     pulse.terminate()
     pulse.wait(5)
-    if failures:
-        for log in glob.glob(os.path.join(work, 'log', '*.log')): print(open(log).read()[-3000:])
+    logs = ''.join(open(log, errors='replace').read() for log in glob.glob(os.path.join(work, 'log', '*.log')))
+    # The configured device is the sound server's null sink, named in the log.
+    if 'Audio output to ' not in logs: failures.append('the log does not name the audio output')
+    if failures: print(logs[-3000:])
     shutil.rmtree(work, ignore_errors=True)
 if code != 0: failures.append('the server ended with %d' % code)
 for f in failures: print('FAIL:', f)
