@@ -522,12 +522,14 @@ void Player::logDateTime() {
 void Player::showWindow() {
     if (!set_up_) return;
     visible_ = true;
+    if (engine_->window) engine_->window->setPlayerVisible(true);
     engine_->main_window->show();
     start();
 }
 
 void Player::hideWindow() {
     visible_ = false;
+    if (engine_ && engine_->window) engine_->window->setPlayerVisible(false);
     if (engine_ && engine_->main_window) engine_->main_window->hide();
 }
 
