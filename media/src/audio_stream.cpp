@@ -169,6 +169,7 @@ void AudioStream::pause() {
     if (!cued_) return;
     log(LogCategory::A, "AudioStream::pause");
     cued_ = false;
+    paused_cue_ = cue_id_;
     queue_.clear();
     if (output_) {
         output_->stateChanged = nullptr;

@@ -75,6 +75,9 @@ public:
     bool cued() const { return cued_.load(); }
     // The id of the last cue whose sound played to its end (0 for none).
     int finishedCue() const { return finished_cue_.load(); }
+    // The id of the last cue silenced before its end (the sound became inaudible, or the layer
+    // asked): the layer cues again when it is the one it follows.
+    int pausedCue() const { return paused_cue_.load(); }
 
     State state() const { return state_; }
     const AudioMatrix& matrix() const { return matrix_; }
@@ -146,6 +149,7 @@ private:
         bool loop = false;
     } pending_cue_;
     std::atomic<int> finished_cue_{0};
+    std::atomic<int> paused_cue_{0};
     int cue_id_ = 0;
     int64_t trim_before_us_ = 0;
     std::atomic<int> underruns_{0};

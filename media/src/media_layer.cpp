@@ -425,6 +425,9 @@ bool MediaLayer::followSound(SequenceNumber sequence, LayerIndex layer) {
         stopFollowingSound();
         return false;
     }
+    // The sound was silenced on its side (a speed or gain change that came and went between two
+    // frames): it is cued again from the picture shown.
+    if (sound_cue_ > 0 && s->pausedCue() == sound_cue_) sound_cue_ = 0;
     const FrameStepper st = playback_->stepper();
     const SoundRange range{st.startFrame, st.endFrame, st.mode == LOOP_MODE};
     const bool moved = playback_->cues() != sound_playback_cues_;

@@ -307,6 +307,51 @@ TEST(MediaLayer, TheBeepSoundsWithinOneFrameOfTheFlash) {
     set_audio_outputs(nullptr);
 }
 
+// A speed change that comes and goes between two frames silences the sound for a moment; it then
+// plays on from the picture shown, and the pictures follow it again.
+TEST(MediaLayer, AfterASpeedChangeAndBackTheSoundPlaysOn) {
+    application();
+    MediaLogCapture log;
+    ClockedAudio audio;
+    set_audio_outputs(&audio);
+    const QString file = test_media().make(
+        "speed_back.mov", {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=4", "-f", "lavfi", "-i",
+                           "sine=f=440:r=48000:d=4", "-c:v", "mjpeg", "-c:a", "pcm_s16le", "-shortest"});
+    {
+        Stage stage;
+        MediaLayer layer(media_layer_context(0));
+        auto* sink = new RecordingSink(&stage.time);
+        layer.setPixelSink(sink);
+        stage.add(layer);
+        stage.clock.reset();
+        stage.clock.enableRendering(true);
+        layer.setLevel(1);
+        layer.setGainPan(1, 0.5f);
+        layer.load(file, 0, 99, ONCE, 1.0f);
+        ASSERT_TRUE(stage.wait_opened(layer));
+        auto run = [&](int ms) {
+            for (int i = 0; i < ms; ++i) {
+                stage.run_ms(1);
+                audio.now_ms = stage.time.now;
+                layer.flushAudio();
+            }
+        };
+        run(600);
+        layer.setSpeed(2.0f);
+        layer.setSpeed(1.0f);
+        const TimeSource::TimeMs changed = stage.time.now;
+        run(1200);
+        layer.waitThreads();
+        std::lock_guard<std::mutex> lock(audio.mutex);
+        ASSERT_FALSE(audio.writes.empty());
+        EXPECT_GT(audio.writes.back().at_ms, changed + 1000) << "the sound plays on";
+        EXPECT_TRUE(std::any_of(sink->uploads.begin(), sink->uploads.end(),
+                                [&](const auto& u) { return u.second > changed + 1000; }))
+            << "and the pictures with it";
+    }
+    set_audio_outputs(nullptr);
+}
+
 TEST(MediaLayer, ASoundOnlyFilePlaysThroughItsPlayerAndReportsItsPositionInTwentyFifths) {
     application();
     MediaLogCapture log;
