@@ -392,6 +392,7 @@ struct SlowOutputCase {
     const char* name;
     const char* codec;
 };
+void PrintTo(const SlowOutputCase& c, std::ostream* out) { *out << c.codec; }
 
 class MediaLayerSlowOutput : public ::testing::TestWithParam<SlowOutputCase> {};
 
