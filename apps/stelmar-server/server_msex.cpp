@@ -38,7 +38,8 @@ public:
         *size = size_t(n);
         return true;
     }
-    bool streamImage(int source, uint32_t format, int width, int height, uint8_t* data, size_t capacity, size_t* size,
+    // The player's own picture of the source, at its own size: a size asked for is not applied.
+    bool streamImage(int source, uint32_t format, int, int, uint8_t* data, size_t capacity, size_t* size,
                      int* out_width, int* out_height) override {
         unsigned code = picture_rgb;
         switch (msex::picture_format(format)) {
@@ -48,7 +49,7 @@ public:
         case msex::PictureFormat::png: code = picture_png; break;
         case msex::PictureFormat::unknown: return false;
         }
-        int w = width, h = height, n = int(capacity);
+        int w = 0, h = 0, n = int(capacity);
         if (!MSEXServer::layerThumbnail(unsigned(source), &w, &h, data, &n, code)) return false;
         *size = size_t(n);
         *out_width = w;

@@ -46,6 +46,7 @@ public:
     void setMediaMode(LayerIndex layer, int mode);
     void setThumbnail(const QImage& picture, LayerIndex layer);
     void setInfoLine(int index, const QString& text);
+    QString infoLine(int index) const { return index >= 0 && index < 4 ? info_[size_t(index)] : QString(); }
     void setProgress(const QString& status, bool alert, const HUDProgress& first, const HUDProgress& second);
     void setClock(const QString& text, int frameRate);
     bool selectLayer(int index);

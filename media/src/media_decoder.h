@@ -77,6 +77,10 @@ public:
     int64_t frameCount() const { return frame_count_; }
     int32_t durationMs() const { return duration_ms_; }
     int64_t frameLengthUs() const { return frame_length_us_; }
+    // The video stream's first time: frame n starts at startUs() + n × frameLengthUs().
+    int64_t startUs() const { return start_us_; }
+    // Pictures only: the sound is left in its packets (a layer's sound has a decoder of its own).
+    void setPicturesOnly(bool on) { pictures_only_ = on; }
     bool allKeyFrames();
     bool isInterlaced();
 
@@ -146,6 +150,7 @@ private:
     int64_t last_picture_index_ = -1;
 
     bool first_seek_ = true;
+    bool pictures_only_ = false;
     bool quiet_ = false;
     bool audio_only_ = false;
     bool scanned_ = false;

@@ -20,9 +20,10 @@ public:
     virtual bool elementThumbnail(int library, int element, uint8_t* data, size_t capacity, size_t* size, int* width,
                                   int* height) = 0;
     // The current picture of a video source (0 to 7 the layers, 8 the output) as a stream frame:
-    // JPEG for "JPEG", R, G, B, A bytes for "RGBA", R, G, B bytes for any other code, scaled to
-    // width by height when both are positive. False when the source has no picture or it does not
-    // fit capacity.
+    // JPEG for "JPEG", R, G, B, A bytes for "RGBA", R, G, B bytes for any other code, at the size
+    // the answering side holds it (the player's picture; width and height are those asked for,
+    // which the player does not apply). False when the source has no picture or it does not fit
+    // capacity.
     virtual bool streamImage(int source, uint32_t format, int width, int height, uint8_t* data, size_t capacity,
                              size_t* size, int* out_width, int* out_height) = 0;
     virtual void recordCommand(int library, int element, int command, const char* text) = 0;

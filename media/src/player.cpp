@@ -25,6 +25,7 @@
 #include "media/src/screens.h"
 #include "media/src/convert_media_dialog.h"
 #include "media/src/stelmar_window.h"
+#include "media/src/audio_sink.h"
 #include "media/src/text_layer.h"
 #include "media/src/thread_status_sender.h"
 #include "media/src/thumbnail.h"
@@ -254,6 +255,7 @@ bool Player::setUp() {
         auto layer = std::make_shared<MediaLayer>(context);
         layer->setPixelSink(new PixelLayer(context));
         layer->setScreenSize(size);
+        layer->setTimeSource(&clock.clock());
         clock.clock().registerLayer(&layer->context());
         connect(&clock, &FrameClockDriver::prepareFrame, layer.get(), &MediaLayer::prepareFrame, Qt::DirectConnection);
         connect(&clock, &FrameClockDriver::skipFrame, layer.get(), &MediaLayer::skipFrame, Qt::DirectConnection);
@@ -348,6 +350,8 @@ bool Player::setUp() {
         if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Output %d frames a second", frames);
         engine_->hud_layer->setClock(QTime::currentTime().toString("hh:mm:ss"), frames);
     });
+    logAudioOutput();
+    connect(&configuration_, &Configuration::audioDeviceChanged, this, &Player::logAudioOutput);
     if (program.stand_alone) {
         updateUniverse();
         connect(&configuration_, &Configuration::dmxUniverseChanged, this, &Player::updateUniverse);
@@ -476,6 +480,18 @@ void Player::updateUniverse() {
     const DmxInputProtocol& protocol = dmx_input_protocol(configuration_.dmxProtocol());
     const int shown = int(configuration_.dmxUniverse()) - protocol.offset;
     setServerName(QString("%1 universe %2").arg(protocol.name).arg(shown));
+    if (engine_ && engine_->hud_layer) engine_->hud_layer->setInfoLine(3, QString("Univ: %1 (%2)").arg(shown).arg(protocol.name));
+}
+
+QString Player::hudInfoLine(int index) const {
+    return engine_ && engine_->hud_layer ? engine_->hud_layer->infoLine(index) : QString();
+}
+
+void Player::logAudioOutput() {
+    const QStringList devices = audio_outputs().available();
+    const int index = int(configuration_.audioDevice());
+    if (index >= 0 && index < devices.size() && media_log_enabled(LogCategory::I))
+        media_log(LogCategory::I, "Audio output to %s", devices[index].toUtf8().constData());
 }
 
 void Player::updateServerName(unsigned id) {
@@ -506,12 +522,14 @@ void Player::logDateTime() {
 void Player::showWindow() {
     if (!set_up_) return;
     visible_ = true;
+    if (engine_->window) engine_->window->setPlayerVisible(true);
     engine_->main_window->show();
     start();
 }
 
 void Player::hideWindow() {
     visible_ = false;
+    if (engine_ && engine_->window) engine_->window->setPlayerVisible(false);
     if (engine_ && engine_->main_window) engine_->main_window->hide();
 }
 

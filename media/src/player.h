@@ -78,6 +78,8 @@ public:
     // The keeper of that library and of recorded media, null before set-up.
     MediaManager* mediaManager() const;
     StelmarWindow* mainWindow() const;
+    // The HUD's text line (0 to 3), as the output shows it.
+    QString hudInfoLine(int index) const;
     Configuration& configuration() { return configuration_; }
     // Where background jobs report (their senders' signals, queued to the GUI thread); the HUD
     // shows what it keeps.
@@ -116,6 +118,8 @@ public:
     // The console's player: the title and the HUD's server line name the media-server table entry
     // id; an id past the table's 50 entries is none ("Srvr: -").
     void updateServerName(unsigned id);
+    // Logs the configured audio device by name, when it is one of the platform's.
+    void logAudioOutput();
 
 signals:
     void shuttingDown();

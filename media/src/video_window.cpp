@@ -218,15 +218,19 @@ void VideoWindow::renderLayersToFrameBuffer() {
     }
     context_broken_ = false;
     makeCurrent();
-    if (player_visible_ && layers_ && output_layer_) {
+    // The output frame is composed hidden or not: the output's thumbnails and the pixel maps read
+    // it. Only the drawing on the window waits for the player to show.
+    if (layers_ && output_layer_) {
         renderTarget(*layers_, QMatrix4x4(), sequence);
         renderTarget(*output_layer_, screen_matrix_, sequence);
         CHECK_GL(166);
         if (pixmap_view_.isEnabled()) showPixmapView();
-        beginFrame();
-        if (isEnabled()) {
-            output_layer_->render(QMatrix4x4(), sequence);
-            emit renderOverlays(QMatrix4x4(), sequence);
+        if (player_visible_) {
+            beginFrame();
+            if (isEnabled()) {
+                output_layer_->render(QMatrix4x4(), sequence);
+                emit renderOverlays(QMatrix4x4(), sequence);
+            }
         }
         renderThumbnails(sequence);
         f_->glFlush();
@@ -237,7 +241,7 @@ void VideoWindow::renderLayersToFrameBuffer() {
         renderTarget(*target, QMatrix4x4(), sequence);
         if (media_log_enabled(category)) media_log(category, "Render target %s end", target->context().name);
     }
-    const bool drew = (player_visible_ && layers_ && output_layer_) || !extra.empty();
+    const bool drew = (layers_ && output_layer_) || !extra.empty();
     gl_->doneCurrent();
     if (media_log_enabled(category))
         media_log(category, "VideoWindow::renderLayersToFrameBuffer() end %d", int(render_timer_.elapsed()));

@@ -52,7 +52,8 @@ public:
     const QMatrix4x4& screenMatrix() const { return screen_matrix_; }
     // The next composed frame is written to this file.
     void saveOutput(const QString& path);
-    // Whether the player shows its output; while not, only the compositions' side work runs.
+    // Whether the player shows its output; while not, the output frame is still composed (for the
+    // thumbnails and pixel maps) but not drawn on the window.
     void setPlayerVisible(bool on) { player_visible_ = on; }
     int takeFrameCount() { return frame_count_.exchange(0); }
     // The render targets registered with the player, drawn after the output on every composed frame.

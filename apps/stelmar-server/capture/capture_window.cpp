@@ -5,82 +5,137 @@
 #include "apps/stelmar-server/capture/feed.h"
 #include "apps/stelmar-server/network_choice.h"
 
+#include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
-#include <QTimerEvent>
-#include <QVariant>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimerEvent>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace ScreenCapture {
 
-namespace {
-
-// A feed's tile: its picture fitted into 100 by 80 and its name.
-QWidget* feed_tile(Feed* feed, QWidget* parent) {
-    auto* tile = new QFrame(parent);
-    tile->setObjectName(QStringLiteral("FeedWidget"));
-    tile->setFrameShape(QFrame::StyledPanel);
-    auto* layout = new QVBoxLayout(tile);
-    auto* preview = new QLabel(tile);
-    preview->setObjectName(QStringLiteral("previewLabel"));
-    preview->setFixedSize(100, 80);
-    auto* name = new QLabel(feed->name(), tile);
-    name->setObjectName(QStringLiteral("nameLabel"));
-    layout->addWidget(preview);
-    layout->addWidget(name);
-    QObject::connect(feed, &Feed::nameChanged, name, &QLabel::setText);
-    QObject::connect(feed, &Feed::pixmapChanged, preview, [preview](const QPixmap& pixmap, const QRect&) {
-        preview->setPixmap(pixmap.scaled(preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    });
-    return tile;
+FeedWidget::FeedWidget(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("FeedWidget"));
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Raised);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Dark);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    name_ = new QLabel(tr("Item 1"), this);
+    name_->setObjectName(QStringLiteral("name"));
+    name_->setAlignment(Qt::AlignCenter);
+    name_->setAutoFillBackground(true);
+    name_->setBackgroundRole(QPalette::Dark);
+    preview_ = new QLabel(this);
+    preview_->setObjectName(QStringLiteral("previewWidget"));
+    preview_->setFixedSize(108, 88);
+    preview_->setAlignment(Qt::AlignCenter);
+    rate_ = new QLabel(tr("FPS 00"), this);
+    rate_->setObjectName(QStringLiteral("actualFPSLabel"));
+    layout->addWidget(name_, 1);
+    layout->addWidget(preview_);
+    layout->addWidget(rate_, 1);
+    setIsActive(false);
 }
 
-}  // namespace
+void FeedWidget::showName() { name_->setText(tr("%1 : %2").arg(feed_id_ + 1, 2).arg(feed_name_)); }
+
+void FeedWidget::setName(const QString& name) {
+    feed_name_ = name;
+    showName();
+}
+
+void FeedWidget::setId(uint id) {
+    feed_id_ = id;
+    showName();
+}
+
+void FeedWidget::setActualFPS(uint fps) { rate_->setText(tr("Actual FPS: %1").arg(fps)); }
+
+void FeedWidget::setIsActive(bool active) {
+    if (!active) rate_->setText(tr("Not Sending"));
+}
+
+void FeedWidget::setSelected(bool on) { name_->setBackgroundRole(on ? QPalette::Base : QPalette::Dark); }
+
+void FeedWidget::setPixmap(const QPixmap& pixmap, const QRect&) {
+    preview_->setPixmap(pixmap.scaled(QSize(100, 80), Qt::KeepAspectRatio, Qt::FastTransformation));
+}
+
+void FeedWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QFrame::mousePressEvent(event);
+    emit feedSelected(feed_id_);
+    event->accept();
+}
 
 Window::Window(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("ScreenCaptureWindow"));
-    setWindowTitle(QStringLiteral("Tessary"));
+    setWindowTitle(tr("Tessary"));
     resize(380, 144);
     auto* central = new QWidget(this);
-    auto* column = new QVBoxLayout(central);
-    auto* scroll = new QScrollArea(central);
+    central->setObjectName(QStringLiteral("centralwidget"));
+    centralLayout_ = new QVBoxLayout(central);
+    centralLayout_->setSpacing(0);
+    auto* box = new QGroupBox(tr("All Feeds"), central);
+    box->setObjectName(QStringLiteral("feedsBox"));
+    box->setAlignment(Qt::AlignHCenter);
+    auto* boxLayout = new QHBoxLayout(box);
+    auto* scroll = new QScrollArea(box);
     scroll->setObjectName(QStringLiteral("feedsScrollArea"));
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setWidgetResizable(true);
     auto* container = new QWidget(scroll);
     feedsLayout_ = new QHBoxLayout(container);
     scroll->setWidget(container);
-    column->addWidget(scroll);
-    auto* buttons = new QHBoxLayout();
-    auto* add = new QPushButton(tr("Add"), central);
-    add->setObjectName(QStringLiteral("addFeedButton"));
-    auto* remove = new QPushButton(tr("Remove"), central);
-    remove->setObjectName(QStringLiteral("removeFeedButton"));
-    buttons->addWidget(add);
-    buttons->addWidget(remove);
-    column->addLayout(buttons);
-    auto* network = new QHBoxLayout();
-    auto* networkLabel = new QLabel(tr("Network Interface"), central);
-    networkCombo_ = new QComboBox(central);
+    boxLayout->addWidget(scroll, 1);
+    auto* buttons = new QVBoxLayout();
+    buttons->setSpacing(1);
+    auto* add = new QPushButton(tr("Add"), box);
+    add->setObjectName(QStringLiteral("addFeed"));
+    auto* remove = new QPushButton(tr("Remove..."), box);
+    remove->setObjectName(QStringLiteral("removeFeed"));
+    buttons->addWidget(add, 1);
+    buttons->addWidget(remove, 1);
+    buttons->addStretch();
+    boxLayout->addLayout(buttons);
+    centralLayout_->addWidget(box);
+    auto* global = new QWidget(central);
+    global->setObjectName(QStringLiteral("globalSettings"));
+    auto* globalLayout = new QHBoxLayout(global);
+    globalLayout->setContentsMargins(9, 0, 9, 0);
+    auto* edit = new QCheckBox(tr("Edit Feed"), global);
+    edit->setObjectName(QStringLiteral("editFeed"));
+    edit->setChecked(true);
+    globalLayout->addWidget(edit);
+    globalLayout->addStretch();
+    auto* networkLabel = new QLabel(tr("Network Interface"), global);
+    networkLabel->setObjectName(QStringLiteral("label_6"));
+    networkCombo_ = new QComboBox(global);
     networkCombo_->setObjectName(QStringLiteral("networkCombo"));
+    networkCombo_->setMinimumContentsLength(15);
     networkLabel->setBuddy(networkCombo_);
-    network->addWidget(networkLabel);
-    network->addWidget(networkCombo_, 1);
-    column->addLayout(network);
-    editWidget_ = new EditWidget(central);
-    column->addWidget(editWidget_);
+    globalLayout->addWidget(networkLabel);
+    globalLayout->addWidget(networkCombo_);
+    centralLayout_->addWidget(global);
     setCentralWidget(central);
-    connect(add, &QPushButton::clicked, this, &Window::addFeed);
-    connect(remove, &QPushButton::clicked, this, &Window::removeFeed);
+    // Both act on the press, not on the release.
+    connect(add, &QPushButton::pressed, this, &Window::addFeed);
+    connect(remove, &QPushButton::pressed, this, &Window::removeFeed);
+    if (Controller::instance()->feeds().empty()) Controller::instance()->addFeed(new Feed(nullptr));
+    connect(edit, &QCheckBox::clicked, this, &Window::setEditWidgetActive);
     connect(Controller::instance(), &Controller::feedsChanged, this, &Window::populateFeeds);
     populateFeeds();
     fill_network_interface_combo(networkCombo_, listed_interfaces());
     connect(networkCombo_, QOverload<int>::of(&QComboBox::activated), this, &Window::setInterface);
     refreshTimerId_ = startTimer(2000, Qt::CoarseTimer);
+    setEditWidgetActive(true);
 }
 
 void Window::setInterface(int) { apply_network_interface_combo(networkCombo_); }
@@ -88,6 +143,12 @@ void Window::setInterface(int) { apply_network_interface_combo(networkCombo_); }
 void Window::timerEvent(QTimerEvent* event) {
     if (event->timerId() != refreshTimerId_) return QMainWindow::timerEvent(event);
     if (fill_network_interface_combo(networkCombo_, listed_interfaces())) apply_network_interface_combo(networkCombo_);
+    if (editWidget_) editWidget_->updateScreenCombo();
+}
+
+FeedWidget* Window::tileAt(int index) const {
+    if (index < 0 || index >= feedsLayout_->count()) return nullptr;
+    return qobject_cast<FeedWidget*>(feedsLayout_->itemAt(index)->widget());
 }
 
 void Window::populateFeeds() {
@@ -95,33 +156,51 @@ void Window::populateFeeds() {
         delete item->widget();
         delete item;
     }
-    const auto& feeds = Controller::instance()->feeds();
-    for (Feed* feed : feeds) {
-        QWidget* tile = feed_tile(feed, feedsLayout_->parentWidget());
-        tile->setProperty("feedId", feed->id());
-        tile->installEventFilter(this);
+    for (Feed* feed : Controller::instance()->feeds()) {
+        auto* tile = new FeedWidget(feedsLayout_->parentWidget());
+        tile->setId(feed->id());
+        tile->setName(feed->name());
+        tile->setIsActive(feed->isActive());
+        if (feed->isActive()) tile->setActualFPS(feed->actualFps());
+        connect(feed, &Feed::idChanged, tile, &FeedWidget::setId);
+        connect(feed, &Feed::nameChanged, tile, &FeedWidget::setName);
+        connect(feed, &Feed::pixmapChanged, tile, &FeedWidget::setPixmap);
+        connect(feed, &Feed::actualFPSChanged, tile, &FeedWidget::setActualFPS);
+        connect(feed, &Feed::isActiveChanged, tile, &FeedWidget::setIsActive);
+        connect(tile, &FeedWidget::feedSelected, this, [this](uint id) { setSelected(false, id); }, Qt::DirectConnection);
         feedsLayout_->addWidget(tile);
     }
-    feedsLayout_->addStretch();
-    setSelected(true, uint(selectedFeed_));
+    const uint count = uint(Controller::instance()->feeds().size());
+    if (selectedFeed_ >= count) selectedFeed_ = 0;
+    setSelected(true, selectedFeed_);
 }
 
 void Window::setSelected(bool force, uint feedId) {
-    const auto& feeds = Controller::instance()->feeds();
-    if (!force && int(feedId) == selectedFeed_) return;
-    selectedFeed_ = feeds.empty() ? 0 : int(std::min<size_t>(feedId, feeds.size() - 1));
-    editWidget_->disconnectFeed();
-    editWidget_->setEnabled(!feeds.empty());
-    if (!feeds.empty()) editWidget_->connectFeed(*feeds[size_t(selectedFeed_)]);
-    for (int i = 0; i < feedsLayout_->count(); ++i)
-        if (auto* tile = qobject_cast<QFrame*>(feedsLayout_->itemAt(i)->widget()))
-            tile->setFrameShadow(i == selectedFeed_ ? QFrame::Sunken : QFrame::Raised);
+    if (!force && feedId == selectedFeed_) return;
+    if (FeedWidget* old = tileAt(int(selectedFeed_))) old->setSelected(false);
+    FeedWidget* tile = tileAt(int(feedId));
+    if (!tile) return;
+    selectedFeed_ = feedId;
+    tile->setSelected(true);
+    if (editWidget_) editWidget_->connectFeed(*Controller::instance()->feeds()[feedId]);
 }
 
-bool Window::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress && watched->property("feedId").isValid())
-        setSelected(false, watched->property("feedId").toUInt());
-    return QMainWindow::eventFilter(watched, event);
+void Window::setEditWidgetActive(bool on) {
+    if (on) {
+        if (editWidget_) return;
+        editWidget_ = new EditWidget(nullptr);
+        centralLayout_->addWidget(editWidget_);
+        const auto& feeds = Controller::instance()->feeds();
+        if (selectedFeed_ < feeds.size()) editWidget_->connectFeed(*feeds[selectedFeed_]);
+    } else {
+        if (!editWidget_) return;
+        editWidget_->disconnectFeed();
+        centralLayout_->removeWidget(editWidget_);
+        editWidget_->deleteLater();
+        editWidget_ = nullptr;
+    }
+    centralWidget()->adjustSize();
+    adjustSize();
 }
 
 void Window::addFeed() {
@@ -130,10 +209,17 @@ void Window::addFeed() {
 }
 
 void Window::removeFeed() {
-    editWidget_->disconnectFeed();
-    const int removed = selectedFeed_;
-    selectedFeed_ = removed > 0 ? removed - 1 : 0;
-    Controller::instance()->removeFeed(removed);
+    const auto& feeds = Controller::instance()->feeds();
+    if (selectedFeed_ >= feeds.size()) return;
+    const Feed* feed = feeds[selectedFeed_];
+    const auto answer = QMessageBox::question(this, tr("Delete Feed"),
+                                              tr("Remove feed %1 : %2?").arg(feed->id() + 1).arg(feed->name()),
+                                              QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    if (answer != QMessageBox::Ok) return;
+    if (editWidget_) editWidget_->disconnectFeed();
+    Controller::instance()->removeFeed(int(selectedFeed_));
+    if (Controller::instance()->feeds().empty()) addFeed();
+    populateFeeds();
 }
 
 }  // namespace ScreenCapture

@@ -7,6 +7,8 @@
 #include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 #include "core/platform/thread_name.h"
+#include "core/platform/clock.h"
+#include "apps/stelmar-server/capture/pass_schedule.h"
 #include "media/src/media_log.h"
 
 #include <QCoreApplication>
@@ -99,13 +101,23 @@ void close_dmx_protocols() {
 
 namespace {
 
+// The pass is timed by deadlines on the monotonic clock: its own work does not stretch the period.
 class EngineThread : public QObject {
 public:
     void start() {
-        auto* timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, [] { process_all_dmx_engines(); });
-        timer->start(50);
+        timer_ = new QTimer(this);
+        timer_->setSingleShot(true);
+        timer_->setTimerType(Qt::PreciseTimer);
+        connect(timer_, &QTimer::timeout, this, [this] {
+            process_all_dmx_engines();
+            timer_->start(int(pass_wait_ms(schedule_, int64_t(platform::monotonic_ms()))));
+        });
+        timer_->start(int(pass_wait_ms(schedule_, int64_t(platform::monotonic_ms()))));
     }
+
+private:
+    QTimer* timer_ = nullptr;
+    PassSchedule schedule_;
 };
 
 QThread* dmx_thread = nullptr;

@@ -1,10 +1,12 @@
 #include "apps/stelmar-server/capture/feed.h"
 
 #include "apps/stelmar-server/capture/dmx_output.h"
+#include "core/platform/clock.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimerEvent>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -215,12 +217,49 @@ void Feed::setScreen(int screen) {
 
 void Feed::timerEvent(QTimerEvent*) {
     const QPixmap grabbed = grabArea();
-    if (grabbed.isNull() || output_width_ <= 0 || output_height_ <= 0) return;
-    const QPixmap scaled = grabbed.scaled(output_width_, output_height_, Qt::IgnoreAspectRatio,
-                                          bilinear_ ? Qt::SmoothTransformation : Qt::FastTransformation);
-    const QImage image = scaled.toImage().convertToFormat(QImage::Format_RGB32);
-    emit newImage(id_, image);
-    emit pixmapChanged(scaled, area_);
+    if (!grabbed.isNull() && output_width_ > 0 && output_height_ > 0) {
+        const QPixmap scaled = grabbed.scaled(output_width_, output_height_, Qt::IgnoreAspectRatio,
+                                              bilinear_ ? Qt::SmoothTransformation : Qt::FastTransformation);
+        const QImage image = scaled.toImage().convertToFormat(QImage::Format_RGB32);
+        emit newImage(id_, image);
+        emit pixmapChanged(scaled, area_);
+    }
+    // No frame streamed for a second: the rate is measured afresh when streaming starts again.
+    if (active_ && platform::monotonic_ms() - last_sent_ms_ > 1000) {
+        active_ = false;
+        emit isActiveChanged(false);
+        intervals_.clear();
+        ring_position_ = 0;
+    }
+}
+
+void Feed::frameSent() {
+    const uint64_t now = platform::monotonic_ms();
+    const uint64_t interval = now - last_sent_ms_;
+    last_sent_ms_ = now;
+    if (!active_) {
+        active_ = true;
+        emit isActiveChanged(true);
+        return;   // the first frame after a pause has no interval to count
+    }
+    if (interval == 0) return;
+    const uint32_t d = uint32_t(std::min<uint64_t>(interval, UINT32_MAX));
+    if (ring_position_ < intervals_.size()) intervals_[ring_position_] = d;
+    else intervals_.push_back(d);
+    ring_position_ = (ring_position_ + 1) % ring_size;
+    uint64_t sum = 0;
+    for (uint32_t i : intervals_) sum += i;
+    const uint fps = sum ? uint(intervals_.size() * 1000 / sum) : 0;
+    if (fps == actual_fps_) return;
+    actual_fps_ = fps;
+    setError(FpsTooLow, fps < fps_);
+    emit actualFPSChanged(fps);
+}
+
+void Feed::setError(Error error, bool on) {
+    const Errors before = errors_;
+    errors_.setFlag(error, on);
+    if (errors_ != before) emit errorsChanged(errors_);
 }
 
 }  // namespace ScreenCapture

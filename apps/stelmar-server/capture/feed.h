@@ -8,7 +8,9 @@
 #include <QRect>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class QScreen;
 
@@ -34,6 +36,17 @@ public:
     int outputWidth() const { return output_width_; }
     int outputHeight() const { return output_height_; }
     uint framesPerSecond() const { return fps_; }
+    // What went wrong with the last streamed frame and the measured rate.
+    enum Error { ImageTooBig = 1, FpsTooLow = 2 };
+    Q_DECLARE_FLAGS(Errors, Error)
+    Errors errors() const { return errors_; }
+    // Streamed frames a second, over the last 30 intervals between them.
+    uint actualFps() const { return actual_fps_; }
+    // Frames are being streamed: the last one went out less than a second ago.
+    bool isActive() const { return active_; }
+    // After each image converted for a stream, sent or not: the rate and the active state.
+    void frameSent();
+    void setError(Error error, bool on);
     bool useBilinearScaling() const { return bilinear_; }
 
     // The feed's DMX output, made on first use and fed the feed's pictures.
@@ -48,6 +61,9 @@ public:
     QPixmap grabArea() const;
 
 signals:
+    void actualFPSChanged(uint fps);
+    void isActiveChanged(bool isActive);
+    void errorsChanged(Errors errors);
     void idChanged(uint id);
     void nameChanged(QString n);
     void screenChanged(int screen);
@@ -96,7 +112,16 @@ private:
     QString name_;
     bool keep_aspect_ = true;
     bool bilinear_ = true;
+    Errors errors_;
+    uint actual_fps_ = 0;
+    bool active_ = false;
+    uint64_t last_sent_ms_ = 0;
+    std::vector<uint32_t> intervals_;   // a ring of the last frame intervals
+    size_t ring_position_ = 0;
+    static constexpr size_t ring_size = 30;
     std::shared_ptr<DMXOutputEngine> dmx_engine_;
 };
 
 }  // namespace ScreenCapture
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(ScreenCapture::Feed::Errors)

@@ -1,5 +1,8 @@
 #include "apps/stelmar-server/capture/stream_frame.h"
 
+#include "apps/stelmar-server/capture/controller.h"
+#include "apps/stelmar-server/capture/feed.h"
+
 #include "media/src/media_log.h"
 #include "media/src/msex_codec.h"
 #include "media/src/msex_server.h"
@@ -64,8 +67,14 @@ void stream_captured_image(uint feedId, const QImage& image) {
     static std::vector<uint8_t> data(msex::max_stream_frame_data);
     size_t length = data.size();
     int width = 0, height = 0;
-    if (!encode_stream_frame(feedId, image, encoding, &width, &height, data.data(), &length)) return;
-    msex_send_frame_data(int(feedId), format, width, height, data.data(), length);
+    const bool encoded = encode_stream_frame(feedId, image, encoding, &width, &height, data.data(), &length);
+    // The feed counts what it streams: its rate, its active state and a picture too big to send.
+    const auto& feeds = Controller::instance()->feeds();
+    if (feedId < feeds.size()) {
+        feeds[feedId]->setError(Feed::ImageTooBig, !encoded);
+        feeds[feedId]->frameSent();
+    }
+    if (encoded) msex_send_frame_data(int(feedId), format, width, height, data.data(), length);
 }
 
 }  // namespace ScreenCapture

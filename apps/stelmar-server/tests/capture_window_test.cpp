@@ -1,11 +1,19 @@
 // The screen-capture window offscreen: its editor shows the selected feed, changes it through its
-// controls and follows the feed's own refits; Add and Remove change the feed list.
+// controls and follows the feed's own refits; Add and Remove change the feed list; the tiles show
+// each feed's number, name and streamed rate.
 #include "apps/stelmar-server/capture/capture_window.h"
 #include "apps/stelmar-server/capture/controller.h"
 #include "apps/stelmar-server/capture/feed.h"
+#include "apps/stelmar-server/capture/edit_widget.h"
+#include "core/platform/clock.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <QTimerEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -58,19 +66,94 @@ TEST_F(CaptureWindow, TheEditorShowsAndChangesTheSelectedFeed) {
     EXPECT_EQ(feed->name(), "Stage, left");
 }
 
-TEST_F(CaptureWindow, AddAndRemoveChangeTheFeeds) {
+// Answers the next question box with the button given, noting its title and text.
+struct Answer {
+    QString title, text;
+    void next(QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, [this, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            box->button(button)->click();
+        });
+    }
+};
+
+TEST_F(CaptureWindow, AddAndRemoveChangeTheFeedsAndTheListNeverEndsEmpty) {
     ScreenCapture::Window window;
-    child<QPushButton>(window, "addFeedButton")->click();
-    child<QPushButton>(window, "addFeedButton")->click();
-    ASSERT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 2u);
+    ASSERT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 1u) << "a window starts with a feed";
+    child<QPushButton>(window, "addFeed")->click();
+    child<QPushButton>(window, "addFeed")->click();
+    ASSERT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 3u);
     // The new feed is selected: the editor shows its default output, 64 high.
     EXPECT_EQ(child<QSpinBox>(window, "outH")->value(), 64);
-    child<QPushButton>(window, "removeFeedButton")->click();
-    ASSERT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 1u);
+    ScreenCapture::Controller::instance()->feeds()[2]->setName("Desk");
+    Answer answer;
+    answer.next(QMessageBox::Cancel);
+    child<QPushButton>(window, "removeFeed")->click();
+    EXPECT_EQ(answer.title, "Delete Feed");
+    EXPECT_EQ(answer.text, "Remove feed 3 : Desk?");
+    ASSERT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 3u) << "cancelled";
+    answer.next(QMessageBox::Ok);
+    child<QPushButton>(window, "removeFeed")->click();
+    ASSERT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        answer.next(QMessageBox::Ok);
+        child<QPushButton>(window, "removeFeed")->click();
+    }
+    ASSERT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 1u) << "the last one removed, a fresh one";
     EXPECT_EQ(ScreenCapture::Controller::instance()->feeds()[0]->id(), 0u);
-    child<QPushButton>(window, "removeFeedButton")->click();
-    EXPECT_TRUE(ScreenCapture::Controller::instance()->feeds().empty());
-    EXPECT_FALSE(child<QSpinBox>(window, "outH")->isEnabled());
+    EXPECT_EQ(window.findChildren<ScreenCapture::FeedWidget*>().size(), 1);
+}
+
+TEST_F(CaptureWindow, TilesShowTheFeedsNumberNameAndStreamedRate) {
+    struct Restore {
+        ~Restore() { platform::set_clock(nullptr); }
+    } restore;
+    platform::ManualClock clock;
+    platform::set_clock(&clock);
+    ScreenCapture::Feed* feed = ScreenCapture::Controller::instance()->ensureFeed(0);
+    feed->setName("Stage");
+    feed->setFramesPerSecond(12);
+    ScreenCapture::Window window;
+    QApplication::processEvents();   // the tiles of a rebuild replace the ones before
+    const auto tiles = window.findChildren<ScreenCapture::FeedWidget*>();
+    ASSERT_EQ(tiles.size(), 1);
+    QLabel* name = tiles[0]->findChild<QLabel*>("name");
+    QLabel* rate = tiles[0]->findChild<QLabel*>("actualFPSLabel");
+    ASSERT_TRUE(name && rate);
+    EXPECT_EQ(name->text(), " 1 : Stage");
+    EXPECT_EQ(rate->text(), "Not Sending");
+    // A frame streamed every 100 ms: 10 a second, below the 12 asked for.
+    for (int i = 0; i < 31; ++i) {
+        feed->frameSent();
+        clock.advance_ms(100);
+    }
+    EXPECT_TRUE(feed->isActive());
+    EXPECT_EQ(rate->text(), "Actual FPS: 10");
+    EXPECT_TRUE(feed->errors() & ScreenCapture::Feed::FpsTooLow);
+    // Nothing streamed for 1.5 s: the next capture step finds it inactive.
+    clock.advance_ms(1500);
+    QTimerEvent step(0);
+    QCoreApplication::sendEvent(feed, &step);
+    EXPECT_FALSE(feed->isActive());
+    EXPECT_EQ(rate->text(), "Not Sending");
+}
+
+TEST_F(CaptureWindow, EditFeedOffAndOnGivesAFreshEditorOfTheSelectedFeed) {
+    ScreenCapture::Window window;
+    QCheckBox* edit = child<QCheckBox>(window, "editFeed");
+    ASSERT_TRUE(edit->isChecked());
+    EXPECT_EQ(window.findChildren<ScreenCapture::EditWidget*>().size(), 1);
+    edit->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.findChildren<ScreenCapture::EditWidget*>().isEmpty());
+    child<QPushButton>(window, "addFeed")->click();
+    edit->click();
+    ASSERT_EQ(window.findChildren<ScreenCapture::EditWidget*>().size(), 1);
+    EXPECT_EQ(child<QSpinBox>(window, "outH")->value(), 64);
+    EXPECT_TRUE(window.findChild<QGroupBox*>("feedsBox") && window.findChild<QGroupBox*>("feedsBox")->title() == "All Feeds");
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 """End to end, under Xvfb in a network namespace of its own, with a PulseAudio daemon of the
 test's own whose only sink is a null sink: ArtDmx selects a movie with a 1 kHz tone on layer 1,
 with audio gain and the output's audio volume up; the sink's monitor records the tone from the
-started server, and its measured frequency is 1000 +- 5 Hz. The layer's gain at 0 silences it."""
+started server, and its measured frequency is 1000 +- 5 Hz with no silent 10 ms in two seconds of it.
+The layer's gain at 0 silences it."""
 import array, glob, os, shutil, socket, struct, subprocess, sys, tempfile, time
 
 server, ffmpeg = sys.argv[1], sys.argv[2]
@@ -90,6 +91,12 @@ def record_until(u, heard_enough, limit):
 
 def peak(samples): return max((abs(v) for v in samples), default=0)
 
+def silent_windows(s, rate=48000):
+    """The starts (ms) of the 10 ms windows of the recording with no tone in them, leaving out the
+    recorder's own first and last 50 ms."""
+    w = rate // 100
+    return [i * 10 // w for i in range(rate // 20, len(s) - rate // 20 - w, w) if peak(s[i:i + w]) < 2000]
+
 failures = []
 proc = subprocess.Popen([server], cwd=work, env=env)
 try:
@@ -99,6 +106,10 @@ try:
     heard = record(control(26), 2.0)
     f = frequency(heard)
     if abs(f - 1000) > 5: failures.append('measured %.1f Hz' % f)
+    # The movie's sound is decoded ahead of the pictures: however slowly the window presents on
+    # this machine, the tone has no gap.
+    gaps = silent_windows(heard)
+    if gaps: failures.append('silent 10 ms windows at %s ms of %d' % (gaps[:10], len(heard) * 1000 // 48000))
     # Gain 0; what the sound server still holds plays out first.
     quiet = record_until(control(0), lambda h: peak(h) <= 100, 10)
     if peak(quiet) > 100: failures.append('gain 0 still sounds')
@@ -107,8 +118,10 @@ finally:
     code = proc.wait(20)
     pulse.terminate()
     pulse.wait(5)
-    if failures:
-        for log in glob.glob(os.path.join(work, 'log', '*.log')): print(open(log).read()[-3000:])
+    logs = ''.join(open(log, errors='replace').read() for log in glob.glob(os.path.join(work, 'log', '*.log')))
+    # The configured device is the sound server's null sink, named in the log.
+    if 'Audio output to ' not in logs: failures.append('the log does not name the audio output')
+    if failures: print(logs[-3000:])
     shutil.rmtree(work, ignore_errors=True)
 if code != 0: failures.append('the server ended with %d' % code)
 for f in failures: print('FAIL:', f)

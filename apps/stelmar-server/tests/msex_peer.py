@@ -235,8 +235,9 @@ try:
     check(src[0] == (8, 'Output', 255, 255), 'first source %r' % (src[0],))
     check(src[1:] == [(i, 'Layer %d' % (i + 1), 0, i) for i in range(8)], 'layer sources %r' % src[1:])
 
-    # Stream frames of the output: time-out 0 gives one frame, time-out 5 about 5 s of JPEGs at the
-    # requested size, and a later request with time-out 1 does not shorten them; source 9 is ignored.
+    # Stream frames of the output: time-out 0 gives one frame, time-out 5 about 5 s of JPEGs of the
+    # output's own 600 x 440 (the size asked for is not applied), and a later request with time-out
+    # 1 does not shorten them; source 9 is ignored.
     def rqst(source, seconds, fmt=b'JPEG', size=(143, 64)):
         return msex(b'RqSt', struct.pack('<H', source) + fmt + struct.pack('<HHBB', size[0], size[1], 25, seconds))
     stream_frames(0.3)
@@ -255,16 +256,12 @@ try:
     for _, m in (frames[0], frames[len(frames) // 2]) if frames else ():
         source, fmt = struct.unpack_from('<H', m, 26)[0], m[28:32]
         width, height, size = struct.unpack_from('<HHH', m, 32)
-        check(m[21] == 1 and source == 8 and fmt == b'JPEG' and (width, height) == (143, 64) and size == len(m) - 38,
+        check(m[21] == 1 and source == 8 and fmt == b'JPEG' and (width, height) == (600, 440) and size == len(m) - 38,
               'StFr header %r' % m[20:38])
-        check(jpeg_size(m[38:]) == '143,64', 'ffprobe reads the frame as %r' % jpeg_size(m[38:]))
+        check(jpeg_size(m[38:]) == '600,440', 'ffprobe reads the frame as %r' % jpeg_size(m[38:]))
+    # The output's 600 x 440 as R, G, B bytes does not fit a datagram: no frame.
     good.sendall(rqst(8, 0, b'RGB8', (20, 10)))
-    rgb = stream_frames(1.0)
-    check(len(rgb) == 1 and len(rgb[0][1]) == 38 + 20 * 10 * 3, 'an RGB8 frame of 20x10 is %r bytes' % [len(m) for _, m in rgb])
-    good.sendall(rqst(8, 0, b'RGBA', (20, 10)))
-    rgba = stream_frames(1.0)
-    check(len(rgba) == 1 and rgba[0][1][28:32] == b'RGBA' and len(rgba[0][1]) == 38 + 20 * 10 * 4,
-          'an RGBA frame of 20x10 is %r' % [(m[28:32], len(m)) for _, m in rgba])
+    check(stream_frames(0.8) == [], 'an RGB8 frame of the whole output was sent')
     good.sendall(rqst(8, 0, b'XYZW', (20, 10)))
     check(stream_frames(0.5) == [], 'a stream in a format the server does not make was sent')
 
@@ -294,10 +291,17 @@ try:
             time.sleep(0.03)
         good.sendall(rqst(0, 0, b'RGB8', (20, 10)))
         layer_frames = [m for _, m in stream_frames(0.5) if struct.unpack_from('<H', m, 26)[0] == 0]
-    check(len(layer_frames) == 1 and len(layer_frames[0]) == 38 + 600, 'layer 1 streamed %r' % [len(m) for m in layer_frames])
+    # The layer's own live picture of 100 x 100, whatever size was asked for.
+    check(len(layer_frames) == 1 and len(layer_frames[0]) == 38 + 100 * 100 * 3 and
+          struct.unpack_from('<HH', layer_frames[0], 32) == (100, 100),
+          'layer 1 streamed %r' % [(len(m), struct.unpack_from('<HH', m, 32)) for m in layer_frames])
     if layer_frames:
-        centre = tuple(layer_frames[0][38 + (5 * 20 + 10) * 3:][:3])
+        centre = tuple(layer_frames[0][38 + (50 * 100 + 50) * 3:][:3])
         check(centre[0] > 200 and centre[1] < 60 and centre[2] < 60, 'the layer 1 frame is %r at its centre' % (centre,))
+    good.sendall(rqst(0, 0, b'RGBA', (20, 10)))
+    rgba = [m for _, m in stream_frames(1.0) if struct.unpack_from('<H', m, 26)[0] == 0]
+    check(len(rgba) == 1 and rgba[0][28:32] == b'RGBA' and len(rgba[0]) == 38 + 100 * 100 * 4,
+          'an RGBA frame of layer 1 is %r' % [(m[28:32], len(m)) for m in rgba])
     good.sendall(rqst(1, 0, b'RGB8', (20, 10)))
     check(stream_frames(0.8) == [], 'layer 2, which plays nothing, streamed')
     dmx.close()
@@ -409,11 +413,11 @@ if capture:
         for kind in kinds.split(','):
             seen.add(kind)
         if ploc_port == '4829': seen.add('PLoc 4829')
-        if 'StFr' in kinds and widths.split(',')[0] == '143' and heights.split(',')[0] == '64': seen.add('StFr 143x64')
+        if 'StFr' in kinds and widths.split(',')[0] == '600' and heights.split(',')[0] == '440': seen.add('StFr 600x440')
         if 'VSrc' in kinds and names.split(',')[:2] == ['Output', 'Layer 1']: seen.add('VSrc names')
         if 'Hello, world; again' in text: seen.add('Recd text')
     for wanted in ('PLoc 4829', 'GELI', 'ELIn', 'GEIn', 'MEIn', 'GETh', 'EThn', 'GELT', 'ELTh', 'GVSr', 'VSrc names',
-                   'RqSt', 'StFr 143x64', 'Recd text'):
+                   'RqSt', 'StFr 600x440', 'Recd text'):
         check(wanted in seen, 'tshark with the CITP dissector did not show %s (%s)' % (wanted, out.stderr.strip()[:300]))
 
 # After a restart without the option the recorded elements are still listed, and record commands

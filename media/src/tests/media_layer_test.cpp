@@ -61,6 +61,9 @@ struct Stage : FrameClockEvents {
     FrameClock clock{50.0f, &time, 0, this};
     SequenceNumber render_due = 0;
     bool swap_due = false;
+    // How long the output takes to present a frame (0: at once).
+    int present_delay_ms = 0;
+    TimeSource::TimeMs present_at = 0;
 
     void prepareFrame(SequenceNumber s, LayerIndex l) override {
         for (MediaLayer* m : layers) m->prepareFrame(s, l);
@@ -72,10 +75,14 @@ struct Stage : FrameClockEvents {
         for (MediaLayer* m : layers) m->currentFrame(s);
     }
     void render(SequenceNumber s) override { render_due = s; }
-    void swapBuffer(SequenceNumber) override { swap_due = true; }
+    void swapBuffer(SequenceNumber) override {
+        swap_due = true;
+        present_at = time.now + present_delay_ms;
+    }
 
     void add(MediaLayer& layer) {
         layers.push_back(&layer);
+        layer.setTimeSource(&time);
         clock.registerLayer(&layer.context());
         QObject::connect(&layer, &MediaLayer::speedChange,
                          [this](const LayerContext& c, float period) { clock.speedChange(c, period); });
@@ -93,7 +100,7 @@ struct Stage : FrameClockEvents {
                 for (MediaLayer* m : layers) m->render(QMatrix4x4(), render_due);
                 render_due = 0;
             }
-            if (swap_due) {
+            if (swap_due && time.now >= present_at) {
                 swap_due = false;
                 clock.verticalSynch();
             }
@@ -300,6 +307,51 @@ TEST(MediaLayer, TheBeepSoundsWithinOneFrameOfTheFlash) {
     set_audio_outputs(nullptr);
 }
 
+// A speed change that comes and goes between two frames silences the sound for a moment; it then
+// plays on from the picture shown, and the pictures follow it again.
+TEST(MediaLayer, AfterASpeedChangeAndBackTheSoundPlaysOn) {
+    application();
+    MediaLogCapture log;
+    ClockedAudio audio;
+    set_audio_outputs(&audio);
+    const QString file = test_media().make(
+        "speed_back.mov", {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=4", "-f", "lavfi", "-i",
+                           "sine=f=440:r=48000:d=4", "-c:v", "mjpeg", "-c:a", "pcm_s16le", "-shortest"});
+    {
+        Stage stage;
+        MediaLayer layer(media_layer_context(0));
+        auto* sink = new RecordingSink(&stage.time);
+        layer.setPixelSink(sink);
+        stage.add(layer);
+        stage.clock.reset();
+        stage.clock.enableRendering(true);
+        layer.setLevel(1);
+        layer.setGainPan(1, 0.5f);
+        layer.load(file, 0, 99, ONCE, 1.0f);
+        ASSERT_TRUE(stage.wait_opened(layer));
+        auto run = [&](int ms) {
+            for (int i = 0; i < ms; ++i) {
+                stage.run_ms(1);
+                audio.now_ms = stage.time.now;
+                layer.flushAudio();
+            }
+        };
+        run(600);
+        layer.setSpeed(2.0f);
+        layer.setSpeed(1.0f);
+        const TimeSource::TimeMs changed = stage.time.now;
+        run(1200);
+        layer.waitThreads();
+        std::lock_guard<std::mutex> lock(audio.mutex);
+        ASSERT_FALSE(audio.writes.empty());
+        EXPECT_GT(audio.writes.back().at_ms, changed + 1000) << "the sound plays on";
+        EXPECT_TRUE(std::any_of(sink->uploads.begin(), sink->uploads.end(),
+                                [&](const auto& u) { return u.second > changed + 1000; }))
+            << "and the pictures with it";
+    }
+    set_audio_outputs(nullptr);
+}
+
 TEST(MediaLayer, ASoundOnlyFilePlaysThroughItsPlayerAndReportsItsPositionInTwentyFifths) {
     application();
     MediaLogCapture log;
@@ -333,3 +385,94 @@ TEST(MediaLayer, ASoundOnlyFilePlaysThroughItsPlayerAndReportsItsPositionInTwent
     }
     set_audio_outputs(nullptr);
 }
+
+namespace {
+
+struct SlowOutputCase {
+    const char* name;
+    const char* codec;
+};
+void PrintTo(const SlowOutputCase& c, std::ostream* out) { *out << c.codec; }
+
+class MediaLayerSlowOutput : public ::testing::TestWithParam<SlowOutputCase> {};
+
+}  // namespace
+
+// The output presents a frame only every 200 ms, a fifth of the movie's rate: the sound plays on
+// without a gap, and the pictures shown are those of the moment heard, the ones between dropped.
+TEST_P(MediaLayerSlowOutput, TheSoundPlaysWithoutGapsAndThePicturesFollowIt) {
+    application();
+    MediaLogCapture log;
+    ClockedAudio audio;
+    set_audio_outputs(&audio);
+    const SlowOutputCase c = GetParam();
+    const QString file = test_media().make(
+        QString("slow_output_%1").arg(c.name),
+        {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=4", "-f", "lavfi", "-i", "sine=f=440:r=48000:d=4",
+         "-c:v", "mjpeg", "-c:a", c.codec, "-shortest"});
+    {
+        Stage stage;
+        stage.present_delay_ms = 200;
+        MediaLayer layer(media_layer_context(0));
+        auto* sink = new RecordingSink(&stage.time);
+        layer.setPixelSink(sink);
+        stage.add(layer);
+        stage.clock.reset();
+        stage.clock.enableRendering(true);
+        layer.setLevel(1);
+        layer.setGainPan(1, 0.5f);
+        layer.load(file, 0, 99, ONCE, 1.0f);
+        ASSERT_TRUE(stage.wait_opened(layer));
+        ASSERT_EQ(layer.mediaMode(), VIDEO_AND_AUDIO);
+        for (int ms = 0; ms < 3000; ++ms) {
+            stage.run_ms(1);
+            audio.now_ms = stage.time.now;
+            layer.flushAudio();
+        }
+        layer.waitThreads();
+
+        const double began = audio.firstLoudMs(2000);
+        std::lock_guard<std::mutex> lock(audio.mutex);
+        std::vector<int16_t> left;
+        size_t first_loud_write = audio.writes.size();
+        for (size_t w = 0; w < audio.writes.size(); ++w) {
+            for (size_t i = 0; i < audio.writes[w].samples.size(); i += 2) {
+                if (first_loud_write == audio.writes.size() && std::abs(int(audio.writes[w].samples[i])) > 2000)
+                    first_loud_write = w;
+                if (first_loud_write != audio.writes.size()) left.push_back(audio.writes[w].samples[i]);
+            }
+        }
+        ASSERT_LT(first_loud_write, audio.writes.size()) << "the tone was written";
+        ASSERT_GE(left.size(), size_t(48000 * 2)) << "two seconds of sound written";
+        // The device never ran dry once the sound had begun.
+        for (size_t w = first_loud_write + 1; w < audio.writes.size(); ++w)
+            EXPECT_GT(audio.writes[w].waiting_frames, 0) << "write " << w << " at " << audio.writes[w].at_ms << " ms";
+        // No silent 10 ms in what was written.
+        for (size_t start = 0; start + 480 <= left.size(); start += 480) {
+            int peak = 0;
+            for (size_t i = start; i < start + 480; ++i) peak = std::max(peak, std::abs(int(left[i])));
+            EXPECT_GT(peak, 2000) << "silent at " << start / 48 << " ms of the sound";
+        }
+        // When the sound began, and so which moment of it was heard at each upload.
+        ASSERT_GE(began, 0);
+        FrameNumber most_dropped = 0;
+        for (size_t k = 1; k < sink->uploads.size(); ++k) {
+            const auto [frame, at] = sink->uploads[k];
+            if (double(at) < began + 100) continue;
+            const double heard_ms = double(at) - began;
+            // A picture shows for one slow output frame after it was chosen: up to 200 ms and one
+            // movie frame behind the sound, never ahead of it.
+            EXPECT_LE(double(frame) * 40, heard_ms + 40) << "frame " << frame << " at " << at;
+            EXPECT_GE(double(frame) * 40, heard_ms - 240) << "frame " << frame << " at " << at;
+            most_dropped = std::max(most_dropped, frame - sink->uploads[k - 1].first);
+        }
+        EXPECT_GE(most_dropped, 3u) << "pictures between were dropped";
+    }
+    set_audio_outputs(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, MediaLayerSlowOutput,
+                         ::testing::Values(SlowOutputCase{"s16.mov", "pcm_s16le"}, SlowOutputCase{"u8.mov", "pcm_u8"}),
+                         [](const ::testing::TestParamInfo<SlowOutputCase>& i) {
+                             return std::string(i.param.codec[4] == 's' ? "S16" : "U8");
+                         });

@@ -187,7 +187,8 @@ TEST(DmxInputProtocol, RowsAndTheirNumbering) {
     EXPECT_STREQ(dmx_input_protocol(3).name, "Polvane");
 }
 
-// The stand-alone server titles its window with the control universe as the protocol numbers it.
+// The stand-alone server titles its window and its HUD's last line with the control universe as
+// the protocol numbers it.
 TEST_F(PlayerLifetime, TheStandAloneTitleNamesTheControlUniverse) {
     MediaLogCapture log;
     PlayerProgram program;
@@ -199,9 +200,11 @@ TEST_F(PlayerLifetime, TheStandAloneTitleNamesTheControlUniverse) {
     player->configuration().setDmxUniverse(0);
     player->configuration().setDmxUniverse(3);
     EXPECT_EQ(player->mainWindow()->windowTitle(), "Stelmar (Art-Net universe 3)");
+    EXPECT_EQ(player->hudInfoLine(3), "Univ: 3 (Art-Net)");
     player->configuration().setDmxUniverse(0);
     player->configuration().setDmxProtocol(1);
     EXPECT_EQ(player->mainWindow()->windowTitle(), "Stelmar (sACN universe 1)");
+    EXPECT_EQ(player->hudInfoLine(3), "Univ: 1 (sACN)");
     player->setServerName(QString());
     EXPECT_EQ(player->mainWindow()->windowTitle(), "Stelmar");
     player->configuration().setDmxProtocol(0);

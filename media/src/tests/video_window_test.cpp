@@ -115,6 +115,29 @@ TEST(VideoWindow, ThePixelMapViewShowsEachAreaAtItsFixturesResolution) {
     EXPECT_EQ(compose(3), plain);
 }
 
+// Hidden, the player still composes its output frame, which its thumbnails and pixel maps read.
+TEST(VideoWindow, AHiddenPlayerStillComposesItsOutputFrame) {
+    struct Restore {
+        ~Restore() { gl_environment().render->makeCurrent(); }
+    } restore;
+    VideoWindow window(QRect(0, 0, 64, 48), nullptr);
+    QString error;
+    ASSERT_TRUE(window.initialiseGLContext(&error)) << error.toStdString();
+    window.addLayer(std::make_shared<StripesLayer>());
+    window.connectOutput();
+    window.setEnabled(true);
+    window.setPlayerVisible(false);
+    window.renderLayers(1);
+    QCoreApplication::processEvents();
+    const QImage hidden = composed_output_picture(&window);
+    ASSERT_FALSE(hidden.isNull());
+    EXPECT_NE(hidden.pixel(4, 20), hidden.pixel(12, 20)) << "the stripes were composed";
+    window.setPlayerVisible(true);
+    window.renderLayers(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(composed_output_picture(&window), hidden);
+}
+
 TEST(VideoWindow, AThumbnailOfTheOutputReachesABufferedReaderOnAnotherThread) {
     constexpr uint32_t rgb_mask = 0xffffff;
     struct Restore {
