@@ -10,6 +10,7 @@
 #include "core/services/data_paths.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
+#include "core/platform/tests/test_waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,11 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -364,6 +370,44 @@ TEST_F(Autosave, AnAutosaveThatCannotTakeItsNameLeavesLastShowAsItWas) {
     EXPECT_EQ(read_whole_file(last.toStdString()), "older");
     EXPECT_EQ(QDir(dir.path() + "/show").entryList({".corvane-*", "*backup.sbk"}, QDir::Files | QDir::Hidden),
               QStringList{});
+}
+
+// A console killed at any moment of its autosaves leaves the autosave and lastshow.shw whole:
+// each is the old file or the new one, never missing or cut short.
+TEST_F(Autosave, AKillAtAnyMomentLeavesTheAutosaveAndTheLastShowWhole) {
+    set_setup_value(opt_auto_backup, 2);
+    const std::string sbk_path = (dir.path() + "/show/a.sbk").toStdString();
+    const std::string last = (dir.path() + "/show/lastshow.shw").toStdString();
+    auto start_saving = [this] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            for (int n = 0;; ++n) {
+                std::snprintf(cue_table[1]->name, 16, "save %d", n);
+                file_hook_calls.engine_tick += 2000;
+                run_until_idle();
+            }
+        }
+        return child;
+    };
+    for (int round = 0; round < 12; ++round) {
+        const pid_t child = start_saving();
+        ASSERT_GT(child, 0);
+        // Once both files exist, stop it somewhere in the middle of its work.
+        EXPECT_TRUE(test_waits::wait_until([&] { return QFile::exists(last.c_str()) && QFile::exists(sbk_path.c_str()); }));
+        std::this_thread::sleep_for(std::chrono::microseconds(700 * (round + 1)));   // where the kill lands
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        for (const std::string& file : {sbk_path, last}) {
+            ASSERT_TRUE(QFile::exists(file.c_str())) << file << " missing after kill " << round;
+            clear_show_file_tables();
+            EXPECT_EQ(load_show_file(file.c_str(), 0), 1) << file << " after kill " << round;
+            ASSERT_TRUE(cue_table[1]) << file;
+            EXPECT_EQ(std::strncmp(cue_table[1]->name, "save ", 5), 0) << file << ": " << cue_table[1]->name;
+        }
+        build_fixture_show();
+        for (uint16_t n = 100; n < 350; ++n) cue_table[n] = new_cue(n, 2, 0);
+    }
 }
 
 // What writes of a run stopped half way left beside their files: only this program's
