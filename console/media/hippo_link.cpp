@@ -1,6 +1,7 @@
 #include "console/media/hippo_link.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -130,6 +131,28 @@ std::string index_text(const std::vector<HippoMapEntry>& entries) {
 
 }  // namespace
 
+HippoSteps hippo_step_table;
+namespace {
+const bool steps_built = (hippo_rebuild_steps(101), true);
+}
+
+void hippo_rebuild_steps(int n) { hippo_steps_of(n, &hippo_step_table); }
+
+void hippo_steps_of(int n, HippoSteps* out) {
+    if (n < 1 || n > 255) return;
+    HippoSteps& t = *out;
+    t.count = n;
+    for (int k = 0; k < n; ++k) {
+        const float v = n > 1 ? std::ceil(float(k) * 255.0f / float(n - 1) - 1.275f) : 0.0f;
+        t.start[k] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+    int step = 0;
+    for (int value = 0; value < 256; ++value) {
+        while (step + 1 < n && t.start[step + 1] <= value) ++step;
+        t.start_of_value[value] = t.start[step];
+    }
+}
+
 std::vector<HippoMapEntry> read_hippo_map(const std::string& text) {
     std::vector<HippoMapEntry> entries;
     size_t start = 0;
@@ -168,6 +191,7 @@ void hippo_drop(int server) {
 
 void hippo_reset() {
     for (int& s : sockets) close_socket(s);
+    hippo_rebuild_steps(101);
 }
 
 int hippo_fetch_media(int server) {

@@ -5,6 +5,20 @@
 #include <string>
 #include <vector>
 
+#include <cstdint>
+
+// Version 2 spreads its media values over DMX in steps: step k of n starts at
+// ceil(k * 255 / (n - 1) - 1.275), never below 0. 101 steps until a media map says otherwise.
+struct HippoSteps {
+    int count = 0;
+    uint8_t start[256] = {};
+    uint8_t start_of_value[256] = {};   // the start of the step that holds each DMX value
+};
+extern HippoSteps hippo_step_table;
+void hippo_rebuild_steps(int n);
+// The table of n steps (1 to 255; others leave it as it is).
+void hippo_steps_of(int n, HippoSteps* out);
+
 int hippo_fetch_media(int server);
 void hippo_drop(int server);
 void hippo_reset();
