@@ -4,6 +4,7 @@
 
 #include "console/media/arkaos_link.h"
 #include "console/media/citp_discovery.h"
+#include "console/media/ftp_link.h"
 #include "console/media/generic_share_link.h"
 #include "console/media/hippo_link.h"
 #include "console/media/http_links.h"
@@ -40,10 +41,8 @@ int fetch_media_list(int index, const MediaServerConfig& c) {
     case media_hippo_stage: return hippo_fetch_media(index);
     case media_catalyst: return catalyst_fetch_media(index);
     case media_mbox: return mbox_fetch_media(index);
-    case media_manual: {
-        QString folder;
-        return media_server_snapshot_thumb_folder(index, &folder) ? index_from_thumbnail_files(folder) : 0;
-    }
+    case media_robe: return ftp_fetch_media(index);
+    case media_manual: return manual_fetch_media(index);
     case media_none:
     case media_pixmap:
     case media_live_feed: return 0;
