@@ -108,6 +108,8 @@ void pass_entry(int i) {
         if (is_msex_type(c.type) || c.type == media_live_feed) {
             msex_live_image(connection, g().live_layer, g().live_options);
             msex_drain(connection);
+        } else if (c.type == media_hippo_express || c.type == media_hippo_stage) {
+            hippo_live_preview(i, g().live_layer);
         }
     } else {
         g().thread_state = 3;
