@@ -11,6 +11,7 @@
 #include "console/media/media_index.h"
 #include "console/media/media_servers.h"
 #include "console/media/msex_client.h"
+#include "console/media/share_files.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/engine_tick_source.h"
@@ -59,6 +60,7 @@ void close_link(int index) {
     msex_close(index);   // a server has one kind of link: the others are not open
     arkaos_close(index);
     hippo_drop(index);
+    share_opened(index);   // a closed link may try its share again at once
 }
 
 void pass_entry(int i) {
