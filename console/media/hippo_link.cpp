@@ -390,10 +390,15 @@ std::string index_text(const std::vector<HippoMapEntry>& entries) {
 
 }  // namespace
 
-HippoSteps hippo_step_table;
 namespace {
-const bool steps_built = (hippo_rebuild_steps(101), true);
+HippoSteps steps_for(int n) {
+    HippoSteps t;
+    hippo_steps_of(n, &t);
+    return t;
 }
+}  // namespace
+
+HippoSteps hippo_step_table = steps_for(101);
 
 void hippo_rebuild_steps(int n) { hippo_steps_of(n, &hippo_step_table); }
 
