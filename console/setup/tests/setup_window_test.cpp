@@ -2157,10 +2157,6 @@ TEST_F(SetupShowFileTest, AShowLoadedFromTheDriveIsSavedToTheHardDiskUnderANameO
 }
 
 TEST_F(SetupShowFileTest, TheSerialNumberIsAskedWithTheCurrentOneAndKeptToFifteenCharacters) {
-    // The core parameters file lives beside the program, in the working folder.
-    char previous[4096] = {};
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(dir.path().toUtf8().constData()), 0);
     std::snprintf(small_status_state.serial, sizeof small_status_state.serial, "%s", "CV-0001");
     run_setup_action(0x40038, 0, 0);
     EXPECT_EQ(setup_state.step, 48);
@@ -2171,7 +2167,8 @@ TEST_F(SetupShowFileTest, TheSerialNumberIsAskedWithTheCurrentOneAndKeptToFiftee
     EXPECT_STREQ(small_status_state.serial, "CV-123456789012");
     EXPECT_EQ(message(), "Serial set CV-123456789012");
     EXPECT_EQ(setup_state.step, 0);
-    // Kept with the core parameters: the next start reads it back.
+    // Kept with the core parameters in the data folder: the next start reads it back.
+    EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath("coreparams.dat")));
     small_status_state.serial[0] = 0;
     ASSERT_EQ(load_core_params_file(), 1);
     EXPECT_STREQ(small_status_state.serial, "CV-123456789012");
@@ -2180,7 +2177,6 @@ TEST_F(SetupShowFileTest, TheSerialNumberIsAskedWithTheCurrentOneAndKeptToFiftee
     run_setup_action(0x40038, 0, 0);
     EXPECT_STREQ(small_status_state.serial, "B7");
     small_status_state.serial[0] = 0;
-    ASSERT_EQ(chdir(previous), 0);
 }
 
 TEST_F(SetupWindowTest, TheShowOutcomeChoiceOnlyClearsTheLineUnlessTheAnswerIsOutsideItsFive) {
