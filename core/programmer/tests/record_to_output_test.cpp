@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/engine/engine_builders.h"
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_hooks.h"
@@ -54,6 +55,7 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
+#include "core/programmer/programmer_snapshot.h"
 #include "core/programmer/programmer_update.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tests/playback_fixture.h"
@@ -824,6 +826,43 @@ TEST_F(MacroToOutput, TheMacrosStepGoesOutAsArtDmxOnLoopback) {
     expected[lamp_head] = 200;
     EXPECT_EQ(tshark_reading_of_last_artdmx(peer, folder), "0\t512\t" + hex_of(expected, 512) + "\n");
     run_command("rm -rf '" + folder + "'");
+}
+
+// SNAPSHOT takes what the playbacks put out into the programmer, which then holds it after the
+// playback is released; a snapshot of a playback that holds nothing takes nothing.
+TEST_F(RecordToOutput, ASnapshotLoadsWhatPlaysIntoTheProgrammerWhichKeepsItAfterTheRelease) {
+    engine::EngineEventHandlers& events = engine::engine_event_handlers();
+    const auto saved = events.snapshot_programmer;
+    events.snapshot_programmer = &snapshot_into_programmer;   // as the console's wiring connects it
+    record_and_go();
+    ASSERT_EQ(programmer_channel_list.head, nullptr);
+
+    clear_recent_command_line_messages();
+    ASSERT_EQ(engine::engine_post_snapshot_request(5, 0, 0), 1);   // playback 6 holds nothing
+    passes(2);
+    EXPECT_EQ(programmer_channel_list.head, nullptr);
+    ASSERT_FALSE(recent_command_line_messages().empty());
+    EXPECT_EQ(recent_command_line_messages().back().text, "Snapshot completed");
+
+    ASSERT_EQ(engine::engine_post_snapshot_request(0xffff, 1, 0), 1);
+    passes(2);
+    const struct {
+        uint32_t channel;
+        uint8_t value;
+    } held[] = {{dimmer_channel, 200}, {rgb_channel, 255}, {rgb_channel + 1, 128}, {rgb_channel + 2, 64}};
+    for (const auto& h : held) {
+        const ChannelSlot* s = slot_of(h.channel);
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s->selection_flags & prog_in_programmer) << h.channel;
+        EXPECT_EQ(s->value, h.value) << h.channel;
+    }
+    release_playback(0, false, false);
+    passes(4);
+    const std::vector<uint8_t> dmx = last_sent();
+    ASSERT_EQ(dmx.size(), 512u);
+    EXPECT_EQ(dmx[dimmer_channel - 1], 200);
+    expect_rgb(dmx, rgb_channel, 255, 128, 64);
+    events.snapshot_programmer = saved;
 }
 
 // A playback whose wing faders are set to heads has no playback fader, yet the grand master and
