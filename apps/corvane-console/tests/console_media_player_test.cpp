@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -66,8 +67,19 @@ void print_player_centre() {
 void print_conversion_entries() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (!w->windowTitle().startsWith("Stelmar"))   // the player's own menus are not the console's
-            for (QAction* a : w->findChildren<QAction*>())
+            for (QAction* a : w->findChildren<QAction*>()) {
                 if (a->text() == "&Rebuild index") std::printf("rebuild index enabled %d\n", int(a->isEnabled()));
+                if (a->text() == "&Window...") std::printf("window entry enabled %d\n", int(a->isEnabled()));
+            }
+    std::fflush(stdout);
+}
+
+// The modal dialog in front, named, then closed.
+void print_and_close_modal() {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        std::printf("modal %s\n", modal->metaObject()->className());
+        modal->close();
+    }
     std::fflush(stdout);
 }
 
@@ -154,6 +166,10 @@ TEST_F(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows
     steps.push_back([] {});
     steps.push_back(&print_player_state);
     steps.push_back(&print_conversion_entries);
+    steps.push_back([] { QTimer::singleShot(0, [] { trigger_desk_menu("&Window..."); }); });
+    steps.push_back([] {});
+    steps.push_back(&print_and_close_modal);
+    steps.push_back([] {});
     steps.push_back([] { trigger_desk_menu("&View Media Output"); });
     steps.push_back([] {});
     steps.push_back(&print_player_centre);
@@ -179,6 +195,12 @@ TEST_F(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows
     EXPECT_NE(off, std::string::npos) << said;
     EXPECT_NE(run, std::string::npos) << said;
     EXPECT_NE(said.find("rebuild index enabled 0\n", run), std::string::npos) << said;
+    // So is Window..., which opens the player's window dialog.
+    const size_t window_off = said.find("window entry enabled 0\n"), window_on = said.find("window entry enabled 1\n", window_off);
+    EXPECT_NE(window_off, std::string::npos) << said;
+    EXPECT_NE(window_on, std::string::npos) << said;
+    EXPECT_NE(said.find("window entry enabled 0\n", window_on), std::string::npos) << said;
+    EXPECT_NE(said.find("modal WindowSizeDialog\n", window_on), std::string::npos) << said;
     // Full Screen on, then off again.
     const size_t on = said.find("full screen 1\n");
     EXPECT_NE(on, std::string::npos) << said;
