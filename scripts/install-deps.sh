@@ -8,13 +8,13 @@ build_packages=(
   build-essential cmake ninja-build ccache pkg-config
   qtbase5-dev libqt5opengl5-dev qtmultimedia5-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
-  libarchive-dev zlib1g-dev libjack-jackd2-dev librtmidi-dev libmicrohttpd-dev libfftw3-dev
+  libarchive-dev zlib1g-dev libjack-jackd2-dev librtmidi-dev libmicrohttpd-dev libfftw3-dev libcurl4-openssl-dev
 )
 test_packages=(
   googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb x11-utils xdotool openbox tshark ola faketime socat liblo-tools iproute2 util-linux locales fonts-liberation
   libarchive-tools poppler-utils libgl1-mesa-dri glslang-tools imagemagick jackd2 python3-rtmidi python3 curl
-  pulseaudio pulseaudio-utils libqt5multimedia5-plugins openssl
+  pulseaudio pulseaudio-utils libqt5multimedia5-plugins openssl python3-pyftpdlib
 )
 
 wanted=("${build_packages[@]}")

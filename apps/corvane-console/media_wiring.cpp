@@ -7,6 +7,7 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/media/capture_link.h"
 #include "console/media/citp_discovery.h"
+#include "console/media/media_lookups.h"
 #include "console/media/media_servers.h"
 #include "console/media/media_thread.h"
 
@@ -44,6 +45,16 @@ void connect_media_servers_to_console() {
     s.media_server_check_connection = [](int32_t index) { return media_entry_check_connection(index); };
     s.media_server_request_refresh = [](int32_t index) { media_entry_request_refresh(index); };
     s.set_media_server_entry_address = &set_entry_address;
+    // A media head's folder and file channels list the server's banks and items as their ranges.
+    s.media_head_item_name = &lookup_media_head_item_name;
+    s.media_item_reference = [](uint32_t ch, uint8_t value, const uint16_t* values) {
+        return int32_t(media_value_reference(ch, value, values));
+    };
+    s.media_item_text = &media_item_text;
+    s.media_server_thumb_folder = [](int32_t server) {
+        QString folder;
+        return media_server_thumb_folder(server, &folder) ? folder.toStdString() : std::string();
+    };
     s.send_capture_select = &capture_select_hook;
     s.send_capture_head_removed = &capture_send_unpatch;
     s.send_capture_patch = &send_capture_patch;

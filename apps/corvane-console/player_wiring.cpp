@@ -103,6 +103,7 @@ void set_menu_options(bool on) {
         a->setEnabled(on);
         a->setChecked(on && embedded.player && embedded.player->configuration().isFullScreen());
     }
+    if (QAction* a = embedded.entries[window_entry]) a->setEnabled(on);
 }
 
 void mp_started_ok() {
@@ -250,6 +251,9 @@ void attach_menu(QMenu* menu, QAction* const* entries) {
     QObject::connect(demo, &QAction::triggered, demo, [] { run_setup_action(0x4001F, 1, 0); });
     QObject::connect(entries[full_screen], &QAction::triggered, entries[full_screen], [](bool on) {
         if (embedded.player && embedded.player->mainWindow()) embedded.player->mainWindow()->fullScreen(on);
+    });
+    QObject::connect(entries[window_entry], &QAction::triggered, entries[window_entry], [] {
+        if (embedded.player && embedded.player->mainWindow()) embedded.player->mainWindow()->openWindowDialog();
     });
     set_menu_options(embedded.player && embedded.player->isVisible());
     // Once, about a second after the main window's first menus, when the show and its

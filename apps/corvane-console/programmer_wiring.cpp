@@ -1,4 +1,5 @@
 #include "apps/corvane-console/programmer_wiring.h"
+#include "core/programmer/programmer_snapshot.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -273,6 +274,7 @@ void connect_programmer_to_console() {
         return build_tracked_state(stack, step, 0);
     };
     engine::engine_event_handlers().grab_input_to_programmer = &grab_input_to_programmer;
+    engine::engine_event_handlers().snapshot_programmer = &snapshot_into_programmer;
     // What another console last sent on a universe this one may take over (engine thread).
     engine::engine_hooks().programmer_input_copy = &keep_universe_input;
     install_engine_patch_handover();

@@ -1,9 +1,12 @@
 #include "console/media/hippo_link.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
+#include <cctype>
 
 #include <QDir>
 #include <QFile>
@@ -15,30 +18,61 @@
 #include "console/media/media_index.h"
 #include "console/media/media_servers.h"
 #include "console/media/media_thread.h"
+#include "console/media/share_files.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/platform/socket.h"
 
 namespace {
 
-constexpr uint16_t hippo_port = 7600;
+constexpr uint16_t text_port = 7600, framed_port = 2000;
 constexpr size_t map_cap = 4 << 20;
 constexpr size_t media_limit = 158;
+// Version 2 frames: a 24-byte header, then at most 35200 bytes of payload.
+constexpr uint32_t frame_magic = 0x01072005;
+constexpr size_t frame_header = 24, frame_limit = 35224, request_limit = 200;
+constexpr int v2_preview_side = 100, v3_preview_width = 120, v3_preview_height = 90;
 
 int sockets[media_server_entries] = {};
+// Version 2 frames being received, and whether a preview is on its way.
+std::vector<uint8_t> frames[media_server_entries];
+bool preview_asked[media_server_entries] = {};
 
 bool valid(int server) { return server >= 0 && server < media_server_entries; }
+bool framed(int server) { return media_server_config(server).version <= 2; }
+
+void put32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xff));
+}
+uint32_t get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// A version 2 request: the header, then the text with its terminating zero.
+std::string request_frame(int server, const std::string& text) {
+    const std::string payload = text.substr(0, request_limit - 1) + '\0';
+    std::string frame;
+    put32(frame, frame_magic);
+    put32(frame, 1);
+    put32(frame, uint32_t(payload.size()));
+    put32(frame, uint32_t(payload.size()));
+    put32(frame, uint32_t(server));
+    put32(frame, 0);
+    return frame + payload;
+}
+
+bool send_text(int server, const std::string& text);
 
 bool hippo_connect(int server) {
     if (sockets[server]) return true;
-    const uint32_t address = media_server_config(server).address;
-    if (!address) return false;
+    const MediaServerConfig c = media_server_config(server);
+    if (!c.address) return false;
+    const uint16_t port = c.version <= 2 ? framed_port : text_port;
     int& s = sockets[server];
     s = create_socket(AF_INET, SOCK_STREAM, 0);
     if (!s) return false;
     log_printf("Got Hippo socket\n");
-    if (connect_ipv4(s, address, hippo_port, 2000) != 0) {
+    if (connect_ipv4(s, c.address, port, 2000) != 0) {
         char dotted[20];
-        log_printf("Hippo: No connection to %s port %i", format_ipv4(address, dotted, sizeof dotted), int(hippo_port));
+        log_printf("Hippo: No connection to %s port %i", format_ipv4(c.address, dotted, sizeof dotted), int(port));
         close_socket(s);
         return false;
     }
@@ -46,13 +80,239 @@ bool hippo_connect(int server) {
     media_server_table[server].link_status = link_logged_in;
     media_thread_request_redraw(redraw_setup);
     log_printf("Hippo got connection");
+    if (c.version <= 2) {
+        // The login names the user of the version 2 link; no password is kept by the console.
+        const std::string user = c.user[0] ? c.user : "hippo";
+        return send_text(server, request_frame(server, "tcpip/connect?login=\"" + user + "\" password=\"\""));
+    }
     return true;
+}
+
+void store_preview(int server, const uint8_t* data, size_t size, int width, int height) {
+    MediaServerEntry& e = media_server_table[server];
+    {
+        std::lock_guard<std::mutex> lock(media_table_mutex);
+        QImage& image = e.whole_output_image;
+        if (image.isNull() || image.width() != width || image.height() != height) {
+            image = QImage(width, height, QImage::Format_RGB32);
+            image.fill(Qt::black);
+        }
+        std::memcpy(image.bits(), data, std::min(size, size_t(image.sizeInBytes())));
+    }
+    preview_asked[server] = false;
+    e.requests |= media_flag_new_image;
+    e.link_status = link_connected;
+    media_thread_request_redraw(redraw_all);
+}
+
+// A broken frame stream: the share root is forgotten and the link starts over.
+void refuse_frames(int server, const char* text) {
+    post_command_line_message(text, true);
+    frames[server].clear();
+    hippo_drop(server);
+}
+
+// Reads the version 2 frames waiting; a whole preview frame becomes the whole-output image.
+void read_frames(int server) {
+    std::vector<uint8_t>& rx = frames[server];
+    uint8_t chunk[4096];
+    while (sockets[server]) {
+        const int n = receive_stream(sockets[server], chunk, sizeof chunk);
+        if (n == receive_would_block) return;   // the rest comes with a later pass
+        if (n <= 0) {
+            hippo_drop(server);
+            return;
+        }
+        rx.insert(rx.end(), chunk, chunk + n);
+        for (;;) {
+            if (rx.size() < frame_header) break;
+            if (get32(rx.data()) != frame_magic) {
+                rx.erase(rx.begin(), rx.begin() + frame_header);   // no frame: its header goes
+                continue;
+            }
+            const size_t size = size_t(get32(rx.data() + 8)) + frame_header;
+            if (size > frame_limit) return refuse_frames(server, "Invalid hippo size");
+            if (get32(rx.data() + 8) != get32(rx.data() + 12)) return refuse_frames(server, "Invalid Hippo size");
+            if (rx.size() < size) break;
+            if (get32(rx.data() + 4) == 3 && get32(rx.data() + 20) == 1)
+                store_preview(server, rx.data() + frame_header, size - frame_header, v2_preview_side, v2_preview_side);
+            rx.erase(rx.begin(), rx.begin() + long(size));
+        }
+    }
+}
+
+// The version 3 preview: a text line, then a block whose bytes 1 and 2 give its length with its
+// 8 header bytes; the picture starts at byte 11 of the block.
+void text_preview(int server, uint32_t layer) {
+    const char* output = "OUTPUT1";
+    char source[16] = "MASTER";
+    if (layer <= 7) std::snprintf(source, sizeof source, "LAYER%u", unsigned(layer + 1));
+    else if (layer == 9) output = "OUTPUT2";
+    char request[64];
+    std::snprintf(request, sizeof request, "GET PREVIEW %s %s NORMAL\n", output, source);
+    if (!send_text(server, request)) return;
+    preview_asked[server] = true;
+    std::string got;
+    size_t block = std::string::npos, wanted = 0;
+    static char chunk[35200];
+    for (;;) {
+        const int n = link_receive(sockets[server], chunk, sizeof chunk);
+        if (n <= 0) {
+            log_printf("Hippo live preview took too long length %i done %i", int(wanted), int(got.size()));
+            hippo_drop(server);
+            return;
+        }
+        got.append(chunk, size_t(n));
+        if (block == std::string::npos) {
+            const size_t newline = got.find('\n');
+            if (newline == std::string::npos) {
+                log_printf("Hippo live preview couldn't find time, offset %i read %i", 0, int(got.size()));
+                hippo_drop(server);
+                return;
+            }
+            block = newline + 1;
+        }
+        if (got.size() < block + 3) continue;
+        const size_t length = size_t(uint8_t(got[block + 1])) << 8 | uint8_t(got[block + 2]);
+        if (length < 8) {
+            hippo_drop(server);
+            return;
+        }
+        wanted = length - 8;
+        if (got.size() >= block + 11 + wanted) {
+            store_preview(server, reinterpret_cast<const uint8_t*>(got.data()) + block + 11, wanted, v3_preview_width,
+                          v3_preview_height);
+            return;
+        }
+    }
 }
 
 bool send_text(int server, const std::string& text) {
     if (sockets[server] && link_send_all(sockets[server], text.data(), text.size())) return true;
     hippo_drop(server);
     return false;
+}
+
+// The version 2 media map on the share: tags with their attributes (name="value").
+struct MapTag {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    const std::string* find(const char* key) const {
+        for (const auto& [k, v] : attributes)
+            if (strcasecmp(k.c_str(), key) == 0) return &v;
+        return nullptr;
+    }
+};
+
+std::vector<MapTag> read_map_tags(const std::string& text) {
+    std::vector<MapTag> tags;
+    size_t at = 0;
+    while ((at = text.find('<', at)) != std::string::npos) {
+        ++at;
+        MapTag tag;
+        while (at < text.size() && (std::isalnum(uint8_t(text[at])) || text[at] == '_')) tag.name.push_back(text[at++]);
+        const size_t end = text.find('>', at);
+        const std::string body = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        size_t p = 0;
+        while (p < body.size()) {
+            const size_t eq = body.find('=', p);
+            if (eq == std::string::npos) break;
+            size_t k = eq;
+            while (k > p && std::isspace(uint8_t(body[k - 1]))) --k;
+            size_t ks = k;
+            while (ks > p && !std::isspace(uint8_t(body[ks - 1]))) --ks;
+            const size_t open = body.find('"', eq);
+            const size_t close = open == std::string::npos ? std::string::npos : body.find('"', open + 1);
+            if (close == std::string::npos) break;
+            tag.attributes.emplace_back(body.substr(ks, k - ks), body.substr(open + 1, close - open - 1));
+            p = close + 1;
+        }
+        if (!tag.name.empty()) tags.push_back(std::move(tag));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return tags;
+}
+
+// Version 2: the media map on the server's share gives the index, in the steps of its groups.
+int fetch_from_share(int server) {
+    if (share_retry_waiting(server)) return 0;
+    const MediaServerConfig c = media_server_config(server);
+    if (!c.share_path[0]) {
+        media_status_message(server, "No share folder set");
+        return 0;
+    }
+    QString folder;
+    if (!media_server_snapshot_thumb_folder(server, &folder)) return 0;
+    QDir().mkpath(folder);
+    const QString root = QString::fromUtf8(c.share_path);
+    const QString map_path = share_file(root, QString::fromUtf8(c.list_path[0] ? c.list_path : "hippotizerv2/mediamaps/mediamap.xml"));
+    QFile file(map_path);
+    if (map_path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        share_failed(server);
+        media_status_message(server, "Could not open the media map on the share");
+        return 0;
+    }
+    share_opened(server);
+    media_server_table[server].link_status = link_index_read;
+    const std::string text = file.read(qint64(map_cap)).toStdString();
+    const int bank_state = media_server_table[server].bank_state;
+    int item_limit = 256, group = 0, written = -1;
+    bool zero_based = false;
+    auto group_of = [&zero_based](int id) { return zero_based ? id : id - 1; };
+    std::string rows;
+    char row[80];
+    for (const MapTag& tag : read_map_tags(text)) {
+        if (strcasecmp(tag.name.c_str(), "MediaMap") == 0) {
+            if (const std::string* n = tag.find("numgroup")) {
+                const int steps = std::atoi(n->c_str());
+                if (steps >= 1 && steps <= 255) hippo_rebuild_steps(steps == 100 ? 101 : steps);
+            }
+            if (const std::string* n = tag.find("nummedia")) {
+                const int limit = std::atoi(n->c_str());
+                if (limit >= 1 && limit <= 255) item_limit = limit;
+            }
+            continue;
+        }
+        const std::string* id = tag.find("id");
+        if (!id) continue;
+        int item = -1, wanted_group = group;
+        const size_t hyphen = id->find('-');
+        const int first = std::atoi(id->c_str());
+        if (strcasecmp(tag.name.c_str(), "group") == 0 || hyphen != std::string::npos) {
+            if (first == 0) zero_based = true;
+            wanted_group = group_of(first);
+            if (hyphen != std::string::npos) item = std::atoi(id->c_str() + hyphen + 1);
+        } else if (strcasecmp(tag.name.c_str(), "media") == 0) {
+            item = first;
+        }
+        if (wanted_group < 0 || wanted_group >= 255 || wanted_group >= hippo_step_table.count) continue;
+        group = wanted_group;
+        if (strcasecmp(tag.name.c_str(), "media") != 0 || item < 0 || item >= item_limit || item > 255) continue;
+        const int start = hippo_step_table.start[group];
+        for (int g = written + 1; g < group; ++g) {
+            std::snprintf(row, sizeof row, "%i,%i,%s,%s\n", int(hippo_step_table.start[g]), 0, "none", "none");
+            rows += row;
+        }
+        written = std::max(written, group);
+        const std::string* thumb = tag.find("thumb");
+        const QString thumb_path = thumb ? QString::fromStdString(*thumb) : QString();
+        const QByteArray name = (QString::asprintf("thumb%i_%i", start, item) + share_extension(thumb_path)).toUtf8();
+        media_server_table[server].current_thumbnail = uint32_t(start) * 256 + hippo_step_table.start_of_value[item];
+        const bool asked_group = bank_state >= 0 && bank_state <= 255 && hippo_step_table.start_of_value[bank_state] == start;
+        if (thumb && (item == 0 || asked_group)) {
+            media_thumb_status(server);
+            media_thread_progress();
+            share_copy(server, thumb_path, folder, name.constData());
+        }
+        std::snprintf(row, sizeof row, "%i,%i,%s,%s\n", start, item, name.constData(), "");
+        rows += row;
+    }
+    for (int g = written + 1; g < hippo_step_table.count; ++g) {
+        std::snprintf(row, sizeof row, "%i,%i,%s,%s\n", int(hippo_step_table.start[g]), 0, "none", "none");
+        rows += row;
+    }
+    return write_media_index(folder, rows) ? 1 : 0;
 }
 
 // The map up to its "EOF" mark; false (the link dropped) on a stall, a close or an oversize map.
@@ -130,6 +390,33 @@ std::string index_text(const std::vector<HippoMapEntry>& entries) {
 
 }  // namespace
 
+namespace {
+HippoSteps steps_for(int n) {
+    HippoSteps t;
+    hippo_steps_of(n, &t);
+    return t;
+}
+}  // namespace
+
+HippoSteps hippo_step_table = steps_for(101);
+
+void hippo_rebuild_steps(int n) { hippo_steps_of(n, &hippo_step_table); }
+
+void hippo_steps_of(int n, HippoSteps* out) {
+    if (n < 1 || n > 255) return;
+    HippoSteps& t = *out;
+    t.count = n;
+    for (int k = 0; k < n; ++k) {
+        const float v = n > 1 ? std::ceil(float(k) * 255.0f / float(n - 1) - 1.275f) : 0.0f;
+        t.start[k] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+    int step = 0;
+    for (int value = 0; value < 256; ++value) {
+        while (step + 1 < n && t.start[step + 1] <= value) ++step;
+        t.start_of_value[value] = t.start[step];
+    }
+}
+
 std::vector<HippoMapEntry> read_hippo_map(const std::string& text) {
     std::vector<HippoMapEntry> entries;
     size_t start = 0;
@@ -160,6 +447,8 @@ std::vector<HippoMapEntry> read_hippo_map(const std::string& text) {
 
 void hippo_drop(int server) {
     if (!valid(server) || !sockets[server]) return;
+    frames[server].clear();
+    preview_asked[server] = false;
     close_socket(sockets[server]);
     media_server_table[server].link_status = link_closed;
     media_thread_request_redraw(redraw_setup);
@@ -168,14 +457,30 @@ void hippo_drop(int server) {
 
 void hippo_reset() {
     for (int& s : sockets) close_socket(s);
+    for (int i = 0; i < media_server_entries; ++i) frames[i].clear(), preview_asked[i] = false;
+    share_reset_all();
+    hippo_rebuild_steps(101);
+}
+
+int hippo_live_preview(int server, uint32_t layer) {
+    if (!valid(server) || !hippo_connect(server)) return 0;
+    if (!framed(server)) {
+        text_preview(server, layer);
+        return 1;
+    }
+    read_frames(server);
+    if (!sockets[server] || preview_asked[server]) return 1;
+    char node[16];
+    std::snprintf(node, sizeof node, "5:%u", layer <= 8 ? unsigned(layer) : 0u);
+    if (!send_text(server, request_frame(server, std::string("tree(0)/getframe?node=\"") + node + "\" cx=\"88\" cy=\"64\"")))
+        return 0;
+    preview_asked[server] = true;
+    return 1;
 }
 
 int hippo_fetch_media(int server) {
     if (!valid(server)) return 0;
-    if (media_server_config(server).version <= 2) {
-        media_status_message(server, "Hippotizer version 2 links are not supported; set the version to 3");
-        return 0;
-    }
+    if (framed(server)) return fetch_from_share(server);
     if (!hippo_connect(server)) {
         media_status_message(server, "No connection");
         return 0;

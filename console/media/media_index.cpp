@@ -8,11 +8,13 @@
 #include <QDir>
 #include <QFile>
 
+#include "console/media/hippo_link.h"
 #include "console/media/media_servers.h"
 #include "core/files/atomic_file.h"
 #include "core/services/file_access.h"
 #include "core/files/settings_record.h"
 #include "core/platform/csv_cells.h"
+#include "core/programmer/text_helpers.h"
 
 MediaItemList media_item_list;
 
@@ -20,32 +22,25 @@ namespace {
 
 void set_name(MediaItemEntry& e, const char* text) { std::snprintf(e.name, sizeof e.name, "%.15s", text); }
 
-// The fields of one index line: up to nine, the last one may be a quoted CSV cell.
+// The fields of one index line: eight plain ones, then the rest of the line as one CSV cell (the
+// media's own text, which may hold commas).
 int split_line(const std::string& line, std::string (&fields)[9]) {
-    int n = 0;
+    char field[2001];
     size_t at = 0;
-    while (n < 9 && at <= line.size()) {
-        std::string& f = fields[n++];
-        f.clear();
-        if (n == 9 && at < line.size() && line[at] == '"') {
-            for (size_t i = at + 1; i < line.size(); ++i) {
-                if (line[i] == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                    f.push_back('"');
-                    ++i;
-                } else if (line[i] == '"') {
-                    break;
-                } else {
-                    f.push_back(line[i]);
-                }
-            }
-            break;
-        }
-        const size_t comma = n == 9 ? std::string::npos : line.find(',', at);
-        f = line.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-        if (comma == std::string::npos) break;
-        at = comma + 1;
+    int n = 0;
+    while (n < 8) {
+        const size_t next = read_csv_field(line.c_str(), at, field, sizeof field);
+        fields[n++] = field;
+        if (next >= line.size() || line[next - 1] != ',') return n;
+        at = next;
     }
+    fields[n++] = csv_cell_text(std::string_view(line).substr(at));
     return n;
+}
+
+bool is_stepped_hippo(int server) {
+    const SettingsMediaServer& m = settings_record_state.media_servers[server];
+    return (m.words[0] == media_hippo_express || m.words[0] == media_hippo_stage) && m.words[1] < 3;
 }
 
 bool parse_number(const std::string& s, int* out) {
@@ -102,23 +97,34 @@ int index_from_thumbnail_files(const QString& folder) {
 
 void reset_media_item_list(int server) {
     MediaItemList& l = media_item_list;
+    // Version 2 Hippotizers select their media in the 101 steps of their DMX ranges.
+    const bool stepped = server >= 0 && server < media_server_entries && is_stepped_hippo(server);
+    HippoSteps steps;
+    if (stepped) hippo_steps_of(101, &steps);
     for (int k = 0; k < media_item_slots; ++k) {
         MediaItemEntry& e = l.entries[k];
         e = MediaItemEntry{};
-        e.first = e.last = uint8_t(k & 0xff);
+        e.channel = 256;
+        const int n = k & 0xff;
+        e.low = e.high = uint8_t(n);
+        if (stepped && n < 101) {
+            e.low = steps.start[n];
+            e.high = n < 100 ? uint8_t(steps.start[n + 1] - 1) : 255;
+        }
         char text[18];
-        std::snprintf(text, sizeof text, k < 256 ? "Bank %i" : "Img %i", k & 0xff);
+        std::snprintf(text, sizeof text, k < 256 ? "Bank %i" : "Img %i", n);
         set_name(e, text);
         l.paths[k][0] = 0;
     }
     for (MediaItemExtra& x : l.extras) x = MediaItemExtra{};
-    l.bank_count = l.item_count = 255;
+    l.bank_count = l.item_count = stepped ? 101 : 255;
     l.server = server;
-    l.bank = -1;
+    l.bank = l.asked_bank = -1;
 }
 
 int load_media_index(int server, int wanted) {
     reset_media_item_list(server);
+    media_item_list.asked_bank = wanted;
     QString folder;
     if (!media_server_thumb_folder(server, &folder)) return 0;
     QFile file(folder + "/index.csv");
@@ -146,15 +152,15 @@ int load_media_index(int server, int wanted) {
                 continue;
             const bool has_thumb = strcasecmp(f[2].c_str(), "none") != 0 && is_plain_file_name(f[2].c_str());
             if (bank != previous_bank && l.bank_count < 255) {
-                if (l.bank_count) l.entries[l.bank_count - 1].last = uint8_t(bank - 1);
+                if (l.bank_count) l.entries[l.bank_count - 1].high = uint8_t(bank - 1);
                 MediaItemEntry& e = l.entries[l.bank_count];
                 char text[18];
                 std::snprintf(text, sizeof text, "Bank %i", bank);
                 set_name(e, text);
-                e.first = e.last = uint8_t(bank);
+                e.low = e.high = uint8_t(bank);
                 if (has_thumb) {
                     std::snprintf(l.paths[l.bank_count], 160, "%s/%s", folder.toUtf8().constData(), f[2].c_str());
-                    e.thumbnail = l.bank_count - 65536;
+                    e.value = l.bank_count - 65536;
                 }
                 ++l.bank_count;
                 if (bank < wanted) last_bank_before = bank;
@@ -164,10 +170,10 @@ int load_media_index(int server, int wanted) {
             found = true;
             if (item == 0 && strcasecmp(f[3].c_str(), "none") == 0 && !has_thumb) continue;   // a bank row
             const int slot = 256 + l.item_count;
-            if (l.item_count) l.entries[slot - 1].last = uint8_t(item - 1);
+            if (l.item_count) l.entries[slot - 1].high = uint8_t(item - 1);
             MediaItemEntry& e = l.entries[slot];
             set_name(e, f[3].c_str());
-            e.first = e.last = uint8_t(item);
+            e.low = e.high = uint8_t(item);
             MediaItemExtra& x = l.extras[l.item_count];
             x = MediaItemExtra{};
             if (n >= 8) parse_number(f[4], &x.width), parse_number(f[5], &x.height), parse_number(f[6], &x.length),
@@ -175,7 +181,7 @@ int load_media_index(int server, int wanted) {
             if (n >= 9) std::snprintf(x.text, sizeof x.text, "%s", f[8].c_str());
             if (has_thumb && !std::strstr(x.text, ".txt")) {
                 std::snprintf(l.paths[slot], 160, "%s/%s", folder.toUtf8().constData(), f[2].c_str());
-                e.thumbnail = slot - 65536;
+                e.value = slot - 65536;
             }
             ++l.item_count;
         }
@@ -185,18 +191,20 @@ int load_media_index(int server, int wanted) {
     if (l.bank_count && !l.item_count && own_server) {
         MediaItemEntry& e = l.entries[256];
         set_name(e, "none");
-        e.first = 0;
-        e.last = 255;
+        e.low = 0;
+        e.high = 255;
         l.item_count = 1;
     }
     if (l.item_count && strcasecmp(l.entries[256].name, "none") == 0) {
+        const int asked = l.asked_bank;
         reset_media_item_list(server);
+        l.asked_bank = asked;
         return 1;
     }
     if (own_server && (wanted == 4 || (wanted == 5 && l.item_count < 255)) && l.item_count < 255) {
         MediaItemEntry& e = l.entries[256 + l.item_count];
         set_name(e, "Add");
-        e.first = e.last = l.item_count ? uint8_t(l.entries[256 + l.item_count - 1].last + 1) : 0;
+        e.low = e.high = l.item_count ? uint8_t(l.entries[256 + l.item_count - 1].high + 1) : 0;
         ++l.item_count;
     }
     l.server = server;

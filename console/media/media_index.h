@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include "core/heads/attribute_range.h"
+
 // Writes text as folder/index.csv; false when it could not be written.
 bool write_media_index(const QString& folder, const std::string& text);
 // Writes data as folder/name through a temporary beside it and one rename; name must be a plain
@@ -20,12 +22,10 @@ std::string media_index_cell(const std::string& text);
 int index_from_thumbnail_files(const QString& folder);
 
 inline constexpr int media_item_slots = 512;   // 0-255 banks, 256-511 the current bank's items
-struct MediaItemEntry {
-    uint8_t first = 0, last = 0;
-    uint16_t kind = 256;
-    int32_t thumbnail = 0;   // path slot - 65536, 0 none
-    char name[18] = {};
-};
+// An entry has the shape of a head type's range, so a head's media channel lists it as its ranges:
+// low and high are its first and last DMX value, channel is 256 and value its thumbnail reference
+// (path slot - 65536, 0 none).
+using MediaItemEntry = AttributeRange;
 struct MediaItemExtra {
     int32_t width = 0, height = 0, length = 0, rate = 0;
     char text[160] = {};
@@ -36,7 +36,8 @@ struct MediaItemList {
     MediaItemExtra extras[256];
     uint16_t bank_count = 0, item_count = 0;
     int server = -1;
-    int bank = -1;
+    int bank = -1;        // the bank whose items are listed
+    int asked_bank = -1;  // the bank the list was loaded for (an absent one lists another)
 };
 extern MediaItemList media_item_list;
 

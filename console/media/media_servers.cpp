@@ -90,6 +90,7 @@ void refresh_media_server_snapshots() {
         c.name[sizeof c.name - 1] = 0;
         std::snprintf(c.share_path, sizeof c.share_path, "%s", m.texts[0]);
         std::snprintf(c.list_path, sizeof c.list_path, "%s", m.texts[1]);
+        std::snprintf(c.user, sizeof c.user, "%.15s", m.short_texts[0]);
     }
 }
 

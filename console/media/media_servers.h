@@ -49,6 +49,7 @@ struct MediaServerConfig {
     char name[16] = {};
     char share_path[141] = {};   // the mounted folder of the server's file share
     char list_path[141] = {};    // the media list on it, relative
+    char user[16] = {};          // the login name of links that log in (the entry's third text)
 };
 
 struct MediaServerEntry {

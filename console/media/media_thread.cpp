@@ -4,12 +4,14 @@
 
 #include "console/media/arkaos_link.h"
 #include "console/media/citp_discovery.h"
+#include "console/media/ftp_link.h"
 #include "console/media/generic_share_link.h"
 #include "console/media/hippo_link.h"
 #include "console/media/http_links.h"
 #include "console/media/media_index.h"
 #include "console/media/media_servers.h"
 #include "console/media/msex_client.h"
+#include "console/media/share_files.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/engine_tick_source.h"
@@ -40,10 +42,8 @@ int fetch_media_list(int index, const MediaServerConfig& c) {
     case media_hippo_stage: return hippo_fetch_media(index);
     case media_catalyst: return catalyst_fetch_media(index);
     case media_mbox: return mbox_fetch_media(index);
-    case media_manual: {
-        QString folder;
-        return media_server_snapshot_thumb_folder(index, &folder) ? index_from_thumbnail_files(folder) : 0;
-    }
+    case media_robe: return ftp_fetch_media(index);
+    case media_manual: return manual_fetch_media(index);
     case media_none:
     case media_pixmap:
     case media_live_feed: return 0;
@@ -60,6 +60,7 @@ void close_link(int index) {
     msex_close(index);   // a server has one kind of link: the others are not open
     arkaos_close(index);
     hippo_drop(index);
+    share_opened(index);   // a closed link may try its share again at once
 }
 
 void pass_entry(int i) {
@@ -109,6 +110,8 @@ void pass_entry(int i) {
         if (is_msex_type(c.type) || c.type == media_live_feed) {
             msex_live_image(connection, g().live_layer, g().live_options);
             msex_drain(connection);
+        } else if (c.type == media_hippo_express || c.type == media_hippo_stage) {
+            hippo_live_preview(i, g().live_layer);
         }
     } else {
         g().thread_state = 3;

@@ -570,6 +570,15 @@ MsexLibrary msex_library(int server, int index) {
     return {e.number, e.range_start, e.element_count};
 }
 
+uint8_t msex_file_start(int server, uint8_t value) {
+    if (!valid(server)) return value;
+    int found = -1;
+    const std::vector<msex::ElementEntry>& elements = links[server].elements.elements;
+    for (size_t i = 0; i < elements.size(); ++i)
+        if (elements[i].range_start <= value) found = int(i);
+    return found < 0 ? value : elements[size_t(found)].range_start;
+}
+
 uint8_t msex_folder_start(int server, uint8_t value) {
     if (!valid(server)) return value;
     const int i = library_index_of_value(links[server], value);

@@ -34,4 +34,6 @@ struct MsexLibrary {
 int msex_library_count(int server);
 MsexLibrary msex_library(int server, int index);
 // The DMX range starts the folder and file values of a server's head map to.
+// A value unchanged while no list is known.
 uint8_t msex_folder_start(int server, uint8_t value);
+uint8_t msex_file_start(int server, uint8_t value);

@@ -42,9 +42,6 @@ struct MediaWindowState {
     // The periodic redraw waits half a second of engine ticks after this stamp (0: no wait).
     uint32_t hold_off_stamp = 0;
     uint16_t waiting_thumbnails = 0;   // non-zero while a server's thumbnails are fetched
-    // Non-zero while the media items are those of the chosen server's index (the media item list)
-    // rather than the ranges of the head's media channel.
-    uint16_t server_list = 0;
 };
 
 // Window 32's record for window 32, window 28's for every other id. The chosen head is checked

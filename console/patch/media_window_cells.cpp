@@ -5,12 +5,12 @@
 #include "core/files/settings_record.h"
 #include "core/show/attribute_ranges.h"
 #include "core/heads/personality_registry.h"
+#include "core/programmer/media_items.h"
 #include "core/programmer/programmer_services.h"
 #include "core/services/data_paths.h"
 #include "core/show/channel_slots.h"
 #include "core/show/groups.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
-#include "console/media/media_index.h"
 #include "console/patch/media_window.h"
 #include "console/windows/boxs.h"
 #include "console/windows/panel_layout.h"
@@ -19,7 +19,7 @@
 namespace {
 
 constexpr uint16_t gap_above = 0x40, gap_below = 0x80, gap_left = 0x1000, gap_right = 0x2000;
-constexpr uint32_t attr_gobo1 = 8, attr_folder = 9, attr_gobo3 = 28, attr_fx5 = 36;
+constexpr uint32_t attr_gobo1 = 8, attr_gobo3 = 28, attr_fx5 = 36;
 constexpr uint16_t no_ranges_media_count = 21;
 
 bool selected(uint32_t ch) { return valid_channel(ch) && (channel_slot_table[ch].selection_flags & SEL_SELECTED); }
@@ -115,31 +115,8 @@ void column_text(const MediaWindowState& st, WindowCell* cell, uint32_t column) 
     cell->colour = column == st.column ? 1 : st.chosen_channel ? 2 : 0;
 }
 
-// An item of the server's index: its name over its thumbnail.
-void server_item_text(const MediaWindowState& st, WindowCell* cell, uint32_t index) {
-    const MediaItemEntry& e = media_item_list.entries[256 + index];
-    const ChannelSlot& s = channel_slot_table[st.chosen_channel + st.media_channel];
-    const bool in = (s.selection_flags & SEL_IN_PROGRAMMER) && s.value >= e.first && s.value <= e.last;
-    cell->colour = in ? 1 : 2;
-    std::snprintf(cell->text2, 40, "%.15s", e.name);
-    const QByteArray path = strip_data_path(QString::fromUtf8(media_item_thumbnail_path(e.thumbnail))).toUtf8();
-    if (!path.isEmpty() && size_t(path.size()) < sizeof cell->text3) {
-        std::snprintf(cell->text3, sizeof cell->text3, "%s", path.constData());
-        cell->media = 0xFD000000u;
-        cell->cell_flags = uint16_t(cell->cell_flags | cell_picture);
-    }
-    cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn);
-}
-
-// The chosen head's folder value on the output (the bank its file channel picks from), 0 without one.
-int folder_value(const MediaWindowState& st) {
-    const int offset = attribute_offset(st.chosen_channel, attr_folder);
-    return offset < 0 ? 0 : int((channel_readback_value(st.chosen_channel + uint32_t(offset)) >> 8) & 0xFF);
-}
-
 void media_text(const MediaWindowState& st, WindowCell* cell, uint32_t index) {
     if (!st.chosen_channel || index >= st.media_count) return;
-    if (st.server_list) return server_item_text(st, cell, index);
     const uint32_t ch = st.chosen_channel + st.media_channel;
     int applies = 0;
     const AttributeRange* r = channel_range_count(ch) ? channel_range_entry(ch, uint16_t(index), &applies) : nullptr;
@@ -153,6 +130,13 @@ void media_text(const MediaWindowState& st, WindowCell* cell, uint32_t index) {
         std::snprintf(cell->text1, 40, "R%i", int(index + 1));
     }
     std::snprintf(cell->text2, 40, "%.15s", r->name);
+    // A media server's item shows its thumbnail, named by the range's media reference.
+    const QByteArray path = r->value ? strip_data_path(QString::fromUtf8(media_item_file_path(uint32_t(r->value)))).toUtf8() : QByteArray();
+    if (!path.isEmpty() && size_t(path.size()) < sizeof cell->text3) {
+        std::snprintf(cell->text3, sizeof cell->text3, "%s", path.constData());
+        cell->media = 0xFD000000u;
+        cell->cell_flags = uint16_t(cell->cell_flags | cell_picture);
+    }
     cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn);
 }
 
@@ -190,15 +174,6 @@ void media_window_title(int window) {
             const uint16_t n = channel_range_count(st.chosen_channel + uint32_t(offset));
             st.media_count = n ? n : no_ranges_media_count;
         }
-    }
-    // A media server's file channel lists what the server's index holds for the head's folder.
-    st.server_list = 0;
-    const uint32_t server = server_of_chosen(st);
-    const uint32_t type = media_server_type(server);
-    if (st.chosen_channel && st.media_attribute == attr_gobo1 && type && type != media_type_pixmap &&
-        load_media_index(int(server), folder_value(st)) && media_item_list.item_count) {
-        st.server_list = 1;
-        st.media_count = media_item_list.item_count;
     }
     uint32_t count = st.media_count + columns * st.header_rows;
     if (st.view == media_view_library) count += columns;

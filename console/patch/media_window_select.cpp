@@ -5,7 +5,6 @@
 #include "core/show/groups.h"
 #include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
-#include "console/media/media_index.h"
 #include "console/patch/media_window.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_messages.h"
@@ -125,10 +124,7 @@ int media_window_select_item(int window, uint32_t item) {
         break;
     case media_kind_media:
         if (chosen && w && item < w->item_count && it.index < st.media_count) {
-            if (st.server_list && it.index < media_item_list.item_count)
-                set_selected_heads_attribute(st.media_attribute, media_item_list.entries[256 + it.index].first, nullptr, 1);
-            else
-                set_range_low(st.media_attribute, st.chosen_channel + st.media_channel, it.index);
+            set_range_low(st.media_attribute, st.chosen_channel + st.media_channel, it.index);
             if (st.view == media_view_choose && !st.keep_choose) media_choose_end(window);
             mark_window_dirty(window);
         }

@@ -15,6 +15,8 @@
 #include "console/windows/window_placement.h"
 #include "core/input/base_task.h"
 #include "core/input/key_codes.h"
+#include "core/input/key_layouts.h"
+#include "core/input/panel_lamps.h"
 #include "core/input/mouse_pan_tilt.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/core_startup.h"
@@ -330,6 +332,24 @@ void follow_core_key_lamps() {
         if (state == followed[key]) continue;
         followed[key] = state;
         set_panel_key_lamp(key, state);
+    }
+    if (!halvard_layout_active()) return;
+    uint8_t (&wing_followed)[119] = panel_values.core_wing_lamps;
+    const uint8_t* wing_lamps = builtin_wing_lamp_states();
+    for (uint32_t lamp = 0; lamp < std::size(wing_followed); ++lamp) {
+        if (wing_lamps[lamp] == wing_followed[lamp]) continue;
+        wing_followed[lamp] = wing_lamps[lamp];
+        set_panel_wing_key_lamp(lamp, wing_lamps[lamp]);
+    }
+}
+
+void set_panel_wing_key_lamp(uint32_t key, uint32_t state) {
+    if (key >= std::size(panel_values.wing_key_lamps)) return;
+    panel_values.wing_key_lamps[key] = uint16_t(state);
+    if (panel_state.mode == hidden_mode) return;
+    for (int i = 0; i < panel_item_table.count; ++i) {
+        const PanelItem& it = panel_item_table.items[i];
+        if (it.kind == panel_wing_key && it.number == key) return repaint(it);
     }
 }
 

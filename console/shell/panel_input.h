@@ -14,6 +14,7 @@ struct PanelValues {
     bool force_level_cells = true;
     uint16_t ctrl_key = 0, shift_key = 0;
     uint8_t core_key_lamps[71] = {};   // the core's front-panel lamps as last followed
+    uint8_t core_wing_lamps[119] = {};  // the core's built-in wing lamps as last followed
 };
 extern PanelValues panel_values;
 
@@ -30,7 +31,9 @@ void repeat_panel_encoders();
 void set_panel_key_lamp(uint32_t key, uint32_t state);
 // The front-panel key lamps the console core set since the last call reach the on-screen keys;
 // a lamp the core did not change keeps what the panel shows (a latched SHIFT, for one).
+// In the wing modes the built-in wing's lamps the core set reach the on-screen wing keys too.
 void follow_core_key_lamps();
+void set_panel_wing_key_lamp(uint32_t key, uint32_t state);
 void set_panel_fader_level(uint32_t fader, uint32_t level);
 void set_panel_button_legend(uint32_t number, const char* text);
 

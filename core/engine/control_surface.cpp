@@ -265,6 +265,12 @@ void apply_all_fader_levels() {
     surface.applying_fader_levels = true;
     for (uint32_t i = 0; i < fader_count; ++i) {
         const FaderSlot& f = surface.fader_table[i];
+        // A playback whose fader serves heads, channels or groups keeps its own level, which the
+        // masters still scale.
+        if (f.type == fader_channel || f.type == fader_head || f.type == fader_group) {
+            hooks().set_playback_fader_level(i, hooks().stored_playback_level(i));
+            continue;
+        }
         if (f.type != fader_playback) continue;
         const uint32_t l = (f.pickup & pickup_taken) ? f.current : f.requested;
         hooks().set_playback_fader_level(i, l >= 255 ? 256 : l);

@@ -307,14 +307,16 @@ int engine_post_read_channel_sources(uint32_t first, uint32_t count, uint16_t mo
 }
 
 int engine_post_snapshot_request(uint16_t slot_filter, uint16_t options, uint16_t size) {
-    void* buffer = std::calloc(1, size ? size : 1);
+    // Without a size: the cue header, an entry and an FX member per channel, and 15 FX headers.
+    const size_t bytes = size ? size : 104 + 24 * size_t(show_channel_count()) + 2100;
+    void* buffer = std::calloc(1, bytes);
     if (!buffer) {
         post_command_line_message("No room for snapshot data", true);
         return 0;
     }
     EngineCommand c = make(cmd_snapshot);
     c.args[0] = pack16(slot_filter, options);
-    c.args[1] = size;
+    c.args[1] = uint32_t(bytes);
     put_pointer(c, 2, buffer);
     return post(c, buffer);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/engine/cue_layout.h"
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
@@ -151,6 +152,92 @@ void engine_programmer_capture(const EngineCommand& c) {
     ev.args[2] = count;
     put_pointer(ev, 3, sources);
     put_pointer(ev, 5, steps);
+    post_engine_event(ev);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+namespace {
+
+// Which playbacks a snapshot takes: the one of the filter (or all of them), the programmer and the
+// parked floor only when asked, parking's replace slot never.
+bool snapshot_takes(const EnginePlayback* p, uint16_t filter, uint16_t options) {
+    if (!p) return false;
+    const uint16_t slot = p->slot_index;
+    if (slot == slot_programmer) return (options & 0x1) != 0 && (filter == 0xFFFF || filter == slot);
+    if (slot == slot_parked_floor) return (options & 0x2) != 0 && (filter == 0xFFFF || filter == slot);
+    if (slot > last_playback_slot) return false;
+    if (es.solo_count && p->solo <= 0) return false;
+    return filter == 0xFFFF || filter == slot;
+}
+
+// The palette an LTP channel's value came from, as far as the playback's record still shows it.
+uint16_t snapshot_reference(const EnginePlayback& p, const EngineChannel& c, uint32_t ch, uint8_t value) {
+    if (!p.channels) return 0;
+    const PlaybackChannel& rec = p.channels[ch];
+    if (rec.owner & 0x04) return 0;
+    if (rec.owner & 0x02) {
+        const ::Cue* cue = p.cue_data;
+        if ((rec.phase & 0x02) && cue && rec.entry_index < cue->entry_count && cue->entries[rec.entry_index].channel == ch &&
+            cue->entries[rec.entry_index].level == value)
+            return cue->entries[rec.entry_index].reference;
+        return c.palette_ref;
+    }
+    return (rec.owner & 0x01) ? c.palette_ref : 0;
+}
+
+// A source holds a 16-bit level in 16.8: its DMX byte is the top byte of that level.
+uint8_t source_level(const ChannelSource& s) { return uint8_t(std::min<uint32_t>(s.value >> 16, 0xFF)); }
+
+}  // namespace
+
+void engine_snapshot(const EngineCommand& c) {
+    const uint16_t filter = low16(c.args[0]), options = high16(c.args[0]);
+    const uint32_t size = c.args[1];
+    void* block = get_pointer<void>(c, 2);
+    if (block && size >= sizeof(::Cue)) {
+        auto* cue = static_cast<::Cue*>(block);
+        std::memset(cue, 0, sizeof(::Cue));
+        cue->entries = reinterpret_cast<CueEntry*>(static_cast<uint8_t*>(block) + sizeof(::Cue));
+        const uint32_t room = uint32_t((size - sizeof(::Cue)) / sizeof(CueEntry));
+        const ActiveList& live = es.live_active;
+        for (uint32_t i = 0; i < live.count && cue->entry_count < room; ++i) {
+            const uint32_t ch = live.channels[i];
+            if (ch < 1 || ch > es.channel_count) continue;
+            const EngineChannel& e = es.live_channels[ch];
+            if (!e.flags || !e.source_count) continue;
+            uint8_t value = 0;
+            uint16_t reference = 0;
+            bool taken = false;
+            if (e.flags & ch_ltp) {
+                const EnginePlayback* p = e.first_source.playback;
+                if (snapshot_takes(p, filter, options)) {
+                    value = source_level(e.first_source);
+                    reference = snapshot_reference(*p, e, ch, value);
+                    taken = true;
+                }
+            } else {
+                const EnginePlayback* prog = &es.slots[slot_programmer];
+                const int k = source_slot_of(e, *prog);
+                if (k >= 0 && es.settings.programmer_htp_mode && snapshot_takes(prog, filter, options)) {
+                    value = source_level(e.source(k));
+                } else {
+                    for (int s = 0; s < source_slot_count && s < int(e.source_count); ++s)
+                        if (snapshot_takes(e.source(s).playback, filter, options))
+                            value = std::max(value, source_level(e.source(s)));
+                }
+                taken = value != 0;
+            }
+            if (taken) cue->entries[cue->entry_count++] = CueEntry{ch, value, 0, reference};
+        }
+    }
+    EngineCommand ev;
+    ev.type = ev_snapshot_done;
+    ev.args[0] = c.args[0];
+    ev.args[1] = size;
+    put_pointer(ev, 2, block);
     post_engine_event(ev);
 }
 

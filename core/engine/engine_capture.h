@@ -25,5 +25,9 @@ void engine_read_channel_sources(const EngineCommand& c);
 // Fills command 47's block with one u16 per channel: the step of the playback that drives it in
 // bits 0-12 (0 without one), and hands it back with event 146 (the options as posted).
 void engine_read_engine_values(const EngineCommand& c);
+// Command 35: the live values of the channels the filtered playbacks (with options 0x1 the
+// programmer, 0x2 the parked floor) hold, written as a cue into the poster's block; event 142
+// hands the block back.
+void engine_snapshot(const EngineCommand& c);
 
 }  // namespace engine

@@ -175,6 +175,7 @@ void dispatch(const EngineCommand& c) {
         case cmd_programmer_capture: engine_programmer_capture(c); break;
         case cmd_read_channel_sources: engine_read_channel_sources(c); break;
         case cmd_read_engine_values: engine_read_engine_values(c); break;
+        case cmd_snapshot: engine_snapshot(c); break;
         case cmd_dmx_test: engine_dmx_test(c); break;
         case cmd_read_receiver_counters: engine_read_receiver_counters(c); break;
         default:

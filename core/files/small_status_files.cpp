@@ -25,6 +25,7 @@ namespace {
 
 std::time_t wall_now() { return std::time_t(platform::wall_time_s()); }
 
+// In the data folder, like the status file, wherever the program was started from.
 constexpr const char* calibration_file = "calibrate.dat";
 constexpr const char* core_params_file = "coreparams.dat";
 
@@ -138,7 +139,7 @@ int save_calibration_file() {
         show_record_printf(w, "t1,%04x,%04x,%04x,%04x,\n%04x,;\n", c[0] & 0xffff, c[1] & 0xffff, c[2] & 0xffff,
                            c[3] & 0xffff, s.calibration_level & 0xffff);
     };
-    return write_record_file_atomically(calibration_file, fill, nullptr) ? 1 : 0;
+    return write_record_file_atomically(data_path_utf8(calibration_file), fill, nullptr) ? 1 : 0;
 }
 
 int save_calibration_file_unless_playback_mode() {
@@ -146,7 +147,7 @@ int save_calibration_file_unless_playback_mode() {
 }
 
 int load_calibration_file() {
-    bool opened = read_record_file(calibration_file, [](RecordReader& r, const char* letters) {
+    bool opened = read_record_file(data_path_utf8(calibration_file), [](RecordReader& r, const char* letters) {
         if (std::strcmp(letters, "t1") != 0) return;
         SettingsRecordState& s = settings_record_state;
         uint32_t words[4];
@@ -167,11 +168,11 @@ int save_core_params_file() {
                            29, setup_value(country_id()) & 0xffff,
                            show_record_text(w, small_status_state.serial, 15));
     };
-    return write_record_file_atomically(core_params_file, fill, nullptr) ? 1 : 0;
+    return write_record_file_atomically(data_path_utf8(core_params_file), fill, nullptr) ? 1 : 0;
 }
 
 int load_core_params_file() {
-    bool opened = read_record_file(core_params_file, [](RecordReader& r, const char* letters) {
+    bool opened = read_record_file(data_path_utf8(core_params_file), [](RecordReader& r, const char* letters) {
         if (std::strcmp(letters, "t2") != 0) return;
         uint32_t universes = show_record_read_hex(r);
         show_record_read_hex(r);

@@ -3,6 +3,8 @@
 // physical data. Every patched channel points at the head type of its head.
 #include <cstdint>
 
+#include "core/heads/attribute_range.h"
+
 // PersonalityChannel::type bits.
 constexpr uint32_t channel_htp = 0x1;
 constexpr uint32_t channel_ltp = 0x2;
@@ -55,23 +57,6 @@ struct PersonalityChannel {
     uint32_t icon;
     char name[16];
 };
-
-struct AttributeRange {
-    uint16_t channel;
-    uint8_t low, high;
-    uint8_t auto_palette;
-    uint8_t range_flags;  // 0x02 dependent; high nibble = range type code
-    int32_t value;
-    uint8_t dep_channel;
-    uint8_t dep_value;
-    char name[18];
-};
-
-// The 16-bit type word of a range: mask 0xf000 the type code, 0x200 the dependency flag.
-inline uint16_t range_type_word(const AttributeRange& r) {
-    return static_cast<uint16_t>(r.range_flags << 8 | r.auto_palette);
-}
-inline bool range_is_dependent(const AttributeRange& r) { return (range_type_word(r) & 0x200) != 0; }
 
 struct PresetEntry {
     uint32_t channel;

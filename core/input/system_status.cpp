@@ -6,6 +6,7 @@
 #include "core/input/console_services.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
+#include "core/input/usb_status_text.h"
 
 #include <QtGlobal>
 #include <cstdio>
@@ -133,6 +134,7 @@ void value_of(int item, char* dst) {
         std::snprintf(dst, 256, "%s %s", "", "");   // no interface addresses on this platform
     } else if (item == 56) {
         multi_console_sync(dst);
+    } else if (usb_status_text(item, dst, 256)) {
     } else if ((item >= 38 && item <= 42) || (item >= 52 && item <= 55) || (item >= 58 && item <= 65) ||
                (item >= 67 && item <= 75) || (item >= 77 && item <= 96) || (item >= 178 && item <= 187) ||
                (item >= 199 && item <= 203) || item == 208 || item == 209) {

@@ -29,3 +29,19 @@ std::string csv_cell(std::string_view text) {
     for (const char c : plain) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
 }
+
+std::string csv_cell_text(std::string_view cell) {
+    if (cell.empty() || cell[0] != '"') return std::string(cell);
+    std::string text;
+    for (size_t i = 1; i < cell.size(); ++i) {
+        if (cell[i] != '"') {
+            text += cell[i];
+        } else if (i + 1 < cell.size() && cell[i + 1] == '"') {
+            text += '"';
+            ++i;
+        } else {
+            break;
+        }
+    }
+    return text;
+}

@@ -8,6 +8,7 @@
 #include "core/input/base_task.h"
 #include "core/programmer/file_lookup.h"
 #include "core/services/data_paths.h"
+#include "core/show/show_hooks.h"
 
 namespace {
 
@@ -50,7 +51,22 @@ const char* media_item_file_path(uint32_t id) {
         static const char* const gifs[] = {"%s/movies/gif%03i-%03i.gif"};
         return first_existing(gifs, int((v - 0x800) >> 8) + 1, item);
     }
-    // Media servers' thumbnails (0xFE......) and text entries (0xFFFF0000 + n) come from the
-    // media-server client, which keeps no thumbnail folders or text table yet.
+    if (id >= 0xFFFF0000u && id < 0xFFFF4000u) {
+        auto text = show_hooks().media_item_text;
+        const char* t = text && !base_task_busy() && id - 0xFFFF0000u < 512 ? text(id - 0xFFFF0000u) : nullptr;
+        std::snprintf(result, sizeof result, "%s", t ? t : "");
+        return result;
+    }
+    if ((id >> 24) == 0xFEu) {
+        auto folder_of = show_hooks().media_server_thumb_folder;
+        const std::string folder = folder_of ? folder_of(int32_t((id >> 16) & 0xFF)) : std::string();
+        if (folder.empty()) return result;
+        for (const char* extension : {"jpg", "bmp"}) {
+            std::snprintf(result, sizeof result, "%s/thumb%i_%i.%s", folder.c_str(), int((id >> 8) & 0xFF), int(id & 0xFF),
+                          extension);
+            if (file_or_resource_exists(QString::fromUtf8(result))) return result;
+        }
+        result[0] = 0;
+    }
     return result;
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/engine/control_surface.h"
-#include "core/engine/engine_builders.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/masters.h"
 #include "core/programmer/page_loading.h"
@@ -29,7 +28,6 @@ uint16_t remote_page_words[page_group_count];
 uint16_t remote_page_extra[3];
 
 uint16_t wing_mode_flags[wing_count_of_playbacks] = {};
-WingSettings wing_settings[wing_count_of_playbacks];
 
 const char* playback_name(uint16_t p) {
     static char name[16];
@@ -144,20 +142,6 @@ bool no_swop_active() {
     return true;
 }
 
-void post_wing_sources_to_engine() {
-    // Only console types 2-4 watch the inputs of more than one wing; the others watch at most
-    // 10 channels of the first.
-    const bool all_wings = playback_options.console_type >= 2 && playback_options.console_type <= 4;
-    for (uint16_t w = 0; w < wing_count_of_playbacks; ++w) {
-        if (!(wing_mode_flags[w] & wing_post_settings) || (!all_wings && w != 0)) continue;
-        const WingSettings& s = wing_settings[w];
-        const bool zero = wing_mode_flags[w] & wing_settings_zero;
-        uint32_t first = zero ? 0 : s.first;
-        if (!all_wings && first > 10) first = 10;
-        engine::engine_post_input_watch(w, first, zero ? 0 : s.second, s.posted_a, s.posted_b);
-    }
-}
-
 int clear_split_wing_mode() {
     if (!compact_console() || !(wing_mode_flags[0] & wing_split)) return 1;
     const bool second = wing_mode_flags[0] & wing_groups_empty;
@@ -244,9 +228,6 @@ void reset_playbacks_and_masters() {
     }
     for (auto& w : remote_page_words) w = 1;
     remote_page_extra[0] = 0, remote_page_extra[1] = 0, remote_page_extra[2] = 1;
-    for (int w = 0; w < wing_count_of_playbacks; ++w) {
-        wing_mode_flags[w] = 0;
-        wing_settings[w] = WingSettings{};
-    }
+    for (int w = 0; w < wing_count_of_playbacks; ++w) wing_mode_flags[w] = 0;
     reset_playback_state();
 }

@@ -81,20 +81,11 @@ extern uint16_t remote_page_words[page_group_count];
 extern uint16_t remote_page_extra[3];
 
 // Wing modes and settings (saved with the show's settings record).
-constexpr uint16_t wing_post_settings = 0x4;
-constexpr uint16_t wing_settings_zero = 0x10;
 constexpr uint16_t wing_second_half_off = 0x20 | 0x40;
 constexpr uint16_t wing_no_playback_faders = 0x80;
 constexpr uint16_t wing_split = 0x800;
 constexpr uint16_t wing_groups_empty = 0x1000;
 extern uint16_t wing_mode_flags[wing_count_of_playbacks];
-struct WingSettings {
-    uint32_t first = 24;
-    uint32_t second = 0;
-    uint16_t posted_a = 0, posted_b = 0;
-    uint16_t further[3] = {};
-};
-extern WingSettings wing_settings[wing_count_of_playbacks];
 
 // "PB%i" / "W%i-%i" in one static buffer, overwritten by the next call; empty above 201.
 const char* playback_name(uint16_t playback);
@@ -113,7 +104,6 @@ bool is_split_wing_second_block(uint16_t playback);
 int first_split_wing_playback();
 bool no_swop_active();
 
-void post_wing_sources_to_engine();
 int clear_split_wing_mode();
 void reset_playback_state();
 void reset_playbacks_and_masters();

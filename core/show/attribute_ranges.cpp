@@ -4,6 +4,7 @@
 
 #include "core/heads/personality_registry.h"
 #include "core/show/channel_slots.h"
+#include "core/show/show_hooks.h"
 
 namespace {
 
@@ -440,9 +441,13 @@ uint16_t next_range_type(uint32_t attribute, uint16_t code) {
     return 0;
 }
 
-const AttributeRange* media_head_item_name(uint32_t, uint16_t* count, bool, bool) {
+const AttributeRange* media_head_item_name(uint32_t ch, uint16_t* count, bool refresh, bool fetch) {
     if (count) *count = 0;
-    return nullptr;
+    auto f = show_hooks().media_head_item_name;
+    return f ? f(ch, count, refresh, fetch) : nullptr;
 }
 
-int32_t media_item_reference(uint32_t, uint8_t, const uint16_t*) { return 0; }
+int32_t media_item_reference(uint32_t ch, uint8_t value, const uint16_t* values) {
+    auto f = show_hooks().media_item_reference;
+    return f ? f(ch, value, values) : 0;
+}

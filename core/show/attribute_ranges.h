@@ -36,7 +36,7 @@ const RangeTypeRow* range_type_table(uint32_t attribute, int* rows);
 int range_type_name(uint32_t attribute, uint16_t code, const char** text);
 uint16_t next_range_type(uint32_t attribute, uint16_t code);
 
-// The media-server client's dynamic range lists and item references. Until that client exists
-// no channel has a list and every reference is 0.
+// The media-server client's dynamic range lists and item references (through the show hooks);
+// while no client is connected no channel has a list and every reference is 0.
 const AttributeRange* media_head_item_name(uint32_t ch, uint16_t* count, bool refresh, bool fetch);
 int32_t media_item_reference(uint32_t ch, uint8_t value, const uint16_t* values);

@@ -38,6 +38,11 @@ struct CueStack;
     X(media_server_check_connection, int, (int32_t index), "media-server client")                   \
     X(media_server_request_refresh, void, (int32_t index), "media-server client")                   \
     X(set_media_server_entry_address, void, (int32_t index, uint32_t address, bool enable), "media-server client") \
+    X(media_head_item_name, const struct AttributeRange*, (uint32_t channel, uint16_t* count, bool refresh, bool fetch), \
+      "media-server client")                                                                        \
+    X(media_item_reference, int32_t, (uint32_t channel, uint8_t value, const uint16_t* values), "media-server client") \
+    X(media_item_text, const char*, (uint32_t n), "media-server client")                           \
+    X(media_server_thumb_folder, std::string, (int32_t server), "media-server client")              \
     X(find_network_node_by_name, uint32_t, (const char* text, uint32_t* address), "DMX network")    \
     X(universe_output_port_address, uint32_t, (uint32_t universe), "network settings")              \
     X(universe_input_port_address, uint32_t, (uint32_t universe), "network settings")               \

@@ -1,5 +1,6 @@
 #include "media/src/msex_client_codec.h"
 #include "core/platform/utf8_cut.h"
+#include "media/src/msex_reader.h"
 
 #include <QString>
 #include <cstring>
@@ -10,68 +11,7 @@ namespace {
 
 constexpr size_t element_name_limit = 100;
 
-// A cursor that never reads past the end; once a read fails every later one fails too.
-class Reader {
-public:
-    Reader(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
-    bool ok() const { return ok_; }
-    size_t left() const { return ok_ ? size_t(end_ - p_) : 0; }
-    uint8_t u8() { return need(1) ? *p_++ : 0; }
-    uint16_t u16() {
-        if (!need(2)) return 0;
-        const uint16_t v = uint16_t(p_[0] | p_[1] << 8);
-        p_ += 2;
-        return v;
-    }
-    uint32_t u32() {
-        const uint32_t lo = u16();
-        return lo | uint32_t(u16()) << 16;
-    }
-    void skip(size_t n) {
-        if (need(n)) p_ += n;
-    }
-    const uint8_t* bytes(size_t n) {
-        if (!need(n)) return nullptr;
-        const uint8_t* at = p_;
-        p_ += n;
-        return at;
-    }
-    // A name of UTF-16 units ending with a 0 unit.
-    std::string name() {
-        QString text;
-        for (;;) {
-            const uint16_t unit = u16();
-            if (!ok_ || unit == 0) break;
-            text.append(QChar(unit));
-        }
-        return text.toStdString();
-    }
-    // A zero-ended byte string.
-    std::string text() {
-        std::string s;
-        for (;;) {
-            const uint8_t c = u8();
-            if (!ok_ || c == 0) break;
-            s.push_back(char(c));
-        }
-        return s;
-    }
-
-private:
-    bool need(size_t n) {
-        if (!ok_ || size_t(end_ - p_) < n) ok_ = false;
-        return ok_;
-    }
-    const uint8_t* p_;
-    const uint8_t* end_;
-    bool ok_ = true;
-};
-
-Version classify(uint8_t major, uint8_t minor) {
-    if (major <= 1 && minor == 0) return Version::v1_0;
-    if (major <= 1 && minor == 1) return Version::v1_1;
-    return Version::v1_2;
-}
+using Reader = MessageReader;
 
 // The body of a reply with the expected code, else false.
 bool body(const uint8_t* message, size_t length, const char (&code)[5], ReplyHeader* header, Reader* reader) {
@@ -155,7 +95,7 @@ size_t build_record(uint8_t* buffer, size_t capacity, uint32_t value, uint16_t c
 bool read_reply_header(const uint8_t* message, size_t length, ReplyHeader* header) {
     if (length < msex_header_size || std::memcmp(message, "CITP", 4) != 0 || std::memcmp(message + 16, "MSEX", 4) != 0)
         return false;
-    header->version = classify(message[20], message[21]);
+    header->version = version_of(message[20], message[21]);
     header->code = uint32_t(message[22]) | uint32_t(message[23]) << 8 | uint32_t(message[24]) << 16 |
                    uint32_t(message[25]) << 24;
     return true;
@@ -163,7 +103,7 @@ bool read_reply_header(const uint8_t* message, size_t length, ReplyHeader* heade
 
 bool read_library_list(const uint8_t* message, size_t length, std::vector<LibraryEntry>* out) {
     ReplyHeader h;
-    Reader r(nullptr, 0);
+    Reader r;
     if (!body(message, length, "ELIn", &h, &r)) return false;
     out->clear();
     r.u8();   // library type
@@ -179,7 +119,7 @@ bool read_library_list(const uint8_t* message, size_t length, std::vector<Librar
         }
         e.range_start = r.u8();
         r.u8();   // range end
-        r.name();
+        r.wide_text();
         if (h.version == Version::v1_0) {
             e.element_count = r.u8();
         } else if (h.version == Version::v1_1) {
@@ -196,7 +136,7 @@ bool read_library_list(const uint8_t* message, size_t length, std::vector<Librar
 
 bool read_element_info(const uint8_t* message, size_t length, ElementList* out) {
     ReplyHeader h;
-    Reader r(nullptr, 0);
+    Reader r;
     if (!body(message, length, "MEIn", &h, &r)) return false;
     out->elements.clear();
     if (h.version == Version::v1_0) {
@@ -212,7 +152,7 @@ bool read_element_info(const uint8_t* message, size_t length, ElementList* out) 
         if (h.version == Version::v1_2) r.u32();
         e.range_start = r.u8();
         r.u8();
-        e.name = cut_utf8(r.name(), element_name_limit);
+        e.name = cut_utf8(r.wide_text(), element_name_limit);
         r.skip(8);   // version time stamp
         e.width = r.u16();
         e.height = r.u16();
@@ -225,7 +165,7 @@ bool read_element_info(const uint8_t* message, size_t length, ElementList* out) 
 
 bool read_thumbnail(const uint8_t* message, size_t length, Thumbnail* out) {
     ReplyHeader h;
-    Reader r(nullptr, 0);
+    Reader r;
     if (!body(message, length, "EThn", &h, &r)) return false;
     r.u8();   // library type
     if (h.version == Version::v1_0) {
@@ -245,14 +185,14 @@ bool read_thumbnail(const uint8_t* message, size_t length, Thumbnail* out) {
 
 bool read_video_sources(const uint8_t* message, size_t length, std::vector<VideoSource>* out) {
     ReplyHeader h;
-    Reader r(nullptr, 0);
+    Reader r;
     if (!body(message, length, "VSrc", &h, &r)) return false;
     out->clear();
     const int count = r.u16();
     for (int i = 0; i < count && r.ok(); ++i) {
         VideoSource s;
         s.id = r.u16();
-        s.name = r.name();
+        s.name = r.wide_text();
         s.physical_output = r.u8();
         s.layer = r.u8();
         s.flags = r.u16();
@@ -265,7 +205,7 @@ bool read_video_sources(const uint8_t* message, size_t length, std::vector<Video
 
 bool read_stream_frame(const uint8_t* message, size_t length, StreamFrame* out) {
     ReplyHeader h;
-    Reader r(nullptr, 0);
+    Reader r;
     if (!body(message, length, "StFr", &h, &r)) return false;
     if (h.version == Version::v1_2) r.skip(36);   // server identifier
     out->source = r.u16();

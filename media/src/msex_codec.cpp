@@ -1,4 +1,5 @@
 #include "media/src/msex_codec.h"
+#include "media/src/msex_reader.h"
 
 #include <QString>
 #include <algorithm>
@@ -11,11 +12,6 @@ namespace {
 uint16_t read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
-Version classify(uint8_t major, uint8_t minor) {
-    if (major <= 1 && minor == 0) return Version::v1_0;
-    if (major <= 1 && minor == 1) return Version::v1_1;
-    return Version::v1_2;
-}
 
 // The count at p (two bytes in 1.2 requests, one before) and the numbers after it. Numbers past
 // the message are not read: the count is cut to what the message holds.
@@ -40,6 +36,12 @@ bool take_element_list(Request& r, const uint8_t* p, const uint8_t* end) {
 
 }  // namespace
 
+Version version_of(uint8_t major, uint8_t minor) {
+    if (major <= 1 && minor == 0) return Version::v1_0;
+    if (major <= 1 && minor == 1) return Version::v1_1;
+    return Version::v1_2;
+}
+
 uint32_t Request::number(int i) const {
     if (all) return uint32_t(i);
     return number_size == 4 ? read32(numbers + 4 * i) : numbers[i];
@@ -59,7 +61,7 @@ HeaderCheck check_header(const uint8_t* data, size_t size, Header* header) {
 Request read_request(const uint8_t* message, size_t length) {
     Request r;
     if (length < msex_header_size || read32(message + 16) != four_cc("MSEX")) return r;
-    r.version = classify(message[20], message[21]);
+    r.version = version_of(message[20], message[21]);
     r.msex_type = read32(message + 22);
     const uint8_t* end = message + length;
     const uint8_t* p = message + msex_header_size;
@@ -313,57 +315,6 @@ namespace msex {
 
 namespace {
 
-// A bounded reader over one received message: a read past the end marks it failed and gives 0.
-struct Reader {
-    const uint8_t* p;
-    const uint8_t* end;
-    bool ok = true;
-    bool take(size_t n) {
-        if (!ok || size_t(end - p) < n) return ok = false;
-        return true;
-    }
-    uint8_t u8() { return take(1) ? *p++ : 0; }
-    uint16_t u16() {
-        if (!take(2)) return 0;
-        const uint16_t v = read16(p);
-        p += 2;
-        return v;
-    }
-    uint32_t u32() {
-        if (!take(4)) return 0;
-        const uint32_t v = read32(p);
-        p += 4;
-        return v;
-    }
-    float f32() {
-        const uint32_t bits = u32();
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        return f;
-    }
-    void skip(size_t n) {
-        if (take(n)) p += n;
-    }
-    // 8-bit text up to its 0 (or the end of the message).
-    std::string text() {
-        const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(p, 0, size_t(end - p)));
-        const uint8_t* stop = zero ? zero : end;
-        std::string s(reinterpret_cast<const char*>(p), size_t(stop - p));
-        p = zero ? zero + 1 : end;
-        return s;
-    }
-    // 16-bit characters up to a 0 character, as UTF-8; a missing 0 fails.
-    std::string wide_text() {
-        QString s;
-        for (;;) {
-            const uint16_t c = u16();
-            if (!ok || c == 0) break;
-            s.append(QChar(c));
-        }
-        return s.toStdString();
-    }
-};
-
 size_t finish(Writer& w, uint8_t* buffer) { return finish_message(w, buffer) ? w.size() : 0; }
 
 void put_text(Writer& w, const char* text) { w.put_bytes(text, std::strlen(text) + 1); }
@@ -508,11 +459,11 @@ PeerMessage read_peer_message(const uint8_t* message, size_t length) {
     PeerMessage m;
     if (length < peer_header_size) return m;
     const uint32_t layer = read32(message + 16), code = read32(message + 20);
-    Reader r{message + peer_header_size, message + length};
+    MessageReader r(message + peer_header_size, length - peer_header_size);
     using K = PeerMessage::Kind;
     const auto take_heads = [&](uint16_t asked) {
-        m.items = r.p;
-        m.count = uint16_t(std::min<size_t>(asked, size_t(r.end - r.p) / 2));
+        m.items = r.at();
+        m.count = uint16_t(std::min<size_t>(asked, r.left() / 2));
     };
     if (layer == four_cc("FPTC") && code == four_cc("SPtc")) {
         m.kind = K::patch_request;
@@ -523,20 +474,20 @@ PeerMessage read_peer_message(const uint8_t* message, size_t length) {
         r.u8();
         m.channel = r.u16();
         m.channel_count = r.u16();
-        if (!r.ok) return m;
-        m.make = r.text();
-        m.model = r.text();
+        if (!r.ok()) return m;
+        m.make = r.text_to_end();
+        m.model = r.text_to_end();
         m.kind = K::patch;
     } else if (layer == four_cc("FSEL") && code == four_cc("Sele")) {
         m.complete = r.u8() != 0;
         r.u8();
         const uint16_t asked = r.u16();
-        if (!r.ok) return m;
+        if (!r.ok()) return m;
         take_heads(asked);
         m.kind = K::select;
     } else if (layer == four_cc("FSEL") && code == four_cc("DeSe")) {
         const uint16_t asked = r.u16();
-        if (!r.ok) return m;
+        if (!r.ok()) return m;
         take_heads(asked);
         m.kind = K::deselect;
     } else if (layer == four_cc("FINF") && code == four_cc("Fram")) {
@@ -544,8 +495,8 @@ PeerMessage read_peer_message(const uint8_t* message, size_t length) {
         m.head = r.u16();
         const uint8_t filters = r.u8();
         r.u8();
-        if (!r.ok || filters == 0 || r.p == r.end) return m;
-        const std::string names = r.text();
+        if (!r.ok() || filters == 0 || r.left() == 0) return m;
+        const std::string names = r.text_to_end();
         m.frame_name = names.substr(0, names.find('\n'));
         m.kind = K::frame_names;
     } else if (layer == four_cc("SDMX") && code == four_cc("ChBk")) {
@@ -553,9 +504,9 @@ PeerMessage read_peer_message(const uint8_t* message, size_t length) {
         m.universe = r.u8();
         m.channel = r.u16();
         const uint16_t asked = r.u16();
-        if (!r.ok) return m;
-        m.data = r.p;
-        m.count = uint16_t(std::min<size_t>(asked, size_t(r.end - r.p)));
+        if (!r.ok()) return m;
+        m.data = r.at();
+        m.count = uint16_t(std::min<size_t>(asked, r.left()));
         m.kind = K::channel_block;
     } else if (layer == four_cc("CAEX") && code == caex_live_status) {
         if (length < 29 + caex_camera_size) return m;
@@ -577,10 +528,10 @@ PeerMessage read_peer_message(const uint8_t* message, size_t length) {
 bool read_fixture_list(const uint8_t* message, size_t length, FixtureList* list) {
     list->fixtures.clear();
     if (length < peer_header_size) return false;
-    Reader r{message + peer_header_size, message + length};
+    MessageReader r(message + peer_header_size, length - peer_header_size);
     list->complete = r.u8() == 0;
     const uint16_t count = r.u16();
-    for (uint16_t i = 0; i < count && r.ok; ++i) {
+    for (uint16_t i = 0; i < count && r.ok(); ++i) {
         ListedFixture f;
         r.u32();
         f.make = r.wide_text();
@@ -589,7 +540,7 @@ bool read_fixture_list(const uint8_t* message, size_t length, FixtureList* list)
         f.channel_count = r.u16();
         r.u8();
         const uint8_t extras = r.u8();
-        for (uint8_t k = 0; k < extras && r.ok; ++k) {
+        for (uint8_t k = 0; k < extras && r.ok(); ++k) {
             r.u8();
             r.skip(r.u16());
         }
@@ -602,9 +553,9 @@ bool read_fixture_list(const uint8_t* message, size_t length, FixtureList* list)
         r.wide_text();
         for (float& v : f.position) v = r.f32();
         for (float& v : f.rotation) v = r.f32();
-        if (r.ok) list->fixtures.push_back(std::move(f));
+        if (r.ok()) list->fixtures.push_back(std::move(f));
     }
-    return r.ok;
+    return r.ok();
 }
 
 }  // namespace msex

@@ -43,6 +43,8 @@ struct Header {
 HeaderCheck check_header(const uint8_t* data, size_t size, Header* header);
 
 enum class Version { v1_0, v1_1, v1_2 };
+// The version a message's header bytes 20 and 21 (major, minor) give.
+Version version_of(uint8_t major, uint8_t minor);
 
 // The largest stream frame picture: what a UDP datagram holds after the 38-byte header.
 constexpr size_t max_stream_frame_data = 65497;

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -32,6 +33,7 @@
 
 #include "apps/corvane-console/tests/console_desk_child.h"
 #include "apps/corvane-console/tests/console_process.h"
+#include "apps/corvane-console/tests/media_control_universe.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "console/media/media_servers.h"
@@ -50,35 +52,6 @@ std::string file_text(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
 }
 
-// The control universe of the player: the output and layer 1 at full, centred and unscaled, the
-// keystone at the unit corners, layer 1 playing folder 1, the given file, at speed 1 in a loop.
-std::array<uint8_t, 512> control_universe(uint8_t file) {
-    std::array<uint8_t, 512> u{};
-    auto word = [&u](int channel, int value) {
-        u[channel - 1] = uint8_t(value >> 8);
-        u[channel] = uint8_t(value & 255);
-    };
-    for (int base : {0, 100}) {
-        u[base] = 255;
-        for (int offset : {2, 4, 6, 8, 10}) word(base + offset, 32768);
-    }
-    u[12] = u[13] = u[14] = 255;
-    const int corners[8][2] = {{24, 0}, {26, 65535}, {28, 0}, {30, 0}, {32, 65535}, {34, 65535}, {36, 65535}, {38, 0}};
-    for (const auto& c : corners) word(c[0], c[1]);
-    u[113] = u[114] = u[115] = 255;
-    u[121] = 1;
-    u[122] = file;
-    word(130, 39321);
-    u[131] = 2;
-    u[134] = 255;
-    return u;
-}
-
-void program_universe(uint8_t file, uint32_t first_channel = 1) {
-    const std::array<uint8_t, 512> u = control_universe(file);
-    for (uint32_t i = 0; i < u.size(); ++i) set_channel_programmer_value(first_channel + i, u[i], nullptr);
-}
-
 // The centre of the player's window as the X server shows it.
 void print_player_centre() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -94,8 +67,19 @@ void print_player_centre() {
 void print_conversion_entries() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (!w->windowTitle().startsWith("Stelmar"))   // the player's own menus are not the console's
-            for (QAction* a : w->findChildren<QAction*>())
+            for (QAction* a : w->findChildren<QAction*>()) {
                 if (a->text() == "&Rebuild index") std::printf("rebuild index enabled %d\n", int(a->isEnabled()));
+                if (a->text() == "&Window...") std::printf("window entry enabled %d\n", int(a->isEnabled()));
+            }
+    std::fflush(stdout);
+}
+
+// The modal dialog in front, named, then closed.
+void print_and_close_modal() {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        std::printf("modal %s\n", modal->metaObject()->className());
+        modal->close();
+    }
     std::fflush(stdout);
 }
 
@@ -182,6 +166,10 @@ TEST_F(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows
     steps.push_back([] {});
     steps.push_back(&print_player_state);
     steps.push_back(&print_conversion_entries);
+    steps.push_back([] { QTimer::singleShot(0, [] { trigger_desk_menu("&Window..."); }); });
+    steps.push_back([] {});
+    steps.push_back(&print_and_close_modal);
+    steps.push_back([] {});
     steps.push_back([] { trigger_desk_menu("&View Media Output"); });
     steps.push_back([] {});
     steps.push_back(&print_player_centre);
@@ -207,6 +195,12 @@ TEST_F(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows
     EXPECT_NE(off, std::string::npos) << said;
     EXPECT_NE(run, std::string::npos) << said;
     EXPECT_NE(said.find("rebuild index enabled 0\n", run), std::string::npos) << said;
+    // So is Window..., which opens the player's window dialog.
+    const size_t window_off = said.find("window entry enabled 0\n"), window_on = said.find("window entry enabled 1\n", window_off);
+    EXPECT_NE(window_off, std::string::npos) << said;
+    EXPECT_NE(window_on, std::string::npos) << said;
+    EXPECT_NE(said.find("window entry enabled 0\n", window_on), std::string::npos) << said;
+    EXPECT_NE(said.find("modal WindowSizeDialog\n", window_on), std::string::npos) << said;
     // Full Screen on, then off again.
     const size_t on = said.find("full screen 1\n");
     EXPECT_NE(on, std::string::npos) << said;

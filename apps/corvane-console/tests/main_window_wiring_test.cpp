@@ -58,6 +58,11 @@
 #include "core/input/core_startup.h"
 #include "core/show/show_records.h"
 #include "core/input/touch_input.h"
+#include "core/input/key_layouts.h"
+#include "core/input/panel_lamps.h"
+#include "core/programmer/playback_legend_text.h"
+#include "console/shell/panel_input.h"
+#include "console/shell/panel_items.h"
 
 TEST(CalibrationWiring, SetupsCalibrationShowsTheTargetsUntilTheSecondTouch) {
     start_connected_console();
@@ -351,5 +356,53 @@ TEST(MainWindowWiring, TheWingPagePanelShowsTheExecutePagesItemsAsExecuteHasThem
     reset_panel();
     init_window_records();
     reset_core_startup_state();
+    reset_subsystem_hooks();
+}
+
+// In the wing modes the on-screen wing carries the playbacks: a running playback lights its GO
+// key there, and the lamp goes out when the playback is released.
+TEST(MainWindowWiring, ARunningPlaybackLightsItsGoKeyOnTheOnScreenWing) {
+    start_connected_console();
+    reset_core_startup_state();
+    init_window_records();
+    reset_playback_state();
+    clear_halvard_lamp_cache();
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    auto window = std::make_unique<CvMainWindow>(1, argv, &fill_console_panel, nullptr);
+    set_panel_mode(16);
+    ASSERT_TRUE(halvard_layout_active());
+    constexpr uint16_t p = 2, go_key = 30 + p;
+    bool on_screen = false;
+    for (int i = 0; i < panel_item_table.count; ++i)
+        on_screen = on_screen || (panel_item_table.items[i].kind == panel_wing_key && panel_item_table.items[i].number == go_key);
+    ASSERT_TRUE(on_screen);
+
+    CueStep step{};
+    CueStack stack{};
+    stack.steps = &step;
+    stack.step_count = 1;
+    playback_state.stack[p] = &stack;
+    playback_state.active[p] = 1;
+    playback_state.step_running[p] = 1;
+    update_playback_legend_display(p);
+    follow_core_key_lamps();
+    EXPECT_EQ(panel_values.wing_key_lamps[go_key], 2);
+    EXPECT_EQ(panel_values.wing_key_lamps[go_key + 1], 0) << "the next playback stays dark";
+
+    playback_state.active[p] = 0;
+    playback_state.step_running[p] = 0;
+    update_playback_legend_display(p);
+    follow_core_key_lamps();
+    EXPECT_EQ(panel_values.wing_key_lamps[go_key], 0);
+
+    playback_state.stack[p] = nullptr;
+    set_panel_mode(12);
+    clear_halvard_lamp_cache();
+    reset_playback_state();
+    window.reset();
+    init_window_records();
+    reset_core_startup_state();
+    reset_setup_values();
     reset_subsystem_hooks();
 }

@@ -64,6 +64,11 @@ protected:
         init_window_records();
         clear_window_messages();
         command_line_text[0] = 0;
+        // The console has started: its start mode no longer closes and opens windows in a pass.
+        startup_phase = 3;
+        // An earlier test may leave the programmer's list pointing into a patch it freed; the
+        // windows read it for their reference head.
+        reset_programmer_channels();
     }
     void TearDown() override {
         for (int id : {2, 3, 12, 14, 17, 22, 26}) {
@@ -253,9 +258,6 @@ TEST_F(PatchCuesWiring, TheFxEditorOpensAskingForAWave) {
 }
 
 TEST_F(PatchCuesWiring, TheWindowKeysOpenTheStoreWindows) {
-    // A test earlier in this binary leaves the programmer's list pointing into a patch it freed;
-    // GROUP stores the programmer in the undo ring when it takes the focus.
-    reset_programmer_channels();
     struct Case {
         uint32_t key;
         int window;

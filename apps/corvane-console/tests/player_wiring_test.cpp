@@ -41,6 +41,8 @@ protected:
         set_data_folder(dir.path());
         guard = QDir(dir.path()).filePath(".smr_starting");
         lines.clear();
+        // No embedded entry but those a test makes.
+        for (SettingsMediaServer& m : settings_record_state.media_servers) m.words[0] = 0;
         set_console_log_mirror(&keep_line);
         connect_embedded_player_to_console();
     }

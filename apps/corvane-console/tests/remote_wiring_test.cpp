@@ -17,6 +17,7 @@
 #include "core/remote/playback_mirror.h"
 #include "core/remote/remote_text.h"
 #include "core/remote/tests/osc_dump.h"
+#include "core/files/tests/engine_queue_drain.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ TEST(RemoteWiring, TheMirrorIsPlayedOnBecomingMasterAndForgottenOnBecomingSlave)
         EXPECT_EQ(input_state.add_swap, st.swap) << st.state << " after \"" << st.heard << "\"";
     }
     reset_master_slave();
+    drain_engine_queue();   // taking and giving up the outputs posted the universes to an engine that is not running
     input_state.add_swap = false;
     reset_subsystem_hooks();
     reset_setup_values();

@@ -86,6 +86,8 @@ protected:
         while (vis_has_views()) vis_remove_view();
         clear_layout_items();
         clear_group_table();
+        // Unpatched before their types go: no later test finds a channel of a freed type.
+        reset_channel_slots();
         clear_personality_list();
         reset_vis_hooks();
         reset_show_hooks();

@@ -78,6 +78,7 @@ protected:
     }
     void TearDown() override {
         clear_cue_tables();   // the stacks with their steps
+        clear_page_table();   // and the pages that held them
         WindowHarness::TearDown();
     }
     // A stack of n steps with ids 1, 2, 3... in the stack table.

@@ -49,8 +49,8 @@ void check_list(const std::string& folder) {
     for (int k = 0; k < media_item_slots; ++k) {
         const MediaItemEntry& e = l.entries[k];
         if (strnlen(e.name, sizeof e.name) == sizeof e.name || strnlen(l.paths[k], 160) == 160) __builtin_trap();
-        if (e.thumbnail == 0) continue;
-        const int slot = e.thumbnail + 65536;
+        if (e.value == 0) continue;
+        const int slot = e.value + 65536;
         if (slot < 0 || slot >= media_item_slots) __builtin_trap();
         const std::string path = l.paths[slot];
         if (path.compare(0, folder.size() + 1, folder + "/") != 0 || path.find('/', folder.size() + 1) != std::string::npos)

@@ -115,9 +115,9 @@ TEST_F(MediaItems, AMissingBankShowsTheBankBelowIt) {
     EXPECT_EQ(items(), (std::vector<std::string>{"Three", "ThreeB"}));
     EXPECT_EQ(media_item_list.bank_count, 2);
     EXPECT_STREQ(media_item_list.entries[0].name, "Bank 3");
-    EXPECT_EQ(media_item_list.entries[0].last, 8);   // bank 3 runs up to the next bank
-    EXPECT_NE(media_item_list.entries[256].thumbnail, 0);
-    EXPECT_EQ(media_item_list.entries[257].thumbnail, 0);   // a text item has no picture
+    EXPECT_EQ(media_item_list.entries[0].high, 8);   // bank 3 runs up to the next bank
+    EXPECT_NE(media_item_list.entries[256].value, 0);
+    EXPECT_EQ(media_item_list.entries[257].value, 0);   // a text item has no picture
     // Broken lines are skipped; the rest is read.
     index(media_citp_msex, "Deck", "x,y\n3,400,t.jpg,Bad,0,0,0,0,\n3,2,,Empty\n3,5,t3_5.jpg,Five,0,0,0,0,\n");
     ASSERT_EQ(load_media_index(0, 3), 1);
@@ -135,7 +135,7 @@ TEST_F(MediaItems, TheEmbeddedServerOffersAddBelowAFullBank) {
     index(media_stelmar, "", "4,1,t.jpg,One,0,0,0,0,\n" + text.mid(23));
     ASSERT_EQ(load_media_index(0, 4), 1);
     EXPECT_EQ(items(), (std::vector<std::string>{"One", "Add"}));
-    EXPECT_EQ(media_item_list.entries[257].first, 2);
+    EXPECT_EQ(media_item_list.entries[257].low, 2);
     ASSERT_EQ(load_media_index(0, 5), 1);
     EXPECT_EQ(media_item_list.item_count, 255);
     EXPECT_STRNE(media_item_list.entries[256 + 254].name, "Add");

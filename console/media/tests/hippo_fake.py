@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """A Hippotizer (version 3) server's text requests as the console uses them, on 127.0.0.1:7600:
 "GET MAP" answers the media map in two chunks ending with EOF, "GET JTHUMB <media>" a thumbnail
-whose three-byte head carries its length in bytes 1 and 2. Usage: hippo_fake.py MODE READY_FILE;
+whose three-byte head carries its length in bytes 1 and 2, "GET PREVIEW <output> <source> NORMAL" a
+time line and a block (its length with 8 header bytes in bytes 1 and 2, the picture from byte 11)
+whose picture bytes are the request's source name, repeated. Usage: hippo_fake.py MODE READY_FILE;
 modes good, oversize (the map runs past 4 MB without its end), stall (the map never ends)."""
 import socket, sys, time
 
@@ -45,6 +47,14 @@ while True:
                 conn.sendall(media_map[:50])
                 time.sleep(0.05)
                 conn.sendall(media_map[50:] + b'EOF\r\n')
+        elif line.startswith(b'GET PREVIEW '):
+            source = line.split(b' ')[3]
+            picture = (source * 100)[:400]
+            length = len(picture) + 8
+            block = bytes([0, length >> 8, length & 255]) + bytes(8) + picture
+            conn.sendall(b'TIME 12:00:00\n' + block[:20])
+            time.sleep(0.05)
+            conn.sendall(block[20:])
         elif line.startswith(b'GET JTHUMB '):
             name = line[len(b'GET JTHUMB '):]
             picture = b'\xff\xd8' + name + b'\xff\xd9'

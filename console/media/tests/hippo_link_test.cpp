@@ -1,19 +1,24 @@
-// The Hippotizer (version 3) link against a fake server written from its text requests (Python,
+// The Hippotizer links. Version 3 against a fake server written from its text requests (Python,
 // on 127.0.0.1:7600 inside the test's own network namespace): the media map becomes the index and
-// each entry's thumbnail is fetched; an oversize or stalled map drops the link and leaves the
-// previous index.
+// each entry's thumbnail is fetched, an oversize or stalled map drops the link and leaves the
+// previous index, and a layer's preview fills the whole-output image. Version 2: the media map on
+// a folder standing for the server's share becomes the index in the steps of its groups, and the
+// framed link on 127.0.0.1:2000 (Python) logs in and brings a preview; an oversize frame drops it.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <mutex>
 #include <chrono>
 #include <thread>
 
 #include "core/files/settings_record.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
 #include "core/platform/socket.h"
 #include "core/services/data_paths.h"
@@ -52,10 +57,10 @@ protected:
         set_engine_tick_source(nullptr, nullptr);
         set_data_folder(QString());
     }
-    void start_fake(const char* mode) {
+    void start_fake(const char* mode, const char* script = "hippo_fake.py") {
         const QString ready = data.path() + "/ready";
         QFile::remove(ready);
-        fake.start(CORVANE_PYTHON, {QString(CORVANE_SOURCE_DIR) + "/console/media/tests/hippo_fake.py", mode, ready});
+        fake.start(CORVANE_PYTHON, {QString(CORVANE_SOURCE_DIR) + "/console/media/tests/" + script, mode, ready, data.path() + "/requests"});
         for (int i = 0; i < 200 && !QFile::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_TRUE(QFile::exists(ready)) << fake.readAllStandardError().toStdString();
     }
@@ -66,6 +71,24 @@ protected:
     void refresh() {
         media_entry_request_refresh(0);
         media_thread_pass();
+    }
+    void set_version(uint32_t version) {
+        settings_record_state.media_servers[0].words[1] = version;
+        refresh_media_server_snapshots();
+    }
+    QImage whole_output() {
+        std::lock_guard<std::mutex> lock(media_table_mutex);
+        return media_server_table[0].whole_output_image.copy();
+    }
+    // Asks for the preview on each pass until one has come (at most a generous while).
+    bool preview_arrives(uint32_t layer) {
+        media_server_table[0].requests &= ~media_flag_new_image;
+        for (int i = 0; i < 500; ++i) {
+            hippo_live_preview(0, layer);
+            if (media_server_table[0].requests & media_flag_new_image) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
     }
     QTemporaryDir data;
     QProcess fake;
@@ -98,6 +121,98 @@ TEST_F(HippoLink, AnOversizeOrStalledMapDropsTheLinkAndKeepsTheIndex) {
         fake.kill();
         fake.waitForFinished();
     }
+}
+
+TEST_F(HippoLink, AVersionThreePreviewAsksForTheLayersSourceAndFillsTheWholeOutput) {
+    start_fake("good");
+    struct Case {
+        uint32_t layer;
+        const char* source;
+    };
+    for (const Case& c : {Case{0, "LAYER1"}, Case{7, "LAYER8"}, Case{8, "MASTER"}, Case{0xffff, "MASTER"}}) {
+        ASSERT_TRUE(preview_arrives(c.layer)) << c.layer;
+        const QImage image = whole_output();
+        ASSERT_EQ(image.size(), QSize(120, 90));
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image.constBits()), 12), QByteArray(c.source).repeated(2).left(12))
+            << c.layer;
+        EXPECT_EQ(media_server_table[0].link_status.load(), uint32_t(link_connected));
+    }
+}
+
+TEST_F(HippoLink, AVersionTwoMapOnTheShareBecomesTheIndexInTheStepsOfItsGroups) {
+    set_version(2);
+    QTemporaryDir share;
+    ASSERT_TRUE(share.isValid());
+    const QString c = share.path() + "/C", d = share.path() + "/D";
+    for (const QString& path : {c + "/hippotizerv2/mediamaps", c + "/thumbs", d + "/x"}) QDir().mkpath(path);
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(c + "/hippotizerv2/mediamaps/mediamap.xml",
+          "<?xml version=\"1.0\"?>\r\n<MediaMap numgroup=\"100\" nummedia=\"10\">\r\n<group id=\"1\">\r\n"
+          "<media id=\"0\" thumb=\"C:\\thumbs\\a.jpg\"/>\r\n<media id=\"1\"\r\n thumb=\"C:\\thumbs\\b.png\"/>\r\n"
+          "<media id=\"12\" thumb=\"C:\\thumbs\\a.jpg\"/>\r\n"   // at the item limit
+          "</group>\r\n<group id=\"3\"><media id=\"3-0\" thumb=\"D:\\x\\c.jpg\"/>"
+          "<media id=\"3-2\" thumb=\"C:\\..\\..\\outside.jpg\"/></group>\r\n</MediaMap>\r\n");
+    write(c + "/thumbs/a.jpg", "A");
+    write(c + "/thumbs/b.png", "B");
+    write(d + "/x/c.jpg", "C");
+    write(share.path() + "/outside.jpg", "X");
+    std::snprintf(settings_record_state.media_servers[0].texts[0], 160, "%s", c.toUtf8().constData());
+    refresh_media_server_snapshots();
+
+    refresh();   // all banks: the first item of each group only
+    EXPECT_EQ(media_server_table[0].link_status.load(), uint32_t(link_index_read));
+    const QByteArray index = file("index.csv");
+    EXPECT_TRUE(index.startsWith("0,0,thumb0_0.jpg,\n0,1,thumb0_1.png,\n2,0,none,none\n4,0,thumb4_0.jpg,\n4,2,thumb4_2.jpg,\n"
+                                 "7,0,none,none\n"))
+        << index.toStdString();
+    EXPECT_TRUE(index.endsWith("254,0,none,none\n")) << index.toStdString();
+    EXPECT_EQ(file("thumb0_0.jpg"), QByteArray("A"));
+    EXPECT_EQ(file("thumb4_0.jpg"), QByteArray("C"));   // D: is the share beside C
+    EXPECT_TRUE(file("thumb0_1.png").isEmpty());
+    EXPECT_TRUE(file("thumb4_2.jpg").isEmpty());         // outside the share: not copied
+
+    media_entry_request_refresh(0);
+    media_server_table[0].bank_state = 1;   // a value of the first group's step
+    media_thread_pass();
+    EXPECT_EQ(file("thumb0_1.png"), QByteArray("B"));
+
+    // A map that cannot be opened is not asked for again for a while.
+    QFile::remove(c + "/hippotizerv2/mediamaps/mediamap.xml");
+    EXPECT_EQ(hippo_fetch_media(0), 0);
+    write(c + "/hippotizerv2/mediamaps/mediamap.xml", "<MediaMap numgroup=\"3\"></MediaMap>");
+    EXPECT_EQ(hippo_fetch_media(0), 0);
+}
+
+TEST_F(HippoLink, AVersionTwoLinkLogsInAndItsPreviewFrameFillsTheWholeOutput) {
+    set_version(2);
+    start_fake("good", "hippo2_fake.py");
+    ASSERT_TRUE(preview_arrives(3));
+    const QImage image = whole_output();
+    ASSERT_EQ(image.size(), QSize(100, 100));
+    EXPECT_EQ(uint8_t(image.constBits()[0]), 0x40);
+    EXPECT_EQ(uint8_t(image.constBits()[35199]), 0x40);
+    EXPECT_EQ(media_server_table[0].link_status.load(), uint32_t(link_connected));
+    QFile requests(data.path() + "/requests");
+    ASSERT_TRUE(requests.open(QIODevice::ReadOnly));
+    const QByteArray said = requests.readAll();
+    EXPECT_TRUE(said.startsWith("1072005 1 0 0 tcpip/connect?login=\"hippo\" password=\"\"\n")) << said.toStdString();
+    EXPECT_TRUE(said.contains("1072005 1 0 0 tree(0)/getframe?node=\"5:3\" cx=\"88\" cy=\"64\"\n")) << said.toStdString();
+}
+
+TEST_F(HippoLink, AVersionTwoFrameAboveTheLargestDropsTheLink) {
+    set_version(2);
+    start_fake("oversize", "hippo2_fake.py");
+    for (int i = 0; i < 500 && current_command_line_message().text != "Invalid hippo size"; ++i) {
+        hippo_live_preview(0, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(current_command_line_message().text, "Invalid hippo size");
+    EXPECT_TRUE(current_command_line_message().error);
+    EXPECT_EQ(media_server_table[0].link_status.load(), uint32_t(link_closed));
 }
 
 }  // namespace

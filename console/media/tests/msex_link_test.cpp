@@ -86,7 +86,7 @@ TEST_F(MsexLink, AFetchWritesTheIndexAndTheThumbnailsOfEveryBank) {
     EXPECT_STREQ(media_item_list.entries[256].name, "Image1");
     EXPECT_EQ(media_item_list.extras[0].width, 64);
     EXPECT_STREQ(media_item_list.extras[0].text, "Sky, blue");
-    EXPECT_EQ(QString::fromUtf8(media_item_thumbnail_path(media_item_list.entries[257].thumbnail)),
+    EXPECT_EQ(QString::fromUtf8(media_item_thumbnail_path(media_item_list.entries[257].value)),
               folder() + "/thumb10_1.jpg");
     EXPECT_EQ(media_item_list.bank_count, 2);
 }

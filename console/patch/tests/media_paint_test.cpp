@@ -18,8 +18,11 @@
 #include "core/programmer/programmer.h"
 #include "core/services/data_paths.h"
 #include "core/show/grid_store.h"
+#include "core/show/show_hooks.h"
+#include "core/programmer/tests/test_head_types.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/media/media_lookups.h"
 #include "console/patch/media_window.h"
 #include "console/windows/boxs.h"
 #include "console/windows/window_colour_roles.h"
@@ -296,7 +299,13 @@ TEST_F(MediaPaint, AServersItemsShowTheirThumbnailsFromItsIndexAndChoosingOneSet
     ASSERT_TRUE(index.open(QIODevice::WriteOnly));
     index.write("0,0,none,none,0,0,0,0,\n10,0,thumb10_0.jpg,Image1,64,46,100,25,Sky\n10,1,thumb10_1.jpg,Image2,64,46,100,25,Sea\n");
     index.close();
-    patch(301, 10, make_type("Layer", {0, 8, 9}));
+    // The layer's file channel lists what the server holds, as a media-server head type's does.
+    Personality* layer = make_type("Layer", {0, 8, 9});
+    give_test_ranges(layer, 1, {{0, 255, 0, 0, "Vovezud"}});
+    patch(301, 10, layer);
+    ShowHooks& hooks = show_hooks();
+    hooks.media_head_item_name = &lookup_media_head_item_name;
+    hooks.media_item_text = &media_item_text;
     SettingsMediaServer& m = settings_record_state.media_servers[1];
     m.words[0] = 5;
     m.words[2] = 10;
@@ -320,6 +329,8 @@ TEST_F(MediaPaint, AServersItemsShowTheirThumbnailsFromItsIndexAndChoosingOneSet
     media_window_select_item(mw, first + 1);
     EXPECT_EQ(channel_slot_table[302].value, 1);
     EXPECT_TRUE(channel_slot_table[302].selection_flags & SEL_IN_PROGRAMMER);
+    hooks.media_head_item_name = nullptr;
+    hooks.media_item_text = nullptr;
     set_data_folder(QString());
 }
 

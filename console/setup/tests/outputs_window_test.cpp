@@ -10,6 +10,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_tick.h"
 #include "core/platform/clock.h"
+#include "core/output/universe_settings.h"
 #include "core/programmer/attribute_columns.h"
 #include "core/programmer/programmer.h"
 #include "core/show/grid_fill.h"
@@ -861,25 +862,31 @@ TEST_F(OutputsWindow, BarChartDrawsEachChannelsLevelInItsUniversesRow) {
     open_dmx_view();
     press_button(ow, 207);
     ASSERT_EQ(outputs_window_state(ow).view, outputs_view_chart);
-    // A universe that does not output: its levels in the cell face colour, whatever a test before set.
-    const uint32_t kept_flags = engine_universe_table.flags[0];
-    engine_universe_table.flags[0] &= ~universe_output_enabled;
     engine::es.buffers.output[0] = 240;   // a bar of 20 pixels
     engine_round();
     ConsoleWindow* w = console_window(ow);
     w->width = 700;
     w->height = 200;
-    QImage image(700, 200, QImage::Format_RGB32);
-    {
-        QPainter p(&image);
-        EXPECT_EQ(outputs_paint(ow, &p), 1);
+    const uint32_t flags = engine_universe_table.flags[0];
+    const QRgb rest = scheme_colour(SchemeRole::dim_face).rgb();
+    // A universe that outputs draws in the text colour, one that does not in the cell colour.
+    const struct {
+        bool outputs;
+        QRgb level;
+    } cases[] = {{false, scheme_colour(SchemeRole::cell_face).rgb()}, {true, scheme_colour(SchemeRole::text).rgb()}};
+    for (const auto& c : cases) {
+        engine_universe_table.flags[0] = c.outputs ? flags | universe_output_enabled : flags & ~universe_output_enabled;
+        QImage image(700, 200, QImage::Format_RGB32);
+        {
+            QPainter p(&image);
+            EXPECT_EQ(outputs_paint(ow, &p), 1);
+        }
+        ASSERT_NE(c.level, rest);
+        EXPECT_EQ(image.pixel(50, 40), c.level) << c.outputs;   // channel 1 from the row's bottom at 45 up to 25
+        EXPECT_EQ(image.pixel(50, 24), rest) << c.outputs;
+        EXPECT_EQ(image.pixel(51, 40), rest) << c.outputs;      // channel 2 at zero
     }
-    const QRgb level = scheme_colour(SchemeRole::cell_face).rgb(), rest = scheme_colour(SchemeRole::dim_face).rgb();
-    ASSERT_NE(level, rest);
-    EXPECT_EQ(image.pixel(50, 40), level);   // channel 1 from the row's bottom at 45 up to 25
-    EXPECT_EQ(image.pixel(50, 24), rest);
-    EXPECT_EQ(image.pixel(51, 40), rest);    // channel 2 at zero
-    engine_universe_table.flags[0] = kept_flags;
+    engine_universe_table.flags[0] = flags;
 }
 
 TEST_F(OutputsWindow, CueIdsShowThePlaybackAndTheCueOfTheStepThatSetsTheChannel) {

@@ -465,6 +465,54 @@ TEST_F(SetupWindowTest, TheStatusViewListsTheStatusItemsOfItsTabAndRefreshesOnly
     EXPECT_EQ(cell(setup, 0, 0), setup_options[setup_settings_tab_rows(3).first].name);
 }
 
+TEST_F(SetupWindowTest, TheInterfacesUsbAndHardwareTabsShowAbsentDevicesAndTheOnesFound) {
+    clear_panel_hardware();
+    show_view(setup_view_status);
+    auto tab = [&](int n) {
+        post_window_message(setup, message_command, command_column_header, n);
+        deliver();
+    };
+    auto value = [&](int item, int n) {
+        return cell(setup, uint32_t(item - setup_status_tabs[n].first), 1);
+    };
+    tab(3);   // "Interfaces"
+    EXPECT_EQ(value(38, 3), "0 --- 1 --- 2 --- 3 --- ");
+    EXPECT_EQ(value(40, 3), "0 --- 1 --- 2 --- 3 --- ");
+    EXPECT_EQ(value(41, 3), "-- -- -- -- -- -- -- -- -- -- ");
+    EXPECT_EQ(value(42, 3), "-- -- -- -- -- -- -- -- -- -- ");
+    tab(7);   // "USB Links"
+    EXPECT_EQ(value(67, 7), "");
+    tab(11);   // "Hardware"
+    EXPECT_EQ(value(199, 11), "");
+    EXPECT_EQ(value(203, 11), "");
+
+    // A KW812A programming panel in row 1 that has said who it is, and a MIDI module without a
+    // version in row 2 holding the first MIDI slot.
+    PanelDeviceRow& panel = panel_hardware.rows[1];
+    panel.present = panel.identity_received = true;
+    panel.device_type = panel_kw812a;
+    std::snprintf(panel.description, sizeof panel.description, "%s", "Board KW812A");
+    std::snprintf(panel.name, sizeof panel.name, "%s", "V2.14");
+    panel.identity_version = 3;
+    PanelDeviceRow& midi = panel_hardware.rows[2];
+    midi.present = midi.identity_received = true;
+    midi.device_type = panel_midi_module;
+    panel_hardware.midi_modules[0].in_use = 1;
+    tab(3);
+    EXPECT_EQ(value(40, 3), "0 Det 1 --- 2 --- 3 --- ");
+    EXPECT_EQ(value(41, 3), "-- SPr MIDI -- -- -- -- -- -- -- ");
+    EXPECT_EQ(value(42, 3), "-- 00 00 -- -- -- -- -- -- -- ");
+    tab(7);
+    EXPECT_EQ(value(67, 7), "");
+    EXPECT_EQ(value(68, 7), "12 0s -1 0 0 3 SPr Sw V2.14");
+    EXPECT_EQ(value(69, 7), "5 0s -1 0 0 0 SMidi ");
+    tab(11);
+    EXPECT_EQ(value(199, 11), "V2.14");
+    EXPECT_EQ(value(200, 11), "");
+    EXPECT_EQ(value(203, 11), "Fitted, no version info");
+    clear_panel_hardware();
+}
+
 TEST_F(SetupWindowTest, CancellingAPendingSaveSaysTheShowWasNotSaved) {
     press_button(setup, 204);   // SAVE SHOW
     EXPECT_EQ(setup_state.step, 1);
@@ -2111,10 +2159,6 @@ TEST_F(SetupShowFileTest, AShowLoadedFromTheDriveIsSavedToTheHardDiskUnderANameO
 }
 
 TEST_F(SetupShowFileTest, TheSerialNumberIsAskedWithTheCurrentOneAndKeptToFifteenCharacters) {
-    // The core parameters file lives beside the program, in the working folder.
-    char previous[4096] = {};
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(dir.path().toUtf8().constData()), 0);
     std::snprintf(small_status_state.serial, sizeof small_status_state.serial, "%s", "CV-0001");
     run_setup_action(0x40038, 0, 0);
     EXPECT_EQ(setup_state.step, 48);
@@ -2125,7 +2169,8 @@ TEST_F(SetupShowFileTest, TheSerialNumberIsAskedWithTheCurrentOneAndKeptToFiftee
     EXPECT_STREQ(small_status_state.serial, "CV-123456789012");
     EXPECT_EQ(message(), "Serial set CV-123456789012");
     EXPECT_EQ(setup_state.step, 0);
-    // Kept with the core parameters: the next start reads it back.
+    // Kept with the core parameters in the data folder: the next start reads it back.
+    EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath("coreparams.dat")));
     small_status_state.serial[0] = 0;
     ASSERT_EQ(load_core_params_file(), 1);
     EXPECT_STREQ(small_status_state.serial, "CV-123456789012");
@@ -2134,7 +2179,6 @@ TEST_F(SetupShowFileTest, TheSerialNumberIsAskedWithTheCurrentOneAndKeptToFiftee
     run_setup_action(0x40038, 0, 0);
     EXPECT_STREQ(small_status_state.serial, "B7");
     small_status_state.serial[0] = 0;
-    ASSERT_EQ(chdir(previous), 0);
 }
 
 TEST_F(SetupWindowTest, TheShowOutcomeChoiceOnlyClearsTheLineUnlessTheAnswerIsOutsideItsFive) {

@@ -121,8 +121,12 @@ TEST_F(SmallStatusTest, PlaybackEntriesOutsideTheTablesAreSkipped) {
 }
 
 TEST_F(SmallStatusTest, CalibrationAndCoreParametersTakeTheirDefaults) {
-    std::ofstream("calibrate.dat") << "V,0055,\"Corvane 1\";\nt1,0001,0002,0003,0004,\n0000,;\n";
-    std::ofstream("coreparams.dat") << "V,0055,\"Corvane 1\";\nt2,0003,\n001d,0002,\n\"SN-1\",;\n";
+    // Both live in the data folder; copies in the working folder are not read.
+    const std::string cal = data.filePath("calibrate.dat").toStdString(), core = data.filePath("coreparams.dat").toStdString();
+    std::ofstream("calibrate.dat") << "V,0055,\"Corvane 1\";\nt1,0009,0009,0009,0009,\n0000,;\n";
+    std::ofstream("coreparams.dat") << "V,0055,\"Corvane 1\";\nt2,0009,\n001d,0002,\n\"SN-9\",;\n";
+    std::ofstream(cal) << "V,0055,\"Corvane 1\";\nt1,0001,0002,0003,0004,\n0000,;\n";
+    std::ofstream(core) << "V,0055,\"Corvane 1\";\nt2,0003,\n001d,0002,\n\"SN-1\",;\n";
     EXPECT_EQ(load_calibration_file(), 1);
     EXPECT_EQ(touch_state.calibration[0].top_y, 4u);
     EXPECT_EQ(settings_record_state.calibration_level, 70u);
@@ -136,8 +140,8 @@ TEST_F(SmallStatusTest, CalibrationAndCoreParametersTakeTheirDefaults) {
     load_calibration_file();
     EXPECT_EQ(settings_record_state.calibration_level, 90u);
 
-    unlink("calibrate.dat");
-    unlink("coreparams.dat");
+    unlink(cal.c_str());
+    unlink(core.c_str());
     EXPECT_EQ(load_calibration_file(), 0);
     EXPECT_EQ(load_core_params_file(), 0);
     auto messages = recent_command_line_messages();

@@ -6,6 +6,7 @@
 #include "core/heads/personality_edit.h"
 #include "core/services/record_memory.h"
 #include "core/heads/personality_memory.h"
+#include "core/input/command_line_messages.h"
 
 namespace {
 
@@ -286,6 +287,31 @@ TEST_F(HeadTypeEdit, AllocationFailureLeavesTheHeadTypeUnchanged) {
     EXPECT_EQ(insert_personality_channel(p, 1), 0);
     EXPECT_EQ(p->channel_count, 5);
     EXPECT_EQ(range_channels(), (std::vector<int>{1, 2, 3, 4}));
+}
+
+// A macro or sub-head that finds no memory says what ran out, and the head type keeps its own.
+TEST_F(HeadTypeEdit, AFailedMacroOrSubHeadSaysWhatRanOutAndLeavesTheHeadType) {
+    const struct {
+        const char* message;
+        bool (*add)(Personality*);
+        uint16_t (*count)(const Personality*);
+    } cases[] = {
+        {"Out of space for macro data", [](Personality* h) { return insert_personality_macro(h, nullptr, 1, 2) != nullptr; },
+         [](const Personality* h) { return h->macro_count; }},
+        {"Out of space for multi patch data", [](Personality* h) { return insert_multi_patch_slot(h, 0) == 1; },
+         [](const Personality* h) { return h->slot_count; }},
+    };
+    for (const auto& c : cases) {
+        const uint16_t before = c.count(p);
+        clear_recent_command_line_messages();
+        fail_next_show_allocations(1);
+        EXPECT_FALSE(c.add(p)) << c.message;
+        EXPECT_EQ(c.count(p), before) << c.message;
+        const auto messages = recent_command_line_messages();
+        ASSERT_FALSE(messages.empty()) << c.message;
+        EXPECT_EQ(messages.back().text, c.message);
+        EXPECT_TRUE(messages.back().error) << c.message;
+    }
 }
 
 }  // namespace

@@ -19,6 +19,14 @@ TEST_P(CsvCells, AreEscapedAndNeverAFormula) {
     EXPECT_EQ(csv_cell(GetParam().text), GetParam().minimal);
 }
 
+// What a reader takes back from a written cell: the text, with the formula guard kept.
+TEST_P(CsvCells, ReadBackGiveTheTextWritten) {
+    const std::string text = GetParam().text;
+    const bool guarded = !text.empty() && std::string("=+-@").find(text[0]) != std::string::npos;
+    const std::string want = guarded ? "'" + text : text;
+    EXPECT_EQ(csv_cell_text(csv_cell(text)), want);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, CsvCells,
                          ::testing::Values(CellCase{"Acme", "\"Acme\"", "Acme"}, CellCase{"", "\"\"", ""},
                                            CellCase{"12\" par", "\"12\"\" par\"", "\"12\"\" par\""},

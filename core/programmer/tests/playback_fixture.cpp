@@ -41,6 +41,7 @@ void PlaybackFixture::TearDown() {
     tick();
     engine::engine_post_reset_all_playbacks();
     tick();
+    tick();   // the engine takes the cue copies the last events were answered with, and hands them back
     clear_page_table();
     reset_playbacks_and_masters();
     clear_cue_tables();

@@ -101,47 +101,6 @@ TEST_F(PlaybackTablesTest, TheRuntimeResetClearsHeldButtonsAndWaitsButKeepsTheLo
     EXPECT_EQ(playback_state.fader_level[2], 200);
 }
 
-// The wing source settings go to the engine as its input watch command, one per wing.
-struct WingPost {
-    uint32_t wing, first, second, a, b;
-    bool operator==(const WingPost&) const = default;
-};
-
-TEST_F(PlaybackTablesTest, WingSourcesArePostedForMarkedWingsOnly) {
-    drain();
-    wing_mode_flags[0] = wing_post_settings;
-    wing_settings[0].first = 24;
-    wing_mode_flags[2] = wing_post_settings;
-    wing_settings[2].first = 12;
-    wing_settings[2].second = 7;
-    wing_settings[2].posted_a = 5;
-    wing_settings[2].posted_b = 6;
-    wing_mode_flags[3] = wing_post_settings | wing_settings_zero;
-    wing_settings[3].first = 24;
-    const struct {
-        uint16_t console_type;
-        std::vector<WingPost> posts;
-    } cases[] = {
-        {2, {{0, 24, 0, 0, 0}, {2, 12, 7, 5, 6}, {3, 0, 0, 0, 0}}},
-        {4, {{0, 24, 0, 0, 0}, {2, 12, 7, 5, 6}, {3, 0, 0, 0, 0}}},
-        // Other consoles watch only the first wing, and at most 10 channels of it.
-        {0, {{0, 10, 0, 0, 0}}},
-        {5, {{0, 10, 0, 0, 0}}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.console_type);
-        playback_options.console_type = c.console_type;
-        post_wing_sources_to_engine();
-        std::vector<WingPost> posts;
-        for (const EngineCommand& cmd : queued())
-            posts.push_back({cmd.args[0], cmd.args[1], cmd.args[2], engine::low16(cmd.args[3]),
-                             engine::high16(cmd.args[3])});
-        for (const EngineCommand& cmd : queued()) EXPECT_EQ(cmd.type, engine::cmd_input_watch);
-        EXPECT_EQ(posts, c.posts);
-        drain();
-    }
-}
-
 TEST_F(PlaybackTablesTest, ResetPutsStateAndMastersBack) {
     playback_state.pending_step[7] = 3;
     playback_state.speed_rate[7] = 10;
@@ -156,7 +115,6 @@ TEST_F(PlaybackTablesTest, ResetPutsStateAndMastersBack) {
     EXPECT_EQ(current_pages[5], 1);
     EXPECT_EQ(playback_fader_master_level, 256);
     EXPECT_EQ(wing_mode_flags[1], 0);
-    EXPECT_EQ(wing_settings[1].first, 24u);
     EXPECT_TRUE(no_swop_active());
 }
 

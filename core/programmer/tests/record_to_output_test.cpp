@@ -16,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "core/engine/engine_builders.h"
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_events.h"
+#include "core/engine/engine_hooks.h"
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_state.h"
 #include "core/engine/recording_sender.h"
@@ -40,6 +42,7 @@
 #include "core/programmer/fx_lists.h"
 #include "core/show/fx_table.h"
 #include "core/programmer/head_macros.h"
+#include "core/programmer/masters.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/park.h"
 #include "core/programmer/patch_tests.h"
@@ -52,6 +55,7 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
+#include "core/programmer/programmer_snapshot.h"
 #include "core/programmer/programmer_update.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tests/playback_fixture.h"
@@ -145,8 +149,8 @@ protected:
             if (u.universe == 0) last = u.data;
         return last;
     }
-    // The recorded cue on playback 1 (index 0), activated and GO'd with its fader full.
-    void record_and_go() {
+    // The recorded cue on playback p (PB1 unless told), activated and GO'd with its fader full.
+    void record_and_go(uint16_t p = 0) {
         set_channel_programmer_value(dimmer_channel, 200, nullptr);
         set_channel_programmer_value(rgb_channel, 255, nullptr);
         set_channel_programmer_value(rgb_channel + 1, 128, nullptr);
@@ -158,11 +162,11 @@ protected:
         request_programmer_update(0);
         passes(3);
 
-        place(1, 0, cue_stack_table[1]);
+        place(1, p, cue_stack_table[1]);
         passes(1);
-        playback_state.fader_level[0] = 256;
-        update_playback_output_level(0);
-        press_playback_go(0);
+        playback_state.fader_level[p] = 256;
+        update_playback_output_level(p);
+        press_playback_go(p);
         passes(4);
     }
 
@@ -822,6 +826,85 @@ TEST_F(MacroToOutput, TheMacrosStepGoesOutAsArtDmxOnLoopback) {
     expected[lamp_head] = 200;
     EXPECT_EQ(tshark_reading_of_last_artdmx(peer, folder), "0\t512\t" + hex_of(expected, 512) + "\n");
     run_command("rm -rf '" + folder + "'");
+}
+
+// SNAPSHOT takes what the playbacks put out into the programmer, which then holds it after the
+// playback is released; a snapshot of a playback that holds nothing takes nothing.
+TEST_F(RecordToOutput, ASnapshotLoadsWhatPlaysIntoTheProgrammerWhichKeepsItAfterTheRelease) {
+    engine::EngineEventHandlers& events = engine::engine_event_handlers();
+    const auto saved = events.snapshot_programmer;
+    events.snapshot_programmer = &snapshot_into_programmer;   // as the console's wiring connects it
+    record_and_go();
+    ASSERT_EQ(programmer_channel_list.head, nullptr);
+
+    clear_recent_command_line_messages();
+    ASSERT_EQ(engine::engine_post_snapshot_request(5, 0, 0), 1);   // playback 6 holds nothing
+    passes(2);
+    EXPECT_EQ(programmer_channel_list.head, nullptr);
+    ASSERT_FALSE(recent_command_line_messages().empty());
+    EXPECT_EQ(recent_command_line_messages().back().text, "Snapshot completed");
+
+    ASSERT_EQ(engine::engine_post_snapshot_request(0xffff, 1, 0), 1);
+    passes(2);
+    const struct {
+        uint32_t channel;
+        uint8_t value;
+    } held[] = {{dimmer_channel, 200}, {rgb_channel, 255}, {rgb_channel + 1, 128}, {rgb_channel + 2, 64}};
+    for (const auto& h : held) {
+        const ChannelSlot* s = slot_of(h.channel);
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s->selection_flags & prog_in_programmer) << h.channel;
+        EXPECT_EQ(s->value, h.value) << h.channel;
+    }
+    release_playback(0, false, false);
+    passes(4);
+    const std::vector<uint8_t> dmx = last_sent();
+    ASSERT_EQ(dmx.size(), 512u);
+    EXPECT_EQ(dmx[dimmer_channel - 1], 200);
+    expect_rgb(dmx, rgb_channel, 255, 128, 64);
+    events.snapshot_programmer = saved;
+}
+
+// A playback whose wing faders are set to heads has no playback fader, yet the grand master and
+// DBO scale what it outputs as they do for one on a playback fader.
+TEST_F(RecordToOutput, TheGrandMasterAndDboScaleAPlaybackOnAWingSetToHeads) {
+    // The fader surface reaches the playbacks' levels as the console's wiring connects it.
+    engine::EngineHooks& h = engine::engine_hooks();
+    const auto saved_set = h.set_playback_fader_level;
+    const auto saved_stored = h.stored_playback_level;
+    h.set_playback_fader_level = [](uint32_t pb, uint32_t l) { set_playback_fader_level(uint16_t(pb), uint16_t(l)); };
+    h.stored_playback_level = [](uint32_t pb) { return uint32_t(std::max<int16_t>(playback_state.fader_level[pb], 0)); };
+    constexpr uint16_t wing_playback = 10;   // the first playback of wing 1
+    record_and_go(wing_playback);
+    ASSERT_EQ(playback_state.active[wing_playback], 1);
+    engine::control_surface().wing_mode[0] = engine::wing_heads;
+    engine::configure_wing_faders(0);
+    ASSERT_NE(engine::control_surface().fader_table[wing_playback].type, engine::fader_playback);
+    auto dimmer = [this] {
+        const std::vector<uint8_t> sent = last_sent();
+        return sent.size() == 512 ? int(sent[dimmer_channel - 1]) : -1;
+    };
+    EXPECT_EQ(dimmer(), 200);
+    const struct {
+        const char* what;
+        uint32_t grand;
+        bool dbo;
+        int level;
+    } cases[] = {{"grand master at half", 128, false, 100}, {"DBO held", 128, true, 0},
+                 {"DBO released", 128, false, 100}, {"grand master full", 255, false, 200}};
+    for (const auto& c : cases) {
+        engine::set_dbo_state(c.dbo);
+        master_fader_moved(grand_master_fader, c.grand);
+        engine::apply_all_fader_levels();
+        passes(3);
+        EXPECT_NEAR(dimmer(), c.level, 1) << c.what;
+    }
+    engine::control_surface().wing_mode[0] = engine::wing_playbacks;
+    engine::configure_wing_faders(0);
+    release_playback(wing_playback, false, false);
+    passes(4);
+    h.set_playback_fader_level = saved_set;
+    h.stored_playback_level = saved_stored;
 }
 
 TEST_F(RecordToOutput, AnUnpatchedChannelUnderTestCarriesTheTestLevelUnderTheGrandMaster) {

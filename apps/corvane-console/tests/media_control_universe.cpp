@@ -1,0 +1,30 @@
+#include "apps/corvane-console/tests/media_control_universe.h"
+
+#include "core/programmer/programmer.h"
+
+std::array<uint8_t, 512> control_universe(uint8_t file) {
+    std::array<uint8_t, 512> u{};
+    auto word = [&u](int channel, int value) {
+        u[channel - 1] = uint8_t(value >> 8);
+        u[channel] = uint8_t(value & 255);
+    };
+    for (int base : {0, 100}) {
+        u[base] = 255;
+        for (int offset : {2, 4, 6, 8, 10}) word(base + offset, 32768);
+    }
+    u[12] = u[13] = u[14] = 255;
+    const int corners[8][2] = {{24, 0}, {26, 65535}, {28, 0}, {30, 0}, {32, 65535}, {34, 65535}, {36, 65535}, {38, 0}};
+    for (const auto& c : corners) word(c[0], c[1]);
+    u[113] = u[114] = u[115] = 255;
+    u[121] = 1;
+    u[122] = file;
+    word(130, 39321);
+    u[131] = 2;
+    u[134] = 255;
+    return u;
+}
+
+void program_universe(uint8_t file, uint32_t first_channel) {
+    const std::array<uint8_t, 512> u = control_universe(file);
+    for (uint32_t i = 0; i < u.size(); ++i) set_channel_programmer_value(first_channel + i, u[i], nullptr);
+}
