@@ -1,4 +1,5 @@
 #include "core/output/scene_setter.h"
+#include "core/platform/tests/test_waits.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -88,10 +89,9 @@ struct SceneSetterNetwork : ::testing::Test {
         ASSERT_TRUE(bind_socket(device, make_ipv4(127, b, c, d), 0));
         ASSERT_EQ(send_datagram(device, make_ipv4(127, 0, 0, 1), scene_setters.port, bytes.data(), bytes.size()),
                   int(bytes.size()));
+        EXPECT_TRUE(test_waits::wait_readable(scene_setters.socket));   // arrived for the next stage pass
     }
-    // One stage pass after the datagram has had time to arrive.
     void stage(uint32_t tick) {
-        ::usleep(2000);
         scene_setter_stage(tick);
     }
     // What the console sent since the last call.
@@ -320,7 +320,7 @@ TEST_F(SerialWand, FramesAndCompactMessagesPressTheirKeys) {
         scene_setter_settings.serial_remote_protocol = c.protocol;
         reached.clear();
         far_end_sends(reinterpret_cast<const char*>(c.line.data()), c.line.size());
-        ::usleep(2000);
+        ASSERT_TRUE(test_waits::wait_readable(serial_port.device));
         poll_serial_wand();
         EXPECT_EQ(reached, c.expected) << c.line.size();
     }
