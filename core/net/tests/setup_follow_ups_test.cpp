@@ -202,6 +202,8 @@ TEST_F(SetupFollowUpsTest, OtherOptionsReachThePartsThatActOnThem) {
         {"Icon size", {H::clear_icon_cache}},
         {"Serial baud rate", {H::open_serial_port}},
         {"Remote tracker protocol", {H::engine_post_palette_list}},
+        {"Screen 1 fixed number of boxs", {H::layout_soft_buttons, H::mark_all_windows_dirty}},
+        {"Screen 2 fixed number of boxs", {H::layout_soft_buttons, H::mark_all_windows_dirty}},
         {"Macros", {}},   // no follow-up
     };
     for (const Case& c : cases) {
