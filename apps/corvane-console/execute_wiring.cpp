@@ -30,6 +30,7 @@ void connect_execute_windows() {
     set_subsystem_hook(H::exec_item_release,
                        [](const HookArgs& a) { return exec_item_release(uint32_t(a.a), uint32_t(a.b)); });
     set_subsystem_hook(H::select_exec_grid, [](const HookArgs& a) { return set_exec_page(a.a); });
+    set_subsystem_hook(H::create_default_exec_grid, [](const HookArgs&) { return create_default_exec_grid(); });
     window_hooks().request_quit = &request_quit;
     window_hooks().execute_page_shows_playbacks = [] { return exec_page_playbacks_on() != 0; };
     // The Halvard wing page panel shows the EXECUTE items as the window draws them.

@@ -208,6 +208,12 @@ int option_edit_prompt(int row, int* kind, char* prompt, const SelectChoice** li
     *list = reinterpret_cast<const SelectChoice*>(choices);
     *count = n;
     *choice = int(current);
+    // A 32-bit list hands over its stored value; the cursor goes to that value's choice.
+    if ((setup_options[row].type & 0x1ff) == setup_choice32) {
+        *choice = 0;
+        for (int i = 0; i < n; ++i)
+            if (choices[i].value == current) *choice = i;
+    }
     if (setup_option_is_secret(option_id_at(row))) text[0] = 0;
     return 1;
 }

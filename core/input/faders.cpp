@@ -3,6 +3,8 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/console_services.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_layouts.h"
 #include "core/input/key_macros.h"
 #include "core/input/key_sources.h"
 #include "core/input/key_state.h"
@@ -18,6 +20,8 @@ namespace {
 
 using H = SubsystemHook;
 
+constexpr uint32_t wheel_no_function = 1, wheel_needs_alt = 2, wheel_rate = 4;
+constexpr int attribute_intensity = 0;
 constexpr int command_encoder_turn = 305;
 
 void focus_current_window() { call_hook(H::focus_window, call_hook(H::current_window_id)); }
@@ -93,6 +97,7 @@ void dispatch_encoder_turn(uint32_t id, int32_t delta) {
     } else if (id <= 11) {
         target = 700 + encoder_bank + int(id - 8);
     } else {
+        if (id == 12 && halvard_layout_active()) intensity_wheel_turned(delta);
         return;
     }
     clear_key_modifiers();
@@ -100,4 +105,13 @@ void dispatch_encoder_turn(uint32_t id, int32_t delta) {
     if (call_hook(H::forward_button_value_to_linked_console, target, delta)) return;
     call_hook(H::add_soft_button_turn, target, delta);
     call_hook(H::post_window_message, target, message_command, command_encoder_turn);
+}
+
+void intensity_wheel_turned(int32_t delta) {
+    const uint32_t use = setup_value(opt_intensity_wheel);
+    if (use == wheel_no_function || (use == wheel_needs_alt && !key_held(key_alt))) return;
+    // The playbacks' rate service is not there yet, so the wheel set to Rate turns nothing.
+    if (use == wheel_rate) return;
+    call_hook(H::adjust_selected_heads_attribute, attribute_intensity, delta, 1);
+    call_hook(H::mark_data_windows_dirty);
 }

@@ -12,6 +12,9 @@ void handle_wing_fader(uint32_t wing, uint32_t fader, uint32_t value);
 void handle_encoder(uint32_t id, int32_t delta);
 void handle_wing_encoder(uint32_t wing, uint32_t encoder, int32_t delta);
 void dispatch_encoder_turn(uint32_t id, int32_t delta);
+// The Halvard panel's intensity wheel (encoder 12), by "Intensity wheel": the selected heads'
+// intensity, nothing, or the same only while ALT is held.
+void intensity_wheel_turned(int32_t delta);
 
 extern uint16_t last_encoder;
 // A front-panel fader has been moved by hand since start-up (a restored playback state then keeps

@@ -10,7 +10,7 @@
 
 namespace {
 
-// Choice lists, in the order the setup window offers them; options without a list of their own take No/Yes.
+// Choice lists, in the order the setup window offers them; the plain switches take No/Yes.
 const SetupChoice no_yes[] = {{0, "No"}, {1, "Yes"}};
 const SetupChoice yes_no[] = {{0, "Yes"}, {1, "No"}};
 const SetupChoice enabled_disabled[] = {{0, "Enabled"}, {1, "Disabled"}};
@@ -147,6 +147,43 @@ const SetupChoice output_rate[] = {{0, "Continuous"},          {1, "Reduced rate
                                    {4, "Mixed universes"},     {16, "Changes only"},     {20, "Mixed + Changes only"},
                                    {52, "M+C, no Broadcast"},  {84, "M+C, Cv92 reduced"}, {148, "No Seq"},
                                    {276, "M+C repeat"}};
+const SetupChoice fan_mode[] = {{0, "Toggle"}, {1, "No toggle"}};
+// 2: ENTER on an empty command line asks for SET instead.
+const SetupChoice keypad_selects[] = {{0, "No"}, {1, "Yes"}, {2, "Strict (use SET)"}};
+const SetupChoice keyboard_mode[] = {{0, "Normal"}, {1, "Playback shortcuts"}, {2, "Programming shortcuts"},
+                                     {3, "Getac Tablet PC"}};
+// The mouse movement is divided by the value + 1.
+const SetupChoice mouse_pan_tilt[] = {{0, "Disabled"},      {1, "Enabled Normal"}, {2, "Enabled Div 2"},
+                                      {3, "Enabled Div 3"}, {4, "Enabled Div 4"},  {5, "Enabled Div 5"},
+                                      {6, "Enabled Div 6"}, {7, "Enabled Div 7"},  {8, "Enabled Div 8"},
+                                      {9, "Enabled Div 9"}};
+const SetupChoice intensity_wheel[] = {{0, "Intensity"}, {1, "No function"}, {2, "Intensity - require ALT key"},
+                                       {4, "Rate"}};
+const SetupChoice icon_size[] = {{0, "Off"},  {1, "Small"},            {2, "Large"}, {3, "Large when no name"},
+                                 {4, "Auto"}, {5, "Auto no Snapshot"}, {6, "Auto no group / snapshot"}};
+const SetupChoice attribute_display[] = {{0, "Normal"}, {1, "Percent"}, {2, "16bit"}, {3, "P/T Percent"},
+                                         {4, "DMX Values"}};
+const SetupChoice fixed_boxs[] = {{0, "Default"}, {10, "10"}, {12, "12"}, {14, "14"}, {16, "16"}, {18, "18"}, {20, "20"}};
+const SetupChoice scroll_bars[] = {{0, "Normal scroll bars"}, {1, "No scroll bars"}, {2, "Wide scroll bars"}};
+// 0x8000 on: the box columns of the external monitors; a window id: the window kept there.
+const SetupChoice external_window[] = {{0, "Normal views"},        {0x8000, "Normal same res"}, {0x8001, "Normal 10 cols"},
+                                       {0x8002, "Normal 12 cols"},    {0x8003, "Normal 14 cols"}, {0x8004, "Normal 16 cols"},
+                                       {0x8005, "Normal 18 cols"},    {0x8006, "Normal 20 cols"}, {25, "Output Info"},
+                                       {26, "Cue Stack Info"},        {30, "Programmer Info"}};
+// The playback is the value - 1.
+const SetupChoice crossfade_playback[] = {{0, "Selected"}, {1, "PB1"}, {2, "PB2"}, {3, "PB3"}, {4, "PB4"}, {5, "PB5"},
+                                          {6, "PB6"},      {7, "PB7"}, {8, "PB8"}, {9, "PB9"}, {10, "PB10"}};
+const SetupChoice wireless_mode[] = {{0, "Disabled"}, {1, "Managed"}, {2, "Ad-hoc"}};
+const SetupChoice wireless_encryption[] = {{0, "None"}, {1, "WEP"}, {2, "WPA2"}};
+const SetupChoice tracker_protocol[] = {{0, "None"},      {1, "Cv Track"},  {2, "Spot"},
+                                        {3, "Simulator"}, {4, "DMX Input"}, {5, "Generic XYZ Tracker"}};
+// Bits: 1 automatic DMX, 2 enabled, 4 serial (VCP) driver, 8 FTDI driver.
+const SetupChoice wings_and_interfaces[] = {{0, "No"},         {1, "Yes, auto DMX"},         {2, "Yes"},
+                                            {5, "VCP driver, auto DMX"}, {4, "VCP driver"},  {9, "FTDI driver, auto DMX"},
+                                            {13, "FTDI+VCP, auto DMX"}};
+const SetupChoice programmer_sync[] = {{0, "No"}, {1, "Sync programmers"}};
+// Bit 0 no damping, bit 1 no acceleration.
+const SetupChoice encoder_damping[] = {{0, "Normal"}, {1, "No damping"}, {2, "No accelerate"}, {3, "No accelerate or damping"}};
 
 struct ListRef {
     const SetupChoice* choices;
@@ -170,10 +207,7 @@ template <size_t N>
 Row choice_row(uint32_t id, const char* name, const SetupChoice (&c)[N]) { return {id, setup_choice16, name, list(c)}; }
 template <size_t N>
 Row choice32_row(uint32_t id, const char* name, const SetupChoice (&c)[N]) { return {id, setup_choice32, name, list(c)}; }
-Row typed(uint32_t id, uint16_t type, const char* name) {
-    bool is_list = (type & 0xf) == 0;
-    return {id, type, name, is_list ? list(no_yes) : none};
-}
+Row typed(uint32_t id, uint16_t type, const char* name) { return {id, type, name, none}; }
 
 // The table in display order; a blank line follows every section.
 const Row rows[] = {
@@ -187,26 +221,26 @@ const Row rows[] = {
     section("Programming settings"),
     choice_row(14, "Activate chans/head", activate_chans), yes_no_row(15, "Programmer tracking"),
     choice_row(16, "Unused chans return to defaults", unused_chans), choice_row(17, "Programmer overrides HTP", overrides_htp),
-    yes_no_row(18, "Programmer overrides FX"), choice_row(19, "Highlight mode", highlight), yes_no_row(20, "Fan mode"),
+    yes_no_row(18, "Programmer overrides FX"), choice_row(19, "Highlight mode", highlight), choice_row(20, "Fan mode", fan_mode),
     choice_row(21, "Select multiple groups", multiple_groups), choice_row(22, "Recording to Palettes", palette_recording),
     choice_row(23, "Record merge overrides times", yes_no), yes_no_row(24, "Update clears programmer"),
     section("Keypad + Encoders settings"),
     yes_no_row(25, "Auto enter on keypad intensity set"), yes_no_row(26, "Select heads on keypad intensity set"),
     yes_no_row(27, "Select heads and palettes from keypad"), yes_no_row(28, "Select heads on Include"),
-    yes_no_row(29, "Keypad always selects heads"), yes_no_row(30, "Keypad syntax - Theatre Patch"),
+    choice_row(29, "Keypad always selects heads", keypad_selects), yes_no_row(30, "Keypad syntax - Theatre Patch"),
     choice_row(31, "Encoder mode", encoder_mode), yes_no_row(32, "Swap pan and tilt encoders"),
     choice_row(33, "Swap encoder direction", encoder_direction), yes_no_row(34, "Swap Palette and Cursor Page buttons"),
-    yes_no_row(35, "Corvane keyboard mode"), typed(36, setup_text, "Map keys to THRU, @, FULL"),
-    yes_no_row(37, "Enable mouse to control pan/tilt"), yes_no_row(167, "Intensity wheel"),
+    choice_row(35, "Corvane keyboard mode", keyboard_mode), typed(36, setup_text, "Map keys to THRU, @, FULL"),
+    choice_row(37, "Enable mouse to control pan/tilt", mouse_pan_tilt), choice_row(167, "Intensity wheel", intensity_wheel),
     section("Windows settings"),
     {38, setup_choice16, "Colour scheme", list(colour_scheme)}, choice_row(39, "Big text mode", big_text),
-    yes_no_row(40, "Icon size"), choice_row(158, "Col tags", col_tags), choice_row(172, "Playback col tags", playback_col_tags),
-    choice_row(41, "Speed display", speed_display), yes_no_row(42, "Attribute display"), choice_row(43, "Column sizing", column_sizing),
-    yes_no_row(44, "Auto row ordering"), yes_no_row(159, "Screen 1 fixed number of boxs"),
-    yes_no_row(169, "Screen 2 fixed number of boxs"), choice_row(45, "Confirmation requests", confirmation),
-    yes_no_row(46, "Scroll bars"), yes_no_row(47, "Layout buttons always active"),
+    choice_row(40, "Icon size", icon_size), choice_row(158, "Col tags", col_tags), choice_row(172, "Playback col tags", playback_col_tags),
+    choice_row(41, "Speed display", speed_display), choice_row(42, "Attribute display", attribute_display), choice_row(43, "Column sizing", column_sizing),
+    yes_no_row(44, "Auto row ordering"), choice_row(159, "Screen 1 fixed number of boxs", fixed_boxs),
+    choice_row(169, "Screen 2 fixed number of boxs", fixed_boxs), choice_row(45, "Confirmation requests", confirmation),
+    choice_row(46, "Scroll bars", scroll_bars), yes_no_row(47, "Layout buttons always active"),
     {48, setup_choice16, "Start mode", list(start_mode)}, yes_no_row(49, "Always show Record Options"),
-    yes_no_row(50, "Force window on external monitor"), yes_no_row(51, "Plan intensity type"),
+    choice_row(50, "Force window on external monitor", external_window), yes_no_row(51, "Plan intensity type"),
     choice_row(52, "Message Window", message_window),
     section("Cue storage settings"),
     yes_no_row(59, "Delete Cues when delete Cue Stacks"), yes_no_row(60, "Delete Cue Stacks on remove Playbacks"),
@@ -218,7 +252,7 @@ const Row rows[] = {
     choice_row(67, "Grand master function", grand_master), choice_row(68, "Sub master function", sub_master),
     {69, setup_choice16, "Crossfade master function", list(crossfade_master)},
     choice_row(153, "Crossfade button function", crossfade_button), choice_row(70, "Split crossfade", split_crossfade),
-    yes_no_row(71, "Crossfade controls Playback"), choice_row(72, "Stomp playbacks", stomp),
+    choice_row(71, "Crossfade controls Playback", crossfade_playback), choice_row(72, "Stomp playbacks", stomp),
     yes_no_row(73, "Intensity (HTP) FX can add,subtract"), choice_row(74, "Go reasserts channels", go_reasserts),
     yes_no_row(75, "Fader off zero reasserts channels"), yes_no_row(76, "Next Page changes to next used"),
     yes_no_row(77, "Current playback follows last touched"), choice_row(78, "Playbacks S + GO = PAUSE", s_go_pause),
@@ -230,16 +264,16 @@ const Row rows[] = {
     typed(86, setup_number, "Playback sync port"), choice_row(87, "Web server", web_server), typed(88, setup_number, "Web server port"),
     typed(178, setup_text, "Web server password"), typed(179, setup_text, "Wand key"),
     typed(91, setup_ipv4, "Control net IP address"), typed(92, setup_ipv4, "Control net subnet mask"),
-    yes_no_row(93, "Wireless mode"), typed(94, setup_ipv4, "Wireless IP address"),
+    choice_row(93, "Wireless mode", wireless_mode), typed(94, setup_ipv4, "Wireless IP address"),
     typed(95, setup_ipv4, "Wireless subnet mask"), typed(96, setup_number, "Wireless channel"),
-    typed(97, setup_text, "Wireless SSID"), yes_no_row(98, "Wireless encryption"), typed(99, setup_text, "Wireless key"),
+    typed(97, setup_text, "Wireless SSID"), choice_row(98, "Wireless encryption", wireless_encryption), typed(99, setup_text, "Wireless key"),
     yes_no_row(152, "Wireless DHCP Server"), yes_no_row(154, "Android tethering support"),
     choice32_row(165, "OSC mode", osc_mode), typed(162, setup_number, "OSC tx port"), typed(163, setup_number, "OSC rx port"),
     typed(164, setup_ipv4, "OSC tx IP (0 = broadcast)"), typed(166, setup_number, "sACN transmit priority"),
-    yes_no_row(173, "Remote tracker protocol"), typed(174, setup_ipv4, "RDMNet IP address"),
+    choice_row(173, "Remote tracker protocol", tracker_protocol), typed(174, setup_ipv4, "RDMNet IP address"),
     typed(175, setup_number, "RDMNet port"),
     section("Port settings"),
-    yes_no_row(100, "Corvane Wings and Interfaces"), choice_row(101, "Polvane mode", polvane_mode), choice_row(111, "Audio input", audio_input),
+    choice_row(100, "Corvane Wings and Interfaces", wings_and_interfaces), choice_row(101, "Polvane mode", polvane_mode), choice_row(111, "Audio input", audio_input),
     typed(112, setup_number, "Audio min level"), typed(113, setup_number, "Audio max level"),
     choice_row(109, "Remote trigger type", trigger_type), choice_row(110, "Remote trigger action", trigger_action), choice_row(102, "Serial com port", serial_port),
     choice_row(103, "Serial baud rate", baud_rate), choice_row(104, "Serial parity", parity), choice_row(105, "Serial data bits", data_bits),
@@ -253,7 +287,7 @@ const Row rows[] = {
     section("Multiple console settings"),
     yes_no_row(125, "Enable remote control"), yes_no_row(126, "Enable remote access"),
     choice32_row(149, "Net session mode", net_session), typed(150, setup_signed, "Net session ID"),
-    choice_row(151, "Playback sync slave mode", sync_slave_mode), yes_no_row(171, "Programmer sync mode"),
+    choice_row(151, "Playback sync slave mode", sync_slave_mode), choice_row(171, "Programmer sync mode", programmer_sync),
     {127, setup_choice16, "Hot takeover mode", list(hot_takeover)}, typed(129, setup_ticks, "Hot takeover detect time"),
     choice_row(128, "Hot takeover fade type", takeover_fade), typed(130, setup_ticks, "Hot takeover fade time"),
     choice_row(131, "Playback sync type", playback_sync), typed(132, setup_ipv4, "Playback sync IP"),
@@ -261,10 +295,10 @@ const Row rows[] = {
     typed(177, setup_text, "Remote allow list"),
     section("Hardware settings"),
     typed(135, setup_number, "Level above 0 to activate LTP"), typed(136, setup_number, "Hysteresis on fader / encoder moves"),
-    yes_no_row(137, "Encoder damping"), typed(138, setup_choice32, "Touch screen"), typed(139, setup_choice32, "Encoders"),
+    choice_row(137, "Encoder damping", encoder_damping), choice32_row(138, "Touch screen", enabled_disabled), choice32_row(139, "Encoders", enabled_disabled),
     typed(140, setup_mask32, "Faulty faders mask"), {141, setup_choice16, "Power fail detection", list(enabled_disabled)},
     yes_no_row(176, "Allow remote Power off"),
-    yes_no_row(142, "Screen save"), choice_row(143, "Reduced rate output", output_rate),
+    choice_row(142, "Screen save", enabled_disabled), choice_row(143, "Reduced rate output", output_rate),
     typed(144, setup_number, "Movie buffer frames (0=use default)"), typed(145, setup_number, "Debug mode (Must be 0)"),
     typed(146, setup_text, "Reserved"), {147, setup_choice16, "Standard logging", list(yes_no)},
     {148, setup_choice16, "Extended logging", list(no_yes)},

@@ -96,7 +96,7 @@ namespace {
 // The follow-ups of options that other parts of the console act on, by the option's name; each
 // goes through that part's hook.
 enum class FollowUp { language, sun_times, redraw, redraw_with_legends, engine_settings, colour_scheme, icons,
-                      serial_port, palette_list };
+                      serial_port, palette_list, box_layout, exec_grid };
 struct NamedFollowUp {
     const char* option;
     FollowUp what;
@@ -119,6 +119,8 @@ constexpr NamedFollowUp named_follow_ups[] = {
     {"Serial parity", FollowUp::serial_port}, {"Serial data bits", FollowUp::serial_port},
     {"Serial stop bits", FollowUp::serial_port},
     {"Remote tracker protocol", FollowUp::palette_list},
+    {"Screen 1 fixed number of boxs", FollowUp::box_layout}, {"Screen 2 fixed number of boxs", FollowUp::box_layout},
+    {"Playback Go/Pause use Exec Grid 1", FollowUp::exec_grid},
 };
 
 void run_named_follow_up(uint32_t id) {
@@ -137,6 +139,15 @@ void run_named_follow_up(uint32_t id) {
             case FollowUp::icons: call_hook(SubsystemHook::clear_icon_cache); break;
             case FollowUp::serial_port: call_hook(SubsystemHook::open_serial_port); break;
             case FollowUp::palette_list: call_hook(SubsystemHook::engine_post_palette_list); break;
+            case FollowUp::box_layout:
+                // The windows take their box columns when they are placed again.
+                call_hook(SubsystemHook::layout_soft_buttons);
+                call_hook(SubsystemHook::mark_all_windows_dirty);
+                break;
+            case FollowUp::exec_grid:
+                // Switched on, the playbacks' GO and PAUSE need the grid's two rows.
+                if (setup_value(id) == 1) call_hook(SubsystemHook::create_default_exec_grid);
+                break;
         }
         return;
     }

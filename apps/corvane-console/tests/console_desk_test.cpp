@@ -99,6 +99,9 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_keys.h"
+#include "console/windows/popup_geometry.h"
+#include "console/windows/window_redraw.h"
+#include "core/input/command_keys.h"
 #include "console/windows/window_widgets.h"
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
@@ -1052,6 +1055,100 @@ TEST_F(ConsoleDesk, ProgModeAsksThenTheChosenModeSetsTheOptions) {
     EXPECT_NE(said.find("chosen confirm 0 select 0 [Select console mode] tracking 1 fan 1 message [Corvane II mode set.]"),
               std::string::npos)
         << said;
+}
+
+namespace {
+
+// SET with nothing typed on the value of a SETUP option in the "All" tab: the option's prompt
+// opens (its list, or the keyboard with its text).
+void ask_setup_option(const char* name) {
+    const int row = setup_option_index(setup_option_id(name)) - setup_settings_tab_rows(11).first;
+    window_scroll_to(setup_window_id, uint32_t(row) * console_window(setup_window_id)->columns + 1);
+    command_state.set_prompted = 0;
+    command_mode = mode_set;
+    set_command_line_text("");
+    post_window_message(setup_window_id, message_command, command_key, int(key_press | key_enter));
+}
+
+// What SETUP asks with and what the option holds now, as "<tag> select <open> [<prompt>] <count>
+// keyboard <open> [<prompt>] value [<shown>]".
+void print_setup_prompt(const char* tag, const char* name) {
+    char shown[40];
+    format_setup_option(setup_option_index(setup_option_id(name)), shown);
+    std::printf("%s select %d [%s] %d keyboard %d [%s] value [%s]\n", tag, int(select_dialog_state.open),
+                select_dialog_state.prompt, int(select_dialog_state.count), int(keyboard_dialog_state.open),
+                keyboard_dialog_state.prompt, shown);
+}
+
+}  // namespace
+
+// SETUP's options chosen on the screen, one of each kind, and what each then does: a text (the
+// show folder a save goes to), a list (the scroll bars of the windows) and a 32-bit list (Simple
+// mode, which SETUP's DMX view then refuses its buttons for).
+TEST_F(ConsoleDesk, SetupOptionsChosenOnTheScreenTakeEffect) {
+    std::vector<DeskStep> steps = past_the_splash();
+    steps.push_back([] {
+        QDir folder(QString::fromUtf8(show_dir_path()));
+        folder.cdUp();
+        std::printf("made %d\n", int(folder.mkpath("deskshows")));
+    });
+    steps.push_back([] { press_desk_shortcut('S'); });
+    // The heads library may still be expanding after the start; SETUP's show steps wait for it.
+    static bool ready;
+    ready = false;
+    for (int k = 0; k < 40; ++k)
+        steps.push_back([] {
+            if (ready || head_library_job_busy() || current_window_id() != setup_window_id) return;
+            post_window_message(setup_window_id, message_command, command_column_header, 11);   // "All"
+            ready = true;
+        });
+    auto select = [](int index) {
+        return [index] { post_window_message(select_dialog_id, message_command, command_key, dialog_key_pressed_bit | ('0' + index)); };
+    };
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { ask_setup_option("Show file path"); }, [] {},
+             [] { print_setup_prompt("path asked", "Show file path"); },
+             [] {
+                 set_command_line_text("deskshows");   // typed over the current text
+                 post_window_message(keyboard_dialog_id, message_command, command_key, dialog_key_pressed_bit | dialog_key_enter);
+             },
+             [] {}, [] { print_setup_prompt("path chosen", "Show file path"); },
+             [] { run_setup_action(0x40011, 1, 0); }, [] {},   // SAVE SHOW asks for the name
+             [] {
+                 set_command_line_text("deskjob");
+                 post_window_message(keyboard_dialog_id, message_command, command_key, dialog_key_pressed_bit | dialog_key_enter);
+             },
+             [] {},
+             [] { ask_setup_option("Scroll bars"); }, [] {},
+             [] { print_setup_prompt("bars asked", "Scroll bars"); }, select(2), [] {},
+             [] { redraw_window(setup_window_id, true); }, [] {},
+             [] {
+                 print_setup_prompt("bars chosen", "Scroll bars");
+                 std::printf("bars width %d\n", int(console_window(setup_window_id)->scroll_bar_width));
+             },
+             [] { ask_setup_option("Console mode (advanced settings)"); }, [] {},
+             [] { print_setup_prompt("mode asked", "Console mode (advanced settings)"); }, select(1), [] {},
+             [] { print_setup_prompt("mode chosen", "Console mode (advanced settings)"); },
+             [] { post_window_message(setup_window_id, message_command, command_layout_value, setup_view_dmx); }, [] {},
+             [] {
+                 clear_command_line_message();
+                 click_desk_widget(204);
+             },
+             [] {}, [] { std::printf("dmx button [%s]\n", current_command_line_message().text.c_str()); }})
+        steps.push_back(s);
+    const std::string said = run(steps, 90s);
+    EXPECT_NE(said.find("made 1"), std::string::npos) << said;
+    EXPECT_NE(said.find("path asked select 0 [] 0 keyboard 1 [Set \"Show file path\"] value [show]"), std::string::npos) << said;
+    EXPECT_NE(said.find("path chosen select 0 [] 0 keyboard 0"), std::string::npos) << said;
+    EXPECT_NE(said.find("value [deskshows]"), std::string::npos) << said;
+    EXPECT_TRUE(QFile::exists(home + "/Documents/Corvane/deskshows/deskjob.shw")) << said;
+    EXPECT_NE(said.find("bars asked select 1 [Set \"Scroll bars\"] 3 keyboard 0"), std::string::npos) << said;
+    EXPECT_NE(said.find("bars chosen select 0"), std::string::npos) << said;
+    EXPECT_NE(said.find("value [Wide scroll bars]"), std::string::npos) << said;
+    EXPECT_NE(said.find("bars width 20"), std::string::npos) << said;
+    EXPECT_NE(said.find("mode asked select 1 [Set \"Console mode (advanced settings)\"] 3"), std::string::npos) << said;
+    EXPECT_NE(said.find("value [Simple]"), std::string::npos) << said;
+    EXPECT_NE(said.find("dmx button [Not supported in Simple Mode]"), std::string::npos) << said;
 }
 
 namespace {

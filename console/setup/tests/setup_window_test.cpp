@@ -268,6 +268,30 @@ TEST_F(SetupWindowTest, ListOptionsTakeTheirValuesByNumberOrName) {
     reset_setup_values();
 }
 
+// A 32-bit list whose values are not 0 to n-1 opens with the cursor on the stored value's choice.
+TEST_F(SetupWindowTest, AListOpensOnTheStoredValuesChoice) {
+    post_window_message(setup, message_command, command_column_header, 11);
+    deliver();
+    struct Case {
+        const char* option;
+        uint32_t stored;
+        uint16_t cursor;
+    };
+    const Case cases[] = {
+        {"Visualiser", 9, 3}, {"Visualiser", 5, 2}, {"Visualiser", 7, 0}, {"Timecode backward jumps", 2, 2},
+        {"Show file format", 2, 2},
+    };
+    for (const Case& c : cases) {
+        set_setup_value(setup_option_id(c.option), c.stored);
+        command_state.set_prompted = 0;
+        set_cell(row_of(c.option, 11), 1, "");
+        ASSERT_TRUE(select_dialog_open()) << c.option;
+        EXPECT_EQ(select_dialog_state.cursor, c.cursor) << c.option << " " << c.stored;
+        close_select_dialog();
+    }
+    reset_setup_values();
+}
+
 // "Net session mode" chosen from its list on SETUP sets the session up: the sync and takeover
 // rows take the session's values and are locked; back to "None" they are set free again.
 TEST_F(SetupWindowTest, ANetSessionChosenOnSetupConfiguresTheSyncAndTakeoverRows) {

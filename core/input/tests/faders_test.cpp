@@ -2,6 +2,7 @@
 #include "core/input/setup_options.h"
 
 #include "core/input/faders.h"
+#include "core/input/key_codes.h"
 #include "core/input/key_sources.h"
 
 namespace {
@@ -64,4 +65,31 @@ TEST_F(Faders, AnEncoderInRemoteControlTurnsTheWorkedConsolesButton) {
     EXPECT_FALSE(called("add_soft_button_turn(400,3,0,0)"));
     EXPECT_FALSE(called("post_window_message(400,273,305,0)"));
     set_subsystem_hook(SubsystemHook::forward_button_value_to_linked_console, nullptr);
+}
+
+// The Halvard panel's intensity wheel turns the selected heads' intensity as "Intensity wheel"
+// says; on another panel encoder 12 does nothing.
+TEST_F(Faders, TheIntensityWheelFollowsItsSetting) {
+    static int panel_mode;
+    set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return panel_mode; });
+    struct Case {
+        int mode;
+        uint32_t setting;
+        bool alt, turns;
+    };
+    const Case cases[] = {
+        {16, 0, false, true},  {18, 0, false, true}, {16, 1, false, false}, {16, 2, false, false},
+        {16, 2, true, true},   {16, 4, false, false}, {0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        panel_mode = c.mode;
+        set_setup_value(opt_intensity_wheel, c.setting);
+        set_key_down(key_alt, c.alt ? 1 : 0);
+        clear_recent_hook_calls();
+        handle_encoder(12, -3);
+        EXPECT_EQ(called("adjust_selected_heads_attribute(0,-3,1,0)"), c.turns) << c.mode << " " << c.setting << " " << c.alt;
+        EXPECT_EQ(called("mark_data_windows_dirty"), c.turns) << c.mode << " " << c.setting;
+    }
+    set_key_down(key_alt, 0);
+    set_subsystem_hook(SubsystemHook::panel_mode, nullptr);
 }

@@ -202,6 +202,9 @@ TEST_F(SetupFollowUpsTest, OtherOptionsReachThePartsThatActOnThem) {
         {"Icon size", {H::clear_icon_cache}},
         {"Serial baud rate", {H::open_serial_port}},
         {"Remote tracker protocol", {H::engine_post_palette_list}},
+        {"Screen 1 fixed number of boxs", {H::layout_soft_buttons, H::mark_all_windows_dirty}},
+        {"Screen 2 fixed number of boxs", {H::layout_soft_buttons, H::mark_all_windows_dirty}},
+        {"Playback Go/Pause use Exec Grid 1", {}},   // set to 2 here: only switching it on makes the grid
         {"Macros", {}},   // no follow-up
     };
     for (const Case& c : cases) {
@@ -213,6 +216,11 @@ TEST_F(SetupFollowUpsTest, OtherOptionsReachThePartsThatActOnThem) {
         for (const auto& [hook, a] : calls) seen.push_back(hook);
         EXPECT_EQ(seen, c.hooks);
     }
+    calls.clear();
+    set_setup_value(setup_option_id("Playback Go/Pause use Exec Grid 1"), 1);
+    apply_net_option_follow_up(setup_option_id("Playback Go/Pause use Exec Grid 1"));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].first, H::create_default_exec_grid);
     calls.clear();
     set_setup_value(setup_option_id("Colour scheme"), 3);
     apply_net_option_follow_up(setup_option_id("Colour scheme"));
