@@ -359,7 +359,7 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
             gl.glEnable(GL_CULL_FACE);
             gl.glCullFace(GL_FRONT);
             shared.projected->bind();
-            shared.projected->setUniformValue("vpMatrix", renderData.vpMatrix);
+            shared.projected->setUniformValue("beamVpMatrix", renderData.beamVpMatrix);
             shared.projected->setUniformValue("invVpMatrix", inverseVp);
             shared.projected->setUniformValue("viewSize", QVector2D(float(width), float(height)));
             shared.projected->setUniformValue("shadows", shadows);

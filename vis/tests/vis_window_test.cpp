@@ -680,6 +680,55 @@ TEST_F(VisWindowTest, ABlockInTheBeamShadowsTheFloorOnlyWhileShadowsAreDrawn) {
     frame()[1] = 0;
 }
 
+// Seen from straight above with "Draw beams" off and "Draw projected light even when beam is not
+// drawn" on, the heads still throw their pools onto the floor, and the block hung under the
+// middle one its shadow around it, as they do in the perspective view.
+TEST_F(VisWindowTest, TheTopViewShowsTheLightPoolsAndTheShadowWithoutBeams) {
+    if (!app) return;
+    const uint32_t form = create_layout_object(kind_form, 0, "Block");
+    LayoutItem* block = find_layout_item(form);
+    ASSERT_NE(block, nullptr);
+    block->length = 0.2f, block->width = 0.2f, block->height = 0.1f;
+    set_layout_item_position(block, 0, 1.5f, 0, 0, 0, 0);
+    frame()[0] = frame()[1] = frame()[2] = 255;
+    vis_add_view();
+    vis_update_rooms();
+    View view(live, nullptr, true);
+    view.resize(240, 160);
+    ASSERT_TRUE(show_and_wait(view));
+    ASSERT_TRUE(view.rendererStarted());
+    OrbitCamera cam;
+    cam.target = QVector3D(0, 0.5f, 0);
+    cam.azimuth = 180;
+    cam.elevation = 35;
+    cam.distance = 6;
+    cam.zoom = 40;
+    const auto picture = [&](int32_t projection) {
+        view.setProjection(projection);
+        if (projection == Perspective) view.setCamera(cam);
+        else view.setZoom(3);   // close in on the heads, still straight down
+        view.setRenderOptions(0x400 | 0x1);
+        vis_update_rooms();
+        wait_for_frame(view);
+        return view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    };
+    for (const int32_t projection : {int32_t(Perspective), int32_t(TopView)}) {
+        const QImage image = picture(projection);
+        image.save(shots() + QStringLiteral("/view_pools_%1.png").arg(projection));
+        // Beside each outer head, clear of its own body seen from above.
+        const QPoint left = view.roomPointToPixel({-1, 0, 0.3f}).toPoint(), right = view.roomPointToPixel({1, 0, -0.3f}).toPoint();
+        const QPoint away = view.roomPointToPixel({-2.1f, 0, 0}).toPoint();
+        const QPoint shadow = view.roomPointToPixel({0.18f, 0, 0}).toPoint(), lit = view.roomPointToPixel({0, 0, 0.45f}).toPoint();
+        for (const QPoint& p : {left, right, away, shadow, lit}) ASSERT_TRUE(image.rect().contains(p)) << projection;
+        EXPECT_GT(qGray(image.pixel(left)), qGray(image.pixel(away)) + 50) << projection;
+        EXPECT_GT(qGray(image.pixel(right)), qGray(image.pixel(away)) + 50) << projection;
+        EXPECT_GT(qGray(image.pixel(lit)), qGray(image.pixel(shadow)) + 50) << projection;
+        EXPECT_LT(std::abs(qGray(image.pixel(shadow)) - qGray(image.pixel(away))), 20) << projection;
+    }
+    vis_remove_view();
+    frame()[0] = frame()[1] = frame()[2] = 0;
+}
+
 // The passes over the finished picture: a selected head wears a red glow around it (gone with
 // "Highlight selected fixtures" off), and smoothing softens the hard edges while flat areas keep
 // their colour (left as drawn with "Smooth edges" off).
