@@ -20,6 +20,7 @@
 #include "vis/object_mesh.h"
 #include "vis/render_data.h"
 
+class QOpenGLFunctions_2_0;
 class QOpenGLFunctions_3_3_Core;
 class QOpenGLShaderProgram;
 
@@ -86,6 +87,8 @@ public:
     // goes into the output texture through the resolved framebuffer entry points.
     bool initialiseGL2(const FramebufferFunctions& fb);
     bool renderGL2(const FramebufferFunctions& fb);
+    // Every lit beam's picture added onto the surfaces inside it (no shadows on this path).
+    void drawProjectionsGL2(QOpenGLFunctions_2_0& gl);
     QImage outputImageGL2(const FramebufferFunctions& fb);
     void shutdownGL2(const FramebufferFunctions& fb);
 
