@@ -74,6 +74,8 @@ public:
     // Over the whole picture, into the colour target: hard edges smoothed (unless "Smooth edges"
     // is off), and a red glow drawn around the selected fixtures.
     void smoothEdgesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared);
+    // The datum's axes (unless the datum is the room's origin) and the focus line while it is shown.
+    void drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared);
     void drawSelectionGlowGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared);
     // One triangle over the picture with the program, replacing or adding to the colour.
     void drawOverPicture(QOpenGLFunctions_3_3_Core& gl, QOpenGLShaderProgram& program, bool add);

@@ -1,6 +1,7 @@
 // The shader path's drawing of a prepared frame: every object record's body into the select and
 // colour targets, then every lit beam's volume added onto the colour. The records are staged at
 // the driver's uniform-buffer offset alignment and bound one range per draw.
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "vis/room_renderer.h"
 #include "vis/select_id.h"
 #include "vis/shader_programs.h"
+#include "vis/texture_store.h"
 #include "vis/vis_log.h"
 
 namespace Vis {
@@ -254,6 +256,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     if ((renderData.renderOptions & render_option_no_smoothing) == 0) smoothEdgesGL3(*gl, shared);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl->glViewport(0, 0, width, height);
+    drawLinesGL3(*gl, shared);
 
     // Beams light the colour only, and never hide each other.
     gl->glDrawBuffers(2, colourOnly);
@@ -382,6 +385,52 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
         gl.glBindTexture(GL_TEXTURE_2D, 0);
     }
     gl.glActiveTexture(GL_TEXTURE0);
+}
+
+void RoomRenderer::drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared) {
+    if (!shared.line || !shared.overlayLogo) return;
+    const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
+    // Over the smoothed picture, so they stay sharp; hidden behind what stands in front of them.
+    const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
+    gl.glDrawBuffers(2, colourOnly);
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glDepthFunc(GL_LEQUAL);
+    gl.glDepthMask(GL_FALSE);
+    gl.glDisable(GL_BLEND);
+    gl.glLineWidth(1.0f);
+    gl.glActiveTexture(GL_TEXTURE0);
+    // A room whose datum is its own origin has no axes to show.
+    if (!datum.isNull()) {
+        shared.overlayLogo->bind();
+        shared.overlayLogo->setUniformValue("mvpMatrix", renderData.vpMatrix);
+        for (const DrawRange& axis : geometry.axisCross) {
+            const unsigned colour = textureStore ? textureStore->iconTexture(axis.texture) : 0;
+            gl.glBindTexture(GL_TEXTURE_2D, colour ? colour : shared.whiteTexture);
+            gl.glDrawElements(GL_LINES, axis.lineCount, GL_UNSIGNED_INT, byte_offset(axis.lineOffset));
+        }
+    }
+    if (renderData.showFocusLine) {
+        QMatrix4x4 model;
+        model.translate(renderData.focusLinePosition);
+        model.rotate(renderData.focusLineZAngle, 0, 0, 1);
+        model.rotate(renderData.focusLineYAngle, 0, 1, 0);
+        model.scale(renderData.focusLineLength, 1, 1);
+        const QMatrix4x4 mvp = renderData.vpMatrix * model;
+        // The marks count from the line's start as the window shows it.
+        const QVector4D start = mvp * QVector4D(-0.5f, 0, 0, 1);
+        QVector2D at(0, 0);
+        if (std::abs(start.w()) > 1e-6f)
+            at = QVector2D((start.x() / start.w() * 0.5f + 0.5f) * float(width), (start.y() / start.w() * 0.5f + 0.5f) * float(height));
+        shared.line->bind();
+        shared.line->setUniformValue("mvpMatrix", mvp);
+        shared.line->setUniformValue("initXY", at);
+        shared.line->setUniformValue("offset", shared.focusLineOffset());
+        gl.glDrawElements(GL_LINES, geometry.unitLine.triCount, GL_UNSIGNED_INT, byte_offset(geometry.unitLine.triOffset));
+    }
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glUseProgram(0);
+    gl.glDepthMask(GL_TRUE);
+    gl.glDepthFunc(GL_LESS);
 }
 
 void RoomRenderer::smoothEdgesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared) {

@@ -102,6 +102,13 @@ bool SharedRenderDataGL3::create() {
     if (!smoothEdges) return false;
     selectGlow = build_program("SelectGlow", "visscreen.vert", "visselectglow.frag", false, false, {}, error);
     if (!selectGlow) return false;
+    line = build_program("Line", "vismvp.vert", "visline.frag", false, false, {}, error);
+    if (!line) return false;
+    overlayLogo = build_program("OverlayLogo", "visoverlaylogo.vert", "visoverlaylogo.frag", true, false, {}, error);
+    if (!overlayLogo) return false;
+    overlayLogo->bind();
+    overlayLogo->setUniformValue("tex", 0);
+    clock.start();
     smoothEdges->bind();
     smoothEdges->setUniformValue("scene", 0);
     selectGlow->bind();
@@ -155,6 +162,8 @@ void SharedRenderDataGL3::destroy() {
     projected.reset();
     smoothEdges.reset();
     selectGlow.reset();
+    line.reset();
+    overlayLogo.reset();
     if (QOpenGLContext* context = QOpenGLContext::currentContext())
         if (auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
             for (unsigned* t : {&whiteTexture, &noiseTexture, &shadowMap})

@@ -20,6 +20,7 @@
 #include "vis/room_renderer.h"
 #include "vis/select_id.h"
 #include "vis/shader_programs.h"
+#include "vis/texture_store.h"
 
 namespace {
 
@@ -184,6 +185,71 @@ TEST_F(GlRoomRender, SelectIdsComeBackPerObjectWithIdsPast65535) {
     EXPECT_EQ(r.readSelectIdGL3(30, 30).itemId, 102901u);
     EXPECT_EQ(r.outputImageGL3().size(), QSize(160, 120));
     r.shutdownGL3();
+    shared.destroy();
+}
+
+// Pixels of the focus line's marks: yellow, red and green alike, no blue.
+int yellow_in_row(const QImage& picture, int y, int from, int to) {
+    int n = 0;
+    for (int x = from; x <= to; ++x) {
+        const QColor c = picture.pixelColor(x, y);
+        n += c.red() > 70 && std::abs(c.red() - c.green()) < 12 && c.blue() < 30;
+    }
+    return n;
+}
+
+// Over the room the datum's axes in their colours (none for a datum at the room's origin) and,
+// while focusing, the focus line's marks, hidden where a box stands in front of the line.
+TEST_F(GlRoomRender, TheDatumAxesAndTheFocusLineAreDrawnOverTheRoom) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    TextureStore store;
+    store.releaseAllGL3();
+    store.loadPendingGL3();
+    RoomRenderer r;
+    r.clearObjects();
+    r.textureStore = &store;
+    frontCamera(r.renderData);
+    addBox(r, 3, -2.5f);
+    addBox(r, 4, 2.5f);
+    ASSERT_TRUE(r.initialiseGL3());
+    ASSERT_TRUE(r.renderGL3(shared));
+    // The world's origin is the datum: at (40, 50) of the picture; its x axis runs 3 px either side.
+    const QImage plain = r.outputImageGL3();
+    EXPECT_EQ(plain.pixelColor(38, 50), QColor(0, 0, 0));
+    EXPECT_EQ(plain.pixelColor(39, 48), QColor(0, 0, 0));
+    EXPECT_EQ(plain.pixelColor(40, 48), QColor(0, 0, 0));
+    EXPECT_EQ(yellow_in_row(plain, 45, 0, 79), 0);
+
+    r.datum = QVector3D(1, 0.5f, 0);
+    r.renderData.showFocusLine = 1;
+    r.renderData.focusLinePosition = QVector3D(0, 0.5f, -1);   // behind the boxes, 0.5 m up
+    r.renderData.focusLineLength = 6;
+    ASSERT_TRUE(r.renderGL3(shared));
+    const QImage lined = r.outputImageGL3();
+    EXPECT_EQ(lined.pixelColor(38, 50), QColor(255, 0, 0));
+    EXPECT_EQ(lined.pixelColor(42, 50), QColor(255, 0, 0));
+    // The y axis lies on the boundary of columns 39 and 40: the rasteriser takes one of them.
+    const auto green = [&](int y) { return lined.pixelColor(39, y) == QColor(0, 255, 0) || lined.pixelColor(40, y) == QColor(0, 255, 0); };
+    EXPECT_TRUE(green(48));
+    EXPECT_TRUE(green(52));
+    // The line from x = -3 to 3 m: pixels 10 to 70 of row 45, the boxes over 10 to 20 and 60 to 70.
+    EXPECT_GT(yellow_in_row(lined, 45, 22, 57), 18);
+    EXPECT_EQ(yellow_in_row(lined, 45, 11, 19), 0);
+    EXPECT_EQ(yellow_in_row(lined, 45, 61, 69), 0);
+    EXPECT_EQ(yellow_in_row(lined, 30, 0, 79), 0);
+
+    // Turned a quarter about z it stands upright at x = 0.
+    r.renderData.focusLineZAngle = 90;
+    r.renderData.focusLineLength = 2;
+    ASSERT_TRUE(r.renderGL3(shared));
+    const QImage upright = r.outputImageGL3();
+    EXPECT_EQ(yellow_in_row(upright, 45, 22, 38) + yellow_in_row(upright, 45, 42, 57), 0);
+    int marks = 0;
+    for (int y = 37; y <= 53; ++y) marks += yellow_in_row(upright, y, 39, 40) > 0;
+    EXPECT_GT(marks, 6);
+    r.shutdownGL3();
+    store.releaseAllGL3();
     shared.destroy();
 }
 
