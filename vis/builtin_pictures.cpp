@@ -46,9 +46,16 @@ QImage plain(int w, int h, QColor colour, QImage::Format format = QImage::Format
 
 const std::map<QString, std::function<QImage()>>& painters() {
     static const std::map<QString, std::function<QImage()>> table = {
-        // A hard-edged spot, a wash falling off towards its rim, a narrow beam bright at its core.
+        // A hard-edged spot, a wash even in its middle and fading over its outer half, a narrow beam
+        // bright at its core.
         {":/HiResSpot.png", [] { return radial([](float r) { return edge(r, 0.96f, 0.04f); }); }},
-        {":/HiResWash.png", [] { return radial([](float r) { return r < 1 ? std::pow(std::cos(r * 1.5707964f), 1.5f) : 0.0f; }); }},
+        {":/HiResWash.png", [] {
+             return radial([](float r) {
+                 if (r >= 1) return 0.0f;
+                 const float c = std::cos(std::max(0.0f, r - 0.45f) / 0.55f * 1.5707964f);
+                 return c * c;
+             });
+         }},
         {":/HiResBeam.png", [] { return radial([](float r) { return std::exp(-r * r * 6.0f) * edge(r, 0.98f, 0.04f); }); }},
         {":/TransBack.png", [] { return plain(1024, 512, QColor(0, 0, 0, 0), QImage::Format_ARGB32); }},
         {":/BeamRing4-1.png", [] { return ring(1, 4); }},

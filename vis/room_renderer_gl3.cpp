@@ -371,9 +371,13 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
             shared.projected->setUniformValue("farDepth", projection_far_depth(*beams.at(uint32_t(b.index)), renderData, datum));
             gl.glBindBufferRange(GL_UNIFORM_BUFFER, beam_data_binding, beamBuffer, GLintptr(b.index) * beamStride,
                                  sizeof(BeamData));
+            // The beam's picture (its gobo, or its lens's shape) is what it throws onto the surfaces.
+            const unsigned picture = textureStore ? textureStore->iconTexture(int(b.texture)) : 0;
+            gl.glBindTexture(GL_TEXTURE_2D, picture ? picture : shared.whiteTexture);
             gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT, byte_offset(geometry.unitCube.triOffset));
         }
     }
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
     gl.glDisable(GL_BLEND);
     gl.glCullFace(GL_BACK);
     gl.glDisable(GL_CULL_FACE);

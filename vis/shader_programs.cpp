@@ -117,6 +117,7 @@ bool SharedRenderDataGL3::create() {
     projected->setUniformValue("depths", 2);
     projected->setUniformValue("surfaces", 6);
     projected->setUniformValue("shadowMap", 1);
+    projected->setUniformValue("goboTex", 0);
     object->bind();
     object->setUniformValue("tex", 0);
     beamRay->bind();

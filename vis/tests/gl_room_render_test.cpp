@@ -253,6 +253,80 @@ TEST_F(GlRoomRender, TheDatumAxesAndTheFocusLineAreDrawnOverTheRoom) {
     shared.destroy();
 }
 
+// A beam's picture is what it throws onto the floor: seen from straight above, the spot lights
+// the middle of its pool, the second of four rings a ring around a dark middle; turned off, the
+// floor is dark again.
+TEST_F(GlRoomRender, TheBeamsPictureIsProjectedOntoTheFloor) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    TextureStore store;
+    store.releaseAllGL3();
+    store.loadPendingGL3();
+    RoomRenderer r;
+    r.clearObjects();
+    r.textureStore = &store;
+    RenderData& rd = r.renderData;
+    rd.viewportWidth = rd.viewportHeight = 80;
+    rd.view.setToIdentity();
+    rd.view.lookAt({0, 10, 0}, {0, 0, 0}, {0, 0, -1});
+    rd.projection.setToIdentity();
+    rd.projection.ortho(-1, 1, -1, 1, 5, 11);   // 40 pixels a metre, the floor at the far end
+    rd.vpMatrix = rd.projection * rd.view;
+    // As the views make it: the beams' camera reaches 120 m beyond the room either way.
+    rd.beamProjection.setToIdentity();
+    rd.beamProjection.ortho(-1, 1, -1, 1, 5 - 120, 11 + 120);
+    rd.beamVpMatrix = rd.beamProjection * rd.view;
+    rd.cameraPos = QVector3D(0, 10, 0);
+    rd.setRoomDimensions({10, 4, 8});
+    rd.renderOptions = render_option_no_shadows;
+    FixtureBody body;
+    const float size[3] = {6, 0.1f, 6};
+    buildFixtureBody(body, r.geometry, 1, size, 0);
+    const uint32_t index = append_object_record(r.objectData, 9, false);
+    QMatrix4x4 model;
+    model.translate(0, -0.05f, 0);
+    write_record_matrices(*r.objectData.at(index), model, rd.view, rd.vpMatrix);
+    write_record_range(*r.objectData.at(index), body.body);
+    float* grey_floor = r.objectData.at(index)->attachColour;   // a dark grey floor
+    grey_floor[0] = grey_floor[1] = grey_floor[2] = 0.2f, grey_floor[3] = 1;
+    r.beamRecords[7].emplace_back(r.beams);
+    ASSERT_TRUE(r.initialiseGL3());
+    const auto shot = [&](uint32_t gobo, float intensity) {
+        LightElement e;
+        e.intensity = intensity;
+        e.lampOn = 1;
+        e.colour = QVector3D(1, 1, 1);
+        e.focusedBeamAngle = 20;
+        e.iris = 1;
+        e.pointSourceDistance = 0.1f;
+        e.enabled = 1;
+        e.gobo = gobo;
+        e.version = int32_t(gobo * 10 + intensity * 2 + 1);
+        QMatrix4x4 at;
+        at.translate(0, 3, 0);
+        r.beamRecords[7][0].update(e, at, QMatrix4x4(), rd, 1, r.beams);
+        r.beamRecords[7][0].enabled = false;   // the light on the floor alone, without the beam's haze
+        EXPECT_TRUE(r.renderGL3(shared));
+        return r.outputImageGL3();
+    };
+    // The pool's radius: 3 m down a 20 degree beam, 0.53 m or 21 pixels.
+    const auto grey = [](const QImage& p, int dx) { return qGray(p.pixel(40 + dx, 40)); };
+    const QImage spot = shot(1, 1), ring = shot(7, 1), dark = shot(7, 0);
+    const int floor = grey(dark, 0);
+    EXPECT_EQ(grey(dark, 8), floor);
+    EXPECT_GT(grey(spot, 0), floor + 40);
+    EXPECT_GT(grey(spot, 8), floor + 40);
+    EXPECT_GT(grey(spot, 15), floor + 40);
+    EXPECT_LT(grey(spot, 26), floor + 5);   // outside the pool
+    EXPECT_LT(grey(ring, 0), floor + 5);    // the ring's dark middle
+    EXPECT_GT(grey(ring, 8), floor + 40);   // the ring, a quarter to half of the radius out
+    EXPECT_GT(grey(ring, -8), floor + 40);
+    EXPECT_LT(grey(ring, 15), floor + 5);
+    r.shutdownGL3();
+    store.releaseAllGL3();
+    shared.destroy();
+}
+
 TEST_F(GlRoomRender, TheNoiseVolumeIsRgba8) {
     SharedRenderDataGL3 shared;
     ASSERT_TRUE(shared.create()) << shared.error.toStdString();

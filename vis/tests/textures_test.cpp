@@ -70,7 +70,9 @@ TEST(Textures, EveryTableEntryButTheUnassignedOneHasAPictureOfItsSize) {
     EXPECT_EQ(alpha(":/HiResSpot.png", 0), 255);
     EXPECT_EQ(alpha(":/HiResSpot.png", 0.9f), 255);
     EXPECT_EQ(alpha(":/HiResSpot.png", 1.0f), 0);
-    EXPECT_GT(alpha(":/HiResWash.png", 0), alpha(":/HiResWash.png", 0.5f) + 60);
+    EXPECT_EQ(alpha(":/HiResWash.png", 0.3f), 255);
+    EXPECT_GT(alpha(":/HiResWash.png", 0.5f), 240);
+    EXPECT_LT(alpha(":/HiResWash.png", 0.9f), 40);
     EXPECT_GT(alpha(":/HiResBeam.png", 0), alpha(":/HiResBeam.png", 0.5f) + 120);
     EXPECT_EQ(alpha(":/BeamRing4-2.png", 0.1f), 0);
     EXPECT_EQ(alpha(":/BeamRing4-2.png", 0.375f), 255);
