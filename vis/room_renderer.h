@@ -76,6 +76,9 @@ public:
     void smoothEdgesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared);
     // The datum's axes (unless the datum is the room's origin) and the focus line while it is shown.
     void drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared);
+    // The beams' haze into the beam target, blurred once each way and merged onto the picture.
+    void drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, uint32_t beamStride);
+    void resizeBeamTargetsGL3(QOpenGLFunctions_3_3_Core& gl, int width, int height);
     void drawSelectionGlowGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared);
     // One triangle over the picture with the program, replacing or adding to the colour.
     void drawOverPicture(QOpenGLFunctions_3_3_Core& gl, QOpenGLShaderProgram& program, bool add);
@@ -128,6 +131,11 @@ public:
     unsigned depthTexture = 0;
     unsigned objectBuffer = 0;
     unsigned beamBuffer = 0;
+    // The beams' light, summed at three quarters of the view (all of it with "High quality
+    // beams"), and the two halves of its blur.
+    unsigned beamTexture = 0, beamFramebuffer = 0;
+    unsigned blurTextures[2] = {0, 0}, blurFramebuffers[2] = {0, 0};
+    int beamWidth = 0, beamHeight = 0;
     int outputWidth = 0, outputHeight = 0;
     int selectWidth = 0, selectHeight = 0;
     // Set on the render thread once the GL objects exist; the view reads it to start a frame.

@@ -251,34 +251,16 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
         gl->glDepthFunc(GL_LESS);
     }
 
-    const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
     drawProjectedLightGL3(*gl, shared, objects, boxIndex, objectStride, beamStride);
     if ((renderData.renderOptions & render_option_no_smoothing) == 0) smoothEdgesGL3(*gl, shared);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl->glViewport(0, 0, width, height);
     drawLinesGL3(*gl, shared);
 
-    // Beams light the colour only, and never hide each other.
-    gl->glDrawBuffers(2, colourOnly);
-    gl->glDepthMask(GL_FALSE);
-    gl->glEnable(GL_BLEND);
-    gl->glBlendFunc(GL_ONE, GL_ONE);
-    shared.beamRay->bind();
-    shared.beamRay->setUniformValue("vpMatrix", renderData.vpMatrix);
-    for (const auto& [itemId, list] : beamRecords) {
-        (void)itemId;
-        for (const BeamRenderData& b : list) {
-            if (!b.visible || !b.enabled || b.index < 0 || uint32_t(b.index) >= beams.size()) continue;
-            gl->glBindBufferRange(GL_UNIFORM_BUFFER, beam_data_binding, beamBuffer, GLintptr(b.index) * beamStride,
-                                  sizeof(BeamData));
-            gl->glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT,
-                               byte_offset(geometry.unitCube.triOffset));
-        }
-    }
-    gl->glDisable(GL_BLEND);
-    gl->glDepthMask(GL_TRUE);
+    drawBeamsGL3(*gl, shared, beamStride);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl->glViewport(0, 0, width, height);
     gl->glDrawBuffers(2, both);
-    shared.beamRay->release();
     if (showSelection) drawSelectionGlowGL3(*gl, shared);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl->glBindVertexArray(0);
@@ -389,6 +371,103 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
         gl.glBindTexture(GL_TEXTURE_2D, 0);
     }
     gl.glActiveTexture(GL_TEXTURE0);
+}
+
+void RoomRenderer::resizeBeamTargetsGL3(QOpenGLFunctions_3_3_Core& gl, int width, int height) {
+    if (width == beamWidth && height == beamHeight && beamTexture) return;
+    beamWidth = width, beamHeight = height;
+    auto target = [&](unsigned& texture, unsigned& fbo) {
+        if (!texture) gl.glGenTextures(1, &texture);
+        gl.glBindTexture(GL_TEXTURE_2D, texture);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, width, height, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+        if (!fbo) gl.glGenFramebuffers(1, &fbo);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        // Attachment 1, where the passes' shaders write.
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, texture, 0);
+        const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
+        gl.glDrawBuffers(2, colourOnly);
+        gl.glReadBuffer(GL_NONE);
+    };
+    target(beamTexture, beamFramebuffer);
+    for (int k = 0; k < 2; ++k) target(blurTextures[k], blurFramebuffers[k]);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, uint32_t beamStride) {
+    if (!shared.blur || !shared.beamMerge) return;
+    const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
+    const float scale = (renderData.renderOptions & render_option_high_quality_beams) ? 1.0f : 0.75f;
+    const int bw = std::max(1, int(std::lround(float(width) * scale))), bh = std::max(1, int(std::lround(float(height) * scale)));
+    resizeBeamTargetsGL3(gl, bw, bh);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, beamFramebuffer);
+    gl.glViewport(0, 0, bw, bh);
+    const GLfloat nothing[4] = {0, 0, 0, 0};
+    gl.glClearBufferfv(GL_COLOR, 1, nothing);
+    // Beams never hide each other; what stands in front of them the shader reads from the depth.
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glDepthMask(GL_FALSE);
+    gl.glDisable(GL_CULL_FACE);
+    gl.glEnable(GL_BLEND);
+    gl.glBlendFunc(GL_ONE, GL_ONE);
+    gl.glActiveTexture(GL_TEXTURE2);
+    gl.glBindTexture(GL_TEXTURE_2D, depthTexture);
+    gl.glActiveTexture(GL_TEXTURE0);
+    shared.beamRay->bind();
+    shared.beamRay->setUniformValue("vpMatrix", renderData.vpMatrix);
+    shared.beamRay->setUniformValue("viewPortFactor", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
+    for (const auto& [itemId, list] : beamRecords) {
+        (void)itemId;
+        for (const BeamRenderData& b : list) {
+            if (!b.visible || !b.enabled || b.index < 0 || uint32_t(b.index) >= beams.size()) continue;
+            gl.glBindBufferRange(GL_UNIFORM_BUFFER, beam_data_binding, beamBuffer, GLintptr(b.index) * beamStride,
+                                 sizeof(BeamData));
+            gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT, byte_offset(geometry.unitCube.triOffset));
+        }
+    }
+    gl.glActiveTexture(GL_TEXTURE2);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glActiveTexture(GL_TEXTURE0);
+
+    // Softened once down and once across, at the beam target's size.
+    gl.glDisable(GL_BLEND);
+    shared.blur->bind();
+    shared.blur->setUniformValue("texOffset", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
+    shared.blur->setUniformValue("targetStep", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
+    for (int pass = 0; pass < 2; ++pass) {
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, blurFramebuffers[pass]);
+        gl.glBindTexture(GL_TEXTURE_2D, pass == 0 ? beamTexture : blurTextures[0]);
+        shared.blur->setUniformValue("horizontal", pass);
+        gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+
+    // Onto the picture: the light added, what lies behind it left as it is.
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
+    gl.glDrawBuffers(2, colourOnly);
+    gl.glViewport(0, 0, width, height);
+    gl.glEnable(GL_BLEND);
+    gl.glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);   // the picture stays opaque
+    gl.glActiveTexture(GL_TEXTURE1);
+    gl.glBindTexture(GL_TEXTURE_2D, beamTexture);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glBindTexture(GL_TEXTURE_2D, blurTextures[1]);
+    shared.beamMerge->bind();
+    shared.beamMerge->setUniformValue("viewStep", QVector2D(1.0f / float(width), 1.0f / float(height)));
+    gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glActiveTexture(GL_TEXTURE1);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glUseProgram(0);
+    gl.glDisable(GL_BLEND);
+    gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glDepthMask(GL_TRUE);
 }
 
 void RoomRenderer::drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared) {
@@ -511,9 +590,10 @@ SelectId RoomRenderer::readSelectIdGL3(int x, int y) {
 void RoomRenderer::shutdownGL3() {
     QOpenGLFunctions_3_3_Core* gl = gl33();
     if (gl) {
-        for (unsigned* t : {&selectIdTexture, &outputTexture, &surfaceTexture, &depthTexture, &smoothTexture})
+        for (unsigned* t : {&selectIdTexture, &outputTexture, &surfaceTexture, &depthTexture, &smoothTexture, &beamTexture,
+                            &blurTextures[0], &blurTextures[1]})
             if (*t) gl->glDeleteTextures(1, t);
-        for (unsigned* f : {&framebuffer, &projectionFramebuffer})
+        for (unsigned* f : {&framebuffer, &projectionFramebuffer, &beamFramebuffer, &blurFramebuffers[0], &blurFramebuffers[1]})
             if (*f) gl->glDeleteFramebuffers(1, f);
         if (vertexArray) gl->glDeleteVertexArrays(1, &vertexArray);
         for (unsigned* b : {&objectBuffer, &beamBuffer})
@@ -523,6 +603,8 @@ void RoomRenderer::shutdownGL3() {
     }
     selectIdTexture = outputTexture = surfaceTexture = depthTexture = smoothTexture = framebuffer = projectionFramebuffer = 0;
     vertexArray = objectBuffer = beamBuffer = 0;
+    beamTexture = beamFramebuffer = blurTextures[0] = blurTextures[1] = blurFramebuffers[0] = blurFramebuffers[1] = 0;
+    beamWidth = beamHeight = 0;
     outputWidth = outputHeight = selectWidth = selectHeight = 0;
     rendererReady = false;
 }

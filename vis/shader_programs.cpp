@@ -106,6 +106,15 @@ bool SharedRenderDataGL3::create() {
     if (!line) return false;
     overlayLogo = build_program("OverlayLogo", "visoverlaylogo.vert", "visoverlaylogo.frag", true, false, {}, error);
     if (!overlayLogo) return false;
+    blur = build_program("Blur", "visscreen.vert", "visblur.frag", false, false, {}, error);
+    if (!blur) return false;
+    beamMerge = build_program("BeamMerge", "visscreen.vert", "visbeammerge.frag", false, false, {}, error);
+    if (!beamMerge) return false;
+    blur->bind();
+    blur->setUniformValue("tex", 0);
+    beamMerge->bind();
+    beamMerge->setUniformValue("beamTex", 0);
+    beamMerge->setUniformValue("sharpTex", 1);
     overlayLogo->bind();
     overlayLogo->setUniformValue("tex", 0);
     clock.start();
@@ -122,6 +131,7 @@ bool SharedRenderDataGL3::create() {
     object->setUniformValue("tex", 0);
     beamRay->bind();
     beamRay->setUniformValue("density", 0.35f);
+    beamRay->setUniformValue("depths", 2);
     beamRay->release();
     const unsigned char white[4] = {255, 255, 255, 255};
     gl->glGenTextures(1, &whiteTexture);
@@ -165,6 +175,8 @@ void SharedRenderDataGL3::destroy() {
     selectGlow.reset();
     line.reset();
     overlayLogo.reset();
+    blur.reset();
+    beamMerge.reset();
     if (QOpenGLContext* context = QOpenGLContext::currentContext())
         if (auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
             for (unsigned* t : {&whiteTexture, &noiseTexture, &shadowMap})

@@ -46,6 +46,9 @@ struct SharedRenderDataGL3 {
     // datum's axes).
     std::unique_ptr<QOpenGLShaderProgram> line;
     std::unique_ptr<QOpenGLShaderProgram> overlayLogo;
+    // The beams' light is summed into a smaller target, blurred and tone-mapped onto the picture.
+    std::unique_ptr<QOpenGLShaderProgram> blur;
+    std::unique_ptr<QOpenGLShaderProgram> beamMerge;
     // How far the focus line's marks have moved (pixels): they run on by one every 70 ms.
     float focusLineOffset() const { return float(clock.elapsed()) / 70.0f; }
     QElapsedTimer clock;

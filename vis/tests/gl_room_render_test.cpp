@@ -138,7 +138,9 @@ TEST_F(GlRoomRender, ABeamLightsTheRoomAndTurnedOffItGoesDark) {
     EXPECT_EQ(box.red(), box.blue());
     EXPECT_GT(lit.pixelColor(40, 35).red(), lit.pixelColor(40, 35).blue() + 20);
     EXPECT_EQ(lit.pixelColor(1, 1), QColor(0, 0, 0));
-    EXPECT_EQ(lit.pixelColor(40, 55), QColor(0, 0, 0));   // half a metre under the floor: the light ends there
+    // Half a metre under the floor the light has ended: only the blur's last trace of it is left.
+    EXPECT_LT(lit.pixelColor(40, 55).red(), 8);
+    EXPECT_LT(lit.pixelColor(40, 55).red(), lit.pixelColor(40, 35).red() / 10);
     const int on = warmPixels(lit);
     EXPECT_GT(on, 100);
 
@@ -155,6 +157,45 @@ TEST_F(GlRoomRender, ABeamLightsTheRoomAndTurnedOffItGoesDark) {
     EXPECT_EQ(warmPixels(r.outputImageGL3()), 0);
     r.shutdownGL3();
     EXPECT_EQ(r.framebuffer, 0u);
+    shared.destroy();
+}
+
+// The beams' light is blurred and tone-mapped onto the picture: the haze spreads a little past a
+// beam's side, and three beams on one another shine brighter than one, but far from three times
+// as bright, and keep their warm colour.
+TEST_F(GlRoomRender, TheHazeIsSoftenedAndOverlappingBeamsBrightenWithoutAddingUp) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    RoomRenderer r;
+    r.clearObjects();
+    frontCamera(r.renderData);
+    setBeam(r, true);
+    ASSERT_TRUE(r.initialiseGL3());
+    ASSERT_TRUE(r.renderGL3(shared));
+    const QImage single = r.outputImageGL3();
+    const QColor one = single.pixelColor(40, 35);
+    // 1.5 m under the lens the cone is 0.3 m wide; the blur spreads its haze a few pixels past
+    // its side, not across the room.
+    int edge = 40;
+    while (edge < 79 && single.pixelColor(edge + 1, 45).red() > 100) ++edge;
+    EXPECT_GT(edge, 40);
+    EXPECT_GT(single.pixelColor(edge + 3, 45).red(), 0) << edge;
+    EXPECT_EQ(single.pixelColor(edge + 12, 45), QColor(0, 0, 0)) << edge;
+    for (int k = 0; k < 2; ++k) r.beamRecords[7].emplace_back(r.beams);
+    LightElement e;
+    e.intensity = 1, e.lampOn = 1, e.colour = QVector3D(1, 0.5f, 0.25f), e.focusedBeamAngle = 20, e.iris = 1;
+    e.pointSourceDistance = 0.1f, e.enabled = 1, e.version = 3;
+    QMatrix4x4 at;
+    at.translate(0, 3, 0);
+    for (BeamRenderData& b : r.beamRecords[7]) b.update(e, at, QMatrix4x4(), r.renderData, 1, r.beams);
+    ASSERT_TRUE(r.renderGL3(shared));
+    const QColor three = r.outputImageGL3().pixelColor(40, 35);
+    EXPECT_GT(one.green(), 40);
+    EXPECT_GT(three.green(), one.green() + 30);
+    EXPECT_LT(three.green() * 2, one.green() * 5);
+    EXPECT_GT(three.red(), three.green());
+    EXPECT_GT(three.green(), three.blue());
+    r.shutdownGL3();
     shared.destroy();
 }
 
