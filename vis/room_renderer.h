@@ -79,6 +79,8 @@ public:
     // The beams' haze into the beam target, blurred once each way and merged onto the picture.
     void drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, uint32_t beamStride);
     void resizeBeamTargetsGL3(QOpenGLFunctions_3_3_Core& gl, int width, int height);
+    // Sizes the beam target for this frame and empties it.
+    void clearBeamTargetGL3(QOpenGLFunctions_3_3_Core& gl);
     void drawSelectionGlowGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared);
     // One triangle over the picture with the program, replacing or adding to the colour.
     void drawOverPicture(QOpenGLFunctions_3_3_Core& gl, QOpenGLShaderProgram& program, bool add);
@@ -136,6 +138,8 @@ public:
     unsigned beamTexture = 0, beamFramebuffer = 0;
     unsigned blurTextures[2] = {0, 0}, blurFramebuffers[2] = {0, 0};
     int beamWidth = 0, beamHeight = 0;
+    // Per beam record: its haze was drawn this frame with its shadow map, next to its projection.
+    std::vector<bool> hazeDrawn;
     int outputWidth = 0, outputHeight = 0;
     int selectWidth = 0, selectHeight = 0;
     // Set on the render thread once the GL objects exist; the view reads it to start a frame.

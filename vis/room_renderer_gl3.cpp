@@ -251,6 +251,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
         gl->glDepthFunc(GL_LESS);
     }
 
+    clearBeamTargetGL3(*gl);
     drawProjectedLightGL3(*gl, shared, objects, boxIndex, objectStride, beamStride);
     if ((renderData.renderOptions & render_option_no_smoothing) == 0) smoothEdgesGL3(*gl, shared);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -357,6 +358,22 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
             const unsigned picture = textureStore ? textureStore->iconTexture(int(b.texture)) : 0;
             gl.glBindTexture(GL_TEXTURE_2D, picture ? picture : shared.whiteTexture);
             gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT, byte_offset(geometry.unitCube.triOffset));
+            if (shadows && b.enabled && shared.beamRayShadows && uint32_t(b.index) < hazeDrawn.size()) {
+                // The haze with the same shadow map, into the beam target.
+                gl.glBindFramebuffer(GL_FRAMEBUFFER, beamFramebuffer);
+                gl.glViewport(0, 0, beamWidth, beamHeight);
+                shared.beamRayShadows->bind();
+                shared.beamRayShadows->setUniformValue("beamVpMatrix", renderData.beamVpMatrix);
+                shared.beamRayShadows->setUniformValue("farDepth",
+                                                       projection_far_depth(*beams.at(uint32_t(b.index)), renderData, datum));
+                shared.beamRayShadows->setUniformValue("invVpMatrix", inverseVp);
+                shared.beamRayShadows->setUniformValue("viewPortFactor",
+                                                       QVector2D(1.0f / float(beamWidth), 1.0f / float(beamHeight)));
+                shared.beamRayShadows->setUniformValue("cameraPos", renderData.cameraPos);
+                gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT,
+                                  byte_offset(geometry.unitCube.triOffset));
+                hazeDrawn[uint32_t(b.index)] = true;
+            }
         }
     }
     gl.glBindTexture(GL_TEXTURE_2D, 0);
@@ -398,16 +415,22 @@ void RoomRenderer::resizeBeamTargetsGL3(QOpenGLFunctions_3_3_Core& gl, int width
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void RoomRenderer::clearBeamTargetGL3(QOpenGLFunctions_3_3_Core& gl) {
+    const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
+    const float scale = (renderData.renderOptions & render_option_high_quality_beams) ? 1.0f : 0.75f;
+    resizeBeamTargetsGL3(gl, std::max(1, int(std::lround(float(width) * scale))), std::max(1, int(std::lround(float(height) * scale))));
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, beamFramebuffer);
+    const GLfloat nothing[4] = {0, 0, 0, 0};
+    gl.glClearBufferfv(GL_COLOR, 1, nothing);
+    hazeDrawn.assign(beams.size(), false);
+}
+
 void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, uint32_t beamStride) {
     if (!shared.blur || !shared.beamMerge) return;
     const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
-    const float scale = (renderData.renderOptions & render_option_high_quality_beams) ? 1.0f : 0.75f;
-    const int bw = std::max(1, int(std::lround(float(width) * scale))), bh = std::max(1, int(std::lround(float(height) * scale)));
-    resizeBeamTargetsGL3(gl, bw, bh);
+    const int bw = beamWidth, bh = beamHeight;
     gl.glBindFramebuffer(GL_FRAMEBUFFER, beamFramebuffer);
     gl.glViewport(0, 0, bw, bh);
-    const GLfloat nothing[4] = {0, 0, 0, 0};
-    gl.glClearBufferfv(GL_COLOR, 1, nothing);
     // Beams never hide each other; what stands in front of them the shader reads from the depth.
     gl.glDisable(GL_DEPTH_TEST);
     gl.glDepthMask(GL_FALSE);
@@ -424,6 +447,7 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
         (void)itemId;
         for (const BeamRenderData& b : list) {
             if (!b.visible || !b.enabled || b.index < 0 || uint32_t(b.index) >= beams.size()) continue;
+            if (uint32_t(b.index) < hazeDrawn.size() && hazeDrawn[uint32_t(b.index)]) continue;
             gl.glBindBufferRange(GL_UNIFORM_BUFFER, beam_data_binding, beamBuffer, GLintptr(b.index) * beamStride,
                                  sizeof(BeamData));
             gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT, byte_offset(geometry.unitCube.triOffset));

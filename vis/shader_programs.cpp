@@ -110,6 +110,14 @@ bool SharedRenderDataGL3::create() {
     if (!blur) return false;
     beamMerge = build_program("BeamMerge", "visscreen.vert", "visbeammerge.frag", false, false, {}, error);
     if (!beamMerge) return false;
+    beamRayShadows = build_program("BeamRayShadows", "visbeamshadow.vert", "visbeamshadow.frag", false, false,
+                                   {{"beamData", beam_data_binding}}, error);
+    if (!beamRayShadows) return false;
+    beamRayShadows->bind();
+    beamRayShadows->setUniformValue("goboTex", 0);
+    beamRayShadows->setUniformValue("shadowMap", 1);
+    beamRayShadows->setUniformValue("depths", 2);
+    beamRayShadows->setUniformValue("density", 1.6f);   // about as bright as the unshadowed haze
     blur->bind();
     blur->setUniformValue("tex", 0);
     beamMerge->bind();
@@ -176,6 +184,7 @@ void SharedRenderDataGL3::destroy() {
     line.reset();
     overlayLogo.reset();
     blur.reset();
+    beamRayShadows.reset();
     beamMerge.reset();
     if (QOpenGLContext* context = QOpenGLContext::currentContext())
         if (auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>()) {

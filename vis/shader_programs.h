@@ -49,6 +49,8 @@ struct SharedRenderDataGL3 {
     // The beams' light is summed into a smaller target, blurred and tone-mapped onto the picture.
     std::unique_ptr<QOpenGLShaderProgram> blur;
     std::unique_ptr<QOpenGLShaderProgram> beamMerge;
+    // The haze of a beam that something stands in, marched through its shadow map.
+    std::unique_ptr<QOpenGLShaderProgram> beamRayShadows;
     // How far the focus line's marks have moved (pixels): they run on by one every 70 ms.
     float focusLineOffset() const { return float(clock.elapsed()) / 70.0f; }
     QElapsedTimer clock;

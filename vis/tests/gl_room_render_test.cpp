@@ -199,6 +199,49 @@ TEST_F(GlRoomRender, TheHazeIsSoftenedAndOverlappingBeamsBrightenWithoutAddingUp
     shared.destroy();
 }
 
+// A block hung in a beam over the half of it at x > 0 leaves that half of the haze under it dark
+// while shadows are drawn; the other half and the haze above the block shine either way.
+TEST_F(GlRoomRender, ABlockInTheBeamShadowsItsHaze) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    RoomRenderer r;
+    r.clearObjects();
+    RenderData& rd = r.renderData;
+    frontCamera(rd);
+    rd.viewportWidth = rd.viewportHeight = 90;
+    rd.projection.setToIdentity();
+    rd.projection.ortho(-1.5f, 1.5f, -1.5f, 1.5f, 0.1f, 50);   // 30 pixels a metre around (0, 2)
+    rd.vpMatrix = rd.projection * rd.view;
+    rd.beamProjection.setToIdentity();
+    rd.beamProjection.ortho(-1.5f, 1.5f, -1.5f, 1.5f, 0.1f, 170);
+    rd.beamVpMatrix = rd.beamProjection * rd.view;
+    FixtureBody body;
+    const float size[3] = {0.6f, 0.05f, 0.6f};
+    buildFixtureBody(body, r.geometry, 1, size, 0);
+    const uint32_t index = append_object_record(r.objectData, 5, false);
+    QMatrix4x4 model;
+    model.translate(0.3f, 2.4f, 0);
+    write_record_matrices(*r.objectData.at(index), model, rd.view, rd.vpMatrix);
+    write_record_range(*r.objectData.at(index), body.body);
+    setBeam(r, true);
+    ASSERT_TRUE(r.initialiseGL3());
+    const auto shot = [&](uint32_t options) {
+        rd.renderOptions = options;
+        EXPECT_TRUE(r.renderGL3(shared));
+        return r.outputImageGL3();
+    };
+    const QImage shadowed = shot(0), plain = shot(render_option_no_shadows);
+    // Pixel rows: y = 2 m is row 45, 30 pixels a metre; the block at 2.4 m, the beam 0.26 m
+    // either side of its axis at 1.6 m.
+    const auto red = [](const QImage& p, float x, float y) { return p.pixelColor(45 + int(x * 30), 45 - int((y - 2) * 30)).red(); };
+    EXPECT_GT(red(plain, 0.15f, 1.6f), 40);
+    EXPECT_LT(red(shadowed, 0.15f, 1.6f), red(plain, 0.15f, 1.6f) / 4);   // under the block
+    EXPECT_GT(red(shadowed, -0.15f, 1.6f), 40);                           // beside it
+    EXPECT_GT(red(shadowed, 0, 2.7f), 40);                                // between the lens and the block
+    r.shutdownGL3();
+    shared.destroy();
+}
+
 TEST_F(GlRoomRender, SelectIdsComeBackPerObjectWithIdsPast65535) {
     SharedRenderDataGL3 shared;
     ASSERT_TRUE(shared.create()) << shared.error.toStdString();
