@@ -77,7 +77,9 @@ public:
     // The datum's axes (unless the datum is the room's origin) and the focus line while it is shown.
     void drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared);
     // The beams' haze into the beam target, blurred once each way and merged onto the picture.
-    void drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, uint32_t beamStride);
+    // The lit lenses are added there too, so they glow.
+    void drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, uint32_t beamStride,
+                      const std::vector<const FixtureMesh*>& heads, uint32_t objectCount, uint32_t objectStride);
     void resizeBeamTargetsGL3(QOpenGLFunctions_3_3_Core& gl, int width, int height);
     // Sizes the beam target for this frame and empties it.
     void clearBeamTargetGL3(QOpenGLFunctions_3_3_Core& gl);

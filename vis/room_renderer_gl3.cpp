@@ -258,7 +258,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     gl->glViewport(0, 0, width, height);
     drawLinesGL3(*gl, shared);
 
-    drawBeamsGL3(*gl, shared, beamStride);
+    drawBeamsGL3(*gl, shared, beamStride, heads, objects.size(), objectStride);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl->glViewport(0, 0, width, height);
     gl->glDrawBuffers(2, both);
@@ -425,7 +425,8 @@ void RoomRenderer::clearBeamTargetGL3(QOpenGLFunctions_3_3_Core& gl) {
     hazeDrawn.assign(beams.size(), false);
 }
 
-void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, uint32_t beamStride) {
+void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, uint32_t beamStride,
+                                const std::vector<const FixtureMesh*>& heads, uint32_t objectCount, uint32_t objectStride) {
     if (!shared.blur || !shared.beamMerge) return;
     const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
     const int bw = beamWidth, bh = beamHeight;
@@ -452,6 +453,26 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
                                  sizeof(BeamData));
             gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT, byte_offset(geometry.unitCube.triOffset));
         }
+    }
+    if (shared.lens) {
+        // At the depth they were drawn with, so each is found in front of its own body.
+        gl.glEnable(GL_POLYGON_OFFSET_FILL);
+        gl.glPolygonOffset(-1, -1);
+        shared.lens->bind();
+        shared.lens->setUniformValue("glow", true);
+        shared.lens->setUniformValue("viewPortFactor", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
+        for (const FixtureMesh* head : heads) {
+            if (head->dataIndex >= objectCount) continue;
+            gl.glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer,
+                                 GLintptr(head->dataIndex) * objectStride, sizeof(ObjectData));
+            for (const ElementDraw& d : head->elementDraws) {
+                if (d.range.triCount <= 0) continue;
+                shared.lens->setUniformValue("colour", QVector3D(d.colour[0], d.colour[1], d.colour[2]));
+                gl.glDrawElements(GL_TRIANGLES, GLsizei(d.range.triCount), GL_UNSIGNED_INT, byte_offset(d.range.triOffset));
+            }
+        }
+        shared.lens->setUniformValue("glow", false);
+        gl.glDisable(GL_POLYGON_OFFSET_FILL);
     }
     gl.glActiveTexture(GL_TEXTURE2);
     gl.glBindTexture(GL_TEXTURE_2D, 0);

@@ -140,6 +140,9 @@ bool SharedRenderDataGL3::create() {
     beamRay->bind();
     beamRay->setUniformValue("density", 0.35f);
     beamRay->setUniformValue("depths", 2);
+    lens->bind();
+    lens->setUniformValue("depths", 2);
+    lens->setUniformValue("glow", false);
     beamRay->release();
     const unsigned char white[4] = {255, 255, 255, 255};
     gl->glGenTextures(1, &whiteTexture);

@@ -310,11 +310,22 @@ TEST_F(VisWindowTest, ABeamTakesItsHeadsColourAndLevel) {
         shot.save(shots() + QStringLiteral("/vis-window-lens-%1.png").arg(dim));
         return shot.pixelColor(view->roomPointToPixel({4, 2.5f, 0}).toPoint());
     };
-    const QColor glowing = lens_colour(255), unlit = lens_colour(0);
+    const QColor glowing = lens_colour(255);
+    const uint32_t options = vis_get_settings()->renderOptions;
+    view->setRenderOptions(options | 0x1);   // "Draw beams" off: no haze around the lens
+    const QImage lit = next_picture(view);
+    view->setRenderOptions(options);
+    const QColor unlit = lens_colour(0);
     EXPECT_GT(glowing.red(), 200);
     EXPECT_LT(glowing.green(), 60);
     EXPECT_LT(unlit.red(), 40);
     EXPECT_EQ(unlit.red(), unlit.green());
+    // The lit lens glows past its rim: just beside it brighter than farther out.
+    const QPoint centre = view->roomPointToPixel({4, 2.5f, 0}).toPoint();
+    int rim = centre.x();
+    while (rim < lit.width() - 80 && lit.pixelColor(rim + 1, centre.y()).red() > 200) ++rim;
+    EXPECT_GT(rim, centre.x());
+    EXPECT_GT(lit.pixelColor(rim + 4, centre.y()).red(), lit.pixelColor(rim + 70, centre.y()).red() + 15);
 }
 
 Plot::Widget* plot_pane(VisWindow& w) {
