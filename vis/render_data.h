@@ -36,6 +36,10 @@ struct RenderData {
     uint8_t previousOrthographic = 0;
     uint8_t dirty = 1;
     uint8_t glPath = 1;   // 0 the fixed-function path, 1 the shader path
+    // The focus line while focusing uses it: its middle, its turns about y then z (degrees), its length.
+    uint8_t showFocusLine = 0;
+    QVector3D focusLinePosition;
+    float focusLineYAngle = 0, focusLineZAngle = 0, focusLineLength = 5;
 
     void setRoomDimensions(const QVector3D& d) {
         roomDimensions = d;
@@ -51,6 +55,8 @@ constexpr uint32_t render_option_no_projection_without_beam = 0x100, render_opti
                    render_option_fixtures_cast_shadows = 0x2000;
 // Render option bit that leaves the picture's edges as drawn.
 constexpr uint32_t render_option_no_smoothing = 0x800;
+// Render option bit that sums the beams at the view's full size instead of three quarters.
+constexpr uint32_t render_option_high_quality_beams = 0x4000;
 
 // Records of a fixed size laid `stride` bytes apart, zero beyond each record.
 template <typename Record>

@@ -32,9 +32,12 @@ void RoomRenderer::rebuildRoomBox() {
     DrawRange wall;
     appendBox(roomBox, geometry, floor, floor_at);
     appendBox(wall, geometry, rear, rear_at);
-    roomFloor = roomBox;
-    roomWall = wall;
+    const int32_t floorTris = roomBox.triCount;
     geometry.appendRange(roomBox, wall);
+    // The merge moves the indices: the floor's triangles come first in the joined range, the
+    // wall's right after them.
+    roomFloor = {roomBox.triOffset, floorTris, 0, 0, 0};
+    roomWall = {roomBox.triOffset + uint32_t(floorTris) * 4, roomBox.triCount - floorTris, 0, 0, 0};
     roomBox.texture = 15;
 }
 

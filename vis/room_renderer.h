@@ -20,6 +20,7 @@
 #include "vis/object_mesh.h"
 #include "vis/render_data.h"
 
+class QOpenGLFunctions_2_0;
 class QOpenGLFunctions_3_3_Core;
 class QOpenGLShaderProgram;
 
@@ -73,6 +74,15 @@ public:
     // Over the whole picture, into the colour target: hard edges smoothed (unless "Smooth edges"
     // is off), and a red glow drawn around the selected fixtures.
     void smoothEdgesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared);
+    // The datum's axes (unless the datum is the room's origin) and the focus line while it is shown.
+    void drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared);
+    // The beams' haze into the beam target, blurred once each way and merged onto the picture.
+    // The lit lenses are added there too, so they glow.
+    void drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, uint32_t beamStride,
+                      const std::vector<const FixtureMesh*>& heads, uint32_t objectCount, uint32_t objectStride);
+    void resizeBeamTargetsGL3(QOpenGLFunctions_3_3_Core& gl, int width, int height);
+    // Sizes the beam target for this frame and empties it.
+    void clearBeamTargetGL3(QOpenGLFunctions_3_3_Core& gl);
     void drawSelectionGlowGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared);
     // One triangle over the picture with the program, replacing or adding to the colour.
     void drawOverPicture(QOpenGLFunctions_3_3_Core& gl, QOpenGLShaderProgram& program, bool add);
@@ -86,6 +96,8 @@ public:
     // goes into the output texture through the resolved framebuffer entry points.
     bool initialiseGL2(const FramebufferFunctions& fb);
     bool renderGL2(const FramebufferFunctions& fb);
+    // Every lit beam's picture added onto the surfaces inside it (no shadows on this path).
+    void drawProjectionsGL2(QOpenGLFunctions_2_0& gl);
     QImage outputImageGL2(const FramebufferFunctions& fb);
     void shutdownGL2(const FramebufferFunctions& fb);
 
@@ -123,6 +135,13 @@ public:
     unsigned depthTexture = 0;
     unsigned objectBuffer = 0;
     unsigned beamBuffer = 0;
+    // The beams' light, summed at three quarters of the view (all of it with "High quality
+    // beams"), and the two halves of its blur.
+    unsigned beamTexture = 0, beamFramebuffer = 0;
+    unsigned blurTextures[2] = {0, 0}, blurFramebuffers[2] = {0, 0};
+    int beamWidth = 0, beamHeight = 0;
+    // Per beam record: its haze was drawn this frame with its shadow map, next to its projection.
+    std::vector<bool> hazeDrawn;
     int outputWidth = 0, outputHeight = 0;
     int selectWidth = 0, selectHeight = 0;
     // Set on the render thread once the GL objects exist; the view reads it to start a frame.

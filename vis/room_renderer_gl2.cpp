@@ -1,13 +1,17 @@
 // The fixed-function path's drawing of a prepared frame, for drivers without OpenGL 3.3: the
 // objects in flat colours with their outlines, the lenses in the light they send out, the floor and
 // rear wall in two greys, then every lit beam as its stack of additive slices, all kept inside
-// the room by six clip planes. No shadows, no picking, no post passes.
+// the room by six clip planes, and the light each beam throws onto the surfaces in its picture.
+// No shadows, no picking, no post passes.
+#include <cstring>
+
 #include <QOpenGLBuffer>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_2_0>
 
 #include "vis/gl_resources.h"
 #include "vis/room_renderer.h"
+#include "vis/texture_store.h"
 #include "vis/vis_log.h"
 
 namespace Vis {
@@ -187,6 +191,7 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
             for (const BeamRenderData& b : list)
                 if (b.index >= 0) b.drawGL2Slices(nullptr, geometry, *gl, beams);
         }
+        drawProjectionsGL2(*gl);
         gl->glDisableClientState(GL_VERTEX_ARRAY);
         geometry.vertexBuffer->release();
         geometry.indexBuffer->release();
@@ -195,6 +200,68 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
     gl->glPopAttrib();
     gl->glFinish();
     return buffers;
+}
+
+void RoomRenderer::drawProjectionsGL2(QOpenGLFunctions_2_0& gl) {
+    if (!textureStore) return;
+    const bool withoutCone = (renderData.renderOptions & render_option_no_projection_without_beam) == 0;
+    // The light is added onto every surface inside the beam: the surfaces' object coordinates
+    // become texture coordinates, which the texture matrix projects from the light into its
+    // picture; the beam's side and lens planes keep the light within its cone and in front of it.
+    gl.glEnable(GL_BLEND);
+    gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    gl.glDepthMask(GL_FALSE);
+    gl.glEnable(GL_POLYGON_OFFSET_FILL);
+    gl.glPolygonOffset(-1, -1);
+    gl.glEnable(GL_TEXTURE_2D);
+    gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    const GLenum coords[4] = {GL_S, GL_T, GL_R, GL_Q};
+    const GLenum generated[4] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q};
+    for (int i = 0; i < 4; ++i) {
+        GLfloat plane[4] = {0, 0, 0, 0};
+        plane[i] = 1;
+        gl.glTexGeni(coords[i], GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+        gl.glTexGenfv(coords[i], GL_OBJECT_PLANE, plane);
+        gl.glEnable(generated[i]);
+    }
+    gl.glDisable(GL_CLIP_PLANE5);
+    for (int i = 0; i < 5; ++i) gl.glEnable(GLenum(GL_CLIP_PLANE0 + i));
+    const QMatrix4x4 world;
+    for (const auto& [itemId, list] : beamRecords) {
+        (void)itemId;
+        for (const BeamRenderData& b : list) {
+            if (!b.visible || !b.projects || b.index < 0 || (!b.enabled && !withoutCone)) continue;
+            BeamData* d = beams.at(uint32_t(b.index));
+            const unsigned picture = textureStore->iconTextureGL2(int(b.texture));
+            if (!d || !picture) continue;
+            gl.glBindTexture(GL_TEXTURE_2D, picture);
+            d->colour[3] = 0.5f;
+            gl.glColor4fv(d->colour);
+            for (uint32_t i = 0; i < objectData.size(); ++i) {
+                const ObjectData& o = *objectData.at(i);
+                if (o.bodyTriCount == 0) continue;
+                QMatrix4x4 model;
+                std::memcpy(model.data(), o.modelMatrix, sizeof(o.modelMatrix));
+                b.applyGL2Projection(model, gl, beams);
+                gl.glPushMatrix();
+                gl.glMultMatrixf(o.modelMatrix);
+                draw_triangles(gl, o.bodyTriOffset, int32_t(o.bodyTriCount));
+                gl.glPopMatrix();
+            }
+            if (drawRoomBox) {
+                // The room box is built in world coordinates.
+                b.applyGL2Projection(world, gl, beams);
+                draw_triangles(gl, roomBox.triOffset, roomBox.triCount);
+            }
+        }
+    }
+    gl.glMatrixMode(GL_TEXTURE);
+    gl.glLoadIdentity();
+    gl.glMatrixMode(GL_MODELVIEW);
+    for (const GLenum g : generated) gl.glDisable(g);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glDisable(GL_TEXTURE_2D);
+    gl.glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 QImage RoomRenderer::outputImageGL2(const FramebufferFunctions& fb) {

@@ -1,6 +1,7 @@
 // The shader path's drawing of a prepared frame: every object record's body into the select and
 // colour targets, then every lit beam's volume added onto the colour. The records are staged at
 // the driver's uniform-buffer offset alignment and bound one range per draw.
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "vis/room_renderer.h"
 #include "vis/select_id.h"
 #include "vis/shader_programs.h"
+#include "vis/texture_store.h"
 #include "vis/vis_log.h"
 
 namespace Vis {
@@ -249,33 +251,17 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
         gl->glDepthFunc(GL_LESS);
     }
 
-    const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
+    clearBeamTargetGL3(*gl);
     drawProjectedLightGL3(*gl, shared, objects, boxIndex, objectStride, beamStride);
     if ((renderData.renderOptions & render_option_no_smoothing) == 0) smoothEdgesGL3(*gl, shared);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl->glViewport(0, 0, width, height);
+    drawLinesGL3(*gl, shared);
 
-    // Beams light the colour only, and never hide each other.
-    gl->glDrawBuffers(2, colourOnly);
-    gl->glDepthMask(GL_FALSE);
-    gl->glEnable(GL_BLEND);
-    gl->glBlendFunc(GL_ONE, GL_ONE);
-    shared.beamRay->bind();
-    shared.beamRay->setUniformValue("vpMatrix", renderData.vpMatrix);
-    for (const auto& [itemId, list] : beamRecords) {
-        (void)itemId;
-        for (const BeamRenderData& b : list) {
-            if (!b.visible || !b.enabled || b.index < 0 || uint32_t(b.index) >= beams.size()) continue;
-            gl->glBindBufferRange(GL_UNIFORM_BUFFER, beam_data_binding, beamBuffer, GLintptr(b.index) * beamStride,
-                                  sizeof(BeamData));
-            gl->glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT,
-                               byte_offset(geometry.unitCube.triOffset));
-        }
-    }
-    gl->glDisable(GL_BLEND);
-    gl->glDepthMask(GL_TRUE);
+    drawBeamsGL3(*gl, shared, beamStride, heads, objects.size(), objectStride);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl->glViewport(0, 0, width, height);
     gl->glDrawBuffers(2, both);
-    shared.beamRay->release();
     if (showSelection) drawSelectionGlowGL3(*gl, shared);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl->glBindVertexArray(0);
@@ -359,7 +345,7 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
             gl.glEnable(GL_CULL_FACE);
             gl.glCullFace(GL_FRONT);
             shared.projected->bind();
-            shared.projected->setUniformValue("vpMatrix", renderData.vpMatrix);
+            shared.projected->setUniformValue("beamVpMatrix", renderData.beamVpMatrix);
             shared.projected->setUniformValue("invVpMatrix", inverseVp);
             shared.projected->setUniformValue("viewSize", QVector2D(float(width), float(height)));
             shared.projected->setUniformValue("shadows", shadows);
@@ -368,9 +354,29 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
             shared.projected->setUniformValue("farDepth", projection_far_depth(*beams.at(uint32_t(b.index)), renderData, datum));
             gl.glBindBufferRange(GL_UNIFORM_BUFFER, beam_data_binding, beamBuffer, GLintptr(b.index) * beamStride,
                                  sizeof(BeamData));
+            // The beam's picture (its gobo, or its lens's shape) is what it throws onto the surfaces.
+            const unsigned picture = textureStore ? textureStore->iconTexture(int(b.texture)) : 0;
+            gl.glBindTexture(GL_TEXTURE_2D, picture ? picture : shared.whiteTexture);
             gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT, byte_offset(geometry.unitCube.triOffset));
+            if (shadows && b.enabled && shared.beamRayShadows && uint32_t(b.index) < hazeDrawn.size()) {
+                // The haze with the same shadow map, into the beam target.
+                gl.glBindFramebuffer(GL_FRAMEBUFFER, beamFramebuffer);
+                gl.glViewport(0, 0, beamWidth, beamHeight);
+                shared.beamRayShadows->bind();
+                shared.beamRayShadows->setUniformValue("beamVpMatrix", renderData.beamVpMatrix);
+                shared.beamRayShadows->setUniformValue("farDepth",
+                                                       projection_far_depth(*beams.at(uint32_t(b.index)), renderData, datum));
+                shared.beamRayShadows->setUniformValue("invVpMatrix", inverseVp);
+                shared.beamRayShadows->setUniformValue("viewPortFactor",
+                                                       QVector2D(1.0f / float(beamWidth), 1.0f / float(beamHeight)));
+                shared.beamRayShadows->setUniformValue("cameraPos", renderData.cameraPos);
+                gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT,
+                                  byte_offset(geometry.unitCube.triOffset));
+                hazeDrawn[uint32_t(b.index)] = true;
+            }
         }
     }
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
     gl.glDisable(GL_BLEND);
     gl.glCullFace(GL_BACK);
     gl.glDisable(GL_CULL_FACE);
@@ -382,6 +388,177 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
         gl.glBindTexture(GL_TEXTURE_2D, 0);
     }
     gl.glActiveTexture(GL_TEXTURE0);
+}
+
+void RoomRenderer::resizeBeamTargetsGL3(QOpenGLFunctions_3_3_Core& gl, int width, int height) {
+    if (width == beamWidth && height == beamHeight && beamTexture) return;
+    beamWidth = width, beamHeight = height;
+    auto target = [&](unsigned& texture, unsigned& fbo) {
+        if (!texture) gl.glGenTextures(1, &texture);
+        gl.glBindTexture(GL_TEXTURE_2D, texture);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, width, height, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+        if (!fbo) gl.glGenFramebuffers(1, &fbo);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        // Attachment 1, where the passes' shaders write.
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, texture, 0);
+        const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
+        gl.glDrawBuffers(2, colourOnly);
+        gl.glReadBuffer(GL_NONE);
+    };
+    target(beamTexture, beamFramebuffer);
+    for (int k = 0; k < 2; ++k) target(blurTextures[k], blurFramebuffers[k]);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void RoomRenderer::clearBeamTargetGL3(QOpenGLFunctions_3_3_Core& gl) {
+    const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
+    const float scale = (renderData.renderOptions & render_option_high_quality_beams) ? 1.0f : 0.75f;
+    resizeBeamTargetsGL3(gl, std::max(1, int(std::lround(float(width) * scale))), std::max(1, int(std::lround(float(height) * scale))));
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, beamFramebuffer);
+    const GLfloat nothing[4] = {0, 0, 0, 0};
+    gl.glClearBufferfv(GL_COLOR, 1, nothing);
+    hazeDrawn.assign(beams.size(), false);
+}
+
+void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, uint32_t beamStride,
+                                const std::vector<const FixtureMesh*>& heads, uint32_t objectCount, uint32_t objectStride) {
+    if (!shared.blur || !shared.beamMerge) return;
+    const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
+    const int bw = beamWidth, bh = beamHeight;
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, beamFramebuffer);
+    gl.glViewport(0, 0, bw, bh);
+    // Beams never hide each other; what stands in front of them the shader reads from the depth.
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glDepthMask(GL_FALSE);
+    gl.glDisable(GL_CULL_FACE);
+    gl.glEnable(GL_BLEND);
+    gl.glBlendFunc(GL_ONE, GL_ONE);
+    gl.glActiveTexture(GL_TEXTURE2);
+    gl.glBindTexture(GL_TEXTURE_2D, depthTexture);
+    gl.glActiveTexture(GL_TEXTURE0);
+    shared.beamRay->bind();
+    shared.beamRay->setUniformValue("vpMatrix", renderData.vpMatrix);
+    shared.beamRay->setUniformValue("viewPortFactor", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
+    for (const auto& [itemId, list] : beamRecords) {
+        (void)itemId;
+        for (const BeamRenderData& b : list) {
+            if (!b.visible || !b.enabled || b.index < 0 || uint32_t(b.index) >= beams.size()) continue;
+            if (uint32_t(b.index) < hazeDrawn.size() && hazeDrawn[uint32_t(b.index)]) continue;
+            gl.glBindBufferRange(GL_UNIFORM_BUFFER, beam_data_binding, beamBuffer, GLintptr(b.index) * beamStride,
+                                 sizeof(BeamData));
+            gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT, byte_offset(geometry.unitCube.triOffset));
+        }
+    }
+    if (shared.lens) {
+        // At the depth they were drawn with, so each is found in front of its own body.
+        gl.glEnable(GL_POLYGON_OFFSET_FILL);
+        gl.glPolygonOffset(-1, -1);
+        shared.lens->bind();
+        shared.lens->setUniformValue("glow", true);
+        shared.lens->setUniformValue("viewPortFactor", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
+        for (const FixtureMesh* head : heads) {
+            if (head->dataIndex >= objectCount) continue;
+            gl.glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer,
+                                 GLintptr(head->dataIndex) * objectStride, sizeof(ObjectData));
+            for (const ElementDraw& d : head->elementDraws) {
+                if (d.range.triCount <= 0) continue;
+                shared.lens->setUniformValue("colour", QVector3D(d.colour[0], d.colour[1], d.colour[2]));
+                gl.glDrawElements(GL_TRIANGLES, GLsizei(d.range.triCount), GL_UNSIGNED_INT, byte_offset(d.range.triOffset));
+            }
+        }
+        shared.lens->setUniformValue("glow", false);
+        gl.glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    gl.glActiveTexture(GL_TEXTURE2);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glActiveTexture(GL_TEXTURE0);
+
+    // Softened once down and once across, at the beam target's size.
+    gl.glDisable(GL_BLEND);
+    shared.blur->bind();
+    shared.blur->setUniformValue("texOffset", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
+    shared.blur->setUniformValue("targetStep", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
+    for (int pass = 0; pass < 2; ++pass) {
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, blurFramebuffers[pass]);
+        gl.glBindTexture(GL_TEXTURE_2D, pass == 0 ? beamTexture : blurTextures[0]);
+        shared.blur->setUniformValue("horizontal", pass);
+        gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+
+    // Onto the picture: the light added, what lies behind it left as it is.
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
+    gl.glDrawBuffers(2, colourOnly);
+    gl.glViewport(0, 0, width, height);
+    gl.glEnable(GL_BLEND);
+    gl.glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);   // the picture stays opaque
+    gl.glActiveTexture(GL_TEXTURE1);
+    gl.glBindTexture(GL_TEXTURE_2D, beamTexture);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glBindTexture(GL_TEXTURE_2D, blurTextures[1]);
+    shared.beamMerge->bind();
+    shared.beamMerge->setUniformValue("viewStep", QVector2D(1.0f / float(width), 1.0f / float(height)));
+    gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glActiveTexture(GL_TEXTURE1);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glUseProgram(0);
+    gl.glDisable(GL_BLEND);
+    gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glDepthMask(GL_TRUE);
+}
+
+void RoomRenderer::drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared) {
+    if (!shared.line || !shared.overlayLogo) return;
+    const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
+    // Over the smoothed picture, so they stay sharp; hidden behind what stands in front of them.
+    const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
+    gl.glDrawBuffers(2, colourOnly);
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glDepthFunc(GL_LEQUAL);
+    gl.glDepthMask(GL_FALSE);
+    gl.glDisable(GL_BLEND);
+    gl.glLineWidth(1.0f);
+    gl.glActiveTexture(GL_TEXTURE0);
+    // A room whose datum is its own origin has no axes to show.
+    if (!datum.isNull()) {
+        shared.overlayLogo->bind();
+        shared.overlayLogo->setUniformValue("mvpMatrix", renderData.vpMatrix);
+        for (const DrawRange& axis : geometry.axisCross) {
+            const unsigned colour = textureStore ? textureStore->iconTexture(axis.texture) : 0;
+            gl.glBindTexture(GL_TEXTURE_2D, colour ? colour : shared.whiteTexture);
+            gl.glDrawElements(GL_LINES, axis.lineCount, GL_UNSIGNED_INT, byte_offset(axis.lineOffset));
+        }
+    }
+    if (renderData.showFocusLine) {
+        QMatrix4x4 model;
+        model.translate(renderData.focusLinePosition);
+        model.rotate(renderData.focusLineZAngle, 0, 0, 1);
+        model.rotate(renderData.focusLineYAngle, 0, 1, 0);
+        model.scale(renderData.focusLineLength, 1, 1);
+        const QMatrix4x4 mvp = renderData.vpMatrix * model;
+        // The marks count from the line's start as the window shows it.
+        const QVector4D start = mvp * QVector4D(-0.5f, 0, 0, 1);
+        QVector2D at(0, 0);
+        if (std::abs(start.w()) > 1e-6f)
+            at = QVector2D((start.x() / start.w() * 0.5f + 0.5f) * float(width), (start.y() / start.w() * 0.5f + 0.5f) * float(height));
+        shared.line->bind();
+        shared.line->setUniformValue("mvpMatrix", mvp);
+        shared.line->setUniformValue("initXY", at);
+        shared.line->setUniformValue("offset", shared.focusLineOffset());
+        gl.glDrawElements(GL_LINES, geometry.unitLine.triCount, GL_UNSIGNED_INT, byte_offset(geometry.unitLine.triOffset));
+    }
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glUseProgram(0);
+    gl.glDepthMask(GL_TRUE);
+    gl.glDepthFunc(GL_LESS);
 }
 
 void RoomRenderer::smoothEdgesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared) {
@@ -458,9 +635,10 @@ SelectId RoomRenderer::readSelectIdGL3(int x, int y) {
 void RoomRenderer::shutdownGL3() {
     QOpenGLFunctions_3_3_Core* gl = gl33();
     if (gl) {
-        for (unsigned* t : {&selectIdTexture, &outputTexture, &surfaceTexture, &depthTexture, &smoothTexture})
+        for (unsigned* t : {&selectIdTexture, &outputTexture, &surfaceTexture, &depthTexture, &smoothTexture, &beamTexture,
+                            &blurTextures[0], &blurTextures[1]})
             if (*t) gl->glDeleteTextures(1, t);
-        for (unsigned* f : {&framebuffer, &projectionFramebuffer})
+        for (unsigned* f : {&framebuffer, &projectionFramebuffer, &beamFramebuffer, &blurFramebuffers[0], &blurFramebuffers[1]})
             if (*f) gl->glDeleteFramebuffers(1, f);
         if (vertexArray) gl->glDeleteVertexArrays(1, &vertexArray);
         for (unsigned* b : {&objectBuffer, &beamBuffer})
@@ -470,6 +648,8 @@ void RoomRenderer::shutdownGL3() {
     }
     selectIdTexture = outputTexture = surfaceTexture = depthTexture = smoothTexture = framebuffer = projectionFramebuffer = 0;
     vertexArray = objectBuffer = beamBuffer = 0;
+    beamTexture = beamFramebuffer = blurTextures[0] = blurTextures[1] = blurFramebuffers[0] = blurFramebuffers[1] = 0;
+    beamWidth = beamHeight = 0;
     outputWidth = outputHeight = selectWidth = selectHeight = 0;
     rendererReady = false;
 }

@@ -119,6 +119,30 @@ bool SharedRenderDataGL3::create() {
     if (!smoothEdges) return false;
     selectGlow = build_program("SelectGlow", "visscreen.vert", "visselectglow.frag", false, false, {}, error);
     if (!selectGlow) return false;
+    line = build_program("Line", "vismvp.vert", "visline.frag", false, false, {}, error);
+    if (!line) return false;
+    overlayLogo = build_program("OverlayLogo", "visoverlaylogo.vert", "visoverlaylogo.frag", true, false, {}, error);
+    if (!overlayLogo) return false;
+    blur = build_program("Blur", "visscreen.vert", "visblur.frag", false, false, {}, error);
+    if (!blur) return false;
+    beamMerge = build_program("BeamMerge", "visscreen.vert", "visbeammerge.frag", false, false, {}, error);
+    if (!beamMerge) return false;
+    beamRayShadows = build_program("BeamRayShadows", "visbeamshadow.vert", "visbeamshadow.frag", false, false,
+                                   {{"beamData", beam_data_binding}}, error);
+    if (!beamRayShadows) return false;
+    beamRayShadows->bind();
+    beamRayShadows->setUniformValue("goboTex", 0);
+    beamRayShadows->setUniformValue("shadowMap", 1);
+    beamRayShadows->setUniformValue("depths", 2);
+    beamRayShadows->setUniformValue("density", 1.6f);   // about as bright as the unshadowed haze
+    blur->bind();
+    blur->setUniformValue("tex", 0);
+    beamMerge->bind();
+    beamMerge->setUniformValue("beamTex", 0);
+    beamMerge->setUniformValue("sharpTex", 1);
+    overlayLogo->bind();
+    overlayLogo->setUniformValue("tex", 0);
+    clock.start();
     smoothEdges->bind();
     smoothEdges->setUniformValue("scene", 0);
     selectGlow->bind();
@@ -127,10 +151,15 @@ bool SharedRenderDataGL3::create() {
     projected->setUniformValue("depths", 2);
     projected->setUniformValue("surfaces", 6);
     projected->setUniformValue("shadowMap", 1);
+    projected->setUniformValue("goboTex", 0);
     object->bind();
     object->setUniformValue("tex", 0);
     beamRay->bind();
     beamRay->setUniformValue("density", 0.35f);
+    beamRay->setUniformValue("depths", 2);
+    lens->bind();
+    lens->setUniformValue("depths", 2);
+    lens->setUniformValue("glow", false);
     beamRay->release();
     const unsigned char white[4] = {255, 255, 255, 255};
     gl->glGenTextures(1, &whiteTexture);
@@ -172,6 +201,11 @@ void SharedRenderDataGL3::destroy() {
     projected.reset();
     smoothEdges.reset();
     selectGlow.reset();
+    line.reset();
+    overlayLogo.reset();
+    blur.reset();
+    beamRayShadows.reset();
+    beamMerge.reset();
     if (QOpenGLContext* context = QOpenGLContext::currentContext())
         if (auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
             for (unsigned* t : {&whiteTexture, &noiseTexture, &shadowMap})

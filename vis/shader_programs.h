@@ -4,6 +4,7 @@
 // current.
 #include <memory>
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include "core/services/text_template.h"
@@ -47,6 +48,18 @@ struct SharedRenderDataGL3 {
     // Passes over the whole picture: the edge smoothing and the glow around selected fixtures.
     std::unique_ptr<QOpenGLShaderProgram> smoothEdges;
     std::unique_ptr<QOpenGLShaderProgram> selectGlow;
+    // Lines over the room: the focus line's moving marks, and lines in a texture's colour (the
+    // datum's axes).
+    std::unique_ptr<QOpenGLShaderProgram> line;
+    std::unique_ptr<QOpenGLShaderProgram> overlayLogo;
+    // The beams' light is summed into a smaller target, blurred and tone-mapped onto the picture.
+    std::unique_ptr<QOpenGLShaderProgram> blur;
+    std::unique_ptr<QOpenGLShaderProgram> beamMerge;
+    // The haze of a beam that something stands in, marched through its shadow map.
+    std::unique_ptr<QOpenGLShaderProgram> beamRayShadows;
+    // How far the focus line's marks have moved (pixels): they run on by one every 70 ms.
+    float focusLineOffset() const { return float(clock.elapsed()) / 70.0f; }
+    QElapsedTimer clock;
     static constexpr int shadow_map_size = 512;
     unsigned shadowMap = 0;           // depth texture, compared by hand in the shader
     unsigned shadowFramebuffer = 0;

@@ -5,6 +5,7 @@
 #include <QOpenGLFunctions>
 
 #include "core/input/console_log.h"
+#include "vis/builtin_pictures.h"
 #include "vis/textures.h"
 
 namespace Vis {
@@ -81,7 +82,7 @@ void TextureStore::loadPending(bool mipmapped) {
             request = std::move(queue.back());
             queue.pop_back();
         }
-        QImage image(request.second);
+        const QImage image = load_picture(request.second);
         if (image.isNull()) {
             log_printf_plain("Failed to load texture file : %s, icon number: %i", request.second.toUtf8().constData(),
                              request.first);
@@ -108,9 +109,11 @@ void TextureStore::releaseAll() {
     textures.clear();
     std::lock_guard hold(mutex);
     idsByPath.clear();
-    // Only the pictures this program carries: a table entry without its resource has no file to read.
-    for (const TextureEntry& e : textureTable())
-        if (QFile::exists(QString::fromLatin1(e.resource))) queue.emplace_back(e.number, QString::fromLatin1(e.resource));
+    // Only the pictures this program carries: a table entry without a picture has nothing to read.
+    for (const TextureEntry& e : textureTable()) {
+        const QString name = QString::fromLatin1(e.resource);
+        if (!builtin_picture(name).isNull() || QFile::exists(name)) queue.emplace_back(e.number, name);
+    }
 }
 
 void TextureStore::releaseAllGL2() { releaseAll(); }

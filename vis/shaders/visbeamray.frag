@@ -13,6 +13,10 @@ layout(std140) uniform beamData {
 };
 
 uniform float density;
+// The picture's depth, read at this pixel of the smaller beam target: the haze ends at the
+// surfaces in front of it.
+uniform sampler2D depths;
+uniform vec2 viewPortFactor;
 
 in vec3 beamPosition;
 in vec4 beamSpacePosition;
@@ -21,6 +25,7 @@ in vec4 beamSpacePosition;
 layout(location = 1) out vec4 beamOut;
 
 void main() {
+    if (gl_FragCoord.z > texture(depths, gl_FragCoord.xy * viewPortFactor).r) discard;
     // Light ends at the floor and the rear wall: the planes' points and normals are in beam space,
     // the second normal in the w components.
     vec3 p = beamSpacePosition.xyz / beamSpacePosition.w;

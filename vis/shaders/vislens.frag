@@ -10,6 +10,10 @@ layout(std140) uniform objectData {
 
 // The light element's colour times its level: a lens glows with what it sends out.
 uniform vec3 colour;
+// Drawn again into the beams' target, a lit lens glows: its blur spreads a halo around it.
+uniform bool glow;
+uniform sampler2D depths;
+uniform vec2 viewPortFactor;
 
 in vec2 uv;
 in vec2 viewNormal;
@@ -20,6 +24,14 @@ layout(location = 0) out uvec4 selectOut;
 layout(location = 1) out vec4 colourOut;
 
 void main() {
+    if (glow) {
+        // Only where the lens was the nearest surface drawn.
+        if (gl_FragCoord.z > texture(depths, gl_FragCoord.xy * viewPortFactor).r + 0.0005) discard;
+        if (max(colour.r, max(colour.g, colour.b)) <= 0.0) discard;
+        selectOut = uvec4(0u);
+        colourOut = vec4(colour * 1.5, 1.0);
+        return;
+    }
     selectOut = selectId;
     // An unlit lens is dark glass, never the body's colour.
     colourOut = vec4(max(colour, vec3(0.04)), 1.0);

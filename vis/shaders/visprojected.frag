@@ -21,6 +21,8 @@ uniform bool shadows;
 // The lit circle's radius in the light's texture space (the iris and the zoom within the map).
 uniform float spotRadius;
 uniform float strength;
+// The beam's picture, spread over the lit circle (white without one).
+uniform sampler2D goboTex;
 
 layout(location = 1) out vec4 lightOut;
 
@@ -52,5 +54,6 @@ void main() {
         lit = t.z - margin > texture(shadowMap, t.xy).r ? 0.0 : 1.0;
         if (lit <= 0.0) discard;
     }
-    lightOut = vec4(colour.rgb * surface.w * facing * edge * lit * strength, 1.0);
+    vec4 gobo = texture(goboTex, t.xy);
+    lightOut = vec4(colour.rgb * gobo.rgb * gobo.a * surface.w * facing * edge * lit * strength, 1.0);
 }

@@ -14,12 +14,14 @@ layout(std140) uniform beamData {
     vec4 clipNormalA;
 };
 
-uniform mat4 vpMatrix;
+// The camera with its near and far planes far apart: the volume reaches past the room, where an
+// orthographic view's tight far plane would cut away the very faces this pass draws.
+uniform mat4 beamVpMatrix;
 // The far end of the volume in the light's depth: no surface lies farther than the room reaches,
 // so the volume stops there and covers no more of the picture than it must.
 uniform float farDepth;
 
 void main() {
     vec3 p = vec3(positions.xy, positions.z > 0.0 ? farDepth : positions.z);
-    gl_Position = vpMatrix * (invBeamMat * vec4(p, 1.0));
+    gl_Position = beamVpMatrix * (invBeamMat * vec4(p, 1.0));
 }

@@ -20,6 +20,7 @@
 #include "vis/room_renderer.h"
 #include "vis/select_id.h"
 #include "vis/shader_programs.h"
+#include "vis/texture_store.h"
 
 namespace {
 
@@ -137,7 +138,9 @@ TEST_F(GlRoomRender, ABeamLightsTheRoomAndTurnedOffItGoesDark) {
     EXPECT_EQ(box.red(), box.blue());
     EXPECT_GT(lit.pixelColor(40, 35).red(), lit.pixelColor(40, 35).blue() + 20);
     EXPECT_EQ(lit.pixelColor(1, 1), QColor(0, 0, 0));
-    EXPECT_EQ(lit.pixelColor(40, 55), QColor(0, 0, 0));   // half a metre under the floor: the light ends there
+    // Half a metre under the floor the light has ended: only the blur's last trace of it is left.
+    EXPECT_LT(lit.pixelColor(40, 55).red(), 8);
+    EXPECT_LT(lit.pixelColor(40, 55).red(), lit.pixelColor(40, 35).red() / 10);
     const int on = warmPixels(lit);
     EXPECT_GT(on, 100);
 
@@ -154,6 +157,88 @@ TEST_F(GlRoomRender, ABeamLightsTheRoomAndTurnedOffItGoesDark) {
     EXPECT_EQ(warmPixels(r.outputImageGL3()), 0);
     r.shutdownGL3();
     EXPECT_EQ(r.framebuffer, 0u);
+    shared.destroy();
+}
+
+// The beams' light is blurred and tone-mapped onto the picture: the haze spreads a little past a
+// beam's side, and three beams on one another shine brighter than one, but far from three times
+// as bright, and keep their warm colour.
+TEST_F(GlRoomRender, TheHazeIsSoftenedAndOverlappingBeamsBrightenWithoutAddingUp) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    RoomRenderer r;
+    r.clearObjects();
+    frontCamera(r.renderData);
+    setBeam(r, true);
+    ASSERT_TRUE(r.initialiseGL3());
+    ASSERT_TRUE(r.renderGL3(shared));
+    const QImage single = r.outputImageGL3();
+    const QColor one = single.pixelColor(40, 35);
+    // 1.5 m under the lens the cone is 0.3 m wide; the blur spreads its haze a few pixels past
+    // its side, not across the room.
+    int edge = 40;
+    while (edge < 79 && single.pixelColor(edge + 1, 45).red() > 100) ++edge;
+    EXPECT_GT(edge, 40);
+    EXPECT_GT(single.pixelColor(edge + 3, 45).red(), 0) << edge;
+    EXPECT_EQ(single.pixelColor(edge + 12, 45), QColor(0, 0, 0)) << edge;
+    for (int k = 0; k < 2; ++k) r.beamRecords[7].emplace_back(r.beams);
+    LightElement e;
+    e.intensity = 1, e.lampOn = 1, e.colour = QVector3D(1, 0.5f, 0.25f), e.focusedBeamAngle = 20, e.iris = 1;
+    e.pointSourceDistance = 0.1f, e.enabled = 1, e.version = 3;
+    QMatrix4x4 at;
+    at.translate(0, 3, 0);
+    for (BeamRenderData& b : r.beamRecords[7]) b.update(e, at, QMatrix4x4(), r.renderData, 1, r.beams);
+    ASSERT_TRUE(r.renderGL3(shared));
+    const QColor three = r.outputImageGL3().pixelColor(40, 35);
+    EXPECT_GT(one.green(), 40);
+    EXPECT_GT(three.green(), one.green() + 30);
+    EXPECT_LT(three.green() * 2, one.green() * 5);
+    EXPECT_GT(three.red(), three.green());
+    EXPECT_GT(three.green(), three.blue());
+    r.shutdownGL3();
+    shared.destroy();
+}
+
+// A block hung in a beam over the half of it at x > 0 leaves that half of the haze under it dark
+// while shadows are drawn; the other half and the haze above the block shine either way.
+TEST_F(GlRoomRender, ABlockInTheBeamShadowsItsHaze) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    RoomRenderer r;
+    r.clearObjects();
+    RenderData& rd = r.renderData;
+    frontCamera(rd);
+    rd.viewportWidth = rd.viewportHeight = 90;
+    rd.projection.setToIdentity();
+    rd.projection.ortho(-1.5f, 1.5f, -1.5f, 1.5f, 0.1f, 50);   // 30 pixels a metre around (0, 2)
+    rd.vpMatrix = rd.projection * rd.view;
+    rd.beamProjection.setToIdentity();
+    rd.beamProjection.ortho(-1.5f, 1.5f, -1.5f, 1.5f, 0.1f, 170);
+    rd.beamVpMatrix = rd.beamProjection * rd.view;
+    FixtureBody body;
+    const float size[3] = {0.6f, 0.05f, 0.6f};
+    buildFixtureBody(body, r.geometry, 1, size, 0);
+    const uint32_t index = append_object_record(r.objectData, 5, false);
+    QMatrix4x4 model;
+    model.translate(0.3f, 2.4f, 0);
+    write_record_matrices(*r.objectData.at(index), model, rd.view, rd.vpMatrix);
+    write_record_range(*r.objectData.at(index), body.body);
+    setBeam(r, true);
+    ASSERT_TRUE(r.initialiseGL3());
+    const auto shot = [&](uint32_t options) {
+        rd.renderOptions = options;
+        EXPECT_TRUE(r.renderGL3(shared));
+        return r.outputImageGL3();
+    };
+    const QImage shadowed = shot(0), plain = shot(render_option_no_shadows);
+    // Pixel rows: y = 2 m is row 45, 30 pixels a metre; the block at 2.4 m, the beam 0.26 m
+    // either side of its axis at 1.6 m.
+    const auto red = [](const QImage& p, float x, float y) { return p.pixelColor(45 + int(x * 30), 45 - int((y - 2) * 30)).red(); };
+    EXPECT_GT(red(plain, 0.15f, 1.6f), 40);
+    EXPECT_LT(red(shadowed, 0.15f, 1.6f), red(plain, 0.15f, 1.6f) / 4);   // under the block
+    EXPECT_GT(red(shadowed, -0.15f, 1.6f), 40);                           // beside it
+    EXPECT_GT(red(shadowed, 0, 2.7f), 40);                                // between the lens and the block
+    r.shutdownGL3();
     shared.destroy();
 }
 
@@ -184,6 +269,145 @@ TEST_F(GlRoomRender, SelectIdsComeBackPerObjectWithIdsPast65535) {
     EXPECT_EQ(r.readSelectIdGL3(30, 30).itemId, 102901u);
     EXPECT_EQ(r.outputImageGL3().size(), QSize(160, 120));
     r.shutdownGL3();
+    shared.destroy();
+}
+
+// Pixels of the focus line's marks: yellow, red and green alike, no blue.
+int yellow_in_row(const QImage& picture, int y, int from, int to) {
+    int n = 0;
+    for (int x = from; x <= to; ++x) {
+        const QColor c = picture.pixelColor(x, y);
+        n += c.red() > 70 && std::abs(c.red() - c.green()) < 12 && c.blue() < 30;
+    }
+    return n;
+}
+
+// Over the room the datum's axes in their colours (none for a datum at the room's origin) and,
+// while focusing, the focus line's marks, hidden where a box stands in front of the line.
+TEST_F(GlRoomRender, TheDatumAxesAndTheFocusLineAreDrawnOverTheRoom) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    TextureStore store;
+    store.releaseAllGL3();
+    store.loadPendingGL3();
+    RoomRenderer r;
+    r.clearObjects();
+    r.textureStore = &store;
+    frontCamera(r.renderData);
+    addBox(r, 3, -2.5f);
+    addBox(r, 4, 2.5f);
+    ASSERT_TRUE(r.initialiseGL3());
+    ASSERT_TRUE(r.renderGL3(shared));
+    // The world's origin is the datum: at (40, 50) of the picture; its x axis runs 3 px either side.
+    const QImage plain = r.outputImageGL3();
+    EXPECT_EQ(plain.pixelColor(38, 50), QColor(0, 0, 0));
+    EXPECT_EQ(plain.pixelColor(39, 48), QColor(0, 0, 0));
+    EXPECT_EQ(plain.pixelColor(40, 48), QColor(0, 0, 0));
+    EXPECT_EQ(yellow_in_row(plain, 45, 0, 79), 0);
+
+    r.datum = QVector3D(1, 0.5f, 0);
+    r.renderData.showFocusLine = 1;
+    r.renderData.focusLinePosition = QVector3D(0, 0.5f, -1);   // behind the boxes, 0.5 m up
+    r.renderData.focusLineLength = 6;
+    ASSERT_TRUE(r.renderGL3(shared));
+    const QImage lined = r.outputImageGL3();
+    EXPECT_EQ(lined.pixelColor(38, 50), QColor(255, 0, 0));
+    EXPECT_EQ(lined.pixelColor(42, 50), QColor(255, 0, 0));
+    // The y axis lies on the boundary of columns 39 and 40: the rasteriser takes one of them.
+    const auto green = [&](int y) { return lined.pixelColor(39, y) == QColor(0, 255, 0) || lined.pixelColor(40, y) == QColor(0, 255, 0); };
+    EXPECT_TRUE(green(48));
+    EXPECT_TRUE(green(52));
+    // The line from x = -3 to 3 m: pixels 10 to 70 of row 45, the boxes over 10 to 20 and 60 to 70.
+    EXPECT_GT(yellow_in_row(lined, 45, 22, 57), 18);
+    EXPECT_EQ(yellow_in_row(lined, 45, 11, 19), 0);
+    EXPECT_EQ(yellow_in_row(lined, 45, 61, 69), 0);
+    EXPECT_EQ(yellow_in_row(lined, 30, 0, 79), 0);
+
+    // Turned a quarter about z it stands upright at x = 0.
+    r.renderData.focusLineZAngle = 90;
+    r.renderData.focusLineLength = 2;
+    ASSERT_TRUE(r.renderGL3(shared));
+    const QImage upright = r.outputImageGL3();
+    EXPECT_EQ(yellow_in_row(upright, 45, 22, 38) + yellow_in_row(upright, 45, 42, 57), 0);
+    int marks = 0;
+    for (int y = 37; y <= 53; ++y) marks += yellow_in_row(upright, y, 39, 40) > 0;
+    EXPECT_GT(marks, 6);
+    r.shutdownGL3();
+    store.releaseAllGL3();
+    shared.destroy();
+}
+
+// A beam's picture is what it throws onto the floor: seen from straight above, the spot lights
+// the middle of its pool, the second of four rings a ring around a dark middle; turned off, the
+// floor is dark again.
+TEST_F(GlRoomRender, TheBeamsPictureIsProjectedOntoTheFloor) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    TextureStore store;
+    store.releaseAllGL3();
+    store.loadPendingGL3();
+    RoomRenderer r;
+    r.clearObjects();
+    r.textureStore = &store;
+    RenderData& rd = r.renderData;
+    rd.viewportWidth = rd.viewportHeight = 80;
+    rd.view.setToIdentity();
+    rd.view.lookAt({0, 10, 0}, {0, 0, 0}, {0, 0, -1});
+    rd.projection.setToIdentity();
+    rd.projection.ortho(-1, 1, -1, 1, 5, 11);   // 40 pixels a metre, the floor at the far end
+    rd.vpMatrix = rd.projection * rd.view;
+    // As the views make it: the beams' camera reaches 120 m beyond the room either way.
+    rd.beamProjection.setToIdentity();
+    rd.beamProjection.ortho(-1, 1, -1, 1, 5 - 120, 11 + 120);
+    rd.beamVpMatrix = rd.beamProjection * rd.view;
+    rd.cameraPos = QVector3D(0, 10, 0);
+    rd.setRoomDimensions({10, 4, 8});
+    rd.renderOptions = render_option_no_shadows;
+    FixtureBody body;
+    const float size[3] = {6, 0.1f, 6};
+    buildFixtureBody(body, r.geometry, 1, size, 0);
+    const uint32_t index = append_object_record(r.objectData, 9, false);
+    QMatrix4x4 model;
+    model.translate(0, -0.05f, 0);
+    write_record_matrices(*r.objectData.at(index), model, rd.view, rd.vpMatrix);
+    write_record_range(*r.objectData.at(index), body.body);
+    float* grey_floor = r.objectData.at(index)->attachColour;   // a dark grey floor
+    grey_floor[0] = grey_floor[1] = grey_floor[2] = 0.2f, grey_floor[3] = 1;
+    r.beamRecords[7].emplace_back(r.beams);
+    ASSERT_TRUE(r.initialiseGL3());
+    const auto shot = [&](uint32_t gobo, float intensity) {
+        LightElement e;
+        e.intensity = intensity;
+        e.lampOn = 1;
+        e.colour = QVector3D(1, 1, 1);
+        e.focusedBeamAngle = 20;
+        e.iris = 1;
+        e.pointSourceDistance = 0.1f;
+        e.enabled = 1;
+        e.gobo = gobo;
+        e.version = int32_t(gobo * 10 + intensity * 2 + 1);
+        QMatrix4x4 at;
+        at.translate(0, 3, 0);
+        r.beamRecords[7][0].update(e, at, QMatrix4x4(), rd, 1, r.beams);
+        r.beamRecords[7][0].enabled = false;   // the light on the floor alone, without the beam's haze
+        EXPECT_TRUE(r.renderGL3(shared));
+        return r.outputImageGL3();
+    };
+    // The pool's radius: 3 m down a 20 degree beam, 0.53 m or 21 pixels.
+    const auto grey = [](const QImage& p, int dx) { return qGray(p.pixel(40 + dx, 40)); };
+    const QImage spot = shot(1, 1), ring = shot(7, 1), dark = shot(7, 0);
+    const int floor = grey(dark, 0);
+    EXPECT_EQ(grey(dark, 8), floor);
+    EXPECT_GT(grey(spot, 0), floor + 40);
+    EXPECT_GT(grey(spot, 8), floor + 40);
+    EXPECT_GT(grey(spot, 15), floor + 40);
+    EXPECT_LT(grey(spot, 26), floor + 5);   // outside the pool
+    EXPECT_LT(grey(ring, 0), floor + 5);    // the ring's dark middle
+    EXPECT_GT(grey(ring, 8), floor + 40);   // the ring, a quarter to half of the radius out
+    EXPECT_GT(grey(ring, -8), floor + 40);
+    EXPECT_LT(grey(ring, 15), floor + 5);
+    r.shutdownGL3();
+    store.releaseAllGL3();
     shared.destroy();
 }
 

@@ -3,6 +3,11 @@
 
 #include <cstring>
 
+#include <algorithm>
+
+#include <QImage>
+
+#include "vis/builtin_pictures.h"
 #include "vis/textures.h"
 
 namespace {
@@ -31,6 +36,51 @@ TEST(Textures, EveryNumberFromOneToThirtyNamesOnePicture) {
     EXPECT_EQ(textureResource(icon_texture_base + 1), nullptr);
     ASSERT_EQ(beamTextureLayers().size(), 11u);
     EXPECT_STREQ(beamTextureLayers()[10], ":/WhiteForLens.png");
+}
+
+// The pictures the program draws itself, under the names of the table: the sizes the beam
+// texture array and the room expect, the wall and plain colours exact, the shapes where they
+// belong (light at the rim of a ring, none inside or outside it).
+TEST(Textures, EveryTableEntryButTheUnassignedOneHasAPictureOfItsSize) {
+    for (const TextureEntry& e : textureTable()) {
+        const QImage picture = builtin_picture(QString::fromLatin1(e.resource));
+        if (e.number == 5) {
+            EXPECT_TRUE(picture.isNull());
+            continue;
+        }
+        ASSERT_FALSE(picture.isNull()) << e.resource;
+        const bool shape = e.number <= 14;
+        EXPECT_EQ(picture.size(), e.number == 4 ? QSize(1024, 512) : shape ? QSize(512, 512) : QSize(1, 1)) << e.resource;
+    }
+    for (const char* layer : beamTextureLayers()) EXPECT_EQ(builtin_picture(layer).size(), QSize(512, 512)) << layer;
+    struct Colour {
+        const char* name;
+        QRgb rgb;
+    };
+    for (const Colour& c : {Colour{":/images/wallback.png", qRgb(74, 74, 79)}, Colour{":/images/walltop.png", qRgb(43, 43, 46)},
+                            Colour{":/images/wallbofr.png", qRgb(87, 87, 92)}, Colour{":/images/wallside.png", qRgb(48, 48, 51)},
+                            Colour{":/colours/grey05.png", qRgb(13, 13, 13)}, Colour{":/colours/orange.png", qRgb(255, 128, 0)},
+                            Colour{":/colours/datumblue.png", qRgb(60, 60, 255)}})
+        EXPECT_EQ(builtin_picture(c.name).pixel(0, 0) | 0xFF000000u, c.rgb) << c.name;
+    // Alpha along the middle row at a fraction of the radius from the centre.
+    const auto alpha = [](const char* name, float r) {
+        const QImage p = builtin_picture(name);
+        return qAlpha(p.pixel(std::min(511, int(256 + r * 256)), 256));
+    };
+    EXPECT_EQ(alpha(":/HiResSpot.png", 0), 255);
+    EXPECT_EQ(alpha(":/HiResSpot.png", 0.9f), 255);
+    EXPECT_EQ(alpha(":/HiResSpot.png", 1.0f), 0);
+    EXPECT_EQ(alpha(":/HiResWash.png", 0.3f), 255);
+    EXPECT_GT(alpha(":/HiResWash.png", 0.5f), 240);
+    EXPECT_LT(alpha(":/HiResWash.png", 0.9f), 40);
+    EXPECT_GT(alpha(":/HiResBeam.png", 0), alpha(":/HiResBeam.png", 0.5f) + 120);
+    EXPECT_EQ(alpha(":/BeamRing4-2.png", 0.1f), 0);
+    EXPECT_EQ(alpha(":/BeamRing4-2.png", 0.375f), 255);
+    EXPECT_EQ(alpha(":/BeamRing4-2.png", 0.8f), 0);
+    EXPECT_EQ(alpha(":/BeamRing2-2.png", 0.75f), 255);
+    EXPECT_EQ(alpha(":/BeamRing3-1.png", 0), 255);
+    EXPECT_EQ(alpha(":/BeamRing3-1.png", 0.5f), 0);
+    EXPECT_TRUE(builtin_picture(":/no/such/picture.png").isNull());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "apps/corvane-console/tests/virtual_display.h"
+#include "vis/focus_line.h"
 #include "vis/room.h"
 #include "vis/room_object.h"
 #include "vis/preview_images.h"
@@ -270,6 +271,32 @@ TEST_F(ViewTest, EachProjectionKeepsItsCameraAndADragInAFixedViewMakesItTheFreeV
     send(view.get(), QEvent::MouseMove, {40, 60}, Qt::NoButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseButtonRelease, {40, 60}, Qt::LeftButton, Qt::NoButton);
     EXPECT_FLOAT_EQ(view->camera().azimuth, before);
+}
+
+// While focusing, the focus line shows in the view in front of the board, and goes with it.
+TEST_F(ViewTest, TheFocusLineShowsWhileItIsActive) {
+    start();
+    if (!app) return;
+    std::unique_ptr<View> view = openView();
+    ASSERT_TRUE(view->rendererStarted());
+    FocusLineData* line = vis_get_focus_line_data();
+    line->setAll({0, 1, 1}, 0, 0, 2, false);
+    line->setActive(true, false);
+    ASSERT_TRUE(settle(*view));
+    const auto marks = [&](const QImage& picture) {
+        const int y = int(view->roomPointToPixel({0, 1, 1}).y());
+        int n = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y + dy);
+                n += c.red() > 70 && std::abs(c.red() - c.green()) < 12 && c.blue() < 30;
+            }
+        return n;
+    };
+    EXPECT_GT(marks(view->grabFramebuffer()), 20);
+    line->setActive(false, false);
+    ASSERT_TRUE(settle(*view));
+    EXPECT_EQ(marks(view->grabFramebuffer()), 0);
 }
 
 TEST_F(ViewTest, TheFixedFunctionPathDrawsTheRoomAndNeverPicks) {

@@ -310,11 +310,22 @@ TEST_F(VisWindowTest, ABeamTakesItsHeadsColourAndLevel) {
         shot.save(shots() + QStringLiteral("/vis-window-lens-%1.png").arg(dim));
         return shot.pixelColor(view->roomPointToPixel({4, 2.5f, 0}).toPoint());
     };
-    const QColor glowing = lens_colour(255), unlit = lens_colour(0);
+    const QColor glowing = lens_colour(255);
+    const uint32_t options = vis_get_settings()->renderOptions;
+    view->setRenderOptions(options | 0x1);   // "Draw beams" off: no haze around the lens
+    const QImage lit = next_picture(view);
+    view->setRenderOptions(options);
+    const QColor unlit = lens_colour(0);
     EXPECT_GT(glowing.red(), 200);
     EXPECT_LT(glowing.green(), 60);
     EXPECT_LT(unlit.red(), 40);
     EXPECT_EQ(unlit.red(), unlit.green());
+    // The lit lens glows past its rim: just beside it brighter than farther out.
+    const QPoint centre = view->roomPointToPixel({4, 2.5f, 0}).toPoint();
+    int rim = centre.x();
+    while (rim < lit.width() - 80 && lit.pixelColor(rim + 1, centre.y()).red() > 200) ++rim;
+    EXPECT_GT(rim, centre.x());
+    EXPECT_GT(lit.pixelColor(rim + 4, centre.y()).red(), lit.pixelColor(rim + 70, centre.y()).red() + 15);
 }
 
 Plot::Widget* plot_pane(VisWindow& w) {
@@ -680,6 +691,55 @@ TEST_F(VisWindowTest, ABlockInTheBeamShadowsTheFloorOnlyWhileShadowsAreDrawn) {
     frame()[1] = 0;
 }
 
+// Seen from straight above with "Draw beams" off and "Draw projected light even when beam is not
+// drawn" on, the heads still throw their pools onto the floor, and the block hung under the
+// middle one its shadow around it, as they do in the perspective view.
+TEST_F(VisWindowTest, TheTopViewShowsTheLightPoolsAndTheShadowWithoutBeams) {
+    if (!app) return;
+    const uint32_t form = create_layout_object(kind_form, 0, "Block");
+    LayoutItem* block = find_layout_item(form);
+    ASSERT_NE(block, nullptr);
+    block->length = 0.2f, block->width = 0.2f, block->height = 0.1f;
+    set_layout_item_position(block, 0, 1.5f, 0, 0, 0, 0);
+    frame()[0] = frame()[1] = frame()[2] = 255;
+    vis_add_view();
+    vis_update_rooms();
+    View view(live, nullptr, true);
+    view.resize(240, 160);
+    ASSERT_TRUE(show_and_wait(view));
+    ASSERT_TRUE(view.rendererStarted());
+    OrbitCamera cam;
+    cam.target = QVector3D(0, 0.5f, 0);
+    cam.azimuth = 180;
+    cam.elevation = 35;
+    cam.distance = 6;
+    cam.zoom = 40;
+    const auto picture = [&](int32_t projection) {
+        view.setProjection(projection);
+        if (projection == Perspective) view.setCamera(cam);
+        else view.setZoom(3);   // close in on the heads, still straight down
+        view.setRenderOptions(0x400 | 0x1);
+        vis_update_rooms();
+        wait_for_frame(view);
+        return view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    };
+    for (const int32_t projection : {int32_t(Perspective), int32_t(TopView)}) {
+        const QImage image = picture(projection);
+        image.save(shots() + QStringLiteral("/view_pools_%1.png").arg(projection));
+        // Beside each outer head, clear of its own body seen from above.
+        const QPoint left = view.roomPointToPixel({-1, 0, 0.3f}).toPoint(), right = view.roomPointToPixel({1, 0, -0.3f}).toPoint();
+        const QPoint away = view.roomPointToPixel({-2.1f, 0, 0}).toPoint();
+        const QPoint shadow = view.roomPointToPixel({0.18f, 0, 0}).toPoint(), lit = view.roomPointToPixel({0, 0, 0.45f}).toPoint();
+        for (const QPoint& p : {left, right, away, shadow, lit}) ASSERT_TRUE(image.rect().contains(p)) << projection;
+        EXPECT_GT(qGray(image.pixel(left)), qGray(image.pixel(away)) + 50) << projection;
+        EXPECT_GT(qGray(image.pixel(right)), qGray(image.pixel(away)) + 50) << projection;
+        EXPECT_GT(qGray(image.pixel(lit)), qGray(image.pixel(shadow)) + 50) << projection;
+        EXPECT_LT(std::abs(qGray(image.pixel(shadow)) - qGray(image.pixel(away))), 20) << projection;
+    }
+    vis_remove_view();
+    frame()[0] = frame()[1] = frame()[2] = 0;
+}
+
 // The passes over the finished picture: a selected head wears a red glow around it (gone with
 // "Highlight selected fixtures" off), and smoothing softens the hard edges while flat areas keep
 // their colour (left as drawn with "Smooth edges" off).
@@ -733,6 +793,51 @@ TEST_F(VisWindowTest, ASelectedHeadGlowsRedAndEdgesAreSmoothedOnlyWhenAsked) {
     EXPECT_LT(softened, plain.width() * plain.height() / 10);
     vis_remove_view();
     deselect_head_and_update(1);
+}
+
+// The fixed-function path lights the floor under the lit heads as the shader path does; the
+// floor away from them is one even grey, never split along its diagonal.
+TEST_F(VisWindowTest, TheFixedFunctionPathThrowsTheLightPoolsOntoAnEvenFloor) {
+    if (!app) return;
+    frame()[0] = frame()[2] = 255;
+    vis_add_view();
+    vis_update_rooms();
+    View view(live, nullptr, false);
+    view.resize(240, 160);
+    OrbitCamera cam;
+    cam.target = QVector3D(0, 0.5f, 0);
+    cam.azimuth = 180;
+    cam.elevation = 35;
+    cam.distance = 6;
+    cam.zoom = 40;
+    view.setCamera(cam);
+    ASSERT_TRUE(show_and_wait(view));
+    ASSERT_TRUE(view.rendererStarted());
+    view.setRenderOptions(0x1);
+    vis_update_rooms();
+    wait_for_frame(view);
+    const QImage image = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    image.save(shots() + "/view_gl2_pools.png");
+    // The two outer heads' pools beside their heads, the floor between them and in the corners
+    // (either side of every diagonal) one grey.
+    const QPoint left = view.roomPointToPixel({-1, 0, 0.3f}).toPoint(), right = view.roomPointToPixel({1, 0, -0.3f}).toPoint();
+    const QPoint between = view.roomPointToPixel({0, 0, 0.5f}).toPoint();
+    const QPoint corners[4] = {{2, image.height() - 3}, {image.width() - 3, image.height() - 3}, {2, image.height() / 2},
+                               {image.width() - 3, image.height() / 2}};
+    for (const QPoint& p : {left, right, between}) ASSERT_TRUE(image.rect().contains(p));
+    const int floor = qGray(image.pixel(between));
+    EXPECT_GT(floor, 20);
+    for (const QPoint& p : corners) EXPECT_NEAR(qGray(image.pixel(p)), floor, 3) << p.x() << "," << p.y();
+    EXPECT_GT(qGray(image.pixel(left)), floor + 50);
+    EXPECT_GT(qGray(image.pixel(right)), floor + 50);
+    // "Draw projected light even when beam is not drawn" off: no beam, no light.
+    view.setRenderOptions(0x1 | 0x100);
+    vis_update_rooms();
+    wait_for_frame(view);
+    const QImage dark = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    EXPECT_NEAR(qGray(dark.pixel(left)), floor, 3);
+    vis_remove_view();
+    frame()[0] = frame()[2] = 0;
 }
 
 // A palette snapshot asked of the room: each path's view draws the room off screen and hands a

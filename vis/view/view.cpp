@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "vis/focus_line.h"
 #include "vis/room.h"
 #include "vis/room_slots.h"
 #include "vis/select_id.h"
@@ -108,6 +109,24 @@ View::View(std::shared_ptr<Room> r, QWidget* parent, bool newRendering)
     }
     prepareWorker->moveToThread(vis_start_prepare_thread());
     renderWorker->moveToThread(vis_start_render_thread());
+    FocusLineData* line = vis_get_focus_line_data();
+    connect(line, &FocusLineData::activeChanged, this, &View::copyFocusLine);
+    connect(line, &FocusLineData::allChanged, this, &View::copyFocusLine);
+    copyFocusLine();
+}
+
+void View::copyFocusLine() {
+    const FocusLineData* line = vis_get_focus_line_data();
+    {
+        std::lock_guard<std::mutex> hold(renderDataMutex);
+        renderData.showFocusLine = line->active ? 1 : 0;
+        renderData.focusLinePosition = line->position;
+        renderData.focusLineYAngle = line->yRotation;
+        renderData.focusLineZAngle = line->zRotation;
+        renderData.focusLineLength = line->length;
+        renderData.dirty = 1;
+    }
+    changed();
 }
 
 View::~View() {

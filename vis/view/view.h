@@ -163,6 +163,8 @@ private:
     // Something a frame shows changed: a new frame is started when the pipeline allows.
     void changed();
     void storeRenderOptions(uint32_t options);
+    // The focus line as the frames draw it, on every change of it.
+    void copyFocusLine();
     // The GL start of the chosen path: the workers' contexts, shared with the widget's, and their
     // shared data; the reason it failed, empty when it started.
     QString initialiseGL();

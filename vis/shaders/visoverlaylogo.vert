@@ -1,0 +1,12 @@
+#version 330 core
+layout(location = 0) in vec3 positions;
+layout(location = 1) in vec2 texCoords;
+
+uniform mat4 mvpMatrix;
+
+out vec2 uv;
+
+void main() {
+    uv = texCoords;
+    gl_Position = mvpMatrix * vec4(positions, 1.0);
+}
