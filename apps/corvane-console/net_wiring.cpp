@@ -90,6 +90,12 @@ void connect_net_to_console() {
         return 1;
     });
     // A console worked from here sends its pointer and button input to the console it works.
+    // SET with two arrow keys on a slave: a resync, or (a 1) only the consistency walk.
+    set_subsystem_hook(SubsystemHook::request_show_resync, [](const HookArgs& a) {
+        if (a.a) return slave_resync_step(true);
+        request_resync_from_master();
+        return 1;
+    });
     set_subsystem_hook(SubsystemHook::remote_display_active, [](const HookArgs&) { return remote_display_active() ? 1 : 0; });
     set_subsystem_hook(SubsystemHook::forward_input_to_linked_console, [](const HookArgs& a) {
         return forward_remote_input({uint16_t(a.a), remote_mouse, uint16_t(a.b), uint16_t(a.c), uint16_t(a.d)});
