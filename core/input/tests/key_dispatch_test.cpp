@@ -687,3 +687,49 @@ TEST_F(Keys, ShiftSetAgainOpensTheIconChooserAndAPlaybackStartRefusesEveryComman
         EXPECT_EQ(messages().back(), "E:Action not allowed - Corvane started in Playback mode") << key;
     }
 }
+
+// LEFT and RIGHT held with keypad "-" or "+" stop or start following the master; anywhere the
+// chord does not apply the key is typed as usual.
+TEST_F(Keys, LeftAndRightWithMinusOrPlusStopOrStartFollowingTheMaster) {
+    struct Case {
+        const char* name;
+        bool arrows;
+        uint32_t key, country, session, sync_type;
+        const char* message;   // "" when the key is typed instead
+        const char* call;
+    } cases[] = {
+        {"stop", true, '-', 0, 0, 3, "Disabled sync to master", "set_sync_to_master"},
+        {"start", true, '+', 0, 0, 0, "Enabled sync to master", "set_sync_to_master(1,0,0,0)"},
+        {"start in the US", true, '+', 1, 0, 0, "", ""},
+        {"in a net session", true, '-', 0, 1, 3, "", ""},
+        {"slave control", true, '-', 0, 0, 5, "", ""},
+        {"no arrows", false, '-', 0, 0, 3, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_input_state();
+        command_line_text[0] = 0;
+        set_setup_value(opt_country, c.country);
+        set_setup_value(opt_net_session_mode, c.session);
+        set_setup_value(opt_show_data_sync_type, c.sync_type);
+        set_setup_value(opt_show_data_sync_ip, 0x0100007F);
+        set_key_down(key_left, c.arrows ? 1 : 0);
+        set_key_down(key_right, c.arrows ? 1 : 0);
+        clear_recent_command_line_messages();
+        clear_recent_hook_calls();
+        dispatch_key(key_press | c.key, 0);
+        dispatch_key(c.key, 0);
+        if (c.message[0]) {
+            ASSERT_FALSE(messages().empty());
+            EXPECT_EQ(messages().back(), c.message);
+            EXPECT_TRUE(called(c.call));
+            EXPECT_TRUE(called("mark_window_dirty(4,0,0,0)"));
+            EXPECT_STREQ(command_line_text, "");
+        } else {
+            EXPECT_EQ(count_prefix("set_sync_to_master"), 0);
+            EXPECT_EQ(command_line_text[0], char(c.key));
+        }
+        set_key_down(key_left, 0);
+        set_key_down(key_right, 0);
+    }
+}
