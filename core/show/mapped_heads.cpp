@@ -49,6 +49,12 @@ int patch_mapped_head(uint32_t head_number, uint32_t channel, const char* head_f
         redraw_windows();
         return 0;
     }
+    return patch_mapped_type(p, head_number, channel, channel_count, display_name, part);
+}
+
+int patch_mapped_type(Personality* p, uint32_t head_number, uint32_t channel, uint32_t channel_count,
+                      const char* display_name, uint16_t part) {
+    if (!p) return 0;
     if (personality_channel_count(p) == channel_count) {
         // A multi-part fixture's later parts take the numbers after its first.
         if (part >= 2) head_number += part - 1;

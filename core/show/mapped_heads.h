@@ -11,6 +11,9 @@
 // ("Mismatch on channel count"), the head is there already, or for the dimmers of a wider report.
 int patch_mapped_head(uint32_t head_number, uint32_t channel, const char* head_file, uint32_t channel_count,
                       const char* display_name, uint16_t part);
+// The same for a head type already found (the count check and the dimmers as above).
+int patch_mapped_type(Personality* p, uint32_t head_number, uint32_t channel, uint32_t channel_count,
+                      const char* display_name, uint16_t part);
 // The same with the next free head number, no name and no part.
 int patch_head_file_at(uint32_t channel, const char* head_file, uint32_t channel_count);
 // One head of type p at the channel: 0 when that very head is there already or it does not fit.
