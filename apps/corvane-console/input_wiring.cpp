@@ -20,6 +20,7 @@
 #include "core/show/selection.h"
 // After the core headers: the window headers bring Qt's keywords.
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/item_operations.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_prompts.h"
@@ -83,6 +84,7 @@ void connect_input_to_console() {
     set_subsystem_hook(H::focus_window, [](const HookArgs& a) { return focus_window(a.a); });
     set_subsystem_hook(H::open_keyboard_dialog, [](const HookArgs& a) { return open_keyboard_dialog(a.a, a.text, ""); });
     set_subsystem_hook(H::window_edit_prompt, [](const HookArgs& a) { return window_edit_prompt(a.a); });
+    set_subsystem_hook(H::open_icon_chooser, [](const HookArgs& a) { return open_icon_chooser(a.a), 1; });
 
     set_subsystem_hook(H::set_fader_touch_state, [](const HookArgs& a) {
         return engine::set_fader_touch_state(uint32_t(a.a), uint32_t(a.b), a.c != 0), 1;

@@ -9,6 +9,7 @@
 #include "core/heads/heads_hooks.h"
 #include "core/input/base_task.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/system_status.h"
 #include "core/net/board_emulation.h"
@@ -24,6 +25,7 @@
 #include "core/net/peer_trust.h"
 #include "core/net/remote_input.h"
 #include "core/net/remote_windows.h"
+#include "core/net/setup_follow_ups.h"
 #include "core/net/show_grab.h"
 #include "core/net/sync_roles.h"
 #include "core/net/vis_link.h"
@@ -90,6 +92,18 @@ void connect_net_to_console() {
         return 1;
     });
     // A console worked from here sends its pointer and button input to the console it works.
+    // SET with two arrow keys on a slave: a resync, or (a 1) only the consistency walk.
+    set_subsystem_hook(SubsystemHook::request_show_resync, [](const HookArgs& a) {
+        if (a.a) return slave_resync_step(true);
+        request_resync_from_master();
+        return 1;
+    });
+    set_subsystem_hook(SubsystemHook::set_sync_to_master, [](const HookArgs& a) {
+        set_setup_value(opt_show_data_sync_type, a.a ? 3 : 0);
+        apply_net_option_follow_up(opt_show_data_sync_type);
+        return 1;
+    });
+    set_subsystem_hook(SubsystemHook::linked_to_sync_master, [](const HookArgs&) { return sync_slave() && (show_sync_flags & 0x2) ? 1 : 0; });
     set_subsystem_hook(SubsystemHook::remote_display_active, [](const HookArgs&) { return remote_display_active() ? 1 : 0; });
     set_subsystem_hook(SubsystemHook::forward_input_to_linked_console, [](const HookArgs& a) {
         return forward_remote_input({uint16_t(a.a), remote_mouse, uint16_t(a.b), uint16_t(a.c), uint16_t(a.d)});

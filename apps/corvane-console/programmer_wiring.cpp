@@ -208,6 +208,8 @@ void connect_programmer_to_console() {
         return 1;
     });
     set_subsystem_hook(SubsystemHook::update_programmer_into_cues, [](const HookArgs&) { return request_update_capture(); });
+    set_subsystem_hook(SubsystemHook::check_all_cues, [](const HookArgs&) { return check_all_cues(); });
+    set_subsystem_hook(SubsystemHook::fix_all_cues, [](const HookArgs&) { return fix_all_cues(); });
     engine::engine_event_handlers().programmer_capture = &receive_update_capture;
     set_subsystem_hook(SubsystemHook::open_update_choices, &open_update_dialog);
     // The start-up action that tests stack 1.

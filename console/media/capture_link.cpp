@@ -30,6 +30,7 @@
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
 #include "core/show/layout_items.h"
+#include "core/show/mapped_heads.h"
 #include "core/show/patch_window.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
@@ -144,13 +145,20 @@ Personality* personality_by_capture_names(const std::string& make, const std::st
     return nullptr;
 }
 
-bool patch_from_capture(uint32_t channel, uint32_t head_number, const std::string& make, const std::string& model) {
+// A head Capture reports by make and model, at its channel count; one without a head type here
+// is refused on the command line as well as in the log.
+bool patch_from_capture(uint32_t channel, uint32_t head_number, const std::string& make, const std::string& model,
+                        uint32_t channel_count) {
+    if (make.empty() || model.empty()) return false;
     Personality* p = personality_by_capture_names(make, model);
     if (!p) {
-        log_printf_plain("Can't find CITP personality %s (%i)", (make + " " + model).c_str(), int(head_number));
+        char text[200];
+        std::snprintf(text, sizeof text, "Can't find CITP personality %s (%u)", model.c_str(), channel_count);
+        log_printf_plain("%s", text);
+        post_command_line_message(text, true);
         return false;
     }
-    return patch_head(channel, head_number, p) > 0;
+    return patch_mapped_type(p, head_number, channel, channel_count, model.c_str(), 0) > 0;
 }
 
 uint32_t channel_of_head_number(uint32_t n) {
@@ -203,7 +211,7 @@ void apply_fixture_list(const uint8_t* message, size_t length) {
         const uint32_t ch = uint32_t(f.universe) * 512 + f.channel + 1;
         if (!valid_channel(ch) || ch + f.channel_count - 1 > patch_channel_count()) continue;
         ChannelSlot* s = slot_of(ch);
-        if (list.complete && f.patched && !s->personality) patch_from_capture(ch, next_free_head_number(1), f.make, f.model);
+        if (list.complete && f.patched && !s->personality) patch_from_capture(ch, next_free_head_number(1), f.make, f.model, f.channel_count);
         LayoutItem* item = find_head_layout_item(ch);
         if (!item && list.complete && s->personality) item = find_layout_item(create_head_layout_item(ch));
         if (!item) continue;
@@ -551,7 +559,7 @@ void capture_handle_message(const uint8_t* message, size_t length) {
             const uint32_t ch = uint32_t(m.universe) * 512 + m.channel + 1;
             if (!valid_channel(ch)) break;
             cap.applying_input = true;
-            patch_from_capture(ch, m.head, m.make, m.model);
+            patch_from_capture(ch, m.head, m.make, m.model, m.channel_count);
             cap.applying_input = false;
         }
         break;

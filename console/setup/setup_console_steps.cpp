@@ -264,15 +264,7 @@ int setup_resync_action(int id) {
     }
     show_message("Requesting resync...", false);
     log_trace(28, 8, master, 0);
-    // In step: the counter walk starts at once, and the master resends what differs. Out of step:
-    // the next show-sync pass asks the master for a fresh save and fetches it.
-    if (show_sync_flags & 0x4) {
-        slave_resync_step(true);
-        return 1;
-    }
-    show_sync_flags |= 0x20u;
-    grab_requested = false;
-    next_sync_tick = 0;
+    request_resync_from_master();
     return 1;
 }
 

@@ -182,6 +182,8 @@ bool walk_directed(ConsoleWindow& w, Walk& walk) {
     return true;
 }
 
+}  // namespace
+
 // The icon SET: the file chooser in the window's own icon folder.
 void open_icon_chooser(int id) {
     const char* sub = id == 5 ? "/icon21" : id == 10 ? "/icon05" : id == 9 ? "/icon06" : "";
@@ -190,8 +192,6 @@ void open_icon_chooser(int id) {
     show_message("Select icon", false);
     if (auto open = window_hooks().open_file_chooser) open(id, folder, ".mc2", sub[0] ? 512 : 4);
 }
-
-}  // namespace
 
 int operation_source_window() { return source_window_id; }
 void set_operation_source_window(int id) { source_window_id = id; }

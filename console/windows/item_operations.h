@@ -24,3 +24,6 @@ void set_operation_source_window(int id);
 void set_window_operation_message(const char* text);
 // What an earlier item of the running operation left there ("" for none).
 const char* window_operation_message();
+
+// The icon SET: "Select icon" and the file chooser in the window's own icon folder.
+void open_icon_chooser(int id);

@@ -6,6 +6,8 @@
 #include <initializer_list>
 
 #include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
+#include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
@@ -62,10 +64,34 @@ int select_key() {
                       transfer ? "Transfer - select a playback" : "Select - select a playback / window item");
 }
 
+const char* copy_prompt() {
+    if (command_state.copy_destination_entered) return "Copy head - enter destination head numbers";
+    if (command_state.copy_kind == 3 || command_state.copy_kind == 6) return "Copy head - enter head numbers";
+    return command_state.copy_unlinked ? "Copy (unlinked) - select source" : "Copy - select source";
+}
+
+// COPY with keypad "+" held copies heads into an item, with "*" held copies heads to heads. Typed
+// heads are the source and the destination is asked for; typed "@..." is already a destination.
 int copy_key() {
     if (command_mode_active()) return (command_mode & mode_copy) ? complete() : 0;
+    command_mode |= uint16_t(mode_copy | mode_waiting);
+    lamp(lamp_copy, 1);
     command_state.copy_unlinked = setup_value(opt_copy_unlinked) != 0;
-    return start_mode(mode_copy, lamp_copy, command_state.copy_unlinked ? "Copy (unlinked) - select source" : "Copy - select source");
+    if (!shift_held()) {
+        if (key_held('+')) command_state.copy_kind = 6;
+        if (key_held('*')) command_state.copy_kind = 3;
+    }
+    if (command_line_text[0] == '@') {
+        clear_message();
+    } else if (command_line_text[0]) {
+        command_state.copy_destination_entered = 1;
+        call_hook(H::select_from_command_line, is_key_pending(key_group) ? 1 : 0);
+    } else {
+        clear_key_modifiers();
+    }
+    if (item_touched()) return complete();
+    show_message(copy_prompt(), false);
+    return 1;
 }
 
 int move_key() {
@@ -103,6 +129,22 @@ int record_key() {
 }
 
 int set_key() {
+    if (shift_held()) {
+        // SHIFT + SET: the item chosen takes an icon instead of a value.
+        command_state.set_icon = 1;
+        if (!command_mode_active()) {
+            command_state.set_prompted = 0;
+            show_message("Set Icon - select playback or window item", false);
+            lamp(lamp_set, 1);
+            command_mode |= uint16_t(mode_set | mode_waiting);
+            return 1;
+        }
+        if (command_mode & mode_set) {
+            call_hook(H::open_icon_chooser, call_hook(H::current_window_id));
+            return 1;
+        }
+        clear_command_mode(1);
+    }
     if (command_mode_active()) {
         if (!(command_mode & mode_set)) {
             clear_command_mode(1);
@@ -110,8 +152,11 @@ int set_key() {
             return complete();
         } else {
             command_state.set_prompted = 1;
-            call_hook_text(H::open_keyboard_dialog, "Enter text or value for window item",
-                           call_hook(H::current_window_id));
+            if (command_state.set_icon)
+                call_hook(H::open_icon_chooser, call_hook(H::current_window_id));
+            else
+                call_hook_text(H::open_keyboard_dialog, "Enter text or value for window item",
+                               call_hook(H::current_window_id));
             return 1;
         }
     }
@@ -127,6 +172,32 @@ int set_key() {
     command_state.set_prompted = 0;
     show_message("Set - select playback or window item", false);
     return 1;
+}
+
+// SET with LEFT and RIGHT held asks the master for a resync, with UP and DOWN for a sync check.
+int sync_chord(bool check) {
+    if (setup_value(opt_show_data_sync_type) == 0) {
+        show_message("Sync mode not enabled", true);
+        return 1;
+    }
+    const uint32_t master = setup_value(opt_show_data_sync_ip);
+    if (master == 0) {
+        show_message("No master found", true);
+        return 1;
+    }
+    if (!check) log_trace(28, 9, master, 0);
+    call_hook(H::request_show_resync, check ? 1 : 0);
+    show_message(check ? "Requesting sync check..." : "Requesting resync...", false);
+    return 1;
+}
+
+// The chords that act whether or not recording is allowed; -1 for every other key.
+int key_before_recording_checks(uint32_t code) {
+    if (code == key_update && ctrl_held()) return call_hook(H::check_all_cues), 1;
+    if (code == key_remove && ctrl_held()) return call_hook(H::fix_all_cues), 1;
+    if (code == key_set && key_held(key_left) && key_held(key_right)) return sync_chord(false);
+    if (code == key_set && key_held(key_up) && key_held(key_down_arrow)) return sync_chord(true);
+    return -1;
 }
 
 }  // namespace
@@ -153,8 +224,11 @@ int handle_command_key(uint32_t key) {
     command_state.command_key_press_tick = 0;
     call_hook(H::close_keyboard_dialog);
     call_hook(H::close_select_dialog);
-    if (!call_hook(H::recording_allowed)) {
-        show_message("Action not allowed - recording is disabled", true);
+    if (const int acted = key_before_recording_checks(code); acted >= 0) return acted;
+    if (start_flags.playback_only || !call_hook(H::recording_allowed)) {
+        show_message(start_flags.playback_only ? "Action not allowed - Corvane started in Playback mode"
+                                               : "Action not allowed - recording is disabled",
+                     true);
         return 0;
     }
     switch (code) {

@@ -1,5 +1,8 @@
 #include "core/input/faders.h"
 
+#include <cstdio>
+
+#include "core/input/board_test.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/console_services.h"
@@ -32,6 +35,21 @@ bool refused_locked() {
     return true;
 }
 
+// Board test: a fader reports its level in per cent and is marked once seen at either end.
+void report_test_fader(int kind, uint32_t fader, uint32_t value, const char* text) {
+    show_message(text, false);
+    if (value == 0) record_board_test(kind, fader, 1);
+    else if (value == 255) record_board_test(kind, fader, 2);
+}
+
+uint32_t percent_of(uint32_t value) { return value * 100 / 255; }
+
+// Board test: an encoder reports its turn and is marked by its direction.
+void report_test_encoder(uint32_t id, int32_t delta, const char* text) {
+    show_message(text, false);
+    if (delta) record_board_test(2, id, delta < 0 ? 1 : 2);
+}
+
 // Playback fader n of the surface, moved by hand (not a touch).
 void move_surface_fader(uint32_t slot, uint32_t value) { call_hook(H::set_fader_touch_state, int(slot), int(value), 0); }
 
@@ -42,6 +60,17 @@ void handle_main_fader(uint32_t fader, uint32_t value) {
     focus_current_window();
     note_user_activity();
     if (refused_locked()) return;
+    if (board_test.active && board_test.faders) {
+        char text[64];
+        static const char* const halvard_masters[] = {"GM", "X1", "X2"};
+        if (fader >= 10 && fader <= 12 && halvard_layout_active())
+            std::snprintf(text, sizeof text, "Board test mode. Fader %s val %u%%", halvard_masters[fader - 10],
+                          percent_of(value));
+        else
+            std::snprintf(text, sizeof text, "Board test mode.  Fader %u val %u%%", fader + 1, percent_of(value));
+        report_test_fader(1, fader, value, text);
+        return;
+    }
     if (setup_value(opt_faulty_faders) & 1) return;
     log_trace(2, fader, value, 0);
     run_key_macro_step(macro_step_main_fader, uint16_t(fader), value, 0);
@@ -63,6 +92,17 @@ void handle_wing_fader(uint32_t wing, uint32_t fader, uint32_t value) {
     note_user_activity();
     if (wing > 7 || (wing_setup_word[wing] & 0x04)) return;
     if (refused_locked()) return;
+    if (board_test.active && board_test.faders) {
+        // A Halvard console's wing 0 is its own playback section, after the ten main faders.
+        char text[64];
+        if (wing == 0 && halvard_layout_active() && setup_value(opt_console_mode) != 2)
+            std::snprintf(text, sizeof text, "Board test mode.  Fader %u val %u%%", fader + 11, percent_of(value));
+        else
+            std::snprintf(text, sizeof text, "Board test mode.  Wing %u Fader %u val %u%%", wing + 1, fader + 1,
+                          percent_of(value));
+        report_test_fader(4, fader, value, text);
+        return;
+    }
     const uint32_t half_bit = 1u << (1 + 2 * wing + (fader >= 12 ? 1 : 0));
     if (setup_value(opt_faulty_faders) & half_bit) return;
     log_trace(6, wing, fader, value);
@@ -73,6 +113,16 @@ void handle_wing_fader(uint32_t wing, uint32_t fader, uint32_t value) {
 void handle_encoder(uint32_t id, int32_t delta) {
     note_user_activity();
     focus_current_window();
+    if (board_test.active && board_test.encoders) {
+        static const char letters[] = "XYFEDCBA1234I";
+        char text[64];
+        if (id < sizeof letters - 1)
+            std::snprintf(text, sizeof text, "Board test mode.  Encoder %c val %i", letters[id], int(delta));
+        else
+            std::snprintf(text, sizeof text, "Board test mode.  Encoder id %u val %i", id, int(delta));
+        report_test_encoder(id, delta, text);
+        return;
+    }
     if (setup_value(opt_encoders) == 1) return;
     const int window = call_hook(H::current_window_id);
     log_trace(3, uint32_t(window), id, uint32_t(delta));
@@ -83,6 +133,12 @@ void handle_encoder(uint32_t id, int32_t delta) {
 
 void handle_wing_encoder(uint32_t wing, uint32_t encoder, int32_t delta) {
     note_user_activity();
+    if (board_test.active && board_test.encoders) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Board test mode.  Wing encoder %u val %i", encoder + 1, int(delta));
+        report_test_encoder(encoder, delta, text);
+        return;
+    }
     if (setup_value(opt_encoders) == 1) return;
     log_trace(18, wing, encoder, uint32_t(delta));
     refused_locked();

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "core/input/command_keys.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
 #include "core/input/halvard_macro_keys.h"
@@ -147,6 +149,21 @@ int navigation_key(uint32_t key, uint32_t arg, int target) {
     return 1;
 }
 
+// LEFT and RIGHT held with keypad "-" stop this console following its master, with "+" start it
+// again (not in the US). A console linked to its master, or a Slave Control one, keeps the keys.
+bool multi_console_chord(uint32_t code) {
+    const uint32_t master = setup_value(opt_show_data_sync_ip);
+    const bool linked = call_hook(H::linked_to_sync_master) != 0 || setup_value(opt_show_data_sync_type) == 5;
+    if ((linked && master) || setup_value(opt_net_session_mode) != 0) return false;
+    const bool follow = code == '+';
+    if (code != '-' && !(follow && setup_value(opt_country) != 1)) return false;
+    call_hook(H::set_sync_to_master, follow ? 1 : 0);
+    show_message(follow ? "Enabled sync to master" : "Disabled sync to master", false);
+    log_trace(28, follow ? 11 : 10, master, 0);
+    call_hook(H::mark_window_dirty, window_setup);
+    return true;
+}
+
 int character_key(uint32_t key, int target) {
     const uint32_t mode = setup_value(opt_keyboard_mode);
     if ((mode == 1 || mode == 2) && (key & key_from_pc) && !(command_mode & mode_set)) {
@@ -159,6 +176,7 @@ int character_key(uint32_t key, int target) {
         release_seen(key);
         return 1;
     }
+    if (key_held(key_left) && key_held(key_right) && multi_console_chord(key_code_of(key))) return 1;
     if (dialog_takes_characters()) send_key_to(target, key);
     else enter_command_line_key(key);
     return 1;

@@ -176,6 +176,23 @@ int handle_wing_key(uint32_t wing, uint32_t button, uint32_t state) {
         refuse_locked();
         return 0;
     }
+    if (board_test.active && board_test.keys) {
+        if (state) {
+            char name[key_name_size];
+            char text[96];
+            // A Halvard console's wing 0 is its own playback section, named as the console's buttons.
+            if (wing == 0 && halvard_layout_active() && setup_value(opt_console_mode) != 2) {
+                wing_key_name(0, button, name);
+                std::snprintf(text, sizeof text, "Board test mode.  Button %s", name);
+            } else {
+                wing_key_name(wing, button, name);
+                std::snprintf(text, sizeof text, "Board test mode.  Wing %u button %s", wing + 1, name);
+            }
+            show_message(text, false);
+        }
+        record_board_test(3, button, state ? 1 : 2);
+        return 0;
+    }
     track_held_key(5, uint16_t(button), state != 0);
     const uint32_t code = wing_key_code(button, (wing_setup_word[wing] & 0x40) != 0);
     if (run_key_macro_step(macro_step_wing_key, uint16_t(button), state, wing)) return 1;

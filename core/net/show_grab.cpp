@@ -479,6 +479,16 @@ int sync_patch_tick() {
     return 1;
 }
 
+void request_resync_from_master() {
+    if (show_sync_flags & 0x4) {
+        slave_resync_step(true);
+        return;
+    }
+    show_sync_flags |= 0x20u;
+    grab_requested = false;
+    next_sync_tick = 0;
+}
+
 int force_slave_resync() {
     if (!(sync_master() || any_link_is_visualiser())) return 0;
     return send_consistency_table(0, sync_to_slaves | consistency_fetch_always, consistency_kind_show, 1);

@@ -40,6 +40,9 @@ extern uint32_t announced_patch_count;
 // A slave's step of the consistency walk; a master's (or a console's with a visualiser linked)
 // announcement of a patch changed since the last one, after which its followers fetch the show.
 int sync_patch_tick();
+// A synchronised slave's resync: in step the consistency walk starts at once and the master
+// resends what differs; out of step the next show-sync pass asks the master for a fresh save.
+void request_resync_from_master();
 // After a show import: every slave and visualiser fetches the show whatever the patch counts.
 int force_slave_resync();
 // The stand-alone visualiser's side of a patch announcement from the console it follows: when it

@@ -9,6 +9,7 @@
 #include "core/show/channel_slots.h"
 #include "core/programmer/head_morph.h"
 #include "core/show/head_moves.h"
+#include "core/show/mapped_heads.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/patch_window.h"
 #include "core/show/selection.h"
@@ -213,9 +214,8 @@ int rdm_patch_device_head(int index) {
         fail("Personality not found");
         return 0;
     }
-    Personality* p = load_head_type_file(file);
     const uint32_t start = uint32_t(d.dmx_address) + d.universe * 512;
-    if (!p || d.dmx_address == 0 || patch_head(start, next_free_head_number(1), p) != 1) {
+    if (d.dmx_address == 0 || patch_head_file_at(start, file, d.footprint) != 1) {
         fail("Unable to patch head");
         return 0;
     }

@@ -116,14 +116,20 @@ void for_each_listed_head(uint32_t length, const char* text, F&& each) {
 
 void redraw() { call_hook(SubsystemHook::mark_data_windows_dirty); }
 
-bool patch_visualiser_personality(uint32_t head, uint32_t address, uint32_t mode, const char* name) {
+// The head is named by universe and address ("chan 2-17"); a name the library does not know is
+// the operator's to see as well as the log's.
+bool patch_visualiser_personality(uint32_t head, uint32_t channel, uint32_t mode, const char* name) {
     Personality* p = find_personality_by_file(name);
-    const uint32_t last = address + (p ? p->channel_count : 1) - 1;
-    if (!p || address == 0 || patch_personality_checked(address, head, p, name) != 1) {
-        log_printf("Can't find Wyg personality %s (%u) head no %u at chan %u-%u", name, mode, head, address, last);
+    const uint32_t universe = channel ? (channel - 1) / 512 + 1 : 0, address = channel ? (channel - 1) % 512 + 1 : 0;
+    if (!p || channel == 0 || patch_personality_checked(channel, head, p, name) != 1) {
+        char text[200];
+        std::snprintf(text, sizeof text, "Can't find Wyg personality %s (%u) head no %u at chan %u-%u", name, mode, head,
+                      universe, address);
+        log_printf("%s", text);
+        post_command_line_message(text, true);
         return false;
     }
-    log_printf("Patching Wyg personality %s (%u) head no %u at chan %u-%u", name, mode, head, address, last);
+    log_printf("Patching Wyg personality %s (%u) head no %u at chan %u-%u", name, mode, head, universe, address);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "media/src/cue_audio.h"
 
+#include "core/input/console_log.h"
 #include "core/services/file_access.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/playback_stack_fields.h"
@@ -37,7 +38,7 @@ CueAudioCommand parse_cue_audio_text(const char* text) {
     CueAudioCommand c;
     if (!text || !text[0]) return c;
     if (strcasecmp(text, "stop") == 0 || strcasecmp(text, "close") == 0) {
-        c.kind = CueAudioCommand::stop;
+        c.kind = strcasecmp(text, "stop") == 0 ? CueAudioCommand::stop : CueAudioCommand::close;
         return c;
     }
     int a = 0, b = 0;
@@ -59,20 +60,30 @@ CueAudioCommand parse_cue_audio_text(const char* text) {
 
 int run_cue_audio_text(uint16_t p, const char* text) {
     if (p >= playback_count || !text) return 0;
+    log_printf("parse_audio_data(%s)", text);
     if (text[0] == ' ') ++text;
     const CueAudioCommand c = parse_cue_audio_text(text);
     switch (c.kind) {
     case CueAudioCommand::none: return 0;
     case CueAudioCommand::stop: {
         AudioPlayback* player = player_of(p);
-        if (player) player->stop();
-        drop_player(p);
-        return player ? 1 : 0;
+        if (!player) return 0;
+        player->stop();
+        return 1;
     }
+    case CueAudioCommand::close:
+        if (player_of(p)) {
+            log_printf("deleting pb_audio_playback");
+            drop_player(p);
+        }
+        return 0;
     case CueAudioCommand::device:
         if (c.number >= 0) make_player(p)->setDevice(uint(c.number));
         return 0;
-    case CueAudioCommand::volume: make_player(p)->setVolume(float(c.number) / 100.0f); return 1;
+    case CueAudioCommand::volume:
+        if (!player_of(p)) return 0;
+        player_of(p)->setVolume(float(c.number) / 100.0f);
+        return 1;
     case CueAudioCommand::play:
         // A show's text names a file inside the audio folder, never a path out of it.
         if (!is_plain_file_name(text)) {

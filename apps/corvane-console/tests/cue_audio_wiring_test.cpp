@@ -114,7 +114,11 @@ TEST_F(CueAudioWiring, AStartedStepPlaysItsSoundFromTheAudioFolder) {
     free_show_text(stack->steps[0].audio_text);
     stack->steps[0].audio_text = dup_show_text("STOP");
     playback_hooks().play_step_audio(0, 0);
-    EXPECT_EQ(playback_state.audio_player[0], nullptr) << "stop drops the player";
+    EXPECT_NE(playback_state.audio_player[0], nullptr) << "stop keeps the player";
+    free_show_text(stack->steps[0].audio_text);
+    stack->steps[0].audio_text = dup_show_text("close");
+    playback_hooks().play_step_audio(0, 0);
+    EXPECT_EQ(playback_state.audio_player[0], nullptr) << "close drops the player";
 }
 
 TEST_F(CueAudioWiring, ANameLeavingTheAudioFolderIsRefused) {

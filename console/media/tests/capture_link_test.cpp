@@ -406,6 +406,49 @@ TEST_F(CaptureLink, AHeadPatchedInPatchModeFourIsSentToCapture) {
     clear_personality_list();
 }
 
+// Capture's patch in patch mode 4: a head of a make and model the console knows is patched at the
+// reported address when the channel counts agree; another count, or an unknown fixture, patches
+// nothing and says why on the command line.
+TEST_F(CaptureLink, CapturesPatchPatchesAKnownFixtureOfTheSameChannelCountOnly) {
+    console_settings.universe_count = 1;
+    ASSERT_TRUE(allocate_channel_slots());
+    Personality* type = make_test_head_type("Capture Wash", {1, 4, 5});
+    ASSERT_NE(type, nullptr);
+    std::snprintf(type->capture_make, sizeof type->capture_make, "%s", "Maker");
+    std::snprintf(type->capture_name, sizeof type->capture_name, "%s", "Wash 3");
+    vis_link_type = 4;
+    struct Case {
+        const char* model;
+        uint16_t head, channel, count;
+        bool patched;
+        const char* error;   // "" none
+    } cases[] = {
+        {"Wash 3", 5, 9, 3, true, ""},
+        {"Wash 3", 6, 19, 4, false, "Mismatch on channel count"},
+        {"Nothing", 7, 29, 2, false, "Can't find CITP personality Nothing (2)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        clear_recent_command_line_messages();
+        uint8_t message[256];
+        const size_t n = msex::build_patch(message, sizeof message, c.head, 0, c.channel, c.count, "Maker", c.model);
+        ASSERT_GT(n, 0u);
+        capture_handle_message(message, n);
+        const ChannelSlot* s = slot_of(c.channel + 1u);
+        EXPECT_EQ(s->personality != nullptr, c.patched);
+        if (c.patched) {
+            EXPECT_EQ(s->head_number, c.head);
+        }
+        bool error_seen = false;
+        for (const auto& m : recent_command_line_messages()) error_seen |= m.error && m.text == c.error;
+        EXPECT_EQ(error_seen, c.error[0] != 0);
+    }
+    vis_link_type = 0;
+    drain_engine_queue();
+    reset_channel_slots();
+    clear_personality_list();
+}
+
 // A snapshot asked of Capture: its live-view status comes back available, the console asks for the
 // image with the camera data of that status, and the JPEG that arrives becomes the icon's picture,
 // in the cache and in the show's icon file.

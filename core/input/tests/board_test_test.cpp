@@ -1,6 +1,7 @@
 #include "shell_fixture.h"
 
 #include "core/input/board_test.h"
+#include "core/input/faders.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_layouts.h"
 #include "core/input/key_sources.h"
@@ -125,4 +126,61 @@ TEST_F(BoardTestMode, TheHiddenWordWithCtrlPOrCtrlSetupOpensTheDebugWindow) {
             EXPECT_STREQ(command_line_text, "") << "the word is cleared";
         }
     }
+}
+
+// In board test every fader, encoder and wing button says what it is and where it stands, marks
+// the result table, and moves nothing.
+TEST_F(BoardTestMode, FadersEncodersAndWingButtonsReportThemselvesAndMoveNothing) {
+    static int panel_mode = 0;
+    set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return panel_mode; });
+    enum Source { main_fader, wing_fader, encoder, wing_encoder, wing_button };
+    struct Case {
+        int mode;   // 16: a Halvard layout
+        Source source;
+        uint32_t wing, index;
+        int value;
+        const char* message;
+        int result_at, result;   // the table entry marked, -1 none
+    };
+    const Case cases[] = {
+        {0, main_fader, 0, 0, 128, "Board test mode.  Fader 1 val 50%", -1, 0},
+        {0, main_fader, 0, 10, 255, "Board test mode.  Fader 11 val 100%", 233, 2},
+        {16, main_fader, 0, 10, 0, "Board test mode. Fader GM val 0%", 233, 1},
+        {16, main_fader, 0, 12, 255, "Board test mode. Fader X2 val 100%", 235, 2},
+        {0, wing_fader, 1, 3, 0, "Board test mode.  Wing 2 Fader 4 val 0%", 414, 1},
+        {16, wing_fader, 0, 2, 51, "Board test mode.  Fader 13 val 20%", -1, 0},
+        {0, encoder, 0, 0, -2, "Board test mode.  Encoder X val -2", -1, 0},
+        {0, encoder, 0, 12, 1, "Board test mode.  Encoder I val 1", -1, 0},
+        {0, encoder, 0, 20, 1, "Board test mode.  Encoder id 20 val 1", -1, 0},
+        {0, wing_encoder, 2, 4, 3, "Board test mode.  Wing encoder 5 val 3", -1, 0},
+        {0, wing_button, 1, 12, 1, "Board test mode.  Wing 2 button LO GO 1", 292, 1},
+        {16, wing_button, 0, 75, 1, "Board test mode.  Button MAN GO", 355, 1},
+    };
+    set_board_test(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        panel_mode = c.mode;
+        clear_board_test_results();
+        clear_recent_hook_calls();
+        switch (c.source) {
+        case main_fader: handle_main_fader(c.index, uint32_t(c.value)); break;
+        case wing_fader: handle_wing_fader(c.wing, c.index, uint32_t(c.value)); break;
+        case encoder: handle_encoder(c.index, c.value); break;
+        case wing_encoder: handle_wing_encoder(c.wing, c.index, c.value); break;
+        case wing_button: handle_wing_key(c.wing, c.index, uint32_t(c.value)); break;
+        }
+        EXPECT_EQ(messages().back(), c.message);
+        if (c.result_at >= 0) {
+            EXPECT_EQ(board_test.results[c.result_at], c.result);
+        }
+        for (const std::string& call : recent_hook_calls())
+            for (const char* moved : {"set_fader_touch_state", "master_fader_moved", "add_soft_button_turn"})
+                EXPECT_NE(call.rfind(moved, 0), 0u) << call;
+        EXPECT_FALSE(called("forward_soft_button_to_linked_console"));
+    }
+    handle_wing_key(0, 75, 0);
+    EXPECT_EQ(board_test.results[355], 3) << "the release of the button pressed last completes its mark";
+    set_board_test(false);
+    handle_main_fader(0, 128);
+    EXPECT_TRUE(called("set_fader_touch_state(0,128,0,0)")) << "out of board test the fader plays again";
 }

@@ -602,3 +602,134 @@ TEST_F(Keys, SoftKeysAndEncoderButtonsPressTheirScreenButtons) {
     encoder_bank = 0;
 }
 
+
+// The command keys read the keys held with them: chords that act at once (the cue checks and a
+// slave's resync, allowed even without recording), the copy of heads with keypad "+" or "*",
+// typed source heads, and SHIFT + SET for an icon.
+TEST_F(Keys, CommandKeysActOnTheKeysHeldWithThem) {
+    constexpr uint32_t master = 0x0100007F;
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> held;
+        uint32_t key;
+        uint32_t sync_type, sync_ip;
+        bool recording;
+        const char* typed;
+        const char* message;   // the last message, "" for none
+        const char* call;      // a hook call wanted, "" for none
+        uint16_t mode;         // command_mode afterwards
+        uint16_t copy_kind;
+    };
+    const Case cases[] = {
+        {"cue check", {key_ctrl}, key_update, 0, 0, false, "", "", "check_all_cues", 0, 0},
+        {"cue mend", {key_ctrl}, key_remove, 0, 0, false, "", "", "fix_all_cues", 0, 0},
+        {"no sync", {key_left, key_right}, key_set, 0, master, false, "", "E:Sync mode not enabled", "", 0, 0},
+        {"no master", {key_up, key_down_arrow}, key_set, 3, 0, true, "", "E:No master found", "", 0, 0},
+        {"resync", {key_left, key_right}, key_set, 3, master, false, "", "Requesting resync...",
+         "request_show_resync", 0, 0},
+        {"sync check", {key_up, key_down_arrow}, key_set, 3, master, true, "", "Requesting sync check...",
+         "request_show_resync(1,0,0,0)", 0, 0},
+        {"plain copy", {}, key_copy, 0, 0, true, "", "Copy - select source", "", mode_copy | mode_waiting, 0},
+        {"copy heads", {'+'}, key_copy, 0, 0, true, "", "Copy head - enter head numbers", "", mode_copy | mode_waiting, 6},
+        {"keypad copy", {'*'}, key_copy, 0, 0, true, "", "Copy head - enter head numbers", "", mode_copy | mode_waiting, 3},
+        {"typed source", {}, key_copy, 0, 0, true, "3", "Copy head - enter destination head numbers",
+         "select_from_command_line", mode_copy | mode_waiting, 0},
+        {"set icon", {key_shift}, key_set, 0, 0, true, "", "Set Icon - select playback or window item", "",
+         mode_set | mode_waiting, 0},
+        {"refused", {'+'}, key_copy, 0, 0, false, "", "E:Action not allowed - recording is disabled", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_input_state();
+        reset_command_state();
+        set_subsystem_hook(SubsystemHook::recording_allowed, c.recording ? &yes : nullptr);
+        set_setup_value(opt_show_data_sync_type, c.sync_type);
+        set_setup_value(opt_show_data_sync_ip, c.sync_ip);
+        set_command_line_text(c.typed);
+        for (uint32_t k : c.held) set_key_down(k, 1);
+        clear_recent_command_line_messages();
+        clear_recent_hook_calls();
+        dispatch_key(key_press | c.key, 0);
+        dispatch_key(c.key, 0);
+        if (c.message[0]) {
+            ASSERT_FALSE(messages().empty());
+            EXPECT_EQ(messages().back(), c.message);
+        }
+        if (c.call[0]) {
+            EXPECT_TRUE(called(c.call));
+        }
+        for (const char* acted : {"request_show_resync", "check_all_cues", "fix_all_cues"}) {
+            if (std::string(c.call).rfind(acted, 0) != 0) {
+                EXPECT_EQ(count_prefix(acted), 0) << acted;
+            }
+        }
+        EXPECT_EQ(command_mode, c.mode);
+        EXPECT_EQ(command_state.copy_kind, c.copy_kind);
+        for (uint32_t k : c.held) set_key_down(k, 0);
+    }
+}
+
+TEST_F(Keys, ShiftSetAgainOpensTheIconChooserAndAPlaybackStartRefusesEveryCommand) {
+    set_key_down(key_shift, 1);
+    press_and_release_key(key_set);
+    ASSERT_EQ(command_mode, mode_set | mode_waiting);
+    EXPECT_FALSE(called("open_icon_chooser(7,0,0,0)"));
+    press_and_release_key(key_set);
+    EXPECT_TRUE(called("open_icon_chooser(7,0,0,0)"));
+    EXPECT_FALSE(called("open_keyboard_dialog(Enter text or value for window item)"));
+
+    reset_command_state();
+    set_key_down(key_shift, 0);
+    start_flags.playback_only = 1;
+    for (uint32_t key : {key_record, key_copy, key_set}) {
+        press_and_release_key(key);
+        EXPECT_EQ(command_mode, 0) << key;
+        EXPECT_EQ(messages().back(), "E:Action not allowed - Corvane started in Playback mode") << key;
+    }
+}
+
+// LEFT and RIGHT held with keypad "-" or "+" stop or start following the master; anywhere the
+// chord does not apply the key is typed as usual.
+TEST_F(Keys, LeftAndRightWithMinusOrPlusStopOrStartFollowingTheMaster) {
+    struct Case {
+        const char* name;
+        bool arrows;
+        uint32_t key, country, session, sync_type;
+        const char* message;   // "" when the key is typed instead
+        const char* call;
+    } cases[] = {
+        {"stop", true, '-', 0, 0, 3, "Disabled sync to master", "set_sync_to_master"},
+        {"start", true, '+', 0, 0, 0, "Enabled sync to master", "set_sync_to_master(1,0,0,0)"},
+        {"start in the US", true, '+', 1, 0, 0, "", ""},
+        {"in a net session", true, '-', 0, 1, 3, "", ""},
+        {"slave control", true, '-', 0, 0, 5, "", ""},
+        {"no arrows", false, '-', 0, 0, 3, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_input_state();
+        command_line_text[0] = 0;
+        set_setup_value(opt_country, c.country);
+        set_setup_value(opt_net_session_mode, c.session);
+        set_setup_value(opt_show_data_sync_type, c.sync_type);
+        set_setup_value(opt_show_data_sync_ip, 0x0100007F);
+        set_key_down(key_left, c.arrows ? 1 : 0);
+        set_key_down(key_right, c.arrows ? 1 : 0);
+        clear_recent_command_line_messages();
+        clear_recent_hook_calls();
+        dispatch_key(key_press | c.key, 0);
+        dispatch_key(c.key, 0);
+        if (c.message[0]) {
+            ASSERT_FALSE(messages().empty());
+            EXPECT_EQ(messages().back(), c.message);
+            EXPECT_TRUE(called(c.call));
+            EXPECT_TRUE(called("mark_window_dirty(4,0,0,0)"));
+            EXPECT_STREQ(command_line_text, "");
+        } else {
+            EXPECT_EQ(count_prefix("set_sync_to_master"), 0);
+            EXPECT_EQ(command_line_text[0], char(c.key));
+        }
+        set_key_down(key_left, 0);
+        set_key_down(key_right, 0);
+    }
+}

@@ -10,6 +10,8 @@
 #include "core/show/tests/show_fixture.h"
 #include "core/input/command_line_messages.h"
 #include "core/output/tests/peer_tools.h"
+#include "core/input/console_log.h"
+#include "core/show/mapped_heads.h"
 #include "core/services/data_paths.h"
 
 #include <QDir>
@@ -17,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -102,6 +107,70 @@ TEST_F(RdmPatchingTest, PatchFailuresSayWhy) {
     d.universe = 1;
     EXPECT_EQ(rdm_patch_device_head(0), 0);
     EXPECT_STREQ(rdm_error_text, "Unable to patch head");
+}
+
+std::vector<std::string> logged;
+void keep_log_line(bool, const char* format, va_list args) {
+    char line[400];
+    std::vsnprintf(line, sizeof line, format, args);
+    logged.push_back(line);
+}
+
+// A device whose head file does not load, or whose channel count differs from its head type's,
+// patches nothing and says why: the missing file in the log, the count on the command line.
+TEST_F(RdmPatchingTest, AMissingHeadFileOrADifferentChannelCountPatchesNothing) {
+    set_console_log_mirror(&keep_log_line);
+    struct Case {
+        const char* name;
+        int file;             // the head file holds: 0 the six-channel spot, 1 eight channels, 2 nothing
+        const char* error;    // the command line's last error, "" none
+        const char* logged;   // the start of a log line, "" none
+    } cases[] = {
+        {"head file changed", 1, "Mismatch on channel count", ""},
+        {"head file gone", 2, "", "Could not find mapped head: "},
+    };
+    Personality* wider = make_type("Wide", {0, 4, 5, 16, 17, 18, 19, 20});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_rdm_state();
+        logged.clear();
+        clear_recent_command_line_messages();
+        Personality* spot = library_spot;
+        library_spot = c.file == 1 ? wider : c.file == 2 ? nullptr : spot;
+        add(1, 0, 6, 10);
+        EXPECT_EQ(rdm_patch_device_head(0), 0);
+        library_spot = spot;
+        EXPECT_STREQ(rdm_error_text, "Unable to patch head");
+        EXPECT_EQ(slot_of(10)->personality, nullptr);
+        const auto messages = recent_command_line_messages();
+        bool error_seen = false;
+        for (const auto& m : messages) error_seen |= m.error && m.text == c.error;
+        EXPECT_EQ(error_seen, c.error[0] != 0);
+        bool log_seen = false;
+        for (const std::string& line : logged) log_seen |= c.logged[0] && line.rfind(c.logged, 0) == 0;
+        EXPECT_EQ(log_seen, c.logged[0] != 0);
+    }
+    set_console_log_mirror(nullptr);
+}
+
+// A generic dimmer reported with three channels is three single dimmers, numbered on from the
+// head number and named as reported; a report repeating a head that is there changes nothing.
+TEST_F(RdmPatchingTest, AWiderDimmerReportPatchesSingleDimmersAndARepeatNothing) {
+    EXPECT_EQ(patch_mapped_head(10, 20, "generic_dimmer", 3, "Stage left", 0), 0);
+    for (uint32_t i = 0; i < 3; ++i) {
+        const ChannelSlot* s = slot_of(20 + i);
+        ASSERT_NE(s->personality, nullptr) << i;
+        EXPECT_EQ(s->head_offset, 0u) << i;
+        EXPECT_EQ(s->head_number, 10 + i) << i;
+        EXPECT_STREQ(s->text, "Stage left") << i;
+    }
+    EXPECT_EQ(slot_of(23)->personality, nullptr);
+    EXPECT_EQ(patch_mapped_head(30, 40, "Test_Spot", 6, "", 0), 1);
+    EXPECT_EQ(slot_of(40)->head_number, 30u);
+    EXPECT_EQ(patch_mapped_head(30, 40, "Test_Spot", 6, "", 0), 0) << "the same head is there already";
+    EXPECT_EQ(patch_mapped_head(100, 60, "Test_Spot", 6, "", 3), 1);
+    EXPECT_EQ(slot_of(60)->head_number, 102u) << "part 3 of head 100";
+    EXPECT_EQ(slot_of(65)->part_number, 3u);
 }
 
 TEST_F(RdmPatchingTest, ReaddressStopsAtTheFirstDeviceThatDoesNotFit) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/files/settings_record.h"
+#include "core/input/command_line_messages.h"
 #include "core/net/peer_trust.h"
 #include "core/input/shell_state.h"
 #include "core/show/selection.h"
@@ -151,3 +152,22 @@ TEST_F(WygLinkTest, WithoutAWygUniverseTheCompanionIsNotHeard) {
 }
 
 }  // namespace
+
+// A head the companion patches by a name the library does not know is refused on the command
+// line as well as in the log, named by its universe and address.
+TEST_F(WygLinkTest, AnUnknownPersonalityIsRefusedOnTheCommandLine) {
+    const std::string name = "No Such Fixture";
+    std::vector<uint8_t> m = zovr(2, 18 + name.size());
+    put16(m, 10, 0);    // universe index 0
+    put16(m, 12, 7);    // head number
+    put16(m, 14, 12);   // its channel count
+    put16(m, 16, 40);   // address
+    std::memcpy(m.data() + 18, name.data(), name.size());
+    clear_recent_command_line_messages();
+    hand(m, companion);
+    const auto messages = recent_command_line_messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(messages.back().error);
+    EXPECT_EQ(messages.back().text, "Can't find Wyg personality No Such Fixture (12) head no 7 at chan 1-40");
+    EXPECT_EQ(at(40).personality, nullptr);
+}

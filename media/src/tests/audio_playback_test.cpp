@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "media/src/audio_mix.h"
+#include "core/input/console_log.h"
+#include "core/programmer/playback_tables.h"
 #include "media/src/audio_playback.h"
 #include "media/src/audio_sink.h"
 #include "media/src/cue_audio.h"
@@ -15,6 +17,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <cstdio>
+#include <cstdarg>
 #include <mutex>
 #include <vector>
 
@@ -287,7 +292,7 @@ TEST(CueAudioText, ReadsWhatAStepAsksFor) {
         CueAudioCommand::Kind kind;
         int number;
     } cases[] = {{"", CueAudioCommand::none, 0},      {"bell.wav", CueAudioCommand::play, 0},
-                 {"STOP", CueAudioCommand::stop, 0},  {"close", CueAudioCommand::stop, 0},
+                 {"STOP", CueAudioCommand::stop, 0},  {"close", CueAudioCommand::close, 0},
                  {"dev2", CueAudioCommand::device, 2}, {"param1,40", CueAudioCommand::volume, 40},
                  {"param2,40", CueAudioCommand::none, 0}, {"nothing", CueAudioCommand::none, 0}};
     for (const Case& k : cases) {
@@ -295,6 +300,44 @@ TEST(CueAudioText, ReadsWhatAStepAsksFor) {
         EXPECT_EQ(c.kind, k.kind) << k.text;
         EXPECT_EQ(c.number, k.number) << k.text;
     }
+}
+
+std::vector<std::string> logged_lines;
+void keep_log_line(bool, const char* format, va_list args) {
+    char line[256];
+    std::vsnprintf(line, sizeof line, format, args);
+    logged_lines.push_back(line);
+}
+
+// A step's audio texts on one playback's player, each logged as it is read: volume and stop need
+// a player there already, close drops it.
+TEST_F(SoundPlayer, StepAudioTextsStopCloseAndSetTheVolumeOfThePlayerThere) {
+    constexpr uint16_t p = 3;
+    close_cue_audio_players();
+    set_console_log_mirror(&keep_log_line);
+    logged_lines.clear();
+    struct Case {
+        const char* text;
+        int result;
+        bool player_after;
+        const char* logged;   // a further line logged, "" none
+    } cases[] = {
+        {"stop", 0, false, ""},   {"param1,40", 0, false, ""},
+        {"dev0", 0, true, ""},    {"param1,40", 1, true, ""},
+        {"STOP", 1, true, ""},    {"close", 0, false, "deleting pb_audio_playback"},
+        {"close", 0, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        logged_lines.clear();
+        EXPECT_EQ(run_cue_audio_text(p, c.text), c.result);
+        EXPECT_EQ(playback_state.audio_player[p] != nullptr, c.player_after);
+        std::vector<std::string> wanted = {std::string("parse_audio_data(") + c.text + ")"};
+        if (c.logged[0]) wanted.push_back(c.logged);
+        EXPECT_EQ(logged_lines, wanted);
+    }
+    set_console_log_mirror(nullptr);
+    close_cue_audio_players();
 }
 
 }  // namespace
