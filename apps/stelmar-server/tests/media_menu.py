@@ -56,12 +56,19 @@ def titled(name):
     found = subprocess.run(['xdotool', 'search', '--name', name], capture_output=True, text=True).stdout.split()
     return found[0] if found else None
 
+def focus(w):
+    # A window just opened may not be viewable yet: the focus is asked again until it takes.
+    for _ in range(100):
+        if subprocess.run(['xdotool', 'windowfocus', '--sync', w], capture_output=True).returncode == 0: return
+        time.sleep(0.1)
+    raise RuntimeError('window %s never took the focus' % w)
+
 def keys(w, *names):
-    subprocess.run(['xdotool', 'windowfocus', '--sync', w], check=True)
+    focus(w)
     subprocess.run(['xdotool', 'key', '--delay', '30'] + list(names), check=True)
 
 def menu(w, key, menu_key='alt+m'):
-    subprocess.run(['xdotool', 'windowfocus', '--sync', w], check=True)
+    focus(w)
     subprocess.run(['xdotool', 'key', menu_key], check=True)
     time.sleep(0.3)
     subprocess.run(['xdotool', 'key', key], check=True)
