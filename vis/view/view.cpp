@@ -119,7 +119,14 @@ void View::copyFocusLine() {
     const FocusLineData* line = vis_get_focus_line_data();
     {
         std::lock_guard<std::mutex> hold(renderDataMutex);
-        renderData.showFocusLine = line->active ? 1 : 0;
+        // The console announces its focus line far more often than it moves: only a change
+        // starts a frame.
+        const uint8_t show = line->active ? 1 : 0;
+        if (renderData.showFocusLine == show && renderData.focusLinePosition == line->position &&
+            renderData.focusLineYAngle == line->yRotation && renderData.focusLineZAngle == line->zRotation &&
+            renderData.focusLineLength == line->length)
+            return;
+        renderData.showFocusLine = show;
         renderData.focusLinePosition = line->position;
         renderData.focusLineYAngle = line->yRotation;
         renderData.focusLineZAngle = line->zRotation;

@@ -1,5 +1,8 @@
 #include "apps/corvane-console/tests/console_vis_steps.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QDialogButtonBox>
@@ -34,6 +37,15 @@ void print_vis_window(const char* tag, const char* folder) {
     VisWindow* w = vis_window();
     int views = 0, plot = 0, panes = 0, old = 0;
     if (w) {
+        // A view's first frame takes its time on a software renderer: wait for every 3D pane's.
+        QElapsedTimer waited;
+        waited.start();
+        auto all_drawn = [w] {
+            for (Vis::WindowChild* p : w->panes())
+                if (auto* pane = qobject_cast<Vis::ViewPane*>(p); pane && pane->view()->framesDrawn() == 0) return false;
+            return true;
+        };
+        while (!all_drawn() && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         for (Vis::WindowChild* p : w->panes()) {
             ++panes;
             if (auto* pane = qobject_cast<Vis::ViewPane*>(p)) {
