@@ -20,24 +20,9 @@ void generic_reset_all() { share_reset_all(); }
 
 int generic_fetch_media(int server) {
     if (server < 0 || server >= media_server_entries) return 0;
-    if (share_retry_waiting(server)) return 0;
-    const MediaServerConfig c = media_server_config(server);
-    if (!c.share_path[0]) {
-        media_status_message(server, "No share folder set");
-        return 0;
-    }
+    QFile file;
     QString folder;
-    if (!media_server_snapshot_thumb_folder(server, &folder)) return 0;
-    QDir().mkpath(folder);
-    const QString root = QString::fromUtf8(c.share_path);
-    const QString list = share_file(root, QString::fromUtf8(c.list_path[0] ? c.list_path : "media/media.csv"));
-    QFile file(list);
-    if (list.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        share_failed(server);
-        media_status_message(server, "Could not open the media list on the share");
-        return 0;
-    }
-    share_opened(server);
+    if (!open_share_list(server, "media/media.csv", "Could not open the media list on the share", file, &folder)) return 0;
     const int bank_state = media_server_table[server].bank_state;
     std::string text;
     while (!file.atEnd()) {

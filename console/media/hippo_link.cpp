@@ -236,24 +236,10 @@ std::vector<MapTag> read_map_tags(const std::string& text) {
 
 // Version 2: the media map on the server's share gives the index, in the steps of its groups.
 int fetch_from_share(int server) {
-    if (share_retry_waiting(server)) return 0;
-    const MediaServerConfig c = media_server_config(server);
-    if (!c.share_path[0]) {
-        media_status_message(server, "No share folder set");
-        return 0;
-    }
+    QFile file;
     QString folder;
-    if (!media_server_snapshot_thumb_folder(server, &folder)) return 0;
-    QDir().mkpath(folder);
-    const QString root = QString::fromUtf8(c.share_path);
-    const QString map_path = share_file(root, QString::fromUtf8(c.list_path[0] ? c.list_path : "hippotizerv2/mediamaps/mediamap.xml"));
-    QFile file(map_path);
-    if (map_path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        share_failed(server);
-        media_status_message(server, "Could not open the media map on the share");
+    if (!open_share_list(server, "hippotizerv2/mediamaps/mediamap.xml", "Could not open the media map on the share", file, &folder))
         return 0;
-    }
-    share_opened(server);
     media_server_table[server].link_status = link_index_read;
     const std::string text = file.read(qint64(map_cap)).toStdString();
     const int bank_state = media_server_table[server].bank_state;

@@ -78,3 +78,24 @@ void share_opened(int server) {
 void share_reset_all() {
     for (uint32_t& s : failed_stamp) s = 0;
 }
+
+bool open_share_list(int server, const char* default_list, const char* failure_text, QFile& file, QString* folder) {
+    if (share_retry_waiting(server)) return false;
+    const MediaServerConfig c = media_server_config(server);
+    if (!c.share_path[0]) {
+        media_status_message(server, "No share folder set");
+        return false;
+    }
+    if (!media_server_snapshot_thumb_folder(server, folder)) return false;
+    QDir().mkpath(*folder);
+    const QString root = QString::fromUtf8(c.share_path);
+    const QString list = share_file(root, QString::fromUtf8(c.list_path[0] ? c.list_path : default_list));
+    file.setFileName(list);
+    if (list.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        share_failed(server);
+        media_status_message(server, failure_text);
+        return false;
+    }
+    share_opened(server);
+    return true;
+}

@@ -40,6 +40,7 @@
 #include <thread>
 
 #include "apps/corvane-console/tests/console_desk_child.h"
+#include "apps/corvane-console/tests/media_control_universe.h"
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "apps/corvane-console/tests/virtual_display.h"
@@ -69,29 +70,8 @@ std::string file_text(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
 }
 
-// The player's control universe: the output and layer 1 at full, centred and unscaled, the
-// keystone at the unit corners, layer 1 playing folder 1 file 1 at speed 1 in a loop.
-void program_green_clip() {
-    std::array<uint8_t, 512> u{};
-    auto word = [&u](int channel, int value) {
-        u[channel - 1] = uint8_t(value >> 8);
-        u[channel] = uint8_t(value & 255);
-    };
-    for (int base : {0, 100}) {
-        u[base] = 255;
-        for (int offset : {2, 4, 6, 8, 10}) word(base + offset, 32768);
-    }
-    u[12] = u[13] = u[14] = 255;
-    const int corners[8][2] = {{24, 0}, {26, 65535}, {28, 0}, {30, 0}, {32, 65535}, {34, 65535}, {36, 65535}, {38, 0}};
-    for (const auto& c : corners) word(c[0], c[1]);
-    u[113] = u[114] = u[115] = 255;
-    u[121] = 1;
-    u[122] = 1;
-    word(130, 39321);
-    u[131] = 2;
-    u[134] = 255;
-    for (uint32_t i = 0; i < u.size(); ++i) set_channel_programmer_value(i + 1, u[i], nullptr);
-}
+// The player's control universe, layer 1 playing folder 1 file 1.
+void program_green_clip() { program_universe(1); }
 
 void say(const std::string& line) {
     std::printf("%s\n", line.c_str());
