@@ -39,6 +39,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -714,7 +715,13 @@ TEST_F(ConsoleDesk, TheVisualiserBoxShowsTheStageLightsAFullHeadsBeamAndSelectsA
              // A cue recorded now takes its snapshot icon from the open 3D view.
              [] { std::printf("recorded cue %d\n", record_into_cue(900, 1)); }, [] {}, [] {}, [] {},
              [] {
-                 const uint32_t icon = cue_table[900] ? cue_table[900]->icon_id : 0;
+                 // The snapshot comes from the view's next frame: wait for its file.
+                 QElapsedTimer waited;
+                 waited.start();
+                 auto icon_of_cue = [] { return cue_table[900] ? cue_table[900]->icon_id : 0u; };
+                 while (!(icon_of_cue() && QFileInfo::exists(icon_file_path(icon_of_cue()))) && waited.elapsed() < 30000)
+                     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                 const uint32_t icon = icon_of_cue();
                  IconEntry back;
                  back.id = icon;
                  IconLibrary::loadIcon(back, true);

@@ -33,19 +33,24 @@
 #include "vis/window/vis_window.h"
 #include "vis/window/vis_window_control.h"
 
+namespace {
+
+void wait_for_view(Vis::View* view) {
+    // A frame takes its time on a software renderer under load: wait until the view shows what
+    // it was last told, with a generous limit.
+    QElapsedTimer waited;
+    waited.start();
+    while (view && !view->frameUpToDate() && waited.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+}  // namespace
+
 void print_vis_window(const char* tag, const char* folder) {
     VisWindow* w = vis_window();
     int views = 0, plot = 0, panes = 0, old = 0;
     if (w) {
-        // A view's first frame takes its time on a software renderer: wait for every 3D pane's.
-        QElapsedTimer waited;
-        waited.start();
-        auto all_drawn = [w] {
-            for (Vis::WindowChild* p : w->panes())
-                if (auto* pane = qobject_cast<Vis::ViewPane*>(p); pane && pane->view()->framesDrawn() == 0) return false;
-            return true;
-        };
-        while (!all_drawn() && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (Vis::WindowChild* p : w->panes())
+            if (auto* pane = qobject_cast<Vis::ViewPane*>(p)) wait_for_view(pane->view());
         for (Vis::WindowChild* p : w->panes()) {
             ++panes;
             if (auto* pane = qobject_cast<Vis::ViewPane*>(p)) {
@@ -74,6 +79,7 @@ void print_vis_box(const char* tag, const char* folder) {
     auto* box = qobject_cast<VisBox*>(w);
     Vis::View* view = box ? box->view() : nullptr;
     int lit = 0, stage = 0, all = 0;
+    wait_for_view(view);
     if (view && view->rendererStarted()) {
         const QImage picture = view->grabFramebuffer();
         all = picture.width() * picture.height();
@@ -172,6 +178,7 @@ void print_vis_pane_projection(const char* tag, const char* folder) {
         return;
     }
     Vis::View* view = pane->view();
+    wait_for_view(view);
     view->grabFramebuffer().save(QStringLiteral("%1/%2.png").arg(QString::fromUtf8(folder), QString::fromUtf8(tag)));
     const double span = view->roomPointToPixel({1, 5, 0}).x() - view->roomPointToPixel({0, 5, 0}).x();
     std::printf("%s projection %d dmx camera %d choices %d label %s span %.0f\n", tag, view->projection(),
