@@ -340,6 +340,7 @@ void cue_stack_window_init(int id) {
     c.moveItem = &cue_stack_move_item;
     c.copyItem = &cue_stack_copy_item;
     c.recordItem = &cue_stack_record_item;
+    c.includeItem = &cue_stack_include_item;
     c.setView = &cue_stack_set_view;
     c.helpTopic = &cue_stack_help_topic;
     c.editPrompt = &cue_stack_edit_prompt;
