@@ -147,6 +147,31 @@ TEST_F(CueStackWindow, ThreeStepsShowFourRowsEndingWithTheReleaseTime) {
     EXPECT_EQ(cell(csw, 3, 0), "End (3.00s)");
 }
 
+TEST_F(CueStackWindow, TheCurrentStepOfAnActivePlaybackSaysWhatItWaitsFor) {
+    CueStack* s = make_stack(2);
+    show(csw, s);
+    struct Case {
+        uint32_t trigger;
+        bool active;
+        const char* status;
+    };
+    const Case cases[] = {
+        {0, true, "*  Wait Go"},           {0x40000, true, "*  Wait Rem"}, {0x20000, true, "*  Wait Sch"},
+        {step_timecode, true, "*  Wait TC"}, {0x40000, false, "*  "},
+    };
+    playback_state.stack[3] = s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        s->steps[0].step_flags = c.trigger;
+        playback_state.active[3] = c.active ? 1 : 0;
+        EXPECT_EQ(cell(csw, 0, 0), c.status);
+    }
+    s->steps[0].start_tick = 5;
+    EXPECT_EQ(cell(csw, 0, 0), "*  Complete");
+    playback_state.stack[3] = nullptr;
+    playback_state.active[3] = 0;
+}
+
 TEST_F(CueStackWindow, AStackWithoutStepsShowsNoRowsAndNoStackShowsTheBaseTitle) {
     open_window(csw);
     EXPECT_EQ(title(csw), "CUE STACK");
@@ -722,6 +747,9 @@ TEST_F(CueStackWindow, AnOffscreenGrabShowsTheTitleAndTheFirstRow) {
 TEST_F(CueStackWindow, TheStatusUnderTheCursorReadsWhiteOnBlue) {
     CueStack* s = make_stack(2);
     show(csw, s);
+    // Playing on an active playback: the current step's status has its words ("Wait Go").
+    playback_state.stack[0] = s;
+    playback_state.active[0] = 1;
     for (int scheme : {5, 4}) {
         set_colour_scheme(scheme);
         title(csw);
@@ -733,6 +761,8 @@ TEST_F(CueStackWindow, TheStatusUnderTheCursorReadsWhiteOnBlue) {
         EXPECT_GT(count_whitish(image, status), 10) << scheme;
         EXPECT_EQ(count_near(image, status, 0x000000), 0) << scheme;
     }
+    playback_state.stack[0] = nullptr;
+    playback_state.active[0] = 0;
 }
 
 }  // namespace
