@@ -145,7 +145,10 @@ int playback_record_item(int id, uint32_t item) {
     if (!record_multi_step) {
         multi_step_page = 0;
         multi_step_stack = 0;
-        if ((record_mode == 1 || record_mode == 2) && !command_line_text[0]) {
+        // The answer to the question comes back on the command line: a pending question is asked on.
+        const ConsoleWindow* w = console_window(id);
+        const bool asking = w && (w->state & (window_confirm_pending | window_confirmed_yes));
+        if ((record_mode == 1 || record_mode == 2) && (!command_line_text[0] || asking)) {
             const int answer = confirm_window_action(id, record_mode == 1
                                                              ? "Merge programmer with entire Cue Stack.  Are you sure?"
                                                              : "Remove programmer from entire Cue Stack.  Are you sure?");

@@ -347,6 +347,7 @@ TEST_F(PlaybackWindowItems, RemoveAndWholeStackRecordsAskFirst) {
         EXPECT_EQ(asked(), c.question);
         reply(c.mode, "N");
         EXPECT_EQ(page_table[1].stacks[0], s) << "a NO leaves the stack";
+        EXPECT_FALSE(last_message_is_error()) << "nothing was tried after the NO: " << message();
         record_mode = 0;
     }
     clear_page_table();
