@@ -82,6 +82,7 @@ void connect_cue_stack_windows() {
     window_hooks().find_cue_stack_row = [](float cue_id, uint32_t* row, int exact) {
         return cue_stack_window_find_step(cue_id, row, exact);
     };
+    window_hooks().show_stack_in_cue_stack_window = &cue_stack_window_show_stack;
     window_hooks().show_cue_in_cue_window = [](uint16_t cue, uint16_t stack, uint16_t step, int times_view) {
         CueStack* s = stack && stack <= max_cue_stack_number ? cue_stack_table[stack] : nullptr;
         return cue_window_show_cue(cue, s, step, times_view);

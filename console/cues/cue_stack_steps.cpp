@@ -27,6 +27,8 @@
 #include "core/programmer/record_cues.h"
 #include "core/programmer/cue_stack_edit.h"
 #include "core/programmer/free_numbers.h"
+#include "core/programmer/include_cue.h"
+#include "core/programmer/playback_commands.h"
 #include "core/show/show_link_seam.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/item_operations.h"
@@ -85,6 +87,30 @@ int record_step(CueStack* s, uint32_t row, float cue_id, bool later_item) {
     return done;
 }
 
+// Recording cues one after another: the first REC fixes the stack and row, each REC records the
+// next row of it (the shown stack itself at the REC's row).
+int record_next_of_many(int id, CueStack* shown, uint32_t row) {
+    if (window_has_selection(id)) {
+        post_command_line_message("Cannot record multiple items when recording multiple Cues", true);
+        return item_op_failed;
+    }
+    CueStack* s = shown;
+    if (!multi_step_stack) {
+        multi_step_stack = shown->number;
+        multi_step_row = row;
+    } else if (multi_step_stack != shown->number) {
+        s = multi_step_stack <= max_cue_stack_number ? cue_stack_table[multi_step_stack] : nullptr;
+        row = multi_step_row;
+    } else {
+        multi_step_row = row;
+    }
+    if (!s) return item_op_failed;
+    record_step(s, row > s->step_count ? s->step_count : row, 0, false);
+    multi_step_row = row + 1;
+    set_window_operation_message("Press Record to record next Cue, <-- to end multi rec");
+    return item_op_done;
+}
+
 }  // namespace
 
 int record_into_stack_step(CueStack* s, uint32_t row, float cue_id) { return record_step(s, row, cue_id, false); }
@@ -126,12 +152,31 @@ int cue_stack_record_item(int id, uint32_t item) {
     CueStack* s = cue_stack_window_state(id).shown;
     if (!w || w->columns == 0 || !s || (w->view & 0xff) != cue_view_list) return item_op_failed;
     const uint32_t row = item / w->columns;
+    if (record_multi_step) return record_next_of_many(id, s, row);
+    multi_step_stack = 0;
+    multi_step_page = 0;
     // One recording per chosen row: only the column the range began in acts.
     if ((w->state & window_selection) && item % w->columns != w->range_anchor % w->columns) return item_op_done;
     // Done only when recorded: the framework shows the recording's message for a done run.
     return record_step(s, row > s->step_count ? s->step_count : row, 0, !(w->state & window_first_item))
                ? item_op_done
                : item_op_failed;
+}
+
+int cue_stack_include_item(int id, uint32_t item) {
+    const ConsoleWindow* w = console_window(id);
+    const CueStack* s = cue_stack_window_state(id).shown;
+    if (!w || w->columns == 0 || !s || !s->steps) return item_op_failed;
+    const uint32_t row = item / w->columns;
+    if (row >= s->step_count || !s->steps[row].cue_number) return item_op_failed;
+    if (!include_cue_in_programmer(s, row, s->steps[row].cue_number)) return item_op_failed;
+    include_target.stack_playback = 65535;   // from a stack, not from a playback
+    include_target.step = uint16_t(row);
+    include_target.cue_stack = s->number;
+    set_window_operation_message("Included Cue from Cue Stack into programmer");
+    mark_window_dirty(2);
+    mark_data_windows_dirty();
+    return item_op_done;
 }
 
 CueStack* cue_stack_pair_rows(int id, uint32_t destination, uint32_t source, uint32_t& from, uint32_t& to) {

@@ -14,6 +14,8 @@ CueStack* cue_stack_pair_rows(int id, uint32_t destination, uint32_t source, uin
 int cue_stack_copy_item(int id, uint32_t destination, uint32_t source);
 // REC on an item: the programmer into the stack at the item's row.
 int cue_stack_record_item(int id, uint32_t item);
+// INC of the row's cue into the programmer, as it plays at that step.
+int cue_stack_include_item(int id, uint32_t item);
 // Record mode: the programmer becomes a new cue inserted at row with the cue id (0: one that
 // fits); merge and remove modes change the cue of the step at row. 1 done, 0 refused.
 int record_into_stack_step(CueStack* s, uint32_t row, float cue_id);

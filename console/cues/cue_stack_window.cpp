@@ -139,6 +139,17 @@ int cue_users(const CueStack& s, uint16_t cue) {
     return n;
 }
 
+// What the current step of an active playback waits for before it starts: its trigger. A stack
+// that is not playing waits for nothing.
+const char* awaited(const CueStackWindowState& st, const CueStack& s, const CueStep& step) {
+    const bool active = st.playback < playback_count && playback_state.stack[st.playback] == &s && playback_state.active[st.playback];
+    if (!active) return "";
+    if (step.step_flags & step_trigger_c) return "Wait Rem";
+    if (step.step_flags & step_timecode) return "Wait TC";
+    if (step.step_flags & step_trigger_b) return "Wait Sch";
+    return "Wait Go";
+}
+
 void list_cell(int id, const CueStackWindowState& st, uint32_t row, uint32_t column, WindowCell* cell) {
     const CueStack* s = st.shown;
     const int kind = cue_stack_column_kind(st.column_mode, column);
@@ -158,7 +169,7 @@ void list_cell(int id, const CueStackWindowState& st, uint32_t row, uint32_t col
     int32_t colour = kind == kind_status ? 3 : 2;
     switch (kind) {
     case kind_status:
-        if (row == s->current_step) std::snprintf(text, sizeof text, "*  %s", step.start_tick ? "Complete" : "Wait Go");
+        if (row == s->current_step) std::snprintf(text, sizeof text, "*  %s", step.start_tick ? "Complete" : awaited(st, *s, step));
         break;
     case kind_cue_id: std::snprintf(text, sizeof text, "%2.2f", step.cue_id); break;
     case kind_cue_text: std::snprintf(text, sizeof text, "%.15s", step.text); break;
@@ -340,6 +351,7 @@ void cue_stack_window_init(int id) {
     c.moveItem = &cue_stack_move_item;
     c.copyItem = &cue_stack_copy_item;
     c.recordItem = &cue_stack_record_item;
+    c.includeItem = &cue_stack_include_item;
     c.setView = &cue_stack_set_view;
     c.helpTopic = &cue_stack_help_topic;
     c.editPrompt = &cue_stack_edit_prompt;

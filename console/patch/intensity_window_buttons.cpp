@@ -266,13 +266,24 @@ void intensity_soft_buttons(int window) {
         for (int id = 212; id < 220; ++id) button(window, id, "", "", 0);
     }
     reset_encoder_order();
+    // The encoders' own button faces: the filters step on with a press, back with SHIFT.
+    struct EncoderFace {
+        const char* line1;
+        const char* shifted;
+    };
+    static const EncoderFace faces[8] = {{"All/Sel", nullptr}, {"Next head", "Prev head"}, {"Next gel", "Prev gel"},
+                                         {"Next name", "Prev name"}, {"100-50-0%", nullptr}, {"", nullptr},
+                                         {"", nullptr}, {"100-50-0%", nullptr}};
     for (int id = encoder_first_id; id < encoder_first_id + 20; ++id) {
         const int k = id - encoder_first_id;
         const bool palettes = s.view == intensity_view_palettes;
         if (k >= 8 || (palettes && k < 6)) {
+            button(window, id, "", "", 0);
             set_encoder_legend(id, "", "", "", window, id, 0, 0);
             continue;
         }
+        button(window, id, faces[k].line1, "", k >= 6 ? 0 : 2);
+        if (faces[k].shifted) set_soft_button_shifted(id, faces[k].shifted, "", "", window, id, 2);
         attach_encoder(id, window, id);
         intensity_encoder_legend(window, id);
     }

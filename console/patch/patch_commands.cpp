@@ -12,6 +12,7 @@
 #include "console/patch/patch_rows.h"
 #include "console/patch/patch_state.h"
 #include "console/patch/patch_vis.h"
+#include "core/files/head_type_exchange.h"
 #include "core/services/file_access.h"
 #include "core/files/patch_csv_import.h"
 #include "core/files/patch_exchange.h"
@@ -167,6 +168,15 @@ int confirm_then(uint32_t pending, const char* question) {
     if (setup_option_equals(option_confirmation_requests, never_confirm)) return answer_pending("Y");
     open_confirm_dialog(patch_window_id, question);
     return 1;
+}
+
+// Choosing another head type drops the head editor's unsaved edits: asked while it holds some.
+int confirm_losing_edits(uint32_t pending) {
+    if (!head_type_edited) {
+        patch_state.pending = pending;
+        return answer_pending("Y");
+    }
+    return confirm_then(pending, "Selected head has been edited.  Lose changes?");
 }
 
 // Pending 1: the patch as CSV in the show folder, ".csv" added when missing.
@@ -525,30 +535,26 @@ int answer_pending(const char* answer) {
 
 int patch_choose_head_type() {
     patch_state.insert_after_choose = false;
-    patch_state.pending = pending_choose_head;
-    return answer_pending("Y");
+    return confirm_losing_edits(pending_choose_head);
 }
 
 int patch_choose_head_kind(bool shift) {
     patch_state.insert_after_choose = false;
-    patch_state.pending = shift ? pending_generic_dimmer : pending_head_kind_confirm;
-    return answer_pending("Y");
+    return confirm_losing_edits(shift ? pending_generic_dimmer : pending_head_kind_confirm);
 }
 
 int patch_rechoose_cursor_head() {
     patch_state.insert_after_choose = false;
-    patch_state.pending = pending_rechoose_head;
-    return answer_pending("Y");
+    return confirm_losing_edits(pending_rechoose_head);
 }
 
 int patch_edit_head(bool shift) {
     const bool filtered = current_view() == patch_view_heads && patch_state.personality_filter != 0;
-    if (!shift && !filtered && (current_personality || patched_head_count == 0)) {
+    if (!shift && !filtered && (current_personality || head_type_edited || patched_head_count == 0)) {
         post_window_message(head_editor_window, message_command, command_open, 0);
         return 1;
     }
-    patch_state.pending = pending_edit_head;
-    return answer_pending("Y");
+    return confirm_losing_edits(pending_edit_head);
 }
 
 int patch_choose_head_type_for_item() {
@@ -628,7 +634,7 @@ int patch_window_enter(uint32_t key) {
     if (std::strchr(command_line_text, '@') && !command_mode_active()) {
         save_command_line();
         patch_state.pending = pending_patch_or_level;
-        static const SelectChoice choices[] = {{1, "Patch heads"}, {2, "Set intensities"}};
+        static const SelectChoice choices[] = {{1, "Patch It"}, {2, "Set intensity"}};
         open_select_dialog(patch_window_id, "Patch heads or set intensities?", choices, 2, 0, nullptr, nullptr);
         return 1;
     }

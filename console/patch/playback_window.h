@@ -1,7 +1,8 @@
 #pragma once
 // The PLAYBACK window (window 17): the playbacks laid out as the control surface has them, a row
 // for the main playbacks and two rows per wing, each cell naming the playback and the stack the
-// window's page puts on it; selecting a cell tests the playback at full.
+// window's page puts on it; selecting a cell tests the playback at full, and the item commands
+// record, name, copy, move, remove and include the playbacks' stacks.
 #include <cstdint>
 #include <vector>
 
@@ -46,8 +47,30 @@ void playback_cell_text(int id, uint32_t item, WindowCell* cell);
 int playback_window_proc(int id, int message, uint16_t code, int parameter);
 // Toggles testing of the item's playback: full (256) or off.
 int playback_select_item(int id, uint32_t item);
-// A typed number becomes the item's test level.
+// A typed number becomes the item's test level; typed text names its stack.
 int playback_set_item(int id, uint32_t item);
+
+// REC into the item's stack on the window page (merge and remove over a whole stack ask first).
+int playback_record_item(int id, uint32_t item);
+int playback_remove_item(int id, uint32_t item);
+// COPY and MOVE onto the destination item: from another cell, a store window, the CUE STACK
+// window's steps or a palette window; MOVE in View All moves the playback's stacks of every page.
+int playback_copy_item(int id, uint32_t destination, uint32_t item);
+int playback_move_item(int id, uint32_t destination, uint32_t item);
+// The stack or cue chosen in the CUE STACK STORE or CUE STORE window onto the destination.
+int playback_assign_item(int id, uint32_t destination, uint32_t item);
+// INC of the playback's current (or typed) step into the programmer.
+int playback_include_item(int id, uint32_t item);
+
+// Soft buttons 200-219 and encoders 400-419 of the window, and the encoder legends.
+void playback_label_buttons();
+void playback_legends();
+int playback_window_button(int id, int button);
+int playback_window_encoder(int id, int encoder);
+// A cell's fader dragged to value (0-255).
+int playback_window_fader(int id, int value);
+// Enter while "Reset all playback rates to 100%?" is open: true when it took the answer.
+bool playback_answer_reset_rates();
 
 // The stack number the window page puts on the item's playback; 0 for none.
 int playback_window_item_stack(uint32_t item);

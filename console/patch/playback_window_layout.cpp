@@ -120,6 +120,12 @@ void playback_window_init(int id) {
     c.windowProc = &playback_window_proc;
     c.selectItem = &playback_select_item;
     c.setItem = &playback_set_item;
+    c.recordItem = &playback_record_item;
+    c.moveItem = &playback_move_item;
+    c.copyItem = &playback_copy_item;
+    c.removeItem = &playback_remove_item;
+    c.mode8Item = &playback_assign_item;
+    c.includeItem = &playback_include_item;
     const bool hide_spare = state.hide_spare;
     state = PlaybackWindowState{};
     state.window_page = state.source_page = current_pages[0] ? current_pages[0] : 1;
@@ -135,7 +141,7 @@ void playback_window_title(int id) {
     w->item_count = uint32_t(state.columns) * state.rows;
     set_column_widths(*w, state.columns);
     if (w->cursor >= w->item_count || w->first_item >= w->item_count) w->cursor = w->first_item = 0;
-    playback_test_legend();
+    playback_legends();
     const uint16_t page = state.window_page <= max_page_number ? state.window_page : 1;
     char title[200];
     std::snprintf(title, sizeof title, "PLAYBACKS (Page %i: %s)", int(page), page_table[page].name);

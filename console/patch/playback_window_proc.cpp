@@ -19,13 +19,14 @@ int playback_window_proc(int id, int message, uint16_t code, int parameter) {
     const ConsoleWindow* w = console_window(id);
     if (!w) return 1;
     if (message == message_focus) {
-        playback_test_legend();
+        playback_label_buttons();
         return 1;
     }
     if (message != message_command) return 1;
     switch (code) {
     case command_key:
         if ((parameter & 0xffff) != enter_key) break;
+        if (playback_answer_reset_rates()) break;
         if (command_mode & mode_select) {
             // The select key picks the cursor's playback as the current one.
             const uint32_t p = playback_window_item_playback(w->cursor);
@@ -38,6 +39,9 @@ int playback_window_proc(int id, int message, uint16_t code, int parameter) {
         }
         mark_window_dirty(id);
         break;
+    case command_soft_button: playback_window_button(id, parameter); break;
+    case command_encoder: playback_window_encoder(id, parameter); break;
+    case command_cell_level: playback_window_fader(id, parameter); break;
     case command_operation_pending:
         playback_window_state().source_page = playback_window_state().window_page;
         break;

@@ -7,6 +7,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/programmer/page_loading.h"
+#include "core/programmer/playback_commands.h"
 #include "core/show/page_table.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
@@ -106,8 +107,7 @@ int playback_set_item(int id, uint32_t item) {
     (void)id;
     const uint32_t p = playback_window_item_playback(item);
     if (p >= uint32_t(playback_count)) return 0;
-    // Naming the stack from typed text is not offered yet: only a number is taken.
-    if (command_line_not_numeric()) return 0;
+    if (command_line_not_numeric()) return name_playback_stack(playback_window_state().window_page, uint16_t(p));
     const int done = test_from_command_line(uint16_t(p));
     playback_test_legend();
     return done;

@@ -15,6 +15,7 @@
 #include "console/setup/setup_console_steps.h"
 #include "console/setup/setup_remote_steps.h"
 #include "console/setup/setup_file_steps.h"
+#include "core/files/head_type_exchange.h"
 #include "console/setup/setup_system_steps.h"
 #include "console/setup/setup_views.h"
 #include "console/setup/setup_window.h"
@@ -208,8 +209,10 @@ int execute_setup_action(int id, uint32_t code, int a, int) {
         if (!user_may_program()) return 1;
         setup_state.load_with_settings = 0;
         setup_state.step = a == 1 ? setup_step_media_demo : 3;   // a = 1: the media-server demo show
-        if (patched_head_count == 0) return confirm_now(id);
-        return open_confirm_dialog(id, "Load will erase current show from memory.  Is this ok?");
+        // The head editor's unsaved changes go with the show.
+        if (patched_head_count == 0 && !head_type_edited) return confirm_now(id);
+        return open_confirm_dialog(id, head_type_edited ? "Load will erase current show, and lose Head Editor changes.  Is this ok?"
+                                                        : "Load will erase current show from memory.  Is this ok?");
     case 0x40023:
         if (!user_may_program()) return 1;
         setup_state.load_with_settings = 1;

@@ -20,6 +20,7 @@
 #include "console/windows/window_messages.h"
 #include "core/engine/control_surface.h"
 #include "core/services/file_access.h"
+#include "core/files/head_type_exchange.h"
 #include "core/files/library_files.h"
 #include "core/files/settings_record.h"
 #include "core/files/settings_to_engine.h"
@@ -231,6 +232,11 @@ int ask_select_new_profile() {
 
 int setup_load_backup_action(int id) {
     setup_state.load_with_settings = 0;
+    // The head editor's unsaved changes go with the show: always asked then.
+    if (head_type_edited) {
+        setup_state.step = setup_step_backup_confirmed;
+        return open_confirm_dialog(id, "Load will erase current show, and lose Head Editor changes?");
+    }
     return ask_when_patched(id, setup_step_backup_confirmed, "Load will erase current show from memory?");
 }
 
@@ -249,7 +255,8 @@ int setup_new_show_action(int id) {
     if (!user_may_program()) return 1;
     setup_state.load_with_settings = 0;
     setup_state.step = setup_step_new_show;
-    return open_confirm_dialog(id, "Erase current show from memory (saved shows remain on disk) ?");
+    return open_confirm_dialog(id, head_type_edited ? "Erase current show from memory, and lose Head Editor changes?"
+                                                    : "Erase current show from memory (saved shows remain on disk) ?");
 }
 
 int run_setup_file_step(int) {

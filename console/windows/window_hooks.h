@@ -38,6 +38,8 @@ class QMenu;
     X(patch_copy_check, int, (), "patch window")                                                    \
     /* the row of the cue stack window's step with that cue id; 0 when there is none */            \
     X(find_cue_stack_row, int, (float cue_id, uint32_t* row, int exact), "cue stack window")    \
+    /* the CUE STACK window shows stack n (the PLAYBACK window's VIEW CUE STACK) */               \
+    X(show_stack_in_cue_stack_window, int, (int window, uint32_t n), "cue stack window")          \
     /* the CUE window locked to a cue, from step of stack (0: none); 1 when it shows the cue */    \
     X(show_cue_in_cue_window, int, (uint16_t cue, uint16_t stack, uint16_t step, int times_view), "cue window") \
     /* the 3D visualiser shown (its own window, or console window 36 in the one-window layouts) */ \

@@ -48,6 +48,8 @@ uint16_t command_source_playback = 0xFFFF;
 uint16_t command_source_page = 0;
 uint16_t multi_step_page = 0;
 uint16_t multi_step_playback = 0;
+uint16_t multi_step_stack = 0;
+uint32_t multi_step_row = 0;
 
 namespace {
 
@@ -675,6 +677,10 @@ int name_playback_stack(uint16_t page, uint16_t p) {
     if (playback_state.loaded_page[p] == page) update_playback_legend(p);
     for (int w : {17, 12, 31, 14, 16, 13}) call_hook(H::mark_window_dirty, w);
     return 1;
+}
+
+int record_window_items_to_playback(uint16_t page, uint16_t p, int window) {
+    return record_items_to_playback(page, p, window);
 }
 
 int remove_stack_on_playback(uint16_t page, uint16_t p) {

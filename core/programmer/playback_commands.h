@@ -18,6 +18,8 @@ struct PlaybackBeingNamed {
 extern PlaybackBeingNamed playback_being_named;
 // Removes the stack from the page, deleting it when "Delete Cue Stacks on remove Playbacks" is on.
 int remove_stack_on_playback(uint16_t page, uint16_t p);
+// Each palette (or group) chosen in the window becomes a cue recorded onto the playback. 1.
+int record_window_items_to_playback(uint16_t page, uint16_t p, int window);
 // The press of playback p's select button in a command mode: 1 when the command took it.
 int playback_command_press(uint16_t p);
 
@@ -35,3 +37,6 @@ extern uint16_t command_source_page;
 // Recording multiple steps: the playback (and its page, 0 none yet) every REC press records into.
 extern uint16_t multi_step_page;
 extern uint16_t multi_step_playback;
+// Or, taken from the CUE STACK window, the stack they go into (0 none yet) and its next row.
+extern uint16_t multi_step_stack;
+extern uint32_t multi_step_row;

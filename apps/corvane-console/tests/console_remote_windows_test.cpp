@@ -109,7 +109,7 @@ void client_steps(std::vector<DeskStep>& steps) {
             if (typed) std::printf("client line [%s]\n", command_line_display());
             if (select_dialog_state.open) {
                 std::printf("client shows: %s\n", select_dialog_state.prompt);
-                // The worked console's question is answered here ("Patch heads") once the test has
+                // The worked console's question is answered here ("Patch It") once the test has
                 // seen it asked there and leaves the answer mark in this desk's home.
                 static bool answered = false;
                 const std::string mark = std::string(std::getenv("HOME")) + "/answer-now";
@@ -237,7 +237,7 @@ TEST_F(ConsoleRemoteWindowsTest, AClientMirrorsPatchAndItsKeysWorkTheConsole) {
     EXPECT_TRUE(output_shows(1, "client shows: Patch heads or set intensities?", 10s)) << file_text(output(1));
     // The client's command line is the worked console's, with what was typed on the client.
     EXPECT_TRUE(output_shows(1, "client line [> 1>5@1]", 10s)) << file_text(output(1));
-    // The answer given on the client ("Patch heads", under the dialog's cursor) is the worked
+    // The answer given on the client ("Patch It", under the dialog's cursor) is the worked
     // console's: heads 1 to 5 are patched there at 1, beside the show's RGB head.
     EXPECT_NE(file_text(output(0)).find("worked patched heads 2 "), std::string::npos) << file_text(output(0));
     QFile mark(QString::fromStdString(home(1) + "/answer-now"));

@@ -29,6 +29,7 @@
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/cue_table.h"
+#include "core/show/page_table.h"
 #include "core/programmer/patch_tests.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
@@ -419,4 +420,22 @@ TEST_F(PatchCuesWiring, InSimpleConsoleModeThePatchWindowKeepsToItsHeadsViewWith
     EXPECT_STREQ(console_window(3)->column_titles[8], "X Pos");
     EXPECT_STREQ(console_window(3)->column_titles[13], "Z Rot");
     set_setup_value(setup_option_id("Console mode (advanced settings)"), 0);
+}
+
+TEST_F(PatchCuesWiring, ViewCueStackOnAPlaybackCellOpensTheCueStackWindowOnItsStack) {
+    CueStack* stack = make_warm_stack();
+    cue_stack_table[3] = stack;
+    page_table[1].stacks[0] = stack;
+    press_panel_key(playbacks_key);
+    redraw_window_now(playback_window_id);
+    console_window(playback_window_id)->cursor = 0;   // PB1
+    post_window_message(playback_window_id, message_command, command_soft_button, 204);
+    for (int pass = 0; pass < 4; ++pass) drain_window_messages();
+    ASSERT_NE(window_widget(14), nullptr);
+    EXPECT_TRUE(window_is_shown(14));
+    EXPECT_EQ(cue_stack_window_state(14).locked_stack, 3);
+    page_table[1].stacks[0] = nullptr;
+    cue_stack_table[3] = nullptr;
+    reset_cue_stack_windows();
+    free_warm_stack(stack);
 }

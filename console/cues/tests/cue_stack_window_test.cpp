@@ -22,6 +22,8 @@
 #include "core/show/page_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/test_stacks.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/playback_commands.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tap_tempo.h"
 #include "console/windows/tests/window_harness.h"
@@ -144,6 +146,31 @@ TEST_F(CueStackWindow, ThreeStepsShowFourRowsEndingWithTheReleaseTime) {
     for (uint32_t column = 1; column < cue_list_columns; ++column) EXPECT_EQ(cell(csw, 3, column), "") << column;
     s->option_word_6 = 100;   // release time in ticks
     EXPECT_EQ(cell(csw, 3, 0), "End (3.00s)");
+}
+
+TEST_F(CueStackWindow, TheCurrentStepOfAnActivePlaybackSaysWhatItWaitsFor) {
+    CueStack* s = make_stack(2);
+    show(csw, s);
+    struct Case {
+        uint32_t trigger;
+        bool active;
+        const char* status;
+    };
+    const Case cases[] = {
+        {0, true, "*  Wait Go"},           {0x40000, true, "*  Wait Rem"}, {0x20000, true, "*  Wait Sch"},
+        {step_timecode, true, "*  Wait TC"}, {0x40000, false, "*  "},
+    };
+    playback_state.stack[3] = s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        s->steps[0].step_flags = c.trigger;
+        playback_state.active[3] = c.active ? 1 : 0;
+        EXPECT_EQ(cell(csw, 0, 0), c.status);
+    }
+    s->steps[0].start_tick = 5;
+    EXPECT_EQ(cell(csw, 0, 0), "*  Complete");
+    playback_state.stack[3] = nullptr;
+    playback_state.active[3] = 0;
 }
 
 TEST_F(CueStackWindow, AStackWithoutStepsShowsNoRowsAndNoStackShowsTheBaseTitle) {
@@ -396,6 +423,22 @@ TEST_F(CueStackWindow, AMoveNotConfirmedLeavesTheStep) {
     answer(csw, "N");
     EXPECT_FLOAT_EQ(s->steps[0].cue_id, 1.0f);
     EXPECT_FLOAT_EQ(s->steps[2].cue_id, 3.0f);
+}
+
+TEST_F(CueStackWindow, IncludeBringsTheRowsCueIntoTheProgrammer) {
+    allocate_programmer();
+    CueStack* s = make_shown_stack_of_cues(3);
+    const uint32_t columns = console_window(csw)->columns;
+    include_target = IncludeTarget{};
+    apply_mode(csw, mode_include, 3 * columns);   // the release row below the steps: no cue
+    EXPECT_EQ(include_target.cue_stack, 0);
+    apply_mode(csw, mode_include, 1 * columns);
+    EXPECT_EQ(message(), "Included Cue from Cue Stack into programmer");
+    EXPECT_EQ(include_target.cue_stack, s->number);
+    EXPECT_EQ(include_target.step, 1);
+    EXPECT_EQ(include_target.stack_playback, 65535);
+    include_target = IncludeTarget{};
+    free_programmer();
 }
 
 TEST_F(CueStackWindow, PriorityAndCrossfadeOptionsKeepTheirBits) {
@@ -705,6 +748,9 @@ TEST_F(CueStackWindow, AnOffscreenGrabShowsTheTitleAndTheFirstRow) {
 TEST_F(CueStackWindow, TheStatusUnderTheCursorReadsWhiteOnBlue) {
     CueStack* s = make_stack(2);
     show(csw, s);
+    // Playing on an active playback: the current step's status has its words ("Wait Go").
+    playback_state.stack[0] = s;
+    playback_state.active[0] = 1;
     for (int scheme : {5, 4}) {
         set_colour_scheme(scheme);
         title(csw);
@@ -716,6 +762,8 @@ TEST_F(CueStackWindow, TheStatusUnderTheCursorReadsWhiteOnBlue) {
         EXPECT_GT(count_whitish(image, status), 10) << scheme;
         EXPECT_EQ(count_near(image, status, 0x000000), 0) << scheme;
     }
+    playback_state.stack[0] = nullptr;
+    playback_state.active[0] = 0;
 }
 
 }  // namespace
@@ -1285,6 +1333,33 @@ TEST_F(CueStackSteps, RecordInsertsANewCueAtTheRowAndMergeRefusesAMarkCue) {
     record_mode = 0;
     EXPECT_EQ(message(), "Can not record into Mark Cue");
     EXPECT_EQ(s->step_count, 4);
+}
+
+// Recording cues one after another: the first REC fixes the stack; REC with another stack shown
+// records the fixed stack's next row.
+TEST_F(CueStackSteps, RecordingManyCuesKeepsToTheFirstStack) {
+    CueStack* s = make_shown_stack_of_cues(3);
+    CueStack* other = put_ring_stack(6, {1});
+    record_multi_step = true;
+    apply_mode(csw, mode_record, 1 * cue_list_columns);
+    EXPECT_EQ(s->step_count, 4);
+    EXPECT_EQ(message(), "Press Record to record next Cue, <-- to end multi rec");
+    show(csw, other);
+    title(csw);
+    apply_mode(csw, mode_record, 0);
+    EXPECT_EQ(other->step_count, 1) << "the shown stack is not the one being recorded";
+    ASSERT_EQ(s->step_count, 5);
+    EXPECT_EQ(s->steps[2].cue_number, 5) << "the row after the first recording";
+    EXPECT_EQ(message(), "Press Record to record next Cue, <-- to end multi rec");
+    ConsoleWindow* w = console_window(csw);
+    w->range_anchor = 0;
+    w->range_end = cue_list_columns;
+    w->state |= window_selection;
+    apply_mode(csw, mode_record, 0);
+    EXPECT_EQ(message(), "Cannot record multiple items when recording multiple Cues");
+    EXPECT_EQ(s->step_count, 5);
+    record_multi_step = false;
+    multi_step_stack = 0;
 }
 
 // REC with a step id typed: record mode places a new cue at that id, merge changes the named

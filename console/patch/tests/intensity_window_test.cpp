@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include <string>
 
 #include "core/input/command_keys.h"
 #include "core/input/status_line.h"
@@ -188,6 +191,26 @@ TEST_F(IntensityWindow, NameFilterStaysOffWhenTheFirstHeadHasNoName) {
     press_button(iw, 403);
     EXPECT_EQ(intensity_window_state().name_filter_on, -1);
     EXPECT_EQ(encoder_legend(403), "Head Name|All|");
+}
+
+TEST_F(IntensityWindow, EncoderButtonsNameTheirStepsForTheView) {
+    struct Case {
+        uint16_t view;
+        std::vector<std::string> faces;     // 400-407
+        std::vector<std::string> shifted;   // 401-403 with SHIFT
+    };
+    const Case cases[] = {
+        {0, {"All/Sel ", "Next head ", "Next gel ", "Next name ", "100-50-0% ", " ", " ", "100-50-0% "},
+         {"Prev head ", "Prev gel ", "Prev name "}},
+        {3, {" ", " ", " ", " ", " ", " ", " ", "100-50-0% "}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        intensity_set_view(iw, c.view);
+        intensity_soft_buttons(iw);
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(button_label(400 + k), c.faces[size_t(k)]) << 400 + k;
+        for (size_t k = 0; k < c.shifted.size(); ++k) EXPECT_EQ(button_label(int(401 + k), true), c.shifted[k]);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/head_type_exchange.h"
 #include "core/engine/engine_command.h"
 #include "core/services/file_access.h"
 #include "core/engine/engine_queues.h"
@@ -167,6 +168,37 @@ TEST_F(PatchWindow, PatchItWithoutHeadTypeOpensTheChooserAndPatchesNothing) {
     answer(pw, "test spot16.hed");
     EXPECT_EQ(current_personality, sixteen_channel_type);
     EXPECT_EQ(patched_head_count, 0u);
+}
+
+// Choosing a head type while the head editor holds unsaved edits asks first; NO keeps them.
+TEST_F(PatchWindow, ChoosingAHeadTypeOverUnsavedEditsAsksFirst) {
+    struct Case {
+        int button;
+        bool shift;
+    };
+    for (const Case& c : {Case{204, false}, Case{205, false}, Case{205, true}}) {
+        SCOPED_TRACE(c.button);
+        head_type_edited = true;
+        chooser_calls.clear();
+        key_down[key_shift] = c.shift ? 1 : 0;
+        press_button(pw, c.button);
+        key_down[key_shift] = 0;
+        ASSERT_TRUE(confirm_dialog_state.open);
+        EXPECT_STREQ(confirm_dialog_state.question, "Selected head has been edited.  Lose changes?");
+        answer(pw, "N");
+        EXPECT_EQ(message(), "Not confirmed");
+        EXPECT_TRUE(chooser_calls.empty());
+        EXPECT_TRUE(head_type_edited);
+    }
+    head_type_edited = true;
+    press_button(pw, 204);
+    answer(pw, "Y");
+    EXPECT_EQ(chooser_calls.size(), 1u) << "the head chooser opens once the edits may go";
+    head_type_edited = false;
+    chooser_calls.clear();
+    press_button(pw, 204);
+    EXPECT_FALSE(confirm_dialog_state.open) << "nothing to lose: no question";
+    EXPECT_EQ(chooser_calls.size(), 1u);
 }
 
 // Names that leave the heads folder never reach the loader; plain names inside it do.

@@ -12,9 +12,17 @@
 #include "core/show/page_table.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
+#include "core/input/status_line.h"
+#include "core/programmer/playback_commands.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/record_cues.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/cues/cue_store_window.h"
+#include "console/cues/stack_store_window.h"
 #include "console/patch/playback_window.h"
+#include "console/windows/confirm_dialog.h"
+#include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
 
@@ -204,6 +212,289 @@ TEST_F(PlaybackWindow, AStackFromAnotherPageIsReplacedOnlyWhenIdle) {
             EXPECT_EQ(playback_state.stack[0], there);
             EXPECT_EQ(playback_state.test_level[0], 0);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class PlaybackWindowItems : public PlaybackWindow {
+protected:
+    void SetUp() override {
+        PlaybackWindow::SetUp();
+        register_window_type(stack_store, &cue_stack_store_window_init);
+        register_window_type(cue_store, &cue_store_window_init);
+        allocate_programmer();
+        record_mode = 0;
+        record_multi_step = false;
+    }
+    void TearDown() override {
+        close_confirm_dialog();
+        record_mode = 0;
+        command_mode = 0;
+        free_programmer();
+        PlaybackWindow::TearDown();
+    }
+    static constexpr int stack_store = 13, cue_store = 16;
+    // Item numbers of the main row (PB1-PB10) and of the cell of W1-1.
+    static constexpr uint32_t w1_1 = 24;
+    // COPY or MOVE: Enter on the source item of one window, then on the destination cell.
+    void copy_or_move(int source_window, uint32_t source, uint16_t mode, uint32_t destination) {
+        title(source_window);
+        console_window(source_window)->cursor = source;
+        command_mode = mode;
+        press_enter(source_window);
+        title(pbw);
+        console_window(pbw)->cursor = destination;
+        press_enter(pbw);
+    }
+    // The question the window asked, and its answer; the command waits for the answer meanwhile.
+    std::string asked() const { return confirm_dialog_state.open ? confirm_dialog_state.question : ""; }
+    // A COPY or MOVE still holds its mode; REM and REC ended theirs with the Enter that asked.
+    void reply(uint16_t mode, const char* text) {
+        if (!command_mode) command_mode = mode;
+        answer(pbw, text);
+        command_mode = 0;
+    }
+};
+
+TEST_F(PlaybackWindowItems, CopyAndMoveBetweenCellsRefuseWhatTheyCannotDo) {
+    struct Case {
+        const char* name;
+        uint16_t mode;
+        uint32_t source, destination;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"copy onto itself", mode_copy, 0, 0, "Source and destination the same"},
+        {"move onto itself", mode_move, 0, 0, "Source and destination the same"},
+        {"copy from an empty cell", mode_copy, 1, 2, "Source playback empty"},
+        {"move from an empty cell", mode_move, 1, 2, "Source playback empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_page_table();
+        clear_cue_tables();
+        CueStack* s = put_stack(4, "Wash", 2, 1, 0);
+        open_window(pbw);
+        copy_or_move(pbw, c.source, c.mode, c.destination);
+        command_mode = 0;
+        EXPECT_EQ(message(), c.error);
+        EXPECT_TRUE(last_message_is_error());
+        EXPECT_EQ(page_table[1].stacks[0], s);
+        EXPECT_EQ(page_table[1].stacks[2], nullptr);
+    }
+}
+
+TEST_F(PlaybackWindowItems, CopyOntoAFullCellAsksFirstAndMoveTakesTheStack) {
+    CueStack* wash = put_stack(4, "Wash", 2, 1, 0);
+    CueStack* spots = put_stack(5, "Spots", 1, 1, 1);
+    open_window(pbw);
+    copy_or_move(pbw, 0, mode_copy, 1);
+    EXPECT_EQ(asked(), "Remove existing Cue Stack.  Are you sure?");
+    EXPECT_EQ(page_table[1].stacks[1], spots) << "nothing changes before the answer";
+    reply(mode_copy, "N");
+    EXPECT_EQ(page_table[1].stacks[1], spots);
+    copy_or_move(pbw, 0, mode_copy, 1);
+    reply(mode_copy, "Y");
+    ASSERT_NE(page_table[1].stacks[1], nullptr);
+    EXPECT_NE(page_table[1].stacks[1], wash) << "a copy of its own";
+    EXPECT_STREQ(page_table[1].stacks[1]->name, "Wash");
+
+    copy_or_move(pbw, 0, mode_move, w1_1);
+    command_mode = 0;
+    EXPECT_EQ(page_table[1].stacks[0], nullptr);
+    EXPECT_EQ(page_table[1].stacks[10], wash);
+    EXPECT_EQ(cell(pbw, 2, 0), "W1-1|Wash|2");
+}
+
+TEST_F(PlaybackWindowItems, MoveInViewAllMovesThePlaybackOnEveryPage) {
+    CueStack* one = put_stack(4, "One", 1, 1, 0);
+    CueStack* two = put_stack(5, "Two", 1, 2, 0);
+    CueStack* in_the_way = put_stack(6, "Old", 1, 3, 1);
+    open_window(pbw);
+    playback_window_state().view_all = true;
+    copy_or_move(pbw, 0, mode_move, 1);
+    EXPECT_EQ(asked(), "Remove existing Cue Stacks.  Are you sure?");
+    reply(mode_move, "Y");
+    EXPECT_EQ(page_table[1].stacks[1], one);
+    EXPECT_EQ(page_table[2].stacks[1], two);
+    EXPECT_EQ(page_table[3].stacks[1], nullptr);
+    EXPECT_EQ(page_table[1].stacks[0], nullptr);
+    EXPECT_EQ(page_table[2].stacks[0], nullptr);
+    EXPECT_NE(in_the_way, nullptr);
+}
+
+TEST_F(PlaybackWindowItems, RemoveAndWholeStackRecordsAskFirst) {
+    struct Case {
+        uint16_t mode, record;
+        const char* question;
+    };
+    const Case cases[] = {
+        {mode_remove, 0, "Remove Playback(s).  Are you sure?"},
+        {mode_record, 1, "Merge programmer with entire Cue Stack.  Are you sure?"},
+        {mode_record, 2, "Remove programmer from entire Cue Stack.  Are you sure?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        clear_page_table();
+        clear_cue_tables();
+        CueStack* s = put_stack(4, "Wash", 2, 1, 0);
+        record_mode = c.record;
+        open_window(pbw);
+        apply_mode(pbw, c.mode, 0);
+        EXPECT_EQ(asked(), c.question);
+        reply(c.mode, "N");
+        EXPECT_EQ(page_table[1].stacks[0], s) << "a NO leaves the stack";
+        EXPECT_FALSE(last_message_is_error()) << "nothing was tried after the NO: " << message();
+        record_mode = 0;
+    }
+    clear_page_table();
+    clear_cue_tables();
+    put_stack(4, "Wash", 2, 1, 0);
+    apply_mode(pbw, mode_remove, 0);
+    reply(mode_remove, "Y");
+    EXPECT_EQ(page_table[1].stacks[0], nullptr);
+}
+
+TEST_F(PlaybackWindowItems, RecordingManyCuesTakesOnePlaybackAndNotAStacksRecording) {
+    open_window(pbw);
+    record_multi_step = true;
+    title(pbw);
+    ConsoleWindow* w = console_window(pbw);
+    w->range_anchor = 0;
+    w->range_end = 2;
+    w->state |= window_selection;
+    apply_mode(pbw, mode_record, 0);
+    EXPECT_EQ(message(), "Cannot record multiple items when recording multiple Cues");
+    w->state &= ~window_selection;
+    multi_step_stack = 5;   // the recording goes into a stack from the CUE STACK window
+    apply_mode(pbw, mode_record, 1);
+    EXPECT_EQ(page_table[1].stacks[1], nullptr);
+    EXPECT_EQ(multi_step_page, 0);
+    multi_step_stack = 0;
+    record_multi_step = false;
+}
+
+TEST_F(PlaybackWindowItems, StoreWindowsAssignTheirChosenStackOrCue) {
+    CueStack* stored = put_stack(8, "Stored", 3, 2, 5);
+    page_table[2].stacks[5] = nullptr;   // on no playback: assigned as it is, not copied
+    cue_table[7] = new_cue(7, 0, 0);
+    struct Case {
+        const char* name;
+        int window;
+        uint32_t source, destination;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"an empty stack number", stack_store, 2, 1, "No source cue stack"},
+        {"an empty cue number", cue_store, 2, 1, "No source cue"},
+        {"onto a full cell", stack_store, 7, 0, "Destination playback not empty"},
+    };
+    put_stack(4, "Wash", 2, 1, 0);
+    open_window(stack_store);
+    open_window(cue_store);
+    open_window(pbw);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        copy_or_move(c.window, c.source, mode_copy, c.destination);
+        command_mode = 0;
+        EXPECT_EQ(message(), c.error);
+        EXPECT_EQ(page_table[1].stacks[1], nullptr);
+    }
+    copy_or_move(stack_store, 7, mode_copy, 1);
+    command_mode = 0;
+    EXPECT_EQ(page_table[1].stacks[1], stored);
+    copy_or_move(cue_store, 6, mode_copy, 2);
+    command_mode = 0;
+    ASSERT_NE(page_table[1].stacks[2], nullptr);
+    ASSERT_EQ(page_table[1].stacks[2]->step_count, 1u);
+    EXPECT_EQ(page_table[1].stacks[2]->steps[0].cue_number, 7u);
+}
+
+TEST_F(PlaybackWindowItems, TypedTextNamesTheStack) {
+    put_stack(4, "Wash", 2, 1, 0);
+    open_window(pbw);
+    set_cell_text(pbw, 0, 0, "Finale");
+    EXPECT_STREQ(page_table[1].stacks[0]->name, "Finale");
+    EXPECT_EQ(cell(pbw, 0, 0), "PB1|Finale|2");
+}
+
+TEST_F(PlaybackWindowItems, IncludeBringsTheCurrentOrTypedStepIntoTheProgrammer) {
+    cue_table[1] = new_cue(1, 0, 0);
+    CueStack* s = put_stack(4, "Wash", 3, 1, 0);
+    playback_state.stack[0] = s;
+    playback_state.loaded_page[0] = 1;
+    playback_state.current_step[0] = 1;
+    open_window(pbw);
+    apply_mode(pbw, mode_include, 0);
+    EXPECT_EQ(message(), "Included Cue Q1, PB1 step 2.00 into programmer");
+    EXPECT_EQ(include_target.stack_playback, 0);
+    EXPECT_EQ(include_target.cue_stack, 4);
+    type_text("3");
+    apply_mode(pbw, mode_include, 0);
+    EXPECT_EQ(message(), "Included Cue Q1, PB1 step 3.00 into programmer");
+}
+
+TEST_F(PlaybackWindowItems, PageAndViewEncodersAndTheirLegends) {
+    open_window(pbw);
+    post_window_message(pbw, message_focus);
+    deliver();
+    EXPECT_EQ(encoder_legend(400), "View Page|1|");
+    press_button(pbw, 401);
+    EXPECT_EQ(encoder_legend(400), "View Active|1|");
+    press_button(pbw, 401);
+    EXPECT_EQ(encoder_legend(400), "View All||");
+    EXPECT_EQ(encoder_legend(401), "View|All|");
+    press_button(pbw, 401);
+    EXPECT_EQ(encoder_legend(401), "View|Page|");
+    // One page per turn, whatever its steps, and never past 1 or 499.
+    turn_encoder(pbw, 400, 5);
+    EXPECT_EQ(playback_window_state().window_page, 2);
+    turn_encoder(pbw, 400, -3);
+    turn_encoder(pbw, 400, -3);
+    EXPECT_EQ(playback_window_state().window_page, 1);
+    type_text("500");
+    press_button(pbw, 400);
+    EXPECT_EQ(playback_window_state().window_page, 1);
+    type_text("499");
+    press_button(pbw, 400);
+    EXPECT_EQ(title(pbw), "PLAYBACKS (Page 499: )");
+    turn_encoder(pbw, 400, 1);
+    EXPECT_EQ(playback_window_state().window_page, 499);
+    press_button(pbw, 402);
+    EXPECT_EQ(playback_window_state().window_page, current_pages[0]);
+    EXPECT_EQ(button_label(402), "Cur Page ");
+}
+
+TEST_F(PlaybackWindowItems, DefaultStackOnlyFromPageOne) {
+    CueStack* s = put_stack(4, "Wash", 2, 2, 0);
+    playback_state.stack[0] = s;
+    playback_state.loaded_page[0] = 2;
+    selected_playback = 0;
+    open_window(pbw);
+    press_button(pbw, 403);
+    EXPECT_EQ(message(), "Default Cue Stack must be on Page 1");
+    EXPECT_TRUE(last_message_is_error());
+    EXPECT_EQ(page_table[1].playback_words[0] & 1u, 0u);
+}
+
+TEST_F(PlaybackWindowItems, ResetAllRatesAsksAndAnswersOnTheCommandLine) {
+    struct Case {
+        const char* answer;
+        uint16_t rate;
+        const char* message;
+    };
+    for (const Case& c : {Case{"N", 128, "Cancelled"}, Case{"Y", 256, "Reset all rates to 100%"}}) {
+        SCOPED_TRACE(c.answer);
+        open_window(pbw);
+        playback_state.speed_rate[3] = 128;
+        press_button(pbw, 211);
+        EXPECT_EQ(asked(), "Reset all playback rates to 100%?");
+        answer(pbw, c.answer);
+        EXPECT_EQ(playback_state.speed_rate[3], c.rate);
+        EXPECT_EQ(message(), c.message);
     }
 }
 

@@ -29,6 +29,7 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include "console/setup/setup_usb_save.h"
 #include "console/setup/file_manager.h"
 #include "console/windows/keyboard_dialog.h"
+#include "core/files/head_type_exchange.h"
 #include "core/files/small_status_files.h"
 #include "core/engine/engine_clock.h"
 #include "core/show/keypad_parse.h"
@@ -989,6 +990,37 @@ TEST_F(SetupShowFileTest, LoadingAShowUnpacksTheIconsArchivedBesideIt) {
     answer(setup, saved.c_str());
     EXPECT_EQ(message(), "Show loaded");
     EXPECT_TRUE(QFile::exists(unpacked));
+}
+
+TEST_F(SetupShowFileTest, ErasingTheShowSaysWhenTheHeadEditorsChangesGoWithIt) {
+    struct Case {
+        uint32_t action;   // load show, load backup, new show
+        bool patched, edited;
+        const char* question;
+    };
+    const Case cases[] = {
+        {0x4001F, true, false, "Load will erase current show from memory.  Is this ok?"},
+        {0x4001F, true, true, "Load will erase current show, and lose Head Editor changes.  Is this ok?"},
+        {0x4001F, false, true, "Load will erase current show, and lose Head Editor changes.  Is this ok?"},
+        {0x4001E, true, false, "Load will erase current show from memory?"},
+        {0x4001E, false, true, "Load will erase current show, and lose Head Editor changes?"},
+        {0x40024, true, false, "Erase current show from memory (saved shows remain on disk) ?"},
+        {0x40024, true, true, "Erase current show from memory, and lose Head Editor changes?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        if (c.patched) reset_fixture_patch();
+        else test_patch_reset(2048);
+        rebuild_patch_indexes();
+        head_type_edited = c.edited;
+        run_setup_action(c.action, 0, 0);
+        ASSERT_TRUE(confirm_dialog_state.open);
+        EXPECT_STREQ(confirm_dialog_state.question, c.question);
+        answer(setup, "N");
+        EXPECT_EQ(setup_state.step, 0) << "a NO goes no further";
+        close_confirm_dialog();
+    }
+    head_type_edited = false;
 }
 
 TEST_F(SetupShowFileTest, TheMenusMediaDemoLoadAsksFirstWhenHeadsArePatched) {
