@@ -199,7 +199,7 @@ void prog_info_item_text(int id, uint32_t item, WindowCell* cell) {
     switch (st.view) {
     case prog_view_levels:
     case prog_view_advanced_times:
-        if (!programmer_channel_list.head) return fixed(cell);
+        if (!programmer_list_first()) return fixed(cell);
         head_row_cell(st, row, column, cell);
         break;
     case prog_view_simple_times: simple_times_cell(row, column, cell, programmer_times); break;

@@ -44,7 +44,7 @@ void prog_general_times(uint32_t attribute, uint16_t* delay, uint16_t* fade) {
 
 ProgTimeRange prog_time_range(uint64_t mask) {
     ProgTimeRange r;
-    if (!programmer_channel_list.head) return r;
+    if (!programmer_list_first()) return r;
     for (const ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
         if (!contributes(*s) || !attribute_in(mask, s->attribute)) continue;
         r.delays = r.fades = true;
@@ -59,7 +59,7 @@ ProgTimeRange prog_time_range(uint64_t mask) {
 int32_t prog_fade_type(uint64_t mask) {
     bool first = true;
     int32_t type = 0;
-    if (!programmer_channel_list.head) return 0;
+    if (!programmer_list_first()) return 0;
     for (const ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
         if (!contributes(*s) || !attribute_in(mask, s->attribute)) continue;
         const int32_t t = int32_t(s->selection_flags & prog_fade_type_mask);

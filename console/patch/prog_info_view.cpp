@@ -63,7 +63,7 @@ uint32_t collect_fx_rows(ProgInfoState& st) {
                                 programmer_cue ? programmer_cue->fx_count : 0, st.adv != 0, st.fx_rows);
 }
 
-bool programmer_has_channels() { return programmer_channel_list.head != nullptr; }
+bool programmer_has_channels() { return programmer_list_first() != nullptr; }
 uint32_t programmer_fx_count() { return programmer_cue ? programmer_cue->fx_count : 0; }
 
 void write_column_headers(int id, ConsoleWindow& w) {

@@ -39,9 +39,10 @@ bool in_filter(uint32_t a) {
     return programmer_filter_on && attribute_bit_test(a, &programmer_attribute_filter.filter);
 }
 
-// The head the boxes name channels of: the first selected, else the programmer's first.
+// The head the boxes name channels of: the first selected, else the programmer's first. Read at
+// each draw through the list's guard, never kept: a reallocated slot table frees what it pointed at.
 const ChannelSlot* reference_head() {
-    const ChannelSlot* s = selected_head_first ? selected_head_first : programmer_channel_list.head;
+    const ChannelSlot* s = selected_head_first ? selected_head_first : programmer_list_first();
     return s ? slot_of(s->head_start) : nullptr;
 }
 

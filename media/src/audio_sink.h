@@ -47,7 +47,8 @@ void set_audio_outputs(AudioOutputs* outputs);
 // Whether device index is one of outputs' devices: logs a missing list or an index out of range,
 // else the chosen device ("[%c] device %d/%d '%s'").
 bool check_audio_device(AudioOutputs& outputs, int index, char letter);
-// The default device's position by default_audio_device_index, worked out once per process.
+// The default device's position by default_audio_device_index, worked out once for the outputs
+// installed (again after set_audio_outputs).
 int cached_default_audio_device_index();
 const char* audio_state_name(QAudio::State state);
 const char* audio_error_name(QAudio::Error error);

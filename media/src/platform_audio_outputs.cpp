@@ -98,7 +98,19 @@ AudioOutputs& audio_outputs() {
     return o ? *o : qt_outputs();
 }
 
-void set_audio_outputs(AudioOutputs* outputs) { installed.store(outputs); }
+namespace {
+// The default device's position in the installed outputs' list, worked out on first use.
+std::mutex default_index_mutex;
+bool default_index_known = false;
+int default_index = 0;
+}  // namespace
+
+void set_audio_outputs(AudioOutputs* outputs) {
+    installed.store(outputs);
+    // A position in the old list names nothing in the new one.
+    const std::lock_guard<std::mutex> lock(default_index_mutex);
+    default_index_known = false;
+}
 
 bool check_audio_device(AudioOutputs& outputs, int index, char letter) {
     const QStringList devices = outputs.available();
@@ -117,10 +129,12 @@ bool check_audio_device(AudioOutputs& outputs, int index, char letter) {
 }
 
 int cached_default_audio_device_index() {
-    static std::once_flag once;
-    static int index = 0;
-    std::call_once(once, [] { index = default_audio_device_index(audio_outputs()); });
-    return index;
+    const std::lock_guard<std::mutex> lock(default_index_mutex);
+    if (!default_index_known) {
+        default_index = default_audio_device_index(audio_outputs());
+        default_index_known = true;
+    }
+    return default_index;
 }
 
 const char* audio_state_name(QAudio::State state) {

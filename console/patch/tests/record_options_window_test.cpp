@@ -4,10 +4,13 @@
 
 #include <string>
 
+#include "core/heads/attributes.h"
 #include "core/input/command_keys.h"
 #include "core/programmer/attribute_filter.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_cues.h"
+#include "core/show/channel_slots.h"
+#include "core/show/selection.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/record_options_window.h"
@@ -105,6 +108,25 @@ TEST_F(RecordOptions, TheChannelOptionIsStoredOnlyWhenItIsOneOfTheDialogsRows) {
     EXPECT_EQ(record_options_window_state().choice_pending, 0);
     press_button(ro, 203);
     EXPECT_EQ(record_channel_option, 3);
+}
+
+// The boxes name the channels of the programmer's first head as the table holds it at each draw:
+// after the slot table is reallocated for another universe count, the old head is gone and the
+// head patched into the new table is the one named.
+TEST_F(RecordOptions, TheBoxesFollowTheProgrammerAcrossAReallocatedSlotTable) {
+    deselect_all_heads();
+    insert_programmer_channel(1);
+    ASSERT_EQ(cell(ro, 0, 0), "O1|Dimmer") << "the programmer's head, none selected";
+
+    console_settings.universe_count = 2;
+    ASSERT_TRUE(allocate_channel_slots());
+    EXPECT_EQ(cell(ro, 0, 0), std::string("O1|") + attribute_long_name(0)) << "no head: the attribute's name";
+
+    Personality* wash = make_type("Wash", {0, 4});
+    std::snprintf(wash->channels[0].name, sizeof wash->channels[0].name, "%s", "Level");
+    patch(600, 2, wash);
+    insert_programmer_channel(600);
+    EXPECT_EQ(cell(ro, 0, 0), "O1|Level");
 }
 
 }  // namespace

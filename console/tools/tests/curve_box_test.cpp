@@ -14,6 +14,7 @@
 #include "console/tools/curve_box.h"
 #include "console/windows/cv_action.h"
 #include "console/windows/window_records.h"
+#include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_widgets.h"
 #include "core/engine/engine_drain.h"
 #include "core/input/command_keys.h"
@@ -22,14 +23,6 @@ using engine::drain_engine_commands;
 using engine::es;
 
 namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "corvane_console_tools_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
 
 void settle() {
     for (int i = 0; i < 3; ++i) {
@@ -42,7 +35,7 @@ class CurveBoxTest : public engine_test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        app();
+        widget_test_application();
         reset_command_state();
         clear_user_curves();
         clear_window_record(curve_window_id);
@@ -85,7 +78,7 @@ protected:
 
     // The application comes before the host widget.
     struct App {
-        App() { app(); }
+        App() { widget_test_application(); }
     } application;
     QWidget host;
     QPointer<CurveBox> box;

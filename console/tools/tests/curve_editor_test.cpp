@@ -9,22 +9,15 @@
 #include <QSignalSpy>
 #include <cstring>
 
+#include "console/windows/tests/widget_test_application.h"
 #include "core/show/show_records.h"
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "corvane_console_tools_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
-
 struct SceneTest : ::testing::Test {
     // The application comes before the scene.
     struct App {
-        App() { app(); }
+        App() { widget_test_application(); }
     } application;
     CurveEditor::Scene scene;
 

@@ -58,6 +58,8 @@ protected:
         reset_subsystem_hooks();
         calls.clear();
         hook_calls.clear();
+        // Text an earlier test left on the command line would stop a quick SET.
+        set_command_line_text("");
         fake_tick = 500;
         set_engine_tick_source(&read_fake_tick, nullptr);
         host = new PanelHost(800, 600);

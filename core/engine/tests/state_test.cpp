@@ -29,8 +29,16 @@ TEST_F(StateTest, InitGivesEveryChannelUnityScalersAndItsOwnNumber) {
     EXPECT_EQ(p.fx_slots[254].next, &p.fx_slots[255]);
     EXPECT_EQ(p.fx_slots[255].next, nullptr);
     EXPECT_NE(es.slots[33].channels, nullptr);
-    EXPECT_EQ(es.slots[34].channels, nullptr);
     EXPECT_NE(es.slots[208].channels, nullptr);
+    // The slots between get theirs only when a playback is loaded there (earlier tests of this
+    // process may have loaded some), never from an init.
+    bool had_nodes[202] = {};
+    for (int s = 34; s < 202; ++s) had_nodes[s] = es.slots[s].channels != nullptr;
+    engine_init();
+    for (int s = 34; s < 202; ++s)
+        if (!had_nodes[s]) {
+            EXPECT_EQ(es.slots[s].channels, nullptr) << s;
+        }
 }
 
 TEST_F(StateTest, ASecondInitKeepsTheArraysAndResetsTheirContents) {

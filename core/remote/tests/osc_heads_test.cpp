@@ -36,12 +36,15 @@ struct OscHeads : ::testing::Test {
         console_settings.universe_count = 1;
         clear_personality_list();
         ASSERT_TRUE(allocate_channel_slots());
+        // The engine's own frame, if an earlier test started it, comes back after the test.
+        saved_output = engine::es.buffers.output;
+        saved_count = engine::es.channel_count;
         port = free_udp_port();
         use_loopback_osc_settings(port);
     }
     void TearDown() override {
-        engine::es.buffers.output = nullptr;
-        engine::es.channel_count = 0;
+        engine::es.buffers.output = saved_output;
+        engine::es.channel_count = saved_count;
         close_osc_socket();
         reset_channel_slots();
         rebuild_osc_head_list();
@@ -56,6 +59,8 @@ struct OscHeads : ::testing::Test {
         engine::es.channel_count = 512;
     }
     uint8_t output[512] = {};
+    uint8_t* saved_output = nullptr;
+    uint32_t saved_count = 0;
     uint16_t port = 0;
 };
 

@@ -16,10 +16,17 @@
 
 namespace {
 
+// One application for the whole binary, as the program has: a copy thread ends by a deleteLater
+// the main loop delivers, and an application destroyed between tests would drop it undelivered.
+QCoreApplication& application() {
+    static int argc = 0;
+    static QCoreApplication* app = new QCoreApplication(argc, nullptr);
+    return *app;
+}
+
 class FileCopies : public ::testing::Test {
 protected:
-    int argc = 0;
-    QCoreApplication app{argc, nullptr};
+    QCoreApplication& app = application();
     QTemporaryDir root;
     bool called = false;
     bool success = false;

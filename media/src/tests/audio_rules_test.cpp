@@ -1,4 +1,5 @@
 #include "media/src/audio_rules.h"
+#include "media/src/audio_sink.h"
 
 #include "media/src/tests/media_log_capture.h"
 
@@ -56,6 +57,34 @@ TEST(AudioDevices, DefaultIsTheLastMatchingPositionElseZero) {
     EXPECT_EQ(usb[0].back(), ' ') << "only the default is starred";
     devices.default_name = "none here";
     EXPECT_EQ(default_audio_device_index(devices), 0);
+}
+
+// Outputs that list devices and open none.
+struct ListedOutputs : AudioOutputs {
+    ListedDevices devices;
+    QStringList available() override { return devices.available(); }
+    QString defaultDevice() override { return devices.defaultDevice(); }
+    bool supports(int, int) override { return false; }
+    QString supportedRates(int) override { return {}; }
+    std::unique_ptr<AudioSink> open(int, const AudioSinkFormat&) override { return nullptr; }
+};
+
+// The remembered default is worked out again for newly installed outputs: a position in the old
+// list would name no device of the new one, and the streams would play nothing.
+TEST(AudioDevices, TheRememberedDefaultFollowsTheInstalledOutputs) {
+    ListedOutputs four, one;
+    four.devices.names = QStringList{"hdmi", "speakers", "usb", "headphones"};
+    four.devices.default_name = "headphones";
+    one.devices.names = QStringList{"only"};
+    one.devices.default_name = "only";
+    set_audio_outputs(&four);
+    EXPECT_EQ(cached_default_audio_device_index(), 3);
+    four.devices.default_name = "hdmi";
+    EXPECT_EQ(cached_default_audio_device_index(), 3) << "kept while the same outputs stay installed";
+    set_audio_outputs(&one);
+    EXPECT_EQ(cached_default_audio_device_index(), 0);
+    EXPECT_TRUE(check_audio_device(one, cached_default_audio_device_index(), 'A'));
+    set_audio_outputs(nullptr);
 }
 
 }  // namespace
