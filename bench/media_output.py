@@ -30,7 +30,7 @@ os.makedirs(bank)
 subprocess.run(['ffmpeg', '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'testsrc2=size=1280x720:rate=25:duration=10',
                 '-c:v', 'libx264', '-g', '1', '-bf', '0', '-pix_fmt', 'yuv420p', '-preset', 'veryfast',
                 os.path.join(bank, '001_clip.mov')], check=True)
-with open(os.path.join(work, 'extendedlogging'), 'w') as f: f.write('10\n')   # the D lines: frames a second
+with open(os.path.join(work, 'extendedlogging'), 'w') as f: f.write(os.environ.get('LOGMASK', '10') + '\n')   # the D lines: frames a second
 env = dict(os.environ, HOME=work, QT_QPA_PLATFORM='xcb')
 # Full screen needs a window manager.
 wm = subprocess.Popen(['openbox', '--sm-disable'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -118,4 +118,5 @@ try:
 finally:
     wm.terminate()
     wm.wait()
+    if os.environ.get('KEEPLOG'): shutil.copytree(os.path.join(work, 'log'), os.environ['KEEPLOG'], dirs_exist_ok=True)
     shutil.rmtree(work, ignore_errors=True)

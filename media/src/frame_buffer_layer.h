@@ -24,6 +24,8 @@ public:
     void setProjection(float proj) { proj_.f = proj; }
     void setPhysicalFx(int fx, int p1, int p2, int p3);
     void advanceEffects() { physical_.advance(); }
+    // Whether a physical effect moves the picture from frame to frame.
+    bool hasMotion() const { return physical_fx_.i != 0; }
     // The next end step writes the frame to this file.
     void requestSave(const QString& path);
 
