@@ -6,7 +6,10 @@ to) on the first N layers, looping; with N = 0 nothing plays. For each N it prin
 frames a second (the server's own once-a-second count in its log) and the server's CPU as a share
 of one core (from /proc), both the median over the measured seconds.
 Usage: bench/media_output.py [server, default build/release/apps/stelmar-server/stelmar-server]
-Environment: LAYERS="0 1 8", SECONDS_=20 (measured), WARMUP=8 (from the clip's start to measuring).
+Environment: LAYERS="0 1 8", SECONDS_=20 (measured), WARMUP=8 (from the clip's start to measuring),
+LOGMASK=10 (the server's log categories, hexadecimal: 90 adds each pass's timings), KEEPLOG=folder
+(the server's logs are copied there). The count is of the clock's frames: with nothing playing the
+output is not composed again, so only the CPU says what an idle frame costs.
 Goals: 25 frames a second with 1 and with 8 layers; at most 30% of one core with nothing playing."""
 import glob, os, re, shutil, socket, struct, subprocess, sys, tempfile, time
 
@@ -30,7 +33,8 @@ os.makedirs(bank)
 subprocess.run(['ffmpeg', '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'testsrc2=size=1280x720:rate=25:duration=10',
                 '-c:v', 'libx264', '-g', '1', '-bf', '0', '-pix_fmt', 'yuv420p', '-preset', 'veryfast',
                 os.path.join(bank, '001_clip.mov')], check=True)
-with open(os.path.join(work, 'extendedlogging'), 'w') as f: f.write(os.environ.get('LOGMASK', '10') + '\n')   # the D lines: frames a second
+# The D lines: frames a second.
+with open(os.path.join(work, 'extendedlogging'), 'w') as f: f.write(os.environ.get('LOGMASK', '10') + '\n')
 env = dict(os.environ, HOME=work, QT_QPA_PLATFORM='xcb')
 # Full screen needs a window manager.
 wm = subprocess.Popen(['openbox', '--sm-disable'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -33,8 +33,10 @@ private:
     bool integer_ = false;
 };
 
-// One compiled program per pair of resource names, shared by every drawing step that uses it.
-QOpenGLShaderProgram* acquire_shader_program(const char* vertexResource, const char* fragmentResource);
+// One compiled program per pair of resource names (and define), shared by every drawing step that
+// uses it. A define is set before the fragment source's first line after its version line.
+QOpenGLShaderProgram* acquire_shader_program(const char* vertexResource, const char* fragmentResource,
+                                             const char* define = "");
 void release_shader_program(QOpenGLShaderProgram* program);
 int shader_program_cache_size();
 
@@ -60,6 +62,8 @@ public:
 
 protected:
     virtual void setUniforms() = 0;
+    // The one draw call with another program of the same attributes, its matrix at that location.
+    void renderWith(QOpenGLShaderProgram* program, int matrixLocation, const QMatrix4x4& matrix);
     void setupMeshes(int positionLocation, int textureLocation, unsigned size, unsigned scale = 1);
     void setAttribute(int location, int components, int strideFloats, int offsetFloats);
     void setDrawRange(int vertexCount, GLenum mode);
