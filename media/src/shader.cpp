@@ -78,12 +78,13 @@ ShaderVariable::ShaderVariable(QOpenGLShaderProgram* program, const char* name, 
     integer_ = true;
 }
 
-void ShaderVariable::apply() const {
-    if (location_ < 0) return;
+void ShaderVariable::apply(bool second) const {
+    const int location = second ? second_location_ : location_;
+    if (location < 0) return;
     if (integer_)
-        program_->setUniformValue(location_, i);
+        program_->setUniformValue(location, i);
     else
-        program_->setUniformValue(location_, f);
+        program_->setUniformValue(location, f);
 }
 
 Shader::Shader(const LayerContext& context, const char* name, const char* vertexResource, const char* fragmentResource)

@@ -23,13 +23,16 @@ public:
     const char* name() const { return name_; }
     float f = 0;
     int i = 0;
-    // Sets the uniform from the stored value (float or integer as built).
-    void apply() const;
+    // Sets the uniform from the stored value (float or integer as built), in the program it was
+    // made for or in the second program given to alsoIn.
+    void apply(bool second = false) const;
+    void alsoIn(QOpenGLShaderProgram* program) { second_location_ = program->uniformLocation(name_); }
 
 private:
     QOpenGLShaderProgram* program_;
     const char* name_;
     int location_;
+    int second_location_ = -1;
     bool integer_ = false;
 };
 
