@@ -31,6 +31,10 @@ void ComposedFrameCopy::render(const QMatrix4x4&, SequenceNumber) {
 }
 
 void ComposedFrameSource::refresh() {
+    if (!window_) return;
+    const uint64_t composed = window_->composedFrames();
+    if (composed == read_frame_ && !frame_.isNull()) return;
+    read_frame_ = composed;
     QImage frame = composed_output_picture(window_);
     if (!frame.isNull()) frame_ = std::move(frame);
 }

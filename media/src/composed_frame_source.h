@@ -1,11 +1,12 @@
 #pragma once
-// The pixel-map output's pictures, read back from the output window's composed frame: once per
-// DMX tick the output frame buffer is read, and each pixmap's rectangle of it is scaled to the
-// fixture's resolution.
+// The pixel-map output's pictures, read back from the output window's composed frame: on a DMX
+// tick after the output was composed again the output frame buffer is read, and each pixmap's
+// rectangle of it is scaled to the fixture's resolution.
 #include "media/src/pixmap_output.h"
 #include "media/src/render_target.h"
 
 #include <QImage>
+#include <cstdint>
 
 class VideoWindow;
 
@@ -26,7 +27,8 @@ private:
 class ComposedFrameSource : public PixmapImageSource {
 public:
     explicit ComposedFrameSource(VideoWindow* window) : window_(window) {}
-    // Reads the newest composed frame; until the first one, every answer is a null image.
+    // Reads the newest composed frame, unless it is the one read last; until the first one,
+    // every answer is a null image.
     void refresh();
     QImage pixmapImage(const Pixmap& p) override;
     // The frame the answers come from (tests).
@@ -35,4 +37,5 @@ public:
 private:
     VideoWindow* window_;
     QImage frame_;
+    uint64_t read_frame_ = 0;
 };

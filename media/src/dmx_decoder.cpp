@@ -38,10 +38,13 @@ void DMXDecoder::decode() {
     if (!input_ || !input_->read(fresh, &stamp)) std::memset(fresh, 0, sizeof fresh);
     const bool stampChanged = stamp != last_stamp_;
     last_stamp_ = stamp;
+    bool differs = false;
     {
         std::lock_guard lock(universe_mutex_);
+        differs = !read_once_ || std::memcmp(universe_, fresh, sizeof universe_) != 0;
         std::memcpy(universe_, fresh, sizeof universe_);
     }
+    read_once_ = true;
     // Each block in universe order: the display copy, then the controller.
     for (size_t k = 0; k < order_.size(); ++k) {
         const IDMXValue::channel* block = fresh + k * dmx_block_size;
@@ -54,4 +57,5 @@ void DMXDecoder::decode() {
         if (s.receiver) s.receiver->receive(block, t);
     }
     emit gotData(stampChanged);
+    if (differs) emit universeChanged();
 }

@@ -48,6 +48,9 @@ public slots:
 
 signals:
     void gotData(bool changed);
+    // On the decoding thread, after the blocks went to their controllers: a channel's value differs
+    // from the last read.
+    void universeChanged();
 
 private:
     void decode();
@@ -57,6 +60,7 @@ private:
     bool enabled_ = false;
     uint8_t universe_[512];
     uint64_t last_stamp_ = 0;
+    bool read_once_ = false;
     mutable std::mutex universe_mutex_;
     struct Slot {
         std::unique_ptr<LayerPersonality> personality;

@@ -24,6 +24,8 @@ public:
     void setProjection(float proj) { proj_.f = proj; }
     void setPhysicalFx(int fx, int p1, int p2, int p3);
     void advanceEffects() { physical_.advance(); }
+    // Whether a physical effect moves the picture from frame to frame.
+    bool hasMotion() const { return physical_fx_.i != 0; }
     // The next end step writes the frame to this file.
     void requestSave(const QString& path);
 
@@ -42,6 +44,14 @@ protected:
     void setUniforms() override;
 
 private:
+    // The program without effects and its settings, used while no effect is set.
+    struct Plain {
+        QOpenGLShaderProgram* program;
+        int matrix;
+        ShaderVariable intensity, red, green, blue;
+    };
+    bool plainNow() const;
+
     ShaderVariable in_position_, in_texture_;
     ShaderVariable intensity_, red_scale_, green_scale_, blue_scale_, colour_fx_, param1_, param2_, param3_, proj_;
     ShaderVariable physical_fx_, phys_param1_, phys_param2_, phys_param3_;
@@ -51,4 +61,6 @@ private:
     Blend blend_;
     PhysicalFx physical_;
     std::unique_ptr<QOpenGLFramebufferObject> fbo_;
+    std::unique_ptr<Plain> plain_;
+    bool drawing_plain_ = false;
 };

@@ -66,15 +66,49 @@ PixelLayer::PixelLayer(const LayerContext& context)
     planes_[1] = std::make_unique<Texture>(context_, "U", texture_format_chroma, false, true, program_, "u", 1);
     planes_[2] = std::make_unique<Texture>(context_, "V", texture_format_chroma, false, true, program_, "v", 2);
     program_->release();
+    // Kept only when its attributes sit where the meshes feed them.
+    QOpenGLShaderProgram* plain = acquire_shader_program(":/glsl/PixelLayer.vert", ":/glsl/PixelLayer.frag", "PLAIN");
+    if (plain->bind() && plain->attributeLocation("in_Position") == in_position_.location() &&
+        plain->attributeLocation("in_LumTexture") == in_lum_texture_.location() &&
+        plain->attributeLocation("in_MaskTexture") == in_mask_texture_.location()) {
+        plain_ = plain;
+        plain_matrix_ = plain->uniformLocation("matrix");
+        plain_mask_matrix_ = plain->uniformLocation("maskMatrix");
+        const char* const samplers[] = {"y", "u", "v", "mask"};
+        for (int unit = 0; unit < 4; ++unit) plain->setUniformValue(samplers[unit], unit);
+        for (const ShaderVariable* v : uniforms()) const_cast<ShaderVariable*>(v)->alsoIn(plain);
+        plain->release();
+    } else {
+        plain->release();
+        release_shader_program(plain);
+    }
     CHECK_GL(100);
     mask_->clear();
     showBlank();
 }
 
-PixelLayer::~PixelLayer() = default;
+PixelLayer::~PixelLayer() {
+    if (!plain_) return;
+    if (context_.render) context_.render->makeCurrent();
+    release_shader_program(plain_);
+}
+
+bool PixelLayer::plainNow() const { return plain_ && colour_fx_.i == 0 && physical_fx_.i == 0 && (tile_.i & 12) == 0; }
 
 void PixelLayer::render(const QMatrix4x4& matrix, SequenceNumber sequence) {
-    Shader::render(matrix * physical_.shakeMatrix(), sequence);
+    if (!isEnabled() || !usable() || !plainNow()) {
+        Shader::render(matrix * physical_.shakeMatrix(), sequence);
+        return;
+    }
+    drawing_plain_ = true;
+    renderWith(plain_, plain_matrix_, matrix);
+    drawing_plain_ = false;
+}
+
+std::vector<const ShaderVariable*> PixelLayer::uniforms() const {
+    return {&image_intensity_, &mask_intensity_, &invert_mask_, &red_scale_, &green_scale_, &blue_scale_, &colour_fx_,
+            &param1_, &param2_, &param3_, &decode_, &full_range_, &y_flip_, &u_flip_, &v_flip_, &lum_scale_,
+            &physical_fx_, &phys_param1_, &phys_param2_, &phys_param3_, &tile_};
 }
 
 void PixelLayer::setMask(const QString& path) {
@@ -107,12 +141,9 @@ void PixelLayer::setPhysicalFx(int fx, int p1, int p2, int p3) {
 }
 
 void PixelLayer::setUniforms() {
-    if (mask_matrix_location_ != -1) program_->setUniformValue(mask_matrix_location_, mask_matrix_);
-    for (const ShaderVariable* v : {&image_intensity_, &mask_intensity_, &invert_mask_, &red_scale_, &green_scale_,
-                                    &blue_scale_, &colour_fx_, &param1_, &param2_, &param3_, &decode_, &full_range_,
-                                    &y_flip_, &u_flip_, &v_flip_, &lum_scale_, &physical_fx_, &phys_param1_,
-                                    &phys_param2_, &phys_param3_, &tile_})
-        v->apply();
+    const int mask_matrix = drawing_plain_ ? plain_mask_matrix_ : mask_matrix_location_;
+    if (mask_matrix != -1) program_->setUniformValue(mask_matrix, mask_matrix_);
+    for (const ShaderVariable* v : uniforms()) v->apply(drawing_plain_);
     for (auto& p : planes_) p->bind();
     mask_->bind();
     blend_.apply();

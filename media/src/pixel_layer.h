@@ -86,6 +86,9 @@ private:
     void ensureBlank();
     PlaneView planeView(const AVFrame& frame, int n, int rows) const;
     void upload(const AVFrame& frame);
+    // The uniforms every program of the layer sets.
+    std::vector<const ShaderVariable*> uniforms() const;
+    bool plainNow() const;
 
     ShaderVariable in_position_, in_lum_texture_, in_mask_texture_;
     ShaderVariable image_intensity_, mask_intensity_, invert_mask_, red_scale_, green_scale_, blue_scale_;
@@ -101,4 +104,8 @@ private:
     int chroma_height_ = 0;
     Upload upload_ = NONE;
     std::vector<uint32_t> palette_pixels_;
+    // The program without the colour and physical effects, used while none is set.
+    QOpenGLShaderProgram* plain_ = nullptr;
+    int plain_matrix_ = -1, plain_mask_matrix_ = -1;
+    bool drawing_plain_ = false;
 };

@@ -340,6 +340,9 @@ bool Player::setUp() {
     connect(&clock, &FrameClockDriver::swapBuffer, e.window.get(), &VideoWindow::renderRequest);
     connect(e.window.get(), &VideoWindow::buffersSwapped, &clock, &FrameClockDriver::verticalSynch);
     connect(&clock, &FrameClockDriver::readDmx, e.decoder.get(), &DMXDecoder::readDmx);
+    // A still output is composed again only when a control value moved.
+    connect(e.decoder.get(), &DMXDecoder::universeChanged, e.window.get(), [window] { window->markChanged(); },
+            Qt::DirectConnection);
     setUpPixelMapOutput();
     e.pixmaps->addUser(e.hud_layer.get());
     e.pixmaps->addUser(e.window.get());

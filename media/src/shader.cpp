@@ -3,6 +3,7 @@
 #include "media/src/gl_checks.h"
 #include "media/src/media_log.h"
 
+#include <QFile>
 #include <QOpenGLContext>
 #include <cstring>
 #include <string>
@@ -11,7 +12,7 @@
 namespace {
 
 struct ProgramEntry {
-    std::string vertex, fragment;
+    std::string vertex, fragment, define;
     QOpenGLShaderProgram* program;
     int uses;
 };
@@ -24,18 +25,27 @@ std::vector<ProgramEntry>& program_cache() {
 
 }  // namespace
 
-QOpenGLShaderProgram* acquire_shader_program(const char* vertexResource, const char* fragmentResource) {
+QOpenGLShaderProgram* acquire_shader_program(const char* vertexResource, const char* fragmentResource, const char* define) {
     for (ProgramEntry& e : program_cache())
-        if (e.vertex == vertexResource && e.fragment == fragmentResource) {
+        if (e.vertex == vertexResource && e.fragment == fragmentResource && e.define == define) {
             ++e.uses;
             return e.program;
         }
     auto* program = new QOpenGLShaderProgram;
     if (!program->addShaderFromSourceFile(QOpenGLShader::Vertex, vertexResource))
         media_log(LogCategory::F, "Shader error: %s", program->log().toUtf8().constData());
-    if (!program->addShaderFromSourceFile(QOpenGLShader::Fragment, fragmentResource))
-        media_log(LogCategory::F, "Shader error: %s", program->log().toUtf8().constData());
-    program_cache().push_back({vertexResource, fragmentResource, program, 1});
+    bool compiled = false;
+    if (*define == 0) {
+        compiled = program->addShaderFromSourceFile(QOpenGLShader::Fragment, fragmentResource);
+    } else {
+        QFile file(fragmentResource);
+        QByteArray source = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const int line = source.indexOf('\n') + 1;
+        source.insert(line, QByteArray("#define ") + define + "\n");
+        compiled = program->addShaderFromSourceCode(QOpenGLShader::Fragment, source);
+    }
+    if (!compiled) media_log(LogCategory::F, "Shader error: %s", program->log().toUtf8().constData());
+    program_cache().push_back({vertexResource, fragmentResource, define, program, 1});
     return program;
 }
 
@@ -68,12 +78,13 @@ ShaderVariable::ShaderVariable(QOpenGLShaderProgram* program, const char* name, 
     integer_ = true;
 }
 
-void ShaderVariable::apply() const {
-    if (location_ < 0) return;
+void ShaderVariable::apply(bool second) const {
+    const int location = second ? second_location_ : location_;
+    if (location < 0) return;
     if (integer_)
-        program_->setUniformValue(location_, i);
+        program_->setUniformValue(location, i);
     else
-        program_->setUniformValue(location_, f);
+        program_->setUniformValue(location, f);
 }
 
 Shader::Shader(const LayerContext& context, const char* name, const char* vertexResource, const char* fragmentResource)
@@ -107,13 +118,17 @@ void Shader::render(const QMatrix4x4& matrix, SequenceNumber) {
         return;
     }
     if (log) media_log_tagged(LogCategory::R, context_.letter, "    %s rendering", context_.name);
-    program_->bind();
-    if (matrix_location_ != -1) program_->setUniformValue(matrix_location_, matrix);
+    renderWith(program_, matrix_location_, matrix);
+}
+
+void Shader::renderWith(QOpenGLShaderProgram* program, int matrixLocation, const QMatrix4x4& matrix) {
+    program->bind();
+    if (matrixLocation != -1) program->setUniformValue(matrixLocation, matrix);
     setUniforms();
     glBindVertexArray(vao_);
     if (vertex_count_ > 0) glDrawArrays(primitive_, 0, vertex_count_);
     glBindVertexArray(0);
-    program_->release();
+    program->release();
     CHECK_GL(200);
 }
 

@@ -23,18 +23,23 @@ public:
     const char* name() const { return name_; }
     float f = 0;
     int i = 0;
-    // Sets the uniform from the stored value (float or integer as built).
-    void apply() const;
+    // Sets the uniform from the stored value (float or integer as built), in the program it was
+    // made for or in the second program given to alsoIn.
+    void apply(bool second = false) const;
+    void alsoIn(QOpenGLShaderProgram* program) { second_location_ = program->uniformLocation(name_); }
 
 private:
     QOpenGLShaderProgram* program_;
     const char* name_;
     int location_;
+    int second_location_ = -1;
     bool integer_ = false;
 };
 
-// One compiled program per pair of resource names, shared by every drawing step that uses it.
-QOpenGLShaderProgram* acquire_shader_program(const char* vertexResource, const char* fragmentResource);
+// One compiled program per pair of resource names (and define), shared by every drawing step that
+// uses it. A define is set before the fragment source's first line after its version line.
+QOpenGLShaderProgram* acquire_shader_program(const char* vertexResource, const char* fragmentResource,
+                                             const char* define = "");
 void release_shader_program(QOpenGLShaderProgram* program);
 int shader_program_cache_size();
 
@@ -60,6 +65,8 @@ public:
 
 protected:
     virtual void setUniforms() = 0;
+    // The one draw call with another program of the same attributes, its matrix at that location.
+    void renderWith(QOpenGLShaderProgram* program, int matrixLocation, const QMatrix4x4& matrix);
     void setupMeshes(int positionLocation, int textureLocation, unsigned size, unsigned scale = 1);
     void setAttribute(int location, int components, int strideFloats, int offsetFloats);
     void setDrawRange(int vertexCount, GLenum mode);

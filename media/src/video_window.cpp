@@ -142,6 +142,7 @@ void VideoWindow::connectOutput() {
 }
 
 void VideoWindow::addOverlay(Renderable* overlay) {
+    overlays_.push_back(overlay);
     connect(this, &VideoWindow::renderOverlays, this,
             [overlay](const QMatrix4x4& m, SequenceNumber s) { overlay->render(m, s); });
 }
@@ -171,6 +172,7 @@ void VideoWindow::saveOutput(const QString& path) {
         return;
     }
     output_layer_->requestSave(path);
+    markChanged();
 }
 
 void VideoWindow::renderLayers(SequenceNumber sequence) {
@@ -202,9 +204,31 @@ void VideoWindow::renderThumbnails(SequenceNumber sequence) {
     for (Thumbnail* t : thumbnails_) t->renderFrame(sequence);
 }
 
+bool VideoWindow::live(const std::vector<RenderTarget*>& extra) const {
+    if (!extra.empty() || pixmap_view_.isEnabled() || (layers_ && layers_->hasMotion())) return true;
+    const auto shown = [](const Renderable* r) {
+        const auto* e = dynamic_cast<const Enableable*>(r);
+        return !e || e->isEnabled();
+    };
+    if (std::any_of(overlays_.begin(), overlays_.end(), shown)) return true;
+    if (!layers_) return false;
+    const std::shared_ptr<const RenderTarget::Members> members = layers_->members();
+    return std::any_of(members->begin(), members->end(), [&](const auto& m) { return shown(m.get()); });
+}
+
 void VideoWindow::renderLayersToFrameBuffer() {
     if (!render_requested_.exchange(false) || !gl_) return;
     const SequenceNumber sequence = requested_sequence_.load();
+    const std::vector<RenderTarget*> extra = extra_targets_ ? extra_targets_() : std::vector<RenderTarget*>();
+    if (!gate_.due(live(extra))) {
+        // Nothing changed: the output frame buffer and the window keep the last frame; only the
+        // thumbnails due take their pictures.
+        if (thumbnails_.empty() || context_broken_) return;
+        makeCurrent();
+        renderThumbnails(sequence);
+        gl_->doneCurrent();
+        return;
+    }
     const LogCategory category = render_category();
     if (media_log_enabled(category))
         media_log(category, "VideoWindow::renderLayersToFrameBuffer() start ~%lld", (long long)sequence);
@@ -225,6 +249,7 @@ void VideoWindow::renderLayersToFrameBuffer() {
         renderTarget(*output_layer_, screen_matrix_, sequence);
         CHECK_GL(166);
         if (pixmap_view_.isEnabled()) showPixmapView();
+        composed_frames_.fetch_add(1, std::memory_order_acq_rel);
         if (player_visible_) {
             beginFrame();
             if (isEnabled()) {
@@ -235,7 +260,6 @@ void VideoWindow::renderLayersToFrameBuffer() {
         renderThumbnails(sequence);
         f_->glFlush();
     }
-    const std::vector<RenderTarget*> extra = extra_targets_ ? extra_targets_() : std::vector<RenderTarget*>();
     for (RenderTarget* target : extra) {
         if (media_log_enabled(category)) media_log(category, "Render target %s start", target->context().name);
         renderTarget(*target, QMatrix4x4(), sequence);
@@ -310,6 +334,7 @@ void VideoWindow::renderNow() {
 
 void VideoWindow::beginFrame() {
     makeCurrent();
+    drawn_ = true;
     const QSize size = devicePixelSize();
     f_->glBindFramebuffer(GL_FRAMEBUFFER, gl_->defaultFramebufferObject());
     f_->glViewport(0, 0, size.width(), size.height());
@@ -317,7 +342,10 @@ void VideoWindow::beginFrame() {
     f_->glClear(GL_COLOR_BUFFER_BIT);
 }
 
+// A frame not composed again is not swapped either: the window keeps showing the last one.
 void VideoWindow::endFrame() {
+    if (!drawn_) return;
+    drawn_ = false;
     if (player_visible_ && isExposed() && gl_ && gl_->isValid()) gl_->swapBuffers(this);
 }
 
@@ -343,6 +371,7 @@ void VideoWindow::exposeEvent(QExposeEvent*) {
     if (media_log_enabled(LogCategory::M))
         media_log(LogCategory::M, "VideoWindow::exposeEvent() %s", isExposed() ? "true" : "false");
     expose_in_progress_ = true;
+    markChanged();
     if (isExposed()) {
         if (first_exposure_) {
             first_exposure_ = false;
@@ -363,12 +392,14 @@ void VideoWindow::resizeEvent(QResizeEvent* e) {
 void VideoWindow::showEvent(QShowEvent* e) {
     if (media_log_enabled(LogCategory::M)) media_log(LogCategory::M, "VideoWindow::showEvent()");
     update_pending_ = false;
+    markChanged();
     updateSize();
     requestUpdate();
     QWindow::showEvent(e);
 }
 
 void VideoWindow::updateSize() {
+    markChanged();
     const QSize size = devicePixelSize();
     if (output_layer_ && output_layer_->frameBuffer() && output_layer_->frameBuffer()->size() != size) {
         makeCurrent();

@@ -4,6 +4,7 @@
 // OpenGL below 3.2, renders the layers into the layers frame buffer, that and the cut-out mask
 // into the output frame buffer, draws the output to the screen through the keystone mesh with the
 // overlays on top, swaps when the clock says so and reports each swap back.
+#include "media/src/composition_gate.h"
 #include "media/src/frame_buffer_layer.h"
 #include "media/src/media_types.h"
 #include "media/src/output_mask.h"
@@ -54,8 +55,15 @@ public:
     void saveOutput(const QString& path);
     // Whether the player shows its output; while not, the output frame is still composed (for the
     // thumbnails and pixel maps) but not drawn on the window.
-    void setPlayerVisible(bool on) { player_visible_ = on; }
+    void setPlayerVisible(bool on) {
+        player_visible_ = on;
+        markChanged();
+    }
+    // From any thread: the next frames compose again (a control value changed).
+    void markChanged() { gate_.markChanged(); }
     int takeFrameCount() { return frame_count_.exchange(0); }
+    // How many times the output frame buffer was composed: a reader of it reads again only after a new one.
+    uint64_t composedFrames() const { return composed_frames_.load(std::memory_order_acquire); }
     // The render targets registered with the player, drawn after the output on every composed frame.
     void setExtraTargets(std::function<std::vector<RenderTarget*>()> targets) { extra_targets_ = std::move(targets); }
 
@@ -105,6 +113,8 @@ private:
     void renderTarget(RenderTarget& target, const QMatrix4x4& matrix, SequenceNumber sequence);
     void renderThumbnails(SequenceNumber sequence);
     void showPixmapView();
+    // Whether anything drawn moves by itself, so every frame is composed.
+    bool live(const std::vector<RenderTarget*>& extra) const;
 
     LayerContext context_;
     std::vector<Thumbnail*> thumbnails_;
@@ -115,6 +125,7 @@ private:
     TimeSource* time_;
     QElapsedTimer render_timer_;
     std::atomic<int> frame_count_{0};
+    std::atomic<uint64_t> composed_frames_{0};
     bool first_exposure_ = true;
     bool expose_in_progress_ = false;
     std::atomic<bool> render_requested_{false};
@@ -131,6 +142,10 @@ private:
     // One frame buffer of each area's fixture size, made at the first view.
     std::vector<std::unique_ptr<QOpenGLFramebufferObject>> pixmap_buffers_;
     std::function<std::vector<RenderTarget*>()> extra_targets_;
+    std::vector<Renderable*> overlays_;
+    CompositionGate gate_;
+    // Whether the window's back buffer holds a frame not yet swapped in.
+    bool drawn_ = false;
 };
 
 // "Stelmar needs OpenGL 3.2 or above." and what was found, for a version text that is too low or

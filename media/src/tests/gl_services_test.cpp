@@ -21,12 +21,14 @@ void raise_gl_errors(int n) {
 TEST(ShaderPrograms, LayersShareOneProgramUntilTheLastGoes) {
     gl_environment().render->makeCurrent();
     const int before = shader_program_cache_size();
+    // The one with the effects and the one without.
+    const int programs = 2;
     auto a = std::make_unique<PixelLayer>(gl_environment().layer(0));
     auto b = std::make_unique<PixelLayer>(gl_environment().layer(1));
     EXPECT_EQ(a->program(), b->program());
-    EXPECT_EQ(shader_program_cache_size(), before + 1);
+    EXPECT_EQ(shader_program_cache_size(), before + programs);
     a.reset();
-    EXPECT_EQ(shader_program_cache_size(), before + 1);
+    EXPECT_EQ(shader_program_cache_size(), before + programs);
     b.reset();
     EXPECT_EQ(shader_program_cache_size(), before);
 }
