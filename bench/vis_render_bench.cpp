@@ -139,8 +139,12 @@ void BM_VisGl3FrameOfBeams(benchmark::State& state) {
     }
     RoomRenderer r;
     fill_room(r, int(state.range(0)), true);
-    // The second argument: 1 draws the shadows of the projected light, 0 leaves them out.
-    r.renderData.renderOptions = state.range(1) ? 0x400 : 0x400 | render_option_no_shadows;
+    // The second argument: 1 draws the shadows of the projected light (the bar casts them), 2 the
+    // heads' shadows too (a depth map per beam over every head), 0 leaves them out.
+    const int64_t shadows = state.range(1);
+    r.renderData.renderOptions = shadows == 0   ? 0x400 | render_option_no_shadows
+                                 : shadows == 2 ? 0x400 | render_option_fixtures_cast_shadows
+                                                : 0x400;
     if (!r.initialiseGL3() || !r.renderGL3(s.shared)) {
         state.SkipWithError("the renderer did not draw");
         return;
@@ -179,5 +183,6 @@ BENCHMARK(BM_VisGl3FrameOfBeams)
     ->Args({20, 1})
     ->Args({200, 0})
     ->Args({200, 1})
+    ->Args({200, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -116,6 +116,7 @@ public:
     bool applyLayout(const ObjectLayout& layout) override;
     int applyState(const AttributeState& s, ElementOverrides& o, bool immediate) override;
     void advance(uint32_t ms) override;
+    bool changesByItself() const override { return pan != panTarget || tilt != tiltTarget; }
     bool updateMatrices() override;
     void updatePivot() override;
     // The pan and tilt fractions that aim the beam at a point (Element interface).
@@ -179,6 +180,7 @@ public:
     bool applyLayout(const ObjectLayout& layout) override;
     int applyState(const AttributeState& s, ElementOverrides& o, bool immediate) override;
     void advance(uint32_t ms) override;
+    bool changesByItself() const override;
     bool updateMatrices() override;
     std::pair<float, float> panTiltForPoint(const QVector3D&, bool, double) override { return {0, 0}; }
     bool canFocus() const override { return false; }

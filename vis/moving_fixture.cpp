@@ -201,6 +201,14 @@ void MultiTiltFixture::advance(uint32_t ms) {
     }
 }
 
+bool MultiTiltFixture::changesByItself() const {
+    if (pan != panTarget) return true;
+    const size_t n = std::min(bars.size(), elements.size());
+    for (size_t i = 0; i < n; ++i)
+        if (bars[i].tilt != tiltRange * elements[i].tilt - tiltRange / 2) return true;
+    return false;
+}
+
 bool MultiTiltFixture::updateMatrices() {
     if (bars.size() != elements.size()) return false;
     const bool moved = RoomObject::updateMatrices();

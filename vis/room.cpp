@@ -177,6 +177,17 @@ void Room::advanceElements() {
             if (Element* e = o->elementByNumber(i)) e->advance(ms);
 }
 
+bool Room::changesByItself() {
+    for (auto& [id, o] : objects)
+        for (uint32_t i = 0; i < o->elementCount(); ++i)
+            if (const Element* e = o->elementByNumber(i); e && e->changesByItself()) return true;
+    return false;
+}
+
+void Room::restElementClock() {
+    if (elementClock.isValid()) elementClock.restart();
+}
+
 void Room::finishBuild(bool newShow) {
     for (auto& [id, o] : objects) o->updateMatrices();
     ++buildCount;

@@ -20,6 +20,7 @@
 #include "vis/element_template.h"
 #include "vis/fixture.h"
 #include "vis/grid_from_plane.h"
+#include "vis/look_watch.h"
 #include "vis/room_object.h"
 
 namespace Vis {
@@ -89,13 +90,18 @@ public:
     CameraState* camera(uint32_t itemId);
     const CameraState* activeCamera() const;
     void advanceElements();
+    // Some element changes between decodes by itself (Element::changesByItself).
+    bool changesByItself();
+    // The element clock starts again from now: nothing has moved since the last pass.
+    void restElementClock();
     void finishBuild(bool newShow);
     void storeGroup(uint32_t group, const QString& name);
     void updateGroup(uint32_t group, const QString& name);
     void removeGroup(uint32_t group);
     void requestSnapShot(uint32_t iconId, uint32_t options);
-    // The console's selection read back into the elements, once per tick under the room's mutex.
-    void syncSelection();
+    // The console's selection read back into the elements, once per tick under the room's mutex;
+    // true when any element's selection changed.
+    bool syncSelection();
     // Pan and tilt fractions that aim an element at a point from the focus base of that type.
     std::pair<float, float> panTiltWithBase(Element& e, const QVector3D& target, uint8_t type, uint32_t palette);
     // Item ids of a console group's members in the group's order (0 where the room has none).
@@ -134,6 +140,7 @@ public:
     std::map<uint32_t, RoomGroup> groups;
     bool hasCvSelection = false;
     bool objectsMoved = true;
+    LookWatch lookWatch;
 
 Q_SIGNALS:
     void hasCvSelectionChanged(bool any);
@@ -142,7 +149,8 @@ Q_SIGNALS:
     void roomHasBeenCreated();
     void newShowFile();
     void thisRoomHasBeenChanged(const Vis::Room& room, bool newShow);
-    void roomHasBeenUpdated();
+    // Once a pass; lookChanged when the pass could change what the room's views show.
+    void roomHasBeenUpdated(bool lookChanged);
     void datumChanged(const QVector3D& datum);
     void dimensionsChanged(const QVector3D& dimensions);
     void snapshotRequested(uint iconId, uint options);

@@ -39,7 +39,7 @@ void Room::deselectAll() {
     if (vis_hooks().send_channel_action) vis_hooks().send_channel_action(1, 5);
 }
 
-void Room::syncSelection() {
+bool Room::syncSelection() {
     const bool had = hasCvSelection;
     hasCvSelection = false;
     for (const uint32_t id : objectIds()) {
@@ -63,10 +63,12 @@ void Room::syncSelection() {
         ++n;
     }
     if (hasCvSelection != had) Q_EMIT hasCvSelectionChanged(hasCvSelection);
+    const bool changed = !changedTargets.empty() || hasCvSelection != had;
     if (!changedTargets.empty()) {
         Q_EMIT attributeTargetsStateChanged();
         changedTargets.clear();
     }
+    return changed;
 }
 
 std::pair<float, float> Room::panTiltWithBase(Element& e, const QVector3D& target, uint8_t type, uint32_t palette) {

@@ -11,6 +11,7 @@ namespace Vis {
 
 void RoomRenderer::clearObjects() {
     geometry.reset();
+    rangeSpheres.clear();
     templateMeshes.clear();
     bodyMeshes.clear();
     meshes.clear();

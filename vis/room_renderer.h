@@ -16,6 +16,7 @@
 #include <QVector3D>
 
 #include "vis/beam_render_data.h"
+#include "vis/caster_bounds.h"
 #include "vis/geometry_buffer.h"
 #include "vis/object_mesh.h"
 #include "vis/render_data.h"
@@ -115,6 +116,7 @@ public:
     TemplateMeshCache templateMeshes;
     BodyMeshCache bodyMeshes;
     GeometryBuffer geometry;
+    RangeSpheres rangeSpheres;   // of the geometry's object ranges, for the shadow casters
     DrawRange roomBox;
     DrawRange roomFloor, roomWall;   // the box's two parts, shaded apart on the fixed-function path
     bool drawRoomBox = true;

@@ -305,6 +305,14 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
     gl.glActiveTexture(GL_TEXTURE0);
     const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
     const QMatrix4x4 inverseVp = renderData.vpMatrix.inverted();
+    // The casters with their spheres in the room, once a frame; each beam draws those it reaches.
+    std::vector<std::pair<uint32_t, BoundingSphere>> casters;
+    if (shadows)
+        for (uint32_t i = 0; i < objects.size(); ++i) {
+            const ObjectData& d = *objects.at(i);
+            if (i == boxIndex || d.bodyTriCount == 0 || (d.fixtureFlag && !fixturesCast)) continue;
+            casters.emplace_back(i, transformed_sphere(rangeSpheres.of(geometry, d.bodyTriOffset, d.bodyTriCount), d.modelMatrix));
+        }
     for (const auto& [itemId, list] : beamRecords) {
         (void)itemId;
         for (const BeamRenderData& b : list) {
@@ -325,9 +333,9 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
                 gl.glPolygonOffset(2, 4);
                 shared.shadow->bind();
                 shared.shadow->setUniformValue("lightVpMatrix", b.projectorMatrix);
-                for (uint32_t i = 0; i < objects.size(); ++i) {
+                for (const auto& [i, sphere] : casters) {
+                    if (!sphere_in_frustum(b.projectorMatrix, sphere)) continue;
                     const ObjectData& d = *objects.at(i);
-                    if (i == boxIndex || d.bodyTriCount == 0 || (d.fixtureFlag && !fixturesCast)) continue;
                     gl.glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer, GLintptr(i) * objectStride,
                                          sizeof(ObjectData));
                     gl.glDrawElements(GL_TRIANGLES, GLsizei(d.bodyTriCount), GL_UNSIGNED_INT, byte_offset(d.bodyTriOffset));

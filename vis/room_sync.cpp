@@ -168,29 +168,43 @@ void refresh_layout(Vis::Room& room, bool moved) {
     }
 }
 
-// The console's position trackers updated within the last 60 engine ticks show as marks, stale
-// from 16 ticks on, labelled with the tracker's name or its number.
-void sync_trackers(Vis::Room& room) {
-    if (!vis_hooks().tracker_record) return;
+// One tracker's mark: updated within the last 60 engine ticks, stale from 16 on, labelled with
+// the tracker's name or its number.
+void sync_tracker(Vis::TrackerMark& m, int i) {
+    float xyz[3] = {};
+    char name[100] = {};
+    uint32_t age = 0;
+    if (!vis_hooks().tracker_record(i, xyz, name, &age) || age >= 60) {
+        m.active = false;
+        return;
+    }
+    m.active = true;
+    m.stale = age >= 16;
+    m.position = QVector3D(xyz[0], xyz[1], xyz[2]);
+    m.label = name[0] ? text_of(name, sizeof name) : QString::number(i);
+}
+
+bool same_mark(const Vis::TrackerMark& a, const Vis::TrackerMark& b) {
+    return a.active == b.active && a.stale == b.stale && a.position == b.position && a.label == b.label;
+}
+
+// The console's position trackers as marks; true when a mark changed.
+bool sync_trackers(Vis::Room& room) {
+    if (!vis_hooks().tracker_record) return false;
+    bool changed = false;
     for (int i = 0; i < 10; ++i) {
         Vis::TrackerMark& m = room.trackers[i];
-        float xyz[3] = {};
-        char name[100] = {};
-        uint32_t age = 0;
-        if (!vis_hooks().tracker_record(i, xyz, name, &age) || age >= 60) {
-            m.active = false;
-            continue;
-        }
-        m.active = true;
-        m.stale = age >= 16;
-        m.position = QVector3D(xyz[0], xyz[1], xyz[2]);
-        m.label = name[0] ? text_of(name, sizeof name) : QString::number(i);
+        const Vis::TrackerMark was = m;
+        sync_tracker(m, i);
+        changed = changed || !same_mark(was, m);
     }
+    return changed;
 }
 
 }  // namespace
 
-void vis_sync_room_with_console(Vis::Room& room, bool layoutMoved) {
+bool vis_sync_room_with_console(Vis::Room& room, bool layoutMoved) {
+    const uint32_t builds = room.buildCount, changes = room.changeCounter;
     const uint16_t flags = layout_change_flags;
     if ((flags & (layout_items_changed | layout_new_show)) || room.buildCount <= 1) {
         rebuild(room, flags);
@@ -200,6 +214,7 @@ void vis_sync_room_with_console(Vis::Room& room, bool layoutMoved) {
     room.objectsMoved = false;
     refresh_layout(room, layoutMoved);
     if (vis_has_views()) vis_decode_layout_heads(room, vis_dmx_image(), 0);
-    room.syncSelection();
-    sync_trackers(room);
+    const bool selection = room.syncSelection();
+    const bool trackers = sync_trackers(room);
+    return selection || trackers || room.objectsMoved || room.buildCount != builds || room.changeCounter != changes;
 }

@@ -7,4 +7,6 @@ class Room;
 }
 
 // Runs under the room's mutex on the GUI thread; layoutMoved is the console's "layout moved" bit.
-void vis_sync_room_with_console(Vis::Room& room, bool layoutMoved);
+// True when the pass changed the room beyond its heads' DMX: rebuilt it, moved objects or the
+// datum, changed the selection or the trackers.
+bool vis_sync_room_with_console(Vis::Room& room, bool layoutMoved);

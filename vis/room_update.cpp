@@ -20,7 +20,12 @@ int vis_update_rooms() {
     if (vis_has_views()) vis_take_dmx_frames();
     std::shared_ptr<Vis::Room> live = vis_get_room(vis_live_room);
     const bool moved = layout_change_flags & layout_positions_changed;
-    const bool synced = withMutexTimeOut(live.get(), [&] { vis_sync_room_with_console(*live, moved); });
+    // Each room's views draw again only after a pass that could change what they show.
+    bool looks = false;
+    const bool synced = withMutexTimeOut(live.get(), [&] {
+        const bool other = vis_sync_room_with_console(*live, moved);
+        looks = live->lookWatch.passDone(*live, vis_has_views() ? vis_dmx_image() : VisImage{}, other);
+    });
     if (vis_has_views()) {
         // The extra rooms of the quad and multi-console views each show the next block of the
         // frame: room k decodes from k x the channels of one console.
@@ -28,15 +33,23 @@ int vis_update_rooms() {
         for (int k = 1; block != 0 && k < vis_split_preview_room; ++k) {
             if (!vis_room_exists(k)) continue;
             std::shared_ptr<Vis::Room> extra = vis_get_room(k);
-            if (withMutexTimeOut(extra.get(), [&] { vis_decode_layout_heads(*extra, vis_dmx_image(), uint32_t(k) * block); }))
-                Q_EMIT extra->roomHasBeenUpdated();
+            bool extraLooks = false;
+            if (withMutexTimeOut(extra.get(), [&] {
+                    vis_decode_layout_heads(*extra, vis_dmx_image(), uint32_t(k) * block);
+                    extraLooks = extra->lookWatch.passDone(*extra, vis_dmx_image(), false);
+                }))
+                Q_EMIT extra->roomHasBeenUpdated(extraLooks);
         }
         if (std::shared_ptr<Vis::Room> preview =
                 vis_room_exists(vis_split_preview_room) ? vis_get_room(vis_split_preview_room) : nullptr) {
-            if (withMutexTimeOut(preview.get(), [&] { vis_decode_layout_heads(*preview, vis_preview_dmx_image(), 0); }))
-                Q_EMIT preview->roomHasBeenUpdated();
+            bool previewLooks = false;
+            if (withMutexTimeOut(preview.get(), [&] {
+                    vis_decode_layout_heads(*preview, vis_preview_dmx_image(), 0);
+                    previewLooks = preview->lookWatch.passDone(*preview, vis_preview_dmx_image(), false);
+                }))
+                Q_EMIT preview->roomHasBeenUpdated(previewLooks);
         }
     }
-    if (synced) Q_EMIT live->roomHasBeenUpdated();
+    if (synced) Q_EMIT live->roomHasBeenUpdated(looks);
     return 1;
 }

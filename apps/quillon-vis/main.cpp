@@ -77,11 +77,6 @@ int main(int argc, char** argv) {
         add_quillon_sync_actions(*window, *settings);
         window->resize(800, 600);
         window->show();
-        // The views draw again whenever the pass brought the room new levels; they are found
-        // afresh each time, as a change of layout makes new ones.
-        QObject::connect(live.get(), &Vis::Room::roomHasBeenUpdated, window, [&window] {
-            for (Vis::View* view : window->findChildren<Vis::View*>()) view->update();
-        });
     }
 
     QTimer tick;

@@ -113,6 +113,22 @@ TEST_F(ViewTest, OpensAndClosesTwentyTimes) {
     }
 }
 
+// A pass of the room that changed nothing it shows draws no frame; the next one that did draws one.
+TEST_F(ViewTest, OnlyAPassThatChangedTheLookDrawsAFrame) {
+    start();
+    if (!app) return;
+    std::unique_ptr<View> view = openView();
+    ASSERT_TRUE(view->rendererStarted());
+    const int drawn = view->framesDrawn();
+    for (int i = 0; i < 5; ++i) {
+        Q_EMIT room->roomHasBeenUpdated(false);
+        QCoreApplication::processEvents();
+    }
+    Q_EMIT room->roomHasBeenUpdated(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->framesDrawn() > drawn && view->frameUpToDate(); }, 10000));
+    EXPECT_EQ(view->framesDrawn(), drawn + 1);
+}
+
 TEST_F(ViewTest, ADragOrbitsTheCameraAndAClickPicksTheBoard) {
     start();
     if (!app) return;
@@ -354,7 +370,7 @@ TEST_F(ViewTest, AFormShowsItsPictureFileAndAnotherItsMediaServersPreview) {
     QImage shot;
     const bool shown = QTest::qWaitFor(
         [&] {
-            Q_EMIT room->roomHasBeenUpdated();
+            Q_EMIT room->roomHasBeenUpdated(true);
             if (!settle(*view)) return false;
             shot = view->grabFramebuffer();
             return shot.pixelColor(preview).green() > 150;

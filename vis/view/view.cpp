@@ -78,7 +78,7 @@ View::View(std::shared_ptr<Room> r, QWidget* parent, bool newRendering)
     if (room) {
         connect(room.get(), &Room::roomHasBeenCreated, this, &View::loadDimensions);
         connect(room.get(), &Room::newShowFile, this, &View::resetCamera);
-        connect(room.get(), &Room::roomHasBeenUpdated, this, &View::changed);
+        connect(room.get(), &Room::roomHasBeenUpdated, this, &View::roomUpdated);
         // Queued: the request may come while the view is in the middle of its own drawing.
         connect(room.get(), &Room::snapshotRequested, this, &View::requestSnapshot, Qt::QueuedConnection);
         connect(this, &View::snapshotComplete, room.get(), &Room::snapshotComplete);
@@ -449,6 +449,11 @@ void View::resetCamera() {
     orbit = perspectiveCamera;
     cameraFitted = true;
     applyCamera();
+}
+
+void View::roomUpdated(bool lookChanged) {
+    // A form showing a media server's live picture changes with every picture.
+    if (lookChanged || (renderWorker && !renderWorker->previewImages.requested().empty())) changed();
 }
 
 void View::changed() {

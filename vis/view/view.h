@@ -162,6 +162,8 @@ private:
     void writeSnapshotIcon(uint iconId, const QImage& picture);
     // Something a frame shows changed: a new frame is started when the pipeline allows.
     void changed();
+    // The room's pass: a frame when it changed the look (or a live picture is shown).
+    void roomUpdated(bool lookChanged);
     void storeRenderOptions(uint32_t options);
     // The focus line as the frames draw it, on every change of it.
     void copyFocusLine();

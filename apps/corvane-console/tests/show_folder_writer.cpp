@@ -335,6 +335,51 @@ bool build_load_show(int universes, bool fading, std::string& why) {
     return true;
 }
 
+bool build_lit_spots_show(int spots, bool moving, std::string& why) {
+    constexpr int per_row = 20;
+    const uint32_t n = uint32_t(spots);
+    for (uint32_t k = 0; k < n; ++k)
+        if (!patch(1 + k * 16, k + 1, generic_spot_16ch(), why)) return false;
+    rebuild_patch_indexes();
+    for (uint32_t k = 0; k < n; ++k) {
+        LayoutItem* item = find_layout_item(create_head_layout_item(1 + k * 16));
+        if (!item) {
+            why = "cannot place the spot at channel " + std::to_string(1 + k * 16);
+            return false;
+        }
+        set_layout_item_parent(item, 0);
+        const float x = float(int(k % per_row) - per_row / 2), z = float(int(k / per_row)) - 4;
+        set_layout_item_position(item, x, 6, z, 0, 0, 0);
+    }
+    // Dimmer, shutter open, pan and tilt (coarse and fine) of every spot in each step.
+    Cue* a = add_cue(1, n * 6, why);
+    Cue* b = a ? add_cue(2, n * 6, why) : nullptr;
+    if (!b) return false;
+    for (uint32_t k = 0; k < n; ++k) {
+        const uint32_t c = 1 + k * 16;
+        const uint8_t pan_a = uint8_t(96 + k % 64), tilt_a = uint8_t(100 + k % 32);
+        const uint8_t pan_b = moving ? uint8_t(160 - k % 64) : pan_a, tilt_b = moving ? uint8_t(150 - k % 32) : tilt_a;
+        const ShowFolderLevel first[6] = {{c, 255}, {c + 1, 15}, {c + 2, pan_a}, {c + 3, 0}, {c + 4, tilt_a}, {c + 5, 0}};
+        const ShowFolderLevel second[6] = {{c, 255}, {c + 1, 15}, {c + 2, pan_b}, {c + 3, 0}, {c + 4, tilt_b}, {c + 5, 0}};
+        for (uint32_t i = 0; i < 6; ++i) {
+            a->entries[k * 6 + i] = {first[i].channel, first[i].level, 0, 0};
+            b->entries[k * 6 + i] = {second[i].channel, second[i].level, 0, 0};
+        }
+    }
+    recalc_cue_max_times(a);
+    recalc_cue_max_times(b);
+    CueStack* stack = add_stack(1, {1, 2}, 2000, why);
+    if (!stack) return false;
+    if (moving) {
+        const uint16_t two_seconds = seconds_to_ticks(2.0);
+        stack->int_in_fade = stack->int_out_fade = two_seconds;
+        stack->colour_fade = stack->beam_fade = stack->pos_fade = two_seconds;
+        stack->chase_crossfade = 256;
+    }
+    page_table[1].stacks[0] = stack;
+    return true;
+}
+
 bool add_media_feed_grid(std::string& why) {
     const uint32_t cells = uint32_t(media_feed_side) * media_feed_side;
     for (uint32_t i = 0; i < cells; ++i)
@@ -421,6 +466,7 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
     }
     bool built = spec.pixel_map_show         ? build_pixel_map_show(spec.pixel_map_fx, spec.pixel_map_sound, why)
                  : spec.dimmer_universes > 0 ? build_load_show(spec.dimmer_universes, spec.fading_load, why)
+                 : spec.lit_spots > 0        ? build_lit_spots_show(spec.lit_spots, spec.lit_spots_moving, why)
                                              : build_cycle_show(spec.exec_grid_go, spec.layout_heads, why);
     if (built && spec.pb1_waits_for_remote_trigger && cue_stack_table[1]) {
         cue_stack_table[1]->steps[0].step_flags |= step_trigger_c;

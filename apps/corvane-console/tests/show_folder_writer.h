@@ -31,6 +31,13 @@ struct ShowFolderSpec {
     // With dimmer_universes: the chase crossfades over its whole step, so every channel fades on
     // every tick instead of changing once a step.
     bool fading_load = false;
+    // The 3D load show instead (lit_spots > 0): that many 16-channel spots, heads 1, 2, ... from
+    // channel 1 on, 16 channels apart, hung in the 3D layout in rows of 20 heads 1 m apart, 6 m up,
+    // and a two-step chase on PB1 with every spot at full and its shutter open, aimed differently in
+    // each step. With lit_spots_moving the steps crossfade over their whole 2 s, so the heads move
+    // on every tick; without, both steps aim alike and the look never changes.
+    int lit_spots = 0;
+    bool lit_spots_moving = false;
     // The pixel-map show instead (pixel_map_show): a pixel_grid_width x pixel_grid_height grid of
     // RGB heads (cell i is head i + 1 on channels 1 + 3i .. 3 + 3i) and a pixel-map head from
     // pixel_map_head_channel playing on it, its levels in PB1's one cue.
