@@ -912,6 +912,37 @@ TEST_F(RecordToOutput, ASnapshotLoadsWhatPlaysIntoTheProgrammerWhichKeepsItAfter
     events.snapshot_programmer = saved;
 }
 
+// A value the playback's channel list holds comes into the programmer with the list's palette
+// reference, so a record after the snapshot still names the palette.
+TEST_F(RecordToOutput, ASnapshotKeepsThePaletteOfAChannelListValue) {
+    engine::EngineEventHandlers& events = engine::engine_event_handlers();
+    const auto saved = events.snapshot_programmer;
+    events.snapshot_programmer = &snapshot_into_programmer;
+    constexpr uint32_t wheel_channel = 20;
+    patch_head(wheel_channel, 3, make_type("Wheel", {6}, 0));
+    post_full_patch_to_engine();
+    passes(2);
+    record_and_go();
+    constexpr uint16_t palette_reference = 0x8000 | 0x3000 | 4;
+    OverrideList* list = new_override_list(1);
+    ASSERT_NE(list, nullptr);
+    list->entries[0] = CueEntry{wheel_channel, 77, 0, palette_reference};
+    ASSERT_EQ(engine::engine_post_channel_list(0, list), 1);
+    passes(2);
+    const std::vector<uint8_t> out = last_sent();
+    ASSERT_EQ(out.size(), 512u);
+    ASSERT_EQ(out[wheel_channel - 1], 77) << "the list's value is not out";
+
+    ASSERT_EQ(engine::engine_post_snapshot_request(0, 0, 0), 1);
+    passes(2);
+    const ChannelSlot* wheel = slot_of(wheel_channel);
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_TRUE(wheel->selection_flags & prog_in_programmer);
+    EXPECT_EQ(wheel->value, 77);
+    EXPECT_EQ(wheel->programmer_half, palette_reference);
+    events.snapshot_programmer = saved;
+}
+
 // A playback whose wing faders are set to heads has no playback fader, yet the grand master and
 // DBO scale what it outputs as they do for one on a playback fader.
 TEST_F(RecordToOutput, TheGrandMasterAndDboScaleAPlaybackOnAWingSetToHeads) {
