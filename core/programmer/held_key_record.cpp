@@ -5,7 +5,10 @@
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/programmer/active_values.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/programmer_snapshot.h"
 #include "core/programmer/record_cues.h"
 
 namespace {
@@ -77,16 +80,22 @@ uint64_t held_chord_attribute_mask() {
     return 0;
 }
 
+int activate_fx_in_programmer() {
+    return engine::engine_post_snapshot_request(0xFFFF, snapshot_fx_only, 0);
+}
+
 int remove_held_attributes() {
     if (key_held(key_fx)) {
         remove_selected_heads_fx();
+        request_programmer_update(0);
+        call_hook(SubsystemHook::mark_all_windows_dirty);
         return 1;
     }
     return remove_attributes_from_programmer(held_chord_attribute_mask());
 }
 
 int activate_held_attributes() {
-    if (key_held(key_fx)) return 0;
+    if (key_held(key_fx)) return activate_fx_in_programmer();
     const uint64_t mask = held_chord_attribute_mask();
     return mask ? make_selected_heads_active(mask) : 0;
 }

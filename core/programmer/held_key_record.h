@@ -10,6 +10,8 @@ int apply_held_keys_to_record(bool copying);
 int remove_held_attributes();
 int activate_held_attributes();
 int harden_held_attributes();
+// The FX the playbacks run on the selected heads come into the programmer (an FX-only snapshot).
+int activate_fx_in_programmer();
 // The held key's attributes, the first held in the chord order; 0 when none is held.
 uint64_t held_chord_attribute_mask();
 // Whether a record, copy or include may take the attribute under the held-key restriction.

@@ -27,6 +27,7 @@
 #include "core/programmer/playback_commands.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/active_values.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/record_cues.h"
 #include "core/services/record_memory.h"
@@ -508,5 +509,30 @@ TEST(ProgrammerWiring, AttributeKeysHeldAtRemoveTakeTheirAttributesOutOfTheProgr
             if (channel_slot_table[ch].selection_flags & prog_in_programmer) in.push_back(ch);
         EXPECT_EQ(in, c.in_programmer);
     }
+    end_record_test();
+}
+
+// SET pressed with FX held asks for the FX the playbacks run, and takes only those: the values of
+// the answer stay out of the programmer.
+TEST(ProgrammerWiring, SetWithFxHeldTakesOnlyTheRunningFx) {
+    connect_record_test_console();
+    remove_attributes_from_programmer(~uint64_t(0));
+    drain_engine_queue();
+    EXPECT_EQ(press_command_key(key_set, {key_fx}), 1);
+    EXPECT_EQ(command_mode, 0);
+    std::vector<engine::EngineCommand> snapshots;
+    drain_engine_queue(&snapshots);
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_EQ(engine::low16(snapshots[0].args[0]), 0xFFFF);
+    EXPECT_EQ(engine::high16(snapshots[0].args[0]), 4);   // FX only
+    void* block = engine::get_pointer<void>(snapshots[0], 2);
+    auto* cue = static_cast<Cue*>(block);
+    std::memset(cue, 0, sizeof(Cue));
+    cue->entries = reinterpret_cast<CueEntry*>(static_cast<uint8_t*>(block) + sizeof(Cue));
+    cue->entries[cue->entry_count++] = CueEntry{7, 99, 0, 0};
+    engine::engine_event_handlers().snapshot_programmer(block, engine::high16(snapshots[0].args[0]));
+    std::free(block);
+    EXPECT_FALSE(channel_slot_table[7].selection_flags & prog_in_programmer);
+    EXPECT_EQ(current_command_line_message().text, "Active FX completed");
     end_record_test();
 }
