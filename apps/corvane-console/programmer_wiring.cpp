@@ -35,6 +35,7 @@
 #include "core/programmer/head_macros.h"
 #include "core/programmer/masters.h"
 #include "core/programmer/highlight.h"
+#include "core/programmer/held_key_record.h"
 #include "core/programmer/input_snapshot.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/park.h"
@@ -241,6 +242,17 @@ void connect_programmer_to_console() {
     // the level of a fader moved since start-up.
     playback_hooks().fader_resync = [](uint16_t p) { engine::resync_fader(p); };
     playback_hooks().fader_moved = [] { return main_fader_moved; };
+    // Keys held at COPY, INCLUDE and RECORD, and REMOVE, SET and MOVE with attribute keys held.
+    set_subsystem_hook(SubsystemHook::apply_held_keys_to_record,
+                       [](const HookArgs& a) { return apply_held_keys_to_record(a.a != 0); });
+    set_subsystem_hook(SubsystemHook::record_prompt_kind, [](const HookArgs&) { return record_prompt_kind(); });
+    set_subsystem_hook(SubsystemHook::end_record_command, [](const HookArgs&) {
+        end_record_command();
+        return 0;
+    });
+    set_subsystem_hook(SubsystemHook::held_attribute_chord, [](const HookArgs& a) {
+        return a.a == 0 ? remove_held_attributes() : a.a == 1 ? activate_held_attributes() : harden_held_attributes();
+    });
     // COPY's ENTER with the destination typed: the selected heads' programming onto the typed
     // heads, or onto a group's members with GROUP pending.
     set_subsystem_hook(SubsystemHook::copy_head_data, [](const HookArgs&) {

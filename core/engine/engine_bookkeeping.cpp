@@ -154,6 +154,8 @@ void apply_channel_list(EnginePlayback& p) {
         PlaybackChannel& rec = p.channels[c->channel];
         if (rec.owner & kept_by_new_list) rec.owner &= uint8_t(~kept_by_new_list);
         else add_channel_source(p, rec, *c, 0x04);
+        // A snapshot finds the list entry (and its palette) of a channel the list alone holds.
+        if (!(rec.owner & 0x02)) rec.entry_index = i;
         set_channel_from_list(p, rec, *c, *list, i);
         if (blocks_fx && !(rec.owner & 0x08)) {
             add_fx_source(p, rec, *c);

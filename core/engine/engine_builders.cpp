@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/engine/cue_layout.h"
 #include "core/engine/engine_drain.h"
+#include "core/engine/fx_layout.h"
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_state.h"
@@ -307,8 +309,11 @@ int engine_post_read_channel_sources(uint32_t first, uint32_t count, uint16_t mo
 }
 
 int engine_post_snapshot_request(uint16_t slot_filter, uint16_t options, uint16_t size) {
-    // Without a size: the cue header, an entry and an FX member per channel, and 15 FX headers.
-    const size_t bytes = size ? size : 104 + 24 * size_t(show_channel_count()) + 2100;
+    // Without a size: the cue header, an entry and an FX member per channel, and 15 FX headers
+    // (with room to align them).
+    const size_t bytes = size ? size
+                              : sizeof(::Cue) + (sizeof(CueEntry) + sizeof(FxChannelEntry)) * size_t(show_channel_count()) +
+                                    15 * (sizeof(FxInstance) + alignof(FxInstance)) + 16 * alignof(FxInstance);
     void* buffer = std::calloc(1, bytes);
     if (!buffer) {
         post_command_line_message("No room for snapshot data", true);

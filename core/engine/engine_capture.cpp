@@ -1,6 +1,7 @@
 #include "core/engine/engine_capture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/engine/cue_layout.h"
@@ -8,6 +9,7 @@
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_state.h"
+#include "core/engine/fx_layout.h"
 
 namespace engine {
 
@@ -177,7 +179,13 @@ bool snapshot_takes(const EnginePlayback* p, uint16_t filter, uint16_t options) 
 uint16_t snapshot_reference(const EnginePlayback& p, const EngineChannel& c, uint32_t ch, uint8_t value) {
     if (!p.channels) return 0;
     const PlaybackChannel& rec = p.channels[ch];
-    if (rec.owner & 0x04) return 0;
+    if (rec.owner & 0x04) {
+        const OverrideList* list = p.stack ? p.stack->stack.override_list : nullptr;
+        if (list && list->entries && rec.entry_index < list->count && list->entries[rec.entry_index].channel == ch &&
+            list->entries[rec.entry_index].level == value)
+            return list->entries[rec.entry_index].reference;
+        return 0;
+    }
     if (rec.owner & 0x02) {
         const ::Cue* cue = p.cue_data;
         if ((rec.phase & 0x02) && cue && rec.entry_index < cue->entry_count && cue->entries[rec.entry_index].channel == ch &&
@@ -191,6 +199,55 @@ uint16_t snapshot_reference(const EnginePlayback& p, const EngineChannel& c, uin
 // A source holds a 16-bit level in 16.8: its DMX byte is the top byte of that level.
 uint8_t source_level(const ChannelSource& s) { return uint8_t(std::min<uint32_t>(s.value >> 16, 0xFF)); }
 
+constexpr uint16_t snapshot_max_fx = 15;
+
+// The room behind the entries: instance headers and their member tables, taken in turn.
+struct SnapshotRoom {
+    uint8_t* next;
+    uint8_t* end;
+    void* take(size_t bytes) {
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(next) + alignof(FxInstance) - 1) & ~(alignof(FxInstance) - 1);
+        if (at + bytes > reinterpret_cast<uintptr_t>(end)) return nullptr;
+        next = reinterpret_cast<uint8_t*>(at + bytes);
+        return reinterpret_cast<void*>(at);
+    }
+};
+
+// The FX a taken playback runs, each cut to the channels it still drives; a copy's per-instance
+// data stays behind (it belongs to the engine's cue copy, which may be gone when the block is read).
+void snapshot_fx(::Cue& cue, SnapshotRoom& room, uint16_t filter, uint16_t options) {
+    for (const EnginePlayback* p = es.active_playbacks; p; p = p->next) {
+        if (!snapshot_takes(p, filter, options) || !p->cue_data) continue;
+        for (const FxInstance* f = p->cue_data->fx_list; f; f = f->next) {
+            if ((f->layout_flags & fx_on_groups) || !f->channels || !f->channel_count) continue;
+            uint32_t driven = 0;
+            for (uint32_t i = 0; i < f->channel_count; ++i) {
+                const uint32_t ch = f->channels[i].channel;
+                driven += ch >= 1 && ch <= es.channel_count && es.live_channels[ch].fx_owner == p;
+            }
+            if (!driven) continue;
+            auto* copy = static_cast<FxInstance*>(room.take(sizeof(FxInstance)));
+            auto* members = static_cast<FxChannelEntry*>(room.take(sizeof(FxChannelEntry) * driven));
+            if (!copy || !members) return;
+            *copy = *f;
+            copy->channels = members;
+            copy->channel_count = 0;
+            for (uint32_t i = 0; i < f->channel_count; ++i) {
+                const uint32_t ch = f->channels[i].channel;
+                if (ch >= 1 && ch <= es.channel_count && es.live_channels[ch].fx_owner == p)
+                    members[copy->channel_count++] = f->channels[i];
+            }
+            copy->area = nullptr;
+            copy->area_columns = 0;
+            copy->pairs = nullptr;
+            copy->pair_count = 0;
+            copy->next = cue.fx_list;
+            cue.fx_list = copy;
+            if (++cue.fx_count >= snapshot_max_fx) return;
+        }
+    }
+}
+
 }  // namespace
 
 void engine_snapshot(const EngineCommand& c) {
@@ -201,7 +258,9 @@ void engine_snapshot(const EngineCommand& c) {
         auto* cue = static_cast<::Cue*>(block);
         std::memset(cue, 0, sizeof(::Cue));
         cue->entries = reinterpret_cast<CueEntry*>(static_cast<uint8_t*>(block) + sizeof(::Cue));
-        const uint32_t room = uint32_t((size - sizeof(::Cue)) / sizeof(CueEntry));
+        // One entry per channel, then the FX.
+        const uint32_t room =
+            uint32_t(std::min<size_t>(es.channel_count, (size - sizeof(::Cue)) / sizeof(CueEntry)));
         const ActiveList& live = es.live_active;
         for (uint32_t i = 0; i < live.count && cue->entry_count < room; ++i) {
             const uint32_t ch = live.channels[i];
@@ -232,6 +291,8 @@ void engine_snapshot(const EngineCommand& c) {
             }
             if (taken) cue->entries[cue->entry_count++] = CueEntry{ch, value, 0, reference};
         }
+        SnapshotRoom fx_room{reinterpret_cast<uint8_t*>(cue->entries + room), static_cast<uint8_t*>(block) + size};
+        snapshot_fx(*cue, fx_room, filter, options);
     }
     EngineCommand ev;
     ev.type = ev_snapshot_done;

@@ -70,6 +70,31 @@ const char* copy_prompt() {
     return command_state.copy_unlinked ? "Copy (unlinked) - select source" : "Copy - select source";
 }
 
+// Keys held at the press: attribute keys limit what the command takes, the keypad signs choose
+// merge, remove or cue only; SHIFT leaves that to the Record Options window.
+void apply_held_keys(bool copying) {
+    if (!shift_held()) call_hook(H::apply_held_keys_to_record, copying ? 1 : 0);
+}
+
+// The attribute keys (and GROUP, FX, "*", the soft keys) that turn REMOVE, SET and MOVE into
+// their chord on the selected heads.
+bool attribute_chord_held() {
+    for (uint32_t k : {uint32_t(key_position), uint32_t(key_colour), uint32_t(key_beam), uint32_t(key_all),
+                       uint32_t(key_intensity), uint32_t(key_group), uint32_t(key_fx), uint32_t('*')})
+        if (key_held(k)) return true;
+    for (uint32_t i = 0; i < 8; ++i)
+        if (key_held(key_soft_l1 + i)) return true;
+    return false;
+}
+
+enum Chord { chord_remove = 0, chord_set = 1, chord_move = 2 };
+
+int held_chord(Chord chord) {
+    call_hook(H::held_attribute_chord, chord);
+    if (chord != chord_set && key_held('*')) clear_message();
+    return 1;
+}
+
 // COPY with keypad "+" held copies heads into an item, with "*" held copies heads to heads. Typed
 // heads are the source and the destination is asked for; typed "@..." is already a destination.
 int copy_key() {
@@ -77,10 +102,7 @@ int copy_key() {
     command_mode |= uint16_t(mode_copy | mode_waiting);
     lamp(lamp_copy, 1);
     command_state.copy_unlinked = setup_value(opt_copy_unlinked) != 0;
-    if (!shift_held()) {
-        if (key_held('+')) command_state.copy_kind = 6;
-        if (key_held('*')) command_state.copy_kind = 3;
-    }
+    apply_held_keys(true);
     if (command_line_text[0] == '@') {
         clear_message();
     } else if (command_line_text[0]) {
@@ -95,6 +117,7 @@ int copy_key() {
 }
 
 int move_key() {
+    if (attribute_chord_held()) return held_chord(chord_move);
     if (shift_held()) {
         command_state.drag_drop_move = !command_state.drag_drop_move;
         lamp(lamp_move, command_state.drag_drop_move ? 4 : 0);
@@ -109,22 +132,27 @@ int move_key() {
 
 int remove_key() {
     if (command_mode_active()) return (command_mode & mode_remove) ? complete() : 0;
+    if (attribute_chord_held()) return held_chord(chord_remove);
     return start_mode(mode_remove, lamp_remove, "Remove - select playback or window item");
 }
 
 int include_key() {
     if (command_mode_active()) return (command_mode & mode_include) ? complete() : 0;
+    apply_held_keys(false);
     return start_mode(mode_include, lamp_include, "Include - select playback or window item");
 }
 
 int record_key() {
     if (command_mode & mode_record) return complete();
     if (command_mode_active()) clear_command_mode(1);
-    const char* prompt = command_state.record_kind == 1
-                             ? (command_state.record_cue_only ? "Record Merge Cue Only - select playback or window item"
-                                                              : "Record Merge - select playback or window item")
-                         : command_state.record_kind == 2 ? "Record Remove - select playback or window item"
-                                                          : "Record - select playback or window item";
+    // REC is on before the held keys are read: a snapshot asked for by THRU prompts for REC.
+    command_mode |= mode_record;
+    apply_held_keys(false);
+    const int kind = call_hook(H::record_prompt_kind);
+    const char* prompt = (kind & 3) == 1 ? ((kind & 4) ? "Record Merge Cue Only - select playback or window item"
+                                                       : "Record Merge - select playback or window item")
+                         : (kind & 3) == 2 ? "Record Remove - select playback or window item"
+                                           : "Record - select playback or window item";
     return start_mode(mode_record, lamp_record, prompt);
 }
 
@@ -145,6 +173,7 @@ int set_key() {
         }
         clear_command_mode(1);
     }
+    if (attribute_chord_held()) return held_chord(chord_set);
     if (command_mode_active()) {
         if (!(command_mode & mode_set)) {
             clear_command_mode(1);
@@ -261,9 +290,17 @@ int handle_command_key(uint32_t key) {
 void clear_command_mode(int keep) {
     (void)keep;
     command_mode = 0;
-    const bool drag = command_state.drag_drop_move;
+    const CommandState before = command_state;
     command_state = CommandState{};
-    command_state.drag_drop_move = drag;
+    command_state.drag_drop_move = before.drag_drop_move;
+    if (before.keep_attribute_restriction) {
+        command_state.record_attribute_mask = before.record_attribute_mask;
+        command_state.record_attribute_groups = before.record_attribute_groups;
+        command_state.record_attribute_restricted = before.record_attribute_restricted;
+        command_state.keep_attribute_restriction = 1;
+    }
+    call_hook(H::end_record_command);
+    const bool drag = before.drag_drop_move;
     command_state.set_prompted = 1;
     clear_key_modifiers();
     if (!drag) lamp(lamp_move, 0);

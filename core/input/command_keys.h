@@ -11,8 +11,13 @@ constexpr uint16_t mode_active_mask = 0x8ff;
 extern uint16_t command_mode;
 
 struct CommandState {
-    uint16_t record_kind = 0;   // 0 plain, 1 merge, 2 remove
-    uint16_t record_cue_only = 0;
+    // The attributes a record, copy or include is limited to (bit n = attribute n), their groups
+    // (1 intensity, 2 position, 4 colour, 8 beam) and whether the limit is on; with
+    // keep_attribute_restriction the limit outlives the mode.
+    uint64_t record_attribute_mask = 0;
+    uint16_t record_attribute_groups = 0;
+    uint16_t record_attribute_restricted = 0;
+    uint16_t keep_attribute_restriction = 0;
     uint16_t record_fx_only = 0;
     uint16_t copy_kind = 0;     // 3 keypad "*" held, 6 copy heads
     uint16_t copy_unlinked = 0;

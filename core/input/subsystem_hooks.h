@@ -76,6 +76,11 @@
     /* ENTER on a typed selection: heads by level, a copy of heads, a playback's button by number */ \
     X(deselect_all_heads, 0) X(level_command_enter, 0) X(select_heads_at_level_command, 0) X(copy_head_data, 0)             \
     X(press_playback_button_command, 0)                                                           \
+    /* keys held at COPY (a 1), INCLUDE or RECORD: the record options they choose; the RECORD */ \
+    /* prompt's kind (0 plain, 1 merge, 2 remove, with 4 for cue only); the end of a mode */      \
+    X(apply_held_keys_to_record, 1) X(record_prompt_kind, 0) X(end_record_command, 0)             \
+    /* REMOVE (a 0), SET (1) or MOVE (2) with attribute keys held */                             \
+    X(held_attribute_chord, 0)                                                                    \
     /* the HELP key asks the front window for its topic */                                         \
     X(window_help_topic, 0)                                                                        \
     /* soft buttons, encoders and fader buttons */                                                 \

@@ -9,6 +9,7 @@
 #include "core/input/status_line.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/fx_lists.h"
+#include "core/programmer/held_key_record.h"
 #include "core/show/fx_table.h"
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/playback_seam.h"
@@ -30,6 +31,7 @@ uint16_t last_recorded_cue = 1;
 bool programmer_filter_on = false;
 
 bool passes_programmer_filter(const ChannelSlot& s) {
+    if (!record_attribute_allowed(s.attribute)) return false;
     if (!programmer_filter_on) return true;
     return s.attribute < 64 && attribute_bit_test(s.attribute, &programmer_attribute_filter.filter);
 }

@@ -23,7 +23,7 @@ extern uint16_t last_recorded_cue;
 // only channels whose attribute bit is set in the mask take part.
 extern bool programmer_filter_on;
 struct ChannelSlot;
-// Whether the filter lets the channel take part (always while off).
+// Whether the filter, and the attribute keys held at the command, let the channel take part.
 bool passes_programmer_filter(const ChannelSlot& s);
 
 constexpr int included_cue_lamp = 60;

@@ -1201,6 +1201,35 @@ TEST_F(ConsoleDesk, RecordOverAnExistingStepAsksReplaceOrMergeAndMergeMerges) {
         << said;
 }
 
+// RECORD pressed with "-" held removes the programmer from the cue of the playback chosen next.
+TEST_F(ConsoleDesk, RecordWithMinusHeldRemovesTheProgrammerFromThePlaybacksCue) {
+    ShowFolderSpec spec;   // the cue-cycle show: one cue on PB1 of page 1, channel 1 in it
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] {
+                 for (uint32_t k : {uint32_t('1'), uint32_t(key_full), uint32_t(key_enter)}) press_panel_key(k);
+             },
+             [] {}, [] { print_choice("before"); },
+             [] {
+                 post_panel_key('-', 1);
+                 press_panel_key(key_record);
+                 post_panel_key('-', 0);
+             },
+             [] {}, [] { print_choice("prompted"); },
+             [] { press_panel_key(key_select_1); },
+             [] {}, [] { print_choice("removed"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("before choice 0 [] steps 1 ch1 "), std::string::npos) << said;
+    EXPECT_EQ(said.find("before choice 0 [] steps 1 ch1 -1"), std::string::npos) << said;
+    EXPECT_NE(said.find("prompted choice 0 [] steps 1"), std::string::npos) << said;
+    EXPECT_NE(said.find("message [Record Remove - select playback or window item]"), std::string::npos) << said;
+    EXPECT_NE(said.find("removed choice 0 [] steps 1 ch1 -1 message [Removed programmer from"), std::string::npos) << said;
+}
+
 namespace {
 
 // The operator's steps on the removable drive: past the splash, the drive mounted at drive (as the

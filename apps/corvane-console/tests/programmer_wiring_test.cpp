@@ -2,6 +2,8 @@
 // single universe the show model starts with.
 #include "apps/corvane-console/programmer_wiring.h"
 #include "core/engine/engine_command.h"
+#include "core/engine/engine_copy_frees.h"
+#include "core/engine/engine_events.h"
 #include "core/engine/engine_queues.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
@@ -25,7 +27,9 @@
 #include "core/programmer/playback_commands.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/active_values.h"
 #include "core/programmer/programmer_services.h"
+#include "core/programmer/record_cues.h"
 #include "core/services/record_memory.h"
 #include "core/output/universe_settings.h"
 #include "core/show/channel_slots.h"
@@ -38,6 +42,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -49,12 +54,24 @@ uint32_t make_ipv4_low_first(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { r
 
 // No engine runs here: the programmer's stack copy handed to it is freed by the test. Returns
 // the steps of the step jumps (command 52) the queue held, as (slot, step).
-std::vector<std::pair<int, int>> drain_engine_queue() {
+// Snapshot requests go to snapshots when given (their blocks are then the caller's).
+std::vector<std::pair<int, int>> drain_engine_queue(std::vector<engine::EngineCommand>* snapshots = nullptr) {
     std::vector<std::pair<int, int>> jumps;
     for (engine::EngineCommand c;;) {
         engine::take_engine_command(c);
         if (c.type == 0) break;
-        if (c.type == engine::cmd_load_playback) std::free(engine::get_pointer<void>(c, 1));
+        if (c.type == engine::cmd_load_playback || c.type == engine::cmd_playback_channel_list)
+            std::free(engine::get_pointer<void>(c, 1));
+        if (c.type == engine::cmd_cue_copy) {
+            // A programmer cue copy carries its own FX clones.
+            Cue* cue = engine::get_pointer<Cue>(c, 2);
+            if (cue) engine::free_fx_instance_list(cue->fx_list);
+            std::free(cue);
+        }
+        if (c.type == engine::cmd_snapshot) {
+            if (snapshots) snapshots->push_back(c);
+            else std::free(engine::get_pointer<void>(c, 2));
+        }
         if (c.type == engine::cmd_tracked_jump) jumps.emplace_back(engine::low16(c.args[0]), engine::high16(c.args[0]));
     }
     return jumps;
@@ -337,4 +354,185 @@ TEST(ProgrammerWiring, ThePaletteListForTheEngineHoldsThePalettesFxUseOnlyWithTh
     for (Palette* p : {colour, intensity, unused}) free_palette(p);
     reset_setup_values();
     reset_subsystem_hooks();
+}
+
+namespace {
+
+// The channels a cue holds, in order, with their levels.
+std::vector<std::pair<uint32_t, int>> cue_channels(uint16_t n) {
+    std::vector<std::pair<uint32_t, int>> out;
+    if (const Cue* c = cue_table[n])
+        for (uint32_t i = 0; i < c->entry_count; ++i) out.emplace_back(c->entries[i].channel, c->entries[i].level);
+    return out;
+}
+
+void hold(std::initializer_list<uint32_t> keys, uint8_t state) {
+    for (uint32_t k : keys) set_key_down(k, state);
+}
+
+// The command key pressed and released as the panel sends it, with the keys held meanwhile.
+int press_command_key(uint32_t code, std::initializer_list<uint32_t> held) {
+    hold(held, 1);
+    handle_command_key(key_press | key_from_panel | code);
+    const int acted = handle_command_key(key_from_panel | code);
+    hold(held, 0);
+    return acted;
+}
+
+// The spot on channel 1 with its dimmer, pan, tilt, colour wheel and gobo in the programmer.
+void programme_spot() {
+    for (const auto& [ch, v] : {std::pair<uint32_t, uint8_t>{1, 200}, {3, 100}, {5, 50}, {7, 40}, {8, 70}})
+        set_channel_programmer_value(ch, v, nullptr);
+}
+
+void connect_record_test_console() {
+    connect_programmer_to_console();
+    set_subsystem_hook(SubsystemHook::recording_allowed, [](const HookArgs&) { return 1; });
+    ASSERT_EQ(call_hook(SubsystemHook::allocate_programmer), 1);
+    ASSERT_EQ(patch_personality_at(1, 1, generic_spot_16ch(), "Spot"), 1);
+    rebuild_patch_indexes();
+    select_head(1);
+    programme_spot();
+}
+
+void end_record_test() {
+    for (Cue*& c : cue_table)
+        if (c) free_cue(c), c = nullptr;
+    reset_command_state();
+    clear_message();
+    drain_engine_queue();
+    free_programmer();
+    reset_channel_slots();
+    clear_personality_list();
+    reset_subsystem_hooks();
+}
+
+using Levels = std::vector<std::pair<uint32_t, int>>;
+
+}  // namespace
+
+// The keys held at RECORD choose what the record takes: attribute keys limit it to their
+// attributes, "+" merges into the cue, "-" takes the programmer's channels out of it, "/" merges
+// into that cue only; the choice ends with the command, so the next plain RECORD takes everything.
+TEST(ProgrammerWiring, KeysHeldAtRecordChooseWhatTheRecordTakes) {
+    connect_record_test_console();
+    const Levels everything = {{1, 200}, {3, 100}, {5, 50}, {7, 40}, {8, 70}};
+    const struct {
+        const char* what;
+        std::initializer_list<uint32_t> held;
+        Levels old_cue;   // empty: no cue yet
+        const char* prompt;
+        Levels recorded;
+    } cases[] = {
+        {"nothing held", {}, {}, "Record - select playback or window item", everything},
+        {"POSITION", {key_position}, {}, "Record - select playback or window item", {{3, 100}, {5, 50}}},
+        {"COLOUR and BEAM", {key_colour, key_beam}, {}, "Record - select playback or window item", {{7, 40}, {8, 70}}},
+        {"INTENSITY", {key_intensity}, {}, "Record - select playback or window item", {{1, 200}}},
+        {"+ and POSITION", {'+', key_position}, {{1, 10}, {8, 9}}, "Record Merge - select playback or window item",
+         {{1, 10}, {3, 100}, {5, 50}, {8, 9}}},
+        {"- and COLOUR", {'-', key_colour}, {{1, 10}, {7, 9}, {8, 9}}, "Record Remove - select playback or window item",
+         {{1, 10}, {8, 9}}},
+        {"/", {'/'}, {{1, 10}, {9, 9}}, "Record Merge Cue Only - select playback or window item",
+         {{1, 200}, {3, 100}, {5, 50}, {7, 40}, {8, 70}, {9, 9}}},
+        {"nothing held after the others", {}, {}, "Record - select playback or window item", everything},
+    };
+    uint16_t n = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.old_cue.empty()) {
+            Cue* old = new_cue(n, uint32_t(c.old_cue.size()), 0);
+            ASSERT_NE(old, nullptr);
+            uint32_t i = 0;
+            for (const auto& [ch, v] : c.old_cue) old->entries[i++] = CueEntry{ch, uint8_t(v), 0, 0};
+            cue_table[n] = old;
+        }
+        EXPECT_EQ(press_command_key(key_record, c.held), 1);
+        EXPECT_TRUE(command_mode & mode_record);
+        EXPECT_EQ(current_command_line_message().text, c.prompt);
+        // The cue window's ENTER in REC: the programmer into the cue, then the mode ends.
+        EXPECT_EQ(record_into_cue(n, 0), 1);
+        clear_command_mode(1);
+        EXPECT_EQ(cue_channels(n), c.recorded);
+        ++n;
+    }
+    end_record_test();
+}
+
+// THRU held at RECORD asks the engine for what every playback and the programmer put out, and
+// the snapshot that comes back says REC still waits for its target.
+TEST(ProgrammerWiring, ThruHeldAtRecordTakesASnapshotOfTheOutputFirst) {
+    connect_record_test_console();
+    drain_engine_queue();
+    EXPECT_EQ(press_command_key(key_record, {key_thru}), 1);
+    std::vector<engine::EngineCommand> snapshots;
+    drain_engine_queue(&snapshots);
+    ASSERT_EQ(snapshots.size(), 1u);
+    for (const engine::EngineCommand& c : snapshots) {
+        EXPECT_EQ(engine::low16(c.args[0]), 0xFFFF);
+        EXPECT_EQ(engine::high16(c.args[0]), 1);   // the programmer too
+        // The engine's answer: the block as a cue of what it put out.
+        void* block = engine::get_pointer<void>(c, 2);
+        auto* cue = static_cast<Cue*>(block);
+        std::memset(cue, 0, sizeof(Cue));
+        cue->entries = reinterpret_cast<CueEntry*>(static_cast<uint8_t*>(block) + sizeof(Cue));
+        cue->entries[cue->entry_count++] = CueEntry{7, 99, 0, 0};
+        engine::engine_event_handlers().snapshot_programmer(block, 0);
+        std::free(block);
+    }
+    EXPECT_EQ(channel_slot_table[7].value, 99);
+    EXPECT_EQ(current_command_line_message().text, "REC Snapshot - select playback or window item");
+    end_record_test();
+}
+
+// REMOVE, SET and MOVE pressed with an attribute key held act on the selected heads at once and
+// start no mode: REMOVE takes the attributes out of the programmer, MOVE makes them hard values.
+TEST(ProgrammerWiring, AttributeKeysHeldAtRemoveTakeTheirAttributesOutOfTheProgrammer) {
+    connect_record_test_console();
+    const struct {
+        const char* what;
+        uint32_t command;
+        std::initializer_list<uint32_t> held;
+        std::vector<uint32_t> in_programmer;   // of channels 1, 3, 5, 7, 8
+    } cases[] = {
+        {"REMOVE with COLOUR", key_remove, {key_colour}, {1, 3, 5, 8}},
+        {"REMOVE with POSITION", key_remove, {key_position}, {1, 8}},
+        {"REMOVE with INTENSITY", key_remove, {key_intensity}, {8}},
+        {"SET with POSITION", key_set, {key_position}, {3, 4, 5, 6, 8}},
+        {"REMOVE with * (everything)", key_remove, {'*'}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(press_command_key(c.command, c.held), 1);
+        EXPECT_EQ(command_mode, 0);
+        std::vector<uint32_t> in;
+        for (uint32_t ch = 1; ch <= 8; ++ch)
+            if (channel_slot_table[ch].selection_flags & prog_in_programmer) in.push_back(ch);
+        EXPECT_EQ(in, c.in_programmer);
+    }
+    end_record_test();
+}
+
+// SET pressed with FX held asks for the FX the playbacks run, and takes only those: the values of
+// the answer stay out of the programmer.
+TEST(ProgrammerWiring, SetWithFxHeldTakesOnlyTheRunningFx) {
+    connect_record_test_console();
+    remove_attributes_from_programmer(~uint64_t(0));
+    drain_engine_queue();
+    EXPECT_EQ(press_command_key(key_set, {key_fx}), 1);
+    EXPECT_EQ(command_mode, 0);
+    std::vector<engine::EngineCommand> snapshots;
+    drain_engine_queue(&snapshots);
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_EQ(engine::low16(snapshots[0].args[0]), 0xFFFF);
+    EXPECT_EQ(engine::high16(snapshots[0].args[0]), 4);   // FX only
+    void* block = engine::get_pointer<void>(snapshots[0], 2);
+    auto* cue = static_cast<Cue*>(block);
+    std::memset(cue, 0, sizeof(Cue));
+    cue->entries = reinterpret_cast<CueEntry*>(static_cast<uint8_t*>(block) + sizeof(Cue));
+    cue->entries[cue->entry_count++] = CueEntry{7, 99, 0, 0};
+    engine::engine_event_handlers().snapshot_programmer(block, engine::high16(snapshots[0].args[0]));
+    std::free(block);
+    EXPECT_FALSE(channel_slot_table[7].selection_flags & prog_in_programmer);
+    EXPECT_EQ(current_command_line_message().text, "Active FX completed");
+    end_record_test();
 }

@@ -695,6 +695,53 @@ TEST_F(FxToOutput, TheFxRecordedIntoACueOnPlaybackOneGivesTheSameValuesTickForTi
     for (int i = 0; i < n; ++i) ASSERT_EQ(from_playback[b + i], from_programmer[a + i]) << "frame " << i;
 }
 
+// A snapshot of a playback running an FX brings the FX into the programmer with what it drives:
+// the heads keep moving from the programmer once the playback is released.
+TEST_F(FxToOutput, ASnapshotTakesThePlaybacksFxIntoTheProgrammer) {
+    engine::EngineEventHandlers& events = engine::engine_event_handlers();
+    const auto saved = events.snapshot_programmer;
+    events.snapshot_programmer = &snapshot_into_programmer;   // as the console's wiring connects it
+    insert_wave(wave);   // the show's wave, which the programmer's copy must use
+    apply_fx();
+    ASSERT_EQ(record_into_cue(1, 0), 1);
+    clear_programmer_fx();
+    deselect_all_heads();
+    request_programmer_update(0);
+    passes(3);
+    ASSERT_EQ(store_cue_in_stack(1, 1, false), 1);
+    place(1, 0, cue_stack_table[1]);
+    passes(1);
+    playback_state.fader_level[0] = 256;
+    update_playback_output_level(0);
+    press_playback_go(0);
+    ASSERT_GE(first_moving(frames(20)), 0) << "the playback's FX never reached the output";
+    ASSERT_EQ(programmer_cue->fx_count, 0);
+
+    ASSERT_EQ(engine::engine_post_snapshot_request(0, 0, 0), 1);
+    passes(2);
+    ASSERT_EQ(programmer_cue->fx_count, 1);
+    ASSERT_NE(programmer_cue->fx_list, nullptr);
+    EXPECT_EQ(programmer_cue->fx_list->wave, wave);
+    EXPECT_EQ(programmer_cue->fx_list->channel_count, 8u);
+    for (uint32_t k = 0; k < 4; ++k) {
+        const ChannelSlot* pan = slot_of(mover_channel(k));
+        ASSERT_NE(pan, nullptr);
+        EXPECT_TRUE(pan->selection_flags & prog_fx_driven) << k;
+        EXPECT_EQ(pan->programmer_fx, programmer_cue->fx_list) << k;
+    }
+    EXPECT_EQ(current_command_line_message().text, "Snapshot completed");
+
+    release_playback(0, false, false);
+    passes(4);
+    const auto after = frames(40);
+    std::set<uint8_t> pans;
+    for (const auto& f : after)
+        if (f.size() == 8) pans.insert(f[0]);
+    EXPECT_GT(pans.size(), 4u) << "the programmer's FX moves the heads";
+    unlink_wave(wave);
+    events.snapshot_programmer = saved;
+}
+
 // What tshark reads of the last ArtDmx the peer took, written to a capture in folder:
 // "universe<TAB>length<TAB>levels in hex", or an empty text when nothing came.
 std::string tshark_reading_of_last_artdmx(Listener& peer, const std::string& folder) {
@@ -862,6 +909,37 @@ TEST_F(RecordToOutput, ASnapshotLoadsWhatPlaysIntoTheProgrammerWhichKeepsItAfter
     ASSERT_EQ(dmx.size(), 512u);
     EXPECT_EQ(dmx[dimmer_channel - 1], 200);
     expect_rgb(dmx, rgb_channel, 255, 128, 64);
+    events.snapshot_programmer = saved;
+}
+
+// A value the playback's channel list holds comes into the programmer with the list's palette
+// reference, so a record after the snapshot still names the palette.
+TEST_F(RecordToOutput, ASnapshotKeepsThePaletteOfAChannelListValue) {
+    engine::EngineEventHandlers& events = engine::engine_event_handlers();
+    const auto saved = events.snapshot_programmer;
+    events.snapshot_programmer = &snapshot_into_programmer;
+    constexpr uint32_t wheel_channel = 20;
+    patch_head(wheel_channel, 3, make_type("Wheel", {6}, 0));
+    post_full_patch_to_engine();
+    passes(2);
+    record_and_go();
+    constexpr uint16_t palette_reference = 0x8000 | 0x3000 | 4;
+    OverrideList* list = new_override_list(1);
+    ASSERT_NE(list, nullptr);
+    list->entries[0] = CueEntry{wheel_channel, 77, 0, palette_reference};
+    ASSERT_EQ(engine::engine_post_channel_list(0, list), 1);
+    passes(2);
+    const std::vector<uint8_t> out = last_sent();
+    ASSERT_EQ(out.size(), 512u);
+    ASSERT_EQ(out[wheel_channel - 1], 77) << "the list's value is not out";
+
+    ASSERT_EQ(engine::engine_post_snapshot_request(0, 0, 0), 1);
+    passes(2);
+    const ChannelSlot* wheel = slot_of(wheel_channel);
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_TRUE(wheel->selection_flags & prog_in_programmer);
+    EXPECT_EQ(wheel->value, 77);
+    EXPECT_EQ(wheel->programmer_half, palette_reference);
     events.snapshot_programmer = saved;
 }
 

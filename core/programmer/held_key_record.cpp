@@ -1,0 +1,119 @@
+#include "core/programmer/held_key_record.h"
+
+#include "core/engine/engine_builders.h"
+#include "core/heads/attributes.h"
+#include "core/input/command_keys.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/programmer/active_values.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/programmer_snapshot.h"
+#include "core/programmer/record_cues.h"
+
+namespace {
+
+uint64_t bits_of(const AttributeMask& m) { return uint64_t(m.words[1]) << 32 | m.words[0]; }
+
+struct HeldGroup {
+    uint32_t key;
+    const AttributeMask* mask;
+    uint16_t group;
+};
+const HeldGroup held_groups[] = {
+    {key_intensity, &intensity_attribute_mask, attribute_type_intensity},
+    {key_position, &position_attribute_mask, attribute_type_position},
+    {key_colour, &colour_attribute_mask, attribute_type_colour},
+    {key_beam, &beam_attribute_mask, attribute_type_beam},
+};
+
+constexpr uint32_t key_plus = '+', key_minus = '-', key_slash = '/', key_star = '*';
+
+}  // namespace
+
+int apply_held_keys_to_record(bool copying) {
+    CommandState& c = command_state;
+    bool any = false;
+    for (const HeldGroup& g : held_groups) any = any || key_held(g.key);
+    if (any) {
+        c.record_attribute_mask = 0;
+        c.record_attribute_groups = 0;
+        for (const HeldGroup& g : held_groups)
+            if (key_held(g.key)) {
+                c.record_attribute_mask |= bits_of(*g.mask);
+                c.record_attribute_groups |= g.group;
+            }
+        c.record_attribute_restricted = 1;
+    }
+    if (key_held(key_plus)) {
+        record_mode = 1;
+        record_cue_only = false;
+        if (copying) c.copy_kind = 6;
+        clear_message();
+    } else if (key_held(key_minus)) {
+        record_mode = 2;
+        record_cue_only = false;
+        clear_message();
+    } else if (key_held(key_slash)) {
+        record_mode = 1;
+        record_cue_only = true;
+        clear_message();
+    } else if (key_held(key_thru)) {
+        // What every playback and the programmer put out comes into the programmer to record.
+        engine::engine_post_snapshot_request(0xFFFF, 1, 0);
+        clear_message();
+    }
+    if (key_held(key_star)) {
+        c.copy_kind = 3;
+        clear_message();
+    }
+    if (key_held(key_fx)) c.record_fx_only = 1;
+    return 1;
+}
+
+uint64_t held_chord_attribute_mask() {
+    if (key_held(key_position)) return bits_of(position_attribute_mask);
+    if (key_held(key_colour)) return bits_of(colour_attribute_mask);
+    if (key_held(key_beam)) return bits_of(beam_attribute_mask);
+    if (key_held(key_all) || key_held(key_intensity)) return bits_of(intensity_attribute_mask);
+    if (key_held(key_star)) return bits_of(all_attributes_mask);
+    return 0;
+}
+
+int activate_fx_in_programmer() {
+    return engine::engine_post_snapshot_request(0xFFFF, snapshot_fx_only, 0);
+}
+
+int remove_held_attributes() {
+    if (key_held(key_fx)) {
+        remove_selected_heads_fx();
+        request_programmer_update(0);
+        call_hook(SubsystemHook::mark_all_windows_dirty);
+        return 1;
+    }
+    return remove_attributes_from_programmer(held_chord_attribute_mask());
+}
+
+int activate_held_attributes() {
+    if (key_held(key_fx)) return activate_fx_in_programmer();
+    const uint64_t mask = held_chord_attribute_mask();
+    return mask ? make_selected_heads_active(mask) : 0;
+}
+
+int harden_held_attributes() {
+    if (key_held(key_fx)) return 0;
+    const uint64_t mask = held_chord_attribute_mask();
+    return mask ? make_selected_heads_hard_values(mask) : 0;
+}
+
+bool record_attribute_allowed(uint32_t attribute) {
+    if (!command_state.record_attribute_restricted) return true;
+    return attribute < 64 && ((command_state.record_attribute_mask >> attribute) & 1) != 0;
+}
+
+int record_prompt_kind() { return int(record_mode) | (record_cue_only ? 4 : 0); }
+
+void end_record_command() {
+    record_mode = 0;
+    record_cue_only = false;
+}
