@@ -102,6 +102,10 @@ int copy_key() {
     command_mode |= uint16_t(mode_copy | mode_waiting);
     lamp(lamp_copy, 1);
     command_state.copy_unlinked = setup_value(opt_copy_unlinked) != 0;
+    if (!shift_held()) {
+        if (key_held('+')) command_state.copy_kind = 6;
+        if (key_held('*')) command_state.copy_kind = 3;
+    }
     apply_held_keys(true);
     if (command_line_text[0] == '@') {
         clear_message();
