@@ -31,7 +31,8 @@ int split_line(const std::string& line, std::string (&fields)[9]) {
     while (n < 8) {
         const size_t next = read_csv_field(line.c_str(), at, field, sizeof field);
         fields[n++] = field;
-        if (next >= line.size() || line[next - 1] != ',') return n;
+        // A field that ends the line, stops at a NUL or does not end in a comma ends the fields.
+        if (next <= at || next >= line.size() || line[next - 1] != ',') return n;
         at = next;
     }
     fields[n++] = csv_cell_text(std::string_view(line).substr(at));
