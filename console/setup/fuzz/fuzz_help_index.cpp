@@ -11,26 +11,17 @@
 
 #include <QString>
 
+#include "core/platform/fuzz_folder.h"
 #include "console/setup/help_index.h"
 
 namespace {
 
-std::string folder;
-
-// The reader works in the working folder: the fuzzer's own folder for one input, then back, so
-// the corpus paths libFuzzer was given stay as they were.
-struct InFolder {
-    std::filesystem::path back = std::filesystem::current_path();
-    InFolder() { std::filesystem::current_path(folder); }
-    ~InFolder() { std::filesystem::current_path(back); }
-};
+const std::string& folder = fuzz_folder::path();
+using fuzz_folder::InFolder;
 
 void make_folder() {
-    char base[] = "/tmp/corvane-fuzz-help-XXXXXX";
-    if (!mkdtemp(base)) std::abort();
-    folder = base;
+    fuzz_folder::make("help");
     std::filesystem::create_directories(folder + "/manual/corvane");
-    std::atexit([] { std::filesystem::remove_all(folder); });
 }
 
 }  // namespace

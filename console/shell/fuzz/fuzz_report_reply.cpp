@@ -11,26 +11,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include "core/platform/fuzz_folder.h"
 #include "console/shell/reporting_api.h"
 
 namespace {
 
-std::string folder;
+const std::string& folder = fuzz_folder::path();
+using fuzz_folder::InFolder;
 
-// The reader works in the working folder: the fuzzer's own folder for one input, then back, so
-// the corpus paths libFuzzer was given stay as they were.
-struct InFolder {
-    std::filesystem::path back = std::filesystem::current_path();
-    InFolder() { std::filesystem::current_path(folder); }
-    ~InFolder() { std::filesystem::current_path(back); }
-};
-
-void make_folder() {
-    char base[] = "/tmp/corvane-fuzz-report-XXXXXX";
-    if (!mkdtemp(base)) std::abort();
-    folder = base;
-    std::atexit([] { std::filesystem::remove_all(folder); });
-}
+void make_folder() { fuzz_folder::make("report"); }
 
 }  // namespace
 
