@@ -113,7 +113,7 @@ bool needs_head_library(uint32_t code) {
 
 }  // namespace
 
-int execute_setup_action(int id, uint32_t code, int a, int) {
+int execute_setup_action(int id, uint32_t code, int a, int b) {
     if (code >= 0x40000 && code <= 0x40006) {
         setup_set_view(id, uint16_t(code - 0x40000));
         setup_soft_buttons(id);
@@ -183,6 +183,11 @@ int execute_setup_action(int id, uint32_t code, int a, int) {
     case 0x40040:
     case 0x40022:
     case 0x40028: {
+        // A caller may name the server itself; else the row under the cursor.
+        if (a != 0 && code != 0x40028) {
+            if (b < 0) return 1;
+            return code == 0x40040 ? media_check_server_action(uint32_t(b)) : media_get_thumbs_action(uint32_t(b));
+        }
         const ConsoleWindow* w = console_window(id);
         if (!w || !w->columns || setup_state.current_view != setup_view_media) return 1;
         const uint32_t row = w->cursor / w->columns;

@@ -180,18 +180,40 @@ int setup_release_control_action(int id) {
     return open_confirm_dialog(id, force_question(false));
 }
 
+// Every console's takeover mode changes at once, so it is asked first.
 int setup_inhibit_outputs_action(int id) {
+    setup_state.step = setup_step_takeover_all;
+    return open_confirm_dialog(id, setup_value(opt_hot_takeover_mode) == 4 ? "Set hot takeover mode all consoles to Equal"
+                                                                           : "Set hot takeover mode all consoles to Inhibit");
+}
+
+namespace {
+
+int step_takeover_all(int id) {
+    setup_state.step = 0;
+    close_confirm_dialog();
+    if (!setup_answered_yes()) {
+        show_message("Not confirmed", true);
+        return 1;
+    }
+    const char* said;
     if (setup_value(opt_hot_takeover_mode) == 4) {
         send_comms_udp_request(4);
         set_setup_value(opt_hot_takeover_mode, setup_value(opt_net_session_mode) == 1 ? 5 : 1);
+        said = "Uninhibit outputs on all net consoles";
     } else {
         send_comms_udp_request(8);
         set_setup_value(opt_hot_takeover_mode, 4);
+        said = "Inhibit outputs on all net consoles";
     }
     call_hook(SubsystemHook::engine_post_settings);
+    show_message(said, false);
     setup_soft_buttons(id);
+    mark_window_dirty(id);
     return 1;
 }
+
+}  // namespace
 
 namespace {
 
@@ -271,7 +293,7 @@ int setup_resync_action(int id) {
 int setup_training_action(int id) {
     setup_state.step = setup_step_training;
     if (command_line_text[0]) return run_setup_step(id, 0);
-    return open_keyboard_dialog(id, "Enter training console number", "");
+    return open_keyboard_dialog(id, "Enter Console num (0 for cancel)", "");
 }
 
 namespace {
@@ -350,6 +372,7 @@ int run_setup_console_step(int) {
         }
         release_session_control();
         return 1;
+    case setup_step_takeover_all: return step_takeover_all(setup_window_id);
     case setup_step_takeover_snapshot:
         setup_state.step = 0;
         close_confirm_dialog();
@@ -361,8 +384,8 @@ int run_setup_console_step(int) {
         close_keyboard_dialog();
         const long n = std::atol(command_line_text);
         set_command_line_text("");
-        if (n < 1 || n > 254) {
-            show_message("Invalid training console number", true);
+        if (n < 1 || n > 4) {
+            show_message("Cancelled", true);
             return 1;
         }
         setup_training_console(uint32_t(n));

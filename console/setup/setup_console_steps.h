@@ -8,7 +8,8 @@ inline constexpr uint16_t setup_step_touch_calibration = 15, setup_step_host_nam
                           setup_step_zone_action = 43, setup_step_take_control = 80, setup_step_training = 81,
                           setup_step_takeover_snapshot = 82, setup_step_serial_number = 48,
                           setup_step_timecode = 50, setup_step_grab_confirmed = 30, setup_step_grab_console = 70,
-                          setup_step_grab_run = 31, setup_step_release_control = 83;
+                          setup_step_grab_run = 31, setup_step_release_control = 83,
+                          setup_step_takeover_all = 59;
 
 struct SelectChoice;
 // "Zone 1" to "Zone 16", values 0 to 15 (the bits of a zone mask).
@@ -22,9 +23,9 @@ int setup_touch_calibration_action(int id);
 // changes nothing on this platform. 1.
 int setup_text_entry_action(int id, uint32_t code);
 // The session's outputs: take control (after a YES; the other consoles are told to step down),
-// release control, inhibit or release the outputs of every console, resynchronise with the master
+// release control, inhibit or release the outputs of every console (after a YES), resynchronise with the master
 // (on a slave; elsewhere the same button grabs the show of a console chosen from the list, with
-// SHIFT its settings too, after a YES), and set this console up as training console n (typed). 1.
+// SHIFT its settings too, after a YES), and set this console up as training console 1-4 (typed). 1.
 int setup_take_control_action(int id);
 int setup_release_control_action(int id);
 int setup_inhibit_outputs_action(int id);

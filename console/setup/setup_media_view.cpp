@@ -197,13 +197,19 @@ int media_remove_item(uint32_t row, uint32_t column) {
 
 int media_check_server_action(uint32_t row) {
     if (row >= uint32_t(settings_media_servers)) return 0;
-    if (media_entry_check_connection(int(row))) show_message("Media server answers", false);
+    if (media_entry_check_connection(int(row))) {
+        char text[40];
+        std::snprintf(text, sizeof text, "Reply from media server %i", int(row + 1));
+        show_message(text, false);
+    }
     mark_window_dirty(media_window);
     return 1;
 }
 
 int media_get_thumbs_action(uint32_t row) {
     if (row >= uint32_t(settings_media_servers)) return 0;
+    SettingsMediaServer& m = settings_record_state.media_servers[row];
+    if (m.address == 0) find_node_address(m);
     if (!media_entry_check_connection(int(row))) return 1;
     char text[64];
     std::snprintf(text, sizeof text, "Retrieving all thumbnails for server %i", int(row + 1));

@@ -490,6 +490,7 @@ int run_setup_step(int id, int key_flags) {
     case setup_step_take_control:
     case setup_step_release_control:
     case setup_step_takeover_snapshot:
+    case setup_step_takeover_all:
     case setup_step_grab_confirmed:
     case setup_step_grab_console:
     case setup_step_grab_run:

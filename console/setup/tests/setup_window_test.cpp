@@ -674,11 +674,62 @@ TEST_F(SetupWindowTest, TheDmxViewTakesAndReleasesControlAndInhibitsTheOutputs) 
     answer(setup, "Y");
     EXPECT_EQ(ms_state, ms_slave);
     EXPECT_EQ(message(), "Released control");
-    press_button(setup, 210);   // INHIBIT ALL
-    EXPECT_EQ(setup_value(opt_hot_takeover_mode), 4u);
-    press_button(setup, 210);   // UNINHIB ALL: back to "Equal" in an auto-takeover session
-    EXPECT_EQ(setup_value(opt_hot_takeover_mode), 1u);
+    // Every console's takeover mode: asked first, NO changes nothing.
+    struct Step {
+        const char* answer;
+        const char* question;
+        uint32_t mode_after;
+        const char* said;
+    };
+    const Step steps[] = {
+        {"N", "Set hot takeover mode all consoles to Inhibit", 1, "Not confirmed"},
+        {"Y", "Set hot takeover mode all consoles to Inhibit", 4, "Inhibit outputs on all net consoles"},
+        {"N", "Set hot takeover mode all consoles to Equal", 4, "Not confirmed"},
+        // Back to "Equal" in an auto-takeover session.
+        {"Y", "Set hot takeover mode all consoles to Equal", 1, "Uninhibit outputs on all net consoles"},
+    };
+    for (const Step& st : steps) {
+        const uint32_t before = setup_value(opt_hot_takeover_mode);
+        press_button(setup, 210);   // INHIBIT ALL / UNINHIB ALL
+        ASSERT_TRUE(confirm_dialog_state.open) << st.question;
+        EXPECT_STREQ(confirm_dialog_state.question, st.question);
+        EXPECT_EQ(setup_value(opt_hot_takeover_mode), before);   // nothing before the answer
+        answer(setup, st.answer);
+        EXPECT_FALSE(confirm_dialog_state.open);
+        EXPECT_EQ(setup_value(opt_hot_takeover_mode), st.mode_after) << st.question << " " << st.answer;
+        EXPECT_EQ(message(), st.said);
+    }
     reset_master_slave();
+}
+
+// SHIFT + ZONES on the DMX view sets the console up as one of the four training consoles; any
+// other number, 0 too, cancels and leaves the network settings alone.
+TEST_F(SetupWindowTest, TrainingConsoleTakesOneToFourAndCancelsOtherwise) {
+    press_button(setup, 202);   // VIEW DMX I/O
+    ASSERT_EQ(setup_state.current_view, setup_view_dmx);
+    struct Case {
+        const char* typed;
+        uint32_t ip_after;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"0", 0x0100000a, "Cancelled"},
+        {"5", 0x0100000a, "Cancelled"},
+        {"4", 2u | 4u << 24, "Set up console as Training 4"},
+    };
+    for (const Case& c : cases) {
+        set_setup_value(opt_ip_address, 0x0100000a);
+        set_key_down(key_shift, 1);
+        press_button(setup, 206);
+        set_key_down(key_shift, 0);
+        ASSERT_TRUE(keyboard_dialog_state.open) << c.typed;
+        EXPECT_STREQ(keyboard_dialog_state.prompt, "Enter Console num (0 for cancel)");
+        answer(setup, c.typed);
+        EXPECT_FALSE(keyboard_dialog_state.open) << c.typed;
+        EXPECT_EQ(setup_value(opt_ip_address), c.ip_after) << c.typed;
+        EXPECT_EQ(message(), c.said) << c.typed;
+        EXPECT_EQ(setup_state.step, 0);
+    }
 }
 
 // RESYNC on the DMX view: a slave in step walks its counters past the master at once (and stays
@@ -1942,6 +1993,44 @@ TEST_F(SetupMediaTest, EraseThumbsAsksFirstAndANoKeepsTheCache) {
         EXPECT_EQ(QDir(folder).exists(), std::string(typed) == "N") << typed;
     }
     set_data_folder(QString());
+}
+
+// CHECK SERVER and GET THUMBS act on the server under the cursor, or on the one a caller names;
+// a server still without an address takes the node of its type that answers.
+TEST_F(SetupMediaTest, CheckAndThumbsActOnTheServerUnderTheCursorOrTheOneNamed) {
+    set_cell(0, 2, "6");    // Catalyst, before its node is heard: no address
+    set_cell(0, 7, "e");
+    set_cell(1, 2, "1");
+    set_cell(1, 6, "127.0.0.8");
+    set_cell(1, 7, "e");
+    set_cell(2, 2, "1");    // never enabled
+    set_cell(2, 6, "127.0.0.9");
+    add_node(0, 0x0500007f, "Catalyst 1");   // 127.0.0.5
+    add_node(1, 0x0800007f, "generic");      // 127.0.0.8
+    struct Case {
+        uint32_t code, cursor_row;
+        int a, b;
+        const char* said;
+    };
+    const Case cases[] = {
+        {0x40040, 1, 0, 0, "Reply from media server 2"},
+        {0x40040, 0, 1, 1, "Reply from media server 2"},
+        {0x40040, 1, 1, 2, "Media server 3 not enabled"},
+        {0x40022, 0, 0, 0, "Retrieving all thumbnails for server 1"},
+        {0x40040, 2, 1, 0, "Reply from media server 1"},   // the address found stays
+    };
+    for (const Case& c : cases) {
+        window().cursor = c.cursor_row * window().columns;
+        clear_message();
+        execute_setup_action(setup, c.code, c.a, c.b);
+        EXPECT_EQ(message(), c.said) << std::hex << c.code << " " << c.cursor_row << " " << c.b;
+    }
+    EXPECT_EQ(cell(setup, 0, 6), "127.0.0.5");
+    // The MEDIA view's CHECK SERVER button is the same action.
+    window().cursor = 1 * window().columns;
+    clear_message();
+    press_button(setup, 207);
+    EXPECT_EQ(message(), "Reply from media server 2");
 }
 
 TEST_F(SetupMediaTest, CopyMoveAndRemoveActOnWholeServers) {
