@@ -8,7 +8,9 @@
 #include "console/cues/cue_stack_buttons.h"
 #include "console/cues/cue_stack_fields.h"
 #include "console/cues/cue_stack_options.h"
+#include "console/cues/cue_stack_ids.h"
 #include "console/cues/cue_stack_state.h"
+#include "console/cues/cue_stack_status.h"
 #include "console/cues/cue_stack_tc_record.h"
 #include "console/cues/cue_stack_steps.h"
 #include "console/cues/step_edits.h"
@@ -139,17 +141,6 @@ int cue_users(const CueStack& s, uint16_t cue) {
     return n;
 }
 
-// What the current step of an active playback waits for before it starts: its trigger. A stack
-// that is not playing waits for nothing.
-const char* awaited(const CueStackWindowState& st, const CueStack& s, const CueStep& step) {
-    const bool active = st.playback < playback_count && playback_state.stack[st.playback] == &s && playback_state.active[st.playback];
-    if (!active) return "";
-    if (step.step_flags & step_trigger_c) return "Wait Rem";
-    if (step.step_flags & step_timecode) return "Wait TC";
-    if (step.step_flags & step_trigger_b) return "Wait Sch";
-    return "Wait Go";
-}
-
 void list_cell(int id, const CueStackWindowState& st, uint32_t row, uint32_t column, WindowCell* cell) {
     const CueStack* s = st.shown;
     const int kind = cue_stack_column_kind(st.column_mode, column);
@@ -167,10 +158,9 @@ void list_cell(int id, const CueStackWindowState& st, uint32_t row, uint32_t col
     const CueStep& step = s->steps[row];
     const Cue* c = step_cue(step);
     int32_t colour = kind == kind_status ? 3 : 2;
+    bool moving_dark = false;
     switch (kind) {
-    case kind_status:
-        if (row == s->current_step) std::snprintf(text, sizeof text, "*  %s", step.start_tick ? "Complete" : awaited(st, *s, step));
-        break;
+    case kind_status: moving_dark = cue_stack_status_text(st, *s, row, text, sizeof text); break;
     case kind_cue_id: std::snprintf(text, sizeof text, "%2.2f", step.cue_id); break;
     case kind_cue_text: std::snprintf(text, sizeof text, "%.15s", step.text); break;
     case kind_wait:
@@ -243,50 +233,9 @@ void list_cell(int id, const CueStackWindowState& st, uint32_t row, uint32_t col
     }
     if (kind != kind_macro && kind != kind_comment) put(cell, text);
     // A fading step shows as running; the playback's current step as current.
-    if (step.runtime_flags & 1) colour = 1;
+    if ((step.runtime_flags & 1) || moving_dark) colour = 1;
     else if (row == s->current_step && playback_state.stack[st.playback] == s) colour = 5;
     cell->colour = colour;
-}
-
-bool plain_number(const char* t) {
-    int dots = 0, digits = 0;
-    for (const char* p = t; *p; ++p) {
-        if (*p == '.') ++dots;
-        else if (*p >= '0' && *p <= '9') ++digits;
-        else return false;
-    }
-    return digits > 0 && dots <= 1;
-}
-
-// SET on the Cue id column of one step: in place while the id keeps the order, else moved to
-// where it belongs once the operator confirms.
-int set_cue_id(int id, CueStack* s, uint32_t index) {
-    const char* typed = command_line_text;
-    if (!typed[0]) {
-        fix_step_ids(s);
-        return item_op_done;
-    }
-    float value = round_cue_id(float(std::atof(typed)));
-    const CueStep* above = index > 0 ? &s->steps[index - 1] : nullptr;
-    const CueStep* below = index + 1 < s->step_count ? &s->steps[index + 1] : nullptr;
-    const bool asking = (console_window(id)->state & window_confirm_pending) != 0;
-    const bool fits = !asking && (!above || value > above->cue_id) && (!below || value < below->cue_id) &&
-                      !(above && cue_id_equal(above->cue_id, value)) && !(below && cue_id_equal(below->cue_id, value));
-    if (fits) {
-        s->steps[index].cue_id = value;
-    } else {
-        // A pending question of this window: the SET carrying the answer takes this path at once.
-        const int answer = confirm_window_action(id, "Move Cue within Cue Stack?");
-        if (answer != item_op_done) return answer;
-        // The confirmation put the typed id back on the command line.
-        if (!plain_number(typed)) return item_op_failed;
-        value = round_cue_id(float(std::atof(typed)));
-        s->steps[index].cue_id = value;
-        resort_stack_step(s, index);
-    }
-    fix_step_ids(s);
-    push_cue_stack(s);
-    return item_op_done;
 }
 
 // The cue list's cells ask by their column kind; the timecode view's by the key macro columns.
@@ -509,7 +458,7 @@ int cue_stack_set_item(int id, uint32_t item) {
     }
     if (view != cue_view_list || row > s->step_count) return item_op_failed;
     const int kind = cue_stack_column_kind(st.column_mode, column);
-    if (kind == kind_cue_id) return row < s->step_count ? set_cue_id(id, s, row) : item_op_failed;
+    if (kind == kind_cue_id) return row < s->step_count ? cue_stack_set_cue_id(id, s, row) : item_op_failed;
     return cue_stack_set_field(id, s, row, kind);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/engine/engine_clock.h"
+#include "core/input/cue_timecode.h"
 #include "core/show/cue_table.h"
 #include "core/files/fx_records.h"
 #include "core/files/patch_records.h"
@@ -17,7 +18,9 @@
 #include "core/files/show_save.h"
 #include "core/show/fx_table.h"
 #include "core/files/tests/engine_queue_drain.h"
+#include "core/programmer/masters.h"
 #include "core/programmer/playback_clock.h"
+#include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/show/page_table.h"
 #include "core/programmer/playback_tables.h"
@@ -173,6 +176,98 @@ TEST_F(CueStackWindow, TheCurrentStepOfAnActivePlaybackSaysWhatItWaitsFor) {
     playback_state.active[3] = 0;
 }
 
+// The Status column follows the window's playback: a fading step's progress (held or running,
+// at the playback's rate), the wait left before the next step, a manual crossfade's level, a
+// step waiting to move while dark, and the end of a stack that halts on its last step.
+TEST_F(CueStackWindow, TheStatusColumnShowsFadeProgressWaitsAndManualCrossfades) {
+    CueStack* s = make_shown_stack_of_cues(3);
+    constexpr uint16_t p = 3;
+    struct Case {
+        const char* what;
+        void (*arrange)(CueStack& s);
+        uint32_t row;
+        const char* status;
+        int32_t colour;
+    };
+    // engine tick 1000; each cue's total fade 100 ticks (3 s); the playback running at normal speed
+    // on its first step unless a case says otherwise.
+    const Case cases[] = {
+        {"running fade", [](CueStack& s) { s.steps[0].runtime_flags |= 1, s.steps[0].start_tick = 950; }, 0, "> R50%", 1},
+        {"half speed", [](CueStack& s) {
+             s.steps[0].runtime_flags |= 1, s.steps[0].start_tick = 975;
+             playback_state.speed_rate[p] = 128;
+         }, 0, "> R50%", 1},
+        {"past the fade", [](CueStack& s) { s.steps[0].runtime_flags |= 1, s.steps[0].start_tick = 800; }, 0,
+         "||  Complete   ", 1},
+        {"held fade", [](CueStack& s) {
+             s.steps[0].runtime_flags |= 1, s.steps[0].start_tick = 25;
+             playback_state.step_running[p] = 0;
+         }, 0, "||  H25%", 1},
+        {"chase step", [](CueStack& s) {
+             s.steps[0].step_flags |= 0x100, s.steps[0].runtime_flags |= 1, s.steps[0].start_tick = 990;
+             s.chase_step_ms = 1000;   // 33 ticks
+         }, 0, "> R30%", 1},
+        {"faded, next waits", [](CueStack& s) { s.steps[0].start_tick = 950, s.steps[1].wait = 200; }, 1, "||  W1.50s", 3},
+        {"current after its fade", [](CueStack& s) { s.steps[0].start_tick = 950; }, 0, "*  Complete", 5},
+        {"next follows", [](CueStack& s) { s.steps[0].start_tick = 950, s.steps[1].step_flags |= 0x4000; }, 1, "||  ", 3},
+        {"next on remote", [](CueStack& s) {
+             s.steps[0].start_tick = 950, s.steps[1].step_flags |= 0x40000;
+             playback_state.step_running[p] = 0;
+         }, 1, "||  Wait Rem", 3},
+        {"crossfade up", [](CueStack&) { playback_state.xfade_state[p] = 2, master_faders.crossfade_master_position = 128; },
+         0, "*  M50%", 5},
+        {"crossfade down", [](CueStack&) { playback_state.xfade_state[p] = 3, master_faders.crossfade_master_position = 128; },
+         0, "*  M49%", 5},
+        {"own fader crossfade", [](CueStack& s) {
+             s.option_word_7 |= sb_fader_manual_xfade;
+             playback_state.xfade_state[p] = 2, playback_state.fader_level[p] = 255;
+         }, 0, "*  M100%", 5},
+        {"split crossfade", [](CueStack&) {
+             set_setup_value(opt_split_crossfade, 1);
+             playback_state.xfade_state[p] = 2, master_faders.crossfade_in_level = 51;
+         }, 0, "*  M20%", 5},
+        {"crossfade at top", [](CueStack&) { playback_state.xfade_state[p] = 4; }, 0, "*  M100%", 5},
+        {"move when dark", [](CueStack& s) {
+             s.option_word_1 |= sa_move_when_dark;
+             s.steps[0].start_tick = 950;
+             playback_state.mwd_pending[p] = 1;
+         }, 0, "*  MWD", 1},
+        {"halt at the last step", [](CueStack& s) {
+             s.option_word_1 |= sa_halt_at_last_step;
+             playback_state.current_step[p] = s.current_step = 2;
+         }, 2, "   (End)", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (uint16_t i = 0; i < 3; ++i) {
+            s->steps[i].runtime_flags = 0, s->steps[i].start_tick = 0, s->steps[i].wait = 0;
+            s->steps[i].step_flags &= ~(0x100u | 0x4000u | 0x40000u);
+            cue_table[i + 1]->longest_total = 100;
+        }
+        s->option_word_1 &= ~(sa_move_when_dark | sa_halt_at_last_step);
+        s->option_word_7 &= ~sb_fader_manual_xfade;
+        set_setup_value(opt_split_crossfade, 0);
+        master_faders = MasterFaders{};
+        playback_state.stack[p] = s;
+        playback_state.active[p] = 1;
+        playback_state.step_running[p] = 1;
+        playback_state.current_step[p] = s->current_step = 0;
+        playback_state.speed_rate[p] = 256;
+        playback_state.xfade_state[p] = 0;
+        playback_state.mwd_pending[p] = 0;
+        playback_state.fader_level[p] = 0;
+        c.arrange(*s);
+        EXPECT_EQ(cell(csw, c.row, 0), c.status);
+        EXPECT_EQ(cell_state(csw, c.row, 0), c.colour);
+    }
+    set_setup_value(opt_split_crossfade, 0);
+    master_faders = MasterFaders{};
+    playback_state.stack[p] = nullptr;
+    playback_state.active[p] = playback_state.step_running[p] = playback_state.xfade_state[p] = 0;
+    playback_state.mwd_pending[p] = 0;
+    playback_state.speed_rate[p] = 256;
+}
+
 TEST_F(CueStackWindow, AStackWithoutStepsShowsNoRowsAndNoStackShowsTheBaseTitle) {
     open_window(csw);
     EXPECT_EQ(title(csw), "CUE STACK");
@@ -219,6 +314,54 @@ TEST_F(CueStackWindow, ACueIdBetweenItsNeighboursIsSetInPlaceAnotherAsksToMove) 
     EXPECT_EQ(s->steps[2].cue_number, 7);
     EXPECT_FLOAT_EQ(s->steps[1].cue_id, 3.0f);
     EXPECT_EQ(s->steps[1].cue_number, 8);
+}
+
+// SET on the Cue id of chosen rows renumbers the run from the typed id: by 1, or by 0.1 or 0.01
+// where a larger step would reach the next step's id; a run whose ids do not fit asks first,
+// then moves to where the typed id orders it and raises the later ids the new ones reach.
+TEST_F(CueStackWindow, AChosenRunOfCueIdsIsRenumberedFromTheTypedId) {
+    struct Case {
+        std::vector<float> ids;
+        uint32_t first_row, last_row;
+        const char* typed;
+        bool asks;
+        std::vector<uint16_t> cues_after;   // the cue of each step, in order
+        std::vector<float> ids_after;
+    };
+    const Case cases[] = {
+        {{0.1f, 0.2f, 0.3f, 0.4f, 1.5f}, 0, 3, "1", false, {1, 2, 3, 4, 5}, {1, 1.1f, 1.2f, 1.3f, 1.5f}},
+        {{1, 2, 3, 10}, 1, 2, "5", false, {1, 2, 3, 4}, {1, 5, 6, 10}},
+        {{1, 2, 3, 4, 5}, 0, 1, "4", true, {3, 1, 2, 4, 5}, {3, 4, 4.01f, 4.02f, 5}},
+        {{1, 2, 3, 4, 5}, 3, 4, "1.5", true, {1, 4, 5, 2, 3}, {1, 1.5f, 1.6f, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        clear_cue_tables();
+        CueStack* s = make_shown_stack_of_cues(uint16_t(c.ids.size()));
+        for (size_t i = 0; i < c.ids.size(); ++i) s->steps[i].cue_id = c.ids[i];
+        ConsoleWindow* w = console_window(csw);
+        for (const char* reply : {"N", "Y"}) {
+            if (!c.asks && reply[0] == 'N') continue;
+            w->range_anchor = c.first_row * w->columns + 1;
+            w->range_end = c.last_row * w->columns + 1;
+            w->state |= window_selection;
+            set_cell(csw, c.last_row, 1, c.typed);
+            EXPECT_EQ(confirm_dialog_state.open != 0, c.asks);
+            if (c.asks) {
+                EXPECT_STREQ(confirm_dialog_state.question, "Move Cues within Cue Stack?");
+                answer(csw, reply);
+            }
+            if (reply[0] == 'N') {
+                for (size_t i = 0; i < c.ids.size(); ++i) EXPECT_FLOAT_EQ(s->steps[i].cue_id, c.ids[i]) << i;
+                continue;
+            }
+        }
+        ASSERT_EQ(s->step_count, c.cues_after.size());
+        for (size_t i = 0; i < c.cues_after.size(); ++i) {
+            EXPECT_EQ(s->steps[i].cue_number, c.cues_after[i]) << i;
+            EXPECT_TRUE(cue_id_equal(s->steps[i].cue_id, c.ids_after[i])) << i << " " << s->steps[i].cue_id;
+        }
+    }
 }
 
 // SET on the cue list's cells: each column changes its step or the step's cue.
