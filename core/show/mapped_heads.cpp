@@ -9,10 +9,19 @@
 #include "core/input/console_log.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/channel_slots.h"
+#include "core/show/group_seam.h"
+#include "core/show/groups.h"
+#include "core/show/head_moves.h"
+#include "core/show/patching.h"
+#include "core/show/show_hooks.h"
+#include "core/show/show_link_seam.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/patch_window.h"
 
 namespace {
+
+// The visualiser patch mode that patches a second head rather than moving the one reported.
+constexpr uint16_t vis_patch_no_moves = 2;
 
 void redraw_windows() { call_hook(SubsystemHook::mark_all_windows_dirty); }
 
@@ -26,6 +35,27 @@ int place_mapped_head(Personality* p, uint32_t head_number, uint32_t channel, co
                                                  s->head_number == head_number &&
                                                  !(s->patch_flags & patch_no_output) && (part == 0 || s->part_number == part))
         return 0;
+    // The head reported elsewhere moves here, unless the visualiser asks for no moves.
+    if (vis_link_type != vis_patch_no_moves) {
+        const uint32_t at = find_head_by_type_and_number(p, head_number, part);
+        if (at == channel && !(slot_of(at)->patch_flags & patch_no_output)) return 1;
+        if (at && at != channel) {
+            const bool was_replaceable = (slot_of(at)->patch_flags & patch_no_output) != 0;
+            set_channels_replaceable(at, head_channel_count(at), true);
+            if (!check_head_fits(channel, p)) {
+                // A move refused keeps the head's output as it was.
+                if (const uint32_t now = find_head_by_type_and_number(p, head_number, part))
+                    set_channels_replaceable(now, head_channel_count(now), was_replaceable);
+                return 0;
+            }
+            if (const uint32_t now = find_head_by_type_and_number(p, head_number, part)) {
+                set_channels_replaceable(now, personality_channel_count(p), false);
+                move_head_parts(now, channel);
+                redraw_windows();
+                return 1;
+            }
+        }
+    }
     if (!patch_head_and_notify(channel, p, head_number)) return 0;
     const uint32_t n = personality_channel_count(p);
     const bool named_dimmer = display_name && display_name[0] && personality_is_generic_dimmer(p);
@@ -36,6 +66,10 @@ int place_mapped_head(Personality* p, uint32_t head_number, uint32_t channel, co
         s->part_number = part;
     }
     rebuild_patch_indexes();
+    const uint16_t automatic = patch_window_options.auto_palettes;
+    if (automatic & 0x3) create_head_type_groups(p);
+    link_head_channels(channel);
+    if (auto f = show_hooks().create_head_auto_palettes; f && automatic) f(channel, automatic);
     return 1;
 }
 

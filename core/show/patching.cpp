@@ -481,6 +481,10 @@ int enable_head_output(uint32_t ch) {
     return 1;
 }
 
+void set_channels_replaceable(uint32_t start, uint32_t count, bool replaceable) {
+    set_output_flag(start, count, replaceable);
+}
+
 void mark_universe_heads_replaceable(uint32_t universe) {
     const uint32_t first = (universe & 0x7f) * 512 + 1;
     if (first + 510 >= total()) return;

@@ -32,6 +32,9 @@ int refresh_extra_address_links(uint32_t ch);
 int refresh_extra_address_links_of_head(uint32_t ch);
 int set_extra_addresses_from_text(uint32_t head_start, const char* text);
 int enable_head_output(uint32_t ch);
+// Count channels from start marked replaceable (no DMX output until a report places the head
+// again) or unmarked; the engine gets the change.
+void set_channels_replaceable(uint32_t start, uint32_t count, bool replaceable);
 // A visualiser re-sends the patch of universe u (0-based, low 7 bits): every head that starts in it
 // loses its DMX output (replaceable) until a patch message places it again.
 void mark_universe_heads_replaceable(uint32_t universe);

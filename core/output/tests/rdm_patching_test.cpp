@@ -12,6 +12,8 @@
 #include "core/output/tests/peer_tools.h"
 #include "core/input/console_log.h"
 #include "core/show/mapped_heads.h"
+#include "core/show/patching.h"
+#include "core/show/show_link_seam.h"
 #include "core/services/data_paths.h"
 
 #include <QDir>
@@ -171,6 +173,50 @@ TEST_F(RdmPatchingTest, AWiderDimmerReportPatchesSingleDimmersAndARepeatNothing)
     EXPECT_EQ(patch_mapped_head(100, 60, "Test_Spot", 6, "", 3), 1);
     EXPECT_EQ(slot_of(60)->head_number, 102u) << "part 3 of head 100";
     EXPECT_EQ(slot_of(65)->part_number, 3u);
+}
+
+// A report of a head patched elsewhere moves it to the reported address when the room there is
+// free or holds only replaceable heads; a patched head in the way refuses the move, and the
+// visualiser patch mode that asks for no moves patches a second head instead.
+TEST_F(RdmPatchingTest, AHeadReportedAtANewAddressMovesThere) {
+    struct Case {
+        const char* what;
+        uint16_t vis_mode;
+        bool other_head_replaceable;   // head 50 patched at the target first
+        bool other_head;
+        int result;
+        uint32_t head_12_at;           // where the first head 12 starts afterwards
+        bool second_head_12;           // a head 12 at the target besides it
+    };
+    const Case cases[] = {
+        {"free room", 0, false, false, 1, 100, false},
+        {"over a replaceable head", 0, true, true, 1, 100, false},
+        {"a head in the way", 0, false, true, 0, 10, false},
+        {"no moves", 2, false, false, 1, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset(2);   // frees the head types: the library's spot again
+        library_spot = make_type("Spot", {0, 4, 5, 16, 17, 18});
+        vis_link_type = c.vis_mode;
+        ASSERT_EQ(patch_mapped_head(12, 10, "Test_Spot", 6, "", 0), 1);
+        if (c.other_head) {
+            ASSERT_EQ(patch_mapped_head(50, 102, "Test_Spot", 6, "", 0), 1);
+            if (c.other_head_replaceable) set_channels_replaceable(102, 6, true);
+        }
+        EXPECT_EQ(patch_mapped_head(12, 100, "Test_Spot", 6, "", 0), c.result);
+        EXPECT_EQ(at(c.head_12_at).head_number, 12u);
+        EXPECT_EQ(at(c.head_12_at).head_offset, 0u);
+        EXPECT_FALSE(at(c.head_12_at).patch_flags & patch_no_output);
+        if (c.head_12_at != 10) {
+            EXPECT_EQ(at(10).personality, nullptr) << "moved, not copied";
+        }
+        EXPECT_EQ(at(100).personality != nullptr && at(100).head_number == 12 && c.head_12_at == 10, c.second_head_12);
+        if (c.other_head && !c.other_head_replaceable) {
+            EXPECT_EQ(at(102).head_number, 50u);
+        }
+    }
+    vis_link_type = 0;
 }
 
 TEST_F(RdmPatchingTest, ReaddressStopsAtTheFirstDeviceThatDoesNotFit) {
