@@ -141,3 +141,6 @@ void simple_times_cell(uint32_t row, uint32_t column, WindowCell* cell, const Ti
 // The palettes of the wave's part type that hold values for the selected heads, as the shared
 // select list (its values are palette numbers). The number of choices.
 int build_fx_part_palette_choices(const FxWave* wave);
+// With a group selected, the colour mixing systems its heads offer (RGB, RGBW, RGBA, RGBAW) as
+// the shared select list, valued by their FX mix codes. The number of choices; 0 without a group.
+int build_colour_fx_attribute_choices();

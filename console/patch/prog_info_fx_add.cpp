@@ -195,6 +195,12 @@ int step_file_chosen(int id) {
         open_select_dialog_current(id, "Select attribute to apply FX to", nullptr);
         return 1;
     }
+    // A pixel-map FX drives one of the colour systems the group's heads have.
+    if (pixel_map(wave) && build_colour_fx_attribute_choices()) {
+        st.pending = prog_pending_colour_systems;
+        open_select_dialog_current(id, "Choose attributes to apply FX to", nullptr);
+        return 1;
+    }
     set_command_line_text("");
     return step_wave_loaded(id);
 }
@@ -246,6 +252,33 @@ int build_fx_part_palette_choices(const FxWave* wave) {
         add_select_choice(text, uint32_t(n + 1), 0);
         ++count;
     }
+    return count;
+}
+
+int build_colour_fx_attribute_choices() {
+    begin_select_choices();
+    if (!selection_state.group_selection_active) return 0;
+    constexpr uint32_t red = 16, green = 17, blue = 18, white = 19, amber = 27;
+    struct System {
+        const char* name;
+        uint32_t code;
+        bool white, amber;
+    };
+    static const System systems[] = {
+        {"RGB", 0, false, false}, {"RGBW", 10, true, false}, {"RGBA", 8, false, true}, {"RGBAW", 9, true, true}};
+    bool offered[4] = {};
+    for (const ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+        const ChannelSlot* head = slot_of(s->head_start);
+        const Personality* p = head ? head->personality : nullptr;
+        if (!p) continue;
+        auto has = [p](uint32_t a) { return p->coarse_channel_of[a] != no_channel_index; };
+        if (!has(red) || !has(green) || !has(blue)) continue;
+        for (int k = 0; k < 4; ++k)
+            if ((!systems[k].white || has(white)) && (!systems[k].amber || has(amber))) offered[k] = true;
+    }
+    int count = 0;
+    for (int k = 0; k < 4; ++k)
+        if (offered[k]) add_select_choice(systems[k].name, systems[k].code, 0), ++count;
     return count;
 }
 

@@ -411,6 +411,59 @@ TEST_F(ProgInfoFx, AnElementHeadAsksWhetherTheFxRunsOverItsCells) {
     EXPECT_EQ(programmer_cue->fx_list->options >> 9, 2) << "three synced parts";
 }
 
+// A pixel-map wave on a selected group asks which colour system of the group's heads it drives
+// and keeps the answer with the FX; without a group it is refused.
+TEST_F(ProgInfoFx, APixelMapFxOnAGroupAsksWhichColourSystemItDrives) {
+    FxWave* w = create_fx_wave("Map", 1, 1, 2);
+    ASSERT_NE(w, nullptr);
+    w->attributes[0] = red_attribute;
+    w->flags2 |= wave_pixel_map;
+    ASSERT_TRUE(save_wave_file((fx_folder + "/Map.wve").c_str(), w));
+    clear_fx_tables();
+    Personality* led = make_type("Led", {0, 16, 17, 18, 19});   // red, green, blue, white
+    patch(40, 40, led);
+    patch(50, 41, led);
+    make_group(3, {40, 50});
+    struct Case {
+        bool group;
+        const char* typed;   // the colour system chosen
+        const char* said;
+        int fx_added;
+    };
+    const Case cases[] = {
+        {true, "10", "Added FX", 1},
+        {false, nullptr, "Pixel map FX requires a group to be selected", 0},
+    };
+    open_window(pi);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        const int before = programmer_cue->fx_count;
+        deselect_all_heads();
+        if (c.group) {
+            select_group(3);
+        } else {
+            select_head(40);
+        }
+        press_button(pi, 206);
+        answer(pi, (fx_folder + "/Map.wve").c_str());
+        if (c.typed) {
+            ASSERT_TRUE(select_dialog_state.open);
+            EXPECT_STREQ(select_dialog_state.prompt, "Choose attributes to apply FX to");
+            ASSERT_EQ(select_dialog_state.count, 2) << "RGB and RGBW; no amber";
+            EXPECT_STREQ(select_dialog_state.choices[0].text, "RGB");
+            EXPECT_STREQ(select_dialog_state.choices[1].text, "RGBW");
+            EXPECT_EQ(select_dialog_state.choices[1].value, 10);
+            answer(pi, c.typed);
+        }
+        EXPECT_EQ(message(), c.said);
+        EXPECT_EQ(prog_info_state_of(pi).pending, prog_pending_none);
+        ASSERT_EQ(programmer_cue->fx_count, before + c.fx_added);
+        if (c.fx_added) {
+            EXPECT_EQ(programmer_cue->fx_list->extra_words[0], 10) << "the colour system chosen";
+        }
+    }
+}
+
 TEST_F(ProgInfoFx, AWaveNamedOutsideTheFxFolderIsNotOpened) {
     // A wave file elsewhere in the show folder.
     ASSERT_TRUE(QFile::copy(QString::fromStdString(fx_folder + "/Rainbow.wve"), dir.path() + "/show/Other.wve"));
