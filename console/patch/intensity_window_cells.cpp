@@ -32,10 +32,14 @@ void refresh_first_selected(IntensityWindowState& st) {
         }
 }
 
-const char* view_title(uint16_t view) {
+// The filter list names what a SET there gives the heads: a name, a gel, else their head type.
+const char* view_title(uint16_t view, uint16_t edit_mode) {
     switch (view) {
     case intensity_view_presets: return "INTENSITY (Presets)";
-    case intensity_view_head_types: return "INTENSITY (Head types)";
+    case intensity_view_head_types:
+        return edit_mode == intensity_edit_name ? "INTENSITY (Head names)"
+               : edit_mode == intensity_edit_gel ? "INTENSITY (Gels)"
+                                                 : "INTENSITY (Head types)";
     case intensity_view_palettes: return "INTENSITY (Palettes)";
     default: return "INTENSITY (Programmer)";
     }
@@ -101,7 +105,7 @@ void intensity_draw_title(int window) {
     char selection[201] = {};
     format_selection_title(selection, sizeof selection);
     char title[260];
-    std::snprintf(title, sizeof title, "%s %s", view_title(st.view), selection);
+    std::snprintf(title, sizeof title, "%s %s", view_title(st.view, st.edit_mode), selection);
     std::snprintf(w->title, sizeof w->title, "%s", title);
     set_window_title(window, title);
 }

@@ -16,6 +16,8 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/intensity_window.h"
 #include "console/patch/palette_view.h"
+#include "console/windows/keyboard_dialog.h"
+#include "console/windows/window_messages.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
@@ -77,6 +79,24 @@ TEST_F(IntensityWindow, BoxesShowHeadNumbersAndLevelsUnderTheTitle) {
     EXPECT_EQ(cell_state(iw, 0, 2), 2);
     press_button(iw, 202);
     EXPECT_EQ(title(iw).rfind("INTENSITY (Presets)", 0), 0u);
+}
+
+// The filter list view is titled by what a SET there gives the heads: their head type, a name
+// (SET NAME) or a gel (SET GEL).
+TEST_F(IntensityWindow, TheFilterListViewIsTitledByTheSetKind) {
+    post_window_message(iw, message_command, command_layout_value, intensity_view_head_types);
+    deliver();
+    ASSERT_EQ(intensity_window_state().view, intensity_view_head_types);
+    struct Case {
+        int button;   // 0: none
+        const char* title;
+    };
+    const Case cases[] = {{0, "INTENSITY (Head types)"}, {208, "INTENSITY (Head names)"}, {209, "INTENSITY (Gels)"}};
+    for (const Case& c : cases) {
+        if (c.button) press_button(iw, c.button);   // nothing typed: the keyboard asks, the kind stays
+        EXPECT_EQ(title(iw).rfind(c.title, 0), 0u) << title(iw);
+    }
+    close_keyboard_dialog();
 }
 
 TEST_F(IntensityWindow, FuseRuleRefusesAllToFullUntilAGelNarrowsTheHeads) {
