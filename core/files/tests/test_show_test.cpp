@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 // Qt's keyword macro would eat the head type's sub-head table.
@@ -9,11 +10,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/show_load.h"
 #include "core/files/test_show.h"
+#include "core/files/fx_records.h"
 #include "core/files/tests/engine_queue_drain.h"
 #include "core/files/tests/show_fixture.h"
 #include "core/files/tests/patch_file_fixture.h"
@@ -22,6 +25,7 @@
 #include "core/heads/personality_edit.h"
 #include "core/heads/personality_registry.h"
 #include "core/show/cue_table.h"
+#include "core/programmer/programmer.h"
 #include "core/show/page_table.h"
 #include "core/show/channel_slots.h"
 #include "core/show/object_store.h"
@@ -76,6 +80,38 @@ protected:
         EXPECT_EQ(save_personality_file(path.c_str(), p), 1);
         remove_personality(p, false);
         return path;
+    }
+    // Acme Wash 12ch: intensity, pan, tilt, a colour wheel with two ranges, a gobo wheel with one,
+    // cyan, magenta, yellow, iris, focus, zoom and shutter.
+    std::string write_wash() {
+        uint16_t id = 0;
+        Personality* p = nullptr;
+        EXPECT_TRUE(register_personality("Acme_Wash_12ch", &id, 12, false, &p));
+        if (!p) return {};
+        std::snprintf(p->manufacturer, sizeof p->manufacturer, "Acme");
+        std::snprintf(p->short_name, sizeof p->short_name, "Wash");
+        std::snprintf(p->mode, sizeof p->mode, "12ch");
+        const int attributes[12] = {0, 4, 5, 7, 8, 16, 17, 18, 3, 12, 13, 2};
+        for (int k = 0; k < 12; ++k) p->channels[k].attribute = attributes[k];
+        p->range_count = 3;
+        p->ranges = new_attribute_ranges(3);
+        p->ranges[0] = AttributeRange{3, 10, 19, 0, 0, 0, 0, 0, "Red"};
+        p->ranges[1] = AttributeRange{3, 20, 40, 0, 0, 0, 0, 0, "Blue"};
+        p->ranges[2] = AttributeRange{4, 0, 9, 0, 0, 0, 0, 0, "Open"};
+        recount_channel_ranges(p);
+        finalise_personality_channels(p);
+        const std::string path = heads + "Acme_Wash_12ch.hed";
+        EXPECT_EQ(save_personality_file(path.c_str(), p), 1);
+        remove_personality(p, false);
+        return path;
+    }
+    static std::vector<std::string> cue_names(const CueStack* s) {
+        std::vector<std::string> names;
+        for (uint32_t i = 0; s && i < s->step_count; ++i) {
+            const Cue* c = cue_table[s->steps[i].cue_number];
+            names.push_back(c ? c->name : "?");
+        }
+        return names;
     }
     static const CueStack* stack_on(uint32_t playback) { return page_table[1].stacks[playback]; }
     static uint16_t step_cue(const CueStack* s, uint32_t i) { return s && i < s->step_count ? s->steps[i].cue_number : 0; }
@@ -149,6 +185,58 @@ TEST_F(TestShow, TheShowHoldsTheMacroAndRangeStacksAndIsSavedUnderTheHeadTypesNa
     ASSERT_NE(stack_on(3), nullptr);
     EXPECT_STREQ(stack_on(3)->name, "Col wheels");
     EXPECT_EQ(stack_on(3)->step_count, 2);
+}
+
+// A head type with pan, colour mixing, iris, focus and zoom gets its circle, colour-mixing and
+// iris/focus/zoom FX stacks, and a demo chase on playback 9 through locate, colours, gobos, colour
+// mixing and zoom; marker files in the working folder leave the colour and zoom parts out.
+TEST_F(TestShow, TheFxStacksAndTheDemoChaseFollowTheHeadTypeAndTheMarkerFiles) {
+    const std::string head = write_wash();
+    ASSERT_FALSE(head.empty());
+    const QString fx = dir.path() + "/show/fx";
+    ASSERT_TRUE(QDir().mkpath(fx));
+    ASSERT_GT(write_inbuilt_fx_waves(fx.toUtf8().constData()), 0);
+    ASSERT_TRUE(allocate_programmer());   // as the console has it from start-up
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    struct Case {
+        std::vector<const char*> markers;
+        std::vector<std::string> demo;
+        uint32_t chased;   // the steps recorded before the chase timing
+    };
+    const Case cases[] = {
+        {{}, {"Locate", "Red", "Blue", "Open", "Locate", "CMY", "Zoom", "Locate"}, 4},
+        {{"nocol", "nozoom"}, {"Locate", "Open", "Locate", "CMY", "Locate"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markers.size());
+        for (const char* m : c.markers) write_text(work.path().toStdString() + "/" + m, "");
+        ASSERT_EQ(build_test_show(head.c_str()), 1);
+        for (const char* m : c.markers) QFile::remove(work.path() + "/" + m);
+
+        const CueStack* circle = stack_on(2);
+        ASSERT_NE(circle, nullptr);
+        EXPECT_STREQ(circle->name, "Circle");
+        ASSERT_EQ(circle->step_count, 1);
+        EXPECT_EQ(cue_table[circle->steps[0].cue_number]->fx_count, 1);
+        ASSERT_NE(stack_on(4), nullptr);
+        EXPECT_STREQ(stack_on(4)->name, "CMY");   // no RGB mixing
+        ASSERT_NE(stack_on(7), nullptr);
+        EXPECT_STREQ(stack_on(7)->name, "IrisFocusZoom");
+        EXPECT_EQ(cue_names(stack_on(7)), (std::vector<std::string>{"Iris", "Focus", "Zoom"}));
+
+        const CueStack* demo = stack_on(9);
+        ASSERT_NE(demo, nullptr);
+        EXPECT_STREQ(demo->name, "Demo");
+        EXPECT_EQ(cue_names(demo), c.demo);
+        // The steps there before the chase timing step on every 3 s; the last waits 10 s.
+        for (uint32_t i = 0; i < c.chased; ++i) EXPECT_EQ(demo->steps[i].wait, 99u) << i;
+        EXPECT_EQ(demo->steps[demo->step_count - 1].wait, 333u);
+    }
+    ASSERT_TRUE(QDir::setCurrent(before));
+    free_programmer();
 }
 
 }  // namespace
