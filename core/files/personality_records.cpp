@@ -891,9 +891,23 @@ Personality* head_folder_loader(const char* name) {
 
 }  // namespace
 
+namespace {
+
+// A companion head type a conversion made: saved into the heads folder and indexed.
+int save_companion_head_file(Personality* p) {
+    char path[400];
+    if (!p || !head_file_path(personality_file_name(p), path, sizeof path)) return 0;
+    if (!save_personality_file(path, p)) return 0;
+    refresh_head_index_for_file(path);
+    return 1;
+}
+
+}  // namespace
+
 void register_personality_records() {
     set_show_record_loader('P', personality_loader);
     set_show_section_writer(ShowSection::personalities, personality_section);
     set_head_type_loader(head_folder_loader);
     heads_hooks().read_head_file = &read_personality_file_detached;
+    heads_hooks().save_companion_head_file = &save_companion_head_file;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The calls the fixture library makes up into the layers above it: reading a head file (the show
-// and status files) and telling the linked consoles that a head type is gone (the show-data
+// The calls the fixture library makes up into the layers above it: reading a head file and saving
+// a head type made by a conversion into the heads folder (the show and status files), and telling the linked consoles that a head type is gone (the show-data
 // sync). Each is a function pointer that a program's wiring or the file layer fills; while it is
 // empty the call does nothing and gives the neutral result.
 #include <cstdint>
@@ -12,6 +12,7 @@ struct Personality;
 // name, result, parameters, the subsystem that will own it
 #define CORVANE_HEADS_HOOKS(X)                                                                      \
     X(read_head_file, Personality*, (const char* path), "show files")                               \
+    X(save_companion_head_file, int, (Personality* p), "show files")                                \
     X(send_remove_personality, void, (uint32_t id), "show-data sync")
 
 struct HeadsHooks {
