@@ -9,6 +9,7 @@
 #include "core/input/setup_options.h"
 #include "core/programmer/masters.h"
 #include "core/programmer/playback_clock.h"
+#include "core/programmer/playback_legend_text.h"
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
@@ -61,26 +62,19 @@ bool moving_when_dark(const CueStack& s, const PlaybackView& v) {
     return v.loaded && stack_has_a(&s, sa_move_when_dark) && playback_state.mwd_pending[v.p] != 0;
 }
 
-// A fading step's progress: held (playback not running) its start tick is the progress made.
-// Returns false once it has passed 100 %.
-bool fade_word(const CueStack& s, const CueStep& step, const PlaybackView& v, char* word, size_t size) {
-    int64_t total = 0;
-    if (step_is_chase(&step)) {
-        total = int64_t(s.chase_step_ms) * 100 / 3000;   // 33.3333 ticks a second
-    } else if (const Cue* c = cue_of(step)) {
-        total = c->longest_total;
-    }
-    if (total <= 0) {
+// A fading step's progress through its fade (a chase step's through its step time), as the
+// playback legends show it. False once it has passed 100 %.
+bool fade_word(const CueStack& s, uint32_t row, const PlaybackView& v, char* word, size_t size) {
+    const StepProgress progress = step_progress(v.p, &s, uint16_t(row));
+    if (!progress.chase && !progress.faded) {
         std::snprintf(word, size, "%s", v.running ? "Complete   " : "Wait Go");
         return !v.running;
     }
-    const int64_t done = v.running ? at_rate(now() - step.start_tick, v.rate) : int64_t(step.start_tick);
-    const int64_t percent = done * 100 / total;
-    if (percent >= 100) {
+    if (progress.progress >= 100) {
         std::snprintf(word, size, "%s", "Complete   ");
         return false;
     }
-    std::snprintf(word, size, "%c%2.0f%%", v.running ? 'R' : 'H', double(percent < 0 ? 0 : percent));
+    std::snprintf(word, size, "%c%2.0f%%", v.running ? 'R' : 'H', double(progress.progress < 0 ? 0 : progress.progress));
     return true;
 }
 
@@ -137,7 +131,7 @@ bool cue_stack_status_text(const CueStackWindowState& st, const CueStack& s, uin
             std::snprintf(word, sizeof word, "W%.2fs", ticks_to_seconds(uint32_t(left < 0 ? 0 : left)));
         }
     } else {
-        past = !fade_word(s, step, v, word, sizeof word);
+        past = !fade_word(s, row, v, word, sizeof word);
     }
     if (row == v.current) {
         if (row + 1 == s.step_count && stack_has_a(&s, sa_halt_at_last_step) && v.running) {
@@ -152,7 +146,7 @@ bool cue_stack_status_text(const CueStackWindowState& st, const CueStack& s, uin
                 std::snprintf(word, sizeof word, "M%i%%", percent);
             }
         }
-    } else if (c && c->next_step == row && c->start_tick != 0 && !(c->runtime_flags & fading_bit)) {
+    } else if (c && following_step(&s, *c) == row && c->start_tick != 0 && !(c->runtime_flags & fading_bit)) {
         waiting_prefix(st, s, step, v, prefix, sizeof prefix);
     }
     std::snprintf(out, size, "%s%s", prefix, word);

@@ -31,12 +31,11 @@ void step_label(char* out, size_t size, const CueStep& st) {
     else std::snprintf(out, size, "%2.2f", double(st.cue_id));
 }
 
-// The step after st: its next link (its previous one for a chase step running backwards).
-uint16_t following(const CueStack* s, const CueStep& st) {
+}  // namespace
+
+uint16_t following_step(const CueStack* s, const CueStep& st) {
     return step_is_chase(&st) && playback_hooks().chase_direction(s) != 1 ? st.second_step : st.next_step;
 }
-
-}  // namespace
 
 StepProgress step_progress(uint16_t p, const CueStack* stack, uint16_t step) {
     StepProgress out;
@@ -182,7 +181,7 @@ int build_playback_legend(uint16_t p, PlaybackLegend& out) {
     if (out.progress >= 100 && step + 1 == n && halts) std::snprintf(out.step_text, sizeof out.step_text, "(End)");
     else step_label(out.step_text, sizeof out.step_text, st);
     if (n > 1 && !(step + 1 == n && halts)) {
-        uint16_t next = following(s, st);
+        uint16_t next = following_step(s, st);
         if (ps.pending_step[p] != no_pending_step && ps.pending_step[p] < n) next = ps.pending_step[p];
         if (next < n) {
             const CueStep& ns = s->steps[next];
@@ -194,7 +193,7 @@ int build_playback_legend(uint16_t p, PlaybackLegend& out) {
                 out.wait_seconds = float(double(wait) / ticks_per_second);
                 std::snprintf(out.status_text, sizeof out.status_text, "W%.0fs", double(out.wait_seconds));
             }
-            const uint16_t after = following(s, ns);
+            const uint16_t after = following_step(s, ns);
             if (after < n) step_label(out.after_text, sizeof out.after_text, s->steps[after]);
         }
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct CueStack;
+struct CueStep;
 
 struct PlaybackLegend {
     uint16_t run_state;   // 0 none; 1 running its step's time; 2 halted after its start; 3 halted before; 4 waiting
@@ -32,6 +33,8 @@ struct StepProgress {
     int32_t remaining_ms = -1;
 };
 StepProgress step_progress(uint16_t p, const CueStack* stack, uint16_t step);
+// The step after st: its next link (its previous one for a chase step running backwards).
+uint16_t following_step(const CueStack* s, const CueStep& st);
 
 // 1 when filled (p 0-201).
 int build_playback_legend(uint16_t p, PlaybackLegend& out);
