@@ -301,6 +301,7 @@ int build_test_show(const char* head_file_path) {
     // Nothing in the programmer may point into the show about to go.
     clear_programmer_quietly();
     clear_show_file_tables();
+    call_hook(SubsystemHook::reset_all_faders);
     rebuild_after_show_load();
     set_programming_mode(0);
     unused_channels_return_to_defaults = 1;
