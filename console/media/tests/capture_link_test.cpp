@@ -407,8 +407,8 @@ TEST_F(CaptureLink, AHeadPatchedInPatchModeFourIsSentToCapture) {
 }
 
 // Capture's patch in patch mode 4: a head of a make and model the console knows is patched at the
-// reported address when the channel counts agree; another count, or an unknown fixture, patches
-// nothing and says why on the command line.
+// reported address when the channel counts agree, and moves there when it is patched elsewhere;
+// another count, or an unknown fixture, patches nothing and says why on the command line.
 TEST_F(CaptureLink, CapturesPatchPatchesAKnownFixtureOfTheSameChannelCountOnly) {
     console_settings.universe_count = 1;
     ASSERT_TRUE(allocate_channel_slots());
@@ -422,10 +422,12 @@ TEST_F(CaptureLink, CapturesPatchPatchesAKnownFixtureOfTheSameChannelCountOnly) 
         uint16_t head, channel, count;
         bool patched;
         const char* error;   // "" none
+        uint16_t left;       // the address the head moved from (0 none)
     } cases[] = {
-        {"Wash 3", 5, 9, 3, true, ""},
-        {"Wash 3", 6, 19, 4, false, "Mismatch on channel count"},
-        {"Nothing", 7, 29, 2, false, "Can't find CITP personality Nothing (2)"},
+        {"Wash 3", 5, 9, 3, true, "", 0},
+        {"Wash 3", 6, 19, 4, false, "Mismatch on channel count", 0},
+        {"Nothing", 7, 29, 2, false, "Can't find CITP personality Nothing (2)", 0},
+        {"Wash 3", 5, 39, 3, true, "", 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
@@ -438,6 +440,9 @@ TEST_F(CaptureLink, CapturesPatchPatchesAKnownFixtureOfTheSameChannelCountOnly) 
         EXPECT_EQ(s->personality != nullptr, c.patched);
         if (c.patched) {
             EXPECT_EQ(s->head_number, c.head);
+        }
+        if (c.left) {
+            EXPECT_EQ(slot_of(c.left + 1u)->personality, nullptr) << "moved, not patched twice";
         }
         bool error_seen = false;
         for (const auto& m : recent_command_line_messages()) error_seen |= m.error && m.text == c.error;
