@@ -45,6 +45,7 @@ protected:
         reset_fixture_patch();
     }
     void TearDown() override {
+        free_programmer();   // before the show its FX point into
         drain_engine_queue();
         clear_show_file_tables();
         current_personality = nullptr;
@@ -199,7 +200,11 @@ TEST_F(TestShow, TheFxStacksAndTheDemoChaseFollowTheHeadTypeAndTheMarkerFiles) {
     ASSERT_TRUE(allocate_programmer());   // as the console has it from start-up
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
-    const QString before = QDir::currentPath();
+    // The working folder holds the marker files; it is given back however the test ends.
+    struct WorkingFolder {
+        QString before = QDir::currentPath();
+        ~WorkingFolder() { QDir::setCurrent(before); }
+    } kept;
     ASSERT_TRUE(QDir::setCurrent(work.path()));
     struct Case {
         std::vector<const char*> markers;
@@ -235,8 +240,6 @@ TEST_F(TestShow, TheFxStacksAndTheDemoChaseFollowTheHeadTypeAndTheMarkerFiles) {
         for (uint32_t i = 0; i < c.chased; ++i) EXPECT_EQ(demo->steps[i].wait, 99u) << i;
         EXPECT_EQ(demo->steps[demo->step_count - 1].wait, 333u);
     }
-    ASSERT_TRUE(QDir::setCurrent(before));
-    free_programmer();
 }
 
 }  // namespace
