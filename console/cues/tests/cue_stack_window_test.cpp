@@ -214,6 +214,11 @@ TEST_F(CueStackWindow, TheStatusColumnShowsFadeProgressWaitsAndManualCrossfades)
              s.steps[0].start_tick = 950, s.steps[1].step_flags |= 0x40000;
              playback_state.step_running[p] = 0;
          }, 1, "||  Wait Rem", 3},
+        {"next on the playback's own timecode", [](CueStack& s) {
+             s.steps[0].start_tick = 950, s.steps[1].step_flags |= step_timecode;
+             playback_state.step_running[p] = 0;
+             set_playback_internal_timecode(p, 500);
+         }, 1, "0/00/05.00", 3},
         {"crossfade up", [](CueStack&) { playback_state.xfade_state[p] = 2, master_faders.crossfade_master_position = 128; },
          0, "*  M50%", 5},
         {"crossfade down", [](CueStack&) { playback_state.xfade_state[p] = 3, master_faders.crossfade_master_position = 128; },
@@ -241,7 +246,7 @@ TEST_F(CueStackWindow, TheStatusColumnShowsFadeProgressWaitsAndManualCrossfades)
         SCOPED_TRACE(c.what);
         for (uint16_t i = 0; i < 3; ++i) {
             s->steps[i].runtime_flags = 0, s->steps[i].start_tick = 0, s->steps[i].wait = 0;
-            s->steps[i].step_flags &= ~(0x100u | 0x4000u | 0x40000u);
+            s->steps[i].step_flags &= ~(0x100u | 0x4000u | 0x40000u | step_timecode);
             cue_table[i + 1]->longest_total = 100;
         }
         s->option_word_1 &= ~(sa_move_when_dark | sa_halt_at_last_step);
@@ -256,6 +261,7 @@ TEST_F(CueStackWindow, TheStatusColumnShowsFadeProgressWaitsAndManualCrossfades)
         playback_state.xfade_state[p] = 0;
         playback_state.mwd_pending[p] = 0;
         playback_state.fader_level[p] = 0;
+        set_playback_internal_timecode(p, 0);
         c.arrange(*s);
         EXPECT_EQ(cell(csw, c.row, 0), c.status);
         EXPECT_EQ(cell_state(csw, c.row, 0), c.colour);
