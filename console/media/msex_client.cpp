@@ -1,5 +1,6 @@
 #include "console/media/msex_client.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +42,9 @@ struct MsexLink {
     std::mutex lists_mutex;
     std::vector<msex::LibraryEntry> libraries;
     msex::ElementList elements;   // of the last library asked for
+    // Each library's last element list, for a thumbnail the server sends late (once it has made
+    // it), after other libraries were asked for. The media thread's alone.
+    std::vector<msex::ElementList> library_elements;
     std::atomic<uint32_t> stream_stamp{0};
     uint8_t minor = 0;   // of the last message read
 };
@@ -115,13 +119,16 @@ void store_thumbnail(int server, const msex::Thumbnail& t) {
     const msex::LibraryEntry* library = library_by_number(l, t.library);
     if (!library) return;
     const msex::ElementEntry* element = nullptr;
-    for (const msex::ElementEntry& e : l.elements.elements)
-        if (e.number == t.element) element = &e;
+    for (const msex::ElementList& list : l.library_elements)
+        if (list.library == t.library)
+            for (const msex::ElementEntry& e : list.elements)
+                if (e.number == t.element) element = &e;
     if (!element) return;
     const bool png = t.format == four_cc("PNG ");
     char name[48];
     std::snprintf(name, sizeof name, "thumb%d_%d.%s", library->range_start, element->range_start, png ? "png" : "jpg");
-    write_media_file(folder, name, reinterpret_cast<const char*>(t.data), t.size);
+    if (write_media_file(folder, name, reinterpret_cast<const char*>(t.data), t.size))
+        media_thread_request_redraw(redraw_all);
 }
 
 void bind_sources(int server, const std::vector<msex::VideoSource>& sources) {
@@ -222,6 +229,7 @@ void clear_tables(int server) {
     std::lock_guard<std::mutex> lock(links[server].lists_mutex);
     links[server].libraries.clear();
     links[server].elements = {};
+    links[server].library_elements.clear();
 }
 
 bool send_built(int server, size_t size) { return size && msex_send(server, send_buffer, size); }
@@ -433,6 +441,10 @@ uint32_t msex_handle(int server, const uint8_t* message, size_t size) {
     } else if (h.code == four_cc("MEIn")) {
         msex::ElementList list;
         if (msex::read_element_info(message, size, &list)) {
+            auto kept = std::find_if(l.library_elements.begin(), l.library_elements.end(),
+                                     [&](const msex::ElementList& e) { return e.library == list.library; });
+            if (kept == l.library_elements.end()) l.library_elements.push_back(list);
+            else *kept = list;
             std::lock_guard<std::mutex> lock(l.lists_mutex);
             l.elements = std::move(list);
         }

@@ -73,9 +73,7 @@ std::vector<uint8_t> fake_element_info(uint8_t library) {
     return message("MEIn", b);
 }
 
-namespace {
-
-std::vector<uint8_t> thumbnail(uint8_t library, uint8_t element) {
+std::vector<uint8_t> fake_thumbnail(uint8_t library, uint8_t element) {
     QImage image(64, 46, QImage::Format_RGB32);
     image.fill(fake_element_colour(element));
     QByteArray jpeg;
@@ -89,8 +87,6 @@ std::vector<uint8_t> thumbnail(uint8_t library, uint8_t element) {
     b.insert(b.end(), jpeg.begin(), jpeg.end());
     return message("EThn", b);
 }
-
-}  // namespace
 
 uint32_t fake_element_colour(int element) { return element == 0 ? 0xffff0000u : 0xff0000ffu; }
 
@@ -129,7 +125,7 @@ bool FakeMsexServer::answer(int s, const std::vector<uint8_t>& request) {
         return send_all(s, reply);
     }
     if (std::memcmp(code, "GEIn", 4) == 0) return send_all(s, fake_element_info(request[27]));
-    if (std::memcmp(code, "GETh", 4) == 0) return send_all(s, thumbnail(request[36], request[38]));
+    if (std::memcmp(code, "GETh", 4) == 0) return send_all(s, fake_thumbnail(request[36], request[38]));
     return true;
 }
 
