@@ -1,5 +1,6 @@
 #include "apps/stelmar-server/server_wiring.h"
 
+#include "core/net/console_list.h"
 #include "apps/stelmar-server/server_dmx_input.h"
 #include "apps/stelmar-server/server_msex.h"
 #include "media/library/index_at_start.h"
@@ -12,6 +13,7 @@
 #include "media/src/video_window.h"
 
 #include <QThread>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -48,6 +50,13 @@ bool start_media_engine(QString* error) {
     program.dmx_input = dmx_input.get();
     program.status_file = "mpstatus.dat";
     program.stand_alone = true;
+    program.check_consoles = [] { check_consoles_tick(); };
+    program.known_consoles = [] {
+        std::vector<KnownConsole> consoles;
+        for (const ConsoleListEntry& e : console_list)
+            consoles.push_back({std::string(e.name, strnlen(e.name, sizeof e.name)), e.ip, e.flags, e.console_type});
+        return consoles;
+    };
     program.input_changed = [](unsigned universe, unsigned protocol) {
         dmx_input->setProtocol(protocol);
         dmx_input->setUniverse(universe);

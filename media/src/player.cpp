@@ -95,6 +95,7 @@ struct Player::Engine {
     std::unique_ptr<PixmapOutput> pixmaps;
     QTimer frame_rate;
     QTimer date_stamp;
+    QTimer console_list;
     bool blend_acquired = false;
 };
 
@@ -349,6 +350,7 @@ bool Player::setUp() {
     // The output's frame rate, once a second, for the log.
     e.frame_rate.setInterval(1000);
     connect(&e.frame_rate, &QTimer::timeout, this, [this] {
+        if (program.check_consoles) program.check_consoles();
         const int frames = engine_->window->takeFrameCount();
         if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Output %d frames a second", frames);
         engine_->hud_layer->setClock(QTime::currentTime().toString("hh:mm:ss"), frames);
@@ -369,6 +371,11 @@ bool Player::setUp() {
     e.date_stamp.setTimerType(Qt::CoarseTimer);
     connect(&e.date_stamp, &QTimer::timeout, this, &Player::logDateTime);
     e.date_stamp.start();
+    // The consoles on the network, every 10 s: logged when the number of linked ones changes.
+    e.console_list.setInterval(10000);
+    e.console_list.setTimerType(Qt::CoarseTimer);
+    if (program.stand_alone) connect(&e.console_list, &QTimer::timeout, this, &Player::logConsoles);
+    e.console_list.start();
     configuration_.setTracking(true);
     e.window->setExtraTargets([this] { return renderTargets(); });
     set_up_ = true;
@@ -516,6 +523,22 @@ void Player::setServerName(const QString& name) {
     server_name_ = name;
     if (engine_ && engine_->main_window) engine_->main_window->setServerName(name);
     emit serverNameChanged();
+}
+
+void Player::logConsoles() {
+    if (!program.known_consoles) return;
+    const std::vector<KnownConsole> consoles = program.known_consoles();
+    const int linked = int(std::count_if(consoles.begin(), consoles.end(),
+                                         [](const KnownConsole& c) { return c.type != 0 && (c.flags & 0x200); }));
+    if (linked == console_count_) return;
+    console_count_ = linked;
+    if (!media_log_enabled(LogCategory::D)) return;
+    for (const KnownConsole& c : consoles) {
+        if (c.type == 0) continue;
+        const uint8_t* o = reinterpret_cast<const uint8_t*>(&c.ip);
+        const QString ip = QString("%1.%2.%3.%4").arg(o[0]).arg(o[1]).arg(o[2]).arg(o[3]);
+        media_log(LogCategory::D, "Console %s %s %08x type %d", c.name.c_str(), qPrintable(ip), unsigned(c.flags), int(c.type));
+    }
 }
 
 void Player::logDateTime() {
