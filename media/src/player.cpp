@@ -326,12 +326,23 @@ bool Player::setUp() {
         auto shown = [](const ProgressEntry& p) { return HUDProgress{p.done, p.total, p.text}; };
         engine_->hud_layer->setProgress(r.currentText(), r.hasErrors(), shown(r.currentProgress(PrioritisedStatusReceiver::whole)),
                                         shown(r.currentProgress(PrioritisedStatusReceiver::part)));
-        engine_->hud->update();
-        // The control window hears of a status only when its text changes.
-        if (r.currentText() != last_status_text_) {
-            last_status_text_ = r.currentText();
-            engine_->main_window->setControlStatus(last_status_text_, r.hasErrors());
+        // The control window (and the console's command line) hear of a status only when its
+        // text changes.
+        if (!r.hasMessages()) {
+            if (!last_status_text_.isEmpty()) {
+                last_status_text_.clear();
+                engine_->main_window->setControlStatus(QString(), false);
+            }
+        } else {
+            const QString text = status_line_text(r.currentText(), r.currentProgress(PrioritisedStatusReceiver::whole),
+                                                  r.currentProgress(PrioritisedStatusReceiver::part));
+            if (text != last_status_text_) {
+                if (program.post_status) program.post_status(text, r.hasErrors());
+                last_status_text_ = text;
+                engine_->main_window->setControlStatus(text, r.hasErrors());
+            }
         }
+        engine_->hud->update();
     });
     connect(e.decoder.get(), &DMXDecoder::gotData, e.main_window.get(), &StelmarWindow::onDmxData);
     e.window->connectOutput();

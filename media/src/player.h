@@ -47,6 +47,8 @@ struct PlayerProgram {
     std::function<void(unsigned universe, unsigned protocol)> input_changed;
     // The stand-alone server names its control universe in the window title.
     bool stand_alone = false;
+    // The console's command line, told every new status line (highlighted for an error).
+    std::function<void(const QString& text, bool error)> post_status;
     // The stand-alone server's upkeep of the consoles it has heard, once a second, and the list
     // it keeps, which the player logs when the number of linked consoles changes.
     std::function<void()> check_consoles;
