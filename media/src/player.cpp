@@ -194,7 +194,13 @@ bool Player::setUp() {
     }
     e.window = std::make_unique<VideoWindow>(configuration_.windowRect(), time);
     // Shared with the console's GL widgets, which draw what the player renders into their targets.
+    if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Player::checkOpenGLVersion() - window->initialiseGLContext()");
     if (!e.window->initialiseGLContext(&error_, QOpenGLContext::globalShareContext())) return false;
+    if (media_log_enabled(LogCategory::D)) {
+        const QStringList devices = audio_outputs().available();
+        media_log(LogCategory::D, "%d audio devices", int(devices.size()));
+        for (const QString& d : devices) media_log(LogCategory::D, "Audio device: %s", d.toUtf8().constData());
+    }
     connect(e.window.get(), &VideoWindow::renderingComplete, this, &Player::renderingComplete);
     // A server without its settings file, or told to keep its size, starts in a window; otherwise
     // full screen. Without a settings file it is the console's rule: windowed unless last full screen.
@@ -242,6 +248,10 @@ bool Player::setUp() {
     e.window->addOverlay(e.hud_layer.get());
     e.hud = std::make_unique<HUDManager>(e.hud_layer.get(), e.hud_grid.get(), &e.window->pixmapViewSwitch());
     connect(output, &OutputLayerController::hud, e.hud.get(), &HUDManager::setHudValue);
+    if (media_log_enabled(LogCategory::I))
+        media_log(LogCategory::I, "SW: %s, host: %s, IP: %s, server ID: %u, universe: %u",
+                  qPrintable(QCoreApplication::applicationVersion()), qPrintable(QHostInfo::localHostName()),
+                  qPrintable(configuration_.ipAddress().toString()), MSEXServer::playerServerId(), configuration_.dmxUniverse());
     e.hud_layer->setInfoLine(0, "SW  : " + QCoreApplication::applicationVersion());
     e.hud_layer->setInfoLine(1, "Host: " + QHostInfo::localHostName());
     e.hud_layer->setInfoLine(2, "IP  : " + configuration_.ipAddress().toString());
