@@ -51,7 +51,7 @@ fi
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCORVANE_TSAN=ON -DCORVANE_SANITIZE=OFF -DCORVANE_WERROR=$werror
 cmake --build build/tsan -j "$jobs" --target corvane_grid_lock_tests corvane_engine_tests corvane_hardware_tests \
-  corvane_vis_prepare_thread_tests corvane_buffered_thumbnail_thread_tests
+  corvane_vis_prepare_thread_tests corvane_buffered_thumbnail_thread_tests corvane_msex_lists_thread_tests
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/show/corvane_grid_lock_tests
 # The channel walk shared with helper threads, and the input watch reports the console copies.
 CORVANE_CHECK_RESTING=1 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/engine/corvane_engine_tests \
@@ -67,6 +67,8 @@ QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=
 # The media player's output copy handed from the GUI thread to the engine's pixel maps.
 QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} \
   build/tsan/media/src/corvane_buffered_thumbnail_thread_tests
+# The console's MSEX lists read by the GUI while the media thread rewrites them.
+TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/console/media/corvane_msex_lists_thread_tests
 
 # Fuzzers: clang with libFuzzer, a short fixed run each.
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$checked_flags" \

@@ -300,6 +300,9 @@ void connect_embedded_player_to_console() {
     };
     program.dmx_input = &console_output_input;
     program.input_changed = [](unsigned universe, unsigned) { console_output_input.setUniverse(universe); };
+    program.post_status = [](const QString& text, bool error) {
+        post_command_line_message(text.toUtf8().constData(), error);
+    };
     set_player_program(std::move(program));
     window_hooks().attach_media_player_menu = &attach_menu;
     window_hooks().open_media_output = &open_mp_window;

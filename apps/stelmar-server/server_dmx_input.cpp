@@ -1,3 +1,4 @@
+#include "core/net/console_list.h"
 #include "core/output/artnet_codec.h"
 #include "core/output/pathport_codec.h"
 #include "core/output/sacn_codec.h"
@@ -120,6 +121,11 @@ bool ServerDmxInput::read(uint8_t* out, uint64_t* stamp) {
         if (n < 0) break;
         if (protocol == artnet) {
             if (source != 0 && source == own_output_ && port == artnet_port) continue;
+            // The consoles' hellos go to the console list, taken over on the GUI thread.
+            if (artnet_opcode(buffer, size_t(n)) == artnet_op_console_reply && size_t(n) >= artnet_console_reply_size) {
+                queue_console_hello(source, buffer + 12, int(console_hello_size));
+                continue;
+            }
             ArtnetDmxView dmx;
             if (parse_artnet_dmx(buffer, size_t(n), dmx) && dmx.port_address == universe) take(dmx.slots, 0, dmx.slot_count);
         } else if (protocol == sacn) {

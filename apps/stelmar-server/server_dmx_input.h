@@ -1,7 +1,8 @@
 #pragma once
 // The stand-alone media server's control input: one universe of Art-Net (UDP 6454), sACN (UDP
 // 5568) or Pathport (UDP 3792), read with the DMX decoder's every pass. The maker's USB DMX
-// interface has no receiver here: choosing it gives no input.
+// interface has no receiver here: choosing it gives no input. The consoles' hellos heard on the
+// Art-Net socket go to the console list.
 #include "media/src/dmx_decoder.h"
 
 #include <atomic>

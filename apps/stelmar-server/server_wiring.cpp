@@ -1,5 +1,6 @@
 #include "apps/stelmar-server/server_wiring.h"
 
+#include "core/net/console_list.h"
 #include "apps/stelmar-server/server_dmx_input.h"
 #include "apps/stelmar-server/server_msex.h"
 #include "media/library/index_at_start.h"
@@ -9,12 +10,25 @@
 #include "media/src/ffmpeg_log.h"
 #include "media/src/media_log.h"
 #include "media/src/player.h"
+#include "media/src/video_window.h"
 
+#include <QThread>
+#include <cstring>
 #include <memory>
 
 namespace {
 
 std::unique_ptr<ServerDmxInput> dmx_input;
+
+// For tests of a slow output: STELMAR_FRAME_HOLD_MS (1 to 1000) holds the GUI thread that long
+// after every frame the output window composes, as a machine too slow for the movie would.
+// Unset, nothing is connected.
+void hold_frames_when_asked(VideoWindow* window) {
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("STELMAR_FRAME_HOLD_MS", &ok);
+    if (!window || !ok || ms < 1 || ms > 1000) return;
+    QObject::connect(window, &VideoWindow::buffersSwapped, window, [ms] { QThread::msleep(ulong(ms)); });
+}
 
 }  // namespace
 
@@ -36,6 +50,13 @@ bool start_media_engine(QString* error) {
     program.dmx_input = dmx_input.get();
     program.status_file = "mpstatus.dat";
     program.stand_alone = true;
+    program.check_consoles = [] { check_consoles_tick(); };
+    program.known_consoles = [] {
+        std::vector<KnownConsole> consoles;
+        for (const ConsoleListEntry& e : console_list)
+            consoles.push_back({std::string(e.name, strnlen(e.name, sizeof e.name)), e.ip, e.flags, e.console_type});
+        return consoles;
+    };
     program.input_changed = [](unsigned universe, unsigned protocol) {
         dmx_input->setProtocol(protocol);
         dmx_input->setUniverse(universe);
@@ -60,6 +81,7 @@ bool start_media_engine(QString* error) {
     });
     choose_server_interface(host_interface_addresses());
     if (open_pixel_map_network(dmx_input->artnetSocket())) dmx_input->ignoreOwnOutput(pixel_map_source_address());
+    hold_frames_when_asked(player->outputWindow());
     player->showWindow();
     // Consoles browse the player over CITP/MSEX; the timer ends with the player.
     start_msex_service(player->mediaManager(), player);

@@ -46,10 +46,11 @@ std::vector<MediaListEntry> read_list(const QByteArray& text, bool (*reader)(con
 
 using ThumbnailPath = QString (*)(const MediaListEntry&);
 
-// The list's index, then the thumbnails of the bank state's folder (all folders for -2).
+// The list's index, then the thumbnails of the bank state's folder (all folders for -2); kind
+// names the server in the thumbnail log lines ("Cat " for a Catalyst).
 int fetch_listed_media(int server, uint16_t port, const QString& list_path, const char* list_file,
                        bool (*reader)(const std::string&, MediaListEntry*), ThumbnailPath thumbnail_path,
-                       const char* no_list) {
+                       const char* no_list, const char* kind) {
     MediaServerEntry& e = media_server_table[server];
     const uint32_t address = media_server_config(server).address;
     QString folder;
@@ -78,10 +79,12 @@ int fetch_listed_media(int server, uint16_t port, const QString& list_path, cons
         QByteArray picture;
         char name[40];
         std::snprintf(name, sizeof name, "thumb%d_%d.jpg", m.folder, m.file);
-        if (http_get(address, port, thumbnail_path(m), &picture))
+        if (http_get(address, port, thumbnail_path(m), &picture)) {
             write_media_file(folder, name, picture.constData(), size_t(picture.size()));
-        else
-            log_printf("Failed to get thumb %d %d", m.folder, m.file);
+            if (kind[0]) log_printf("Received %sthumb %d %d", kind, m.folder, m.file);
+        } else {
+            log_printf("Failed to get %sthumb %d %d", kind, m.folder, m.file);
+        }
     }
     e.bank_state = -1;
     media_thread_request_redraw(redraw_all);
@@ -194,7 +197,7 @@ int catalyst_fetch_media(int server) {
         return ok;
     }
     const int ok = fetch_listed_media(server, catalyst_port, "/catws/files.html", "files.html", &read_catalyst_list_line,
-                                      &catalyst_image, "Cannot connect to Catalyst");
+                                      &catalyst_image, "Cannot connect to Catalyst", "Cat ");
     if (!ok && (media_server_table[server].requests & media_flag_operator_fetch))
         post_command_line_message("Cannot connect to Catalyst", true);
     return ok;
@@ -202,5 +205,5 @@ int catalyst_fetch_media(int server) {
 
 int mbox_fetch_media(int server) {
     return fetch_listed_media(server, mbox_port, "/Mbox/MbE_Media_List.txt", "MbE_Media_List.txt", &read_mbox_list_line,
-                              &mbox_image, "MBOX : Could not get index file");
+                              &mbox_image, "MBOX : Could not get index file", "");
 }

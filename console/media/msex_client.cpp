@@ -1,8 +1,10 @@
 #include "console/media/msex_client.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,8 +36,15 @@ constexpr int first_layers = 8;
 
 struct MsexLink {
     int socket = 0;
+    // The media thread rewrites the lists as replies come; the GUI reads them for the heads'
+    // folder and file values. Only the media thread writes while it runs, so its own reads take no
+    // lock.
+    std::mutex lists_mutex;
     std::vector<msex::LibraryEntry> libraries;
     msex::ElementList elements;   // of the last library asked for
+    // Each library's last element list, for a thumbnail the server sends late (once it has made
+    // it), after other libraries were asked for. The media thread's alone.
+    std::vector<msex::ElementList> library_elements;
     std::atomic<uint32_t> stream_stamp{0};
     uint8_t minor = 0;   // of the last message read
 };
@@ -110,13 +119,16 @@ void store_thumbnail(int server, const msex::Thumbnail& t) {
     const msex::LibraryEntry* library = library_by_number(l, t.library);
     if (!library) return;
     const msex::ElementEntry* element = nullptr;
-    for (const msex::ElementEntry& e : l.elements.elements)
-        if (e.number == t.element) element = &e;
+    for (const msex::ElementList& list : l.library_elements)
+        if (list.library == t.library)
+            for (const msex::ElementEntry& e : list.elements)
+                if (e.number == t.element) element = &e;
     if (!element) return;
     const bool png = t.format == four_cc("PNG ");
     char name[48];
     std::snprintf(name, sizeof name, "thumb%d_%d.%s", library->range_start, element->range_start, png ? "png" : "jpg");
-    write_media_file(folder, name, reinterpret_cast<const char*>(t.data), t.size);
+    if (write_media_file(folder, name, reinterpret_cast<const char*>(t.data), t.size))
+        media_thread_request_redraw(redraw_all);
 }
 
 void bind_sources(int server, const std::vector<msex::VideoSource>& sources) {
@@ -214,8 +226,10 @@ void store_frame(int server, const msex::StreamFrame& f, msex::Version version) 
 }
 
 void clear_tables(int server) {
+    std::lock_guard<std::mutex> lock(links[server].lists_mutex);
     links[server].libraries.clear();
     links[server].elements = {};
+    links[server].library_elements.clear();
 }
 
 bool send_built(int server, size_t size) { return size && msex_send(server, send_buffer, size); }
@@ -420,10 +434,20 @@ uint32_t msex_handle(int server, const uint8_t* message, size_t size) {
     l.minor = message[21];
     if (h.code == four_cc("ELIn")) {
         std::vector<msex::LibraryEntry> list;
-        if (msex::read_library_list(message, size, &list)) l.libraries = std::move(list);
+        if (msex::read_library_list(message, size, &list)) {
+            std::lock_guard<std::mutex> lock(l.lists_mutex);
+            l.libraries = std::move(list);
+        }
     } else if (h.code == four_cc("MEIn")) {
         msex::ElementList list;
-        if (msex::read_element_info(message, size, &list)) l.elements = std::move(list);
+        if (msex::read_element_info(message, size, &list)) {
+            auto kept = std::find_if(l.library_elements.begin(), l.library_elements.end(),
+                                     [&](const msex::ElementList& e) { return e.library == list.library; });
+            if (kept == l.library_elements.end()) l.library_elements.push_back(list);
+            else *kept = list;
+            std::lock_guard<std::mutex> lock(l.lists_mutex);
+            l.elements = std::move(list);
+        }
     } else if (h.code == four_cc("EThn")) {
         msex::Thumbnail t;
         if (size > 49 && msex::read_thumbnail(message, size, &t)) store_thumbnail(server, t);
@@ -562,16 +586,24 @@ int msex_live_image(int server, uint32_t layer, uint32_t options) {
     return 1;
 }
 
-int msex_library_count(int server) { return valid(server) ? int(links[server].libraries.size()) : 0; }
+int msex_library_count(int server) {
+    if (!valid(server)) return 0;
+    std::lock_guard<std::mutex> lock(links[server].lists_mutex);
+    return int(links[server].libraries.size());
+}
 
 MsexLibrary msex_library(int server, int index) {
-    if (index < 0 || index >= msex_library_count(server)) return {0, 0, 0};
-    const msex::LibraryEntry& e = links[server].libraries[size_t(index)];
+    if (!valid(server)) return {0, 0, 0};
+    std::lock_guard<std::mutex> lock(links[server].lists_mutex);
+    const std::vector<msex::LibraryEntry>& libraries = links[server].libraries;
+    if (index < 0 || size_t(index) >= libraries.size()) return {0, 0, 0};
+    const msex::LibraryEntry& e = libraries[size_t(index)];
     return {e.number, e.range_start, e.element_count};
 }
 
 uint8_t msex_file_start(int server, uint8_t value) {
     if (!valid(server)) return value;
+    std::lock_guard<std::mutex> lock(links[server].lists_mutex);
     int found = -1;
     const std::vector<msex::ElementEntry>& elements = links[server].elements.elements;
     for (size_t i = 0; i < elements.size(); ++i)
@@ -581,6 +613,7 @@ uint8_t msex_file_start(int server, uint8_t value) {
 
 uint8_t msex_folder_start(int server, uint8_t value) {
     if (!valid(server)) return value;
+    std::lock_guard<std::mutex> lock(links[server].lists_mutex);
     const int i = library_index_of_value(links[server], value);
     return i < 0 ? value : links[server].libraries[size_t(i)].range_start;
 }

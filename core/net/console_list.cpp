@@ -48,7 +48,7 @@ bool normal_role() { return console_role == 0; }
 
 void put_text(uint8_t* dst, size_t size, const char* text) {
     std::memset(dst, 0, size);
-    std::strncpy(reinterpret_cast<char*>(dst), text, size - 1);
+    std::memcpy(dst, text, strnlen(text, size - 1));
 }
 
 void copy_text(char* dst, size_t dst_size, const uint8_t* src, size_t src_size) {

@@ -29,6 +29,14 @@ constexpr uint64_t announce_interval_ms = 1000;
 constexpr int messages_per_pass = 255;
 constexpr uint64_t tick_ms = 30;
 constexpr int stream_sources = 9;
+// A thumbnail asked for before the library made it is sent once it exists: looked for this often.
+constexpr uint64_t waiting_thumbnail_check_ms = 1000;
+constexpr int waiting_thumbnail_limit = 256;
+
+// An element thumbnail asked for whose file did not exist yet, as it was asked.
+struct WaitingThumbnail {
+    uint32_t library = 0, element = 0, format = 0;
+};
 
 // Each connection keeps what it has received of its current message, so a message arriving in
 // pieces waits in its slot without holding up the pass.
@@ -41,6 +49,9 @@ struct Connection {
     uint64_t accepted_ms = 0;
     bool spoken = false;   // a whole message has come in
     uint8_t buffer[msex::max_request_length];
+    WaitingThumbnail waiting[waiting_thumbnail_limit];
+    int waiting_count = 0;
+    uint64_t waiting_checked_ms = 0;
 };
 
 // A video source's stream: what the last request asked for and until when frames go out.
@@ -111,18 +122,53 @@ void send_reply(int slot, size_t length) {
     }
 }
 
+// Sends the element's stored thumbnail when it can be read.
+bool send_element_thumbnail(int slot, uint32_t library, uint32_t element, uint32_t format) {
+    size_t size = 0;
+    int width = 0, height = 0;
+    if (!settings.media->elementThumbnail(int(library), int(element), thumbnail_data, sizeof thumbnail_data, &size, &width,
+                                          &height))
+        return false;
+    send_reply(slot, msex::build_element_thumbnail(reply, sizeof reply, library, element, format, width, height,
+                                                   thumbnail_data, size));
+    return true;
+}
+
+void forget_waiting_thumbnail(Connection& c, uint32_t library, uint32_t element) {
+    for (int i = 0; i < c.waiting_count; ++i)
+        if (c.waiting[i].library == library && c.waiting[i].element == element) {
+            c.waiting[i] = c.waiting[--c.waiting_count];
+            return;
+        }
+}
+
 void send_element_thumbnails(int slot, const msex::Request& r) {
     if (!settings.media) return;
     const int asked = r.all ? 256 : r.count;
     for (int i = 0; i < asked && connections[slot].socket; ++i) {
         const uint32_t element = r.number(i);
-        size_t size = 0;
-        int width = 0, height = 0;
-        if (!settings.media->elementThumbnail(int(r.library), int(element), thumbnail_data, sizeof thumbnail_data, &size,
-                                              &width, &height))
-            continue;
-        send_reply(slot, msex::build_element_thumbnail(reply, sizeof reply, r.library, element, r.format, width, height,
-                                                       thumbnail_data, size));
+        Connection& c = connections[slot];
+        forget_waiting_thumbnail(c, r.library, element);
+        if (send_element_thumbnail(slot, r.library, element, r.format)) continue;
+        // An element whose thumbnail is still to be made gets it when it is there.
+        msex::ElementDetails details;
+        if (c.waiting_count < waiting_thumbnail_limit && r.library <= 255 && element <= 255 &&
+            settings.media->elementInfo(int(r.library), int(element), &details))
+            c.waiting[c.waiting_count++] = WaitingThumbnail{r.library, element, r.format};
+    }
+}
+
+// The waiting thumbnails that exist now go out; those of elements gone are dropped.
+void send_waiting_thumbnails(int slot, uint64_t now) {
+    Connection& c = connections[slot];
+    if (!settings.media || !c.socket || c.waiting_count == 0 || now - c.waiting_checked_ms < waiting_thumbnail_check_ms)
+        return;
+    c.waiting_checked_ms = now;
+    for (int i = c.waiting_count - 1; i >= 0 && c.socket; --i) {
+        const WaitingThumbnail w = c.waiting[i];
+        msex::ElementDetails details;
+        const bool gone = !settings.media->elementInfo(int(w.library), int(w.element), &details);
+        if (gone || send_element_thumbnail(slot, w.library, w.element, w.format)) c.waiting[i] = c.waiting[--c.waiting_count];
     }
 }
 
@@ -327,6 +373,8 @@ bool msex_accept_connection() {
     c.last_heard_ms = now;
     c.accepted_ms = now;
     c.spoken = false;
+    c.waiting_count = 0;
+    c.waiting_checked_ms = now;
     return true;
 }
 
@@ -334,6 +382,7 @@ void msex_close_connection(int slot) {
     if (slot < 0 || slot >= msex_connection_slots || !connections[slot].socket) return;
     close_socket(connections[slot].socket);
     connections[slot].fill = 0;
+    connections[slot].waiting_count = 0;
     log_line("Closed MSEX socket id %i", slot);
 }
 
@@ -485,6 +534,7 @@ void citp_server_pass() {
     for (int slot = 0; slot < msex_connection_slots; ++slot) msex_service_connection(slot);
     msex_accept_connection();
     const uint64_t now = platform::monotonic_ms();
+    for (int slot = 0; slot < msex_connection_slots; ++slot) send_waiting_thumbnails(slot, now);
     if (now - last_announce_ms >= announce_interval_ms) {
         citp_send_ploc();
         last_announce_ms = now;

@@ -2,6 +2,8 @@
 // The media server's CITP/MSEX side: a TCP server for consoles (port 4820, or the next free one up
 // to 4829, at most 10 connections) answering library and video-source requests, and the PLoc
 // announcement about once a second. It runs in passes on one thread; all sockets are non-blocking.
+// An element thumbnail asked for before the library has made it is sent on the connection once
+// its file exists.
 #include "media/src/msex_codec.h"
 
 #include <cstdint>

@@ -95,6 +95,7 @@ struct Player::Engine {
     std::unique_ptr<PixmapOutput> pixmaps;
     QTimer frame_rate;
     QTimer date_stamp;
+    QTimer console_list;
     bool blend_acquired = false;
 };
 
@@ -193,7 +194,13 @@ bool Player::setUp() {
     }
     e.window = std::make_unique<VideoWindow>(configuration_.windowRect(), time);
     // Shared with the console's GL widgets, which draw what the player renders into their targets.
+    if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Player::checkOpenGLVersion() - window->initialiseGLContext()");
     if (!e.window->initialiseGLContext(&error_, QOpenGLContext::globalShareContext())) return false;
+    if (media_log_enabled(LogCategory::D)) {
+        const QStringList devices = audio_outputs().available();
+        media_log(LogCategory::D, "%d audio devices", int(devices.size()));
+        for (const QString& d : devices) media_log(LogCategory::D, "Audio device: %s", d.toUtf8().constData());
+    }
     connect(e.window.get(), &VideoWindow::renderingComplete, this, &Player::renderingComplete);
     // A server without its settings file, or told to keep its size, starts in a window; otherwise
     // full screen. Without a settings file it is the console's rule: windowed unless last full screen.
@@ -241,6 +248,10 @@ bool Player::setUp() {
     e.window->addOverlay(e.hud_layer.get());
     e.hud = std::make_unique<HUDManager>(e.hud_layer.get(), e.hud_grid.get(), &e.window->pixmapViewSwitch());
     connect(output, &OutputLayerController::hud, e.hud.get(), &HUDManager::setHudValue);
+    if (media_log_enabled(LogCategory::I))
+        media_log(LogCategory::I, "SW: %s, host: %s, IP: %s, server ID: %u, universe: %u",
+                  qPrintable(QCoreApplication::applicationVersion()), qPrintable(QHostInfo::localHostName()),
+                  qPrintable(configuration_.ipAddress().toString()), MSEXServer::playerServerId(), configuration_.dmxUniverse());
     e.hud_layer->setInfoLine(0, "SW  : " + QCoreApplication::applicationVersion());
     e.hud_layer->setInfoLine(1, "Host: " + QHostInfo::localHostName());
     e.hud_layer->setInfoLine(2, "IP  : " + configuration_.ipAddress().toString());
@@ -325,12 +336,23 @@ bool Player::setUp() {
         auto shown = [](const ProgressEntry& p) { return HUDProgress{p.done, p.total, p.text}; };
         engine_->hud_layer->setProgress(r.currentText(), r.hasErrors(), shown(r.currentProgress(PrioritisedStatusReceiver::whole)),
                                         shown(r.currentProgress(PrioritisedStatusReceiver::part)));
-        engine_->hud->update();
-        // The control window hears of a status only when its text changes.
-        if (r.currentText() != last_status_text_) {
-            last_status_text_ = r.currentText();
-            engine_->main_window->setControlStatus(last_status_text_, r.hasErrors());
+        // The control window (and the console's command line) hear of a status only when its
+        // text changes.
+        if (!r.hasMessages()) {
+            if (!last_status_text_.isEmpty()) {
+                last_status_text_.clear();
+                engine_->main_window->setControlStatus(QString(), false);
+            }
+        } else {
+            const QString text = status_line_text(r.currentText(), r.currentProgress(PrioritisedStatusReceiver::whole),
+                                                  r.currentProgress(PrioritisedStatusReceiver::part));
+            if (text != last_status_text_) {
+                if (program.post_status) program.post_status(text, r.hasErrors());
+                last_status_text_ = text;
+                engine_->main_window->setControlStatus(text, r.hasErrors());
+            }
         }
+        engine_->hud->update();
     });
     connect(e.decoder.get(), &DMXDecoder::gotData, e.main_window.get(), &StelmarWindow::onDmxData);
     e.window->connectOutput();
@@ -349,6 +371,7 @@ bool Player::setUp() {
     // The output's frame rate, once a second, for the log.
     e.frame_rate.setInterval(1000);
     connect(&e.frame_rate, &QTimer::timeout, this, [this] {
+        if (program.check_consoles) program.check_consoles();
         const int frames = engine_->window->takeFrameCount();
         if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Output %d frames a second", frames);
         engine_->hud_layer->setClock(QTime::currentTime().toString("hh:mm:ss"), frames);
@@ -369,6 +392,11 @@ bool Player::setUp() {
     e.date_stamp.setTimerType(Qt::CoarseTimer);
     connect(&e.date_stamp, &QTimer::timeout, this, &Player::logDateTime);
     e.date_stamp.start();
+    // The consoles on the network, every 10 s: logged when the number of linked ones changes.
+    e.console_list.setInterval(10000);
+    e.console_list.setTimerType(Qt::CoarseTimer);
+    if (program.stand_alone) connect(&e.console_list, &QTimer::timeout, this, &Player::logConsoles);
+    e.console_list.start();
     configuration_.setTracking(true);
     e.window->setExtraTargets([this] { return renderTargets(); });
     set_up_ = true;
@@ -516,6 +544,22 @@ void Player::setServerName(const QString& name) {
     server_name_ = name;
     if (engine_ && engine_->main_window) engine_->main_window->setServerName(name);
     emit serverNameChanged();
+}
+
+void Player::logConsoles() {
+    if (!program.known_consoles) return;
+    const std::vector<KnownConsole> consoles = program.known_consoles();
+    const int linked = int(std::count_if(consoles.begin(), consoles.end(),
+                                         [](const KnownConsole& c) { return c.type != 0 && (c.flags & 0x200); }));
+    if (linked == console_count_) return;
+    console_count_ = linked;
+    if (!media_log_enabled(LogCategory::D)) return;
+    for (const KnownConsole& c : consoles) {
+        if (c.type == 0) continue;
+        const uint8_t* o = reinterpret_cast<const uint8_t*>(&c.ip);
+        const QString ip = QString("%1.%2.%3.%4").arg(o[0]).arg(o[1]).arg(o[2]).arg(o[3]);
+        media_log(LogCategory::D, "Console %s %s %08x type %d", c.name.c_str(), qPrintable(ip), unsigned(c.flags), int(c.type));
+    }
 }
 
 void Player::logDateTime() {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class MediaManager;
@@ -25,6 +26,14 @@ namespace medialib {
 class MediaLibrary;
 }
 class VideoWindow;
+
+// A console the stand-alone server has heard on the network.
+struct KnownConsole {
+    std::string name;
+    uint32_t ip = 0;      // network byte order
+    uint16_t flags = 0;   // 0x200 while linked
+    uint32_t type = 0;
+};
 
 // What differs per program, installed before the first Player::instance.
 struct PlayerProgram {
@@ -38,6 +47,12 @@ struct PlayerProgram {
     std::function<void(unsigned universe, unsigned protocol)> input_changed;
     // The stand-alone server names its control universe in the window title.
     bool stand_alone = false;
+    // The console's command line, told every new status line (highlighted for an error).
+    std::function<void(const QString& text, bool error)> post_status;
+    // The stand-alone server's upkeep of the consoles it has heard, once a second, and the list
+    // it keeps, which the player logs when the number of linked consoles changes.
+    std::function<void()> check_consoles;
+    std::function<std::vector<KnownConsole>()> known_consoles;
 };
 void set_player_program(PlayerProgram program);
 // True in the stand-alone server: its window has the settings, the control window and Exit.
@@ -142,6 +157,7 @@ private:
     void updateUniverse();
     void setUpPixelMapOutput();
     void logDateTime();
+    void logConsoles();
 
     struct Engine;
     bool ready_ = false;
@@ -153,6 +169,8 @@ private:
     QString error_;
     QString server_name_;
     QString last_status_text_;
+    // Linked consoles at the last console-list step; -1 before the first, which lists them all.
+    int console_count_ = -1;
     DropFolderConversion* media_jobs_ = nullptr;
     QString last_convert_folder_;
     std::unique_ptr<Engine> engine_;

@@ -78,6 +78,16 @@ bool PrioritisedStatusReceiver::hasMessages() const {
     return !errors_.entries.empty() || !status_.entries.empty() || !progress_.entries.empty();
 }
 
+QString status_line_text(const QString& text, const ProgressEntry& progress, const ProgressEntry& part) {
+    if (!text.isEmpty()) return text;
+    QString line = progress.text;
+    if (part.total > 0) {
+        const uint64_t percent = uint64_t(part.done) * 100 / part.total;
+        if (percent <= 99) line += QString(" (%1%)").arg(percent);
+    }
+    return line;
+}
+
 QString PrioritisedStatusReceiver::currentText() {
     Queue<TextEntry>& q = !errors_.entries.empty() ? errors_ : status_;
     if (q.entries.empty()) return {};

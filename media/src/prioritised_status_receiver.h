@@ -17,6 +17,10 @@ struct ProgressEntry {
     int state = 0;           // 2 still running, else the queue's hold switch
 };
 
+// The status line's text: the text shown, or without one the overall progress's text, with the
+// part progress as " (n%)" while it is under way (a total above 0 and below 100 %).
+QString status_line_text(const QString& text, const ProgressEntry& progress, const ProgressEntry& part);
+
 class PrioritisedStatusReceiver : public QObject, public IStatusReceiver {
     Q_OBJECT
 public:

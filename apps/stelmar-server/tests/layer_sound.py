@@ -2,8 +2,10 @@
 """End to end, under Xvfb in a network namespace of its own, with a PulseAudio daemon of the
 test's own whose only sink is a null sink: ArtDmx selects a movie with a 1 kHz tone on layer 1,
 with audio gain and the output's audio volume up; the sink's monitor records the tone from the
-started server, and its measured frequency is 1000 +- 5 Hz with no silent 10 ms in two seconds of it.
-The layer's gain at 0 silences it."""
+started server, and its measured frequency is 1000 +- 5 Hz with no silent 10 ms in two seconds of it,
+while the server's output is held 200 ms after every frame it composes (a machine far too slow for
+the movie's 25 frames a second). The layer's gain at 0 silences it. A movie with AAC sound put in the
+drop folder is converted into the library, and its 750 Hz tone then plays on the layer the same way."""
 import array, glob, os, shutil, socket, struct, subprocess, sys, tempfile, time
 
 server, ffmpeg = sys.argv[1], sys.argv[2]
@@ -13,6 +15,17 @@ os.makedirs(bank)
 subprocess.run([ffmpeg, '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'color=c=blue:size=160x120:rate=25:duration=8',
                 '-f', 'lavfi', '-i', 'sine=f=1000:r=48000:d=8', '-c:v', 'mjpeg', '-c:a', 'pcm_s16le', '-shortest',
                 os.path.join(bank, '001_tone.mov')], check=True)
+# AAC is not played in a movie as it is: the drop folder's conversion gives the library's copy PCM
+# sound. Made here, put in the drop folder of a user library once the server runs.
+drop = os.path.join(work, 'convert', '010_Clips')
+os.makedirs(drop)
+aac_movie = os.path.join(work, '001_aac_tone.mov')
+subprocess.run([ffmpeg, '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'color=c=red:size=160x120:rate=25:duration=8',
+                '-f', 'lavfi', '-i', 'sine=f=750:r=48000:d=8', '-c:v', 'mjpeg', '-c:a', 'aac', '-shortest', aac_movie],
+               check=True)
+
+# The render lines of the media log (category R) show how often the output composed a frame.
+open(os.path.join(work, 'extendedlogging'), 'w').write('80\n')
 
 pulse_dir = os.path.join(work, 'pulse')
 os.makedirs(pulse_dir, mode=0o700)
@@ -37,7 +50,7 @@ def artdmx(data, seq):
     return (b'Art-Net\0' + struct.pack('<H', 0x5000) + struct.pack('>H', 14) + bytes([seq, 0]) +
             struct.pack('<H', 0) + struct.pack('>H', len(data)) + bytes(data))
 
-def control(gain):
+def control(gain, folder=1, file=1):
     u = [0] * 512
     def word(ch, v): u[ch - 1], u[ch] = v >> 8, v & 255
     for base in (0, 100):        # the output block and layer 1's block
@@ -48,7 +61,7 @@ def control(gain):
         word(ch, v)
     u[40] = 255                  # the output's audio volume
     u[113:116] = [255, 255, 255]
-    u[121], u[122] = 1, 1        # folder 1, file 1
+    u[121], u[122] = folder, file
     u[126:129] = [0, 0, 199]     # end frame: the whole movie
     word(130, 39321)             # speed 1
     u[131] = 2                   # loop
@@ -98,7 +111,7 @@ def silent_windows(s, rate=48000):
     return [i * 10 // w for i in range(rate // 20, len(s) - rate // 20 - w, w) if peak(s[i:i + w]) < 2000]
 
 failures = []
-proc = subprocess.Popen([server], cwd=work, env=env)
+proc = subprocess.Popen([server], cwd=work, env=dict(env, STELMAR_FRAME_HOLD_MS='200'))
 try:
     # Gain 1.0: the movie opens and sounds.
     first = record_until(control(26), lambda h: peak(h) >= 2000, 30)
@@ -106,13 +119,24 @@ try:
     heard = record(control(26), 2.0)
     f = frequency(heard)
     if abs(f - 1000) > 5: failures.append('measured %.1f Hz' % f)
-    # The movie's sound is decoded ahead of the pictures: however slowly the window presents on
-    # this machine, the tone has no gap.
+    # The movie's sound is decoded ahead of the pictures: however slowly the window presents, the
+    # tone has no gap.
     gaps = silent_windows(heard)
     if gaps: failures.append('silent 10 ms windows at %s ms of %d' % (gaps[:10], len(heard) * 1000 // 48000))
     # Gain 0; what the sound server still holds plays out first.
     quiet = record_until(control(0), lambda h: peak(h) <= 100, 10)
     if peak(quiet) > 100: failures.append('gain 0 still sounds')
+    # The converted AAC movie, once the index lists it.
+    os.rename(aac_movie, os.path.join(drop, os.path.basename(aac_movie)))
+    index = os.path.join(work, 'show', 'media', 'index.csv')
+    end = time.time() + 90
+    while time.time() < end and not any(l.startswith('10,1,') for l in open(index).read().splitlines()):
+        send(control(0), 0.5)
+    converted = record_until(control(26, 10, 1), lambda h: abs(frequency(h) - 750) <= 5 and not silent_windows(h), 30)
+    f = frequency(converted)
+    if abs(f - 750) > 5: failures.append('the converted AAC movie: measured %.1f Hz' % f)
+    gaps = silent_windows(converted)
+    if gaps: failures.append('the converted AAC movie: silent 10 ms windows at %s ms' % gaps[:10])
 finally:
     proc.terminate()
     code = proc.wait(20)
@@ -121,7 +145,13 @@ finally:
     logs = ''.join(open(log, errors='replace').read() for log in glob.glob(os.path.join(work, 'log', '*.log')))
     # The configured device is the sound server's null sink, named in the log.
     if 'Audio output to ' not in logs: failures.append('the log does not name the audio output')
-    if failures: print(logs[-3000:])
+    if 'Unexpectedly run out of audio frames!' in logs: failures.append('the layer\'s sound output ran dry')
+    # The hold made the output slow: at most five frames a second, against the movie's 25.
+    composed = [float(line.split()[0]) for line in logs.splitlines() if 'VideoWindow::renderNow() end ' in line]
+    span = composed[-1] - composed[0] if len(composed) > 1 else 0
+    if span < 2: failures.append('too few composed frames logged (%d over %.1f s)' % (len(composed), span))
+    elif (len(composed) - 1) / span > 6: failures.append('the output composed %.1f frames a second' % ((len(composed) - 1) / span))
+    if failures: print("\n".join(l for l in logs.splitlines() if " R " not in l[:12])[-6000:])
     shutil.rmtree(work, ignore_errors=True)
 if code != 0: failures.append('the server ended with %d' % code)
 for f in failures: print('FAIL:', f)

@@ -225,6 +225,18 @@ try:
         check(m[22:26] == b'EThn' and m[26] == 1 and m[27] == 1 and fmt == b'JPEG', 'EThn header %r' % m[20:33])
         check((width, height) == expected and m[39:] == thumb_bytes.get(element) and size == len(m) - 39,
               'EThn of element %d: %dx%d, %d bytes' % (element, width, height, size))
+    # A thumbnail asked for before it was made comes once it is there, without a second request.
+    stored = os.path.join(thumbs, 'thumb_001_002.jpg')
+    os.rename(stored, stored + '.away')
+    check(until_marker(good, msex(b'GETh', b'JPEG' + struct.pack('<HH', 64, 46) + bytes([0, 1, 1, 1, 2]))) == [],
+          'a thumbnail still to be made was answered')
+    os.rename(stored + '.away', stored)
+    good.settimeout(10)
+    late = recv_message(good)
+    good.settimeout(5)
+    check(late[22:26] == b'EThn' and late[27:29] == bytes([1, 2]) and late[29:33] == b'JPEG' and late[39:41] == b'\xff\xd8',
+          'the thumbnail once made came as %r' % late[20:41])
+    check(until_marker(good, b'') == [], 'the late thumbnail came again')
     lib_thumbs = until_marker(good, msex(b'GELT', b'PNG ' + struct.pack('<HH', 99, 99) + bytes([0, 1, 0])))
     check([m[27] for m in lib_thumbs] == [1], 'GELT answered libraries %r' % [m[27] for m in lib_thumbs])
     for m in lib_thumbs:

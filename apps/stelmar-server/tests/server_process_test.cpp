@@ -63,6 +63,11 @@ TEST(StelmarServer, StartsItsLogAndFrameClockAndStopsCleanly) {
         << text.toStdString();
     EXPECT_TRUE(text.contains("I GUI      Enabled logging for DV"));
     EXPECT_TRUE(text.contains("D GUI      [-] /V\\aster period "));
+    // The set-up's lines: the GL check, the audio devices, the server's identity.
+    EXPECT_TRUE(text.contains("D GUI      Player::checkOpenGLVersion() - window->initialiseGLContext()")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("D GUI      \\d+ audio devices\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("I GUI      SW: [^,]+, host: [^,]+, IP: [0-9.]*, server ID: \\d+, universe: \\d+\n")))
+        << text.toStdString();
 
     server.terminate();
     ASSERT_TRUE(server.waitForFinished(10000));

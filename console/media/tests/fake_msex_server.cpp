@@ -23,9 +23,11 @@ void put_name(std::vector<uint8_t>& b, const char* text) {
 }
 
 std::vector<uint8_t> message(const char* code, const std::vector<uint8_t>& body) {
-    std::vector<uint8_t> m = {'C', 'I', 'T', 'P', 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 'M', 'S', 'E', 'X', 1, 0};
-    m.insert(m.end(), code, code + 4);
-    m.insert(m.end(), body.begin(), body.end());
+    static const uint8_t head[22] = {'C', 'I', 'T', 'P', 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 'M', 'S', 'E', 'X', 1, 0};
+    std::vector<uint8_t> m(sizeof head + 4 + body.size());
+    std::memcpy(m.data(), head, sizeof head);
+    std::memcpy(m.data() + sizeof head, code, 4);
+    if (!body.empty()) std::memcpy(m.data() + sizeof head + 4, body.data(), body.size());
     const uint32_t n = uint32_t(m.size());
     for (int i = 0; i < 4; ++i) m[8 + i] = uint8_t(n >> (8 * i));
     return m;
@@ -41,8 +43,10 @@ bool send_all(int s, const std::vector<uint8_t>& m) {
     return true;
 }
 
+}  // namespace
+
 // Library 0 is empty; library 1 starts at DMX 10 and holds two elements.
-std::vector<uint8_t> library_list() {
+std::vector<uint8_t> fake_library_list() {
     std::vector<uint8_t> b = {1, 2};
     b.insert(b.end(), {0, 0, 9});
     put_name(b, "");
@@ -53,7 +57,7 @@ std::vector<uint8_t> library_list() {
     return message("ELIn", b);
 }
 
-std::vector<uint8_t> element_info(uint8_t library) {
+std::vector<uint8_t> fake_element_info(uint8_t library) {
     std::vector<uint8_t> b = {library, uint8_t(library == 1 ? 2 : 0)};
     if (library != 1) return message("MEIn", b);
     const char* names[2] = {"Sky, blue", "Sea"};
@@ -69,7 +73,7 @@ std::vector<uint8_t> element_info(uint8_t library) {
     return message("MEIn", b);
 }
 
-std::vector<uint8_t> thumbnail(uint8_t library, uint8_t element) {
+std::vector<uint8_t> fake_thumbnail(uint8_t library, uint8_t element) {
     QImage image(64, 46, QImage::Format_RGB32);
     image.fill(fake_element_colour(element));
     QByteArray jpeg;
@@ -83,8 +87,6 @@ std::vector<uint8_t> thumbnail(uint8_t library, uint8_t element) {
     b.insert(b.end(), jpeg.begin(), jpeg.end());
     return message("EThn", b);
 }
-
-}  // namespace
 
 uint32_t fake_element_colour(int element) { return element == 0 ? 0xffff0000u : 0xff0000ffu; }
 
@@ -113,7 +115,7 @@ FakeMsexServer::~FakeMsexServer() {
 bool FakeMsexServer::answer(int s, const std::vector<uint8_t>& request) {
     const char* code = reinterpret_cast<const char*>(request.data() + 22);
     if (std::memcmp(code, "GELI", 4) == 0) {
-        std::vector<uint8_t> reply = library_list();
+        std::vector<uint8_t> reply = fake_library_list();
         switch (behaviour_) {
         case Behaviour::good: break;
         case Behaviour::oversize: reply[8] = 0x70, reply[9] = 0x11, reply[10] = 0x01; break;   // 70000 bytes
@@ -122,8 +124,8 @@ bool FakeMsexServer::answer(int s, const std::vector<uint8_t>& request) {
         }
         return send_all(s, reply);
     }
-    if (std::memcmp(code, "GEIn", 4) == 0) return send_all(s, element_info(request[27]));
-    if (std::memcmp(code, "GETh", 4) == 0) return send_all(s, thumbnail(request[36], request[38]));
+    if (std::memcmp(code, "GEIn", 4) == 0) return send_all(s, fake_element_info(request[27]));
+    if (std::memcmp(code, "GETh", 4) == 0) return send_all(s, fake_thumbnail(request[36], request[38]));
     return true;
 }
 

@@ -28,3 +28,9 @@ private:
 
 // The thumbnail the fake sends for an element: a 64 x 46 JPEG of one colour.
 uint32_t fake_element_colour(int element);
+
+// The fake's replies as whole messages: the library list ("ELIn"), a library's elements ("MEIn";
+// library 1 holds two, at file values 0 and 1) and an element's thumbnail ("EThn").
+std::vector<uint8_t> fake_library_list();
+std::vector<uint8_t> fake_element_info(uint8_t library);
+std::vector<uint8_t> fake_thumbnail(uint8_t library, uint8_t element);

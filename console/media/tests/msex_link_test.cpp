@@ -91,6 +91,23 @@ TEST_F(MsexLink, AFetchWritesTheIndexAndTheThumbnailsOfEveryBank) {
     EXPECT_EQ(media_item_list.bank_count, 2);
 }
 
+// A server sends a thumbnail late, once it has made it: by then another library's elements were
+// asked for, and the thumbnail still goes under its own library's and element's names.
+TEST_F(MsexLink, ALateThumbnailIsStoredUnderItsOwnLibrary) {
+    QDir().mkpath(folder());
+    const std::vector<uint8_t> libraries = fake_library_list(), clips = fake_element_info(1), none = fake_element_info(0);
+    msex_handle(0, libraries.data(), libraries.size());
+    msex_handle(0, clips.data(), clips.size());
+    msex_handle(0, none.data(), none.size());
+    const std::vector<uint8_t> late = fake_thumbnail(1, 1), stranger = fake_thumbnail(1, 7);
+    msex_handle(0, stranger.data(), stranger.size());
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList()) << "an element no list names is dropped";
+    msex_handle(0, late.data(), late.size());
+    const QImage thumb(folder() + "/thumb10_1.jpg");
+    ASSERT_FALSE(thumb.isNull());
+    EXPECT_NEAR(thumb.pixelColor(32, 23).blue(), QColor::fromRgb(fake_element_colour(1)).blue(), 8);
+}
+
 TEST_F(MsexLink, BrokenRepliesCloseTheConnectionAndKeepThePreviousIndex) {
     QDir().mkpath(folder());
     {

@@ -72,3 +72,22 @@ TEST_F(StatusTimes, OnlyTheLatestProgressStaysAndAFinishedOneGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StatusLine, TheProgressTextCarriesThePartProgressWhileItIsUnderWay) {
+    struct Case {
+        const char* text;
+        unsigned done, total;
+        const char* line;
+    };
+    const ProgressEntry whole{0, 4, "Converting clip.mov"};
+    for (const Case& c : {Case{"", 5, 10, "Converting clip.mov (50%)"}, Case{"", 10, 10, "Converting clip.mov"},
+                          Case{"", 3, 0, "Converting clip.mov"}, Case{"", 0, 3, "Converting clip.mov (0%)"},
+                          Case{"", 2, 3, "Converting clip.mov (66%)"}, Case{"Saved", 5, 10, "Saved"}}) {
+        const ProgressEntry part{c.done, c.total, "step"};
+        EXPECT_EQ(status_line_text(c.text, whole, part), QString(c.line)) << c.done << "/" << c.total;
+    }
+}
+
+}  // namespace
