@@ -356,4 +356,79 @@ TEST_F(ProductionSteps, TheAudioOutStepPlaysTheLeftRightFileOverAndOverUntilConf
     EXPECT_NE(results("onetest.txt").find("====== Audio Out test: PASS ======"), std::string::npos);
 }
 
+// ---- The monitor steps, on an X display of three screens.
+
+// Several screens need a real X server: the test runs itself again under Xvfb, and the copy
+// inside walks the steps.
+TEST_F(ProductionSteps, TheMonitorStepsShowTheGroupWindowOnEachExternalMonitorInTurnOnARealDisplay) {
+    if (!qEnvironmentVariableIsSet("CORVANE_PRODUCTION_TEST_INSIDE_XVFB")) {
+        const QString xvfb_run = QStandardPaths::findExecutable("xvfb-run");
+        if (xvfb_run.isEmpty() || QStandardPaths::findExecutable("Xvfb").isEmpty())
+            GTEST_SKIP() << "xvfb-run and Xvfb are needed for several screens (package xvfb)";
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("CORVANE_PRODUCTION_TEST_INSIDE_XVFB", "1");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        // The X keyboard library hands strndup unterminated names, which strict string checks
+        // report as the sanitizer's own overflow.
+        if (env.contains("ASAN_OPTIONS")) env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":strict_string_checks=0");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(xvfb_run, {"-a", "-s", "-nolisten tcp -screen 0 1024x768x24 -screen 1 800x600x24 -screen 2 1280x720x24",
+                               QCoreApplication::applicationFilePath(),
+                               "--gtest_filter=ProductionSteps.TheMonitorStepsShowTheGroupWindowOnEachExternalMonitorInTurnOnARealDisplay"});
+        ASSERT_TRUE(child.waitForFinished(120000)) << "the test under Xvfb did not finish";
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitCode(), 0) << output.constData();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+        return;
+    }
+    ASSERT_EQ(QGuiApplication::screens().size(), 3);
+    update_screen_geometry(1);
+    // The operator has switched monitor 1 off in SETUP; the monitor steps switch it on meanwhile.
+    screen_table[1].flags = uint16_t(screen_table[1].flags & ~screen_used);
+    const uint16_t monitor_1_flags = screen_table[1].flags;
+
+    // Rear Panel Halm: 1 2 3 43 44 45 11 46 47 ...
+    press_button(board, 209);
+    answer(board, "12");
+    answer(board, "RPH-0000046");
+    answer(board, "KT");
+    ProductionTest& p = production_test();
+    for (int code : {43, 44, 45, 11}) {
+        ASSERT_EQ(p.test_code, code);
+        press_button(board, 209);
+    }
+    const struct {
+        int code, screen, width, height;
+        const char* question;
+        const char* reply;
+    } steps[] = {{46, 1, 800, 600, "Confirm external VGA 1 is clear and correct?", "y"},
+                 {47, 2, 1280, 720, "Confirm external VGA 2 is clear and correct?", "Yes"}};
+    for (const auto& s : steps) {
+        ASSERT_EQ(p.test_code, s.code);
+        EXPECT_STREQ(confirm_dialog_state.question, s.question);
+        const ConsoleWindow* group = console_window(group_window_id);
+        EXPECT_EQ(group->screen, s.screen);
+        EXPECT_TRUE(group->state & window_shown);
+        EXPECT_EQ(group->position, 0);
+        EXPECT_EQ(group->width, s.width) << "the window fills its monitor";
+        EXPECT_EQ(group->height, s.height);
+        EXPECT_EQ(current_window_id(), board) << "BOARD TEST stays in front for the answer";
+        EXPECT_TRUE(screen_table[1].flags & screen_used);
+        answer(board, s.reply);
+        EXPECT_EQ(console_window(group_window_id)->screen, s.code == 46 ? 2 : 0);
+    }
+    // Both answered: the window is back on the main screen, hidden.
+    EXPECT_FALSE(console_window(group_window_id)->state & window_shown);
+    ASSERT_NE(window_widget(group_window_id), nullptr);
+    EXPECT_TRUE(window_widget(group_window_id)->isHidden());
+    EXPECT_EQ(p.test_code, 35);
+    press_button(board, 210);   // CANCEL TEST
+    EXPECT_EQ(screen_table[1].flags, monitor_1_flags) << "the monitor is as the run found it";
+    const std::string said = results("Rear Panel Halm_RPH-0000046.txt");
+    EXPECT_NE(said.find("====== External monitor 1 test: PASS ======"), std::string::npos) << said;
+    EXPECT_NE(said.find("====== External monitor 2 test: FAIL ======"), std::string::npos) << "only Y itself passes\n" << said;
+}
+
 }  // namespace
