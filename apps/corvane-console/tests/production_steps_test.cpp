@@ -309,25 +309,49 @@ double tone_hz(const std::vector<int16_t>& s) {
     return crossings > 1 ? double(crossings - 1) * sound_rate / (last - first) : 0;
 }
 
-TEST_F(ProductionSteps, TheAudioOutStepPlaysTheLeftRightFileOverAndOverUntilConfirmed) {
-    if (!PulseTestServer::tools_installed() || QStandardPaths::findExecutable("parec").isEmpty())
-        GTEST_SKIP() << "needs pulseaudio and pulseaudio-utils";
-    PulseTestServer pulse;
-    std::string why;
-    ASSERT_TRUE(pulse.start(why)) << why;
-    qputenv("PULSE_SERVER", QByteArray::fromStdString(pulse.address()));
-    ASSERT_TRUE(QDir().mkpath("audio"));
-    write_left_right("audio/leftright.wav");
-    const QString recorded = dir.filePath("heard.raw");
-    QProcess recorder;
-    recorder.start("parec", {"-d", pulse_test_monitor_name(), "--raw", "--format=s16le", "--rate=48000", "--channels=2",
-                             "--file-format=raw", recorded});
-    ASSERT_TRUE(recorder.waitForStarted());
-    auto heard = [&] {
+// The sink of a sound server of the test's own, recorded in stereo from before the step starts.
+// One server for all the tests: the program's sound library stays with the first it reached.
+class ProductionSound : public ProductionSteps {
+protected:
+    static void TearDownTestSuite() {
+        delete pulse;
+        pulse = nullptr;
+        qunsetenv("PULSE_SERVER");
+    }
+    void SetUp() override {
+        ProductionSteps::SetUp();
+        if (!PulseTestServer::tools_installed() || QStandardPaths::findExecutable("parec").isEmpty())
+            GTEST_SKIP() << "needs pulseaudio and pulseaudio-utils";
+        if (!pulse) {
+            pulse = new PulseTestServer;
+            std::string why;
+            ASSERT_TRUE(pulse->start(why)) << why;
+            qputenv("PULSE_SERVER", QByteArray::fromStdString(pulse->address()));
+        }
+        ASSERT_TRUE(QDir().mkpath("audio"));
+        write_left_right("audio/leftright.wav");
+        recorded = dir.filePath("heard.raw");
+        recorder.start("parec", {"-d", pulse_test_monitor_name(), "--raw", "--format=s16le", "--rate=48000", "--channels=2",
+                                 "--file-format=raw", recorded});
+        ASSERT_TRUE(recorder.waitForStarted());
+    }
+    void TearDown() override {
+        recorder.terminate();
+        recorder.waitForFinished(3000);
+        ProductionSteps::TearDown();
+    }
+    QByteArray heard() const {
         QFile f(recorded);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
+    }
+    static PulseTestServer* pulse;
+    QString recorded;
+    QProcess recorder;
+};
 
+PulseTestServer* ProductionSound::pulse = nullptr;
+
+TEST_F(ProductionSound, TheAudioOutStepPlaysTheLeftRightFileOverAndOverUntilConfirmed) {
     run_one_test("89");
     ProductionTest& p = production_test();
     ASSERT_EQ(p.test_code, 89);
@@ -339,9 +363,6 @@ TEST_F(ProductionSteps, TheAudioOutStepPlaysTheLeftRightFileOverAndOverUntilConf
     EXPECT_FALSE(p.running);
     // Confirmed: the sound stops.
     EXPECT_TRUE(wait_until([&] { return ends_silent(heard(), 0.5); }, 15000)) << "the sound went on after the answer";
-    recorder.terminate();
-    recorder.waitForFinished(3000);
-    qunsetenv("PULSE_SERVER");
 
     const QByteArray raw = heard();
     // Each side carries its own tone: the file's left on the left, its right on the right.
@@ -354,6 +375,14 @@ TEST_F(ProductionSteps, TheAudioOutStepPlaysTheLeftRightFileOverAndOverUntilConf
     EXPECT_NEAR(tone_hz(l), left_hz, 5.0);
     EXPECT_NEAR(tone_hz(r), right_hz, 5.0);
     EXPECT_NE(results("onetest.txt").find("====== Audio Out test: PASS ======"), std::string::npos);
+}
+
+TEST_F(ProductionSound, ARunCancelledDuringTheAudioOutStepStopsItsSound) {
+    run_one_test("89");
+    ASSERT_TRUE(wait_until([&] { return sounding_seconds(heard()) > 0.5; }, 30000)) << "no sound reached the sink";
+    press_button(board, 210);   // CANCEL TEST
+    EXPECT_FALSE(production_test().running);
+    EXPECT_TRUE(wait_until([&] { return ends_silent(heard(), 0.5); }, 15000)) << "the sound went on after the cancel";
 }
 
 // ---- The monitor steps, on an X display of three screens.
