@@ -10,15 +10,31 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 
-void move_test_window_to_monitor(int monitor) {
-    if (!console_window(group_window_id)) return;
-    // Opened first: a window that has no box yet gets one, and its record, before it is moved.
-    if (monitor == 1 || monitor == 2) send_window_message(group_window_id, message_command, command_open, 0);
+namespace {
+
+// Screen m, full size, its geometry applied.
+void place_group_window(int monitor) {
     set_window_screen(group_window_id, monitor);
     set_window_position(group_window_id, 0);
     refresh_window_geometry(group_window_id);
-    if (monitor != 1 && monitor != 2) set_window_visible(group_window_id, 0);   // its box goes a second later
+}
+
+}  // namespace
+
+void move_test_window_to_monitor(int monitor) {
+    if (!console_window(group_window_id)) return;
+    const bool shown = monitor == 1 || monitor == 2;
+    // Opened first: a window that has no box yet gets one, and its record, before it is moved.
+    if (shown) send_window_message(group_window_id, message_command, command_open, 0);
+    place_group_window(monitor);
+    if (!shown) set_window_visible(group_window_id, 0);   // a box of a class of its own goes a second later
     send_window_message(board_test_window_id, message_command, command_open, 0);
+}
+
+void put_back_test_window() {
+    if (!console_window(group_window_id)) return;
+    place_group_window(0);
+    set_window_visible(group_window_id, 0);
 }
 
 void enable_test_monitors() {

@@ -171,7 +171,8 @@ const Step steps[] = {
 bool family_step(uint16_t code, Step& out, char* prompt, char* name, char* title) {
     if (code == 46 || code == 47) {
         const int n = code - 45;
-        std::snprintf(prompt, 200, "%s", n == 1 ? "Confirm external VGA 1 is clear and correct?" : "Confirm external VGA 2 is clear and correct?");
+        std::snprintf(prompt, 200, "%s",
+                      n == 1 ? "Confirm external VGA 1 is clear and correct?" : "Confirm external VGA 2 is clear and correct?");
         std::snprintf(name, 80, "External monitor %i", n);
         std::snprintf(title, 80, "Monitor %i test", n);
         out = Step{code, ask_confirm, prompt, name, judge_whole_y, title};
@@ -421,11 +422,15 @@ void set_up(uint16_t code) {
     if (find_step(code, s)) ask(s);
 }
 
-// What a step left on for the tester to look at or listen to goes off again.
-void release_step_outputs(uint16_t code) {
+// What a step left on for the tester to look at or listen to goes off again; a run that ends
+// there (cancelled, or its window closed) does not bring BOARD TEST up again.
+void release_step_outputs(uint16_t code, bool run_ends = false) {
     switch (code) {
     case 46:
-    case 47: move_test_window_to_monitor(0); break;
+    case 47:
+        if (run_ends) put_back_test_window();
+        else move_test_window_to_monitor(0);
+        break;
     case 65: set_keldnet_identify(false); break;
     case 89: call_hook(SubsystemHook::stop_test_sound); break;
     default: break;
@@ -623,7 +628,7 @@ void advance_production_test(int window, bool back) {
 
 void end_production_test() {
     // A run cancelled in a step leaves nothing of it showing, playing or lit.
-    if (test.running) release_step_outputs(test.test_code);
+    if (test.running) release_step_outputs(test.test_code, true);
     restore_test_monitors();
     test.running = false;
     test.test_code = 0;

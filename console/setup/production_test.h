@@ -52,6 +52,8 @@ void reset_production_test();
 // The GROUP window full size on monitor 1 or 2 and shown, or back on screen 0 and hidden (0);
 // then the BOARD TEST window is opened again in front.
 void move_test_window_to_monitor(int monitor);
+// The GROUP window back on screen 0 and hidden, BOARD TEST left as it is (a run that ends).
+void put_back_test_window();
 // The first two external monitors enabled for the monitor steps, their flags kept once a run;
 // restored from that copy at the test's end.
 void enable_test_monitors();

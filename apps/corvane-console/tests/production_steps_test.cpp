@@ -387,31 +387,39 @@ TEST_F(ProductionSound, ARunCancelledDuringTheAudioOutStepStopsItsSound) {
 
 // ---- The monitor steps, on an X display of three screens.
 
-// Several screens need a real X server: the test runs itself again under Xvfb, and the copy
-// inside walks the steps.
-TEST_F(ProductionSteps, TheMonitorStepsShowTheGroupWindowOnEachExternalMonitorInTurnOnARealDisplay) {
-    if (!qEnvironmentVariableIsSet("CORVANE_PRODUCTION_TEST_INSIDE_XVFB")) {
-        const QString xvfb_run = QStandardPaths::findExecutable("xvfb-run");
-        if (xvfb_run.isEmpty() || QStandardPaths::findExecutable("Xvfb").isEmpty())
-            GTEST_SKIP() << "xvfb-run and Xvfb are needed for several screens (package xvfb)";
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("CORVANE_PRODUCTION_TEST_INSIDE_XVFB", "1");
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        // The X keyboard library hands strndup unterminated names, which strict string checks
-        // report as the sanitizer's own overflow.
-        if (env.contains("ASAN_OPTIONS")) env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":strict_string_checks=0");
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(xvfb_run, {"-a", "-s", "-nolisten tcp -screen 0 1024x768x24 -screen 1 800x600x24 -screen 2 1280x720x24",
-                               QCoreApplication::applicationFilePath(),
-                               "--gtest_filter=ProductionSteps.TheMonitorStepsShowTheGroupWindowOnEachExternalMonitorInTurnOnARealDisplay"});
-        ASSERT_TRUE(child.waitForFinished(120000)) << "the test under Xvfb did not finish";
-        const QByteArray output = child.readAll();
-        EXPECT_EQ(child.exitCode(), 0) << output.constData();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
-        return;
+constexpr const char* inside_xvfb = "CORVANE_PRODUCTION_TEST_INSIDE_XVFB";
+
+// Several screens need a real X server: the test runs itself again under Xvfb, where the copy
+// inside walks the steps. False when it ran here and the caller has nothing more to do.
+bool inside_display_of_three_screens() {
+    if (qEnvironmentVariableIsSet(inside_xvfb)) return true;
+    const QString xvfb_run = QStandardPaths::findExecutable("xvfb-run");
+    if (xvfb_run.isEmpty() || QStandardPaths::findExecutable("Xvfb").isEmpty()) {
+        ADD_FAILURE() << "xvfb-run and Xvfb are needed for several screens (package xvfb)";
+        return false;
     }
+    const ::testing::TestInfo* me = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(inside_xvfb, "1");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    // The X keyboard library hands strndup unterminated names, which strict string checks report
+    // as the sanitizer's own overflow.
+    if (env.contains("ASAN_OPTIONS")) env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":strict_string_checks=0");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(xvfb_run, {"-a", "-s", "-nolisten tcp -screen 0 1024x768x24 -screen 1 800x600x24 -screen 2 1280x720x24",
+                           QCoreApplication::applicationFilePath(),
+                           QString("--gtest_filter=%1.%2").arg(me->test_suite_name(), me->name())});
+    EXPECT_TRUE(child.waitForFinished(120000)) << "the test under Xvfb did not finish";
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.constData();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+    return false;
+}
+
+TEST_F(ProductionSteps, TheMonitorStepsShowTheGroupWindowOnEachExternalMonitorInTurnOnARealDisplay) {
+    if (!inside_display_of_three_screens()) return;
     ASSERT_EQ(QGuiApplication::screens().size(), 3);
     update_screen_geometry(1);
     // The operator has switched monitor 1 off in SETUP; the monitor steps switch it on meanwhile.
@@ -458,6 +466,18 @@ TEST_F(ProductionSteps, TheMonitorStepsShowTheGroupWindowOnEachExternalMonitorIn
     const std::string said = results("Rear Panel Halm_RPH-0000046.txt");
     EXPECT_NE(said.find("====== External monitor 1 test: PASS ======"), std::string::npos) << said;
     EXPECT_NE(said.find("====== External monitor 2 test: FAIL ======"), std::string::npos) << "only Y itself passes\n" << said;
+}
+
+TEST_F(ProductionSteps, ARunCancelledInAMonitorStepPutsTheGroupWindowBackOnARealDisplay) {
+    if (!inside_display_of_three_screens()) return;
+    update_screen_geometry(1);
+    run_one_test("46");
+    ASSERT_EQ(production_test().test_code, 46);
+    ASSERT_EQ(console_window(group_window_id)->screen, 1);
+    press_button(board, 210);   // CANCEL TEST
+    EXPECT_EQ(console_window(group_window_id)->screen, 0);
+    EXPECT_FALSE(console_window(group_window_id)->state & window_shown);
+    EXPECT_TRUE(window_widget(group_window_id)->isHidden());
 }
 
 }  // namespace
