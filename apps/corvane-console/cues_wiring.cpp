@@ -28,6 +28,7 @@
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_types.h"
 #include "media/src/cue_audio.h"
+#include "media/src/test_sound.h"
 
 void connect_cue_stack_windows() {
     register_window_type(cue_stack_window_id, &cue_stack_window_init);
@@ -73,6 +74,15 @@ void connect_cue_stack_windows() {
     // A step's "D" command: its text for the playback's player.
     set_subsystem_hook(SubsystemHook::run_step_audio_text, [](const HookArgs& a) {
         return run_cue_audio_text(uint16_t(a.a), a.text);
+    });
+    // The production test's sound, a player of its own.
+    set_subsystem_hook(SubsystemHook::play_test_sound, [](const HookArgs& a) {
+        play_test_sound(QString::fromUtf8(a.text));
+        return 1;
+    });
+    set_subsystem_hook(SubsystemHook::stop_test_sound, [](const HookArgs&) {
+        stop_test_sound();
+        return 1;
     });
     h.stack_window_end_choose = [] {
         cue_stack_window_end_choose(cue_stack_window_id);

@@ -1,6 +1,7 @@
 // Before any Qt header: the engine records have members named like Qt keywords.
 #include "core/engine/engine_sound.h"
 #include "core/output/artnet.h"
+#include "core/output/keldnet.h"
 
 #include "console/setup/production_test.h"
 
@@ -33,6 +34,8 @@
 #include "core/input/setup_options.h"
 #include "core/output/serial_ports.h"
 #include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/services/data_paths.h"
 #include "core/platform/clock.h"
 
 namespace {
@@ -154,15 +157,27 @@ const Step steps[] = {
     {57, ask_confirm, "Check LED desklamp is ramping up?", "Lamp ramp", judge_y, "Lamp ramp test"},
     {58, ask_confirm, "Check Blue LED desklamp is ramping up?", "Lamp ramp blue", judge_y, "Lamp ramp blue test"},
     {60, ask_confirm, "Confirm it runs PoE with no mains lead?", "PoE", judge_whole_y, "PoE"},
+    {65, ask_confirm, "Set to Keldnet (DIP 0000) and confirm all LEDS on?", "Keldnet LED", judge_whole_y, "Keldnet LED test"},
     {80, ask_confirm, "Confirm all RGB leds on colour red?", "RGB LED red test", judge_y, "RGB LED red test"},
     {81, ask_confirm, "Confirm all RGB leds on colour green?", "RGB LED green test", judge_y, "RGB LED green test"},
     {82, ask_confirm, "Confirm all RGB leds on colour blue?", "RGB LED blue test", judge_y, "RGB LED blue test"},
+    {89, ask_confirm, "Confirm audio on headphone socket?", "Audio Out", judge_y, "Audio out test"},
     {90, ask_confirm, "Check LCD brightness is ramping up?", "LC ramp", judge_y, "LCD ramp test"},
 };
 
 // The numbered families: DMX outputs 16-23, network ports 30-34, DMX inputs 71-78, extra serial
-// ports 83-88; each a Close prompt whose automatic check needs the loopback hardware.
+// ports 83-88, each a Close prompt whose automatic check needs the loopback hardware; and the
+// two external monitors, each confirmed by the tester.
 bool family_step(uint16_t code, Step& out, char* prompt, char* name, char* title) {
+    if (code == 46 || code == 47) {
+        const int n = code - 45;
+        std::snprintf(prompt, 200, "%s",
+                      n == 1 ? "Confirm external VGA 1 is clear and correct?" : "Confirm external VGA 2 is clear and correct?");
+        std::snprintf(name, 80, "External monitor %i", n);
+        std::snprintf(title, 80, "Monitor %i test", n);
+        out = Step{code, ask_confirm, prompt, name, judge_whole_y, title};
+        return true;
+    }
     int n = 0;
     const char* p = nullptr;
     const char* m = nullptr;
@@ -382,6 +397,18 @@ void set_up(uint16_t code) {
     case 81: set_all_rgb(0x008000); break;
     case 82: set_all_rgb(0x000080); break;
     case 90: set_test_lamp(2, 0); break;
+    case 46:
+        enable_test_monitors();
+        move_test_window_to_monitor(1);
+        break;
+    case 47: move_test_window_to_monitor(2); break;
+    case 65: set_keldnet_identify(true); break;
+    case 89: {
+        call_hook(SubsystemHook::stop_test_sound);
+        const QByteArray file = data_path("audio/leftright.wav").toUtf8();
+        call_hook_text(SubsystemHook::play_test_sound, file.constData());
+        break;
+    }
     case 45: open_serial_port(int(setup_value(opt_serial_com_port))); break;
     case 30: case 31: case 32: case 33: case 34:
         clear_artnet_nodes();
@@ -393,6 +420,21 @@ void set_up(uint16_t code) {
     }
     Step s;
     if (find_step(code, s)) ask(s);
+}
+
+// What a step left on for the tester to look at or listen to goes off again; a run that ends
+// there (cancelled, or its window closed) does not bring BOARD TEST up again.
+void release_step_outputs(uint16_t code, bool run_ends = false) {
+    switch (code) {
+    case 46:
+    case 47:
+        if (run_ends) put_back_test_window();
+        else move_test_window_to_monitor(0);
+        break;
+    case 65: set_keldnet_identify(false); break;
+    case 89: call_hook(SubsystemHook::stop_test_sound); break;
+    default: break;
+    }
 }
 
 void item_lines(const char* word) {
@@ -509,7 +551,7 @@ bool complete(uint16_t code) {
     case 81:
     case 82: set_all_rgb(0); break;
     case 90: set_test_lamp(2, 255); break;
-    default: break;
+    default: release_step_outputs(code); break;
     }
     // The loopback had the port: the console's own serial port is opened again.
     if (code == 45 || (code >= 83 && code <= 88)) open_serial_port(int(setup_value(opt_serial_com_port)));
@@ -576,6 +618,7 @@ void advance_production_test(int window, bool back) {
     redraw_window_now(window);
     if (code == 0) {
         close_results();
+        restore_test_monitors();
         test.running = false;
         board_test_set_soft_buttons(window);
         return;
@@ -584,6 +627,9 @@ void advance_production_test(int window, bool back) {
 }
 
 void end_production_test() {
+    // A run cancelled in a step leaves nothing of it showing, playing or lit.
+    if (test.running) release_step_outputs(test.test_code, true);
+    restore_test_monitors();
     test.running = false;
     test.test_code = 0;
     clear_board_test_results();
@@ -651,6 +697,8 @@ int poll_production_test() {
     } else if (code >= 30 && code <= 34) {
         poll_network_port_test(code - 29);
         if (test.sub_state >= 2) advance_production_test(board_test_window_id, false);
+    } else if (code == 65) {
+        set_keldnet_identify(true);   // a node that came up since is lit as well
     } else if (code == 66) {
         poll_audio_input_test();
         if (test.sub_state >= 2) advance_production_test(board_test_window_id, false);

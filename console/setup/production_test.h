@@ -19,6 +19,9 @@ struct ProductionTest {
     uint16_t one_test = 0;   // the test "Select one test" chose
     bool universes_saved = false;
     int32_t lamp_ramp[2] = {};
+    // The first two external monitors' screen-table flags, as the monitor step found them.
+    uint16_t saved_monitor_flags[2] = {};
+    bool monitor_flags_saved = false;
 };
 ProductionTest& production_test();
 
@@ -45,3 +48,13 @@ bool production_item_in_range(uint32_t item);
 // What the pass rule counts over for the current step: [first, last].
 void production_check_span(uint32_t* first, uint32_t* last);
 void reset_production_test();
+
+// The GROUP window full size on monitor 1 or 2 and shown, or back on screen 0 and hidden (0);
+// then the BOARD TEST window is opened again in front.
+void move_test_window_to_monitor(int monitor);
+// The GROUP window back on screen 0 and hidden, BOARD TEST left as it is (a run that ends).
+void put_back_test_window();
+// The first two external monitors enabled for the monitor steps, their flags kept once a run;
+// restored from that copy at the test's end.
+void enable_test_monitors();
+void restore_test_monitors();

@@ -97,6 +97,8 @@ int send_keldnet_device_config(const KeldnetDevice& device);
 int send_keldnet_config_if_ready(const KeldnetDevice& device);
 int send_keldnet_device_value(const KeldnetDevice& device, uint32_t value);
 int set_keldnet_output_mode(bool on);
+// A node's LED identify is its output mode: on lights all its LEDs. Whether any node is online.
+inline int set_keldnet_identify(bool on) { return set_keldnet_output_mode(on); }
 
 enum KeldnetMapping : uint16_t {
     keldnet_map_custom = 0,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/files/tests/engine_queue_drain.h"
+#include "core/engine/engine_clock.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_stack_copy.h"
@@ -65,6 +66,9 @@ class CueWindow : public WindowHarness {
 protected:
     void SetUp() override {
         WindowHarness::SetUp();
+        // A console just started: tick 0 and no push yet, so an edit's push waits for the next tick.
+        engine::engine_tick.store(0);
+        reset_engine_push_state();
         clear_cue_tables();
         clear_page_table();
         reset_playbacks_and_masters();

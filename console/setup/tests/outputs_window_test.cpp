@@ -74,6 +74,7 @@ protected:
     void SetUp() override {
         WindowHarness::SetUp();
         engine::clear_engine_rings();
+        engine::reset_tick_state();   // the channel trace too, which the engine's reset keeps
         engine::engine_init();
         engine::drain_engine_commands();
         engine::process_engine_events();

@@ -916,6 +916,7 @@ protected:
         // As the program's wiring does: the patch and its head types travel in the show file.
         register_personality_records();
         register_patch_records();
+        import_placement_start = 1;   // kept for the program's run: each test starts as a fresh one
         SetupWindowTest::SetUp();
     }
     void TearDown() override {

@@ -19,6 +19,7 @@ class ControlSurfaceTest : public PlaybackTest {
 protected:
     void SetUp() override {
         PlaybackTest::SetUp();
+        control_surface() = ControlSurface{};   // wing modes and setup words too, not only the faders
         reset_control_surface();
         levels_set.clear();
         buttons_run.clear();

@@ -29,6 +29,8 @@ void EngineTest::SetUp() {
     engine_init();
     (void)take_events();
     es.settings.output_holdoff = 166;
+    // The engine's reset keeps the copy of the frame last sent; a fresh program's copy is zeros.
+    if (es.buffers.last_sent) std::memset(es.buffers.last_sent, 0, size_t(es.universe_capacity) * universe_size);
     configure_universes(max_universes, 0);
     clear_engine_event_log();
 }
