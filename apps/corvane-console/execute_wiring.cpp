@@ -4,6 +4,8 @@
 
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/playback_seam.h"
+#include "core/show/show_records.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/exec_item_actions.h"
 #include "console/cues/exec_item_cells.h"
@@ -31,6 +33,22 @@ void connect_execute_windows() {
                        [](const HookArgs& a) { return exec_item_release(uint32_t(a.a), uint32_t(a.b)); });
     set_subsystem_hook(H::select_exec_grid, [](const HookArgs& a) { return set_exec_page(a.a); });
     set_subsystem_hook(H::create_default_exec_grid, [](const HookArgs&) { return create_default_exec_grid(); });
+    // A main playback's GO and PAUSE run grid 1's items of the first and second row; a Flash-style
+    // item is on while the button is held.
+    playback_hooks().exec_grid_playback_button = [](uint16_t p, uint16_t key, bool pressed) {
+        const ExecGrid* g = exec_grid(1);
+        if (!g) return 0;
+        const uint32_t cell = key == 9 ? uint32_t(g->columns) + p : p;
+        const ExecGridItem* item = exec_cell_item(g, cell);
+        if (!item) return 0;
+        if (item->flags & exec_style_flash) {
+            if (pressed) exec_item_flash_on(1, cell);
+            else exec_item_flash_off(1, cell);
+        } else if (pressed) {
+            exec_item_press(execute_window_id, 1, cell);
+        }
+        return 1;
+    };
     window_hooks().request_quit = &request_quit;
     window_hooks().execute_page_shows_playbacks = [] { return exec_page_playbacks_on() != 0; };
     // The Halvard wing page panel shows the EXECUTE items as the window draws them.

@@ -37,6 +37,9 @@ struct PlaybackHooks {
     void (*sync_send_level)(uint16_t p, uint16_t level) = [](uint16_t, uint16_t) {};
     void (*sync_send_activate)(uint16_t p, uint16_t level) = [](uint16_t, uint16_t) {};
     void (*sync_send_release)(uint16_t p) = [](uint16_t) {};
+    // The swap state under "Playback sync type" "Swap & DBO": the mode (any swop on) and one playback's.
+    void (*sync_send_swop_mode)(bool on) = [](bool) {};
+    void (*sync_send_swop)(uint16_t p, bool on) = [](uint16_t, bool) {};
     void (*sync_mark_cue_channels)(uint16_t cue) = [](uint16_t) {};
     // Windows and legends (the window marks and key macro triggers are the shell's own hooks,
     // core/input/subsystem_hooks.h).
@@ -91,6 +94,9 @@ struct PlaybackHooks {
     // Execute-grid items of a kind (a palette kind among them) aimed at item `from` (0-based) now
     // aim at `to`.
     void (*renumber_exec_items)(uint16_t kind, uint32_t from, uint32_t to) = [](uint16_t, uint32_t, uint32_t) {};
+    // A main playback's GO (8) or PAUSE (9) runs exec grid 1's item p of the first row or of the
+    // second; 1 when the item exists.
+    int (*exec_grid_playback_button)(uint16_t p, uint16_t key, bool pressed) = [](uint16_t, uint16_t, bool) { return 0; };
 };
 PlaybackHooks& playback_hooks();
 // Puts every hook back to its neutral function.

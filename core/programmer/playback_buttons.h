@@ -1,0 +1,27 @@
+#pragma once
+// The buttons of a playback fader (FLASH, SWAP, S, GO, PAUSE, next and previous step) turned into
+// the playback operations by the stack's options, the console options and the keys held (SHIFT,
+// the S button of the same playback). GUI thread.
+#include <cstdint>
+
+// Button function codes of a fader slot.
+enum : uint16_t {
+    button_code_flash = 1,
+    button_code_swap = 2,
+    button_code_select = 3,
+    button_code_go = 8,
+    button_code_pause = 9,
+    button_code_next_step = 10,
+    button_code_previous_step = 11,
+    button_code_flash_or_swap = 12,   // swaps while the add/swap mode is on
+};
+
+void handle_playback_button(uint16_t p, uint16_t function, bool pressed);
+// A playback's swop (solo) on or off; under "Playback sync type" "Swap & DBO" the swap messages
+// follow (the mode goes off with the last swop).
+void set_playback_swop(uint16_t p, bool on);
+// PAUSE under "Pause swaps": a flash that swaps while held.
+int playback_swap_button(uint16_t p, bool pressed);
+// The first button of a loaded playback's slot flashes (12) or, with "Flash always swaps", swaps (2).
+void refresh_playback_button_mode(uint16_t p);
+void refresh_playback_button_modes();
