@@ -92,6 +92,8 @@ void toggle_press(uint16_t p) {
         set_playback_fader_level(p, 256);
         engine::set_fader_touch_state(p, 256, false);
     }
+    // As GO does: the activation carries the level the playback has now, not the one of its load.
+    update_playback_output_level(p);
     activate_playback(p, false, 0);
     ps.flash_activated[p] = 1;
     if (setup_value(opt_follows_last_touched)) select_playback(p);
@@ -309,7 +311,7 @@ void handle_playback_button(uint16_t p, uint16_t f, bool pressed) {
         }
     }
     const uint16_t page = current_pages[page_group_of_playback(p)];
-    const uint32_t split = setup_value(opt_split_crossfade);
+    const uint16_t split = playback_options.split_crossfade;
     if ((split == 1 || split == 2) && (p == 8 || p == 9)) return split_crossfade_button(f, pressed);
     if (!s) {
         if (f == button_code_select && pressed) select_playback(p);

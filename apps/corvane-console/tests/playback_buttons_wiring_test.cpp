@@ -20,6 +20,7 @@
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/tap_tempo.h"
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/show/page_table.h"
 // After the core headers: Qt's keywords.
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,15 @@ constexpr uint32_t pause_of(uint16_t p) { return key_pause_1 + p; }
 constexpr uint32_t go_of(uint16_t p) { return key_go_1 + p; }
 constexpr uint32_t select_of(uint16_t p) { return key_select_1 + p; }
 
+constexpr uint32_t tap_to_time_buttons = 79;   // "Tap to time buttons": 2 "S buttons"
+
 std::vector<std::string> exec_presses;
+int exec_item_answer = 1;
+int record_exec_press(uint16_t p, uint16_t key, bool pressed) {
+    exec_presses.push_back(std::to_string(p) + "," + std::to_string(key) + "," + std::to_string(pressed ? 1 : 0));
+    return exec_item_answer;
+}
+std::vector<std::string> swap_messages;
 
 class PlaybackButtons : public PlaybackFixture {
 protected:
@@ -59,7 +69,8 @@ protected:
         drain();
     }
     void TearDown() override {
-        for (uint32_t id : {opt_s_go_pause, opt_go_pause_exec_grid, opt_split_crossfade, opt_follows_last_touched})
+        for (const uint32_t id : std::initializer_list<uint32_t>{opt_s_go_pause, opt_go_pause_exec_grid, opt_split_crossfade, opt_follows_last_touched,
+                            tap_to_time_buttons, opt_playback_sync_type})
             set_setup_value(id, 0);
         reset_subsystem_hooks();
         reset_base_stage_functions();
@@ -166,6 +177,157 @@ TEST_F(PlaybackButtons, SelectWithGoOrPauseStepsWithoutFadeOrPausesByTheOption) 
         reset_playbacks_and_masters();
         drain();
     }
+}
+
+TEST_F(PlaybackButtons, FlashAndPauseKeysActivateAndReleaseByTheStacksOptions) {
+    struct Press {
+        uint32_t key;
+        bool down;
+        uint8_t level_1;   // channel 1 on the wire afterwards
+        bool active;
+    };
+    struct Case {
+        const char* what;
+        uint32_t a, b;
+        uint16_t fader;   // the fader's level before the first press
+        std::vector<Press> presses;
+    };
+    const uint32_t flash = flash_of(2), pause = pause_of(2), go = go_of(2);
+    const Case cases[] = {
+        {"activates while held, released when let go", sa_flash_activates | sa_flash_releases, 0, 0,
+         {{flash, true, 255, true}, {flash, false, 0, false}}},
+        {"a fader that activated it keeps it after the flash", sa_fader_activates | sa_fader_releases | sa_fader_controls_htp |
+             sa_flash_activates | sa_flash_releases, 0, 256,
+         {{flash, true, 255, true}, {flash, false, 255, true}}},
+        {"Flash toggles: on at the first press, off at the next", sa_flash_toggles, 0, 0,
+         {{flash, true, 255, true}, {flash, false, 255, true}, {flash, true, 0, false}, {flash, false, 0, false}}},
+        {"Pause releases", 0, sb_pause_releases, 0,
+         {{go, true, 255, true}, {go, false, 255, true}, {pause, true, 0, false}, {pause, false, 0, false}}},
+        {"Flash acts as Go/Pause: a GO on the press, nothing on the release", sa_flash_go_pause, 0, 0,
+         {{flash, true, 255, true}, {flash, false, 255, true}, {flash, true, 0, true}}},
+    };
+    uint16_t number = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        three_steps(number++, 2, c.a, c.b);
+        if (c.fader) set_playback_fader_level(2, c.fader);
+        settle();
+        int n = 0;
+        for (const Press& press : c.presses) {
+            SCOPED_TRACE(++n);
+            key(press.key, press.down);
+            settle();
+            EXPECT_EQ(out(1), press.level_1);
+            EXPECT_EQ(playback_state.active[2] != 0, press.active);
+        }
+        engine::engine_post_reset_all_playbacks();
+        tick();
+        clear_page_table();
+        reset_playbacks_and_masters();
+        drain();
+    }
+}
+
+TEST_F(PlaybackButtons, WithTapToTimeOnTheSButtonsAPressTapsAndShiftSelects) {
+    three_steps(50, 3);
+    set_setup_value(tap_to_time_buttons, 2);
+    run_base_task();
+    selected_playback = 0;
+    tap(select_of(3));
+    EXPECT_EQ(playback_tap_records[3].count, 1);
+    EXPECT_EQ(selected_playback, 0);
+    EXPECT_EQ(current_command_line_message().text, "TAP (press SHIFT+S to select)");
+    EXPECT_FALSE(current_command_line_message().error);
+    key(key_shift, true);
+    tap(select_of(3));
+    key(key_shift, false);
+    EXPECT_EQ(selected_playback, 3);
+    EXPECT_EQ(playback_tap_records[3].count, 1);
+}
+
+TEST_F(PlaybackButtons, GoAndPauseOfMainPlaybacksRunExecGridOneWhereTheOptionsSay) {
+    playback_hooks().exec_grid_playback_button = &record_exec_press;
+    struct Case {
+        const char* what;
+        bool option;        // "Playback Go/Pause use Exec Grid 1"
+        int steps;          // 0: no stack
+        uint32_t b;
+        uint16_t playback;
+        uint32_t key;
+        int answer;         // the grid: 1 it has the item, 0 not
+        std::vector<std::string> presses;
+        bool went;          // the playback went on
+    };
+    const Case cases[] = {
+        {"empty playback with the option", true, 0, 0, 4, go_of(4), 1, {"4,8,1", "4,8,0"}, false},
+        {"empty playback without it", false, 0, 0, 4, go_of(4), 1, {}, false},
+        {"one step with the option: the grid's", true, 1, 0, 4, go_of(4), 1, {"4,8,1", "4,8,0"}, false},
+        {"one step, the grid has no item: its own GO", true, 1, 0, 4, go_of(4), 0, {"4,8,1", "4,8,0"}, true},
+        {"three steps with the option: its own GO", true, 3, 0, 4, go_of(4), 1, {}, true},
+        {"three steps with Go uses Exec Grid 1", false, 3, sb_go_exec_grid, 4, go_of(4), 1, {"4,8,1", "4,8,0"}, false},
+        {"PAUSE of one step with the option", true, 1, 0, 4, pause_of(4), 1, {"4,9,1", "4,9,0"}, false},
+    };
+    uint16_t number = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_setup_value(opt_go_pause_exec_grid, c.option ? 1 : 0);
+        exec_item_answer = c.answer;
+        exec_presses.clear();
+        if (c.steps == 3) three_steps(number++, c.playback, 0, c.b);
+        else if (c.steps == 1) one_step(number++, c.playback, 0, c.b);
+        tap(c.key);
+        EXPECT_EQ(exec_presses, c.presses);
+        EXPECT_EQ(playback_state.active[c.playback] != 0, c.went);
+        engine::engine_post_reset_all_playbacks();
+        tick();
+        clear_page_table();
+        reset_playbacks_and_masters();
+        drain();
+    }
+}
+
+TEST_F(PlaybackButtons, UnderASplitCrossfadeTheGoAndPauseOfPb9AndPb10WorkTheSelectedPlaybacksCrossfade) {
+    three_steps(70, 1);
+    tap(go_of(1));
+    selected_playback = 1;
+    set_setup_value(opt_split_crossfade, 1);
+    run_base_task();
+    // PAUSE starts the crossfade, which the two halves (both down here) take on at once.
+    tap(pause_of(9));
+    EXPECT_NE(playback_state.xfade_state[1], xf_off);
+    EXPECT_EQ(playback_state.stack[9], nullptr);
+    tap(go_of(8));
+    EXPECT_EQ(playback_state.xfade_state[1], xf_off);
+    // Its own playback's GO is not run.
+    EXPECT_EQ(playback_state.current_step[1], 0);
+}
+
+TEST_F(PlaybackButtons, ASwappingFlashSendsTheSwapStateUnderSwapSync) {
+    swap_messages.clear();
+    playback_hooks().sync_send_swop_mode = [](bool on) { swap_messages.push_back(on ? "mode on" : "mode off"); };
+    playback_hooks().sync_send_swop = [](uint16_t p, bool on) {
+        swap_messages.push_back(std::to_string(p) + (on ? " on" : " off"));
+    };
+    one_step(80, 5, sa_flash_activates | sa_flash_releases);
+    set_setup_value(opt_playback_sync_type, 2);
+    run_base_task();
+    add_swop_mode = 1;
+    key(flash_of(5), true);
+    settle();
+    EXPECT_EQ(playback_state.swop[5], 1);
+    EXPECT_EQ(out(1), 255);
+    key(flash_of(5), false);
+    settle();
+    EXPECT_EQ(playback_state.swop[5], 0);
+    EXPECT_EQ(out(1), 0);
+    EXPECT_EQ(swap_messages, (std::vector<std::string>{"mode on", "5 on", "mode off", "5 off"}));
+}
+
+TEST_F(PlaybackButtons, AStackThatAlwaysSwapsMakesItsFlashButtonASwapWhenItIsLoaded) {
+    one_step(90, 6, sa_flash_always_swaps);
+    EXPECT_EQ(engine::control_surface().fader_buttons[6][0].function, 2u);
+    one_step(91, 6);
+    EXPECT_EQ(engine::control_surface().fader_buttons[6][0].function, 12u);
 }
 
 }  // namespace
