@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/engine/control_surface.h"
 #include "core/engine/engine_clock.h"
 #include "core/input/playback_legends.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/cue_table.h"
+#include "core/show/display_times.h"
 #include "core/show/page_table.h"
+#include "core/programmer/masters.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
@@ -86,11 +89,71 @@ StepProgress step_progress(uint16_t p, const CueStack* stack, uint16_t step) {
     return out;
 }
 
+namespace {
+
+int build_stack_legend(uint16_t p, PlaybackLegend& out);
+
+// Faders 8 and 9 of a split crossfade show the crossfade of the selected playback: its state and
+// how far each half has gone.
+void manual_crossfade_legend(uint16_t p, PlaybackLegend& out) {
+    const bool in = p == (playback_options.split_crossfade == 1 ? 8 : 9);
+    std::snprintf(out.title, sizeof out.title, "Manual Xfade");
+    std::snprintf(out.name, sizeof out.name, in ? "Fade in" : "Fade out");
+    const uint16_t x = std::min<uint16_t>(in ? master_faders.crossfade_in_level : master_faders.crossfade_out_level, 255);
+    const uint16_t state = playback_valid(selected_playback) ? playback_state.xfade_state[selected_playback] : 0;
+    uint16_t lamps = 0;
+    if (state == 1) {
+        std::snprintf(out.next_text, sizeof out.next_text, "Pickup");
+        lamps = 4;
+    } else if (state == 2 || state == 3) {
+        out.fader_value = state == 2 ? x : uint16_t(255 - x);
+        std::snprintf(out.next_text, sizeof out.next_text, "%i%%", dmx_percent_table[out.fader_value]);
+        lamps = 5;
+    } else if (state > 3) {
+        out.fader_value = 100;
+        std::snprintf(out.next_text, sizeof out.next_text, "100%%");
+        lamps = 5;
+    }
+    out.go_lamp = out.pause_lamp = lamps;
+}
+
+bool split_crossfade_fader(uint16_t p) {
+    const uint16_t split = playback_options.split_crossfade;
+    return (split == 1 || split == 2) && (p == 8 || p == 9);
+}
+
+// A step's manual crossfade, once it moves, shows as "M" and how far it has gone.
+void manual_crossfade_status(uint16_t p, PlaybackLegend& out) {
+    const uint16_t state = playback_state.xfade_state[p];
+    if (state < 2) return;
+    uint16_t level = playback_options.split_crossfade ? master_faders.crossfade_in_level : crossfade_master_level();
+    if (stack_has_b(playback_state.stack[p], sb_fader_manual_xfade)) level = playback_state.output_level[p];
+    level = std::min<uint16_t>(level, 255);
+    const int value = state == 2 ? dmx_percent_table[level] : state == 3 ? dmx_percent_table[255 - level] : 100;
+    out.progress = float(value);
+    std::snprintf(out.status_text, sizeof out.status_text, "M%02.0f%%", double(value));
+}
+
+}  // namespace
+
 int build_playback_legend(uint16_t p, PlaybackLegend& out) {
     if (p >= playback_count) return 0;
     out = PlaybackLegend{};
     out.remaining_ms = -1;
     std::snprintf(out.title, sizeof out.title, "PB%i", p + 1);
+    out.fader_value = uint16_t(engine::get_fader_value(p));
+    if (split_crossfade_fader(p)) {
+        manual_crossfade_legend(p, out);
+        return 1;
+    }
+    const int filled = build_stack_legend(p, out);
+    if (playback_state.stack[p]) manual_crossfade_status(p, out);
+    return filled;
+}
+
+namespace {
+
+int build_stack_legend(uint16_t p, PlaybackLegend& out) {
     const PlaybackStateTable& ps = playback_state;
     const CueStack* s = ps.stack[p];
     const bool selected = p == selected_playback;
@@ -200,6 +263,8 @@ int build_playback_legend(uint16_t p, PlaybackLegend& out) {
     }
     return 1;
 }
+
+}  // namespace
 
 int playback_soft_button_texts(uint16_t p, PlaybackButtonLines& out) {
     PlaybackLegend l;

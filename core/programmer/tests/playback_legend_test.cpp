@@ -7,7 +7,10 @@
 #include "core/engine/engine_clock.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/cue_table.h"
+#include "core/programmer/masters.h"
 #include "core/programmer/playback_legend_text.h"
+#include "core/programmer/playback_seam.h"
+#include "core/show/display_times.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/playback_fixture.h"
 
@@ -147,6 +150,68 @@ TEST_F(PlaybackLegendTest, TheSoftButtonGetsTheLines) {
     update_playback_legend_display(12);   // a wing playback has no soft button
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "300:PB1\nSolo\n    1.00\n(1) \n");
+}
+
+TEST_F(PlaybackLegendTest, UnderASplitCrossfadePb9AndPb10ShowTheSelectedPlaybacksCrossfade) {
+    build_dmx_percent_table();
+    on_pb1({{1, step_wait_for_go}, {2, step_wait_for_go}});
+    selected_playback = 0;
+    master_faders.crossfade_in_level = 64;
+    master_faders.crossfade_out_level = 200;
+    struct Case {
+        uint16_t state;
+        const char* next_in;    // PB9's next line ("Fade in" under option 1)
+        const char* next_out;   // PB10's
+        uint16_t lamps, fader_in;
+    };
+    // As the level table shows them: 64 is 25 %, 255 - 64 = 191 is 75 %; 200 is 78 %, 55 is 22 %.
+    const Case cases[] = {
+        {0, "", "", 0, 0}, {1, "Pickup", "Pickup", 4, 0}, {2, "25%", "78%", 5, 64}, {3, "75%", "22%", 5, 191},
+        {4, "100%", "100%", 5, 100},
+    };
+    for (uint16_t option : {uint16_t(1), uint16_t(2)}) {
+        playback_options.split_crossfade = option;
+        const uint16_t in = option == 1 ? 8 : 9, out = option == 1 ? 9 : 8;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(option) + "/" + std::to_string(c.state));
+            playback_state.xfade_state[0] = c.state;
+            PlaybackLegend l;
+            ASSERT_EQ(build_playback_legend(in, l), 1);
+            EXPECT_STREQ(l.title, "Manual Xfade");
+            EXPECT_STREQ(l.name, "Fade in");
+            EXPECT_STREQ(l.next_text, c.next_in);
+            EXPECT_EQ(l.go_lamp, c.lamps);
+            EXPECT_EQ(l.pause_lamp, c.lamps);
+            if (c.state >= 2) {
+                EXPECT_EQ(l.fader_value, c.fader_in);
+            }
+            ASSERT_EQ(build_playback_legend(out, l), 1);
+            EXPECT_STREQ(l.name, "Fade out");
+            EXPECT_STREQ(l.next_text, c.next_out);
+        }
+    }
+    playback_options.split_crossfade = 0;
+    playback_state.xfade_state[0] = 0;
+    PlaybackLegend l;
+    build_playback_legend(8, l);
+    EXPECT_STREQ(l.title, "PB9");
+}
+
+TEST_F(PlaybackLegendTest, AManualCrossfadeUnderWayShowsHowFarItHasGone) {
+    build_dmx_percent_table();
+    on_pb1({{1, step_wait_for_go}, {2, step_wait_for_go}});
+    playback_state.active[0] = 1;
+    playback_options.split_crossfade = 1;
+    master_faders.crossfade_in_level = 64;
+    playback_state.xfade_state[0] = 2;
+    PlaybackLegend l;
+    build_playback_legend(0, l);
+    EXPECT_STREQ(l.status_text, "M25%");
+    playback_state.xfade_state[0] = 3;
+    build_playback_legend(0, l);
+    EXPECT_STREQ(l.status_text, "M75%");
+    playback_state.xfade_state[0] = 0;
+    playback_options.split_crossfade = 0;
 }
 
 }  // namespace
