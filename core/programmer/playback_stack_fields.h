@@ -32,6 +32,7 @@ enum : uint32_t {
     sa_master_bits = 0x7000000,
     sa_masters_not_affect_level = 0x8000000,   // set: "Masters affect level" is "No"
     sa_priority_bit = 0x10000000,
+    sa_external_timecode = 0x20000000,
 };
 // Option word B.
 enum : uint32_t {
