@@ -6,7 +6,9 @@
 
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_clock.h"
+#include "core/input/panel_lamps.h"
 #include "core/input/playback_legends.h"
+#include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/cue_table.h"
 #include "core/show/display_times.h"
@@ -22,6 +24,11 @@ uint16_t soft_button_playbacks = 10;
 namespace {
 
 constexpr double ticks_per_second = 33.3333;
+// "Playback col tags" 1: the stack kinds' colours.
+constexpr uint32_t col_tags_default = 1;
+// A key's colour when no tag applies: white.
+constexpr uint32_t default_key_colour = 0x1f1f1f;
+constexpr int big_go_lamp = 31, big_pause_lamp = 30;
 bool playbacks_dirty = false;
 
 uint32_t now() { return engine::engine_tick; }
@@ -294,9 +301,43 @@ int playback_soft_button_texts(uint16_t p, PlaybackButtonLines& out) {
     return 1;
 }
 
+uint32_t playback_colour_tag(uint16_t p) {
+    const CueStack* s = playback_valid(p) ? playback_state.stack[p] : nullptr;
+    if (setup_value(opt_playback_col_tags) != col_tags_default || !s) return default_key_colour;
+    if (stack_has_a(s, sa_intensity_master)) return 0x1f0000;
+    if (stack_has_a(s, sa_size_master | sa_speed_master)) return 0x1f1400;
+    if (stack_has_a(s, sa_fader_controls_ltp)) return 0x1f10;
+    if (stack_has_b(s, sb_fader_manual_xfade)) return 0x1010;
+    return default_key_colour;
+}
+
 void update_playback_legend_display(uint16_t p) {
     if (p >= playback_count) return;
+    const PlaybackStateTable& ps = playback_state;
+    if (p == selected_playback && !split_crossfade_fader(p)) {
+        // The big GO and PAUSE keys follow the selected playback.
+        uint16_t go = 0, pause = 0;
+        if (ps.stack[p] && ps.active[p]) {
+            if (ps.xfade_state[p] == 1) go = pause = 4;
+            else if (ps.xfade_state[p] >= 2) go = pause = 5;
+            else if (ps.step_running[p]) go = 2;
+            else pause = 1;
+        }
+        set_key_lamp(big_go_lamp, go);
+        set_key_lamp(big_pause_lamp, pause);
+    }
+    int button = 0;
+    int split_wing = -1;
     if (p < soft_button_playbacks) {
+        button = 300 + p;
+    } else if (call_hook(SubsystemHook::panel_module_detected)) {
+        const int first = first_split_wing_playback();
+        if (first >= 0 && p >= first && p < first + 30) {
+            button = 330 + (p - first);
+            split_wing = (first - 10) / 24;
+        }
+    }
+    if (button) {
         PlaybackButtonLines lines;
         playback_soft_button_texts(p, lines);
         // The five lines travel as one text, a line each.
@@ -304,17 +345,28 @@ void update_playback_legend_display(uint16_t p) {
         std::snprintf(text, sizeof text, "%s\n%s\n%s\n%s\n%s", lines.title, lines.name, lines.step, lines.status,
                       lines.next);
         HookArgs a;
-        a.a = 300 + p;
+        a.a = button;
         a.b = lines.legend_mode;
         a.c = int(lines.colour);
         a.d = lines.fader_value;
         a.text = text;
         call_hook(SubsystemHook::set_playback_soft_button, a);
+        // Key colours show only while "Playback col tags" is on.
+        const uint32_t tag = setup_value(opt_playback_col_tags) ? playback_colour_tag(p) : 0;
         if (p < 10) {
             set_key_lamp(p + 39, lines.selected);
             set_key_lamp(p + 20, lines.go_lamp);
             set_key_lamp(p + 10, lines.pause_lamp);
             set_key_lamp(p, lines.flash_lamp);
+        } else if (split_wing >= 0) {
+            const uint32_t position = uint32_t(button - 330);
+            if (position <= 29) {
+                set_wing_button_lamp(uint32_t(split_wing), position, 3, lines.selected);
+                set_wing_button_lamp(uint32_t(split_wing), position, 1, lines.go_lamp);
+                set_wing_button_lamp(uint32_t(split_wing), position, 2, lines.pause_lamp);
+                set_wing_button_lamp(uint32_t(split_wing), position, 0, lines.flash_lamp);
+                set_wing_key_colour(uint32_t(split_wing), position < 15 ? position : position + 2, tag);
+            }
         }
     }
     update_playback_legend(p);

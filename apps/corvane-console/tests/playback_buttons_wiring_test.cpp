@@ -11,6 +11,9 @@
 #include "core/input/input_events.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_layouts.h"
+#include "core/input/panel_devices.h"
+#include "core/input/panel_lamps.h"
+#include "core/input/console_services.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/masters.h"
@@ -50,6 +53,12 @@ int record_exec_press(uint16_t p, uint16_t key, bool pressed) {
     return exec_item_answer;
 }
 std::vector<std::string> swap_messages;
+std::vector<std::vector<uint8_t>> wing_messages;
+int record_wing_row(const HookArgs& a) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(a.text);
+    if (a.a == 4) wing_messages.emplace_back(bytes, bytes + a.out_size);
+    return 1;
+}
 
 class PlaybackButtons : public PlaybackFixture {
 protected:
@@ -328,6 +337,63 @@ TEST_F(PlaybackButtons, AStackThatAlwaysSwapsMakesItsFlashButtonASwapWhenItIsLoa
     EXPECT_EQ(engine::control_surface().fader_buttons[6][0].function, 2u);
     one_step(91, 6);
     EXPECT_EQ(engine::control_surface().fader_buttons[6][0].function, 12u);
+}
+
+TEST_F(PlaybackButtons, ASplitWingsKeysTakeTheStacksColourTagUnderPlaybackColTags) {
+    // Wing 1 is fitted on USB row 4, split, beside a panel module; the base task's device scan
+    // finds no such hardware, so it is fitted again before each press.
+    auto fit_wing = [] {
+        panel_hardware.rows[4].present = true;
+        panel_hardware.rows[4].device_type = panel_wing;
+        panel_hardware.rows[4].wing = 0;
+        panel_hardware.wings[0].row = 4;
+        wing_detected_state[0] = 1;
+        wing_mode_flags[0] = wing_split;
+        clear_lamp_caches();
+        set_wing_rgb(0, 0, 0x123456);   // any colour but the expected, so that the expected is a change
+    };
+    set_setup_value(opt_wings_and_interfaces, 2);
+    set_subsystem_hook(SubsystemHook::panel_module_detected, [](const HookArgs&) { return 1; });
+    set_subsystem_hook(SubsystemHook::write_usb_device, &record_wing_row);
+    struct Case {
+        const char* what;
+        uint32_t tags;   // "Playback col tags": 0 None, 1 Default, 2 User
+        uint32_t a, b;
+        uint8_t red, green, blue;   // the LED's bytes as sent
+    };
+    const Case cases[] = {
+        {"Default, an Intensity Master is red", 1, sa_intensity_master, 0, 0xff, 0x80, 0x80},
+        {"Default, a Speed Master is orange", 1, sa_speed_master, 0, 0xff, 0x80 | 0x52, 0x80},
+        {"Default, a manual crossfade stack", 1, 0, sb_fader_manual_xfade, 0x80, 0x80 | 0x41, 0x80 | 0x41},
+        {"Default, a plain stack is white", 1, 0, 0, 0xff, 0xff, 0xff},
+        {"User: the default white", 2, sa_intensity_master, 0, 0xff, 0xff, 0xff},
+        {"None: no colour", 0, sa_intensity_master, 0, 0x80, 0x80, 0x80},
+    };
+    uint16_t number = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_setup_value(opt_playback_col_tags, c.tags);
+        one_step(number++, 10, c.a, c.b);
+        fit_wing();
+        wing_messages.clear();
+        tap(360, true);   // its GO
+        std::vector<uint8_t> led;
+        for (const auto& m : wing_messages)
+            if (m.size() == 5 && m[0] == 0x14 && m[1] == 0x80) led = m;
+        ASSERT_EQ(led.size(), 5u);
+        EXPECT_EQ(led[2], c.red);
+        EXPECT_EQ(led[3], c.green);
+        EXPECT_EQ(led[4], c.blue);
+        engine::engine_post_reset_all_playbacks();
+        tick();
+        clear_page_table();
+        reset_playbacks_and_masters();
+        drain();
+    }
+    set_setup_value(opt_playback_col_tags, 0);
+    set_setup_value(opt_wings_and_interfaces, 0);
+    wing_mode_flags[0] = 0;
+    clear_panel_hardware();
 }
 
 }  // namespace
