@@ -8,6 +8,8 @@
 #include "core/input/key_codes.h"
 #include "core/input/key_macros.h"
 #include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/input/window_ids.h"
 #include "core/programmer/masters.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/playback_commands.h"
@@ -32,6 +34,12 @@ constexpr uint16_t sync_swap = 0x2;
 constexpr uint16_t reassert_select_flash = 16;
 
 uint32_t tick() { return engine::engine_tick.load(); }
+
+// Two S presses of one playback within half a second.
+constexpr double double_press_ticks = 16.66665;
+uint16_t last_select_button = no_select_held;
+uint32_t last_select_button_tick = 0;
+uint16_t double_press_toggle = 0;
 
 bool select_held_on(uint16_t p) { return select_held_playback == p; }
 
@@ -309,6 +317,8 @@ void handle_playback_button(uint16_t p, uint16_t f, bool pressed) {
             playback_command_press(p);
             return;
         }
+        const bool taps = playback_options.tap_to_time_buttons == tap_select && !shift_held();
+        if (pressed && !setup_value(opt_run_in_execute) && !taps) open_stack_window_on_double_select(p);
     }
     const uint16_t page = current_pages[page_group_of_playback(p)];
     const uint16_t split = playback_options.split_crossfade;
@@ -364,6 +374,26 @@ int playback_swap_button(uint16_t p, bool pressed) {
     else
         post_levels(p);
     return 1;
+}
+
+void open_stack_window_on_double_select(uint16_t p) {
+    const uint32_t now = tick();
+    PlaybackHooks& h = playback_hooks();
+    if (p == last_select_button && now - last_select_button_tick < double_press_ticks) {
+        h.stack_window_show_playback(p);
+        if (shift_held() && playback_options.tap_to_time_buttons != tap_select) {
+            h.cue_window_end_choose();
+            call_hook(SubsystemHook::post_window_message, window_cue, message_command, command_open);
+        } else {
+            h.stack_window_toggle_view(double_press_toggle);
+            call_hook(SubsystemHook::post_window_message, window_cue_stack, message_command, command_open);
+        }
+        double_press_toggle = 1;
+    } else {
+        double_press_toggle = 0;
+    }
+    last_select_button = p;
+    last_select_button_tick = now;
 }
 
 void refresh_playback_button_mode(uint16_t p) {

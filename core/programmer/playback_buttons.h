@@ -22,6 +22,9 @@ void handle_playback_button(uint16_t p, uint16_t function, bool pressed);
 void set_playback_swop(uint16_t p, bool on);
 // PAUSE under "Pause swaps": a flash that swaps while held.
 int playback_swap_button(uint16_t p, bool pressed);
+// S pressed twice within half a second opens the cue stack window on the playback's stack (with
+// SHIFT the cue window).
+void open_stack_window_on_double_select(uint16_t p);
 // The first button of a loaded playback's slot flashes (12) or, with "Flash always swaps", swaps (2).
 void refresh_playback_button_mode(uint16_t p);
 void refresh_playback_button_modes();

@@ -15,8 +15,8 @@ void reset_playback_hooks() { playback_hooks() = PlaybackHooks{}; }
 
 #define CORVANE_PLAYBACK_HOOK_NAMES(X)                                                              \
     X(sync_send_go) X(sync_send_jump) X(sync_send_level) X(sync_send_activate) X(sync_send_release) \
-    X(sync_send_swop_mode) X(sync_send_swop) \
-    X(sync_mark_cue_channels) X(refresh_stack_windows) X(stack_window_end_choose)                   \
+    X(sync_send_page) X(sync_send_swop_mode) X(sync_send_swop) \
+    X(sync_mark_cue_channels) X(refresh_stack_windows) X(stack_window_end_choose) X(stack_window_show_playback) X(stack_window_toggle_view)                   \
     X(cue_window_end_choose) X(set_tap_flag) X(window_open)               \
     X(run_step_bang_text) X(play_step_audio) X(stop_audio_player)            \
     X(stack_timecode_recording)                                                 \

@@ -37,6 +37,8 @@ struct PlaybackHooks {
     void (*sync_send_level)(uint16_t p, uint16_t level) = [](uint16_t, uint16_t) {};
     void (*sync_send_activate)(uint16_t p, uint16_t level) = [](uint16_t, uint16_t) {};
     void (*sync_send_release)(uint16_t p) = [](uint16_t) {};
+    // The main playbacks' page.
+    void (*sync_send_page)(uint16_t page) = [](uint16_t) {};
     // The swap state under "Playback sync type" "Swap & DBO": the mode (any swop on) and one playback's.
     void (*sync_send_swop_mode)(bool on) = [](bool) {};
     void (*sync_send_swop)(uint16_t p, bool on) = [](uint16_t, bool) {};
@@ -45,6 +47,10 @@ struct PlaybackHooks {
     // core/input/subsystem_hooks.h).
     void (*refresh_stack_windows)(uint16_t p) = [](uint16_t) {};
     void (*stack_window_end_choose)() = [] {};
+    // A double S press: the cue stack window shows the playback's stack, and a further double
+    // press switches its view (toggle 1) between the step list and the options.
+    void (*stack_window_show_playback)(uint16_t p) = [](uint16_t) {};
+    void (*stack_window_toggle_view)(uint16_t toggle) = [](uint16_t) {};
     void (*cue_window_end_choose)() = [] {};
     void (*set_tap_flag)() = [] {};
     bool (*window_open)(int window) = [](int) { return false; };

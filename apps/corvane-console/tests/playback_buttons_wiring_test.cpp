@@ -26,7 +26,9 @@
 #include "core/programmer/tap_tempo.h"
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/show/page_table.h"
+#include "core/input/window_ids.h"
 // After the core headers: Qt's keywords.
+#include "console/cues/cue_stack_state.h"
 #include "console/windows/tests/widget_test_application.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +55,12 @@ int record_exec_press(uint16_t p, uint16_t key, bool pressed) {
     return exec_item_answer;
 }
 std::vector<std::string> swap_messages;
+std::vector<std::string> opened_windows;
+int record_window_message(const HookArgs& a) {
+    const bool cue_windows = a.a == window_cue || a.a == window_cue_stack;
+    if (cue_windows && a.b == message_command && a.c == command_open) opened_windows.push_back(std::to_string(a.a));
+    return 1;
+}
 std::vector<std::vector<uint8_t>> wing_messages;
 int record_wing_row(const HookArgs& a) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(a.text);
@@ -394,6 +402,41 @@ TEST_F(PlaybackButtons, ASplitWingsKeysTakeTheStacksColourTagUnderPlaybackColTag
     set_setup_value(opt_wings_and_interfaces, 0);
     wing_mode_flags[0] = 0;
     clear_panel_hardware();
+}
+
+TEST_F(PlaybackButtons, SPressedTwiceWithinHalfASecondOpensTheCueStackWindowOnItsStack) {
+    set_subsystem_hook(SubsystemHook::post_window_message, &record_window_message);
+    struct Case {
+        const char* what;
+        uint16_t second;   // the playback of the second press
+        int ticks_between;
+        bool shift;
+        std::vector<std::string> opened;
+    };
+    const Case cases[] = {
+        {"twice at once: the cue stack window", 3, 0, false, {"14"}},
+        {"twice within 16 ticks", 3, 16, false, {"14"}},
+        {"17 ticks apart: too slow", 3, 17, false, {}},
+        {"another playback's S", 4, 0, false, {}},
+        {"SHIFT on the second: the cue window", 3, 0, true, {"12"}},
+    };
+    CueStack* s = three_steps(110, 3);
+    three_steps(111, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ticks(20);   // apart from the case before
+        opened_windows.clear();
+        cue_stack_window_state(cue_stack_window_id).locked_stack = 0;
+        tap(select_of(3));
+        ticks(c.ticks_between);
+        if (c.shift) key(key_shift, true);
+        tap(select_of(c.second));
+        if (c.shift) key(key_shift, false);
+        EXPECT_EQ(opened_windows, c.opened);
+        if (!c.opened.empty()) {
+            EXPECT_EQ(cue_stack_window_state(cue_stack_window_id).locked_stack, s->number);
+        }
+    }
 }
 
 }  // namespace
