@@ -35,11 +35,9 @@ constexpr uint16_t reassert_select_flash = 16;
 
 uint32_t tick() { return engine::engine_tick.load(); }
 
-// Two S presses of one playback within half a second.
+// Two S presses of one playback within half a second; an S held longer than a long press.
 constexpr double double_press_ticks = 16.66665;
-uint16_t last_select_button = no_select_held;
-uint32_t last_select_button_tick = 0;
-uint16_t double_press_toggle = 0;
+constexpr uint32_t long_press_ticks = 15;
 
 bool select_held_on(uint16_t p) { return select_held_playback == p; }
 
@@ -213,12 +211,18 @@ void select_button(uint16_t p, bool pressed) {
         return update_playback_legend_display(p);
     }
     select_press_tick = 0;
+    const bool long_press_ends = select_hold_window != 0;
+    if (long_press_ends) {
+        select_playback(select_hold_previous_playback);
+        select_hold_previous_playback = no_select_held;
+        select_hold_window = 0;
+    }
     if (pressed) {
         select_press_tick = tick() ? tick() : 1;
         select_held_playback = p;
         ps.select_down[p] = 1;
     } else {
-        select_playback(p);
+        if (!long_press_ends) select_playback(p);
         select_held_playback = no_select_held;
         ps.select_down[p] = 0;
     }
@@ -394,6 +398,23 @@ void open_stack_window_on_double_select(uint16_t p) {
     }
     last_select_button = p;
     last_select_button_tick = now;
+}
+
+void open_stack_window_on_long_select() {
+    if (!select_press_tick || tick() - select_press_tick <= long_press_ticks) return;
+    select_press_tick = 0;
+    const uint16_t p = select_held_playback;
+    if (!playback_valid(p) || !ps.stack[p]) return;
+    PlaybackHooks& h = playback_hooks();
+    if (ps.stack[p]->step_count < 2) {
+        select_hold_window = window_cue;
+        h.cue_window_end_choose();
+    } else {
+        select_hold_window = window_cue_stack;
+        h.stack_window_show_playback(p);
+    }
+    select_hold_previous_playback = selected_playback;
+    select_playback(p);
 }
 
 void refresh_playback_button_mode(uint16_t p) {

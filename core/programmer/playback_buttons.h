@@ -25,6 +25,9 @@ int playback_swap_button(uint16_t p, bool pressed);
 // S pressed twice within half a second opens the cue stack window on the playback's stack (with
 // SHIFT the cue window).
 void open_stack_window_on_double_select(uint16_t p);
+// Base task: S held longer than 15 ticks links the cue stack window (the cue window for a stack of
+// one step) to the playback until S is let go; then the playback selected before is again.
+void open_stack_window_on_long_select();
 // The first button of a loaded playback's slot flashes (12) or, with "Flash always swaps", swaps (2).
 void refresh_playback_button_mode(uint16_t p);
 void refresh_playback_button_modes();

@@ -439,4 +439,41 @@ TEST_F(PlaybackButtons, SPressedTwiceWithinHalfASecondOpensTheCueStackWindowOnIt
     }
 }
 
+TEST_F(PlaybackButtons, SHeldLongLinksTheCueStackOrCueWindowToItsPlaybackUntilLetGo) {
+    struct Case {
+        const char* what;
+        int steps;
+        int held_ticks;
+        uint16_t window;          // the window the long press linked, 0 none
+        uint16_t selected_after;  // once S is let go
+    };
+    const Case cases[] = {
+        {"three steps: the cue stack window", 3, 16, 14, 0},
+        {"one step: the cue window", 1, 16, 12, 0},
+        {"15 ticks is no long press: the press selects", 3, 15, 0, 3},
+    };
+    uint16_t number = 120;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CueStack* s = c.steps == 3 ? three_steps(number++, 3) : one_step(number++, 3);
+        selected_playback = 0;
+        cue_stack_window_state(cue_stack_window_id).locked_stack = 0;
+        key(select_of(3), true);
+        ticks(c.held_ticks);
+        run_base_task();
+        EXPECT_EQ(select_hold_window, c.window);
+        if (c.window) {
+            EXPECT_EQ(selected_playback, 3);
+        }
+        if (c.window == 14) {
+            EXPECT_EQ(cue_stack_window_state(cue_stack_window_id).locked_stack, s->number);
+        }
+        key(select_of(3), false);
+        EXPECT_EQ(selected_playback, c.selected_after);
+        EXPECT_EQ(select_held_playback, no_select_held);
+        EXPECT_EQ(select_hold_window, 0);
+        ticks(20);   // no double press with the next case
+    }
+}
+
 }  // namespace
