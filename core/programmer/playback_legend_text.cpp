@@ -148,12 +148,17 @@ int build_playback_legend(uint16_t p, PlaybackLegend& out) {
     out = PlaybackLegend{};
     out.remaining_ms = -1;
     std::snprintf(out.title, sizeof out.title, "PB%i", p + 1);
+    // A fader that has not picked up its level yet shows which way it must go.
+    const char pickup = engine::fader_pickup_mark(p);
+    if (pickup == 'v') out.legend_flags |= 0x8;
+    if (pickup == '^') out.legend_flags |= 0x4;
     out.fader_value = uint16_t(engine::get_fader_value(p));
     if (split_crossfade_fader(p)) {
         manual_crossfade_legend(p, out);
         return 1;
     }
     const int filled = build_stack_legend(p, out);
+    if (pickup != ' ') std::snprintf(out.status_text, sizeof out.status_text, "%c", pickup);
     if (playback_state.stack[p]) manual_crossfade_status(p, out);
     return filled;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/engine/control_surface.h"
 #include "core/engine/engine_clock.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/cue_table.h"
@@ -212,6 +213,34 @@ TEST_F(PlaybackLegendTest, AManualCrossfadeUnderWayShowsHowFarItHasGone) {
     EXPECT_STREQ(l.status_text, "M75%");
     playback_state.xfade_state[0] = 0;
     playback_options.split_crossfade = 0;
+}
+
+TEST_F(PlaybackLegendTest, AFaderYetToPickUpItsLevelShowsWhichWayToMove) {
+    make_cue(1, {{1, 255}});
+    on_pb1({{1, step_wait_for_go}, {1, step_wait_for_go}});
+    struct Case {
+        uint32_t current, requested, pickup;   // the fader slot's position, level and pick-up word
+        const char* status;
+        uint16_t flags;
+    };
+    const Case cases[] = {
+        {100, 100, engine::pickup_taken, "(2) ", 0},
+        {50, 100, engine::pickup_below, "^", 0x4},   // below its level: up
+        {200, 100, 0, "v", 0x8},                     // above it: down
+        {0, 0, 0, "(2) ", 0},                        // a cleared fader
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        engine::FaderSlot& f = engine::control_surface().fader_table[0];
+        f.current = c.current;
+        f.requested = c.requested;
+        f.pickup = c.pickup;
+        PlaybackLegend l;
+        build_playback_legend(0, l);
+        EXPECT_STREQ(l.status_text, c.status);
+        EXPECT_EQ(l.legend_flags, c.flags);
+    }
+    engine::clear_fader(0);
 }
 
 }  // namespace
