@@ -15,6 +15,19 @@
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
 
+namespace {
+
+// An item as the EXECUTE view draws it: its name and its state (1 active); 0 for an empty cell.
+int item_name_and_state(uint16_t page, uint32_t item, char* name, size_t size, int* state) {
+    WindowCell cell{};
+    if (!exec_item_cell(execute_window_id, page, item, &cell) || !(cell.cell_flags & cell_drawn)) return 0;
+    std::snprintf(name, size, "%s", cell.text2);
+    *state = cell.colour;
+    return 1;
+}
+
+}  // namespace
+
 void connect_execute_windows() {
     using H = SubsystemHook;
     for (int id : {execute_window_id, execute_window_2_id, execute_window_3_id})
@@ -49,16 +62,18 @@ void connect_execute_windows() {
         }
         return 1;
     };
+    playback_hooks().exec_grid_playback_item = [](uint16_t p, uint16_t key, char* name, size_t size, int* state,
+                                                  uint32_t* index) {
+        const ExecGrid* g = exec_grid(1);
+        if (!g) return -1;
+        *index = key == 9 ? uint32_t(g->columns) + p : p;
+        if (!exec_cell_item(g, *index)) return 0;
+        return item_name_and_state(1, *index, name, size, state);
+    };
     window_hooks().request_quit = &request_quit;
     window_hooks().execute_page_shows_playbacks = [] { return exec_page_playbacks_on() != 0; };
     // The Halvard wing page panel shows the EXECUTE items as the window draws them.
-    window_hooks().execute_item_cell = [](uint16_t page, uint32_t item, char* name, size_t size, int* state) {
-        WindowCell cell{};
-        if (!exec_item_cell(execute_window_id, page, item, &cell) || !(cell.cell_flags & cell_drawn)) return 0;
-        std::snprintf(name, size, "%s", cell.text2);
-        *state = cell.colour;
-        return 1;
-    };
+    window_hooks().execute_item_cell = &item_name_and_state;
     // The display stage is the timeline's: the clock pages redraw in this stage of the same pass.
     set_base_stage_function(BaseStage::exec_osc_preview, [] {
         exec_message_countdown();

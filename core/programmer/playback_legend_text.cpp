@@ -141,6 +141,70 @@ void manual_crossfade_status(uint16_t p, PlaybackLegend& out) {
     std::snprintf(out.status_text, sizeof out.status_text, "M%02.0f%%", double(value));
 }
 
+// A GO (8) or PAUSE (9) line that shows exec grid 1's item instead of a step: "E<n> <name>" and
+// its lamp; with mark, a missing item still shows its number. 1 when the item exists.
+int exec_grid_button_legend(uint16_t p, uint16_t key, char* text, size_t size, uint16_t* lamp, uint16_t* mode,
+                            bool mark) {
+    char name[40] = "";
+    int state = 0;
+    uint32_t index = 0;
+    const int found = playback_hooks().exec_grid_playback_item(p, key, name, sizeof name, &state, &index);
+    if (found < 0) return 0;
+    const bool go = key == 8;
+    if (mark) {
+        text[0] = 0;
+        *lamp = 0;
+    }
+    if (found == 0) {
+        if (mark) {
+            *mode |= go ? 0x2000 : 0x1000;
+            std::snprintf(text, size, "E%u", index + 1);
+        }
+        return 0;
+    }
+    if (state == 1) {
+        *lamp = go ? 2 : 1;
+        *mode |= go ? (0x2000 | 0x8000) : (0x1000 | 0x4000);
+    } else {
+        *lamp = 0;
+        *mode |= go ? 0x2000 : 0x1000;
+    }
+    if (name[0]) std::snprintf(text, size, "E%u %s", index + 1, name);
+    else std::snprintf(text, size, "E%u", index + 1);
+    return 1;
+}
+
+// The main playbacks' GO and PAUSE lines follow exec grid 1 where the options route those keys there.
+void exec_grid_lines(uint16_t p, PlaybackLegend& out) {
+    if (p > 9 && (playback_options.console_type == 0 || p > 14)) return;
+    const bool option = setup_value(opt_go_pause_exec_grid) != 0;
+    const CueStack* s = playback_state.stack[p];
+    const uint32_t b = stack_option_b(s);
+    auto go_line = [&](bool mark) {
+        return exec_grid_button_legend(p, 8, out.step_text, sizeof out.step_text, &out.go_lamp, &out.legend_mode, mark);
+    };
+    auto pause_line = [&](bool mark) {
+        return exec_grid_button_legend(p, 9, out.next_text, sizeof out.next_text, &out.pause_lamp, &out.legend_mode, mark);
+    };
+    if (!s) {
+        if (!option) return;
+        go_line(true);
+        pause_line(true);
+        out.colour = 0;
+    } else if (s->step_count < 2) {
+        if ((option || (b & sb_go_exec_grid)) && go_line(true)) {
+            out.legend_flags |= 0x1;
+            out.colour = 0;
+        }
+        if ((option || (b & sb_pause_exec_grid)) && pause_line(true)) {
+            out.legend_flags |= 0x2;
+            out.colour = 0;
+        }
+    } else if ((b & sb_pause_exec_grid) && pause_line(false)) {
+        out.colour = 0;
+    }
+}
+
 }  // namespace
 
 int build_playback_legend(uint16_t p, PlaybackLegend& out) {
@@ -159,6 +223,7 @@ int build_playback_legend(uint16_t p, PlaybackLegend& out) {
     }
     const int filled = build_stack_legend(p, out);
     if (pickup != ' ') std::snprintf(out.status_text, sizeof out.status_text, "%c", pickup);
+    exec_grid_lines(p, out);
     if (playback_state.stack[p]) manual_crossfade_status(p, out);
     return filled;
 }

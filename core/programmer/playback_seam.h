@@ -4,6 +4,7 @@
 // tests, the stack's chase block, FX step sizes), and the console options
 // they read. Each hook starts at a neutral function that does nothing and gives the neutral result;
 // the program's wiring installs the real one where its owner exists. Never set a hook to null.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -103,6 +104,10 @@ struct PlaybackHooks {
     // A main playback's GO (8) or PAUSE (9) runs exec grid 1's item p of the first row or of the
     // second; 1 when the item exists.
     int (*exec_grid_playback_button)(uint16_t p, uint16_t key, bool pressed) = [](uint16_t, uint16_t, bool) { return 0; };
+    // That item for the legend: its index in the grid, name and state (1 active); -1 without
+    // grid 1, 0 for an empty or missing item, 1 for an item.
+    int (*exec_grid_playback_item)(uint16_t p, uint16_t key, char* name, size_t size, int* state, uint32_t* index) =
+        [](uint16_t, uint16_t, char*, size_t, int*, uint32_t*) { return -1; };
 };
 PlaybackHooks& playback_hooks();
 // Puts every hook back to its neutral function.

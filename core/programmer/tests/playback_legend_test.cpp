@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/engine/control_surface.h"
+#include "core/input/setup_options.h"
+#include "core/programmer/playback_stack_fields.h"
 #include "core/engine/engine_clock.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/cue_table.h"
@@ -241,6 +243,55 @@ TEST_F(PlaybackLegendTest, AFaderYetToPickUpItsLevelShowsWhichWayToMove) {
         EXPECT_EQ(l.legend_flags, c.flags);
     }
     engine::clear_fader(0);
+}
+
+// Exec grid 1 of ten columns with "Strobe" (active) at item 4 and "Smoke" at item 14.
+int grid_item(uint16_t p, uint16_t key, char* name, size_t size, int* state, uint32_t* index) {
+    *index = key == 9 ? 10u + p : p;
+    if (*index == 4) return std::snprintf(name, size, "Strobe"), *state = 1, 1;
+    if (*index == 14) return std::snprintf(name, size, "Smoke"), *state = 2, 1;
+    return 0;
+}
+
+TEST_F(PlaybackLegendTest, GoAndPauseLinesShowExecGridOneItemsWhereTheKeysRunThem) {
+    playback_hooks().exec_grid_playback_item = &grid_item;
+    make_cue(1, {{1, 255}});
+    struct Case {
+        const char* what;
+        bool option;   // "Playback Go/Pause use Exec Grid 1"
+        uint16_t p;
+        int steps;     // 0 no stack
+        uint32_t b;
+        const char* step;
+        const char* next;
+        uint16_t go_lamp, pause_lamp, flags, exec_mode;
+    };
+    const Case cases[] = {
+        {"empty, with the option", true, 4, 0, 0, "E5 Strobe", "E15 Smoke", 2, 0, 0, 0x2000 | 0x8000 | 0x1000},
+        {"empty, items missing", true, 5, 0, 0, "E6", "E16", 0, 0, 0, 0x2000 | 0x1000},
+        {"empty, without the option", false, 4, 0, 0, "", "", 0, 0, 0, 0},
+        {"one step with Go uses Exec Grid 1", false, 4, 1, sb_go_exec_grid, "E5 Strobe", "", 2, 0, 0x1, 0x2000 | 0x8000},
+        {"three steps with Pause uses Exec Grid 1", false, 4, 3, sb_pause_exec_grid, "1.00", "E15 Smoke", 0, 0, 0, 0x1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_setup_value(opt_go_pause_exec_grid, c.option ? 1 : 0);
+        playback_state.stack[c.p] = nullptr;
+        if (c.steps) {
+            std::vector<TestStep> steps(size_t(c.steps), TestStep{1, step_wait_for_go});
+            playback_state.stack[c.p] = make_stack(uint16_t(20 + c.steps), steps, 0, c.b);
+        }
+        PlaybackLegend l;
+        build_playback_legend(c.p, l);
+        EXPECT_STREQ(l.step_text, c.step);
+        EXPECT_STREQ(l.next_text, c.next);
+        EXPECT_EQ(l.go_lamp, c.go_lamp);
+        EXPECT_EQ(l.pause_lamp, c.pause_lamp);
+        EXPECT_EQ(l.legend_flags, c.flags);
+        EXPECT_EQ(l.legend_mode & 0xf000, c.exec_mode);
+        playback_state.stack[c.p] = nullptr;
+    }
+    set_setup_value(opt_go_pause_exec_grid, 0);
 }
 
 }  // namespace
