@@ -88,6 +88,7 @@ int modified_playbacks_stage() {
     open_stack_window_on_long_select();
     playback_stack_stage();
     refresh_programmer_after_tick();
+    refresh_changed_page_legends();
     refresh_dirty_legends();
     run_delayed_programmer_clear();
     return 0;

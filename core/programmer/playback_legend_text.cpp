@@ -14,6 +14,7 @@
 #include "core/show/display_times.h"
 #include "core/show/page_table.h"
 #include "core/programmer/masters.h"
+#include "core/programmer/page_changes.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
@@ -99,6 +100,15 @@ StepProgress step_progress(uint16_t p, const CueStack* stack, uint16_t step) {
 namespace {
 
 int build_stack_legend(uint16_t p, PlaybackLegend& out);
+
+// The flash key's lamp: a toggled-on flash, else whether the playback shows its group's page, and
+// whether its flash swaps.
+uint16_t flash_lamp_of(uint16_t p, uint16_t cur_page) {
+    const CueStack* s = playback_state.stack[p];
+    const uint16_t flashes = stack_has_a(s, sa_flash_always_swaps) ? 0 : 1;
+    if (stack_has_a(s, sa_flash_toggles) && playback_state.active[p]) return uint16_t(add_swop_mode ? 6 : 6 + flashes);
+    return uint16_t((cur_page == playback_state.loaded_page[p] ? 1 : 4) + (add_swop_mode ? 0 : flashes));
+}
 
 // Faders 8 and 9 of a split crossfade show the crossfade of the selected playback: its state and
 // how far each half has gone.
@@ -243,7 +253,7 @@ int build_stack_legend(uint16_t p, PlaybackLegend& out) {
     const uint16_t n = s->step_count;
     const uint16_t cur = ps.current_step[p];
     const bool active = ps.active[p] != 0, running = ps.step_running[p] != 0;
-    out.flash_lamp = uint16_t((cur_page == ps.loaded_page[p] ? 1 : 4) + (add_swop_mode ? 0 : 1));
+    out.flash_lamp = flash_lamp_of(p, cur_page);
     const uint16_t base = ps.held[p] ? 5 : active ? 1 : 2;
     out.legend_mode = uint16_t(base | (selected ? 1024 : 0));
     out.selected = selected ? 1 : 0;
@@ -371,6 +381,83 @@ int playback_soft_button_texts(uint16_t p, PlaybackButtonLines& out) {
     return 1;
 }
 
+namespace {
+
+// A step's name, else its id, cut or blank-filled to exactly 6 characters.
+void six_of(char (&out)[7], const CueStep& st) {
+    char label[20];
+    step_label(label, sizeof label, st);
+    std::snprintf(out, sizeof out, "%-6.6s", label);
+}
+
+// A wing playback's legend and lamps on the wing itself (the wings that show playback legends).
+void wing_legend(uint16_t p) {
+    if (p < 10 || p >= playback_count) return;
+    const PlaybackStateTable& ps = playback_state;
+    const uint16_t w = wing_of_playback(p), b = uint16_t((p - 10) % 24), mode = wing_mode_flags[w];
+    const bool shows = (mode & 0x6) == 0x2 || (mode & (0x10 | 0x80 | 0x100)) ||
+                       (w == 0 && b <= 3 && (setup_value(opt_serial_remote_protocol) & 0x20));
+    if (!shows) return;
+    const uint16_t group = page_group_of_playback(p);
+    const bool banner = page_banner_until_tick != 0 && (b == 0 || b == 12);
+    char text[24] = "";
+    const CueStack* s = ps.stack[p];
+    const CueStep* cur = s ? stack_step_at(s, ps.current_step[p]) : nullptr;
+    if (s && !banner) {
+        if (!cur || s->step_count < 2 || step_is_chase(cur)) {
+            if (s->name[0]) std::snprintf(text, sizeof text, "%.15s", s->name);
+            else if (s->step_count == 1 && s->steps) std::snprintf(text, sizeof text, "%.15s", s->steps[0].text);
+            else std::snprintf(text, sizeof text, "CS%i", s->number);
+            if (!text[0]) std::snprintf(text, sizeof text, "CS%i", s->number);
+        } else {
+            char first[7], second[20];
+            if (s->name[0]) {
+                std::snprintf(first, sizeof first, "%-6.6s", s->name);
+                step_label(second, sizeof second, *cur);
+            } else {
+                six_of(first, *cur);
+                const CueStep* next = stack_step_at(s, cur->next_step);
+                if (next) step_label(second, sizeof second, *next);
+                else second[0] = 0;
+            }
+            std::snprintf(text, sizeof text, "%s%s", first, second);
+        }
+        const char pickup = engine::fader_pickup_mark(p);
+        if (pickup != ' ') {
+            char padded[24];
+            std::snprintf(padded, sizeof padded, "%-10.10s%c", text, pickup);
+            std::snprintf(text, sizeof text, "%s", padded);
+        }
+    } else if (banner) {
+        std::snprintf(text, sizeof text, "Page  %i", current_pages[group]);
+    }
+    // Positions 12-23 of a four-slot wing share four legends: the block of the selected playback's.
+    uint32_t slot = b;
+    bool send = true;
+    if ((mode & 0x20) && !(mode & 0x400) && b >= 12) {
+        const int first = 10 + 24 * w;
+        const int sel = selected_playback - first;
+        const bool sel_in_block = sel >= 12 && sel <= 23 && sel / 4 == b / 4;
+        const bool sel_outside = sel < 12 || sel > 23;
+        slot = 12 + b % 4;
+        send = sel_in_block || (b <= 15 && sel_outside);
+        if (page_banner_until_tick != 0 && slot == 12 && !banner) send = false;
+    }
+    if (send) set_wing_encoder_legend(w, slot, text, !banner && s && current_pages[group] != ps.loaded_page[p] ? 1 : 0);
+    const uint16_t selected = p == selected_playback ? 1 : 0;
+    set_wing_button_lamp(w, b, 3, selected);
+    if (!s) {
+        set_wing_button_lamp(w, b, 1, 0);
+        set_wing_button_lamp(w, b, 0, 0);
+        return;
+    }
+    const uint16_t go = ps.active[p] ? (ps.step_running[p] ? 2 : 1) : 0;
+    set_wing_button_lamp(w, b, 1, go);
+    set_wing_button_lamp(w, b, 0, flash_lamp_of(p, current_pages[group]));
+}
+
+}  // namespace
+
 uint32_t playback_colour_tag(uint16_t p) {
     const CueStack* s = playback_valid(p) ? playback_state.stack[p] : nullptr;
     if (setup_value(opt_playback_col_tags) != col_tags_default || !s) return default_key_colour;
@@ -438,12 +525,23 @@ void update_playback_legend_display(uint16_t p) {
                 set_wing_key_colour(uint32_t(split_wing), position < 15 ? position : position + 2, tag);
             }
         }
+    } else {
+        wing_legend(p);
     }
     update_playback_legend(p);
 }
 
 void update_all_playback_legend_displays() {
     for (uint16_t p = 0; p < playback_count; ++p) update_playback_legend_display(p);
+}
+
+void refresh_changed_page_legends() {
+    for (uint16_t p = 0; p < 10; ++p)
+        if (playback_state.loaded_page[p] != current_pages[page_group_of_playback(p)]) update_playback_legend_display(p);
+    if (page_banner_until_tick && now() > page_banner_until_tick) {
+        page_banner_until_tick = 0;
+        for (uint16_t p = 10; p <= 190; p += 12) update_playback_legend_display(p);
+    }
 }
 
 void mark_playbacks_dirty_now() { playbacks_dirty = true; }

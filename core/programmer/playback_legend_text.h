@@ -56,6 +56,9 @@ uint32_t playback_colour_tag(uint16_t p);
 // wing while a panel module is fitted), key lamps and key colours, and wing legend.
 void update_playback_legend_display(uint16_t p);
 void update_all_playback_legend_displays();
+// Every base-task pass: the main playbacks still showing another page than their group's, and the
+// first playbacks of the half-wings once the page banner's time is up.
+void refresh_changed_page_legends();
 // Full refreshes wait for the next base-task pass.
 void mark_playbacks_dirty_now();
 void refresh_dirty_legends();

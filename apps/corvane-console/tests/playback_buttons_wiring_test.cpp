@@ -17,6 +17,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/masters.h"
+#include "core/programmer/page_changes.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
@@ -33,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -66,6 +68,24 @@ int record_wing_row(const HookArgs& a) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(a.text);
     if (a.a == 4) wing_messages.emplace_back(bytes, bytes + a.out_size);
     return 1;
+}
+
+// The text of a legend message to wing position `position` (its 12 cells), or "" when none went.
+std::string legend_cells_of(const char* text) {
+    uint8_t cells[12];
+    legend_cells(text, cells);
+    std::string out;
+    for (uint8_t c : cells) out += char(c & 0x7f);
+    return out;
+}
+std::string legend_sent_to(uint32_t position) {
+    std::string text;
+    for (const auto& m : wing_messages)
+        if (m.size() == 15 && m[0] == 0x3c && m[1] == (0x80 | position)) {
+            text.clear();
+            for (size_t i = 2; i < 14; ++i) text += char(m[i] & 0x7f);
+        }
+    return text;
 }
 
 class PlaybackButtons : public PlaybackFixture {
@@ -112,8 +132,10 @@ protected:
         InputEvent e{};
         e.type = wing ? input_wing_key : input_board_key;
         if (wing) {
+            uint32_t button = 0;
+            while (button < 131 && wing_key_code(button, false) != code) ++button;
             e.w[0] = 0;
-            e.w[1] = uint16_t(board_key_for_code(code));
+            e.w[1] = uint16_t(button);
             e.w[2] = pressed ? 1 : 0;
         } else {
             e.w[0] = uint16_t(board_key_for_code(code));
@@ -474,6 +496,49 @@ TEST_F(PlaybackButtons, SHeldLongLinksTheCueStackOrCueWindowToItsPlaybackUntilLe
         EXPECT_EQ(select_hold_window, 0);
         ticks(20);   // no double press with the next case
     }
+}
+
+TEST_F(PlaybackButtons, AWingShowingLegendsNamesItsStacksStepsAndThePageBanner) {
+    // Wing 1 on USB row 4, fitted again before each pass (the device scan finds no hardware).
+    auto fit_wing = [] {
+        panel_hardware.rows[4].present = true;
+        panel_hardware.rows[4].device_type = panel_wing;
+        panel_hardware.rows[4].wing = 0;
+        panel_hardware.wings[0].row = 4;
+        wing_detected_state[0] = 1;
+    };
+    set_setup_value(opt_wings_and_interfaces, 2);
+    set_subsystem_hook(SubsystemHook::write_usb_device, &record_wing_row);
+    CueStack* named = three_steps(130, 10);
+    std::snprintf(named->name, sizeof named->name, "Intro");
+    three_steps(131, 11);
+    wing_mode_flags[0] = 0x10;   // the wing shows playback legends
+    wing_messages.clear();
+    for (uint32_t go : {360u, 361u}) {   // W1-1's and W1-2's GO
+        fit_wing();
+        tap(go, true);
+    }
+    // A named stack: its name in six, then the step; else the step and the next one.
+    EXPECT_EQ(legend_sent_to(0), legend_cells_of("Intro 1.00"));
+    EXPECT_EQ(legend_sent_to(1), legend_cells_of("1.00  2.00"));
+
+    // A page key of the wing turns its half's page: its first position shows the page for a while.
+    wing_messages.clear();
+    const uint16_t group = page_group_of_playback(10);
+    page_table[2].stacks[30] = named;   // page 2 is in use
+    fit_wing();
+    tap(group % 2 == 0 ? 397 : 399, true);
+    EXPECT_EQ(current_pages[group], 2);
+    EXPECT_EQ(legend_sent_to(0), legend_cells_of("Page  2"));
+    wing_messages.clear();
+    ticks(30);
+    fit_wing();
+    run_base_task();
+    EXPECT_EQ(page_banner_until_tick, 0u);
+    EXPECT_EQ(legend_sent_to(0), legend_cells_of("Intro 1.00")) << "active, it keeps its stack";
+    set_setup_value(opt_wings_and_interfaces, 0);
+    wing_mode_flags[0] = 0;
+    clear_panel_hardware();
 }
 
 }  // namespace
