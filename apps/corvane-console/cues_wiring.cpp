@@ -84,6 +84,16 @@ void connect_cue_stack_windows() {
         stop_test_sound();
         return 1;
     });
+    // A double S press shows the playback's stack; a further one switches between its steps and
+    // its options.
+    h.stack_window_show_playback = [](uint16_t p) {
+        if (const CueStack* s = p < playback_count ? playback_state.stack[p] : nullptr)
+            cue_stack_window_show_stack(cue_stack_window_id, s->number);
+    };
+    h.stack_window_toggle_view = [](uint16_t toggle) {
+        const uint16_t view = cue_stack_window_state(cue_stack_window_id).view;
+        cue_stack_set_view(cue_stack_window_id, toggle && view == cue_view_list ? cue_view_options : cue_view_list, 0);
+    };
     h.stack_window_end_choose = [] {
         cue_stack_window_end_choose(cue_stack_window_id);
         cue_stack_window_end_choose(cue_stack_info_window_id);

@@ -4,6 +4,8 @@
 
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/playback_seam.h"
+#include "core/show/show_records.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/exec_item_actions.h"
 #include "console/cues/exec_item_cells.h"
@@ -12,6 +14,19 @@
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
+
+namespace {
+
+// An item as the EXECUTE view draws it: its name and its state (1 active); 0 for an empty cell.
+int item_name_and_state(uint16_t page, uint32_t item, char* name, size_t size, int* state) {
+    WindowCell cell{};
+    if (!exec_item_cell(execute_window_id, page, item, &cell) || !(cell.cell_flags & cell_drawn)) return 0;
+    std::snprintf(name, size, "%s", cell.text2);
+    *state = cell.colour;
+    return 1;
+}
+
+}  // namespace
 
 void connect_execute_windows() {
     using H = SubsystemHook;
@@ -31,16 +46,34 @@ void connect_execute_windows() {
                        [](const HookArgs& a) { return exec_item_release(uint32_t(a.a), uint32_t(a.b)); });
     set_subsystem_hook(H::select_exec_grid, [](const HookArgs& a) { return set_exec_page(a.a); });
     set_subsystem_hook(H::create_default_exec_grid, [](const HookArgs&) { return create_default_exec_grid(); });
+    // A main playback's GO and PAUSE run grid 1's items of the first and second row; a Flash-style
+    // item is on while the button is held.
+    playback_hooks().exec_grid_playback_button = [](uint16_t p, uint16_t key, bool pressed) {
+        const ExecGrid* g = exec_grid(1);
+        if (!g) return 0;
+        const uint32_t cell = key == 9 ? uint32_t(g->columns) + p : p;
+        const ExecGridItem* item = exec_cell_item(g, cell);
+        if (!item) return 0;
+        if (item->flags & exec_style_flash) {
+            if (pressed) exec_item_flash_on(1, cell);
+            else exec_item_flash_off(1, cell);
+        } else if (pressed) {
+            exec_item_press(execute_window_id, 1, cell);
+        }
+        return 1;
+    };
+    playback_hooks().exec_grid_playback_item = [](uint16_t p, uint16_t key, char* name, size_t size, int* state,
+                                                  uint32_t* index) {
+        const ExecGrid* g = exec_grid(1);
+        if (!g) return -1;
+        *index = key == 9 ? uint32_t(g->columns) + p : p;
+        if (!exec_cell_item(g, *index)) return 0;
+        return item_name_and_state(1, *index, name, size, state);
+    };
     window_hooks().request_quit = &request_quit;
     window_hooks().execute_page_shows_playbacks = [] { return exec_page_playbacks_on() != 0; };
     // The Halvard wing page panel shows the EXECUTE items as the window draws them.
-    window_hooks().execute_item_cell = [](uint16_t page, uint32_t item, char* name, size_t size, int* state) {
-        WindowCell cell{};
-        if (!exec_item_cell(execute_window_id, page, item, &cell) || !(cell.cell_flags & cell_drawn)) return 0;
-        std::snprintf(name, size, "%s", cell.text2);
-        *state = cell.colour;
-        return 1;
-    };
+    window_hooks().execute_item_cell = &item_name_and_state;
     // The display stage is the timeline's: the clock pages redraw in this stage of the same pass.
     set_base_stage_function(BaseStage::exec_osc_preview, [] {
         exec_message_countdown();

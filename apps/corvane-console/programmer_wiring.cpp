@@ -40,6 +40,7 @@
 #include "core/programmer/page_loading.h"
 #include "core/programmer/park.h"
 #include "core/programmer/patch_handover.h"
+#include "core/programmer/playback_buttons.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_engine_hooks.h"
 #include "core/programmer/playback_legend_text.h"
@@ -81,11 +82,13 @@ int allocate_at_startup(const HookArgs&) {
 }
 
 // The options the pass reads first, then changed playbacks go to the engine, the programmer's
-// pending update and the legends marked for a full refresh.
+// pending update and the legends marked for a full refresh; an S held long links its windows.
 int modified_playbacks_stage() {
     take_console_options();
+    open_stack_window_on_long_select();
     playback_stack_stage();
     refresh_programmer_after_tick();
+    refresh_changed_page_legends();
     refresh_dirty_legends();
     run_delayed_programmer_clear();
     return 0;

@@ -14,6 +14,7 @@
 #include "core/programmer/level_format.h"
 #include "core/programmer/page_loading.h"
 #include "core/show/page_table.h"
+#include "core/programmer/playback_buttons.h"
 #include "core/programmer/playback_commands.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
@@ -30,11 +31,6 @@
 namespace {
 
 using H = SubsystemHook;
-
-// The playback code of a playback button that is its GO.
-constexpr int playback_button_go = 8;
-// The code of its select button: in a command mode the press is the command's target.
-constexpr int playback_button_select = 3;
 
 void write_out(const HookArgs& args, const char* text) {
     if (args.out && args.out_size) std::snprintf(args.out, args.out_size, "%s", text);
@@ -102,16 +98,11 @@ int load_page_stack(const HookArgs& args) {
     load_page_stack_into_playback(uint16_t(args.a), uint16_t(args.b));
     return playback_state.stack[args.a] ? 1 : 0;
 }
-// (playback, button code, pressed). A select press while a command waits is its target; otherwise,
-// until the playback buttons are built, only GO is carried out,
-// as a plain press does it: an idle playback is activated at its current step, an active one goes
-// on. Releasing GO does nothing; the other codes, and buttons of an empty playback, report 0.
+// (playback, button code, pressed)
 int playback_button(const HookArgs& args) {
-    if (valid_playback(args.a) && args.b == playback_button_select && args.c && command_mode_active())
-        return playback_command_press(uint16_t(args.a));
-    if (!valid_playback(args.a) || args.b != playback_button_go || !playback_state.stack[args.a]) return 0;
-    if (!args.c) return 1;
-    return press_playback_go(uint16_t(args.a));
+    if (!valid_playback(args.a) || args.b < 0 || args.b > 0xffff) return 0;
+    handle_playback_button(uint16_t(args.a), uint16_t(args.b), args.c != 0);
+    return 1;
 }
 // (playback, level 0-256)
 int test_level(const HookArgs& args) {

@@ -369,7 +369,8 @@ void set_playback_go_function(uint32_t fader, uint32_t code) {
 
 char fader_pickup_mark(uint32_t fader) {
     const FaderSlot* f = fader_at(fader);
-    if (!f || (f->pickup & pickup_taken)) return ' ';
+    // A fader standing at its level has nothing to pick up, whatever its word says (a cleared one).
+    if (!f || (f->pickup & pickup_taken) || f->current == f->requested) return ' ';
     return (f->pickup & pickup_below) ? '^' : 'v';
 }
 

@@ -58,6 +58,7 @@ enum SetupId : uint32_t {
     opt_scroll_bars = 46, opt_layout_buttons_always_active = 47, opt_message_window = 52,
     opt_copy_unlinked = 62, opt_hide_cue_store_ids = 64, opt_grand_master_function = 67,
     opt_sub_master_function = 68, opt_split_crossfade = 70, opt_crossfade_controls_playback = 71,
+    opt_follows_last_touched = 77, opt_s_go_pause = 78, opt_go_pause_exec_grid = 81, opt_playback_col_tags = 172,
     opt_next_page_next_used = 76, opt_web_server = 87, opt_web_server_port = 88, opt_gateway_address = 90,
     opt_control_net_ip = 91, opt_polvane_mode = 101, opt_serial_remote_protocol = 107,
     opt_serial_touch_monitor = 108, opt_remote_trigger_type = 109, opt_trigger_action = 110,

@@ -30,6 +30,8 @@ namespace {
 
 constexpr int32_t wait_release_on_page = 0x08, wait_activate_on_page = 0x10;
 constexpr uint32_t step_cues_ahead = 0x8000;
+// "Playback sync type": bit 0 playback sync, bit 4 the page.
+constexpr uint16_t sync_playbacks = 0x1, sync_pages = 0x10;
 
 uint32_t now() { return engine::engine_tick.load(); }
 
@@ -101,7 +103,7 @@ bool page_used(uint16_t page) {
 
 void change_page(uint16_t group, uint16_t page) {
     if (group > 16 || page == 0 || page > max_page_number) return;
-    page_banner_until_tick = now() + 25;
+    page_banner_until_tick = uint32_t(now() + 24.999975);
     if (group == 0 && preload_page) {
         page = preload_page;
         preload_page = 0;
@@ -113,6 +115,8 @@ void change_page(uint16_t group, uint16_t page) {
     }
     for (int32_t& w : playback_state.media_wait_flags) w &= ~(wait_release_on_page | wait_activate_on_page);
     log_trace(17, group, page, 0);
+    if (group == 0 && (playback_options.playback_sync_type & (sync_playbacks | sync_pages)))
+        playback_hooks().sync_send_page(page);
     for (int window : {15, 14, 12, 31, 1, 25}) call_hook(SubsystemHook::mark_window_dirty, window);
     playback_hooks().stack_window_end_choose();
     playback_hooks().cue_window_end_choose();

@@ -3,6 +3,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_playback_builders.h"
 #include "core/show/page_table.h"
+#include "core/programmer/playback_buttons.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
@@ -24,6 +25,7 @@ void load_page_stack_into_playback(uint16_t p, uint16_t page) {
         playback_state.speed_rate[p] = s->scale_1;
         playback_state.size_rate[p] = s->scale_2;
         engine::engine_post_load_playback_stack(p, s, stack_engine_order(s));
+        refresh_playback_button_mode(p);
     } else {
         playback_state.current_step[p] = 0;
         playback_state.speed_rate[p] = playback_state.size_rate[p] = 256;

@@ -51,9 +51,17 @@ struct PlaybackButtonLines {
 };
 int playback_soft_button_texts(uint16_t p, PlaybackButtonLines& out);
 
-// The playback's soft button (playbacks below soft_button_playbacks), key lamps and wing legend.
+// The key colour of a playback: under "Playback col tags" "Default" a loaded master, LTP or manual
+// crossfade stack has its kind's colour; otherwise, and on an empty playback, the default colour.
+uint32_t playback_colour_tag(uint16_t p);
+
+// The playback's soft button (playbacks below soft_button_playbacks, and the playbacks of a split
+// wing while a panel module is fitted), key lamps and key colours, and wing legend.
 void update_playback_legend_display(uint16_t p);
 void update_all_playback_legend_displays();
+// Every base-task pass: the main playbacks still showing another page than their group's, and the
+// first playbacks of the half-wings once the page banner's time is up.
+void refresh_changed_page_legends();
 // Full refreshes wait for the next base-task pass.
 void mark_playbacks_dirty_now();
 void refresh_dirty_legends();

@@ -15,7 +15,8 @@ void reset_playback_hooks() { playback_hooks() = PlaybackHooks{}; }
 
 #define CORVANE_PLAYBACK_HOOK_NAMES(X)                                                              \
     X(sync_send_go) X(sync_send_jump) X(sync_send_level) X(sync_send_activate) X(sync_send_release) \
-    X(sync_mark_cue_channels) X(refresh_stack_windows) X(stack_window_end_choose)                   \
+    X(sync_send_page) X(sync_send_swop_mode) X(sync_send_swop) \
+    X(sync_mark_cue_channels) X(refresh_stack_windows) X(stack_window_end_choose) X(stack_window_show_playback) X(stack_window_toggle_view)                   \
     X(cue_window_end_choose) X(set_tap_flag) X(window_open)               \
     X(run_step_bang_text) X(play_step_audio) X(stop_audio_player)            \
     X(stack_timecode_recording)                                                 \
@@ -23,7 +24,8 @@ void reset_playback_hooks() { playback_hooks() = PlaybackHooks{}; }
     X(programmer_step_key) X(mark_shown_grids_changed) X(fader_resync) X(fader_moved) \
     X(check_sync_allowed) X(cue_changed) X(palette_changed) X(send_remove_palette) X(recalc_chase_timing)                \
     X(chase_direction) X(await_command_dialog) X(await_playback_name) X(close_command_dialogs) X(open_choice_dialog) \
-    X(command_source_window) X(source_window_items) X(copy_selected_cues_to_playback) X(renumber_exec_items)
+    X(command_source_window) X(source_window_items) X(copy_selected_cues_to_playback) X(renumber_exec_items) \
+    X(exec_grid_playback_button) X(exec_grid_playback_item)
 
 #define CORVANE_COUNT_HOOK(name) +1
 static_assert(sizeof(PlaybackHooks) == (0 CORVANE_PLAYBACK_HOOK_NAMES(CORVANE_COUNT_HOOK)) * sizeof(void (*)()),

@@ -4,6 +4,7 @@
 // tests, the stack's chase block, FX step sizes), and the console options
 // they read. Each hook starts at a neutral function that does nothing and gives the neutral result;
 // the program's wiring installs the real one where its owner exists. Never set a hook to null.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,11 +38,20 @@ struct PlaybackHooks {
     void (*sync_send_level)(uint16_t p, uint16_t level) = [](uint16_t, uint16_t) {};
     void (*sync_send_activate)(uint16_t p, uint16_t level) = [](uint16_t, uint16_t) {};
     void (*sync_send_release)(uint16_t p) = [](uint16_t) {};
+    // The main playbacks' page.
+    void (*sync_send_page)(uint16_t page) = [](uint16_t) {};
+    // The swap state under "Playback sync type" "Swap & DBO": the mode (any swop on) and one playback's.
+    void (*sync_send_swop_mode)(bool on) = [](bool) {};
+    void (*sync_send_swop)(uint16_t p, bool on) = [](uint16_t, bool) {};
     void (*sync_mark_cue_channels)(uint16_t cue) = [](uint16_t) {};
     // Windows and legends (the window marks and key macro triggers are the shell's own hooks,
     // core/input/subsystem_hooks.h).
     void (*refresh_stack_windows)(uint16_t p) = [](uint16_t) {};
     void (*stack_window_end_choose)() = [] {};
+    // A double S press: the cue stack window shows the playback's stack, and a further double
+    // press switches its view (toggle 1) between the step list and the options.
+    void (*stack_window_show_playback)(uint16_t p) = [](uint16_t) {};
+    void (*stack_window_toggle_view)(uint16_t toggle) = [](uint16_t) {};
     void (*cue_window_end_choose)() = [] {};
     void (*set_tap_flag)() = [] {};
     bool (*window_open)(int window) = [](int) { return false; };
@@ -91,6 +101,13 @@ struct PlaybackHooks {
     // Execute-grid items of a kind (a palette kind among them) aimed at item `from` (0-based) now
     // aim at `to`.
     void (*renumber_exec_items)(uint16_t kind, uint32_t from, uint32_t to) = [](uint16_t, uint32_t, uint32_t) {};
+    // A main playback's GO (8) or PAUSE (9) runs exec grid 1's item p of the first row or of the
+    // second; 1 when the item exists.
+    int (*exec_grid_playback_button)(uint16_t p, uint16_t key, bool pressed) = [](uint16_t, uint16_t, bool) { return 0; };
+    // That item for the legend: its index in the grid, name and state (1 active); -1 without
+    // grid 1, 0 for an empty or missing item, 1 for an item.
+    int (*exec_grid_playback_item)(uint16_t p, uint16_t key, char* name, size_t size, int* state, uint32_t* index) =
+        [](uint16_t, uint16_t, char*, size_t, int*, uint32_t*) { return -1; };
 };
 PlaybackHooks& playback_hooks();
 // Puts every hook back to its neutral function.

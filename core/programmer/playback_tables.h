@@ -64,6 +64,13 @@ extern uint16_t selected_playback;
 extern uint16_t last_activated_playback;
 extern uint16_t select_held_playback;
 extern uint32_t select_press_tick;
+// The S button's windows: the one a long press linked to the held playback (0 none) and the
+// playback selected before it; the last S pressed, when, and whether it made a double press.
+extern uint16_t select_hold_window;
+extern uint16_t select_hold_previous_playback;
+extern uint16_t last_select_button;
+extern uint32_t last_select_button_tick;
+extern uint16_t double_press_toggle;
 extern uint16_t global_speed_rate;
 extern uint16_t global_size_rate;
 extern uint16_t add_swop_mode;

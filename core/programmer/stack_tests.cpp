@@ -11,6 +11,7 @@
 #include "core/programmer/engine_push.h"
 #include "core/programmer/page_loading.h"
 #include "core/show/page_table.h"
+#include "core/programmer/playback_buttons.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_stack_fields.h"
@@ -78,7 +79,8 @@ bool start_stack_test_playback(uint32_t stack, uint16_t* out, uint16_t level, bo
         return false;
     }
     if (!load_outside_pages(uint16_t(q), cue_stack_table[stack])) return false;
-    playback_state.swop[q] = solo ? 1 : 0;
+    playback_state.swop[q] = 0;
+    set_playback_swop(uint16_t(q), solo);
     start_on(uint16_t(q), level);
     *out = uint16_t(q);
     return true;
@@ -93,7 +95,7 @@ bool stop_stack_test_playback(uint32_t stack, uint16_t p) {
     } else if (playback_state.active[p]) {
         release_playback(p, false, false);   // unloads when its release ends
     }
-    playback_state.swop[p] = 0;
+    set_playback_swop(p, false);
     return true;
 }
 

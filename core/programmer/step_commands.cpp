@@ -18,7 +18,13 @@
 #include "core/output/serial_ports.h"
 #include "core/show/cue_table.h"
 #include "core/input/cue_timecode.h"
+#include "core/engine/engine_timecode.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_state.h"
 #include "core/programmer/head_macros.h"
+#include "core/programmer/page_changes.h"
+#include "core/programmer/playback_clock.h"
+#include "core/show/page_table.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_seam.h"
@@ -136,6 +142,25 @@ void go_command(uint16_t p, int n, float v, float b, float c, float d) {
     }
 }
 
+// A time of a step command in hundredths: one value counts whole seconds; more are a time written
+// with "/" between its parts.
+uint32_t command_time(int n, float v, float b, float c, float d) {
+    if (n <= 1) return v <= 0 ? 0 : uint32_t(std::lround(double(v) * 100));
+    char text[64];
+    if (n == 2) std::snprintf(text, sizeof text, "%g/%g", double(v), double(b));
+    else if (n == 3) std::snprintf(text, sizeof text, "%g/%g/%g", double(v), double(b), double(c));
+    else std::snprintf(text, sizeof text, "%g/%g/%g/%g", double(v), double(b), double(c), double(d));
+    return parse_time_hundredths(text, false);
+}
+
+// The panel modules' timecode generator takes hhmmssff at the "Timecode frame type" rate.
+uint32_t panel_timecode_of(uint32_t hundredths) {
+    const uint32_t type = setup_value(opt_frame_type);
+    const uint32_t rate = type == 1 || type == 2 ? 30 : type == 3 ? 24 : 25;
+    const uint32_t seconds = hundredths / 100, frames = hundredths % 100 * rate / 100;
+    return (seconds / 3600 % 100) * 1000000 + (seconds / 60 % 60) * 10000 + (seconds % 60) * 100 + frames;
+}
+
 }  // namespace
 
 void run_step_command(uint16_t p, char letter, int n, float v, float b, float c, float d) {
@@ -168,7 +193,26 @@ void run_step_command(uint16_t p, char letter, int n, float v, float b, float c,
         if (v == 1) lamp_on_off(1);
         else if (v == 2) reset_all_heads();
         else if (v == 3) lamp_on_off(0);
+        else if (v == 4) note_user_activity();
         return;
+    case 'I':
+        if (playback_state.stack[p]) set_playback_internal_timecode(p, command_time(n, v, b, c, d));
+        return;
+    case 'O': engine::request_timecode_jump(int32_t(command_time(n, v, b, c, d))); return;
+    case 'P':
+        if (v == 0) step_page(0, key_next_page);
+        else if (v >= 1 && v <= max_page_number) change_page(0, uint16_t(v));
+        return;
+    case 'Q': {
+        const uint32_t t = command_time(n, v, b, c, d);
+        engine::request_timecode_jump(int32_t(t));
+        send_timecode_to_modules(true, true, panel_timecode_of(t));
+        return;
+    }
+    case 'V':
+        if (v >= 1 && v <= 48) call_hook(SubsystemHook::recall_window_layout, int(v));
+        return;
+    case 'W': send_timecode_to_modules(v != 0, false, 0); return;
     case 'J': {
         const int i = step_with_id(playback_state.stack[selected_playback], v);
         if (i >= 0) set_playback_step(selected_playback, uint16_t(i), false);
@@ -214,8 +258,7 @@ void run_step_command(uint16_t p, char letter, int n, float v, float b, float c,
         return;
     }
     default:
-        // I (time offsets), O and Q (timecode jumps), P (pages), V (window layouts) and W (panel
-        // timecode) wait for the subsystems that own them.
+        // H 5 and 6 (zone universes) wait for the multi-console zones.
         return;
     }
 }

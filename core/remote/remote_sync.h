@@ -13,6 +13,11 @@ int send_remote_jump(uint16_t index, uint16_t step);
 int send_remote_level(uint16_t index, uint16_t level);
 int send_remote_level_activate(uint16_t index, uint16_t level);
 int send_remote_release(uint16_t index);
+// "pageP": the main playbacks' page.
+int send_remote_page(uint32_t page);
+// "1,onV" the swap mode, "pb,onV" one playback's swap.
+int send_remote_swop_mode(bool on);
+int send_remote_swop(uint16_t index, bool on);
 // "72,wing,page,H" and "70,pb,step,page,level,active H": the state a following console takes over.
 int send_remote_wing_page(uint32_t wing, uint32_t page);
 int send_remote_playback_status(uint16_t index);

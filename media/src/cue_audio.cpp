@@ -1,6 +1,7 @@
 #include "media/src/cue_audio.h"
 
 #include "core/input/console_log.h"
+#include "core/input/setup_options.h"
 #include "core/services/file_access.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/playback_stack_fields.h"
@@ -47,6 +48,10 @@ CueAudioCommand parse_cue_audio_text(const char* text) {
         c.number = a;
         return c;
     }
+    if (strncasecmp(text, "jump", 4) == 0) {
+        c.kind = CueAudioCommand::jump;
+        return c;
+    }
     if (strncasecmp(text, "param", 5) == 0 && std::sscanf(text + 5, "%i,%i", &a, &b) == 2) {
         if (a == 1) {
             c.kind = CueAudioCommand::volume;
@@ -56,6 +61,31 @@ CueAudioCommand parse_cue_audio_text(const char* text) {
     }
     if (std::strchr(text, '.')) c.kind = CueAudioCommand::play;
     return c;
+}
+
+bool cue_audio_jump_target(const CueStack* s, uint16_t step, uint32_t frame_type, std::string* file, float* seconds) {
+    const CueStep* here = stack_step_at(s, step);
+    if (!here || !(here->step_flags & step_timecode)) return false;
+    for (int i = step; i >= 0; --i) {
+        const CueStep& st = s->steps[i];
+        const CueAudioCommand c = parse_cue_audio_text(st.audio_text);
+        if (c.kind == CueAudioCommand::stop || c.kind == CueAudioCommand::close) return false;
+        const char* text = st.audio_text;
+        if (c.kind != CueAudioCommand::play || strncasecmp(text, "gain", 4) == 0) continue;
+        if (!(st.step_flags & step_timecode)) return false;
+        if (text[0] == ' ') ++text;
+        int64_t d = int64_t(here->trigger_time) - int64_t(st.trigger_time);
+        if (d < 0) d = 0;
+        if (stack_has_a(s, sa_external_timecode)) {
+            // Seconds x 100 + frames: the frames become hundredths.
+            const int64_t rate = frame_type == 1 || frame_type == 2 ? 30 : frame_type == 3 ? 24 : 25;
+            d = d / 100 * 100 + d % 100 * 100 / rate;
+        }
+        *file = text;
+        *seconds = float(double(d) / 100);
+        return true;
+    }
+    return false;
 }
 
 int run_cue_audio_text(uint16_t p, const char* text) {
@@ -84,6 +114,22 @@ int run_cue_audio_text(uint16_t p, const char* text) {
         if (!player_of(p)) return 0;
         player_of(p)->setVolume(float(c.number) / 100.0f);
         return 1;
+    case CueAudioCommand::jump: {
+        const CueStack* s = playback_state.stack[p];
+        std::string file;
+        float offset = 0;
+        if (!s || !cue_audio_jump_target(s, playback_state.current_step[p], setup_value(opt_frame_type), &file, &offset))
+            return 0;
+        if (!is_plain_file_name(file.c_str())) {
+            if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Refused cue sound name '%s'", file.c_str());
+            return 0;
+        }
+        AudioPlayback* player = player_of(p);
+        if (player) player->stop();
+        else player = make_player(p);
+        player->play(data_path(QString("audio/%1").arg(QString::fromStdString(file))), offset, 100000.0f, 1.0f);
+        return 1;
+    }
     case CueAudioCommand::play:
         // A show's text names a file inside the audio folder, never a path out of it.
         if (!is_plain_file_name(text)) {

@@ -4,7 +4,9 @@
 #include "core/show/cue_table.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_seam.h"
+#include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
+#include "media/src/cue_audio.h"
 #include "media/src/audio_sink.h"
 #include "apps/corvane-console/tests/connected_console.h"
 #include "console/windows/tests/widget_test_application.h"
@@ -86,7 +88,7 @@ protected:
             playback_hooks().play_step_audio(0, 0);
         }
         playback_state.stack[0] = nullptr;
-        free_cue_steps(stack->steps, 1);
+        free_cue_steps(stack->steps, stack->step_count);
         free_cue_stack(stack);
         set_audio_outputs(nullptr);
         QDir::setCurrent(old_dir);
@@ -130,6 +132,74 @@ TEST_F(CueAudioWiring, ANameLeavingTheAudioFolderIsRefused) {
         stack->steps[0].audio_text = nullptr;
     }
     EXPECT_FALSE(heard(300));
+}
+
+TEST_F(CueAudioWiring, JumpPicksUpTheSoundOfTheEarlierTimecodeStepWhereTheStepsTimecodeLies) {
+    stack->steps[0].audio_text = dup_show_text("tone.wav");
+    stack->steps[0].step_flags = step_timecode;
+    stack->steps[0].trigger_time = 1000;
+    CueStack* s = new_cue_stack(4);
+    s->steps = new_cue_steps(4);
+    s->step_count = 4;
+    struct Case {
+        const char* what;
+        const char* texts[4];
+        uint32_t flags[4];
+        uint32_t times[4];
+        bool external;
+        uint32_t frame_type;
+        bool found;
+        const char* file;
+        float seconds;
+    };
+    const uint32_t tc = step_timecode;
+    const Case cases[] = {
+        {"the nearest file step, in hundredths", {"one.wav", "two.wav", "", "jump"}, {tc, tc, tc, tc},
+         {100, 1000, 1200, 1350}, false, 0, true, "two.wav", 3.5f},
+        {"external timecode at 24 frames: 1 s 12 frames", {"one.wav", "", "", "jump"}, {tc, tc, tc, tc},
+         {0, 0, 0, 112}, true, 3, true, "one.wav", 1.5f},
+        {"external timecode at 30 frames", {"one.wav", "", "", "jump"}, {tc, tc, tc, tc},
+         {0, 0, 0, 215}, true, 1, true, "one.wav", 2.5f},
+        {"a stop on the way back", {"one.wav", "stop", "", "jump"}, {tc, tc, tc, tc}, {0, 0, 0, 100}, false, 0, false, "", 0},
+        {"the file step is not a timecode step", {"one.wav", "", "", "jump"}, {0, tc, tc, tc}, {0, 0, 0, 100}, false, 0, false, "", 0},
+        {"the jump step is not a timecode step", {"one.wav", "", "", "jump"}, {tc, tc, tc, 0}, {0, 0, 0, 100}, false, 0, false, "", 0},
+        {"no file before it", {"", "", "", "jump"}, {tc, tc, tc, tc}, {0, 0, 0, 100}, false, 0, false, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 4; ++i) {
+            free_show_text(s->steps[i].audio_text);
+            s->steps[i].audio_text = c.texts[i][0] ? dup_show_text(c.texts[i]) : nullptr;
+            s->steps[i].step_flags = c.flags[i];
+            s->steps[i].trigger_time = c.times[i];
+        }
+        s->option_word_1 = c.external ? uint32_t(sa_external_timecode) : 0u;
+        std::string file;
+        float seconds = -1;
+        ASSERT_EQ(cue_audio_jump_target(s, 3, c.frame_type, &file, &seconds), c.found);
+        if (c.found) {
+            EXPECT_EQ(file, c.file);
+            EXPECT_FLOAT_EQ(seconds, c.seconds);
+        }
+    }
+    for (int i = 0; i < 4; ++i) free_show_text(s->steps[i].audio_text), s->steps[i].audio_text = nullptr;
+    free_cue_steps(s->steps, 4);
+    free_cue_stack(s);
+
+    // On the playback: a started step whose text is "jump" plays the tone of the step before it.
+    CueStep* two = new_cue_steps(2);
+    two[0] = stack->steps[0];
+    stack->steps[0].audio_text = nullptr;
+    free_cue_steps(stack->steps, 1);
+    stack->steps = two;
+    stack->step_count = 2;
+    two[1].audio_text = dup_show_text("jump");
+    two[1].step_flags = step_timecode;
+    two[1].trigger_time = 1010;
+    playback_state.current_step[0] = 1;
+    playback_step_started(0, 1, 1);
+    ASSERT_NE(playback_state.audio_player[0], nullptr);
+    EXPECT_TRUE(heard());
 }
 
 }  // namespace

@@ -2,13 +2,17 @@
 // page keys step by one or to the next used page, and "Only one page programmed" when none is.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
 #include "core/programmer/page_changes.h"
 #include "core/show/page_table.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/playback_seam.h"
 #include "core/programmer/tests/playback_fixture.h"
+#include "core/programmer/tests/programmer_hook_recorder.h"
 
 namespace playback_test {
 namespace {
@@ -134,6 +138,23 @@ TEST_F(PageChanges, AStackReleasedOnThePageChangeFadesOutOnTheHighestFreePlaybac
         change_page(0, 1);
         drain();
     }
+}
+
+TEST_F(PageChanges, AMainPageChangeIsSentToTheFollowingConsolesUnderPlaybackOrPageSync) {
+    struct Case {
+        uint16_t sync_type;
+        uint16_t group;
+        bool sent;
+    };
+    const Case cases[] = {{0, 0, false}, {1, 0, true}, {16, 0, true}, {2, 0, false}, {17, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sync_type) + " group " + std::to_string(c.group));
+        playback_options.playback_sync_type = c.sync_type;
+        programmer_test::recorded_hook_calls().clear();
+        change_page(c.group, 2);
+        EXPECT_EQ(programmer_test::hook_called("sync_send_page 2"), c.sent);
+    }
+    playback_options.playback_sync_type = 0;
 }
 
 }  // namespace

@@ -4,10 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "core/engine/control_surface.h"
+#include "core/input/setup_options.h"
+#include "core/programmer/playback_stack_fields.h"
 #include "core/engine/engine_clock.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/cue_table.h"
+#include "core/programmer/masters.h"
 #include "core/programmer/playback_legend_text.h"
+#include "core/programmer/playback_seam.h"
+#include "core/show/display_times.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/playback_fixture.h"
 
@@ -147,6 +153,145 @@ TEST_F(PlaybackLegendTest, TheSoftButtonGetsTheLines) {
     update_playback_legend_display(12);   // a wing playback has no soft button
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "300:PB1\nSolo\n    1.00\n(1) \n");
+}
+
+TEST_F(PlaybackLegendTest, UnderASplitCrossfadePb9AndPb10ShowTheSelectedPlaybacksCrossfade) {
+    build_dmx_percent_table();
+    on_pb1({{1, step_wait_for_go}, {2, step_wait_for_go}});
+    selected_playback = 0;
+    master_faders.crossfade_in_level = 64;
+    master_faders.crossfade_out_level = 200;
+    struct Case {
+        uint16_t state;
+        const char* next_in;    // PB9's next line ("Fade in" under option 1)
+        const char* next_out;   // PB10's
+        uint16_t lamps, fader_in;
+    };
+    // As the level table shows them: 64 is 25 %, 255 - 64 = 191 is 75 %; 200 is 78 %, 55 is 22 %.
+    const Case cases[] = {
+        {0, "", "", 0, 0}, {1, "Pickup", "Pickup", 4, 0}, {2, "25%", "78%", 5, 64}, {3, "75%", "22%", 5, 191},
+        {4, "100%", "100%", 5, 100},
+    };
+    for (uint16_t option : {uint16_t(1), uint16_t(2)}) {
+        playback_options.split_crossfade = option;
+        const uint16_t in = option == 1 ? 8 : 9, out = option == 1 ? 9 : 8;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(option) + "/" + std::to_string(c.state));
+            playback_state.xfade_state[0] = c.state;
+            PlaybackLegend l;
+            ASSERT_EQ(build_playback_legend(in, l), 1);
+            EXPECT_STREQ(l.title, "Manual Xfade");
+            EXPECT_STREQ(l.name, "Fade in");
+            EXPECT_STREQ(l.next_text, c.next_in);
+            EXPECT_EQ(l.go_lamp, c.lamps);
+            EXPECT_EQ(l.pause_lamp, c.lamps);
+            if (c.state >= 2) {
+                EXPECT_EQ(l.fader_value, c.fader_in);
+            }
+            ASSERT_EQ(build_playback_legend(out, l), 1);
+            EXPECT_STREQ(l.name, "Fade out");
+            EXPECT_STREQ(l.next_text, c.next_out);
+        }
+    }
+    playback_options.split_crossfade = 0;
+    playback_state.xfade_state[0] = 0;
+    PlaybackLegend l;
+    build_playback_legend(8, l);
+    EXPECT_STREQ(l.title, "PB9");
+}
+
+TEST_F(PlaybackLegendTest, AManualCrossfadeUnderWayShowsHowFarItHasGone) {
+    build_dmx_percent_table();
+    on_pb1({{1, step_wait_for_go}, {2, step_wait_for_go}});
+    playback_state.active[0] = 1;
+    playback_options.split_crossfade = 1;
+    master_faders.crossfade_in_level = 64;
+    playback_state.xfade_state[0] = 2;
+    PlaybackLegend l;
+    build_playback_legend(0, l);
+    EXPECT_STREQ(l.status_text, "M25%");
+    playback_state.xfade_state[0] = 3;
+    build_playback_legend(0, l);
+    EXPECT_STREQ(l.status_text, "M75%");
+    playback_state.xfade_state[0] = 0;
+    playback_options.split_crossfade = 0;
+}
+
+TEST_F(PlaybackLegendTest, AFaderYetToPickUpItsLevelShowsWhichWayToMove) {
+    make_cue(1, {{1, 255}});
+    on_pb1({{1, step_wait_for_go}, {1, step_wait_for_go}});
+    struct Case {
+        uint32_t current, requested, pickup;   // the fader slot's position, level and pick-up word
+        const char* status;
+        uint16_t flags;
+    };
+    const Case cases[] = {
+        {100, 100, engine::pickup_taken, "(2) ", 0},
+        {50, 100, engine::pickup_below, "^", 0x4},   // below its level: up
+        {200, 100, 0, "v", 0x8},                     // above it: down
+        {0, 0, 0, "(2) ", 0},                        // a cleared fader
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        engine::FaderSlot& f = engine::control_surface().fader_table[0];
+        f.current = c.current;
+        f.requested = c.requested;
+        f.pickup = c.pickup;
+        PlaybackLegend l;
+        build_playback_legend(0, l);
+        EXPECT_STREQ(l.status_text, c.status);
+        EXPECT_EQ(l.legend_flags, c.flags);
+    }
+    engine::clear_fader(0);
+}
+
+// Exec grid 1 of ten columns with "Strobe" (active) at item 4 and "Smoke" at item 14.
+int grid_item(uint16_t p, uint16_t key, char* name, size_t size, int* state, uint32_t* index) {
+    *index = key == 9 ? 10u + p : p;
+    if (*index == 4) return std::snprintf(name, size, "Strobe"), *state = 1, 1;
+    if (*index == 14) return std::snprintf(name, size, "Smoke"), *state = 2, 1;
+    return 0;
+}
+
+TEST_F(PlaybackLegendTest, GoAndPauseLinesShowExecGridOneItemsWhereTheKeysRunThem) {
+    playback_hooks().exec_grid_playback_item = &grid_item;
+    make_cue(1, {{1, 255}});
+    struct Case {
+        const char* what;
+        bool option;   // "Playback Go/Pause use Exec Grid 1"
+        uint16_t p;
+        int steps;     // 0 no stack
+        uint32_t b;
+        const char* step;
+        const char* next;
+        uint16_t go_lamp, pause_lamp, flags, exec_mode;
+    };
+    const Case cases[] = {
+        {"empty, with the option", true, 4, 0, 0, "E5 Strobe", "E15 Smoke", 2, 0, 0, 0x2000 | 0x8000 | 0x1000},
+        {"empty, items missing", true, 5, 0, 0, "E6", "E16", 0, 0, 0, 0x2000 | 0x1000},
+        {"empty, without the option", false, 4, 0, 0, "", "", 0, 0, 0, 0},
+        {"one step with Go uses Exec Grid 1", false, 4, 1, sb_go_exec_grid, "E5 Strobe", "", 2, 0, 0x1, 0x2000 | 0x8000},
+        {"three steps with Pause uses Exec Grid 1", false, 4, 3, sb_pause_exec_grid, "1.00", "E15 Smoke", 0, 0, 0, 0x1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_setup_value(opt_go_pause_exec_grid, c.option ? 1 : 0);
+        playback_state.stack[c.p] = nullptr;
+        if (c.steps) {
+            std::vector<TestStep> steps(size_t(c.steps), TestStep{1, step_wait_for_go});
+            playback_state.stack[c.p] = make_stack(uint16_t(20 + c.steps), steps, 0, c.b);
+        }
+        PlaybackLegend l;
+        build_playback_legend(c.p, l);
+        EXPECT_STREQ(l.step_text, c.step);
+        EXPECT_STREQ(l.next_text, c.next);
+        EXPECT_EQ(l.go_lamp, c.go_lamp);
+        EXPECT_EQ(l.pause_lamp, c.pause_lamp);
+        EXPECT_EQ(l.legend_flags, c.flags);
+        EXPECT_EQ(l.legend_mode & 0xf000, c.exec_mode);
+        playback_state.stack[c.p] = nullptr;
+    }
+    set_setup_value(opt_go_pause_exec_grid, 0);
 }
 
 }  // namespace

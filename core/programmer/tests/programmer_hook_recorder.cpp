@@ -46,6 +46,9 @@ void record_playback_hooks() {
     h.sync_send_level = [](uint16_t p, uint16_t l) { note("sync_send_level", p, l); };
     h.sync_send_activate = [](uint16_t p, uint16_t l) { note("sync_send_activate", p, l); };
     h.sync_send_release = [](uint16_t p) { note("sync_send_release", p); };
+    h.sync_send_page = [](uint16_t page) { note("sync_send_page", page); };
+    h.sync_send_swop_mode = [](bool on) { note("sync_send_swop_mode", on ? 1 : 0); };
+    h.sync_send_swop = [](uint16_t p, bool on) { note("sync_send_swop", p, on ? 1 : 0); };
     h.sync_mark_cue_channels = [](uint16_t c) { note("sync_mark_cue_channels", c); };
     h.refresh_stack_windows = [](uint16_t p) { note("refresh_stack_windows", p); };
     h.stack_window_end_choose = [] { note("stack_window_end_choose"); };

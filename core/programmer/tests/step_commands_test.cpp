@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "core/engine/engine_clock.h"
 #include "core/input/setup_options.h"
+#include "core/programmer/playback_clock.h"
+#include "core/show/page_table.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/output/remote_transport.h"
 #include "core/show/cue_table.h"
@@ -206,6 +209,41 @@ TEST_F(StepCommands, AStartedStepRunsItsMacroText) {
     playback_step_started(0, 1, 1);
     EXPECT_EQ(ps.active[1], 1);
     EXPECT_EQ(ps.fader_level[1], 128);
+}
+
+TEST_F(StepCommands, PagesTimecodeJumpsTimeOffsetsAndWindowLayouts) {
+    static int layout = 0;
+    set_subsystem_hook(SubsystemHook::recall_window_layout, [](const HookArgs& a) { return layout = a.a, 1; });
+    // I: the step's playback's own clock reads the time from now on.
+    activate_playback(1, false, 0);
+    run_step_macro_text(1, "I5");
+    EXPECT_EQ(playback_internal_timecode(1), 500u);
+
+    // P: the main page (page 3 holds nothing, so the idle playbacks empty).
+    run_step_macro_text(0, "P3");
+    EXPECT_EQ(current_pages[0], 3);
+    run_step_macro_text(0, "P501");
+    EXPECT_EQ(current_pages[0], 3);
+
+    // O and Q: the internal timecode jumps to whole seconds, or to a time written with "/".
+    struct Jump {
+        const char* text;
+        int32_t hundredths;
+    };
+    for (const Jump& j : {Jump{"O12", 1200}, Jump{"O1/30", 9000}, Jump{"Q2", 200}}) {
+        SCOPED_TRACE(j.text);
+        engine::timecode_state = 0;
+        run_step_macro_text(0, j.text);
+        EXPECT_EQ(engine::timecode_value.load(), j.hundredths);
+        EXPECT_TRUE(engine::timecode_state.load() & 0x2);
+    }
+    engine::timecode_state = 0;
+
+    run_step_macro_text(0, "V3");
+    EXPECT_EQ(layout, 3);
+    run_step_macro_text(0, "V49");
+    EXPECT_EQ(layout, 3);
+    set_subsystem_hook(SubsystemHook::recall_window_layout, nullptr);
 }
 
 }  // namespace
