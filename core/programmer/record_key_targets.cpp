@@ -19,6 +19,7 @@
 #include "core/programmer/record_palettes.h"
 #include "core/show/channel_slots.h"
 #include "core/show/cue_table.h"
+#include "core/show/page_table.h"
 
 namespace {
 
@@ -98,7 +99,10 @@ void forget_record_multiple_target() {
 int merge_into_current_playback(bool update) {
     uint16_t p = 0;
     if (!get_current_playback(&p) || !playback_valid(p)) return 0;
+    // The stack the playback runs, else the one its page gives it.
     const CueStack* s = playback_state.stack[p];
+    const uint16_t page = playback_page(p);
+    if (!s && page >= 1 && page <= max_page_number) s = page_table[page].stacks[p];
     if (!s) return 0;
     if (!command_line_text[0]) {
         char id[32];
