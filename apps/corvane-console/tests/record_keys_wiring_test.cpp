@@ -1,9 +1,14 @@
 // RECORD, INCLUDE and UPDATE pressed on the desk, with the keys held meanwhile: what they prompt,
 // what they ask of the engine and what ends up in the stored cues, stacks and palettes.
 #include "apps/corvane-console/input_wiring.h"
+#include "apps/corvane-console/patch_wiring.h"
 #include "apps/corvane-console/programmer_wiring.h"
 #include "apps/corvane-console/setup_wiring.h"
+#include "console/patch/palette_window.h"
+#include "console/patch/position_window.h"
 #include "console/patch/record_options_window.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_records.h"
 #include "console/setup/setup_system_steps.h"
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_copy_frees.h"
@@ -351,4 +356,30 @@ TEST_F(RecordKeys, DigitsWithLeftAndRightHeldChooseTheChannelsASlaveControls) {
     clear_message();
     press_key('3', {key_left, key_right});
     EXPECT_STREQ(command_line_text, "3");
+}
+
+// REMOVE with a soft key held beside the encoders, the POSITION window in front, takes out the
+// attribute that soft key's encoder drives there, and nothing else.
+TEST_F(RecordKeys, RemoveWithASoftKeyHeldTakesOutTheAttributeOfItsEncoder) {
+    connect_patch_window();
+    init_window_records();
+    console_window(position_window_id)->id = position_window_id;   // as its box does when it opens
+    position_window_init(position_window_id);
+    window_list_push_front(position_window_id);
+    ASSERT_EQ(current_window_id(), position_window_id);
+    // Pan (channel 3) and tilt (channel 5), each on the soft key whose encoder the window gives it.
+    for (const uint32_t channel : {3u, 5u}) {
+        SCOPED_TRACE(channel);
+        const uint32_t attribute = channel_slot_table[channel].attribute;
+        int soft_key = -1;
+        for (int i = 0; i < 8 && soft_key < 0; ++i)
+            if (position_encoder_attribute(position_window_id, 400 + i) == attribute) soft_key = int(key_soft_l1) + i;
+        ASSERT_GE(soft_key, 0) << "no encoder of the window drives attribute " << attribute;
+        programme_spot();
+        press_key(uint32_t(key_remove), {uint32_t(soft_key)});
+        EXPECT_EQ(command_mode, 0);
+        for (uint32_t ch : {1u, 3u, 5u, 7u, 8u})
+            EXPECT_EQ((channel_slot_table[ch].selection_flags & prog_in_programmer) != 0, ch != channel) << ch;
+    }
+    reset_window_manager();
 }
