@@ -48,10 +48,10 @@ bool command_line_numeric() {
 }
 
 // A mode waiting for its target, entered from its key.
-int start_mode(uint16_t bits, int lamp_index, const char* prompt) {
+int start_mode(uint16_t bits, int lamp_index, const char* prompt, int lamp_state = 1) {
     clear_key_modifiers();
     command_mode |= uint16_t(bits | mode_waiting);
-    lamp(lamp_index, 1);
+    lamp(lamp_index, lamp_state);
     if (item_touched()) return complete();
     show_message(prompt, false);
     return 1;
@@ -61,7 +61,8 @@ int select_key() {
     if (command_mode_active()) return (command_mode & (mode_select | mode_transfer)) ? complete() : 0;
     const bool transfer = shift_held();
     return start_mode(transfer ? mode_transfer : mode_select, lamp_select,
-                      transfer ? "Transfer - select a playback" : "Select - select a playback / window item");
+                      transfer ? "Transfer - select a playback" : "Select - select a playback / window item",
+                      transfer ? 4 : 1);   // a transfer flashes SELECT
 }
 
 const char* copy_prompt() {

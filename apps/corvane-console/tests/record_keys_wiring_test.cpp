@@ -21,6 +21,7 @@
 #include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
 #include "core/input/key_state.h"
+#include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -382,4 +383,33 @@ TEST_F(RecordKeys, RemoveWithASoftKeyHeldTakesOutTheAttributeOfItsEncoder) {
             EXPECT_EQ((channel_slot_table[ch].selection_flags & prog_in_programmer) != 0, ch != channel) << ch;
     }
     reset_window_manager();
+}
+
+// The command key lamps say what waits: SELECT lit, flashing for a transfer; RECORD flashing after
+// a cancel while cues are recorded in sequence, off after a plain one.
+TEST_F(RecordKeys, CommandLampsShowTheModeAndASequenceThatOutlastsACancel) {
+    constexpr int select_lamp = 51, record_lamp = 62;
+    const struct {
+        const char* what;
+        uint32_t key;
+        std::initializer_list<uint32_t> held;
+        bool multi_step;
+        int lamp;
+        int lit, after_cancel;
+    } cases[] = {
+        {"SELECT", key_select, {}, false, select_lamp, 1, 0},
+        {"SHIFT + SELECT", key_select, {key_shift}, false, select_lamp, 4, 0},
+        {"RECORD", key_record, {}, false, record_lamp, 1, 0},
+        {"RECORD in a sequence", key_record, {}, true, record_lamp, 1, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        record_multi_step = c.multi_step;
+        press_key(c.key, c.held);
+        EXPECT_EQ(panel_hardware.front.key_lamp[c.lamp], c.lit);
+        clear_command_mode(0);
+        EXPECT_EQ(panel_hardware.front.key_lamp[c.lamp], c.after_cancel);
+        record_multi_step = false;
+        clear_command_mode(0);
+    }
 }
