@@ -98,6 +98,8 @@
     /* the attribute soft key a (0-7, SOFT L1 to R4) drives in the front BEAM, COLOUR or */       \
     /* POSITION window; 255 for none */                                                          \
     X(window_soft_key_attribute, 255)                                                             \
+    /* CTRL + SET: touch calibration ended when on, else asked for */                           \
+    X(toggle_touch_calibration, 0)                                                                \
     /* the HELP key asks the front window for its topic */                                         \
     X(window_help_topic, 0)                                                                        \
     /* soft buttons, encoders and fader buttons */                                                 \

@@ -25,6 +25,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/input/touch_input.h"
 #include "core/programmer/active_values.h"
 #include "core/programmer/held_key_record.h"
 #include "core/programmer/include_cue.h"
@@ -412,4 +413,20 @@ TEST_F(RecordKeys, CommandLampsShowTheModeAndASequenceThatOutlastsACancel) {
         record_multi_step = false;
         clear_command_mode(0);
     }
+}
+
+// CTRL + SET asks to calibrate the touch screen, a second CTRL + SET confirms and starts it, and
+// a third ends it.
+TEST_F(RecordKeys, CtrlSetStartsAndEndsTouchCalibration) {
+    connect_setup_window();
+    touch_state = TouchState{};
+    press_key(key_set, {key_ctrl});
+    EXPECT_FALSE(touch_state.calibration_on) << "only asked";
+    EXPECT_EQ(command_mode, 0);
+    press_key(key_set, {key_ctrl});
+    EXPECT_TRUE(touch_state.calibration_on);
+    press_key(key_set, {key_ctrl});
+    EXPECT_FALSE(touch_state.calibration_on);
+    EXPECT_EQ(message(), "Exited calibrate mode");
+    touch_state = TouchState{};
 }
