@@ -100,6 +100,8 @@
     X(window_soft_key_attribute, 255)                                                             \
     /* CTRL + SET: touch calibration ended when on, else asked for */                           \
     X(toggle_touch_calibration, 0)                                                                \
+    /* the intensity wheel as a rate: the playback a's current step or chase by b */             \
+    X(change_playback_rate, 0)                                                                    \
     /* the HELP key asks the front window for its topic */                                         \
     X(window_help_topic, 0)                                                                        \
     /* soft buttons, encoders and fader buttons */                                                 \

@@ -14,11 +14,13 @@
 #include "core/engine/engine_copy_frees.h"
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_queues.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
+#include "core/input/faders.h"
 #include "core/input/key_dispatch.h"
 #include "core/input/key_state.h"
 #include "core/input/panel_devices.h"
@@ -429,4 +431,27 @@ TEST_F(RecordKeys, CtrlSetStartsAndEndsTouchCalibration) {
     EXPECT_FALSE(touch_state.calibration_on);
     EXPECT_EQ(message(), "Exited calibrate mode");
     touch_state = TouchState{};
+}
+
+// The Halvard intensity wheel set to "Rate" turns the current playback's chase: down lengthens
+// its step time by the turn, up shortens it.
+TEST_F(RecordKeys, TheIntensityWheelAsRateTurnsTheCurrentPlaybacksChase) {
+    set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return 16; });
+    set_setup_value(opt_intensity_wheel, 4);
+    CueStack* s = new_cue_stack(9);
+    s->steps = new_cue_steps(1);
+    s->step_count = 1;
+    s->steps[0].step_flags |= 0x100;   // a chase
+    s->chase_step_ms = 500;
+    cue_stack_table[9] = s;
+    playback_state.stack[6] = s;
+    playback_state.current_step[6] = 0;
+    select_held_playback = 6;
+    handle_encoder(12, -3);
+    EXPECT_EQ(s->chase_step_ms, 503u);
+    handle_encoder(12, 5);
+    EXPECT_EQ(s->chase_step_ms, 498u);
+    playback_state.stack[6] = nullptr;
+    set_setup_value(opt_intensity_wheel, 0);
+    drain_engine_queue();   // the engine takes the changed stack and hands its copy back
 }
