@@ -21,6 +21,7 @@
 #include "console/patch/record_options_window.h"
 #include "console/shell/main_window.h"
 #include "console/windows/window_hooks.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_types.h"
 
 namespace {
@@ -46,6 +47,14 @@ void connect_patch_window() {
                        [](const HookArgs& a) { return intensity_level_enter(a.a, a.b != 0); });
     set_subsystem_hook(SubsystemHook::colour_key_repeat, [](const HookArgs&) { return colour_key_repeat(), 1; });
     set_subsystem_hook(SubsystemHook::beam_key_repeat, [](const HookArgs&) { return beam_key_repeat(), 1; });
+    // A soft key held with REMOVE, SET or MOVE stands for the attribute its encoder drives.
+    set_subsystem_hook(SubsystemHook::window_soft_key_attribute, [](const HookArgs& a) {
+        const int id = current_window_id(), encoder = 400 + a.a;
+        if (id == beam_window_id) return int(beam_encoder_attribute(id, encoder));
+        if (id == colour_window_id) return int(colour_encoder_attribute(id, encoder));
+        if (id == position_window_id) return int(position_encoder_attribute(id, encoder));
+        return int(palette_no_encoder);
+    });
     register_window_type(prog_window_id, &prog_info_init);
     register_window_type(prog_info_window_id, &prog_info_init);
     register_window_type(record_options_window_id, &record_options_window_init);

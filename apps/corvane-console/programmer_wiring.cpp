@@ -36,6 +36,9 @@
 #include "core/programmer/masters.h"
 #include "core/programmer/highlight.h"
 #include "core/programmer/held_key_record.h"
+#include "core/programmer/palette_tools.h"
+#include "core/programmer/record_cues.h"
+#include "core/programmer/record_key_targets.h"
 #include "core/programmer/input_snapshot.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/park.h"
@@ -256,6 +259,24 @@ void connect_programmer_to_console() {
     set_subsystem_hook(SubsystemHook::held_attribute_chord, [](const HookArgs& a) {
         return a.a == 0 ? remove_held_attributes() : a.a == 1 ? activate_held_attributes() : harden_held_attributes();
     });
+    // RECORD, UPDATE and INCLUDE whose target is known already: the next cue of a sequence, the
+    // selected playback's step, the cue or palette last included; the input and output taken in.
+    set_subsystem_hook(SubsystemHook::record_multiple_on, [](const HookArgs&) { return record_multi_step ? 1 : 0; });
+    set_subsystem_hook(SubsystemHook::record_multiple_step, [](const HookArgs&) { return record_multiple_step(); });
+    set_subsystem_hook(SubsystemHook::record_to_multiple_playback, [](const HookArgs&) { return record_to_multiple_playback(); });
+    set_subsystem_hook(SubsystemHook::forget_record_multiple_target, [](const HookArgs&) {
+        forget_record_multiple_target();
+        return 0;
+    });
+    set_subsystem_hook(SubsystemHook::merge_into_current_playback,
+                       [](const HookArgs& a) { return merge_into_current_playback(a.a != 0); });
+    set_subsystem_hook(SubsystemHook::change_playback_rate, [](const HookArgs& a) {
+        return a.a >= 0 && a.a < playback_count ? change_playback_rate(uint16_t(a.a), a.b) : 0;
+    });
+    set_subsystem_hook(SubsystemHook::update_pending_item, [](const HookArgs&) { return update_pending_item(); });
+    set_subsystem_hook(SubsystemHook::read_dmx_input_for_capture, [](const HookArgs&) { return read_dmx_input_for_capture(); });
+    set_subsystem_hook(SubsystemHook::grab_output_into_programmer,
+                       [](const HookArgs&) { return grab_output_into_programmer(~uint64_t(0), 0); });
     // COPY's ENTER with the destination typed: the selected heads' programming onto the typed
     // heads, or onto a group's members with GROUP pending.
     set_subsystem_hook(SubsystemHook::copy_head_data, [](const HookArgs&) {

@@ -17,6 +17,7 @@
 #include "console/setup/input_log_playback.h"
 #include "console/setup/network_window.h"
 #include "console/setup/setup_remote_steps.h"
+#include "console/setup/setup_system_steps.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/window_hooks.h"
 #include "core/files/show_file_hooks.h"
@@ -40,6 +41,11 @@ void connect_setup_window() {
     // The question of a hot takeover with a manual fade is SETUP's.
     set_subsystem_hook(SubsystemHook::ask_clear_takeover_snapshot,
                        [](const HookArgs&) { return ask_clear_takeover_snapshot(setup_window_id); });
+    // LEFT + RIGHT with a digit on a slave: the control choice, as SETUP's list would take it.
+    set_subsystem_hook(SubsystemHook::toggle_touch_calibration,
+                       [](const HookArgs&) { return setup_touch_calibration_action(setup_window_id); });
+    set_subsystem_hook(SubsystemHook::select_multi_console_control,
+                       [](const HookArgs& a) { return select_multi_console_control(a.a); });
     set_subsystem_hook(SubsystemHook::help_mode_on, [](const HookArgs&) { return help_state().button_help ? 1 : 0; });
     set_subsystem_hook(SubsystemHook::show_help_for_key, [](const HookArgs& a) {
         show_help_for_key(a.a, uint32_t(a.b));

@@ -97,6 +97,7 @@ int record_next_of_many(int id, CueStack* shown, uint32_t row) {
     CueStack* s = shown;
     if (!multi_step_stack) {
         multi_step_stack = shown->number;
+        multi_step_window = cue_stack_window_id;
         multi_step_row = row;
     } else if (multi_step_stack != shown->number) {
         s = multi_step_stack <= max_cue_stack_number ? cue_stack_table[multi_step_stack] : nullptr;
@@ -170,9 +171,9 @@ int cue_stack_include_item(int id, uint32_t item) {
     const uint32_t row = item / w->columns;
     if (row >= s->step_count || !s->steps[row].cue_number) return item_op_failed;
     if (!include_cue_in_programmer(s, row, s->steps[row].cue_number)) return item_op_failed;
-    include_target.stack_playback = 65535;   // from a stack, not from a playback
-    include_target.step = uint16_t(row);
-    include_target.cue_stack = s->number;
+    update_pending.stack_playback = 65535;   // from a stack, not from a playback
+    update_pending.step = uint16_t(row);
+    update_pending.cue_stack = s->number;
     set_window_operation_message("Included Cue from Cue Stack into programmer");
     mark_window_dirty(2);
     mark_data_windows_dirty();

@@ -17,6 +17,7 @@
 #include "core/programmer/engine_push.h"
 #include "core/programmer/include_cue.h"
 #include "core/show/page_table.h"
+#include "core/programmer/playback_commands.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/stack_tests.h"
@@ -237,7 +238,14 @@ int cue_stack_store_record(int id, uint32_t item) {
     // Recording cues in sequence goes into one stack at a time.
     if (record_multi_step && window_has_selection(id))
         return store_refuse("Cannot record multiple items when recording multiple Cues");
-    const uint32_t s = item + 1;
+    uint32_t s = item + 1;
+    // The first stack of the sequence takes every cue that follows, whichever item RECORD reaches.
+    if (record_multi_step && multi_step_stack) {
+        s = multi_step_stack;
+    } else if (record_multi_step) {
+        multi_step_stack = uint16_t(s);
+        multi_step_window = stack_store_window_id;
+    }
     const bool first_item = !window_operation_message()[0];
     const int result = record_mode ? merge_into_stack(id, s) : record_new_step(s);
     if (result != item_op_done) return result;

@@ -291,3 +291,5 @@ int colour_window_proc(int id, int message, uint16_t code, int parameter) {
     }
     return 1;
 }
+
+uint32_t colour_encoder_attribute(int id, int encoder) { return encoder_attribute(id, encoder); }

@@ -55,6 +55,8 @@ int colour_strip_pointer(int id, int x, int y);
 // "Set colour mode": the question and its answer (the typed choice number).
 void ask_colour_mode(int id);
 void answer_colour_mode(int id);
+// The attribute encoder button 400-407 drives on the shown page (palette_no_encoder for none).
+uint32_t colour_encoder_attribute(int id, int encoder);
 // The encoder legend of a colour attribute in the colour mode; false for the common legend.
 bool colour_mode_legend(int id, int encoder, uint32_t attribute);
 // The turn of a colour attribute in the colour mode; false for the common turn.

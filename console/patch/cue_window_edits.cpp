@@ -382,9 +382,9 @@ int cue_window_include_item(int, uint32_t) {
     if (!s || !s->steps || st.step_index >= s->step_count || s->steps[st.step_index].cue_number != c->number)
         s = nullptr;
     // An UPDATE after this goes to the cue included, not to a target left from before.
-    include_target.cue = 0;
-    include_target.cue_stack = 0;
-    include_target.stack_playback = include_target.step = 65535;
+    update_pending.cue = 0;
+    update_pending.cue_stack = 0;
+    update_pending.stack_playback = update_pending.step = 65535;
     const int included = include_cue_in_programmer(s, s ? st.step_index : 0, c->number);
     if (included) {
         char text[80];

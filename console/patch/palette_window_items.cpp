@@ -84,6 +84,8 @@ int palette_record_item(int id, uint32_t item) {
         if (answer != 1) return answer;
     }
     const uint16_t palette = reference_of(*kind, item);
+    // Capturing: what is live of the kind's attributes is recorded.
+    if (command_state.include_capture) grab_output_into_programmer(kind->mask, 0);
     const int recorded = record_palette_entry(palette, kind->mask, kind->type == 1);
     if (recorded && palette_record_message[0]) set_palette_operation_message(palette_record_message);
     if (recorded && shift_held() && kind->type != 1) save_palette_to_head_file(palette);
@@ -135,6 +137,8 @@ int palette_include_item(int id, uint32_t) {
     const PaletteKind* kind = palette_kind_of_window(id);
     const ConsoleWindow* w = console_window(id);
     if (!kind || !w || !palette_view_shown(id) || w->cursor >= palette_window_items) return 0;
+    // Capturing: the kind's attributes of what is live come into the programmer, nothing else.
+    if (command_state.include_capture) return grab_output_into_programmer(kind->mask, 0), 1;
     const uint32_t item = w->cursor;
     const uint16_t palette = reference_of(*kind, item);
     if (setup_value(select_heads_on_include_option)) select_heads_in_palette(palette);

@@ -225,9 +225,9 @@ int playback_include_item(int id, uint32_t item) {
     std::snprintf(text, sizeof text, "Included Cue Q%i, %s step %2.2f into programmer", int(chosen.cue_number),
                   playback_name(p), double(chosen.cue_id));
     set_window_operation_message(text);
-    include_target.stack_playback = p;
-    include_target.step = uint16_t(step);
-    include_target.cue_stack = s->number;
+    update_pending.stack_playback = p;
+    update_pending.step = uint16_t(step);
+    update_pending.cue_stack = s->number;
     mark_window_dirty(programmer_window);
     mark_data_windows_dirty();
     return item_op_done;

@@ -54,7 +54,8 @@ int lit(bool on, int style) { return on ? style | state_lit : style; }
 
 void encoder_legend(int id, int e) {
     if (encoder_owner(e, id) != id) return;
-    if (e == 402) set_encoder_legend(e, "Mask", state.mask_locked ? "Locked" : "Unlocked", "", id, e, 2, 0);
+    if (e == 402)
+        set_encoder_legend(e, "Mask", command_state.keep_attribute_restriction ? "Locked" : "Unlocked", "", id, e, 2, 0);
     if (e == 403) set_encoder_legend(e, "Rec", "Default", "", id, e, 2, 0);
     if (e == 405) set_encoder_legend(e, "Scroll", "Window", "", id, e, 2, 0);
 }
@@ -271,7 +272,7 @@ void record_options_button(int id, int b) {
         break;
     case 211: post_window_message(id, message_close); return;
     case 402:
-        state.mask_locked = !state.mask_locked;
+        command_state.keep_attribute_restriction = !command_state.keep_attribute_restriction;
         mark_window_dirty(id);
         break;
     case 403:

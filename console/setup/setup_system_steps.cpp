@@ -311,3 +311,10 @@ int run_setup_system_step(int id) {
     default: return 0;
     }
 }
+
+int select_multi_console_control(int n) {
+    const char answer[2] = {char('0' + n), 0};
+    set_command_line_text(answer);
+    setup_state.step = setup_step_control_choice;
+    return step_control_choice();
+}

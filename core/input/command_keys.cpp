@@ -48,10 +48,10 @@ bool command_line_numeric() {
 }
 
 // A mode waiting for its target, entered from its key.
-int start_mode(uint16_t bits, int lamp_index, const char* prompt) {
+int start_mode(uint16_t bits, int lamp_index, const char* prompt, int lamp_state = 1) {
     clear_key_modifiers();
     command_mode |= uint16_t(bits | mode_waiting);
-    lamp(lamp_index, 1);
+    lamp(lamp_index, lamp_state);
     if (item_touched()) return complete();
     show_message(prompt, false);
     return 1;
@@ -61,7 +61,8 @@ int select_key() {
     if (command_mode_active()) return (command_mode & (mode_select | mode_transfer)) ? complete() : 0;
     const bool transfer = shift_held();
     return start_mode(transfer ? mode_transfer : mode_select, lamp_select,
-                      transfer ? "Transfer - select a playback" : "Select - select a playback / window item");
+                      transfer ? "Transfer - select a playback" : "Select - select a playback / window item",
+                      transfer ? 4 : 1);   // a transfer flashes SELECT
 }
 
 const char* copy_prompt() {
@@ -70,10 +71,22 @@ const char* copy_prompt() {
     return command_state.copy_unlinked ? "Copy (unlinked) - select source" : "Copy - select source";
 }
 
+constexpr int fast_menu_record = 2;
+
+// SHIFT with a command key opens the Record Options window for the mode.
+void open_record_options() {
+    call_hook(H::post_window_message, window_record_options, message_command, command_open);
+    command_state.record_options_by_shift = 1;
+}
+
 // Keys held at the press: attribute keys limit what the command takes, the keypad signs choose
-// merge, remove or cue only; SHIFT leaves that to the Record Options window.
+// merge, remove or cue only; SHIFT leaves that to the Record Options window. With "Always show
+// Record Options" their fast menu comes up unless an item is already chosen.
 void apply_held_keys(bool copying) {
-    if (!shift_held()) call_hook(H::apply_held_keys_to_record, copying ? 1 : 0);
+    if (shift_held()) return open_record_options();
+    call_hook(H::apply_held_keys_to_record, copying ? 1 : 0);
+    if (setup_value(opt_always_show_record_options) && !item_touched())
+        call_hook(H::open_fast_dialog, fast_menu_record, 1);
 }
 
 // The attribute keys (and GROUP, FX, "*", the soft keys) that turn REMOVE, SET and MOVE into
@@ -140,24 +153,107 @@ int remove_key() {
     return start_mode(mode_remove, lamp_remove, "Remove - select playback or window item");
 }
 
+// CTRL + INCLUDE reads the DMX input first; INCLUDE pressed again takes what is live.
 int include_key() {
-    if (command_mode_active()) return (command_mode & mode_include) ? complete() : 0;
-    apply_held_keys(false);
+    if (command_mode_active()) {
+        if (!(command_mode & mode_include)) return 0;
+        if (!command_state.include_capture) return complete();
+        call_hook(H::grab_output_into_programmer);
+        clear_command_mode(1);
+        call_hook(H::mark_all_windows_dirty);
+        return 1;
+    }
+    clear_key_modifiers();
+    command_mode |= mode_include;
+    lamp(lamp_include, 1);
+    if (ctrl_held()) {
+        call_hook(H::read_dmx_input_for_capture);
+        command_state.include_capture = 1;
+        command_mode |= mode_waiting;
+        show_message("Capturing input. Select Int, Beam, Pos or Col and press ENTER", false);
+        return 1;
+    }
+    if (shift_held()) {
+        open_record_options();
+        if (call_hook(H::heads_selected)) command_state.copy_kind = 3;
+    } else {
+        apply_held_keys(false);
+    }
     return start_mode(mode_include, lamp_include, "Include - select playback or window item");
 }
 
+// Recording cues in sequence: once the first went somewhere, RECORD records the next one there.
+// Returns -1 when the sequence has no destination yet.
+int record_next_in_sequence() {
+    if (!call_hook(H::record_multiple_on)) return -1;
+    const int step = call_hook(H::record_multiple_step);
+    if (step < 0) return -1;
+    if (command_state.record_options_by_shift) close_record_options_window();
+    else call_hook(H::close_fast_dialog);
+    if (step == 0) {
+        call_hook(H::record_to_multiple_playback);
+        return 1;
+    }
+    command_mode |= mode_record;
+    call_hook(H::send_window_message, step, message_command, command_key_code, int(key_press | key_enter));
+    return 1;
+}
+
+const char* record_prompt() {
+    if (call_hook(H::record_multiple_on)) return "Record multiple cues - select playback or window item";
+    const int kind = call_hook(H::record_prompt_kind);
+    if ((kind & 3) == 1)
+        return (kind & 4) ? "Record Merge Cue Only - select playback or window item"
+                          : "Record Merge - select playback or window item";
+    return (kind & 3) == 2 ? "Record Remove - select playback or window item" : "Record - select playback or window item";
+}
+
 int record_key() {
+    if (const int next = record_next_in_sequence(); next >= 0) return next;
     if (command_mode & mode_record) return complete();
     if (command_mode_active()) clear_command_mode(1);
     // REC is on before the held keys are read: a snapshot asked for by THRU prompts for REC.
-    command_mode |= mode_record;
-    apply_held_keys(false);
-    const int kind = call_hook(H::record_prompt_kind);
-    const char* prompt = (kind & 3) == 1 ? ((kind & 4) ? "Record Merge Cue Only - select playback or window item"
-                                                       : "Record Merge - select playback or window item")
-                         : (kind & 3) == 2 ? "Record Remove - select playback or window item"
-                                           : "Record - select playback or window item";
-    return start_mode(mode_record, lamp_record, prompt);
+    clear_key_modifiers();
+    command_mode |= uint16_t(mode_record | mode_waiting);
+    lamp(lamp_record, 1);
+    if (shift_held()) {
+        open_record_options();
+    } else if (call_hook(H::playback_selection_active)) {
+        // With a playback's SELECT held, the programmer merges into its current step.
+        call_hook(H::merge_into_current_playback, 0);
+        return 1;
+    } else {
+        apply_held_keys(false);
+    }
+    call_hook(H::forget_record_multiple_target);
+    if (item_touched()) return complete();
+    show_message(record_prompt(), false);
+    if (ctrl_held()) {
+        call_hook(H::read_dmx_input_for_capture);
+        show_message("Record with capture input. Select window item", false);
+    }
+    return 1;
+}
+
+// UPDATE in REC merges into the current playback's step; otherwise the cue or palette entry
+// last included or applied takes the programmer, and without one the active cues do.
+int update_key() {
+    if (shift_held()) {
+        call_hook(H::update_programmer_into_cues);
+    } else if (command_mode & mode_record) {
+        if (!call_hook(H::merge_into_current_playback, 1)) {
+            show_message("No Cue Stack on current playback", true);
+            clear_command_mode(0);
+        } else {
+            command_mode |= mode_waiting;
+        }
+        return 1;
+    } else if (call_hook(H::update_pending_item) < 0) {
+        call_hook(H::update_programmer_into_cues);
+    }
+    update_pending = UpdatePending{};
+    lamp(lamp_update, 0);
+    return 1;
 }
 
 int set_key() {
@@ -230,6 +326,7 @@ int key_before_recording_checks(uint32_t code) {
     if (code == key_remove && ctrl_held()) return call_hook(H::fix_all_cues), 1;
     if (code == key_set && key_held(key_left) && key_held(key_right)) return sync_chord(false);
     if (code == key_set && key_held(key_up) && key_held(key_down_arrow)) return sync_chord(true);
+    if (code == key_set && ctrl_held()) return call_hook(H::toggle_touch_calibration), 1;
     return -1;
 }
 
@@ -278,10 +375,7 @@ int handle_command_key(uint32_t key) {
             call_hook(H::undo_programmer, shift_held() ? 1 : 0);
         return 1;
     case key_copy: return copy_key();
-    case key_update:
-        call_hook(H::update_programmer_into_cues);
-        lamp(lamp_update, 0);
-        return 1;
+    case key_update: return update_key();
     case key_remove: return remove_key();
     case key_set: return set_key();
     case key_move: return move_key();
@@ -291,8 +385,25 @@ int handle_command_key(uint32_t key) {
     }
 }
 
+void close_record_options_window() {
+    if (!command_state.record_options_by_shift) return;
+    call_hook(H::post_window_message, window_record_options, message_close);
+    command_state.record_options_by_shift = 0;
+}
+
 void clear_command_mode(int keep) {
-    (void)keep;
+    // Recording cues in sequence outlasts a cancel: RECORD flashes until the sequence ends.
+    if (!keep && call_hook(H::record_multiple_on)) {
+        lamp(lamp_record, 4);
+        command_mode = 0;
+        return;
+    }
+    if (command_state.record_options_by_shift) close_record_options_window();
+    else if (setup_value(opt_always_show_record_options)) call_hook(H::close_fast_dialog);
+    if (command_mode & mode_record) {
+        update_pending.stack_playback = update_pending.step = 65535;
+        lamp(lamp_update, 0);
+    }
     command_mode = 0;
     const CommandState before = command_state;
     command_state = CommandState{};
@@ -301,8 +412,8 @@ void clear_command_mode(int keep) {
         command_state.record_attribute_mask = before.record_attribute_mask;
         command_state.record_attribute_groups = before.record_attribute_groups;
         command_state.record_attribute_restricted = before.record_attribute_restricted;
-        command_state.keep_attribute_restriction = 1;
     }
+    command_state.keep_attribute_restriction = before.keep_attribute_restriction;
     call_hook(H::end_record_command);
     const bool drag = before.drag_drop_move;
     command_state.set_prompted = 1;

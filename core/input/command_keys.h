@@ -18,7 +18,9 @@ struct CommandState {
     uint16_t record_attribute_groups = 0;
     uint16_t record_attribute_restricted = 0;
     uint16_t keep_attribute_restriction = 0;
-    uint16_t record_fx_only = 0;
+    uint16_t record_fx_only = 0;   // FX held: only the FX are recorded or included
+    uint16_t include_capture = 0;  // CTRL + INCLUDE: the input is read, INCLUDE again takes it
+    uint16_t record_options_by_shift = 0;    // SHIFT opened the Record Options window for this mode
     uint16_t copy_kind = 0;     // 3 keypad "*" held, 6 copy heads
     uint16_t copy_unlinked = 0;
     uint16_t copy_destination_entered = 0;
@@ -44,6 +46,8 @@ void quick_set_current_item();
 // Marks the SET value prompt shown; true when it already was.
 bool mark_set_prompted();
 void reset_command_state();
+// Closes the Record Options window when SHIFT with a command key opened it.
+void close_record_options_window();
 
 // Front-panel lamps of the command keys.
 constexpr int lamp_select = 51, lamp_undo = 55, lamp_set = 56, lamp_remove = 57, lamp_include = 58, lamp_move = 59,

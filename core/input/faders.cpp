@@ -166,8 +166,11 @@ void dispatch_encoder_turn(uint32_t id, int32_t delta) {
 void intensity_wheel_turned(int32_t delta) {
     const uint32_t use = setup_value(opt_intensity_wheel);
     if (use == wheel_no_function || (use == wheel_needs_alt && !key_held(key_alt))) return;
-    // The playbacks' rate service is not there yet, so the wheel set to Rate turns nothing.
-    if (use == wheel_rate) return;
+    // As a rate the wheel turns the current playback's step or chase, faster as it turns up.
+    if (use == wheel_rate) {
+        call_hook(H::change_playback_rate, call_hook(H::current_playback), -delta);
+        return;
+    }
     call_hook(H::adjust_selected_heads_attribute, attribute_intensity, delta, 1);
     call_hook(H::mark_data_windows_dirty);
 }

@@ -150,11 +150,18 @@ int navigation_key(uint32_t key, uint32_t arg, int target) {
 }
 
 // LEFT and RIGHT held with keypad "-" stop this console following its master, with "+" start it
-// again (not in the US). A console linked to its master, or a Slave Control one, keeps the keys.
+// again (not in the US). On a console linked to its master, or a Slave Control one, the digits
+// 0-7 choose the channels it controls instead.
 bool multi_console_chord(uint32_t code) {
     const uint32_t master = setup_value(opt_show_data_sync_ip);
     const bool linked = call_hook(H::linked_to_sync_master) != 0 || setup_value(opt_show_data_sync_type) == 5;
-    if ((linked && master) || setup_value(opt_net_session_mode) != 0) return false;
+    if (linked && master) {
+        // A slave's digits choose which channels its master lets it control.
+        if (code < '0' || code > '7') return false;
+        call_hook(H::select_multi_console_control, int(code - '0'));
+        return true;
+    }
+    if (setup_value(opt_net_session_mode) != 0) return false;
     const bool follow = code == '+';
     if (code != '-' && !(follow && setup_value(opt_country) != 1)) return false;
     call_hook(H::set_sync_to_master, follow ? 1 : 0);

@@ -388,6 +388,8 @@ int programmer_attribute_key(uint32_t code) {
 int handle_window_key(uint32_t key) {
     const uint32_t code = key_code_of(key);
     const bool pressed = key_is_press(key);
+    // Another window asked for: the Record Options SHIFT brought up give way.
+    close_record_options_window();
     if (pressed && ((code >= key_group && code <= key_beam) || code == key_fx) && programmer_attribute_key(code))
         return 1;
     if (pressed && ((code >= 224 && code <= 226) || code == 230)) {

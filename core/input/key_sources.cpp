@@ -42,17 +42,6 @@ uint32_t alt_remapped(uint32_t code) {
     }
 }
 
-// A front panel of kind 3 may have its palette and cursor page buttons exchanged.
-uint32_t swapped_index(uint32_t index) {
-    if (setup_value(opt_swap_palette_cursor) != 1 || panel_hardware.front.kind != 3) return index;
-    static constexpr uint16_t pairs[][2] = {{93, 102}, {94, 103}, {95, 104}, {96, 99}, {97, 100}, {98, 101}};
-    for (const auto& p : pairs) {
-        if (index == p[0]) return p[1];
-        if (index == p[1]) return p[0];
-    }
-    return index;
-}
-
 void refuse_locked() { show_message("Desk is locked", true); }
 
 // Both SHIFT keys, SHIFT with ALT and CTRL, or SHIFT with CTRL on the PC keyboard: board test
@@ -104,11 +93,22 @@ uint32_t ctrl_shortcut(uint32_t letter) {
 
 }  // namespace
 
+// A front panel of kind 3 may have its palette and cursor page buttons exchanged.
+uint32_t remap_swapped_panel_key(uint32_t index) {
+    if (setup_value(opt_swap_palette_cursor) != 1 || panel_hardware.front.kind != 3) return index;
+    static constexpr uint16_t pairs[][2] = {{93, 102}, {94, 103}, {95, 104}, {96, 99}, {97, 100}, {98, 101}};
+    for (const auto& p : pairs) {
+        if (index == p[0]) return p[1];
+        if (index == p[1]) return p[0];
+    }
+    return index;
+}
+
 int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
     if (call_hook(H::forward_key_to_linked_console, 4, int(index), state ? 1 : 0, 0)) return 1;
     input_state.input_seen = true;
     if (state) note_user_activity();
-    index = swapped_index(index);
+    index = remap_swapped_panel_key(index);
     if (index >= front_panel_positions) return 0;
     uint32_t code = board_key_code(index);
     uint8_t alt_bit = 0;

@@ -8,6 +8,9 @@ extern bool desk_locked;
 
 // state 1 press, 0 release; source 1 the on-screen panel, 0 the hardware panels.
 int handle_board_key(uint32_t index, uint32_t state, int32_t source);
+// With "Swap Palette and Cursor Page buttons" on a front panel of kind 3, the palette and cursor
+// page buttons trade indexes; any other index comes back as it is.
+uint32_t remap_swapped_panel_key(uint32_t index);
 int handle_wing_key(uint32_t wing, uint32_t button, uint32_t state);
 // A translated PC key; type 1 press, 2 release; arg goes on to the dispatcher.
 int handle_pc_key(uint32_t code, int type, uint32_t arg);

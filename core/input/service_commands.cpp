@@ -233,7 +233,8 @@ int run_service_command() {
     }
     if (starts_with(typed, "traviel") || starts_with(typed, "wostrend") || starts_with(typed, "gammerly")) {
         const bool r = typed[0] == 'w', g = typed[0] == 'g';
-        light_test_lamp(r ? service_commands.lamp_r : g ? service_commands.lamp_g : service_commands.lamp,
+        ServiceCommandState& c = service_commands;
+        light_test_lamp(r ? c.service_lamp_r : g ? c.service_lamp_g : c.service_lamp,
                         typed + (r || g ? 8 : 7), g ? 2 : 1);
         command_line_text[0] = 0;
         return 1;
@@ -245,10 +246,11 @@ int run_service_command() {
     }
     if (starts_with(typed, "sulpick")) {
         send_panel_reset();
-        set_front_panel_lamp_direct(service_commands.lamp_counter, 1);
-        std::snprintf(text, sizeof text, "Test LED %u", service_commands.lamp_counter);
+        set_front_panel_lamp_direct(service_commands.service_lamp_counter, 1);
+        std::snprintf(text, sizeof text, "Test LED %u", service_commands.service_lamp_counter);
         show_message(text, false);
-        service_commands.lamp_counter = service_commands.lamp_counter >= 70 ? 0 : service_commands.lamp_counter + 1;
+        uint32_t& next = service_commands.service_lamp_counter;
+        next = next >= 70 ? 0 : next + 1;
         return 1;
     }
     if (starts_with(typed, "ping") || starts_with(typed, "...")) {

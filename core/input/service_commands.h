@@ -9,8 +9,8 @@ int run_service_command();
 void run_timecode_test(int n);
 
 struct ServiceCommandState {
-    uint16_t lamp = 0, lamp_r = 0, lamp_g = 0;
-    uint32_t lamp_counter = 0;
+    uint16_t service_lamp = 0, service_lamp_r = 0, service_lamp_g = 0;   // lit by "traviel", "wostrend", "gammerly"
+    uint32_t service_lamp_counter = 0;   // the lamp "sulpick" lights next (0-70)
     char last_ping_address[160] = "";
     bool led_follow_keys = false;
 };

@@ -36,7 +36,7 @@ enum SetupId : uint32_t {
     opt_country = 1, opt_time_zone = 2, opt_latitude = 3, opt_longitude = 4, opt_auto_backup = 10, opt_keep_backup_archive = 11, opt_show_file_path = 12,
     opt_show_file_format = 13,
     opt_programmer_overrides_fx = 18, opt_auto_enter_keypad = 25, opt_select_from_keypad = 27,
-    opt_colour_scheme = 38, opt_icon_size = 40, opt_start_mode = 48, opt_force_external_window = 50,
+    opt_colour_scheme = 38, opt_icon_size = 40, opt_start_mode = 48, opt_always_show_record_options = 49, opt_force_external_window = 50,
     opt_crossfade_master_function = 69, opt_activate_playbacks = 80, opt_run_in_execute = 154,
     opt_ip_address = 82, opt_subnet_mask = 83, opt_wireless_key = 99, opt_wings_and_interfaces = 100,
     opt_serial_com_port = 102, opt_hot_takeover_mode = 127, opt_show_data_sync_type = 133,

@@ -22,7 +22,7 @@ using H = SubsystemHook;
 char command_line_text[command_line_capacity];
 uint16_t typing_flag = 0;
 uint16_t remote_keypad_flag = 0;
-IncludeTarget include_target;
+UpdatePending update_pending;
 PanelLampSettings panel_lamps;
 bool screen_saver_on = false;
 uint32_t lights_alarm_until = 0;
@@ -267,15 +267,15 @@ void format_programmer_summary(char* dst) {
     call_hook(H::format_net_status, net_args);
 
     char include[64] = "";
-    if (include_target.fx)
-        std::snprintf(include, sizeof include, "Inc FX %i", include_target.fx);
-    else if (include_target.cue)
-        std::snprintf(include, sizeof include, "Inc Q%i", include_target.cue);
-    else if (include_target.palette) {
+    if (update_pending.fx)
+        std::snprintf(include, sizeof include, "Inc FX %i", update_pending.fx);
+    else if (update_pending.cue)
+        std::snprintf(include, sizeof include, "Inc Q%i", update_pending.cue);
+    else if (update_pending.palette) {
         static const char* const kinds[] = {"", "Int", "Pos", "Col", "Beam"};
-        int kind = (include_target.palette >> 12) & 7;
+        int kind = (update_pending.palette >> 12) & 7;
         if (kind >= 1 && kind <= 4)
-            std::snprintf(include, sizeof include, "Inc %s%i", kinds[kind], (include_target.palette & 0xfff) + 1);
+            std::snprintf(include, sizeof include, "Inc %s%i", kinds[kind], (update_pending.palette & 0xfff) + 1);
     }
     int autosave = call_hook(H::autosave_state);
     char flags[256] = "";
@@ -388,7 +388,7 @@ void cancel_all() {
     call_hook(H::close_calibration_if_active);
     resend_key_lamps(shift_held());
     clear_command_mode(1);
-    include_target = IncludeTarget{};
+    update_pending = UpdatePending{};
     delayed_shutdown_tick = 0;   // cancel aborts a pending power-fail shut-down
     command_line_text[0] = 0;
     clear_key_modifiers();

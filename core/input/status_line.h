@@ -8,10 +8,12 @@ extern char command_line_text[command_line_capacity];
 extern uint16_t typing_flag;
 extern uint16_t remote_keypad_flag;
 
-struct IncludeTarget {
+// What UPDATE acts on, written when it becomes known (an included cue or step, an FX, a
+// palette): the cue, palette id and FX number, the playback (65535 none), step (65535 none) and stack.
+struct UpdatePending {
     uint16_t fx = 0, cue = 0, stack_playback = 65535, cue_stack = 0, step = 65535, palette = 0;
 };
-extern IncludeTarget include_target;
+extern UpdatePending update_pending;
 
 struct PanelLampSettings {
     uint16_t desk_lamp_mode = 0;   // 0 White, 1 Off, 2 Blue, 3 Both, 4 Always

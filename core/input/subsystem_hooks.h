@@ -83,6 +83,27 @@
     X(apply_held_keys_to_record, 1) X(record_prompt_kind, 0) X(end_record_command, 0)             \
     /* REMOVE (a 0), SET (1) or MOVE (2) with attribute keys held */                             \
     X(held_attribute_chord, 0)                                                                    \
+    /* recording several cues in sequence: whether it is on; where it goes (-1 not chosen yet, */ \
+    /* 0 a playback, 13 or 14 the stack of that window); the next cue into the playback (1 done); */ \
+    /* forgetting where it goes */                                                               \
+    X(record_multiple_on, 0) X(record_multiple_step, -1) X(record_to_multiple_playback, 0)        \
+    X(forget_record_multiple_target, 0)                                                           \
+    /* RECORD (a 0) or UPDATE (a 1) merging into the selected playback's current step: 1 done, */ \
+    /* 0 when there is no playback with a cue stack */                                           \
+    X(merge_into_current_playback, 0)                                                             \
+    /* UPDATE of the pending cue or palette entry: -1 when none is pending */                   \
+    X(update_pending_item, -1)                                                                    \
+    /* the DMX input of every channel asked for, and the output taken into the programmer */    \
+    X(read_dmx_input_for_capture, 0) X(grab_output_into_programmer, 0)                            \
+    /* LEFT + RIGHT with a digit on a slave: the channels its master lets it control (a 0-7) */   \
+    X(select_multi_console_control, 0)                                                            \
+    /* the attribute soft key a (0-7, SOFT L1 to R4) drives in the front BEAM, COLOUR or */       \
+    /* POSITION window; 255 for none */                                                          \
+    X(window_soft_key_attribute, 255)                                                             \
+    /* CTRL + SET: touch calibration ended when on, else asked for */                           \
+    X(toggle_touch_calibration, 0)                                                                \
+    /* the intensity wheel as a rate: the playback a's current step or chase by b */             \
+    X(change_playback_rate, 0)                                                                    \
     /* the HELP key asks the front window for its topic */                                         \
     X(window_help_topic, 0)                                                                        \
     /* soft buttons, encoders and fader buttons */                                                 \

@@ -77,7 +77,14 @@ uint64_t held_chord_attribute_mask() {
     if (key_held(key_beam)) return bits_of(beam_attribute_mask);
     if (key_held(key_all) || key_held(key_intensity)) return bits_of(intensity_attribute_mask);
     if (key_held(key_star)) return bits_of(all_attributes_mask);
-    return 0;
+    // The soft keys beside the encoders stand for the attributes the front window gives them.
+    uint64_t mask = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (!key_held(key_soft_l1 + uint32_t(i))) continue;
+        const int attribute = call_hook(SubsystemHook::window_soft_key_attribute, i);
+        if (attribute >= 0 && attribute < 64) mask |= uint64_t(1) << attribute;
+    }
+    return mask;
 }
 
 int activate_fx_in_programmer() {
@@ -107,6 +114,8 @@ int harden_held_attributes() {
 }
 
 bool record_attribute_allowed(uint32_t attribute) {
+    // FX held at the command: only the FX go, no channel.
+    if (command_state.record_fx_only) return false;
     if (!command_state.record_attribute_restricted) return true;
     return attribute < 64 && ((command_state.record_attribute_mask >> attribute) & 1) != 0;
 }

@@ -14,7 +14,8 @@ int harden_held_attributes();
 int activate_fx_in_programmer();
 // The held key's attributes, the first held in the chord order; 0 when none is held.
 uint64_t held_chord_attribute_mask();
-// Whether a record, copy or include may take the attribute under the held-key restriction.
+// Whether a record, copy or include may take the attribute under the held-key restriction (none
+// while only FX are taken).
 bool record_attribute_allowed(uint32_t attribute);
 // The kind the RECORD prompt names: record_mode (0, 1, 2) with 4 for cue only.
 int record_prompt_kind();

@@ -170,7 +170,7 @@ int include_cue_in_programmer(const CueStack* stack, uint32_t step, uint32_t n) 
     if (tracked) {
         free_cue(tracked);
     } else {
-        include_target.cue = uint16_t(n);
+        update_pending.cue = uint16_t(n);
         set_key_lamp(included_cue_lamp, 1);
     }
     programmer_update_pending = true;

@@ -49,6 +49,7 @@ uint16_t command_source_page = 0;
 uint16_t multi_step_page = 0;
 uint16_t multi_step_playback = 0;
 uint16_t multi_step_stack = 0;
+uint16_t multi_step_window = 0;
 uint32_t multi_step_row = 0;
 
 namespace {
@@ -309,9 +310,9 @@ void include_press(uint16_t p) {
             std::snprintf(text, sizeof text, "Included Cue ID %2.2f, %s (Q%i) into the programmer", double(step.cue_id),
                           playback_name(p), int(step.cue_number));
         show_message(text, false);
-        include_target.stack_playback = p;
-        include_target.step = uint16_t(e);
-        include_target.cue_stack = s->number;
+        update_pending.stack_playback = p;
+        update_pending.step = uint16_t(e);
+        update_pending.cue_stack = s->number;
     }
     call_hook(H::mark_window_dirty, 2);
     call_hook(H::mark_all_windows_dirty);

@@ -37,6 +37,8 @@ extern uint16_t command_source_page;
 // Recording multiple steps: the playback (and its page, 0 none yet) every REC press records into.
 extern uint16_t multi_step_page;
 extern uint16_t multi_step_playback;
-// Or, taken from the CUE STACK window, the stack they go into (0 none yet) and its next row.
+// Or, taken from the CUE STACK (14) or STACK STORE (13) window, the stack they go into (0 none
+// yet), that window and its next row.
 extern uint16_t multi_step_stack;
+extern uint16_t multi_step_window;
 extern uint32_t multi_step_row;

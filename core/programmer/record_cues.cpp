@@ -326,7 +326,7 @@ int record_into_cue(uint32_t n, int overwrite) {
     if (overwrite && old) free_cue(old);
     cue_table[n] = cue;
     recalc_cue_max_times(cue);
-    include_target.cue = 0;
+    update_pending.cue = 0;
     set_key_lamp(included_cue_lamp, 0);
     if (overwrite) {
         cue->flags |= 0x401;

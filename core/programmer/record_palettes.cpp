@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/input/base_task.h"
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/programmer/auto_palettes.h"
@@ -88,6 +89,8 @@ int record_palette_entry(uint16_t id, uint64_t mask, bool all_heads) {
     if (record_mode == 2 && !*slot) return 0;
     if (programmer_filter_on) mask = uint64_t(programmer_attribute_filter.filter.words[1]) << 32 |
                                      programmer_attribute_filter.filter.words[0];
+    // Attribute keys held at the command limit a palette as they limit a cue.
+    if (command_state.record_attribute_restricted) mask &= command_state.record_attribute_mask;
     Palette* old = *slot;
 
     if (record_mode == 2) {

@@ -578,15 +578,15 @@ TEST_F(CueStackWindow, IncludeBringsTheRowsCueIntoTheProgrammer) {
     allocate_programmer();
     CueStack* s = make_shown_stack_of_cues(3);
     const uint32_t columns = console_window(csw)->columns;
-    include_target = IncludeTarget{};
+    update_pending = UpdatePending{};
     apply_mode(csw, mode_include, 3 * columns);   // the release row below the steps: no cue
-    EXPECT_EQ(include_target.cue_stack, 0);
+    EXPECT_EQ(update_pending.cue_stack, 0);
     apply_mode(csw, mode_include, 1 * columns);
     EXPECT_EQ(message(), "Included Cue from Cue Stack into programmer");
-    EXPECT_EQ(include_target.cue_stack, s->number);
-    EXPECT_EQ(include_target.step, 1);
-    EXPECT_EQ(include_target.stack_playback, 65535);
-    include_target = IncludeTarget{};
+    EXPECT_EQ(update_pending.cue_stack, s->number);
+    EXPECT_EQ(update_pending.step, 1);
+    EXPECT_EQ(update_pending.stack_playback, 65535);
+    update_pending = UpdatePending{};
     free_programmer();
 }
 

@@ -430,8 +430,8 @@ TEST_F(PlaybackWindowItems, IncludeBringsTheCurrentOrTypedStepIntoTheProgrammer)
     open_window(pbw);
     apply_mode(pbw, mode_include, 0);
     EXPECT_EQ(message(), "Included Cue Q1, PB1 step 2.00 into programmer");
-    EXPECT_EQ(include_target.stack_playback, 0);
-    EXPECT_EQ(include_target.cue_stack, 4);
+    EXPECT_EQ(update_pending.stack_playback, 0);
+    EXPECT_EQ(update_pending.cue_stack, 4);
     type_text("3");
     apply_mode(pbw, mode_include, 0);
     EXPECT_EQ(message(), "Included Cue Q1, PB1 step 3.00 into programmer");

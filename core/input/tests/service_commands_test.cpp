@@ -76,9 +76,9 @@ TEST_F(ServiceCommands, EachTestLampWordLightsItsOwnLamp) {
     run("traviel 5");
     run("wostrend 6");
     run("gammerly 7");
-    EXPECT_EQ(service_commands.lamp, 5);
-    EXPECT_EQ(service_commands.lamp_r, 6);
-    EXPECT_EQ(service_commands.lamp_g, 7);
+    EXPECT_EQ(service_commands.service_lamp, 5);
+    EXPECT_EQ(service_commands.service_lamp_r, 6);
+    EXPECT_EQ(service_commands.service_lamp_g, 7);
     EXPECT_TRUE(sent_to_front_panel({0x07, 0x82, 0x87, 0x82}));   // lamp 7 in state 2
     run("yarbent");
     EXPECT_EQ(messages().back(), "LED test one on");

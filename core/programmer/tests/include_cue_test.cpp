@@ -29,7 +29,7 @@ protected:
         reset_record_options();
         programmer_filter_on = false;
         programmer_attribute_filter = ProgrammerAttributeFilter{};
-        include_target = IncludeTarget{};
+        update_pending = UpdatePending{};
         command_line_text[0] = 0;
         if (CueStack* s = cue_stack_table[1]) {
             free_cue_steps(s->steps, s->step_count);
@@ -81,7 +81,7 @@ TEST_F(IncludeCue, TheCuesValuesReferencesTimesAndOptionsComeIn) {
     EXPECT_EQ(programmer_cue->pos_fade, 77);
     EXPECT_EQ(programmer_cue->cue_options, 1u);
     EXPECT_EQ(programmer_cue->icon_id, 9u);
-    EXPECT_EQ(include_target.cue, 7);
+    EXPECT_EQ(update_pending.cue, 7);
     EXPECT_EQ(key_lamp_state(included_cue_lamp), 1);
     EXPECT_EQ(last_message(), "Cue included");
 
@@ -169,7 +169,7 @@ TEST_F(IncludeCue, EntireStateIncludesWhatEarlierStepsTrackIntoTheStep) {
     record_entire_state = true;
     ASSERT_EQ(include_cue_in_programmer(s, 1, 2), 1);
     EXPECT_EQ(programmer(), (Values{{1, {100, 0}}, {2, {50, 0}}, {11, {200, 0}}}));
-    EXPECT_EQ(include_target.cue, 0);   // a tracked state is no stored cue
+    EXPECT_EQ(update_pending.cue, 0);   // a tracked state is no stored cue
     EXPECT_EQ(cue_table[2]->entry_count, 1u);
 
     EXPECT_EQ(include_cue_in_programmer(s, 5, 2), 0);   // no such step
