@@ -137,7 +137,7 @@ void RoomRenderer::resizeOwnTexturesGL3(int width, int height) {
 
 bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     QOpenGLFunctions_3_3_Core* gl = gl33();
-    if (!gl || !rendererReady || !shared.ready) return false;
+    if (!gl || !rendererReady || !shared.ready || !shared.allProgramsBuilt()) return false;
     const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
     // The view's copy of the last frame drawn here must be done before this one overwrites it.
     if (void* shown = frameFence.exchange(nullptr)) {
@@ -201,13 +201,13 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     std::vector<const FixtureMesh*> heads;
     const std::vector<QVector3D> paint = recordPaint(objects.size(), heads);
 
-    shared.object->bind();
+    shared.program(ShaderProgram::Object)->bind();
     gl->glActiveTexture(GL_TEXTURE0);
     gl->glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
     for (uint32_t i = 0; i < objects.size(); ++i) {
         const ObjectData& d = *objects.at(i);
         if (d.bodyTriCount == 0 || (i == boxIndex && !drawRoomBox)) continue;
-        shared.object->setUniformValue("bodyColour", d.fixtureFlag ? paint[i] : QVector3D(1, 1, 1));
+        shared.program(ShaderProgram::Object)->setUniformValue("bodyColour", d.fixtureFlag ? paint[i] : QVector3D(1, 1, 1));
         gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer, GLintptr(i) * objectStride,
                               sizeof(ObjectData));
         gl->glDrawElements(GL_TRIANGLES, GLsizei(d.bodyTriCount), GL_UNSIGNED_INT, byte_offset(d.bodyTriOffset));
@@ -217,7 +217,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     const std::vector<std::pair<const FormMesh*, unsigned>> faces = pictureFaces();
     if (!faces.empty()) {
         gl->glDepthFunc(GL_LEQUAL);
-        shared.object->setUniformValue("bodyColour", QVector3D(1, 1, 1));
+        shared.program(ShaderProgram::Object)->setUniformValue("bodyColour", QVector3D(1, 1, 1));
         for (const auto& [form, texture] : faces) {
             if (form->dataIndex >= objects.size()) continue;
             gl->glBindTexture(GL_TEXTURE_2D, texture);
@@ -232,18 +232,18 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
 
     // Lenses over their bodies, each element's disc in the light it sends out; pickable as the head.
     gl->glDrawBuffers(2, both);
-    if (shared.lens) {
+    if (shared.program(ShaderProgram::Lens)) {
         gl->glDepthFunc(GL_LEQUAL);
         gl->glEnable(GL_POLYGON_OFFSET_FILL);
         gl->glPolygonOffset(-1, -1);
-        shared.lens->bind();
+        shared.program(ShaderProgram::Lens)->bind();
         for (const FixtureMesh* head : heads) {
             if (head->dataIndex >= objects.size()) continue;
             gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer,
                                   GLintptr(head->dataIndex) * objectStride, sizeof(ObjectData));
             for (const ElementDraw& d : head->elementDraws) {
                 if (d.range.triCount <= 0) continue;
-                shared.lens->setUniformValue("colour", QVector3D(d.colour[0], d.colour[1], d.colour[2]));
+                shared.program(ShaderProgram::Lens)->setUniformValue("colour", QVector3D(d.colour[0], d.colour[1], d.colour[2]));
                 gl->glDrawElements(GL_TRIANGLES, GLsizei(d.range.triCount), GL_UNSIGNED_INT, byte_offset(d.range.triOffset));
             }
         }
@@ -284,7 +284,7 @@ void wait_for_frame(QOpenGLFunctions_3_3_Core& gl, void* fence) {
 void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared,
                                          const ObjectDataArray& objects, uint32_t boxIndex, uint32_t objectStride,
                                          uint32_t beamStride) {
-    if (!shared.projected || !shared.shadow || !projectionFramebuffer) return;
+    if (!projectionFramebuffer) return;
     const uint32_t options = renderData.renderOptions;
     const bool fixturesCast = (options & render_option_fixtures_cast_shadows) != 0;
     // Without anything to cast them, a depth map per beam would only cost time.
@@ -331,8 +331,8 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
                 gl.glDisable(GL_CULL_FACE);
                 gl.glEnable(GL_POLYGON_OFFSET_FILL);
                 gl.glPolygonOffset(2, 4);
-                shared.shadow->bind();
-                shared.shadow->setUniformValue("lightVpMatrix", b.projectorMatrix);
+                shared.program(ShaderProgram::Shadow)->bind();
+                shared.program(ShaderProgram::Shadow)->setUniformValue("lightVpMatrix", b.projectorMatrix);
                 for (const auto& [i, sphere] : casters) {
                     if (!sphere_in_frustum(b.projectorMatrix, sphere)) continue;
                     const ObjectData& d = *objects.at(i);
@@ -352,32 +352,32 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
             // The volume's far side only: each pixel under it once, from inside the volume too.
             gl.glEnable(GL_CULL_FACE);
             gl.glCullFace(GL_FRONT);
-            shared.projected->bind();
-            shared.projected->setUniformValue("beamVpMatrix", renderData.beamVpMatrix);
-            shared.projected->setUniformValue("invVpMatrix", inverseVp);
-            shared.projected->setUniformValue("viewSize", QVector2D(float(width), float(height)));
-            shared.projected->setUniformValue("shadows", shadows);
-            shared.projected->setUniformValue("spotRadius", spot_radius(b, *beams.at(uint32_t(b.index))));
-            shared.projected->setUniformValue("strength", 2.0f);
-            shared.projected->setUniformValue("farDepth", projection_far_depth(*beams.at(uint32_t(b.index)), renderData, datum));
+            QOpenGLShaderProgram& projected = *shared.program(shadows ? ShaderProgram::ProjectedShadows : ShaderProgram::Projected);
+            projected.bind();
+            projected.setUniformValue("beamVpMatrix", renderData.beamVpMatrix);
+            projected.setUniformValue("invVpMatrix", inverseVp);
+            projected.setUniformValue("viewSize", QVector2D(float(width), float(height)));
+            projected.setUniformValue("spotRadius", spot_radius(b, *beams.at(uint32_t(b.index))));
+            projected.setUniformValue("strength", 2.0f);
+            projected.setUniformValue("farDepth", projection_far_depth(*beams.at(uint32_t(b.index)), renderData, datum));
             gl.glBindBufferRange(GL_UNIFORM_BUFFER, beam_data_binding, beamBuffer, GLintptr(b.index) * beamStride,
                                  sizeof(BeamData));
             // The beam's picture (its gobo, or its lens's shape) is what it throws onto the surfaces.
             const unsigned picture = textureStore ? textureStore->iconTexture(int(b.texture)) : 0;
             gl.glBindTexture(GL_TEXTURE_2D, picture ? picture : shared.whiteTexture);
             gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT, byte_offset(geometry.unitCube.triOffset));
-            if (shadows && b.enabled && shared.beamRayShadows && uint32_t(b.index) < hazeDrawn.size()) {
+            if (shadows && b.enabled && shared.program(ShaderProgram::BeamRayShadows) && uint32_t(b.index) < hazeDrawn.size()) {
                 // The haze with the same shadow map, into the beam target.
                 gl.glBindFramebuffer(GL_FRAMEBUFFER, beamFramebuffer);
                 gl.glViewport(0, 0, beamWidth, beamHeight);
-                shared.beamRayShadows->bind();
-                shared.beamRayShadows->setUniformValue("beamVpMatrix", renderData.beamVpMatrix);
-                shared.beamRayShadows->setUniformValue("farDepth",
+                shared.program(ShaderProgram::BeamRayShadows)->bind();
+                shared.program(ShaderProgram::BeamRayShadows)->setUniformValue("beamVpMatrix", renderData.beamVpMatrix);
+                shared.program(ShaderProgram::BeamRayShadows)->setUniformValue("farDepth",
                                                        projection_far_depth(*beams.at(uint32_t(b.index)), renderData, datum));
-                shared.beamRayShadows->setUniformValue("invVpMatrix", inverseVp);
-                shared.beamRayShadows->setUniformValue("viewPortFactor",
+                shared.program(ShaderProgram::BeamRayShadows)->setUniformValue("invVpMatrix", inverseVp);
+                shared.program(ShaderProgram::BeamRayShadows)->setUniformValue("viewPortFactor",
                                                        QVector2D(1.0f / float(beamWidth), 1.0f / float(beamHeight)));
-                shared.beamRayShadows->setUniformValue("cameraPos", renderData.cameraPos);
+                shared.program(ShaderProgram::BeamRayShadows)->setUniformValue("cameraPos", renderData.cameraPos);
                 gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT,
                                   byte_offset(geometry.unitCube.triOffset));
                 hazeDrawn[uint32_t(b.index)] = true;
@@ -435,7 +435,7 @@ void RoomRenderer::clearBeamTargetGL3(QOpenGLFunctions_3_3_Core& gl) {
 
 void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, uint32_t beamStride,
                                 const std::vector<const FixtureMesh*>& heads, uint32_t objectCount, uint32_t objectStride) {
-    if (!shared.blur || !shared.beamMerge) return;
+    if (!shared.program(ShaderProgram::Blur) || !shared.program(ShaderProgram::BeamMerge)) return;
     const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
     const int bw = beamWidth, bh = beamHeight;
     gl.glBindFramebuffer(GL_FRAMEBUFFER, beamFramebuffer);
@@ -449,9 +449,9 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
     gl.glActiveTexture(GL_TEXTURE2);
     gl.glBindTexture(GL_TEXTURE_2D, depthTexture);
     gl.glActiveTexture(GL_TEXTURE0);
-    shared.beamRay->bind();
-    shared.beamRay->setUniformValue("vpMatrix", renderData.vpMatrix);
-    shared.beamRay->setUniformValue("viewPortFactor", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
+    shared.program(ShaderProgram::BeamRay)->bind();
+    shared.program(ShaderProgram::BeamRay)->setUniformValue("vpMatrix", renderData.vpMatrix);
+    shared.program(ShaderProgram::BeamRay)->setUniformValue("viewPortFactor", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
     for (const auto& [itemId, list] : beamRecords) {
         (void)itemId;
         for (const BeamRenderData& b : list) {
@@ -462,24 +462,24 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
             gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT, byte_offset(geometry.unitCube.triOffset));
         }
     }
-    if (shared.lens) {
+    if (shared.program(ShaderProgram::Lens)) {
         // At the depth they were drawn with, so each is found in front of its own body.
         gl.glEnable(GL_POLYGON_OFFSET_FILL);
         gl.glPolygonOffset(-1, -1);
-        shared.lens->bind();
-        shared.lens->setUniformValue("glow", true);
-        shared.lens->setUniformValue("viewPortFactor", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
+        shared.program(ShaderProgram::Lens)->bind();
+        shared.program(ShaderProgram::Lens)->setUniformValue("glow", true);
+        shared.program(ShaderProgram::Lens)->setUniformValue("viewPortFactor", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
         for (const FixtureMesh* head : heads) {
             if (head->dataIndex >= objectCount) continue;
             gl.glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer,
                                  GLintptr(head->dataIndex) * objectStride, sizeof(ObjectData));
             for (const ElementDraw& d : head->elementDraws) {
                 if (d.range.triCount <= 0) continue;
-                shared.lens->setUniformValue("colour", QVector3D(d.colour[0], d.colour[1], d.colour[2]));
+                shared.program(ShaderProgram::Lens)->setUniformValue("colour", QVector3D(d.colour[0], d.colour[1], d.colour[2]));
                 gl.glDrawElements(GL_TRIANGLES, GLsizei(d.range.triCount), GL_UNSIGNED_INT, byte_offset(d.range.triOffset));
             }
         }
-        shared.lens->setUniformValue("glow", false);
+        shared.program(ShaderProgram::Lens)->setUniformValue("glow", false);
         gl.glDisable(GL_POLYGON_OFFSET_FILL);
     }
     gl.glActiveTexture(GL_TEXTURE2);
@@ -488,13 +488,13 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
 
     // Softened once down and once across, at the beam target's size.
     gl.glDisable(GL_BLEND);
-    shared.blur->bind();
-    shared.blur->setUniformValue("texOffset", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
-    shared.blur->setUniformValue("targetStep", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
+    shared.program(ShaderProgram::Blur)->bind();
+    shared.program(ShaderProgram::Blur)->setUniformValue("texOffset", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
+    shared.program(ShaderProgram::Blur)->setUniformValue("targetStep", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
     for (int pass = 0; pass < 2; ++pass) {
         gl.glBindFramebuffer(GL_FRAMEBUFFER, blurFramebuffers[pass]);
         gl.glBindTexture(GL_TEXTURE_2D, pass == 0 ? beamTexture : blurTextures[0]);
-        shared.blur->setUniformValue("horizontal", pass);
+        shared.program(ShaderProgram::Blur)->setUniformValue("horizontal", pass);
         gl.glDrawArrays(GL_TRIANGLES, 0, 3);
     }
 
@@ -509,8 +509,8 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
     gl.glBindTexture(GL_TEXTURE_2D, beamTexture);
     gl.glActiveTexture(GL_TEXTURE0);
     gl.glBindTexture(GL_TEXTURE_2D, blurTextures[1]);
-    shared.beamMerge->bind();
-    shared.beamMerge->setUniformValue("viewStep", QVector2D(1.0f / float(width), 1.0f / float(height)));
+    shared.program(ShaderProgram::BeamMerge)->bind();
+    shared.program(ShaderProgram::BeamMerge)->setUniformValue("viewStep", QVector2D(1.0f / float(width), 1.0f / float(height)));
     gl.glDrawArrays(GL_TRIANGLES, 0, 3);
     gl.glBindTexture(GL_TEXTURE_2D, 0);
     gl.glActiveTexture(GL_TEXTURE1);
@@ -524,7 +524,7 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
 }
 
 void RoomRenderer::drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared) {
-    if (!shared.line || !shared.overlayLogo) return;
+    if (!shared.program(ShaderProgram::Line) || !shared.program(ShaderProgram::OverlayLogo)) return;
     const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
     // Over the smoothed picture, so they stay sharp; hidden behind what stands in front of them.
     const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
@@ -537,8 +537,8 @@ void RoomRenderer::drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
     gl.glActiveTexture(GL_TEXTURE0);
     // A room whose datum is its own origin has no axes to show.
     if (!datum.isNull()) {
-        shared.overlayLogo->bind();
-        shared.overlayLogo->setUniformValue("mvpMatrix", renderData.vpMatrix);
+        shared.program(ShaderProgram::OverlayLogo)->bind();
+        shared.program(ShaderProgram::OverlayLogo)->setUniformValue("mvpMatrix", renderData.vpMatrix);
         for (const DrawRange& axis : geometry.axisCross) {
             const unsigned colour = textureStore ? textureStore->iconTexture(axis.texture) : 0;
             gl.glBindTexture(GL_TEXTURE_2D, colour ? colour : shared.whiteTexture);
@@ -557,10 +557,10 @@ void RoomRenderer::drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
         QVector2D at(0, 0);
         if (std::abs(start.w()) > 1e-6f)
             at = QVector2D((start.x() / start.w() * 0.5f + 0.5f) * float(width), (start.y() / start.w() * 0.5f + 0.5f) * float(height));
-        shared.line->bind();
-        shared.line->setUniformValue("mvpMatrix", mvp);
-        shared.line->setUniformValue("initXY", at);
-        shared.line->setUniformValue("offset", shared.focusLineOffset());
+        shared.program(ShaderProgram::Line)->bind();
+        shared.program(ShaderProgram::Line)->setUniformValue("mvpMatrix", mvp);
+        shared.program(ShaderProgram::Line)->setUniformValue("initXY", at);
+        shared.program(ShaderProgram::Line)->setUniformValue("offset", shared.focusLineOffset());
         gl.glDrawElements(GL_LINES, geometry.unitLine.triCount, GL_UNSIGNED_INT, byte_offset(geometry.unitLine.triOffset));
     }
     gl.glBindTexture(GL_TEXTURE_2D, 0);
@@ -570,7 +570,7 @@ void RoomRenderer::drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
 }
 
 void RoomRenderer::smoothEdgesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared) {
-    if (!shared.smoothEdges || !smoothTexture || !projectionFramebuffer) return;
+    if (!shared.program(ShaderProgram::SmoothLines) || !smoothTexture || !projectionFramebuffer) return;
     const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
     // The pass reads a copy: a texture is never read while it is drawn into.
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
@@ -579,15 +579,15 @@ void RoomRenderer::smoothEdgesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDat
     gl.glBindTexture(GL_TEXTURE_2D, smoothTexture);
     gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, std::min(width, outputWidth), std::min(height, outputHeight));
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    drawOverPicture(gl, *shared.smoothEdges, false);
+    drawOverPicture(gl, *shared.program(ShaderProgram::SmoothLines), false);
     gl.glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void RoomRenderer::drawSelectionGlowGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared) {
-    if (!shared.selectGlow || !projectionFramebuffer) return;
+    if (!shared.program(ShaderProgram::CreateSelectGlow) || !projectionFramebuffer) return;
     gl.glActiveTexture(GL_TEXTURE0);
     gl.glBindTexture(GL_TEXTURE_2D, selectIdTexture);
-    drawOverPicture(gl, *shared.selectGlow, true);
+    drawOverPicture(gl, *shared.program(ShaderProgram::CreateSelectGlow), true);
     gl.glBindTexture(GL_TEXTURE_2D, 0);
 }
 
