@@ -86,6 +86,8 @@ public:
     void clearBeamTargetGL3(QOpenGLFunctions_3_3_Core& gl);
     void drawSelectionGlowGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared);
     // One triangle over the picture with the program, replacing or adding to the colour.
+    // The objects' colour lit from the camera at the room brightness, into the colour target.
+    void secondPassGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared);
     void drawOverPicture(QOpenGLFunctions_3_3_Core& gl, QOpenGLShaderProgram& program, bool add);
     // The finished frame's colour, top row first.
     QImage outputImageGL3();
@@ -131,6 +133,10 @@ public:
     // What the projected light reads of the surfaces drawn: normal and brightness (the place comes
     // from the depth texture).
     unsigned surfaceTexture = 0;
+    // What the objects leave for the second pass, which lights them from the camera: their colour
+    // (alpha 1 where an attachment colour keeps them unshaded) and their view-space normal.
+    unsigned objectColourTexture = 0;
+    unsigned normalTexture = 0;
     unsigned projectionFramebuffer = 0;   // the colour target alone, so those two can be read
     unsigned smoothTexture = 0;           // the picture as it was before its edges are smoothed
     unsigned outputTexture = 0;

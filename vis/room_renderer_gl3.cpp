@@ -107,6 +107,8 @@ void RoomRenderer::resizeOwnTexturesGL3(int width, int height) {
     make(surfaceTexture);
     make(depthTexture);
     make(smoothTexture);
+    make(objectColourTexture);
+    make(normalTexture);
     gl->glBindTexture(GL_TEXTURE_2D, selectIdTexture);
     gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16UI, width, height, 0, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, nullptr);
     selectWidth = width, selectHeight = height;
@@ -120,6 +122,10 @@ void RoomRenderer::resizeOwnTexturesGL3(int width, int height) {
         gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
         gl->glBindTexture(GL_TEXTURE_2D, smoothTexture);
         gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl->glBindTexture(GL_TEXTURE_2D, objectColourTexture);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl->glBindTexture(GL_TEXTURE_2D, normalTexture);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RG16F, width, height, 0, GL_RG, GL_FLOAT, nullptr);
     }
     gl->glBindTexture(GL_TEXTURE_2D, 0);
     if (!framebuffer) return;
@@ -127,6 +133,8 @@ void RoomRenderer::resizeOwnTexturesGL3(int width, int height) {
     gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, selectIdTexture, 0);
     gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, outputTexture, 0);
     gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2, GL_TEXTURE_2D, surfaceTexture, 0);
+    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT3, GL_TEXTURE_2D, objectColourTexture, 0);
+    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT4, GL_TEXTURE_2D, normalTexture, 0);
     gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTexture, 0);
     if (projectionFramebuffer) {
         gl->glBindFramebuffer(GL_FRAMEBUFFER, projectionFramebuffer);
@@ -184,29 +192,50 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl->glViewport(0, 0, width, height);
     const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-    const GLenum surfaces[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
-    gl->glDrawBuffers(3, surfaces);
+    const GLenum surfaces[5] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2, GL_COLOR_ATTACHMENT3,
+                                GL_COLOR_ATTACHMENT4};
+    gl->glDrawBuffers(5, surfaces);
     const GLuint noId[4] = {0, 0, 0, 0};
     const GLfloat black[4] = {0, 0, 0, 1}, nothing[4] = {0, 0, 0, 0}, far_depth = 1.0f;
     gl->glClearBufferuiv(GL_COLOR, 0, noId);
     gl->glClearBufferfv(GL_COLOR, 1, black);
     gl->glClearBufferfv(GL_COLOR, 2, nothing);
+    gl->glClearBufferfv(GL_COLOR, 3, nothing);
     gl->glClearBufferfv(GL_DEPTH, 0, &far_depth);
     gl->glEnable(GL_DEPTH_TEST);
-    gl->glDepthFunc(GL_LESS);
     gl->glDepthMask(GL_TRUE);
     gl->glDisable(GL_BLEND);
     gl->glDisable(GL_CULL_FACE);
 
     std::vector<const FixtureMesh*> heads;
     const std::vector<QVector3D> paint = recordPaint(objects.size(), heads);
+    auto drawn = [&](uint32_t i) {
+        const ObjectData& d = *objects.at(i);
+        return d.bodyTriCount != 0 && (i != boxIndex || drawRoomBox);
+    };
+
+    // Depths first, so the object pass shades each pixel once: only the nearest surface passes.
+    const GLenum noColour = GL_NONE;
+    gl->glDrawBuffers(1, &noColour);
+    gl->glDepthFunc(GL_LEQUAL);
+    shared.program(ShaderProgram::Depth)->bind();
+    for (uint32_t i = 0; i < objects.size(); ++i) {
+        if (!drawn(i)) continue;
+        const ObjectData& d = *objects.at(i);
+        gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer, GLintptr(i) * objectStride,
+                              sizeof(ObjectData));
+        gl->glDrawElements(GL_TRIANGLES, GLsizei(d.bodyTriCount), GL_UNSIGNED_INT, byte_offset(d.bodyTriOffset));
+    }
+    const GLenum objectTargets[5] = {GL_COLOR_ATTACHMENT0, GL_NONE, GL_COLOR_ATTACHMENT2, GL_COLOR_ATTACHMENT3,
+                                     GL_COLOR_ATTACHMENT4};
+    gl->glDrawBuffers(5, objectTargets);
 
     shared.program(ShaderProgram::Object)->bind();
     gl->glActiveTexture(GL_TEXTURE0);
     gl->glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
     for (uint32_t i = 0; i < objects.size(); ++i) {
+        if (!drawn(i)) continue;
         const ObjectData& d = *objects.at(i);
-        if (d.bodyTriCount == 0 || (i == boxIndex && !drawRoomBox)) continue;
         shared.program(ShaderProgram::Object)->setUniformValue("bodyColour", d.fixtureFlag ? paint[i] : QVector3D(1, 1, 1));
         gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer, GLintptr(i) * objectStride,
                               sizeof(ObjectData));
@@ -216,7 +245,6 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     // Pictures and media-server previews on the faces of forms, over the faces drawn plain.
     const std::vector<std::pair<const FormMesh*, unsigned>> faces = pictureFaces();
     if (!faces.empty()) {
-        gl->glDepthFunc(GL_LEQUAL);
         shared.program(ShaderProgram::Object)->setUniformValue("bodyColour", QVector3D(1, 1, 1));
         for (const auto& [form, texture] : faces) {
             if (form->dataIndex >= objects.size()) continue;
@@ -227,8 +255,10 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
                                byte_offset(form->faceRange.triOffset));
         }
         gl->glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
-        gl->glDepthFunc(GL_LESS);
     }
+    secondPassGL3(*gl, shared);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl->glViewport(0, 0, width, height);
 
     // Lenses over their bodies, each element's disc in the light it sends out; pickable as the head.
     gl->glDrawBuffers(2, both);
@@ -591,6 +621,22 @@ void RoomRenderer::drawSelectionGlowGL3(QOpenGLFunctions_3_3_Core& gl, SharedRen
     gl.glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+void RoomRenderer::secondPassGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared) {
+    gl.glActiveTexture(GL_TEXTURE3);
+    gl.glBindTexture(GL_TEXTURE_2D, objectColourTexture);
+    gl.glActiveTexture(GL_TEXTURE6);
+    gl.glBindTexture(GL_TEXTURE_2D, normalTexture);
+    QOpenGLShaderProgram& pass = *shared.program(ShaderProgram::ObjectSecondPass);
+    pass.bind();
+    pass.setUniformValue("intensity", renderData.roomBrightness);
+    drawOverPicture(gl, pass, false);
+    gl.glActiveTexture(GL_TEXTURE6);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glActiveTexture(GL_TEXTURE3);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glActiveTexture(GL_TEXTURE0);
+}
+
 void RoomRenderer::drawOverPicture(QOpenGLFunctions_3_3_Core& gl, QOpenGLShaderProgram& program, bool add) {
     const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
     const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
@@ -643,8 +689,8 @@ SelectId RoomRenderer::readSelectIdGL3(int x, int y) {
 void RoomRenderer::shutdownGL3() {
     QOpenGLFunctions_3_3_Core* gl = gl33();
     if (gl) {
-        for (unsigned* t : {&selectIdTexture, &outputTexture, &surfaceTexture, &depthTexture, &smoothTexture, &beamTexture,
-                            &blurTextures[0], &blurTextures[1]})
+        for (unsigned* t : {&selectIdTexture, &outputTexture, &surfaceTexture, &depthTexture, &smoothTexture,
+                            &objectColourTexture, &normalTexture, &beamTexture, &blurTextures[0], &blurTextures[1]})
             if (*t) gl->glDeleteTextures(1, t);
         for (unsigned* f : {&framebuffer, &projectionFramebuffer, &beamFramebuffer, &blurFramebuffers[0], &blurFramebuffers[1]})
             if (*f) gl->glDeleteFramebuffers(1, f);
@@ -655,6 +701,7 @@ void RoomRenderer::shutdownGL3() {
         geometry.destroyBuffers();
     }
     selectIdTexture = outputTexture = surfaceTexture = depthTexture = smoothTexture = framebuffer = projectionFramebuffer = 0;
+    objectColourTexture = normalTexture = 0;
     vertexArray = objectBuffer = beamBuffer = 0;
     beamTexture = beamFramebuffer = blurTextures[0] = blurTextures[1] = blurFramebuffers[0] = blurFramebuffers[1] = 0;
     beamWidth = beamHeight = 0;

@@ -272,6 +272,38 @@ TEST_F(GlRoomRender, SelectIdsComeBackPerObjectWithIdsPast65535) {
     shared.destroy();
 }
 
+TEST_F(GlRoomRender, TheRoomBrightnessLightsObjectsByHowSquarelyTheyFaceTheCamera) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    RoomRenderer r;
+    r.clearObjects();
+    frontCamera(r.renderData);
+    // Turned 60 degrees about the vertical: one face shows 30 degrees off square, the other 60.
+    addBox(r, 1, -2.5f);
+    addBox(r, 2, 2.5f);
+    QMatrix4x4 turned;
+    turned.translate(2.5f, 0.5f, 0);
+    turned.rotate(60, 0, 1, 0);
+    write_record_matrices(*r.objectData.at(1), turned, r.renderData.view, r.renderData.vpMatrix);
+    ASSERT_TRUE(r.initialiseGL3());
+    struct Case {
+        float brightness;
+        int facing, off30, off60;   // grey of the square face and of the turned ones
+    };
+    // Square on: the brightness itself; turned: (0.5 x cos + 0.5) of it.
+    for (const Case c : {Case{1.0f, 255, 238, 191}, Case{0.5f, 128, 119, 96}}) {
+        r.renderData.roomBrightness = c.brightness;
+        ASSERT_TRUE(r.renderGL3(shared));
+        const QImage picture = r.outputImageGL3();
+        EXPECT_NEAR(picture.pixelColor(15, 45).green(), c.facing, 3) << c.brightness;
+        EXPECT_NEAR(picture.pixelColor(62, 45).green(), c.off30, 3) << c.brightness;
+        EXPECT_NEAR(picture.pixelColor(69, 45).green(), c.off60, 3) << c.brightness;
+        EXPECT_EQ(picture.pixelColor(40, 5), QColor(0, 0, 0)) << "nothing drawn there";
+    }
+    r.shutdownGL3();
+    shared.destroy();
+}
+
 // Pixels of the focus line's marks: yellow, red and green alike, no blue.
 int yellow_in_row(const QImage& picture, int y, int from, int to) {
     int n = 0;
