@@ -178,9 +178,6 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
         put_matrix(box.mvMatrix, renderData.view);
         put_matrix(box.modelMatrix, QMatrix4x4());
         box.wireColour[0] = box.wireColour[1] = box.wireColour[2] = 0.5f;
-        // Walls and floor in a dim grey, so the lit objects stand out from them.
-        box.attachColour[0] = box.attachColour[1] = box.attachColour[2] = 0.25f * renderData.roomBrightness;
-        box.attachColour[3] = 1;
         write_record_range(box, roomBox);
     }
     std::vector<unsigned char> staged;
@@ -236,7 +233,9 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     for (uint32_t i = 0; i < objects.size(); ++i) {
         if (!drawn(i)) continue;
         const ObjectData& d = *objects.at(i);
-        shared.program(ShaderProgram::Object)->setUniformValue("bodyColour", d.fixtureFlag ? paint[i] : QVector3D(1, 1, 1));
+        // Walls and floor in a dim grey, so the lit objects stand out from them.
+        const QVector3D body = d.fixtureFlag ? paint[i] : i == boxIndex ? QVector3D(0.25f, 0.25f, 0.25f) : QVector3D(1, 1, 1);
+        shared.program(ShaderProgram::Object)->setUniformValue("bodyColour", body);
         gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer, GLintptr(i) * objectStride,
                               sizeof(ObjectData));
         gl->glDrawElements(GL_TRIANGLES, GLsizei(d.bodyTriCount), GL_UNSIGNED_INT, byte_offset(d.bodyTriOffset));
@@ -267,6 +266,8 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
         gl->glEnable(GL_POLYGON_OFFSET_FILL);
         gl->glPolygonOffset(-1, -1);
         shared.program(ShaderProgram::Lens)->bind();
+        gl->glActiveTexture(GL_TEXTURE0);
+        gl->glBindTexture(GL_TEXTURE_2D_ARRAY, shared.beamTextures.texture);
         for (const FixtureMesh* head : heads) {
             if (head->dataIndex >= objects.size()) continue;
             gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer,
@@ -274,9 +275,11 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
             for (const ElementDraw& d : head->elementDraws) {
                 if (d.range.triCount <= 0) continue;
                 shared.program(ShaderProgram::Lens)->setUniformValue("colour", QVector3D(d.colour[0], d.colour[1], d.colour[2]));
+                shared.program(ShaderProgram::Lens)->setUniformValue("goboTex", float(lensLayerForGobo(d.gobo)));
                 gl->glDrawElements(GL_TRIANGLES, GLsizei(d.range.triCount), GL_UNSIGNED_INT, byte_offset(d.range.triOffset));
             }
         }
+        gl->glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
         gl->glDisable(GL_POLYGON_OFFSET_FILL);
         gl->glDepthFunc(GL_LESS);
     }
@@ -497,6 +500,8 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
         gl.glEnable(GL_POLYGON_OFFSET_FILL);
         gl.glPolygonOffset(-1, -1);
         shared.program(ShaderProgram::Lens)->bind();
+        gl.glActiveTexture(GL_TEXTURE0);
+        gl.glBindTexture(GL_TEXTURE_2D_ARRAY, shared.beamTextures.texture);
         shared.program(ShaderProgram::Lens)->setUniformValue("glow", true);
         shared.program(ShaderProgram::Lens)->setUniformValue("viewPortFactor", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
         for (const FixtureMesh* head : heads) {
@@ -506,10 +511,12 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
             for (const ElementDraw& d : head->elementDraws) {
                 if (d.range.triCount <= 0) continue;
                 shared.program(ShaderProgram::Lens)->setUniformValue("colour", QVector3D(d.colour[0], d.colour[1], d.colour[2]));
+                shared.program(ShaderProgram::Lens)->setUniformValue("goboTex", float(lensLayerForGobo(d.gobo)));
                 gl.glDrawElements(GL_TRIANGLES, GLsizei(d.range.triCount), GL_UNSIGNED_INT, byte_offset(d.range.triOffset));
             }
         }
         shared.program(ShaderProgram::Lens)->setUniformValue("glow", false);
+        gl.glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
         gl.glDisable(GL_POLYGON_OFFSET_FILL);
     }
     gl.glActiveTexture(GL_TEXTURE2);

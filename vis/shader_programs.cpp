@@ -49,7 +49,7 @@ const ProgramRecipe& recipe(ShaderProgram p) {
         {"CreateSelectGlow", "visblur.vert", "viscreateselectglow.frag", false, false, false, {}, {{"selectIds", 0}}},
         {"Depth", "visdepth.vert", nullptr, false, false, false, {object_data_binding}, {}},
         {"DepthMap", "visoverlay.vert", "visdepthmap.frag", false, false, false, {}, {{"depthTex", 0}}},
-        {"Lens", "visobject.vert", "vislens.frag", false, true, true, {object_data_binding}, {{"depths", 2}}},
+        {"Lens", "visobject.vert", "vislens.frag", false, true, true, {object_data_binding}, {{"tex", 0}, {"depths", 2}}},
         {"LensBlurMerge", "visblur.vert", "vislensblurmerge.frag", false, false, false, {},
          {{"projectedTex", 2}, {"lensTex", 1}, {"blurredTex", 0}}},
         {"LensWire", "vismvp.vert", "vislenswire.frag", false, false, false, {}, {}},
@@ -147,7 +147,7 @@ bool has_gl_extension(const QOpenGLContext& context, const char* name) {
 SharedRenderDataGL3::SharedRenderDataGL3() = default;
 SharedRenderDataGL3::~SharedRenderDataGL3() = default;
 
-bool SharedRenderDataGL3::create() {
+bool SharedRenderDataGL3::create(int textureFormat) {
     init_vis_shader_resources();
     ready = false;
     error.clear();
@@ -168,6 +168,8 @@ bool SharedRenderDataGL3::create() {
     gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     gl->glBindTexture(GL_TEXTURE_2D, 0);
     createNoiseTexture(*gl);
+    beamTextures.create(*gl, textureFormat);
+    loadBeamTextureArray(*gl, beamTextures);
     gl->glGenTextures(1, &shadowMap);
     gl->glBindTexture(GL_TEXTURE_2D, shadowMap);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -227,6 +229,7 @@ void SharedRenderDataGL3::destroy() {
     deletePrograms();
     if (QOpenGLContext* context = QOpenGLContext::currentContext())
         if (auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
+            beamTextures.destroy(*gl);
             for (unsigned* t : {&whiteTexture, &noiseTexture, &shadowMap})
                 if (*t) gl->glDeleteTextures(1, t);
             if (shadowFramebuffer) gl->glDeleteFramebuffers(1, &shadowFramebuffer);

@@ -9,6 +9,8 @@
 #include <QString>
 
 #include "core/services/text_template.h"
+#include "vis/texture_array.h"
+#include "vis/texture_store.h"
 
 class QOpenGLShaderProgram;
 class QOpenGLContext;
@@ -45,8 +47,9 @@ struct SharedRenderDataGL3 {
     SharedRenderDataGL3(const SharedRenderDataGL3&) = delete;
     SharedRenderDataGL3& operator=(const SharedRenderDataGL3&) = delete;
 
-    // Compiles and links every program; false (the compiler's words in `error`) when one fails.
-    bool create();
+    // Compiles and links every program and makes the shared textures, the beam and lens shapes'
+    // array in the upload format; false (the compiler's words in `error`) when a program fails.
+    bool create(int textureFormat = texture_format_rgba);
     void destroy();
 
     // Compiles and links the programs alone (every one of them, whatever fails); false when any
@@ -63,6 +66,8 @@ struct SharedRenderDataGL3 {
     static constexpr int shadow_map_size = 512;
     unsigned shadowMap = 0;           // depth texture, compared by hand in the shader
     unsigned shadowFramebuffer = 0;
+    // Eleven 512 x 512 layers: the spot, the rings of four, three and two, and plain white.
+    TextureArray beamTextures{11, 512, 512};
     unsigned whiteTexture = 0;   // what untextured objects sample
     // The beams' haze: a cube of value noise, RGBA8 whatever the driver prefers, on unit 5.
     unsigned noiseTexture = 0;

@@ -19,6 +19,7 @@
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "vis/room_renderer.h"
 #include "vis/shader_programs.h"
+#include "vis/texture_array.h"
 
 namespace {
 
@@ -352,6 +353,51 @@ TEST_F(GlShaderPrograms, TheWireFocusLinesMarksRunFromItsStart) {
     expect_near(pixel(0, 0), {0, 0, 0, 255}, "moved on by half a mark");
     expect_near(pixel(6, 0), {255, 255, 0, 255}, "moved on by half a mark");
     gl->glDisableVertexAttribArray(0);
+}
+
+TEST_F(GlShaderPrograms, ALensTakesItsShapeFromItsLayerOfTheBeamArray) {
+    TextureArray beams(11, 512, 512);
+    beams.create(*gl, GL_RGBA8);
+    loadBeamTextureArray(*gl, beams);
+    bind_unit(0, 0);
+    gl->glBindTexture(GL_TEXTURE_2D_ARRAY, beams.texture);
+    const uint32_t id[4] = {0, 7, 1, 0};
+    object_block(id, 0.4f);
+    // The whole target, the lens picture's corners at the target's.
+    const float quad[4][5] = {{-1, -1, 0, 0, 0}, {1, -1, 0, 1, 0}, {-1, 1, 0, 0, 1}, {1, 1, 0, 1, 1}};
+    unsigned b = 0;
+    gl->glGenBuffers(1, &b);
+    buffers.push_back(b);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, b);
+    gl->glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+    gl->glEnableVertexAttribArray(0);
+    gl->glEnableVertexAttribArray(1);
+    gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, nullptr);
+    gl->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<const void*>(12));
+    QOpenGLShaderProgram& lens = use(ShaderProgram::Lens);
+    lens.setUniformValue("colour", QVector3D(1, 0.5f, 0));
+    struct Case {
+        int layer;
+        Rgba middle, corner;
+    };
+    // Dark glass (0.04) where the shape leaves the lens unlit.
+    const Case cases[] = {
+        {1, {255, 128, 10, 255}, {10, 10, 10, 255}},    // the innermost of four rings
+        {2, {10, 10, 10, 255}, {10, 10, 10, 255}},      // the second ring leaves the middle dark
+        {10, {255, 128, 10, 255}, {255, 128, 10, 255}}, // white: lit to its corners
+    };
+    for (const Case& c : cases) {
+        clear();
+        lens.setUniformValue("goboTex", float(c.layer));
+        gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        expect_near(pixel(3, 3), c.middle, "middle");
+        expect_near(pixel(0, 0), c.corner, "corner");
+        EXPECT_EQ(selectTexel(3, 3), (std::vector<uint16_t>{0, 7, 1, 0}));
+    }
+    gl->glDisableVertexAttribArray(0);
+    gl->glDisableVertexAttribArray(1);
+    gl->glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    beams.destroy(*gl);
 }
 
 TEST_F(GlShaderPrograms, ABeamsWireFadesWithDistanceFromItsLens) {
