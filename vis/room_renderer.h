@@ -161,7 +161,20 @@ public:
     // once the view has moved on to the other renderer.
     std::atomic<bool> hasFrame{false};
     uint32_t rendererId = 0;
+    // The draw throttle: past `drawsPerWait` counted points of a frame the render thread waits (at
+    // most 1 ms) for the GPU, so the driver's queue stays short. The view lowers the limit to 0 and
+    // splits the beam draws into parts while the GUI thread is slow.
+    std::atomic<int> drawsPerWait{10};
+    std::atomic<bool> splitBeamDraws{false};
+    void* throttleFence = nullptr;   // GLsync, within one frame
+    int drawCounter = 0;
+    void throttleCheckGL3(QOpenGLFunctions_3_3_Core& gl);
+    // A beam's volume drawn whole, or in `parts` pieces each followed by a throttle check.
+    void drawBeamVolumeGL3(QOpenGLFunctions_3_3_Core& gl, int parts);
 };
+
+// Counts one throttle point; true when the GPU is to be waited for (the count then restarts).
+bool throttle_point(int& counter, int drawsPerWait);
 
 // A palette snapshot's request, passed through the prepare pass untouched.
 struct SnapshotData {

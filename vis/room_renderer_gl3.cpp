@@ -160,6 +160,8 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
         gl->glBindVertexArray(0);
         return false;
     }
+    throttleFence = gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    drawCounter = 0;
     geometry.vertexBuffer->bind();
     geometry.indexBuffer->bind();
     for (GLuint a = 0; a < 3; ++a) gl->glEnableVertexAttribArray(a);
@@ -241,6 +243,8 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
         gl->glDrawElements(GL_TRIANGLES, GLsizei(d.bodyTriCount), GL_UNSIGNED_INT, byte_offset(d.bodyTriOffset));
     }
 
+    throttleCheckGL3(*gl);
+
     // Pictures and media-server previews on the faces of forms, over the faces drawn plain.
     const std::vector<std::pair<const FormMesh*, unsigned>> faces = pictureFaces();
     if (!faces.empty()) {
@@ -256,6 +260,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
         gl->glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
     }
     secondPassGL3(*gl, shared);
+    throttleCheckGL3(*gl);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl->glViewport(0, 0, width, height);
 
@@ -284,6 +289,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
         gl->glDepthFunc(GL_LESS);
     }
 
+    throttleCheckGL3(*gl);
     clearBeamTargetGL3(*gl);
     drawProjectedLightGL3(*gl, shared, objects, boxIndex, objectStride, beamStride);
     if ((renderData.renderOptions & render_option_no_smoothing) == 0) smoothEdgesGL3(*gl, shared);
@@ -298,6 +304,8 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     if (showSelection) drawSelectionGlowGL3(*gl, shared);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl->glBindVertexArray(0);
+    gl->glDeleteSync(static_cast<GLsync>(throttleFence));
+    throttleFence = nullptr;
 
     if (void* old = frameFence.exchange(gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)))
         gl->glDeleteSync(static_cast<GLsync>(old));
@@ -351,6 +359,7 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
         for (const BeamRenderData& b : list) {
             if (!b.visible || !b.projects || b.index < 0 || uint32_t(b.index) >= beams.size()) continue;
             if (!b.enabled && !withoutCone) continue;
+            if (shadows) throttleCheckGL3(gl);
             if (shadows) {
                 // What the light meets first, from the light: the room itself only receives.
                 gl.glBindFramebuffer(GL_FRAMEBUFFER, shared.shadowFramebuffer);
@@ -398,7 +407,8 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
             // The beam's picture (its gobo, or its lens's shape) is what it throws onto the surfaces.
             const unsigned picture = textureStore ? textureStore->iconTexture(int(b.texture)) : 0;
             gl.glBindTexture(GL_TEXTURE_2D, picture ? picture : shared.whiteTexture);
-            gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT, byte_offset(geometry.unitCube.triOffset));
+            if (shadows) drawBeamVolumeGL3(gl, 4);
+            else gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT, byte_offset(geometry.unitCube.triOffset));
             if (shadows && b.enabled && shared.program(ShaderProgram::BeamRayShadows) && uint32_t(b.index) < hazeDrawn.size()) {
                 // The haze with the same shadow map, into the beam target.
                 gl.glBindFramebuffer(GL_FRAMEBUFFER, beamFramebuffer);
@@ -411,8 +421,7 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
                 shared.program(ShaderProgram::BeamRayShadows)->setUniformValue("viewPortFactor",
                                                        QVector2D(1.0f / float(beamWidth), 1.0f / float(beamHeight)));
                 shared.program(ShaderProgram::BeamRayShadows)->setUniformValue("cameraPos", renderData.cameraPos);
-                gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT,
-                                  byte_offset(geometry.unitCube.triOffset));
+                drawBeamVolumeGL3(gl, 3);
                 hazeDrawn[uint32_t(b.index)] = true;
             }
         }
@@ -429,6 +438,40 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
         gl.glBindTexture(GL_TEXTURE_2D, 0);
     }
     gl.glActiveTexture(GL_TEXTURE0);
+}
+
+bool throttle_point(int& counter, int drawsPerWait) {
+    if (++counter <= drawsPerWait) return false;
+    counter = 0;
+    return true;
+}
+
+void RoomRenderer::throttleCheckGL3(QOpenGLFunctions_3_3_Core& gl) {
+    if (!throttle_point(drawCounter, drawsPerWait.load())) return;
+    // How long the GPU took does not matter: the wait only keeps the queue short.
+    if (throttleFence) {
+        gl.glClientWaitSync(static_cast<GLsync>(throttleFence), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000);
+        gl.glDeleteSync(static_cast<GLsync>(throttleFence));
+    }
+    throttleFence = gl.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+void RoomRenderer::drawBeamVolumeGL3(QOpenGLFunctions_3_3_Core& gl, int parts) {
+    const DrawRange& volume = geometry.unitCube;
+    if (!splitBeamDraws.load()) {
+        gl.glDrawElements(GL_TRIANGLES, volume.triCount, GL_UNSIGNED_INT, byte_offset(volume.triOffset));
+        throttleCheckGL3(gl);
+        return;
+    }
+    // Whole triangles in each part; the last takes what is left.
+    const int triangles = int(volume.triCount) / 3, each = std::max(1, triangles / parts);
+    for (int first = 0, part = 0; first < triangles; first += each, ++part) {
+        const int count = part == parts - 1 ? triangles - first : std::min(each, triangles - first);
+        gl.glDrawElements(GL_TRIANGLES, count * 3, GL_UNSIGNED_INT,
+                          byte_offset(volume.triOffset + uint32_t(first) * 3 * sizeof(uint32_t)));
+        throttleCheckGL3(gl);
+        if (part == parts - 1) break;
+    }
 }
 
 void RoomRenderer::resizeBeamTargetsGL3(QOpenGLFunctions_3_3_Core& gl, int width, int height) {
@@ -705,12 +748,14 @@ void RoomRenderer::shutdownGL3() {
         for (unsigned* b : {&objectBuffer, &beamBuffer})
             if (*b) gl->glDeleteBuffers(1, b);
         if (void* fence = frameFence.exchange(nullptr)) gl->glDeleteSync(static_cast<GLsync>(fence));
+        if (throttleFence) gl->glDeleteSync(static_cast<GLsync>(throttleFence));
         geometry.destroyBuffers();
     }
     selectIdTexture = outputTexture = surfaceTexture = depthTexture = smoothTexture = framebuffer = projectionFramebuffer = 0;
     objectColourTexture = normalTexture = 0;
     vertexArray = objectBuffer = beamBuffer = 0;
     beamTexture = beamFramebuffer = blurTextures[0] = blurTextures[1] = blurFramebuffers[0] = blurFramebuffers[1] = 0;
+    throttleFence = nullptr;
     beamWidth = beamHeight = 0;
     outputWidth = outputHeight = selectWidth = selectHeight = 0;
     rendererReady = false;

@@ -238,6 +238,13 @@ TEST_F(GlRoomRender, ABlockInTheBeamShadowsItsHaze) {
     EXPECT_LT(red(shadowed, 0.15f, 1.6f), red(plain, 0.15f, 1.6f) / 4);   // under the block
     EXPECT_GT(red(shadowed, -0.15f, 1.6f), 40);                           // beside it
     EXPECT_GT(red(shadowed, 0, 2.7f), 40);                                // between the lens and the block
+    // Drawn in parts, waiting for the GPU at every point (as while the GUI thread is slow): the
+    // same frame.
+    r.splitBeamDraws = true;
+    r.drawsPerWait = 0;
+    const QImage split = shot(0);
+    for (const QPointF at : {QPointF(0.15, 1.6), QPointF(-0.15, 1.6), QPointF(0, 2.7), QPointF(-0.15, 0.3)})
+        EXPECT_NEAR(red(split, float(at.x()), float(at.y())), red(shadowed, float(at.x()), float(at.y())), 2) << at.x() << "," << at.y();
     r.shutdownGL3();
     shared.destroy();
 }
