@@ -82,6 +82,8 @@ public:
     void drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, uint32_t beamStride,
                       const std::vector<const FixtureMesh*>& heads, uint32_t objectCount, uint32_t objectStride);
     void resizeBeamTargetsGL3(QOpenGLFunctions_3_3_Core& gl, int width, int height);
+    // The selection glow's source and its blur, at 1 / 2.2 of the view.
+    void resizeGlowTargetsGL3(QOpenGLFunctions_3_3_Core& gl, int width, int height);
     // Sizes the beam target for this frame and empties it.
     void clearBeamTargetGL3(QOpenGLFunctions_3_3_Core& gl);
     void drawSelectionGlowGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared);
@@ -148,6 +150,8 @@ public:
     unsigned beamTexture = 0, beamFramebuffer = 0;
     unsigned blurTextures[2] = {0, 0}, blurFramebuffers[2] = {0, 0};
     int beamWidth = 0, beamHeight = 0;
+    unsigned glowTextures[3] = {0, 0, 0}, glowFramebuffers[3] = {0, 0, 0};   // source, then the blur's two halves
+    int glowWidth = 0, glowHeight = 0;
     // Per beam record: its haze was drawn this frame with its shadow map, next to its projection.
     std::vector<bool> hazeDrawn;
     int outputWidth = 0, outputHeight = 0;

@@ -664,11 +664,79 @@ void RoomRenderer::smoothEdgesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDat
 }
 
 void RoomRenderer::drawSelectionGlowGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared) {
-    if (!shared.program(ShaderProgram::CreateSelectGlow) || !projectionFramebuffer) return;
+    if (!projectionFramebuffer) return;
+    const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
+    resizeGlowTargetsGL3(gl, std::max(1, int(std::lround(float(width) / 2.2f))), std::max(1, int(std::lround(float(height) / 2.2f))));
+    const QVector2D glowStep(1.0f / float(glowWidth), 1.0f / float(glowHeight));
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glDisable(GL_CULL_FACE);
+    gl.glDepthMask(GL_FALSE);
+    gl.glDisable(GL_BLEND);
+    gl.glViewport(0, 0, glowWidth, glowHeight);
     gl.glActiveTexture(GL_TEXTURE0);
+    QOpenGLShaderProgram& create = *shared.program(ShaderProgram::CreateSelectGlow);
+    create.bind();
+    create.setUniformValue("viewStep", glowStep);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, glowFramebuffers[0]);
     gl.glBindTexture(GL_TEXTURE_2D, selectIdTexture);
-    drawOverPicture(gl, *shared.program(ShaderProgram::CreateSelectGlow), true);
+    gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+    // Once down and once across.
+    QOpenGLShaderProgram& blur = *shared.program(ShaderProgram::Blur);
+    blur.bind();
+    blur.setUniformValue("texOffset", glowStep);
+    blur.setUniformValue("targetStep", glowStep);
+    for (int pass = 0; pass < 2; ++pass) {
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, glowFramebuffers[pass + 1]);
+        gl.glBindTexture(GL_TEXTURE_2D, glowTextures[pass]);
+        blur.setUniformValue("horizontal", pass);
+        gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    // Around the selected items, never over them.
+    gl.glViewport(0, 0, width, height);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, projectionFramebuffer);
+    const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
+    gl.glDrawBuffers(2, colourOnly);
+    gl.glEnable(GL_BLEND);
+    gl.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);   // the picture stays opaque
+    gl.glActiveTexture(GL_TEXTURE1);
+    gl.glBindTexture(GL_TEXTURE_2D, glowTextures[0]);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glBindTexture(GL_TEXTURE_2D, glowTextures[2]);
+    QOpenGLShaderProgram& merge = *shared.program(ShaderProgram::SelectBlurMerge);
+    merge.bind();
+    merge.setUniformValue("viewStep", QVector2D(1.0f / float(width), 1.0f / float(height)));
+    gl.glDrawArrays(GL_TRIANGLES, 0, 3);
     gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glActiveTexture(GL_TEXTURE1);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glUseProgram(0);
+    gl.glDisable(GL_BLEND);
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glDepthMask(GL_TRUE);
+}
+
+void RoomRenderer::resizeGlowTargetsGL3(QOpenGLFunctions_3_3_Core& gl, int width, int height) {
+    if (width == glowWidth && height == glowHeight && glowTextures[0]) return;
+    glowWidth = width, glowHeight = height;
+    for (int k = 0; k < 3; ++k) {
+        if (!glowTextures[k]) gl.glGenTextures(1, &glowTextures[k]);
+        gl.glBindTexture(GL_TEXTURE_2D, glowTextures[k]);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        if (!glowFramebuffers[k]) gl.glGenFramebuffers(1, &glowFramebuffers[k]);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, glowFramebuffers[k]);
+        // Attachment 1, where the passes' shaders write.
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, glowTextures[k], 0);
+        const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
+        gl.glDrawBuffers(2, colourOnly);
+        gl.glReadBuffer(GL_NONE);
+    }
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void RoomRenderer::secondPassGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared) {
@@ -749,6 +817,10 @@ void RoomRenderer::shutdownGL3() {
             if (*b) gl->glDeleteBuffers(1, b);
         if (void* fence = frameFence.exchange(nullptr)) gl->glDeleteSync(static_cast<GLsync>(fence));
         if (throttleFence) gl->glDeleteSync(static_cast<GLsync>(throttleFence));
+        for (int k = 0; k < 3; ++k) {
+            if (glowTextures[k]) gl->glDeleteTextures(1, &glowTextures[k]);
+            if (glowFramebuffers[k]) gl->glDeleteFramebuffers(1, &glowFramebuffers[k]);
+        }
         geometry.destroyBuffers();
     }
     selectIdTexture = outputTexture = surfaceTexture = depthTexture = smoothTexture = framebuffer = projectionFramebuffer = 0;
@@ -756,6 +828,8 @@ void RoomRenderer::shutdownGL3() {
     vertexArray = objectBuffer = beamBuffer = 0;
     beamTexture = beamFramebuffer = blurTextures[0] = blurTextures[1] = blurFramebuffers[0] = blurFramebuffers[1] = 0;
     throttleFence = nullptr;
+    for (int k = 0; k < 3; ++k) glowTextures[k] = glowFramebuffers[k] = 0;
+    glowWidth = glowHeight = 0;
     beamWidth = beamHeight = 0;
     outputWidth = outputHeight = selectWidth = selectHeight = 0;
     rendererReady = false;

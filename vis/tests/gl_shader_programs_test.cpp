@@ -252,6 +252,8 @@ TEST_F(GlShaderPrograms, FullScreenPassesComputeFromTheirTextures) {
                                                               {26, 0, 0, 51});
     const unsigned glow = texture_with<unsigned char>(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, {0, 0, 0, 0}, 6, 1,
                                                        {255, 0, 0, 255});
+    const unsigned selectIds = texture_with<uint16_t>(GL_RGBA16UI, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, 4, {0, 3, 0, 0}, 2, 5,
+                                                       {0, 3, 0, 2});
     struct Case {
         const char* what;
         ShaderProgram program;
@@ -272,6 +274,8 @@ TEST_F(GlShaderPrograms, FullScreenPassesComputeFromTheirTextures) {
         {"lens merge", ShaderProgram::LensBlurMerge, {{0, blurredLens}, {1, lens}, {2, projected}}, {51, 51, 51, 255},
          {179, 102, 102, 255}},
         // The glow's colour at the full strength its blur allows, and none over the selected item.
+        // Brown where the selection (not its current part) was drawn, nothing where nothing selected.
+        {"glow source", ShaderProgram::CreateSelectGlow, {{0, selectIds}}, {128, 51, 0, 255}, {0, 0, 0, 0}},
         {"glow merge", ShaderProgram::SelectBlurMerge, {{0, blurredGlow}, {1, glow}}, {255, 0, 0, 77}, {255, 0, 0, 0}},
     };
     for (const Case& c : cases) {
