@@ -196,6 +196,7 @@ bool SharedRenderDataGL3::create(int textureFormat) {
 
 bool SharedRenderDataGL3::buildPrograms() {
     init_vis_shader_resources();
+    error.clear();
     QOpenGLContext* context = QOpenGLContext::currentContext();
     QOpenGLFunctions_3_3_Core* gl = context ? context->versionFunctions<QOpenGLFunctions_3_3_Core>() : nullptr;
     if (!gl || !gl->initializeOpenGLFunctions()) {

@@ -32,8 +32,8 @@ bool has_gl_extension(const QOpenGLContext& context, const char* name);
 // at signs, which becomes its default, so the sources and the renderer share one set of numbers.
 TextReplacements shader_source_replacements(bool shadows);
 
-// The programs, in the order they are built. Those of the wire views, the select-only draws and
-// the depth and normal pictures are built with the rest though no frame draws them yet.
+// The programs, in the order they are built. The wire, select-only, depth-map, normal-map and copy
+// programs are built with the rest, though no frame draws them.
 enum class ShaderProgram {
     BeamRay, BeamMerge, BeamRayShadows, BeamWire, Blur, CreateSelectGlow, Depth, DepthMap, Lens, LensBlurMerge,
     LensWire, LensSelect, Line, NormalMap, Object, ObjectSecondPass, ObjectSelect, ObjectWire, OverlayCopy,
