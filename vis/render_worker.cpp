@@ -145,7 +145,7 @@ void RenderWorker::initialiseSharedDataGL3() {
     if (!gl || !gl->initializeOpenGLFunctions()) {
         log_printf_plain("Failed to initialise context version functions.");
         error = "no OpenGL 3.3 core functions";
-    } else if (!sharedGL3.create()) {
+    } else if (!sharedGL3.create(textureStore.textureFormat)) {
         error = sharedGL3.error;
     }
     context->doneCurrent();

@@ -82,10 +82,14 @@ public:
     void drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, uint32_t beamStride,
                       const std::vector<const FixtureMesh*>& heads, uint32_t objectCount, uint32_t objectStride);
     void resizeBeamTargetsGL3(QOpenGLFunctions_3_3_Core& gl, int width, int height);
+    // The selection glow's source and its blur, at 1 / 2.2 of the view.
+    void resizeGlowTargetsGL3(QOpenGLFunctions_3_3_Core& gl, int width, int height);
     // Sizes the beam target for this frame and empties it.
     void clearBeamTargetGL3(QOpenGLFunctions_3_3_Core& gl);
     void drawSelectionGlowGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared);
     // One triangle over the picture with the program, replacing or adding to the colour.
+    // The objects' colour lit from the camera at the room brightness, into the colour target.
+    void secondPassGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared);
     void drawOverPicture(QOpenGLFunctions_3_3_Core& gl, QOpenGLShaderProgram& program, bool add);
     // The finished frame's colour, top row first.
     QImage outputImageGL3();
@@ -131,6 +135,10 @@ public:
     // What the projected light reads of the surfaces drawn: normal and brightness (the place comes
     // from the depth texture).
     unsigned surfaceTexture = 0;
+    // What the objects leave for the second pass, which lights them from the camera: their colour
+    // (alpha 1 where an attachment colour keeps them unshaded) and their view-space normal.
+    unsigned objectColourTexture = 0;
+    unsigned normalTexture = 0;
     unsigned projectionFramebuffer = 0;   // the colour target alone, so those two can be read
     unsigned smoothTexture = 0;           // the picture as it was before its edges are smoothed
     unsigned outputTexture = 0;
@@ -142,6 +150,8 @@ public:
     unsigned beamTexture = 0, beamFramebuffer = 0;
     unsigned blurTextures[2] = {0, 0}, blurFramebuffers[2] = {0, 0};
     int beamWidth = 0, beamHeight = 0;
+    unsigned glowTextures[3] = {0, 0, 0}, glowFramebuffers[3] = {0, 0, 0};   // source, then the blur's two halves
+    int glowWidth = 0, glowHeight = 0;
     // Per beam record: its haze was drawn this frame with its shadow map, next to its projection.
     std::vector<bool> hazeDrawn;
     int outputWidth = 0, outputHeight = 0;
@@ -155,7 +165,20 @@ public:
     // once the view has moved on to the other renderer.
     std::atomic<bool> hasFrame{false};
     uint32_t rendererId = 0;
+    // The draw throttle: past `drawsPerWait` counted points of a frame the render thread waits (at
+    // most 1 ms) for the GPU, so the driver's queue stays short. The view lowers the limit to 0 and
+    // splits the beam draws into parts while the GUI thread is slow.
+    std::atomic<int> drawsPerWait{10};
+    std::atomic<bool> splitBeamDraws{false};
+    void* throttleFence = nullptr;   // GLsync, within one frame
+    int drawCounter = 0;
+    void throttleCheckGL3(QOpenGLFunctions_3_3_Core& gl);
+    // A beam's volume drawn whole, or in `parts` pieces each followed by a throttle check.
+    void drawBeamVolumeGL3(QOpenGLFunctions_3_3_Core& gl, int parts);
 };
+
+// Counts one throttle point; true when the GPU is to be waited for (the count then restarts).
+bool throttle_point(int& counter, int drawsPerWait);
 
 // A palette snapshot's request, passed through the prepare pass untouched.
 struct SnapshotData {

@@ -107,6 +107,8 @@ void RoomRenderer::resizeOwnTexturesGL3(int width, int height) {
     make(surfaceTexture);
     make(depthTexture);
     make(smoothTexture);
+    make(objectColourTexture);
+    make(normalTexture);
     gl->glBindTexture(GL_TEXTURE_2D, selectIdTexture);
     gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16UI, width, height, 0, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, nullptr);
     selectWidth = width, selectHeight = height;
@@ -120,6 +122,10 @@ void RoomRenderer::resizeOwnTexturesGL3(int width, int height) {
         gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
         gl->glBindTexture(GL_TEXTURE_2D, smoothTexture);
         gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl->glBindTexture(GL_TEXTURE_2D, objectColourTexture);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl->glBindTexture(GL_TEXTURE_2D, normalTexture);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RG16F, width, height, 0, GL_RG, GL_FLOAT, nullptr);
     }
     gl->glBindTexture(GL_TEXTURE_2D, 0);
     if (!framebuffer) return;
@@ -127,6 +133,8 @@ void RoomRenderer::resizeOwnTexturesGL3(int width, int height) {
     gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, selectIdTexture, 0);
     gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, outputTexture, 0);
     gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2, GL_TEXTURE_2D, surfaceTexture, 0);
+    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT3, GL_TEXTURE_2D, objectColourTexture, 0);
+    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT4, GL_TEXTURE_2D, normalTexture, 0);
     gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTexture, 0);
     if (projectionFramebuffer) {
         gl->glBindFramebuffer(GL_FRAMEBUFFER, projectionFramebuffer);
@@ -137,7 +145,7 @@ void RoomRenderer::resizeOwnTexturesGL3(int width, int height) {
 
 bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     QOpenGLFunctions_3_3_Core* gl = gl33();
-    if (!gl || !rendererReady || !shared.ready) return false;
+    if (!gl || !rendererReady || !shared.ready || !shared.allProgramsBuilt()) return false;
     const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
     // The view's copy of the last frame drawn here must be done before this one overwrites it.
     if (void* shown = frameFence.exchange(nullptr)) {
@@ -152,6 +160,8 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
         gl->glBindVertexArray(0);
         return false;
     }
+    throttleFence = gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    drawCounter = 0;
     geometry.vertexBuffer->bind();
     geometry.indexBuffer->bind();
     for (GLuint a = 0; a < 3; ++a) gl->glEnableVertexAttribArray(a);
@@ -170,9 +180,6 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
         put_matrix(box.mvMatrix, renderData.view);
         put_matrix(box.modelMatrix, QMatrix4x4());
         box.wireColour[0] = box.wireColour[1] = box.wireColour[2] = 0.5f;
-        // Walls and floor in a dim grey, so the lit objects stand out from them.
-        box.attachColour[0] = box.attachColour[1] = box.attachColour[2] = 0.25f * renderData.roomBrightness;
-        box.attachColour[3] = 1;
         write_record_range(box, roomBox);
     }
     std::vector<unsigned char> staged;
@@ -184,40 +191,64 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl->glViewport(0, 0, width, height);
     const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-    const GLenum surfaces[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
-    gl->glDrawBuffers(3, surfaces);
+    const GLenum surfaces[5] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2, GL_COLOR_ATTACHMENT3,
+                                GL_COLOR_ATTACHMENT4};
+    gl->glDrawBuffers(5, surfaces);
     const GLuint noId[4] = {0, 0, 0, 0};
     const GLfloat black[4] = {0, 0, 0, 1}, nothing[4] = {0, 0, 0, 0}, far_depth = 1.0f;
     gl->glClearBufferuiv(GL_COLOR, 0, noId);
     gl->glClearBufferfv(GL_COLOR, 1, black);
     gl->glClearBufferfv(GL_COLOR, 2, nothing);
+    gl->glClearBufferfv(GL_COLOR, 3, nothing);
     gl->glClearBufferfv(GL_DEPTH, 0, &far_depth);
     gl->glEnable(GL_DEPTH_TEST);
-    gl->glDepthFunc(GL_LESS);
     gl->glDepthMask(GL_TRUE);
     gl->glDisable(GL_BLEND);
     gl->glDisable(GL_CULL_FACE);
 
     std::vector<const FixtureMesh*> heads;
     const std::vector<QVector3D> paint = recordPaint(objects.size(), heads);
+    auto drawn = [&](uint32_t i) {
+        const ObjectData& d = *objects.at(i);
+        return d.bodyTriCount != 0 && (i != boxIndex || drawRoomBox);
+    };
 
-    shared.object->bind();
+    // Depths first, so the object pass shades each pixel once: only the nearest surface passes.
+    const GLenum noColour = GL_NONE;
+    gl->glDrawBuffers(1, &noColour);
+    gl->glDepthFunc(GL_LEQUAL);
+    shared.program(ShaderProgram::Depth)->bind();
+    for (uint32_t i = 0; i < objects.size(); ++i) {
+        if (!drawn(i)) continue;
+        const ObjectData& d = *objects.at(i);
+        gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer, GLintptr(i) * objectStride,
+                              sizeof(ObjectData));
+        gl->glDrawElements(GL_TRIANGLES, GLsizei(d.bodyTriCount), GL_UNSIGNED_INT, byte_offset(d.bodyTriOffset));
+    }
+    const GLenum objectTargets[5] = {GL_COLOR_ATTACHMENT0, GL_NONE, GL_COLOR_ATTACHMENT2, GL_COLOR_ATTACHMENT3,
+                                     GL_COLOR_ATTACHMENT4};
+    gl->glDrawBuffers(5, objectTargets);
+
+    shared.program(ShaderProgram::Object)->bind();
     gl->glActiveTexture(GL_TEXTURE0);
     gl->glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
     for (uint32_t i = 0; i < objects.size(); ++i) {
+        if (!drawn(i)) continue;
         const ObjectData& d = *objects.at(i);
-        if (d.bodyTriCount == 0 || (i == boxIndex && !drawRoomBox)) continue;
-        shared.object->setUniformValue("bodyColour", d.fixtureFlag ? paint[i] : QVector3D(1, 1, 1));
+        // Walls and floor in a dim grey, so the lit objects stand out from them.
+        const QVector3D body = d.fixtureFlag ? paint[i] : i == boxIndex ? QVector3D(0.25f, 0.25f, 0.25f) : QVector3D(1, 1, 1);
+        shared.program(ShaderProgram::Object)->setUniformValue("bodyColour", body);
         gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer, GLintptr(i) * objectStride,
                               sizeof(ObjectData));
         gl->glDrawElements(GL_TRIANGLES, GLsizei(d.bodyTriCount), GL_UNSIGNED_INT, byte_offset(d.bodyTriOffset));
     }
 
+    throttleCheckGL3(*gl);
+
     // Pictures and media-server previews on the faces of forms, over the faces drawn plain.
     const std::vector<std::pair<const FormMesh*, unsigned>> faces = pictureFaces();
     if (!faces.empty()) {
-        gl->glDepthFunc(GL_LEQUAL);
-        shared.object->setUniformValue("bodyColour", QVector3D(1, 1, 1));
+        shared.program(ShaderProgram::Object)->setUniformValue("bodyColour", QVector3D(1, 1, 1));
         for (const auto& [form, texture] : faces) {
             if (form->dataIndex >= objects.size()) continue;
             gl->glBindTexture(GL_TEXTURE_2D, texture);
@@ -227,30 +258,38 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
                                byte_offset(form->faceRange.triOffset));
         }
         gl->glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
-        gl->glDepthFunc(GL_LESS);
     }
+    secondPassGL3(*gl, shared);
+    throttleCheckGL3(*gl);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl->glViewport(0, 0, width, height);
 
     // Lenses over their bodies, each element's disc in the light it sends out; pickable as the head.
     gl->glDrawBuffers(2, both);
-    if (shared.lens) {
+    if (shared.program(ShaderProgram::Lens)) {
         gl->glDepthFunc(GL_LEQUAL);
         gl->glEnable(GL_POLYGON_OFFSET_FILL);
         gl->glPolygonOffset(-1, -1);
-        shared.lens->bind();
+        shared.program(ShaderProgram::Lens)->bind();
+        gl->glActiveTexture(GL_TEXTURE0);
+        gl->glBindTexture(GL_TEXTURE_2D_ARRAY, shared.beamTextures.texture);
         for (const FixtureMesh* head : heads) {
             if (head->dataIndex >= objects.size()) continue;
             gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer,
                                   GLintptr(head->dataIndex) * objectStride, sizeof(ObjectData));
             for (const ElementDraw& d : head->elementDraws) {
                 if (d.range.triCount <= 0) continue;
-                shared.lens->setUniformValue("colour", QVector3D(d.colour[0], d.colour[1], d.colour[2]));
+                shared.program(ShaderProgram::Lens)->setUniformValue("colour", QVector3D(d.colour[0], d.colour[1], d.colour[2]));
+                shared.program(ShaderProgram::Lens)->setUniformValue("goboTex", float(lensLayerForGobo(d.gobo)));
                 gl->glDrawElements(GL_TRIANGLES, GLsizei(d.range.triCount), GL_UNSIGNED_INT, byte_offset(d.range.triOffset));
             }
         }
+        gl->glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
         gl->glDisable(GL_POLYGON_OFFSET_FILL);
         gl->glDepthFunc(GL_LESS);
     }
 
+    throttleCheckGL3(*gl);
     clearBeamTargetGL3(*gl);
     drawProjectedLightGL3(*gl, shared, objects, boxIndex, objectStride, beamStride);
     if ((renderData.renderOptions & render_option_no_smoothing) == 0) smoothEdgesGL3(*gl, shared);
@@ -265,6 +304,8 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     if (showSelection) drawSelectionGlowGL3(*gl, shared);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl->glBindVertexArray(0);
+    gl->glDeleteSync(static_cast<GLsync>(throttleFence));
+    throttleFence = nullptr;
 
     if (void* old = frameFence.exchange(gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)))
         gl->glDeleteSync(static_cast<GLsync>(old));
@@ -284,7 +325,7 @@ void wait_for_frame(QOpenGLFunctions_3_3_Core& gl, void* fence) {
 void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared,
                                          const ObjectDataArray& objects, uint32_t boxIndex, uint32_t objectStride,
                                          uint32_t beamStride) {
-    if (!shared.projected || !shared.shadow || !projectionFramebuffer) return;
+    if (!projectionFramebuffer) return;
     const uint32_t options = renderData.renderOptions;
     const bool fixturesCast = (options & render_option_fixtures_cast_shadows) != 0;
     // Without anything to cast them, a depth map per beam would only cost time.
@@ -318,6 +359,7 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
         for (const BeamRenderData& b : list) {
             if (!b.visible || !b.projects || b.index < 0 || uint32_t(b.index) >= beams.size()) continue;
             if (!b.enabled && !withoutCone) continue;
+            if (shadows) throttleCheckGL3(gl);
             if (shadows) {
                 // What the light meets first, from the light: the room itself only receives.
                 gl.glBindFramebuffer(GL_FRAMEBUFFER, shared.shadowFramebuffer);
@@ -331,8 +373,8 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
                 gl.glDisable(GL_CULL_FACE);
                 gl.glEnable(GL_POLYGON_OFFSET_FILL);
                 gl.glPolygonOffset(2, 4);
-                shared.shadow->bind();
-                shared.shadow->setUniformValue("lightVpMatrix", b.projectorMatrix);
+                shared.program(ShaderProgram::Shadow)->bind();
+                shared.program(ShaderProgram::Shadow)->setUniformValue("lightVpMatrix", b.projectorMatrix);
                 for (const auto& [i, sphere] : casters) {
                     if (!sphere_in_frustum(b.projectorMatrix, sphere)) continue;
                     const ObjectData& d = *objects.at(i);
@@ -352,34 +394,34 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
             // The volume's far side only: each pixel under it once, from inside the volume too.
             gl.glEnable(GL_CULL_FACE);
             gl.glCullFace(GL_FRONT);
-            shared.projected->bind();
-            shared.projected->setUniformValue("beamVpMatrix", renderData.beamVpMatrix);
-            shared.projected->setUniformValue("invVpMatrix", inverseVp);
-            shared.projected->setUniformValue("viewSize", QVector2D(float(width), float(height)));
-            shared.projected->setUniformValue("shadows", shadows);
-            shared.projected->setUniformValue("spotRadius", spot_radius(b, *beams.at(uint32_t(b.index))));
-            shared.projected->setUniformValue("strength", 2.0f);
-            shared.projected->setUniformValue("farDepth", projection_far_depth(*beams.at(uint32_t(b.index)), renderData, datum));
+            QOpenGLShaderProgram& projected = *shared.program(shadows ? ShaderProgram::ProjectedShadows : ShaderProgram::Projected);
+            projected.bind();
+            projected.setUniformValue("beamVpMatrix", renderData.beamVpMatrix);
+            projected.setUniformValue("invVpMatrix", inverseVp);
+            projected.setUniformValue("viewSize", QVector2D(float(width), float(height)));
+            projected.setUniformValue("spotRadius", spot_radius(b, *beams.at(uint32_t(b.index))));
+            projected.setUniformValue("strength", 2.0f);
+            projected.setUniformValue("farDepth", projection_far_depth(*beams.at(uint32_t(b.index)), renderData, datum));
             gl.glBindBufferRange(GL_UNIFORM_BUFFER, beam_data_binding, beamBuffer, GLintptr(b.index) * beamStride,
                                  sizeof(BeamData));
             // The beam's picture (its gobo, or its lens's shape) is what it throws onto the surfaces.
             const unsigned picture = textureStore ? textureStore->iconTexture(int(b.texture)) : 0;
             gl.glBindTexture(GL_TEXTURE_2D, picture ? picture : shared.whiteTexture);
-            gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT, byte_offset(geometry.unitCube.triOffset));
-            if (shadows && b.enabled && shared.beamRayShadows && uint32_t(b.index) < hazeDrawn.size()) {
+            if (shadows) drawBeamVolumeGL3(gl, 4);
+            else gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT, byte_offset(geometry.unitCube.triOffset));
+            if (shadows && b.enabled && shared.program(ShaderProgram::BeamRayShadows) && uint32_t(b.index) < hazeDrawn.size()) {
                 // The haze with the same shadow map, into the beam target.
                 gl.glBindFramebuffer(GL_FRAMEBUFFER, beamFramebuffer);
                 gl.glViewport(0, 0, beamWidth, beamHeight);
-                shared.beamRayShadows->bind();
-                shared.beamRayShadows->setUniformValue("beamVpMatrix", renderData.beamVpMatrix);
-                shared.beamRayShadows->setUniformValue("farDepth",
+                shared.program(ShaderProgram::BeamRayShadows)->bind();
+                shared.program(ShaderProgram::BeamRayShadows)->setUniformValue("beamVpMatrix", renderData.beamVpMatrix);
+                shared.program(ShaderProgram::BeamRayShadows)->setUniformValue("farDepth",
                                                        projection_far_depth(*beams.at(uint32_t(b.index)), renderData, datum));
-                shared.beamRayShadows->setUniformValue("invVpMatrix", inverseVp);
-                shared.beamRayShadows->setUniformValue("viewPortFactor",
+                shared.program(ShaderProgram::BeamRayShadows)->setUniformValue("invVpMatrix", inverseVp);
+                shared.program(ShaderProgram::BeamRayShadows)->setUniformValue("viewPortFactor",
                                                        QVector2D(1.0f / float(beamWidth), 1.0f / float(beamHeight)));
-                shared.beamRayShadows->setUniformValue("cameraPos", renderData.cameraPos);
-                gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT,
-                                  byte_offset(geometry.unitCube.triOffset));
+                shared.program(ShaderProgram::BeamRayShadows)->setUniformValue("cameraPos", renderData.cameraPos);
+                drawBeamVolumeGL3(gl, 3);
                 hazeDrawn[uint32_t(b.index)] = true;
             }
         }
@@ -396,6 +438,40 @@ void RoomRenderer::drawProjectedLightGL3(QOpenGLFunctions_3_3_Core& gl, SharedRe
         gl.glBindTexture(GL_TEXTURE_2D, 0);
     }
     gl.glActiveTexture(GL_TEXTURE0);
+}
+
+bool throttle_point(int& counter, int drawsPerWait) {
+    if (++counter <= drawsPerWait) return false;
+    counter = 0;
+    return true;
+}
+
+void RoomRenderer::throttleCheckGL3(QOpenGLFunctions_3_3_Core& gl) {
+    if (!throttle_point(drawCounter, drawsPerWait.load())) return;
+    // How long the GPU took does not matter: the wait only keeps the queue short.
+    if (throttleFence) {
+        gl.glClientWaitSync(static_cast<GLsync>(throttleFence), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000);
+        gl.glDeleteSync(static_cast<GLsync>(throttleFence));
+    }
+    throttleFence = gl.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+void RoomRenderer::drawBeamVolumeGL3(QOpenGLFunctions_3_3_Core& gl, int parts) {
+    const DrawRange& volume = geometry.unitCube;
+    if (!splitBeamDraws.load()) {
+        gl.glDrawElements(GL_TRIANGLES, volume.triCount, GL_UNSIGNED_INT, byte_offset(volume.triOffset));
+        throttleCheckGL3(gl);
+        return;
+    }
+    // Whole triangles in each part; the last takes what is left.
+    const int triangles = int(volume.triCount) / 3, each = std::max(1, triangles / parts);
+    for (int first = 0, part = 0; first < triangles; first += each, ++part) {
+        const int count = part == parts - 1 ? triangles - first : std::min(each, triangles - first);
+        gl.glDrawElements(GL_TRIANGLES, count * 3, GL_UNSIGNED_INT,
+                          byte_offset(volume.triOffset + uint32_t(first) * 3 * sizeof(uint32_t)));
+        throttleCheckGL3(gl);
+        if (part == parts - 1) break;
+    }
 }
 
 void RoomRenderer::resizeBeamTargetsGL3(QOpenGLFunctions_3_3_Core& gl, int width, int height) {
@@ -435,7 +511,7 @@ void RoomRenderer::clearBeamTargetGL3(QOpenGLFunctions_3_3_Core& gl) {
 
 void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared, uint32_t beamStride,
                                 const std::vector<const FixtureMesh*>& heads, uint32_t objectCount, uint32_t objectStride) {
-    if (!shared.blur || !shared.beamMerge) return;
+    if (!shared.program(ShaderProgram::Blur) || !shared.program(ShaderProgram::BeamMerge)) return;
     const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
     const int bw = beamWidth, bh = beamHeight;
     gl.glBindFramebuffer(GL_FRAMEBUFFER, beamFramebuffer);
@@ -449,9 +525,9 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
     gl.glActiveTexture(GL_TEXTURE2);
     gl.glBindTexture(GL_TEXTURE_2D, depthTexture);
     gl.glActiveTexture(GL_TEXTURE0);
-    shared.beamRay->bind();
-    shared.beamRay->setUniformValue("vpMatrix", renderData.vpMatrix);
-    shared.beamRay->setUniformValue("viewPortFactor", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
+    shared.program(ShaderProgram::BeamRay)->bind();
+    shared.program(ShaderProgram::BeamRay)->setUniformValue("vpMatrix", renderData.vpMatrix);
+    shared.program(ShaderProgram::BeamRay)->setUniformValue("viewPortFactor", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
     for (const auto& [itemId, list] : beamRecords) {
         (void)itemId;
         for (const BeamRenderData& b : list) {
@@ -462,24 +538,28 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
             gl.glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT, byte_offset(geometry.unitCube.triOffset));
         }
     }
-    if (shared.lens) {
+    if (shared.program(ShaderProgram::Lens)) {
         // At the depth they were drawn with, so each is found in front of its own body.
         gl.glEnable(GL_POLYGON_OFFSET_FILL);
         gl.glPolygonOffset(-1, -1);
-        shared.lens->bind();
-        shared.lens->setUniformValue("glow", true);
-        shared.lens->setUniformValue("viewPortFactor", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
+        shared.program(ShaderProgram::Lens)->bind();
+        gl.glActiveTexture(GL_TEXTURE0);
+        gl.glBindTexture(GL_TEXTURE_2D_ARRAY, shared.beamTextures.texture);
+        shared.program(ShaderProgram::Lens)->setUniformValue("glow", true);
+        shared.program(ShaderProgram::Lens)->setUniformValue("viewPortFactor", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
         for (const FixtureMesh* head : heads) {
             if (head->dataIndex >= objectCount) continue;
             gl.glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer,
                                  GLintptr(head->dataIndex) * objectStride, sizeof(ObjectData));
             for (const ElementDraw& d : head->elementDraws) {
                 if (d.range.triCount <= 0) continue;
-                shared.lens->setUniformValue("colour", QVector3D(d.colour[0], d.colour[1], d.colour[2]));
+                shared.program(ShaderProgram::Lens)->setUniformValue("colour", QVector3D(d.colour[0], d.colour[1], d.colour[2]));
+                shared.program(ShaderProgram::Lens)->setUniformValue("goboTex", float(lensLayerForGobo(d.gobo)));
                 gl.glDrawElements(GL_TRIANGLES, GLsizei(d.range.triCount), GL_UNSIGNED_INT, byte_offset(d.range.triOffset));
             }
         }
-        shared.lens->setUniformValue("glow", false);
+        shared.program(ShaderProgram::Lens)->setUniformValue("glow", false);
+        gl.glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
         gl.glDisable(GL_POLYGON_OFFSET_FILL);
     }
     gl.glActiveTexture(GL_TEXTURE2);
@@ -488,13 +568,13 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
 
     // Softened once down and once across, at the beam target's size.
     gl.glDisable(GL_BLEND);
-    shared.blur->bind();
-    shared.blur->setUniformValue("texOffset", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
-    shared.blur->setUniformValue("targetStep", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
+    shared.program(ShaderProgram::Blur)->bind();
+    shared.program(ShaderProgram::Blur)->setUniformValue("texOffset", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
+    shared.program(ShaderProgram::Blur)->setUniformValue("targetStep", QVector2D(1.0f / float(bw), 1.0f / float(bh)));
     for (int pass = 0; pass < 2; ++pass) {
         gl.glBindFramebuffer(GL_FRAMEBUFFER, blurFramebuffers[pass]);
         gl.glBindTexture(GL_TEXTURE_2D, pass == 0 ? beamTexture : blurTextures[0]);
-        shared.blur->setUniformValue("horizontal", pass);
+        shared.program(ShaderProgram::Blur)->setUniformValue("horizontal", pass);
         gl.glDrawArrays(GL_TRIANGLES, 0, 3);
     }
 
@@ -509,8 +589,8 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
     gl.glBindTexture(GL_TEXTURE_2D, beamTexture);
     gl.glActiveTexture(GL_TEXTURE0);
     gl.glBindTexture(GL_TEXTURE_2D, blurTextures[1]);
-    shared.beamMerge->bind();
-    shared.beamMerge->setUniformValue("viewStep", QVector2D(1.0f / float(width), 1.0f / float(height)));
+    shared.program(ShaderProgram::BeamMerge)->bind();
+    shared.program(ShaderProgram::BeamMerge)->setUniformValue("viewStep", QVector2D(1.0f / float(width), 1.0f / float(height)));
     gl.glDrawArrays(GL_TRIANGLES, 0, 3);
     gl.glBindTexture(GL_TEXTURE_2D, 0);
     gl.glActiveTexture(GL_TEXTURE1);
@@ -524,7 +604,7 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
 }
 
 void RoomRenderer::drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared) {
-    if (!shared.line || !shared.overlayLogo) return;
+    if (!shared.program(ShaderProgram::Line) || !shared.program(ShaderProgram::OverlayLogo)) return;
     const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
     // Over the smoothed picture, so they stay sharp; hidden behind what stands in front of them.
     const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
@@ -537,8 +617,8 @@ void RoomRenderer::drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
     gl.glActiveTexture(GL_TEXTURE0);
     // A room whose datum is its own origin has no axes to show.
     if (!datum.isNull()) {
-        shared.overlayLogo->bind();
-        shared.overlayLogo->setUniformValue("mvpMatrix", renderData.vpMatrix);
+        shared.program(ShaderProgram::OverlayLogo)->bind();
+        shared.program(ShaderProgram::OverlayLogo)->setUniformValue("mvpMatrix", renderData.vpMatrix);
         for (const DrawRange& axis : geometry.axisCross) {
             const unsigned colour = textureStore ? textureStore->iconTexture(axis.texture) : 0;
             gl.glBindTexture(GL_TEXTURE_2D, colour ? colour : shared.whiteTexture);
@@ -557,10 +637,10 @@ void RoomRenderer::drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
         QVector2D at(0, 0);
         if (std::abs(start.w()) > 1e-6f)
             at = QVector2D((start.x() / start.w() * 0.5f + 0.5f) * float(width), (start.y() / start.w() * 0.5f + 0.5f) * float(height));
-        shared.line->bind();
-        shared.line->setUniformValue("mvpMatrix", mvp);
-        shared.line->setUniformValue("initXY", at);
-        shared.line->setUniformValue("offset", shared.focusLineOffset());
+        shared.program(ShaderProgram::Line)->bind();
+        shared.program(ShaderProgram::Line)->setUniformValue("mvpMatrix", mvp);
+        shared.program(ShaderProgram::Line)->setUniformValue("initXY", at);
+        shared.program(ShaderProgram::Line)->setUniformValue("offset", shared.focusLineOffset());
         gl.glDrawElements(GL_LINES, geometry.unitLine.triCount, GL_UNSIGNED_INT, byte_offset(geometry.unitLine.triOffset));
     }
     gl.glBindTexture(GL_TEXTURE_2D, 0);
@@ -570,7 +650,7 @@ void RoomRenderer::drawLinesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
 }
 
 void RoomRenderer::smoothEdgesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared) {
-    if (!shared.smoothEdges || !smoothTexture || !projectionFramebuffer) return;
+    if (!shared.program(ShaderProgram::SmoothLines) || !smoothTexture || !projectionFramebuffer) return;
     const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
     // The pass reads a copy: a texture is never read while it is drawn into.
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
@@ -579,16 +659,100 @@ void RoomRenderer::smoothEdgesGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDat
     gl.glBindTexture(GL_TEXTURE_2D, smoothTexture);
     gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, std::min(width, outputWidth), std::min(height, outputHeight));
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    drawOverPicture(gl, *shared.smoothEdges, false);
+    drawOverPicture(gl, *shared.program(ShaderProgram::SmoothLines), false);
     gl.glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void RoomRenderer::drawSelectionGlowGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared) {
-    if (!shared.selectGlow || !projectionFramebuffer) return;
+    if (!projectionFramebuffer) return;
+    const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
+    resizeGlowTargetsGL3(gl, std::max(1, int(std::lround(float(width) / 2.2f))), std::max(1, int(std::lround(float(height) / 2.2f))));
+    const QVector2D glowStep(1.0f / float(glowWidth), 1.0f / float(glowHeight));
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glDisable(GL_CULL_FACE);
+    gl.glDepthMask(GL_FALSE);
+    gl.glDisable(GL_BLEND);
+    gl.glViewport(0, 0, glowWidth, glowHeight);
     gl.glActiveTexture(GL_TEXTURE0);
+    QOpenGLShaderProgram& create = *shared.program(ShaderProgram::CreateSelectGlow);
+    create.bind();
+    create.setUniformValue("viewStep", glowStep);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, glowFramebuffers[0]);
     gl.glBindTexture(GL_TEXTURE_2D, selectIdTexture);
-    drawOverPicture(gl, *shared.selectGlow, true);
+    gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+    // Once down and once across.
+    QOpenGLShaderProgram& blur = *shared.program(ShaderProgram::Blur);
+    blur.bind();
+    blur.setUniformValue("texOffset", glowStep);
+    blur.setUniformValue("targetStep", glowStep);
+    for (int pass = 0; pass < 2; ++pass) {
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, glowFramebuffers[pass + 1]);
+        gl.glBindTexture(GL_TEXTURE_2D, glowTextures[pass]);
+        blur.setUniformValue("horizontal", pass);
+        gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    // Around the selected items, never over them.
+    gl.glViewport(0, 0, width, height);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, projectionFramebuffer);
+    const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
+    gl.glDrawBuffers(2, colourOnly);
+    gl.glEnable(GL_BLEND);
+    gl.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);   // the picture stays opaque
+    gl.glActiveTexture(GL_TEXTURE1);
+    gl.glBindTexture(GL_TEXTURE_2D, glowTextures[0]);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glBindTexture(GL_TEXTURE_2D, glowTextures[2]);
+    QOpenGLShaderProgram& merge = *shared.program(ShaderProgram::SelectBlurMerge);
+    merge.bind();
+    merge.setUniformValue("viewStep", QVector2D(1.0f / float(width), 1.0f / float(height)));
+    gl.glDrawArrays(GL_TRIANGLES, 0, 3);
     gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glActiveTexture(GL_TEXTURE1);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glUseProgram(0);
+    gl.glDisable(GL_BLEND);
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glDepthMask(GL_TRUE);
+}
+
+void RoomRenderer::resizeGlowTargetsGL3(QOpenGLFunctions_3_3_Core& gl, int width, int height) {
+    if (width == glowWidth && height == glowHeight && glowTextures[0]) return;
+    glowWidth = width, glowHeight = height;
+    for (int k = 0; k < 3; ++k) {
+        if (!glowTextures[k]) gl.glGenTextures(1, &glowTextures[k]);
+        gl.glBindTexture(GL_TEXTURE_2D, glowTextures[k]);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        if (!glowFramebuffers[k]) gl.glGenFramebuffers(1, &glowFramebuffers[k]);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, glowFramebuffers[k]);
+        // Attachment 1, where the passes' shaders write.
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, glowTextures[k], 0);
+        const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
+        gl.glDrawBuffers(2, colourOnly);
+        gl.glReadBuffer(GL_NONE);
+    }
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void RoomRenderer::secondPassGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataGL3& shared) {
+    gl.glActiveTexture(GL_TEXTURE3);
+    gl.glBindTexture(GL_TEXTURE_2D, objectColourTexture);
+    gl.glActiveTexture(GL_TEXTURE6);
+    gl.glBindTexture(GL_TEXTURE_2D, normalTexture);
+    QOpenGLShaderProgram& pass = *shared.program(ShaderProgram::ObjectSecondPass);
+    pass.bind();
+    pass.setUniformValue("intensity", renderData.roomBrightness);
+    drawOverPicture(gl, pass, false);
+    gl.glActiveTexture(GL_TEXTURE6);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glActiveTexture(GL_TEXTURE3);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glActiveTexture(GL_TEXTURE0);
 }
 
 void RoomRenderer::drawOverPicture(QOpenGLFunctions_3_3_Core& gl, QOpenGLShaderProgram& program, bool add) {
@@ -643,8 +807,8 @@ SelectId RoomRenderer::readSelectIdGL3(int x, int y) {
 void RoomRenderer::shutdownGL3() {
     QOpenGLFunctions_3_3_Core* gl = gl33();
     if (gl) {
-        for (unsigned* t : {&selectIdTexture, &outputTexture, &surfaceTexture, &depthTexture, &smoothTexture, &beamTexture,
-                            &blurTextures[0], &blurTextures[1]})
+        for (unsigned* t : {&selectIdTexture, &outputTexture, &surfaceTexture, &depthTexture, &smoothTexture,
+                            &objectColourTexture, &normalTexture, &beamTexture, &blurTextures[0], &blurTextures[1]})
             if (*t) gl->glDeleteTextures(1, t);
         for (unsigned* f : {&framebuffer, &projectionFramebuffer, &beamFramebuffer, &blurFramebuffers[0], &blurFramebuffers[1]})
             if (*f) gl->glDeleteFramebuffers(1, f);
@@ -652,11 +816,20 @@ void RoomRenderer::shutdownGL3() {
         for (unsigned* b : {&objectBuffer, &beamBuffer})
             if (*b) gl->glDeleteBuffers(1, b);
         if (void* fence = frameFence.exchange(nullptr)) gl->glDeleteSync(static_cast<GLsync>(fence));
+        if (throttleFence) gl->glDeleteSync(static_cast<GLsync>(throttleFence));
+        for (int k = 0; k < 3; ++k) {
+            if (glowTextures[k]) gl->glDeleteTextures(1, &glowTextures[k]);
+            if (glowFramebuffers[k]) gl->glDeleteFramebuffers(1, &glowFramebuffers[k]);
+        }
         geometry.destroyBuffers();
     }
     selectIdTexture = outputTexture = surfaceTexture = depthTexture = smoothTexture = framebuffer = projectionFramebuffer = 0;
+    objectColourTexture = normalTexture = 0;
     vertexArray = objectBuffer = beamBuffer = 0;
     beamTexture = beamFramebuffer = blurTextures[0] = blurTextures[1] = blurFramebuffers[0] = blurFramebuffers[1] = 0;
+    throttleFence = nullptr;
+    for (int k = 0; k < 3; ++k) glowTextures[k] = glowFramebuffers[k] = 0;
+    glowWidth = glowHeight = 0;
     beamWidth = beamHeight = 0;
     outputWidth = outputHeight = selectWidth = selectHeight = 0;
     rendererReady = false;

@@ -17,30 +17,87 @@ namespace Vis {
 
 namespace {
 
-struct BlockBinding {
+struct Sampler {
     const char* name;
-    unsigned binding;
+    int unit;
 };
 
-std::unique_ptr<QOpenGLShaderProgram> build_program(const char* name, const char* vertex, const char* fragment,
-                                                    bool texCoords, bool normals,
-                                                    std::initializer_list<BlockBinding> blocks, QString& error) {
+// How each program is put together: its sources, whether the fragment source is compiled with
+// shadows, which attributes it reads besides the positions, its uniform blocks and its samplers'
+// texture units.
+struct ProgramRecipe {
+    const char* name;
+    const char* vertex;
+    const char* fragment;   // none: depth only
+    bool shadows;
+    bool texCoords, normals;
+    std::initializer_list<unsigned> blocks;
+    std::initializer_list<Sampler> samplers;
+};
+
+const char* const block_names[] = {"", "beamData", "staticBeamData", "objectData", "staticObjectData"};
+
+const ProgramRecipe& recipe(ShaderProgram p) {
+    static const ProgramRecipe recipes[shader_program_count] = {
+        {"BeamRay", "visbeam.vert", "visbeamray.frag", false, true, false, {beam_data_binding}, {{"depths", 2}}},
+        {"BeamMerge", "visblur.vert", "visbeammerge.frag", false, false, false, {}, {{"beamTex", 0}, {"sharpTex", 1}}},
+        {"BeamRayShadows", "visbeamshadow.vert", "visbeamshadow.frag", false, false, false, {beam_data_binding},
+         {{"goboTex", 0}, {"shadowMap", 1}, {"depths", 2}}},
+        {"BeamWire", "visbeamwire.vert", "visbeamwire.frag", false, false, false, {beam_data_binding, static_beam_data_binding},
+         {}},
+        {"Blur", "visblur.vert", "visblur.frag", false, false, false, {}, {{"tex", 0}}},
+        {"CreateSelectGlow", "visblur.vert", "viscreateselectglow.frag", false, false, false, {}, {{"selectIds", 0}}},
+        {"Depth", "visdepth.vert", nullptr, false, false, false, {object_data_binding}, {}},
+        {"DepthMap", "visoverlay.vert", "visdepthmap.frag", false, false, false, {}, {{"depthTex", 0}}},
+        {"Lens", "visobject.vert", "vislens.frag", false, true, true, {object_data_binding}, {{"tex", 0}, {"depths", 2}}},
+        {"LensBlurMerge", "visblur.vert", "vislensblurmerge.frag", false, false, false, {},
+         {{"projectedTex", 2}, {"lensTex", 1}, {"blurredTex", 0}}},
+        {"LensWire", "vismvp.vert", "vislenswire.frag", false, false, false, {}, {}},
+        {"LensSelect", "vismvp.vert", "vislensselect.frag", false, false, false, {}, {}},
+        {"Line", "vismvp.vert", "visline.frag", false, false, false, {}, {}},
+        {"NormalMap", "visoverlay.vert", "visnormalmap.frag", false, false, false, {}, {{"normalTex", 6}}},
+        {"Object", "visobject.vert", "visobject.frag", false, true, true, {object_data_binding}, {{"tex", 0}}},
+        {"ObjectSecondPass", "visoverlay.vert", "visobject2ndpass.frag", false, false, false, {},
+         {{"objColourTex", 3}, {"normalTex", 6}}},
+        {"ObjectSelect", "visdepth.vert", "visobjectselect.frag", false, false, false, {object_data_binding}, {}},
+        {"ObjectWire", "visdepth.vert", "visobjectwire.frag", false, false, false, {object_data_binding}, {}},
+        {"OverlayCopy", "visoverlay.vert", "visoverlay.frag", false, false, false, {}, {{"tex", 0}}},
+        {"OverlayLogo", "visoverlaylogo.vert", "visoverlaylogo.frag", false, true, false, {}, {{"tex", 0}}},
+        {"Projected", "visprojected.vert", "visprojected.frag", false, false, false, {beam_data_binding},
+         {{"goboTex", 0}, {"shadowMap", 1}, {"depths", 2}, {"surfaces", 6}}},
+        {"ProjectedShadows", "visprojected.vert", "visprojected.frag", true, false, false, {beam_data_binding},
+         {{"goboTex", 0}, {"shadowMap", 1}, {"depths", 2}, {"surfaces", 6}}},
+        {"SelectBlurMerge", "visblur.vert", "visselectblurmerge.frag", false, false, false, {},
+         {{"blurredTex", 0}, {"selectGlowTexture", 1}}},
+        {"Shadow", "visshadow.vert", "visnull.frag", false, false, false, {object_data_binding}, {}},
+        {"SmoothLines", "visoverlay.vert", "vissmoothlines.frag", false, false, false, {}, {{"scene", 0}}},
+        {"WireLine", "vismvp.vert", "viswireline.frag", false, false, false, {}, {}},
+    };
+    return recipes[size_t(p)];
+}
+
+std::unique_ptr<QOpenGLShaderProgram> build_program(QOpenGLFunctions_3_3_Core& gl, const ProgramRecipe& r, QString& error) {
     auto p = std::make_unique<QOpenGLShaderProgram>();
     p->bindAttributeLocation("positions", 0);
-    if (texCoords) p->bindAttributeLocation("texCoords", 1);
-    if (normals) p->bindAttributeLocation("normals", 2);
-    const TextReplacements markers = shader_source_replacements(false);
-    if (!p->addShaderFromSourceCode(QOpenGLShader::Vertex, text_template_bytes(QString(":/shaders/") + vertex, markers)) ||
-        !p->addShaderFromSourceCode(QOpenGLShader::Fragment, text_template_bytes(QString(":/shaders/") + fragment, markers)) ||
-        !p->link()) {
-        error = QString("%1: %2").arg(name, p->log());
+    if (r.texCoords) p->bindAttributeLocation("texCoords", 1);
+    if (r.normals) p->bindAttributeLocation("normals", 2);
+    const QString shaders = QStringLiteral(":/shaders/");
+    bool ok = p->addShaderFromSourceCode(QOpenGLShader::Vertex,
+                                         text_template_bytes(shaders + r.vertex, shader_source_replacements(false)));
+    if (ok && r.fragment)
+        ok = p->addShaderFromSourceCode(QOpenGLShader::Fragment,
+                                        text_template_bytes(shaders + r.fragment, shader_source_replacements(r.shadows)));
+    if (!ok || !p->link()) {
+        if (error.isEmpty()) error = QString("%1: %2").arg(r.name, p->log());
         return nullptr;
     }
-    QOpenGLFunctions_3_3_Core* gl = QOpenGLContext::currentContext()->versionFunctions<QOpenGLFunctions_3_3_Core>();
-    for (const BlockBinding& b : blocks) {
-        const GLuint index = gl->glGetUniformBlockIndex(p->programId(), b.name);
-        if (index != GL_INVALID_INDEX) gl->glUniformBlockBinding(p->programId(), index, b.binding);
+    for (unsigned binding : r.blocks) {
+        const GLuint index = gl.glGetUniformBlockIndex(p->programId(), block_names[binding]);
+        if (index != GL_INVALID_INDEX) gl.glUniformBlockBinding(p->programId(), index, binding);
     }
+    p->bind();
+    for (const Sampler& s : r.samplers) p->setUniformValue(s.name, s.unit);
+    p->release();
     return p;
 }
 
@@ -90,7 +147,7 @@ bool has_gl_extension(const QOpenGLContext& context, const char* name) {
 SharedRenderDataGL3::SharedRenderDataGL3() = default;
 SharedRenderDataGL3::~SharedRenderDataGL3() = default;
 
-bool SharedRenderDataGL3::create() {
+bool SharedRenderDataGL3::create(int textureFormat) {
     init_vis_shader_resources();
     ready = false;
     error.clear();
@@ -101,66 +158,8 @@ bool SharedRenderDataGL3::create() {
     }
     QOpenGLFunctions_3_3_Core* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
     gl->initializeOpenGLFunctions();
-    object = build_program("Object", "visobject.vert", "visobject.frag", true, true,
-                           {{"objectData", object_data_binding}}, error);
-    if (!object) return false;
-    beamRay = build_program("BeamRay", "visbeam.vert", "visbeamray.frag", true, false,
-                            {{"beamData", beam_data_binding}}, error);
-    if (!beamRay) return false;
-    lens = build_program("Lens", "visobject.vert", "vislens.frag", true, true, {{"objectData", object_data_binding}}, error);
-    if (!lens) return false;
-    shadow = build_program("Shadow", "visshadow.vert", "visshadow.frag", false, false, {{"objectData", object_data_binding}},
-                           error);
-    if (!shadow) return false;
-    projected = build_program("Projected", "visprojected.vert", "visprojected.frag", false, false,
-                              {{"beamData", beam_data_binding}}, error);
-    if (!projected) return false;
-    smoothEdges = build_program("SmoothLines", "visscreen.vert", "vissmooth.frag", false, false, {}, error);
-    if (!smoothEdges) return false;
-    selectGlow = build_program("SelectGlow", "visscreen.vert", "visselectglow.frag", false, false, {}, error);
-    if (!selectGlow) return false;
-    line = build_program("Line", "vismvp.vert", "visline.frag", false, false, {}, error);
-    if (!line) return false;
-    overlayLogo = build_program("OverlayLogo", "visoverlaylogo.vert", "visoverlaylogo.frag", true, false, {}, error);
-    if (!overlayLogo) return false;
-    blur = build_program("Blur", "visscreen.vert", "visblur.frag", false, false, {}, error);
-    if (!blur) return false;
-    beamMerge = build_program("BeamMerge", "visscreen.vert", "visbeammerge.frag", false, false, {}, error);
-    if (!beamMerge) return false;
-    beamRayShadows = build_program("BeamRayShadows", "visbeamshadow.vert", "visbeamshadow.frag", false, false,
-                                   {{"beamData", beam_data_binding}}, error);
-    if (!beamRayShadows) return false;
-    beamRayShadows->bind();
-    beamRayShadows->setUniformValue("goboTex", 0);
-    beamRayShadows->setUniformValue("shadowMap", 1);
-    beamRayShadows->setUniformValue("depths", 2);
-    beamRayShadows->setUniformValue("density", 1.6f);   // about as bright as the unshadowed haze
-    blur->bind();
-    blur->setUniformValue("tex", 0);
-    beamMerge->bind();
-    beamMerge->setUniformValue("beamTex", 0);
-    beamMerge->setUniformValue("sharpTex", 1);
-    overlayLogo->bind();
-    overlayLogo->setUniformValue("tex", 0);
+    if (!buildPrograms()) return false;
     clock.start();
-    smoothEdges->bind();
-    smoothEdges->setUniformValue("scene", 0);
-    selectGlow->bind();
-    selectGlow->setUniformValue("selectIds", 0);
-    projected->bind();
-    projected->setUniformValue("depths", 2);
-    projected->setUniformValue("surfaces", 6);
-    projected->setUniformValue("shadowMap", 1);
-    projected->setUniformValue("goboTex", 0);
-    object->bind();
-    object->setUniformValue("tex", 0);
-    beamRay->bind();
-    beamRay->setUniformValue("density", 0.35f);
-    beamRay->setUniformValue("depths", 2);
-    lens->bind();
-    lens->setUniformValue("depths", 2);
-    lens->setUniformValue("glow", false);
-    beamRay->release();
     const unsigned char white[4] = {255, 255, 255, 255};
     gl->glGenTextures(1, &whiteTexture);
     gl->glBindTexture(GL_TEXTURE_2D, whiteTexture);
@@ -169,6 +168,8 @@ bool SharedRenderDataGL3::create() {
     gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     gl->glBindTexture(GL_TEXTURE_2D, 0);
     createNoiseTexture(*gl);
+    beamTextures.create(*gl, textureFormat);
+    loadBeamTextureArray(*gl, beamTextures);
     gl->glGenTextures(1, &shadowMap);
     gl->glBindTexture(GL_TEXTURE_2D, shadowMap);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -193,21 +194,43 @@ bool SharedRenderDataGL3::create() {
     return true;
 }
 
+bool SharedRenderDataGL3::buildPrograms() {
+    init_vis_shader_resources();
+    error.clear();
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    QOpenGLFunctions_3_3_Core* gl = context ? context->versionFunctions<QOpenGLFunctions_3_3_Core>() : nullptr;
+    if (!gl || !gl->initializeOpenGLFunctions()) {
+        error = "no OpenGL 3.3 core context";
+        return false;
+    }
+    for (size_t i = 0; i < shader_program_count; ++i) programs[i] = build_program(*gl, recipe(ShaderProgram(i)), error);
+    if (!allProgramsBuilt()) return false;
+    // The haze's density in each form: the shadowed one marches through less light per step.
+    program(ShaderProgram::BeamRay)->bind();
+    program(ShaderProgram::BeamRay)->setUniformValue("density", 0.35f);
+    program(ShaderProgram::BeamRayShadows)->bind();
+    program(ShaderProgram::BeamRayShadows)->setUniformValue("density", 1.6f);
+    program(ShaderProgram::Lens)->bind();
+    program(ShaderProgram::Lens)->setUniformValue("glow", false);
+    gl->glUseProgram(0);
+    return true;
+}
+
+bool SharedRenderDataGL3::allProgramsBuilt() const {
+    for (const auto& p : programs)
+        if (!p) return false;
+    return true;
+}
+
+void SharedRenderDataGL3::deletePrograms() {
+    for (auto& p : programs) p.reset();
+}
+
 void SharedRenderDataGL3::destroy() {
-    object.reset();
-    beamRay.reset();
-    lens.reset();
-    shadow.reset();
-    projected.reset();
-    smoothEdges.reset();
-    selectGlow.reset();
-    line.reset();
-    overlayLogo.reset();
-    blur.reset();
-    beamRayShadows.reset();
-    beamMerge.reset();
+    deletePrograms();
     if (QOpenGLContext* context = QOpenGLContext::currentContext())
         if (auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
+            beamTextures.destroy(*gl);
             for (unsigned* t : {&whiteTexture, &noiseTexture, &shadowMap})
                 if (*t) gl->glDeleteTextures(1, t);
             if (shadowFramebuffer) gl->glDeleteFramebuffers(1, &shadowFramebuffer);

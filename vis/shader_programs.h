@@ -2,12 +2,15 @@
 // The shader path's programs, built from the GLSL 330 sources under ":/shaders/", and the GL
 // objects every shader-path renderer of one view shares. Render thread only, with the context
 // current.
+#include <array>
 #include <memory>
 
 #include <QElapsedTimer>
 #include <QString>
 
 #include "core/services/text_template.h"
+#include "vis/texture_array.h"
+#include "vis/texture_store.h"
 
 class QOpenGLShaderProgram;
 class QOpenGLContext;
@@ -29,40 +32,42 @@ bool has_gl_extension(const QOpenGLContext& context, const char* name);
 // at signs, which becomes its default, so the sources and the renderer share one set of numbers.
 TextReplacements shader_source_replacements(bool shadows);
 
+// The programs, in the order they are built. The wire, select-only, depth-map, normal-map and copy
+// programs are built with the rest, though no frame draws them.
+enum class ShaderProgram {
+    BeamRay, BeamMerge, BeamRayShadows, BeamWire, Blur, CreateSelectGlow, Depth, DepthMap, Lens, LensBlurMerge,
+    LensWire, LensSelect, Line, NormalMap, Object, ObjectSecondPass, ObjectSelect, ObjectWire, OverlayCopy,
+    OverlayLogo, Projected, ProjectedShadows, SelectBlurMerge, Shadow, SmoothLines, WireLine
+};
+constexpr size_t shader_program_count = 26;
+
 struct SharedRenderDataGL3 {
     SharedRenderDataGL3();
     ~SharedRenderDataGL3();
     SharedRenderDataGL3(const SharedRenderDataGL3&) = delete;
     SharedRenderDataGL3& operator=(const SharedRenderDataGL3&) = delete;
 
-    // Compiles and links every program; false (the compiler's words in `error`) when one fails.
-    bool create();
+    // Compiles and links every program and makes the shared textures, the beam and lens shapes'
+    // array in the upload format; false (the compiler's words in `error`) when a program fails.
+    bool create(int textureFormat = texture_format_rgba);
     void destroy();
 
-    std::unique_ptr<QOpenGLShaderProgram> object;
-    std::unique_ptr<QOpenGLShaderProgram> beamRay;
-    std::unique_ptr<QOpenGLShaderProgram> lens;
-    // The light each beam throws onto the surfaces, and the depth map of what shadows it.
-    std::unique_ptr<QOpenGLShaderProgram> shadow;
-    std::unique_ptr<QOpenGLShaderProgram> projected;
-    // Passes over the whole picture: the edge smoothing and the glow around selected fixtures.
-    std::unique_ptr<QOpenGLShaderProgram> smoothEdges;
-    std::unique_ptr<QOpenGLShaderProgram> selectGlow;
-    // Lines over the room: the focus line's moving marks, and lines in a texture's colour (the
-    // datum's axes).
-    std::unique_ptr<QOpenGLShaderProgram> line;
-    std::unique_ptr<QOpenGLShaderProgram> overlayLogo;
-    // The beams' light is summed into a smaller target, blurred and tone-mapped onto the picture.
-    std::unique_ptr<QOpenGLShaderProgram> blur;
-    std::unique_ptr<QOpenGLShaderProgram> beamMerge;
-    // The haze of a beam that something stands in, marched through its shadow map.
-    std::unique_ptr<QOpenGLShaderProgram> beamRayShadows;
+    // Compiles and links the programs alone (every one of them, whatever fails); false when any
+    // fails, with the compiler's or linker's words in `error`. A failed program's slot stays empty.
+    bool buildPrograms();
+    void deletePrograms();
+    QOpenGLShaderProgram* program(ShaderProgram p) const { return programs[size_t(p)].get(); }
+    bool allProgramsBuilt() const;
+
+    std::array<std::unique_ptr<QOpenGLShaderProgram>, shader_program_count> programs;
     // How far the focus line's marks have moved (pixels): they run on by one every 70 ms.
     float focusLineOffset() const { return float(clock.elapsed()) / 70.0f; }
     QElapsedTimer clock;
     static constexpr int shadow_map_size = 512;
     unsigned shadowMap = 0;           // depth texture, compared by hand in the shader
     unsigned shadowFramebuffer = 0;
+    // Eleven 512 x 512 layers: the spot, the rings of four, three and two, and plain white.
+    TextureArray beamTextures{11, 512, 512};
     unsigned whiteTexture = 0;   // what untextured objects sample
     // The beams' haze: a cube of value noise, RGBA8 whatever the driver prefers, on unit 5.
     unsigned noiseTexture = 0;

@@ -10,12 +10,7 @@
 
 namespace Vis {
 
-namespace {
-
-// GL's byte order and orientation: RGBA bytes, the bottom row first.
 QImage gl_image(const QImage& image) { return image.convertToFormat(QImage::Format_RGBA8888).mirrored(); }
-
-}  // namespace
 
 int choose_texture_format(const QOpenGLContext& context, int fallback) {
     if (context.hasExtension("GL_ARB_texture_compression_bptc")) {

@@ -22,6 +22,9 @@ constexpr int texture_format_rgba = 0x1908;
 constexpr int texture_format_bptc = 0x8E8C;   // GL_COMPRESSED_RGBA_BPTC_UNORM
 constexpr int texture_format_dxt5 = 0x83F3;   // GL_COMPRESSED_RGBA_S3TC_DXT5_EXT
 
+// GL's byte order and orientation: RGBA bytes, the bottom row first.
+QImage gl_image(const QImage& image);
+
 // BPTC when the context has it, else S3TC/DXT5, else `fallback`; the choice is logged.
 int choose_texture_format(const QOpenGLContext& context, int fallback);
 

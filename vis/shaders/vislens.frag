@@ -13,6 +13,9 @@ uniform vec3 colour;
 // Drawn again into the beams' target, a lit lens glows: its blur spreads a halo around it.
 uniform bool glow;
 uniform sampler2D depths;
+// The lens's shape: a layer of the beam and lens pictures (the spot, a ring, or plain white).
+uniform sampler2DArray tex;
+uniform float goboTex;
 uniform vec2 viewPortFactor;
 
 in vec2 uv;
@@ -29,10 +32,10 @@ void main() {
         if (gl_FragCoord.z > texture(depths, gl_FragCoord.xy * viewPortFactor).r + 0.0005) discard;
         if (max(colour.r, max(colour.g, colour.b)) <= 0.0) discard;
         selectOut = uvec4(0u);
-        colourOut = vec4(colour * 1.5, 1.0);
+        colourOut = vec4(colour * texture(tex, vec3(uv, goboTex)).rgb * 1.5, 1.0);
         return;
     }
     selectOut = selectId;
     // An unlit lens is dark glass, never the body's colour.
-    colourOut = vec4(max(colour, vec3(0.04)), 1.0);
+    colourOut = vec4(max(colour * texture(tex, vec3(uv, goboTex)).rgb, vec3(0.04)), 1.0);
 }

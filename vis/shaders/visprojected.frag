@@ -1,4 +1,5 @@
 #version 330 core
+@SHADOWDEF@
 layout(std140) uniform beamData {
     vec4 colour;
     vec4 beamParams;
@@ -17,7 +18,11 @@ uniform sampler2D surfaces;   // normal (0.5 = 0) and brightness (0: none)
 uniform mat4 invVpMatrix;
 uniform vec2 viewSize;
 uniform sampler2D shadowMap;
-uniform bool shadows;
+#ifdef HAS_SHADOWS
+const bool shadows = true;
+#else
+const bool shadows = false;
+#endif
 // The lit circle's radius in the light's texture space (the iris and the zoom within the map).
 uniform float spotRadius;
 uniform float strength;

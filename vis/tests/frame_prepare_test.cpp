@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "vis/beam_render_data.h"
 #include "vis/element.h"
@@ -12,6 +13,7 @@
 #include "vis/moving_meshes.h"
 #include "vis/object_mesh.h"
 #include "vis/prepare_worker.h"
+#include "vis/room_renderer.h"
 #include "vis/select_id.h"
 #include "vis/rigging_meshes.h"
 #include "vis/room.h"
@@ -507,6 +509,25 @@ TEST(BulbString, ARodWithASpherePerCellLitByItsElement) {
     EXPECT_FLOAT_EQ(bulbs->bulbDraws[0].colour[0], 0.5f);
     EXPECT_FLOAT_EQ(bulbs->bulbDraws[0].colour[1], 0.25f);
     EXPECT_FLOAT_EQ(bulbs->bulbDraws[0].colour[2], 0.0f);
+}
+
+// The draw throttle waits once the count passes the limit, then counts again from nothing.
+TEST(DrawThrottle, WaitsPastTheLimitAndStartsCountingAgain) {
+    struct Case {
+        int limit;
+        std::vector<bool> waits;   // at each of the first points
+    };
+    const Case cases[] = {
+        {0, {true, true, true}},
+        {2, {false, false, true, false, false, true}},
+        {10, {false, false, false, false, false, false, false, false, false, false, true, false}},
+    };
+    for (const Case& c : cases) {
+        int counter = 0;
+        std::vector<bool> got;
+        for (size_t i = 0; i < c.waits.size(); ++i) got.push_back(Vis::throttle_point(counter, c.limit));
+        EXPECT_EQ(got, c.waits) << c.limit;
+    }
 }
 
 }  // namespace

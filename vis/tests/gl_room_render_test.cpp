@@ -238,6 +238,13 @@ TEST_F(GlRoomRender, ABlockInTheBeamShadowsItsHaze) {
     EXPECT_LT(red(shadowed, 0.15f, 1.6f), red(plain, 0.15f, 1.6f) / 4);   // under the block
     EXPECT_GT(red(shadowed, -0.15f, 1.6f), 40);                           // beside it
     EXPECT_GT(red(shadowed, 0, 2.7f), 40);                                // between the lens and the block
+    // Drawn in parts, waiting for the GPU at every point (as while the GUI thread is slow): the
+    // same frame.
+    r.splitBeamDraws = true;
+    r.drawsPerWait = 0;
+    const QImage split = shot(0);
+    for (const QPointF at : {QPointF(0.15, 1.6), QPointF(-0.15, 1.6), QPointF(0, 2.7), QPointF(-0.15, 0.3)})
+        EXPECT_NEAR(red(split, float(at.x()), float(at.y())), red(shadowed, float(at.x()), float(at.y())), 2) << at.x() << "," << at.y();
     r.shutdownGL3();
     shared.destroy();
 }
@@ -268,6 +275,38 @@ TEST_F(GlRoomRender, SelectIdsComeBackPerObjectWithIdsPast65535) {
     ASSERT_TRUE(r.renderGL3(shared));
     EXPECT_EQ(r.readSelectIdGL3(30, 30).itemId, 102901u);
     EXPECT_EQ(r.outputImageGL3().size(), QSize(160, 120));
+    r.shutdownGL3();
+    shared.destroy();
+}
+
+TEST_F(GlRoomRender, TheRoomBrightnessLightsObjectsByHowSquarelyTheyFaceTheCamera) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    RoomRenderer r;
+    r.clearObjects();
+    frontCamera(r.renderData);
+    // Turned 60 degrees about the vertical: one face shows 30 degrees off square, the other 60.
+    addBox(r, 1, -2.5f);
+    addBox(r, 2, 2.5f);
+    QMatrix4x4 turned;
+    turned.translate(2.5f, 0.5f, 0);
+    turned.rotate(60, 0, 1, 0);
+    write_record_matrices(*r.objectData.at(1), turned, r.renderData.view, r.renderData.vpMatrix);
+    ASSERT_TRUE(r.initialiseGL3());
+    struct Case {
+        float brightness;
+        int facing, off30, off60;   // grey of the square face and of the turned ones
+    };
+    // Square on: the brightness itself; turned: (0.5 x cos + 0.5) of it.
+    for (const Case c : {Case{1.0f, 255, 238, 191}, Case{0.5f, 128, 119, 96}}) {
+        r.renderData.roomBrightness = c.brightness;
+        ASSERT_TRUE(r.renderGL3(shared));
+        const QImage picture = r.outputImageGL3();
+        EXPECT_NEAR(picture.pixelColor(15, 45).green(), c.facing, 3) << c.brightness;
+        EXPECT_NEAR(picture.pixelColor(62, 45).green(), c.off30, 3) << c.brightness;
+        EXPECT_NEAR(picture.pixelColor(69, 45).green(), c.off60, 3) << c.brightness;
+        EXPECT_EQ(picture.pixelColor(40, 5), QColor(0, 0, 0)) << "nothing drawn there";
+    }
     r.shutdownGL3();
     shared.destroy();
 }

@@ -20,6 +20,7 @@
 
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "vis/preview_images.h"
+#include "vis/texture_array.h"
 #include "vis/texture_store.h"
 #include "vis/vis_hooks.h"
 
@@ -154,6 +155,57 @@ TEST_F(GlTextures, FilesAreUploadedInTheBestCompressedFormatTheContextOffers) {
     EXPECT_EQ(store.iconTexture(first), 0u);
     EXPECT_EQ(store.requestTexture(dir.filePath("red.png")), 33);
     store.releaseAllGL3();
+}
+
+// The array holds its layers in the context's best format, so this too runs once per override.
+TEST_F(GlTextures, TheBeamArrayHoldsTheSpotTheRingsAndWhiteInItsLayers) {
+    TextureArray beams(11, 512, 512);
+    beams.create(*gl, choose_texture_format(*context, texture_format_rgba));
+    loadBeamTextureArray(*gl, beams);
+    std::vector<uint8_t> t(size_t(512) * 512 * 11 * 4);
+    gl->glBindTexture(GL_TEXTURE_2D_ARRAY, beams.texture);
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl->glGetTexImage(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.data());
+    gl->glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    // Alpha at a distance from the middle along a row, in eighths of the radius.
+    auto alpha = [&](int layer, int eighths) { return int(t[((size_t(layer) * 512 + 256) * 512 + 256 + eighths * 32) * 4 + 3]); };
+    struct Case {
+        int layer, eighths, alpha;
+    };
+    const Case cases[] = {
+        {0, 0, 255}, {0, 7, 255}, {0, 8, 0},   // the spot: a disc to its rim
+        {1, 1, 255}, {1, 4, 0},                // the innermost of four rings
+        {2, 0, 0},   {2, 3, 255}, {2, 6, 0},   // the second of four
+        {7, 7, 255}, {7, 4, 0},                // the outermost of three
+        {9, 6, 255}, {9, 2, 0},                // the outer of two
+        {10, 0, 255}, {10, 8, 255},            // white for a plain lens, to its corners
+    };
+    for (const Case& c : cases) EXPECT_NEAR(alpha(c.layer, c.eighths), c.alpha, 16) << c.layer << " at " << c.eighths;
+    beams.destroy(*gl);
+    EXPECT_EQ(beams.texture, 0u);
+}
+
+TEST_F(GlTextures, APictureOfTheWrongSizeOrUnreadableLeavesItsLayerAsItWas) {
+    QTemporaryDir dir;
+    QImage fits(8, 8, QImage::Format_RGB32), small(4, 4, QImage::Format_RGB32);
+    fits.fill(QColor(0, 200, 0));
+    small.fill(QColor(200, 0, 0));
+    ASSERT_TRUE(fits.save(dir.filePath("fits.png")));
+    ASSERT_TRUE(small.save(dir.filePath("small.png")));
+    TextureArray array(2, 8, 8);
+    array.create(*gl, GL_RGBA8);
+    gl->glBindTexture(GL_TEXTURE_2D_ARRAY, array.texture);
+    EXPECT_TRUE(array.loadLayer(*gl, 1, dir.filePath("fits.png")));
+    EXPECT_FALSE(array.loadLayer(*gl, 1, dir.filePath("small.png")));
+    EXPECT_FALSE(array.loadLayer(*gl, 1, dir.filePath("none.png")));
+    std::vector<uint8_t> t(size_t(8) * 8 * 2 * 4);
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl->glGetTexImage(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.data());
+    gl->glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    const size_t layer1 = size_t(8) * 8 * 4;
+    EXPECT_EQ(std::vector<uint8_t>(t.begin() + layer1, t.begin() + layer1 + 4), (std::vector<uint8_t>{0, 200, 0, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(t.end() - 4, t.end()), (std::vector<uint8_t>{0, 200, 0, 255}));
+    array.destroy(*gl);
 }
 
 struct FakeServer {

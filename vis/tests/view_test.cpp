@@ -383,4 +383,29 @@ TEST_F(ViewTest, AFormShowsItsPictureFileAndAnotherItsMediaServersPreview) {
     EXPECT_LT(shot.pixelColor(preview).red(), 60);
 }
 
+// A slow GUI tick throttles the next five finished frames at every point; a further slow tick
+// starts the five again, and the end of them is handed back to the settings once.
+TEST_F(ViewTest, ASlowGuiTickThrottlesTheNextFiveFramesThenHandsBack) {
+    start();
+    if (!app) return;
+    Settings settings;
+    View view(room, nullptr, true);
+    view.connectSettings(&settings, false);
+    QSignalSpy resets(&view, &View::resetReduceGPUQueue);
+    EXPECT_EQ(view.drawsPerWait(), 10);
+    settings.setReduceGPUQueue();
+    EXPECT_EQ(view.drawsPerWait(), 0);
+    for (int i = 0; i < 4; ++i) view.checkSlowGUIThread();
+    settings.setReduceGPUQueue();
+    for (int i = 0; i < 4; ++i) view.checkSlowGUIThread();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(view.drawsPerWait(), 0);
+    view.checkSlowGUIThread();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(view.drawsPerWait(), 10);
+    EXPECT_EQ(settings.reduceGPUQueue, 0);
+    view.checkSlowGUIThread();
+    EXPECT_EQ(resets.count(), 1);
+}
+
 }  // namespace

@@ -393,6 +393,8 @@ void View::connectSettings(Settings* settings, bool follow) {
     connect(settings, &Settings::renderOptionsChanged, this, &View::setRenderOptions);
     connect(settings, &Settings::beamBrightnessChanged, this, &View::setBeamBrightness);
     connect(settings, &Settings::roomBrightnessChanged, this, &View::setRoomBrightness);
+    connect(settings, &Settings::startReducedGPUQueue, this, &View::setSlowGUIThread);
+    connect(this, &View::resetReduceGPUQueue, settings, &Settings::resetReduceGPUQueue);
     setSource(settings->source);
     if (follow) {
         setProjection(settings->projection);
@@ -487,8 +489,27 @@ void View::renderDone(uint id) {
     renderers[1 - id].hasFrame = false;
     shownChange = rendererSerial[id];
     ++frames;
+    checkSlowGUIThread();
     update();
     QTimer::singleShot(0, Qt::PreciseTimer, this, &View::startPreparingNextFrame);
+}
+
+void View::setSlowGUIThread() {
+    slowFramesLeft = 5;
+    setReducedGPUQueue(true);
+}
+
+void View::checkSlowGUIThread() {
+    if (slowFramesLeft == 0 || --slowFramesLeft > 0) return;
+    setReducedGPUQueue(false);
+    Q_EMIT resetReduceGPUQueue();
+}
+
+void View::setReducedGPUQueue(bool reduced) {
+    for (RoomRenderer& r : renderers) {
+        r.splitBeamDraws = reduced;
+        r.drawsPerWait = reduced ? 0 : 10;
+    }
 }
 
 void View::showEvent(QShowEvent* event) {

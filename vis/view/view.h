@@ -116,6 +116,13 @@ public Q_SLOTS:
     // Starts the next frame when the view is shown, no frame is waiting to be drawn, the renderer
     // it goes into is ready and something changed since the last one.
     void startPreparingNextFrame();
+    // While the console's GUI tick is slow: the next five finished frames wait for the GPU at every
+    // throttle point and split their beam draws; each call starts the five again.
+    void setSlowGUIThread();
+    // One of those frames gone by without a frame (as each finished frame does).
+    void checkSlowGUIThread();
+    // The renderers' throttle limit (0 while the GUI thread is slow, else 10).
+    int drawsPerWait() const { return renderers[0].drawsPerWait.load(); }
 
 Q_SIGNALS:
     // Queued from the GL set-up, so the owner may delete or rebuild the view in its slot.
@@ -133,6 +140,8 @@ Q_SIGNALS:
     void zoomChanged(float v);
     void projectionChanged(int32_t projection, bool updateConsole);
     void selectModeChanged(int mode);
+    // The slow spell's frames are over: the settings clear their flag.
+    void resetReduceGPUQueue();
     void sourceNameChanged(const QString& name);
     void snapshotComplete(uint iconId);
     void DMXCameraEnabled(int32_t projection);
@@ -158,6 +167,7 @@ protected:
 private:
     void renderBegun(uint rendererId);
     void renderDone(uint rendererId);
+    void setReducedGPUQueue(bool reduced);
     void itemClicked(uint itemId, uint elementId);
     void writeSnapshotIcon(uint iconId, const QImage& picture);
     // Something a frame shows changed: a new frame is started when the pipeline allows.
@@ -190,6 +200,7 @@ private:
 
     std::shared_ptr<Room> room;
     RoomRenderer renderers[2];
+    int slowFramesLeft = 0;   // frames left in the reduced-queue mode
     SelectTarget selectTarget;
     QPointer<RenderWorker> renderWorker;
     QPointer<PrepareWorker> prepareWorker;

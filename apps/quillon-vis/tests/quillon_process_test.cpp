@@ -198,12 +198,14 @@ TEST(QuillonProcess, ItsThreeDPaneDrawsTheRoomItHolds) {
     // The wall's grey: neither black nor bright, the same in all three channels within a step.
     const auto grey = [](QRgb p) { return qRed(p) > 20 && qRed(p) < 140 && std::abs(qRed(p) - qBlue(p)) < 16; };
     int walls = 0, blacks = 0, pixels = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < end && (walls * 5 < pixels || blacks == 0)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (window_tree(display.name).find("\"" + title + "\"") == std::string::npos) continue;
         QFile::remove(QString::fromStdString(shot));
-        if (std::system(("import -display " + display.name + " -window '" + title + "' '" + shot + "' 2>/dev/null").c_str()) != 0)
+        // A capture caught while the window is still being mapped can wait forever: give it up and
+        // take another.
+        if (std::system(("timeout 10 import -display " + display.name + " -window '" + title + "' '" + shot + "' 2>/dev/null").c_str()) != 0)
             continue;
         const QImage picture(QString::fromStdString(shot));
         if (picture.isNull()) continue;

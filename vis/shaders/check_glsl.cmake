@@ -1,0 +1,17 @@
+# Checks the shader sources with the reference compiler as the programs compile them: the shadow
+# marker left empty and every tuning value's marker given a number.
+file(GLOB sources ${SOURCE_DIR}/*.vert ${SOURCE_DIR}/*.frag)
+file(MAKE_DIRECTORY ${OUT_DIR})
+set(checked "")
+foreach(source ${sources})
+  file(READ ${source} text)
+  string(REPLACE "@SHADOWDEF@" "" text "${text}")
+  string(REGEX REPLACE "@[A-Z_]+@" "1.5" text "${text}")
+  get_filename_component(name ${source} NAME)
+  file(WRITE ${OUT_DIR}/${name} "${text}")
+  list(APPEND checked ${OUT_DIR}/${name})
+endforeach()
+execute_process(COMMAND ${GLSLANG} ${checked} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the shader sources do not compile")
+endif()
