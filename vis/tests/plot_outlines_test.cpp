@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QPainterPath>
+#include <memory>
 #include <vector>
 
+#include "vis/fixture.h"
+#include "vis/plot/items.h"
 #include "vis/plot/outlines.h"
+#include "vis/plot/projection.h"
 
 namespace {
 
@@ -14,6 +18,58 @@ int line_count(const QPainterPath& p) {
     int n = 0;
     for (int i = 0; i < p.elementCount(); ++i) n += p.elementAt(i).isLineTo();
     return n;
+}
+
+// Three dots of diameter 2s under the symbol, in a triangle pointing to +y.
+QPainterPath with_dots(QPainterPath p, double h, double s) {
+    const double q = 0.5 * s + 0.005 + 1.2 * s / 0.577;
+    p.addEllipse(QRectF(-2.2 * s, h / 2 - q - s, 2 * s, 2 * s));
+    p.addEllipse(QRectF(-s, h / 2 - 0.5 * s - 0.005 - s, 2 * s, 2 * s));
+    p.addEllipse(QRectF(0.2 * s, h / 2 - q - s, 2 * s, 2 * s));
+    return p;
+}
+
+// Seen from above, each kind of fixture draws its symbol at the sizes the room model gives it: a
+// colour-mixing static head its dot triangle (the dots' size capped at 0.02), a moving head the
+// outline of its base rather than of the space its yoke sweeps.
+TEST(PlotOutlines, FixturesDrawTheirSymbolAtTheirOwnSizes) {
+    struct Case {
+        const char* what;
+        Vis::FixtureSpec spec;
+        QPainterPath expected;
+    };
+    auto spec = [](uint32_t type, uint32_t style, uint8_t mix, QVector3D head, QVector3D base = {}, float yoke = 0) {
+        Vis::FixtureSpec s;
+        s.type = type, s.style = style, s.colourMix = mix;
+        s.headWidth = head.x(), s.headHeight = head.y(), s.headDepth = head.z();
+        s.baseWidth = base.x(), s.baseHeight = base.y(), s.baseDepth = base.z();
+        s.yokeA = yoke;
+        s.plotWord1 = s.plotWord2 = no_mark;
+        return s;
+    };
+    const Case cases[] = {
+        {"static, colour mix, 0.1 deep", spec(0x200, 7, 1, {0.3f, 0.2f, 0.1f}),
+         with_dots(fixtureSymbolPath(7, {0.3f, 0.2f, 0.1f}, FaceTop), 0.1, 0.01)},
+        {"static, colour mix, 1 deep", spec(0x200, 7, 1, {0.3f, 0.2f, 1}),
+         with_dots(fixtureSymbolPath(7, {0.3f, 0.2f, 1}, FaceTop), 1, 0.02)},
+        {"static, one colour", spec(0x200, 7, 0, {0.3f, 0.2f, 0.1f}), fixtureSymbolPath(7, {0.3f, 0.2f, 0.1f}, FaceTop)},
+        {"moving head", spec(0x100, 3, 0, {0.2f, 0.3f, 0.2f}, {0.5f, 0.1f, 0.4f}, 0.25f),
+         fixtureSymbolPath(3, {0.5f, 0.6f, 0.4f}, FaceTop)},
+    };
+    Projection plan;
+    for (const Case& c : cases) {
+        std::unique_ptr<Vis::Fixture> f = Vis::createFixture(c.spec);
+        ASSERT_TRUE(f) << c.what;
+        std::unique_ptr<ObjectItem> item(createObjectItem(*f, plan));
+        const QPainterPath drawn = item->outline->path();
+        ASSERT_EQ(drawn.elementCount(), c.expected.elementCount()) << c.what;
+        for (int i = 0; i < drawn.elementCount(); ++i) {
+            const QPainterPath::Element a = drawn.elementAt(i), b = c.expected.elementAt(i);
+            EXPECT_EQ(a.type, b.type) << c.what << " #" << i;
+            EXPECT_NEAR(a.x, b.x, 1e-6) << c.what << " #" << i;
+            EXPECT_NEAR(a.y, b.y, 1e-6) << c.what << " #" << i;
+        }
+    }
 }
 
 TEST(PlotOutlines, SymbolsFollowTheirNumberAndFace) {
