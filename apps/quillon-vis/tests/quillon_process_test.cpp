@@ -82,6 +82,14 @@ TEST(QuillonProcess, StartsHeadlessBuildsItsRoomAndStops) {
     }
     EXPECT_NE(log.find("Visualiser started"), std::string::npos) << read_all(output);
     EXPECT_NE(log.find("Visualiser room built: 0 objects, 0 head types, 28x20x20 m"), std::string::npos) << log;
+    // The installation it checked: the firmware folder and the gel table it ships came with it.
+    const std::string out = read_all(output), mark = "data folder ";
+    const size_t at = out.find(mark), comma = out.find(", log ", at);
+    ASSERT_NE(comma, std::string::npos) << out;
+    const std::string data = out.substr(at + mark.size(), comma - at - mark.size());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(data + "/firmware")).isDir()) << data;
+    EXPECT_NE(read_all(data + "/show/heads/allcols.csv").find(",,1,"), std::string::npos) << data;
+    EXPECT_EQ(out.find("Installation Check"), std::string::npos) << out;
     // Its tick opens the consoles' DMX link on UDP 4912 once about 2.7 s of passes have gone by.
     bool link_open = false;
     const auto link_end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
