@@ -108,6 +108,10 @@ public:
     QVector3D dimensions, datum;
     bool showSelection = false;
     bool initialised = false;
+    // The draw throttle: the throttle points passed between waits for the GPU, and whether the
+    // beams are drawn in parts. The view lowers both while the console's GUI thread is slow.
+    std::atomic<int> drawsPerWait{10};
+    std::atomic<bool> splitBeamDraws{false};
     std::vector<TrackerLabel> trackerLabels;
     std::vector<std::unique_ptr<ObjectMesh>> meshes;
     std::map<uint32_t, std::vector<BeamRenderData>> beamRecords;

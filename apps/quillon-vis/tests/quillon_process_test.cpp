@@ -166,6 +166,11 @@ TEST(QuillonProcess, WithADisplayItShowsItsWindowSearchingForConsoles) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_NE(vis_log.find("3D view: renderer started, OpenGL "), std::string::npos) << read_all(output) << vis_log;
+    // Its OpenGL as the log tells it: the format asked for, the surface and the driver got, the limits.
+    for (const char* line : {"Visualiser View created: Requested:  OpenGL v3.3  Depth Buffer: 24bit",
+                             "Visualiser View init: Surface:  OpenGL v", "  Profile: Core", "Visualiser View init: Context:  GL: ",
+                             "  Vendor: ", "GL_MAX_COLOR_ATTACHMENTS=", "Visualiser View init GL3:GL_MAX_SERVER_WAIT_TIMEOUT="})
+        EXPECT_NE(vis_log.find(line), std::string::npos) << line << "\n" << vis_log;
     ASSERT_NE(tree.find("\"" + title + "\""), std::string::npos) << tree;
     // "&File" sits at the left of the menu bar, the window's top row: a click opens its menu, a
     // window of its own.
