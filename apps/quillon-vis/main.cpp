@@ -43,7 +43,16 @@ int main(int argc, char** argv) {
     // The user files built into the program (head library, gel table, firmware folder) fill a new data folder.
     load_console_resources();
     // A data folder that cannot be used is a failed start: the caller must not take it for a clean end.
-    if (!startup_data_folder_check()) return 1;
+    // The visualiser never offers to move its data: an unwritable folder is reported, the start ends.
+    if (QGuiApplication::platformName() != "offscreen") {
+        DataFolderPrompts prompts;
+        prompts.critical = [](const QString& title, const QString& text) {
+            std::fprintf(stderr, "%s: %s\n", title.toUtf8().constData(), text.toUtf8().constData());
+            QMessageBox::critical(nullptr, title, text);
+        };
+        set_data_folder_prompts(prompts);
+    }
+    if (!startup_data_folder_check(false)) return 1;
     set_log_options(true, false);
     open_console_log(std::time(nullptr), nullptr);
     vis_start_log();
