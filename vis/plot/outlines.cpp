@@ -308,25 +308,40 @@ void addTrussLattice(QPainterPath& path, const QRectF& r) {
     else path.lineTo(x + w, odd ? y + h : y);
 }
 
-QPainterPath curvedTrussBand(float radius, float width, float angle) {
+QPainterPath curvedTrussBand(float radius, float width, float angle, float a, float b) {
     QPainterPath p;
     if (!(angle > 0) || !(width > 0) || !(radius > 0)) return p;
-    const float a = std::min(angle, 360.f);
-    const QRectF outer(-radius, -radius, 2 * radius, 2 * radius);
-    const float ri = std::max(radius - width, 0.f);
-    const QRectF inner(-ri, -ri, 2 * ri, 2 * ri);
-    // Screen y runs down: the arc's middle (local +z) lies at 270 degrees of the path's angles.
-    p.arcMoveTo(outer, 270 - a / 2);
-    p.arcTo(outer, 270 - a / 2, a);
-    p.arcTo(inner, 270 + a / 2, -a);
+    const double A = std::min(angle, 360.f), R = radius, t = width;
+    // The arc's middle points up the page (the arc lies on the object's far side); a and b are how
+    // long the object's x and z axes are on the plot.
+    const QRectF outer(-a * R, -b * R, 2 * a * R, 2 * b * R);
+    const double hi = A <= 180 ? b * (2 * R + t * std::cos(A / 2 * M_PI / 180)) : 2 * b * R;
+    const QRectF inner(-(2 * a * R - 2 * t) / 2, -(2 * b * R - 2 * t) / 2, 2 * a * R - 2 * t, hi - 2 * t);
+    p.arcMoveTo(outer, 90 - A / 2);
+    p.arcTo(outer, 90 - A / 2, A);
+    p.arcTo(inner, 90 + A / 2, -A);
     p.closeSubpath();
-    // The bays: radial struts across the band, capped.
-    const double arc_length = a * M_PI * 2 * radius / 360;
-    const int k = int(std::min<double>(std::floor(arc_length / width), max_truss_bays));
-    for (int i = 1; i < k; ++i) {
-        const double t = (270 - a / 2 + a * i / k) * M_PI / 180;
-        p.moveTo(radius * std::cos(t), -radius * std::sin(t));
-        p.lineTo(ri * std::cos(t), -ri * std::sin(t));
+    if (!(a > 0) || !(b > 0)) return p;   // edge on: no bays to draw
+    // The bays zig-zag between the outer edge and the inner, turning with the arc.
+    const int k = int(std::min<double>(std::floor((A * M_PI * 2 * R / 360) / t), max_truss_bays));
+    QTransform S, back;
+    S.scale(a, b), S.rotate(-A / 2);
+    back.scale(1 / a, 1 / b), back.rotate(-A / 2);
+    p.moveTo(S.map(QPointF(0, -R)));
+    QPointF lastInner;
+    for (int i = 0; i < k; ++i) {
+        S.rotate(A / k), back.rotate(A / k);
+        const QPointF d = back.map(QPointF(0, t)) - back.map(QPointF(0, 0));
+        const double tt = std::hypot(d.x(), d.y());
+        if (i % 2 == 0) {
+            lastInner = S.map(QPointF(0, -(R - tt)));
+            p.lineTo(lastInner);
+        } else {
+            const QPointF out = S.map(QPointF(0, -R));
+            p.moveTo(out);
+            p.lineTo(lastInner);
+            p.moveTo(out);
+        }
     }
     return p;
 }
@@ -343,9 +358,9 @@ ObjectItem* createObjectItem(Vis::RoomObject& o, const Projection& projection) {
     switch (o.renderKind()) {
         case 0: {
             auto* curved = dynamic_cast<Vis::CurvedTruss*>(&o);
-            const float t = std::min(o.size.y(), o.size.z());
             if (curved && face == FaceTop)
-                path = curvedTrussBand(std::max(curved->arcWidth, curved->arcDepth) / 2, t, curved->arcAngle);
+                path = curvedTrussBand(curved->arcDiameter() / 2, curved->trussWidth(), curved->arcAngle,
+                                       float(plot_length(o, va, {1, 0, 0})), float(plot_length(o, va, {0, 0, 1})));
             else if (curved) {
                 const QRectF r(-w / 2, -h, w, h);
                 path.addRect(r);

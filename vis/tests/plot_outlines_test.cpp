@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainterPath>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -175,11 +176,21 @@ TEST(PlotOutlines, CurvedTrussBandsNeedAnAngleAndAWidth) {
     EXPECT_TRUE(curvedTrussBand(0, 0.3f, 90).isEmpty());
     const QPainterPath band = curvedTrussBand(5, 0.3f, 180);
     ASSERT_FALSE(band.isEmpty());
-    // Half a circle of radius 5 facing +z (down the page).
+    // Half a circle of radius 5 on the object's far side (up the page), as the room shows it.
     EXPECT_NEAR(band.boundingRect().width(), 10, 1e-3);
-    EXPECT_NEAR(band.boundingRect().top(), 0, 1e-3);
-    EXPECT_NEAR(band.boundingRect().bottom(), 5, 1e-3);
-    EXPECT_LE(line_count(band), max_truss_bays + 8);
+    EXPECT_NEAR(band.boundingRect().top(), -5, 1e-3);
+    EXPECT_NEAR(band.boundingRect().bottom(), 0, 1e-3);
+    // floor(5 pi / 0.3) = 52 bays, one lattice line each, zig-zagging between the two edges: the
+    // first runs from the outer edge's left end to the inner edge one bay on.
+    EXPECT_GE(line_count(band), 52);
+    EXPECT_LE(line_count(band), 52 + 3);
+    const QPointF first_inner(-4.7 * std::cos(M_PI / 52), -4.7 * std::sin(M_PI / 52));
+    bool found = false;
+    for (int i = 0; i < band.elementCount(); ++i)
+        if (band.elementAt(i).isLineTo() && std::hypot(band.elementAt(i).x - first_inner.x(), band.elementAt(i).y - first_inner.y()) < 1e-3)
+            found = true;
+    EXPECT_TRUE(found);
+    EXPECT_LE(line_count(curvedTrussBand(5000, 1e-3f, 360)), max_truss_bays + 8);
 }
 
 }  // namespace
