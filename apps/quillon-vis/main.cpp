@@ -37,8 +37,12 @@
 int main(int argc, char** argv) {
     // Without a display the visualiser runs on Qt's offscreen platform.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // High-DPI screens scale the window and its pictures; nothing else is asked of Qt.
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName("Corvane");
+    QCoreApplication::setApplicationVersion("1.8.0.5");
     platform::set_current_thread_name("GUI");
     // The user files built into the program (head library, gel table, firmware folder) fill a new data folder.
     load_console_resources();
