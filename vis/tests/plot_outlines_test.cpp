@@ -10,6 +10,7 @@
 #include "vis/plot/items.h"
 #include "vis/plot/outlines.h"
 #include "vis/plot/projection.h"
+#include "vis/set_objects.h"
 
 namespace {
 
@@ -167,6 +168,37 @@ TEST(PlotOutlines, ShapesWithoutBaysDrawOnlyTheTopEdge) {
         QPainterPath p;
         addTrussLattice(p, c.r);
         EXPECT_EQ(line_count(p), 1) << c.what;
+    }
+}
+
+// Seen from above, a curved truss's outline covers its band where the room builds it, whichever
+// way it is turned.
+TEST(PlotOutlines, ACurvedTrussFromAboveLiesWhereItsBandIs) {
+    for (const float turn : {0.f, 90.f, -30.f, 180.f}) {
+        Vis::ObjectDescription d;
+        d.type = 0x10403;
+        d.size = QVector3D(10, 0.3f, 0.3f);   // 10 m across, 0.3 m high and wide
+        d.arcAngle = 90;
+        d.rotation = QVector3D(0, turn, 0);
+        Vis::CurvedTruss truss(1, d);
+        Projection plan;
+        std::unique_ptr<ObjectItem> item(createObjectItem(truss, plan));
+        const QRectF drawn =
+            item->mapToParent(item->outline->mapToParent(item->outline->path())).boundingRect().translated(-item->pos());
+        // The room builds the arc round the far side of its origin.
+        const QMatrix4x4 m = plan.viewAttachMatrix * truss.worldRotation;
+        QRectF band;
+        for (int k = 0; k <= 3600; ++k) {
+            const double a = (-45 + 90.0 * k / 3600) * M_PI / 180;
+            for (const double radius : {5.0, 4.7}) {
+                const QVector3D p = m.mapVector(QVector3D(float(radius * std::sin(a)), 0, float(-radius * std::cos(a))));
+                band |= QRectF(p.x(), p.y(), 1e-9, 1e-9);
+            }
+        }
+        EXPECT_NEAR(drawn.left(), band.left(), 0.05) << turn;
+        EXPECT_NEAR(drawn.right(), band.right(), 0.05) << turn;
+        EXPECT_NEAR(drawn.top(), band.top(), 0.05) << turn;
+        EXPECT_NEAR(drawn.bottom(), band.bottom(), 0.05) << turn;
     }
 }
 
