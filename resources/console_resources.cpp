@@ -7,6 +7,7 @@ static void register_corvane_resources() {
     Q_INIT_RESOURCE(corvane);
     Q_INIT_RESOURCE(fx_waves);
     Q_INIT_RESOURCE(heads);
+    Q_INIT_RESOURCE(user_files);
 }
 
 void load_console_resources() {

@@ -39,6 +39,7 @@ Fixture::Fixture(const FixtureSpec& s)
       masterIntensity(s.masterIntensity),
       masterZoom(s.masterZoom),
       masterShutter(s.masterShutter) {
+    dotTriangleMark = s.colourMix ? 1 : 0;
     updateCorners();
     const float u = s.lensDepth != 0 ? s.lensDepth : s.headHeight / 2;
     const float w = s.headWidth, d = s.headDepth;

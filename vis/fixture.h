@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <QPointF>
+
 #include "vis/element.h"
 #include "vis/room_object.h"
 
@@ -64,6 +66,18 @@ public:
     void setElement(uint32_t index, const LensSpec& lens, const AttributeState& defaults);
     void setSubElement(uint32_t index, const LensSpec& lens, const AttributeState& defaults);
     void setMainElementColour(const QVector3D& rgb);
+
+    // What the stage plot draws the fixture with. The symbol is the body style (a fixture without
+    // one draws the round lens); the two marks are the power and controls positions; the head
+    // cells sit at the element offset; inner is the head, outer the base around it (0 = none).
+    uint32_t symbolNumber() const { return style ? style : 4; }
+    uint32_t edgeMarkCode() const { return plotWord1; }
+    uint32_t strokeMarkCode() const { return plotWord2; }
+    QPointF elementOffset() const { return {lensOffset.x(), lensOffset.z()}; }
+    const QVector3D& innerSize() const { return headSize; }
+    float outerWidth = 0, outerDepth = 0;
+    // Three dots under the symbol: a head that mixes its colour.
+    uint8_t dotTriangleMark = 0;
 
     std::vector<LightElement> elements;
     std::vector<LightElement> subElements;

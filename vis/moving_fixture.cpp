@@ -51,6 +51,8 @@ MovingFixture::MovingFixture(const FixtureSpec& s)
       tiltRange(float(s.tiltRange)) {
     size = QVector3D(std::max(s.baseWidth, 2 * s.yokeA + s.headWidth), s.baseHeight + s.yokeA + s.headHeight,
                      std::max(s.baseDepth, 2 * s.yokeA + s.headWidth));
+    outerWidth = s.baseWidth;
+    outerDepth = s.baseDepth;
     updateCorners();
     ++version;
 }

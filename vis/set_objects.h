@@ -66,6 +66,9 @@ public:
     std::pair<bool, float> plotOrientation(const QMatrix4x4& view, bool side) override;
 
     float arcAngle = 0, arcWidth = 0, arcDepth = 0, arcHeight = 0, chordOffset = 0;
+    // The arc's outer diameter and the truss's own width across it, as the plot names them.
+    float arcDiameter() const { return arcWidth; }
+    float trussWidth() const { return arcDepth; }
 };
 
 // The label of trusses and pipes: the name, with " Trim : <height>m" when bit 0 of options is set.

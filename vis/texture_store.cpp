@@ -1,5 +1,7 @@
 #include "vis/texture_store.h"
 
+#include "vis/vis_hooks.h"
+
 #include <QFile>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -92,9 +94,29 @@ void TextureStore::loadPending(bool mipmapped) {
 void TextureStore::loadPendingGL2() { loadPending(false); }
 void TextureStore::loadPendingGL3() { loadPending(true); }
 
-unsigned TextureStore::iconTexture(int id) const {
-    const auto it = textures.find(id);
-    return it != textures.end() ? it->second : 0;
+unsigned TextureStore::textureOf(int id, bool mipmapped) {
+    if (const auto it = textures.find(id); it != textures.end()) return it->second;
+    // Pictures and files are loaded in the render thread's batch; only console icons are made here.
+    constexpr int last_picture_id = 16777215;
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (id <= last_picture_id || !context) return 0;
+    QImage image = vis_icon_image(uint32_t(id)).convertToFormat(QImage::Format_ARGB32);
+    if (!image.isNull())
+        image = image.scaled(image.width() & ~4, image.height() & ~4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    unsigned texture = 0;
+    if (image.isNull()) {
+        log_printf_plain("Vis: Can not create texture for icon %i", id);
+    } else {
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (((11 * qRed(row[x]) + 16 * qGreen(row[x]) + 5 * qBlue(row[x])) >> 5) < 8)
+                    row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), 0);
+        }
+        texture = upload(*context->functions(), image, mipmapped);
+    }
+    textures[id] = texture;
+    return texture;
 }
 
 void TextureStore::releaseAll() {

@@ -43,8 +43,8 @@ public:
     void loadPendingGL3();
     // The texture of an id, 0 while it has none (not loaded yet, unreadable, or a console icon,
     // which no room object shows).
-    unsigned iconTexture(int id) const;
-    unsigned iconTextureGL2(int id) const { return iconTexture(id); }
+    unsigned iconTexture(int id) { return textureOf(id, true); }
+    unsigned iconTextureGL2(int id) { return textureOf(id, false); }
     // Deletes every texture and queues the built-in set again.
     void releaseAllGL2();
     void releaseAllGL3();
@@ -58,6 +58,9 @@ private:
     unsigned upload(QOpenGLFunctions& gl, const QImage& image, bool mipmapped) const;
     void releaseAll();
 
+    // A picture's texture once loaded; a console icon's (ids above 16777215) made on first use,
+    // its near-black pixels transparent, and not tried again until the next release when it fails.
+    unsigned textureOf(int id, bool mipmapped);
     std::map<int, unsigned> textures;
     std::mutex mutex;   // the queue, the id counter and the files' ids
     std::deque<std::pair<int, QString>> queue;

@@ -26,6 +26,9 @@ struct VisHooks {
     void (*reload_icon)(uint32_t iconId) = nullptr;
     // Console only: a palette snapshot's 64 x 64 picture goes into the show's icon library.
     void (*write_snapshot_icon)(uint32_t iconId, const QImage& picture) = nullptr;
+    // Console only, from the render thread: a console icon's picture at 512 x 512, read from its
+    // icon file; a null image for an unknown icon or one without a picture.
+    QImage (*icon_image)(uint32_t iconId) = nullptr;
     // Console only: position tracker i (0-9) as it stands: its position, its name (100 bytes) and
     // how many engine ticks ago it was updated; false when it never was.
     bool (*tracker_record)(int i, float* xyz, char* name, uint32_t* age) = nullptr;
@@ -46,5 +49,7 @@ struct VisHooks {
 };
 
 VisHooks& vis_hooks();
+// The console icon's picture for an icon texture (a null image where no program gives one).
+QImage vis_icon_image(uint32_t iconId);
 void reset_vis_hooks();
 void list_unconnected_vis_hooks(std::vector<std::string>& out);

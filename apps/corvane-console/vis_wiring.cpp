@@ -13,6 +13,7 @@
 #include "core/engine/engine_tick.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
+#include "console/shell/panel_modes.h"
 #include "console/windows/icon_cache.h"
 #include "console/windows/icon_library.h"
 #include "core/files/icon_files.h"
@@ -189,6 +190,18 @@ bool media_live_image(uint32_t server, Vis::PreviewPicture& out) {
     return true;
 }
 
+// A console icon's picture for an icon texture, on the render thread: read afresh from the icon
+// file into an entry of its own, so the GUI thread's icon cache is never touched from there.
+QImage console_icon_image(uint32_t id) {
+    IconEntry entry;
+    entry.id = id;
+    IconLibrary::loadIcon(entry, true);
+    if (entry.icon.isNull()) return {};
+    const QImage picture = entry.icon.pixmap(512, 512, QIcon::Normal, QIcon::Off).toImage();
+    if (picture.isNull() || picture.size() == QSize(512, 512)) return picture;
+    return picture.scaled(512, 512, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 }  // namespace
 
 void connect_visualiser_to_console() {
@@ -198,6 +211,7 @@ void connect_visualiser_to_console() {
     vis_link_hooks().reload_icon = &reload_snapshot_icon;
     vis_hooks().reload_icon = &reload_snapshot_icon;
     vis_hooks().write_snapshot_icon = &write_picture_icon;
+    vis_hooks().icon_image = &console_icon_image;
     vis_hooks().media_live_image = &media_live_image;
     set_subsystem_hook(SubsystemHook::request_snapshot_icon, &request_snapshot_icon);
     vis_hooks().read_dmx_frame = &read_engine_frame;
@@ -227,4 +241,7 @@ void connect_visualiser_to_console() {
     w.show_old_visualiser = &vis_show_old_window;
     w.reset_visualiser_position = &vis_reset_window_position;
     w.visualiser_shown = &vis_window_shown;
+    // The wing panel modes leave no room for the window: the VISUALISER box shows the room instead.
+    vis_window_hooks().in_wing_mode = [] { return panel_state.wing_mode != 0; };
+    vis_window_hooks().open_box = [] { send_window_message(vis_box_window_id, message_command, command_open); };
 }

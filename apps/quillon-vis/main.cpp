@@ -1,8 +1,10 @@
 // quillon-vis: the stand-alone visualiser. The program settles its data folder, opens its log,
+// stops when its installation lacks a folder it ships with, reads the head library's gel table,
 // keeps the live room and brings it up to date every 40 ms, tells in its window title where it
 // stands against the consoles, shows its window when it has a display, and stops on SIGINT or
 // SIGTERM.
 #include "apps/quillon-vis/quillon_connection.h"
+#include "apps/quillon-vis/quillon_install_check.h"
 #include "apps/quillon-vis/quillon_console_choice.h"
 #include "apps/quillon-vis/quillon_sync_menu.h"
 #include "apps/quillon-vis/quillon_wiring.h"
@@ -14,6 +16,7 @@
 #include "core/services/data_paths.h"
 #include "core/services/stop_signals.h"
 #include "core/show/channel_slots.h"
+#include "resources/console_resources.h"
 #include "vis/room.h"
 #include "vis/room_slots.h"
 #include "vis/settings.h"
@@ -22,6 +25,7 @@
 #include "vis/window/vis_window.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <csignal>
@@ -33,15 +37,39 @@
 int main(int argc, char** argv) {
     // Without a display the visualiser runs on Qt's offscreen platform.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // High-DPI screens scale the window and its pictures; nothing else is asked of Qt.
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName("Corvane");
+    QCoreApplication::setApplicationVersion("1.8.0.5");
     platform::set_current_thread_name("GUI");
+    // The user files built into the program (head library, gel table, firmware folder) fill a new data folder.
+    load_console_resources();
     // A data folder that cannot be used is a failed start: the caller must not take it for a clean end.
-    if (!startup_data_folder_check()) return 1;
+    // The visualiser never offers to move its data: an unwritable folder is reported, the start ends.
+    if (QGuiApplication::platformName() != "offscreen") {
+        DataFolderPrompts prompts;
+        prompts.critical = [](const QString& title, const QString& text) {
+            std::fprintf(stderr, "%s: %s\n", title.toUtf8().constData(), text.toUtf8().constData());
+            QMessageBox::critical(nullptr, title, text);
+        };
+        set_data_folder_prompts(prompts);
+    }
+    if (!startup_data_folder_check(false)) return 1;
     set_log_options(true, false);
     open_console_log(std::time(nullptr), nullptr);
     vis_start_log();
     vis_route_console_log();
+    if (!quillon_vis_folders_present()) {
+        std::fprintf(stderr, "%s: %s\n", quillon_install_title, quillon_install_text);
+        if (QGuiApplication::platformName() != "offscreen")
+            QMessageBox::critical(nullptr, quillon_install_title, quillon_install_text, QMessageBox::Abort);
+        vis_stop_log();
+        close_console_log();
+        return 1;
+    }
+    quillon_load_gel_table();
     // 200 universes for the whole run, as the console's: the shows and frames of every console fit.
     console_settings.universe_count = uint16_t(universe_count);
     if (!allocate_channel_slots()) {

@@ -44,7 +44,12 @@ uint16_t& sample(FxWave* w, uint32_t h, uint32_t a, uint32_t s) {
     return w->samples[(size_t(h) * w->attribs + a) * w->steps + s];
 }
 
+// An empty plane writes nothing: a wave of no attributes may still claim thousands of heads and
+// steps, and the lines of their empty rows would fill the disk.
+bool empty_plane(const FxWave* wave) { return !wave->heads || !wave->attribs || !wave->steps; }
+
 void write_plane(RecordWriter& w, const FxWave* wave, int shift) {
+    if (empty_plane(wave)) return;
     for (uint32_t h = 0; h < wave->heads; ++h) {
         for (uint32_t s = 0; s < wave->steps; ++s) {
             for (uint32_t a = 0; a < wave->attribs; ++a)
@@ -56,6 +61,7 @@ void write_plane(RecordWriter& w, const FxWave* wave, int shift) {
 }
 
 void read_plane(RecordReader& r, FxWave* wave, bool curves) {
+    if (empty_plane(wave)) return;
     for (uint32_t h = 0; h < wave->heads; ++h)
         for (uint32_t s = 0; s < wave->steps; ++s)
             for (uint32_t a = 0; a < wave->attribs; ++a) {

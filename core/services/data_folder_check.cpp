@@ -92,7 +92,7 @@ bool copy_built_in_user_files(const QString& folder) {
     return ensure_folder(target) && copy_tree(target, built_in_user_files, false, true);
 }
 
-bool startup_data_folder_check() {
+bool startup_data_folder_check(bool offer_move) {
     const QString pointer = data_dir_pointer_file();
     QString chosen;   // empty: the working folder
     bool pointer_exists = QFileInfo::exists(pointer);
@@ -140,7 +140,7 @@ bool startup_data_folder_check() {
 
     QString folder = data_path(QString());
     if (folder.isEmpty()) folder = QDir::currentPath();
-    if (!data_dir_is_default()) {
+    if (!offer_move || !data_dir_is_default()) {
         prompts.critical("Corvane Installation Check",
                          QString("Corvane does not have permission to write to the data directory in %1.").arg(folder));
     } else if (prompts.ask_yes_no("Corvane Installation Check",

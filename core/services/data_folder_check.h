@@ -19,8 +19,9 @@ void set_data_folder_prompts(const DataFolderPrompts& prompts);   // null member
 void reset_data_folder_prompts();
 
 // Settles where the data folder is and that it can be written. True: the console may start.
-// False: the program must end with exit code 0 (a message was given).
-bool startup_data_folder_check();
+// False: the program must end with exit code 0 (a message was given). Without offer_move an
+// unwritable folder is only reported, never offered a move (the visualiser's start).
+bool startup_data_folder_check(bool offer_move = true);
 // Fill a data folder from the working folder's "user" folder, never replacing a file.
 bool copy_user_folder(const QString& folder);
 // The user files compiled into the program (the inbuilt FX waves under show/fx and the head

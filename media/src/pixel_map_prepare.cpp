@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSize>
 #include <QImage>
@@ -59,29 +60,29 @@ bool sizes_allowed(const QSize& s, uint64_t frames) {
            uint64_t(s.width()) * s.height() * frames <= engine::pixel_picture_max_pixels;
 }
 
-// Width and height of a GIF's logical screen, the 16-bit words after its 6-byte signature.
-QSize gif_screen_size(QImageReader& reader) {
-    const QByteArray head = reader.device() ? reader.device()->peek(10) : QByteArray();
-    if (head.size() < 10) return QSize();
-    const auto word = [&](int at) { return int(uint8_t(head[at])) | int(uint8_t(head[at + 1])) << 8; };
-    return QSize(word(6), word(8));
+// A GIF's logical screen, the 16-bit words after its 6-byte signature, read from the file itself:
+// the GIF reader clears a canvas of that size on its first look at the file, before any frame, so
+// a few bytes could ask for gigabytes. A file the reader takes as GIF by its name counts too.
+bool gif_screen_allowed(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return true;  // the reader fails on it by itself
+    const QByteArray head = file.read(10);
+    const bool gif = head.startsWith("GIF") || QFileInfo(path).suffix().compare("gif", Qt::CaseInsensitive) == 0;
+    if (!gif) return true;
+    if (head.size() < 10) return false;
+    const auto word = [&](int at) { return uint32_t(uint8_t(head[at])) | uint32_t(uint8_t(head[at + 1])) << 8; };
+    const uint32_t width = word(6), height = word(8);
+    return width <= engine::pixel_picture_max_side && height <= engine::pixel_picture_max_side &&
+           uint64_t(width) * height <= engine::pixel_picture_max_pixels;
 }
 
 std::unique_ptr<engine::PixelPicture> read_picture(const QString& path, uint32_t index) {
+    if (!gif_screen_allowed(path)) return nullptr;
     QImageReader reader(path);
     // The header's size is checked before any frame is decoded or any buffer sized.
     const QSize size = reader.size();
     const int declared = reader.imageCount();
     if (!reader.canRead() || !sizes_allowed(size, uint64_t(std::max(declared, 1)))) return nullptr;
-    // The GIF reader reports the first frame's size but draws every frame on a canvas of the
-    // header's logical screen: a few bytes could ask for gigabytes.
-    if (reader.format() == "gif") {
-        const QSize screen = gif_screen_size(reader);
-        if (uint32_t(screen.width()) > engine::pixel_picture_max_side ||
-            uint32_t(screen.height()) > engine::pixel_picture_max_side ||
-            uint64_t(screen.width()) * uint64_t(screen.height()) > engine::pixel_picture_max_pixels)
-            return nullptr;
-    }
     auto pic = std::make_unique<engine::PixelPicture>();
     pic->index = index;
     pic->width = uint16_t(size.width());

@@ -128,6 +128,49 @@ TEST_F(ReportDocumentPdf, AllOptionsGiveThePagesInOrderAndAPlotIsDrawn) {
     EXPECT_GT(dark, 50);
 }
 
+// A head number wider than its head's symbol is printed inside the symbol: on the rendered floor
+// plot the symbol's outline shows on both sides of the number's box, along the number's middle row.
+TEST_F(ReportDocumentPdf, AHeadNumberLiesInsideItsSymbolOnThePrintedPlot) {
+    Personality* dimmer = head_type("Generic Dimmer", "Generic", "Dimmer", "", 1, 1);
+    head(20, 12345, dimmer);
+    layout_head_item(20, 12345, dimmer->id, 0, 3, 0.5f, 3);   // on the floor, away from the datum
+    head(21, 101, dimmer);
+    layout_head_item(21, 101, dimmer->id, 0, 5, 0.5f, 3);
+    const QString path = dir.path() + "/number.pdf";
+    auto printer = pdf_printer(path);
+    ReportDocument document("Numbers.shw");
+    std::shared_ptr<Vis::Room> live = vis_get_room(0);
+    vis_update_rooms();
+    ASSERT_TRUE(document.print(printer.get(), live, Vis::Plots | Vis::HeadNumberPlots));
+    live.reset();
+    int page = 0;
+    for (int k = 1; k <= pages(path) && !page; ++k)
+        if (page_text(path, k).find("Floor Plot Heads") != std::string::npos) page = k;
+    ASSERT_NE(page, 0);
+    // At 72 dpi a pixel is a point, the unit of the text boxes.
+    const QString p = QString::number(page), image = dir.path() + "/number";
+    run_tool("pdftoppm", {"-f", p, "-l", p, "-r", "72", "-gray", "-singlefile", path, image});
+    QImage plot(image + ".pgm");
+    ASSERT_FALSE(plot.isNull());
+    const QString boxes = QString::fromStdString(run_tool("pdftotext", {"-bbox", "-f", p, "-l", p, path, "-"}));
+    for (const char* number : {"12345", "101"}) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QString("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">%1<").arg(number))
+                .match(boxes);
+        ASSERT_TRUE(m.hasMatch()) << number << "\n" << boxes.toStdString();
+        const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble(), x1 = m.captured(3).toDouble(),
+                     y1 = m.captured(4).toDouble();
+        const int row = int((y0 + y1) / 2), reach = int(x1 - x0) + 4;
+        const auto dark_between = [&](int from, int to) {
+            for (int x = std::max(0, from); x <= std::min(plot.width() - 1, to); ++x)
+                if (qGray(plot.pixel(x, row)) < 160) return true;
+            return false;
+        };
+        EXPECT_TRUE(dark_between(int(x0) - reach, int(x0) - 1)) << number << " has no outline on its left";
+        EXPECT_TRUE(dark_between(int(x1) + 1, int(x1) + reach)) << number << " has no outline on its right";
+    }
+}
+
 // Heads flown on no position, a truss on the floor: the floor plots show no fixture and get no
 // page, no position has a plot, and every page has its header and its number, with no blank page
 // between the plots and the sheets.

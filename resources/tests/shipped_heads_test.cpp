@@ -2,11 +2,14 @@
 // reader as the head type its name promises, the media server's heads carry the server's own DMX
 // personality channel for channel, and a fresh data folder receives the pack, expands it into its
 // heads folder and indexes it.
+#include "core/files/gel_file.h"
 #include "core/files/library_files.h"
+#include "core/heads/gel_table.h"
 #include "core/files/personality_records.h"
 #include "core/heads/head_index.h"
 #include "core/heads/personality_memory.h"
 #include "core/services/data_folder_check.h"
+#include "core/services/data_paths.h"
 #include "core/services/tests/data_folder_fixture.h"
 #include "media/src/dmx_decoder.h"
 #include "media/src/dmx_personality.h"
@@ -256,6 +259,25 @@ TEST_F(ShippedHeadsInAFreshDataFolder, ThePackExpandsIntoTheLibrarysHeadFilesAnd
     EXPECT_TRUE(QFileInfo::exists(heads + "/headindex.csv"));
     // A second expansion of the same pack writes nothing.
     EXPECT_EQ(expand_heads_library((heads + "/").toUtf8().constData()), 0);
+}
+
+// The gel table arrives with the library: every line of the shipped file names its own gel with
+// a colour, and the name lookups find them; the firmware folder arrives beside it.
+TEST_F(ShippedHeadsInAFreshDataFolder, TheGelTableAndTheFirmwareFolderArriveWithTheLibrary) {
+    load_console_resources();
+    ASSERT_TRUE(startup_data_folder_check());
+    EXPECT_TRUE(QFileInfo(data_path("firmware")).isDir());
+    const std::string gels = data_path_utf8("show/heads/allcols.csv");
+    ASSERT_EQ(load_gel_table(gels.c_str()), 1);
+    std::set<std::string> names;
+    for (uint16_t n = 1; n < 1000 && gel_table[n].defined; ++n) {
+        EXPECT_TRUE(names.insert(gel_table[n].name).second) << gel_table[n].name;
+        EXPECT_NE(gel_table[n].colour, 0u) << gel_table[n].name;
+    }
+    EXPECT_GE(names.size(), 20u);
+    EXPECT_EQ(custom_colour_count, names.size());
+    EXPECT_EQ(gel_colour_by_name("Deep Red"), 0xcc0000u);
+    EXPECT_EQ(gel_colour_by_name("cyan"), 0x00ffffu);
 }
 
 }  // namespace

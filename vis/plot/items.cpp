@@ -44,7 +44,8 @@ void LabelItem::applyFontMode(bool small) {
             f.setPixelSize(px);
             setFont(f);
         }
-        if (scale() != 0.01) setScale(0.01);
+        // A label already shrunk to its symbol keeps its size until it is placed again.
+        if (!(scale() > 0 && scale() <= 0.01)) setScale(0.01);
     } else {
         setFlag(ItemIgnoresTransformations, true);
         if (rotation() != 0) setRotation(0);
@@ -53,26 +54,34 @@ void LabelItem::applyFontMode(bool small) {
     }
 }
 
-void LabelItem::place(bool turned) {
+void LabelItem::place(bool turned, const QSizeF& symbol) {
     auto* s = dynamic_cast<Scene*>(scene());
     if (!s) return;
     const QRectF t = QGraphicsSimpleTextItem::boundingRect();
+    bool shown = !text().isEmpty();
     if (s->transformText) {
         const double w = t.width(), h = t.height();
+        // A label larger than its symbol (three digits on a small lens) would cover its neighbours.
+        double k = 0.01;
+        if (symbol.width() > 0 && w * k > 0.9 * symbol.width()) k = 0.9 * symbol.width() / w;
+        if (symbol.height() > 0 && h * k > 0.9 * symbol.height()) k = 0.9 * symbol.height() / h;
+        if (scale() != k) setScale(k);
         setTransform(QTransform());
         if (turned) {
-            setPos(w / 200 - labelOffset.x(), h / 200 - labelOffset.y());
+            setPos(w * k / 2 - labelOffset.x(), h * k / 2 - labelOffset.y());
             setRotation(180);
         } else {
-            setPos(-w / 200 - labelOffset.x(), -h / 200 - labelOffset.y());
+            setPos(-w * k / 2 - labelOffset.x(), -h * k / 2 - labelOffset.y());
             setRotation(0);
         }
     } else {
         // Screen-sized text: the label's own pixels are centred on the anchor.
         setPos(-labelOffset);
         setTransform(QTransform::fromTranslate(-std::round(t.width() / 2), -std::round(t.height() / 2)));
+        const double on_screen = std::max(symbol.width(), symbol.height()) * s->viewScale;
+        if (!s->views().isEmpty() && on_screen < 0.6 * std::round(t.height())) shown = false;
     }
-    setVisible(!text().isEmpty());
+    setVisible(shown);
     update();
 }
 
@@ -229,7 +238,7 @@ void HeadItem::refreshLook() {
 void HeadItem::placeLabel() {
     prepareGeometryChange();
     cachedBounds = QRectF();
-    label->place(false);
+    label->place(false, outline->path().boundingRect().size());
 }
 
 void HeadItem::setLabelText(const QString& text) {
@@ -339,7 +348,7 @@ void ObjectItem::placeLabel() {
     if (!s || !s->room) return;
     Vis::RoomObject* o = s->room->object(roomObjectId);
     if (!o) return;
-    label->place(o->labelFlipped != 0 && s->transformText);
+    label->place(o->labelFlipped != 0 && s->transformText, outline->path().boundingRect().size());
 }
 
 void ObjectItem::setRotationAndFlip(bool flip, float r) {

@@ -26,8 +26,10 @@ public:
     int type() const override { return PlotLabelItemType; }
     QRectF boundingRect() const override { return QGraphicsSimpleTextItem::boundingRect(); }
     void applyFontMode(bool small);
-    // Centres the text on -labelOffset in the parent's units.
-    void place(bool turned);
+    // Centres the text on -labelOffset in the parent's units. Text scaled with the drawing shrinks
+    // to fit inside the symbol (its outline's size, in the parent's units); screen-sized text is
+    // hidden while the symbol is smaller on screen than 0.6 of the text's height.
+    void place(bool turned, const QSizeF& symbol);
     QPointF labelOffset;
 };
 

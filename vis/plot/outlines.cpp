@@ -12,6 +12,8 @@ namespace Plot {
 
 namespace {
 
+void polyline(QPainterPath& p, std::initializer_list<QPointF> points, bool closed);
+
 // Which local axis of the object lies most nearly along the viewing direction.
 ViewFace view_face(const Vis::RoomObject& o, const QMatrix4x4& viewAttach) {
     const QMatrix4x4 m = viewAttach * o.worldRotation;
@@ -35,75 +37,83 @@ double plot_length(const Vis::RoomObject& o, const QMatrix4x4& viewAttach, const
 }
 
 
-// The symbol number of a fixture is its body style; a fixture without one draws the round lens.
-uint32_t symbol_number(const Vis::Fixture& f) { return f.style ? f.style : 4; }
-
-// Heads of a fixture with more than two elements, in a row across its top face.
-void add_element_row(ObjectItem* item, const Vis::Fixture& f, double w, double h) {
-    const uint32_t n = f.elementCount() > 0 ? f.elementCount() - 1 : 0;
-    if (n <= 2) return;
-    const double step = w / n, r = std::max(0.01, std::min(step, h) * 0.4);
-    for (uint32_t i = 1; i <= n; ++i) {
-        auto* head = new HeadItem(float(r), f.itemId, i, item);
-        head->homePos = QPointF(-w / 2 + step * (i - 0.5), 0);
-        head->setPos(head->homePos);
+// One head item per cell of every element (numbered from 1), at the cell's plan position; the
+// rings of symbol 7 grow with the running cell number so that nested cells stay apart.
+void add_element_cells(ObjectItem* item, const Vis::Fixture& f, bool rings, bool flipped) {
+    const QPointF offset = f.elementOffset();
+    const double n = double(f.elements.size());
+    uint32_t k = 0;
+    for (size_t i = 0; i < f.elements.size(); ++i) {
+        const Vis::LightElement& e = f.elements[i];
+        for (const QVector3D& c : e.cellPositions) {
+            ++k;
+            HeadItem* head = rings ? new HeadItem(float(e.lensRadius * k / n), float(e.lensRadius * (k - 1) / n + 0.003),
+                                                  f.itemId, uint32_t(i + 1), item)
+                                   : new HeadItem(e.lensRadius, f.itemId, uint32_t(i + 1), item);
+            const double y = c.z() + offset.y();
+            head->homePos = QPointF(c.x() + offset.x(), flipped ? -y : y);
+            head->setPos(head->homePos);
+        }
     }
 }
 
-void buildFixtureOutline(QPainterPath& path, ObjectItem* item, Vis::Fixture& f, ViewFace face, double w, double h,
-                         const QMatrix4x4&, bool) {
-    const uint32_t symbol = symbol_number(f);
-    const uint32_t edge = f.plotWord1, stroke = f.plotWord2;
-    item->setObjectRef(f.itemId, 0);
-    const uint32_t elements = f.elementCount() > 0 ? f.elementCount() - 1 : 0;
+// Three dots in an equilateral triangle (side 2.4s, one corner to +y) inside the bottom edge.
+void add_dot_triangle(QPainterPath& path, double h) {
+    const double s = std::min(h / 10, 0.02), q = 0.5 * s + 0.005 + 1.2 * s / 0.577;
+    path.addEllipse(QRectF(-2.2 * s, h / 2 - q - s, 2 * s, 2 * s));
+    path.addEllipse(QRectF(-s, h / 2 - (0.5 * s + 0.005) - s, 2 * s, 2 * s));
+    path.addEllipse(QRectF(0.2 * s, h / 2 - q - s, 2 * s, 2 * s));
+}
+
+void buildFixtureOutline(QPainterPath& path, ObjectItem* item, Vis::Fixture& f, ViewFace face, double h,
+                         bool flipped) {
+    const uint32_t symbol = f.symbolNumber(), edge = f.edgeMarkCode(), stroke = f.strokeMarkCode();
+    const size_t elements = f.elements.size();
     switch (f.renderKind()) {
-        case 5: {
-            // A row of tilting bars: the body as deep as the head, brackets out to the full depth.
-            const float inner = f.headSize.z() > 0 ? f.headSize.z() : f.size.z();
-            path = fixtureSymbolPath(symbol, {f.size.x(), f.size.y(), inner}, face, edge, stroke);
-            const double D = f.size.z(), Zi = inner, W = f.size.x();
-            if (face == FaceTop && D > Zi) {
-                path.moveTo(-W / 2, -Zi / 2), path.lineTo(-W / 2, -D / 2), path.lineTo(W / 2, -D / 2), path.lineTo(W / 2, -Zi / 2);
-                path.moveTo(-W / 2, Zi / 2), path.lineTo(-W / 2, D / 2), path.lineTo(W / 2, D / 2), path.lineTo(W / 2, Zi / 2);
+        case 3:
+        case 4: {
+            const QVector3D size(f.outerWidth != 0 ? f.outerWidth : f.size.x(), f.size.y(),
+                                 f.outerDepth != 0 ? f.outerDepth : f.size.z());
+            path = fixtureSymbolPath(symbol, size, face, edge, stroke);
+            // Symbol 1 shows the head inside its outer box.
+            if (symbol == 1) {
+                const QVector3D& in = f.innerSize();
+                path.addRect(QRectF(-in.x() / 2, -in.z() / 2, in.x(), in.z()));
             }
+            item->setObjectRef(f.itemId, 0);
+            if (elements > 2 && face == FaceTop) add_element_cells(item, f, symbol == 7, flipped);
+            break;
+        }
+        case 5: {
+            // A row of tilting bars: the body as deep as the head, brackets out to the base's depth.
+            const QVector3D& in = f.innerSize();
+            path = fixtureSymbolPath(symbol, {f.size.x(), f.size.y(), in.z()}, face, edge, stroke);
+            const double D = f.outerDepth, Zi = in.z(), W = f.outerWidth;
+            if (face == FaceTop && D > Zi) {
+                polyline(path, {{-W / 2, -Zi / 2}, {-W / 2, -D / 2}, {W / 2, -D / 2}, {W / 2, -Zi / 2}}, false);
+                polyline(path, {{-W / 2, Zi / 2}, {-W / 2, D / 2}, {W / 2, D / 2}, {W / 2, Zi / 2}}, false);
+            }
+            item->setObjectRef(f.itemId, 0);
             if (face == FaceTop && elements >= 1) {
-                const double pitch = elements ? W / elements : 0, r = std::max(0.01, std::min(pitch, Zi) * 0.4);
-                for (uint32_t q = 0; q < elements; ++q) {
-                    auto* head = new HeadItem(float(r), f.itemId, q + 1, item);
-                    head->homePos = QPointF(q * pitch - (elements - 1) * pitch / 2, 0);
+                for (size_t q = 0; q < elements; ++q) {
+                    if (f.elements[q].cellPositions.empty()) continue;
+                    auto* head = new HeadItem(f.elements[q].lensRadius, f.itemId, uint32_t(q + 1), item);
+                    head->homePos = QPointF(q * in.x() - (elements - 1) * in.x() / 2, 0);
                     head->setPos(head->homePos);
                 }
             }
             break;
         }
-        case 8: {
-            // A column of elements (a string of bulbs): an ellipse seen from the front, else its bulbs.
-            if (face == FaceFront) {
-                path.addEllipse(QRectF(-w / 2, -h / 2, w, h));
-                break;
-            }
-            const double step = elements > 1 ? h / (elements - 1) : 0, r = w / 2;
-            for (uint32_t i = 1; i <= elements; ++i) {
-                auto* head = new HeadItem(float(r), f.itemId, i, item);
-                head->homePos = QPointF(0, h / 2 - (i - 1) * step);
-                head->setPos(head->homePos);
-                if (i >= 2) {
-                    path.moveTo(0, -h / 2 + r + (i - 2) * step);
-                    path.lineTo(0, -h / 2 + step - r + (i - 2) * step);
-                }
-            }
-            break;
-        }
-        default:
+        case 7:
             path = fixtureSymbolPath(symbol, f.size, face, edge, stroke);
-            // Symbol 1 shows the head inside its outer box.
-            if (symbol == 1 && f.headSize.x() > 0 && f.headSize.z() > 0)
-                path.addRect(QRectF(-f.headSize.x() / 2, -f.headSize.z() / 2, f.headSize.x(), f.headSize.z()));
-            if (face == FaceTop) {
-                if (f.renderKind() == 7 && elements > 2) item->setLabelOffset(QPointF(0, -h / 2));
-                add_element_row(item, f, w, h);
+            if (f.dotTriangleMark) add_dot_triangle(path, h);
+            item->setObjectRef(f.itemId, 0);
+            if (elements > 2 && face == FaceTop) {
+                item->setLabelOffset(QPointF(0, -h / 2));
+                add_element_cells(item, f, false, flipped);
             }
             break;
+        default: break;
     }
 }
 
@@ -298,25 +308,40 @@ void addTrussLattice(QPainterPath& path, const QRectF& r) {
     else path.lineTo(x + w, odd ? y + h : y);
 }
 
-QPainterPath curvedTrussBand(float radius, float width, float angle) {
+QPainterPath curvedTrussBand(float radius, float width, float angle, float a, float b) {
     QPainterPath p;
     if (!(angle > 0) || !(width > 0) || !(radius > 0)) return p;
-    const float a = std::min(angle, 360.f);
-    const QRectF outer(-radius, -radius, 2 * radius, 2 * radius);
-    const float ri = std::max(radius - width, 0.f);
-    const QRectF inner(-ri, -ri, 2 * ri, 2 * ri);
-    // Screen y runs down: the arc's middle (local +z) lies at 270 degrees of the path's angles.
-    p.arcMoveTo(outer, 270 - a / 2);
-    p.arcTo(outer, 270 - a / 2, a);
-    p.arcTo(inner, 270 + a / 2, -a);
+    const double A = std::min(angle, 360.f), R = radius, t = width;
+    // The arc's middle points up the page (the arc lies on the object's far side); a and b are how
+    // long the object's x and z axes are on the plot.
+    const QRectF outer(-a * R, -b * R, 2 * a * R, 2 * b * R);
+    const double hi = A <= 180 ? b * (2 * R + t * std::cos(A / 2 * M_PI / 180)) : 2 * b * R;
+    const QRectF inner(-(2 * a * R - 2 * t) / 2, -(2 * b * R - 2 * t) / 2, 2 * a * R - 2 * t, hi - 2 * t);
+    p.arcMoveTo(outer, 90 - A / 2);
+    p.arcTo(outer, 90 - A / 2, A);
+    p.arcTo(inner, 90 + A / 2, -A);
     p.closeSubpath();
-    // The bays: radial struts across the band, capped.
-    const double arc_length = a * M_PI * 2 * radius / 360;
-    const int k = int(std::min<double>(std::floor(arc_length / width), max_truss_bays));
-    for (int i = 1; i < k; ++i) {
-        const double t = (270 - a / 2 + a * i / k) * M_PI / 180;
-        p.moveTo(radius * std::cos(t), -radius * std::sin(t));
-        p.lineTo(ri * std::cos(t), -ri * std::sin(t));
+    if (!(a > 0) || !(b > 0)) return p;   // edge on: no bays to draw
+    // The bays zig-zag between the outer edge and the inner, turning with the arc.
+    const int k = int(std::min<double>(std::floor((A * M_PI * 2 * R / 360) / t), max_truss_bays));
+    QTransform S, back;
+    S.scale(a, b), S.rotate(-A / 2);
+    back.scale(1 / a, 1 / b), back.rotate(-A / 2);
+    p.moveTo(S.map(QPointF(0, -R)));
+    QPointF lastInner;
+    for (int i = 0; i < k; ++i) {
+        S.rotate(A / k), back.rotate(A / k);
+        const QPointF d = back.map(QPointF(0, t)) - back.map(QPointF(0, 0));
+        const double tt = std::hypot(d.x(), d.y());
+        if (i % 2 == 0) {
+            lastInner = S.map(QPointF(0, -(R - tt)));
+            p.lineTo(lastInner);
+        } else {
+            const QPointF out = S.map(QPointF(0, -R));
+            p.moveTo(out);
+            p.lineTo(lastInner);
+            p.moveTo(out);
+        }
     }
     return p;
 }
@@ -333,9 +358,9 @@ ObjectItem* createObjectItem(Vis::RoomObject& o, const Projection& projection) {
     switch (o.renderKind()) {
         case 0: {
             auto* curved = dynamic_cast<Vis::CurvedTruss*>(&o);
-            const float t = std::min(o.size.y(), o.size.z());
             if (curved && face == FaceTop)
-                path = curvedTrussBand(std::max(curved->arcWidth, curved->arcDepth) / 2, t, curved->arcAngle);
+                path = curvedTrussBand(curved->arcDiameter() / 2, curved->trussWidth(), curved->arcAngle,
+                                       float(plot_length(o, va, {1, 0, 0})), float(plot_length(o, va, {0, 0, 1})));
             else if (curved) {
                 const QRectF r(-w / 2, -h, w, h);
                 path.addRect(r);
@@ -364,15 +389,35 @@ ObjectItem* createObjectItem(Vis::RoomObject& o, const Projection& projection) {
                 t = face == FaceTop ? o.size.z() : o.size.y();
             }
             const QRectF r = face == FaceTop ? QRectF(-d / 2, -t / 2, d, t) : QRectF(-d / 2, 0, d, t);
-            if (face != FaceTop) item->setLabelOffset(QPointF(0, -t / 2));
+            if (face != FaceTop) item->setLabelOffset(QPointF(0, o.plotOrientation(va, projection.landscape).first ? t / 2 : -t / 2));
             path.addRect(r);
             addTrussLattice(path, r);
             break;
         }
-        default:
-            if (auto* f = dynamic_cast<Vis::Fixture*>(&o)) {
-                buildFixtureOutline(path, item, *f, face, w, h, va, projection.landscape);
+        case 8: {
+            // A column of elements (a string of bulbs): an ellipse seen from the front, else its bulbs.
+            auto* f = dynamic_cast<Vis::Fixture*>(&o);
+            if (!f) break;
+            if (face == FaceFront) path.addEllipse(QRectF(-w / 2, -h / 2, w, h));
+            else {
+                const size_t n = f->elements.size();
+                const double step = n > 1 ? h / double(n - 1) : 0, r = w / 2;
+                for (size_t i = 1; i <= n; ++i) {
+                    auto* head = new HeadItem(float(r), f->itemId, uint32_t(i), item);
+                    head->homePos = QPointF(0, h / 2 - double(i - 1) * step);
+                    head->setPos(head->homePos);
+                    if (i >= 2) {
+                        path.moveTo(0, -h / 2 + r + double(i - 2) * step);
+                        path.lineTo(0, -h / 2 + step - r + double(i - 2) * step);
+                    }
+                }
             }
+            item->setObjectRef(f->itemId, 0);
+            break;
+        }
+        default:
+            if (auto* f = dynamic_cast<Vis::Fixture*>(&o))
+                buildFixtureOutline(path, item, *f, face, h, o.plotOrientation(va, projection.landscape).first);
             break;
     }
     item->setOutlinePath(path);

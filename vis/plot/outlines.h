@@ -37,8 +37,9 @@ QPainterPath fixtureSymbolPath(uint32_t symbol, const QVector3D& size, ViewFace 
                                uint32_t strokeMarkCode = no_mark);
 // Truss bays zig-zagging along a rectangle; nothing for a rectangle too thin or too fine to draw.
 void addTrussLattice(QPainterPath& path, const QRectF& r);
-// A curved truss's band seen from above; empty for a zero angle or width.
-QPainterPath curvedTrussBand(float radius, float width, float angleDegrees);
+// A curved truss's band seen from above, with its bays; a and b are the plot lengths of the
+// object's unit x and z axes. Empty for a zero angle, width or radius.
+QPainterPath curvedTrussBand(float radius, float width, float angleDegrees, float a = 1, float b = 1);
 
 // The item for one room object, placed and turned for the projection; owned by the caller.
 ObjectItem* createObjectItem(Vis::RoomObject& object, const Projection& projection);

@@ -208,6 +208,43 @@ TEST_F(GlTextures, APictureOfTheWrongSizeOrUnreadableLeavesItsLayerAsItWas) {
     array.destroy(*gl);
 }
 
+// A console icon's texture is made the first time a frame asks for it, at the picture's size with
+// bit 2 of each side cleared, its near-black pixels clear; an icon without a picture gets none
+// and is not asked for again; ids of pictures and files are never taken for icons.
+TEST_F(GlTextures, AConsoleIconBecomesATextureOnFirstUseWithItsBlackMadeClear) {
+    static int asked;
+    asked = 0;
+    struct Icons {
+        static QImage picture(uint32_t id) {
+            ++asked;
+            if (id != 0x2A000001) return {};
+            QImage p(68, 63, QImage::Format_RGB32);
+            p.fill(QColor(200, 40, 40));
+            for (int y = 0; y < p.height(); ++y)
+                for (int x = 0; x < 34; ++x) p.setPixel(x, y, qRgb(2, 3, 1));
+            return p;
+        }
+    };
+    vis_hooks().icon_image = &Icons::picture;
+    TextureStore store;
+    const unsigned texture = store.iconTexture(0x2A000001);
+    ASSERT_NE(texture, 0u);
+    EXPECT_EQ(level0(texture, GL_TEXTURE_WIDTH), 64);
+    EXPECT_EQ(level0(texture, GL_TEXTURE_HEIGHT), 59);
+    const std::vector<uint8_t> t = texels(texture);
+    const size_t row = 30 * 64 * 4;
+    EXPECT_LT(t[row + 4 * 4 + 3], 30);        // dark: clear
+    EXPECT_GT(t[row + 60 * 4 + 3], 220);      // red: opaque
+    EXPECT_NEAR(t[row + 60 * 4], 200, 12);
+    EXPECT_EQ(store.iconTexture(0x2A000001), texture);
+    EXPECT_EQ(store.iconTexture(0x2A000002), 0u);
+    EXPECT_EQ(store.iconTexture(0x2A000002), 0u);
+    EXPECT_EQ(store.iconTexture(5), 0u);
+    EXPECT_EQ(asked, 2);
+    store.releaseAllGL3();
+    vis_hooks().icon_image = nullptr;
+}
+
 struct FakeServer {
     static inline bool sending = false;
     static inline uint32_t width = 4, height = 4;

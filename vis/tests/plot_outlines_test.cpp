@@ -2,9 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QPainterPath>
+#include <cmath>
+#include <memory>
 #include <vector>
 
+#include "vis/fixture.h"
+#include "vis/plot/items.h"
 #include "vis/plot/outlines.h"
+#include "vis/plot/projection.h"
+#include "vis/set_objects.h"
 
 namespace {
 
@@ -14,6 +20,58 @@ int line_count(const QPainterPath& p) {
     int n = 0;
     for (int i = 0; i < p.elementCount(); ++i) n += p.elementAt(i).isLineTo();
     return n;
+}
+
+// Three dots of diameter 2s under the symbol, in a triangle pointing to +y.
+QPainterPath with_dots(QPainterPath p, double h, double s) {
+    const double q = 0.5 * s + 0.005 + 1.2 * s / 0.577;
+    p.addEllipse(QRectF(-2.2 * s, h / 2 - q - s, 2 * s, 2 * s));
+    p.addEllipse(QRectF(-s, h / 2 - 0.5 * s - 0.005 - s, 2 * s, 2 * s));
+    p.addEllipse(QRectF(0.2 * s, h / 2 - q - s, 2 * s, 2 * s));
+    return p;
+}
+
+// Seen from above, each kind of fixture draws its symbol at the sizes the room model gives it: a
+// colour-mixing static head its dot triangle (the dots' size capped at 0.02), a moving head the
+// outline of its base rather than of the space its yoke sweeps.
+TEST(PlotOutlines, FixturesDrawTheirSymbolAtTheirOwnSizes) {
+    struct Case {
+        const char* what;
+        Vis::FixtureSpec spec;
+        QPainterPath expected;
+    };
+    auto spec = [](uint32_t type, uint32_t style, uint8_t mix, QVector3D head, QVector3D base = {}, float yoke = 0) {
+        Vis::FixtureSpec s;
+        s.type = type, s.style = style, s.colourMix = mix;
+        s.headWidth = head.x(), s.headHeight = head.y(), s.headDepth = head.z();
+        s.baseWidth = base.x(), s.baseHeight = base.y(), s.baseDepth = base.z();
+        s.yokeA = yoke;
+        s.plotWord1 = s.plotWord2 = no_mark;
+        return s;
+    };
+    const Case cases[] = {
+        {"static, colour mix, 0.1 deep", spec(0x200, 7, 1, {0.3f, 0.2f, 0.1f}),
+         with_dots(fixtureSymbolPath(7, {0.3f, 0.2f, 0.1f}, FaceTop), 0.1, 0.01)},
+        {"static, colour mix, 1 deep", spec(0x200, 7, 1, {0.3f, 0.2f, 1}),
+         with_dots(fixtureSymbolPath(7, {0.3f, 0.2f, 1}, FaceTop), 1, 0.02)},
+        {"static, one colour", spec(0x200, 7, 0, {0.3f, 0.2f, 0.1f}), fixtureSymbolPath(7, {0.3f, 0.2f, 0.1f}, FaceTop)},
+        {"moving head", spec(0x100, 3, 0, {0.2f, 0.3f, 0.2f}, {0.5f, 0.1f, 0.4f}, 0.25f),
+         fixtureSymbolPath(3, {0.5f, 0.6f, 0.4f}, FaceTop)},
+    };
+    Projection plan;
+    for (const Case& c : cases) {
+        std::unique_ptr<Vis::Fixture> f = Vis::createFixture(c.spec);
+        ASSERT_TRUE(f) << c.what;
+        std::unique_ptr<ObjectItem> item(createObjectItem(*f, plan));
+        const QPainterPath drawn = item->outline->path();
+        ASSERT_EQ(drawn.elementCount(), c.expected.elementCount()) << c.what;
+        for (int i = 0; i < drawn.elementCount(); ++i) {
+            const QPainterPath::Element a = drawn.elementAt(i), b = c.expected.elementAt(i);
+            EXPECT_EQ(a.type, b.type) << c.what << " #" << i;
+            EXPECT_NEAR(a.x, b.x, 1e-6) << c.what << " #" << i;
+            EXPECT_NEAR(a.y, b.y, 1e-6) << c.what << " #" << i;
+        }
+    }
 }
 
 TEST(PlotOutlines, SymbolsFollowTheirNumberAndFace) {
@@ -113,17 +171,58 @@ TEST(PlotOutlines, ShapesWithoutBaysDrawOnlyTheTopEdge) {
     }
 }
 
+// Seen from above, a curved truss's outline covers its band where the room builds it, whichever
+// way it is turned.
+TEST(PlotOutlines, ACurvedTrussFromAboveLiesWhereItsBandIs) {
+    for (const float turn : {0.f, 90.f, -30.f, 180.f}) {
+        Vis::ObjectDescription d;
+        d.type = 0x10403;
+        d.size = QVector3D(10, 0.3f, 0.3f);   // 10 m across, 0.3 m high and wide
+        d.arcAngle = 90;
+        d.rotation = QVector3D(0, turn, 0);
+        Vis::CurvedTruss truss(1, d);
+        Projection plan;
+        std::unique_ptr<ObjectItem> item(createObjectItem(truss, plan));
+        const QRectF drawn =
+            item->mapToParent(item->outline->mapToParent(item->outline->path())).boundingRect().translated(-item->pos());
+        // The room builds the arc round the far side of its origin.
+        const QMatrix4x4 m = plan.viewAttachMatrix * truss.worldRotation;
+        QRectF band;
+        for (int k = 0; k <= 3600; ++k) {
+            const double a = (-45 + 90.0 * k / 3600) * M_PI / 180;
+            for (const double radius : {5.0, 4.7}) {
+                const QVector3D p = m.mapVector(QVector3D(float(radius * std::sin(a)), 0, float(-radius * std::cos(a))));
+                band |= QRectF(p.x(), p.y(), 1e-9, 1e-9);
+            }
+        }
+        EXPECT_NEAR(drawn.left(), band.left(), 0.05) << turn;
+        EXPECT_NEAR(drawn.right(), band.right(), 0.05) << turn;
+        EXPECT_NEAR(drawn.top(), band.top(), 0.05) << turn;
+        EXPECT_NEAR(drawn.bottom(), band.bottom(), 0.05) << turn;
+    }
+}
+
 TEST(PlotOutlines, CurvedTrussBandsNeedAnAngleAndAWidth) {
     EXPECT_TRUE(curvedTrussBand(5, 0, 90).isEmpty());
     EXPECT_TRUE(curvedTrussBand(5, 0.3f, 0).isEmpty());
     EXPECT_TRUE(curvedTrussBand(0, 0.3f, 90).isEmpty());
     const QPainterPath band = curvedTrussBand(5, 0.3f, 180);
     ASSERT_FALSE(band.isEmpty());
-    // Half a circle of radius 5 facing +z (down the page).
+    // Half a circle of radius 5 on the object's far side (up the page), as the room shows it.
     EXPECT_NEAR(band.boundingRect().width(), 10, 1e-3);
-    EXPECT_NEAR(band.boundingRect().top(), 0, 1e-3);
-    EXPECT_NEAR(band.boundingRect().bottom(), 5, 1e-3);
-    EXPECT_LE(line_count(band), max_truss_bays + 8);
+    EXPECT_NEAR(band.boundingRect().top(), -5, 1e-3);
+    EXPECT_NEAR(band.boundingRect().bottom(), 0, 1e-3);
+    // floor(5 pi / 0.3) = 52 bays, one lattice line each, zig-zagging between the two edges: the
+    // first runs from the outer edge's left end to the inner edge one bay on.
+    EXPECT_GE(line_count(band), 52);
+    EXPECT_LE(line_count(band), 52 + 3);
+    const QPointF first_inner(-4.7 * std::cos(M_PI / 52), -4.7 * std::sin(M_PI / 52));
+    bool found = false;
+    for (int i = 0; i < band.elementCount(); ++i)
+        if (band.elementAt(i).isLineTo() && std::hypot(band.elementAt(i).x - first_inner.x(), band.elementAt(i).y - first_inner.y()) < 1e-3)
+            found = true;
+    EXPECT_TRUE(found);
+    EXPECT_LE(line_count(curvedTrussBand(5000, 1e-3f, 360)), max_truss_bays + 8);
 }
 
 }  // namespace

@@ -240,6 +240,44 @@ TEST_F(PlotScene, DisplayModesSetTheLabels) {
     EXPECT_EQ(scene->displayMode, DisplayDmxAddresses);
 }
 
+// Head numbers of three digits and more stay inside their symbol when labels scale with the
+// drawing, and screen-sized labels hide while the symbol is too small on screen to carry them.
+TEST_F(PlotScene, LabelsFitTheirSymbol) {
+    Personality* dimmer = make_type("Dim", {0});
+    patch(20, 101, dimmer);
+    patch(21, 12345, dimmer);
+    place_head(20, 6, 5, 0);
+    place_head(21, 7, 5, 0);
+    vis_update_rooms();
+    scene->roomHasBeenCreated();
+    ObjectItem* head = nullptr;
+    for (const char* number : {"101", "12345"}) {
+        for (QGraphicsItem* i : scene->items())
+            if (auto* o = dynamic_cast<ObjectItem*>(i); o && o->label->text() == QLatin1String(number)) head = o;
+        ASSERT_NE(head, nullptr) << number;
+        const QRectF symbol = head->outline->sceneBoundingRect(), text = head->label->sceneBoundingRect();
+        ASSERT_GT(symbol.width(), 0);
+        EXPECT_TRUE(head->label->isVisible());
+        EXPECT_TRUE(symbol.contains(text)) << number << ": " << symbol.width() << " wide, text " << text.width();
+        EXPECT_NEAR(text.center().x(), symbol.center().x(), 1e-3) << number;
+    }
+
+    const QRectF symbol = head->outline->sceneBoundingRect();
+    View view(scene.get());
+    view.resize(400, 200);
+    scene->setTransformText(false);
+    struct Zoom {
+        double pixels_per_metre;
+        bool shown;
+    };
+    const double text_height = head->label->boundingRect().height();
+    for (const Zoom z : {Zoom{0.3 * text_height / symbol.height(), false}, Zoom{3 * text_height / symbol.height(), true}}) {
+        view.setTransform(QTransform::fromScale(z.pixels_per_metre, z.pixels_per_metre));
+        scene->centreTextLabels();
+        EXPECT_EQ(head->label->isVisible(), z.shown) << z.pixels_per_metre;
+    }
+}
+
 TEST_F(PlotScene, TheViewPaintsTheThemeAndTheSelection) {
     select_head_and_update(3, false);
     vis_update_rooms();

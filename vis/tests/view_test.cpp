@@ -201,6 +201,40 @@ TEST_F(ViewTest, ItStartsFittedToTheRoomAndFollowsARebuiltRoomUntilTheCameraIsMo
     EXPECT_NEAR(view.camera().distance, fit_room_camera({10, 4, 8}, 160, 120).distance, 1e-3);
 }
 
+// While the console's GUI thread is slow the next five finished frames run the reduced GPU queue;
+// the settings hear once when it is over, and a new request in between starts the five again.
+TEST_F(ViewTest, ASlowGuiThreadReducesTheGpuQueueForFiveFrames) {
+    start();
+    if (!app) return;
+    std::unique_ptr<View> view = openView();
+    ASSERT_TRUE(view->rendererStarted());
+    std::shared_ptr<Settings> settings = vis_get_settings();
+    view->connectSettings(settings.get(), false);
+    ASSERT_TRUE(settle(*view));
+    QSignalSpy over(settings.get(), &Settings::reduceGPUQueueChanged);
+    const auto frame = [&] {
+        const int drawn = view->framesDrawn();
+        Q_EMIT room->roomHasBeenUpdated(true);
+        return QTest::qWaitFor([&] { return view->framesDrawn() > drawn && view->frameUpToDate(); }, 10000);
+    };
+    settings->setReduceGPUQueue();
+    EXPECT_EQ(view->slowFramesLeft(), 5);
+    ASSERT_TRUE(frame());
+    ASSERT_TRUE(frame());
+    EXPECT_EQ(view->slowFramesLeft(), 3);
+    settings->setReduceGPUQueue();
+    EXPECT_EQ(view->slowFramesLeft(), 5);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(frame());
+    EXPECT_EQ(settings->reduceGPUQueue, 1);
+    ASSERT_TRUE(frame());
+    EXPECT_EQ(view->slowFramesLeft(), 0);
+    EXPECT_EQ(settings->reduceGPUQueue, 0);
+    ASSERT_TRUE(frame());
+    ASSERT_EQ(over.count(), 2);   // on at the first request, off once after the last frame
+    EXPECT_TRUE(over.at(0).at(0).toBool());
+    EXPECT_FALSE(over.at(1).at(0).toBool());
+}
+
 TEST_F(ViewTest, BelowGl33ItSaysSoAndStaysAlive) {
     start("3.0");
     if (!app) return;

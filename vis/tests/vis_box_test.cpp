@@ -21,6 +21,7 @@
 #include "vis/settings.h"
 #include "vis/view/view.h"
 #include "vis/window/vis_box.h"
+#include "vis/window/vis_window_control.h"
 
 namespace {
 
@@ -91,6 +92,28 @@ TEST_F(VisBoxTest, TheBrightnessEncodersStayWithinTheirLimitsAndTheRoomPressSwit
     EXPECT_EQ(settings->projection, 0);
     EXPECT_FLOAT_EQ(settings->beamBrightness, 0.5f);
     EXPECT_FLOAT_EQ(settings->roomBrightness, 1.0f);
+}
+
+// The console's window and its box never show together: closing the window closes a box on
+// show, and in a wing panel mode opening the window opens the box in its place.
+TEST_F(VisBoxTest, TheWindowControlClosesTheBoxAndAWingModeOpensTheBoxInstead) {
+    host->show();
+    box->show();
+    console_window_table[vis_box_window_id].state |= window_shown;   // as the window manager opened it
+    ASSERT_TRUE(box->isVisible());
+    vis_close_window();
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(window_item_check(vis_box_window_id), 0);
+
+    static int opened = 0;
+    opened = 0;
+    VisWindowHooks& hooks = vis_window_hooks();
+    hooks.in_wing_mode = [] { return true; };
+    hooks.open_box = [] { ++opened; };
+    vis_show_window();
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(vis_window_shown());
+    hooks = VisWindowHooks();
 }
 
 TEST_F(VisBoxTest, TheViewButtonsFollowTheProjectionAndADmxCameraDisablesThemAndIsNotStored) {

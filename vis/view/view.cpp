@@ -21,6 +21,7 @@
 #include "vis/settings.h"
 #include "vis/view/dmx_camera.h"
 #include "vis/vis_hooks.h"
+#include "vis/view/view_gl_info.h"
 #include "vis/vis_log.h"
 
 namespace Vis {
@@ -55,6 +56,8 @@ bool call_and_wait(Worker* worker, Slot slot, Args... args) {
 View::View(std::shared_ptr<Room> r, QWidget* parent, bool newRendering)
     : QOpenGLWidget(parent), room(std::move(r)), newRendering_(newRendering) {
     setFormat(view_format(newRendering));
+    glInfo = requested_format_text(format());
+    vis_log_line(1, "Visualiser View created: %s", log_form(glInfo).constData());
     setMouseTracking(false);
     renderWorker = new RenderWorker();
     prepareWorker = new PrepareWorker();
@@ -83,6 +86,8 @@ View::View(std::shared_ptr<Room> r, QWidget* parent, bool newRendering)
         connect(room.get(), &Room::snapshotRequested, this, &View::requestSnapshot, Qt::QueuedConnection);
         connect(this, &View::snapshotComplete, room.get(), &Room::snapshotComplete);
         connect(room.get(), &Room::roomHasBeenUpdated, this, &View::followDMXCamera);
+    } else {
+        vis_log_line(1, "Creating Visualiser Widget with no Visualiser Room");
     }
     RenderWorker* rw = renderWorker;
     PrepareWorker* pw = prepareWorker;
@@ -483,24 +488,24 @@ void View::renderBegun(uint id) {
 }
 
 void View::renderDone(uint id) {
+    checkSlowGUIThread();
     if (id > 1) return;
     renderers[id].hasFrame = true;
     lastRendered = int(id);
     renderers[1 - id].hasFrame = false;
     shownChange = rendererSerial[id];
     ++frames;
-    checkSlowGUIThread();
     update();
     QTimer::singleShot(0, Qt::PreciseTimer, this, &View::startPreparingNextFrame);
 }
 
 void View::setSlowGUIThread() {
-    slowFramesLeft = 5;
+    slowFramesLeft_ = 5;
     setReducedGPUQueue(true);
 }
 
 void View::checkSlowGUIThread() {
-    if (slowFramesLeft == 0 || --slowFramesLeft > 0) return;
+    if (slowFramesLeft_ == 0 || --slowFramesLeft_ > 0) return;
     setReducedGPUQueue(false);
     Q_EMIT resetReduceGPUQueue();
 }
@@ -519,13 +524,22 @@ void View::showEvent(QShowEvent* event) {
 }
 
 QString View::initialiseGL() {
-    if (!renderWorker || !prepareWorker) return "the workers are gone";
+    if (!renderWorker || !prepareWorker) {
+        vis_log_line(1, "Visualiser Widget workers not allocated");
+        return "the workers are gone";
+    }
     QOpenGLContext* widgetContext = context();
     const QSurfaceFormat got = widgetContext->format();
+    const QString surface = surface_format_text(got);
+    glInfo += surface;
+    vis_log_line(1, "Visualiser View init:%s", log_form(surface).constData());
     if (newRendering_) {
-        if (got.version() < qMakePair(3, 3) || got.profile() != QSurfaceFormat::CoreProfile)
+        if (got.version() < qMakePair(3, 3) || got.profile() != QSurfaceFormat::CoreProfile) {
+            vis_log_line(1, "OpenGL version is not sufficient.");
             return QString("OpenGL %1.%2 core is below 3.3").arg(got.majorVersion()).arg(got.minorVersion());
+        }
     } else if (got.version() < qMakePair(2, 0) || !widgetContext->versionFunctions<QOpenGLFunctions_2_0>()) {
+        vis_log_line(1, "OpenGL version is not sufficient.");
         return QString("OpenGL %1.%2 has no fixed-function 2.0 functions").arg(got.majorVersion()).arg(got.minorVersion());
     }
     // The workers' contexts share the widget's objects: the frame drawn on the render thread is
@@ -534,6 +548,7 @@ QString View::initialiseGL() {
     renderContext->setFormat(got);
     renderContext->setShareContext(widgetContext);
     if (!renderContext->create()) {
+        vis_log_line(1, "Visualiser render GL context is not valid.");
         delete renderContext;
         return "the render context is not valid";
     }
@@ -558,6 +573,16 @@ QString View::initialiseGL() {
         }
     }
     if (!newRendering_ && !framebufferFunctions.resolve()) return "the framebuffer functions are missing";
+    // What the driver is, for the log and the About box.
+    for (const QString& part : {context_strings_text(), context_limits_text()}) {
+        glInfo += part;
+        vis_log_line(1, "Visualiser View init:%s", log_form(part).constData());
+    }
+    if (newRendering_) {
+        const QString wait = server_wait_timeout_text();
+        glInfo += wait;
+        vis_log_line(1, "Visualiser View init GL3:%s", log_form(wait).constData());
+    }
     // The programs and render targets are made on the render thread while the GUI goes on; the
     // worker reports back once (workerStarted).
     RenderWorker* rw = renderWorker;

@@ -50,6 +50,8 @@ public:
     ~View() override;
 
     bool newRendering() const { return newRendering_; }
+    // The format asked for, the surface got and the driver's strings and limits, once started.
+    const QString& openGLInfo() const { return glInfo; }
     bool initialised() const { return initialised_; }
     int32_t projection() const { return projection_; }
     int selectMode() const { return selectMode_; }
@@ -75,10 +77,17 @@ public:
     bool startFinished() const { return startFinished_; }
     const QString& statusText() const { return status; }
     int framesDrawn() const { return frames; }
+    // Finished frames still drawn with the reduced GPU queue (0: the normal queue).
+    int slowFramesLeft() const { return slowFramesLeft_; }
     // The frame on screen shows every change made so far (camera, room, size, options).
     bool frameUpToDate() const { return frames > 0 && shownChange == changeSerial && !framePending; }
 
 public Q_SLOTS:
+    // The GUI thread is slow: the next five frames wait for the GPU at every throttle point and
+    // split their beams, so the GPU queue stays short; a further call starts the five again.
+    void setSlowGUIThread();
+    // One frame less to go in the reduced queue.
+    void checkSlowGUIThread();
     // Each adds a step to one camera value, kept within its limits; steps below 0.00001 do nothing.
     void adjustAzimuth(float step);
     void adjustElevation(float step);
@@ -116,15 +125,12 @@ public Q_SLOTS:
     // Starts the next frame when the view is shown, no frame is waiting to be drawn, the renderer
     // it goes into is ready and something changed since the last one.
     void startPreparingNextFrame();
-    // While the console's GUI tick is slow: the next five finished frames wait for the GPU at every
-    // throttle point and split their beam draws; each call starts the five again.
-    void setSlowGUIThread();
-    // One of those frames gone by without a frame (as each finished frame does).
-    void checkSlowGUIThread();
     // The renderers' throttle limit (0 while the GUI thread is slow, else 10).
     int drawsPerWait() const { return renderers[0].drawsPerWait.load(); }
 
 Q_SIGNALS:
+    // The reduced GPU queue has run its five frames.
+    void resetReduceGPUQueue();
     // Queued from the GL set-up, so the owner may delete or rebuild the view in its slot.
     void initialisationFailed(const QString& reason);
     void finishedInitialising();
@@ -140,8 +146,6 @@ Q_SIGNALS:
     void zoomChanged(float v);
     void projectionChanged(int32_t projection, bool updateConsole);
     void selectModeChanged(int mode);
-    // The slow spell's frames are over: the settings clear their flag.
-    void resetReduceGPUQueue();
     void sourceNameChanged(const QString& name);
     void snapshotComplete(uint iconId);
     void DMXCameraEnabled(int32_t projection);
@@ -200,7 +204,6 @@ private:
 
     std::shared_ptr<Room> room;
     RoomRenderer renderers[2];
-    int slowFramesLeft = 0;   // frames left in the reduced-queue mode
     SelectTarget selectTarget;
     QPointer<RenderWorker> renderWorker;
     QPointer<PrepareWorker> prepareWorker;
@@ -224,6 +227,8 @@ private:
     uint64_t changeSerial = 1, preparedSerial = 0, shownChange = 0;
     uint64_t rendererSerial[2] = {0, 0};
     QString status;
+    QString glInfo;
+    int slowFramesLeft_ = 0;
     QPoint lastMouse, pressedAt;
     bool dragged = false;
     bool cameraFitted = false;   // still the fitted camera: no drag, wheel or owner moved it

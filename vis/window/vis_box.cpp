@@ -95,6 +95,7 @@ uint32_t VisBox::renderOptionsFromBitmap(uint32_t bits) {
 }
 
 VisBox::VisBox(QWidget* parent, int id) : QtBox(parent, id) {
+    vis_set_console_box(this);
     setContentsMargins(0, qtbox_title_height, 0, 0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -513,11 +513,15 @@ void VisWindow::about() {
     box.setIcon(QMessageBox::Information);
     box.setText(QStringLiteral("<b>Quillon </b>\n v%1.%2.%3.%4").arg(1).arg(8).arg(0).arg(5));
     box.setInformativeText(tr("<p>The 3D visualiser and stage plot of Corvane.</p>"));
-    box.setDetailedText(tr("Visualiser Room:\n  Size: %1x%2x%3\n  Objects: %4\n")
-                            .arg(double(room->dimensions.x()), 0, 'g')
-                            .arg(double(room->dimensions.y()), 0, 'g')
-                            .arg(double(room->dimensions.z()), 0, 'g')
-                            .arg(room->objects.size()));
+    QString details = tr("Visualiser Room:\n  Size: %1x%2x%3\n  Objects: %4\n")
+                          .arg(double(room->dimensions.x()), 0, 'g')
+                          .arg(double(room->dimensions.y()), 0, 'g')
+                          .arg(double(room->dimensions.z()), 0, 'g')
+                          .arg(room->objects.size()) +
+                      "\n";
+    // The main pane's OpenGL: what was asked for, what the driver gave, its limits.
+    if (d->panes[0] && d->panes[0]->view()) details += d->panes[0]->view()->openGLInfo();
+    box.setDetailedText(details);
     box.setWindowTitle(QStringLiteral("About Quillon"));
     box.exec();
 }

@@ -20,6 +20,7 @@ constexpr uint32_t new_rendering = 0x400;
 
 QPointer<VisWindow> window;
 QPointer<QWidget> owner;
+QPointer<QObject> console_box;
 uint32_t last_opening = 0;
 bool window_feeding = false;
 int feeders = 0;   // the window and the console's visualiser boxes that show the console's output
@@ -40,6 +41,10 @@ void set_window_feeding(bool on) {
 }
 
 void window_gone() { set_window_feeding(false); }
+
+void hide_console_box() {
+    if (console_box) QMetaObject::invokeMethod(console_box.data(), "hideBox");
+}
 
 // The console's main window, which the visualiser window belongs to; the one set, else the
 // program's main window among its top-level windows.
@@ -63,7 +68,22 @@ VisWindow* vis_window() { return window; }
 
 bool vis_window_shown() { return window != nullptr; }
 
+VisWindowHooks& vis_window_hooks() {
+    static VisWindowHooks hooks;
+    return hooks;
+}
+
+void vis_set_console_box(QObject* box) { console_box = box; }
+
 void vis_show_window() {
+    const VisWindowHooks& hooks = vis_window_hooks();
+    if (hooks.in_wing_mode && hooks.in_wing_mode()) {
+        if (window) window->closeOnce();
+        set_window_feeding(false);
+        if (hooks.open_box) hooks.open_box();
+        return;
+    }
+    hide_console_box();
     if (!window) {
         window = new VisWindow(window_owner());
         const uint32_t now = engine::engine_tick_call_count();
@@ -80,6 +100,7 @@ void vis_show_window() {
 
 void vis_close_window() {
     if (window) window->closeOnce();
+    hide_console_box();
     set_window_feeding(false);
 }
 

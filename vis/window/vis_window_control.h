@@ -1,11 +1,23 @@
 #pragma once
 // The console's visualiser window: opened, closed, placed and fed from the engine. The Visualiser
 // menu, the PATCH window's visualiser button and the panel's visualiser key come here.
+class QObject;
 class QWidget;
 class VisWindow;
 
+// What the console tells the control: whether a wing panel mode shows (the window then gives way
+// to the VISUALISER box, as there is no room for it) and how that box opens.
+struct VisWindowHooks {
+    bool (*in_wing_mode)() = nullptr;
+    void (*open_box)() = nullptr;
+};
+VisWindowHooks& vis_window_hooks();
+// The console's VISUALISER box, while it exists: opening or closing the window hides it.
+void vis_set_console_box(QObject* box);
+
 // Opens the window (left where it is when open): at (10, 10), 400 x 300 with SHIFT held or when it
-// was opened less than about 5 s before, else where it last stood.
+// was opened less than about 5 s before, else where it last stood. In a wing mode the window
+// closes and the box opens instead.
 void vis_show_window();
 void vis_toggle_window();
 void vis_close_window();

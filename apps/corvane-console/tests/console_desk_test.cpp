@@ -737,9 +737,12 @@ TEST_F(ConsoleDesk, TheVisualiserBoxShowsTheStageLightsAFullHeadsBeamAndSelectsA
              // SELECT FIXTURES and a click on the dimmer's body selects it in the console.
              [] { click_vis_box_head(0, 4.9f, 0); }, [] {},
              [] { std::printf("box-click selected %u\n", selected_head_first ? selected_head_first->channel : 0u); },
-             // Use old renderer: the window opens on the fixed-function path, and the box follows.
+             // Use old renderer: the window opens on the fixed-function path and closes the box; the
+             // box opened again follows the window's renderer.
              [] { trigger_desk_menu("Use old renderer"); }, [] {}, [] {}, level(255), [] {}, [] {}, [] {},
-             [] { print_vis_window("old-window", shots.c_str()); }, [] { print_vis_box("old-box", shots.c_str()); }})
+             [] { print_vis_window("old-window", shots.c_str()); }, [] { print_vis_box("box-gone", shots.c_str()); },
+             [] { send_window_message(vis_box_window_id, message_command, command_open, 0); }, [] {}, [] {}, [] {},
+             [] { print_vis_box("old-box", shots.c_str()); }})
         steps.push_back(s);
     set_desk_child_display(display.name);
     const std::string said = run(steps);
@@ -769,6 +772,7 @@ TEST_F(ConsoleDesk, TheVisualiserBoxShowsTheStageLightsAFullHeadsBeamAndSelectsA
     EXPECT_NE(said.find(" file 1 size 64x64 ", snap), std::string::npos) << said.substr(snap, 80);
     EXPECT_GT(bright, 4) << said.substr(snap, 80);
     EXPECT_NE(said.find("old-window vis open 1 mode 0 panes 1 views 1 plot 0 old 1"), std::string::npos) << said;
+    EXPECT_NE(said.find("box-gone box none"), std::string::npos) << said;
     const size_t old = said.find("old-box box VisBox view 1 started 1 stage ");
     ASSERT_NE(old, std::string::npos) << said;
     int stage = 0, all = 0, oldLit = 0;

@@ -82,6 +82,14 @@ TEST(QuillonProcess, StartsHeadlessBuildsItsRoomAndStops) {
     }
     EXPECT_NE(log.find("Visualiser started"), std::string::npos) << read_all(output);
     EXPECT_NE(log.find("Visualiser room built: 0 objects, 0 head types, 28x20x20 m"), std::string::npos) << log;
+    // The installation it checked: the firmware folder and the gel table it ships came with it.
+    const std::string out = read_all(output), mark = "data folder ";
+    const size_t at = out.find(mark), comma = out.find(", log ", at);
+    ASSERT_NE(comma, std::string::npos) << out;
+    const std::string data = out.substr(at + mark.size(), comma - at - mark.size());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(data + "/firmware")).isDir()) << data;
+    EXPECT_NE(read_all(data + "/show/heads/allcols.csv").find(",,1,"), std::string::npos) << data;
+    EXPECT_EQ(out.find("Installation Check"), std::string::npos) << out;
     // Its tick opens the consoles' DMX link on UDP 4912 once about 2.7 s of passes have gone by.
     bool link_open = false;
     const auto link_end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -158,6 +166,11 @@ TEST(QuillonProcess, WithADisplayItShowsItsWindowSearchingForConsoles) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_NE(vis_log.find("3D view: renderer started, OpenGL "), std::string::npos) << read_all(output) << vis_log;
+    // Its OpenGL as the log tells it: the format asked for, the surface and the driver got, the limits.
+    for (const char* line : {"Visualiser View created: Requested:  OpenGL v3.3  Depth Buffer: 24bit",
+                             "Visualiser View init: Surface:  OpenGL v", "  Profile: Core", "Visualiser View init: Context:  GL: ",
+                             "  Vendor: ", "GL_MAX_COLOR_ATTACHMENTS=", "Visualiser View init GL3:GL_MAX_SERVER_WAIT_TIMEOUT="})
+        EXPECT_NE(vis_log.find(line), std::string::npos) << line << "\n" << vis_log;
     ASSERT_NE(tree.find("\"" + title + "\""), std::string::npos) << tree;
     // "&File" sits at the left of the menu bar, the window's top row: a click opens its menu, a
     // window of its own.

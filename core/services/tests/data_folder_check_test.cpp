@@ -143,6 +143,18 @@ TEST_F(StartupCheck, UnwritableWorkingFolderOffersTheMove) {
     EXPECT_EQ(dialogs, 1);
 }
 
+// The visualiser's start reports the same folder and offers nothing.
+TEST_F(StartupCheck, UnwritableWorkingFolderWithoutTheMoveOfferIsOnlyReported) {
+    write_file(pointer(), "EXE");
+    ASSERT_TRUE(QDir::setCurrent("/proc"));
+    answer_yes = true;
+    EXPECT_FALSE(startup_data_folder_check(false));
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "Corvane Installation Check|Corvane does not have permission to write to the data "
+                       "directory in /proc.");
+    EXPECT_EQ(dialogs, 0);
+}
+
 TEST_F(StartupCheck, ChangeDataDirOptionOnlyWhileNotRelocated) {
     EXPECT_TRUE(is_change_data_dir_option("--Change-Data-DIR"));
     EXPECT_FALSE(is_change_data_dir_option("--change-data"));
