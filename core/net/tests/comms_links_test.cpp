@@ -14,7 +14,6 @@
 #include "core/platform/tests/test_waits.h"
 
 #include <arpa/inet.h>
-#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -52,13 +51,6 @@ std::vector<uint8_t> channel_words(uint16_t first, uint32_t value) {
     put_u16(p.data() + 2, first);
     put_u32(p.data() + 6, value);
     return message(comms_channel_words, p);
-}
-
-// The memory a socket's receive queue holds: it grows with every datagram that arrives.
-uint32_t queued_memory(int s) {
-    uint32_t info[SK_MEMINFO_VARS] = {};
-    socklen_t size = sizeof info;
-    return ::getsockopt(s, SOL_SOCKET, SO_MEMINFO, info, &size) == 0 ? info[SK_MEMINFO_RMEM_ALLOC] : 0;
 }
 
 struct CommsLinksTest : ::testing::Test {
@@ -274,9 +266,9 @@ TEST_F(CommsLinksTest, LinkRequestsOnlyFromTrustedHosts) {
         to.sin_port = htons(comms_request_port);
         // Each request is waited for in the console's receive queue, so one pass reads both.
         for (int copy = 0; copy < 2; ++copy) {
-            const uint32_t queued = queued_memory(comms_udp_socket);
+            const uint32_t queued = test_waits::receive_queue_memory(comms_udp_socket);
             ::sendto(udp, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-            ASSERT_TRUE(test_waits::wait_until([&] { return queued_memory(comms_udp_socket) > queued; }));
+            ASSERT_TRUE(test_waits::wait_until([&] { return test_waits::receive_queue_memory(comms_udp_socket) > queued; }));
         }
         vosk_comms_udp();
     };
