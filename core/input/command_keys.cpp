@@ -230,6 +230,7 @@ int key_before_recording_checks(uint32_t code) {
     if (code == key_remove && ctrl_held()) return call_hook(H::fix_all_cues), 1;
     if (code == key_set && key_held(key_left) && key_held(key_right)) return sync_chord(false);
     if (code == key_set && key_held(key_up) && key_held(key_down_arrow)) return sync_chord(true);
+    if (code == key_set && ctrl_held()) return call_hook(H::toggle_touch_calibration), 1;
     return -1;
 }
 
