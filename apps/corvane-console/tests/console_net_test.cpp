@@ -112,26 +112,12 @@ struct ConsoleNetTest : ::testing::Test {
         ASSERT_GT(consoles[i], 0);
     }
 
-    // dumpcap on host i's interface writing to pcap; returns once the capture file is there.
+    // dumpcap on host i's interface writing to pcap, from when its file is there.
     void start_capture(int i, const std::string& filter, int seconds, const std::string& pcap) {
-        capture_pid = run_command("ip netns exec " + hosts[i].ns + " dumpcap -q -i " + hosts[i].device + " -f '" + filter +
-                                  "' -a duration:" + std::to_string(seconds) + " -w '" + pcap + "' >/dev/null 2>&1 & echo $!");
-        while (!capture_pid.empty() && capture_pid.back() == '\n') capture_pid.pop_back();
-        ASSERT_TRUE(text_appears([pcap] { return run_command("ls '" + pcap + "' 2>/dev/null"); }, pcap, 10s));
+        capture_pid = ::start_capture(hosts[i], filter, seconds, pcap);
+        ASSERT_FALSE(capture_pid.empty()) << "dumpcap did not start";
     }
-    // Ends the capture the way dumpcap finishes its file, and waits until it has.
-    void stop_capture() {
-        const pid_t pid = pid_t(std::atol(capture_pid.c_str()));
-        run_command("kill -INT " + capture_pid);
-        capture_pid.clear();
-        // Not this process's child: ended when gone or a zombie.
-        const auto ended = [pid] {
-            const std::string stat = run_command("cat /proc/" + std::to_string(pid) + "/stat 2>/dev/null");
-            const size_t name_end = stat.rfind(") ");
-            return name_end == std::string::npos || stat[name_end + 2] == 'Z';
-        };
-        EXPECT_TRUE(test_waits::wait_until(ended, 20000)) << "dumpcap did not end";
-    }
+    void stop_capture() { EXPECT_TRUE(::stop_capture(capture_pid)) << "dumpcap did not end"; }
 
     // Waits up to the limit for the console's log to hold the text.
     bool log_shows(int i, const std::string& text, std::chrono::seconds limit) {
