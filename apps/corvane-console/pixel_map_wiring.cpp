@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <mutex>
 
+#include "core/engine/engine_clock.h"
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_hooks.h"
@@ -14,6 +15,7 @@
 #include "core/input/console_log.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/setup_options.h"
+#include "core/output/pixel_feed.h"
 #include "core/show/grid_store.h"
 #include "core/show/show_records.h"
 // Last: Qt's keyword macros clash with the engine's field names.
@@ -141,6 +143,18 @@ void media_live_done() {
     other_server_picture = QImage();
 }
 
+// The live frames streamed to the console: the engine step that draws one reads the receiver,
+// which opens its socket the first time.
+const uint32_t* poll_live_frames(int slot, uint16_t* width, uint16_t* height) {
+    receive_pixel_feeds(engine::engine_tick.load(std::memory_order_relaxed));
+    if (slot < 0 || slot >= pixel_feed_count) return nullptr;
+    const PixelFeed& feed = pixel_feed_receiver.feeds[slot];
+    if (feed.width == 0 || feed.height == 0) return nullptr;
+    *width = feed.width;
+    *height = feed.height;
+    return feed.pixels;
+}
+
 // A step's "PX" command: level 0 switches the grid's feed off, any other switches it on at that
 // level.
 int set_grid_media_feed(const HookArgs& a) {
@@ -183,6 +197,7 @@ void connect_pixel_maps_to_console() {
     engine::engine_hooks().close_pixel_grid = &close_show_grid;
     engine::engine_hooks().media_live_pixels = &media_live_pixels;
     engine::engine_hooks().media_live_done = &media_live_done;
+    engine::engine_hooks().poll_live_frames = &poll_live_frames;
     engine::engine_event_handlers().picture_request = &picture_requested;
     connect_media_feed();
 }
@@ -195,4 +210,5 @@ void start_sound_to_light_input() {
 void stop_pixel_map_media() {
     stop_sound_input();
     stop_pixel_picture_preparation();
+    close_pixel_feed_socket();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The pixel-map renderer's reach into the console: the show's grids under their read locks,
-// picture requests to the decoding beside the engine, and the sound card for the analyser.
+// picture requests to the decoding beside the engine, the live frames of the network receiver,
+// and the sound card for the analyser.
 void connect_pixel_maps_to_console();
 // When the engine has started: the sound card feeds the analyser when "Audio input" chooses it.
 void start_sound_to_light_input();

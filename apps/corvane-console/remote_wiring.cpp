@@ -7,6 +7,7 @@
 #include "console/cues/exec_item_cells.h"
 #include "console/cues/execute_window.h"
 #include "console/windows/dialog_answers.h"
+#include "console/setup/setup_file_steps.h"
 #include "console/setup/setup_window.h"
 #include "console/shell/main_window.h"
 #include "console/tools/select_midi_device_dialog.h"
@@ -280,7 +281,7 @@ void connect_remote_to_console() {
     playback_hooks().run_step_bang_text = [](uint16_t p, uint16_t step) { run_step_bang_text(p, step); };
     set_subsystem_hook(H::reset_playback_mirror, [](const HookArgs&) { return reset_playback_mirror(), 1; });
     set_subsystem_hook(H::apply_playback_mirror, [](const HookArgs&) { return apply_playback_mirror(), 1; });
-    set_subsystem_hook(H::load_show_from_remote, [](const HookArgs& a) { return a.text ? setup_load_show(a.text) : 0; });
+    set_subsystem_hook(H::load_show_from_remote, [](const HookArgs& a) { return a.text ? load_show_via_setup(a.text) : 0; });
     set_subsystem_hook(H::remote_input_automations, [](const HookArgs& a) { return remote_input_automations(uint32_t(a.a)); });
     set_subsystem_hook(H::scene_setter_automations,
                        [](const HookArgs& a) { return scene_setter_automations(uint32_t(a.a), a.b != 0); });

@@ -38,6 +38,8 @@ void connect_setup_window() {
     window_hooks().open_file_chooser = &open_file_chooser;
     register_window_type(help_window_id, [](int id) { help_window_init(id); });
     window_hooks().open_help_topic = &open_help_topic;
+    // CTRL + SET's touch calibration is SETUP's question.
+    set_subsystem_hook(SubsystemHook::toggle_touch_calibration, [](const HookArgs&) { return calibrate_touchscreen_command(); });
     // The question of a hot takeover with a manual fade is SETUP's.
     set_subsystem_hook(SubsystemHook::ask_clear_takeover_snapshot,
                        [](const HookArgs&) { return ask_clear_takeover_snapshot(setup_window_id); });

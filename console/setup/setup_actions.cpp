@@ -194,7 +194,7 @@ int execute_setup_action(int id, uint32_t code, int a, int b) {
         if (code == 0x40040) return media_check_server_action(row);
         return code == 0x40022 ? media_get_thumbs_action(row) : media_erase_thumbs_action(row);
     }
-    case 0x4002B: return setup_touch_calibration_action(id);
+    case 0x4002B: return calibrate_touchscreen_command();
     case 0x4002C: show_message("Reset USB touch monitors", false); return 1;
     case 0x40036:
     case 0x40037:

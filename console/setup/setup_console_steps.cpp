@@ -129,7 +129,7 @@ int setup_zones_action(int id) {
     return ask_zone_action();
 }
 
-int setup_touch_calibration_action(int id) {
+int calibrate_touchscreen_command() {
     if (touch_state.calibration_on) {
         touch_state.calibration_on = false;
         show_message("Exited calibrate mode", false);
@@ -137,10 +137,10 @@ int setup_touch_calibration_action(int id) {
     }
     if (setup_state.step == setup_step_touch_calibration) {
         set_command_line_text("Y");
-        return run_setup_step(id, 0);
+        return run_setup_step(setup_window_id, 0);
     }
     setup_state.step = setup_step_touch_calibration;
-    return open_confirm_dialog(id, "Calibrate touchscreen? (Press YES or 1 to confirm)");
+    return open_confirm_dialog(setup_window_id, "Calibrate touchscreen? (Press YES or 1 to confirm)");
 }
 
 int setup_text_entry_action(int id, uint32_t code) {

@@ -17,8 +17,9 @@ const SelectChoice* setup_zone_choices();
 // Zones: with nothing typed the zones to act on are chosen, a typed zone 1-16 is taken as the
 // only one; then the action. "Invalid Zone" for another number. 1.
 int setup_zones_action(int id);
-// Touch calibration: ends a running one, else asks first. 1.
-int setup_touch_calibration_action(int id);
+// Touch calibration, from SETUP or CTRL + SET: ends a running one, takes a yes when its question
+// waits, else asks first. 1.
+int calibrate_touchscreen_command();
 // "Enter new hostname", "Enter time HH/MM/SS", "Enter date DD/MM/YY": the text is taken and
 // changes nothing on this platform. 1.
 int setup_text_entry_action(int id, uint32_t code);

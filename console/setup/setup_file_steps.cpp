@@ -230,6 +230,15 @@ int ask_select_new_profile() {
     return open_confirm_dialog(setup_window_id, "Select new profile?");
 }
 
+int load_show_via_setup(const char* path) {
+    show_message("Loading show - may take some time", false);
+    // An ordinary show load of this path, whatever settings load SETUP was in the middle of.
+    setup_state.load_with_settings = 0;
+    set_command_line_text(path);
+    setup_state.step = 4;
+    return run_setup_step(setup_window_id, 0);
+}
+
 int setup_load_backup_action(int id) {
     setup_state.load_with_settings = 0;
     // The head editor's unsaved changes go with the show: always asked then.

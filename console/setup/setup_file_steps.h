@@ -16,6 +16,9 @@ int setup_save_profile_action(int id);
 int setup_load_profile_action(int id);
 // Asked from outside SETUP (a start with a profile to choose): "Select new profile?" on SETUP. 1.
 int ask_select_new_profile();
+// Asked from outside SETUP (a remote console's show load): "Loading show - may take some time",
+// then SETUP's load step with the path as the answer. 1.
+int load_show_via_setup(const char* path);
 // A backup load: asked first when heads are patched. 1.
 int setup_load_backup_action(int id);
 // A settings file load: asked first when heads are patched. 1.

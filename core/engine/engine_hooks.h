@@ -80,6 +80,11 @@ struct EngineHooks {
     uint32_t* (*media_live_pixels)(int server, uint16_t* width, uint16_t* height) =
         &hook_nothing<uint32_t*, int, uint16_t*, uint16_t*>;
     void (*media_live_done)() = &hook_nothing<void>;
+    // The live frames streamed to the console over the network: polls the receiver, then answers
+    // slot 0-4's latest picture (0xRRGGBB per pixel) and its size, valid for this step; null
+    // while the slot holds none.
+    const uint32_t* (*poll_live_frames)(int slot, uint16_t* width, uint16_t* height) =
+        &hook_nothing<const uint32_t*, int, uint16_t*, uint16_t*>;
     // Network receivers: their counters per universe (from 0) into out; how many were written.
     uint32_t (*receiver_counters)(uint16_t protocol, ReceiverCounter* out, uint32_t capacity) =
         &hook_nothing<uint32_t, uint16_t, ReceiverCounter*, uint32_t>;
@@ -143,7 +148,7 @@ struct EngineHooks {
 #define CORVANE_ENGINE_HOOK_NAMES(X)                                                                  \
     X(vis_set_dmx_buffer) X(vis_live_dmx_buffer) X(wyg_link_is_live) X(takeover_peer_known)            \
     X(programmer_input_copy) X(set_input_timestamp) X(feed_grids) X(poll_position_tracker) X(tracked_channel_value) X(open_pixel_grid) X(close_pixel_grid) \
-    X(media_live_pixels) X(media_live_done)                                                           \
+    X(media_live_pixels) X(media_live_done) X(poll_live_frames)                                       \
     X(receiver_counters)                                                                              \
     X(group_heads) X(channel_info) X(head_channel)                                                    \
     X(set_playback_fader_level) X(stored_playback_level) X(handle_playback_button) X(select_playback)  \

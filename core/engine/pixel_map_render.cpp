@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_hooks.h"
@@ -20,6 +21,7 @@ namespace engine {
 namespace {
 
 PixelMapWork live_work[pixmap_instance_count];
+std::vector<uint32_t> live_frame_copy;   // the live frame being drawn, in the pictures' order
 PixelMapWork preview_work[pixmap_instance_count];
 PixelMapShared shared;
 
@@ -504,8 +506,25 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
                 }
                 picture_view = PixelMapImage{height, width, pixels};
                 src = &picture_view;
+            } else if (b == 127 && p.number >= 1 && p.number <= 5) {
+                // A live frame streamed to the console: slot number - 1 of the network receiver.
+                w.current_picture = index;
+                uint16_t width = 0, height = 0;
+                const uint32_t* frame = engine_hooks().poll_live_frames(int(p.number) - 1, &width, &height);
+                if (!frame || width == 0 || height == 0) {
+                    w.last_bank = int16_t(b);
+                    return;
+                }
+                // Into the pictures' order (red in the low byte) in a copy: the slot keeps its
+                // picture until the next frame arrives.
+                live_frame_copy.resize(size_t(width) * height);
+                for (size_t i = 0; i < live_frame_copy.size(); ++i) {
+                    const uint32_t v = frame[i];
+                    live_frame_copy[i] = (v & 0xff00ff00u) | (v >> 16 & 0xffu) | (v & 0xffu) << 16;
+                }
+                picture_view = PixelMapImage{height, width, live_frame_copy.data()};
+                src = &picture_view;
             } else {
-                // Live frames of the network receiver are not drawn by this renderer.
                 w.last_bank = int16_t(b);
                 return;
             }

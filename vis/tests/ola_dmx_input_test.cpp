@@ -13,13 +13,13 @@
 #include "vis/room_update.h"
 #include "vis/tests/vis_test_support.h"
 #include "vis/vis_hooks.h"
+#include "core/platform/tests/test_waits.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -71,16 +71,20 @@ TEST_F(OlaDmxInput, AHeadOnTheDmxInputShowsWhatOlaSends) {
     ASSERT_EQ(status, 0);
     const Vis::Fixture* head = nullptr;
     QVector3D colour;
-    for (int i = 0; i < 150; ++i) {   // up to 4.5 s of engine ticks
+    auto last_set = std::chrono::steady_clock::now();
+    test_waits::wait_until([&] {
         ++output_engine.engine_tick;
         artnet_output(out.data(), input_frame.data(), 0);
         vis_update_rooms();
         head = dynamic_cast<const Vis::Fixture*>(live->object(item));
         if (head && !head->elements.empty()) colour = head->elements[0].colour;
-        if (colour == QVector3D(1, 0, 128 / 255.0f)) break;
-        if (i == 50) net.in_peer("ola_set_dmx -u 1 -d 255,0,128");   // OLA resends on change
-        std::this_thread::sleep_for(30ms);
-    }
+        if (colour == QVector3D(1, 0, 128 / 255.0f)) return true;
+        if (std::chrono::steady_clock::now() - last_set > 1500ms) {   // OLA resends on change
+            net.in_peer("ola_set_dmx -u 1 -d 255,0,128");
+            last_set = std::chrono::steady_clock::now();
+        }
+        return false;
+    }, 30000);
     ASSERT_NE(head, nullptr);
     EXPECT_FLOAT_EQ(colour.x(), 1.0f);
     EXPECT_FLOAT_EQ(colour.y(), 0.0f);

@@ -1,6 +1,7 @@
 #include "apps/corvane-console/tests/bridged_hosts.h"
 
 #include "core/output/tests/peer_tools.h"
+#include "core/platform/tests/test_waits.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -52,6 +53,30 @@ bool enter_network_namespace(const std::string& ns) {
     const bool ok = setns(fd, CLONE_NEWNET) == 0;
     close(fd);
     return ok;
+}
+
+std::string start_capture(const BridgedHost& host, const std::string& filter, int seconds, const std::string& pcap) {
+    std::string pid = run_command("ip netns exec " + host.ns + " dumpcap -q -i " + host.device + " -f '" + filter +
+                                  "' -a duration:" + std::to_string(seconds) + " -w '" + pcap + "' >/dev/null 2>&1 & echo $!");
+    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    if (!text_appears([pcap] { return run_command("ls '" + pcap + "' 2>/dev/null"); }, pcap, std::chrono::seconds(20))) {
+        stop_capture(pid);
+        return "";
+    }
+    return pid;
+}
+
+bool stop_capture(std::string& pid) {
+    if (pid.empty()) return true;
+    run_command("kill -INT " + pid + " 2>/dev/null");
+    // Not the caller's child: ended when gone or a zombie.
+    const std::string stat = "/proc/" + pid + "/stat";
+    pid.clear();
+    return test_waits::wait_until([&] {
+        const std::string text = run_command("cat " + stat + " 2>/dev/null");
+        const size_t name_end = text.rfind(") ");
+        return name_end == std::string::npos || text[name_end + 2] == 'Z';
+    }, 20000);
 }
 
 bool text_appears(const std::function<std::string()>& read, const std::string& text, std::chrono::seconds limit) {

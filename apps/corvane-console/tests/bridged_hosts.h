@@ -23,5 +23,10 @@ struct BridgedHosts {
 
 // The calling thread (and what it forks) moves into the namespace.
 bool enter_network_namespace(const std::string& ns);
+// dumpcap on the host's interface writing pcap, for at most `seconds`: its pid, returned once the
+// capture file is there ("" when it never came).
+std::string start_capture(const BridgedHost& host, const std::string& filter, int seconds, const std::string& pcap);
+// Ends the capture (dumpcap finishes its file on SIGINT) and clears pid; true once dumpcap ended.
+bool stop_capture(std::string& pid);
 // Polls read() every 200 ms until it holds the text or the limit passes.
 bool text_appears(const std::function<std::string()>& read, const std::string& text, std::chrono::seconds limit);

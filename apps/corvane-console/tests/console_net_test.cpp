@@ -18,6 +18,7 @@
 #include "core/output/tests/peer_tools.h"
 #include "core/output/universe_settings.h"
 #include "core/remote/wyg_link.h"
+#include "core/platform/tests/test_waits.h"
 #include "core/services/data_paths.h"
 
 #include <arpa/inet.h>
@@ -111,6 +112,13 @@ struct ConsoleNetTest : ::testing::Test {
         ASSERT_GT(consoles[i], 0);
     }
 
+    // dumpcap on host i's interface writing to pcap, from when its file is there.
+    void start_capture(int i, const std::string& filter, int seconds, const std::string& pcap) {
+        capture_pid = ::start_capture(hosts[i], filter, seconds, pcap);
+        ASSERT_FALSE(capture_pid.empty()) << "dumpcap did not start";
+    }
+    void stop_capture() { EXPECT_TRUE(::stop_capture(capture_pid)) << "dumpcap did not end"; }
+
     // Waits up to the limit for the console's log to hold the text.
     bool log_shows(int i, const std::string& text, std::chrono::seconds limit) {
         return text_appears([this, i] { return console_log_text(home(i)); }, text, limit);
@@ -147,10 +155,7 @@ struct ConsoleNetTest : ::testing::Test {
 
 TEST_F(ConsoleNetTest, TwoSessionConsolesListEachOtherAndKeepALink) {
     const std::string pcap = scratch + "/discovery.pcap";
-    capture_pid = run_command("ip netns exec " + hosts[0].ns + " dumpcap -q -i " + hosts[0].device +
-                              " -f 'udp port 6454' -a duration:60 -w '" + pcap + "' >/dev/null 2>&1 & echo $!");
-    while (!capture_pid.empty() && capture_pid.back() == '\n') capture_pid.pop_back();
-    std::this_thread::sleep_for(1s);
+    ASSERT_NO_FATAL_FAILURE(start_capture(0, "udp port 6454", 60, pcap));
     start(0, 0);
     start(1, inet_addr(hosts[0].address.c_str()));
 
@@ -189,9 +194,7 @@ TEST_F(ConsoleNetTest, TwoSessionConsolesListEachOtherAndKeepALink) {
         << console_log_text(home(0));
     kill(consoles[1], SIGCONT);
 
-    run_command("kill -INT " + capture_pid);
-    capture_pid.clear();
-    std::this_thread::sleep_for(1s);
+    stop_capture();
     const std::string fields = run_command("tshark -r '" + pcap +
                                            "' -Y 'artnet' -T fields -e ip.src -e artnet.header.opcode -e udp.length 2>/dev/null");
     EXPECT_NE(fields.find("127.10.0.2\t0x2050\t40"), std::string::npos) << fields;   // 32-byte request
@@ -251,10 +254,7 @@ std::vector<ArtDmxFrame> artdmx_frames(const std::string& pcap, const std::strin
 
 TEST_F(ConsoleNetTest, TheSlaveTakesTheOutputOverWhenTheMasterDies) {
     const std::string pcap = scratch + "/takeover.pcap";
-    capture_pid = run_command("ip netns exec " + hosts[2].ns + " dumpcap -q -i " + hosts[2].device +
-                              " -f 'udp port 6454' -a duration:90 -w '" + pcap + "' >/dev/null 2>&1 & echo $!");
-    while (!capture_pid.empty() && capture_pid.back() == '\n') capture_pid.pop_back();
-    std::this_thread::sleep_for(1s);
+    ASSERT_NO_FATAL_FAILURE(start_capture(2, "udp port 6454", 90, pcap));
     // The master runs a show of its own (a dimmer at 1 and an RGB head at 10-12, their levels in
     // PB1's one cue) and plays PB1 from the start, as its last run left it; the slave starts with
     // no show and, with no such run behind it, plays nothing of its own.
@@ -318,10 +318,12 @@ TEST_F(ConsoleNetTest, TheSlaveTakesTheOutputOverWhenTheMasterDies) {
     ASSERT_TRUE(log_shows(1, "No Master found.  Promoting to Master", 10s)) << console_log_text(home(1));
     EXPECT_TRUE(log_shows(1, "Hot takeover holds universe 1 at its last input", 1s)) << console_log_text(home(1));
     EXPECT_TRUE(log_shows(1, "Hot takeover snapshot fades out in 3.00 s", 2s)) << console_log_text(home(1));
-    std::this_thread::sleep_for(4s);
-    run_command("kill -INT " + capture_pid);
-    capture_pid.clear();
-    std::this_thread::sleep_for(1s);
+    // Captured until the slave's dimmer has faded out, the end of the snapshot's fade.
+    EXPECT_TRUE(test_waits::wait_until([&] {
+        const std::vector<ArtDmxFrame> sent = artdmx_frames(pcap, hosts[1].address);
+        return !sent.empty() && !sent.back().levels.empty() && sent.back().levels[0] == 0;
+    }, 30000)) << "the slave's dimmer never reached 0";
+    stop_capture();
 
     const std::vector<ArtDmxFrame> master = artdmx_frames(pcap, hosts[0].address);
     const std::vector<ArtDmxFrame> slave = artdmx_frames(pcap, hosts[1].address);
@@ -402,10 +404,8 @@ struct ConsoleSessionTest : ConsoleNetTest {
 
     void start_session(uint32_t mode) {
         pcap = scratch + "/session.pcap";
-        capture_pid = run_command("ip netns exec " + hosts[2].ns + " dumpcap -q -i " + hosts[2].device +
-                                  " -f 'udp port 6454 or udp port 6553' -a duration:120 -w '" + pcap + "' >/dev/null 2>&1 & echo $!");
-        while (!capture_pid.empty() && capture_pid.back() == '\n') capture_pid.pop_back();
-        ASSERT_TRUE(text_appears([this] { return run_command("ls '" + pcap + "' 2>/dev/null"); }, pcap, 10s));
+        start_capture(2, "udp port 6454 or udp port 6553", 120, pcap);
+        if (HasFatalFailure()) return;
         std::string why;
         ASSERT_TRUE(write_show_folder(session_show(home(0), hosts[0].address.c_str(), mode, true), why)) << why;
         const std::string ns0 = hosts[0].ns;

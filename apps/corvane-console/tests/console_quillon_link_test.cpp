@@ -13,6 +13,7 @@
 #include "core/input/setup_options.h"
 #include "core/net/comms_links.h"
 #include "core/net/zovr_packet.h"
+#include "core/platform/tests/test_waits.h"
 #include "core/platform/socket.h"
 #include "core/programmer/record_cues.h"
 #include "core/show/channel_slots.h"
@@ -320,11 +321,8 @@ TEST_P(ConsoleQuillonLinkTest, TheVisualiserFindsTheConsoleFetchesItsShowAndSays
     const bool capturing = program_available("dumpcap") && program_available("tshark");
     const std::string pcap = scratch + "/vis.pcap";
     if (capturing) {
-        capture_pid = run_command("ip netns exec " + net.hosts[1].ns + " dumpcap -q -i " + net.hosts[1].device +
-                                  " -f 'udp port 4910 or tcp port 4911 or udp port 4912' -a duration:90 -w '" + pcap +
-                                  "' >/dev/null 2>&1 & echo $!");
-        while (!capture_pid.empty() && capture_pid.back() == '\n') capture_pid.pop_back();
-        std::this_thread::sleep_for(1s);
+        capture_pid = start_capture(net.hosts[1], "udp port 4910 or tcp port 4911 or udp port 4912", 90, pcap);
+        ASSERT_FALSE(capture_pid.empty()) << "dumpcap did not start";
     }
 
     start_visualiser();
@@ -377,9 +375,7 @@ TEST_P(ConsoleQuillonLinkTest, TheVisualiserFindsTheConsoleFetchesItsShowAndSays
         << console_log_text(spec.home);
 
     if (!capturing) return;
-    run_command("kill -INT " + capture_pid);
-    capture_pid.clear();
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(stop_capture(capture_pid)) << "dumpcap did not end";
     const auto shark = [&](const std::string& filter, const std::string& fields) {
         return run_command("tshark -r '" + pcap + "' -Y '" + filter + "' -T fields " + fields + " 2>/dev/null | sort -u");
     };
@@ -414,10 +410,8 @@ TEST_F(QuillonPairTest, TheFollowedConsolesSnapshotPatchChangeAndMultiConsoleVie
     const bool capturing = program_available("dumpcap") && program_available("tshark");
     const std::string pcap = scratch + "/vis-mc.pcap";
     if (capturing) {
-        capture_pid = run_command("ip netns exec " + net.hosts[1].ns + " dumpcap -q -i " + net.hosts[1].device +
-                                  " -f 'udp port 4913' -a duration:200 -w '" + pcap + "' >/dev/null 2>&1 & echo $!");
-        while (!capture_pid.empty() && capture_pid.back() == '\n') capture_pid.pop_back();
-        std::this_thread::sleep_for(1s);
+        capture_pid = start_capture(net.hosts[1], "udp port 4913", 200, pcap);
+        ASSERT_FALSE(capture_pid.empty()) << "dumpcap did not start";
     }
     start_visualiser();
     if (HasFatalFailure()) return;
@@ -531,14 +525,15 @@ TEST_F(QuillonPairTest, TheFollowedConsolesSnapshotPatchChangeAndMultiConsoleVie
     close_socket(sender);
 
     if (!capturing) return;
-    std::this_thread::sleep_for(1s);
-    run_command("kill -INT " + capture_pid);
-    capture_pid.clear();
-    std::this_thread::sleep_for(1s);
     // The keep-alive: 36 bytes of type 9 to the interface's broadcast address, from port 4912.
-    const std::string alive = run_command("tshark -r '" + pcap +
-                                          "' -Y 'udp.srcport == 4912 && udp.dstport == 4913' -T fields -e ip.dst -e udp.length "
-                                          "-e data.data 2>/dev/null | sort -u");
+    const auto keep_alives = [&] {
+        return run_command("tshark -r '" + pcap +
+                           "' -Y 'udp.srcport == 4912 && udp.dstport == 4913' -T fields -e ip.dst -e udp.length "
+                           "-e data.data 2>/dev/null | sort -u");
+    };
+    EXPECT_TRUE(test_waits::wait_until([&] { return !keep_alives().empty(); }, 30000)) << "no keep-alive captured";
+    ASSERT_TRUE(stop_capture(capture_pid)) << "dumpcap did not end";
+    const std::string alive = keep_alives();
     EXPECT_EQ(alive.substr(0, alive.find('\n')), "127.10.0.255\t44\t5a4f56520100090024000000000000000000000000000000000000000000000001000000")
         << alive;
 }

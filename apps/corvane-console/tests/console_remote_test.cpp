@@ -27,6 +27,7 @@
 #include "core/output/universe_settings.h"
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
+#include "core/platform/tests/test_waits.h"
 #include "core/remote/tests/jack_midi_peer.h"
 #include "core/remote/position_tracker.h"
 #include "core/remote/wyg_link.h"
@@ -71,12 +72,15 @@ struct ConsoleRemoteTest : ::testing::Test {
     void start_console(const std::function<bool()>& before = {}) {
         std::string why;
         ASSERT_TRUE(write_show_folder(spec, why)) << why;
+        OlaRecording output(net, 1, "start" + std::to_string(++recordings));
+        ASSERT_TRUE(output.started());
         console = start_console_program(home, home + "/console-output.txt", [this, before] {
             return net.enter_console() && (!before || before());
         });
         ASSERT_GT(console, 0);
-        // The start-up and the output hold-off after it.
-        std::this_thread::sleep_for(8s);
+        // The start-up and the output hold-off after it: over when OLA records the console's output.
+        ASSERT_TRUE(test_waits::wait_until([&] { return !output.frames_so_far().empty(); }, 60000))
+            << "no output from the started console\n" << console_text();
     }
 
     std::string console_text() {
@@ -96,7 +100,6 @@ struct ConsoleRemoteTest : ::testing::Test {
             s << in.rdbuf();
             if (s.str().find("255,0,0,0,0,0,0,0,0,255,128") != std::string::npos) break;
         }
-        std::this_thread::sleep_for(500ms);
         std::vector<std::string> frames;
         EXPECT_TRUE(recording.stop(frames));
         return frames;
@@ -297,8 +300,7 @@ TEST_F(ConsoleRemoteTest, OscFromTheTrustedPeerGoesThePlaybackAndFeedbackReaches
     EXPECT_EQ(lines_starting(dump, "/pb/1 f 1.0"), 1) << "playback 1 at full, once\n" << run_command("cat '" + dump + "'");
     for (int n = 2; n <= 10; ++n) EXPECT_EQ(lines_starting(dump, "/pb/" + std::to_string(n) + " f 0.0"), 1) << n;
     stop_process(oscdump);
-    stop_process(capture);
-    std::this_thread::sleep_for(500ms);
+    stop_process(capture);   // returns once tshark has ended, its file written
     const std::string decoded = run_command("tshark -r '" + pcap + "' --enable-heuristic osc_udp -T fields -e osc.message.header.path 2>/dev/null");
     EXPECT_NE(decoded.find("/pb/10"), std::string::npos) << decoded;
     const std::string malformed = run_command("tshark -r '" + pcap + "' --enable-heuristic osc_udp -Y _ws.malformed 2>/dev/null");
@@ -317,7 +319,8 @@ TEST_F(ConsoleRemoteTest, OscExecFeedbackReachesOscDumpAndAnExecAddressPressesTh
     const std::string dump = home + "/oscdump-exec.txt";
     pid_t oscdump = spawn(net.in_peer_ns({"oscdump", "-L", "9000"}), dump);
     ASSERT_GT(oscdump, 0);
-    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(test_waits::wait_until([&] { return !listening_addresses(false, 9000, net.peer_ns).empty(); }, 20000))
+        << "oscdump does not listen";
     int status = 0;
     in_peer_shell("oscsend 127.10.0.1 8000 /feedback/EXEC", &status);
     ASSERT_EQ(status, 0);

@@ -4,6 +4,7 @@
 #include "apps/corvane-console/engine_wiring.h"
 #include "apps/corvane-console/pixel_map_wiring.h"
 #include "core/engine/control_surface.h"
+#include "core/engine/engine_clock.h"
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_queues.h"
@@ -15,7 +16,13 @@
 #include "core/files/settings_record.h"
 #include "core/output/rdm_patching.h"
 #include "core/input/shell_state.h"
+#include "core/net/peer_trust.h"
 #include "core/output/output_seams.h"
+#include "core/output/pixel_feed.h"
+#include "core/output/tests/peer_tools.h"
+#include "core/output/tests/private_network.h"
+#include "core/platform/socket.h"
+#include "core/platform/tests/test_waits.h"
 #include "core/output/universe_settings.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/channel_slots.h"
@@ -150,7 +157,7 @@ TEST(EngineWiring, ConnectedHooksLeaveTheUnconnectedLists) {
     for (const char* connected : {"set_input_timestamp", "group_heads", "head_channel", "channel_info", "set_playback_fader_level",
                                   "stored_playback_level", "set_channel_programmer_value", "select_head",
                                   "recording_allowed", "head_selection_empty", "vis_set_dmx_buffer", "vis_live_dmx_buffer",
-                                  "takeover_peer_known", "feed_grids", "set_motor_fader"})
+                                  "takeover_peer_known", "feed_grids", "set_motor_fader", "poll_live_frames"})
         EXPECT_FALSE(listed(names, connected)) << connected;
     names.clear();
     list_unconnected_output_hooks(names);
@@ -242,6 +249,43 @@ TEST(EngineWiring, ALivePictureAskedOnTheEngineThreadIsMadeOnTheGuiThread) {
     EXPECT_EQ(height, 4);
     reset_media_server_table();
     engine::reset_engine_hooks();
+}
+
+// A live frame on the wire: the renderer's first ask opens the receiver on the console's
+// interface, and a trusted host's datagram to UDP 6550 becomes the slot's picture.
+TEST(EngineWiring, ALiveFrameOnUdp6550ReachesTheRenderersSlot) {
+    REQUIRE_PRIVATE_NETWORK();
+    connect_pixel_maps_to_console();
+    const uint32_t loopback = make_ipv4(127, 0, 0, 1);
+    output_engine.ip_address = loopback;
+    ASSERT_TRUE(allow_peer(loopback));
+    engine::engine_tick = 500;
+    uint16_t width = 0, height = 0;
+    EXPECT_EQ(engine::engine_hooks().poll_live_frames(1, &width, &height), nullptr) << "nothing came yet";
+    EXPECT_EQ(listening_addresses(false, 6550), std::vector<std::string>{"0.0.0.0%lo:6550"});
+
+    // "KLLF", slot 1, width 2, height 1, 6 bytes: two pixels.
+    const uint8_t datagram[] = {'K', 'L', 'L', 'F', 1, 0, 0, 0, 2, 0, 1, 0, 6, 0, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60};
+    int sender = create_socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_NE(sender, 0);
+    ASSERT_EQ(send_datagram(sender, loopback, 6550, datagram, sizeof datagram), int(sizeof datagram));
+    const uint32_t* frame = nullptr;
+    EXPECT_TRUE(test_waits::wait_until([&] {
+        ++engine::engine_tick;
+        return (frame = engine::engine_hooks().poll_live_frames(1, &width, &height)) != nullptr;
+    }));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(width, 2);
+    EXPECT_EQ(height, 1);
+    EXPECT_EQ(frame[0], 0x102030u);
+    EXPECT_EQ(frame[1], 0x405060u);
+    EXPECT_EQ(engine::engine_hooks().poll_live_frames(0, &width, &height), nullptr) << "another slot holds nothing";
+    close_socket(sender);
+    stop_pixel_map_media();
+    EXPECT_TRUE(listening_addresses(false, 6550).empty());
+    engine::reset_engine_hooks();
+    reset_peer_trust();
+    output_engine.ip_address = 0;
 }
 
 }  // namespace

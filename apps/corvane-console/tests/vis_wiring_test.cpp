@@ -64,6 +64,7 @@
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/record_cues.h"
 #include "core/services/data_paths.h"
+#include "core/platform/tests/test_waits.h"
 
 namespace {
 
@@ -162,10 +163,10 @@ TEST_F(VisWiring, TheVisStageRunsTheRoomsAndTheVisualiserDmxLink) {
     close(s);
     level(1, 255);
     engine_tick();
-    for (int pass = 0; pass < 20 && channel_slot_table[1].value != 200; ++pass) {
-        usleep(5000);
+    test_waits::wait_until([] {
         run_base_stage(BaseStage::vis);
-    }
+        return channel_slot_table[1].value == 200;
+    });
     EXPECT_EQ(channel_slot_table[1].value, 200) << "the link's receive ran in the stage";
     auto* head = dynamic_cast<Vis::Fixture*>(live->object(item));
     ASSERT_NE(head, nullptr);

@@ -41,8 +41,12 @@ with open(os.path.join(work, 'tystatus.dat'), 'w') as f:
             'ed,00,0,100,0,0,"RGB",10,2,1,3,0,"",0;\n')
 env = dict(os.environ, HOME=work, QT_QPA_PLATFORM='xcb', ASAN_OPTIONS='detect_leaks=0')
 wm = subprocess.Popen(['openbox', '--sm-disable'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+def wm_running():
+    # The window manager names its check window on the root once it manages the screen.
+    return 'window id' in subprocess.run(['xprop', '-root', '_NET_SUPPORTING_WM_CHECK'], capture_output=True, text=True).stdout
 try:
-    time.sleep(0.3)
+    check(until(wm_running), 'the window manager runs')
     server = subprocess.Popen([program, '-s'], cwd=work, env=env)
     window = until(lambda: titled('^Tessary$'))
     check(window is not None, 'the capture window')

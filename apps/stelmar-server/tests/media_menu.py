@@ -48,6 +48,10 @@ put('elsewhere/news.txt', 'chosen')   # there before the start: not new to the w
 env = dict(os.environ, HOME=work, QT_QPA_PLATFORM='xcb', ASAN_OPTIONS='detect_leaks=0')
 wm = subprocess.Popen(['openbox', '--sm-disable'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
+def wm_running():
+    # The window manager names its check window on the root once it manages the screen.
+    return 'window id' in subprocess.run(['xprop', '-root', '_NET_SUPPORTING_WM_CHECK'], capture_output=True, text=True).stdout
+
 def window():
     found = subprocess.run(['xdotool', 'search', '--name', '^Stelmar \\(Art-Net universe 0\\)$'], capture_output=True, text=True).stdout.split()
     return found[0] if found else None
@@ -82,7 +86,7 @@ def mapped(w):
     return 'IsViewable' in info
 
 try:
-    time.sleep(0.3)
+    check(until(wm_running), 'the window manager runs')
     proc = subprocess.Popen([server], cwd=work, env=env)
     w = until(window)
     check(w is not None, 'a window titled by its control universe')

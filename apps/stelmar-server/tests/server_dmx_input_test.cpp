@@ -8,12 +8,11 @@
 #include "apps/stelmar-server/server_dmx_input.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/platform/socket.h"
+#include "core/platform/tests/test_waits.h"
 
-#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
-#include <thread>
 
 #undef slots
 
@@ -29,7 +28,13 @@ void send_universe(uint16_t universe, uint8_t first) {
     ASSERT_NE(s, 0);
     ASSERT_EQ(send_datagram(s, make_ipv4(127, 0, 0, 1), artnet_port, packet, n), int(n));
     close_socket(s);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+// Reads until the input has taken `packets` datagrams in all. A datagram it must not take is sent
+// before one it takes: loopback keeps their order, so a wrongly taken one shows in the count or
+// the levels.
+bool read_until(ServerDmxInput& input, uint8_t* out, uint64_t* stamp, uint64_t packets) {
+    return test_waits::wait_until([&] { return input.read(out, stamp) && *stamp >= packets; });
 }
 
 }  // namespace
@@ -41,14 +46,16 @@ TEST(ServerDmxInput, TakesOnlyTheConfiguredUniverse) {
     uint8_t out[512];
     uint64_t stamp = 0;
     send_universe(3, 200);
-    ASSERT_TRUE(input.read(out, &stamp));
+    ASSERT_TRUE(read_until(input, out, &stamp, 1));
     EXPECT_EQ(out[0], 200);
     EXPECT_EQ(out[511], 200);
     EXPECT_EQ(stamp, 1u);
     send_universe(4, 17);   // another universe changes nothing
-    ASSERT_TRUE(input.read(out, &stamp));
-    EXPECT_EQ(out[0], 200);
-    EXPECT_EQ(stamp, 1u);
+    send_universe(3, 201);
+    ASSERT_TRUE(read_until(input, out, &stamp, 2));
+    EXPECT_EQ(out[0], 201);
+    EXPECT_EQ(out[511], 201);
+    EXPECT_EQ(stamp, 2u);
 }
 
 // The input hears the server's interface only: tied to a second interface of the namespace, then
@@ -76,8 +83,9 @@ TEST(ServerDmxInput, TheSocketsHearTheServersInterfaceOnlyAndMoveWithIt) {
     EXPECT_TRUE(input.setInterface(make_ipv4(127, 0, 0, 1))) << "a tied socket is opened afresh";
     EXPECT_EQ(bound(), "0.0.0.0%lo:6454 ");
     send_universe(3, 120);
-    ASSERT_TRUE(input.read(out, &stamp));
+    ASSERT_TRUE(read_until(input, out, &stamp, 1));
     EXPECT_EQ(out[0], 120);
+    EXPECT_EQ(stamp, 1u) << "the datagram sent while tied elsewhere was heard";
     run_command("ip link del cvdmx0");
 }
 
@@ -97,7 +105,6 @@ void send_to(uint16_t port, const uint8_t* packet, size_t n) {
     ASSERT_NE(s, 0);
     ASSERT_EQ(send_datagram(s, make_ipv4(127, 0, 0, 1), port, packet, n), int(n));
     close_socket(s);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 }  // namespace
@@ -111,18 +118,20 @@ TEST(ServerDmxInput, SacnTakesItsUniverseNumberedFromOne) {
     uint8_t cid[16] = {1};
     uint8_t slots[512] = {};
     uint8_t packet[sacn_packet_size];
-    slots[0] = 77;
-    send_to(sacn_port, packet, build_sacn_packet(packet, cid, 100, 1, 3, slots));
     slots[0] = 5;
-    send_to(sacn_port, packet, build_sacn_packet(packet, cid, 100, 2, 2, slots));   // universe 1: not ours
+    send_to(sacn_port, packet, build_sacn_packet(packet, cid, 100, 1, 2, slots));   // universe 1: not ours
+    slots[0] = 77;
+    send_to(sacn_port, packet, build_sacn_packet(packet, cid, 100, 2, 3, slots));
     uint8_t out[512];
     uint64_t stamp = 0;
-    ASSERT_TRUE(input.read(out, &stamp));
+    ASSERT_TRUE(read_until(input, out, &stamp, 1));
     EXPECT_EQ(out[0], 77);
     EXPECT_EQ(stamp, 1u);
-    send_universe(2, 99);   // Art-Net is no longer read
+    send_universe(2, 99);   // Art-Net is no longer read: the datagram waits on its socket
+    ASSERT_TRUE(test_waits::wait_readable(input.artnetSocket()));
     ASSERT_TRUE(input.read(out, &stamp));
     EXPECT_EQ(out[0], 77);
+    EXPECT_TRUE(test_waits::wait_readable(input.artnetSocket(), 0));
 }
 
 TEST(ServerDmxInput, PathportTakesTheSlotsOfItsUniverse) {
@@ -131,14 +140,14 @@ TEST(ServerDmxInput, PathportTakesTheSlotsOfItsUniverse) {
     ASSERT_TRUE(input.listening());
     input.setUniverse(1);
     uint8_t values[512] = {};
-    values[0] = 42;
-    uint8_t packet[pathport_dmx_datagram_size];
-    send_to(pathport_port, packet, build_pathport_dmx(packet, 1, make_ipv4(127, 0, 0, 2), 1, values, 512));
     values[0] = 9;
-    send_to(pathport_port, packet, build_pathport_dmx(packet, 2, make_ipv4(127, 0, 0, 2), 0, values, 512));
+    uint8_t packet[pathport_dmx_datagram_size];
+    send_to(pathport_port, packet, build_pathport_dmx(packet, 1, make_ipv4(127, 0, 0, 2), 0, values, 512));
+    values[0] = 42;
+    send_to(pathport_port, packet, build_pathport_dmx(packet, 2, make_ipv4(127, 0, 0, 2), 1, values, 512));
     uint8_t out[512];
     uint64_t stamp = 0;
-    ASSERT_TRUE(input.read(out, &stamp));
+    ASSERT_TRUE(read_until(input, out, &stamp, 1));
     EXPECT_EQ(out[0], 42);
     EXPECT_EQ(stamp, 1u);
 }

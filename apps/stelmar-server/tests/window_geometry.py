@@ -10,6 +10,10 @@ work = tempfile.mkdtemp()
 os.makedirs(os.path.join(work, 'show'))   # the data stays in the working folder
 env = dict(os.environ, HOME=work, QT_QPA_PLATFORM='xcb', ASAN_OPTIONS='detect_leaks=0')
 wm = subprocess.Popen(['openbox', '--sm-disable'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+def wm_running():
+    # The window manager names its check window on the root once it manages the screen.
+    return 'window id' in subprocess.run(['xprop', '-root', '_NET_SUPPORTING_WM_CHECK'], capture_output=True, text=True).stdout
 failures = []
 
 def check(ok, what):
@@ -51,7 +55,7 @@ def stop(proc):
     check(' I GUI      Stopping logger at ' in open(log).read().strip().split('\n')[-1], 'the log ends with its stop line')
 
 try:
-    time.sleep(0.3)
+    check(until(wm_running), 'the window manager runs')
     # First start: no settings file, so a 600 x 440 window.
     proc = subprocess.Popen([server], cwd=work, env=env)
     w = until(window)

@@ -20,6 +20,7 @@
 #include "core/output/output_seams.h"
 #include "core/output/tests/console_artnet_setup.h"
 #include "core/output/tests/ola_peer_network.h"
+#include "core/platform/tests/test_waits.h"
 #include "core/output/universe_settings.h"
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/patch_tests.h"
@@ -104,10 +105,11 @@ TEST_F(PatchTestOnTheWire, AChannelTestAtTwoDashOneReachesChannelOneOfUniverseTw
 
     OlaRecording recording(net, 1, "tested");
     ASSERT_TRUE(recording.started());
-    for (int i = 0; i < 60; ++i) {   // about 1.8 s of engine ticks
+    // Engine ticks until OLA has recorded a few frames.
+    EXPECT_TRUE(test_waits::wait_until([&] {
         engine_tick();
-        std::this_thread::sleep_for(30ms);
-    }
+        return recording.frames_so_far().size() >= 3;
+    }, 30000)) << "OLA recorded " << recording.frames_so_far().size() << " frames";
     std::vector<std::string> frames;
     ASSERT_TRUE(recording.stop(frames)) << "ola_recorder did not finish";
     ASSERT_GT(frames.size(), 0u) << "OLA recorded no frame of universe 2's Port-Address";

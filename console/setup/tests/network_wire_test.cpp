@@ -9,6 +9,7 @@
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/output/universe_settings.h"
+#include "core/platform/tests/test_waits.h"
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
 #include "core/input/shell_state.h"
@@ -68,15 +69,13 @@ protected:
         WindowHarness::TearDown();
     }
 
-    // Drains the console's Art-Net socket until done or the passes run out.
-    bool receive_until(const std::function<bool()>& done, int passes) {
-        for (int i = 0; i < passes; ++i) {
+    // Drains the console's Art-Net socket, an engine tick at a time, until done.
+    bool receive_until(const std::function<bool()>& done) {
+        return test_waits::wait_until([&] {
             ++output_engine.engine_tick;
             artnet_output(out.data(), in.data(), 0);
-            if (done()) return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+            return done();
+        }, 30000);
     }
     int node_row() {
         for (int k = 0; k < artnet_node_capacity; ++k)
@@ -92,14 +91,19 @@ protected:
         answer(net_window, text);
         command_mode = 0;
     }
-    // What tshark decoded of the console's packets: one line per packet, the fields tab-separated.
+    // What tshark decodes of the console's packets so far: one line per packet, the fields
+    // tab-separated.
+    std::string shark(const std::string& filter, const std::string& fields) {
+        return run_command("tshark -r '" + pcap + "' -Y '" + filter + " && ip.src == " + OlaPeerNetwork::console_address +
+                           "' -T fields " + fields + " 2>/dev/null");
+    }
+    // The same once the capture holds such a packet and has been stopped.
     std::string decoded(const std::string& filter, const std::string& fields) {
-        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(test_waits::wait_until([&] { return !shark(filter, fields).empty(); }, 30000)) << filter;
         kill(capture, SIGINT);
         wait_for_exit(capture, 3000ms);
         capture = 0;
-        return run_command("tshark -r '" + pcap + "' -Y '" + filter + " && ip.src == " + OlaPeerNetwork::console_address +
-                           "' -T fields " + fields + " 2>/dev/null");
+        return shark(filter, fields);
     }
 
     OlaPeerNetwork net;
@@ -115,7 +119,7 @@ TEST_F(NetworkOlaTest, RefreshListsTheNodeAndItsNameIsChangedWithArtAddress) {
     clear_artnet_nodes();
     press_button(net_window, 206);   // REFRESH NODES
     EXPECT_EQ(message(), "Refreshing Art-Net node table");
-    ASSERT_TRUE(receive_until([&] { return node_row() >= 0; }, 300)) << "OLA's node never answered the poll";
+    ASSERT_TRUE(receive_until([&] { return node_row() >= 0; })) << "OLA's node never answered the poll";
     const uint32_t row = uint32_t(node_row());
     title(net_window);
     EXPECT_EQ(cell(net_window, row, 0), OlaPeerNetwork::peer_address);
@@ -126,11 +130,10 @@ TEST_F(NetworkOlaTest, RefreshListsTheNodeAndItsNameIsChangedWithArtAddress) {
     set_cell(row, 1, "Truss Left");
     EXPECT_EQ(message(), "Attempt to change node short name to Truss Left");
 
+    EXPECT_TRUE(test_waits::wait_until([&] { return !shark("artnet.address", "-e ip.dst").empty(); }, 30000));
     const std::string polls = decoded("artnet.header.opcode == 0x2000", "-e artnet.header.opcode");
     EXPECT_NE(polls.find("0x2000"), std::string::npos) << run_command("cat '" + net.folder + "/tshark.log'");
-    const std::string names = run_command("tshark -r '" + pcap + "' -Y 'artnet.address && ip.src == " +
-                                          OlaPeerNetwork::console_address +
-                                          "' -T fields -e ip.dst -e artnet.address.short_name 2>/dev/null");
+    const std::string names = shark("artnet.address", "-e ip.dst -e artnet.address.short_name");
     EXPECT_EQ(names, std::string(OlaPeerNetwork::peer_address) + "\tTruss Left\n");
 }
 
@@ -138,7 +141,7 @@ TEST_F(NetworkOlaTest, GetRdmTodAsksTheCursorNodeWithArtTodRequest) {
     post_window_message(net_window, message_command, command_layout_value, network_view_artnet);
     deliver();
     clear_and_poll_artnet_nodes();
-    ASSERT_TRUE(receive_until([&] { return node_row() >= 0; }, 300)) << "OLA's node never answered the poll";
+    ASSERT_TRUE(receive_until([&] { return node_row() >= 0; })) << "OLA's node never answered the poll";
     title(net_window);
     console_window(net_window)->cursor = uint32_t(node_row()) * console_window(net_window)->columns;
     key_down[key_shift] = 1;

@@ -12,6 +12,7 @@
 #include "core/output/engine_senders.h"
 #include "core/output/tests/console_artnet_setup.h"
 #include "core/output/tests/ola_peer_network.h"
+#include "core/platform/tests/test_waits.h"
 #include "core/output/universe_settings.h"
 
 #include <gtest/gtest.h>
@@ -77,17 +78,22 @@ TEST_F(OutputsOlaTest, OlaSendingArtNetShowsItsValueAtChannelOneOfTheInputsView)
     net.in_peer("ola_set_dmx -u 1 -d 123,45", &status);
     ASSERT_EQ(status, 0);
     bool seen = false;
-    for (uint32_t tick = 1; tick <= 150 && !seen; ++tick) {   // up to 4.5 s of engine ticks
-        engine::engine_tick.store(tick * 2 + 1);
+    uint32_t tick = 0;
+    auto last_set = std::chrono::steady_clock::now();
+    test_waits::wait_until([&] {
+        engine::engine_tick.store(++tick * 2 + 1);
         engine::dispatch_dmx_output(1);
         // The GUI pass asks, the engine's next tick answers, the pass after shows it.
         outputs_request_engine_data();
         engine::drain_engine_commands();
         engine::process_engine_events();
         seen = cell(ow, 0, 1) == "123";
-        if (tick == 50 && !seen) net.in_peer("ola_set_dmx -u 1 -d 123,45");   // OLA resends on change
-        std::this_thread::sleep_for(30ms);
-    }
+        if (!seen && std::chrono::steady_clock::now() - last_set > 1500ms) {   // OLA resends on change
+            net.in_peer("ola_set_dmx -u 1 -d 123,45");
+            last_set = std::chrono::steady_clock::now();
+        }
+        return seen;
+    }, 30000);
     EXPECT_TRUE(seen) << "channel 1 shows " << cell(ow, 0, 1);
     EXPECT_EQ(cell(ow, 0, 2), "045");
     EXPECT_EQ(title(ow).rfind("INPUTS (", 0), 0u) << title(ow);

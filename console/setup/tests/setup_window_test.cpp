@@ -616,6 +616,22 @@ TEST_F(SetupWindowTest, TouchCalibrationStartsOnlyWhenConfirmedAndEndsOnCancel) 
     reset_touch_state();
 }
 
+// From outside SETUP (CTRL + SET): the first call asks, a second while the question waits is its
+// yes, and a third ends the calibration.
+TEST_F(SetupWindowTest, TheCalibrationCommandAsksThenConfirmsThenEnds) {
+    reset_touch_state();
+    calibrate_touchscreen_command();
+    EXPECT_EQ(setup_state.step, 15);
+    EXPECT_TRUE(confirm_dialog_state.open);
+    EXPECT_FALSE(touch_state.calibration_on);
+    calibrate_touchscreen_command();
+    EXPECT_TRUE(touch_state.calibration_on);
+    calibrate_touchscreen_command();
+    EXPECT_FALSE(touch_state.calibration_on);
+    EXPECT_EQ(message(), "Exited calibrate mode");
+    reset_touch_state();
+}
+
 // Every window closed while SETUP's question is still open (the start mode does so on the first
 // passes, when the operator may already be answering): the answer still carries the step on.
 TEST_F(SetupWindowTest, AQuestionStillOpenWhenEveryWindowClosesTakesItsAnswer) {
@@ -1206,6 +1222,23 @@ TEST_F(SetupFileStepsTest, AProfileBringsBackItsSettingsAndShowButNeverTheNetwor
     EXPECT_EQ(current_show_name, show);
     EXPECT_EQ(wing_type(3), "DMX Input");
     EXPECT_EQ(setup_value(opt_ip_address), 0x0b00000bu);
+}
+
+// A show load asked from outside SETUP runs SETUP's load step as an ordinary load of that path,
+// even while a settings load waits for its options.
+TEST_F(SetupFileStepsTest, AShowLoadFromOutsideIsAnOrdinaryLoadOfItsPath) {
+    const std::string patch = patch_summary();
+    const std::string show = save_show("remote");
+    test_patch_reset(2048);
+    ASSERT_NE(patch_summary(), patch);
+    setup_state.load_with_settings = 1;
+    std::snprintf(setup_state.pending_show_path, sizeof setup_state.pending_show_path, "%s", "elsewhere.shw");
+    EXPECT_EQ(load_show_via_setup(show.c_str()), 1);
+    EXPECT_EQ(message(), "Show loaded");
+    EXPECT_EQ(current_show_name, show);
+    EXPECT_EQ(patch_summary(), patch);
+    EXPECT_EQ(setup_state.step, 0);
+    EXPECT_EQ(setup_state.pending_show_path[0], 0);
 }
 
 // Shows are saved into the show folder: a folder that is not there is refused and the one before

@@ -13,6 +13,7 @@
 #include "core/output/engine_senders.h"
 #include "core/output/tests/console_artnet_setup.h"
 #include "core/output/tests/ola_peer_network.h"
+#include "core/platform/tests/test_waits.h"
 #include "core/output/sacn.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
@@ -114,11 +115,13 @@ TEST_F(SetupOlaTest, UniverseOneSetToArtNetHereReachesOlaAtTheChannel) {
 
     OlaRecording recording(net, 1, "recorded");
     ASSERT_TRUE(recording.started());
-    for (uint32_t tick = 1; tick <= 40; ++tick) {   // about 1.2 s of engine ticks
-        engine::engine_tick.store(tick * 1000);
+    // Engine ticks until OLA has recorded a few frames.
+    uint32_t tick = 0;
+    EXPECT_TRUE(test_waits::wait_until([&] {
+        engine::engine_tick.store(++tick * 1000);
         engine::dispatch_dmx_output(1);
-        std::this_thread::sleep_for(30ms);
-    }
+        return recording.frames_so_far().size() >= 3;
+    }, 30000)) << "OLA recorded " << recording.frames_so_far().size() << " frames";
     std::vector<std::string> frames;
     ASSERT_TRUE(recording.stop(frames)) << "ola_recorder did not finish";
     ASSERT_GT(frames.size(), 0u) << "OLA recorded no frame of universe 1";

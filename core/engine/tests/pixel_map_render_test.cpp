@@ -216,6 +216,49 @@ TEST_F(PixelMapRender, AMediaServersLivePictureIsSampledAndGivenBackEachStep) {
     EXPECT_EQ(LivePicture::asked_server, -1);
 }
 
+// The network receiver's side: the slot asked for, and a picture of 4 x 2 pixels (red in bits
+// 16-23) whose top row is red and bottom row blue, or none.
+struct LiveFrame {
+    static inline int asked_slot = -1;
+    static inline std::vector<uint32_t> pixels;
+    static const uint32_t* poll(int slot, uint16_t* width, uint16_t* height) {
+        asked_slot = slot;
+        if (pixels.empty()) return nullptr;
+        *width = 4;
+        *height = 2;
+        return pixels.data();
+    }
+};
+
+TEST_F(PixelMapRender, ALiveFrameOfTheNetworkReceiverIsSampledWithoutChangingIt) {
+    make_grid(4, 2);
+    patch_pixel_head();
+    play_shape(0);
+    set_param(17, 127);   // live images, number 3: the receiver's third slot
+    set_param(18, 3);
+    engine_hooks().poll_live_frames = &LiveFrame::poll;
+    LiveFrame::pixels.clear();
+    steps(3);
+    EXPECT_EQ(LiveFrame::asked_slot, 2);
+    for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(red(i) | blue(i), 0) << "no frame yet";
+
+    LiveFrame::pixels = {0xff0000u, 0xff0000u, 0xff0000u, 0xff0000u, 0x0000ffu, 0x0000ffu, 0x0000ffu, 0x0000ffu};
+    const std::vector<uint32_t> sent = LiveFrame::pixels;
+    steps(3);
+    for (uint32_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(red(i), i < 4 ? white_at_half_tint : 0) << i;
+        EXPECT_EQ(green(i), 0) << i;
+        EXPECT_EQ(blue(i), i < 4 ? 0 : white_at_half_tint) << i;
+    }
+    EXPECT_EQ(LiveFrame::pixels, sent) << "the slot keeps its frame";
+    // Number 6 and up are the media servers, not the receiver.
+    set_param(18, 6);
+    steps(2);
+    LiveFrame::asked_slot = -1;
+    steps(2);
+    EXPECT_EQ(LiveFrame::asked_slot, -1);
+}
+
 TEST_F(PixelMapRender, AHeadWithoutPixelMapFlagsRendersNothing) {
     make_grid(4, 2);
     patch_pixel_head(0);

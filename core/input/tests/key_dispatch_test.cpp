@@ -623,6 +623,7 @@ TEST_F(Keys, CommandKeysActOnTheKeysHeldWithThem) {
     const Case cases[] = {
         {"cue check", {key_ctrl}, key_update, 0, 0, false, "", "", "check_all_cues", 0, 0},
         {"cue mend", {key_ctrl}, key_remove, 0, 0, false, "", "", "fix_all_cues", 0, 0},
+        {"touch calibration", {key_ctrl}, key_set, 0, 0, false, "", "", "toggle_touch_calibration", 0, 0},
         {"no sync", {key_left, key_right}, key_set, 0, master, false, "", "E:Sync mode not enabled", "", 0, 0},
         {"no master", {key_up, key_down_arrow}, key_set, 3, 0, true, "", "E:No master found", "", 0, 0},
         {"resync", {key_left, key_right}, key_set, 3, master, false, "", "Requesting resync...",
@@ -658,7 +659,7 @@ TEST_F(Keys, CommandKeysActOnTheKeysHeldWithThem) {
         if (c.call[0]) {
             EXPECT_TRUE(called(c.call));
         }
-        for (const char* acted : {"request_show_resync", "check_all_cues", "fix_all_cues"}) {
+        for (const char* acted : {"request_show_resync", "check_all_cues", "fix_all_cues", "toggle_touch_calibration"}) {
             if (std::string(c.call).rfind(acted, 0) != 0) {
                 EXPECT_EQ(count_prefix(acted), 0) << acted;
             }

@@ -11,10 +11,12 @@
 #include "core/input/setup_options.h"
 #include "core/output/tests/private_network.h"
 #include "core/platform/socket.h"
+#include "core/platform/tests/test_waits.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -53,6 +55,7 @@ std::vector<uint8_t> channel_words(uint16_t first, uint32_t value) {
 
 struct CommsLinksTest : ::testing::Test {
     int peer = 0;
+    int peer_link = -1;
 
     void SetUp() override {
         REQUIRE_PRIVATE_NETWORK();
@@ -88,16 +91,25 @@ struct CommsLinksTest : ::testing::Test {
         a.sin_addr.s_addr = make_ipv4(127, 0, 0, 1);
         a.sin_port = htons(comms_link_port);
         EXPECT_EQ(::connect(peer, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        for (int i = 0; i < 50; ++i) {
-            if (accept_comms_link(0)) return find_link(from);
-            usleep(2000);
-        }
-        return -1;
+        peer_link = -1;
+        // Until the console took the connection into a link, or closed it.
+        test_waits::wait_until([&] {
+            if (accept_comms_link(0)) peer_link = find_link(from);
+            char c;
+            return peer_link >= 0 || ::recv(peer, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+        });
+        return peer_link;
     }
 
+    // Sends from the peer and waits until the console's end of the link holds every byte.
     void peer_send(const std::vector<uint8_t>& bytes) {
+        ASSERT_GE(peer_link, 0);
         ASSERT_EQ(::send(peer, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
-        usleep(20000);
+        const int s = comms_links[peer_link].socket;
+        ASSERT_TRUE(test_waits::wait_until([&] {
+            int waiting = 0;
+            return ::ioctl(s, FIONREAD, &waiting) == 0 && size_t(waiting) >= bytes.size();
+        }));
     }
 
     // Everything the peer has been sent so far.
@@ -252,9 +264,12 @@ TEST_F(CommsLinksTest, LinkRequestsOnlyFromTrustedHosts) {
         to.sin_family = AF_INET;
         to.sin_addr.s_addr = make_ipv4(127, 0, 0, 1);
         to.sin_port = htons(comms_request_port);
-        ::sendto(udp, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-        ::sendto(udp, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-        usleep(20000);
+        // Each request is waited for in the console's receive queue, so one pass reads both.
+        for (int copy = 0; copy < 2; ++copy) {
+            const uint32_t queued = test_waits::receive_queue_memory(comms_udp_socket);
+            ::sendto(udp, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            ASSERT_TRUE(test_waits::wait_until([&] { return test_waits::receive_queue_memory(comms_udp_socket) > queued; }));
+        }
         vosk_comms_udp();
     };
     ask();

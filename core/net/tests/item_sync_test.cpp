@@ -29,6 +29,7 @@
 #include "core/net/sync_roles.h"
 #include "core/output/tests/private_network.h"
 #include "core/platform/socket.h"
+#include "core/platform/tests/test_waits.h"
 #include "core/show/cue_table.h"
 #include "core/show/fx_table.h"
 #include "core/engine/engine_command.h"
@@ -46,6 +47,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -121,11 +123,7 @@ struct ItemSyncTest : ProgrammerTest {
         a.sin_addr.s_addr = make_ipv4(127, 0, 0, 1);
         a.sin_port = htons(comms_link_port);
         ASSERT_EQ(::connect(p.socket, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        for (int i = 0; i < 50 && p.link < 0; ++i) {
-            if (accept_comms_link(0)) p.link = find_link(from);
-            usleep(2000);
-        }
-        ASSERT_GE(p.link, 0);
+        ASSERT_TRUE(test_waits::wait_until([&] { return accept_comms_link(0) && (p.link = find_link(from)) >= 0; }));
         comms_links[p.link].link_flags = link_show_sync;
         comms_links[p.link].trusted = true;
     }
@@ -178,10 +176,17 @@ struct ItemSyncTest : ProgrammerTest {
     }
     void deliver(const Peer& p, const Message& m) {
         ASSERT_EQ(::send(p.socket, m.data(), m.size(), 0), ssize_t(m.size()));
-        for (int i = 0; i < 20; ++i) {
-            usleep(2000);
+        // Taken in when the message has arrived whole and the console's passes have read it all.
+        const int s = comms_links[p.link].socket;
+        auto waiting = [s] {
+            int n = 0;
+            return ::ioctl(s, FIONREAD, &n) == 0 ? size_t(n) : 0;
+        };
+        ASSERT_TRUE(test_waits::wait_until([&] { return waiting() >= m.size(); }));
+        ASSERT_TRUE(test_waits::wait_until([&] {
             vosk_comms_rx();
-        }
+            return waiting() == 0;
+        }));
     }
     // A peer's edit of cue 5: the record of the console's cue with another name and level.
     static std::string edited_cue_5(const char* name, uint8_t level) {

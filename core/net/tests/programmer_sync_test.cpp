@@ -12,6 +12,7 @@
 #include "core/input/setup_options.h"
 #include "core/output/tests/private_network.h"
 #include "core/platform/socket.h"
+#include "core/platform/tests/test_waits.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/tests/programmer_fixture.h"
@@ -81,11 +82,7 @@ struct ProgrammerSyncTest : ProgrammerTest {
         a.sin_addr.s_addr = make_ipv4(127, 0, 0, 1);
         a.sin_port = htons(comms_link_port);
         ASSERT_EQ(::connect(p.socket, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        for (int i = 0; i < 50 && p.link < 0; ++i) {
-            if (accept_comms_link(0)) p.link = find_link(from);
-            usleep(2000);
-        }
-        ASSERT_GE(p.link, 0);
+        ASSERT_TRUE(test_waits::wait_until([&] { return accept_comms_link(0) && (p.link = find_link(from)) >= 0; }));
         comms_links[p.link].link_flags = link_show_sync;
     }
 

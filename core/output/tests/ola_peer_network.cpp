@@ -249,12 +249,19 @@ bool OlaRecording::stop(std::vector<std::string>& frames) {
         recorder = 0;
     else
         stop_process(recorder);
+    frames = frames_so_far();
+    return ended;
+}
+
+std::vector<std::string> OlaRecording::frames_so_far() const {
+    std::vector<std::string> frames;
     std::ifstream in(file);
     const std::string prefix = std::to_string(universe) + " ";
     std::string line;
-    while (std::getline(in, line))
+    // A line still being written has no end yet: only whole lines are frames.
+    while (std::getline(in, line) && !in.eof())
         if (line.rfind(prefix, 0) == 0) frames.push_back(line.substr(prefix.size()));
-    return ended;
+    return frames;
 }
 
 std::string lit_channels(const std::string& frame) {

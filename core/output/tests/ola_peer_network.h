@@ -72,6 +72,8 @@ struct OlaRecording {
     OlaRecording(OlaPeerNetwork& network, int universe_number, const std::string& name);
     ~OlaRecording();
     bool started() const { return recorder > 0; }
+    // The frames of the universe the recorder has written so far.
+    std::vector<std::string> frames_so_far() const;
     // False when the recorder did not finish by itself.
     bool stop(std::vector<std::string>& frames);
 };

@@ -5,6 +5,7 @@
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/output/universe_settings.h"
+#include "core/platform/tests/test_waits.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -46,10 +46,12 @@ TEST_F(OlaPeerTest, OlaReceivesTheConsolesUniverse) {
     for (int i = 0; i < 512; ++i) out[2 * 512 + i] = uint8_t((i * 13 + 5) % 256);
     OlaRecording recording(net, 1, "recorded");
     ASSERT_TRUE(recording.started());
-    for (int i = 0; i < 80; ++i) {   // about 2.4 s of engine ticks
+    // Engine ticks until OLA has recorded a few frames: the first and the refreshes of the
+    // unchanged universe.
+    EXPECT_TRUE(test_waits::wait_until([&] {
         tick();
-        std::this_thread::sleep_for(30ms);
-    }
+        return recording.frames_so_far().size() >= 3;
+    }, 30000)) << "OLA recorded " << recording.frames_so_far().size() << " frames of universe 1";
     std::vector<std::string> frames;
     ASSERT_TRUE(recording.stop(frames)) << "ola_recorder did not finish";
     std::string expected;
@@ -69,12 +71,16 @@ TEST_F(OlaPeerTest, ConsoleTakesOlasUniverseAndListsTheNode) {
     poll_artnet_nodes();
     const uint8_t* frame = in.data() + 4 * 512;
     bool seen = false;
-    for (int i = 0; i < 150 && !(seen && count_artnet_nodes(true) > 0); ++i) {   // up to 4.5 s
+    auto last_set = std::chrono::steady_clock::now();
+    test_waits::wait_until([&] {
         tick();
         seen = frame[0] == 10 && frame[1] == 20 && frame[2] == 30 && frame[3] == 40;
-        if (i == 50 && !seen) net.in_peer("ola_set_dmx -u 2 -d 10,20,30,40");   // OLA resends on change
-        std::this_thread::sleep_for(30ms);
-    }
+        if (!seen && std::chrono::steady_clock::now() - last_set > 1500ms) {   // OLA resends on change
+            net.in_peer("ola_set_dmx -u 2 -d 10,20,30,40");
+            last_set = std::chrono::steady_clock::now();
+        }
+        return seen && count_artnet_nodes(true) > 0;
+    }, 30000);
     EXPECT_TRUE(seen) << "the console never took OLA's DMX";
     EXPECT_EQ(universe_input_monitor[4].last_source, inet_addr("127.10.0.2"));
     uint32_t node = 0;

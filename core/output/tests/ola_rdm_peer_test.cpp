@@ -6,6 +6,7 @@
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/output/universe_settings.h"
+#include "core/platform/tests/test_waits.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -54,19 +54,20 @@ struct OlaRdmTest : ::testing::Test {
         reset_rdm_state();
     }
 
-    // Engine output ticks with the RDM stage between them, until done or the passes run out.
-    bool run_until(const std::function<bool()>& done, int passes) {
-        for (int i = 0; i < passes; ++i) {
-            ++output_engine.engine_tick;
-            artnet_output(out.data(), in.data(), 0);
-            rdm_tick(output_engine.ip_address, output_engine.engine_tick);
-            {
-                std::lock_guard<std::recursive_mutex> hold(rdm_data_lock());
-                if (done()) return true;
+    // Engine output ticks with the RDM stage between them, until done. The stage counts its
+    // deadlines in ticks while OLA answers in real time, so a tick comes at most every 10 ms.
+    bool run_until(const std::function<bool()>& done) {
+        auto next = std::chrono::steady_clock::now();
+        return test_waits::wait_until([&] {
+            if (std::chrono::steady_clock::now() >= next) {
+                next = std::chrono::steady_clock::now() + 10ms;
+                ++output_engine.engine_tick;
+                artnet_output(out.data(), in.data(), 0);
+                rdm_tick(output_engine.ip_address, output_engine.engine_tick);
             }
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+            std::lock_guard<std::recursive_mutex> hold(rdm_data_lock());
+            return done();
+        }, 60000);
     }
 };
 
@@ -86,7 +87,7 @@ TEST_F(OlaRdmTest, ConsoleListsTheNodesResponderAndSetsItsAddress) {
     ASSERT_TRUE(wait_for_capture_start(net.folder + "/tshark.log"));
 
     poll_artnet_nodes();
-    ASSERT_TRUE(run_until([] { return find_artnet_node_for_address(1, nullptr, 0) > 0; }, 200))
+    ASSERT_TRUE(run_until([] { return find_artnet_node_for_address(1, nullptr, 0) > 0; }))
         << "the node did not answer the poll";
     ASSERT_EQ(rdm_request_tod_all(), 1);
     // The table of devices, then the sweep: labels and DEVICE_INFO of each.
@@ -95,7 +96,7 @@ TEST_F(OlaRdmTest, ConsoleListsTheNodesResponderAndSetsItsAddress) {
             if (d.manufacturer_label[0] && d.model_description[0] && d.footprint > 0) return true;
         return false;
     };
-    ASSERT_TRUE(run_until(described, 600)) << "devices: " << rdm_device_table.size();
+    ASSERT_TRUE(run_until(described)) << "devices: " << rdm_device_table.size();
     RdmDevice chosen{};
     {
         std::lock_guard<std::recursive_mutex> hold(rdm_data_lock());
@@ -113,23 +114,31 @@ TEST_F(OlaRdmTest, ConsoleListsTheNodesResponderAndSetsItsAddress) {
 
     ASSERT_EQ(rdm_set_dmx_address(chosen, 100), 1);
     const RdmUid uid = chosen.uid();
-    ASSERT_TRUE(run_until([&] { return rdm_find_device(uid)->dmx_address == 100; }, 300))
+    ASSERT_TRUE(run_until([&] { return rdm_find_device(uid)->dmx_address == 100; }))
         << "the read-back never said 100";
     char uid_text[32];
     std::snprintf(uid_text, sizeof uid_text, "%04x:%08x", uid.manufacturer, uid.device);
     const std::string got = net.in_peer(std::string("ola_rdm_get -u 1 --uid ") + uid_text + " dmx_start_address");
     EXPECT_NE(got.find("100"), std::string::npos) << got;
 
-    std::this_thread::sleep_for(300ms);
+    // The checksum states of the RDM messages captured (of the console's own with ours_only).
+    auto checksums = [&](bool ours_only) {
+        const std::string filter = ours_only ? "'rdm && ip.src == 127.10.0.1'" : "rdm";
+        return run_command("tshark -r '" + pcap + "' -Y " + filter + " -T fields -e rdm.checksum.status 2>/dev/null");
+    };
+    // The capture is stopped once it holds the exchange.
+    test_waits::wait_until([&] {
+        const std::string all = checksums(false);
+        return std::count(all.begin(), all.end(), '\n') >= 10 && checksums(true).find("1\n") != std::string::npos;
+    }, 30000);
     kill(capture, SIGINT);
     wait_for_exit(capture, 3000ms);
     capture = 0;
-    const std::string checks = run_command("tshark -r '" + pcap + "' -Y rdm -T fields -e rdm.checksum.status 2>/dev/null");
+    const std::string checks = checksums(false);
     EXPECT_GE(std::count(checks.begin(), checks.end(), '\n'), 10)
         << checks << run_command("cat '" + net.folder + "/tshark.log'");
     EXPECT_EQ(checks.find("0\n"), std::string::npos) << "a bad checksum: " << checks;
-    const std::string ours = run_command("tshark -r '" + pcap + "' -Y 'rdm && ip.src == 127.10.0.1' -T fields "
-                                         "-e rdm.checksum.status 2>/dev/null");
+    const std::string ours = checksums(true);
     EXPECT_NE(ours.find("1\n"), std::string::npos) << "none of the console's requests were seen";
     EXPECT_EQ(rdm_bad_checksums, 0u);
 }

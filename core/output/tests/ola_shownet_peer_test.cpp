@@ -4,19 +4,16 @@
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/output/universe_settings.h"
+#include "core/platform/tests/test_waits.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
-
-using namespace std::chrono_literals;
 
 struct OlaShownetTest : ::testing::TestWithParam<int> {
     OlaPeerNetwork net;
@@ -48,11 +45,12 @@ TEST_P(OlaShownetTest, OlaRecordsTheConsolesLevels) {
     ASSERT_EQ(open_shownet_socket(), 1);
     OlaRecording recording(net, 1, "shownet");
     ASSERT_TRUE(recording.started());
-    for (int i = 0; i < 50; ++i) {   // 1.5 s of engine ticks
+    // Engine ticks until OLA has recorded a few frames.
+    EXPECT_TRUE(test_waits::wait_until([&] {
         ++output_engine.engine_tick;
         shownet_output(out.data(), in.data());
-        std::this_thread::sleep_for(30ms);
-    }
+        return recording.frames_so_far().size() >= 3;
+    }, 30000)) << "OLA recorded " << recording.frames_so_far().size() << " frames";
     std::vector<std::string> frames;
     ASSERT_TRUE(recording.stop(frames)) << "ola_recorder did not finish";
     std::string expected;

@@ -5,9 +5,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
+#include "core/net/peer_trust.h"
+#include "core/output/output_seams.h"
+#include "core/output/tests/peer_tools.h"
 #include "core/platform/socket.h"
+#include "core/platform/tests/test_waits.h"
 
 namespace {
 
@@ -87,20 +92,45 @@ TEST(PixelFeedCodec, StoresOnePicturePerTickAndCutsTallPictures) {
     EXPECT_EQ(feed.last_tick, 9u);
 }
 
-TEST(PixelFeedReceiver, TakesDatagramsFromTheSocketUntilABadIndex) {
-    pixel_feed_receiver.port = uint16_t(40000 + ::getpid() % 20000);
-    ASSERT_EQ(open_pixel_feed_socket(), 1);
-    int sender = create_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    ASSERT_NE(sender, 0);
+// The receiver on loopback, as the console has it: tied to the console's interface, obeying the
+// hosts the trust registry names.
+struct PixelFeedReceiverTest : ::testing::Test {
+    int sender = 0;
+    void SetUp() override {
+        reset_peer_trust();
+        output_engine.ip_address = make_ipv4(127, 0, 0, 1);
+        pixel_feed_receiver.port = uint16_t(40000 + ::getpid() % 20000);
+        for (PixelFeed& f : pixel_feed_receiver.feeds) f.width = f.height = 0, f.last_tick = 0;
+        ASSERT_EQ(open_pixel_feed_socket(), 1);
+    }
+    void TearDown() override {
+        close_socket(sender);
+        close_pixel_feed_socket();
+        reset_peer_trust();
+        output_engine.ip_address = 0;
+    }
+    // Sends from the address and waits until the datagram is in the receiver's queue.
+    void send_from(uint32_t from, const std::vector<uint8_t>& d) {
+        close_socket(sender);
+        sender = create_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        ASSERT_NE(sender, 0);
+        ASSERT_TRUE(bind_socket(sender, from, 0));
+        const uint32_t queued = test_waits::receive_queue_memory(pixel_feed_receiver.socket);
+        ASSERT_EQ(send_datagram(sender, make_ipv4(127, 0, 0, 1), pixel_feed_receiver.port, d.data(), d.size()),
+                  int(d.size()));
+        ASSERT_TRUE(test_waits::wait_until(
+            [&] { return test_waits::receive_queue_memory(pixel_feed_receiver.socket) > queued; }));
+    }
+};
+
+TEST_F(PixelFeedReceiverTest, TakesDatagramsFromTheSocketUntilABadIndex) {
     const uint32_t loopback = make_ipv4(127, 0, 0, 1);
-    auto send = [&](const std::vector<uint8_t>& d) {
-        ASSERT_EQ(send_datagram(sender, loopback, pixel_feed_receiver.port, d.data(), d.size()), int(d.size()));
-    };
-    send(feed_datagram(0, 0, 0, 0, 0, "XXXX"));
-    send(std::vector<uint8_t>{'K', 'L', 'L', 'F', 1});
-    send(feed_datagram(3, 2, 1, 6, 6));
-    send(feed_datagram(9, 2, 1, 6, 6));
-    send(feed_datagram(4, 1, 1, 3, 3));
+    ASSERT_TRUE(allow_peer(loopback));
+    send_from(loopback, feed_datagram(0, 0, 0, 0, 0, "XXXX"));
+    send_from(loopback, std::vector<uint8_t>{'K', 'L', 'L', 'F', 1});
+    send_from(loopback, feed_datagram(3, 2, 1, 6, 6));
+    send_from(loopback, feed_datagram(9, 2, 1, 6, 6));
+    send_from(loopback, feed_datagram(4, 1, 1, 3, 3));
     receive_pixel_feeds(100);
     EXPECT_EQ(pixel_feed_receiver.feeds[3].width, 2);
     EXPECT_EQ(pixel_feed_receiver.feeds[3].pixels[1], 0x040506u);
@@ -109,8 +139,38 @@ TEST(PixelFeedReceiver, TakesDatagramsFromTheSocketUntilABadIndex) {
     EXPECT_EQ(pixel_feed_receiver.feeds[4].last_tick, 0u) << "a bad index ends the call";
     receive_pixel_feeds(101);
     EXPECT_EQ(pixel_feed_receiver.feeds[4].last_tick, 101u);
-    close_socket(sender);
-    close_pixel_feed_socket();
+}
+
+// A stranger's picture would drive heads: it is dropped, and its bad index stops nothing.
+TEST_F(PixelFeedReceiverTest, APictureFromAnUntrustedHostIsDropped) {
+    const uint32_t trusted = make_ipv4(127, 0, 0, 1), stranger = make_ipv4(127, 0, 0, 2);
+    ASSERT_TRUE(allow_peer(trusted));
+    send_from(stranger, feed_datagram(1, 2, 1, 6, 6));
+    send_from(stranger, feed_datagram(9, 2, 1, 6, 6));
+    send_from(trusted, feed_datagram(2, 1, 1, 3, 3));
+    receive_pixel_feeds(100);
+    EXPECT_EQ(pixel_feed_receiver.feeds[1].width, 0);
+    EXPECT_EQ(pixel_feed_receiver.feeds[1].last_tick, 0u);
+    EXPECT_EQ(pixel_feed_receiver.feeds[2].width, 1);
+    EXPECT_EQ(pixel_feed_receiver.feeds[2].source, trusted);
+}
+
+// The socket hears the console's interface only, and opens afresh on the new one when the
+// console's address moves (a socket keeps the device it was tied to first).
+TEST_F(PixelFeedReceiverTest, TheSocketIsTiedToTheConsolesInterface) {
+    const std::string port = std::to_string(pixel_feed_receiver.port);
+    auto bound = [] {
+        std::string listed;
+        for (const std::string& a : listening_addresses(false, pixel_feed_receiver.port)) listed += a + " ";
+        return listed;
+    };
+    EXPECT_EQ(bound(), "0.0.0.0%lo:" + port + " ");
+    output_engine.ip_address = make_ipv4(192, 0, 2, 77);   // no interface holds it
+    EXPECT_EQ(open_pixel_feed_socket(), 0);
+    EXPECT_EQ(bound(), "");
+    output_engine.ip_address = make_ipv4(127, 0, 0, 1);
+    EXPECT_EQ(open_pixel_feed_socket(), 1);
+    EXPECT_EQ(bound(), "0.0.0.0%lo:" + port + " ");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/input/setup_options.h"
 #include "core/output/output_seams.h"
 #include "core/platform/socket.h"
+#include "core/platform/tests/test_waits.h"
 
 namespace {
 
@@ -40,31 +41,26 @@ struct RemotePort : ::testing::Test {
         peer = create_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
         ASSERT_TRUE(bind_socket(peer, make_ipv4(127, 0, 0, last_octet), 0));
         ASSERT_EQ(send_datagram(peer, make_ipv4(127, 0, 0, 1), port, bytes.data(), bytes.size()), int(bytes.size()));
+        ASSERT_TRUE(test_waits::wait_readable(remote_transport.socket)) << "the datagram never arrived";
     }
     static std::vector<uint8_t> framed(const std::string& text, uint8_t sequence = 5) {
         std::vector<uint8_t> out(text.size() + remote_frame_header_size);
         out.resize(build_remote_frame(out.data(), text.data(), text.size(), sequence, 0));
         return out;
     }
+    // The datagram send_from waited for, as the transport passes it on ("" when it dropped it).
     std::string receive() {
         char buffer[1000];
-        for (int i = 0; i < 50; ++i) {
-            const int n = receive_remote_datagram(buffer, sizeof buffer);
-            if (n > 0) return std::string(buffer, size_t(n));
-            ::usleep(200);
-        }
-        return {};
+        const int n = receive_remote_datagram(buffer, sizeof buffer);
+        return n > 0 ? std::string(buffer, size_t(n)) : std::string();
     }
     // What the console broadcast, as its own socket takes it back.
     std::vector<uint8_t> broadcast_taken() {
         uint8_t buffer[1500];
-        for (int i = 0; i < 50; ++i) {
-            uint32_t source = 0;
-            const int n = receive_datagram(remote_transport.socket, buffer, sizeof buffer, &source, nullptr);
-            if (n >= 0) return std::vector<uint8_t>(buffer, buffer + n);
-            ::usleep(200);
-        }
-        return {};
+        if (!test_waits::wait_readable(remote_transport.socket)) return {};
+        uint32_t source = 0;
+        const int n = receive_datagram(remote_transport.socket, buffer, sizeof buffer, &source, nullptr);
+        return n >= 0 ? std::vector<uint8_t>(buffer, buffer + n) : std::vector<uint8_t>();
     }
 };
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/output/tests/peer_tools.h"
+#include "core/platform/tests/test_waits.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ bool JackMidiPeer::start(std::string& why) {
         return false;
     }
     std::ofstream(folder + "/peer.py") << peer_script;
+    told = 0;
     peer = popen(("/usr/bin/python3 '" + folder + "/peer.py' > '" + folder + "/peer.log' 2>&1").c_str(), "w");
     for (int i = 0; peer && i < 100; ++i) {
         if (run_command("cat '" + folder + "/peer.log'").find("ready") != std::string::npos) return true;
@@ -103,7 +105,15 @@ void JackMidiPeer::tell(const std::string& line) {
     if (!peer) return;
     std::fprintf(peer, "%s\n", line.c_str());
     std::fflush(peer);
-    std::this_thread::sleep_for(200ms);
+    ++told;
+    // The peer says "done" after each line.
+    const std::string log = folder + "/peer.log";
+    test_waits::wait_until([&] {
+        std::ifstream in(log);
+        int done = 0;
+        for (std::string said; std::getline(in, said);) done += said == "done";
+        return done >= told;
+    }, 20000);
 }
 
 void JackMidiPeer::stop() {

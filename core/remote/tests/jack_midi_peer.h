@@ -9,6 +9,7 @@ struct JackMidiPeer {
     pid_t jack = 0;
     FILE* peer = nullptr;
     std::string folder;
+    int told = 0;   // lines the peer was given
 
     JackMidiPeer() = default;
     JackMidiPeer(const JackMidiPeer&) = delete;
@@ -17,7 +18,8 @@ struct JackMidiPeer {
 
     // False with the reason when jackd, python3-rtmidi or the dummy server is not to be had here.
     bool start(std::string& why);
-    // A line for the peer: decimal bytes of one message, "close" (the port goes) or "open".
+    // A line for the peer: decimal bytes of one message, "close" (the port goes) or "open";
+    // returns when the peer has carried it out.
     void tell(const std::string& line);
     void stop();
 };

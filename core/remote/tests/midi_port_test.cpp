@@ -16,6 +16,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/remote/tests/jack_midi_peer.h"
+#include "core/platform/tests/test_waits.h"
 
 namespace {
 
@@ -52,6 +53,13 @@ struct MidiPortTest : ::testing::Test {
         peer.stop();
     }
     void tell(const std::string& line) { peer.tell(line); }
+    // Polls as the base task would until `count` messages were posted.
+    void polls_until_received(size_t count) {
+        test_waits::wait_until([&] {
+            polls(1);
+            return received().size() >= count;
+        });
+    }
     // Polls as the base task would, draining the input events.
     void polls(int n) {
         for (int i = 0; i < n; ++i) {
@@ -72,7 +80,7 @@ TEST_F(MidiPortTest, OpensByNamePrefixAndPostsOnlyWholeMessages) {
     tell("192 5");                 // program change
     tell("240 127 1 2 1 1 49 247"); // MSC GO 1
     tell("240 127 1 2 1 1 49");    // no closing byte
-    polls(3);
+    polls_until_received(3);
     EXPECT_EQ(received(), (std::vector<std::string>{"midi 3: 146 60 100", "midi 1: 192 5", "msc 7: 127 1 2 1 1 49 247"}));
 }
 
@@ -92,7 +100,7 @@ TEST_F(MidiPortTest, APeerThatComesBackIsOpenedAgain) {
     EXPECT_LE(needed, 62) << "reopened by name within about 60 polls";
     received().clear();
     tell("144 61 1");
-    polls(2);
+    polls_until_received(1);
     EXPECT_EQ(received(), (std::vector<std::string>{"midi 1: 144 61 1"}));
 }
 

@@ -219,18 +219,19 @@ TEST_F(FileCopies, AnEmptyCompletedQueueEndsAndANeverCompletedOneLogsTheStall) {
     ASSERT_TRUE(open_console_log(1796634302, nullptr));
     QPointer<FileOperator> stalled = new_file_copy_queue("Copying @src", "Copied @src", nullptr);
     make_copy_kick(stalled)();
-    QElapsedTimer waited;
-    waited.start();
     QByteArray log;
-    while (!log.contains("File copy queue stalled") && waited.elapsed() < 3000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        flush_console_log();
-        QFile f(QString::fromUtf8(data_path_utf8(log_file_name())));
-        if (f.open(QIODevice::ReadOnly)) log = f.readAll();
-    }
-    close_console_log();
-    set_log_options(false, false);
-    set_data_folder(QString());
+    // Runs the queues until the log tells of this many stalls.
+    auto run_until_stalls = [&](int stalls) {
+        QElapsedTimer waited;
+        waited.start();
+        while (log.count("File copy queue stalled") < stalls && waited.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            flush_console_log();
+            QFile f(QString::fromUtf8(data_path_utf8(log_file_name())));
+            if (f.open(QIODevice::ReadOnly)) log = f.readAll();
+        }
+    };
+    run_until_stalls(1);
     EXPECT_TRUE(log.contains("File copy queue stalled"));
     // The stalled queue still takes work and ends once completed.
     QEventLoop later;
@@ -238,7 +239,11 @@ TEST_F(FileCopies, AnEmptyCompletedQueueEndsAndANeverCompletedOneLogsTheStall) {
     QPointer<FileOperator> late = new_file_copy_queue("Copying @src", "Copied @src", recorder(later));
     write("late.txt", "L");
     make_copy_kick(late)();
-    QThread::msleep(400);
+    run_until_stalls(2);
+    close_console_log();
+    set_log_options(false, false);
+    set_data_folder(QString());
+    ASSERT_EQ(log.count("File copy queue stalled"), 2) << "the second queue stalled before its work came";
     queue_file_copy(late, path("late-copy.txt"), path("late.txt"), true);
     complete_file_queue(late);
     wait(later);

@@ -6,6 +6,7 @@
 #include "media/library/tests/library_fixture.h"
 #include "media/src/tests/claimed_png.h"
 #include "media/src/tests/test_media.h"
+#include "core/platform/tests/test_waits.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -245,16 +246,17 @@ TEST_F(Conversion, AStopMidRunFailsTheItemAndWritesNoLine) {
     QDir().mkpath(QFileInfo(dropped).path());
     ASSERT_TRUE(QFile::copy(source, dropped));
     // A converter that works on and on without a word.
-    const QString fake = data.path() + "/fake-ffmpeg";
+    const QString fake = data.path() + "/fake-ffmpeg", started = data.path() + "/converter-started";
     {
         QFile script(fake);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nexec sleep 30\n");
+        script.write(("#!/bin/sh\ntouch '" + started + "'\nexec sleep 30\n").toUtf8());
     }
     QFile(fake).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     FormatConversion conversion(&reports, fake);
+    // Stopped once the converter runs.
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        test_waits::wait_until([&] { return QFileInfo::exists(started); }, 30000);
         conversion.stop();
     });
     conversion.convert({ConversionInfo(QFileInfo(dropped))});

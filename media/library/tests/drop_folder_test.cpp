@@ -99,13 +99,13 @@ TEST_F(DropFolder, ADeletedIndexIsRebuiltAndAStaleCopyRenewed) {
         QThread::msleep(5);
     }
     EXPECT_TRUE(read("show/media/index.csv").contains(line));
-    // A copy beside the thumbnails that lost its contents is written again from the index.
-    QThread::msleep(1100);   // file times have a resolution the index and its copy must differ by
+    // A copy beside the thumbnails that lost its contents is written again from the index, which
+    // is now newer than the copy.
     const QByteArray index = read("show/media/index.csv");
-    put("show/media/index.csv", index);
-    put("thumbs/local/index.csv", "stale");
-    QThread::msleep(20);
-    put("show/media/index.csv", index);   // the index is now newer than its copy
+    QFile copy(put("thumbs/local/index.csv", "stale"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(copy.setFileTime(QDateTime::fromSecsSinceEpoch(1700000000), QFileDevice::FileModificationTime));
+    copy.close();
     EXPECT_EQ(waitFor("thumbs/local/index.csv", index), index);
 }
 

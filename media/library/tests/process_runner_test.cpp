@@ -1,5 +1,6 @@
 #include "media/library/process_runner.h"
 #include "media/library/status_receiver.h"
+#include "core/platform/tests/test_waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,9 +108,11 @@ TEST_F(Runner, MissingProgramAndStop) {
     ProcessRunner missing(&recorder, dir.path() + "/no-such-program");
     EXPECT_TRUE(failure(missing, {}).startsWith("process didn't start"));
 
-    ProcessRunner runner(&recorder, script("while true; do echo x; sleep 0.05; done"));
+    const QString started = dir.path() + "/started";
+    ProcessRunner runner(&recorder, script("touch '" + started + "'; while true; do echo x; sleep 0.05; done"));
+    // Stopped once the program runs.
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        test_waits::wait_until([&] { return QFileInfo::exists(started); }, 30000);
         runner.stop();
     });
     const QString message = failure(runner, {});

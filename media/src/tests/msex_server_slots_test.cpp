@@ -13,6 +13,7 @@
 #include "core/net/peer_trust.h"
 #include "core/platform/clock.h"
 #include "core/platform/socket.h"
+#include "core/platform/tests/test_waits.h"
 #include "media/src/msex_client_codec.h"
 #include "media/src/msex_server.h"
 
@@ -61,12 +62,11 @@ struct MsexServerSlots : ::testing::Test {
         for (int slot = 0; slot < msex_connection_slots; ++slot) msex_close_connection(slot);
         platform::set_clock(nullptr);
     }
-    bool accept_one() {
-        for (int tries = 0; tries < 200; ++tries) {
-            if (msex_accept_connection()) return true;
-            ::usleep(5000);
-        }
-        return false;
+    // Until the server has taken the console's connection into a slot (true) or closed it.
+    bool accept_one(int console) {
+        bool accepted = false;
+        test_waits::wait_until([&] { return (accepted = msex_accept_connection() != 0) || closed_by_server(console); });
+        return accepted;
     }
     void serve_all() {
         for (int slot = 0; slot < msex_connection_slots; ++slot) msex_service_connection(slot);
@@ -74,18 +74,16 @@ struct MsexServerSlots : ::testing::Test {
     // Connects a console and lets the server take it and answer its first request.
     int asking_console(uint8_t last_octet) {
         const int s = console_from(last_octet);
-        if (s < 0 || !accept_one()) return -1;
+        if (s < 0 || !accept_one(s)) return -1;
         uint8_t request[64];
         const size_t length = msex::build_get_library_list(request, sizeof request);
         if (::send(s, request, length, 0) != ssize_t(length)) return -1;
         // Served once its answer is back.
         char byte;
-        for (int tries = 0; tries < 2000; ++tries) {
+        return test_waits::wait_until([&] {
             serve_all();
-            if (::recv(s, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1) return s;
-            ::usleep(1000);
-        }
-        return -1;
+            return ::recv(s, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
+        }) ? s : -1;
     }
 };
 
@@ -118,7 +116,7 @@ TEST_F(MsexServerSlots, TheListenerIsOnTheServersInterfaceAndMovesWithIt) {
 
 TEST_F(MsexServerSlots, APeerThatAsksNothingIsClosedWithinSeconds) {
     consoles.push_back(console_from(10));
-    ASSERT_TRUE(accept_one());
+    ASSERT_TRUE(accept_one(consoles.back()));
     consoles.push_back(asking_console(11));
     ASSERT_GE(consoles.back(), 0);
     clock.advance_ms(4000);
@@ -141,13 +139,13 @@ TEST_F(MsexServerSlots, AFullServerGivesANewConsoleTheSlotOfThePeerSilentLongest
     consoles.push_back(console_from(30));
     ASSERT_GE(consoles.back(), 0);
     clock.advance_ms(4000);
-    ASSERT_FALSE(accept_one());
+    ASSERT_FALSE(accept_one(consoles.back()));
     EXPECT_EQ(msex_open_connections(), msex_connection_slots);
     EXPECT_TRUE(closed_by_server(consoles.back()));
     // Once the first console has been silent 10 s, it gives way.
     clock.advance_ms(2000);
     consoles.push_back(console_from(31));
-    ASSERT_TRUE(accept_one());
+    ASSERT_TRUE(accept_one(consoles.back()));
     EXPECT_EQ(msex_open_connections(), msex_connection_slots);
     EXPECT_TRUE(closed_by_server(consoles[0]));
     EXPECT_FALSE(closed_by_server(consoles[1]));
@@ -166,7 +164,7 @@ TEST_F(MsexServerSlots, ATrustedConsoleGetsInPastBusyUntrustedPeers) {
         clock.advance_ms(100);
     }
     consoles.push_back(console_from(40));
-    ASSERT_TRUE(accept_one());
+    ASSERT_TRUE(accept_one(consoles.back()));
     EXPECT_EQ(msex_open_connections(), msex_connection_slots);
     EXPECT_TRUE(closed_by_server(consoles[0])) << "the untrusted peer silent longest gives way";
     EXPECT_FALSE(closed_by_server(consoles.back()));
