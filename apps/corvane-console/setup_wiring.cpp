@@ -44,8 +44,6 @@ void connect_setup_window() {
     set_subsystem_hook(SubsystemHook::ask_clear_takeover_snapshot,
                        [](const HookArgs&) { return ask_clear_takeover_snapshot(setup_window_id); });
     // LEFT + RIGHT with a digit on a slave: the control choice, as SETUP's list would take it.
-    set_subsystem_hook(SubsystemHook::toggle_touch_calibration,
-                       [](const HookArgs&) { return setup_touch_calibration_action(setup_window_id); });
     set_subsystem_hook(SubsystemHook::select_multi_console_control,
                        [](const HookArgs& a) { return select_multi_console_control(a.a); });
     set_subsystem_hook(SubsystemHook::help_mode_on, [](const HookArgs&) { return help_state().button_help ? 1 : 0; });

@@ -135,10 +135,8 @@
     X(window_item_recently_touched, 0) X(window_edit_prompt, 0) X(open_keyboard_dialog, 0)          \
     X(update_programmer_into_cues, 0) X(window_cursor_settled, 0)              \
     /* CTRL + UPDATE checks every cue, CTRL + REMOVE mends them; SHIFT + SET's icon chooser on */ \
-    /* window a; a slave's resync (a 1: only a sync check) asked with SET and two arrow keys; */ \
-    /* CTRL + SET starts or ends touch calibration */                                            \
+    /* window a; a slave's resync (a 1: only a sync check) asked with SET and two arrow keys  */ \
     X(check_all_cues, 0) X(fix_all_cues, 0) X(open_icon_chooser, 0) X(request_show_resync, 0)      \
-    X(toggle_touch_calibration, 0)                                                                 \
     /* LEFT + RIGHT with keypad "-" or "+": this console stops or starts following its master */ \
     /* (a 1 follows); whether the console is linked to a master now */                          \
     X(set_sync_to_master, 0) X(linked_to_sync_master, 0)                                           \
