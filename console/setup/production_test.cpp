@@ -165,6 +165,11 @@ const Step steps[] = {
     {90, ask_confirm, "Check LCD brightness is ramping up?", "LC ramp", judge_y, "LCD ramp test"},
 };
 
+const char* reported_serial() {
+    const uint16_t row = panel_hardware.front.row;
+    return row < panel_row_count ? panel_hardware.rows[row].serial : "";
+}
+
 // The numbered families: DMX outputs 16-23, network ports 30-34, DMX inputs 71-78, extra serial
 // ports 83-88, each a Close prompt whose automatic check needs the loopback hardware; and the
 // two external monitors, each confirmed by the tester.
@@ -176,6 +181,37 @@ bool family_step(uint16_t code, Step& out, char* prompt, char* name, char* title
         std::snprintf(name, 80, "External monitor %i", n);
         std::snprintf(title, 80, "Monitor %i test", n);
         out = Step{code, ask_confirm, prompt, name, judge_whole_y, title};
+        return true;
+    }
+    if (code >= 35 && code <= 42) {
+        static const char* const names[8] = {"Front USB", "Rear lower USB", "Rear upper left USB", "Rear upper right USB",
+                                             "Rear panel wing 1", "Rear panel wing 2", "Rear panel USB module 1",
+                                             "Rear panel USB module 2"};
+        static const char* const titles[8] = {"Front USB test", "Rear lower USB test", "Rear Upper Left USB test",
+                                              "Rear Upper Right USB test", "Rear panel wing connector 1 test",
+                                              "Rear panel wing connector 2 test", "Rear panel module USB connector test",
+                                              "Rear panel module USB connector 2 test"};
+        const int port = code - 34;
+        if (port <= 4) std::snprintf(prompt, 200, "USB %i : Remove USB sticks from all ports", port);
+        else std::snprintf(prompt, 200, "%s", port <= 6 ? "Remove rear panel wing connector" : "Remove USB header tester");
+        std::snprintf(name, 80, "%s", names[port - 1]);
+        if (port <= 4 && panel_hardware.front.kind == 5) std::snprintf(title, 80, "USB %i", port);
+        else std::snprintf(title, 80, "%s", titles[port - 1]);
+        out = Step{code, ask_close, prompt, name, judge_checked, title};
+        return true;
+    }
+    if (code >= 68 && code <= 70) {
+        const int n = code - 67;
+        std::snprintf(prompt, 200, "Connect V63 (no mains) to Net %i and check V63 DMX 1 LED blue", n);
+        std::snprintf(name, 80, "PoE Net %i", n);
+        std::snprintf(title, 80, "PoE Net %i", n);
+        out = Step{code, ask_confirm, prompt, name, judge_whole_y, title};
+        return true;
+    }
+    if (code == 79) {
+        // The serial number the front panel's link reports, for the tester to see recorded.
+        std::snprintf(prompt, 200, "Record Serial Number <%s>", reported_serial());
+        out = Step{code, ask_confirm, prompt, "", judge_none, "Display serial number"};
         return true;
     }
     int n = 0;
@@ -251,17 +287,12 @@ void set_test_lamp(int lamp, int level) {
     }
 }
 
-// A prompt whose only answer is "Close".
-void close_prompt(const char* text) {
-    static const SelectChoice close_choice[1] = {{0, "Close"}};
-    open_select_dialog(board_test_window_id, text, close_choice, 1, 0, nullptr, nullptr);
-}
 
 void ask(const Step& s) {
     switch (s.ask) {
     case ask_confirm: open_confirm_dialog(board_test_window_id, s.prompt); break;
     case ask_keyboard: open_keyboard_dialog(board_test_window_id, s.prompt, ""); break;
-    case ask_close: close_prompt(s.prompt); break;
+    case ask_close: production_close_prompt(s.prompt); break;
     default: break;
     }
 }
@@ -315,7 +346,7 @@ void poll_network_port_test(int port) {
         close_select_dialog();
         char text[80];
         std::snprintf(text, sizeof text, "Disconnect cable from Network port %i", port);
-        close_prompt(text);
+        production_close_prompt(text);
         clear_artnet_nodes();
         network_reply_tick = now;
         test.sub_state = 1;
@@ -340,7 +371,7 @@ void poll_audio_input_test() {
         for (int i = 1; i < engine::audio_band_count; ++i)
             if (bands[i] > 32) return;
         close_select_dialog();
-        close_prompt("Connect audio");
+        production_close_prompt("Connect audio");
         test.sub_state = 1;
     } else if (test.sub_state == 1) {
         for (int i = 1; i <= 7; ++i)
@@ -350,6 +381,7 @@ void poll_audio_input_test() {
 
 void set_up(uint16_t code) {
     board_test.keys = board_test.faders = board_test.encoders = board_test.touch = false;
+    set_up_test_universes(code);
     switch (code) {
     case 1: {
         int count = 0;
@@ -375,7 +407,7 @@ void set_up(uint16_t code) {
         char line[120];
         std::snprintf(line, sizeof line, ">>>>>>> %s <<<<<<<<", text);
         write_line(line);
-        close_prompt(text);
+        production_close_prompt(text);
         return;
     }
     case 59: {
@@ -468,6 +500,7 @@ bool complete(uint16_t code) {
     case 79: {
         close_keyboard_dialog();
         close_confirm_dialog();
+        if (code == 79) set_command_line_text(reported_serial());
         if (std::strlen(command_line_text) <= 7 || !usable_serial(command_line_text)) {
             repeat_error = std::strlen(command_line_text) <= 7 ? "Serial number too short" : "Invalid serial number";
             clear_command_line();
@@ -515,6 +548,7 @@ bool complete(uint16_t code) {
     case 13:
         close_select_dialog();
         clear_message();
+        restore_test_universes();
         board_test.keys = board_test.faders = board_test.encoders = board_test.touch = true;
         clear_board_test_results();
         return true;
@@ -553,6 +587,7 @@ bool complete(uint16_t code) {
     case 90: set_test_lamp(2, 255); break;
     default: release_step_outputs(code); break;
     }
+    clear_test_pattern(code);
     // The loopback had the port: the console's own serial port is opened again.
     if (code == 45 || (code >= 83 && code <= 88)) open_serial_port(int(setup_value(opt_serial_com_port)));
     record_test_result(s.name, pass, status[0] ? status : nullptr);
@@ -563,6 +598,11 @@ bool complete(uint16_t code) {
 }  // namespace
 
 ProductionTest& production_test() { return test; }
+
+void production_close_prompt(const char* text) {
+    static const SelectChoice close_choice[1] = {{0, "Close"}};
+    open_select_dialog(board_test_window_id, text, close_choice, 1, 0, nullptr, nullptr);
+}
 
 void reset_production_test() {
     close_results();
@@ -619,6 +659,7 @@ void advance_production_test(int window, bool back) {
     if (code == 0) {
         close_results();
         restore_test_monitors();
+        restore_test_universes();
         test.running = false;
         board_test_set_soft_buttons(window);
         return;
@@ -630,6 +671,7 @@ void end_production_test() {
     // A run cancelled in a step leaves nothing of it showing, playing or lit.
     if (test.running) release_step_outputs(test.test_code, true);
     restore_test_monitors();
+    restore_test_universes();
     test.running = false;
     test.test_code = 0;
     clear_board_test_results();
@@ -653,10 +695,7 @@ bool production_step_result(char* status, size_t size) {
         if (status) std::snprintf(status, size, "%u/%u", unsigned(complete_items), unsigned(testable));
         return testable == complete_items;
     }
-    if (code == 28) {
-        std::string path = std::string(usb_drive_root[0] ? usb_drive_root : ".") + "/usbtest";
-        return std::filesystem::exists(path);
-    }
+    if (code == 28) return usb_test_file_exists("usbtest");
     const bool checked = (code >= 9 && code <= 11) || (code >= 14 && code <= 26) || (code >= 30 && code <= 42) ||
                          code == 45 || code == 56 || (code >= 60 && code <= 67) || (code >= 71 && code <= 78) ||
                          (code >= 83 && code <= 88);
@@ -691,6 +730,12 @@ int poll_production_test() {
         int level = lamp_levels[lamp] + 2;
         if (level >= 256) level = 0;
         set_test_lamp(lamp, level);
+    } else if (const int u = dmx_loopback_universe(code)) {
+        poll_dmx_loopback(u, u, dmx_loopback_input(code));
+        if (test.sub_state >= 2) advance_production_test(board_test_window_id, false);
+    } else if (code >= 35 && code <= 42) {
+        poll_usb_port_test(code - 34);
+        if (test.sub_state >= 2) advance_production_test(board_test_window_id, false);
     } else if (code == 45 || (code >= 83 && code <= 88)) {
         poll_serial_loopback();
         if (test.sub_state >= 2) advance_production_test(board_test_window_id, false);
@@ -704,7 +749,7 @@ int poll_production_test() {
         if (test.sub_state >= 2) advance_production_test(board_test_window_id, false);
     } else if (code == 56) {
         if (test.sub_state == 0 && (delayed_shutdown_tick != 0)) {
-            close_prompt("Reconnect power");
+            production_close_prompt("Reconnect power");
             test.sub_state = 1;
         } else if (test.sub_state == 1 && !(delayed_shutdown_tick != 0)) {
             test.sub_state = 2;

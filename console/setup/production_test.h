@@ -58,3 +58,27 @@ void put_back_test_window();
 // restored from that copy at the test's end.
 void enable_test_monitors();
 void restore_test_monitors();
+
+// A prompt whose only answer is "Close", over the BOARD TEST window.
+void production_close_prompt(const char* text);
+
+// The DMX loopback: the engine's copy of the received frame, one input universe (512 channels) a
+// request, taken by this check alongside the other readers of the engine's answers.
+void connect_production_dmx_input();
+// All 512 bytes of that input in the last copy are 0 (kind 24), 255 (kind 40) or value (kind 8).
+bool dmx_input_all_equal(int kind, int value, int input);
+// One pass: the universe's number on every channel moves its pattern to full, full to zeroes.
+void poll_dmx_loopback(int universe, int expected, int input);
+// The universe a step's loopback drives and the input it is seen on; 0 universe: no loopback.
+int dmx_loopback_universe(uint16_t code);
+int dmx_loopback_input(uint16_t code);
+// The step's universes as it needs them (the table and Polvane mode kept first), and afterwards
+// its test pattern off; the run's end brings back what it kept.
+void set_up_test_universes(uint16_t code);
+void clear_test_pattern(uint16_t code);
+void restore_test_universes();
+
+// A USB port: the marker stick out of every port, then in the port p, as "usbtest" followed by p
+// in the USB drive folder.
+void poll_usb_port_test(int port);
+bool usb_test_file_exists(const char* name);
