@@ -161,6 +161,7 @@ const Step steps[] = {
     {80, ask_confirm, "Confirm all RGB leds on colour red?", "RGB LED red test", judge_y, "RGB LED red test"},
     {81, ask_confirm, "Confirm all RGB leds on colour green?", "RGB LED green test", judge_y, "RGB LED green test"},
     {82, ask_confirm, "Confirm all RGB leds on colour blue?", "RGB LED blue test", judge_y, "RGB LED blue test"},
+    {67, ask_close, "Connect MIDI loopback", "MIDI", judge_checked, "MIDI port test"},
     {89, ask_confirm, "Confirm audio on headphone socket?", "Audio Out", judge_y, "Audio out test"},
     {90, ask_confirm, "Check LCD brightness is ramping up?", "LC ramp", judge_y, "LCD ramp test"},
 };
@@ -379,6 +380,27 @@ void poll_audio_input_test() {
     }
 }
 
+// The MIDI step drives the modules' MIDI out and listens on their MIDI in, whatever the setup
+// said; the types come back when it ends.
+void take_midi_types() {
+    if (!test.midi_types_saved) {
+        test.saved_midi_in_type = setup_value(opt_midi_in_type);
+        test.saved_midi_out_type = setup_value(opt_midi_out_type);
+        test.midi_types_saved = true;
+    }
+    set_setup_value(opt_midi_in_type, 1);
+    set_setup_value(opt_midi_out_type, 1);
+    send_timecode_settings_to_modules();
+}
+
+void restore_midi_types() {
+    if (!test.midi_types_saved) return;
+    set_setup_value(opt_midi_in_type, test.saved_midi_in_type);
+    set_setup_value(opt_midi_out_type, test.saved_midi_out_type);
+    test.midi_types_saved = false;
+    send_timecode_settings_to_modules();
+}
+
 void set_up(uint16_t code) {
     board_test.keys = board_test.faders = board_test.encoders = board_test.touch = false;
     set_up_test_universes(code);
@@ -435,6 +457,7 @@ void set_up(uint16_t code) {
         break;
     case 47: move_test_window_to_monitor(2); break;
     case 65: set_keldnet_identify(true); break;
+    case 67: take_midi_types(); break;
     case 89: {
         call_hook(SubsystemHook::stop_test_sound);
         const QByteArray file = data_path("audio/leftright.wav").toUtf8();
@@ -464,6 +487,7 @@ void release_step_outputs(uint16_t code, bool run_ends = false) {
         else move_test_window_to_monitor(0);
         break;
     case 65: set_keldnet_identify(false); break;
+    case 67: restore_midi_types(); break;
     case 89: call_hook(SubsystemHook::stop_test_sound); break;
     default: break;
     }
@@ -742,6 +766,9 @@ int poll_production_test() {
     } else if (code >= 30 && code <= 34) {
         poll_network_port_test(code - 29);
         if (test.sub_state >= 2) advance_production_test(board_test_window_id, false);
+    } else if (code == 67) {
+        static const uint8_t note_off[3] = {0x80, 0x40, 0x7f};
+        send_midi_to_modules(note_off, 3);
     } else if (code == 65) {
         set_keldnet_identify(true);   // a node that came up since is lit as well
     } else if (code == 66) {
@@ -757,6 +784,12 @@ int poll_production_test() {
         }
     }
     return 0;
+}
+
+void midi_loopback_received() {
+    if (!test.running || test.test_code != 67) return;
+    test.sub_state = 2;
+    advance_production_test(board_test_window_id, false);
 }
 
 void production_title(char* out, size_t size) {

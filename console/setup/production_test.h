@@ -22,6 +22,9 @@ struct ProductionTest {
     // The first two external monitors' screen-table flags, as the monitor step found them.
     uint16_t saved_monitor_flags[2] = {};
     bool monitor_flags_saved = false;
+    // The MIDI in and out types as the MIDI step found them.
+    uint32_t saved_midi_in_type = 0, saved_midi_out_type = 0;
+    bool midi_types_saved = false;
 };
 ProductionTest& production_test();
 
@@ -48,6 +51,8 @@ bool production_item_in_range(uint32_t item);
 // What the pass rule counts over for the current step: [first, last].
 void production_check_span(uint32_t* first, uint32_t* last);
 void reset_production_test();
+// Any MIDI message heard: during the MIDI step it is the loopback's answer, and the step passes.
+void midi_loopback_received();
 
 // The GROUP window full size on monitor 1 or 2 and shown, or back on screen 0 and hidden (0);
 // then the BOARD TEST window is opened again in front.

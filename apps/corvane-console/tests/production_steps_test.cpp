@@ -54,6 +54,7 @@
 #include "console/setup/file_manager.h"
 #include "console/windows/keyboard_dialog.h"
 #include "core/input/board_test.h"
+#include "core/input/input_events.h"
 #include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
 
@@ -703,6 +704,28 @@ TEST_F(ProductionSteps, ThePoeNetStepsPassOnlyOnY) {
         answer(board, c.reply);
         EXPECT_NE(results("Ferrowin W65_W65-0000068.txt").find(c.line), std::string::npos) << c.code;
     }
+}
+
+// ---- The MIDI step: what comes back in on MIDI passes it.
+
+TEST_F(ProductionSteps, TheMidiStepPassesOnTheLoopedBackMessageAndGivesBackTheMidiTypes) {
+    set_setup_value(opt_midi_in_type, 0);
+    set_setup_value(opt_midi_out_type, 2);
+    run_one_test("67");
+    ProductionTest& p = production_test();
+    ASSERT_EQ(p.test_code, 67);
+    EXPECT_STREQ(select_dialog_state.prompt, "Connect MIDI loopback");
+    EXPECT_EQ(setup_value(opt_midi_in_type), 1u);
+    EXPECT_EQ(setup_value(opt_midi_out_type), 1u);
+    poll_production_test();
+    EXPECT_TRUE(p.running) << "nothing heard yet";
+    const uint8_t note_off[3] = {0x80, 0x40, 0x7f};
+    post_midi_event(1, 0, 3, note_off);
+    drain_input_events();
+    EXPECT_FALSE(p.running);
+    EXPECT_NE(results("onetest.txt").find("====== MIDI test: PASS ======"), std::string::npos);
+    EXPECT_EQ(setup_value(opt_midi_in_type), 0u);
+    EXPECT_EQ(setup_value(opt_midi_out_type), 2u);
 }
 
 }  // namespace
