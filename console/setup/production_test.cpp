@@ -277,17 +277,21 @@ bool usable_serial(const char* serial) {
 
 int32_t lamp_levels[3] = {255, 0, 255};
 
+// Lamps 0 and 1 the desk lamp white and blue, 2 the backlight: the front panel's, or on the
+// Caddon, Fendral and Wexley wings those of wing 0.
 void set_test_lamp(int lamp, int level) {
     lamp_levels[lamp] = level;
-    if (lamp == 2) {
-        const uint8_t bytes[2] = {6, uint8_t(0x80 | (level >> 1))};
-        send_to_front_panel(bytes, 2);
-    } else {
-        const uint8_t bytes[3] = {5, uint8_t(0x80 | (lamp_levels[0] >> 1)), uint8_t(0x80 | (lamp_levels[1] >> 1))};
-        send_to_front_panel(bytes, 3);
-    }
+    if (test.product >= 5 && test.product <= 7) set_wing_display_level(0, uint32_t(lamp), uint32_t(level));
+    else set_panel_display_level(uint32_t(lamp), uint32_t(level));
 }
 
+// Up by 2 each pass, from 0 again once it would reach 256.
+void ramp_test_lamp(int lamp) {
+    const int level = lamp_levels[lamp] + 2;
+    set_test_lamp(lamp, level >= 256 ? 0 : level);
+}
+
+void ramp_test_backlight() { ramp_test_lamp(2); }
 
 void ask(const Step& s) {
     switch (s.ask) {
@@ -446,11 +450,12 @@ void set_up(uint16_t code) {
     case 12: set_test_lamp(0, 255), set_test_lamp(1, 0); break;
     case 29: set_test_lamp(0, 0), set_test_lamp(1, 255); break;
     case 57:
-    case 58: set_test_lamp(0, 0), set_test_lamp(1, 0), test.lamp_ramp[0] = test.lamp_ramp[1] = 0; break;
+    case 58: set_test_lamp(0, 0), set_test_lamp(1, 0); break;
     case 80: set_all_rgb(0x800000); break;
     case 81: set_all_rgb(0x008000); break;
     case 82: set_all_rgb(0x000080); break;
     case 90: set_test_lamp(2, 0); break;
+    case 27: set_wing_lcd_full(0); break;
     case 46:
         enable_test_monitors();
         move_test_window_to_monitor(1);
@@ -609,6 +614,7 @@ bool complete(uint16_t code) {
     case 81:
     case 82: set_all_rgb(0); break;
     case 90: set_test_lamp(2, 255); break;
+    case 27: update_panel_lamps(); break;
     default: release_step_outputs(code); break;
     }
     clear_test_pattern(code);
@@ -749,11 +755,10 @@ int poll_production_test() {
         else mark_window_dirty(board_test_window_id);
     } else if (code == 28) {
         if (production_step_result(nullptr, 0)) advance_production_test(board_test_window_id, false);
-    } else if (code == 57 || code == 58 || code == 90) {
-        const int lamp = code == 57 ? 0 : code == 58 ? 1 : 2;
-        int level = lamp_levels[lamp] + 2;
-        if (level >= 256) level = 0;
-        set_test_lamp(lamp, level);
+    } else if (code == 57 || code == 58) {
+        ramp_test_lamp(code == 57 ? 0 : 1);
+    } else if (code == 90) {
+        ramp_test_backlight();
     } else if (const int u = dmx_loopback_universe(code)) {
         poll_dmx_loopback(u, u, dmx_loopback_input(code));
         if (test.sub_state >= 2) advance_production_test(board_test_window_id, false);

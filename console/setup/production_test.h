@@ -18,7 +18,6 @@ struct ProductionTest {
     char results_path[200] = {};
     uint16_t one_test = 0;   // the test "Select one test" chose
     bool universes_saved = false;
-    int32_t lamp_ramp[2] = {};
     // The first two external monitors' screen-table flags, as the monitor step found them.
     uint16_t saved_monitor_flags[2] = {};
     bool monitor_flags_saved = false;

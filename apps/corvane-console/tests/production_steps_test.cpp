@@ -35,6 +35,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -56,6 +57,11 @@
 #include "core/input/board_test.h"
 #include "core/input/input_events.h"
 #include "core/input/panel_devices.h"
+#include "core/input/console_services.h"
+#include "core/input/panel_lamps.h"
+#include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/input/tests/hook_recorder.h"
 #include "core/input/setup_options.h"
 
 namespace {
@@ -726,6 +732,87 @@ TEST_F(ProductionSteps, TheMidiStepPassesOnTheLoopedBackMessageAndGivesBackTheMi
     EXPECT_NE(results("onetest.txt").find("====== MIDI test: PASS ======"), std::string::npos);
     EXPECT_EQ(setup_value(opt_midi_in_type), 0u);
     EXPECT_EQ(setup_value(opt_midi_out_type), 2u);
+}
+
+// ---- The lamp steps: the front panel's desk lamp, or wing 0's on the wings that have one.
+
+using Bytes = std::vector<uint8_t>;
+
+class ProductionLamps : public ProductionSteps {
+protected:
+    void SetUp() override {
+        ProductionSteps::SetUp();
+        record_front_panel_link();
+        set_subsystem_hook(SubsystemHook::write_usb_device, &record_row);
+        rows().clear();
+        panel_hardware.front.flags = 1;   // a front panel said hello
+        panel_hardware.rows[4].present = true;
+        panel_hardware.rows[4].device_type = panel_wing;
+        panel_hardware.rows[4].wing = 0;
+        panel_hardware.wings[0].row = 4;
+        wing_detected_state[0] = 1;
+        set_setup_value(opt_wings_and_interfaces, 2);
+    }
+    void TearDown() override {
+        ProductionSteps::TearDown();
+        clear_panel_hardware();
+        wing_detected_state[0] = 0;
+    }
+    static std::vector<Bytes>& rows() {
+        static std::vector<Bytes> sent;
+        return sent;
+    }
+    static int record_row(const HookArgs& a) {
+        const auto* p = reinterpret_cast<const uint8_t*>(a.text);
+        if (a.a == 4) rows().emplace_back(p, p + a.out_size);
+        return 1;
+    }
+    // A run of the product to the step code, the steps before it passed with NEXT STEP.
+    void run_to(const char* product, int code) {
+        press_button(board, 209);
+        answer(board, product);
+        answer(board, "SER-0000012");
+        answer(board, "KT");
+        for (int guard = 0; guard < 40 && production_test().test_code != code; ++guard) press_button(board, 209);
+        ASSERT_EQ(production_test().test_code, code);
+    }
+    static bool sent(const std::vector<Bytes>& link, const Bytes& m) {
+        return std::find(link.begin(), link.end(), m) != link.end();
+    }
+};
+
+TEST_F(ProductionLamps, TheDeskLampIsTheFrontPanelsOrWingZerosByProduct) {
+    const struct {
+        const char* product;
+        bool wing;
+    } cases[] = {{"29", false}, {"5", true}};   // Ostrel DC card; Caddon Wing
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.product);
+        front_panel_link_messages().clear();
+        rows().clear();
+        run_to(c.product, 12);
+        EXPECT_STREQ(confirm_dialog_state.question, "Connect LED desklamp and confirm it works?");
+        EXPECT_EQ(sent(front_panel_link_messages(), Bytes{0x05, 0xff, 0x80}), !c.wing) << "white full, blue off";
+        EXPECT_EQ(sent(rows(), Bytes{0x34, 0xff, 0x80}), c.wing);
+        press_button(board, 210);   // CANCEL TEST
+    }
+}
+
+TEST_F(ProductionLamps, AWingsRampClimbsByTwoAndItsLcdStepShowsFullThenGivesTheLevelsBack) {
+    panel_lamps.wing_lcd_brightness = 40;
+    run_to("5", 57);   // Caddon Wing: ... 12 29 57 58 27 ...
+    rows().clear();
+    poll_production_test();
+    poll_production_test();
+    EXPECT_EQ(rows(), (std::vector<Bytes>{{0x35, 0x82, 0x82}, {0x34, 0x82, 0x80}, {0x35, 0x84, 0x84}, {0x34, 0x84, 0x80}}));
+    while (production_test().test_code != 27) press_button(board, 209);
+    EXPECT_STREQ(confirm_dialog_state.question, "Confirm LCD displays all lines correct?");
+    EXPECT_TRUE(sent(rows(), Bytes{0x36, 0xff}));
+    EXPECT_TRUE(sent(rows(), Bytes{0x3b, 0xff}));
+    rows().clear();
+    answer(board, "Y");
+    EXPECT_TRUE(sent(rows(), Bytes{0x36, 0xa8})) << "the wing's own LCD brightness again";
+    EXPECT_NE(results("Caddon Wing_SER-0000012.txt").find("====== LCD test test: PASS ======"), std::string::npos);
 }
 
 }  // namespace
