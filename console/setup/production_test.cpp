@@ -171,9 +171,10 @@ const char* reported_serial() {
     return row < panel_row_count ? panel_hardware.rows[row].serial : "";
 }
 
-// The numbered families: DMX outputs 16-23, network ports 30-34, DMX inputs 71-78, extra serial
-// ports 83-88, each a Close prompt whose automatic check needs the loopback hardware; and the
-// two external monitors, each confirmed by the tester.
+// The numbered families: DMX outputs 16-23, network ports 30-34, USB ports 35-42, DMX inputs
+// 71-78, extra serial ports 83-88, each a Close prompt its automatic check passes; the two
+// external monitors and the three PoE nets, each confirmed by the tester; and the serial number
+// the panel reports, confirmed and recorded as if typed.
 bool family_step(uint16_t code, Step& out, char* prompt, char* name, char* title) {
     if (code == 46 || code == 47) {
         const int n = code - 45;
