@@ -25,6 +25,7 @@
 #include "apps/corvane-console/vis_wiring.h"
 #include "apps/corvane-console/window_wiring.h"
 #include "apps/corvane-console/wing_section_wiring.h"
+#include "console/setup/production_test.h"
 #include "core/input/status_line.h"
 
 void connect_console_program() {
@@ -42,6 +43,8 @@ void connect_console_program() {
     connect_execute_windows();
     connect_setup_window();
     connect_outputs_windows();
+    // The production test's DMX loopback reads the engine's input copy beside the OUTPUTS window.
+    connect_production_dmx_input();
     connect_input_capture_answers();
     connect_visualiser_to_console();
     connect_input_to_console();

@@ -161,13 +161,20 @@ const Step steps[] = {
     {80, ask_confirm, "Confirm all RGB leds on colour red?", "RGB LED red test", judge_y, "RGB LED red test"},
     {81, ask_confirm, "Confirm all RGB leds on colour green?", "RGB LED green test", judge_y, "RGB LED green test"},
     {82, ask_confirm, "Confirm all RGB leds on colour blue?", "RGB LED blue test", judge_y, "RGB LED blue test"},
+    {67, ask_close, "Connect MIDI loopback", "MIDI", judge_checked, "MIDI port test"},
     {89, ask_confirm, "Confirm audio on headphone socket?", "Audio Out", judge_y, "Audio out test"},
     {90, ask_confirm, "Check LCD brightness is ramping up?", "LC ramp", judge_y, "LCD ramp test"},
 };
 
-// The numbered families: DMX outputs 16-23, network ports 30-34, DMX inputs 71-78, extra serial
-// ports 83-88, each a Close prompt whose automatic check needs the loopback hardware; and the
-// two external monitors, each confirmed by the tester.
+const char* reported_serial() {
+    const uint16_t row = panel_hardware.front.row;
+    return row < panel_row_count ? panel_hardware.rows[row].serial : "";
+}
+
+// The numbered families: DMX outputs 16-23, network ports 30-34, USB ports 35-42, DMX inputs
+// 71-78, extra serial ports 83-88, each a Close prompt its automatic check passes; the two
+// external monitors and the three PoE nets, each confirmed by the tester; and the serial number
+// the panel reports, confirmed and recorded as if typed.
 bool family_step(uint16_t code, Step& out, char* prompt, char* name, char* title) {
     if (code == 46 || code == 47) {
         const int n = code - 45;
@@ -176,6 +183,37 @@ bool family_step(uint16_t code, Step& out, char* prompt, char* name, char* title
         std::snprintf(name, 80, "External monitor %i", n);
         std::snprintf(title, 80, "Monitor %i test", n);
         out = Step{code, ask_confirm, prompt, name, judge_whole_y, title};
+        return true;
+    }
+    if (code >= 35 && code <= 42) {
+        static const char* const names[8] = {"Front USB", "Rear lower USB", "Rear upper left USB", "Rear upper right USB",
+                                             "Rear panel wing 1", "Rear panel wing 2", "Rear panel USB module 1",
+                                             "Rear panel USB module 2"};
+        static const char* const titles[8] = {"Front USB test", "Rear lower USB test", "Rear Upper Left USB test",
+                                              "Rear Upper Right USB test", "Rear panel wing connector 1 test",
+                                              "Rear panel wing connector 2 test", "Rear panel module USB connector test",
+                                              "Rear panel module USB connector 2 test"};
+        const int port = code - 34;
+        if (port <= 4) std::snprintf(prompt, 200, "USB %i : Remove USB sticks from all ports", port);
+        else std::snprintf(prompt, 200, "%s", port <= 6 ? "Remove rear panel wing connector" : "Remove USB header tester");
+        std::snprintf(name, 80, "%s", names[port - 1]);
+        if (port <= 4 && panel_hardware.front.kind == 5) std::snprintf(title, 80, "USB %i", port);
+        else std::snprintf(title, 80, "%s", titles[port - 1]);
+        out = Step{code, ask_close, prompt, name, judge_checked, title};
+        return true;
+    }
+    if (code >= 68 && code <= 70) {
+        const int n = code - 67;
+        std::snprintf(prompt, 200, "Connect V63 (no mains) to Net %i and check V63 DMX 1 LED blue", n);
+        std::snprintf(name, 80, "PoE Net %i", n);
+        std::snprintf(title, 80, "PoE Net %i", n);
+        out = Step{code, ask_confirm, prompt, name, judge_whole_y, title};
+        return true;
+    }
+    if (code == 79) {
+        // The serial number the front panel's link reports, for the tester to see recorded.
+        std::snprintf(prompt, 200, "Record Serial Number <%s>", reported_serial());
+        out = Step{code, ask_confirm, prompt, "", judge_none, "Display serial number"};
         return true;
     }
     int n = 0;
@@ -240,28 +278,27 @@ bool usable_serial(const char* serial) {
 
 int32_t lamp_levels[3] = {255, 0, 255};
 
+// Lamps 0 and 1 the desk lamp white and blue, 2 the backlight: the front panel's, or on the
+// Caddon, Fendral and Wexley wings those of wing 0.
 void set_test_lamp(int lamp, int level) {
     lamp_levels[lamp] = level;
-    if (lamp == 2) {
-        const uint8_t bytes[2] = {6, uint8_t(0x80 | (level >> 1))};
-        send_to_front_panel(bytes, 2);
-    } else {
-        const uint8_t bytes[3] = {5, uint8_t(0x80 | (lamp_levels[0] >> 1)), uint8_t(0x80 | (lamp_levels[1] >> 1))};
-        send_to_front_panel(bytes, 3);
-    }
+    if (test.product >= 5 && test.product <= 7) set_wing_display_level(0, uint32_t(lamp), uint32_t(level));
+    else set_panel_display_level(uint32_t(lamp), uint32_t(level));
 }
 
-// A prompt whose only answer is "Close".
-void close_prompt(const char* text) {
-    static const SelectChoice close_choice[1] = {{0, "Close"}};
-    open_select_dialog(board_test_window_id, text, close_choice, 1, 0, nullptr, nullptr);
+// Up by 2 each pass, from 0 again once it would reach 256.
+void ramp_test_lamp(int lamp) {
+    const int level = lamp_levels[lamp] + 2;
+    set_test_lamp(lamp, level >= 256 ? 0 : level);
 }
+
+void ramp_test_backlight() { ramp_test_lamp(2); }
 
 void ask(const Step& s) {
     switch (s.ask) {
     case ask_confirm: open_confirm_dialog(board_test_window_id, s.prompt); break;
     case ask_keyboard: open_keyboard_dialog(board_test_window_id, s.prompt, ""); break;
-    case ask_close: close_prompt(s.prompt); break;
+    case ask_close: production_close_prompt(s.prompt); break;
     default: break;
     }
 }
@@ -315,7 +352,7 @@ void poll_network_port_test(int port) {
         close_select_dialog();
         char text[80];
         std::snprintf(text, sizeof text, "Disconnect cable from Network port %i", port);
-        close_prompt(text);
+        production_close_prompt(text);
         clear_artnet_nodes();
         network_reply_tick = now;
         test.sub_state = 1;
@@ -340,7 +377,7 @@ void poll_audio_input_test() {
         for (int i = 1; i < engine::audio_band_count; ++i)
             if (bands[i] > 32) return;
         close_select_dialog();
-        close_prompt("Connect audio");
+        production_close_prompt("Connect audio");
         test.sub_state = 1;
     } else if (test.sub_state == 1) {
         for (int i = 1; i <= 7; ++i)
@@ -348,8 +385,30 @@ void poll_audio_input_test() {
     }
 }
 
+// The MIDI step drives the modules' MIDI out and listens on their MIDI in, whatever the setup
+// said; the types come back when it ends.
+void take_midi_types() {
+    if (!test.midi_types_saved) {
+        test.saved_midi_in_type = setup_value(opt_midi_in_type);
+        test.saved_midi_out_type = setup_value(opt_midi_out_type);
+        test.midi_types_saved = true;
+    }
+    set_setup_value(opt_midi_in_type, 1);
+    set_setup_value(opt_midi_out_type, 1);
+    send_timecode_settings_to_modules();
+}
+
+void restore_midi_types() {
+    if (!test.midi_types_saved) return;
+    set_setup_value(opt_midi_in_type, test.saved_midi_in_type);
+    set_setup_value(opt_midi_out_type, test.saved_midi_out_type);
+    test.midi_types_saved = false;
+    send_timecode_settings_to_modules();
+}
+
 void set_up(uint16_t code) {
     board_test.keys = board_test.faders = board_test.encoders = board_test.touch = false;
+    set_up_test_universes(code);
     switch (code) {
     case 1: {
         int count = 0;
@@ -375,7 +434,7 @@ void set_up(uint16_t code) {
         char line[120];
         std::snprintf(line, sizeof line, ">>>>>>> %s <<<<<<<<", text);
         write_line(line);
-        close_prompt(text);
+        production_close_prompt(text);
         return;
     }
     case 59: {
@@ -392,17 +451,19 @@ void set_up(uint16_t code) {
     case 12: set_test_lamp(0, 255), set_test_lamp(1, 0); break;
     case 29: set_test_lamp(0, 0), set_test_lamp(1, 255); break;
     case 57:
-    case 58: set_test_lamp(0, 0), set_test_lamp(1, 0), test.lamp_ramp[0] = test.lamp_ramp[1] = 0; break;
+    case 58: set_test_lamp(0, 0), set_test_lamp(1, 0); break;
     case 80: set_all_rgb(0x800000); break;
     case 81: set_all_rgb(0x008000); break;
     case 82: set_all_rgb(0x000080); break;
     case 90: set_test_lamp(2, 0); break;
+    case 27: set_wing_lcd_full(0); break;
     case 46:
         enable_test_monitors();
         move_test_window_to_monitor(1);
         break;
     case 47: move_test_window_to_monitor(2); break;
     case 65: set_keldnet_identify(true); break;
+    case 67: take_midi_types(); break;
     case 89: {
         call_hook(SubsystemHook::stop_test_sound);
         const QByteArray file = data_path("audio/leftright.wav").toUtf8();
@@ -432,6 +493,7 @@ void release_step_outputs(uint16_t code, bool run_ends = false) {
         else move_test_window_to_monitor(0);
         break;
     case 65: set_keldnet_identify(false); break;
+    case 67: restore_midi_types(); break;
     case 89: call_hook(SubsystemHook::stop_test_sound); break;
     default: break;
     }
@@ -468,6 +530,7 @@ bool complete(uint16_t code) {
     case 79: {
         close_keyboard_dialog();
         close_confirm_dialog();
+        if (code == 79) set_command_line_text(reported_serial());
         if (std::strlen(command_line_text) <= 7 || !usable_serial(command_line_text)) {
             repeat_error = std::strlen(command_line_text) <= 7 ? "Serial number too short" : "Invalid serial number";
             clear_command_line();
@@ -515,6 +578,7 @@ bool complete(uint16_t code) {
     case 13:
         close_select_dialog();
         clear_message();
+        restore_test_universes();
         board_test.keys = board_test.faders = board_test.encoders = board_test.touch = true;
         clear_board_test_results();
         return true;
@@ -551,8 +615,10 @@ bool complete(uint16_t code) {
     case 81:
     case 82: set_all_rgb(0); break;
     case 90: set_test_lamp(2, 255); break;
+    case 27: update_panel_lamps(); break;
     default: release_step_outputs(code); break;
     }
+    clear_test_pattern(code);
     // The loopback had the port: the console's own serial port is opened again.
     if (code == 45 || (code >= 83 && code <= 88)) open_serial_port(int(setup_value(opt_serial_com_port)));
     record_test_result(s.name, pass, status[0] ? status : nullptr);
@@ -563,6 +629,11 @@ bool complete(uint16_t code) {
 }  // namespace
 
 ProductionTest& production_test() { return test; }
+
+void production_close_prompt(const char* text) {
+    static const SelectChoice close_choice[1] = {{0, "Close"}};
+    open_select_dialog(board_test_window_id, text, close_choice, 1, 0, nullptr, nullptr);
+}
 
 void reset_production_test() {
     close_results();
@@ -619,6 +690,7 @@ void advance_production_test(int window, bool back) {
     if (code == 0) {
         close_results();
         restore_test_monitors();
+        restore_test_universes();
         test.running = false;
         board_test_set_soft_buttons(window);
         return;
@@ -630,6 +702,7 @@ void end_production_test() {
     // A run cancelled in a step leaves nothing of it showing, playing or lit.
     if (test.running) release_step_outputs(test.test_code, true);
     restore_test_monitors();
+    restore_test_universes();
     test.running = false;
     test.test_code = 0;
     clear_board_test_results();
@@ -653,10 +726,7 @@ bool production_step_result(char* status, size_t size) {
         if (status) std::snprintf(status, size, "%u/%u", unsigned(complete_items), unsigned(testable));
         return testable == complete_items;
     }
-    if (code == 28) {
-        std::string path = std::string(usb_drive_root[0] ? usb_drive_root : ".") + "/usbtest";
-        return std::filesystem::exists(path);
-    }
+    if (code == 28) return usb_test_file_exists("usbtest");
     const bool checked = (code >= 9 && code <= 11) || (code >= 14 && code <= 26) || (code >= 30 && code <= 42) ||
                          code == 45 || code == 56 || (code >= 60 && code <= 67) || (code >= 71 && code <= 78) ||
                          (code >= 83 && code <= 88);
@@ -686,17 +756,25 @@ int poll_production_test() {
         else mark_window_dirty(board_test_window_id);
     } else if (code == 28) {
         if (production_step_result(nullptr, 0)) advance_production_test(board_test_window_id, false);
-    } else if (code == 57 || code == 58 || code == 90) {
-        const int lamp = code == 57 ? 0 : code == 58 ? 1 : 2;
-        int level = lamp_levels[lamp] + 2;
-        if (level >= 256) level = 0;
-        set_test_lamp(lamp, level);
+    } else if (code == 57 || code == 58) {
+        ramp_test_lamp(code == 57 ? 0 : 1);
+    } else if (code == 90) {
+        ramp_test_backlight();
+    } else if (const int u = dmx_loopback_universe(code)) {
+        poll_dmx_loopback(u, u, dmx_loopback_input(code));
+        if (test.sub_state >= 2) advance_production_test(board_test_window_id, false);
+    } else if (code >= 35 && code <= 42) {
+        poll_usb_port_test(code - 34);
+        if (test.sub_state >= 2) advance_production_test(board_test_window_id, false);
     } else if (code == 45 || (code >= 83 && code <= 88)) {
         poll_serial_loopback();
         if (test.sub_state >= 2) advance_production_test(board_test_window_id, false);
     } else if (code >= 30 && code <= 34) {
         poll_network_port_test(code - 29);
         if (test.sub_state >= 2) advance_production_test(board_test_window_id, false);
+    } else if (code == 67) {
+        static const uint8_t note_off[3] = {0x80, 0x40, 0x7f};
+        send_midi_to_modules(note_off, 3);
     } else if (code == 65) {
         set_keldnet_identify(true);   // a node that came up since is lit as well
     } else if (code == 66) {
@@ -704,7 +782,7 @@ int poll_production_test() {
         if (test.sub_state >= 2) advance_production_test(board_test_window_id, false);
     } else if (code == 56) {
         if (test.sub_state == 0 && (delayed_shutdown_tick != 0)) {
-            close_prompt("Reconnect power");
+            production_close_prompt("Reconnect power");
             test.sub_state = 1;
         } else if (test.sub_state == 1 && !(delayed_shutdown_tick != 0)) {
             test.sub_state = 2;
@@ -712,6 +790,12 @@ int poll_production_test() {
         }
     }
     return 0;
+}
+
+void midi_loopback_received() {
+    if (!test.running || test.test_code != 67) return;
+    test.sub_state = 2;
+    advance_production_test(board_test_window_id, false);
 }
 
 void production_title(char* out, size_t size) {

@@ -18,10 +18,12 @@ struct ProductionTest {
     char results_path[200] = {};
     uint16_t one_test = 0;   // the test "Select one test" chose
     bool universes_saved = false;
-    int32_t lamp_ramp[2] = {};
     // The first two external monitors' screen-table flags, as the monitor step found them.
     uint16_t saved_monitor_flags[2] = {};
     bool monitor_flags_saved = false;
+    // The MIDI in and out types as the MIDI step found them.
+    uint32_t saved_midi_in_type = 0, saved_midi_out_type = 0;
+    bool midi_types_saved = false;
 };
 ProductionTest& production_test();
 
@@ -48,6 +50,8 @@ bool production_item_in_range(uint32_t item);
 // What the pass rule counts over for the current step: [first, last].
 void production_check_span(uint32_t* first, uint32_t* last);
 void reset_production_test();
+// Any MIDI message heard: during the MIDI step it is the loopback's answer, and the step passes.
+void midi_loopback_received();
 
 // The GROUP window full size on monitor 1 or 2 and shown, or back on screen 0 and hidden (0);
 // then the BOARD TEST window is opened again in front.
@@ -58,3 +62,27 @@ void put_back_test_window();
 // restored from that copy at the test's end.
 void enable_test_monitors();
 void restore_test_monitors();
+
+// A prompt whose only answer is "Close", over the BOARD TEST window.
+void production_close_prompt(const char* text);
+
+// The DMX loopback: the engine's copy of the received frame, one input universe (512 channels) a
+// request, taken by this check alongside the other readers of the engine's answers.
+void connect_production_dmx_input();
+// All 512 bytes of that input in the last copy are 0 (kind 24), 255 (kind 40) or value (kind 8).
+bool dmx_input_all_equal(int kind, int value, int input);
+// One pass: the universe's number on every channel moves its pattern to full, full to zeroes.
+void poll_dmx_loopback(int universe, int expected, int input);
+// The universe a step's loopback drives and the input it is seen on; 0 universe: no loopback.
+int dmx_loopback_universe(uint16_t code);
+int dmx_loopback_input(uint16_t code);
+// The step's universes as it needs them (the table and Polvane mode kept first), and afterwards
+// its test pattern off; the run's end brings back what it kept.
+void set_up_test_universes(uint16_t code);
+void clear_test_pattern(uint16_t code);
+void restore_test_universes();
+
+// A USB port: the marker stick out of every port, then in the port p, as "usbtest" followed by p
+// in the USB drive folder.
+void poll_usb_port_test(int port);
+bool usb_test_file_exists(const char* name);

@@ -321,6 +321,14 @@ void send_wing_display_levels(uint32_t wing) {
     send_row(row, d, 2);
 }
 
+void set_wing_lcd_full(uint32_t wing) {
+    if (!wing_present(wing)) return;
+    const int row = wing_row(wing);
+    const uint8_t brightness[] = {0x36, level_data(255)}, contrast[] = {0x3b, level_data(255)};
+    send_row(row, brightness, 2);
+    send_row(row, contrast, 2);
+}
+
 void legend_cells(const char* text, uint8_t (&cells)[12]) {
     size_t length = std::strlen(text);
     if (length > 12) length = 12;

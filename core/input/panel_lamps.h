@@ -31,6 +31,8 @@ void set_wing_rgb(uint32_t wing, uint32_t index, uint32_t rgb);
 void set_wing_key_colour(uint32_t wing, uint32_t key, uint32_t colour);
 void set_wing_display_level(uint32_t wing, uint32_t index, uint32_t value);
 void send_wing_display_levels(uint32_t wing);
+// The wing's LCD at full brightness and contrast, its stored levels left for the next update.
+void set_wing_lcd_full(uint32_t wing);
 void set_wing_encoder_legend(uint32_t wing, uint32_t encoder, const char* text, uint16_t flag);
 // The lamp of a playback button of a wing: function 0 flash, 1 go, 2 pause, 3 select, 4 and 5 the
 // Halvard layout's extra lamps. The wing's layout decides which lamp that is.

@@ -1,9 +1,16 @@
 // The production test's steps that need a peer: the Keldnet LED step against a node on a host of
-// its own (network namespaces), the audio out step on a sound server's null sink, recorded, and
-// the monitor steps on an X display of several screens. Each step is reached through the BOARD
+// its own (network namespaces), the audio out step on a sound server's null sink, recorded, the
+// monitor steps on an X display of several screens, the DMX steps with the engine's output looped
+// back to its input, and the USB steps with a marked stick in a folder standing for the drive. Each step is reached through the BOARD
 // TEST window of the console as its wiring connects it.
 #include "core/output/keldnet.h"
 #include "core/output/destination_map.h"
+#include "core/engine/engine_drain.h"
+#include "core/engine/engine_events.h"
+#include "core/engine/engine_state.h"
+#include "core/engine/engine_universe_modes.h"
+#include "core/files/settings_record.h"
+#include "core/files/tests/engine_queue_drain.h"
 
 // Before any Qt header: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/tests/window_harness.h"
@@ -28,6 +35,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -44,7 +52,17 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
+#include "console/setup/file_manager.h"
+#include "console/windows/keyboard_dialog.h"
 #include "core/input/board_test.h"
+#include "core/input/input_events.h"
+#include "core/input/panel_devices.h"
+#include "core/input/console_services.h"
+#include "core/input/panel_lamps.h"
+#include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/input/tests/hook_recorder.h"
+#include "core/input/setup_options.h"
 
 namespace {
 
@@ -78,6 +96,7 @@ protected:
     void TearDown() override {
         end_production_test();
         reset_production_test();
+        drain_engine_queue();   // the universe settings the steps posted
         board_test = BoardTest{};
         QDir::setCurrent(kept);
         WindowHarness::TearDown();
@@ -478,6 +497,322 @@ TEST_F(ProductionSteps, ARunCancelledInAMonitorStepPutsTheGroupWindowBackOnAReal
     EXPECT_EQ(console_window(group_window_id)->screen, 0);
     EXPECT_FALSE(console_window(group_window_id)->state & window_shown);
     EXPECT_TRUE(window_widget(group_window_id)->isHidden());
+}
+
+// ---- The DMX steps, the engine's output looped back to its input.
+
+// One engine pass: the settings and read requests the console posted are taken, the universes'
+// test patterns written, and the cable, when plugged, carries universe u to input i.
+void engine_pass(int universe, int input, bool plugged) {
+    engine::drain_engine_commands();
+    engine::apply_universe_modes();
+    if (plugged)
+        std::memcpy(engine::es.buffers.dmx_input + size_t(input) * 512, engine::es.buffers.output + size_t(universe - 1) * 512, 512);
+    engine::process_engine_events();
+}
+
+// Runs passes of the base task and the engine until the step is over or the limit passes.
+bool loop_until_step_ends(int universe, int input, bool plugged, int limit) {
+    const uint16_t code = production_test().test_code;
+    for (int pass = 0; pass < limit; ++pass) {
+        poll_production_test();
+        if (production_test().test_code != code || !production_test().running) return true;
+        engine_pass(universe, input, plugged);
+    }
+    return false;
+}
+
+class ProductionDmx : public ProductionSteps {
+protected:
+    void SetUp() override {
+        ProductionSteps::SetUp();
+        engine::engine_init();
+        kept_universes = settings_record_state.universes;
+        kept_polvane = setup_value(opt_polvane_mode);
+    }
+    void TearDown() override {
+        std::memset(engine::es.buffers.dmx_input, 0, 5 * 512);
+        ProductionSteps::TearDown();
+        settings_record_state.universes = kept_universes;
+        set_setup_value(opt_polvane_mode, kept_polvane);
+    }
+    // Ferrowin W69: 1 2 3 30 31 16-23 71-78 ...; the steps before code are passed with NEXT STEP.
+    void run_w69_to(int code) {
+        press_button(board, 209);
+        answer(board, "21");
+        answer(board, "W69-0000071");
+        answer(board, "KT");
+        for (int guard = 0; guard < 40 && production_test().test_code != code; ++guard) press_button(board, 209);
+        ASSERT_EQ(production_test().test_code, code);
+    }
+    uint32_t pattern(int universe) { return settings_record_state.universes.second[universe - 1] & 0x78; }
+    UniverseTable kept_universes{};
+    uint32_t kept_polvane = 0;
+};
+
+TEST_F(ProductionDmx, EachDmxStepPassesWhenItsUniverseComesBackAsItsNumberThenFull) {
+    const struct {
+        int code, universe, input;
+        const char* prompt;
+        const char* line;
+    } cases[] = {
+        {16, 5, 0, "Set ArtNet 0,0 and connect 5 pin XLR to Output 1", "====== DMX Output 1 test: PASS ======"},
+        {19, 5, 0, "Connect 5 pin XLR to Output 4", "====== DMX Output 4 test: PASS ======"},
+        {71, 1, 0, "Select Input, con 5 pin XLR to Input 1", "====== DMX Input 1 test: PASS ======"},
+        {74, 1, 3, "Connect 5 pin XLR to Input 4", "====== DMX Input 4 test: PASS ======"},
+    };
+    ProductionTest& p = production_test();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        if (!p.running) run_w69_to(c.code);
+        while (p.running && p.test_code != c.code) press_button(board, 209);
+        ASSERT_EQ(p.test_code, c.code);
+        EXPECT_STREQ(select_dialog_state.prompt, c.prompt);
+        EXPECT_EQ(pattern(c.universe), 0x08u) << "the universe sends its number";
+        // Plugged into another input, nothing comes back where the step looks.
+        if (c.input > 0) {
+            EXPECT_FALSE(loop_until_step_ends(c.universe, 0, true, 12));
+        }
+        ASSERT_TRUE(loop_until_step_ends(c.universe, c.input, true, 40));
+        EXPECT_NE(results("Ferrowin W69_W69-0000071.txt").find(c.line), std::string::npos);
+    }
+}
+
+TEST_F(ProductionDmx, TheOutputAndInputStepsSetTheirUniversesAsTheyNeedThem) {
+    run_w69_to(17);
+    const UniverseTable& t = settings_record_state.universes;
+    EXPECT_EQ(t.flags[4] & 0x8000000fu, 0x80000001u) << "universe 5 outputs on port 2";
+    EXPECT_EQ(t.flags[1] & 0x80100040u, 0x80100040u);
+    EXPECT_EQ(setup_value(opt_polvane_mode), 2u);
+    while (production_test().test_code != 73) press_button(board, 209);
+    EXPECT_EQ(setup_value(opt_polvane_mode), 1u);
+    EXPECT_EQ(t.flags[2] & 0x801000f0u, 0x80100020u) << "universe 3 takes input 3";
+    EXPECT_FALSE(t.flags[1] & 0x80000000u) << "the input before it is off";
+    EXPECT_EQ(pattern(1), 0x08u);
+    press_button(board, 210);   // CANCEL TEST
+    EXPECT_EQ(pattern(5), 0u);
+    EXPECT_EQ(std::memcmp(&settings_record_state.universes, &kept_universes, sizeof kept_universes), 0)
+        << "the universe table is as the run found it";
+    EXPECT_EQ(setup_value(opt_polvane_mode), kept_polvane);
+}
+
+TEST_F(ProductionDmx, AUniverseThatNeverComesBackFullFailsTheStep) {
+    run_one_test("10");
+    ASSERT_EQ(production_test().test_code, 10);
+    EXPECT_STREQ(select_dialog_state.prompt, "Connect 5 pin XLR to DMX B");
+    EXPECT_EQ(settings_record_state.universes.flags[0], 0x80100000u);
+    // The input shows the universe's number on every channel and never anything else.
+    std::memset(engine::es.buffers.dmx_input, 2, 512);
+    ASSERT_FALSE(loop_until_step_ends(2, 0, false, 40));
+    EXPECT_EQ(production_test().sub_state, 1);
+    EXPECT_EQ(pattern(2), 0x28u) << "the universe was told to send full";
+    press_button(board, 209);   // NEXT STEP
+    EXPECT_NE(results("onetest.txt").find("====== DMX 2 (B) test: FAIL ======"), std::string::npos);
+}
+
+// ---- The USB steps: a folder stands for the USB drive.
+
+TEST_F(ProductionSteps, EachUsbStepWaitsForTheSticksOutThenForItsPortsMarkerStick) {
+    const std::string drive = dir.path().toStdString() + "/drive";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(drive)));
+    char kept_root[sizeof usb_drive_root];
+    std::memcpy(kept_root, usb_drive_root, sizeof kept_root);
+    std::snprintf(usb_drive_root, sizeof usb_drive_root, "%s", drive.c_str());
+    auto put = [&](const char* name) { QFile f(QString::fromStdString(drive + "/" + name)); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); };
+    const struct {
+        const char* code;
+        const char* remove;
+        const char* connect;
+        const char* marker;
+        const char* other;
+        const char* line;
+    } cases[] = {
+        {"35", "USB 1 : Remove USB sticks from all ports", "Connect USB stick to front USB port", "usbtest1", "usbtest2",
+         "====== Front USB test: PASS ======"},
+        {"38", "USB 4 : Remove USB sticks from all ports", "Connect USB stick to rear upper right USB port", "usbtest4",
+         "usbtest3", "====== Rear upper right USB test: PASS ======"},
+        {"40", "Remove rear panel wing connector", "Connect wing test to rear panel wing 2", "usbtest6", "usbtest5",
+         "====== Rear panel wing 2 test: PASS ======"},
+        {"41", "Remove USB header tester", "Connect USB tester to Module connector", "usbtest7", "usbtest8",
+         "====== Rear panel USB module 1 test: PASS ======"},
+    };
+    ProductionTest& p = production_test();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        for (const QString& f : QDir(QString::fromStdString(drive)).entryList(QDir::Files)) QFile::remove(QString::fromStdString(drive) + "/" + f);
+        put("usbtest");
+        run_one_test(c.code);
+        ASSERT_EQ(p.test_code, std::atoi(c.code));
+        EXPECT_STREQ(select_dialog_state.prompt, c.remove);
+        poll_production_test();
+        EXPECT_STREQ(select_dialog_state.prompt, c.remove) << "a stick is still in";
+        QFile::remove(QString::fromStdString(drive + "/usbtest"));
+        poll_production_test();
+        EXPECT_STREQ(select_dialog_state.prompt, c.connect);
+        put(c.other);
+        poll_production_test();
+        EXPECT_TRUE(p.running) << "another port's stick does not pass this port";
+        put(c.marker);
+        poll_production_test();
+        EXPECT_FALSE(p.running);
+        EXPECT_NE(results("onetest.txt").find(c.line), std::string::npos);
+    }
+    std::memcpy(usb_drive_root, kept_root, sizeof kept_root);
+}
+
+// ---- The serial number the panel reports, and the PoE steps.
+
+TEST_F(ProductionSteps, TheSerialNumberThePanelReportsIsRecordedAsIfTyped) {
+    PanelDeviceRow& row = panel_hardware.rows[panel_hardware.front.row];
+    const std::string kept_serial = row.serial;
+    const struct {
+        const char* serial;
+        int next_code;
+        const char* file;
+    } cases[] = {{"CV920071", 3, "systest/Cv92_CV920071.txt"}, {"CV92", 79, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.serial);
+        std::snprintf(row.serial, sizeof row.serial, "%s", c.serial);
+        press_button(board, 209);
+        answer(board, "22");   // Cv92: 1 79 3 ...
+        ASSERT_EQ(production_test().test_code, 79);
+        EXPECT_EQ(std::string(confirm_dialog_state.question), std::string("Record Serial Number <") + c.serial + ">");
+        answer(board, "Y");
+        EXPECT_EQ(production_test().test_code, c.next_code);
+        if (c.file) EXPECT_TRUE(QFile::exists(c.file));
+        else EXPECT_EQ(message(), "Serial number too short");
+        press_button(board, 210);   // CANCEL TEST
+    }
+    std::snprintf(row.serial, sizeof row.serial, "%s", kept_serial.c_str());
+}
+
+TEST_F(ProductionSteps, ThePoeNetStepsPassOnlyOnY) {
+    // Ferrowin W65 ends ... 26 68 69 70 52 ...
+    press_button(board, 209);
+    answer(board, "19");
+    answer(board, "W65-0000068");
+    answer(board, "KT");
+    ProductionTest& p = production_test();
+    for (int guard = 0; guard < 40 && p.test_code != 68; ++guard) press_button(board, 209);
+    const struct {
+        int code;
+        const char* reply;
+        const char* line;
+    } cases[] = {{68, "y", "====== PoE Net 1 test: PASS ======"},
+                 {69, "Yes", "====== PoE Net 2 test: FAIL ======"},
+                 {70, "Y", "====== PoE Net 3 test: PASS ======"}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(p.test_code, c.code);
+        char question[100];
+        std::snprintf(question, sizeof question, "Connect V63 (no mains) to Net %i and check V63 DMX 1 LED blue", c.code - 67);
+        EXPECT_STREQ(confirm_dialog_state.question, question);
+        EXPECT_EQ(settings_record_state.universes.second[4] & 0x0f000078u, 0x08u);
+        answer(board, c.reply);
+        EXPECT_NE(results("Ferrowin W65_W65-0000068.txt").find(c.line), std::string::npos) << c.code;
+    }
+}
+
+// ---- The MIDI step: what comes back in on MIDI passes it.
+
+TEST_F(ProductionSteps, TheMidiStepPassesOnTheLoopedBackMessageAndGivesBackTheMidiTypes) {
+    set_setup_value(opt_midi_in_type, 0);
+    set_setup_value(opt_midi_out_type, 2);
+    run_one_test("67");
+    ProductionTest& p = production_test();
+    ASSERT_EQ(p.test_code, 67);
+    EXPECT_STREQ(select_dialog_state.prompt, "Connect MIDI loopback");
+    EXPECT_EQ(setup_value(opt_midi_in_type), 1u);
+    EXPECT_EQ(setup_value(opt_midi_out_type), 1u);
+    poll_production_test();
+    EXPECT_TRUE(p.running) << "nothing heard yet";
+    const uint8_t note_off[3] = {0x80, 0x40, 0x7f};
+    post_midi_event(1, 0, 3, note_off);
+    drain_input_events();
+    EXPECT_FALSE(p.running);
+    EXPECT_NE(results("onetest.txt").find("====== MIDI test: PASS ======"), std::string::npos);
+    EXPECT_EQ(setup_value(opt_midi_in_type), 0u);
+    EXPECT_EQ(setup_value(opt_midi_out_type), 2u);
+}
+
+// ---- The lamp steps: the front panel's desk lamp, or wing 0's on the wings that have one.
+
+using Bytes = std::vector<uint8_t>;
+
+class ProductionLamps : public ProductionSteps {
+protected:
+    void SetUp() override {
+        ProductionSteps::SetUp();
+        record_front_panel_link();
+        set_subsystem_hook(SubsystemHook::write_usb_device, &record_row);
+        rows().clear();
+        panel_hardware.front.flags = 1;   // a front panel said hello
+        panel_hardware.rows[4].present = true;
+        panel_hardware.rows[4].device_type = panel_wing;
+        panel_hardware.rows[4].wing = 0;
+        panel_hardware.wings[0].row = 4;
+        wing_detected_state[0] = 1;
+        set_setup_value(opt_wings_and_interfaces, 2);
+    }
+    void TearDown() override {
+        ProductionSteps::TearDown();
+        clear_panel_hardware();
+        wing_detected_state[0] = 0;
+    }
+    static std::vector<Bytes>& rows() {
+        static std::vector<Bytes> sent;
+        return sent;
+    }
+    static int record_row(const HookArgs& a) {
+        const auto* p = reinterpret_cast<const uint8_t*>(a.text);
+        if (a.a == 4) rows().emplace_back(p, p + a.out_size);
+        return 1;
+    }
+    // A run of the product to the step code, the steps before it passed with NEXT STEP.
+    void run_to(const char* product, int code) {
+        press_button(board, 209);
+        answer(board, product);
+        answer(board, "SER-0000012");
+        answer(board, "KT");
+        for (int guard = 0; guard < 40 && production_test().test_code != code; ++guard) press_button(board, 209);
+        ASSERT_EQ(production_test().test_code, code);
+    }
+    static bool sent(const std::vector<Bytes>& link, const Bytes& m) {
+        return std::find(link.begin(), link.end(), m) != link.end();
+    }
+};
+
+TEST_F(ProductionLamps, TheDeskLampIsTheFrontPanelsOrWingZerosByProduct) {
+    const struct {
+        const char* product;
+        bool wing;
+    } cases[] = {{"29", false}, {"5", true}};   // Ostrel DC card; Caddon Wing
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.product);
+        front_panel_link_messages().clear();
+        rows().clear();
+        run_to(c.product, 12);
+        EXPECT_STREQ(confirm_dialog_state.question, "Connect LED desklamp and confirm it works?");
+        EXPECT_EQ(sent(front_panel_link_messages(), Bytes{0x05, 0xff, 0x80}), !c.wing) << "white full, blue off";
+        EXPECT_EQ(sent(rows(), Bytes{0x34, 0xff, 0x80}), c.wing);
+        press_button(board, 210);   // CANCEL TEST
+    }
+}
+
+TEST_F(ProductionLamps, AWingsRampClimbsByTwoAndItsLcdStepShowsFullThenGivesTheLevelsBack) {
+    panel_lamps.wing_lcd_brightness = 40;
+    run_to("5", 57);   // Caddon Wing: ... 12 29 57 58 27 ...
+    rows().clear();
+    poll_production_test();
+    poll_production_test();
+    EXPECT_EQ(rows(), (std::vector<Bytes>{{0x35, 0x82, 0x82}, {0x34, 0x82, 0x80}, {0x35, 0x84, 0x84}, {0x34, 0x84, 0x80}}));
+    while (production_test().test_code != 27) press_button(board, 209);
+    EXPECT_STREQ(confirm_dialog_state.question, "Confirm LCD displays all lines correct?");
+    EXPECT_TRUE(sent(rows(), Bytes{0x36, 0xff}));
+    EXPECT_TRUE(sent(rows(), Bytes{0x3b, 0xff}));
+    rows().clear();
+    answer(board, "Y");
+    EXPECT_TRUE(sent(rows(), Bytes{0x36, 0xa8})) << "the wing's own LCD brightness again";
+    EXPECT_NE(results("Caddon Wing_SER-0000012.txt").find("====== LCD test test: PASS ======"), std::string::npos);
 }
 
 }  // namespace
