@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QSaveFile>
+#include <QStringList>
+#include <utility>
 
 // Runs the conversions one after another on the convert thread, logs their reports and relays
 // them to the player's status display.
@@ -30,10 +32,15 @@ public:
         // the index's work file at the same time.
         if (merge_conversion_results(program_)) emit rebuilt();
     }
-    // A thumbnail missing or older than its media, made again.
-    void remakeThumbnail(const QString& mediaPath) {
+    // Thumbnails missing or older than their media: gathered over one look of the synchroniser
+    // and made again together at its end, so the operator sees one job with its progress.
+    void thumbnailOutOfDate(const QString& mediaPath) { out_of_date_thumbs_ << mediaPath; }
+    void updateThumbs() {
+        if (out_of_date_thumbs_.isEmpty()) return;
         if (!conversion_) conversion_ = std::make_unique<FormatConversion>(this, program_);
-        if (conversion_->updateThumbnail(mediaPath)) emit rebuilt();
+        const QStringList paths = std::exchange(out_of_date_thumbs_, {});
+        conversion_->updateThumbs(paths);
+        emit rebuilt();
     }
     // The index made again from the library folders (it was deleted).
     void rebuild() {
@@ -78,6 +85,7 @@ private:
     QString program_;
     IStatusReceiver* relay_;
     std::unique_ptr<FormatConversion> conversion_;
+    QStringList out_of_date_thumbs_;
 };
 
 bool copy_index_beside_thumbnails(const QString& index) {
@@ -145,8 +153,9 @@ DropFolderConversion::DropFolderConversion(const QString& converterProgram, int 
     connect(&synch_thread_, &QThread::finished, synchroniser_, &QObject::deleteLater);
     connect(synchroniser_, &MediaFileSynchroniser::missingFile, this, &DropFolderConversion::fileMissing);
     connect(synchroniser_, &MediaFileSynchroniser::outOfDate, worker_, [worker = worker_](const medialib::MediaLibrary::Entry& e) {
-        worker->remakeThumbnail(e.mediaPath);
+        worker->thumbnailOutOfDate(e.mediaPath);
     });
+    connect(synchroniser_, &MediaFileSynchroniser::endOfUpdates, worker_, [worker = worker_] { worker->updateThumbs(); });
     synch_thread_.setObjectName(QStringLiteral("thumb_synch"));
     watcher_thread_.setObjectName(QStringLiteral("media_watcher"));
     convert_thread_.setObjectName(QStringLiteral("convert"));
