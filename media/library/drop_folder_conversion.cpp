@@ -30,7 +30,10 @@ public:
         conversion_->convert({request});
         // Merged here, on the thread that also rebuilds a missing index, so the two never write
         // the index's work file at the same time.
-        if (merge_conversion_results(program_)) emit rebuilt();
+        if (merge_conversion_results(program_)) {
+            relay_->status(QStringLiteral("Converted media merged into index"));
+            emit rebuilt();
+        }
     }
     // Thumbnails missing or older than their media: gathered over one look of the synchroniser
     // and made again together at its end, so the operator sees one job with its progress.
@@ -39,13 +42,16 @@ public:
         if (out_of_date_thumbs_.isEmpty()) return;
         if (!conversion_) conversion_ = std::make_unique<FormatConversion>(this, program_);
         const QStringList paths = std::exchange(out_of_date_thumbs_, {});
+        if (media_log_enabled(LogCategory::I))
+            media_log(LogCategory::I, "Updating thumbnails: %d file(s) (see log file in %s for details).", int(paths.size()),
+                      "log/conversion");
         conversion_->updateThumbs(paths);
         emit rebuilt();
     }
     // The index made again from the library folders (it was deleted).
     void rebuild() {
         if (QFileInfo::exists(media_index_path("index.csv"))) return;   // another job put one back
-        if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Media index missing: rebuilding it");
+        if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Missing media index : rebuilding");
         rebuildNow();
     }
     void rebuildNow() {
@@ -103,6 +109,7 @@ bool merge_conversion_results(const QString& converterProgram) {
     const QString index = media_index_path("index.csv");
     const QString part = media_index_path("index.csv.part");
     if (!QFileInfo::exists(part)) return false;
+    if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Merging new content into media index");
     std::lock_guard<std::recursive_mutex> held(medialib::media_index_file_lock());
     bool installed = false;
     {
@@ -182,8 +189,11 @@ void DropFolderConversion::fileMissing(const QString& path) {
     const QString index = media_index_path("index.csv");
     if (QFileInfo(path) == QFileInfo(index)) {
         QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->rebuild(); }, Qt::QueuedConnection);
-    } else if (QFileInfo::exists(index) && copy_index_beside_thumbnails(index)) {
-        emit mediaIndexChanged();
+    } else if (QFileInfo(path) == QFileInfo(path_join(thumbs_folder_path(), QStringLiteral("index.csv")))) {
+        if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Updating thumbnail index file");
+        if (QFileInfo::exists(index) && copy_index_beside_thumbnails(index)) emit mediaIndexChanged();
+    } else if (media_log_enabled(LogCategory::F)) {
+        media_log(LogCategory::F, "Unexpected missing file %s", qPrintable(path));
     }
 }
 
