@@ -152,6 +152,10 @@ capture = subprocess.Popen([tshark, '-q', '-i', 'lo', '-w', capture_file, '-f', 
 for line in capture.stderr:
     if 'Capture started' in line: break
 red = subprocess.Popen(['xmessage', '-geometry', '600x300+450+350', '-bg', '#ff0000', '-fg', '#ff0000', '-buttons', '', ' '])
+# The red window is up before the server captures, so every picture it sends is of it.
+deadline = time.time() + 10
+while time.time() < deadline and 'IsViewable' not in subprocess.run(['xwininfo', '-name', 'xmessage'], capture_output=True, text=True).stdout:
+    time.sleep(0.1)
 server = subprocess.Popen([program, '-s'], cwd=work, env=env)
 deadline = time.time() + 15
 def grid_log():
