@@ -160,9 +160,15 @@ server = subprocess.Popen([program, '-s'], cwd=work, env=env)
 deadline = time.time() + 15
 def grid_log():
     return open(sorted(glob.glob(os.path.join(work, 'log', 'stelmar-server_*.log')))[-1]).read()
+RED_HEADS = bytes([255, 255, 0, 0, 77, 255, 255, 0, 0, 77])
+def universe_5():
+    out = subprocess.run([tshark, '-r', capture_file, '-Y', 'artnet.output.universe == 5', '-T', 'fields', '-e', 'dmx_chan.data_filter'],
+                         capture_output=True, text=True).stdout.split()
+    return [bytes.fromhex(o.replace(':', '')) for o in out]
+# Until the capture file holds the red heads (the capture writes as it goes).
 while time.time() < deadline:
     time.sleep(0.5)
-    if 'Screen DMX output: Transmitting\n' in grid_log() and 'Grid number out of range' in grid_log(): break
+    if 'Grid number out of range' in grid_log() and any(d[0:10] == RED_HEADS for d in universe_5()): break
 server.send_signal(signal.SIGTERM)
 server.wait(15)
 red.kill()
@@ -170,12 +176,8 @@ capture.terminate()
 capture.wait(10)
 check('Screen DMX output: Grid number out of range' in grid_log(), 'grid 6000 was not refused')
 check('Screen DMX output: Transmitting\n' in grid_log(), 'the grid feed did not say Transmitting')
-out = subprocess.run([tshark, '-r', capture_file, '-Y', 'artnet.output.universe == 5', '-T', 'fields', '-e', 'dmx_chan.data_filter'],
-                     capture_output=True, text=True).stdout.split()
-check(len(out) >= 1, '%d ArtDmx packets of universe 5' % len(out))
-# The red window comes up while the server runs: once it shows, both heads are red.
-grid_heads = [bytes.fromhex(o.replace(':', '')) for o in out]
-check(any(d[0:10] == bytes([255, 255, 0, 0, 77, 255, 255, 0, 0, 77]) and not any(d[10:]) for d in grid_heads),
+grid_heads = universe_5()
+check(any(d[0:10] == RED_HEADS and not any(d[10:]) for d in grid_heads),
       'the grid heads in universe 5 are %r' % [d[0:12] for d in grid_heads[-3:]])
 others = subprocess.run([tshark, '-r', capture_file, '-Y', 'artnet.output.universe != 5', '-T', 'fields', '-e', 'artnet.output.universe'],
                         capture_output=True, text=True).stdout.split()
