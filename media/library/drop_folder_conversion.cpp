@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QSaveFile>
+#include <QStringList>
+#include <utility>
 
 // Runs the conversions one after another on the convert thread, logs their reports and relays
 // them to the player's status display.
@@ -28,17 +30,28 @@ public:
         conversion_->convert({request});
         // Merged here, on the thread that also rebuilds a missing index, so the two never write
         // the index's work file at the same time.
-        if (merge_conversion_results(program_)) emit rebuilt();
+        if (merge_conversion_results(program_)) {
+            relay_->status(QStringLiteral("Converted media merged into index"));
+            emit rebuilt();
+        }
     }
-    // A thumbnail missing or older than its media, made again.
-    void remakeThumbnail(const QString& mediaPath) {
+    // Thumbnails missing or older than their media: gathered over one look of the synchroniser
+    // and made again together at its end, so the operator sees one job with its progress.
+    void thumbnailOutOfDate(const QString& mediaPath) { out_of_date_thumbs_ << mediaPath; }
+    void updateThumbs() {
+        if (out_of_date_thumbs_.isEmpty()) return;
         if (!conversion_) conversion_ = std::make_unique<FormatConversion>(this, program_);
-        if (conversion_->updateThumbnail(mediaPath)) emit rebuilt();
+        const QStringList paths = std::exchange(out_of_date_thumbs_, {});
+        if (media_log_enabled(LogCategory::I))
+            media_log(LogCategory::I, "Updating thumbnails: %d file(s) (see log file in %s for details).", int(paths.size()),
+                      "log/conversion");
+        conversion_->updateThumbs(paths);
+        emit rebuilt();
     }
     // The index made again from the library folders (it was deleted).
     void rebuild() {
         if (QFileInfo::exists(media_index_path("index.csv"))) return;   // another job put one back
-        if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Media index missing: rebuilding it");
+        if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Missing media index : rebuilding");
         rebuildNow();
     }
     void rebuildNow() {
@@ -78,6 +91,7 @@ private:
     QString program_;
     IStatusReceiver* relay_;
     std::unique_ptr<FormatConversion> conversion_;
+    QStringList out_of_date_thumbs_;
 };
 
 bool copy_index_beside_thumbnails(const QString& index) {
@@ -95,6 +109,7 @@ bool merge_conversion_results(const QString& converterProgram) {
     const QString index = media_index_path("index.csv");
     const QString part = media_index_path("index.csv.part");
     if (!QFileInfo::exists(part)) return false;
+    if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Merging new content into media index");
     std::lock_guard<std::recursive_mutex> held(medialib::media_index_file_lock());
     bool installed = false;
     {
@@ -145,8 +160,9 @@ DropFolderConversion::DropFolderConversion(const QString& converterProgram, int 
     connect(&synch_thread_, &QThread::finished, synchroniser_, &QObject::deleteLater);
     connect(synchroniser_, &MediaFileSynchroniser::missingFile, this, &DropFolderConversion::fileMissing);
     connect(synchroniser_, &MediaFileSynchroniser::outOfDate, worker_, [worker = worker_](const medialib::MediaLibrary::Entry& e) {
-        worker->remakeThumbnail(e.mediaPath);
+        worker->thumbnailOutOfDate(e.mediaPath);
     });
+    connect(synchroniser_, &MediaFileSynchroniser::endOfUpdates, worker_, [worker = worker_] { worker->updateThumbs(); });
     synch_thread_.setObjectName(QStringLiteral("thumb_synch"));
     watcher_thread_.setObjectName(QStringLiteral("media_watcher"));
     convert_thread_.setObjectName(QStringLiteral("convert"));
@@ -173,8 +189,11 @@ void DropFolderConversion::fileMissing(const QString& path) {
     const QString index = media_index_path("index.csv");
     if (QFileInfo(path) == QFileInfo(index)) {
         QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->rebuild(); }, Qt::QueuedConnection);
-    } else if (QFileInfo::exists(index) && copy_index_beside_thumbnails(index)) {
-        emit mediaIndexChanged();
+    } else if (QFileInfo(path) == QFileInfo(path_join(thumbs_folder_path(), QStringLiteral("index.csv")))) {
+        if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Updating thumbnail index file");
+        if (QFileInfo::exists(index) && copy_index_beside_thumbnails(index)) emit mediaIndexChanged();
+    } else if (media_log_enabled(LogCategory::F)) {
+        media_log(LogCategory::F, "Unexpected missing file %s", qPrintable(path));
     }
 }
 

@@ -264,21 +264,38 @@ void FormatConversion::createThumbnail(MediaAnalysis& analysis, const QString& w
     if (!QFileInfo::exists(thumb)) throw QStringLiteral("Thumbnail creation failed");
 }
 
-bool FormatConversion::updateThumbnail(const QString& mediaPath) {
-    runner_.clearStop();
-    QTemporaryDir work;
+bool FormatConversion::updateThumbnail(const QString& mediaPath, const QString& workFolder) {
+    CONVERSION_LOG(I, "Updating thumbnail %s", qPrintable(mediaPath));
+    if (runner_.stopRequested()) return false;
     try {
         MediaAnalysis analysis(library_number(mediaPath), element_number(QFileInfo(mediaPath).fileName()), mediaPath);
-        createThumbnail(analysis, work.isValid() ? work.path() : QString());
+        createThumbnail(analysis, workFolder);
         return true;
     } catch (const NotMediaFileFormat& bad) {
-        reportError(QStringLiteral("Unrecognised format: %1").arg(bad.path));
+        reportError(QStringLiteral("Couldn't open '") + bad.path + QStringLiteral("'"));
     } catch (const QString& message) {
         reportError(message);
     } catch (...) {
         CONVERSION_LOG(F, "Unknown exception caught.");
     }
     return false;
+}
+
+void FormatConversion::updateThumbs(const QStringList& mediaPaths) {
+    runner_.clearStop();
+    TemporaryDirectory work;
+    const uint32_t n = uint32_t(mediaPaths.size());
+    int failures = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (receiver_) receiver_->progress(i, n, QStringLiteral("Updating thumbnails %1/%2").arg(i).arg(n));
+        const bool ok = updateThumbnail(mediaPaths[int(i)], work.path());
+        if (runner_.stopRequested()) {
+            reportFinished(QStringLiteral("Thumbnail update interrupted"), n, 0);
+            return;
+        }
+        if (!ok) ++failures;
+    }
+    reportFinished(QStringLiteral("Thumbnails updated"), n, failures);
 }
 
 bool FormatConversion::rebuildIndex() {

@@ -39,8 +39,11 @@ public:
     bool convertEntry(const ConversionInfo& request, const QString& workFolder);
     void createThumbnail(MediaAnalysis& analysis, const QString& workFolder);
     // Makes the thumbnail of a file of the library again (it was missing or older than the
-    // file). False, with the reason reported, when it could not be made.
-    bool updateThumbnail(const QString& mediaPath);
+    // file). False, with the reason reported, when it could not be made or a stop was asked.
+    bool updateThumbnail(const QString& mediaPath, const QString& workFolder);
+    // The thumbnails of those library files made again, one after another, with the progress and
+    // the end reported to the receiver.
+    void updateThumbs(const QStringList& mediaPaths);
     // Writes index.csv.tmp from the files of the library folders and, when it was not stopped,
     // installs it as index.csv (and its copy beside the thumbnails) by renaming. False when it
     // did not install.

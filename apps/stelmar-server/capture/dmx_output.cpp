@@ -149,6 +149,8 @@ void DMXOutputEngine::setShowFile(const QString& path, int gridNumber) {
     settings_.show_file = path;
     settings_.grid_number = gridNumber;
     resize_pending_ = true;
+    grid_loaded_ = false;
+    halted_ = false;
 }
 
 std::pair<bool, QString> DMXOutputEngine::status() {
@@ -161,8 +163,15 @@ std::vector<uint8_t> DMXOutputEngine::buffer() {
     return buffer_;
 }
 
-int DMXOutputEngine::universeCount() const {
+int DMXOutputEngine::layoutWidth() const { return settings_.advanced ? grid_.width : settings_.width; }
+int DMXOutputEngine::layoutHeight() const { return settings_.advanced ? grid_.height : settings_.height; }
+
+int DMXOutputEngine::universeCount() {
     if (settings_.protocol == DmxProtocol::Polvane) return 1;
+    if (settings_.advanced) {
+        grid_.universes = std::min(grid_.universes, max_output_universes);
+        return grid_.universes;
+    }
     const int n = settings_.fixture_type.size();
     const int64_t pixels = int64_t(settings_.width) * settings_.height;
     if (n <= 0 || pixels <= 0) return 0;
@@ -226,6 +235,70 @@ void DMXOutputEngine::writeSimplePixel(int x, int y, QRgb colour) {
     }
 }
 
+void DMXOutputEngine::writeGridPixel(const GridPixel& pixel, QRgb colour) {
+    const int64_t size = int64_t(buffer_.size());
+    if (int64_t(pixel.head_position) + pixel.channel_count > size) return;
+    const float i = std::clamp(settings_.intensity, 0.0f, 1.0f);
+    const int r = int(i * qRed(colour)), g = int(i * qGreen(colour)), b = int(i * qBlue(colour));
+    auto put = [&](int position, int value) {
+        if (position >= 0 && position < size) buffer_[size_t(position)] = uint8_t(value);
+    };
+    if (pixel.red < 0 && pixel.green < 0 && pixel.blue < 0) {
+        put(pixel.intensity, (r + g + b) / 3);
+        return;
+    }
+    put(pixel.red, r);
+    put(pixel.green, g);
+    put(pixel.blue, b);
+    put(pixel.intensity, 255);
+}
+
+void DMXOutputEngine::writeHeadDefaults() {
+    for (const GridPixel& p : grid_.pixels) {
+        if (p.head_position < 0 || int64_t(p.head_position) + p.channel_count > int64_t(buffer_.size())) return;
+        std::copy(p.channel_defaults.begin(), p.channel_defaults.end(), buffer_.begin() + p.head_position);
+    }
+}
+
+bool DMXOutputEngine::updateBufferSize() {
+    if (resize_pending_) {
+        buffer_.clear();
+        universes_ = universeCount();
+        if (universes_ > 0) {
+            try {
+                buffer_.assign(size_t(universes_) * 512, 0);
+            } catch (const std::bad_alloc&) {
+                buffer_.clear();
+                media_log(LogCategory::E, "malloc() failed in updateBufferSize(). DMX sending halted.");
+                setStatus(true, QStringLiteral("Not enough memory"));
+            }
+        }
+        resize_pending_ = false;
+    }
+    if (settings_.advanced) writeHeadDefaults();
+    return !buffer_.empty();
+}
+
+void DMXOutputEngine::loadShowfile() {
+    const QByteArray path = settings_.show_file.toUtf8();
+    switch (read_show_grid(path.constData(), settings_.grid_number, grid_)) {
+    case ShowGridResult::Loaded: break;
+    case ShowGridResult::CouldNotLoad:
+        setStatus(true, QStringLiteral("Could not load show file"));
+        halted_ = true;
+        break;
+    case ShowGridResult::GridOutOfRange:
+        setStatus(true, QStringLiteral("Grid number out of range"));
+        halted_ = true;
+        break;
+    case ShowGridResult::NoSuchGrid:
+        setStatus(true, QStringLiteral("Grid does not exist in show file"));
+        halted_ = true;
+        break;
+    }
+    grid_loaded_ = true;
+}
+
 void DMXOutputEngine::send() {
     int count = universes_;
     if (settings_.start_universe + count > max_output_universes) count = max_output_universes - settings_.start_universe;
@@ -273,13 +346,11 @@ void DMXOutputEngine::processTick() {
         setStatus(true, QStringLiteral("sACN universes start at 1"));
         return;
     }
-    // The show-file grid layout has no reader in this program: said, never sent as if it worked.
-    if (s.advanced) {
-        setStatus(true, QStringLiteral("Advanced setup is not available: use the simple setup"));
-        return;
-    }
+    if (s.advanced && !grid_loaded_) loadShowfile();
+    if (s.advanced && halted_) return;
     if (!checkUniverseConflicts()) return;
-    if (s.width + s.height == 0 || s.width == 0 || s.height == 0) {
+    const int width = layoutWidth(), height = layoutHeight();
+    if (width == 0 || height == 0) {
         setStatus(true, QStringLiteral("Grid size set to 0"));
         return;
     }
@@ -288,15 +359,14 @@ void DMXOutputEngine::processTick() {
                                                           : QStringLiteral("Could not open ACN socket"));
         return;
     }
-    if (resize_pending_) {
-        universes_ = universeCount();
-        buffer_.assign(size_t(universes_) * 512, 0);
-        resize_pending_ = false;
+    if (!updateBufferSize()) return;
+    if (image_.width() != width || image_.height() != height) return;
+    if (s.advanced) {
+        for (const GridPixel& p : grid_.pixels) writeGridPixel(p, image_.pixel(p.column, p.row));
+    } else {
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < height; ++y) writeSimplePixel(x, y, image_.pixel(x, y));
     }
-    if (buffer_.empty()) return;
-    if (image_.width() != s.width || image_.height() != s.height) return;
-    for (int x = 0; x < s.width; ++x)
-        for (int y = 0; y < s.height; ++y) writeSimplePixel(x, y, image_.pixel(x, y));
     send();
     if (universes_ == 1) setStatus(false, QStringLiteral("Transmitting"));
     else if (universes_sent_ == universes_) setStatus(false, QStringLiteral("Transmitting (%1 universes)").arg(universes_));
@@ -305,7 +375,7 @@ void DMXOutputEngine::processTick() {
 
 void DMXOutputEngine::updatePixmap(QPixmap p, QRect) {
     std::lock_guard<std::mutex> own(mutex_);
-    const int w = std::clamp(settings_.width, 0, max_pixel_grid), h = std::clamp(settings_.height, 0, max_pixel_grid);
+    const int w = std::clamp(layoutWidth(), 0, max_pixel_grid), h = std::clamp(layoutHeight(), 0, max_pixel_grid);
     if (p.isNull() || w == 0 || h == 0) return;
     image_ = p.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation).toImage().convertToFormat(QImage::Format_RGB32);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // A screen-capture feed's DMX output: the feed's picture as LED pixels, laid out as a grid of
 // width x height pixels from a start address with a spacing, each pixel a run of channels named by
-// its pixel type ("RGB"), sent as Art-Net or sACN. Every engine is processed every 50 ms on the
-// "DMX Thread".
+// its pixel type ("RGB"), or as the heads of a pixel-map grid of a console show file, sent as
+// Art-Net or sACN. Every engine is processed every 50 ms on the "DMX Thread".
+#include "apps/stelmar-server/capture/show_grid.h"
+
 #include <QImage>
 #include <QObject>
 #include <QPixmap>
@@ -52,7 +54,10 @@ public:
     void setShowFile(const QString& path, int gridNumber);
     // The error flag and text of the last status.
     std::pair<bool, QString> status();
-    int universeCount() const;
+    int universeCount();
+    // The layout's size: the loaded grid's when advanced.
+    int layoutWidth() const;
+    int layoutHeight() const;
     // One pass, with lock() held: lay out the picture and send it.
     void processTick();
     // The data of the last pass (tests).
@@ -63,11 +68,16 @@ signals:
 
 public slots:
     void updatePixmap(QPixmap p, QRect area);
+    // Reads the grid of the show file (normally from the pass itself, with lock() held).
+    void loadShowfile();
 
 private:
     void setStatus(bool error, const QString& text);
     bool checkUniverseConflicts();
     void writeSimplePixel(int x, int y, QRgb colour);
+    void writeGridPixel(const GridPixel& pixel, QRgb colour);
+    void writeHeadDefaults();
+    bool updateBufferSize();
     void send();
 
     std::mutex mutex_;
@@ -81,6 +91,9 @@ private:
     QString status_;
     bool status_error_ = false;
     size_t status_hash_ = 0;
+    bool grid_loaded_ = false;
+    bool halted_ = false;
+    ShowGrid grid_;
 };
 
 // On the DMX thread: the protocol's sending socket, bound to the server's current interface and

@@ -176,12 +176,14 @@ TEST_F(DmxSetup, TheEditorsConfigureButtonOpensTheDialogOfTheSelectedFeedsOutput
     EXPECT_EQ(settings().start_address, 40);
 }
 
-TEST_F(DmxSetup, AnAdvancedLayoutIsReportedAsUnavailableAndNothingIsSent) {
+TEST_F(DmxSetup, AnAdvancedLayoutWithoutItsShowFileIsReportedAndNothingIsSent) {
     configure([](DmxOutputSettings& s) {
         s.enabled = true;
         s.width = 2;
         s.height = 2;
         s.advanced = true;
+        s.show_file = QStringLiteral("/nonexistent/no.shw");
+        s.grid_number = 1;
     });
     auto engine = feed->dmxEngine();
     {
@@ -190,7 +192,8 @@ TEST_F(DmxSetup, AnAdvancedLayoutIsReportedAsUnavailableAndNothingIsSent) {
     }
     const auto status = engine->status();
     EXPECT_TRUE(status.first);
-    EXPECT_EQ(status.second, "Advanced setup is not available: use the simple setup");
+    EXPECT_EQ(status.second, "Could not load show file");
+    EXPECT_TRUE(engine->buffer().empty());
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 desktop area of the feed that tystatus.dat names as MSEX stream frames, about 5 JPEGs a second at
 the feed's 143 x 64, lists the feed as its video source, announces "Streaming", sends the feed as
 RGB pixels in ArtDmx that tshark decodes, and writes the file back at the end with the feed's name
-whole. A second run: 200 universes are sent as 64."""
+whole. A second run: 200 universes are sent as 64. A third: the heads of a show file's grid."""
 import glob, os, shutil, signal, socket, struct, subprocess, sys, tempfile, time
 
 program, tshark = sys.argv[1], sys.argv[2]
@@ -140,5 +140,48 @@ server.send_signal(signal.SIGTERM)
 server.wait(15)
 check('Transmitting (limited to 64 universes)' in open(sorted(glob.glob(os.path.join(work, 'log', 'stelmar-server_*.log')))[-1]).read(),
       '200 universes were not limited to 64')
+# The advanced setup: grid 2 of the show file has two heads from channel 1025 (universe 2), each
+# intensity, red, green, blue and a channel whose default is 77; sent from start universe 5. The
+# second feed asks for a grid number past the last and halts with its status.
+shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'pixel_grid.shw'), os.path.join(work, 'show'))
+grid_show = os.path.join(work, 'show', 'pixel_grid.shw')
+status_file('ef,00,0,500,400,400,179,1,143,64,05,"Grid",1;\n' 'ef,01,0,500,400,400,179,1,143,64,05,"Past",1;\n',
+            'ed,00,1,100,0,5,"RGB",0,0,1,3,1,"%s",2;\ned,01,1,100,0,20,"RGB",0,0,1,3,1,"%s",6000;\n' % (grid_show, grid_show))
+capture_file = os.path.join(work, 'grid.pcap')
+capture = subprocess.Popen([tshark, '-q', '-i', 'lo', '-w', capture_file, '-f', 'udp port 6454'], stderr=subprocess.PIPE, text=True)
+for line in capture.stderr:
+    if 'Capture started' in line: break
+red = subprocess.Popen(['xmessage', '-geometry', '600x300+450+350', '-bg', '#ff0000', '-fg', '#ff0000', '-buttons', '', ' '])
+# The red window is up before the server captures, so every picture it sends is of it.
+deadline = time.time() + 10
+while time.time() < deadline and 'IsViewable' not in subprocess.run(['xwininfo', '-name', 'xmessage'], capture_output=True, text=True).stdout:
+    time.sleep(0.1)
+server = subprocess.Popen([program, '-s'], cwd=work, env=env)
+deadline = time.time() + 15
+def grid_log():
+    return open(sorted(glob.glob(os.path.join(work, 'log', 'stelmar-server_*.log')))[-1]).read()
+RED_HEADS = bytes([255, 255, 0, 0, 77, 255, 255, 0, 0, 77])
+def universe_5():
+    out = subprocess.run([tshark, '-r', capture_file, '-Y', 'artnet.output.universe == 5', '-T', 'fields', '-e', 'dmx_chan.data_filter'],
+                         capture_output=True, text=True).stdout.split()
+    return [bytes.fromhex(o.replace(':', '')) for o in out]
+# Until the capture file holds the red heads (the capture writes as it goes).
+while time.time() < deadline:
+    time.sleep(0.5)
+    if 'Grid number out of range' in grid_log() and any(d[0:10] == RED_HEADS for d in universe_5()): break
+server.send_signal(signal.SIGTERM)
+server.wait(15)
+red.kill()
+capture.terminate()
+capture.wait(10)
+check('Screen DMX output: Grid number out of range' in grid_log(), 'grid 6000 was not refused')
+check('Screen DMX output: Transmitting\n' in grid_log(), 'the grid feed did not say Transmitting')
+grid_heads = universe_5()
+check(any(d[0:10] == RED_HEADS and not any(d[10:]) for d in grid_heads),
+      'the grid heads in universe 5 are %r' % [d[0:12] for d in grid_heads[-3:]])
+others = subprocess.run([tshark, '-r', capture_file, '-Y', 'artnet.output.universe != 5', '-T', 'fields', '-e', 'artnet.output.universe'],
+                        capture_output=True, text=True).stdout.split()
+check(not others, 'universes other than 5 were sent: %r' % sorted(set(others)))
+
 for f in failures: print('FAIL:', f)
 sys.exit(1 if failures else 0)

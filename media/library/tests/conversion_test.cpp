@@ -52,10 +52,12 @@ MediaAnalysis analysed(const MediaProperties& p) {
 }
 
 struct Reports : IStatusReceiver {
-    QStringList errors, statuses;
+    QStringList errors, statuses, progress_lines;
     void error(const QString& m) override { errors << m; }
     void status(const QString& m) override { statuses << m; }
-    void progress(size_t, size_t, const QString&) override {}
+    void progress(size_t done, size_t total, const QString& m) override {
+        progress_lines << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(m);
+    }
     void partProgress(size_t, size_t, const QString&) override {}
 };
 
@@ -296,4 +298,37 @@ TEST_F(Conversion, SoundFilesWithAndWithoutCoverArt) {
     MediaAnalysis a(readme);
     EXPECT_FALSE(a.isText());
     EXPECT_THROW(a.analyse(readme.source.absoluteFilePath(), true), NotMediaFileFormat);
+}
+
+TEST_F(Conversion, AThumbnailUpdateShowsItsProgressAndEndsWithTheFailuresCounted) {
+    struct Case {
+        QStringList files;
+        QStringList progress;
+        const char* end;
+        bool error;
+    };
+    const QString note = put("show/media/012_show/005_note.txt", "hello");
+    const QString bad = put("show/media/012_show/006_bad.mov", "not a movie");
+    const Case cases[] = {
+        {{}, {"0/0 Thumbnails updated"}, "Thumbnails updated", false},
+        {{note}, {"0/1 Updating thumbnails 0/1", "1/1 Thumbnails updated"}, "Thumbnails updated", false},
+        {{bad, note},
+         {"0/2 Updating thumbnails 0/2", "1/2 Updating thumbnails 1/2", "2/2 Thumbnails updated with errors"},
+         "Thumbnails updated with errors",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        Reports r;
+        QFile::remove(thumbs + "/thumb_txt.jpg");
+        FormatConversion conversion(&r, CORVANE_FFMPEG);
+        conversion.updateThumbs(c.files);
+        EXPECT_EQ(r.progress_lines, c.progress);
+        EXPECT_EQ(c.error ? r.errors.last() : r.statuses.last(), c.end);
+        if (c.error) {
+            EXPECT_EQ(r.errors.first(), "Couldn't open '" + bad + "'");
+        }
+        // The text item gets the built-in picture without ffmpeg.
+        EXPECT_EQ(QFileInfo::exists(thumbs + "/thumb_txt.jpg"), c.files.contains(note));
+    }
 }

@@ -133,10 +133,11 @@ namespace {
 
 // The reports the jobs relay, as the player's status display receives them.
 struct Relayed {
-    QStringList errors;
+    QStringList errors, statuses;
     QList<QPair<size_t, size_t>> progress;
     void listen(DropFolderConversion& jobs) {
         QObject::connect(jobs.statusSender(), &ThreadStatusSender::errorSignal, [this](const QString& t) { errors << t; });
+        QObject::connect(jobs.statusSender(), &ThreadStatusSender::statusSignal, [this](const QString& t) { statuses << t; });
         QObject::connect(jobs.statusSender(), &ThreadStatusSender::progressSignal,
                          [this](size_t d, size_t n, const QString&) { progress.append({d, n}); });
     }
@@ -186,6 +187,7 @@ TEST_F(DropFolder, ChosenFilesGoWhereTheyAreSentAndBadDestinationsAreRefusedWith
     // The conversion's progress reached the relay, ending with its whole total done.
     ASSERT_TRUE(spin_until([&] { return !relayed.progress.isEmpty() && relayed.progress.last().first == relayed.progress.last().second; }));
     EXPECT_EQ(relayed.progress.last(), (QPair<size_t, size_t>(1, 1)));
+    EXPECT_TRUE(spin_until([&] { return relayed.statuses.contains("Converted media merged into index"); }));
 }
 
 TEST_F(DropFolder, ConvertAllConvertsEveryDroppedFileAgain) {
@@ -222,11 +224,16 @@ TEST_F(DropFolder, RebuildThumbnailsRemovesThemAndTheSynchroniserMakesThemAgain)
     const QString thumb = putThumb("thumb_txt.jpg", 20, 20);
     put("thumbs/local/stale.jpg");
     DropFolderConversion jobs(CORVANE_FFMPEG, 100);
+    Relayed relayed;
+    relayed.listen(jobs);
     jobs.start();
     jobs.rebuildThumbnails();
     ASSERT_TRUE(spin_until([&] { return !QFileInfo::exists(thumbs + "/stale.jpg"); }));
     EXPECT_TRUE(spin_until([&] { return QImage(thumb).size() == QSize(50, 50); }));
     EXPECT_TRUE(spin_until([&] { return read("thumbs/local/index.csv") == line; }));
+    // The operator sees the remaking as one job that ends.
+    EXPECT_TRUE(spin_until([&] { return relayed.statuses.contains("Thumbnails updated"); })) << relayed.statuses.join('|').toStdString();
+    EXPECT_TRUE(relayed.progress.contains({1, 1}));
 }
 
 TEST_F(DropFolder, StopEndsTheRunningConversionAndDropsTheQueuedOnes) {
