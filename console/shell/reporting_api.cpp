@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include "console/shell/head_library_progress.h"
+#include "console/shell/json_unique_keys.h"
 #include "core/files/head_library_jobs.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
@@ -164,7 +165,10 @@ void ReportingAPI::savePendingRequest(const QByteArray& body) {
     QTextStream(&f) << QString::fromUtf8(body);
 }
 
-void ReportingAPI::resendRequest(const QString& json) { sendRequest(QJsonDocument::fromJson(json.toUtf8()).object()); }
+void ReportingAPI::resendRequest(const QString& json) {
+    const QByteArray text = json.toUtf8();
+    if (json_keys_unique(text)) sendRequest(QJsonDocument::fromJson(text).object());
+}
 
 void ReportingAPI::resendFile(const QString& name) {
     QFile f(name);
@@ -200,8 +204,9 @@ void ReportingAPI::replyFinished() {
 
 void ReportingAPI::handleAnswer(const QByteArray& body, const QByteArray& sent) {
     QJsonParseError parsed;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &parsed);
-    if (parsed.error != QJsonParseError::NoError || !doc.isObject()) {
+    const bool unique = json_keys_unique(body);
+    const QJsonDocument doc = unique ? QJsonDocument::fromJson(body, &parsed) : QJsonDocument();
+    if (!unique || parsed.error != QJsonParseError::NoError || !doc.isObject()) {
         emit reply(QStringLiteral("There was an error processing your request."), 1);
         emit finished();
         return;

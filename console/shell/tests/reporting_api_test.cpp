@@ -83,6 +83,12 @@ TEST_F(ReportServerClient, AnswersBecomeTheirTexts) {
         {R"({"module":"filesubmit","status":12})", "Your file has been received. (12)/1"},
         {R"({"module":"statuscheck","status":3,"data":"Spot 300"})", "Personality file has been created for Spot 300/1"},
         {"not json", "There was an error processing your request./1"},
+        // A key given twice is refused whole (the JSON reader would leak the first value), also
+        // when written with an escape; the same key in two objects is no repeat.
+        {R"({"module":"headsrequest","status":{"module":"x"},"status":3})", "There was an error processing your request./1"},
+        {R"({"module":"filesubmit","st\u0061tus":[1],"status":12})", "There was an error processing your request./1"},
+        {R"({"module":"statuscheck","status":3,"data":"Spot 300","more":{"status":[{"status":1}]}})",
+         "Personality file has been created for Spot 300/1"},
         {R"({"module":"other","status":5})", "<none>"},
     };
     for (const Case& c : cases) EXPECT_EQ(answer(c.answer), c.text) << c.answer;
