@@ -56,10 +56,11 @@ std::string file_text(const std::string& path) {
 
 uint16_t output_number(int u) { return table_output_address(settings_record_state.universes, u); }
 
-// Training console n sends a show of three universes on output numbers 3 (n - 1) and on; from 16
+// Training console n (1-4) sends a show of u universes on output numbers u (n - 1) and on; from 16
 // on the number has a sub-net, which must land where the protocols read it.
 struct TrainingCase {
     int n;
+    int universes;
     uint16_t first_output;
 };
 
@@ -71,8 +72,9 @@ TEST_P(ConsoleTraining, TrainingConsoleSendsItsThreeUniversesFromItsOwnOutputNum
     ShowFolderSpec spec;
     spec.home = root.path().toStdString() + "/home";
     spec.show_name = "class";
-    spec.dimmer_universes = 3;   // dimmers on every slot of universes 1-3
-    spec.artnet_universes = 3;
+    const int used = GetParam().universes;
+    spec.dimmer_universes = used;   // dimmers on every slot of the universes used
+    spec.artnet_universes = used;
     std::string why;
     ASSERT_TRUE(write_show_folder(spec, why)) << why;
     const std::string output = spec.home + "/console-output.txt";
@@ -90,18 +92,18 @@ TEST_P(ConsoleTraining, TrainingConsoleSendsItsThreeUniversesFromItsOwnOutputNum
     ASSERT_EQ(load_status_settings((show_folder_data_path(spec.home) + "/show/status.dat").c_str(), show), 1) << said;
     EXPECT_EQ(setup_value(opt_ip_address), make_ipv4(2, 0, 0, uint8_t(GetParam().n)));
     EXPECT_EQ(setup_value(opt_subnet_mask), make_ipv4(255, 0, 0, 0));
-    for (int u = 0; u < 3; ++u) {
+    for (int u = 0; u < used; ++u) {
         SCOPED_TRACE(u);
         EXPECT_EQ(output_number(u), GetParam().first_output + u);
         EXPECT_TRUE(settings_record_state.universes.flags[u] & universe_output_enabled);
         EXPECT_TRUE(settings_record_state.universes.flags[u] & universe_artnet_output);
     }
     // The universes the show does not use send nothing.
-    EXPECT_FALSE(settings_record_state.universes.flags[3] & universe_output_enabled);
+    EXPECT_FALSE(settings_record_state.universes.flags[used] & universe_output_enabled);
     drain_engine_queue();   // reading the status file posted its settings to an engine that is not running
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers, ConsoleTraining, ::testing::Values(TrainingCase{2, 3}, TrainingCase{7, 18}),
+INSTANTIATE_TEST_SUITE_P(Numbers, ConsoleTraining, ::testing::Values(TrainingCase{2, 3, 3}, TrainingCase{4, 6, 18}),
                          [](const auto& info) { return "Training" + std::to_string(info.param.n); });
 
 }  // namespace
