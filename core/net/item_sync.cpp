@@ -29,6 +29,7 @@
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/free_numbers.h"
+#include "core/show/grid_fill.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
 #include "core/show/layout_items.h"
@@ -145,7 +146,11 @@ const ItemOps group_ops{
     [](RecordWriter& w, uint32_t id) { return write_group_record(w, group_at(id)) != 0; },
     [](RecordReader& r, bool) { return read_group_record(r, true) != nullptr; },
     [](uint32_t id) { return delete_group(id) != 0; },
-    [](uint32_t) { request_data_windows_redraw(); },
+    [](uint32_t id) {
+        // The group's automatic grid follows its new members.
+        build_group_grid(id, false);
+        request_data_windows_redraw();
+    },
 };
 
 // A text exists while it holds one; a removed text is an empty one.
@@ -201,7 +206,10 @@ const ItemOps page_ops{
     },
     [](RecordReader& r, bool) { return load_page_record(r) != 0; },
     [](uint32_t) { return false; },
-    [](uint32_t) { request_data_windows_redraw(); },
+    [](uint32_t) {
+        request_data_windows_redraw();
+        mark_playbacks_dirty();   // their legends may name the page's stacks
+    },
 };
 
 KeyMacro* key_macro_at(uint32_t n) { return n >= 1 && n <= max_key_macros ? key_macro_table[n] : nullptr; }

@@ -664,6 +664,22 @@ TEST_F(ItemSyncTest, AReceivedStackReachesThePlaybackRunningIt) {
     stack.drop(stack.id);
 }
 
+// A group taken from another console gets its automatic grid, as a group made here does.
+TEST_F(ItemSyncTest, AReceivedGroupGetsItsAutomaticGrid) {
+    const KindCase& group = kind_cases[1];
+    ASSERT_STREQ(group.name, "group");
+    group.make(group.id);
+    const std::string record = group.record(group.id);
+    group.drop(group.id);
+    ASSERT_EQ(grid_table[max_user_grids + group.id], nullptr);
+    send_from(peers[0], sync_to_master, 3, group.id, record);
+    ASSERT_NE(group_table[group.id], nullptr);
+    EXPECT_NE(grid_table[max_user_grids + group.id], nullptr);
+    for (const Peer& p : peers) received(p);
+    group.drop(group.id);
+    delete_grid(max_user_grids + group.id);
+}
+
 // The cue store's default cue taken from another console gives the channels their new defaults.
 TEST_F(ItemSyncTest, AReceivedDefaultCueGivesTheChannelsTheirDefaults) {
     for (const bool special : {false, true}) {
