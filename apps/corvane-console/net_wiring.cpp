@@ -174,6 +174,7 @@ void connect_net_to_console() {
     // Cue edits and removals go to the master or the slaves; a slave out of step may not edit.
     playback_hooks().cue_changed = [](uint16_t cue) { cue_changed(cue); };
     playback_hooks().check_sync_allowed = [] { return check_sync_allowed() == 1; };
+    set_subsystem_hook(SubsystemHook::check_sync_allowed, [](const HookArgs&) { return check_sync_allowed(); });
     show_hooks().send_remove_cue = [](uint32_t cue) { send_cue_removal(cue); };
     show_hooks().cue_stack_changed = [](uint32_t stack) { sync_cue_stack_changed(stack); };
     show_hooks().send_remove_cue_stack = [](uint32_t stack) { send_cue_stack_removal(stack); };

@@ -361,6 +361,10 @@ int handle_command_key(uint32_t key) {
                      true);
         return 0;
     }
+    // A slave out of step with its master records nothing; SET in SETUP still reaches the
+    // options that bring it back in step.
+    if (!call_hook(H::check_sync_allowed))
+        return code == key_set && call_hook(H::current_window_id) == window_setup ? set_key() : 0;
     switch (code) {
     case key_select: return select_key();
     case key_undo:

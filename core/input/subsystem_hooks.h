@@ -137,6 +137,8 @@
     /* CTRL + UPDATE checks every cue, CTRL + REMOVE mends them; SHIFT + SET's icon chooser on */ \
     /* window a; a slave's resync (a 1: only a sync check) asked with SET and two arrow keys  */ \
     X(check_all_cues, 0) X(fix_all_cues, 0) X(open_icon_chooser, 0) X(request_show_resync, 0)      \
+    /* 0 on a slave out of step with its master: it shows why (edits would be lost) */          \
+    X(check_sync_allowed, 1)                                                                        \
     /* LEFT + RIGHT with keypad "-" or "+": this console stops or starts following its master */ \
     /* (a 1 follows); whether the console is linked to a master now */                          \
     X(set_sync_to_master, 0) X(linked_to_sync_master, 0)                                           \

@@ -121,7 +121,7 @@ void build_console_hello(uint32_t requesting_ip, uint8_t (&r)[console_hello_size
     if (panel == 1 || panel == 3 || panel == 5) flags |= hello_panel;
     if (normal_role()) {
         if (setup_value(opt_enable_remote_access) == 1) flags |= hello_remote_access;
-        if (setup_value(opt_show_data_sync_type) == 6) flags |= hello_master;
+        if (sync_master() || setup_value(opt_show_data_sync_type) == 6) flags |= hello_master;
     }
     if (!(setup_value(opt_enable_remote_control) == 1 && normal_role())) flags |= hello_no_remote_control;
     put_u16(r + 10, flags);

@@ -25,7 +25,11 @@
 #include "core/show/page_table.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/palettes.h"
+#include "core/programmer/engine_push.h"
+#include "core/programmer/patch_handover.h"
+#include "core/programmer/playback_tables.h"
 #include "core/programmer/free_numbers.h"
+#include "core/show/grid_fill.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
 #include "core/show/layout_items.h"
@@ -109,6 +113,7 @@ const ItemOps scene_ops{
     [](uint32_t id) {
         if (Cue* c = cue_at(id)) c->flags |= cue_flag_changed;
         recount_cue_references();
+        special_cue_changed(id);
         redraw({window_cue_store, window_cue, window_timeline});
     },
 };
@@ -119,7 +124,17 @@ const ItemOps stack_ops{
     [](RecordWriter& w, uint32_t id) { return write_stack_record(w, stack_at(id)) != 0; },
     [](RecordReader& r, bool) { return load_stack_record_for_sync(r, true) != 0; },
     [](uint32_t id) { return remove_cue_stack(id, true) != 0; },
-    [](uint32_t) { redraw({window_cue_store, window_cue}); },
+    [](uint32_t id) {
+        // A playback running the stack takes the received steps as it takes a local edit.
+        CueStack* s = stack_at(id);
+        bool running = false;
+        for (uint16_t p = 0; s && p < playback_count; ++p) running = running || playback_state.stack[p] == s;
+        if (running) {
+            s->stack_flags |= stack_changed_flag;
+            refresh_playback_stacks();
+        }
+        redraw({window_cue_store, window_cue});
+    },
 };
 
 Group* group_at(uint32_t n) { return n >= 1 && n <= max_groups ? group_table[n] : nullptr; }
@@ -131,7 +146,11 @@ const ItemOps group_ops{
     [](RecordWriter& w, uint32_t id) { return write_group_record(w, group_at(id)) != 0; },
     [](RecordReader& r, bool) { return read_group_record(r, true) != nullptr; },
     [](uint32_t id) { return delete_group(id) != 0; },
-    [](uint32_t) { request_data_windows_redraw(); },
+    [](uint32_t id) {
+        // The group's automatic grid follows its new members.
+        build_group_grid(id, false);
+        request_data_windows_redraw();
+    },
 };
 
 // A text exists while it holds one; a removed text is an empty one.
@@ -187,7 +206,10 @@ const ItemOps page_ops{
     },
     [](RecordReader& r, bool) { return load_page_record(r) != 0; },
     [](uint32_t) { return false; },
-    [](uint32_t) { request_data_windows_redraw(); },
+    [](uint32_t) {
+        request_data_windows_redraw();
+        mark_playbacks_dirty();   // their legends may name the page's stacks
+    },
 };
 
 KeyMacro* key_macro_at(uint32_t n) { return n >= 1 && n <= max_key_macros ? key_macro_table[n] : nullptr; }
@@ -675,7 +697,9 @@ int apply_item_sync(uint32_t version, int32_t ct, const char* text, size_t lengt
     while (show_record_read_line(r, letters)) {
         // A console saving the reduced format writes its cues and palettes as s and f records.
         const bool reduced = std::strcmp(letters, "s") == 0 || std::strcmp(letters, "f") == 0;
-        const ItemKind* kind = item_kind_for_letter(reduced ? char(letters[0] - 'a' + 'A') : letters[0]);
+        // Groups above 200 are written as g records, read like G ones.
+        const bool upper = reduced || std::strcmp(letters, "g") == 0;
+        const ItemKind* kind = item_kind_for_letter(upper ? char(letters[0] - 'a' + 'A') : letters[0]);
         const int k = kind_index(kind);
         if (k < 0 || !kind->built || !kind_ops[k] || letters[1] != 0 || id < kind->first_id || id > kind->last_id)
             continue;

@@ -6,6 +6,7 @@
 #include "core/files/show_save.h"
 #include "core/files/show_load.h"
 #include "core/files/settings_record.h"
+#include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
@@ -86,16 +87,25 @@ uint32_t load_fetched_show(const char* local, bool with_settings = false, uint16
         log_printf("Grab show file copy failed");
         return 4;
     }
+    // The engine holds its output while the show is replaced, and the faders start afresh.
+    set_engine_holdoff(9999);
+    call_hook(SubsystemHook::reset_all_faders);
     show_load_state.settings_load_mask = with_settings ? settings_mask : settings_mask_show_load;
     const int loaded = call_hook_text(SubsystemHook::load_show_file, local, with_settings ? 1 : 0);
     show_load_state.settings_load_mask = settings_mask_show_load;
     if (!loaded) {
         log_printf("Grab show load show file failed");
+        // The console goes on with an empty show: under a fresh backup name, so that no save
+        // writes it over the show it held.
+        call_hook(SubsystemHook::make_backup_file_name);
         reinit_after_show_load(true);
+        set_engine_holdoff(10);
         return 3;
     }
     std::snprintf(current_show_name, sizeof current_show_name, "%s", local);
+    clear_message();
     reinit_after_show_load(true);
+    set_engine_holdoff(10);
     return 0;
 }
 

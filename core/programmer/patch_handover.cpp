@@ -184,6 +184,13 @@ void refresh_head_attribute_info(uint32_t ch) {
     for_each_head_start(only, [](ChannelSlot* s) { default_lowlight(s); });
 }
 
+void special_cue_changed(uint32_t n) {
+    const ShowSettings& ss = show_settings;
+    if (n == 0 || (n != ss.locate_cue && n != ss.default_cue && n != ss.highlight_cue && n != ss.lowlight_cue)) return;
+    refresh_head_attribute_info(0);
+    if (ss.default_cue) send_patch_to_engine();
+}
+
 int compare_channels_by_head_number(uint32_t a, uint32_t b) {
     const ChannelSlot* x = slot_of(a);
     const ChannelSlot* y = slot_of(b);

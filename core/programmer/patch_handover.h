@@ -19,5 +19,8 @@ void set_patch_settings_source(PatchSettingsSource source);
 
 // One head (the head of ch), or every patched head when ch is 0.
 void refresh_head_attribute_info(uint32_t ch);
+// Cue n changed (recorded here or taken from another console): when it is one of the cue store's
+// special cues the channels' special values follow it, and the engine takes them.
+void special_cue_changed(uint32_t n);
 void seed_virtual_dimmer_defaults(uint32_t head);
 int compare_channels_by_head_number(uint32_t a, uint32_t b);

@@ -333,10 +333,6 @@ int record_into_cue(uint32_t n, int overwrite) {
         refresh_playback_stacks();
     }
     playback_hooks().cue_changed(static_cast<uint16_t>(n));
-    if (n == show_settings.locate_cue || n == show_settings.default_cue || n == show_settings.highlight_cue ||
-        n == show_settings.lowlight_cue) {
-        refresh_head_attribute_info(0);
-        if (show_settings.default_cue) send_patch_to_engine();
-    }
+    special_cue_changed(n);
     return result;
 }

@@ -12,6 +12,7 @@
 #include "core/input/key_state.h"
 #include "core/input/panel_devices.h"
 #include "core/input/status_line.h"
+#include "core/input/window_ids.h"
 
 namespace {
 
@@ -166,6 +167,49 @@ TEST_F(Keys, CommandKeysRefuseWhileRecordingIsDisabled) {
     press_and_release_key(key_copy);
     EXPECT_EQ(command_mode, 0);
     EXPECT_EQ(messages().back(), "E:Action not allowed - recording is disabled");
+}
+
+// A slave out of step with its master refuses every command key but SET in the SETUP window,
+// and the resync chord still acts there (it is what brings the slave back in step).
+TEST_F(Keys, AnOutOfStepSlaveTakesOnlySetInSetupAndTheResyncChord) {
+    constexpr uint32_t master = 0x0100007F;
+    set_subsystem_hook(SubsystemHook::check_sync_allowed, [](const HookArgs&) { return 0; });
+    struct Case {
+        const char* name;
+        uint32_t key;
+        int window;
+        std::vector<uint32_t> held;
+        uint16_t mode;
+        const char* message;   // "" when no message is wanted
+    } cases[] = {
+        {"record", key_record, 7, {}, 0, ""},
+        {"copy", key_copy, 7, {}, 0, ""},
+        {"set elsewhere", key_set, 7, {}, 0, ""},
+        {"set in setup", key_set, window_setup, {}, mode_set | mode_waiting, "Set - select playback or window item"},
+        {"resync chord", key_set, 7, {key_left, key_right}, 0, "Requesting resync..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_input_state();
+        reset_command_state();
+        set_setup_value(opt_show_data_sync_type, 3);
+        set_setup_value(opt_show_data_sync_ip, master);
+        static int shown;
+        shown = c.window;
+        set_subsystem_hook(SubsystemHook::current_window_id, [](const HookArgs&) { return shown; });
+        for (uint32_t k : c.held) set_key_down(k, 1);
+        clear_recent_command_line_messages();
+        dispatch_key(key_press | c.key, 0);
+        dispatch_key(c.key, 0);
+        for (uint32_t k : c.held) set_key_down(k, 0);
+        EXPECT_EQ(command_mode, c.mode);
+        if (c.message[0]) {
+            ASSERT_FALSE(messages().empty());
+            EXPECT_EQ(messages().back(), c.message);
+        } else {
+            EXPECT_TRUE(messages().empty());
+        }
+    }
 }
 
 // UNDO: with the show's undo setting off it says so; on, it cancels a pending mode first, else

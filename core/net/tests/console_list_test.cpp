@@ -4,6 +4,7 @@
 #include "core/input/setup_options.h"
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
+#include "core/net/sync_roles.h"
 #include "core/output/artnet.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
@@ -138,6 +139,25 @@ TEST_F(ConsoleListTest, TheHelloCarriesThisConsole) {
     EXPECT_EQ(get_u32(r + 208), 7u);
     EXPECT_EQ(get_u32(r + 240), 29u);
     EXPECT_EQ(get_u32(r + 196), fake_tick);
+}
+
+// The master flag tells the other consoles who sends show changes: a sync master, or a console
+// whose show data sync type is Master Control.
+TEST_F(ConsoleListTest, TheHelloFlagsASyncMasterAndAMasterControlConsole) {
+    const struct {
+        bool sync_master;
+        uint32_t sync_type;
+        bool flagged;
+    } cases[] = {{false, 0, false}, {true, 4, true}, {false, 6, true}, {false, 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sync_type);
+        set_setup_value(opt_show_data_sync_type, c.sync_type);
+        set_sync_roles(c.sync_master, false, false);
+        uint8_t r[console_hello_size];
+        build_console_hello(0, r);
+        EXPECT_EQ((get_u16(r + 10) & hello_master) != 0, c.flagged);
+    }
+    set_sync_roles(false, false, false);
 }
 
 TEST_F(ConsoleListTest, ListTextAndQueries) {

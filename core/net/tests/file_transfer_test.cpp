@@ -482,4 +482,61 @@ TEST_F(FileTransferTest, TheOperatorGrabsTheShowOfAChosenTrustedConsole) {
     current_show_name[0] = 0;
 }
 
+// A grabbed show loads with the faders reset first; one that fails to load leaves the console's
+// empty show under a fresh backup name, so no save goes over the show it held.
+TEST_F(FileTransferTest, AGrabbedShowThatFailsToLoadLeavesTheOldShowFileAlone) {
+    static std::vector<std::string> steps;
+    static int load_result;
+    set_subsystem_hook(SubsystemHook::reset_all_faders, [](const HookArgs&) {
+        steps.push_back("faders");
+        return 1;
+    });
+    set_subsystem_hook(SubsystemHook::load_show_file, [](const HookArgs&) {
+        steps.push_back("load");
+        return load_result;
+    });
+    set_subsystem_hook(SubsystemHook::make_backup_file_name, [](const HookArgs&) {
+        steps.push_back("backup name");
+        std::snprintf(current_show_name, sizeof current_show_name, "show/backup1.sbk");
+        return 1;
+    });
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(show + "/archive")));
+    write(show + "/archive/g.shw", "V,0055,\"Corvane 1\";\n");
+    const struct {
+        int load_result;
+        std::vector<std::string> steps;
+        const char* show_after;
+        uint32_t status;
+    } cases[] = {
+        {1, {"faders", "load"}, "show/g.shw", 0},
+        {0, {"faders", "load", "backup name"}, "show/backup1.sbk", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.load_result);
+        reset_console_list();
+        reset_show_grab();
+        grab_port = port;
+        std::snprintf(current_show_name, sizeof current_show_name, "show/mine.shw");
+        ConsoleListEntry& e = console_list[0];
+        e.heard_tick = 5;
+        e.ip = make_ipv4(127, 0, 0, 1);
+        e.flags = hello_remote_access;
+        std::snprintf(e.show_name, sizeof e.show_name, "show/archive/g.shw");
+        steps.clear();
+        load_result = c.load_result;
+        ASSERT_EQ(grab_show(0, false), 1);
+        for (int i = 0; i < 500 && std::find(steps.begin(), steps.end(), "load") == steps.end(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            show_sync_tick();
+        }
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_STREQ(current_show_name, c.show_after);
+        EXPECT_EQ(grab_status, c.status);
+    }
+    reset_show_grab();
+    reset_console_list();
+    reset_subsystem_hooks();
+    current_show_name[0] = 0;
+}
+
 }  // namespace

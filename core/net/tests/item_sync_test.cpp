@@ -35,11 +35,15 @@
 #include "core/engine/engine_command.h"
 #include "core/show/page_table.h"
 #include "core/programmer/palette_table.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/engine_push.h"
+#include "core/engine/engine_clock.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
 #include "core/show/layout_items.h"
 #include "core/show/programmer_seam.h"
+#include "core/show/channel_slots.h"
 #include "core/show/object_store.h"
 #include "core/input/shell_state.h"
 #include "core/show/dimmer_curves.h"
@@ -488,6 +492,19 @@ const KindCase kind_cases[] = {
      [](uint32_t id) { return written([id](RecordWriter& w) { write_layout_item_record(w, *find_layout_item(id)); }); },
      [](uint32_t id) { delete_layout_item(find_layout_item(id)); },
      &sync_layout_item_changed, nullptr},
+    // Groups above 200 are written as g records.
+    {"high group", 3, 240, 241, 5,
+     [](uint32_t id) {
+         Group* g = new_group(uint16_t(id), 2);
+         g->members[0] = 1, g->members[1] = 1;
+         std::snprintf(g->name, sizeof g->name, "Rear");
+         g->change_counter = 3;
+         group_table[id] = g;
+     },
+     [](uint32_t id) { return group_table[id] != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_group_record(w, group_table[id]); }); },
+     [](uint32_t id) { delete_group(id); },
+     &sync_group_changed, &send_group_removal},
 };
 
 TEST_F(ItemSyncTest, EveryKindGoesOutWithItsNextCountAndComesBackAsTheSameRecord) {
@@ -625,6 +642,60 @@ TEST_F(ItemSyncTest, AReceivedCurveReachesTheEngineUnderBothOfItsNumbers) {
     const auto removed = posted();
     EXPECT_EQ(numbers_of(removed, engine::cmd_remove_dimmer_curve), std::vector<uint32_t>{7});
     EXPECT_EQ(numbers_of(removed, engine::cmd_remove_curve), std::vector<uint32_t>{23});
+}
+
+// A playback running a stack plays the steps another console sent for it, as after a local edit.
+TEST_F(ItemSyncTest, AReceivedStackReachesThePlaybackRunningIt) {
+    const KindCase& stack = kind_cases[0];
+    ASSERT_STREQ(stack.name, "stack");
+    stack.make(stack.id);
+    CueStack* s = cue_stack_table[stack.id];
+    playback_state.stack[2] = s;
+    std::snprintf(s->name, sizeof s->name, "Edited");
+    const std::string record = stack.record(stack.id);
+    std::snprintf(s->name, sizeof s->name, "Chase");
+    take_commands();
+    send_from(peers[0], sync_to_master, 3, stack.id, record);
+    EXPECT_STREQ(cue_stack_table[stack.id]->name, "Edited");
+    // One push a tick: a push already made this tick leaves it to the next.
+    ++engine::engine_tick;
+    playback_stack_stage();
+    std::vector<uint32_t> updated;
+    for (const TakenCommand& c : take_commands())
+        if (c.command.type == engine::cmd_stack_update) updated.push_back(c.command.args[0] & 0xffff);   // the playback
+    EXPECT_EQ(updated, std::vector<uint32_t>{2});
+    playback_state.stack[2] = nullptr;
+    for (const Peer& p : peers) received(p);
+    stack.drop(stack.id);
+}
+
+// A group taken from another console gets its automatic grid, as a group made here does.
+TEST_F(ItemSyncTest, AReceivedGroupGetsItsAutomaticGrid) {
+    const KindCase& group = kind_cases[1];
+    ASSERT_STREQ(group.name, "group");
+    group.make(group.id);
+    const std::string record = group.record(group.id);
+    group.drop(group.id);
+    ASSERT_EQ(grid_table[max_user_grids + group.id], nullptr);
+    send_from(peers[0], sync_to_master, 3, group.id, record);
+    ASSERT_NE(group_table[group.id], nullptr);
+    EXPECT_NE(grid_table[max_user_grids + group.id], nullptr);
+    for (const Peer& p : peers) received(p);
+    group.drop(group.id);
+    delete_grid(max_user_grids + group.id);
+}
+
+// The cue store's default cue taken from another console gives the channels their new defaults.
+TEST_F(ItemSyncTest, AReceivedDefaultCueGivesTheChannelsTheirDefaults) {
+    for (const bool special : {false, true}) {
+        SCOPED_TRACE(special);
+        show_settings.default_cue = special ? 5 : 0;
+        channel_slot_table[1].default_value = 0;
+        send_from(peers[0], sync_to_master, 3, 5, edited_cue_5("front", special ? 90 : 70));
+        for (const Peer& p : peers) received(p);
+        EXPECT_EQ(channel_slot_table[1].default_value & 0xff, special ? 90 : 0);
+    }
+    show_settings.default_cue = 0;
 }
 
 // A layout item's or an automation's removal names its own kind and counter.
