@@ -357,6 +357,9 @@ TEST_F(ConsoleRemoteTest, ANoteFromAJackPeerGoesThePlaybackThroughTheMidiMap) {
         std::ofstream(map) << "128,60,\"1R\"\n144,60,\"" << go_text << "\"\n";
         return true;
     });
+    // The console connects its input to the peer's port after its output has started.
+    ASSERT_TRUE(test_waits::wait_until([&] { return console_text().find("MIDI input cvpeer:notes open") != std::string::npos; }, 30000))
+        << console_text();
     peer.tell("144 60 100");
     const std::vector<std::string> frames = frames_for(6s, true);
     ASSERT_FALSE(frames.empty()) << console_text();
