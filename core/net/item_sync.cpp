@@ -23,7 +23,9 @@
 #include "core/show/cue_table.h"
 #include "core/show/fx_table.h"
 #include "core/show/page_table.h"
+#include "core/programmer/page_loading.h"
 #include "core/programmer/palette_table.h"
+#include "core/programmer/playback_legend_text.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/free_numbers.h"
 #include "core/show/grid_store.h"
@@ -187,7 +189,11 @@ const ItemOps page_ops{
     },
     [](RecordReader& r, bool) { return load_page_record(r) != 0; },
     [](uint32_t) { return false; },
-    [](uint32_t) { request_data_windows_redraw(); },
+    [](uint32_t) {
+        sync_playbacks_to_pages();
+        update_all_playback_legend_displays();
+        request_data_windows_redraw();
+    },
 };
 
 KeyMacro* key_macro_at(uint32_t n) { return n >= 1 && n <= max_key_macros ? key_macro_table[n] : nullptr; }
