@@ -20,7 +20,12 @@ void restore_page_fader(uint16_t p, uint16_t page) {
     const uint16_t level = page_table[page].fader_levels[p];
     playback_state.fader_level[p] = int16_t(level);
     update_playback_output_level(p);
+    // A stack kept from another page keeps that page as its loaded one: its stored level stays.
+    const uint16_t kept = playback_state.loaded_page[p];
+    const bool other_page = kept != page && kept >= 1 && kept <= max_page_number;
+    const uint16_t kept_level = other_page ? page_table[kept].fader_levels[p] : 0;
     set_playback_fader_level(p, level);
+    if (other_page) page_table[kept].fader_levels[p] = kept_level;
     if (p < 10) call_hook(SubsystemHook::set_panel_button_state, p, level);
     engine::move_fader(p, level);
 }

@@ -227,3 +227,27 @@ TEST_F(PageChanges, MotorisedFadersTakeThePageLevelsOfTheFirstThirtyPlaybacks) {
 
 }  // namespace
 }  // namespace playback_test
+
+namespace playback_test {
+namespace {
+
+// The same stack on the old and the new page stays loaded as it is: no new copy for the engine,
+// the old page stays its loaded page and keeps its stored level; a motorised fader still goes to
+// the new page's level.
+TEST_F(PageChanges, AStackOnBothPagesStaysLoadedAndKeepsTheOldPagesLevel) {
+    engine::control_surface().motorised_faders = 1;
+    page_table[1].fader_levels[1] = 40;
+    page_table[3].fader_levels[1] = 200;
+    place(1, 1, two);   // PB2 holds two on pages 1 and 3
+    drain();
+    load_page_stack_into_playback(1, 3);
+    EXPECT_TRUE(queued(engine::cmd_load_playback).empty());
+    EXPECT_EQ(playback_state.stack[1], two);
+    EXPECT_EQ(playback_state.loaded_page[1], 1);
+    EXPECT_EQ(playback_state.fader_level[1], 200);
+    EXPECT_EQ(page_table[1].fader_levels[1], 40);
+    engine::control_surface().motorised_faders = 0;
+}
+
+}  // namespace
+}  // namespace playback_test
