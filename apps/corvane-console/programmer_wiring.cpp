@@ -172,7 +172,7 @@ void connect_programmer_to_console() {
         if (a.a >= 0 && a.b >= 0) step_page(uint16_t(a.a), uint32_t(a.b));
         return 0;
     });
-    set_subsystem_hook(SubsystemHook::next_page, [](const HookArgs&) { return int(preload_page); });
+    set_subsystem_hook(SubsystemHook::next_page, [](const HookArgs&) { return int(next_page_preset); });
     // The TAP key and the remote trigger's tap: the playback's chase takes the tapped time.
     set_subsystem_hook(SubsystemHook::tap_playback_speed, [](const HookArgs& a) {
         return a.a >= 0 && a.a <= 0xffff ? tap_playback_speed(uint16_t(a.a)) : 0;

@@ -18,6 +18,7 @@
 #include "console/setup/network_window.h"
 #include "console/setup/setup_remote_steps.h"
 #include "console/setup/setup_system_steps.h"
+#include "console/setup/setup_views.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/window_hooks.h"
 #include "core/files/show_file_hooks.h"
@@ -29,11 +30,14 @@
 #include "core/files/settings_record.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/playback_seam.h"
 
 void connect_setup_window() {
     // A console in a client role asks whom to work while remote control is off.
     set_subsystem_hook(SubsystemHook::prompt_remote_role, [](const HookArgs&) { return prompt_remote_start(); });
     register_window_type(setup_window_id, [](int id) { init_setup_window(id); });
+    // Step commands switch the universes of DMX zones on and off.
+    playback_hooks().set_zone_universes = [](int operation, uint32_t zone_mask) { set_zone_universes(operation, zone_mask); };
     register_window_type(file_manager_window_id, [](int id) { init_file_manager_window(id); });
     window_hooks().open_file_chooser = &open_file_chooser;
     register_window_type(help_window_id, [](int id) { help_window_init(id); });

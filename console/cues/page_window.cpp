@@ -53,19 +53,11 @@ void clear_slot(Page& page, int slot) {
     page.fader_levels[slot] = 0;
 }
 
-// The playbacks that stand idle on a changed page take its new stacks; running ones keep theirs
-// until they are released.
-void reload_page_playbacks(uint16_t a, uint16_t b = 0) {
-    for (uint16_t p = 0; p < playback_count; ++p) {
-        const uint16_t page = current_pages[page_group_of_playback(p)];
-        if ((page == a || (b && page == b)) && !playback_state.active[p]) load_page_stack_into_playback(p, page);
-    }
-}
-
 void pages_changed(uint16_t a, uint16_t b = 0) {
     page_changed(a);
     if (b) page_changed(b);
-    reload_page_playbacks(a, b);
+    // Idle playbacks take the changed pages' stacks; running ones keep theirs until released.
+    reload_changed_inactive_playbacks();
     mark_window_dirty(page_window_id);
     mark_window_dirty(playback_overview_window);
 }
@@ -79,12 +71,12 @@ void preload_typed(const char* text) {
     char* end = nullptr;
     const long n = std::strtol(text, &end, 10);
     if (end != text && n >= 1 && n <= long(page_items)) {
-        preload_page = uint16_t(n);
+        next_page_preset = uint16_t(n);
         char comment[40];
         std::snprintf(comment, sizeof comment, "Preloaded Page %i", int(n));
         post_command_line_message(comment, false);
     } else {
-        preload_page = 0;
+        next_page_preset = 0;
         post_command_line_message("Invalid page", true);
     }
 }
@@ -98,7 +90,7 @@ void page_button(int id, int button) {
             preload_typed(command_line_text);
             set_command_line_text("");
         } else {
-            preload_page = uint16_t(cursor + 1);
+            next_page_preset = uint16_t(cursor + 1);
         }
         break;
     case 204: change_all_banks(uint16_t(cursor + 1)); break;

@@ -23,7 +23,9 @@
 #include "core/show/cue_table.h"
 #include "core/show/fx_table.h"
 #include "core/show/page_table.h"
+#include "core/programmer/page_loading.h"
 #include "core/programmer/palette_table.h"
+#include "core/programmer/playback_legend_text.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/patch_handover.h"
@@ -207,8 +209,10 @@ const ItemOps page_ops{
     [](RecordReader& r, bool) { return load_page_record(r) != 0; },
     [](uint32_t) { return false; },
     [](uint32_t) {
-        request_data_windows_redraw();
+        sync_playbacks_to_pages();
         mark_playbacks_dirty();   // their legends may name the page's stacks
+        update_all_playback_legend_displays();
+        request_data_windows_redraw();
     },
 };
 

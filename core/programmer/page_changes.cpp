@@ -104,9 +104,9 @@ bool page_used(uint16_t page) {
 void change_page(uint16_t group, uint16_t page) {
     if (group > 16 || page == 0 || page > max_page_number) return;
     page_banner_until_tick = uint32_t(now() + 24.999975);
-    if (group == 0 && preload_page) {
-        page = preload_page;
-        preload_page = 0;
+    if (group == 0 && next_page_preset) {
+        page = next_page_preset;
+        next_page_preset = 0;
     }
     for (uint16_t i = 0; i <= 16; ++i) {
         if (i != group && page_group_links[i] != group) continue;
@@ -118,6 +118,8 @@ void change_page(uint16_t group, uint16_t page) {
     if (group == 0 && (playback_options.playback_sync_type & (sync_playbacks | sync_pages)))
         playback_hooks().sync_send_page(page);
     for (int window : {15, 14, 12, 31, 1, 25}) call_hook(SubsystemHook::mark_window_dirty, window);
+    // The page soft buttons show the new page at the next refresh.
+    call_hook(SubsystemHook::mark_playbacks_dirty);
     playback_hooks().stack_window_end_choose();
     playback_hooks().cue_window_end_choose();
 }

@@ -10,3 +10,11 @@ void reload_playback_from_page(uint16_t p, uint16_t page);
 // After a show load or a playback setup change: every playback is emptied and takes the stack
 // the current page of its group assigns, so GO plays what the pages hold.
 void reload_all_playback_pages();
+// An idle playback takes its current page's stack again (nothing for an active one).
+void reload_inactive_playback(uint16_t p);
+// After a multi-console item sync: idle empty playbacks take a stack their page now holds, and
+// idle loaded ones whose page slot emptied are unloaded (global ones keep page 1's).
+void sync_playbacks_to_pages();
+// After the page or stack stores change: every idle playback whose stack is not its current
+// page's takes that page's stack.
+void reload_changed_inactive_playbacks();

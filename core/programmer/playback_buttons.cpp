@@ -312,13 +312,13 @@ void handle_playback_button(uint16_t p, uint16_t f, bool pressed) {
         if (!s) {
             f = button_code_select;
         } else {
-            if (command_press) playback_command_press(p);
+            if (command_press) playback_select_command(p);
             return;
         }
     }
     if (f == button_code_select) {
         if (command_press) {
-            playback_command_press(p);
+            playback_select_command(p);
             return;
         }
         const bool taps = playback_options.tap_to_time_buttons == tap_select && !shift_held();

@@ -692,7 +692,7 @@ int remove_stack_on_playback(uint16_t page, uint16_t p) {
     return result;
 }
 
-int playback_command_press(uint16_t p) {
+int playback_select_command(uint16_t p) {
     if (p >= playback_count) return 0;
     uint16_t mode = command_mode & mode_active_mask;
     const uint16_t page = playback_page(p);

@@ -21,7 +21,7 @@ int remove_stack_on_playback(uint16_t page, uint16_t p);
 // Each palette (or group) chosen in the window becomes a cue recorded onto the playback. 1.
 int record_window_items_to_playback(uint16_t page, uint16_t p, int window);
 // The press of playback p's select button in a command mode: 1 when the command took it.
-int playback_command_press(uint16_t p);
+int playback_select_command(uint16_t p);
 
 // The text of the last operation, shown as the status.
 extern char operation_result_text[120];

@@ -545,8 +545,37 @@ void refresh_changed_page_legends() {
 
 void mark_playbacks_dirty_now() { playbacks_dirty = true; }
 
+namespace {
+
+// A page soft button: its kind ("Fader" or "Button"), the group's current page and its name.
+void page_soft_button(int id, const char* kind, uint16_t group) {
+    const uint16_t page = current_pages[group];
+    char text[64];
+    std::snprintf(text, sizeof text, "%.13s\nPage %i\n%.13s\n\n", kind, int(page),
+                  page >= 1 && page <= max_page_number ? page_table[page].name : "");
+    HookArgs a;
+    a.a = id;
+    a.text = text;
+    call_hook(SubsystemHook::set_playback_soft_button, a);
+}
+
+}  // namespace
+
+void update_page_soft_buttons() {
+    if (playback_options.console_type == 2) {
+        page_soft_button(600, "Fader", 0);
+        if (playback_options.console_mode != 2) page_soft_button(601, "Button", 1);
+    }
+    if (!call_hook(SubsystemHook::panel_module_detected)) return;
+    const int first = first_split_wing_playback();
+    if (first < 0) return;
+    page_soft_button(602, "Fader", page_group_of_playback(uint16_t(first)));
+    page_soft_button(603, "Button", page_group_of_playback(uint16_t(first + 15)));
+}
+
 void refresh_dirty_legends() {
     if (!playbacks_dirty) return;
     update_all_playback_legend_displays();
+    update_page_soft_buttons();
     playbacks_dirty = false;
 }

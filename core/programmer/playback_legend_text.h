@@ -65,5 +65,8 @@ void refresh_changed_page_legends();
 // Full refreshes wait for the next base-task pass.
 void mark_playbacks_dirty_now();
 void refresh_dirty_legends();
+// The page soft buttons: on the compact console the main playbacks' page (600) and the first wing
+// half's (601), and with a panel module the two halves of the first split wing (602, 603).
+void update_page_soft_buttons();
 
 extern uint16_t soft_button_playbacks;

@@ -108,6 +108,8 @@ struct PlaybackHooks {
     // grid 1, 0 for an empty or missing item, 1 for an item.
     int (*exec_grid_playback_item)(uint16_t p, uint16_t key, char* name, size_t size, int* state, uint32_t* index) =
         [](uint16_t, uint16_t, char*, size_t, int*, uint32_t*) { return -1; };
+    // SETUP's DMX zones: operation 0 enables, 1 disables the universes of the zones in the mask.
+    void (*set_zone_universes)(int operation, uint32_t zone_mask) = [](int, uint32_t) {};
 };
 PlaybackHooks& playback_hooks();
 // Puts every hook back to its neutral function.

@@ -194,6 +194,8 @@ void run_step_command(uint16_t p, char letter, int n, float v, float b, float c,
         else if (v == 2) reset_all_heads();
         else if (v == 3) lamp_on_off(0);
         else if (v == 4) note_user_activity();
+        else if ((v == 5 || v == 6) && n == 2 && b >= 1 && b <= 32)
+            playback_hooks().set_zone_universes(v == 5 ? 0 : 1, 1u << (int(b) - 1));
         return;
     case 'I':
         if (playback_state.stack[p]) set_playback_internal_timecode(p, command_time(n, v, b, c, d));

@@ -6,7 +6,7 @@ Page page_table[max_page_number + 1];
 uint16_t current_pages[current_page_count];
 uint16_t extra_button_mode;
 uint16_t extra_button_pages[9];
-uint16_t preload_page;
+uint16_t next_page_preset;
 
 bool page_is_programmed(const Page& page) {
     if (page.name[0]) return true;
@@ -23,7 +23,7 @@ void clear_page_table() {
     for (auto& p : current_pages) p = 1;
     extra_button_mode = 0;
     for (auto& p : extra_button_pages) p = 1;
-    preload_page = 0;
+    next_page_preset = 0;
 }
 
 void remove_stack_from_pages(const CueStack* stack) {

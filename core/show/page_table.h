@@ -23,7 +23,7 @@ extern uint16_t current_pages[current_page_count];
 extern uint16_t extra_button_mode;
 extern uint16_t extra_button_pages[9];
 // The page the next page change takes instead of the one asked for (0: none).
-extern uint16_t preload_page;
+extern uint16_t next_page_preset;
 
 // A page is programmed when it has a name or any playback holds a stack.
 bool page_is_programmed(const Page& page);

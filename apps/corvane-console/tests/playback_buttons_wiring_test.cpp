@@ -27,6 +27,10 @@
 #include "core/programmer/tap_tempo.h"
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/show/page_table.h"
+#include "core/files/settings_record.h"
+#include "core/output/universe_settings.h"
+#include "core/show/cue_table.h"
+#include "core/input/shell_state.h"
 #include "core/input/window_ids.h"
 // After the core headers: Qt's keywords.
 #include "console/cues/cue_stack_state.h"
@@ -539,6 +543,67 @@ TEST_F(PlaybackButtons, AWingShowingLegendsNamesItsStacksStepsAndThePageBanner) 
     set_setup_value(opt_wings_and_interfaces, 0);
     wing_mode_flags[0] = 0;
     clear_panel_hardware();
+}
+
+}  // namespace
+
+namespace {
+
+// A step's zone commands switch SETUP's universes of that zone off and on again.
+TEST_F(PlaybackButtons, AStepOfAZoneCommandSwitchesThatZonesUniversesOffAndOn) {
+    UniverseTable& u = settings_record_state.universes;
+    const UniverseTable saved = u;
+    const auto saved_count = console_settings.universe_count;
+    console_settings.universe_count = 3;
+    for (int i = 0; i < 3; ++i) u.flags[i] |= universe_output_enabled;
+    u.third[0] = 0;   // zone 1
+    u.third[1] = 1;   // zone 2
+    u.third[2] = 0;   // zone 1
+    CueStack* s = three_steps(40, 0);
+    s->steps[1].macro_text = dup_show_text("H6/1");
+    s->steps[2].macro_text = dup_show_text("H5/1");
+    tap(go_of(0));
+    settle();
+    tap(go_of(0));
+    settle();
+    EXPECT_EQ(u.flags[0] & universe_output_enabled, 0u);
+    EXPECT_EQ(u.flags[2] & universe_output_enabled, 0u);
+    EXPECT_NE(u.flags[1] & universe_output_enabled, 0u) << "zone 2 stays on";
+    tap(go_of(0));
+    settle();
+    for (int i = 0; i < 3; ++i) EXPECT_NE(u.flags[i] & universe_output_enabled, 0u) << "universe " << i;
+    console_settings.universe_count = saved_count;
+    u = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// With a panel module, the page soft buttons of a split wing name each half's page; a wing page
+// key turns one half and its button follows.
+std::string page_buttons[4];   // the last texts of soft buttons 600-603
+int record_page_button(const HookArgs& a) {
+    if (a.a >= 600 && a.a <= 603 && a.text) page_buttons[a.a - 600] = a.text;
+    return 1;
+}
+
+TEST_F(PlaybackButtons, TheSplitWingsPageButtonsFollowItsPageKeys) {
+    set_subsystem_hook(SubsystemHook::panel_module_detected, [](const HookArgs&) { return 1; });
+    set_subsystem_hook(SubsystemHook::set_playback_soft_button, &record_page_button);
+    wing_mode_flags[0] = wing_split;
+    std::snprintf(page_table[2].name, sizeof page_table[2].name, "%s", "Final encores!");
+    one_step(41, 30);
+    page_table[2].stacks[30] = page_table[1].stacks[30];   // page 2 is used
+    tap(397, true);   // the upper half's next page
+    EXPECT_EQ(current_pages[2], 2);
+    EXPECT_EQ(current_pages[1], 1);
+    EXPECT_EQ(page_buttons[2], "Fader\nPage 1\n\n\n");
+    EXPECT_EQ(page_buttons[3], "Button\nPage 2\nFinal encores\n\n") << "the name cut to the button's width";
+    EXPECT_EQ(page_buttons[0], "") << "only the compact console has the main page's button";
+    wing_mode_flags[0] = 0;
+    page_table[2].name[0] = 0;
+    page_table[2].stacks[30] = nullptr;
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/page_table.h"
+#include "core/programmer/page_loading.h"
+#include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/page_set_list.h"
@@ -127,6 +129,24 @@ TEST_F(PageWindow, RemoveClearsThePageOnceConfirmed) {
     EXPECT_NE(cue_stack_table[3], nullptr);   // the stack itself stays in the show
 }
 
+TEST_F(PageWindow, RemovingTheShownPageEmptiesItsIdlePlaybacksAndLeavesRunningOnes) {
+    program_page(1, 5, "Shown", 0);
+    program_page(1, 6, "Shown", 1);
+    load_page_stack_into_playback(0, 1);
+    load_page_stack_into_playback(1, 1);
+    playback_state.active[1] = 1;   // PB2 runs its stack
+    title(pw);
+    console_window(pw)->cursor = 0;
+    command_mode = mode_remove;
+    press_enter(pw);
+    answer(pw, "Y");
+    command_mode = 0;
+    EXPECT_EQ(playback_state.stack[0], nullptr) << "the idle playback follows its emptied page";
+    EXPECT_EQ(playback_state.stack[1], cue_stack_table[6]) << "the running one keeps its stack until released";
+    playback_state.active[1] = 0;
+    unload_playback_stack(1);
+}
+
 TEST_F(PageWindow, TypedStarPreloadsAndBadNumbersClearThePreload) {
     struct Case {
         const char* typed;
@@ -135,9 +155,9 @@ TEST_F(PageWindow, TypedStarPreloadsAndBadNumbersClearThePreload) {
     };
     for (const Case& c : {Case{"12*", 12, "Preloaded Page 12"}, Case{"600*", 0, "Invalid page"},
                           Case{"x*", 0, "Invalid page"}}) {
-        preload_page = 99;
+        next_page_preset = 99;
         answer(pw, c.typed);
-        EXPECT_EQ(preload_page, c.preload) << c.typed;
+        EXPECT_EQ(next_page_preset, c.preload) << c.typed;
         EXPECT_EQ(message(), c.message) << c.typed;
         EXPECT_EQ(current_pages[0], 1) << c.typed;
     }

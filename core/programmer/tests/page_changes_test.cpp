@@ -6,7 +6,9 @@
 
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
+#include "core/engine/control_surface.h"
 #include "core/programmer/page_changes.h"
+#include "core/programmer/page_loading.h"
 #include "core/show/page_table.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
@@ -94,10 +96,10 @@ TEST_F(PageChanges, ThePageKeysStepByOneOrToTheNextUsedPage) {
 }
 
 TEST_F(PageChanges, APresetNextPageTakesTheNextMainPageChange) {
-    preload_page = 3;
+    next_page_preset = 3;
     change_page(0, 2);
     EXPECT_EQ(current_pages[0], 3);
-    EXPECT_EQ(preload_page, 0);
+    EXPECT_EQ(next_page_preset, 0);
     EXPECT_EQ(playback_state.stack[0], two);
 }
 
@@ -155,6 +157,96 @@ TEST_F(PageChanges, AMainPageChangeIsSentToTheFollowingConsolesUnderPlaybackOrPa
         EXPECT_EQ(programmer_test::hook_called("sync_send_page 2"), c.sent);
     }
     playback_options.playback_sync_type = 0;
+}
+
+}  // namespace
+}  // namespace playback_test
+
+namespace playback_test {
+namespace {
+
+// After a multi-console sync the idle playbacks take up what their pages now hold; after a local
+// change of the page store they also swap a stack for another. Running playbacks keep theirs.
+TEST_F(PageChanges, IdlePlaybacksTakeUpWhatTheirPagesNowHold) {
+    PlaybackStateTable& ps = playback_state;
+    place(1, 2, one);   // PB3 idle with one
+    place(1, 3, one);   // PB4 idle with one
+    place(1, 4, one);   // PB5 global with one
+    page_table[1].playback_words[4] |= 1;
+    page_table[3].stacks[3] = one;
+    activate_playback(0, false, 0);   // PB1 runs one
+    drain();
+    change_page(0, 3);   // PB5 keeps page 1's stack on page 3
+    ASSERT_EQ(ps.stack[4], one);
+    ASSERT_EQ(ps.stack[2], nullptr);
+    ASSERT_EQ(ps.stack[3], one);
+    CueStack* three = make_stack(3, {{2}});
+    page_table[3].stacks[0] = nullptr;   // the running PB1's slot empties
+    page_table[3].stacks[2] = one;       // PB3 empty, its slot now holds one
+    page_table[3].stacks[3] = three;     // PB4 loaded with one, its slot holds another stack
+    page_table[3].stacks[1] = nullptr;   // PB2 loaded with two, its slot emptied
+
+    sync_playbacks_to_pages();
+    EXPECT_EQ(ps.stack[0], one) << "the running playback keeps its stack";
+    EXPECT_EQ(ps.stack[1], nullptr) << "an idle one whose slot emptied is unloaded";
+    EXPECT_EQ(ps.stack[2], one) << "an empty one loads its slot's stack";
+    EXPECT_EQ(ps.loaded_page[2], 3);
+    EXPECT_EQ(ps.stack[3], one) << "a sync leaves another stack in place";
+    EXPECT_EQ(ps.stack[4], one) << "a global playback keeps page 1's stack";
+
+    reload_changed_inactive_playbacks();
+    EXPECT_EQ(ps.stack[3], three) << "a store change swaps it for the page's";
+    EXPECT_EQ(ps.stack[0], one);
+    EXPECT_EQ(ps.stack[4], one);
+}
+
+// Motorised faders of playbacks 0-29 go to the level the new page stored for them.
+TEST_F(PageChanges, MotorisedFadersTakeThePageLevelsOfTheFirstThirtyPlaybacks) {
+    struct Case {
+        bool motorised;
+        uint16_t playback;
+        int16_t level_after;   // the playback's fader level after the change to page 3
+    };
+    const Case cases[] = {{true, 0, 128}, {true, 12, 64}, {true, 29, 200}, {true, 30, 0}, {false, 12, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.playback) + (c.motorised ? " motorised" : " plain"));
+        engine::control_surface().motorised_faders = c.motorised;
+        page_table[3].stacks[c.playback] = two;
+        page_table[3].fader_levels[c.playback] = uint16_t(c.playback == 0 ? 128 : c.playback == 12 ? 64 : 200);
+        playback_state.fader_level[c.playback] = 0;
+        change_page(0, 3);
+        EXPECT_EQ(playback_state.fader_level[c.playback], c.level_after);
+        if (c.level_after) {
+            EXPECT_EQ(engine::get_fader_requested(c.playback), uint32_t(c.level_after));
+        }
+        change_page(0, 1);
+        page_table[3].stacks[c.playback] = c.playback < 2 ? page_table[3].stacks[c.playback] : nullptr;
+    }
+    engine::control_surface().motorised_faders = 0;
+}
+
+}  // namespace
+}  // namespace playback_test
+
+namespace playback_test {
+namespace {
+
+// The same stack on the old and the new page stays loaded as it is: no new copy for the engine,
+// the old page stays its loaded page and keeps its stored level; a motorised fader still goes to
+// the new page's level.
+TEST_F(PageChanges, AStackOnBothPagesStaysLoadedAndKeepsTheOldPagesLevel) {
+    engine::control_surface().motorised_faders = 1;
+    page_table[1].fader_levels[1] = 40;
+    page_table[3].fader_levels[1] = 200;
+    place(1, 1, two);   // PB2 holds two on pages 1 and 3
+    drain();
+    load_page_stack_into_playback(1, 3);
+    EXPECT_TRUE(queued(engine::cmd_load_playback).empty());
+    EXPECT_EQ(playback_state.stack[1], two);
+    EXPECT_EQ(playback_state.loaded_page[1], 1);
+    EXPECT_EQ(playback_state.fader_level[1], 200);
+    EXPECT_EQ(page_table[1].fader_levels[1], 40);
+    engine::control_surface().motorised_faders = 0;
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ protected:
     static CueStack* used_slot(uint16_t p, uint8_t level) {
         set_channel_programmer_value(2, level, nullptr);
         command_mode = mode_record | mode_waiting;
-        EXPECT_EQ(playback_command_press(p), 1);
+        EXPECT_EQ(playback_select_command(p), 1);
         CueStack* s = slot(p);
         if (s) std::snprintf(s->name, sizeof s->name, "Old");
         remove_channel_from_programmer(2, 0);
@@ -101,7 +101,7 @@ TEST_F(PlaybackCommands, RecordNameAndRemoveOnAFreeAndAUsedPlayback) {
         set_channel_programmer_value(1, 200, nullptr);
         set_command_line_text(c.typed);
         command_mode = uint16_t(c.mode | mode_waiting);
-        EXPECT_EQ(playback_command_press(p), 1);
+        EXPECT_EQ(playback_select_command(p), 1);
         const CueStack* s = slot(p);
         EXPECT_EQ(s != nullptr, c.stack_after);
         if (s) {
@@ -121,7 +121,7 @@ TEST_F(PlaybackCommands, RecordNameAndRemoveOnAFreeAndAUsedPlayback) {
 TEST_F(PlaybackCommands, ARecordedStepHoldsTheProgrammerAndAOneCueStackNamesItsCue) {
     set_channel_programmer_value(1, 200, nullptr);
     command_mode = mode_record | mode_waiting;
-    ASSERT_EQ(playback_command_press(0), 1);
+    ASSERT_EQ(playback_select_command(0), 1);
     CueStack* s = slot(0);
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(s->step_count, 1);
@@ -133,7 +133,7 @@ TEST_F(PlaybackCommands, ARecordedStepHoldsTheProgrammerAndAOneCueStackNamesItsC
 
     set_command_line_text("Opening");
     command_mode = mode_set | mode_waiting;
-    ASSERT_EQ(playback_command_press(0), 1);
+    ASSERT_EQ(playback_select_command(0), 1);
     EXPECT_STREQ(s->name, "Opening");
     EXPECT_STREQ(cue->name, "Opening");
 }
@@ -183,13 +183,13 @@ TEST_F(PlaybackCommands, RecordingOverAnExistingStepAsksReplaceOrMerge) {
         set_channel_programmer_value(1, 200, nullptr);
         set_command_line_text("1");
         command_mode = mode_record | mode_waiting;
-        ASSERT_EQ(playback_command_press(4), 1);
+        ASSERT_EQ(playback_select_command(4), 1);
         EXPECT_EQ(log.choices, (std::vector<std::string>{"Replace(0) or Merge(1) into Cue 1.00: Replace|Merge|Merge Cue Only"}));
         EXPECT_EQ(log.waits, (std::vector<std::pair<int, bool>>{{4, true}}));
         EXPECT_EQ(slot(4)->step_count, 1) << "nothing is recorded before the answer";
         EXPECT_EQ(cue_table[2], nullptr);
         set_command_line_text(a.typed);
-        ASSERT_EQ(playback_command_press(4), 1);
+        ASSERT_EQ(playback_select_command(4), 1);
         EXPECT_EQ(message(), a.message);
         ASSERT_EQ(slot(4)->step_count, 1);
         const uint16_t c = slot(4)->steps[0].cue_number;
@@ -211,7 +211,7 @@ TEST_F(PlaybackCommands, MergingIntoSeveralStepsAsksAllOrTheCurrentOne) {
     ASSERT_NE(s, nullptr);
     set_channel_programmer_value(2, 60, nullptr);
     command_mode = mode_record | mode_waiting;
-    ASSERT_EQ(playback_command_press(3), 1);   // a second step: cue 2
+    ASSERT_EQ(playback_select_command(3), 1);   // a second step: cue 2
     remove_channel_from_programmer(2, 0);
     ASSERT_EQ(s->step_count, 2);
     s->current_step = 1;
@@ -223,10 +223,10 @@ TEST_F(PlaybackCommands, MergingIntoSeveralStepsAsksAllOrTheCurrentOne) {
         remove_channel_from_programmer(1, 0);
         set_channel_programmer_value(typed[0] == '1' ? 1 : 3, 99, nullptr);
         command_mode = mode_record | mode_waiting;
-        ASSERT_EQ(playback_command_press(3), 1);
+        ASSERT_EQ(playback_select_command(3), 1);
         EXPECT_EQ(log.choices, (std::vector<std::string>{"Merge programmer into Cues: All Cues|Current Cue"}));
         set_command_line_text(typed);
-        ASSERT_EQ(playback_command_press(3), 1);
+        ASSERT_EQ(playback_select_command(3), 1);
         EXPECT_EQ(command_mode & mode_active_mask, 0);
     }
     record_mode = 0;
@@ -250,12 +250,12 @@ TEST_F(PlaybackCommands, ACueOnlyMergeWithNothingTypedTypesTheCurrentStep) {
     record_cue_only = true;
     set_channel_programmer_value(1, 99, nullptr);
     command_mode = mode_record | mode_waiting;
-    ASSERT_EQ(playback_command_press(2), 1);
+    ASSERT_EQ(playback_select_command(2), 1);
     EXPECT_STREQ(command_line_text, "3.500000");
     EXPECT_EQ(command_mode & mode_active_mask, 0);
     EXPECT_EQ(cue_table[1]->entry_count, 1u) << "nothing merged yet";
     command_mode = mode_record | mode_waiting;
-    ASSERT_EQ(playback_command_press(2), 1);
+    ASSERT_EQ(playback_select_command(2), 1);
     EXPECT_EQ(cue_table[1]->entry_count, 2u);
     EXPECT_EQ(message(), "Merged programmer Cue Only with Cue(s) on Playback 3 ");
     record_mode = 0;
@@ -274,12 +274,12 @@ TEST_F(PlaybackCommands, ConfirmationsTakeYesAndAskAgainWhenTheDialogWentAway) {
         ASSERT_NE(used_slot(1, 50), nullptr);
         dialog_open = true;
         command_mode = mode_remove | mode_waiting;
-        ASSERT_EQ(playback_command_press(1), 1);
+        ASSERT_EQ(playback_select_command(1), 1);
         EXPECT_EQ(log.confirms, (std::vector<std::string>{"Remove Cue Stack?  Press playback select or YES"}));
         EXPECT_EQ(log.waits, (std::vector<std::pair<int, bool>>{{1, false}}));
         dialog_open = false;   // YES closes the dialog and types "Y"; a close box types nothing
         set_command_line_text(answered ? "Y" : "");
-        ASSERT_EQ(playback_command_press(1), 1);
+        ASSERT_EQ(playback_select_command(1), 1);
         EXPECT_EQ(slot(1) == nullptr, answered);
         EXPECT_EQ(log.confirms.size(), answered ? 1u : 2u);
         TearDown();
@@ -301,7 +301,7 @@ TEST_F(PlaybackCommands, AnEmptyProgrammerOverASelectedGroupRecordsItsGroupMaste
     select({10, 13});
     selection_state.selected_group = 6;
     command_mode = mode_record | mode_waiting;
-    ASSERT_EQ(playback_command_press(7), 1);
+    ASSERT_EQ(playback_select_command(7), 1);
     CueStack* s = slot(7);
     ASSERT_NE(s, nullptr);
     EXPECT_STREQ(s->name, "GM Spots");
@@ -340,13 +340,13 @@ TEST_F(PlaybackCommands, TrackingRecordsTheWholeProgrammerUnlessTheRecordFollows
     programmer_options.programmer_tracking = 1;
     set_channel_programmer_value(1, 120, nullptr);
     command_mode = mode_record | mode_waiting;
-    ASSERT_EQ(playback_command_press(0), 1);
+    ASSERT_EQ(playback_select_command(0), 1);
     command_mode = mode_record | mode_waiting;
-    ASSERT_EQ(playback_command_press(0), 1);   // the next step of the same stack: nothing changed
+    ASSERT_EQ(playback_select_command(0), 1);   // the next step of the same stack: nothing changed
     ASSERT_EQ(slot(0)->step_count, 2);
     EXPECT_EQ(cue_table[slot(0)->steps[1].cue_number]->entry_count, 0u);
     command_mode = mode_record | mode_waiting;
-    ASSERT_EQ(playback_command_press(1), 1);   // another stack: all again
+    ASSERT_EQ(playback_select_command(1), 1);   // another stack: all again
     ASSERT_NE(slot(1), nullptr);
     EXPECT_EQ(cue_table[slot(1)->steps[0].cue_number]->entry_count, 1u);
     programmer_options.programmer_tracking = 0;
@@ -367,7 +367,7 @@ TEST_F(PlaybackCommands, ARefusedRecordSaysWhyAndTakesNoCue) {
         console_settings.programming_disabled = r.programming_off ? 1 : 0;
         set_channel_programmer_value(1, 200, nullptr);
         command_mode = mode_record | mode_waiting;
-        ASSERT_EQ(playback_command_press(0), 1);
+        ASSERT_EQ(playback_select_command(0), 1);
         EXPECT_EQ(message(), r.message);
         EXPECT_TRUE(message_is_error());
         EXPECT_EQ(cue_table[1], nullptr);
@@ -381,7 +381,7 @@ TEST_F(PlaybackCommands, WingPlaybacksAreNamedByWingAndPlace) {
     set_channel_programmer_value(1, 200, nullptr);
     command_mode = mode_record | mode_waiting;
     const uint16_t w2_5 = 10 + 24 + 4;
-    ASSERT_EQ(playback_command_press(w2_5), 1);
+    ASSERT_EQ(playback_select_command(w2_5), 1);
     EXPECT_EQ(message(), "Recorded Cue id 1.00 on Wing 2-5 ");
 }
 
@@ -393,9 +393,9 @@ TEST_F(PlaybackCommands, RemovingAsksFirstAndTheSecondPressRemoves) {
         if (!slot(1)) page_table[playback_page(1)].stacks[1] = cue_stack_table[stack];
         show_settings.delete_stacks_with_playbacks = delete_stacks;
         command_mode = mode_remove | mode_waiting;
-        ASSERT_EQ(playback_command_press(1), 1);
+        ASSERT_EQ(playback_select_command(1), 1);
         EXPECT_NE(slot(1), nullptr) << "the first press only asks";
-        ASSERT_EQ(playback_command_press(1), 1);
+        ASSERT_EQ(playback_select_command(1), 1);
         EXPECT_EQ(slot(1), nullptr);
         EXPECT_EQ(cue_stack_table[stack] == nullptr, delete_stacks);
     }
@@ -424,7 +424,7 @@ TEST_F(PlaybackCommands, IncludeBringsThePlaybacksCueAtItsLevelOrTheTypedStep) {
         channel_slot_table[2].value = 0;
         set_command_line_text(c.typed);
         command_mode = mode_include | mode_waiting;
-        ASSERT_EQ(playback_command_press(0), 1);
+        ASSERT_EQ(playback_select_command(0), 1);
         EXPECT_EQ(message(), c.status);
         EXPECT_EQ(message_is_error(), c.level < 0);
         if (c.level >= 0) {
@@ -449,11 +449,11 @@ TEST_F(PlaybackCommands, RemovingATypedStepAsksWithItsIdAndNameFirst) {
     });
     set_command_line_text("1");
     command_mode = mode_remove | mode_waiting;
-    ASSERT_EQ(playback_command_press(1), 1);
+    ASSERT_EQ(playback_select_command(1), 1);
     EXPECT_EQ(asked, (std::vector<std::string>{"Remove Cue id 1.00 Blue  Press playback select or YES"}));
     EXPECT_EQ(s->step_count, 1) << "the first press only asks";
     set_command_line_text("");   // the dialog took the typed line
-    ASSERT_EQ(playback_command_press(1), 1);
+    ASSERT_EQ(playback_select_command(1), 1);
     EXPECT_EQ(slot(1), s) << "the step goes, the stack stays";
     EXPECT_EQ(s->step_count, 0);
     EXPECT_NE(s->stack_flags & stack_changed_flag, 0u);
@@ -466,7 +466,7 @@ TEST_F(PlaybackCommands, MultiStepRecordingKeepsTheFirstPlaybackAsItsTarget) {
     for (const uint16_t pressed : {uint16_t(3), uint16_t(6), uint16_t(7)}) {
         set_channel_programmer_value(1, uint8_t(100 + pressed), nullptr);
         command_mode = mode_record | mode_waiting;
-        ASSERT_EQ(playback_command_press(pressed), 1);
+        ASSERT_EQ(playback_select_command(pressed), 1);
     }
     ASSERT_NE(slot(3), nullptr);
     EXPECT_EQ(slot(3)->step_count, 3);
@@ -475,7 +475,7 @@ TEST_F(PlaybackCommands, MultiStepRecordingKeepsTheFirstPlaybackAsItsTarget) {
     record_multi_step = false;
     set_channel_programmer_value(1, 90, nullptr);
     command_mode = mode_record | mode_waiting;
-    ASSERT_EQ(playback_command_press(6), 1);
+    ASSERT_EQ(playback_select_command(6), 1);
     EXPECT_NE(slot(6), nullptr) << "a new multi-step recording chooses its target again";
     remove_channel_from_programmer(1, 0);
 }
@@ -531,7 +531,7 @@ TEST_F(PlaybackCommands, PalettesAndGroupsCopiedOntoAPlaybackBecomeItsSteps) {
         SCOPED_TRACE(c.window);
         choose_in_window(c.window, c.items);
         command_mode = mode_copy | mode_waiting | 0x200;
-        ASSERT_EQ(playback_command_press(p), 1);
+        ASSERT_EQ(playback_select_command(p), 1);
         const CueStack* s = slot(p);
         ASSERT_NE(s, nullptr);
         EXPECT_STREQ(s->name, c.stack_name);
@@ -562,21 +562,21 @@ TEST_F(PlaybackCommands, AStoredStackOrCueCopiedOntoAPlaybackIsAssignedToIt) {
 
     choose_in_window(13, {uint32_t(stack - 1)});
     command_mode = mode_move | mode_waiting | 0x200;
-    ASSERT_EQ(playback_command_press(2), 1);
+    ASSERT_EQ(playback_select_command(2), 1);
     EXPECT_EQ(slot(2), cue_stack_table[stack]);
     EXPECT_EQ(message(), "Assigned Cue Stack to Playback");
     EXPECT_TRUE(log.confirms.empty());
 
     choose_in_window(13, {uint32_t(stack - 1)});
     command_mode = mode_copy | mode_waiting | 0x200;
-    ASSERT_EQ(playback_command_press(2), 1);
+    ASSERT_EQ(playback_select_command(2), 1);
     EXPECT_EQ(log.confirms, (std::vector<std::string>{"Remove existing Cue Stack?  Press playback select or YES"}));
-    ASSERT_EQ(playback_command_press(2), 1);
+    ASSERT_EQ(playback_select_command(2), 1);
     EXPECT_NE(slot(2), nullptr) << "the stack went and came back";
 
     choose_in_window(16, {0});   // cue 1
     command_mode = mode_copy | mode_waiting | 0x200;
-    ASSERT_EQ(playback_command_press(2), 1);
+    ASSERT_EQ(playback_select_command(2), 1);
     ASSERT_NE(slot(2), nullptr);
     EXPECT_EQ(slot(2)->step_count, 2);
     EXPECT_EQ(slot(2)->steps[1].cue_number, 1);
@@ -584,7 +584,7 @@ TEST_F(PlaybackCommands, AStoredStackOrCueCopiedOntoAPlaybackIsAssignedToIt) {
 
     command_mode = mode_window | mode_waiting | 0x200;
     choose_in_window(7, {0});
-    ASSERT_EQ(playback_command_press(2), 1);
+    ASSERT_EQ(playback_select_command(2), 1);
     EXPECT_EQ(message(), "Assign source must be a window item");
     EXPECT_TRUE(message_is_error());
 }
@@ -599,7 +599,7 @@ TEST_F(PlaybackCommands, AnAssignWithNothingToAssignKeepsThePlaybacksStack) {
     for (const std::vector<uint32_t>& chosen : {std::vector<uint32_t>{}, std::vector<uint32_t>{uint32_t(max_cue_stack_number - 1)}}) {
         choose_in_window(13, chosen);
         command_mode = mode_copy | mode_waiting | 0x200;
-        ASSERT_EQ(playback_command_press(2), 1);
+        ASSERT_EQ(playback_select_command(2), 1);
         EXPECT_EQ(message(), "Nothing chosen to assign");
         EXPECT_TRUE(log.confirms.empty());
         EXPECT_EQ(slot(2), held);
@@ -629,7 +629,7 @@ TEST_F(PlaybackCommands, CopyingHeadsOntoAPlaybackCopiesThemInTheChosenCues) {
         ASSERT_NE(s, nullptr);
         set_channel_programmer_value(2, 60, nullptr);
         command_mode = mode_record | mode_waiting;
-        ASSERT_EQ(playback_command_press(3), 1);
+        ASSERT_EQ(playback_select_command(3), 1);
         remove_channel_from_programmer(2, 0);
         ASSERT_EQ(s->step_count, 2);
         s->current_step = 1;
@@ -637,10 +637,10 @@ TEST_F(PlaybackCommands, CopyingHeadsOntoAPlaybackCopiesThemInTheChosenCues) {
         command_state.copy_kind = 6;
         std::snprintf(command_state.copy_destination_text, sizeof command_state.copy_destination_text, "3");
         command_mode = mode_copy | mode_waiting;
-        ASSERT_EQ(playback_command_press(3), 1);
+        ASSERT_EQ(playback_select_command(3), 1);
         EXPECT_EQ(log.choices, (std::vector<std::string>{"Copy heads in Cues: All Cues|Current Cue"}));
         set_command_line_text(a.typed);
-        ASSERT_EQ(playback_command_press(3), 1);
+        ASSERT_EQ(playback_select_command(3), 1);
         EXPECT_EQ(message(), a.message);
         std::vector<int> levels;
         for (uint32_t i = 0; i < s->step_count; ++i) {
@@ -662,7 +662,7 @@ TEST_F(PlaybackCommands, CopyingHeadsSaysWhyItCanNot) {
     command_state.copy_kind = 6;
     std::snprintf(command_state.copy_destination_text, sizeof command_state.copy_destination_text, "3");
     command_mode = mode_copy | mode_waiting;
-    ASSERT_EQ(playback_command_press(6), 1);   // nothing on the playback
+    ASSERT_EQ(playback_select_command(6), 1);   // nothing on the playback
     EXPECT_EQ(message(), "No Cue Stack to copy heads in");
     EXPECT_TRUE(message_is_error());
     CueStack* s = used_slot(6, 50);
@@ -671,7 +671,7 @@ TEST_F(PlaybackCommands, CopyingHeadsSaysWhyItCanNot) {
     command_state.copy_kind = 6;   // the refusal ended the copy
     command_mode = mode_copy | mode_waiting;
     set_command_line_text("7");
-    ASSERT_EQ(playback_command_press(6), 1);
+    ASSERT_EQ(playback_select_command(6), 1);
     EXPECT_EQ(message(), "Cue id not found");
     command_state = CommandState{};
 }
@@ -688,7 +688,7 @@ TEST_F(PlaybackCommands, StepsOfTheCueStackWindowCopiedOrMovedOntoAPlaybackGoToT
     };
     for (uint16_t mode : {mode_copy, mode_move}) {
         command_mode = uint16_t(mode | 0x200 | mode_waiting);
-        ASSERT_EQ(playback_command_press(7), 1);
+        ASSERT_EQ(playback_select_command(7), 1);
         EXPECT_EQ(command_mode & mode_active_mask, 0);
     }
     EXPECT_EQ(copies, (std::vector<std::pair<int, int>>{{1, 7}, {1, 7}}));

@@ -12,6 +12,7 @@
 #include "core/output/remote_transport.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/playback_control.h"
+#include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/stack_tests.h"
 #include "core/programmer/step_commands.h"
@@ -209,6 +210,29 @@ TEST_F(StepCommands, AStartedStepRunsItsMacroText) {
     playback_step_started(0, 1, 1);
     EXPECT_EQ(ps.active[1], 1);
     EXPECT_EQ(ps.fader_level[1], 128);
+}
+
+TEST_F(StepCommands, ZoneCommandsSwitchTheUniversesOfOneZone) {
+    static std::vector<std::string> calls;
+    calls.clear();
+    playback_hooks().set_zone_universes = [](int operation, uint32_t mask) {
+        calls.push_back(std::to_string(operation) + "," + std::to_string(mask));
+    };
+    struct Case {
+        const char* text;
+        const char* call;   // operation,zone mask; "" none
+    };
+    const Case cases[] = {
+        {"H5/1", "0,1"}, {"H6/3", "1,4"}, {"H5/32", "0,2147483648"},
+        {"H5", ""}, {"H6/0", ""}, {"H5/33", ""}, {"H5/2/1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        calls.clear();
+        run_step_macro_text(0, c.text);
+        EXPECT_EQ(calls.empty() ? std::string() : calls.back(), c.call);
+        EXPECT_LE(calls.size(), 1u);
+    }
 }
 
 TEST_F(StepCommands, PagesTimecodeJumpsTimeOffsetsAndWindowLayouts) {
