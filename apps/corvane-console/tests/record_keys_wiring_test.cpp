@@ -264,7 +264,7 @@ TEST_F(RecordKeys, AttributeKeysHeldAtRecordLimitPalettesAndTheLockKeepsTheLimit
 TEST_F(RecordKeys, RecordInASequenceStoresEachNextCueOnTheFirstPlayback) {
     record_multi_step = true;
     press_key(key_record);
-    ASSERT_EQ(playback_command_press(2), 1);
+    ASSERT_EQ(playback_select_command(2), 1);
     const CueStack* s = page_table[1].stacks[2];
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->step_count, 1);
@@ -287,7 +287,7 @@ TEST_F(RecordKeys, RecordWithAPlaybacksSelectHeldMergesIntoItsCurrentStep) {
     remove_attributes_from_programmer(~uint64_t(0));
     programme_spot({{1, 90}});
     press_key(key_record);
-    ASSERT_EQ(playback_command_press(4), 1);
+    ASSERT_EQ(playback_select_command(4), 1);
     const CueStack* s = page_table[1].stacks[4];
     ASSERT_NE(s, nullptr);
     const uint16_t cue = s->steps[0].cue_number;
@@ -296,7 +296,7 @@ TEST_F(RecordKeys, RecordWithAPlaybacksSelectHeldMergesIntoItsCurrentStep) {
     select_held_playback = 4;
     press_key(key_record);
     EXPECT_STREQ(command_line_text, "1.00");
-    EXPECT_EQ(playback_command_press(4), 1);
+    EXPECT_EQ(playback_select_command(4), 1);
     EXPECT_EQ(s->step_count, 1) << "merged, not added";
     EXPECT_EQ(cue_levels(s->steps[0].cue_number), (Levels{{1, 90}, {8, 33}}));
 }
