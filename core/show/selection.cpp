@@ -170,7 +170,7 @@ int toggle_head_selection(uint32_t ch) {
 namespace {
 template <typename F>
 void heads_with_number(uint32_t n, F f) {
-    if (n <= max_head_number && head_number_index[n]) {
+    if (head_number_index && n <= max_head_number && head_number_index[n]) {
         f(head_number_index[n]);
         return;
     }
@@ -195,7 +195,7 @@ int deselect_head_by_number(uint32_t n) {
 }
 
 int reselect_head_by_number(uint32_t n) {
-    if (n <= max_head_number && head_number_index[n]) {
+    if (head_number_index && n <= max_head_number && head_number_index[n]) {
         const uint32_t ch = head_number_index[n];
         if (ch > patch_channel_count()) return 0;
         if (slot(ch).selection_flags & SEL_SELECTED) deselect_head(ch);
