@@ -52,6 +52,18 @@ const void* byte_offset(uint32_t offset) { return reinterpret_cast<const void*>(
 
 void put_matrix(float* dst, const QMatrix4x4& m) { std::memcpy(dst, m.constData(), 16 * sizeof(float)); }
 
+// A merge pass's one screen-covering triangle, then its two pictures and program let go and
+// blending off again.
+void draw_merge_and_unbind(QOpenGLFunctions_3_3_Core& gl) {
+    gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glActiveTexture(GL_TEXTURE1);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glUseProgram(0);
+    gl.glDisable(GL_BLEND);
+}
+
 // The light's depth (-1 near, 1 far) at the farthest the room reaches from the beam's source:
 // the projection volume ends there rather than at the beam's own far plane.
 float projection_far_depth(const BeamData& d, const RenderData& rd, const QVector3D& datum) {
@@ -591,13 +603,7 @@ void RoomRenderer::drawBeamsGL3(QOpenGLFunctions_3_3_Core& gl, SharedRenderDataG
     gl.glBindTexture(GL_TEXTURE_2D, blurTextures[1]);
     shared.program(ShaderProgram::BeamMerge)->bind();
     shared.program(ShaderProgram::BeamMerge)->setUniformValue("viewStep", QVector2D(1.0f / float(width), 1.0f / float(height)));
-    gl.glDrawArrays(GL_TRIANGLES, 0, 3);
-    gl.glBindTexture(GL_TEXTURE_2D, 0);
-    gl.glActiveTexture(GL_TEXTURE1);
-    gl.glBindTexture(GL_TEXTURE_2D, 0);
-    gl.glActiveTexture(GL_TEXTURE0);
-    gl.glUseProgram(0);
-    gl.glDisable(GL_BLEND);
+    draw_merge_and_unbind(gl);
     gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     gl.glEnable(GL_DEPTH_TEST);
     gl.glDepthMask(GL_TRUE);
@@ -705,13 +711,7 @@ void RoomRenderer::drawSelectionGlowGL3(QOpenGLFunctions_3_3_Core& gl, SharedRen
     QOpenGLShaderProgram& merge = *shared.program(ShaderProgram::SelectBlurMerge);
     merge.bind();
     merge.setUniformValue("viewStep", QVector2D(1.0f / float(width), 1.0f / float(height)));
-    gl.glDrawArrays(GL_TRIANGLES, 0, 3);
-    gl.glBindTexture(GL_TEXTURE_2D, 0);
-    gl.glActiveTexture(GL_TEXTURE1);
-    gl.glBindTexture(GL_TEXTURE_2D, 0);
-    gl.glActiveTexture(GL_TEXTURE0);
-    gl.glUseProgram(0);
-    gl.glDisable(GL_BLEND);
+    draw_merge_and_unbind(gl);
     gl.glEnable(GL_DEPTH_TEST);
     gl.glDepthMask(GL_TRUE);
 }
