@@ -61,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i + 11 <= request.path.size(); ++i)
         if (strncasecmp(request.path.c_str() + i, "startremote", 11) == 0) return 0;
     const WebReply reply = answer_web_request(request);
-    if (reply.body.find(mark) != std::string::npos) __builtin_trap();
+    // A page may show back what was typed into it: only a mark the request did not carry was read
+    // from a file outside the served folders.
+    if (text.find(mark) == std::string::npos && reply.body.find(mark) != std::string::npos) __builtin_trap();
     if (reply.code != 200 && reply.code != 404 && reply.code != 401 && reply.code != 500) __builtin_trap();
     if (reply.content_type.empty()) __builtin_trap();
     return 0;
