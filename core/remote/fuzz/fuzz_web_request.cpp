@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
 #include "core/remote/web_actions.h"
 #include "core/services/data_paths.h"
 
@@ -60,6 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // That page opens a link to a peer: no network here.
     for (size_t i = 0; i + 11 <= request.path.size(); ++i)
         if (strncasecmp(request.path.c_str() + i, "startremote", 11) == 0) return 0;
+    // Each request starts from an empty command line: the keypad page shows the line and its
+    // message, which an earlier input may have filled with the mark.
+    set_command_line_text("");
+    clear_command_line_message();
     const WebReply reply = answer_web_request(request);
     // A page may show back what was typed into it: only a mark the request did not carry was read
     // from a file outside the served folders.
