@@ -3,6 +3,7 @@
 // monitor steps on an X display of several screens, the DMX steps with the engine's output looped
 // back to its input, and the USB steps with a marked stick in a folder standing for the drive. Each step is reached through the BOARD
 // TEST window of the console as its wiring connects it.
+#include "core/platform/tests/test_waits.h"
 #include "core/output/keldnet.h"
 #include "core/output/destination_map.h"
 #include "core/engine/engine_drain.h"
@@ -20,13 +21,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -70,14 +69,10 @@ constexpr int board = board_test_window_id;
 
 // Waits, letting the application run, until the condition holds or the limit passes.
 bool wait_until(const std::function<bool()>& done, int limit_ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limit_ms) return false;
+    return test_waits::wait_until([&] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
+        return done();
+    }, limit_ms);
 }
 
 class ProductionSteps : public WindowHarness {
