@@ -93,9 +93,11 @@ int apply_select(const DialogStateMessage& m, bool open) {
         if (dialog_state_string(m, 2 + i, text, sizeof text) < 0) break;
         std::snprintf(s.mirrored[size_t(i)].text, sizeof s.mirrored[size_t(i)].text, "%s", text);
     }
-    std::memcpy(s.mirrored_bitmap, m.bitmap, m.bitmap_length);
+    if (m.bitmap_length) {
+        std::memcpy(s.mirrored_bitmap, m.bitmap, m.bitmap_length);
+        std::memcpy(s.mirrored_bits.data(), m.bitmap, m.bitmap_length);
+    }
     s.mirrored_bitmap_length = m.bitmap_length;
-    std::memcpy(s.mirrored_bits.data(), m.bitmap, m.bitmap_length);
     char prompt[sizeof s.prompt];
     dialog_state_string(m, 0, prompt, sizeof prompt);
     open_select_dialog(remote_answer_target, prompt, s.mirrored.data(), int(s.mirrored.size()), m.cursor,

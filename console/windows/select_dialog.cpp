@@ -292,7 +292,8 @@ int open_select_dialog(int target_window, const char* prompt, const SelectChoice
     post_command_line_message(s.prompt, false);
     if (bitmap) {
         s.announced.assign(size_t(bitmap_words(s.count)), 0);
-        std::memcpy(s.announced.data(), bitmap, s.announced.size() * sizeof(uint32_t));
+        // An empty list has no words to copy (and no storage to copy them to).
+        if (!s.announced.empty()) std::memcpy(s.announced.data(), bitmap, s.announced.size() * sizeof(uint32_t));
     } else {
         s.announced.clear();
     }
