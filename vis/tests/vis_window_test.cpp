@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 
+#include <QAction>
 #include <QActionGroup>
+#include <QKeySequence>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -356,6 +358,43 @@ TEST_F(VisWindowTest, ThePlotsSettingsSurviveAModeChange) {
     EXPECT_EQ(pane->scene()->displayMode, Plot::DisplayDmxAddresses);
     EXPECT_FLOAT_EQ(pane->view()->scaleFactor, 1.25f);
     EXPECT_EQ(pane->scene()->selectMode, Plot::SelectWholeFixtures);   // the pane's own start mode
+}
+
+// The select modes act as one exclusive group; the focus modes wait for a console selection and,
+// turned off, give back the mode the plot had.
+TEST_F(VisWindowTest, ThePlotsModeActionsKeepOneModeAndFocusNeedsAConsoleSelection) {
+    VisWindow window(true, WinModePlot, nullptr);
+    window.show();
+    settle();
+    Plot::Widget* pane = plot_pane(window);
+    ASSERT_NE(pane, nullptr);
+    Plot::Scene* scene = pane->scene();
+    ASSERT_TRUE(pane->viewHeadsAction->isChecked());
+    pane->viewHeadsAction->trigger();   // a click on the checked mode keeps it
+    EXPECT_TRUE(pane->viewHeadsAction->isChecked());
+    EXPECT_EQ(scene->selectMode, Plot::SelectWholeFixtures);
+    pane->designModeAction->trigger();
+    EXPECT_EQ(scene->selectMode, Plot::SelectItems);
+    EXPECT_FALSE(pane->viewHeadsAction->isChecked());
+    EXPECT_EQ(pane->designModeAction->toolTip(), "Design mode");
+
+    EXPECT_FALSE(pane->focusTargetAction->isEnabled()) << "no heads selected on the console";
+    live->hasCvSelection = true;
+    Q_EMIT live->hasCvSelectionChanged(true);
+    ASSERT_TRUE(pane->focusTargetAction->isEnabled());
+    pane->focusTargetAction->trigger();
+    EXPECT_EQ(scene->selectMode, Plot::FocusSelection);
+    EXPECT_TRUE(pane->focusTargetAction->isChecked());
+    pane->focusTargetAction->trigger();   // off again: back to the mode before
+    EXPECT_EQ(scene->selectMode, Plot::SelectItems);
+    EXPECT_FALSE(pane->focusTargetAction->isChecked());
+    EXPECT_TRUE(pane->designModeAction->isChecked());
+
+    // The undo pair answers only its shortcuts: it is on the pane, not on the tool bar.
+    bool undo_on_pane = false;
+    for (QAction* a : pane->actions()) undo_on_pane |= a->shortcut() == QKeySequence(QKeySequence::Undo);
+    EXPECT_TRUE(undo_on_pane);
+    live->hasCvSelection = false;
 }
 
 TEST_F(VisWindowTest, RefillingTheGroupListChoosesNoGroupOnTheWay) {
