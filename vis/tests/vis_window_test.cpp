@@ -377,6 +377,14 @@ TEST_F(VisWindowTest, ThePlotsModeActionsKeepOneModeAndFocusNeedsAConsoleSelecti
     EXPECT_EQ(scene->selectMode, Plot::SelectItems);
     EXPECT_FALSE(pane->viewHeadsAction->isChecked());
     EXPECT_EQ(pane->designModeAction->toolTip(), "Design mode");
+    // The icons ship with the program: each action's icon has its pictures.
+    for (QAction* a : {pane->viewHeadsAction, pane->viewElementsAction, pane->designModeAction, pane->focusTargetAction,
+                       pane->focusHoldAction, pane->hideToolbarAction()}) {
+        const QImage picture = a->icon().pixmap(32, 32).toImage();
+        ASSERT_FALSE(picture.isNull()) << a->text().toStdString();
+        EXPECT_GT(qAlpha(picture.pixel(16, 16)) + qAlpha(picture.pixel(10, 10)) + qAlpha(picture.pixel(22, 22)), 0)
+            << a->text().toStdString();
+    }
 
     EXPECT_FALSE(pane->focusTargetAction->isEnabled()) << "no heads selected on the console";
     live->hasCvSelection = true;
