@@ -278,8 +278,6 @@ void Scene::clearUndo() {
     if (had_redo) Q_EMIT redoAvailableChanged(false);
 }
 
-// The measuring frame: a band of the frame width just inside the target, with ticks every
-// quarter or half of a power of ten of metres, as the scale leaves room for.
 namespace {
 
 // The ruler's steps along one axis: the major step is the first of 1, 10, 100 ... metres at least
