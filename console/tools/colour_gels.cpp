@@ -148,7 +148,7 @@ void ColourGels::keyPressEvent(QKeyEvent* e) {
         case Qt::Key_Right: if (current + 1 < n) ++current; break;
         case Qt::Key_Up: if (current >= columns) current -= columns; break;
         case Qt::Key_Down: current = std::min(current + columns, n - 1); break;
-        case Qt::Key_Enter: case Qt::Key_Return: emit gelClicked(current); return;
+        case Qt::Key_Enter: emit gelClicked(current); return;   // the keypad Enter, as the console sends it
         default: return QFrame::keyPressEvent(e);
     }
     if (current != old) {

@@ -229,7 +229,7 @@ void colour_picker_action() {
         const QRect r = wheel->pictureRect();
         const QPoint red = r.topLeft() + QPoint(r.width() - 5, r.height() / 2);
         QMouseEvent press(QEvent::MouseButtonPress, red, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(wheel, &press);
+        QCoreApplication::sendEvent(wheel->viewport(), &press);
     }
     std::printf("picker: patched %u open %d colours %zu\n", patched, picker && picker->isVisible() ? 1 : 0, colours);
     std::fflush(stdout);
