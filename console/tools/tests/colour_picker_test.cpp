@@ -20,6 +20,7 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/colour_schemes.h"
 #include <QToolBar>
+#include <QWheelEvent>
 
 namespace {
 
@@ -427,6 +428,34 @@ TEST_F(ColourPickerPages, PaletteCellsShowTheirColourOrTheSchemeBackgroundAndThe
     palette_tables[2][6] = nullptr;
     free_palette(p);
     set_colour_scheme(scheme);
+}
+
+}  // namespace
+
+namespace {
+
+class ColourPickerGelKeys : public ColourPicker {};
+
+// A row down with the console's key and a wheel step of 120 back up: ENTER applies the first gel.
+TEST_F(ColourPickerGelKeys, AWheelStepMovesTheHighlightUpARow) {
+    reset_gel_table();
+    define_gel(1001, "Red", 0xFF0000);
+    for (int i = 2; i <= 12; ++i) define_gel(uint16_t(1000 + i), "Blue", 0x0000FF);
+    index_gel_names();
+    select_head(rgb_start);
+    ColourDialog* w = open();
+    w->gelList()->buildAll();
+    w->showPage(1);
+    w->grab();   // lays the grid out in columns
+    ASSERT_LT(w->gelsPage()->width() / 80, 12) << "more than one row";
+    w->windowMessage(message_command, command_key, window_key_press | 17);   // Down
+    QWheelEvent up(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w->gelsPage(), &up);
+    w->windowMessage(message_command, command_key, window_key_press | 13);   // Enter
+    EXPECT_EQ(byte(rgb_start), 0xFF) << "the first gel, red";
+    EXPECT_EQ(byte(rgb_start + 2), 0x00);
+    reset_gel_table();
 }
 
 }  // namespace
