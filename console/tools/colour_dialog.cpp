@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -323,7 +324,8 @@ void ColourDialog::focusInEvent(QFocusEvent* event) {
 }
 
 void ColourDialog::focusOutEvent(QFocusEvent* event) {
-    colour_picker_active = 0;
+    // The focus passing to the picker's own gel grid keeps the console's keys here.
+    if (!isAncestorOf(QApplication::focusWidget())) colour_picker_active = 0;
     CvDialog::focusOutEvent(event);
 }
 

@@ -459,3 +459,19 @@ TEST_F(ColourPickerGelKeys, AWheelStepMovesTheHighlightUpARow) {
 }
 
 }  // namespace
+
+namespace {
+
+class ColourPickerFocus : public ColourPicker {};
+
+TEST_F(ColourPickerFocus, TheGelGridTakingTheFocusKeepsTheConsolesKeysOnThePicker) {
+    ColourDialog* w = open();
+    QApplication::setActiveWindow(w);
+    w->setFocus();
+    w->showPage(1);
+    w->gelsPage()->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), w->gelsPage());
+    EXPECT_EQ(colour_picker_active, 1);
+}
+
+}  // namespace
