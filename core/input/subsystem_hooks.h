@@ -222,6 +222,8 @@
     X(colour_key_repeat, 0) X(beam_key_repeat, 0)                                                  \
     /* the Halvard MACRO buttons: exec grid items, a window's item, a window layout */            \
     X(select_exec_grid, 0) X(exec_item_flash_on, 0) X(exec_item_release, 0) X(exec_item_press, 0)  \
+    /* the automations' Exec level and Exec toggle */                                             \
+    X(exec_item_press_with_level, 0) X(exec_item_flash_toggle, 0)                                  \
     X(select_window_item, 0) X(recall_window_layout, 0)
 
 enum class SubsystemHook : int {
