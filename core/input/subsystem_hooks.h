@@ -72,6 +72,9 @@
     /* a key, fader or encoder of a console that works another one: a kind, b code, c value, */   \
     /* d the wing; 1 when it went to the worked console (the local handler stops) */             \
     X(forward_key_to_linked_console, 0)                                                           \
+    /* the wand start mode: a panel key (a index, b pressed) or main fader (a, b value) goes to */ \
+    /* the console the wand works with */                                                         \
+    X(wand_send_key, 0) X(wand_send_fader, 0)                                                      \
     /* mouse pan/tilt: the cursor (x low, y high half) and the heads it turns */                  \
     X(cursor_position, 0) X(set_cursor_position, 0) X(adjust_selected_heads_attribute, 0)         \
     X(mark_data_windows_dirty, 0)                                                                 \
