@@ -227,6 +227,8 @@
     X(select_exec_grid, 0) X(exec_item_flash_on, 0) X(exec_item_release, 0) X(exec_item_press, 0)  \
     /* the automations' Exec level and Exec toggle */                                             \
     X(exec_item_press_with_level, 0) X(exec_item_flash_toggle, 0)                                  \
+    /* the exec grid a page-link item (a page, b cell) goes to; 0 for other items */              \
+    X(exec_page_item_target, 0)                                                                    \
     X(select_window_item, 0) X(recall_window_layout, 0)
 
 enum class SubsystemHook : int {
