@@ -360,7 +360,11 @@ TEST_F(ConsoleRemoteTest, ANoteFromAJackPeerGoesThePlaybackThroughTheMidiMap) {
     // The console connects its input to the peer's port after its output has started.
     ASSERT_TRUE(test_waits::wait_until([&] { return console_text().find("MIDI input cvpeer:notes open") != std::string::npos; }, 30000))
         << console_text();
+    // The note comes after a system exclusive its sender never ended; the MIDI library hands both
+    // over together once a later one ends, and the note still counts.
+    peer.tell("240 67 16 1");
     peer.tell("144 60 100");
+    peer.tell("240 67 1 247");
     const std::vector<std::string> frames = frames_for(6s, true);
     ASSERT_FALSE(frames.empty()) << console_text();
     EXPECT_EQ(lit_channels(frames.back()), cue_channels()) << console_text();
