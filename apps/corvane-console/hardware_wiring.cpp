@@ -84,6 +84,7 @@ int run_scene_setter_stage() {
     }
     s.serial_remote_protocol = uint16_t(setup_value(opt_serial_remote_protocol));
     s.wand_mode = start_flags.wand != 0;
+    s.wand_console_address = wand_console_address;
     scene_setter_stage(current_engine_tick());
     poll_serial_wand();
     return 0;
