@@ -72,6 +72,9 @@
     /* a key, fader or encoder of a console that works another one: a kind, b code, c value, */   \
     /* d the wing; 1 when it went to the worked console (the local handler stops) */             \
     X(forward_key_to_linked_console, 0)                                                           \
+    /* the wand start mode: a panel key (a index, b pressed) or main fader (a, b value) goes to */ \
+    /* the console the wand works with */                                                         \
+    X(wand_send_key, 0) X(wand_send_fader, 0)                                                      \
     /* mouse pan/tilt: the cursor (x low, y high half) and the heads it turns */                  \
     X(cursor_position, 0) X(set_cursor_position, 0) X(adjust_selected_heads_attribute, 0)         \
     X(mark_data_windows_dirty, 0)                                                                 \
@@ -222,6 +225,10 @@
     X(colour_key_repeat, 0) X(beam_key_repeat, 0)                                                  \
     /* the Halvard MACRO buttons: exec grid items, a window's item, a window layout */            \
     X(select_exec_grid, 0) X(exec_item_flash_on, 0) X(exec_item_release, 0) X(exec_item_press, 0)  \
+    /* the automations' Exec level and Exec toggle */                                             \
+    X(exec_item_press_with_level, 0) X(exec_item_flash_toggle, 0)                                  \
+    /* the exec grid a page-link item (a page, b cell) goes to; 0 for other items */              \
+    X(exec_page_item_target, 0)                                                                    \
     X(select_window_item, 0) X(recall_window_layout, 0)
 
 enum class SubsystemHook : int {
