@@ -180,13 +180,15 @@ TEST_F(VisWindowTest, EveryModeLaysOutAndDrawsItsPanes) {
         ASSERT_NE(window.activePane(), nullptr) << c.name;
         const QImage shot = window.grab().toImage();
         EXPECT_TRUE(shot.save(shots() + QStringLiteral("/vis-window-%1.png").arg(c.name))) << c.name;
-        // The menu bar: File, the active pane's menus (the plot's one, a 3D pane's two), Window.
+        // The menu bar: File, the active pane's menus (the plot's one, a 3D pane's two, a 3D pane
+        // of a fixed source its view menu alone), Window.
         const QList<QAction*> menus = window.menuBar()->actions();
         ASSERT_GE(menus.size(), 2) << c.name;
         EXPECT_EQ(menus.front()->text(), QStringLiteral("&File"));
         EXPECT_EQ(menus.back()->text(), QStringLiteral("&Window"));
         const bool plot_active = qobject_cast<Plot::Widget*>(window.activePane()) != nullptr;
-        EXPECT_EQ(menus.size(), plot_active ? 3 : 4) << c.name;
+        auto* active3d = qobject_cast<ViewPane*>(window.activePane());
+        EXPECT_EQ(menus.size(), plot_active || (active3d && active3d->fixedSource()) ? 3 : 4) << c.name;
     }
 }
 
@@ -966,6 +968,72 @@ TEST_F(VisWindowTest, AClickOnAHeadInSelectFixturesSelectsItInTheConsoleAndMovin
     vis_remove_view();
 }
 
+// The 3D pane's tool bar holds the mouse modes, the fit and the projections, then the source
+// chooser; its view menu toggles the room's brightness. A pane of a fixed source names its output
+// in the highlight colours and has no source menu; on a Pellix console the source goes as well.
+TEST_F(VisWindowTest, TheThreeDPanesToolBarChoosesTheSourceAndTheBrightnessToggles) {
+    if (!app) return;
+    std::shared_ptr<Settings> settings = vis_get_settings();
+    settings->resetVisualiser(true);
+    {
+        VisWindow window(true, WinMode3D, nullptr);
+        window.resize(640, 300);
+        window.show();
+        settle();
+        auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+        ASSERT_NE(pane, nullptr);
+        ASSERT_FALSE(pane->fixedSource());
+        QStringList bar;
+        for (QAction* a : pane->toolBar()->actions())
+            if (!a->isSeparator() && !a->text().isEmpty()) bar << a->text();
+        EXPECT_EQ(bar.mid(0, 9).join(','), QStringLiteral("&Move Camera,Select &Fixtures,Select &Elements,&Fit to whole room,"
+                                                          "&Per View,&Top View,&Front View,&Side View,&Free View"));
+        QComboBox* combo = pane->sourceCombo();
+        ASSERT_NE(combo, nullptr);
+        ASSERT_EQ(combo->count(), 5);
+        EXPECT_EQ(combo->itemText(1), QStringLiteral("Blind Programmer"));
+        combo->setCurrentIndex(2);
+        EXPECT_EQ(settings->source, 2);
+        EXPECT_EQ(pane->view()->source(), 2);
+        settings->setSource(4, true);
+        EXPECT_EQ(combo->currentIndex(), 4);
+
+        QAction* intensity = pane->intensityAction();
+        ASSERT_NE(intensity, nullptr);
+        settings->setRoomBrightness(0.5f, true);
+        EXPECT_EQ(intensity->text(), QStringLiteral("Light"));
+        EXPECT_EQ(intensity->toolTip(), QStringLiteral("Light up Room"));
+        intensity->trigger();   // 0.5 is not below 0.5: darkened
+        EXPECT_FLOAT_EQ(settings->roomBrightness, 0.1f);
+        intensity->trigger();
+        EXPECT_FLOAT_EQ(settings->roomBrightness, 1.0f);
+        EXPECT_EQ(intensity->text(), QStringLiteral("Dark"));
+
+        ASSERT_EQ(pane->menus.size(), 2u);
+        settings->setIsPellix(true);
+        settle();
+        ASSERT_EQ(pane->menus.size(), 1u) << "the view menu alone";
+        EXPECT_EQ(pane->menus.front()->title(), QStringLiteral("3D &View"));
+        EXPECT_FALSE(pane->sourceLabel()->isVisibleTo(pane));
+        settings->setIsPellix(false);
+        settings->resetVisualiser(true);
+    }
+    settle();
+    VisWindow split(true, WinModeLivePreview, nullptr);
+    split.resize(640, 300);
+    split.show();
+    settle();
+    ViewPane* live = nullptr;
+    for (WindowChild* p : split.panes())
+        if (auto* v = qobject_cast<ViewPane*>(p); v && v->fixedSource()) live = v;
+    if (split.mode() != WinModeLivePreview) return;   // no live preview on this console
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->sourceCombo(), nullptr);
+    live->setOutputName(QStringLiteral("Live"));
+    EXPECT_EQ(live->sourceLabel()->text(), QStringLiteral(" Live "));
+    EXPECT_EQ(live->sourceLabel()->backgroundRole(), QPalette::Highlight);
+}
+
 TEST_F(VisWindowTest, TheThreeDPanesMenusSetTheMouseModeTheProjectionAndTheSource) {
     if (!app) return;
     std::shared_ptr<Settings> settings = vis_get_settings();
@@ -1049,7 +1117,7 @@ TEST_F(VisWindowTest, CreateGridMakesAConsoleGridFromTheSelectedHeadsFocusAndSay
     for (QAction* m : window.menuBar()->actions())
         if (m->text() == QStringLiteral("3D &View")) viewMenu = m;
     ASSERT_NE(viewMenu, nullptr);
-    EXPECT_TRUE(viewMenu->menu()->actions().contains(create));
+    EXPECT_FALSE(viewMenu->menu()->actions().contains(create)) << "a tool-bar button only";
     create->trigger();
     settle();
     auto* dialog = pane->findChild<GridFromPlaneDialog*>();

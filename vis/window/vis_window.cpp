@@ -308,7 +308,9 @@ void VisWindowPrivate::setupWidgets() {
 
 void VisWindowPrivate::createVisWidget(int slot, bool onlyWindow) {
     if (slot < 0 || slot > 4 || panes[slot]) return;
-    auto* pane = new ViewPane(slot, newRendering, window);
+    // Slot 0 chooses its source, but in the multi-console layouts; the other slots show one source.
+    const bool chooseSource = slot == 0 && !(mode >= WinModeQuad && mode <= WinModeQuadMC);
+    auto* pane = new ViewPane(slot, newRendering, chooseSource, window);
     panes[slot] = pane;
     // Once the view runs, its position's camera comes back to it, then follows it.
     QPointer<View> view = pane->view();

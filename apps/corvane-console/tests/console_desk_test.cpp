@@ -627,7 +627,7 @@ TEST_F(ConsoleDesk, TheThreeDPanesCreateGridMakesAGridFromTheSelectedHeadsAndIts
     marker.close();
     std::vector<DeskStep> steps = past_the_splash();
     for (DeskStep s : std::vector<DeskStep>{
-             [] { trigger_desk_menu("View Visualiser"); }, [] {}, [] {}, [] { choose_vis_mode("Create Grid"); }, [] {},
+             [] { trigger_desk_menu("View Visualiser"); }, [] {}, [] {}, [] { press_vis_pane_button("Create Grid"); }, [] {},
              [] { press_vis_grid_dialog_ok(9, 2, 1); },
              [] {
                  select_head_and_update(1, false);
