@@ -602,6 +602,45 @@ TEST_F(PatchWindow, TheFilterBarListsTheHeadTypesInUseAndFiltersByThem) {
 
 namespace {
 
+// REM from a head's second channel takes the whole head and its virtual dimmer.
+TEST_F(PatchWindow, RemoveFromANonFirstChannelUnpatchesTheHeadAndItsVdim) {
+    static Personality* dimmer_type = nullptr;
+    dimmer_type = generic_dimmer();
+    set_head_type_loader([](const char* name) { return std::strcmp(name, "generic_dimmer") == 0 ? dimmer_type : nullptr; });
+    Personality* led = make_type("led", {16, 17, 18});
+    patch(1, 7, led);
+    ASSERT_GT(create_virtual_dimmer(1), 0);
+    rebuild_patch_indexes();
+    ASSERT_EQ(patched_head_count, 2u);
+    press_button(pw, 201);
+    title(pw);
+    command_mode = mode_remove;
+    console_window(pw)->cursor = 1 * 13;   // channel 2
+    press_enter(pw);
+    ASSERT_EQ(confirm_dialog_state.open, 1);
+    answer(pw, "Y");
+    command_mode = 0;
+    EXPECT_EQ(slot_of(1)->personality, nullptr);
+    EXPECT_EQ(slot_of(2)->personality, nullptr);
+    EXPECT_EQ(patched_head_count, 0u);
+}
+
+// REC patches the chosen type and brings the new head's row into view.
+TEST_F(PatchWindow, RecordPatchesAndShowsTheNewHeadsRow) {
+    Personality* dimmer = make_type("dim", {1});
+    for (uint32_t h = 1; h <= 60; ++h) patch(h, h, dimmer);
+    current_personality = dimmer;
+    press_button(pw, 200);
+    type_text("1@1-200");
+    apply_mode(pw, mode_record, 0);
+    if (patch_state.pending == pending_first_patch) answer(pw, "N");
+    ASSERT_NE(slot_of(200)->personality, nullptr);
+    title(pw);
+    ConsoleWindow* w = console_window(pw);
+    EXPECT_EQ(w->cursor, 60u * w->columns) << "the 61st row";
+    EXPECT_EQ(cell(pw, 60, 1), "1-200");
+}
+
 // The Heads view's SHIFT labels, CREATE TEST SHOW only while fewer than two heads are patched.
 TEST_F(PatchWindow, ShiftedLabelsOfTheHeadsView) {
     press_button(pw, 200);
@@ -1346,6 +1385,32 @@ TEST_F(PatchVisView, ButtonLabelsFollowTheFilterAndInsertMakesHeadItems) {
 }
 
 // The grabbed Vis view: its title in the caption and the first head item's name in row 0.
+// MOVE and COPY on the Vis view's rows: the list order and a copy of the row's item.
+TEST_F(PatchVisView, MoveReordersAndCopyDuplicatesTheRowsItem) {
+    filter(1);
+    ConsoleWindow* w = console_window(pw);
+    const uint32_t c = w->columns;
+    EXPECT_EQ(cell(pw, 0, 1), "1-001");
+    command_mode = mode_move;
+    w->cursor = 2 * c;   // head 3's item
+    press_enter(pw);
+    w->cursor = 0;
+    press_enter(pw);
+    command_mode = 0;
+    title(pw);
+    EXPECT_EQ(cell(pw, 0, 1), "1-003");
+    EXPECT_EQ(cell(pw, 1, 1), "1-001");
+    command_mode = mode_copy;
+    w->cursor = 0;
+    press_enter(pw);
+    w->cursor = 1 * c;
+    press_enter(pw);
+    command_mode = 0;
+    title(pw);
+    ASSERT_EQ(w->rows, 4u);
+    EXPECT_EQ(cell(pw, 3, 1), "1-003");
+}
+
 TEST_F(PatchVisView, AnOffscreenGrabShowsTheTitleAndTheFirstRow) {
     set_colour_scheme(5);
     filter(1);
