@@ -1385,6 +1385,19 @@ TEST_F(PatchVisView, ButtonLabelsFollowTheFilterAndInsertMakesHeadItems) {
 }
 
 // The grabbed Vis view: its title in the caption and the first head item's name in row 0.
+// The Vis Heads filter's DMX column: the address, a virtual head type's pointer to the DMX view,
+// or "unpatched" for a head without an address of its own.
+TEST_F(PatchVisView, HeadItemsWithoutTheirOwnAddressSaySo) {
+    Personality* virt = make_type("vl", {16, 17, 18}, person_virtual_channels);
+    patch(20, 4, virt);
+    create_head_layout_item(20);
+    for (uint32_t ch : {20u, 21u, 22u}) slot_of(ch)->patch_flags |= patch_no_output;
+    slot_of(3)->patch_flags |= patch_no_output;
+    filter(1);
+    const char* const shown[4] = {"1-001", "1-002", "unpatched", "virtual (view DMX)"};
+    for (uint32_t row = 0; row < 4; ++row) EXPECT_EQ(cell(pw, row, 1), shown[row]) << row;
+}
+
 // MOVE and COPY on the Vis view's rows: the list order and a copy of the row's item.
 TEST_F(PatchVisView, MoveReordersAndCopyDuplicatesTheRowsItem) {
     filter(1);
