@@ -18,9 +18,11 @@
 #include "core/programmer/record_palettes.h"
 #include "core/programmer/tests/test_head_types.h"
 #include "core/show/selection.h"
+#include "core/input/engine_tick_source.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/beam_window.h"
+#include "console/patch/palette_view.h"
 #include "console/patch/palette_ranges.h"
 #include "console/patch/position_window.h"
 #include "console/windows/confirm_dialog.h"
@@ -131,6 +133,52 @@ TEST_F(PaletteWindows, SelectAppliesByReferenceAndADoublePressWithoutHeadsSelect
     apply_mode(pw, 0, 1);
     apply_mode(pw, 0, 1);   // within half a second: no engine tick passed
     EXPECT_EQ(first_selected_channel(), mover) << "the heads the palette holds";
+}
+
+uint32_t fake_tick = 0;
+uint32_t fake_tick_source() { return fake_tick; }
+
+// Half a second is 16 engine ticks: a second press 16 ticks on selects the palette's heads, one
+// 17 ticks on applies the palette again.
+TEST_F(PaletteWindows, ADoublePressCountsUpToHalfASecondOfEngineTicks) {
+    set_engine_tick_source(&fake_tick_source, nullptr);
+    open_window(pw);
+    record_position(1, 40);
+    const struct {
+        uint32_t later;
+        bool selects;
+    } cases[] = {{16, true}, {17, false}};
+    for (const auto& c : cases) {
+        deselect_all_heads();
+        fake_tick = 1000;
+        apply_mode(pw, 0, 1);
+        fake_tick += c.later;
+        apply_mode(pw, 0, 1);
+        EXPECT_EQ(first_selected_channel() == mover, c.selects) << c.later;
+        fake_tick += 100;   // the next case starts afresh
+    }
+    set_engine_tick_source(nullptr, nullptr);
+}
+
+// A palette button of BEAM shows its palette in the PALETTE VIEW window; POSITION's does not.
+TEST_F(PaletteWindows, APaletteButtonPointsThePaletteViewExceptInPosition) {
+    open_window(pw);
+    record_position(0, 40);
+    post_window_message(pw, message_focus);
+    deliver();
+    palette_view_state().palette_id = 0;
+    press_button(pw, 206);
+    EXPECT_EQ(palette_view_state().palette_id, 0) << "POSITION leaves the view alone";
+    open_window(bw);
+    deselect_all_heads();
+    select_head(mover);
+    set_channel_programmer_value(mover + 3, 90, nullptr);
+    apply_mode(bw, mode_record, 0);
+    ASSERT_NE(palette_tables[3][0], nullptr);
+    post_window_message(bw, message_focus);
+    deliver();
+    press_button(bw, 206);
+    EXPECT_EQ(palette_view_state().palette_id, palette_id(4, 1));
 }
 
 TEST_F(PaletteWindows, WithAllHeldAPaletteSelectsTheHeadsUsingIt) {
