@@ -9,6 +9,7 @@
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/level_format.h"
 #include "core/programmer/palette_tools.h"
+#include "core/programmer/programmer_services.h"
 #include "core/programmer/undo.h"
 #include "core/show/channel_slots.h"
 #include "core/show/selection.h"
@@ -83,7 +84,8 @@ void label_buttons(int id) {
         label_window_button(id, 202, "FLIP", "", 2);
         set_soft_button_shifted(202, "INVERT", "PAN", "", id, 202, 2);
         label_window_button(id, 203, "MIRROR", "", 2);
-        label_window_button(id, 204, "", "", 0);
+        // FINE: pan and tilt show and step in their fine form while it is on.
+        label_window_button(id, 204, "FINE", "", pan_tilt_fine ? 0x101 : 0x102);   // lit as BEAM lights its page
         label_window_button(id, 205, "VIEW", "PALETTE", 0x302);
     }
     label_palette_item_buttons(id);
@@ -102,6 +104,9 @@ void press(int id, int button, bool centre) {
         mark_window_dirty(id);
     } else if (button == 203) {
         flip_selected_heads(true);
+        mark_window_dirty(id);
+    } else if (button == 204) {
+        pan_tilt_fine = !pan_tilt_fine;
         mark_window_dirty(id);
     } else if (button == 205) {
         show_cursor_palette_in_view(id);

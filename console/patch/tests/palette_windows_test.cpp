@@ -18,6 +18,7 @@
 #include "core/programmer/record_palettes.h"
 #include "core/programmer/tests/test_head_types.h"
 #include "core/show/selection.h"
+#include "core/programmer/programmer_services.h"
 #include "core/input/engine_tick_source.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -158,6 +159,29 @@ TEST_F(PaletteWindows, ADoublePressCountsUpToHalfASecondOfEngineTicks) {
         fake_tick += 100;   // the next case starts afresh
     }
     set_engine_tick_source(nullptr, nullptr);
+}
+
+// FINE lights and makes the pan and tilt legends show their fine form; pressed again, it goes off.
+TEST_F(PaletteWindows, FineShowsPanAndTiltFine) {
+    type_->encoder_attribute[71] = uint8_t(pan);
+    open_window(pw);
+    deselect_all_heads();
+    select_head(mover);
+    set_channel_programmer_value(mover + 1, 40, nullptr);
+    title(pw);
+    post_window_message(pw, message_focus);
+    deliver();
+    EXPECT_EQ(button_label(204), "FINE ");
+    EXPECT_EQ(soft_button_normal_texts(204).style, 0x102);
+    const std::string coarse = encoder_legend_texts(407).lines[1];
+    ASSERT_FALSE(coarse.empty());
+    press_button(pw, 204);
+    EXPECT_TRUE(pan_tilt_fine);
+    EXPECT_EQ(soft_button_normal_texts(204).style, 0x101);
+    EXPECT_NE(std::string(encoder_legend_texts(407).lines[1]), coarse) << "pan in its fine form";
+    press_button(pw, 204);
+    EXPECT_FALSE(pan_tilt_fine);
+    EXPECT_EQ(std::string(encoder_legend_texts(407).lines[1]), coarse);
 }
 
 // A palette button of BEAM shows its palette in the PALETTE VIEW window; POSITION's does not.
