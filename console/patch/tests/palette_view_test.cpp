@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/engine/engine_command.h"
+#include "core/engine/engine_queues.h"
 #include "core/engine/engine_state.h"
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
@@ -197,7 +199,13 @@ TEST_F(PaletteView, SetTrackerTakesTrackersOneToTenOnly) {
     for (const auto& c : cases) {
         (*slot)->flags = 0;
         set_command_line_text(c.typed);
+        engine::EngineCommand taken{};
+        while (engine::ring_count(engine::engine_command_queue) > 0) engine::take_engine_command(taken);
         press_button(pv, 206);
+        bool listed = false;
+        while (engine::ring_count(engine::engine_command_queue) > 0)
+            if (engine::take_engine_command(taken), taken.type == engine::cmd_palette_list) listed = true;
+        EXPECT_TRUE(listed) << "the engine hears of the tracker palettes";
         EXPECT_EQ(palette_tracker_number(c.typed), c.tracker) << c.typed;
         EXPECT_EQ(int((*slot)->flags >> 12) + 1, c.tracker) << c.typed;
         char expected[64];
