@@ -476,6 +476,17 @@ int read_text_record(RecordReader& r) {
     return 1;
 }
 
+int replace_show_text(uint32_t number, const char* text) {
+    if (number < 1 || number > max_show_texts || !text) return 0;
+    char* copy = dup_show_text(text);
+    if (!copy) return 0;
+    free_show_text(show_text_table[number].text);
+    show_text_table[number].text = copy;
+    return 1;
+}
+
+const char* show_text(uint32_t number) { return number <= max_show_texts ? show_text_table[number].text : nullptr; }
+
 int write_text_record(RecordWriter& w, uint32_t number) {
     if (number > max_show_texts || !show_text_table[number].text) return 1;
     show_record_printf(w, "A,%04x,\"%s\",%08x;\n", number, show_record_text(w, show_text_table[number].text),

@@ -47,6 +47,12 @@ struct ShowText {
     uint32_t change_counter;
 };
 extern ShowText show_text_table[max_show_texts + 1];
+// Texts 1 to 1000 (the pixel-map heads' media texts, page × 256 + image): a copy of text takes
+// the slot's place and the old one is freed. 0 for a slot outside 1-1000 or when no copy could be
+// made; the slot then keeps its text.
+int replace_show_text(uint32_t number, const char* text);
+// The slot's text, or null.
+const char* show_text(uint32_t number);
 
 int read_view_record(RecordReader& r, bool replace);
 int write_view_record(RecordWriter& w, uint32_t number);

@@ -18,6 +18,9 @@
 #include "core/programmer/record_palettes.h"
 #include "core/programmer/tests/test_head_types.h"
 #include "core/show/selection.h"
+#include "core/show/cue_table.h"
+#include "core/show/show_hooks.h"
+#include "core/files/small_show_records.h"
 #include "core/programmer/programmer_services.h"
 #include "core/input/engine_tick_source.h"
 #include "console/windows/tests/window_harness.h"
@@ -319,6 +322,54 @@ TEST_F(PaletteWindows, APixelMapHeadShowsThePictureItsChannelsChooseOnTheFirstPa
     beam_key_repeat();
     title(bw);
     EXPECT_EQ(encoder_legend_texts(407).image, 0) << "only on PAGE 1";
+}
+
+uint32_t announced_text = 0;
+
+// SET on PAGE 2's Gobo3 encoder stores the typed text as the media text the head's channels 19
+// and 20 choose, announced to the linked consoles and shown on the encoder; page 0 image 0 never.
+TEST_F(PaletteWindows, APixelMapHeadStoresAndShowsTheMediaTextItsChannelsChoose) {
+    uint16_t type_id = 0;
+    Personality* bitmap = nullptr;
+    register_personality("Bitmap", &type_id, 25, false, &bitmap);
+    std::snprintf(bitmap->short_name, sizeof bitmap->short_name, "%s", "Bitmap");
+    std::snprintf(bitmap->manufacturer, sizeof bitmap->manufacturer, "%s", "Generic");
+    for (uint16_t k = 0; k < 25; ++k) bitmap->channels[k].attribute = k == 0 ? 0 : k == 19 ? 28 : 40 + (k % 8);
+    finalise_personality_channels(bitmap);
+    bitmap->encoder_attribute[192 + 8 + 3] = 28;   // PAGE 2, encoder 403: Gobo3
+    constexpr uint32_t pixels = 100;
+    patch(pixels, 3, bitmap);
+    open_window(bw);
+    select_head(pixels);
+    post_window_message(bw, message_focus);
+    deliver();
+    beam_key_repeat();   // PAGE 2
+    title(bw);
+    announced_text = 0;
+    show_hooks().media_text_changed = [](uint32_t text) { announced_text = text; };
+    const struct {
+        uint8_t page, image;
+        const char* message;
+        uint32_t slot;
+    } cases[] = {{0, 0, "Text Page 0 Image 0 always blank", 0}, {1, 2, "Stored text", 258}};
+    for (const auto& c : cases) {
+        channel_slot_table[pixels + 19].value = c.page;
+        channel_slot_table[pixels + 20].value = c.image;
+        type_text("Welcome to the show");
+        command_mode = mode_set;
+        press_button(bw, 403);
+        EXPECT_EQ(message(), c.message);
+        EXPECT_EQ(announced_text, c.slot);
+        command_mode = 0;
+    }
+    ASSERT_NE(show_text(258), nullptr);
+    EXPECT_STREQ(show_text(258), "Welcome to the show");
+    EXPECT_EQ(show_text(0), nullptr);
+    title(bw);
+    EXPECT_STREQ(encoder_legend_texts(403).lines[2], "Welcome to the ") << "its first 15 characters";
+    show_hooks().media_text_changed = nullptr;
+    free_show_text(show_text_table[258].text);
+    show_text_table[258].text = nullptr;
 }
 
 }  // namespace
