@@ -17,6 +17,7 @@
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
 #include "core/show/layout_items.h"
+#include "core/show/patch_window.h"
 #include "core/output/universe_settings.h"
 
 #include "core/show/cue_table.h"
@@ -998,6 +999,9 @@ TEST_F(OutputsPlan, PatchPixmapAsksForLayersAndKeepsToTwentyInAll) {
         EXPECT_EQ(message(), c.said) << c.layers;
         EXPECT_EQ(current_command_line_message().error, c.error);
     }
+    // The heads it tried to patch were to be named after this grid.
+    EXPECT_EQ(current_pixmap_grid, 1u);
+    current_pixmap_grid = 0;
     for (uint32_t ch = 1; ch <= 4; ++ch) channel_slot_table[ch].patch_flags &= ~patch_pixmap_fx;
 }
 

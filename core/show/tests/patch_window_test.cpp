@@ -1,6 +1,11 @@
 #include "core/show/tests/show_fixture.h"
 
 #include <map>
+#include <string>
+#include <vector>
+
+#include "core/input/engine_tick_source.h"
+#include "core/input/panel_devices.h"
 
 #include "core/heads/head_index.h"
 #include "core/show/head_file_seam.h"
@@ -60,6 +65,31 @@ TEST_F(PatchWindow, RunningOutOfRoomStillFinishesTheSeries) {
     for (uint32_t n = 1; n <= 10; ++n) group |= group_at(n) && group_at(n)->member_count == 3;
     EXPECT_TRUE(group);
     patch_window_options.auto_head_type_groups = false;
+}
+
+// A long series holds the GUI thread: its start and every hundredth head are drawn at once, and
+// the panel's keep-alive waits (300 s) until the series ends (back to its 5 s).
+struct NowLine {
+    std::string text;
+    uint32_t holdoff_ticks;
+};
+std::vector<NowLine> now_lines;
+void record_now_line(const CommandLineMessage& m) {
+    now_lines.push_back({m.text, panel_hardware.keepalive_holdoff_until - current_engine_tick()});
+}
+
+TEST_F(PatchWindow, LongSeriesReportsAtOnceWhileThePanelWaits) {
+    now_lines.clear();
+    set_command_line_now_sink(record_now_line);
+    ASSERT_EQ(run("150@1"), 150u);
+    set_command_line_now_sink(nullptr);
+    const uint32_t five_seconds = uint32_t(5 * 33.3333) + 1;
+    ASSERT_EQ(now_lines.size(), 2u);
+    EXPECT_EQ(now_lines[0].text, "Starting patch...");
+    EXPECT_EQ(now_lines[1].text, "Patched 101...");
+    EXPECT_GT(now_lines[1].holdoff_ticks, five_seconds);
+    EXPECT_LE(panel_hardware.keepalive_holdoff_until - current_engine_tick(), five_seconds);
+    EXPECT_STREQ(patch_window_message, "Patched 150 Generic_Dimmer.hed");
 }
 
 TEST_F(PatchWindow, SearchSkipsPatchedChannels) {
@@ -220,8 +250,26 @@ TEST_F(PatchLibrary, PixelMapHeadsUseTheNewestFileThatLoads) {
     EXPECT_EQ(media_server_seam.entries[0].count, 2u);
     EXPECT_EQ(last_message(), "Patched Pixelmap (v2)");
     library().clear();
+    current_pixmap_grid = 0;
     EXPECT_EQ(patch_pixel_map_heads(1, 0, -1), 0u);
     EXPECT_EQ(last_message(), "Patch Pixelmap failed");
+}
+
+// A pixel-map head carries the grid the pixel-map grid window patched it for; the handover to
+// the grid reads it back from the head's text.
+TEST_F(PatchLibrary, PixelMapHeadsAreNamedAfterTheCurrentGrid) {
+    reset(2);
+    Personality* bitmap = make_type("Bitmap", {16, 17, 18});
+    std::snprintf(bitmap->manufacturer, sizeof bitmap->manufacturer, "%s", "Generic");
+    ASSERT_TRUE(personality_is_bitmap(bitmap));
+    library()["generic_bitmap_with fx 3"] = bitmap;
+    current_pixmap_grid = 7;
+    ASSERT_NE(patch_pixel_map_heads(2, 7, -1), 0u);
+    EXPECT_STREQ(at(1).text, "PixMap7");
+    EXPECT_STREQ(at(4).text, "PixMap7");
+    EXPECT_EQ(last_message(), "Patched Pixelmap (v3)");
+    library().clear();
+    current_pixmap_grid = 0;
 }
 
 TEST_F(PatchLibrary, OwnMediaServerGoesToTheFirstFreeUniverse) {
