@@ -2,6 +2,8 @@
 #include "core/show/tests/show_fixture.h"
 
 #include "core/engine/control_surface.h"
+#include "core/show/grid_store.h"
+#include "core/show/layout_items.h"
 
 namespace {
 
@@ -307,6 +309,25 @@ TEST_F(Patching, HeadNumberFromText) {
     EXPECT_EQ(at(1).head_number, max_head_number);
     type("0");
     EXPECT_EQ(set_head_number_from_text(&at(1), true), 0);
+}
+
+// A head renumbered in the patch window stays in its grid cell and 3D item under its new number
+// once the command ends and the grids are refreshed.
+TEST_F(Patching, RenumberedHeadKeepsItsGridCellAndLayoutItem) {
+    patch(1, 5, generic_dimmer());
+    ASSERT_EQ(resize_grid(1, 2, 1), 1);
+    ASSERT_EQ(set_grid_cell(grid_table[1], 0, 5, 0, 0, 0, 0), 1);
+    const uint32_t item = create_head_layout_item(1);
+    ASSERT_NE(item, 0u);
+    type("9");
+    ASSERT_EQ(set_head_number_from_text(&at(1), true), 1);
+    rebuild_patch_indexes();
+    refresh_all_grids();
+    EXPECT_EQ(grid_table[1]->cells[0].head, 9u);
+    EXPECT_EQ(grid_table[1]->cells[0].intensity, 1u);
+    ASSERT_NE(find_layout_item(item), nullptr);
+    EXPECT_EQ(find_layout_item(item)->head_number, 9u);
+    clear_layout_items();
 }
 
 TEST(PersonalityNamesFromFile, SplitsAtTheLastTwoUnderscores) {
