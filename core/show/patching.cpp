@@ -830,9 +830,12 @@ int unpatch_head(uint32_t ch, bool force) {
                 show_message("Head used in programming", true);
                 return 0;
             }
+    // The programmer takes a head out from its first channel over the whole head's count; from a
+    // later part that count would run on into the next head.
     for (uint32_t c = first; c < first + count; ++c)
         if (slot(c).selection_flags & (SEL_SELECTED | SEL_IN_PROGRAMMER)) {
-            drop_head_from_programmer(c - slot(c).head_offset, 0);
+            if (count == 1 && slot(c).head_offset != 0) drop_channel_from_programmer(c, 0);
+            else drop_head_from_programmer(first, 0);
             break;
         }
     for (uint32_t c = first; c < first + count; ++c) {

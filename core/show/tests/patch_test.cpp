@@ -4,6 +4,7 @@
 #include "core/engine/control_surface.h"
 #include "core/show/grid_store.h"
 #include "core/show/layout_items.h"
+#include "core/show/patch_window.h"
 
 namespace {
 
@@ -262,6 +263,26 @@ TEST_F(Patching, UnpatchRefusedWhileUsedInACueChangesNothing) {
     EXPECT_EQ(two->usage_count, 0);
     EXPECT_EQ(patched_head_list, nullptr);
     EXPECT_EQ(recorded_engine_posts().back().command, engine::cmd_channel_clear);
+}
+
+// Unpatching a head made of parts from a later part takes the whole head, and only that head,
+// out of the programmer: the head patched after it keeps its level.
+TEST_F(Patching, UnpatchFromALaterPartLeavesTheNextHeadInTheProgrammer) {
+    Personality* cell = make_type("Cell", {0, 16}, person_repeat);
+    cell->element_count = 3;
+    current_personality = cell;
+    ASSERT_EQ(patch_heads(1, 1, 0, 1, false, nullptr), 1u);  // parts at 1, 3 and 5
+    current_personality = nullptr;
+    patch(7, 10, generic_dimmer());
+    deselect_all_heads();
+    set_channel_programmer_value(5, 100, nullptr);
+    set_channel_programmer_value(7, 200, nullptr);
+    ASSERT_EQ(unpatch_head(5, true), 1);
+    EXPECT_EQ(at(1).personality, nullptr);
+    EXPECT_EQ(at(5).personality, nullptr);
+    EXPECT_FALSE(programmer_entry(5).in_use);
+    EXPECT_TRUE(programmer_entry(7).in_use);
+    EXPECT_EQ(programmer_entry(7).level, 200);
 }
 
 TEST_F(Patching, RepatchByNumber) {
