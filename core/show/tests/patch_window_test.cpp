@@ -191,6 +191,34 @@ TEST_F(PatchLibrary, ElementsBeforeTheBaseTakeTheNumbersAfterIt) {
     EXPECT_EQ(at(15).head_number, 13u);
 }
 
+// The automatic groups of heads made of elements: one group of each head's elements, named after
+// its first element and that element's number, and per type one group for each element number
+// and each run of elements from the first.
+TEST_F(PatchLibrary, AutoGroupsOfElementHeadsAndElementNumbers) {
+    Personality* element = make_type("Pixel", {16, 17, 18});
+    Personality* bar = make_type("Bar", {0, 4});
+    bar->options = person_elements_before;
+    bar->element_count = 4;
+    bar->part_channels = 3;
+    bar->other_part = element;
+    current_personality = bar;
+    ASSERT_EQ(patch_heads(1, 1, 0, 7, false, nullptr), 1u);  // elements at 1, 4, 7, 10; base at 13
+    auto members_of = [](const char* name) {
+        std::vector<uint32_t> m;
+        for (uint32_t n = 1; n <= 40; ++n)
+            if (const Group* g = group_at(n); g && std::strcmp(g->name, name) == 0)
+                for (uint32_t i = 0; i < g->member_count; ++i) m.push_back(g->members[i]);
+        return m;
+    };
+    ASSERT_EQ(generate_auto_groups(auto_groups_element_heads | auto_groups_element_numbers), 1);
+    EXPECT_EQ(members_of("Pixel 7 8"), std::vector<uint32_t>({1, 4, 7, 10}));
+    EXPECT_EQ(members_of("Bar 1"), std::vector<uint32_t>({1}));
+    EXPECT_EQ(members_of("Bar 3"), std::vector<uint32_t>({7}));
+    EXPECT_EQ(members_of("Bar 1>2"), std::vector<uint32_t>({1, 4}));
+    EXPECT_EQ(members_of("Bar 1>4"), std::vector<uint32_t>({1, 4, 7, 10}));
+    clear_grid_table();
+}
+
 TEST_F(PatchLibrary, MasterHeadPatchesItsEntriesFromTheLibrary) {
     library_type("Spot", {0, 4});
     library_type("Wash", {0, 16, 17});
