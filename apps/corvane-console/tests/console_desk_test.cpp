@@ -1838,6 +1838,42 @@ TEST_F(ConsoleDesk, AFreshLibraryPatchesTheSixteenBitSpotAndTheOwnMediaServer) {
     EXPECT_NE(said.find("Generic/LED3ch/CMY/Generic_LED3ch_CMY.hed;"), std::string::npos) << said;
 }
 
+// PATCH PIXMAP on grid 7 of the OUTPUTS plan: the engine asked for, one layer typed; the pixel-map
+// head comes from the shipped library and is named after grid 7, which ties its map to that grid.
+TEST_F(ConsoleDesk, PatchPixmapOnAGridNamesThePixelMapHeadAfterThatGrid) {
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.pixel_map_show = true;   // grid 7
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { wait_for_head_library("library"); },
+             [] { press_desk_shortcut('O'); }, [] {}, [] { click_desk_widget(202); }, [] {},   // PLAN
+             [] { outputs_window_state(window_outputs).grid_number = 7; }, [] {},
+             [] { click_desk_widget(211); }, [] {},
+             [] {
+                 std::printf("asked %s\n", confirm_dialog_state.open ? confirm_dialog_state.question : "nothing");
+                 answer_dialog(window_outputs, "Y");
+             },
+             [] {},
+             [] {
+                 std::printf("asked %s\n", keyboard_dialog_state.open ? keyboard_dialog_state.prompt : "nothing");
+                 answer_dialog(window_outputs, "1");
+             },
+             [] {}, [] {},
+             [] {
+                 for (const ChannelSlot* c = patched_head_list; c; c = c->next_patched)
+                     if (c->head_offset == 0 && (c->patch_flags & patch_pixmap_fx))
+                         std::printf("pixel-map head %u [%s]\n", c->head_number, c->text);
+             }})
+        steps.push_back(s);
+    const std::string said = run(steps, 120s);
+    for (const char* text : {"asked Patch a Pixelmap Engine to use on this grid?", "asked Enter number of layers",
+                             "Message: Patched Pixelmap (v3)", "[PixMap7]"})
+        EXPECT_NE(said.find(text), std::string::npos) << text << "\n" << said;
+}
+
 // The first hour's moving light: the 16-bit moving spot and the media server patched from the
 // library through PATCH, a circle from the shipped waves added to the spot in the FX window, and
 // its pan and tilt going round in the ArtDmx the console sends (a private network's loopback,
