@@ -24,6 +24,7 @@
 #include "core/files/icon_files.h"
 #include "console/windows/icon_library.h"
 #include "core/show/channel_slots.h"
+#include "core/show/grid_store.h"
 #include "core/files/fx_records.h"
 #include "core/files/head_type_exchange.h"
 #include "core/files/personality_records.h"
@@ -1836,6 +1837,41 @@ TEST_F(ConsoleDesk, AFreshLibraryPatchesTheSixteenBitSpotAndTheOwnMediaServer) {
     // Generic LED: the modes of the library's LED3ch.
     EXPECT_NE(said.find("Generic/LED3ch/RGB/Generic_LED3ch_RGB.hed;"), std::string::npos) << said;
     EXPECT_NE(said.find("Generic/LED3ch/CMY/Generic_LED3ch_CMY.hed;"), std::string::npos) << said;
+}
+
+// RENUMBER (SHIFT and 208) in PATCH, by DMX: the grid's heads take their channels for numbers and
+// stay in their cells, which show the new numbers once the command ends (CLEAR).
+TEST_F(ConsoleDesk, RenumberingByDmxKeepsTheGridsHeadsInTheirCells) {
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.pixel_map_show = true;   // grid 7: head i + 1 in cell i, on channels 1 + 3i ..
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    auto print_cells = [](const char* tag) {
+        const Grid* g = grid_table[7];
+        std::printf("%s", tag);
+        for (uint32_t i : {0u, 1u, 13u})
+            if (g && i < uint32_t(g->width) * g->height) std::printf(" %u:%u/%u", i, g->cells[i].head, g->cells[i].colour[0]);
+        std::printf("\n");
+    };
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { press_desk_shortcut('T'); }, [] {},
+             [=] { print_cells("before"); },
+             [] { post_panel_key(key_shift, 1); },
+             [] { click_desk_widget(208); }, [] { post_panel_key(key_shift, 0); },
+             [] {
+                 std::printf("asked %s\n", select_dialog_state.open ? select_dialog_state.prompt : "nothing");
+                 answer_dialog(window_patch, "0");   // By DMX
+             },
+             [] {}, [] {},
+             [] { press_panel_key(key_clear); }, [] {}, [] {},   // the command ends
+             [=] { print_cells("after"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    for (const char* text : {"before 0:1/1 1:2/4 13:14/40", "asked Select method for renumbering head numbers",
+                             "Message: Renumbered head numbers to dmx chans", "after 0:1/1 1:4/4 13:40/40"})
+        EXPECT_NE(said.find(text), std::string::npos) << text << "\n" << said;
 }
 
 // PATCH PIXMAP on grid 7 of the OUTPUTS plan: the engine asked for, one layer typed; the pixel-map
