@@ -285,6 +285,33 @@ TEST_F(Patching, UnpatchFromALaterPartLeavesTheNextHeadInTheProgrammer) {
     EXPECT_EQ(programmer_entry(7).level, 200);
 }
 
+// Taking a head made of parts out of the programmer never reaches the head patched after it:
+// not from a later part, nor from a main part that follows its elements.
+TEST_F(Patching, ProgrammerRemovalOfAHeadOfPartsStopsAtItsEnd) {
+    Personality* element = make_type("Pixel", {16, 17, 18});
+    Personality* bar = make_type("Bar", {0, 4});
+    bar->options = person_elements_before;
+    bar->element_count = 4;
+    bar->part_channels = 3;
+    bar->other_part = element;
+    current_personality = bar;
+    ASSERT_EQ(patch_heads(1, 1, 0, 1, false, nullptr), 1u);  // elements at 1, 4, 7, 10; base at 13-14
+    current_personality = nullptr;
+    patch(15, 20, generic_dimmer());
+    auto fill = [] {
+        for (uint32_t ch : {1u, 10u, 13u, 15u}) set_channel_programmer_value(ch, 100, nullptr);
+    };
+    fill();
+    remove_head_from_programmer(10, 0);
+    EXPECT_FALSE(programmer_entry(10).in_use);
+    EXPECT_TRUE(programmer_entry(15).in_use);
+    fill();
+    remove_head_elements_from_programmer(13);
+    EXPECT_FALSE(programmer_entry(1).in_use);
+    EXPECT_FALSE(programmer_entry(13).in_use);
+    EXPECT_TRUE(programmer_entry(15).in_use);
+}
+
 TEST_F(Patching, RepatchByNumber) {
     reset(2);
     Personality* two = make_type("two", {0, 6});
