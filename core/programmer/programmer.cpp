@@ -1,4 +1,5 @@
 #include "core/programmer/programmer.h"
+#include "core/programmer/panel_channel_values.h"
 #include "core/programmer/highlight.h"
 #include "core/programmer/park.h"
 
@@ -474,6 +475,7 @@ void refresh_programmer_after_tick() {
 
 void send_programmer_to_engine(int fade) {
     if (!programmer_cue || !programmer_output_list || !programmer_stack) return;
+    update_panel_channel_values();
     check_list_table();
     compute_highlight_marks();
     const bool fade_running = now() < programmer_fade_end_tick;

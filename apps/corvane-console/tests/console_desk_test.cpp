@@ -25,6 +25,7 @@
 #include "console/windows/icon_library.h"
 #include "core/show/channel_slots.h"
 #include "core/show/grid_store.h"
+#include "console/shell/panel_input.h"
 #include "core/files/fx_records.h"
 #include "core/files/head_type_exchange.h"
 #include "core/files/personality_records.h"
@@ -1808,6 +1809,7 @@ TEST_F(ConsoleDesk, AFreshLibraryPatchesTheSixteenBitSpotAndTheOwnMediaServer) {
              [] { click_desk_widget(patch_it); }, [] {},
              [] { answer_dialog(window_patch, "1@2-1"); }, [] {}, [] {},
              [] { print_patched("patched"); },
+             [] { std::printf("legends %s|%s|%s\n", panel_values.legends[13], panel_values.legends[14], panel_values.legends[15]); },
              [] { click_desk_widget(choose_dim_media); }, [] {},
              [] { answer_dialog(window_patch, "1"); }, [] {}, [] {},
              [] { print_chooser("leds"); }})
@@ -1834,6 +1836,8 @@ TEST_F(ConsoleDesk, AFreshLibraryPatchesTheSixteenBitSpotAndTheOwnMediaServer) {
                         "613:Stelmar_Stelmar_Media Layer/2/0/Layer 1 1012:Stelmar_Stelmar_Media Layer/9/49/Layer 8 1013:-"),
               std::string::npos)
         << said;
+    // The panel's programmer buttons name the spot's first channels (legends of six letters).
+    EXPECT_NE(said.find("legends Dimmer|Shutte|Pan\n"), std::string::npos) << said;
     // Generic LED: the modes of the library's LED3ch.
     EXPECT_NE(said.find("Generic/LED3ch/RGB/Generic_LED3ch_RGB.hed;"), std::string::npos) << said;
     EXPECT_NE(said.find("Generic/LED3ch/CMY/Generic_LED3ch_CMY.hed;"), std::string::npos) << said;

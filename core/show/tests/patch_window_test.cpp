@@ -6,6 +6,8 @@
 
 #include "core/input/engine_tick_source.h"
 #include "core/input/panel_devices.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/programmer/panel_channel_values.h"
 
 #include "core/heads/head_index.h"
 #include "core/show/head_file_seam.h"
@@ -90,6 +92,36 @@ TEST_F(PatchWindow, LongSeriesReportsAtOnceWhileThePanelWaits) {
     EXPECT_GT(now_lines[1].holdoff_ticks, five_seconds);
     EXPECT_LE(panel_hardware.keepalive_holdoff_until - current_engine_tick(), five_seconds);
     EXPECT_STREQ(patch_window_message, "Patched 150 Generic_Dimmer.hed");
+}
+
+// The panel's programmer buttons 13 to 60 name channels 1 to 48 once they are patched: a dimmer
+// by its text, another head by its channel names; a legend is sent again only when it changed.
+std::map<int, std::vector<std::string>> panel_legends;
+int record_panel_legend(const HookArgs& a) {
+    panel_legends[a.a].push_back(a.text ? a.text : "");
+    return 1;
+}
+
+TEST_F(PatchWindow, PatchedChannelsNameTheirPanelButtons) {
+    panel_legends.clear();
+    forget_panel_channel_values();
+    set_subsystem_hook(SubsystemHook::set_panel_button_legend, &record_panel_legend);
+    Personality* spot = make_type("Spot", {0, 4});
+    std::snprintf(spot->channels[0].name, sizeof spot->channels[0].name, "Dim");
+    std::snprintf(spot->channels[1].name, sizeof spot->channels[1].name, "Pan");
+    current_personality = spot;
+    ASSERT_EQ(patch_heads(1, 3, 0, 1, false, nullptr), 1u);
+    EXPECT_EQ(panel_legends[15], std::vector<std::string>({"Dim"}));
+    EXPECT_EQ(panel_legends[16], std::vector<std::string>({"Pan"}));
+    EXPECT_EQ(panel_legends[60], std::vector<std::string>({""}));
+    EXPECT_EQ(panel_legends.count(61), 0u);
+    current_personality = nullptr;
+    ASSERT_EQ(run("1@5"), 1u);   // a dimmer is named by its text
+    ASSERT_EQ(at(5).personality, generic_dimmer());
+    EXPECT_EQ(panel_legends[17], std::vector<std::string>({"", at(5).text}));
+    EXPECT_EQ(panel_legends[15].size(), 1u);
+    EXPECT_EQ(panel_legends[60].size(), 1u);
+    set_subsystem_hook(SubsystemHook::set_panel_button_legend, nullptr);
 }
 
 TEST_F(PatchWindow, SearchSkipsPatchedChannels) {
