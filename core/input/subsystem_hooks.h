@@ -84,6 +84,8 @@
     /* keys held at COPY (a 1), INCLUDE or RECORD: the record options they choose; the RECORD */ \
     /* prompt's kind (0 plain, 1 merge, 2 remove, with 4 for cue only); the end of a mode */      \
     X(apply_held_keys_to_record, 1) X(record_prompt_kind, 0) X(end_record_command, 0)             \
+    /* the end of a command: grids take in the patch changes made during it */                     \
+    X(refresh_grids_after_patch_change, 0)                                                          \
     /* REMOVE (a 0), SET (1) or MOVE (2) with attribute keys held */                             \
     X(held_attribute_chord, 0)                                                                    \
     /* recording several cues in sequence: whether it is on; where it goes (-1 not chosen yet, */ \
