@@ -68,9 +68,12 @@ void write_line(LogCategory category, char tag, const char* format, va_list args
         std::fwrite(line, 1, total, log_file);
         std::fflush(log_file);
     }
+    // A failure also shows on the console's command line: the tag and the message, after the prefix.
     if (category == LogCategory::F) {
-        char shown[16 + media_log_message_limit + 1];
-        std::snprintf(shown, sizeof shown, "SMR: %.*s", int(length), message);
+        constexpr int prefix = 21, shown_limit = 373;
+        char shown[16 + shown_limit + 1];
+        const int tail = int(total) - 1 - prefix;
+        std::snprintf(shown, sizeof shown, "STELMAR-SERVER: %.*s", std::min(tail, shown_limit), line + prefix);
         post_command_line_message(shown, true);
     }
 }

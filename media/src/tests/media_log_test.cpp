@@ -96,8 +96,13 @@ TEST_F(MediaLogTest, FailureLinesAlsoReachTheCommandLine) {
     media_log(LogCategory::F, "Can't start worker '%s' with no QObject", "dmx");
     const auto messages = recent_command_line_messages();
     ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back().text, "SMR: Can't start worker 'dmx' with no QObject");
+    EXPECT_EQ(messages.back().text, "STELMAR-SERVER: Can't start worker 'dmx' with no QObject");
     EXPECT_TRUE(messages.back().error);
+    // A tagged failure carries its layer's tag; a long one is cut (the command line keeps less still).
+    media_log_tagged(LogCategory::F, 'B', "%s", std::string(400, 'x').c_str());
+    const std::string text = recent_command_line_messages().back().text;
+    EXPECT_EQ(text.rfind("STELMAR-SERVER: [B] xxx", 0), 0u) << text;
+    EXPECT_LE(text.size(), std::string("STELMAR-SERVER: ").size() + 373);
 }
 
 TEST_F(MediaLogTest, FileIsNamedFromThePrefixAndTheStartTimeAndEndsWithTheStopLine) {
