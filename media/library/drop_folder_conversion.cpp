@@ -26,8 +26,7 @@ class ConversionWorker : public QObject, public IStatusReceiver {
 public:
     ConversionWorker(const QString& program, IStatusReceiver* relay) : program_(program), relay_(relay) {}
     void convert(const ConversionInfo& request) {
-        if (!conversion_) conversion_ = std::make_unique<FormatConversion>(this, program_);
-        conversion_->convert({request});
+        conversion().convert({request});
         // Merged here, on the thread that also rebuilds a missing index, so the two never write
         // the index's work file at the same time.
         if (merge_conversion_results(program_)) {
@@ -37,15 +36,21 @@ public:
     }
     // Thumbnails missing or older than their media: gathered over one look of the synchroniser
     // and made again together at its end, so the operator sees one job with its progress.
-    void thumbnailOutOfDate(const QString& mediaPath) { out_of_date_thumbs_ << mediaPath; }
+    void thumbnailOutOfDate(const medialib::MediaLibrary::Entry& entry) {
+        ConversionInfo request;
+        request.source = QFileInfo(entry.mediaPath);
+        request.root = QDir(data_path(QStringLiteral("."))).absolutePath();
+        request.library = entry.library;
+        request.element = entry.element;
+        out_of_date_thumbs_ << request;
+    }
     void updateThumbs() {
         if (out_of_date_thumbs_.isEmpty()) return;
-        if (!conversion_) conversion_ = std::make_unique<FormatConversion>(this, program_);
-        const QStringList paths = std::exchange(out_of_date_thumbs_, {});
+        const QList<ConversionInfo> requests = std::exchange(out_of_date_thumbs_, {});
         if (media_log_enabled(LogCategory::I))
-            media_log(LogCategory::I, "Updating thumbnails: %d file(s) (see log file in %s for details).", int(paths.size()),
+            media_log(LogCategory::I, "Updating thumbnails: %d file(s) (see log file in %s for details).", int(requests.size()),
                       "log/conversion");
-        conversion_->updateThumbs(paths);
+        conversion().updateThumbs(requests);
         emit rebuilt();
     }
     // The index made again from the library folders (it was deleted).
@@ -55,19 +60,11 @@ public:
         rebuildNow();
     }
     void rebuildNow() {
-        if (!conversion_) conversion_ = std::make_unique<FormatConversion>(this, program_);
-        conversion_->rebuildIndex();
+        conversion().rebuildIndex();
         emit rebuilt();
     }
     // The thumbnails go; the synchroniser finds them missing and has them made again.
-    void clearThumbs() {
-        const QString folder = thumbs_folder_path();
-        if (QDir(folder).removeRecursively()) {
-            if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Removed thumbnail directory");
-        } else if (media_log_enabled(LogCategory::E)) {
-            media_log(LogCategory::E, "Couldn't delete %s", qPrintable(folder));
-        }
-    }
+    void clearThumbs() { conversion().clearThumbs(); }
     void stop() {
         if (conversion_) conversion_->stop();
     }
@@ -88,10 +85,16 @@ signals:
     void rebuilt();
 
 private:
+    // Made on the first job, on this thread; its conversion log starts then.
+    FormatConversion& conversion() {
+        if (!conversion_) conversion_ = std::make_unique<FormatConversion>(this, program_);
+        return *conversion_;
+    }
+
     QString program_;
     IStatusReceiver* relay_;
     std::unique_ptr<FormatConversion> conversion_;
-    QStringList out_of_date_thumbs_;
+    QList<ConversionInfo> out_of_date_thumbs_;
 };
 
 bool copy_index_beside_thumbnails(const QString& index) {
@@ -160,7 +163,7 @@ DropFolderConversion::DropFolderConversion(const QString& converterProgram, int 
     connect(&synch_thread_, &QThread::finished, synchroniser_, &QObject::deleteLater);
     connect(synchroniser_, &MediaFileSynchroniser::missingFile, this, &DropFolderConversion::fileMissing);
     connect(synchroniser_, &MediaFileSynchroniser::outOfDate, worker_, [worker = worker_](const medialib::MediaLibrary::Entry& e) {
-        worker->thumbnailOutOfDate(e.mediaPath);
+        worker->thumbnailOutOfDate(e);
     });
     connect(synchroniser_, &MediaFileSynchroniser::endOfUpdates, worker_, [worker = worker_] { worker->updateThumbs(); });
     synch_thread_.setObjectName(QStringLiteral("thumb_synch"));
