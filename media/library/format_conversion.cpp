@@ -9,18 +9,16 @@
 #include "media/src/media_log.h"
 #include "media/src/temporary_directory.h"
 
-#include <QColor>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
-#include <QPainter>
-#include <QPolygon>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <map>
+#include <mutex>
 #include <cstdio>
 
 // Every line of the jobs goes to the conversion log, not the media log.
@@ -39,22 +37,18 @@ bool save_picture_whole(const QImage& picture, const QString& path, const char* 
     return file.commit();
 }
 
-// The shared pictures of text and sound media, drawn here with shapes only (no fonts, so they can
-// be made without a running GUI): lines of text, or a loudspeaker.
+// The library is a static one: its pictures are registered before their first use.
+static void init_library_pictures() { Q_INIT_RESOURCE(library_pictures); }
+
+// The shared pictures of text and sound media, built into the program.
 bool save_placeholder_thumb(const QString& path, Placeholder kind) {
-    QImage picture(50, 50, QImage::Format_RGB32);
-    picture.fill(kind == Placeholder::text ? QColor(40, 40, 120) : QColor(40, 110, 40));
-    QPainter painter(&picture);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    if (kind == Placeholder::text) {
-        for (int y = 12; y <= 36; y += 8) painter.drawRect(10, y, y == 36 ? 18 : 30, 3);
-    } else {
-        painter.drawRect(12, 20, 8, 10);
-        painter.drawPolygon(QPolygon({QPoint(20, 20), QPoint(32, 10), QPoint(32, 40), QPoint(20, 30)}));
-    }
-    painter.end();
-    return save_picture_whole(picture, path, "JPG");
+    static std::once_flag registered;
+    std::call_once(registered, init_library_pictures);
+    const QImage picture(kind == Placeholder::text ? QStringLiteral(":/img/thumb_txt.jpg") : QStringLiteral(":/img/thumb_audio.jpg"));
+    if (picture.isNull()) return false;
+    // The format follows the thumbnail's extension.
+    const QByteArray format = QFileInfo(path).suffix().toLatin1();
+    return save_picture_whole(picture, path, format.isEmpty() ? "JPG" : format.constData());
 }
 
 QString short_path(const QString& path) {

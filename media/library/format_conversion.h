@@ -28,7 +28,8 @@ QString thumbnail_first_filter(const MediaProperties& p, int width);
 // Writes a picture to a temporary beside path and renames it over path, so a reader sees the old
 // picture or the whole new one, never half of one.
 bool save_picture_whole(const QImage& picture, const QString& path, const char* format);
-// The shared 50 by 50 thumbnails of text and sound media ("thumb_txt.jpg", "thumb_audio.jpg").
+// The shared built-in thumbnails of text and sound media (":/img/thumb_txt.jpg", ":/img/thumb_audio.jpg")
+// saved to path.
 enum class Placeholder { text, sound };
 bool save_placeholder_thumb(const QString& path, Placeholder kind);
 

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -399,4 +400,27 @@ TEST_F(Conversion, TheConversionLogHoldsNoTracesWithoutItsMarker) {
     EXPECT_TRUE(text.contains(QRegularExpression(" I .{8} Creating thumbnail .*thumb_012_008\\.jpg, 50x50\n"))) << text.toStdString();
     EXPECT_FALSE(text.contains(" D ")) << text.toStdString();
     EXPECT_FALSE(text.contains("Create thumbnail step 1:")) << text.toStdString();
+}
+
+// Text and sound-only media get the program's two built-in pictures, blue with lines of text and
+// green with a loudspeaker; no converter runs for them.
+TEST_F(Conversion, TextAndSoundGetTheBuiltInPictures) {
+    const QString tone = clips.make("t.wav", {"-f", "lavfi", "-i", "sine=sample_rate=48000", "-t", "0.5"});
+    QDir().mkpath(data.path() + "/convert/012_show");
+    ASSERT_TRUE(QFile::copy(tone, data.path() + "/convert/012_show/006_t.wav"));
+    const QString text = put("convert/012_show/007_words.txt", "words");
+    FormatConversion conversion(&reports, CORVANE_FFMPEG);
+    conversion.convert({ConversionInfo(QFileInfo(data.path() + "/convert/012_show/006_t.wav")), ConversionInfo(QFileInfo(text))});
+    ASSERT_EQ(reports.statuses.last(), "Media conversion complete") << reports.errors.join('|').toStdString();
+    const QImage words(thumbs + "/thumb_txt.jpg"), sound(thumbs + "/thumb_audio.jpg");
+    ASSERT_EQ(words.size(), QSize(50, 50));
+    ASSERT_EQ(sound.size(), QSize(50, 50));
+    const auto near = [](QRgb got, QColor want) {
+        return std::abs(qRed(got) - want.red()) < 16 && std::abs(qGreen(got) - want.green()) < 16 && std::abs(qBlue(got) - want.blue()) < 16;
+    };
+    EXPECT_TRUE(near(words.pixel(3, 3), QColor(40, 40, 120)));
+    EXPECT_TRUE(near(words.pixel(20, 21), Qt::white));
+    EXPECT_TRUE(near(sound.pixel(3, 3), QColor(40, 110, 40)));
+    EXPECT_TRUE(near(sound.pixel(15, 25), Qt::white));
+    EXPECT_FALSE(QFileInfo::exists(thumbs + "/thumb_012_006.jpg"));
 }
