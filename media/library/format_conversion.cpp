@@ -149,6 +149,15 @@ void FormatConversion::reportError(const QString& message) {
     if (receiver_) receiver_->error(message);
 }
 
+bool FormatConversion::openIndexFile(QFile& file, const char* name, QIODevice::OpenMode extra) {
+    const QString path = media_index_path(name);
+    make_parent_dir(path);
+    file.setFileName(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text | extra)) return true;
+    reportError(QStringLiteral("Can't open index file ") + path);
+    return false;
+}
+
 void FormatConversion::reportFinished(const QString& message, uint32_t total, int errors) {
     const QString text = errors != 0 ? message + QStringLiteral(" with errors") : message;
     if (errors != 0) {
@@ -184,10 +193,8 @@ void FormatConversion::convert(const QList<ConversionInfo>& requests) {
 
 bool FormatConversion::convertEntry(const ConversionInfo& request, const QString& workFolder) {
     runner_.clearStop();
-    QFile part(media_index_path("index.csv.part"));
-    make_parent_dir(part.fileName());
-    if (!part.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        reportError(QStringLiteral("Can't open index file ") + part.fileName());
+    QFile part;
+    if (!openIndexFile(part, "index.csv.part", QIODevice::Append)) {
         if (receiver_) receiver_->progress(0, 0, QStringLiteral("conversion failed"));
         return false;
     }
@@ -333,10 +340,8 @@ bool FormatConversion::rebuildIndex() {
     runner_.clearStop();
     logHeader("Rebuilding media index", QString());
     const QString tmpPath = media_index_path("index.csv.tmp");
-    make_parent_dir(tmpPath);
-    QFile tmp(tmpPath);
-    if (!tmp.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        reportError(QStringLiteral("Can't open index file ") + tmpPath);
+    QFile tmp;
+    if (!openIndexFile(tmp, "index.csv.tmp", QIODevice::Truncate)) {
         if (receiver_) receiver_->progress(0, 0, QStringLiteral("Rebuilding index failed"));
         return false;
     }

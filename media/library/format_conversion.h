@@ -7,6 +7,7 @@
 #include "media/library/vzf_movie.h"
 #include "media/src/media_log.h"
 
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -76,6 +77,9 @@ private:
     void convertFile(MediaAnalysis& analysis, const QString& workFolder);
     void convertOrCopy(MediaAnalysis& analysis, const QString& workFolder);
     void reportError(const QString& message);
+    // Opens a work file of the media index (in show/media) for writing, with Truncate or Append;
+    // a failure is reported.
+    bool openIndexFile(QFile& file, const char* name, QIODevice::OpenMode extra);
     void reportFinished(const QString& message, uint32_t total, int errors);
 
     Logger conversion_log_;

@@ -424,3 +424,16 @@ TEST_F(Conversion, TextAndSoundGetTheBuiltInPictures) {
     EXPECT_TRUE(near(sound.pixel(15, 25), Qt::white));
     EXPECT_FALSE(QFileInfo::exists(thumbs + "/thumb_012_006.jpg"));
 }
+
+// A part file that cannot be written fails the request before anything is converted.
+TEST_F(Conversion, AnIndexWorkFileThatCannotBeOpenedFailsTheRequest) {
+    const QString text = put("convert/012_show/004_Welcome.txt", "Hello");
+    QDir().mkpath(media + "/index.csv.part");   // a folder where the file would be
+    FormatConversion conversion(&reports, CORVANE_FFMPEG);
+    conversion.convert({ConversionInfo(QFileInfo(text))});
+    ASSERT_EQ(reports.errors.size(), 2) << reports.errors.join('|').toStdString();
+    EXPECT_EQ(reports.errors[0], "Can't open index file " + media + "/index.csv.part");
+    EXPECT_EQ(reports.errors[1], "Media conversion complete with errors");
+    EXPECT_EQ(reports.progress_lines, QStringList({"0/1 Converting 0/1", "0/0 conversion failed", "1/1 Media conversion complete with errors"}));
+    EXPECT_FALSE(QFileInfo::exists(media + "/012_show/004_Welcome.txt"));
+}
