@@ -190,8 +190,23 @@ void DropFolderConversion::convertWatchedFiles() {
         if (!refused(request, file)) requests << request;
     }
     if (requests.isEmpty()) return;
+    useLibraryFolders(requests);
     UPKEEP_LOG(I, "Converting media: %d file(s) (see log file in %s for details).", int(requests.size()), "log/conversion");
     worker().convert(requests);
+}
+
+// A library keeps the folder it has: a drop folder of another name with the same number would make
+// a second folder, and the library's files would then be looked for in the newer one.
+void DropFolderConversion::useLibraryFolders(QList<ConversionInfo>& requests) {
+    const medialib::MediaLibrary library(media_index_path("index.csv"), 0);
+    for (ConversionInfo& request : requests) {
+        UPKEEP_LOG(D, "Convert %s, %s, %ux%u, %u/%u", qPrintable(request.source.absoluteFilePath()), qPrintable(request.root),
+                   unsigned(request.thumbnailWidth), unsigned(request.thumbnailHeight), request.library, request.element);
+        const QString known = library.folderName(request.library);
+        if (known.isEmpty() || known == request.folderName) continue;
+        UPKEEP_LOG(D, "Changing target folder from %s to %s", qPrintable(request.folderName), qPrintable(known));
+        request.folderName = known;
+    }
 }
 
 void DropFolderConversion::forceConversionRestart() {
@@ -217,6 +232,7 @@ void DropFolderConversion::convert(const QList<ConversionInfo>& requests) {
     for (const ConversionInfo& request : requests)
         if (!refused(request, request.source)) taken << request;
     if (taken.isEmpty()) return;
+    useLibraryFolders(taken);
     UPKEEP_LOG(I, "Converting media: %d file(s) (see log file in %s for details).", int(taken.size()), "log/conversion");
     worker().convert(taken);
 }

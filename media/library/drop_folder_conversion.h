@@ -64,6 +64,7 @@ private:
     void takeFile(const QFileInfo& file);
     void convertWatchedFiles();
     bool refused(const ConversionInfo& request, const QFileInfo& file);
+    void useLibraryFolders(QList<ConversionInfo>& requests);
     void synchroniserUpdatesEnded();
     void endOfRun();
 

@@ -327,3 +327,20 @@ TEST_F(DropFolder, TheWorkerRunsItsJobsInOrderAndReportsOnTheCallersThread) {
         << receiver.lines.join('|').toStdString();
     EXPECT_FALSE(receiver.elsewhere);
 }
+
+// A file dropped under another folder name of a library that has its folder goes into that folder:
+// a second folder for the number would leave the library's files looked for in the wrong one.
+TEST_F(DropFolder, ADropFolderOfAnotherNameFillsTheLibrarysOwnFolder) {
+    put("show/media/012_show/004_Welcome.txt", "Hello");
+    put("show/media/index.csv", "12,4,thumb_txt.jpg,Welcome.txt,1,1,1,0,004_Welcome.txt\n");
+    putThumb("thumb_txt.jpg");
+    DropFolderConversion jobs(CORVANE_FFMPEG, 100);
+    jobs.start();
+    ConversionInfo request(QFileInfo(put("convert/012_other/005_More.txt", "more")));
+    EXPECT_EQ(request.folderName, "012_other");
+    jobs.convert({request});
+    ASSERT_TRUE(spin_until([&] { return read("show/media/index.csv").contains("12,5,thumb_txt.jpg,More.txt,1,1,1,0,005_More.txt\n"); }));
+    EXPECT_EQ(read("show/media/012_show/005_More.txt"), "more");
+    EXPECT_FALSE(QFileInfo::exists(media + "/012_other"));
+    EXPECT_TRUE(read("show/media/index.csv").contains("12,4,thumb_txt.jpg,Welcome.txt,1,1,1,0,004_Welcome.txt\n"));
+}
