@@ -2,7 +2,8 @@
 """End to end, under Xvfb: a fresh server finds its library folders without an index and rebuilds
 it at start, one line per file and no empty line; the rebuild writes its header into a conversion
 log of its own in log/conversion. A movie with AAC sound and a text dropped into the drop folder
-once the server runs are converted into their library folder: the movie gets PCM sound and a 50 by
+once the server runs are converted into their library folder (also one dropped under another folder
+name of that library; links to folders above in the drop folder are left out): the movie gets PCM sound and a 50 by
 50 thumbnail, the text the shared text picture, and both reach the index, which keeps one empty line
 after each library's entries, none between them. The conversion log holds each file's header with
 its input file, the analysis, the reason for converting and the outcome; the marker file
@@ -82,20 +83,30 @@ try:
     check(until(lambda: 'Creating control window' in media_log()), 'the server runs')
     drop = os.path.join(work, 'convert', '012_show')
     os.makedirs(drop, exist_ok=True)
+    # Links to folders above would make the watcher's tree endless: they are left out.
+    os.symlink(os.path.join(work, 'convert'), os.path.join(drop, 'up'))
+    os.symlink(drop, os.path.join(drop, 'again'))
     os.rename(movie, os.path.join(drop, '003_tone.mov'))
     open(os.path.join(drop, '004_Hello there.txt'), 'w').write('hello')
+    # Another folder name for library 12: the file goes into the library's own folder.
+    os.makedirs(os.path.join(work, 'convert', '012_other'))
+    open(os.path.join(work, 'convert', '012_other', '005_more.txt'), 'w').write('more')
 
     def converted():
         index = read('show/media/index.csv')
         return re.search(r'\n12,3,thumb_012_003\.jpg,tone\.mov,64,48,\d+,25,003_tone\.mov\n', index) and \
-               '12,4,thumb_txt.jpg,Hello_there.txt,1,1,1,0,004_Hello_there.txt\n' in index
-    check(until(converted, 60), 'both dropped files indexed: %r' % read('show/media/index.csv'))
+               '12,4,thumb_txt.jpg,Hello_there.txt,1,1,1,0,004_Hello_there.txt\n' in index and \
+               '12,5,thumb_txt.jpg,more.txt,1,1,1,0,005_more.txt\n' in index
+    check(until(converted, 60), 'the dropped files indexed: %r' % read('show/media/index.csv'))
+    check(read('show/media/012_show/005_more.txt') == 'more' and not os.path.exists(os.path.join(work, 'show/media/012_other')),
+          'the other folder name fills the library\'s own folder')
     index = read('show/media/index.csv')
     # One empty line closes each library's entries; none stands between them.
     block = (r'\n11,0,none,none\n12,1,thumb_012_001\.jpg,still\.png,64,48,1,0,001_still\.png\n'
              r'12,2,thumb_012_002\.jpg,clip\.mov,64,48,25,25,002_clip\.mov\n'
              r'12,3,thumb_012_003\.jpg,tone\.mov,64,48,\d+,25,003_tone\.mov\n'
-             r'12,4,thumb_txt\.jpg,Hello_there\.txt,1,1,1,0,004_Hello_there\.txt\n\n'
+             r'12,4,thumb_txt\.jpg,Hello_there\.txt,1,1,1,0,004_Hello_there\.txt\n'
+             r'12,5,thumb_txt\.jpg,more\.txt,1,1,1,0,005_more\.txt\n\n'
              r'13,1,thumb_txt\.jpg,note\.txt,1,1,1,0,001_note\.txt\n\n14,0,none,none\n')
     check(re.search(block, index), 'the written index: %r' % index)
     check(index.count('\n\n') == 2, 'two empty lines, one per library with entries: %r' % index)
@@ -118,7 +129,7 @@ try:
     check(re.search(r' D .{8} Converting media format: ffmpeg -loglevel info -threads 0 -y -i ' + source, log),
           'the converter command (category D by the marker file)')
     check(re.search(prefix + 'Copying text file to .*/show/media/012_show/004_Hello_there.txt\n', log), 'the text copied')
-    check(len(re.findall(prefix + r'File converted\.\n\n', log)) == 2, 'both files converted')
+    check(len(re.findall(prefix + r'File converted\.\n\n', log)) == 3, 'the three files converted')
     check(re.search(prefix + 'Media conversion complete\n', log), 'the run completes')
     check(re.search(r' I .{8} Converting media: \d file\(s\) \(see log file in log/conversion for details\)\.\n', media_log()),
           'the media log points to the conversion log')
