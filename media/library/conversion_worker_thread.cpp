@@ -27,6 +27,7 @@ ConversionWorkerThread::ConversionWorkerThread(IStatusReceiver* receiver, const 
     connect(sender_, &ThreadStatusSender::progressSignal, this, &ConversionWorkerThread::progress);
     connect(sender_, &ThreadStatusSender::partProgressSignal, this, &ConversionWorkerThread::partProgress);
     connect(thread(), &QThread::started, job_, [c] { c->started(); });
+    connect(thread(), &QThread::finished, job_, [c] { c->finished(); }, Qt::DirectConnection);
     start(QThread::IdlePriority);
 }
 

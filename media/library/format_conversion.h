@@ -44,8 +44,10 @@ public:
     FormatConversion(IStatusReceiver* receiver, const QString& program,
                      int silenceLimitMs = ProcessRunner::default_silence_limit_ms);
 
-    // The conversion thread has started.
+    // The conversion thread has started; it is about to end (the converter process object goes
+    // on the thread that made it).
     void started();
+    void finished() { runner_.releaseProcess(); }
     void convert(const QList<ConversionInfo>& requests);
     bool convertEntry(const ConversionInfo& request, const QString& workFolder);
     void createThumbnail(MediaAnalysis& analysis, const QString& workFolder);
