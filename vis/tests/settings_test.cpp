@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 
+#include "core/show/vis_settings_seam.h"
 #include "vis/settings.h"
 
 namespace {
@@ -16,7 +17,7 @@ TEST(VisSettings, OptionsAndFocusBase) {
     EXPECT_FLOAT_EQ(s.beamBrightness, 0.5f);
     s.setRenderOptions(0x2, 0xffff);
     EXPECT_EQ(s.renderOptions, 0xcu);
-    EXPECT_EQ(console_vis_settings().renderOptions, 0xcu);
+    EXPECT_EQ(vis_settings.render_options, 0xcu);
     s.setRenderOption(0x10000, true);
     EXPECT_EQ(s.renderOptions, 0xcu);
     s.setRenderOption(0x1c, false);   // only partly set: unchanged
@@ -36,7 +37,7 @@ TEST(VisSettings, OptionsAndFocusBase) {
     fresh.setFocusBaseType(2);
     fresh.toggleFocusBaseType();
     EXPECT_EQ(fresh.focusBaseType, 0);
-    console_vis_settings() = ConsoleVisSettings{};
+    vis_settings = VisSettings{};
 }
 
 TEST(VisSettings, DmxCameraAndGpuQueue) {
@@ -55,7 +56,7 @@ TEST(VisSettings, DmxCameraAndGpuQueue) {
     s.setIsPellix(true);
     EXPECT_FALSE(s.isLivePreviewEnabled());
     EXPECT_EQ(s.showSourceMenu, 0);
-    console_vis_settings() = ConsoleVisSettings{};
+    vis_settings = VisSettings{};
 }
 
 }  // namespace
