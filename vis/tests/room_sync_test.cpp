@@ -231,4 +231,32 @@ TEST_F(RoomSync, TheConsolesViewSourceAndSplitPreviewReachTheSettings) {
     vis_settings = VisSettings{};
 }
 
+// The room's groups come from the console's: member k - 1 is the room object of the group's k-th
+// channel, 0 where the room has no object for it; a changed group is looked up afresh.
+TEST_F(RoomSync, GroupMembersFollowTheConsolesOrderWithGapsForHeadsTheRoomLacks) {
+    Personality* dimmer = make_type("Dim", {0});
+    for (uint32_t c = 1; c <= 3; ++c) patch(c, c, dimmer);
+    make_group(4, {3, 1, 2});
+    const uint32_t h1 = place_head(1), h3 = place_head(3);
+    vis_update_rooms();
+    EXPECT_EQ(live->groupIds(), (std::vector<uint32_t>{4}));
+    EXPECT_EQ(live->groupMembers(4), (std::vector<uint32_t>{h3, h1}));
+    EXPECT_TRUE(live->groupMembers(5).empty());
+    // Head 1 leaves the layout and head 2 comes in: H3, nothing, H2.
+    delete_layout_item(find_layout_item(h1));
+    const uint32_t h2 = place_head(2);
+    layout_change_flags |= layout_items_changed;
+    vis_update_rooms();
+    EXPECT_EQ(live->groupMembers(4), (std::vector<uint32_t>{h3, 0, h2}));
+    std::vector<uint> changed;
+    QObject::connect(live.get(), &Room::groupChanged, [&](uint g) { changed.push_back(g); });
+    group_table[4]->members[0] = 2;   // the console's group is now heads 2, 1, 2
+    live->updateGroup(4, QStringLiteral("Front"));
+    EXPECT_EQ(live->groupName(4).toStdString(), "Front");
+    // Head 2 is listed twice: its last place counts; head 3 is no longer in the group.
+    EXPECT_EQ(live->groupMembers(4), (std::vector<uint32_t>{0, 0, h2}));
+    live->removeGroup(9);   // unknown to the room: still announced
+    EXPECT_EQ(changed, (std::vector<uint>{4, 9}));
+}
+
 }  // namespace
