@@ -13,7 +13,6 @@ constexpr uint32_t vis_display_split_preview = 0x8;
 
 struct VisSettings {
     uint16_t camera_view = vis_view_per;
-    bool camera_view_changed = false;   // a linked console changed the camera view
     uint16_t source_state = 0;          // 0 output, 1 blind programmer, 2 playback, 3 next GO, 4 programmer only
     uint16_t source_flags = 0;
     uint32_t render_options = 0x400;    // the shader renderer; "Use old renderer" clears it

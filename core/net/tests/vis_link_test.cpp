@@ -101,7 +101,6 @@ TEST_F(VisLinkTest, TheViewComesOnlyFromTheFollowedConsole) {
     set_setup_value(134, vis_ip);   // "Show data sync IP"
     dispatch_comms_message(0, m.data(), 44);
     EXPECT_EQ(vis_settings.camera_view, vis_view_side);
-    EXPECT_TRUE(vis_settings.camera_view_changed);
     EXPECT_EQ(vis_settings.source_state, 2);
 }
 
