@@ -8,6 +8,8 @@
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
 #include "vis/settings.h"
+#include "vis/focus_line.h"
+#include "core/show/programmer_seam.h"
 #include "vis/vis_hooks.h"
 #include "core/show/vis_settings_seam.h"
 #include "vis/set_objects.h"
@@ -257,6 +259,35 @@ TEST_F(RoomSync, GroupMembersFollowTheConsolesOrderWithGapsForHeadsTheRoomLacks)
     EXPECT_EQ(live->groupMembers(4), (std::vector<uint32_t>{0, 0, h2}));
     live->removeGroup(9);   // unknown to the room: still announced
     EXPECT_EQ(changed, (std::vector<uint>{4, 9}));
+}
+
+// An active focus line aims its heads again after a rebuild, when the spread rules change and when
+// heads moved; a quiet tick leaves it alone.
+TEST_F(RoomSync, TheFocusLineAimsAgainAfterARebuildNewSpreadRulesAndMovedHeads) {
+    Personality* dimmer = make_type("Dim", {0});
+    patch(1, 1, dimmer);
+    const uint32_t item = place_head(1);
+    FocusLineData* line = vis_get_focus_line_data();
+    line->setActive(true, false);
+    int aims = 0;
+    const QMetaObject::Connection counted = QObject::connect(line, &FocusLineData::recalcLine, [&] { ++aims; });
+    vis_update_rooms();   // the first build
+    const int built = aims;
+    EXPECT_GE(built, 1);
+    vis_update_rooms();
+    EXPECT_EQ(aims, built);   // nothing changed
+    programmer_fan.block_size = 2;
+    vis_update_rooms();
+    EXPECT_EQ(aims, built + 1);
+    vis_update_rooms();
+    EXPECT_EQ(aims, built + 1);
+    vis_move_layout_item(item, {1, 0, 0}, false);
+    vis_update_rooms();
+    EXPECT_EQ(aims, built + 2);
+    QObject::disconnect(counted);
+    line->setActive(false, false);
+    programmer_fan = ProgrammerFan{};
+    vis_update_rooms();
 }
 
 }  // namespace
