@@ -40,8 +40,10 @@ int vis_update_rooms() {
     if (vis_has_views()) {
         // The extra rooms of the quad and multi-console views each show the next block of the
         // frame: room k decodes from k x the channels of one console.
-        const uint32_t block = vis_settings_exists() ? vis_get_settings()->quadNumChans : 0;
-        for (int k = 1; block != 0 && k < vis_split_preview_room; ++k) {
+        // Views hold the settings; without them there is no block to read.
+        const bool blocks = vis_settings_exists();
+        const uint32_t block = blocks ? vis_get_settings()->quadNumChans : 0;
+        for (int k = 1; blocks && k < vis_split_preview_room; ++k) {
             if (!vis_room_exists(k)) continue;
             std::shared_ptr<Vis::Room> extra = vis_get_room(k);
             bool extraLooks = false;

@@ -157,7 +157,7 @@ TEST_F(HeadDecode, TheMotionHeadTurnsTheObjectItHangsOn) {
 }
 
 // The quad and multi-console views: room k shows the k-th block of the frame, one console's
-// channels each; without a block size only the live room decodes.
+// channels each; before a block size is set every room reads the first block.
 TEST_F(HeadDecode, EachExtraRoomOfTheFourViewsShowsItsOwnBlockOfTheFrame) {
     Personality* rgb = make_head_type("RGB", {{16}, {17}, {18}}, {}, person_rgb_mixing);
     patch(1, 1, rgb);
@@ -173,7 +173,7 @@ TEST_F(HeadDecode, EachExtraRoomOfTheFourViewsShowsItsOwnBlockOfTheFrame) {
     };
     vis_update_rooms();
     EXPECT_FLOAT_EQ(red(0), 60 / 255.0f);
-    for (int k = 1; k < 4; ++k) EXPECT_NE(red(k), 60 * (k + 1) / 255.0f) << k;   // no block size yet
+    for (int k = 1; k < 4; ++k) EXPECT_FLOAT_EQ(red(k), 60 / 255.0f) << k;   // no block size yet
     settings->setQuadNumChans(block);
     vis_update_rooms();
     for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(red(k), 60 * (k + 1) / 255.0f) << k;
