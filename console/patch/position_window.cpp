@@ -25,8 +25,8 @@ namespace {
 constexpr uint32_t pan = 4, tilt = 5, intensity = 0, reserved = 63;
 constexpr uint32_t default_encoders[8] = {46, 47, 48, 49, 50, 51, tilt, pan};
 constexpr uint32_t encoder_mode_option = 31, swap_pan_tilt_option = 32, swap_direction_option = 33;
-// "Swap encoder direction": 1 pan and tilt, 2 pan only.
-constexpr uint32_t swap_pan_and_tilt = 1, swap_pan_only = 2;
+// "Swap encoder direction": 2 "Swap only pan,tilt", 3 "Swap only pan" (1 swaps every encoder).
+constexpr uint32_t swap_pan_and_tilt = 2, swap_pan_only = 3;
 constexpr int intensity_encoder = 405;
 
 bool swapped() { return setup_value(swap_pan_tilt_option) != 0; }

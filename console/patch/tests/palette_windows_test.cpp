@@ -31,6 +31,7 @@
 #include "console/patch/position_window.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/panel_layout.h"
+#include "console/windows/soft_button.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -260,6 +261,32 @@ TEST_F(PaletteWindows, PositionEncodersFollowTheHeadTypeAndTheSwapOption) {
     EXPECT_EQ(position_encoder_attribute(pw, 405), 51u);
 }
 
+// "Swap encoder direction" turns the pan and tilt encoders (406, 407) the other way: both with
+// "Swap only pan,tilt", only the one on Pan with "Swap only pan".
+TEST_F(PaletteWindows, SwapEncoderDirectionTurnsPanAndTiltBack) {
+    type_->encoder_attribute[70] = uint8_t(tilt);
+    type_->encoder_attribute[71] = uint8_t(pan);
+    open_window(pw);
+    select_head(mover);
+    post_window_message(pw, message_focus);
+    deliver();
+    title(pw);
+    const struct {
+        uint32_t option;
+        int pan_step, tilt_step;
+    } cases[] = {{0, 1, 1}, {2, -1, -1}, {3, -1, 1}};
+    for (const auto& c : cases) {
+        set_setup_value(33, c.option);
+        set_channel_programmer_value(mover + 1, 100, nullptr);
+        set_channel_programmer_value(mover + 2, 100, nullptr);
+        turn_encoder(pw, 407, 10);
+        turn_encoder(pw, 406, 10);
+        EXPECT_EQ(int(value(mover + 1)) - 100 > 0 ? 1 : -1, c.pan_step) << "option " << c.option;
+        EXPECT_EQ(int(value(mover + 2)) - 100 > 0 ? 1 : -1, c.tilt_step) << "option " << c.option;
+    }
+    set_setup_value(33, 0);
+}
+
 TEST_F(PaletteWindows, TheBeamKeyStepsThroughTheFivePages) {
     open_window(bw);
     std::vector<uint32_t> first;
@@ -322,6 +349,27 @@ TEST_F(PaletteWindows, APixelMapHeadShowsThePictureItsChannelsChooseOnTheFirstPa
     beam_key_repeat();
     title(bw);
     EXPECT_EQ(encoder_legend_texts(407).image, 0) << "only on PAGE 1";
+}
+
+// A channel the head type marks as a slow encoder marks the encoder that drives it, and only that.
+TEST_F(PaletteWindows, ABeamEncoderOnASlowChannelIsMarkedSlow) {
+    type_->encoder_attribute[192 + 7] = uint8_t(gobo);
+    type_->encoder_attribute[192 + 6] = uint8_t(pan);
+    channel_slot_table[mover + 3].patch_flags |= channel_slow_encoder;
+    open_window(bw);
+    select_head(mover);
+    post_window_message(bw, message_focus);
+    deliver();
+    title(bw);
+    auto slow = [](int encoder) {
+        const SoftButton* b = soft_button_widget(encoder);
+        return b && (b->encoderFaces[0].flags & encoder_flag_slow);
+    };
+    EXPECT_TRUE(slow(407)) << "Gobo1";
+    EXPECT_FALSE(slow(406)) << "Pan";
+    channel_slot_table[mover + 3].patch_flags &= ~channel_slow_encoder;
+    title(bw);
+    EXPECT_FALSE(slow(407));
 }
 
 uint32_t announced_text = 0;
