@@ -81,7 +81,23 @@ int store_media_text(int id, int32_t slot) {
     return 1;
 }
 
-void label_encoders(int id) {
+// An encoder on a channel the head type marks slow steps in whole units on fine encoders. After the
+// legends: writing a legend clears the mark.
+void mark_slow_encoders(int id) {
+    const ChannelSlot* head = palette_current_head(id);
+    if (!head || !head->personality) return;
+    const Personality* p = head->personality;
+    for (int k = 0; k < palette_encoder_count(); ++k) {
+        const int encoder = first_encoder_button + k;
+        const uint32_t attribute = beam_encoder_attribute(id, encoder);
+        if (attribute >= 64 || encoder_owner(encoder, id) != id || p->coarse_channel_of[attribute] >= p->channel_count)
+            continue;
+        const ChannelSlot* channel = slot_of(head->channel + p->coarse_channel_of[attribute]);
+        if (channel && (channel->patch_flags & channel_slow_encoder)) set_encoder_slow(encoder);
+    }
+}
+
+void write_encoder_legends(int id) {
     for (int k = 0; k < palette_encoder_count(); ++k)
         palette_encoder_legend(id, first_encoder_button + k, beam_encoder_attribute(id, first_encoder_button + k));
     // PAGE 2: the text encoders of a pixel-map head show the text their channels choose.
@@ -105,6 +121,11 @@ void label_encoders(int id) {
     const EncoderLegendTexts t = encoder_legend_texts(picture_encoder);
     set_encoder_legend(picture_encoder, t.lines[0], t.lines[1], t.lines[2], id, picture_encoder, t.style,
                        int(pixel_map_picture(head)));
+}
+
+void label_encoders(int id) {
+    write_encoder_legends(id);
+    mark_slow_encoders(id);
 }
 
 void label_buttons(int id) {
