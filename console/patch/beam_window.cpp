@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "console/patch/media_texts.h"
 #include "console/patch/palette_ranges.h"
-#include "core/files/small_show_records.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
@@ -15,7 +15,6 @@
 #include "core/programmer/undo.h"
 #include "core/show/channel_slots.h"
 #include "core/show/selection.h"
-#include "core/show/show_hooks.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/boxs.h"
 #include "console/windows/soft_button_faces.h"
@@ -52,31 +51,17 @@ int32_t pixel_map_picture(const ChannelSlot* head) {
     return (b - 128) << 24 | i;
 }
 
-// A pixel-map head names one of its media texts (page × 256 + image) with two channels per text
-// attribute: Gobo3 at offsets 19 and 20, FX2 at 23 and 24. -1 for another attribute.
-constexpr uint32_t attr_fx2 = 15, attr_gobo3 = 28;
-constexpr uint16_t text_page = 1;   // PAGE 2
-int32_t media_text_slot(const ChannelSlot* head, uint32_t attribute) {
-    const uint32_t offset = attribute == attr_gobo3 ? 19 : attribute == attr_fx2 ? 23 : 0;
-    if (!head || !offset || !personality_is_bitmap(head->personality)) return -1;
-    const ChannelSlot* page = slot_of(head->channel + offset);
-    const ChannelSlot* image = slot_of(head->channel + offset + 1);
-    if (!page || !image || head_base_channel(page->channel) != head->channel ||
-        head_base_channel(image->channel) != head->channel)
-        return -1;
-    return int32_t(page->value) * 256 + image->value;
-}
+constexpr uint16_t text_page = 1;   // PAGE 2: the text encoders of a pixel-map head
 
 // SET on a text encoder of PAGE 2 stores the typed text as the head's chosen media text.
-int store_media_text(int id, int32_t slot) {
+int store_typed_text(int id, int32_t slot) {
     if (slot == 0) {
         post_command_line_message("Text Page 0 Image 0 always blank", true);
         return 0;
     }
-    if (slot < 0 || uint32_t(slot) > max_show_texts || !replace_show_text(uint32_t(slot), command_line_text)) return 0;
-    if (auto changed = show_hooks().media_text_changed) changed(uint32_t(slot));
+    if (!store_media_text(slot, command_line_text)) return 0;
     show_message("Stored text", false);
-    clear_command_mode(0);
+    clear_command_mode(1);
     mark_window_dirty(id);
     return 1;
 }
@@ -104,8 +89,8 @@ void write_encoder_legends(int id) {
     if (palette_window_state(id).encoder_page == text_page)
         for (const int encoder : {403, 407}) {
             if (palette_encoder_count() <= encoder - first_encoder_button || encoder_owner(encoder, id) != id) continue;
-            const int32_t slot = media_text_slot(palette_current_head(id), beam_encoder_attribute(id, encoder));
-            const char* text = slot > 0 && uint32_t(slot) <= max_show_texts ? show_text(uint32_t(slot)) : nullptr;
+            const char* text =
+                media_text(pixel_map_text_slot(palette_current_head(id), beam_encoder_attribute(id, encoder)));
             if (!text) continue;
             const EncoderLegendTexts t = encoder_legend_texts(encoder);
             char shown[16];
@@ -156,9 +141,9 @@ void press(int id, int button, bool centre) {
     if (!w) return;
     if (is_encoder(button)) {
         const uint32_t attribute = beam_encoder_attribute(id, button);
-        const int32_t slot = media_text_slot(palette_current_head(id), attribute);
+        const int32_t slot = pixel_map_text_slot(palette_current_head(id), attribute);
         if ((command_mode & mode_set) && palette_window_state(id).encoder_page == text_page && slot >= 0) {
-            store_media_text(id, slot);
+            store_typed_text(id, slot);
             label_buttons(id);
             return;
         }
