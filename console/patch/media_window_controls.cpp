@@ -119,6 +119,17 @@ int set_from_encoder(int window, int id, uint32_t attribute) {
     return 1;
 }
 
+// On a Halvard panel the eight encoders of a wing follow the column's layout.
+void media_encoder_order(uint16_t column) {
+    if (!halvard_layout()) {
+        reset_encoder_order();
+        return;
+    }
+    static const int32_t first_columns[8] = {4, 5, 6, 7, 10, 11, 9, 8}, colour[8] = {8, 9, 10, 11, 4, 5, 6, 7},
+                         frame[8] = {0, 1, 2, 3, 4, 5, 6, 7}, others[8] = {4, 5, 6, 7, 10, 11, 8, 9};
+    set_encoder_order(column <= 1 ? first_columns : column == 2 ? colour : column == 7 ? frame : others);
+}
+
 void relabel_and_dirty(int window) {
     media_soft_buttons(window);
     mark_window_dirty(window);
@@ -139,6 +150,10 @@ void range_step(int window, uint32_t attribute) {
 
 uint32_t media_encoder_attribute(int window, uint32_t encoder) {
     const MediaWindowState& st = get_media_window_state(window);
+    if (halvard_layout() == halvard_layout_kind) {
+        if (st.column == 2 && encoder < 8) encoder = encoder < 4 ? encoder + 4 : 7 - encoder;
+        if (st.column == 7 && encoder > 7) return attr_none;
+    }
     const uint32_t index = encoder + 8u * st.column;
     if (!st.chosen_channel) {
         if (encoder >= 8) return attr_none;
@@ -214,7 +229,7 @@ void media_soft_buttons(int window) {
         button(window, 211, "", "", 0);
     }
     for (int id = 212; id < 220; ++id) button(window, id, "", "", 0);
-    reset_encoder_order();
+    media_encoder_order(st.column);
     for (int id = encoder_first_id; id < encoder_first_id + 20; ++id) {
         attach_encoder(id, window, id);
         set_soft_button(id, "", "", "", window, id, 0);

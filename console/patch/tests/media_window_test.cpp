@@ -9,6 +9,7 @@
 #include "core/files/settings_record.h"
 #include "core/files/small_show_records.h"
 #include "core/input/command_keys.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_state.h"
 #include "core/input/status_line.h"
@@ -19,6 +20,7 @@
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/media_window.h"
+#include "console/windows/encoder_order.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
@@ -203,6 +205,28 @@ TEST_F(MediaWindow, SetOnAPixelMapTextEncoderStoresTheText) {
     show_text_table[259].text = nullptr;
     set_command_line_text("");
     free_programmer();
+}
+
+// On a Halvard panel the colour column's encoders swap halves, the frame column has no second
+// wing, and each column sets the wing's encoder order.
+TEST_F(MediaWindow, HalvardPanelsReorderTheColumnsEncoders) {
+    set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return 16; });
+    const struct {
+        uint16_t column;
+        uint32_t encoder, attribute;
+        int32_t first_order;
+    } cases[] = {{2, 0, 27, 8}, {2, 4, 19, 8}, {2, 7, 16, 8}, {7, 8, 63, 0}, {0, 7, 0, 4}, {3, 7, 8, 4}};
+    for (const auto& c : cases) {
+        get_media_window_state(mw).column = c.column;
+        EXPECT_EQ(media_encoder_attribute(mw, c.encoder), c.attribute) << c.column << "/" << c.encoder;
+        media_soft_buttons(mw);
+        EXPECT_EQ(encoder_order_table[0], c.first_order) << c.column;
+    }
+    set_subsystem_hook(SubsystemHook::panel_mode, nullptr);
+    media_soft_buttons(mw);
+    EXPECT_EQ(encoder_order_table[0], 0);
+    get_media_window_state(mw).column = 2;
+    EXPECT_EQ(media_encoder_attribute(mw, 0), 16u);
 }
 
 }  // namespace
