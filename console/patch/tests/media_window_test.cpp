@@ -20,6 +20,7 @@
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/media_window.h"
+#include "console/media/media_index.h"
 #include "console/windows/encoder_order.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_records.h"
@@ -227,6 +228,29 @@ TEST_F(MediaWindow, HalvardPanelsReorderTheColumnsEncoders) {
     EXPECT_EQ(encoder_order_table[0], 0);
     get_media_window_state(mw).column = 2;
     EXPECT_EQ(media_encoder_attribute(mw, 0), 16u);
+}
+
+// The title names the media the first selected head plays, as its server described it.
+TEST_F(MediaWindow, TheTitleDescribesTheChosenHeadsMedia) {
+    ASSERT_TRUE(allocate_programmer());
+    show_hooks().media_head_item_name = [](uint32_t, uint16_t* count, bool, bool) -> const AttributeRange* {
+        *count = 2;
+        return media_item_list.entries + 256;
+    };
+    AttributeRange& clouds = media_item_list.entries[257];
+    std::snprintf(clouds.name, sizeof clouds.name, "%s", "Clouds");
+    media_item_list.entries[256].low = 0, media_item_list.entries[256].high = 3;
+    clouds.low = 4, clouds.high = 9;
+    media_item_list.extras[1] = MediaItemExtra{1920, 1080, 250, 25, {}};
+    select_head(1);
+    EXPECT_EQ(title(mw), "MEDIA") << "no value for the media channel";
+    set_channel_programmer_value(2, 5, nullptr);
+    EXPECT_EQ(title(mw), "MEDIA (Clouds 1920x1080 250f 25fps)");
+    set_channel_programmer_value(2, 2, nullptr);
+    EXPECT_EQ(title(mw), "MEDIA") << "an item the server told nothing of";
+    show_hooks().media_head_item_name = nullptr;
+    reset_media_item_list(-1);
+    free_programmer();
 }
 
 }  // namespace
