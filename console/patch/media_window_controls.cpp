@@ -112,7 +112,8 @@ int set_from_encoder(int window, int id, uint32_t attribute) {
     }
     if (!command_line_text[0]) return -1;
     if (head) {
-        store_typed_attribute_value(attribute, find_selected_attribute_channel(attribute));
+        if (store_typed_attribute_value(attribute, find_selected_attribute_channel(attribute)))
+            show_message("Stored value to attribute", false);
         media_soft_buttons(window);
     }
     clear_command_mode(1);
