@@ -225,6 +225,7 @@ int import_show_items(const char* path) {
     std::memset(tables.waves, 0, sizeof tables.waves);
     std::memset(tables.fx, 0, sizeof tables.fx);
     std::memset(tables.key_macros, 0, sizeof tables.key_macros);
+    std::memset(tables.exec_grids, 0, sizeof tables.exec_grids);
     std::memset(tables.palettes, 0, sizeof tables.palettes);
     show_load_state.generic_dimmer_file_id = 0;
 
@@ -292,7 +293,20 @@ int import_show_items(const char* path) {
                 if (import_options & import_palettes)
                     done = r->show_file_version >= 3 && import_palette_record(*r) != 0;
                 break;
-            default: break;  // the kinds whose import loaders are not built are passed over
+            case 'R':
+                if ((import_options & import_grids) && !letters[1]) done = import_grid_record(*r) != nullptr;
+                break;
+            case 'M':
+                if ((import_options & import_playbacks) && !letters[1]) done = import_exec_grid_record(*r) != nullptr;
+                break;
+            case 'N':
+                if ((import_options & import_playbacks) && !letters[1])
+                    done = import_exec_grid_item_record(*r) != nullptr;
+                break;
+            case 'K':
+                if ((import_options & import_settings) && !letters[1]) done = import_key_macro_record(*r) != 0;
+                break;
+            default: break;  // the kinds an import does not take are passed over
         }
         if (!done) ok = false;
         if (!r->record_ended) show_record_skip_record(*r);
