@@ -8,6 +8,7 @@
 
 #include "core/services/file_access.h"
 #include "core/files/fx_records.h"
+#include "core/files/layout_records.h"
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/record_limits.h"
@@ -292,6 +293,9 @@ int import_show_items(const char* path) {
                 // Palettes of files before version 3 have another layout.
                 if (import_options & import_palettes)
                     done = r->show_file_version >= 3 && import_palette_record(*r) != 0;
+                break;
+            case 'H':
+                if ((import_options & import_vis) && !letters[1]) done = import_layout_item_record(*r) != 0;
                 break;
             case 'R':
                 if ((import_options & import_grids) && !letters[1]) done = import_grid_record(*r) != nullptr;

@@ -21,6 +21,8 @@
 #include "core/heads/builtin_heads.h"
 #include "core/input/core_startup.h"
 #include "core/show/grid_store.h"
+#include "core/show/layout_items.h"
+#include "core/input/setup_options.h"
 #include "core/show/groups.h"
 #include "core/show/programmer_seam.h"
 #include "core/input/key_macros.h"
@@ -188,6 +190,48 @@ TEST_F(ShowImport, TheFilesHeadTypesAreListedAndOnlyTheChosenOnesImport) {
     EXPECT_TRUE(posted_containing("Show file has 1 universes.  Console set to 0."));
     EXPECT_EQ(check_show_universe_count(file("missing.shw").c_str(), false), 0);
     EXPECT_TRUE(message_was_posted("Can't open show file"));
+}
+
+// The visualiser's head items come along on the heads' new channels while the visualiser inserts
+// heads on its own; a stage object fails its record.
+TEST_F(ShowImport, HeadItemsFollowTheirHeadsIntoTheVisualiserAndStageObjectsStayBehind) {
+    auto auto_insert = [](bool on) {
+        for (const SetupOption& o : setup_options)
+            if (o.id && o.id != 65535 && std::string(o.name) == "Visualiser")
+                set_setup_value(o.id, on ? setup_value(o.id) | 1u : setup_value(o.id) & ~1u);
+    };
+    ASSERT_EQ(patch_head(5, 7, head_type("Maker_Spot")), 1);
+    rebuild_patch_indexes();
+    clear_layout_items();
+    LayoutItem* head = append_new_layout_item();
+    head->id = allocate_layout_item_id();
+    head->type = layout_head;
+    head->channel = 5;
+    head->head_type_id = slot_of(5)->personality->id;
+    ASSERT_NE(create_layout_object(0, 3, "Truss"), 0u);
+    ASSERT_EQ(save_show_file(source.c_str(), 0), 1);
+    empty_show();
+    clear_layout_items();
+
+    ASSERT_EQ(patch_head(6, 1, generic_dimmer()), 1);
+    rebuild_patch_indexes();
+    auto_insert(true);
+    import_options = import_patch | import_vis;
+    EXPECT_EQ(import_show_items(source.c_str()), 0) << "the stage object fails its record";
+    ASSERT_NE(layout_item_list, nullptr);
+    EXPECT_EQ(layout_item_list->type, layout_head);
+    EXPECT_EQ(layout_item_list->channel, 1u);   // the spot's new channel
+    EXPECT_EQ(layout_item_list->head_type_id, slot_of(1)->personality->id);
+    EXPECT_NE(layout_item_list->id, 0u);
+    EXPECT_EQ(layout_item_list->next, nullptr);
+
+    // Without the visualiser's own insertion the items are passed over.
+    empty_show();
+    clear_layout_items();
+    auto_insert(false);
+    EXPECT_EQ(import_show_items(source.c_str()), 1);
+    EXPECT_EQ(layout_item_list, nullptr);
+    clear_layout_items();
 }
 
 // Grids, exec grids and key macros take free numbers where theirs are taken, and what they refer
