@@ -15,6 +15,8 @@
 #include "core/files/record_reader.h"
 #include "core/files/show_load.h"
 #include "core/files/structure_records.h"
+#include "core/files/show_record_table.h"
+#include "core/files/small_show_records.h"
 #include "core/heads/personality_counts.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
@@ -293,6 +295,29 @@ int import_show_items(const char* path) {
                 // Palettes of files before version 3 have another layout.
                 if (import_options & import_palettes)
                     done = r->show_file_version >= 3 && import_palette_record(*r) != 0;
+                break;
+            case 'T':
+                // The settings, while a load mask is set (Import Settings sets its own).
+                if (show_load_state.settings_load_mask && !letters[1])
+                    if (ShowRecordLoader loader = show_record_loader('T')) loader(*r, letters);
+                break;
+            case 'Y':
+                if ((import_options & import_settings) && !letters[1])
+                    if (ShowRecordLoader loader = show_record_loader('Y')) done = loader(*r, letters) != 0;
+                break;
+            case 'Z':
+                // A view of a number the show already has stays.
+                if ((import_options & import_settings) && !letters[1]) done = read_view_record(*r, false) != 0;
+                break;
+            case 'D':
+                if ((import_options & import_settings) && !letters[1])
+                    done = read_automation_record(*r, false, false) != nullptr;
+                break;
+            case 'U':
+                if ((import_options & import_curves) && !letters[1]) done = read_curve_record(*r) != 0;
+                break;
+            case 'A':
+                if ((import_options & import_playbacks) && !letters[1]) done = read_text_record(*r) != 0;
                 break;
             case 'H':
                 if ((import_options & import_vis) && !letters[1]) done = import_layout_item_record(*r) != 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -21,6 +22,8 @@
 #include "core/heads/builtin_heads.h"
 #include "core/input/core_startup.h"
 #include "core/show/grid_store.h"
+#include "core/show/dimmer_curves.h"
+#include "core/files/small_show_records.h"
 #include "core/show/layout_items.h"
 #include "core/input/setup_options.h"
 #include "core/show/groups.h"
@@ -232,6 +235,44 @@ TEST_F(ShowImport, HeadItemsFollowTheirHeadsIntoTheVisualiserAndStageObjectsStay
     EXPECT_EQ(import_show_items(source.c_str()), 1);
     EXPECT_EQ(layout_item_list, nullptr);
     clear_layout_items();
+}
+
+// Settings bring the automations along under free numbers; curves come with Import Curves.
+TEST_F(ShowImport, AutomationsTakeAFreeNumberAndCurvesComeWithTheirOption) {
+    auto automation = [](uint16_t id, const char* name) {
+        auto* a = static_cast<AutomationRecord*>(std::calloc(1, sizeof(AutomationRecord)));
+        a->id = id;
+        std::snprintf(a->name, sizeof a->name, "%s", name);
+        a->next = automation_records;
+        automation_records = a;
+    };
+    auto names = [] {
+        std::vector<std::string> out;
+        for (const AutomationRecord* a = automation_records; a; a = a->next)
+            out.push_back(std::to_string(a->id) + ":" + a->name);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    automation(0, "Go at eight");
+    Curve* c = new_curve(3);
+    std::snprintf(c->name, sizeof c->name, "Soft");
+    user_curve_table[3] = c;
+    ASSERT_EQ(save_show_file(source.c_str(), 0), 1);
+    empty_show();
+    while (automation_records) remove_automation_record(automation_records->id);
+    free_curve(std::exchange(user_curve_table[3], nullptr));
+
+    automation(0, "Mine");
+    import_options = import_settings;
+    EXPECT_EQ(import_show_items(source.c_str()), 1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"0:Mine", "1:Go at eight"}));
+    EXPECT_EQ(user_curve_table[3], nullptr);
+    import_options = import_curves;
+    EXPECT_EQ(import_show_items(source.c_str()), 1);
+    ASSERT_NE(user_curve_table[3], nullptr);
+    EXPECT_STREQ(user_curve_table[3]->name, "Soft");
+    while (automation_records) remove_automation_record(automation_records->id);
+    free_curve(std::exchange(user_curve_table[3], nullptr));
 }
 
 // Grids, exec grids and key macros take free numbers where theirs are taken, and what they refer
