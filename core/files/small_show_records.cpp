@@ -403,6 +403,10 @@ int read_key_macro_record(RecordReader& r, bool replace) {
     if (number == 0 || number > max_key_macros) return 0;
     // A key macro being replaced goes only once the new one has been read whole.
     if (key_macro_table[number] && !replace) return 0;
+    return read_key_macro_fields(r, number);
+}
+
+int read_key_macro_fields(RecordReader& r, uint32_t number) {
     char name[16];
     show_record_read_text(r, name, sizeof name);
     const uint16_t steps = show_record_read_hex(r);

@@ -74,6 +74,8 @@ int write_rdm_devices_record(RecordWriter& w);
 // cannot be read.
 int load_rdm_config_from_show(const char* path);
 int read_key_macro_record(RecordReader& r, bool replace);
+// The fields after the number, as key macro number (replacing one there once read whole).
+int read_key_macro_fields(RecordReader& r, uint32_t number);
 int write_key_macro_record(RecordWriter& w, uint32_t number);
 int read_text_record(RecordReader& r);
 int write_text_record(RecordWriter& w, uint32_t number);
