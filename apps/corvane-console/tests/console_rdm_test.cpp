@@ -1,7 +1,8 @@
 // The started console's NET MANAGER against OLA as an Art-Net node on a second host, with OLA's
 // dummy RDM responders behind the node's port: REFRESH finds the node, GET TOD (SHIFT and the RDM
-// view's button 205) fills the table of devices from the node's ArtTodData, and the automatic
-// information sweep that follows reads every device's labels and DEVICE_INFO over ArtRdm.
+// view's button 205) fills the table of devices from the node's ArtTodData, the automatic
+// information sweep that follows reads every device's labels and DEVICE_INFO over ArtRdm, and
+// DISCOVERY (205) asks the node to run its own.
 #include "core/input/key_codes.h"
 #include "core/output/rdm_devices.h"
 #include "core/output/rdm_discovery.h"
@@ -47,7 +48,7 @@ std::string file_text(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
 }
 
-TEST(ConsoleRdm, NetManagersGetTodListsTheNodesRespondersAndTheSweepReadsTheirLabels) {
+TEST(ConsoleRdm, NetManagersGetTodListsTheNodesRespondersTheSweepReadsThemAndDiscoveryAsksTheNode) {
     OlaPeerNetwork net;
     net.with_dummy_rdm = true;
     std::string why;
@@ -77,6 +78,8 @@ TEST(ConsoleRdm, NetManagersGetTodListsTheNodesRespondersAndTheSweepReadsTheirLa
     // The sweep starts a second after the last new device and asks one thing a pass.
     for (int i = 0; i < 30; ++i) steps.push_back([] {});
     steps.push_back([] { print_rdm_devices("swept"); });
+    steps.push_back([] { click_desk_widget(205); });   // DISCOVERY: the node is asked to flush its table
+    steps.push_back([] {});
 
     const QString output = home + "/console-output.txt";
     pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), std::move(steps));
@@ -89,6 +92,8 @@ TEST(ConsoleRdm, NetManagersGetTodListsTheNodesRespondersAndTheSweepReadsTheirLa
 
     EXPECT_NE(said.find("Message: Getting ToD for all RDM ports"), std::string::npos) << said;
     EXPECT_NE(said.find("Message: Requested RDM ToD for all RDM ports"), std::string::npos) << said;
+    EXPECT_NE(said.find("Message: Forcing discovery on all RDM ports"), std::string::npos) << said;
+    EXPECT_NE(said.find("Message: Requested nodes to perform RDM discovery"), std::string::npos) << said;
     // Every device of the node's table, reported by that node, with the dummy's manufacturer.
     char node[16];
     std::snprintf(node, sizeof node, "%08x", unsigned(inet_addr(OlaPeerNetwork::peer_address)));
