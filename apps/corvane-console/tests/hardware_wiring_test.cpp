@@ -36,8 +36,8 @@
 #include "core/platform/socket.h"
 #include "core/platform/tests/test_waits.h"
 #include "core/services/data_paths.h"
-// The host a scene-setter slot belongs to (here, before Qt's keywords take the field's name).
-static uint32_t scene_setter_host(size_t slot) { return scene_setters.slots[slot].ip; }
+// The host a scene-setter slot belongs to.
+static uint32_t scene_setter_host(size_t slot) { return scene_setter_table[slot].ip; }
 // After the core headers: Qt's keywords would take their field names.
 #include <QTemporaryDir>
 
