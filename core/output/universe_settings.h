@@ -23,6 +23,8 @@ constexpr uint32_t universe_enttec_pro_family = 0x00010000;
 constexpr uint32_t universe_sacn_input = 0x00004000;
 constexpr uint32_t universe_sacn_output = 0x00002000;
 constexpr uint32_t universe_shownet_input = 0x00001000;
+// Word B of the first universe: the USBDMX interface family, straight on an FTDI device.
+constexpr uint32_t universe_usbdmx_family = 0x00020000;
 
 // One layout for every copy (the console's settings, the engine's, the visualiser's): the engine
 // calls word B its mapping word and word A its zone word.
