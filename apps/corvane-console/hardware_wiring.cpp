@@ -62,8 +62,10 @@ void connect_panel_links() {
         return a.out ? board_serial_read(a.out, length_of(a)) : 0;
     });
     // The console's own copy of the universe table: the device search runs on the GUI thread.
+    // Both families that sit straight on another maker's FTDI device need it opened.
     set_subsystem_hook(H::first_universe_on_ftdi_interface, [](const HookArgs&) {
-        return (settings_record_state.universes.flags[0] & universe_enttec_pro_family) ? 1 : 0;
+        const UniverseTable& t = settings_record_state.universes;
+        return (t.flags[0] & universe_enttec_pro_family) || (t.second[0] & universe_usbdmx_family) ? 1 : 0;
     });
     set_subsystem_hook(H::set_key_lamp, [](const HookArgs& a) {
         return a.a >= 0 && a.b >= 0 ? set_front_panel_key_lamp(uint32_t(a.a), uint32_t(a.b)) : 0;

@@ -240,7 +240,7 @@ int wings_cell_text(uint32_t row, uint32_t column, WindowCell* cell) {
             // The six remote panels of the wing are its six scene-setter slots.
             std::snprintf(text, sizeof text, "- - - - - -");
             for (int n = 0; n < 6; ++n)
-                if (scene_setters.slots[6 * w + n].online) text[2 * n] = 'D';
+                if (scene_setter_table[6 * w + n].online) text[2 * n] = 'D';
         } else {
             std::snprintf(text, sizeof text, "%s", (word & detected) ? "Fitted" : "Not detected");
             if (word & caddon_mark) std::snprintf(text, sizeof text, "Caddon Wing");

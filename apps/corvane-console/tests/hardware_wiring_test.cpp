@@ -36,8 +36,8 @@
 #include "core/platform/socket.h"
 #include "core/platform/tests/test_waits.h"
 #include "core/services/data_paths.h"
-// The host a scene-setter slot belongs to (here, before Qt's keywords take the field's name).
-static uint32_t scene_setter_host(size_t slot) { return scene_setters.slots[slot].ip; }
+// The host a scene-setter slot belongs to.
+static uint32_t scene_setter_host(size_t slot) { return scene_setter_table[slot].ip; }
 // After the core headers: Qt's keywords would take their field names.
 #include <QTemporaryDir>
 
@@ -156,12 +156,17 @@ TEST_F(PanelLinks, FrontPanelOnTheSerialLinkStartsOnHelloAndTakesLamps) {
 // console's own universe table (its thread's), never from the engine's copy.
 TEST_F(PanelLinks, TheFtdiInterfaceQuestionReadsTheConsolesUniverseTable) {
     uint32_t& flags = settings_record_state.universes.flags[0];
-    const uint32_t kept = flags;
+    uint32_t& second = settings_record_state.universes.second[0];
+    const uint32_t kept = flags, kept_second = second;
     flags |= universe_enttec_pro_family;
     EXPECT_EQ(call_hook(H::first_universe_on_ftdi_interface), 1);
     flags &= ~universe_enttec_pro_family;
     EXPECT_EQ(call_hook(H::first_universe_on_ftdi_interface), 0);
-    flags = kept;
+    second |= universe_usbdmx_family;   // "USBDMX" also sits straight on the FTDI device
+    EXPECT_EQ(call_hook(H::first_universe_on_ftdi_interface), 1);
+    second &= ~universe_usbdmx_family;
+    EXPECT_EQ(call_hook(H::first_universe_on_ftdi_interface), 0);
+    flags = kept, second = kept_second;
 }
 
 TEST_F(PanelLinks, WithoutTheMarkerTheSerialLinkStaysInMemory) {

@@ -9,8 +9,8 @@
 #include "core/output/artnet_codec.h"
 #include "core/output/scene_setter.h"
 
-// Before Qt, whose keyword macros would eat the table's name.
-static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots[i]; }
+// One slot of the scene-setter table.
+static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setter_table[i]; }
 
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_events.h"
