@@ -393,7 +393,7 @@ void six_of(char (&out)[7], const CueStep& st) {
 void wing_legend(uint16_t p) {
     if (p < 10 || p >= playback_count) return;
     const PlaybackStateTable& ps = playback_state;
-    const uint16_t w = wing_of_playback(p), b = uint16_t((p - 10) % 24), mode = wing_mode_flags[w];
+    const uint16_t w = wing_of_playback(p), b = uint16_t((p - 10) % 24), mode = wing_setup_word[w];
     const bool shows = (mode & 0x6) == 0x2 || (mode & (0x10 | 0x80 | 0x100)) ||
                        (w == 0 && b <= 3 && (setup_value(opt_serial_remote_protocol) & 0x20));
     if (!shows) return;

@@ -127,8 +127,8 @@ TEST_F(PatchCuesWiring, ThePatchKeyOpensThePatchWindow) {
 }
 
 TEST_F(PatchCuesWiring, ThePlaybacksKeyOpensThePlaybackWindowOnThePlaybackRows) {
-    for (uint16_t& m : wing_mode_flags) m = wing_groups_empty;
-    wing_mode_flags[0] = 0;
+    for (uint32_t& m : wing_setup_word) m = wing_groups_empty;
+    wing_setup_word[0] = 0;
     press_panel_key(playbacks_key);
     ASSERT_NE(window_widget(playback_window_id), nullptr);
     EXPECT_STREQ(console_window(playback_window_id)->type_name, "PLAYBACKS");
@@ -138,7 +138,7 @@ TEST_F(PatchCuesWiring, ThePlaybacksKeyOpensThePlaybackWindowOnThePlaybackRows) 
     EXPECT_EQ(playback_window_item_playback(0), 0u);
     EXPECT_EQ(playback_window_item_playback(12), 22u);
     EXPECT_EQ(playback_window_item_playback(24), 10u);
-    for (uint16_t& m : wing_mode_flags) m = 0;
+    for (uint32_t& m : wing_setup_word) m = 0;
 }
 
 TEST_F(PatchCuesWiring, TheCueStackKeyOpensWindowFourteenAndWithTwoTypedTheInfoWindow) {
