@@ -287,10 +287,19 @@ void set_wing_rgb(uint32_t wing, uint32_t index, uint32_t rgb) {
     if (hw().debug_options & debug_trace_lamps) log_trace(19, index, rgb, wing + 0x8001);
 }
 
-void set_wing_key_colour(uint32_t wing, uint32_t key, uint32_t colour) {
+namespace {
+
+// A key colour's five bits a colour spread over the LED's eight.
+uint32_t key_colour_rgb(uint32_t colour) {
     auto full = [colour](int shift) { return ((colour >> shift) & 0x1f) * 255 / 31 << shift; };
-    set_wing_rgb(wing, key, full(16) | full(8) | full(0));
+    return full(16) | full(8) | full(0);
 }
+
+}  // namespace
+
+void set_wing_key_colour(uint32_t wing, uint32_t key, uint32_t colour) { set_wing_rgb(wing, key, key_colour_rgb(colour)); }
+
+void set_panel_key_colour(uint32_t key, uint32_t colour) { set_front_panel_rgb(key, key_colour_rgb(colour)); }
 
 void set_wing_display_level(uint32_t wing, uint32_t index, uint32_t value) {
     if (wing >= panel_wing_count || index > 4) return;
