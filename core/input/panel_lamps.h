@@ -23,6 +23,8 @@ void clear_halvard_lamp_cache();
 // clients of this console, set from the console a client works.
 const uint8_t* builtin_wing_lamp_states();
 void set_builtin_wing_lamp(uint32_t lamp, uint32_t state);
+// What the on-screen Halvard panel shows on its 119 wing lamps.
+const uint8_t* onscreen_wing_lamp_states();
 
 // Wings.
 void set_wing_lamp(uint32_t wing, uint32_t lamp, uint32_t state);

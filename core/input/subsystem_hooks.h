@@ -67,6 +67,8 @@
     X(engine_post_palette_list, 0) X(check_window_layout, 0) X(panel_animation_tick, 0)             \
     X(window_housekeeping_tick, 0) X(window_screen_index, 0) X(cycle_window_screen, 0)              \
     X(console_type_word, 0) X(run_shutdown_command, 0)                                            \
+    /* the remote panels (scene setters) a wing of them lights: a panel, b lamp or line, c state */ \
+    X(remote_panel_set_lamp, 0) X(remote_panel_set_legend, 0)                                     \
     /* pointer, wheel and keys of the console windows */                                          \
     X(forward_input_to_linked_console, 0) X(remote_display_active, 0)                             \
     /* a key, fader or encoder of a console that works another one: a kind, b code, c value, */   \
