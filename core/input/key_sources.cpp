@@ -171,7 +171,8 @@ int handle_wing_key(uint32_t wing, uint32_t button, uint32_t state) {
     if (call_hook(H::forward_key_to_linked_console, 8, int(button), int(state), int(wing))) return 1;
     note_user_activity();
     log_trace(5, wing, button, state);
-    if (button > 130 || wing > 7) return 0;
+    // A wing driven by DMX input has no keys of its own.
+    if (button > 130 || wing > 7 || (wing_setup_word[wing] & 0x04)) return 0;
     if (desk_locked) {
         refuse_locked();
         return 0;
@@ -194,7 +195,13 @@ int handle_wing_key(uint32_t wing, uint32_t button, uint32_t state) {
         return 0;
     }
     track_held_key(5, uint16_t(button), state != 0);
-    const uint32_t code = wing_key_code(button, (wing_setup_word[wing] & 0x40) != 0);
+    const uint32_t code = wing_key_code(wing, button, false);
+    const bool help_held = key_held(key_help);
+    if ((help_held || call_hook(H::help_mode_on)) && code != key_help) {
+        call_hook(H::show_help_for_key, 19, int(code));
+        if (help_held) input_state.window_hold_active = false;
+        return 1;
+    }
     if (run_key_macro_step(macro_step_wing_key, uint16_t(button), state, wing)) return 1;
     set_key_down(code, uint8_t(state ? 1 : 0));
     const uint32_t word = code | (wing << 16) | key_from_panel;

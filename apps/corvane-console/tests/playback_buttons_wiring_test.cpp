@@ -137,7 +137,7 @@ protected:
         e.type = wing ? input_wing_key : input_board_key;
         if (wing) {
             uint32_t button = 0;
-            while (button < 131 && wing_key_code(button, false) != code) ++button;
+            while (button < 131 && wing_key_code(0, button, false) != code) ++button;
             e.w[0] = 0;
             e.w[1] = uint16_t(button);
             e.w[2] = pressed ? 1 : 0;

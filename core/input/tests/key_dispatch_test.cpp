@@ -7,6 +7,7 @@
 #include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
 #include "core/input/key_layouts.h"
+#include "core/input/console_services.h"
 #include "core/input/key_sources.h"
 #include "core/input/faders.h"
 #include "core/input/key_state.h"
@@ -297,9 +298,33 @@ TEST_F(Keys, FrontPanelLayout) {
     EXPECT_STREQ(board_key_name(56), "SET");
     EXPECT_STREQ(board_key_name(150), "SOFT T10");
     EXPECT_EQ(board_key_code(219), 537u);
-    EXPECT_EQ(wing_key_code(64, false), 455u);
-    EXPECT_EQ(wing_key_code(64, true), 424u);
-    EXPECT_EQ(wing_key_code(118, true), 452u);
+    // A wing's button codes follow the layout its setup word names.
+    struct Case {
+        uint32_t setup_word, position, code;
+    } const cases[] = {
+        {0x08, 64, 455},  {0x08, 76, 0},                      // standard: UP GO 1; 76 positions
+        {0x40, 64, 424},  {0x40, 118, 452}, {0x40, 119, 0},   // Wexley: UP2 FL 1, MENU 1
+        {0x800, 15, 468}, {0x800, 79, 290}, {0x800, 80, 398}, {0x800, 130, 0},   // Halvard Wing
+    };
+    for (const Case& c : cases) {
+        wing_setup_word[1] = c.setup_word;
+        EXPECT_EQ(wing_key_code(1, c.position, false), c.code) << std::hex << c.setup_word << " " << std::dec << c.position;
+    }
+    wing_setup_word[1] = 0;
+}
+
+// In help mode a wing key shows its help instead of acting; a wing driven by DMX input has no keys.
+TEST_F(Keys, WingKeysShowTheirHelpAndADmxInputWingHasNone) {
+    set_subsystem_hook(SubsystemHook::help_mode_on, [](const HookArgs&) { return 1; });
+    wing_setup_word[1] = 0x08;
+    EXPECT_EQ(handle_wing_key(1, 0, 1), 1);
+    EXPECT_TRUE(called("show_help_for_key(19,336,0,0)"));
+    clear_recent_hook_calls();
+    wing_setup_word[1] = 0x04;
+    EXPECT_EQ(handle_wing_key(1, 0, 1), 0);
+    EXPECT_EQ(count_prefix("show_help_for_key"), 0);
+    wing_setup_word[1] = 0;
+    set_subsystem_hook(SubsystemHook::help_mode_on, nullptr);
 }
 
 TEST_F(Keys, PendingWordsNeedKeypadPalettesExceptHead) {
