@@ -124,6 +124,7 @@ void run_input_timers() {
     if (s.window_key_press_tick && now > s.window_key_press_tick + window_hold_ticks) {
         s.window_hold_active = true;
         s.window_key_press_tick = 0;
+        call_hook(H::hold_window_open, s.held_window);
     }
     const bool idle = now > s.last_activity_tick + screen_saver_idle_ticks;
     if (idle) {

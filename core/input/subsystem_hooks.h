@@ -69,6 +69,12 @@
     X(console_type_word, 0) X(run_shutdown_command, 0)                                            \
     /* the remote panels (scene setters) a wing of them lights: a panel, b lamp or line, c state */ \
     X(remote_panel_set_lamp, 0) X(remote_panel_set_legend, 0)                                     \
+    /* a Halvard wing on its own monitor has come: its window opens (queued on the main window) */ \
+    X(open_halvard_wing_window, 0)                                                                \
+    /* board test mode: remote trigger input arrived (the Debug window's remote input step) */    \
+    X(board_test_remote_seen, 0)                                                                  \
+    /* a window key held: its window shows full size until the hold ends (a: the window) */       \
+    X(hold_window_open, 0) X(end_window_hold, 0)                                                  \
     /* pointer, wheel and keys of the console windows */                                          \
     X(forward_input_to_linked_console, 0) X(remote_display_active, 0)                             \
     /* a key, fader or encoder of a console that works another one: a kind, b code, c value, */   \

@@ -337,6 +337,22 @@ TEST_F(Keys, PendingWordsNeedKeypadPalettesExceptHead) {
     EXPECT_TRUE(is_key_pending(key_group));
 }
 
+// A window key released within 15 ticks opens its window; held longer it shows the window while
+// held, and its release puts the previous windows back instead of opening it.
+TEST_F(Keys, AHeldWindowKeyShowsItsWindowOnlyWhileHeld) {
+    for (const uint32_t held : {10u, 20u}) {
+        SCOPED_TRACE(held);
+        clear_recent_hook_calls();
+        dispatch_key(key_press | key_group, 0);
+        advance_ticks(held);
+        run_input_timers();
+        EXPECT_EQ(count_prefix("hold_window_open(5,"), held > 15 ? 1 : 0);
+        dispatch_key(key_group, 0);
+        EXPECT_EQ(count_prefix("post_window_message(5,273,302,"), held > 15 ? 0 : 1);
+        EXPECT_EQ(count_prefix("end_window_hold(5,"), held > 15 ? 1 : 0);
+    }
+}
+
 TEST_F(Keys, APendingWordTimesOutOnlyOverAnEmptyCommandLine) {
     set_setup_value(opt_select_from_keypad, 1);
     dispatch_key(key_press | key_group, 0);
