@@ -29,7 +29,7 @@ namespace {
 
 using H = SubsystemHook;
 
-constexpr uint32_t soft_l1 = 317, soft_l2 = 318;
+constexpr uint32_t soft_l1 = 317, soft_l2 = 318, key_time_line = 227, key_time_line_layout = 230;
 
 // With ALT held the front panel's THRU, FAN, SINGLE and GROUP act as TIME, MIR, PAIR and HEAD.
 uint32_t alt_remapped(uint32_t code) {
@@ -145,8 +145,26 @@ int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
         }
     }
     track_held_key(1, uint16_t(index), state != 0);
+    // The compact front panel's TIME LINE key is its layout key: it goes on as code 230.
+    if (source == 0 && panel_hardware.front.kind == 5 && code == key_time_line) {
+        code = key_time_line_layout;
+        set_key_down(code, uint8_t(state ? 1 : 0));
+        if (desk_locked) {
+            refuse_locked();
+            return 0;
+        }
+        if (handle_power_on_combination(code, state)) return 1;
+        if (run_key_macro_step(macro_step_board_key, uint16_t(index), state, 0)) return 1;
+        return dispatch_key(state ? (code | key_press | key_from_panel) : (code | key_from_panel), 0);
+    }
     set_key_down(code, uint8_t(state ? (alt_bit | 1) : 0));
-    (void)source;
+    if (code == key_ctrl && !state) input_state.selected_wing_for_ctrl = -1;
+    // HELP on CTRL or SHIFT explains the modifier; a HELP held for it ends the window hold.
+    const bool help_held = key_held(key_help);
+    if ((code == key_ctrl || code == key_shift) && (help_held || call_hook(H::help_mode_on))) {
+        call_hook(H::show_help_for_key, 19, code == key_ctrl ? 2 : 1);
+        if (help_held) input_state.window_hold_active = false;
+    }
     // Both SHIFT keys (or SHIFT with ALT and CTRL) toggle board test mode; entering it needs "plim"
     // on the command line.
     if (code == key_shift && state && (shift_before || (key_held(key_alt) && ctrl_held()))) {

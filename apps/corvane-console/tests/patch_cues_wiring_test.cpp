@@ -50,6 +50,8 @@
 #include "console/windows/window_widgets.h"
 
 #include <gtest/gtest.h>
+#include "core/input/key_macros.h"
+#include "core/files/small_show_records.h"
 
 #include <string>
 
@@ -245,6 +247,24 @@ TEST_F(PatchCuesWiring, TheMacroWindowOpensOnItsMacroList) {
     EXPECT_STREQ(console_window(20)->title, "MACRO");
     delete window_widget(20);
     set_window_widget(20, nullptr);
+}
+
+// A renumbered key macro takes the automations that play it along.
+TEST_F(PatchCuesWiring, ARenumberedKeyMacroKeepsTheAutomationsThatPlayIt) {
+    key_macro_table[3] = new_key_macro(1);
+    key_macro_table[3]->number = 3;
+    AutomationRecord plays{}, other{};
+    plays.id = 1, plays.action_type = 30, plays.action_params[0] = 3;
+    other.id = 2, other.action_type = 31, other.action_params[0] = 3;   // another action with the same parameter
+    plays.next = &other;
+    AutomationRecord* kept = automation_records;
+    automation_records = &plays;
+    ASSERT_EQ(renumber_key_macro(3, 30), 1);
+    EXPECT_EQ(plays.action_params[0], 30u);
+    EXPECT_EQ(other.action_params[0], 3u);
+    automation_records = kept;
+    free_key_macro(key_macro_table[30]);
+    key_macro_table[30] = nullptr;
 }
 
 TEST_F(PatchCuesWiring, TheFxEditorOpensAskingForAWave) {

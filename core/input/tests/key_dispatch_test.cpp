@@ -353,6 +353,29 @@ TEST_F(Keys, AHeldWindowKeyShowsItsWindowOnlyWhileHeld) {
     }
 }
 
+// The compact front panel's TIME LINE key recalls its fourth layout; on the screen's panel it is
+// TIME LINE.
+TEST_F(Keys, TheCompactPanelsTimeLineKeyIsItsFourthLayoutKey) {
+    panel_hardware.front.kind = 5;
+    handle_board_key(76, 1, 0);
+    EXPECT_EQ(count_prefix("send_window_message(109,273,303,203"), 1);
+    handle_board_key(76, 0, 0);
+    clear_recent_hook_calls();
+    handle_board_key(76, 1, 1);
+    EXPECT_EQ(count_prefix("send_window_message(109,273,303,203"), 0);
+    handle_board_key(76, 0, 1);
+    panel_hardware.front.kind = 0;
+}
+
+// CTRL's release forgets the wing CTRL and a page key chose.
+TEST_F(Keys, ReleasingCtrlForgetsTheChosenWing) {
+    input_state.selected_wing_for_ctrl = 2;
+    handle_board_key(80, 1, 0);   // LEFT CTRL
+    EXPECT_EQ(input_state.selected_wing_for_ctrl, 2);
+    handle_board_key(80, 0, 0);
+    EXPECT_EQ(input_state.selected_wing_for_ctrl, -1);
+}
+
 TEST_F(Keys, APendingWordTimesOutOnlyOverAnEmptyCommandLine) {
     set_setup_value(opt_select_from_keypad, 1);
     dispatch_key(key_press | key_group, 0);
