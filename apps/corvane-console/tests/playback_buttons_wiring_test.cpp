@@ -510,13 +510,14 @@ TEST_F(PlaybackButtons, AWingShowingLegendsNamesItsStacksStepsAndThePageBanner) 
         panel_hardware.rows[4].wing = 0;
         panel_hardware.wings[0].row = 4;
         wing_detected_state[0] = 1;
+        update_wing_fitted_flags();   // as the wing's start does: set up and fitted, it shows legends
     };
     set_setup_value(opt_wings_and_interfaces, 2);
     set_subsystem_hook(SubsystemHook::write_usb_device, &record_wing_row);
     CueStack* named = three_steps(130, 10);
     std::snprintf(named->name, sizeof named->name, "Intro");
     three_steps(131, 11);
-    wing_setup_word[0] = 0x10;   // the wing shows playback legends
+    wing_setup_word[0] = 0x08;   // a Fendral/Caddon wing
     wing_messages.clear();
     for (uint32_t go : {360u, 361u}) {   // W1-1's and W1-2's GO
         fit_wing();
