@@ -121,8 +121,10 @@ void set_front_panel_lamp_direct(uint32_t key, uint32_t state) {
 void resend_key_lamps(bool all) {
     FrontPanelState& f = hw().front;
     if (!all) {
-        // Unknown states: the next set of each lamp goes out whatever it is.
+        // Unknown states: the next set of each lamp goes out whatever it is, and the playbacks set
+        // theirs again.
         std::memset(f.key_lamp, lamp_unknown, sizeof f.key_lamp);
+        call_hook(H::mark_playbacks_dirty);
         return;
     }
     if (!front_present()) return;

@@ -209,6 +209,23 @@ TEST_F(PanelLamps, TheOnScreenHalvardPanelShowsWingOnesLamps) {
     EXPECT_EQ(onscreen_wing_lamp_states()[12], 0);
 }
 
+// Forgetting the key lamps asks the playbacks for theirs; resending all sends the 71 cached.
+TEST_F(PanelLamps, ResendingKeyLampsForgetsThemOrSendsThemAll) {
+    set_front_panel_key_lamp(5, 2);
+    clear_recent_hook_calls();
+    front_link.clear();
+    resend_key_lamps(false);
+    bool asked = false;
+    for (const std::string& call : recent_hook_calls()) asked |= call.rfind("mark_playbacks_dirty", 0) == 0;
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(front_link.empty());
+    set_front_panel_key_lamp(5, 2);
+    EXPECT_EQ(front_link.size(), 1u) << "a forgotten lamp goes out again";
+    front_link.clear();
+    resend_key_lamps(true);
+    EXPECT_EQ(front_link.size(), 71u);
+}
+
 TEST_F(PanelLamps, TimecodeGoesToEveryMidiModuleAsDigitPairs) {
     panel_hardware.rows[7].present = true;
     panel_hardware.rows[7].device_type = panel_midi_module;
