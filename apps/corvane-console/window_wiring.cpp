@@ -65,6 +65,11 @@ void connect_window_input() {
         enlarge_window_temporarily(a.a);
         return 1;
     });
+    connect(H::refresh_encoder_soft_buttons, [](const HookArgs&) {
+        for (int id = 400; id < 412; ++id)
+            if (SoftButton* b = soft_button_widget(id); b && b->isVisible()) b->update();
+        return 1;
+    });
     connect(H::end_window_hold, [](const HookArgs& a) {
         restore_window_size(a.a);
         close_temporary_window(a.a);

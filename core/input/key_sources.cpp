@@ -159,6 +159,8 @@ int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
     }
     set_key_down(code, uint8_t(state ? (alt_bit | 1) : 0));
     if (code == key_ctrl && !state) input_state.selected_wing_for_ctrl = -1;
+    // The encoders' SHIFT and CTRL faces follow the modifiers.
+    if (code >= key_shift && code <= key_alt) call_hook(H::refresh_encoder_soft_buttons);
     // HELP on CTRL or SHIFT explains the modifier; a HELP held for it ends the window hold.
     const bool help_held = key_held(key_help);
     if ((code == key_ctrl || code == key_shift) && (help_held || call_hook(H::help_mode_on))) {
@@ -245,6 +247,7 @@ int handle_pc_key(uint32_t code, int type, uint32_t arg) {
     }
     track_held_key(7, uint16_t(code), pressed);
     if (code >= key_shift && code <= key_alt) {
+        call_hook(H::refresh_encoder_soft_buttons);
         if (code != key_alt) run_key_macro_step(macro_step_pc_key, uint16_t(code), pressed ? 1 : 0, 0);
         run_key_macro_step(macro_step_key_word, 0, pressed ? (code | key_press) : code, 0);
         return 1;

@@ -75,6 +75,8 @@
     X(board_test_remote_seen, 0)                                                                  \
     /* a window key held: its window shows full size until the hold ends (a: the window) */       \
     X(hold_window_open, 0) X(end_window_hold, 0)                                                  \
+    /* the encoder soft buttons 400 up drawn again (their SHIFT and CTRL faces follow the keys) */ \
+    X(refresh_encoder_soft_buttons, 0)                                                            \
     /* pointer, wheel and keys of the console windows */                                          \
     X(forward_input_to_linked_console, 0) X(remote_display_active, 0)                             \
     /* a key, fader or encoder of a console that works another one: a kind, b code, c value, */   \

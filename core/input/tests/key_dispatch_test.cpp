@@ -347,6 +347,7 @@ TEST_F(Keys, AHeldWindowKeyShowsItsWindowOnlyWhileHeld) {
         advance_ticks(held);
         run_input_timers();
         EXPECT_EQ(count_prefix("hold_window_open(5,"), held > 15 ? 1 : 0);
+        EXPECT_EQ(count_prefix("refresh_encoder_soft_buttons"), 1) << "every pass redraws the encoders";
         dispatch_key(key_group, 0);
         EXPECT_EQ(count_prefix("post_window_message(5,273,302,"), held > 15 ? 0 : 1);
         EXPECT_EQ(count_prefix("end_window_hold(5,"), held > 15 ? 1 : 0);
@@ -374,6 +375,7 @@ TEST_F(Keys, ReleasingCtrlForgetsTheChosenWing) {
     EXPECT_EQ(input_state.selected_wing_for_ctrl, 2);
     handle_board_key(80, 0, 0);
     EXPECT_EQ(input_state.selected_wing_for_ctrl, -1);
+    EXPECT_EQ(count_prefix("refresh_encoder_soft_buttons"), 2) << "the encoders' CTRL faces follow the key";
 }
 
 TEST_F(Keys, APendingWordTimesOutOnlyOverAnEmptyCommandLine) {
