@@ -25,6 +25,9 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/show/users.h"
+#include "core/net/control_sync.h"
+#include "core/net/sync_roles.h"
+#include "core/programmer/playback_levels.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -121,6 +124,107 @@ TEST_F(ShellWiring, StartUpActionsActOnlyOnWhatTheShowHolds) {
         reset_playbacks_and_masters();
         drain();
     }
+}
+
+// The summary's link and sync part follows "Show data sync type", the sync link's state and the
+// channels a Slave Control console asks for.
+TEST_F(ShellWiring, TheStatusLineNamesTheSyncLinkAndTheControlMode) {
+    const struct {
+        uint32_t type, ip, flags;
+        bool master, slave;
+        uint16_t control;
+        const char* part;   // nullptr: neither a link nor a mode text
+    } cases[] = {
+        {4, 0, 0x10, false, false, 0, "SCC "},
+        {6, 0, 0, false, false, 0, "MCC "},
+        {7, 0, 0, true, false, 0, "MCC "},
+        {7, 0, 0, false, false, 0, nullptr},
+        {1, 0, 0, false, false, 0, "Arcv "},
+        {2, 0, 0, false, false, 0, "ShwSync "},
+        {5, 0x0100000a, 0x2, false, false, 2, "Con CC-Sel "},
+        {5, 0x0100000a, 0, false, false, 7, "NoCon CC-All "},
+        {5, 0, 0x2, false, false, 7, nullptr},
+        {3, 0x0100000a, 0x6, false, true, 11, "Sync CC-Uni "},
+        {3, 0x0100000a, 0x2, false, true, 0, "Con CC-None "},
+        {3, 0x0100000a, 0x4, false, true, 3, "NoCon "},
+        {5, 0x0100000a, 0x2, false, false, 4, "Con CC-GX "},
+    };
+    char dst[256];
+    for (const auto& c : cases) {
+        set_setup_value(opt_show_data_sync_type, c.type);
+        set_setup_value(opt_show_data_sync_ip, c.ip);
+        show_sync_flags = c.flags;
+        set_sync_roles(c.master, c.slave, false);
+        control_sync_state = c.control;
+        control_group_number = 0;
+        format_programmer_summary(dst);
+        const std::string text = dst;
+        if (c.part) {
+            EXPECT_NE(text.find(std::string("Swap ") + c.part), std::string::npos) << c.type << ": " << text;
+        } else {
+            for (const char* word : {"Con ", "CC-", "MCC ", "SCC "}) EXPECT_EQ(text.find(word), std::string::npos) << text;
+        }
+        if (std::string(c.part ? c.part : "") == "NoCon ") {
+            EXPECT_EQ(text.find("CC-"), std::string::npos) << text;
+        }
+    }
+    // A slave whose link is not synchronised also blinks "NO SYNC " among the warnings.
+    char flags[256];
+    set_sync_roles(false, true, false);
+    show_sync_flags = 0x2;
+    format_status_flags(flags);
+    EXPECT_NE(std::string(flags).find("NO SYNC "), std::string::npos) << flags;
+    set_setup_value(opt_show_data_sync_type, 0);
+    set_setup_value(opt_show_data_sync_ip, 0);
+    show_sync_flags = 0;
+    set_sync_roles(false, false, false);
+    control_sync_state = 0;
+    format_status_flags(flags);
+    EXPECT_EQ(std::string(flags).find("NO SYNC"), std::string::npos) << flags;
+}
+
+// The current playback's fader mode, an included step of a playback or a stack, and a user whose
+// output is blocked reach the status line.
+TEST_F(ShellWiring, TheStatusLineNamesTheFaderModeTheIncludedStepAndABlockedUser) {
+    CueStack* s = stack_on_page_one(9, 0);
+    s->steps[1].cue_id = 2.5f;
+    reload_all_playback_pages();
+    drain();
+    ASSERT_EQ(playback_state.stack[0], s);
+    selected_playback = 0;
+    char dst[256];
+    for (const auto& [mode, word] : {std::pair{xf_pickup, "Pickup"}, std::pair{xf_rising, "Manual"}}) {
+        playback_state.xfade_state[0] = mode;
+        format_programmer_summary(dst);
+        EXPECT_NE(std::string(dst).find(word), std::string::npos) << dst;
+    }
+    playback_state.xfade_state[0] = xf_off;
+    format_programmer_summary(dst);
+    EXPECT_EQ(std::string(dst).find("Pickup"), std::string::npos) << dst;
+
+    update_pending.cue = 5;
+    update_pending.cue_stack = 9;
+    update_pending.step = 1;
+    update_pending.stack_playback = 65535;
+    format_programmer_summary(dst);
+    EXPECT_NE(std::string(dst).find("Inc CS9 step id 2.50"), std::string::npos) << dst;
+    update_pending.stack_playback = 0;
+    format_programmer_summary(dst);
+    EXPECT_NE(std::string(dst).find(std::string("Inc ") + playback_name(0) + " step id 2.50"), std::string::npos) << dst;
+    update_pending.step = 7;   // beyond the stack's steps
+    format_programmer_summary(dst);
+    EXPECT_NE(std::string(dst).find("Inc Q5"), std::string::npos) << dst;
+    update_pending = UpdatePending{};
+
+    char flags[256];
+    current_user = 3;
+    for (const auto& [rights, blocked] : {std::pair{0x301u, true}, std::pair{0x201u, false}, std::pair{0x300u, false}}) {
+        user_table[3].rights = rights;
+        format_status_flags(flags);
+        EXPECT_EQ(std::string(flags).find("UserBlk ") != std::string::npos, blocked) << rights << ": " << flags;
+    }
+    user_table[3].rights = 0;
+    current_user = 0;
 }
 
 TEST_F(ShellWiring, TheStatusLineNamesThePageAndTheUser) {
