@@ -13,6 +13,7 @@
 #include "core/show/channel_slots.h"
 #include "core/show/cue_table.h"
 #include "core/show/groups.h"
+#include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
 #include "core/show/show_records.h"
 #include "core/show/users.h"
@@ -91,6 +92,32 @@ int fader_mode_status(const HookArgs& a) {
     return 1;
 }
 
+// How the fan spreads: its shape, then groups, segments or parts (n + 1 pieces), then its order.
+// Without fan the pieces alone.
+int fan_status(const HookArgs& a) {
+    const ProgrammerFan& f = programmer_fan;
+    char text[32] = "";
+    if (!f.on) {
+        if (f.group_mode) std::snprintf(text, sizeof text, "Grps");
+        else if (f.repeat) std::snprintf(text, sizeof text, "Segs-%i", int(f.repeat) + 1);
+        else if (f.block_size) std::snprintf(text, sizeof text, "Pts-%i", int(f.block_size) + 1);
+    } else {
+        const char* shape = f.centre_mode == 1 ? "Fan-S" : f.centre_mode == 2 ? "Fan-E" : "Fan-A";
+        if (f.group_mode) std::snprintf(text, sizeof text, f.repeat ? "%s-GrpS" : "%s-GrpP", shape);
+        else if (f.repeat) std::snprintf(text, sizeof text, "%s-S%i", shape, int(f.repeat) + 1);
+        else if (f.block_size) std::snprintf(text, sizeof text, "%s-P%i", shape, int(f.block_size) + 1);
+        else std::snprintf(text, sizeof text, "%s", shape);
+        static const char orders[] = "/+-.";
+        if (f.type >= 1 && f.type <= 4) {
+            const size_t n = std::strlen(text);
+            text[n] = orders[f.type - 1];
+            text[n + 1] = 0;
+        }
+    }
+    write_out(a, text);
+    return 1;
+}
+
 // The step an update includes: a stack's (a 65535) or a playback's.
 int included_step(const HookArgs& a) {
     constexpr int from_stack = 65535;
@@ -158,6 +185,7 @@ void connect_status_line_sources() {
     using H = SubsystemHook;
     set_subsystem_hook(H::format_sync_link_status, &sync_link_status);
     set_subsystem_hook(H::format_fader_mode_status, &fader_mode_status);
+    set_subsystem_hook(H::format_fan_status, &fan_status);
     set_subsystem_hook(H::format_included_step, &included_step);
     set_subsystem_hook(H::format_output_warnings, &output_warnings);
 }

@@ -284,11 +284,12 @@ void format_attribute_mask(char* dst, size_t size) {
 }
 
 void format_programmer_summary(char* dst) {
-    char net[128] = "", link[128] = "", mask[32] = "", fader_mode[16] = "";
+    char net[128] = "", link[128] = "", mask[32] = "", fader_mode[16] = "", fan[32] = "";
     call_out(H::format_net_status, net, sizeof net);
     call_out(H::format_sync_link_status, link, sizeof link);
     format_attribute_mask(mask, sizeof mask);
     call_out(H::format_fader_mode_status, fader_mode, sizeof fader_mode);
+    call_out(H::format_fan_status, fan, sizeof fan);
 
     char include[96] = "";
     if (update_pending.fx)
@@ -312,7 +313,7 @@ void format_programmer_summary(char* dst) {
     char flags[256] = "";
     if (flash_phase) format_status_flags(flags);
     char main_text[640];
-    std::snprintf(main_text, sizeof main_text, "%s%s%s%s%s%s%s%s", net, link, mask, fader_mode,
+    std::snprintf(main_text, sizeof main_text, "%s%s%s%s%s%s%s%s%s", net, link, mask, fader_mode, fan,
                   mouse_pan_tilt_on() ? "P/T " : "", shift_held() ? "Shift " : ctrl_held() ? "Ctrl " : "", include,
                   autosave == 2 ? "AutoS " : autosave == 1 ? "A " : "");
     std::strncat(main_text, flags, sizeof main_text - std::strlen(main_text) - 1);

@@ -137,11 +137,11 @@
     X(blind_mode, 0) X(rdm_state_word, 0) X(dmx_test_active, 0) X(master_at_zero, 0)                \
     X(network_config_invalid, 0) X(autosave_state, 0) X(format_net_status, 0) X(format_rate, 0)     \
     X(crossfade_level, 256) X(lamp_feedback_levels, 0) X(current_show_file_name, 0)                \
-    /* into out: the sync link and control mode; the current playback's fader mode; the step */    \
-    /* an update includes (a playback or 65535, b stack, c step; 0 when it is gone); the user, */  \
-    /* sync and output-conflict warnings */                                                        \
-    X(format_sync_link_status, 0) X(format_fader_mode_status, 0) X(format_included_step, 0)        \
-    X(format_output_warnings, 0)                                                                   \
+    /* into out: the sync link and control mode; the current playback's fader mode; the fan */     \
+    /* and its pieces; the step an update includes (a playback or 65535, b stack, c step; 0 */    \
+    /* when it is gone); the user, sync and output-conflict warnings */                            \
+    X(format_sync_link_status, 0) X(format_fader_mode_status, 0) X(format_fan_status, 0)           \
+    X(format_included_step, 0) X(format_output_warnings, 0)                                        \
     /* input events and key handlers */                                                            \
     X(set_panel_button_state, 0)                     \
     X(process_audio_band_frame, 0)                                                                  \

@@ -25,6 +25,7 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/show/users.h"
+#include "core/show/programmer_seam.h"
 #include "core/net/control_sync.h"
 #include "core/net/sync_roles.h"
 #include "core/programmer/playback_levels.h"
@@ -225,6 +226,35 @@ TEST_F(ShellWiring, TheStatusLineNamesTheFaderModeTheIncludedStepAndABlockedUser
     }
     user_table[3].rights = 0;
     current_user = 0;
+}
+
+// The fan's shape, pieces and order, and without fan the pieces alone, reach the summary.
+TEST_F(ShellWiring, TheStatusLineNamesTheFanAndItsPieces) {
+    const struct {
+        bool on;
+        int32_t type;
+        uint16_t shape, group_mode, segments, parts;
+        const char* part;
+    } cases[] = {
+        {false, 0, 0, 1, 0, 0, " Grps"},      {false, 0, 0, 0, 2, 0, " Segs-3"},
+        {false, 0, 0, 0, 0, 3, " Pts-4"},     {true, 1, 0, 0, 0, 0, " Fan-A/"},
+        {true, 2, 1, 2, 1, 0, " Fan-S-GrpS+"}, {true, 3, 2, 1, 0, 0, " Fan-E-GrpP-"},
+        {true, 4, 1, 0, 1, 0, " Fan-S-S2."},   {true, 0, 2, 0, 0, 1, " Fan-E-P2"},
+    };
+    char dst[256];
+    for (const auto& c : cases) {
+        programmer_fan.on = c.on;
+        programmer_fan.type = c.type;
+        programmer_fan.centre_mode = c.shape;
+        programmer_fan.group_mode = c.group_mode;
+        programmer_fan.repeat = c.segments;
+        programmer_fan.block_size = c.parts;
+        format_programmer_summary(dst);
+        EXPECT_NE(std::string(dst).find(c.part), std::string::npos) << c.part << ": " << dst;
+    }
+    programmer_fan = ProgrammerFan{};
+    format_programmer_summary(dst);
+    for (const char* word : {"Fan-", "Grps", "Segs-", "Pts-"}) EXPECT_EQ(std::string(dst).find(word), std::string::npos) << dst;
 }
 
 TEST_F(ShellWiring, TheStatusLineNamesThePageAndTheUser) {
