@@ -165,11 +165,15 @@ int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
     }
     set_key_down(code, uint8_t(state ? (alt_bit | 1) : 0));
     if (code == key_ctrl && !state) input_state.selected_wing_for_ctrl = -1;
-    // The encoders' SHIFT and CTRL faces follow the modifiers.
-    if (code >= key_shift && code <= key_alt) call_hook(H::refresh_encoder_soft_buttons);
     // HELP on CTRL or SHIFT explains the modifier; a HELP held for it ends the window hold.
     const bool help_held = key_held(key_help);
-    if ((code == key_ctrl || code == key_shift) && (help_held || call_hook(H::help_mode_on))) {
+    const bool help_asked = (code == key_ctrl || code == key_shift) && (help_held || call_hook(H::help_mode_on));
+    // The encoders' SHIFT and CTRL faces follow the modifiers; a SHIFT let go under ALT and CTRL
+    // leaves them as they are.
+    if (code == key_alt || (code == key_ctrl && !help_asked) ||
+        (code == key_shift && (state || !(key_held(key_alt) && ctrl_held()))))
+        call_hook(H::refresh_encoder_soft_buttons);
+    if (help_asked) {
         call_hook(H::show_help_for_key, 19, code == key_ctrl ? 2 : 1);
         if (help_held) input_state.window_hold_active = false;
     }

@@ -378,6 +378,32 @@ TEST_F(Keys, ReleasingCtrlForgetsTheChosenWing) {
     EXPECT_EQ(count_prefix("refresh_encoder_soft_buttons"), 2) << "the encoders' CTRL faces follow the key";
 }
 
+// The encoders are drawn again for ALT, for CTRL unless it asks for help, and for SHIFT except
+// its release under ALT and CTRL.
+TEST_F(Keys, TheModifierKeysRedrawTheEncodersUnlessHelpOrTheBoardTestChordTakesThem) {
+    const uint32_t shift = board_key_for_code(key_shift), ctrl = board_key_for_code(key_ctrl),
+                   alt = board_key_for_code(key_alt);
+    struct Case {
+        std::vector<uint32_t> held;   // pressed first
+        uint32_t index, state;
+        bool help;
+        int redraws;
+    } const cases[] = {
+        {{}, alt, 1, false, 1},          {{}, ctrl, 1, true, 0},          {{}, shift, 1, true, 1},
+        {{}, shift, 0, false, 1},        {{alt, ctrl}, shift, 0, false, 0}, {{alt}, shift, 0, false, 1},
+    };
+    for (const Case& c : cases) {
+        reset_input_state();
+        for (uint32_t k : c.held) handle_board_key(k, 1, 0);
+        if (c.help) set_subsystem_hook(SubsystemHook::help_mode_on, &yes);
+        clear_recent_hook_calls();
+        handle_board_key(c.index, c.state, 0);
+        EXPECT_EQ(count_prefix("refresh_encoder_soft_buttons"), c.redraws) << c.index << " " << c.state;
+        set_subsystem_hook(SubsystemHook::help_mode_on, nullptr);
+    }
+    reset_input_state();
+}
+
 TEST_F(Keys, APendingWordTimesOutOnlyOverAnEmptyCommandLine) {
     set_setup_value(opt_select_from_keypad, 1);
     dispatch_key(key_press | key_group, 0);
