@@ -28,6 +28,8 @@
 #include "core/show/programmer_seam.h"
 #include "core/net/control_sync.h"
 #include "core/net/sync_roles.h"
+#include "core/net/master_slave.h"
+#include "core/input/system_status.h"
 #include "core/programmer/playback_levels.h"
 
 #include <cstring>
@@ -255,6 +257,36 @@ TEST_F(ShellWiring, TheStatusLineNamesTheFanAndItsPieces) {
     programmer_fan = ProgrammerFan{};
     format_programmer_summary(dst);
     for (const char* word : {"Fan-", "Grps", "Segs-", "Pts-"}) EXPECT_EQ(std::string(dst).find(word), std::string::npos) << dst;
+}
+
+// SETUP's "Multi Console Sync" line follows the net session's state and the slave's link.
+TEST_F(ShellWiring, TheMultiConsoleSyncStatusFollowsTheSlavesLink) {
+    const struct {
+        uint32_t state, flags, ip;
+        uint16_t control;
+        const char* text;
+    } cases[] = {
+        {0, 0, 0, 0, "Normal "},
+        {1, 0, 0, 0, "Master "},
+        {2, 0x6, 0x0200000a, 0, "Slave - synced to 10.0.0.2"},
+        {2, 0x2, 0x0200000a, 3, "Slave - channels selected - force resync"},
+        {2, 0x2, 0x0200000a, 0, "Slave "},
+        {2, 0, 0x0200000a, 0, "Slave - no connection to Master IP"},
+        {2, 0, 0, 0, "Slave - no Master IP found"},
+    };
+    char text[256];
+    for (const auto& c : cases) {
+        ms_state = c.state;
+        show_sync_flags = c.flags;
+        set_setup_value(opt_show_data_sync_ip, c.ip);
+        control_sync_state = c.control;
+        format_system_status(56, 1, text);
+        EXPECT_STREQ(text, c.text);
+    }
+    ms_state = 0;
+    show_sync_flags = 0;
+    set_setup_value(opt_show_data_sync_ip, 0);
+    control_sync_state = 0;
 }
 
 TEST_F(ShellWiring, TheStatusLineNamesThePageAndTheUser) {
