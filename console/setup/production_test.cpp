@@ -809,6 +809,13 @@ void midi_loopback_received() {
     advance_production_test(board_test_window_id, false);
 }
 
+int remote_input_received() {
+    if (!test.running || test.test_code != 11) return 0;
+    test.sub_state = 2;
+    advance_production_test(board_test_window_id, false);
+    return 1;
+}
+
 void production_title(char* out, size_t size) {
     const uint16_t code = test.test_code;
     char step[160] = "";

@@ -38,6 +38,7 @@
 #include "core/services/data_paths.h"
 // The host a scene-setter slot belongs to.
 static uint32_t scene_setter_host(size_t slot) { return scene_setter_table[slot].ip; }
+static SceneSetterSlot& scene_setter_slot(size_t slot) { return scene_setter_table[slot]; }
 // After the core headers: Qt's keywords would take their field names.
 #include <QTemporaryDir>
 
@@ -317,6 +318,21 @@ TEST_F(PanelLinks, WithoutAFrontPanelTheEmulatedBoardTakesTheBoardMessages) {
 }  // namespace
 
 namespace {
+
+// A wing set up as remote panels shows its legends and lamps on the scene setters of its slots.
+TEST_F(PanelLinks, ARemotePanelWingsLegendsAndLampsReachItsSceneSetters) {
+    scene_setters = SceneSetters{};
+    scene_setter_slot(7).address = 8;   // wing 2's second panel has said hello
+    wing_setup_word[1] = wing_scene_setters;
+    set_wing_encoder_legend(1, 6, "Front wash", 0);
+    EXPECT_STREQ(scene_setter_slot(7).lines[2], "Front wash");
+    scene_setter_slot(0).address = 1;
+    wing_setup_word[0] = wing_network_wand;
+    set_wing_button_lamp(0, 1, 1, 2);
+    EXPECT_EQ(scene_setter_slot(0).lamps[9], 1) << "wing 1's GO 2, running";
+    wing_setup_word[0] = wing_setup_word[1] = 0;
+    scene_setters = SceneSetters{};
+}
 
 // The console's scene-setter stage obeys the hosts of the operator's "Remote allow list": a
 // device on the console's network that is not on it is refused and logged, one that is registers.
