@@ -836,6 +836,7 @@ TEST_F(SetupWindowTest, AManualTakeoverFadeWaitsForTheOperatorsYes) {
         EXPECT_EQ(message(), "Hot takeover.  Clear snapshot from programmer?");
         answer(setup, reply);
         EXPECT_EQ(takeover_fade_due_tick, reply[0] == 'Y' ? 1u : 0u) << reply;
+        EXPECT_EQ(message(), reply[0] == 'Y' ? "Fading out programmer" : "Snapshot remains in programmer");
         EXPECT_EQ(setup_state.step, 0);
     }
     reset_master_slave();
