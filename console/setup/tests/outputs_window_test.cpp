@@ -58,6 +58,7 @@ void playback_five_drives_channel_one(int step) {
 #include "console/windows/tests/window_harness.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
+#include "console/windows/window_prompts.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
@@ -503,6 +504,73 @@ TEST_F(OutputsWindow, TypedLevelsAreIntensityPercentOrDmxValues) {
     }
 }
 
+TEST_F(OutputsWindow, TouchingANameOrNumberSelectsTheHeadAloneAndTheSheetsAskForLevels) {
+    Personality* spot = make_type("Spot", {0, 4});
+    patch(1, 1, spot);
+    patch(3, 2, spot);
+    open_window(ow);
+    title(ow);
+    auto touch = [&](uint32_t item) {
+        console_window(ow)->cursor = item;
+        command_mode = mode_select;
+        press_enter(ow);
+        command_mode = 0;
+    };
+    auto selected = [](uint32_t ch) { return (channel_slot_table[ch].selection_flags & SEL_SELECTED) != 0; };
+    const uint32_t columns = console_window(ow)->columns;
+    // Selected heads are listed first: the row of a head number, read from the sheet.
+    auto row_of = [&](const char* number, uint32_t number_column) {
+        for (uint32_t r = 0; r < 2; ++r)
+            if (cell(ow, r, number_column) == number) return r;
+        ADD_FAILURE() << number;
+        return 0u;
+    };
+    select_head(1);
+    touch(row_of("2", 2) * columns + 2);   // HEADS: head 2's number
+    EXPECT_FALSE(selected(1));
+    EXPECT_TRUE(selected(3));
+    touch(row_of("1", 2) * columns);   // head 1's name
+    EXPECT_TRUE(selected(1));
+    EXPECT_FALSE(selected(3));
+
+    struct Prompt {
+        uint32_t item;
+        const char* keypad;   // null: the cell can not be changed
+    };
+    auto check_prompts = [&](std::initializer_list<Prompt> prompts) {
+        for (const Prompt& p : prompts) {
+            console_window(ow)->cursor = p.item;
+            close_keyboard_dialog();
+            close_select_dialog();
+            window_edit_prompt(ow);
+            if (p.keypad) {
+                EXPECT_EQ(keyboard_dialog_state.open, 1) << p.item;
+                EXPECT_STREQ(keyboard_dialog_state.prompt, p.keypad) << p.item;
+            } else {
+                EXPECT_STREQ(select_dialog_state.prompt, "This field can not be changed") << p.item;
+            }
+        }
+        close_keyboard_dialog();
+        close_select_dialog();
+    };
+    check_prompts({{0, nullptr}, {2, nullptr}, {3, "Enter level"}, {columns + 3, "Enter level"}});
+
+    press_button(ow, 201);   // CHANS: number, level
+    title(ow);
+    const uint32_t chans_columns = console_window(ow)->columns;
+    ASSERT_GE(chans_columns, 2u);
+    check_prompts({{0, nullptr}, {1, "Enter level"}});
+    touch(row_of("2", 0) * chans_columns);   // head 2's number
+    EXPECT_FALSE(selected(1));
+    EXPECT_TRUE(selected(3));
+    console_window(ow)->cursor = row_of("2", 0) * chans_columns + 1;
+    command_mode = mode_set;
+    answer(ow, "50");
+    command_mode = 0;
+    EXPECT_EQ(channel_slot_table[3].value, 127) << "a CHANS level is typed in per cent";
+    EXPECT_TRUE(selected(3)) << "a level cell does not select";
+}
+
 TEST_F(OutputsWindow, ChansSheetListsIntensityChannelsWithTheirLevels) {
     Personality* spot = make_type("Spot", {0, 4});
     patch(1, 1, spot);
@@ -573,6 +641,12 @@ TEST_F(OutputsWindow, GridDepthTakesFreeOrLayerGridsOnly) {
     EXPECT_EQ(grid_table[11]->layer, 1);
     EXPECT_EQ(grid_table[12]->width, 8);
     EXPECT_EQ(message(), "Created grid depth");
+    type_text("10");
+    press_button(ow, 400);
+    EXPECT_EQ(encoder_legend(400).rfind("Grid 10 (3)|8x4", 0), 0u) << encoder_legend(400);
+    type_text("12");
+    press_button(ow, 400);
+    EXPECT_EQ(encoder_legend(400).rfind("Grid 10-3|8x4", 0), 0u) << "a layer names its first grid and its place";
 
     ASSERT_EQ(resize_grid(21, 2, 2), 1);   // an unrelated grid in the way
     type_text("20");
@@ -627,6 +701,39 @@ protected:
         ASSERT_TRUE(outputs_window_state(ow).view_flags & outputs_grid_editing);
     }
 };
+
+TEST_F(OutputsPlan, XyDataSpreadsThePositionsAndReordersTheCellsByThem) {
+    set_key_down(key_shift, 1);
+    press_button(ow, 206);
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(message(), "Generated XY pos data for Grid");
+    ASSERT_NE(grid_table[1]->positions, nullptr);
+    EXPECT_FLOAT_EQ(grid_table[1]->positions[2].x, 0.5f) << "spread over (0, 0)-(1, 1)";
+    // Head 3 moved to the left of head 1: the reorder puts it first.
+    set_grid_cell_position(1, 2, -1.0f, 0.0f, 0.0f, 0.0f);
+    press_button(ow, 206);
+    EXPECT_EQ(message(), "Reordered grid using XY data");
+    EXPECT_EQ(grid_table[1]->cells[0].head, 3u);
+}
+
+TEST_F(OutputsPlan, SetOnTheGridEncoderStoresTheGridsTextAndNoGridIsAnError) {
+    command_mode = mode_set;
+    type_text("Back wall pixels, stage left");
+    press_button(ow, 400);
+    EXPECT_STREQ(grid_table[1]->name, "Back wall pixel");
+    EXPECT_EQ(message(), "Stored text");
+    EXPECT_FALSE(command_mode & mode_set);
+    EXPECT_EQ(outputs_window_state(ow).grid_number, 1) << "SET does not select another grid";
+    type_text("7");
+    press_button(ow, 400);
+    ASSERT_EQ(outputs_window_state(ow).grid_number, 7);
+    command_mode = mode_set;
+    type_text("Nothing");
+    press_button(ow, 400);
+    EXPECT_EQ(message(), "No grid");
+    EXPECT_EQ(grid_table[7], nullptr);
+    command_mode = 0;
+}
 
 TEST_F(OutputsPlan, LabelModesShowNamesNumbersOrLevels) {
     EXPECT_EQ(cell(ow, 0, 0), "");   // colours only
