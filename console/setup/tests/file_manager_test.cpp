@@ -338,6 +338,41 @@ TEST_F(FileManagerTest, TheTagColumnWritesTheLettersIntoTheHeadFile) {
     current_head_file_path[0] = 0;
 }
 
+TEST_F(FileManagerTest, AChannelCriterionOfTheSearchFormReadsTheAttributeOffsetsOfTheHeadFiles) {
+    QDir(dir.path()).mkpath("show/heads");
+    Personality* p = nullptr;
+    uint16_t id = 0;
+    register_personality("Maker_Wash_Std", &id, 1, false, &p);
+    ASSERT_NE(p, nullptr);
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "%s", "Maker");
+    std::snprintf(p->short_name, sizeof p->short_name, "%s", "Wash");
+    finalise_personality_channels(p);
+    const std::string file = (dir.path() + "/show/heads/Maker_Wash_Std.hed").toStdString();
+    ASSERT_TRUE(save_personality_file(file.c_str(), p));
+    HeadIndexEntry from_file{};
+    ASSERT_TRUE(fill_head_index_entry(file.c_str(), &from_file));
+    HeadIndexEntry unread{};   // as headindex.csv gives it: no attribute table yet
+    std::snprintf(unread.manufacturer, sizeof unread.manufacturer, "%s", "Maker");
+    std::snprintf(unread.name, sizeof unread.name, "%s", "Wash");
+    std::snprintf(unread.file, sizeof unread.file, "%s", "Maker_Wash_Std");
+    std::fill(std::begin(unread.attribute_channels), std::end(unread.attribute_channels), int16_t(255));
+    install_head_index({unread});
+
+    open_chooser("show/heads", ".hed", 0);
+    press_button(fm, 204);   // the search form
+    ASSERT_EQ(file_manager_state().view, fm_view_search);
+    type_text("1");
+    apply_mode(fm, mode_set, 4 * 2 + 1);   // row 4, the channel count
+    EXPECT_EQ(file_manager_state().search.numbers[0], 1);
+    EXPECT_EQ(message(), "Generated attribute offsets");
+    const HeadIndexEntry& read = current_head_index()->entries.at(0);
+    EXPECT_TRUE(std::equal(std::begin(read.attribute_channels), std::end(read.attribute_channels),
+                           std::begin(from_file.attribute_channels)));
+    install_head_index({});
+    current_personality = nullptr;
+    current_head_file_path[0] = 0;
+}
+
 TEST_F(FileManagerTest, TheHeadViewsWalkTheIndexFromManufacturerToModeAndPaintThePreview) {
     auto entry = [](const char* maker, const char* name, const char* mode, const char* file) {
         HeadIndexEntry e{};
