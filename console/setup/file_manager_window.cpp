@@ -3,8 +3,10 @@
 #include <iterator>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
+#include "core/files/personality_analysis.h"
 #include "core/show/object_store.h"
 #include "core/show/show_records.h"
 // The core records before Qt: the head type has a field named like Qt's "slots" keyword.
@@ -128,6 +130,14 @@ void details_cell(const FileManagerState& st, const FileEntry& e, uint32_t colum
             std::snprintf(text, sizeof text, "%s%s%s%s%s", (tags & fm_tag_live) ? "L" : "", (tags & fm_tag_club) ? "C" : "",
                           (tags & fm_tag_film) ? "F" : "", (flags & head_flag_user_tag) ? "U" : "",
                           (flags & head_flag_loaded) ? "P" : "");
+        }
+        break;
+    case 6:
+        if (head_folder()) {
+            uint32_t channels = 0, faults = 0;
+            if (read_personality_file_info(entry_file_path(st, e).c_str(), nullptr, 0, &channels, &faults, nullptr) && faults)
+                std::snprintf(text, sizeof text, "%.39s",
+                              ("<ERR> " + analysis_flag_codes(faults) + " (" + std::to_string(channels) + ")").c_str());
         }
         break;
     default: break;

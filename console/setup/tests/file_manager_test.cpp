@@ -14,6 +14,7 @@
 #include "core/heads/personality_registry.h"
 #include "core/heads/head_index.h"
 #include "core/files/personality_summary.h"
+#include "core/files/personality_analysis.h"
 #include "core/files/head_type_exchange.h"
 #include "core/input/command_keys.h"
 #include "core/input/core_startup.h"
@@ -334,6 +335,41 @@ TEST_F(FileManagerTest, TheTagColumnWritesTheLettersIntoTheHeadFile) {
     ASSERT_EQ(read_personality_summary(file.c_str(), summary), 1);
     EXPECT_EQ(summary.filters, 0x5u);
     EXPECT_EQ(cell(fm, entry, 5), "LF");
+    current_personality = nullptr;
+    current_head_file_path[0] = 0;
+}
+
+TEST_F(FileManagerTest, TheErrorColumnGivesTheFaultCodesOfAHeadFile) {
+    QDir(dir.path()).mkpath("show/heads");
+    const auto kept = personality_analysis_hooks;
+    personality_analysis_hooks.analyse_personality = [](Personality* p) -> uint32_t {
+        analyse_personality(p);
+        return p->analysis_flags;
+    };
+    auto save = [&](const char* name, uint16_t first_attribute) {
+        Personality* p = nullptr;
+        uint16_t id = 0;
+        register_personality(name, &id, 2, false, &p);
+        ASSERT_NE(p, nullptr);
+        std::snprintf(p->manufacturer, sizeof p->manufacturer, "%s", "Maker");
+        std::snprintf(p->short_name, sizeof p->short_name, "%s", name);
+        p->channels[0].attribute = first_attribute;
+        p->channels[1].attribute = 4;
+        p->dmx_max = 511;
+        finalise_personality_channels(p);
+        const std::string file = (dir.path() + "/show/heads/" + name + ".hed").toStdString();
+        ASSERT_TRUE(save_personality_file(file.c_str(), p));
+    };
+    save("Clash", 4);   // two plain channels on pan
+    save("Sound", 5);
+    open_chooser("show/heads", ".hed", 0);
+    press_button(fm, 203);   // ADV VIEW
+    title(fm);
+    const std::string clash = cell(fm, item_of("Clash.hed"), 6);
+    EXPECT_EQ(clash.rfind("<ERR> ACL,", 0), 0u) << clash;
+    EXPECT_NE(clash.find(" (2)"), std::string::npos) << clash;
+    EXPECT_EQ(cell(fm, item_of("Sound.hed"), 6).find("ACL"), std::string::npos);
+    personality_analysis_hooks = kept;
     current_personality = nullptr;
     current_head_file_path[0] = 0;
 }
