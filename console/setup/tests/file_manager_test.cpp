@@ -15,6 +15,9 @@
 #include "core/heads/head_index.h"
 #include "core/files/personality_summary.h"
 #include "core/files/personality_analysis.h"
+#include "core/files/fx_records.h"
+#include "core/programmer/fx_waves.h"
+#include "core/engine/fx_layout.h"
 #include "core/files/head_type_exchange.h"
 #include "core/input/command_keys.h"
 #include "core/input/core_startup.h"
@@ -490,6 +493,31 @@ TEST_F(FileManagerTest, AnInputLogReplaysItsKeysAtTheRecordedPace) {
 }
 
 }  // namespace
+
+TEST_F(FileManagerTest, WaveFilesAreNamedByTheirWaveAndStarredByItsFlag) {
+    QDir(dir.path()).mkpath("show/fx");
+    FxWave* sweep = create_fx_wave("Sweep", 1, 1, 4);
+    FxWave* plain = create_fx_wave("Plain", 1, 1, 4);
+    ASSERT_TRUE(sweep && plain);
+    sweep->flags = 0x1;
+    plain->flags = 0;
+    ASSERT_EQ(save_wave_file((dir.path() + "/show/fx/sweep.wve").toStdString().c_str(), sweep), 1);
+    ASSERT_EQ(save_wave_file((dir.path() + "/show/fx/plain.wve").toStdString().c_str(), plain), 1);
+    open_chooser("show/fx", ".wve", 0);
+    title(fm);
+    const auto listed = [&](const char* name) {
+        const uint32_t i = item_of(name), columns = std::max<uint32_t>(console_window(fm)->columns, 1);
+        return cell(fm, i / columns, i % columns);
+    };
+    EXPECT_EQ(listed("sweep.wve"), "sweep.wve*");
+    EXPECT_EQ(listed("plain.wve"), "plain.wve");
+    press_button(fm, 203);   // ADV VIEW
+    put_cursor_on("sweep.wve");
+    console_window(fm)->cursor *= 7;
+    title(fm);
+    EXPECT_EQ(cell(fm, item_of("sweep.wve"), 4), "Sweep");
+    EXPECT_STREQ(console_window(fm)->message, "sweep.wve    Sweep");
+}
 
 TEST_F(FileManagerTest, AnFxClassOfTheSimpleViewListsTheWavesOfThatClass) {
     QDir(dir.path()).mkpath("show/fx");
