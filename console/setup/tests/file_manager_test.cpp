@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -179,6 +180,36 @@ TEST_F(FileManagerTest, AShowChosenInManagerModeLoadsOnceTheEraseIsConfirmed) {
     EXPECT_NE(head_personality(1), nullptr);
     EXPECT_EQ(patch_channel_count(), patched);
     EXPECT_STREQ(current_show_name, "show/test.shw");
+}
+
+TEST_F(FileManagerTest, SoftwareOfOtherModelsIsRefusedByNameAndNothingIsCopied) {
+    QDir(dir.path()).mkpath("usb");
+    const struct {
+        const char* file;
+        const char* refusal;
+    } cases[] = {{"build.cdx", "Cdx file not supported on (non X) Halm system"},
+                 {"voskx11", "Voskx11 patch file not supported on (non X) Halm system"},
+                 {"VoskCv33_qt", "Corvane Cv33 patch file not supported on this system"},
+                 {"voskos4", "Corvane Cv92 patch file not supported on this system"},
+                 {"voskdorne", "Corvane Halm Dorne patch file not supported on this system"},
+                 {"voskos4std", "Corvane Ostrel patch file not supported on this system"}};
+    for (const auto& c : cases) make_file(QString("usb/") + c.file);
+    const auto everything = [&] {
+        QStringList all;
+        for (QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); it.hasNext();)
+            all << it.next();
+        all.sort();
+        return all;
+    };
+    const QStringList before = everything();
+    for (const auto& c : cases) {
+        open_chooser("usb", "", 2);
+        put_cursor_on(c.file);
+        press_enter(fm);
+        EXPECT_EQ(message(), c.refusal) << c.file;
+        EXPECT_FALSE(confirm_dialog_state.open) << c.file;
+    }
+    EXPECT_EQ(everything(), before) << "nothing copied";
 }
 
 // SEND TO NET: after the confirmation the consoles of the list are the choices; the file under
