@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "core/heads/gel_table.h"
+#include "core/input/setup_options.h"
+#include "core/show/attribute_ranges.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/playback_tables.h"
@@ -55,15 +58,51 @@ uint32_t gel_cell_colour(uint32_t ch) {
     return ((c >> 16) & 0xff) | (c & 0xff00) | ((c & 0xff) << 16);
 }
 
+// A colour wheel shows the colour of the range its level is in: the range's built-in colour,
+// else one named by the range's first two letters; white for a palette or an unknown colour.
+uint32_t grid_wheel_colour(uint32_t ch) {
+    constexpr uint32_t white = 0xffffff;
+    if (!ch) return white;
+    if (!shown_cue && (outputs_source_word(ch) & 0x80000000u)) return white;
+    int32_t value = 0;
+    const char* name = channel_range_name(ch, level_at(ch), &value, false);
+    if (const uint32_t rgb = gel_colour_rgb(uint32_t(value))) return rgb;
+    static const struct {
+        char letters[3];
+        uint32_t colour;
+    } named[] = {{"AM", 0x008CFF}, {"BL", 0xFF0000}, {"CY", 0xFFFF00}, {"GR", 0x008000}, {"MA", 0x800080}, {"OR", 0x00A5FF},
+                 {"PI", 0xCBC0FF}, {"PU", 0x800080}, {"RE", 0x0000FF}, {"UV", 0x82004B}, {"YE", 0x00FFFF}};
+    if (name && name[0] && name[1])
+        for (const auto& n : named)
+            if (strncasecmp(name, n.letters, 2) == 0) return n.colour;
+    return white;
+}
+
 uint32_t cell_colour(const GridCell& c) {
     uint32_t rgb = 0;
     const bool has_colour = c.colour[0] || c.colour[1] || c.colour[2];
-    for (int i = 0; i < 3; ++i) rgb |= uint32_t(level_at(c.colour[i])) << (8 * i);
-    if (has_colour && !(c.flags & cell_type_option)) rgb = ~rgb & 0xffffff;
+    if (c.flags & cell_wheel_colour) {
+        rgb = grid_wheel_colour(c.colour[0]);
+    } else {
+        for (int i = 0; i < 3; ++i) rgb |= uint32_t(level_at(c.colour[i])) << (8 * i);
+        if (has_colour && !(c.flags & cell_type_option)) rgb = ~rgb & 0xffffff;
+    }
     if (c.intensity && !(c.flags & cell_base_intensity)) {
         if (!has_colour) rgb = gel_cell_colour(c.intensity);
-        // The intensity drawn as a level bar over the colour.
-        rgb |= 0x40000000u | (uint32_t(level_at(c.intensity) / 4) << 24);
+        const uint32_t level = level_at(c.intensity);
+        switch (setup_value(setup_option_id("Plan intensity type"))) {
+        case 1:   // the colour dimmed by the intensity
+            for (int i = 0; i < 3; ++i) {
+                const uint32_t byte = (rgb >> (8 * i)) & 0xff;
+                rgb = (rgb & ~(0xffu << (8 * i))) | ((byte * level / 255) << (8 * i));
+            }
+            break;
+        case 2: break;   // the colour alone
+        default:
+            // The intensity drawn as a level bar over the colour.
+            rgb |= 0x40000000u | ((level / 4) << 24);
+            break;
+        }
     }
     return rgb;
 }

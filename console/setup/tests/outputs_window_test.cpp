@@ -13,6 +13,8 @@
 #include "core/output/universe_settings.h"
 #include "core/programmer/attribute_columns.h"
 #include "core/programmer/programmer.h"
+#include "core/heads/gel_table.h"
+#include "core/programmer/tests/test_head_types.h"
 #include "core/show/grid_fill.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
@@ -1069,6 +1071,44 @@ TEST_F(OutputsPlan, GroupGridsAreRecreatedAtOnceWhenGeneratedAndAfterYesWhenEdit
     EXPECT_EQ(encoder_legend(403), "Multi Head|On|");
     press_button(ow, 403);
     EXPECT_EQ(message(), "Grid set to manual multi head");
+}
+
+TEST_F(OutputsPlan, AColourWheelCellShowsTheColourOfItsRange) {
+    Personality* wheel = make_type("Wheel", {0, 6});
+    give_test_ranges(wheel, 1, {{0, 63, 0, 0x06000008, "Open"}, {64, 127, 0, 0, "blue 2"}, {128, 255, 0, 0, "Lime"}});
+    patch(5, 5, wheel);
+    ASSERT_EQ(set_grid_cell(grid_table[1], 3, 5, 0, 0, 0, cell_used), 1);
+    ASSERT_TRUE(grid_table[1]->cells[3].flags & cell_wheel_colour);
+    const struct {
+        uint8_t level;
+        uint32_t colour;
+    } cases[] = {{10, gel_colour_rgb(0x06000008)}, {100, 0xFF0000}, {200, 0xFFFFFF}};
+    for (const auto& c : cases) {
+        engine::es.buffers.output[5] = c.level;
+        engine_round();
+        mark_window_dirty(ow);
+        EXPECT_EQ(uint32_t(cell_state(ow, 0, 3)) & 0xffffff, c.colour) << int(c.level);
+    }
+}
+
+TEST_F(OutputsPlan, ThePlanIntensityTypeDimsTheColourLeavesItOrDrawsALevelBar) {
+    engine::es.buffers.output[0] = 127;   // head 1 at half
+    engine_round();
+    const uint32_t option = setup_option_id("Plan intensity type");
+    auto colour_with = [&](uint32_t v) {
+        set_setup_value(option, v);
+        mark_window_dirty(ow);
+        return uint32_t(cell_state(ow, 0, 0));
+    };
+    const uint32_t plain = colour_with(2) & 0xffffff;
+    EXPECT_EQ(colour_with(2) & 0x7f000000u, 0u) << "the colour alone";
+    uint32_t dimmed = 0;
+    for (int i = 0; i < 3; ++i) dimmed |= (((plain >> (8 * i)) & 0xff) * 127 / 255) << (8 * i);
+    EXPECT_EQ(colour_with(1) & 0x7fffffffu, dimmed);
+    const uint32_t barred = colour_with(0);
+    EXPECT_EQ(barred & 0x7f000000u, 0x40000000u | (127u / 4 << 24));
+    EXPECT_EQ(barred & 0xffffff, plain);
+    set_setup_value(option, 0);
 }
 
 TEST_F(OutputsPlan, CurrentCueColoursTheCellsFromTheSelectedPlaybacksCue) {
