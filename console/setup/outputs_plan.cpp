@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <shared_mutex>
 #include <strings.h>
 
 #include "core/heads/gel_table.h"
@@ -113,6 +115,14 @@ bool cell_height_small(int window) {
 }
 
 uint32_t cell_channel(const GridCell& c) { return c.intensity ? c.intensity : c.colour[0]; }
+
+// Cells change under the grid's write lock: the pixel-map feed reads them from its own thread.
+void write_cell(Grid* g, uint32_t at, const GridCell& c) {
+    const bool listed = g->number >= 1 && g->number <= max_grid_number && grid_table[g->number] == g;
+    std::unique_lock<std::shared_mutex> lock;
+    if (listed) lock = std::unique_lock<std::shared_mutex>(grid_locks[g->number]);
+    g->cells[at] = c;
+}
 
 void finish_change(Grid* g) {
     if (!g) return;
@@ -330,7 +340,7 @@ int outputs_plan_move_cell(int window, uint32_t destination, uint32_t source) {
     const uint32_t cells = uint32_t(g->width) * g->capacity_rows;
     if (destination >= cells || source >= cells) return 0;
     if ((g->flags & grid_expands_elements) && (g->cells[source].flags & cell_expanded)) return 0;
-    g->cells[destination] = g->cells[source];
+    write_cell(g, destination, g->cells[source]);
     clear_grid_cell(g, source);
     g->changed |= 1;
     g->flags &= ~grid_generated;
@@ -346,7 +356,7 @@ int outputs_plan_copy_cell(int window, uint32_t destination, uint32_t source) {
     if (!from || destination >= uint32_t(g->width) * g->height || source >= uint32_t(from->width) * from->capacity_rows)
         return 0;
     if ((from->flags & grid_expands_elements) && (from->cells[source].flags & cell_expanded)) return 0;
-    g->cells[destination] = from->cells[source];
+    write_cell(g, destination, from->cells[source]);
     g->changed |= 1;
     g->flags &= ~grid_generated;
     finish_change(g);
@@ -415,7 +425,7 @@ void outputs_plan_rotate(int window, int steps, bool by_button) {
         last = std::max(w->range_anchor, w->range_end);
     }
     for (uint32_t i = first; i <= last && i < cells; ++i) {
-        GridCell& c = g->cells[i];
+        GridCell c = g->cells[i];
         if (!(c.flags & cell_used)) continue;
         int r = c.rotation;
         if (by_button) {
@@ -429,6 +439,7 @@ void outputs_plan_rotate(int window, int steps, bool by_button) {
             if (r < 0 || r >= 360) r = 0;
         }
         c.rotation = uint16_t(r);
+        write_cell(g, i, c);
     }
     refresh_grid(g);
     mark_window_dirty(window);
@@ -447,8 +458,8 @@ void outputs_plan_shift(int window, int rows, int columns) {
         const uint32_t to = uint32_t(r * width + k);
         const GridCell& there = g->cells[to];
         if ((there.flags & cell_used) && !(there.flags & cell_expanded)) continue;
-        g->cells[to] = g->cells[w->cursor];
-        g->cells[w->cursor] = GridCell{};
+        write_cell(g, to, g->cells[w->cursor]);
+        write_cell(g, w->cursor, GridCell{});
         g->changed |= 1;
         refresh_grid(g);
         w->cursor = to;
