@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "core/heads/gel_table.h"
+#include "core/input/command_keys.h"
 #include "core/input/setup_options.h"
 #include "core/show/attribute_ranges.h"
 #include "core/show/cue_table.h"
@@ -25,6 +26,8 @@
 #include "core/input/status_line.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/setup/outputs_window.h"
+#include "console/windows/item_operations.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 
@@ -450,7 +453,28 @@ void outputs_plan_shift(int window, int rows, int columns) {
     Grid* g = outputs_grid(st);
     ConsoleWindow* w = console_window(window);
     if (!g || !g->cells || !w || !(st.view_flags & outputs_grid_editing) || !g->width) return;
+    if (command_mode & mode_active_mask) return;
     const int width = g->width, height = g->height;
+    if (w->state & window_selection) {
+        // A marked range moves as a whole through the framework's MOVE and stays marked.
+        const int lo = int(std::min(w->range_anchor, w->range_end)), hi = int(std::max(w->range_anchor, w->range_end));
+        const int lo_column = lo % width, hi_column = hi % width;
+        if (lo / width + rows < 0 || hi / width + rows >= height || std::min(lo_column, hi_column) + columns < 0 ||
+            std::max(lo_column, hi_column) + columns >= width)
+            return;
+        const int step = rows * width + columns;
+        w->cursor = uint32_t(lo);
+        command_mode = mode_move;
+        apply_command_to_selection(window, uint32_t(window_key_press | 13));
+        w->cursor = uint32_t(lo + step);
+        apply_command_to_selection(window, uint32_t(window_key_press | 13));
+        command_mode = 0;
+        w->state |= window_selection;
+        w->range_anchor = uint32_t(int(w->range_anchor) + step);
+        w->range_end = uint32_t(int(w->range_end) + step);
+        mark_window_dirty(window);
+        return;
+    }
     const int row = int(w->cursor) / width, column = int(w->cursor) % width;
     if (row >= height || !(g->cells[w->cursor].flags & cell_used)) return;
     // The first free cell in the direction, within the grid's rows (or the row's ends).

@@ -788,6 +788,31 @@ TEST_F(OutputsPlan, EditingRotatesAndMovesTheCursorsCell) {
     EXPECT_EQ(grid_table[1]->cells[3].head, 3u);
 }
 
+TEST_F(OutputsPlan, AMarkedRangeShiftsAsAWholeAndStaysMarked) {
+    ASSERT_EQ(resize_grid(1, 4, 2), 1);
+    edit();
+    title(ow);
+    ConsoleWindow* w = console_window(ow);
+    w->state |= window_selection;
+    w->range_anchor = 0;
+    w->range_end = 1;
+    press_button(ow, 407);   // right by one column: the range overlaps where it goes
+    EXPECT_FALSE(grid_table[1]->cells[0].flags & cell_used);
+    EXPECT_EQ(grid_table[1]->cells[1].head, 1u);
+    EXPECT_EQ(grid_table[1]->cells[2].head, 2u);
+    ASSERT_TRUE(w->state & window_selection);
+    EXPECT_EQ(std::min(w->range_anchor, w->range_end), 1u);
+    EXPECT_EQ(std::max(w->range_anchor, w->range_end), 2u);
+    press_button(ow, 406);   // down a row
+    EXPECT_EQ(grid_table[1]->cells[5].head, 1u);
+    EXPECT_EQ(grid_table[1]->cells[6].head, 2u);
+    EXPECT_FALSE(grid_table[1]->cells[1].flags & cell_used);
+    EXPECT_EQ(std::min(w->range_anchor, w->range_end), 5u);
+    press_button(ow, 406);   // the last row: stays
+    EXPECT_EQ(grid_table[1]->cells[5].head, 1u);
+    EXPECT_EQ(command_mode, 0);
+}
+
 // While the grid is edited, the selected heads not yet in it wait in a spare row below it, from
 // where they are moved in; the plain view shows the grid alone again.
 TEST_F(OutputsPlan, EditingListsTheSelectedHeadsNotInTheGridBelowIt) {
