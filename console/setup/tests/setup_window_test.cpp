@@ -2457,6 +2457,21 @@ TEST_F(SetupShowFileTest, SaveLogWritesTheSessionLogAndCopiesItToTheDrive) {
     show_file_hooks.usb_stick_path = nullptr;
 }
 
+TEST_F(SetupWindowTest, TheProgModeEncoderNamesTheProgrammingMode) {
+    show_view(setup_view_settings);
+    const struct {
+        uint32_t mode;
+        const char* legend;
+    } cases[] = {{1, "Prog Mode|Normal|(Live)"}, {2, "Prog Mode|Theatre|Non Track"}, {4, "Prog Mode|Corvane II|Warp"},
+                 {5, "Prog Mode|Film|"}, {9, "Prog Mode|Custom|"}};
+    for (const auto& c : cases) {
+        programming_mode_word = uint16_t(c.mode);
+        setup_encoder_legend(setup, 401);
+        EXPECT_EQ(encoder_legend(401), c.legend) << c.mode;
+    }
+    programming_mode_word = 0;
+}
+
 TEST_F(SetupWindowTest, TheTimecodeSimulationStartsStopsAndJumpsToATypedTime) {
     engine::timecode_state = 0;
     show_view(setup_view_settings);
