@@ -43,7 +43,8 @@
 namespace {
 
 constexpr uint16_t pending_picture = 1, pending_movie = 2, pending_server_menu = 3, pending_pix_layers = 6,
-                   pending_ip = 7, pending_stelmar_head = 8, pending_removal = 9, pending_pix_head = 11,
+                   pending_ip = 7, pending_stelmar_head = 8, pending_removal = 9, pending_erase_thumbs = 10,
+                   pending_pix_head = 11,
                    pending_pix_head_layers = 12, pending_gif = 13;
 constexpr int bank_entries = 1023, gif_entries = 2047;
 constexpr uint32_t attr_library = 9;   // "Gobo2": the pixel mapper's library channel
@@ -258,9 +259,9 @@ void server_menu(int window, int slot) {
     }
     case 0xFFFB: open_setup_media_view(); break;
     case 0xFFFA:
-        if (media_server_erase_thumbs(slot)) comment("Erased thumbnails");
-        else refuse("No thumbnails to erase");
-        mark_all_windows_dirty();
+        // The cache goes only on a yes.
+        st.pending_dialog = pending_erase_thumbs;
+        open_confirm_dialog(window, "Erase Thumbnail Cache?");
         break;
     case 0xFFFF:
         open_select_dialog(window, "Remove Server Info and Patched Server Heads?", removal_choices, 3, 2, nullptr, nullptr);
@@ -278,6 +279,14 @@ void set_server_address(int slot) {
     settings_record_state.media_servers[slot].address = address;
     fetch_thumbnails(slot);
     comment("Set IP");
+}
+
+void erase_thumbnail_cache(int slot) {
+    if (slot < 0) return refuse("Invalid server");
+    if (command_line_text[0] != 'Y' && command_line_text[0] != 'y') return refuse("Cancelled");
+    if (media_server_erase_thumbs(slot)) comment("Erased thumbnail cache");
+    else refuse("No thumbnails to erase");
+    mark_all_windows_dirty();
 }
 
 void remove_server(int slot) {
@@ -365,6 +374,7 @@ int media_window_enter(int window, uint32_t key) {
     case pending_server_menu: close_select_dialog(); server_menu(window, cursor_slot(window)); break;
     case pending_ip: close_keyboard_dialog(); set_server_address(cursor_slot(window)); break;
     case pending_removal: close_select_dialog(); remove_server(cursor_slot(window)); break;
+    case pending_erase_thumbs: close_confirm_dialog(); erase_thumbnail_cache(cursor_slot(window)); break;
     case pending_pix_layers: {
         close_keyboard_dialog();
         const int slot = cursor_slot(window);

@@ -1,6 +1,7 @@
 // SETUP's settings files, profiles, backups and the new show, as conversations: a question, the
 // file chooser or a typed name, and the step that acts on the answer.
 // Before any Qt header: the head records have a member named like a Qt keyword.
+#include "core/net/show_grab.h"
 #include "core/show/channel_slots.h"
 
 #include "console/setup/setup_file_steps.h"
@@ -106,6 +107,7 @@ int step_profile_chosen() {
     }
     engine::reset_all_faders();
     setup_load_show(show);
+    force_slave_resync();
     return 1;
 }
 
@@ -153,6 +155,7 @@ int step_settings_chosen() {
     clear_line();
     mark_all_windows_dirty();
     if (loaded) show_message("Settings loaded", false);
+    force_slave_resync();
     return 1;
 }
 

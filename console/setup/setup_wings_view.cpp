@@ -4,6 +4,7 @@
 // wing-number switch IDs are the panel code's. The wing entries of the settings record hold the whole
 // configuration as it is saved with the show and the status file: every change here is stored
 // there, and a loaded record is applied back to the panels and the engine.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/output/scene_setter.h"
 #include "core/show/page_table.h"
+#include "core/programmer/page_changes.h"
 #include "core/programmer/playback_tables.h"
 #include "core/input/shell_state.h"
 #include "core/show/users.h"
@@ -330,15 +332,14 @@ int wings_set_item(uint32_t row, uint32_t column) {
     }
     if (row == 0) {
         if (column == 1) return set_setup_option_from_text(wings_option_row(), command_line_text);
-        return 0;
+        if (column == 5) change_page(0, uint16_t(std::min<uint32_t>(typed_number(), 0xffff)));
+        return column == 5;
     }
     if (row > 16) return 0;
     const int section = int(row);
     const int w = (section - 1) / 2;
     const bool lower = section % 2;
-    // The page of a section changes through the playbacks' page handling, which is not built yet.
-    if (column == 5) return 0;
-    if (!lower && column != 4) return 0;
+    if (!lower && column != 4 && column != 5) return 0;
     const bool was_dmx = type_word(w) & dmx_input;
     const uint32_t n = typed_number();
     SettingsWingEntry& e = entry(w);
@@ -349,6 +350,7 @@ int wings_set_item(uint32_t row, uint32_t column) {
         set_tie(section, typed == 17 ? uint32_t(section) : (typed < 0 || typed > 17) ? 0 : uint32_t(typed));
         break;
     }
+    case 5: change_page(uint16_t(section), uint16_t(std::min<uint32_t>(n, 0xffff))); break;
     case 6:
         mode_word(w) = uint16_t((mode_word(w) & ~0xfeu) | (n & 0xfe));
         engine::configure_wing_faders(uint32_t(w));

@@ -451,7 +451,7 @@ TEST_F(ProductionSteps, TheMonitorStepsShowTheGroupWindowOnEachExternalMonitorIn
     ASSERT_EQ(QGuiApplication::screens().size(), 3);
     update_screen_geometry(1);
     // Monitor 1 is switched off (its enabled bit 0x4 clear); the monitor steps switch it on meanwhile.
-    screen_table[1].flags = uint16_t(screen_table[1].flags & ~screen_exists);
+    screen_table[1].flags = uint16_t(screen_table[1].flags & ~monitor_enabled);
     const uint16_t monitor_1_flags = screen_table[1].flags;
 
     // Rear Panel Halm: 1 2 3 43 44 45 11 46 47 ...
@@ -480,7 +480,7 @@ TEST_F(ProductionSteps, TheMonitorStepsShowTheGroupWindowOnEachExternalMonitorIn
         EXPECT_EQ(group->width, s.width) << "the window fills its monitor";
         EXPECT_EQ(group->height, s.height);
         EXPECT_EQ(current_window_id(), board) << "BOARD TEST stays in front for the answer";
-        EXPECT_TRUE(screen_table[1].flags & screen_exists);
+        EXPECT_TRUE(screen_table[1].flags & monitor_enabled);
         answer(board, s.reply);
         EXPECT_EQ(console_window(group_window_id)->screen, s.code == 46 ? 2 : 0);
     }

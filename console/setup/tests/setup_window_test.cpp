@@ -836,6 +836,7 @@ TEST_F(SetupWindowTest, AManualTakeoverFadeWaitsForTheOperatorsYes) {
         EXPECT_EQ(message(), "Hot takeover.  Clear snapshot from programmer?");
         answer(setup, reply);
         EXPECT_EQ(takeover_fade_due_tick, reply[0] == 'Y' ? 1u : 0u) << reply;
+        EXPECT_EQ(message(), reply[0] == 'Y' ? "Fading out programmer" : "Snapshot remains in programmer");
         EXPECT_EQ(setup_state.step, 0);
     }
     reset_master_slave();
@@ -1938,6 +1939,19 @@ TEST_F(SetupWingsTest, RemotePanelsShowWhichOfTheirSixPanelsAreOnline) {
     EXPECT_EQ(wing_remote_start_id(1), 0);
 }
 
+TEST_F(SetupWingsTest, APageTypedOnAPageCellChangesThatSectionsPage) {
+    uint16_t kept_pages[current_page_count];
+    std::copy(current_pages, current_pages + current_page_count, kept_pages);
+    set_cell(0, 5, "3");
+    EXPECT_EQ(current_pages[0], 3);
+    EXPECT_EQ(cell(setup, 0, 5).rfind("P3 ", 0), 0u) << cell(setup, 0, 5);
+    set_cell(lower_row(2) + 1, 5, "4");   // an upper section pages too
+    EXPECT_EQ(current_pages[4], 4);
+    EXPECT_EQ(cell(setup, lower_row(2) + 1, 5).rfind("P4 ", 0), 0u);
+    EXPECT_EQ(current_pages[0], 3);
+    std::copy(kept_pages, kept_pages + current_page_count, current_pages);
+}
+
 TEST_F(SetupWingsTest, LockedModificationsRefuseTheWings) {
     console_settings.modifications_disabled = 1;
     set_cell(lower_row(1), 1, "1");
@@ -2138,7 +2152,7 @@ protected:
         SetupWindowTest::SetUp();
         std::copy(screen_table, screen_table + screen_table_size, kept);
         std::fill(screen_table, screen_table + screen_table_size, ScreenEntry{});
-        screen_table[0] = ScreenEntry{0, 0, 800, 600, uint16_t(screen_used | screen_exists)};
+        screen_table[0] = ScreenEntry{0, 0, 800, 600, uint16_t(monitor_fitted | monitor_enabled)};
         reset_touch_state();
         show_view(setup_view_monitors);
     }
@@ -2195,6 +2209,25 @@ TEST_F(SetupMonitorsTest, AResolutionSetsTheSizeOfTheFirstTwoMonitorsOnly) {
     EXPECT_EQ(cell(setup, 2, 8), "0");
 }
 
+TEST_F(SetupMonitorsTest, TheFlagByteGivesFittedStatusAndType) {
+    struct Case {
+        uint16_t flags;
+        const char* status;
+        const char* fitted;
+        const char* type;
+    };
+    const Case cases[] = {{0x01, "Disabled", "Fitted", ""},
+                          {0x04, "Enabled", "Not detected", ""},
+                          {0x25, "Enabled", "Fitted", "Full"},
+                          {0x08, "Disabled", "Not detected", ""}};
+    for (const Case& c : cases) {
+        screen_table[2].flags = c.flags;
+        EXPECT_EQ(cell(setup, 2, 1), c.status) << c.flags;
+        EXPECT_EQ(cell(setup, 2, 2), c.fitted) << c.flags;
+        EXPECT_EQ(cell(setup, 2, 10), c.type) << c.flags;
+    }
+}
+
 TEST_F(SetupMonitorsTest, StatusAndPositionEditTheScreenTable) {
     EXPECT_EQ(cell(setup, 0, 0), "Main");
     EXPECT_EQ(cell(setup, 2, 0), "Monitor 3");
@@ -2202,8 +2235,9 @@ TEST_F(SetupMonitorsTest, StatusAndPositionEditTheScreenTable) {
     EXPECT_EQ(cell(setup, 1, 2), "Not detected");
     set_nothing_typed(1, 1);
     EXPECT_EQ(cell(setup, 1, 1), "Enabled");
+    EXPECT_EQ(screen_table[1].flags, 0x04) << "Enabled is the flag byte's bit 2";
     set_cell(1, 1, "no");
-    EXPECT_EQ(cell(setup, 1, 1), "Disabled");
+    EXPECT_EQ(screen_table[1].flags, 0);
     set_cell(1, 6, "1024");
     EXPECT_EQ(screen_table[1].x, 1024);
     EXPECT_EQ(cell(setup, 6, 0), "Touch 1");
@@ -2421,6 +2455,21 @@ TEST_F(SetupShowFileTest, SaveLogWritesTheSessionLogAndCopiesItToTheDrive) {
     EXPECT_TRUE(QFile::exists(dir.path() + "/log/sessionlog.txt"));
     EXPECT_FALSE(QFile::exists(usb_drive + "/sessionlog.txt"));
     show_file_hooks.usb_stick_path = nullptr;
+}
+
+TEST_F(SetupWindowTest, TheProgModeEncoderNamesTheProgrammingMode) {
+    show_view(setup_view_settings);
+    const struct {
+        uint32_t mode;
+        const char* legend;
+    } cases[] = {{1, "Prog Mode|Normal|(Live)"}, {2, "Prog Mode|Theatre|Non Track"}, {4, "Prog Mode|Corvane II|Warp"},
+                 {5, "Prog Mode|Film|"}, {9, "Prog Mode|Custom|"}};
+    for (const auto& c : cases) {
+        programming_mode_word = uint16_t(c.mode);
+        setup_encoder_legend(setup, 401);
+        EXPECT_EQ(encoder_legend(401), c.legend) << c.mode;
+    }
+    programming_mode_word = 0;
 }
 
 TEST_F(SetupWindowTest, TheTimecodeSimulationStartsStopsAndJumpsToATypedTime) {
