@@ -15,6 +15,9 @@
 #include "core/input/setup_options.h"
 #include "core/platform/socket.h"
 #include "core/programmer/tests/programmer_fixture.h"
+#include "core/net/programmer_sync.h"
+#include "core/engine/engine_copy_frees.h"
+#include "core/show/fx_table.h"
 #include "core/show/patching.h"
 #include "core/show/selection.h"
 
@@ -216,6 +219,40 @@ TEST_F(ControlSyncTest, EachSyncClearsOnlyItsOwnMarksAndOnlyOnceSent) {
     const TakenCommand* peers = last_of(posted, engine::cmd_sync_universes);
     ASSERT_NE(peers, nullptr);
     EXPECT_EQ(peers->command.args[1], slave_ip);
+}
+
+// With programmer sync, a changed FX of the programmer cue sends the whole programmer cue once
+// (code 12) beside the changed channels (code 0); the FX marks are cleared once taken.
+TEST_F(ControlSyncTest, AChangedProgrammerFxGoesAsTheProgrammerCueOnce) {
+    set_setup_value(opt_show_data_sync_type, 6);   // Master Control
+    set_setup_value(opt_programmer_sync_mode, 1);
+    derive_sync_role();
+    ASSERT_TRUE(programmer_cue);
+    FxInstance* fx = new_fx_instance(1, 0, 0, 0);
+    fx->channels[0].channel = 4;
+    programmer_cue->fx_list = fx;
+    programmer_cue->fx_count = 1;
+    mark_programmer_fx_changed(nullptr);
+    set_tick(100);
+    show_sync_tick();
+    const std::vector<uint8_t> m = sent();
+    ASSERT_GE(m.size(), 29u);
+    EXPECT_EQ(comms_message_type(m.data()), comms_programmer_sync);
+    EXPECT_EQ(get_u16(m.data() + 10), prog_sync_all | prog_sync_cue);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.data() + 28), 2), "S,");
+    set_tick(110);
+    show_sync_tick();
+    EXPECT_TRUE(sent().empty()) << "sent once";
+    // A changed channel alone goes as a changed-channels message, no cue.
+    mark_channel_for_recalc(5);
+    set_tick(120);
+    show_sync_tick();
+    const std::vector<uint8_t> c = sent();
+    ASSERT_GE(c.size(), 28u);
+    EXPECT_EQ(get_u16(c.data() + 10) & prog_sync_cue, 0);
+    programmer_cue->fx_list = nullptr;
+    programmer_cue->fx_count = 0;
+    free_fx_instance(fx);
 }
 
 }  // namespace
