@@ -29,6 +29,7 @@
 #include "core/programmer/palettes.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/patch_handover.h"
+#include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/free_numbers.h"
 #include "core/show/grid_fill.h"
@@ -210,6 +211,7 @@ const ItemOps page_ops{
     [](uint32_t) { return false; },
     [](uint32_t) {
         sync_playbacks_to_pages();
+        reapply_playback_test_levels();
         mark_playbacks_dirty();   // their legends may name the page's stacks
         update_all_playback_legend_displays();
         request_data_windows_redraw();
@@ -374,6 +376,7 @@ const ItemOps layout_item_ops{
         LayoutItem* i = find_layout_item(id);
         if (!i) return false;
         delete_layout_item(i);
+        patch_changed |= patch_changed_layout;
         return true;
     },
     [](uint32_t) { request_data_windows_redraw(); },
@@ -779,6 +782,8 @@ int check_sync_allowed() {
     log_trace(28, 14, setup_value(opt_show_data_sync_ip), 0);
     return 0;
 }
+
+bool not_following_master() { return !sync_slave() || setup_value(opt_show_data_sync_ip) == 0; }
 
 void reset_item_sync() {
     acks.clear();

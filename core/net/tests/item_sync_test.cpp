@@ -44,6 +44,7 @@
 #include "core/show/layout_items.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/channel_slots.h"
+#include "core/programmer/playback_levels.h"
 #include "core/show/object_store.h"
 #include "core/input/shell_state.h"
 #include "core/show/dimmer_curves.h"
@@ -669,6 +670,47 @@ TEST_F(ItemSyncTest, AReceivedStackReachesThePlaybackRunningIt) {
     stack.drop(stack.id);
 }
 
+const KindCase& kind_case(const char* name) {
+    for (const KindCase& c : kind_cases)
+        if (std::strcmp(c.name, name) == 0) return c;
+    ADD_FAILURE() << name;
+    return kind_cases[0];
+}
+
+// A page taken from another console leaves the playbacks under test at their test levels.
+TEST_F(ItemSyncTest, AReceivedPageGivesThePlaybacksUnderTestTheirTestLevelsAgain) {
+    const KindCase& page = kind_case("page");
+    page.make(page.id);
+    const std::string record = page.record(page.id);
+    playback_state.test_level[4] = 200;
+    playback_state.output_level[4] = 0;   // as a reload leaves it
+    send_from(peers[0], sync_to_master, 3, page.id, record);
+    EXPECT_STREQ(page_table[page.id].name, "Act two");
+    EXPECT_GT(playback_state.output_level[4], 0);
+    playback_state.test_level[4] = 0;
+    update_playback_output_level(4);
+    for (const Peer& p : peers) received(p);
+    page.drop(page.id);
+}
+
+// A layout item the master removes on a slave marks the slave's patch changed from outside.
+TEST_F(ItemSyncTest, ARemovedLayoutItemMarksThePatchChanged) {
+    const KindCase& item = kind_case("item");
+    item.make(item.id);
+    patch_changed = 0;
+    Message m(40, 0);
+    put_u16(m.data() + 8, comms_item_command);
+    put_u16(m.data() + 10, sync_to_master);
+    put_u16(m.data() + 12, 16);
+    put_u32(m.data() + 20, 3);   // the counter this console holds
+    put_u32(m.data() + 24, item.id);
+    stamp_comms_header(m.data(), 40);
+    deliver(peers[0], m);
+    EXPECT_EQ(find_layout_item(item.id), nullptr);
+    EXPECT_EQ(patch_changed & patch_changed_layout, patch_changed_layout);
+    for (const Peer& p : peers) received(p);
+}
+
 // A group taken from another console gets its automatic grid, as a group made here does.
 TEST_F(ItemSyncTest, AReceivedGroupGetsItsAutomaticGrid) {
     const KindCase& group = kind_cases[1];
@@ -763,6 +805,12 @@ TEST_F(ItemSyncTest, TheConsistencyCheckResendsOnlyTheCueThatDiffersAndRemovesWh
     put_u32(m.data() + consistency_header_bytes + 4 * 17, 2);   // cue 17 behind
     put_u32(m.data() + consistency_header_bytes + 4 * 30, 4);   // cue 30 only on the slave
     stamp_comms_header(m.data(), uint32_t(m.size()));
+    // A table that also says it comes from a master is no slave's report: nothing is compared.
+    put_u16(m.data() + 10, sync_to_master | sync_to_slaves);
+    deliver(peers[0], m);
+    EXPECT_EQ(sync_mismatch_count, 0u);
+    for (const Peer& p : peers) EXPECT_TRUE(received(p).empty());
+    put_u16(m.data() + 10, sync_to_master);
     deliver(peers[0], m);
     EXPECT_EQ(sync_mismatch_count, 2u);
     for (const Peer& p : peers) {
@@ -978,7 +1026,9 @@ TEST_F(SlaveItemSyncTest, TheMastersPatchAnnouncementMakesTheSlaveFetchTheShowAg
     announce(peers[0], sync_to_slaves | consistency_fetch_always, 4);
     EXPECT_EQ(show_sync_flags, 0x22u);
     show_sync_flags = 0x6;
+    patch_changed = 0;
     ASSERT_EQ(slave_patch_refused(), 1);
+    EXPECT_EQ(patch_changed, patch_changed_layout);
     EXPECT_EQ(show_sync_flags, 0x22u);
     EXPECT_EQ(patch_change_count, 4u) << "a slave counts no patch change";
     EXPECT_EQ(shown.back(), "Slave cannot change patch");
@@ -1114,12 +1164,6 @@ TEST_F(ItemSyncTest, AChannelsLampRecordGoesFromTheMasterOnly) {
     EXPECT_EQ(channel_slot_table[1].personality->short_name, std::string("Dim"));
     EXPECT_EQ(lamp_state_changed(1), 0);
     EXPECT_TRUE(received(peers[0]).empty());
-}
-
-const KindCase& kind_case(const char* name) {
-    for (const KindCase& k : kind_cases)
-        if (std::strcmp(k.name, name) == 0) return k;
-    return kind_cases[0];
 }
 
 // A damaged FX or exec grid record from the master leaves the held item as it was, and an exec
