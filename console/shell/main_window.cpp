@@ -251,7 +251,7 @@ bool CvMainWindow::tickAfter(int t) {
         return false;
     }
     base_task_tick();
-    follow_core_key_lamps();
+    follow_builtin_wing_lamps();
     refreshMenus();
     return true;
 }

@@ -103,6 +103,9 @@
 #include "console/windows/popup_geometry.h"
 #include "console/windows/window_redraw.h"
 #include "core/input/command_keys.h"
+#include "core/input/panel_devices.h"
+#include "core/net/board_emulation.h"
+#include "console/shell/panel_input.h"
 #include "console/windows/window_widgets.h"
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
@@ -469,6 +472,22 @@ TEST_F(ConsoleDesk, TheOutputsChartDrawsAFullChannelAndTheHeadsHeadingsReadWhole
     EXPECT_EQ(full, text) << said.substr(at, 80);
     EXPECT_NE(full, background) << said.substr(at, 80);
     EXPECT_NE(empty, full) << said.substr(at, 80);
+}
+
+// The started console's key lamps reach its on-screen keys through the board the panel plays:
+// SET lights its lamp in the core, the emulated board takes the lamp message on its stage and
+// the on-screen SET key shows it.
+TEST_F(ConsoleDesk, TheSetKeysLampShowsOnTheOnScreenPanelThroughTheEmulatedBoard) {
+    std::vector<DeskStep> steps = past_the_splash();
+    steps.push_back([] { post_panel_key(key_set, 1); });
+    steps.push_back([] { post_panel_key(key_set, 0); });
+    steps.push_back([] {});
+    steps.push_back([] {
+        std::printf("lamp set core %u board %u panel %u\n", unsigned(panel_hardware.front.key_lamp[lamp_set]),
+                    unsigned(emu_board.key_lamp[lamp_set]), unsigned(panel_values.key_lamps[lamp_set]));
+    });
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("lamp set core 1 board 1 panel 1"), std::string::npos) << said;
 }
 
 TEST_F(ConsoleDesk, TheColourSchemeStaysTheSameAfterARestart) {
