@@ -549,6 +549,7 @@ TEST_F(ItemSyncTest, EveryKindGoesOutWithItsNextCountAndComesBackAsTheSameRecord
         EXPECT_TRUE(received(peers[0]).empty());
         // Its removal goes to both slaves as one item command of its kind.
         if (c.removal) {
+            EXPECT_EQ(c.removal(c.missing), 0) << "no such item";
             ASSERT_EQ(c.removal(c.id), 1);
             for (const Peer& p : peers) {
                 const std::vector<Message> m = received(p);
@@ -790,6 +791,28 @@ TEST_F(ItemSyncTest, AHeadTypeRemovalGoesOutTwiceWhileAVisualiserIsLinked) {
         EXPECT_EQ(get_u32(m[0].data() + 20), 7u);
         EXPECT_EQ(get_u32(m[1].data() + 20), 0u);
     }
+}
+
+// Outside a session a layout item's removal goes only to a linked visualiser.
+TEST_F(ItemSyncTest, OutsideASessionALayoutItemRemovalGoesToALinkedVisualiser) {
+    set_setup_value(opt_show_data_sync_type, 0);
+    derive_sync_role();
+    ASSERT_FALSE(sync_master());
+    for (uint16_t kind : {uint16_t(16), uint16_t(18)}) {
+        ASSERT_EQ(send_removal_command(kind, 300, 4), 1);
+        for (const Peer& p : peers) EXPECT_TRUE(received(p).empty()) << kind;
+    }
+    comms_links[peers[1].link].link_flags = link_visualiser;
+    ASSERT_EQ(send_removal_command(18, 300, 4), 1);   // an automation: not the visualiser's
+    EXPECT_TRUE(received(peers[1]).empty());
+    ASSERT_EQ(send_removal_command(16, 300, 4), 1);
+    const std::vector<Message> m = received(peers[1]);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(get_u16(m[0].data() + 10), sync_to_slaves);
+    EXPECT_EQ(get_u16(m[0].data() + 12), 16u);
+    EXPECT_EQ(get_u32(m[0].data() + 24), 300u);
+    EXPECT_EQ(get_u32(m[0].data() + 20), 4u);
+    for (const Peer& p : peers) received(p);
 }
 
 // A slave's block of cue counters where only cue 17 differs, and a cue the master lacks.
