@@ -40,6 +40,8 @@
 #include <string>
 #include <vector>
 
+#include <QVector3D>
+
 namespace {
 
 constexpr uint32_t frame_bytes = zovr_frame_universes * zovr_levels;
@@ -131,6 +133,11 @@ void connect_quillon_program() {
     vis_hooks().read_dmx_frame = &read_received_frame;
     // A head picked here is picked on the console followed, which sends its selection back.
     vis_hooks().send_channel_action = [](uint32_t channel, uint32_t action) { send_channel_action(channel, action); };
+    // A layout item dragged in the plot here moves on the console followed, whose layout it is.
+    vis_hooks().send_layout_item_move = [](uint32_t item, const QVector3D& v, bool turn, bool children) {
+        const float values[3] = {v.x(), v.y(), v.z()};
+        send_layout_item_move(item, values, turn, children);
+    };
     // The operator picks the console to follow in the settings' console list.
     vis_hooks().choose_console = &quillon_choose_console;
     vis_hooks().choose_interface = &use_quillon_interface;

@@ -263,6 +263,20 @@ int send_channel_action(uint32_t channel, uint32_t action) {
     return sent;
 }
 
+int send_layout_item_move(uint32_t item_id, const float (&values)[3], bool turn, bool children) {
+    int sent = 0;
+    for (int n = 0; n < comms_link_count; ++n) {
+        if (!link_is_open(n)) continue;
+        uint8_t* m = comms_tx_area(n);
+        put_u16(m + 8, comms_layout_item_move);
+        put_u16(m + 10, uint16_t((turn ? 1 : 0) | (children ? 2 : 0)));
+        put_u32(m + 12, item_id);
+        std::memcpy(m + 16, values, sizeof values);
+        sent |= send_comms_message(n, 28);
+    }
+    return sent;
+}
+
 void handle_focus_line(const uint8_t* m, uint32_t length) {
     if (length < 40 || !link_hooks.set_focus_line) return;
     float values[6];
