@@ -17,8 +17,8 @@ enum class VisFrame : int { output, dmx_input, preview_output };
 struct VisHooks {
     // Copies count bytes of the frame from channel 1 into dst; the number of bytes copied.
     uint32_t (*read_dmx_frame)(VisFrame frame, uint8_t* dst, uint32_t count) = nullptr;
-    // Console only: focus values for the selected heads go into the programmer as one unnamed
-    // palette of (channel, value) entries.
+    // Focus values for the selected heads go into the programmer as one unnamed palette of
+    // (channel, value) entries: the console's own, or in quillon-vis the console's followed.
     void (*apply_focus_entries)(const struct FocusEntry* entries, uint32_t count) = nullptr;
     // Console only: the focus line goes to the peer consoles.
     void (*send_focus_line)(const struct FocusLineRecord& record) = nullptr;

@@ -35,11 +35,14 @@ void handle_snapshot_request(const uint8_t* message, uint32_t length);
 int send_snapshot_done(uint32_t icon_id);
 // Type 38: the visualiser drew a palette's snapshot; the icon is read again.
 void handle_snapshot_done(const uint8_t* message, uint32_t length);
+struct PaletteEntry;
+// Type 41 to every link (the stand-alone visualiser's focus): the (channel, byte) entries of a
+// selection object, as many as fit a message; 1 when sent on one. None: nothing is sent.
+int send_selection_object(const PaletteEntry* entries, uint32_t count);
 // Type 41: the channels and bytes of a visualiser's selection object applied to the selection.
 void handle_selection_object(const uint8_t* message, uint32_t length);
 // A selection object (channel, byte) applied to the selected heads with the default options; the
 // visualiser inside this program uses it too.
-struct PaletteEntry;
 void apply_selection_object(PaletteEntry* entries, uint32_t count);
 // Type 44 to every link: the focus line (active, position x y z, two rotations and its length).
 void send_focus_line_to_links(uint32_t active, const float (&values)[6]);

@@ -1,6 +1,7 @@
 // The visualiser messages on a console link (a socket pair here): the selection goes out when it
 // changed, the view comes only from the console this one follows, and the source flags follow
 // the visualiser links.
+#include "core/engine/palette_layout.h"
 #include "core/net/comms_dispatch.h"
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
@@ -276,6 +277,29 @@ TEST_F(VisLinkTest, ALayoutItemMovedInTheVisualiserMovesOnTheConsole) {
         EXPECT_FLOAT_EQ(item->rz, c.rz) << c.id;
     }
     clear_layout_items();
+}
+
+// A focus made in the stand-alone visualiser reaches the console as a selection object (type 41):
+// its (channel, byte) entries go into the programmer for the selected heads; none sends nothing.
+TEST_F(VisLinkTest, AVisualisersFocusGoesIntoTheConsolesProgrammer) {
+    announce_visualiser();
+    sent();
+    EXPECT_EQ(send_selection_object(nullptr, 0), 0);
+    EXPECT_TRUE(sent().empty());
+    const PaletteEntry focus[] = {{4, 200, 0, 0}, {3, 90, 0, 0}};
+    ASSERT_EQ(send_selection_object(focus, 2), 1);
+    const std::vector<uint8_t> m = sent();
+    ASSERT_EQ(m.size(), 24u);
+    EXPECT_EQ(comms_message_type(m.data()), comms_selection_object);
+    EXPECT_EQ(get_u32(m.data() + 12), 2u);
+    EXPECT_EQ(get_u32(m.data() + 16), 4u | 200u << 24);
+    EXPECT_EQ(get_u32(m.data() + 20), 3u | 90u << 24);
+    const uint32_t kept_channel_count = channel_count;
+    channel_count = 512;
+    select({3});   // the head on channels 3 and 4
+    dispatch_comms_message(0, m.data(), uint32_t(m.size()));
+    channel_count = kept_channel_count;
+    EXPECT_EQ(programmer_channels(), (std::vector<uint32_t>{3, 4}));
 }
 
 // In the visualiser the console's selection arrives on a link that never announced itself as a
