@@ -49,7 +49,13 @@ void run_cycle() {
         asked = true;
     }
     const uint32_t followed = followed_console_ip();
-    if (!asked && followed != 0 && find_link(followed) < 0) ask_for_link(followed, slave_flags());
+    if (!asked && followed != 0 && find_link(followed) < 0) {
+        ask_for_link(followed, slave_flags());
+        asked = true;
+    }
+    // Linked, the listener stays open: what connects meanwhile is taken or refused, not left
+    // unanswered in the backlog.
+    if (!asked) accept_waiting_links();
     check_expired();
     check_untrusted_links();
 }
