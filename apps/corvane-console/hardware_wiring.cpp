@@ -50,6 +50,10 @@ void connect_panel_links() {
         return a.text ? ftdi_write_firmware(a.a, bytes_of(a), uint16_t(length_of(a))) : 0;
     });
     set_subsystem_hook(H::close_usb_device, [](const HookArgs& a) { return ftdi_close_device(a.a); });
+    // The key lamps reach the board the on-screen panel plays whatever front panel is there.
+    set_subsystem_hook(H::write_emulated_panel, [](const HookArgs& a) {
+        return a.text ? emu_board_in_put(reinterpret_cast<const uint8_t*>(a.text), length_of(a)) : 0;
+    });
     // Without a serial or USB front panel the on-screen panel plays the board.
     set_subsystem_hook(H::write_front_panel_link, [](const HookArgs& a) {
         if (!a.text) return 0;

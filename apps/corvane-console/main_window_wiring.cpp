@@ -46,6 +46,19 @@ void connect_main_window_hooks() {
         set_panel_fader_level(uint32_t(args.a), uint32_t(args.b));
         return 0;
     });
+    // The lamps and item values of the board the on-screen panel plays show on its keys.
+    set_subsystem_hook(SubsystemHook::set_panel_lamp, [](const HookArgs& args) {
+        set_panel_lamp(uint32_t(args.a), uint32_t(args.b));
+        return 0;
+    });
+    set_subsystem_hook(SubsystemHook::set_panel_fader_value, [](const HookArgs& args) {
+        set_panel_fader_value(uint32_t(args.a), uint32_t(args.b));
+        return 0;
+    });
+    set_subsystem_hook(SubsystemHook::set_panel_item_value, [](const HookArgs& args) {
+        set_panel_item_value(uint32_t(args.a), uint32_t(args.b));
+        return 0;
+    });
     // The core start resets the on-screen panel before the window shows it.
     set_subsystem_hook(SubsystemHook::reset_main_window_layout, [](const HookArgs&) {
         reset_panel();

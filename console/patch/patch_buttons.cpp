@@ -10,6 +10,7 @@
 #include "console/patch/patch_view.h"
 #include "console/media/capture_link.h"
 #include "core/files/settings_record.h"
+#include "core/net/item_sync.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
@@ -55,7 +56,7 @@ uint16_t current_patch_view() {
     return w ? (w->view & 0xff) : 0;
 }
 
-bool changes_refused() { return sync_slave_state || !recording_allowed(); }
+bool changes_refused() { return !not_following_master() || !recording_allowed(); }
 
 uint16_t universe_count() { return uint16_t(patch_channel_count() / 512); }
 

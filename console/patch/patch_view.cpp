@@ -12,6 +12,7 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "core/net/item_sync.h"
 #include "core/heads/personality_registry.h"
 #include "core/programmer/patch_tests.h"
 #include "core/show/channel_slots.h"
@@ -157,7 +158,7 @@ void set_patch_view(uint16_t view, bool quiet) {
 void format_patch_title(char* out, unsigned size) {
     ConsoleWindow* w = console_window(patch_window_id);
     const uint16_t view = w ? (w->view & 0xff) : 0;
-    if (sync_slave_state) {
+    if (!not_following_master()) {
         std::snprintf(out, size, "%s", "PATCH (SLAVE MODE - NO CHANGES)");
     } else if (!recording_allowed()) {
         std::snprintf(out, size, "%s", "PATCH (NO RECORD)");

@@ -7,6 +7,7 @@
 #include "console/patch/patch_rows.h"
 #include "console/patch/patch_state.h"
 #include "console/patch/patch_vis.h"
+#include "core/net/item_sync.h"
 #include "core/heads/personality.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
@@ -422,7 +423,7 @@ int patch_vis_set_item(uint32_t item) {
     uint32_t column = 0;
     LayoutItem* i = cell_item(item, &column);
     if (!i) return 0;
-    if (sync_slave_state) {
+    if (!not_following_master()) {
         post_command_line_message("Change of patch data not allowed in slave mode", true);
         return 0;
     }

@@ -14,6 +14,7 @@
 #include <strings.h>
 #include <system_error>
 
+#include "console/setup/file_manager.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/keyboard_dialog.h"
@@ -137,6 +138,8 @@ int step_backup_chosen() {
         return 1;
     }
     setup_state.load_with_settings = 0;
+    // The copy on the hard disk is loaded, whichever drive the backup was chosen on.
+    forget_chosen_file();
     set_command_line_text(target);
     setup_state.step = 4;
     return run_setup_step(setup_window_id, 0);
@@ -237,6 +240,8 @@ int load_show_via_setup(const char* path) {
     show_message("Loading show - may take some time", false);
     // An ordinary show load of this path, whatever settings load SETUP was in the middle of.
     setup_state.load_with_settings = 0;
+    // Not the file the chooser last took, wherever that one was.
+    forget_chosen_file();
     set_command_line_text(path);
     setup_state.step = 4;
     return run_setup_step(setup_window_id, 0);

@@ -99,10 +99,10 @@ int set_front_panel_key_lamp(uint32_t key, uint32_t state) {
     if (f.key_lamp[key] == state) return 1;
     f.key_lamp[key] = uint8_t(state);
     const uint32_t sent = shutting_down() ? 0 : state;
-    if (front_present()) {
-        const uint8_t m[] = {0x07, 0x82, data(key), data(sent)};
-        send_to_front_panel(m, 4);
-    }
+    // The board the on-screen panel plays hears every lamp; a front panel when it is there.
+    const uint8_t m[] = {0x07, 0x82, data(key), data(sent)};
+    hand_bytes_to_link(H::write_emulated_panel, 0, m, 4);
+    if (front_present()) send_to_front_panel(m, 4);
     static const uint32_t wand_keys[] = {52, 53, 60, 62, 63, 64, 67, 68};
     for (uint32_t k : wand_keys)
         if (k == key) call_hook(H::wand_remote_recently_seen);

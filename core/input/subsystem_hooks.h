@@ -144,6 +144,11 @@
     X(format_included_step, 0) X(format_output_warnings, 0)                                        \
     /* input events and key handlers */                                                            \
     X(set_panel_button_state, 0)                     \
+    /* the board the on-screen panel plays: bytes the core sends it (text, out_size the count), */ \
+    /* and the lamp (a key 0-70, b state) or item value (a item 0-118, b value) it shows */      \
+    X(write_emulated_panel, 0) X(set_panel_lamp, 0) X(set_panel_item_value, 0)                    \
+    /* the on-screen wing fader display: a fader + 24 x wing, b value */                            \
+    X(set_panel_fader_value, 0)                                                                     \
     X(process_audio_band_frame, 0)                                                                  \
     X(handle_midi_message, 0)                   \
     X(handle_msc_message, 0) X(press_fader_button, 0)                                               \

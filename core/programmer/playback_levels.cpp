@@ -201,6 +201,11 @@ void set_playback_test_level(uint16_t p, uint16_t level) {
     apply_playback_fader_change(p, old, level);
 }
 
+void reapply_playback_test_levels() {
+    for (uint16_t p = 0; p < playback_count; ++p)
+        if (ps.test_level[p]) set_playback_test_level(p, ps.test_level[p]);
+}
+
 void apply_playback_fader_change(uint16_t p, uint16_t old_level, uint16_t new_level) {
     if (!playback_valid(p) || !ps.stack[p]) return;
     old_level = clamp_level(old_level);

@@ -105,6 +105,12 @@
 #include "console/windows/popup_geometry.h"
 #include "console/windows/window_redraw.h"
 #include "core/input/command_keys.h"
+#include "core/input/panel_devices.h"
+#include "core/net/board_emulation.h"
+#include "core/net/master_slave.h"
+#include "core/net/sync_roles.h"
+#include "console/patch/patch_view.h"
+#include "console/shell/panel_input.h"
 #include "console/windows/window_widgets.h"
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
@@ -471,6 +477,48 @@ TEST_F(ConsoleDesk, TheOutputsChartDrawsAFullChannelAndTheHeadsHeadingsReadWhole
     EXPECT_EQ(full, text) << said.substr(at, 80);
     EXPECT_NE(full, background) << said.substr(at, 80);
     EXPECT_NE(empty, full) << said.substr(at, 80);
+}
+
+// The started console's key lamps reach its on-screen keys through the board the panel plays:
+// SET lights its lamp in the core, the emulated board takes the lamp message on its stage and
+// the on-screen SET key shows it.
+TEST_F(ConsoleDesk, TheSetKeysLampShowsOnTheOnScreenPanelThroughTheEmulatedBoard) {
+    std::vector<DeskStep> steps = past_the_splash();
+    steps.push_back([] { post_panel_key(key_set, 1); });
+    steps.push_back([] { post_panel_key(key_set, 0); });
+    steps.push_back([] {});
+    steps.push_back([] {
+        std::printf("lamp set core %u board %u panel %u\n", unsigned(panel_hardware.front.key_lamp[lamp_set]),
+                    unsigned(emu_board.key_lamp[lamp_set]), unsigned(panel_values.key_lamps[lamp_set]));
+    });
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("lamp set core 1 board 1 panel 1"), std::string::npos) << said;
+}
+
+// A started slave with no master to follow may change its patch; once it follows a master the
+// PATCH window says it may not, and refuses an edit.
+TEST_F(ConsoleDesk, OnlyASlaveFollowingAMasterRefusesPatchChanges) {
+    std::vector<DeskStep> steps = past_the_splash();
+    auto print_patch = [](const char* tag) {
+        char title[80];
+        format_patch_title(title, sizeof title);
+        std::printf("%s slave %d title %s\n", tag, sync_slave() ? 1 : 0, title);
+    };
+    steps.push_back([] {
+        set_setup_value(opt_show_data_sync_type, 3);   // Slave Prog, no master address yet
+        derive_sync_role();
+        press_desk_shortcut('T');
+    });
+    steps.push_back([] {});
+    steps.push_back([print_patch] { print_patch("alone"); });
+    steps.push_back([] { set_setup_value(opt_show_data_sync_ip, make_ipv4(127, 10, 0, 9)); });
+    steps.push_back([print_patch] { print_patch("following"); });
+    const std::string said = run(steps);
+    const size_t alone = said.find("alone slave 1 ");
+    ASSERT_NE(alone, std::string::npos) << said;
+    EXPECT_EQ(said.substr(alone, said.find('\n', alone) - alone).find("SLAVE MODE"), std::string::npos)
+        << said.substr(alone, 80);
+    EXPECT_NE(said.find("following slave 1 title PATCH (SLAVE MODE - NO CHANGES)"), std::string::npos) << said;
 }
 
 TEST_F(ConsoleDesk, TheColourSchemeStaysTheSameAfterARestart) {

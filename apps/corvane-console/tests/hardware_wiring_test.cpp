@@ -309,7 +309,7 @@ TEST_F(PanelLinks, WithoutAFrontPanelTheEmulatedBoardTakesTheBoardMessages) {
     emu_board_tick();
     EXPECT_EQ(emu_board.key_lamp[12], 1);
     uint8_t out[64];
-    const int n = panel_link_read(out, sizeof out);
+    const int n = emu_board_out_get(out, sizeof out);
     ASSERT_GE(n, 3);
     EXPECT_EQ(Bytes(out, out + 3), (Bytes{0x20, 0x80, 0x80}));
     emu_board_reset();

@@ -1,5 +1,7 @@
 // The PATCH window through its messages: the head type chosen from the heads folder, patching by
 // typed text and PATCH IT, the views' rows and cells, CHECK PATCH, REM and the channel test.
+#include "core/net/sync_roles.h"
+#include "core/platform/socket.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <fstream>
@@ -479,6 +481,24 @@ TEST_F(PatchFieldEdits, AnEmptySetOnTheNameOpensItsPromptWithTheName) {
     EXPECT_EQ(keyboard_dialog_state.open, 1);
     EXPECT_STREQ(keyboard_dialog_state.prompt, "Set head name");
     EXPECT_STREQ(command_line_text, "Front");
+}
+
+// A slave that follows a master (it has the master's address) may not change its patch; a
+// slave with no master to follow patches locally.
+TEST_F(PatchFieldEdits, OnlyASlaveFollowingAMasterRefusesEdits) {
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    set_sync_roles(false, true, false);
+    set_setup_value(opt_show_data_sync_ip, make_ipv4(127, 0, 0, 9));
+    set_cell(0, 4, "Back");
+    EXPECT_STRNE(slot_of(1)->text, "Back");
+    EXPECT_EQ(message(), "Change of patch data not allowed in slave mode");
+    EXPECT_EQ(title(pw), "PATCH (SLAVE MODE - NO CHANGES)");
+    set_setup_value(opt_show_data_sync_ip, 0);
+    set_cell(0, 4, "Back");
+    EXPECT_STREQ(slot_of(1)->text, "Back");
+    EXPECT_NE(title(pw), "PATCH (SLAVE MODE - NO CHANGES)");
+    set_sync_roles(false, false, false);
 }
 
 TEST_F(PatchFieldEdits, EditsAreRefusedWithoutRecordingRights) {

@@ -1242,6 +1242,24 @@ TEST_F(SetupFileStepsTest, AShowLoadFromOutsideIsAnOrdinaryLoadOfItsPath) {
     EXPECT_EQ(setup_state.pending_show_path[0], 0);
 }
 
+// A load asked from elsewhere after the operator last took a file from the removable drive is a
+// load from the hard disk: no question to save it there, and it keeps its own name.
+TEST_F(SetupFileStepsTest, ALoadFromOutsideAfterADriveChoiceIsNotTakenForOneFromTheDrive) {
+    const std::string patch = patch_summary();
+    const std::string show = save_show("remote");
+    test_patch_reset(2048);
+    FileManagerState& fm = file_manager_state();
+    std::snprintf(fm.chosen_file, sizeof fm.chosen_file, "%s", "night.shw");
+    fm.chosen_on_usb = 1;   // as the chooser leaves it after a choice on the drive
+    EXPECT_EQ(load_show_via_setup(show.c_str()), 1);
+    EXPECT_EQ(message(), "Show loaded");
+    EXPECT_EQ(setup_state.step, 0);
+    EXPECT_STRNE(keyboard_dialog_state.prompt, "Enter name to save show to hard disk?");
+    EXPECT_EQ(current_show_name, show);
+    EXPECT_EQ(patch_summary(), patch);
+    EXPECT_EQ(get_chosen_file(nullptr), 0);
+}
+
 // Shows are saved into the show folder: a folder that is not there is refused and the one before
 // stays; an existing one is taken.
 TEST_F(SetupFileStepsTest, AShowFolderThatIsNotThereIsRefused) {
