@@ -112,6 +112,10 @@ void connect_windows_to_console() {
     connect(H::load_language_file, [](const HookArgs&) { return load_language_file(); });
     connect(H::clear_icon_cache, [](const HookArgs&) { return clear_icon_cache(), 0; });
     connect(H::scan_icon_files, [](const HookArgs& a) { return scan_icon_files(a.text), 0; });
+    connect(H::selected_window_item, [](const HookArgs& a) {
+        uint32_t item = 0;
+        return window_has_selection(a.a) && window_item_range(a.a, &item, uint32_t(a.b)) ? int(item) + 1 : 0;
+    });
     // The generated icon ids the show's objects use, after every show load and settings reload.
     connect(H::rebuild_icon_usage, [](const HookArgs&) { return rebuild_generated_icon_table(), 0; });
     connect(H::update_screen_geometry, [](const HookArgs& a) { return update_screen_geometry(a.a); });

@@ -232,6 +232,8 @@
     X(send_sync_swap_state, 0) X(latch_remote_trigger, 0) X(post_audio_bump, 0)                   \
     /* programmer keys: which selected heads are active, FAN, locate and mirror */                \
     X(select_next_head, 0) X(select_previous_head, 0) X(reselect_whole_selection, 0)               \
+    /* the n-th (b) item + 1 a window (a) has selected, 0 past the last or without a selection */  \
+    X(selected_window_item, 0)                                                                     \
     X(select_next_group, 0) X(select_previous_group, 0) X(step_odd_even, 0) X(step_pair, 0)        \
     X(press_single_key, 0) X(toggle_highlight, 0) X(flip_selected_heads, 0)                        \
     X(locate_selected_heads, 0) X(fan_mode_on, 0) X(set_fan_mode, 0)                              \

@@ -22,6 +22,11 @@
 #include "core/heads/builtin_heads.h"
 #include "core/input/core_startup.h"
 #include "core/show/grid_store.h"
+#include "core/show/cue_table.h"
+#include "core/show/page_table.h"
+#include "core/programmer/tests/test_stacks.h"
+#include "core/input/window_ids.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/show/dimmer_curves.h"
 #include "core/files/small_show_records.h"
 #include "core/show/layout_items.h"
@@ -193,6 +198,38 @@ TEST_F(ShowImport, TheFilesHeadTypesAreListedAndOnlyTheChosenOnesImport) {
     EXPECT_TRUE(posted_containing("Show file has 1 universes.  Console set to 0."));
     EXPECT_EQ(check_show_universe_count(file("missing.shw").c_str(), false), 0);
     EXPECT_TRUE(message_was_posted("Can't open show file"));
+}
+
+// Without selected heads the store windows' selections choose the cues, stacks and pages.
+TEST_F(ShowImport, SelectedCuesAndPagesExportWithTheStacksAndCuesTheyPlay) {
+    static std::vector<std::pair<int, int>> selected;   // (window, item)
+    set_subsystem_hook(SubsystemHook::selected_window_item, [](const HookArgs& a) {
+        int n = 0;
+        for (const auto& [window, item] : selected)
+            if (window == a.a && n++ == a.b) return item + 1;
+        return 0;
+    });
+    for (uint16_t q = 1; q <= 3; ++q) cue_table[q] = new_cue(q, 0, 0);
+    put_ring_stack(5, {2});
+    put_ring_stack(6, {3});
+    page_table[3].stacks[0] = cue_stack_table[5];
+    const std::string part = file("items.shw");
+    selected = {};
+    EXPECT_EQ(export_selected_heads(part.c_str(), false), 0);
+    EXPECT_TRUE(message_was_posted("No selected heads or items"));
+
+    selected = {{window_cue_store, 0}, {window_page, 2}};   // cue 1 and page 3
+    ASSERT_EQ(export_selected_heads(part.c_str(), false), 1);
+    empty_show();
+    EXPECT_EQ(load_show_file(part.c_str(), 0), 1);
+    EXPECT_NE(cue_table[1], nullptr);
+    EXPECT_NE(cue_table[2], nullptr) << "the cue page 3's stack plays";
+    EXPECT_EQ(cue_table[3], nullptr);
+    ASSERT_NE(cue_stack_table[5], nullptr);
+    EXPECT_EQ(cue_stack_table[6], nullptr);
+    EXPECT_EQ(page_table[3].stacks[0], cue_stack_table[5]);
+    set_subsystem_hook(SubsystemHook::selected_window_item, nullptr);
+    empty_show();
 }
 
 // The visualiser's head items come along on the heads' new channels while the visualiser inserts
