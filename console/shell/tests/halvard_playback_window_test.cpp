@@ -9,7 +9,10 @@
 #include "console/shell/main_window.h"
 #include "console/shell/panel_modes.h"
 #include "console/shell/tests/shell_test_application.h"
+#include "console/windows/crossfade_status_button.h"
 #include "console/windows/panel_layout.h"
+#include "console/windows/status_button.h"
+#include "console/windows/window_widgets.h"
 #include "core/input/core_startup.h"
 
 TEST(HalvardPlaybackGeometry, TheDesignedScreenWithAndWithoutThePanelBand) {
@@ -51,6 +54,34 @@ TEST(HalvardPlaybackWindow, TheMainWindowOpensItForModes17And18Only) {
     EXPECT_EQ(window->halvardPlaybackWindow()->strip()->y(), 33);
     set_panel_mode(12);
     EXPECT_EQ(window->halvardPlaybackWindow(), nullptr);
+    window.reset();
+    reset_panel();
+    reset_panel_layout();
+}
+
+TEST(HalvardPlaybackWindow, ItTakesOverTheCrossfadeDisplayAndLeavesTheStatusLineOnTheMainWindow) {
+    shell_test_application();
+    reset_core_startup_state();
+    reset_panel();
+    reset_panel_layout();
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    auto window = std::make_unique<CvMainWindow>(1, argv, [](QWidget* panel) {
+        new StatusButton(panel);
+        new CrossfadeStatusButton(panel);
+    }, nullptr);
+    QWidget* status_line = window_widget(status_button_id);
+    ASSERT_NE(status_line, nullptr);
+    set_panel_mode(17);
+    ASSERT_NE(window->halvardPlaybackWindow(), nullptr);
+    QWidget* crossfade = window_widget(crossfade_status_button_id);
+    ASSERT_NE(crossfade, nullptr);
+    EXPECT_NE(dynamic_cast<CrossfadeStatusButton*>(crossfade), nullptr);
+    EXPECT_EQ(crossfade->parentWidget(), window->halvardPlaybackWindow());
+    EXPECT_EQ(window_widget(status_button_id), status_line);
+    set_panel_mode(12);
+    EXPECT_EQ(window->halvardPlaybackWindow(), nullptr);
+    EXPECT_EQ(window_widget(status_button_id), status_line) << "the status line still takes its refreshes";
     window.reset();
     reset_panel();
     reset_panel_layout();
