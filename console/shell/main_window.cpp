@@ -210,6 +210,8 @@ void CvMainWindow::placeHalvardPlaybackWindow(bool open) {
     }
     if (!halvard_window) {
         halvard_window = new HalvardPlaybackWindow;
+        // Clicks on the playback screen count as the operator's activity, as on the main window.
+        halvard_window->installEventFilter(this);
         setMonitorWindow(playback_monitor, halvard_window);
         halvard_window->setMainWindowMenubarHeight(menuBarHeight());
         connect(this, &CvMainWindow::menubarHeightChanged, halvard_window.data(),
