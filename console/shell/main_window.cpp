@@ -209,6 +209,11 @@ void CvMainWindow::placeHalvardPlaybackWindow(bool open) {
         return;
     }
     if (!halvard_window) {
+        // Monitor 1 is the playback screen's now: a wing screen left there would live on unlisted.
+        if (QWidget* other = monitorWindow(playback_monitor)) {
+            monitor_windows.erase(playback_monitor);
+            delete other;
+        }
         halvard_window = new HalvardPlaybackWindow;
         // Clicks on the playback screen count as the operator's activity, as on the main window.
         halvard_window->installEventFilter(this);

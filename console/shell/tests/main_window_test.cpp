@@ -6,10 +6,12 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 #include <string>
 #include <vector>
 
+#include "console/shell/halvard_playback_window.h"
 #include "console/shell/main_window.h"
 #include "console/shell/panel_modes.h"
 #include "console/shell/tests/shell_test_application.h"
@@ -273,6 +275,20 @@ TEST_F(MainWindowTest, MonitorWindowsAreFoundByMonitorUntilTheyDie) {
     w->setMonitorWindow(1, dying);
     delete dying;
     EXPECT_EQ(w->monitorContentSize(1), 0u);
+}
+
+TEST_F(MainWindowTest, ThePlaybackScreenTakesMonitor1FromAWingScreenStandingThere) {
+    auto w = open({});
+    w->placeHalvardWingWindow(true);
+    QPointer<HalvardWingWindow> wing(qobject_cast<HalvardWingWindow*>(w->monitorWindow(1)));
+    ASSERT_FALSE(wing.isNull());
+    w->placeHalvardPlaybackWindow(true);
+    EXPECT_EQ(w->monitorWindow(1), w->halvardPlaybackWindow());
+    EXPECT_TRUE(wing.isNull()) << "no wing screen is left outside the monitor table";
+    w->placeHalvardPlaybackWindow(true);   // a second call only lays it out and shows it
+    EXPECT_EQ(w->monitorWindow(1), w->halvardPlaybackWindow());
+    w->placeHalvardPlaybackWindow(false);
+    EXPECT_EQ(w->halvardPlaybackWindow(), nullptr);
 }
 
 TEST_F(MainWindowTest, TheHalvardWingScreenIsMadeOnceMovesWithTheWingModeAndQuitsThroughSetup) {
