@@ -59,6 +59,10 @@ void connect_main_window_hooks() {
         close_calibration_if_active();
         return 0;
     });
+    set_subsystem_hook(SubsystemHook::open_halvard_wing_window, [](const HookArgs&) {
+        if (main_window) QMetaObject::invokeMethod(main_window, "openHalvardWingWindow", Qt::QueuedConnection);
+        return 0;
+    });
     set_subsystem_hook(SubsystemHook::create_test_show, [](const HookArgs&) {
         if (main_window) emit main_window->create_test_show();
         return 0;

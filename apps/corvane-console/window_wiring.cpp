@@ -58,6 +58,23 @@ void connect_window_input() {
     connect(H::window_item_recently_touched, [](const HookArgs&) { return recent_selection(); });
     // The cursor cell's face shows cursor-key movement; once it settles the cell paints plainly.
     connect(H::window_cursor_settled, [](const HookArgs&) { return repaint_cursor_cell(); });
+    // A window key held long shows its window at once, in front and full size; the hold's end puts
+    // its size and the windows in front of it back.
+    connect(H::hold_window_open, [](const HookArgs& a) {
+        open_window_temporarily(a.a);
+        enlarge_window_temporarily(a.a);
+        return 1;
+    });
+    connect(H::refresh_encoder_soft_buttons, [](const HookArgs&) {
+        for (int id = 400; id < 412; ++id)
+            if (SoftButton* b = soft_button_widget(id); b && b->isVisible()) b->update();
+        return 1;
+    });
+    connect(H::end_window_hold, [](const HookArgs& a) {
+        restore_window_size(a.a);
+        close_temporary_window(a.a);
+        return 1;
+    });
     // A tapped tempo shows on the command line's first line, on both command-line widgets.
     playback_hooks().set_tap_flag = [] {
         post_window_message(command_button_id, message_update, 0, 0);

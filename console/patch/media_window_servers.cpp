@@ -297,15 +297,27 @@ void remove_server(int slot) {
 }
 
 // The value of the chosen head's library channel (attribute 9) on the output, or -1.
-int library_value(const MediaWindowState& st) {
+// The pixel mapper head's library channel: its output, or with programmed its programmer value
+// while it is in the programmer. -1 for another head or a head type without that channel.
+int library_value(const MediaWindowState& st, bool programmed) {
     if (!st.chosen_channel) return -1;
     uint32_t server = 0;
     if (!media_head_server(st.chosen_channel, &server, nullptr) || media_server_type(server) != media_type_pixmap) return -1;
     const Personality* p = channel_slot_table[st.chosen_channel].personality;
     for (uint16_t i = 0; p && i < p->channel_count; ++i)
-        if (p->channels[i].attribute == attr_library && !(p->channels[i].type & channel_fine))
+        if (p->channels[i].attribute == attr_library && !(p->channels[i].type & channel_fine)) {
+            const ChannelSlot& s = channel_slot_table[st.chosen_channel + i];
+            if (programmed && (s.selection_flags & SEL_IN_PROGRAMMER)) return s.value;
             return int((channel_readback_value(st.chosen_channel + i) >> 8) & 0xFF);
+        }
     return -1;
+}
+
+int load_kind(int value) {
+    if (value >= 1 && value <= 4) return pending_picture;
+    if (value >= 64 && value <= 67) return pending_movie;
+    if (value >= 68 && value <= 71) return pending_gif;
+    return 0;
 }
 
 }  // namespace
@@ -324,17 +336,13 @@ int media_first_free_movie() {
     return 0;
 }
 
-int media_load_kind(int window) {
-    const int v = library_value(get_media_window_state(window));
-    if (v >= 1 && v <= 4) return pending_picture;
-    if (v >= 64 && v <= 67) return pending_movie;
-    if (v >= 68 && v <= 71) return pending_gif;
-    return 0;
-}
+int media_load_kind(int window) { return load_kind(library_value(get_media_window_state(window), true)); }
 
 int media_load_button(int window) {
-    const int kind = media_load_kind(window);
-    if (!kind) return 0;
+    const int value = library_value(get_media_window_state(window), false);
+    if (value < 0) return 0;
+    // Any bank that is no movie or gif bank takes a picture.
+    const int kind = load_kind(value) ? load_kind(value) : pending_picture;
     const QByteArray folder = (show_folder() + (kind == pending_picture ? "/bitmaps/" : "/movies/")).toUtf8();
     get_media_window_state(window).pending_dialog = uint16_t(kind);
     window_hooks().open_file_chooser(window, folder.constData(), "", 16);

@@ -19,6 +19,7 @@
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/item_operations.h"
+#include "console/windows/language_file.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
@@ -121,9 +122,11 @@ void head_item_cell(const LayoutItem& i, uint16_t filter, uint32_t column, Windo
             cell.colour = state_identity;
             break;
         case 1:
-            if (!s || (s->patch_flags & patch_no_output)) std::snprintf(text, size, "%s", "unpatched");
-            else if (vdim) std::snprintf(text, size, "%s", "virtual (view DMX)");
-            else format_patch_address(text, size, i.channel);
+            // A head without an address of its own: a virtual head type's channels are in the DMX view.
+            if (s && !(s->patch_flags & patch_no_output)) format_patch_address(text, size, i.channel);
+            else if (s && (s->personality->options & person_virtual_channels))
+                std::snprintf(text, size, "%s", "virtual (view DMX)");
+            else std::snprintf(text, size, "%s", "unpatched");
             break;
         case 2:
             if (!s) std::snprintf(text, size, "%03d", 0);
@@ -288,7 +291,8 @@ void draw_patch_vis(ConsoleWindow& w, uint32_t rows) {
     }
     w.tab_count = vis_filter_count;
     for (int k = 0; k < vis_filter_count; ++k) {
-        std::snprintf(w.tab_texts[k], sizeof w.tab_texts[k], "%s", k <= vis_objects ? filter_names[k] : "");
+        std::snprintf(w.tab_texts[k], sizeof w.tab_texts[k], "%s",
+                      k <= vis_objects ? translate_text(filter_names[k], 0) : "");
         w.tab_active[k] = k == filter;
         w.tab_flags[k] = 0;
         w.tab_icons[k] = k;

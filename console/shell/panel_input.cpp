@@ -335,7 +335,7 @@ void follow_core_key_lamps() {
     }
     if (!halvard_layout_active()) return;
     uint8_t (&wing_followed)[119] = panel_values.core_wing_lamps;
-    const uint8_t* wing_lamps = builtin_wing_lamp_states();
+    const uint8_t* wing_lamps = onscreen_wing_lamp_states();
     for (uint32_t lamp = 0; lamp < std::size(wing_followed); ++lamp) {
         if (wing_lamps[lamp] == wing_followed[lamp]) continue;
         wing_followed[lamp] = wing_lamps[lamp];

@@ -1072,6 +1072,65 @@ TEST_F(ConsoleDesk, ProgModeAsksThenTheChosenModeSetsTheOptions) {
 
 namespace {
 
+// A cell of a console window as it is drawn now: its lines joined by "|".
+std::string drawn_cell_text(int id, uint32_t row, uint32_t column) {
+    ConsoleWindow* w = console_window(id);
+    if (!w || w->columns == 0) return "<no window>";
+    const uint32_t item = row * w->columns + column;
+    window_scroll_to(id, item);
+    redraw_window(id, true);
+    if (!w->cells || item < w->first_item || item - w->first_item >= w->cell_count) return "<not drawn>";
+    const WindowCell& c = w->cells[item - w->first_item];
+    std::string text;
+    for (const char* line : {c.text1, c.text2, c.text3}) {
+        if (!line[0]) continue;
+        if (!text.empty()) text += "|";
+        text += line;
+    }
+    return text;
+}
+
+// SET on a cell of SETUP: the cursor on it, the text typed, Enter.
+void set_setup_cell(uint32_t row, uint32_t column, const char* typed) {
+    window_scroll_to(setup_window_id, row * console_window(setup_window_id)->columns + column);
+    command_state.set_prompted = 0;
+    command_mode = mode_set;
+    set_command_line_text(typed);
+    post_window_message(setup_window_id, message_command, command_key, int(key_press | key_enter));
+}
+
+void print_wing_one(const char* tag) {
+    std::printf("%s type [%s] lower [%s] upper [%s] mode [%s]\n", tag, drawn_cell_text(setup_window_id, 1, 1).c_str(),
+                drawn_cell_text(setup_window_id, 1, 3).c_str(), drawn_cell_text(setup_window_id, 2, 3).c_str(),
+                drawn_cell_text(setup_window_id, 1, 6).c_str());
+}
+
+}  // namespace
+
+// SETUP's Wings view sets a wing's type, and the started console's playbacks follow it: a Halvard
+// wing's two halves hold fifteen playbacks each.
+TEST_F(ConsoleDesk, TheWingTypeSetInSetupShapesTheWingsPlaybacks) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { press_desk_shortcut('S'); }, [] {},
+             [] { post_window_message(setup_window_id, message_command, command_layout_value, setup_view_wings); },
+             [] {}, [] { print_wing_one("before"); },
+             [] { set_setup_cell(1, 1, "7"); }, [] {}, [] { print_wing_one("halvard"); },
+             [] { set_setup_cell(1, 1, "2"); }, [] {}, [] { print_wing_one("fendral"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("before type [No Wing] lower [Lower PB11..PB22] upper [Upper PB23..PB34]"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("halvard type [Halvard Wing] lower [Lower PB11..PB25] upper [Upper PB26..PB40]"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("fendral type [Fendral/Caddon] lower [Lower PB11..PB22] upper [Upper PB23..PB34]"),
+              std::string::npos)
+        << said;
+}
+
+namespace {
+
 // SET with nothing typed on the value of a SETUP option in the "All" tab: the option's prompt
 // opens (its list, or the keyboard with its text).
 void ask_setup_option(const char* name) {

@@ -58,6 +58,7 @@
 #include "core/input/panel_devices.h"
 #include "core/input/console_services.h"
 #include "core/input/panel_lamps.h"
+#include "core/input/remote_trigger.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/tests/hook_recorder.h"
@@ -109,6 +110,19 @@ protected:
     QTemporaryDir dir;
     QString kept;
 };
+
+// ---- The remote input step: the remote trigger, operated while the step shows, passes it.
+
+TEST_F(ProductionSteps, TheRemoteInputStepPassesWhenTheRemoteTriggerIsOperated) {
+    run_one_test("11");
+    ProductionTest& p = production_test();
+    ASSERT_EQ(p.test_code, 11);
+    handle_remote_key(1, 0);
+    EXPECT_NE(p.test_code, 11) << "the step passed on";
+    const std::string said = results("onetest.txt");
+    EXPECT_NE(said.find("Remote input"), std::string::npos) << said;
+    EXPECT_NE(said.find("PASS"), std::string::npos) << said;
+}
 
 // ---- The Keldnet LED step, against a node on a second host.
 

@@ -9,8 +9,8 @@
 #include "core/output/artnet_codec.h"
 #include "core/output/scene_setter.h"
 
-// Before Qt, whose keyword macros would eat the table's name.
-static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots[i]; }
+// One slot of the scene-setter table.
+static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setter_table[i]; }
 
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_events.h"
@@ -1013,7 +1013,7 @@ TEST_F(SetupShowFileTest, TheWingsSavedWithAShowComeBackWhenItLoadsWithTheConsol
             settings_record_state.wings[w] = SettingsWingEntry{};
             panel_hardware.wing_ids[w] = 0;
             surface.wing_mode[w] = 0;
-            surface.wing_setup_word[w] = surface.wing_fader_count[w] = 0;
+            surface.wing_fader_count[w] = 0;
         }
         const std::string fresh = wing_summary();
         ASSERT_NE(fresh, before);
@@ -1908,7 +1908,7 @@ TEST_F(SetupWingsTest, ADmxInputWingKeepsValuesOutOfRangeAndReachesTheControlSur
     }
     EXPECT_EQ(cell(setup, lower_row(2), 2), "DMX in");
     EXPECT_EQ(engine::control_surface().wing_fader_count[1], 24u);
-    EXPECT_TRUE(engine::control_surface().wing_setup_word[1] & 0x04);
+    EXPECT_TRUE(wing_setup_word[1] & 0x04);
     // The upper section carries only its playbacks, tie and page.
     for (uint32_t column : {0u, 1u, 2u, 6u, 9u, 12u, 13u}) EXPECT_EQ(cell(setup, lower_row(2) + 1, column), "") << column;
 
