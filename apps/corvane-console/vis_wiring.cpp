@@ -245,6 +245,7 @@ void connect_visualiser_to_console() {
     w.show_old_visualiser = &vis_show_old_window;
     w.reset_visualiser_position = &vis_reset_window_position;
     w.visualiser_shown = &vis_window_shown;
+    w.close_visualiser = &vis_close_window;
     // The wing panel modes leave no room for the window: the VISUALISER box shows the room instead.
     vis_window_hooks().in_wing_mode = [] { return panel_state.wing_mode != 0; };
     vis_window_hooks().open_box = [] { send_window_message(vis_box_window_id, message_command, command_open); };

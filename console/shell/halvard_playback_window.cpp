@@ -11,7 +11,7 @@
 #include "console/shell/panel_painting.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/soft_button.h"
-#include "console/windows/status_button.h"
+#include "console/windows/crossfade_status_button.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/mouse_pan_tilt.h"
 
@@ -69,7 +69,9 @@ HalvardPlaybackWindow::HalvardPlaybackWindow(QWidget* parent) : RootWindow(playb
         register_widget(mirror_first_id + i, mirror);
     }
     for (int i = 0; i < 30; ++i) register_widget(playback_first_id + i, new SoftButton(this, playback_first_id + i, playback_kind));
-    register_widget(status_id, new StatusButton(this));
+    // The crossfade and tempo display moves here from the main window; the status line stays.
+    delete window_widget(status_id);
+    register_widget(status_id, new CrossfadeStatusButton(this));
     register_widget(fader_page_id, new SoftButton(this, fader_page_id, page_kind));
     register_widget(button_page_id, new SoftButton(this, button_page_id, page_kind));
     // Monitor 1's console windows show on this screen.

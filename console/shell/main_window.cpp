@@ -21,6 +21,7 @@
 #include "console/windows/key_forwarding.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/panel_widgets.h"
+#include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_placement.h"
 #include "core/input/mouse_pan_tilt.h"
@@ -30,6 +31,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/key_state.h"
 #include "core/input/power_services.h"
+#include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "resources/console_resources.h"
 
@@ -45,6 +47,8 @@ constexpr int setup_window = 4;
 constexpr int window_command = 273;
 constexpr uint16_t open_window_code = 302, item_command_code = 303;
 constexpr int setup_quit_item = 211;
+constexpr double engine_ticks_per_second = 33.3333;
+constexpr uint32_t start_mode_visualiser = 4;
 
 bool is_word(const char* argument, const char* word) { return argument && strcasecmp(argument, word) == 0; }
 
@@ -205,7 +209,14 @@ void CvMainWindow::placeHalvardPlaybackWindow(bool open) {
         return;
     }
     if (!halvard_window) {
+        // Monitor 1 is the playback screen's now: a wing screen left there would live on unlisted.
+        if (QWidget* other = monitorWindow(playback_monitor)) {
+            monitor_windows.erase(playback_monitor);
+            delete other;
+        }
         halvard_window = new HalvardPlaybackWindow;
+        // Clicks on the playback screen count as the operator's activity, as on the main window.
+        halvard_window->installEventFilter(this);
         setMonitorWindow(playback_monitor, halvard_window);
         halvard_window->setMainWindowMenubarHeight(menuBarHeight());
         connect(this, &CvMainWindow::menubarHeightChanged, halvard_window.data(),
@@ -246,15 +257,18 @@ bool CvMainWindow::tickAfter(int t) {
     if (ticksSlow()) call_hook(SubsystemHook::vis_reduce_gpu_queue);
     // Late ticks skip their pass instead of catching up; the visualiser still follows the console
     // every 50 engine ticks.
-    if (t >= late_tick_ms) {
-        if (current_engine_tick() % 50 == 0) updateVisualiser();
-        return false;
+    const bool late = t >= late_tick_ms;
+    if (!late) base_task_tick();
+    // "Start mode" Visualiser opens the window once, about a second into the engine's run.
+    if (startup_visualiser_due && current_engine_tick() > engine_ticks_per_second) {
+        startup_visualiser_due = false;
+        if (setup_value(opt_start_mode) == start_mode_visualiser)
+            if (auto show = window_hooks().show_visualiser) show();
     }
-    base_task_tick();
-    updateVisualiser();
-    follow_builtin_wing_lamps();
+    if (!late || current_engine_tick() % 50 == 0) updateVisualiser();
+    if (!late) follow_builtin_wing_lamps();
     refreshMenus();
-    return true;
+    return !late;
 }
 
 // The visualiser's rooms follow the console once a tick, after the base task, as a step of its own.
@@ -288,9 +302,15 @@ void CvMainWindow::processEvents() {
 }
 
 void CvMainWindow::closeRequested() {
+    // The EXECUTE-only full screen has a quit of its own, with its users' rights.
+    if (execute_only_mode) {
+        if (auto quit = window_hooks().request_quit) quit();
+        return;
+    }
     if (start_flags.remote || start_flags.multi_window) {
         shutdown_console(1, 4);
         clear_message();
+        delayed_shutdown_tick = 0;   // a pending power-fail shutdown has nothing left to do
         return;
     }
     if (console_role == 3) {

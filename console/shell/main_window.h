@@ -124,6 +124,7 @@ private:
     } menus;
     Panel* panel_ = nullptr;
     bool locked = false;
+    bool startup_visualiser_due = true;
     int intervals[20] = {};
     int interval_index = 0;
     std::map<int, QPointer<QWidget>> monitor_windows;

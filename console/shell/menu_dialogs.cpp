@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <cstring>
 
 #include "console/setup/setup_window.h"
@@ -19,6 +20,7 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "core/services/file_access.h"
+#include "core/services/file_operator.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/services/data_folder_tools.h"
@@ -27,6 +29,7 @@
 namespace {
 
 constexpr uint32_t save_copy_action = 0x40043;
+constexpr uint32_t recreate_index_action = 0x40047;
 constexpr int show_extension_bytes = 4;   // ".shw"
 
 QString canonical_folder(const QString& path) { return QFileInfo(QDir(path).absolutePath()).canonicalFilePath(); }
@@ -72,27 +75,33 @@ QString about_box_text() {
 }
 
 QStringList install_head_files(const QStringList& chosen) {
-    QStringList copied;
+    QStringList queued;
     QDir().mkpath(data_path(QString::fromStdString(heads_folder_path())));
+    QPointer<FileOperator> queue;
     for (const QString& source : chosen) {
         const QByteArray file = QFileInfo(source).fileName().toUtf8();
         char target[path_buffer_size];
         QString why;
-        if (!file.endsWith(".hed") || !head_file_path(file.constData(), target, sizeof target))
+        if (!file.endsWith(".hed") || !head_file_path(file.constData(), target, sizeof target) ||
+            !QFileInfo(source).isFile())
             why = QStringLiteral("Not a head file: %1");
         else if (QFile::exists(data_path(QString::fromUtf8(target))))
             why = QStringLiteral("A head file %1 is in the heads folder already, not replaced");
-        else if (!QFile::copy(source, data_path(QString::fromUtf8(target))))
-            why = QStringLiteral("Unable to copy %1 to the heads folder");
         if (!why.isEmpty()) {
             show_message(why.arg(QString::fromUtf8(file)).toUtf8().constData(), true);
             continue;
         }
-        refresh_head_index_for_file(target);
-        copied << source;
+        // One queue for the whole choice, so its progress counts the files; the head index is
+        // rebuilt once, after the last copy.
+        if (!queue)
+            queue = new_file_copy_queue(QStringLiteral("Copying @src to heads folder: @fn/@tot @pc"),
+                                        QStringLiteral("Heads imported successfully"),
+                                        [](bool, file_list_t) { run_setup_action(recreate_index_action, 0, 0); });
+        queue_file_copy(queue, data_path(QString::fromUtf8(target)), source, true);
+        queued << source;
     }
-    if (!copied.isEmpty()) show_message("Heads imported successfully", false);
-    return copied;
+    complete_file_queue(queue);
+    return queued;
 }
 
 void CvMainWindow::file_save_copy() {

@@ -20,7 +20,8 @@ QString explorer_show_folder();
 
 QString about_box_text();
 
-// Copies the chosen head files into the heads folder of the show folder. A file that is not a
-// readable ".hed" file, or whose name is taken there already, is not copied and its reason is
-// shown; the return value lists the files copied.
+// Queues the chosen head files for copying into the heads folder of the show folder, in the
+// background with its progress on the command line; once the queue has finished, SETUP rebuilds
+// the head index. A file that is not a ".hed" file, or whose name is taken there already, is
+// not queued and its reason is shown; the return value lists the files queued.
 QStringList install_head_files(const QStringList& chosen);

@@ -219,7 +219,7 @@ void reset_panel() {
 
 void select_ostrel_panel_mode(int mode) {
     WindowHooks& hooks = window_hooks();
-    if (hooks.visualiser_shown && hooks.visualiser_shown() && hooks.toggle_visualiser) hooks.toggle_visualiser();
+    if (hooks.close_visualiser) hooks.close_visualiser();
     if (hooks.hide_media_output) hooks.hide_media_output();
     set_panel_mode(mode);
     if (mode != first_wing_mode) set_panel_mode(mode);

@@ -49,6 +49,8 @@ class QMenu;
     X(show_old_visualiser, void, (), "main window")                                                 \
     X(reset_visualiser_position, void, (), "main window")                                           \
     X(visualiser_shown, bool, (), "main window")                                                    \
+    /* the Ostrel panels make room: the visualiser's window and its console box close */           \
+    X(close_visualiser, void, (), "main window")                                                    \
     /* Media Player menu, on each build: View Media Output, Select Player, Load Stelmar Demo, */   \
     /* Full Screen, Window... (the program adds its media entries to the menu); and the demo */   \
     /* show's opening of the player's output */                                                     \

@@ -89,11 +89,16 @@ void FileOperator::queueComplete() {
 }
 
 void FileOperator::finish() {
+    // Every entry queued to start at once starts a pass of its own: only the first pass to
+    // find the queue done ends it, so the caller hears of the end once.
+    if (finished_) return;
+    finished_ = true;
     if (callback_) emit runCallBack(callback_, success_, files_);
     emit done();
 }
 
 void FileOperator::copyNextOnQueue() {
+    if (finished_) return;
     if (!success_ && verify_) {
         queue_.clear();
         entry_number_ = 1;

@@ -49,6 +49,7 @@ private:
     int entry_number_ = 1;
     unsigned largest_queue_ = 0;
     bool queue_complete_ = false;
+    bool finished_ = false;
     bool success_ = true;
     bool verify_ = false;
     int poll_delay_ms_ = 10;

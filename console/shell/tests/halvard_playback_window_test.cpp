@@ -9,8 +9,16 @@
 #include "console/shell/main_window.h"
 #include "console/shell/panel_modes.h"
 #include "console/shell/tests/shell_test_application.h"
+#include "console/windows/crossfade_status_button.h"
 #include "console/windows/panel_layout.h"
+#include "console/windows/status_button.h"
+#include "console/windows/window_widgets.h"
 #include "core/input/core_startup.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/key_state.h"
+
+#include <QMouseEvent>
+#include <QCoreApplication>
 
 TEST(HalvardPlaybackGeometry, TheDesignedScreenWithAndWithoutThePanelBand) {
     const HalvardPlaybackGeometry g = halvard_playback_geometry(1920, 1080, 20, 60, 190, false);
@@ -52,6 +60,58 @@ TEST(HalvardPlaybackWindow, TheMainWindowOpensItForModes17And18Only) {
     set_panel_mode(12);
     EXPECT_EQ(window->halvardPlaybackWindow(), nullptr);
     window.reset();
+    reset_panel();
+    reset_panel_layout();
+}
+
+TEST(HalvardPlaybackWindow, ItTakesOverTheCrossfadeDisplayAndLeavesTheStatusLineOnTheMainWindow) {
+    shell_test_application();
+    reset_core_startup_state();
+    reset_panel();
+    reset_panel_layout();
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    auto window = std::make_unique<CvMainWindow>(1, argv, [](QWidget* panel) {
+        new StatusButton(panel);
+        new CrossfadeStatusButton(panel);
+    }, nullptr);
+    QWidget* status_line = window_widget(status_button_id);
+    ASSERT_NE(status_line, nullptr);
+    set_panel_mode(17);
+    ASSERT_NE(window->halvardPlaybackWindow(), nullptr);
+    QWidget* crossfade = window_widget(crossfade_status_button_id);
+    ASSERT_NE(crossfade, nullptr);
+    EXPECT_NE(dynamic_cast<CrossfadeStatusButton*>(crossfade), nullptr);
+    EXPECT_EQ(crossfade->parentWidget(), window->halvardPlaybackWindow());
+    EXPECT_EQ(window_widget(status_button_id), status_line);
+    set_panel_mode(12);
+    EXPECT_EQ(window->halvardPlaybackWindow(), nullptr);
+    EXPECT_EQ(window_widget(status_button_id), status_line) << "the status line still takes its refreshes";
+    window.reset();
+    reset_panel();
+    reset_panel_layout();
+}
+
+TEST(HalvardPlaybackWindow, AClickOnThePlaybackScreenCountsAsTheOperatorsActivity) {
+    shell_test_application();
+    reset_core_startup_state();
+    reset_panel();
+    reset_panel_layout();
+    static uint32_t tick = 0;
+    set_engine_tick_source([] { return tick; }, nullptr);
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    auto window = std::make_unique<CvMainWindow>(1, argv, nullptr, nullptr);
+    set_panel_mode(17);
+    ASSERT_NE(window->halvardPlaybackWindow(), nullptr);
+    tick = 5000;
+    input_state.last_activity_tick = 0;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->halvardPlaybackWindow(), &press);
+    EXPECT_EQ(input_state.last_activity_tick, 5000u);
+    set_panel_mode(12);
+    window.reset();
+    set_engine_tick_source(nullptr, nullptr);
     reset_panel();
     reset_panel_layout();
 }

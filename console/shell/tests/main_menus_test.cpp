@@ -125,22 +125,22 @@ TEST_F(MainMenusTest, TheToolsEntriesAreLiveInTheirOrderAndTheEntriesCarryTheirT
 // The Ostrel layouts close an open visualiser window first; the other panels leave it open.
 TEST_F(MainMenusTest, HalvardOstrelClosesTheVisualiserAndRelabelsTheMonitorsUntilThePanelLeavesTheWingModes) {
     static bool vis_shown = true;
-    static int vis_toggles = 0;
-    vis_shown = true, vis_toggles = 0;
+    static int vis_closes = 0;
+    vis_shown = true, vis_closes = 0;
     window_hooks().visualiser_shown = [] { return vis_shown; };
-    window_hooks().toggle_visualiser = [] { vis_shown = !vis_shown, ++vis_toggles; };
+    window_hooks().close_visualiser = [] { vis_shown = false, ++vis_closes; };
     window->refreshMenus();
     entry("Panel", "Touch")->trigger();
-    EXPECT_EQ(vis_toggles, 0);
+    EXPECT_EQ(vis_closes, 0);
     entry("Panel", "Halvard Ostrel")->trigger();
     EXPECT_EQ(get_panel_mode(), 17);
     EXPECT_FALSE(vis_shown);
-    EXPECT_EQ(vis_toggles, 1);
+    EXPECT_EQ(vis_closes, 1);
     entry("Panel", "Halvard Ostrel Panel")->trigger();
-    EXPECT_EQ(vis_toggles, 1) << "a closed visualiser is not opened again";
+    EXPECT_FALSE(vis_shown) << "a closed visualiser is not opened again";
     entry("Panel", "Halvard Ostrel")->trigger();
     window_hooks().visualiser_shown = nullptr;
-    window_hooks().toggle_visualiser = nullptr;
+    window_hooks().close_visualiser = nullptr;
     window->refreshMenus();
     const std::vector<std::string> view = texts("View");
     EXPECT_EQ(std::vector<std::string>(view.begin() + 18, view.begin() + 23),
@@ -155,15 +155,10 @@ TEST_F(MainMenusTest, HalvardOstrelClosesTheVisualiserAndRelabelsTheMonitorsUnti
 // A console started with "stdostrel.txt" in its folder, and the three Ostrel entries, make room
 // first: the visualiser's window and the media output close before the panel changes.
 TEST_F(MainMenusTest, TheOstrelModesCloseTheVisualiserAndTheMediaOutputBeforeThePanelChanges) {
-    static bool vis_shown;
     static std::vector<std::string> steps;
-    vis_shown = true;
     steps.clear();
-    window_hooks().visualiser_shown = [] { return vis_shown; };
-    window_hooks().toggle_visualiser = [] {
-        vis_shown = !vis_shown;
-        steps.push_back("visualiser closed in mode " + std::to_string(get_panel_mode()));
-    };
+    // The window and the console box both close, whichever of them is open.
+    window_hooks().close_visualiser = [] { steps.push_back("visualiser closed in mode " + std::to_string(get_panel_mode())); };
     window_hooks().hide_media_output = [] { steps.push_back("media output hidden in mode " + std::to_string(get_panel_mode())); };
     EXPECT_EQ(set_panel_ostrel_panel(), 0);
     EXPECT_EQ(get_panel_mode(), 18);
@@ -172,13 +167,12 @@ TEST_F(MainMenusTest, TheOstrelModesCloseTheVisualiserAndTheMediaOutputBeforeThe
     window->refreshMenus();
     entry("Panel", "Single monitor Ostrel")->trigger();
     EXPECT_EQ(get_panel_mode(), 16);
-    EXPECT_EQ(steps, std::vector<std::string>{"media output hidden in mode 18"});
+    EXPECT_EQ(steps, (std::vector<std::string>{"visualiser closed in mode 18", "media output hidden in mode 18"}));
     steps.clear();
     entry("Panel", "Simple")->trigger();   // the other panels leave both alone
     EXPECT_EQ(get_panel_mode(), 8);
     EXPECT_TRUE(steps.empty());
-    window_hooks().visualiser_shown = nullptr;
-    window_hooks().toggle_visualiser = nullptr;
+    window_hooks().close_visualiser = nullptr;
     window_hooks().hide_media_output = nullptr;
 }
 

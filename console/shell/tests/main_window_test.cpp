@@ -6,10 +6,12 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 #include <string>
 #include <vector>
 
+#include "console/shell/halvard_playback_window.h"
 #include "console/shell/main_window.h"
 #include "console/shell/panel_modes.h"
 #include "console/shell/tests/shell_test_application.h"
@@ -20,6 +22,8 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+#include "console/windows/window_hooks.h"
 
 namespace {
 
@@ -153,6 +157,47 @@ TEST_F(MainWindowTest, SlowTicksThinTheViewsQueueAndLateTicksStillUpdateTheVisua
     reset_subsystem_hooks();
 }
 
+int visualiser_shows = 0;
+
+TEST_F(MainWindowTest, StartModeVisualiserOpensTheWindowOnceAfterTheEngineFirstSecond) {
+    struct Case {
+        uint32_t start_mode;
+        int shows;
+    } cases[] = {{4, 1}, {0, 0}};
+    for (const Case& c : cases) {
+        visualiser_shows = 0;
+        set_setup_value(opt_start_mode, c.start_mode);
+        window_hooks().show_visualiser = [] { ++visualiser_shows; };
+        set_engine_tick_source([] { return fake_engine_tick; }, nullptr);
+        auto w = open({});
+        fake_engine_tick = 33;
+        w->tickAfter(40);
+        EXPECT_EQ(visualiser_shows, 0) << c.start_mode;
+        fake_engine_tick = 34;
+        w->tickAfter(40);
+        EXPECT_EQ(visualiser_shows, c.shows) << c.start_mode;
+        // A restarted engine count passing the second again opens nothing more.
+        fake_engine_tick = 0;
+        w->tickAfter(40);
+        fake_engine_tick = 40;
+        w->tickAfter(300);
+        EXPECT_EQ(visualiser_shows, c.shows) << c.start_mode;
+    }
+    window_hooks().show_visualiser = nullptr;
+    set_engine_tick_source(nullptr, nullptr);
+    set_setup_value(opt_start_mode, 0);
+}
+
+TEST_F(MainWindowTest, ALateTickStillRefreshesTheMenus) {
+    auto w = open({});
+    execute_only_mode = 1;
+    EXPECT_FALSE(w->tickAfter(300));
+    EXPECT_TRUE(w->menuBar()->actions().isEmpty());   // EXECUTE's full screen has no menus
+    execute_only_mode = 0;
+    EXPECT_FALSE(w->tickAfter(300));
+    EXPECT_EQ(w->menuBar()->actions().size(), 10);
+}
+
 TEST_F(MainWindowTest, TheLockSwallowsClicksAndKeysAndStopsTheTick) {
     auto w = open({});
     QLineEdit edit;
@@ -186,6 +231,32 @@ TEST_F(MainWindowTest, ClosingARemoteWindowShutsTheConsoleDown) {
     shutdown_request = 0;
 }
 
+int quit_requests = 0;
+
+TEST_F(MainWindowTest, ClosingWhileExecuteIsFullScreenRunsExecutesQuit) {
+    quit_requests = 0;
+    window_hooks().request_quit = [] { ++quit_requests; };
+    for (const char* role : {"", "remote"}) {
+        auto w = open(role[0] ? std::vector<std::string>{role} : std::vector<std::string>{});
+        execute_only_mode = 1;
+        w->closeRequested();
+        execute_only_mode = 0;
+        EXPECT_TRUE(posted_messages().empty()) << role;
+        EXPECT_EQ(shutdown_request, 0u) << role;
+    }
+    EXPECT_EQ(quit_requests, 2);
+    window_hooks().request_quit = nullptr;
+}
+
+TEST_F(MainWindowTest, ClosingARemoteWindowCancelsAPendingPowerFailShutdown) {
+    auto w = open({"multiwin"});
+    delayed_shutdown_tick = 5000;
+    w->closeRequested();
+    EXPECT_NE(shutdown_request, 0u);
+    EXPECT_EQ(delayed_shutdown_tick, 0u);
+    shutdown_request = 0;
+}
+
 TEST_F(MainWindowTest, MonitorWindowsAreFoundByMonitorUntilTheyDie) {
     auto w = open({});
     auto* monitor = new MonitorWindow(-1);
@@ -204,6 +275,20 @@ TEST_F(MainWindowTest, MonitorWindowsAreFoundByMonitorUntilTheyDie) {
     w->setMonitorWindow(1, dying);
     delete dying;
     EXPECT_EQ(w->monitorContentSize(1), 0u);
+}
+
+TEST_F(MainWindowTest, ThePlaybackScreenTakesMonitor1FromAWingScreenStandingThere) {
+    auto w = open({});
+    w->placeHalvardWingWindow(true);
+    QPointer<HalvardWingWindow> wing(qobject_cast<HalvardWingWindow*>(w->monitorWindow(1)));
+    ASSERT_FALSE(wing.isNull());
+    w->placeHalvardPlaybackWindow(true);
+    EXPECT_EQ(w->monitorWindow(1), w->halvardPlaybackWindow());
+    EXPECT_TRUE(wing.isNull()) << "no wing screen is left outside the monitor table";
+    w->placeHalvardPlaybackWindow(true);   // a second call only lays it out and shows it
+    EXPECT_EQ(w->monitorWindow(1), w->halvardPlaybackWindow());
+    w->placeHalvardPlaybackWindow(false);
+    EXPECT_EQ(w->halvardPlaybackWindow(), nullptr);
 }
 
 TEST_F(MainWindowTest, TheHalvardWingScreenIsMadeOnceMovesWithTheWingModeAndQuitsThroughSetup) {

@@ -1,21 +1,30 @@
 // What the dialog entries of the menus do with the answer: a copy of the show is written only
 // into the show folder under a checked name, the explorer opens the data folder's own show
-// folder, and head files are copied into the heads folder without replacing one of the same name.
+// folder, and head files are copied into the heads folder without replacing one of the same name,
+// in one background queue after which the head index is rebuilt once.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/shell/menu_dialogs.h"
 #include "console/shell/tests/shell_test_application.h"
 #include "core/input/command_line_messages.h"
+#include "core/files/head_library_jobs.h"
 #include "core/input/setup_options.h"
+#include "core/platform/tests/test_waits.h"
 #include "core/services/data_paths.h"
+#include "console/windows/window_hooks.h"
 
 namespace {
+
+// The jobs whose progress the console watches, by their texts: the head index rebuild is one.
+std::vector<std::string> watched;
 
 class MenuDialogsTest : public ::testing::Test {
 protected:
@@ -25,12 +34,29 @@ protected:
         QDir(data.path()).mkpath("show");
         set_data_folder(data.path());
         show = QDir(data.path() + "/show").canonicalPath();
+        watched.clear();
+        clear_recent_command_line_messages();
+        window_hooks().watch_head_library_job = [](const char* text) { watched.push_back(text); };
     }
     void TearDown() override {
+        window_hooks().watch_head_library_job = nullptr;
         set_show_folder_setting(QString());
         set_data_folder(QString());
     }
     static std::string message() { return current_command_line_message().text; }
+    static bool said(const std::string& text) {
+        for (const CommandLineMessage& m : recent_command_line_messages())
+            if (m.text == text) return true;
+        return false;
+    }
+    // The copies run on the queue's thread; its end comes back through the event loop and
+    // starts the index rebuild on the library's worker.
+    static bool imported() {
+        return test_waits::wait_until([] {
+            QCoreApplication::processEvents();
+            return !watched.empty() && !head_library_job_busy();
+        });
+    }
     static void write(const QString& path, const QByteArray& bytes) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -116,12 +142,33 @@ TEST_F(MenuDialogsTest, HeadFilesAreCopiedIntoTheHeadsFolderAndAFileOfTheSameNam
     const QStringList copied = install_head_files({outside.path() + "/fresh.hed", outside.path() + "/taken.hed",
                                                    outside.path() + "/notes.txt", outside.path() + "/missing.hed"});
     EXPECT_EQ(copied, QStringList{outside.path() + "/fresh.hed"});
+    ASSERT_TRUE(imported());
     QFile fresh(show + "/heads/fresh.hed"), taken(show + "/heads/taken.hed");
     ASSERT_TRUE(fresh.open(QIODevice::ReadOnly) && taken.open(QIODevice::ReadOnly));
     EXPECT_EQ(fresh.readAll(), "fresh");
     EXPECT_EQ(taken.readAll(), "old");
     EXPECT_FALSE(QFile::exists(show + "/heads/notes.txt"));
-    EXPECT_EQ(message(), "Heads imported successfully");
+    EXPECT_TRUE(said("Heads imported successfully"));
+}
+
+TEST_F(MenuDialogsTest, ThreeHeadFilesGoThroughOneQueueThenOneIndexRebuild) {
+    for (const char* name : {"a.hed", "b.hed", "c.hed"}) write(outside.path() + "/" + name, name);
+    const QStringList chosen{outside.path() + "/a.hed", outside.path() + "/b.hed", outside.path() + "/c.hed"};
+    EXPECT_EQ(install_head_files(chosen), chosen);
+    ASSERT_TRUE(imported());
+    for (const char* name : {"a.hed", "b.hed", "c.hed"}) {
+        QFile f(show + "/heads/" + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        EXPECT_EQ(f.readAll(), QByteArray(name));
+    }
+    std::vector<std::string> progress;
+    for (const CommandLineMessage& m : recent_command_line_messages())
+        if (m.text.rfind("Copying", 0) == 0) progress.push_back(m.text);
+    // The queue is worked from its end and counts the files of the one choice.
+    EXPECT_EQ(progress, (std::vector<std::string>{"Copying c.hed to heads folder: 1/3 0%",
+                                                  "Copying b.hed to heads folder: 2/3 0%",
+                                                  "Copying a.hed to heads folder: 3/3 0%"}));
+    EXPECT_EQ(watched, std::vector<std::string>{"Please wait for the index to be recreated..."});
 }
 
 TEST_F(MenuDialogsTest, AHeadFileOfATakenNameSaysSo) {

@@ -205,6 +205,24 @@ TEST_F(FileCopies, AChecksumMismatchKeepsTheOldDestination) {
                          .toStdString()));
 }
 
+TEST_F(FileCopies, AQueueWhoseEntriesEachStartAtOnceEndsOnce) {
+    for (const char* name : {"a.hed", "b.hed", "c.hed"}) write(name, name);
+    QDir().mkpath(path("out"));
+    static int ends = 0;
+    ends = 0;
+    QPointer<FileOperator> op = new_file_copy_queue("Copying @src", "Copied @src", [](bool, file_list_t) { ++ends; });
+    for (const char* name : {"a.hed", "b.hed", "c.hed"})
+        queue_file_copy(op, path(QString("out/") + name), path(name), true);
+    complete_file_queue(op);
+    // The operator goes once it has ended; an end told twice would have been posted by then.
+    QElapsedTimer waited;
+    waited.start();
+    while ((op || ends == 0) && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ends, 1);
+    for (const char* name : {"a.hed", "b.hed", "c.hed"}) EXPECT_EQ(read(QString("out/") + name), name);
+}
+
 TEST_F(FileCopies, AnEmptyCompletedQueueEndsAndANeverCompletedOneLogsTheStall) {
     QEventLoop loop;
     QPointer<FileOperator> empty = new_file_copy_queue("Copying @src", "Copied @src", recorder(loop));
