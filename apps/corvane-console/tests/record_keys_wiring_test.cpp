@@ -132,6 +132,8 @@ protected:
         take_engine_queue();
     }
     void TearDown() override {
+        // The playbacks let go of the stacks freed below, so no later test reads them.
+        reset_playback_state();
         for (auto& page : page_table)
             for (auto& s : page.stacks) s = nullptr;
         for (CueStack*& s : cue_stack_table)

@@ -2,6 +2,10 @@
 
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
+#include "core/input/shell_state.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/input/window_ids.h"
+#include "core/programmer/record_cues.h"
 #include "core/programmer/clear_locate.h"
 #include "core/programmer/highlight.h"
 #include "core/programmer/programmer.h"
@@ -44,6 +48,54 @@ TEST_F(ClearLocate, AFullClearEmptiesTheProgrammerAndHeadsWithoutIntensityGoToDe
     EXPECT_EQ(at(4).value, 200);  // colour of a head with intensity: only unlinked
     EXPECT_EQ(at(5).value, 33);   // colour of a head without intensity: its default
     EXPECT_EQ(last_message(), "Programmer cleared");
+}
+
+// A full clear forgets the included cue, puts its lamp out, cancels what the patch, outputs and
+// record windows were doing, clears the visualiser's focus line and remembers the group selection;
+// a clear of the selected heads keeps the include and the windows as they are.
+TEST_F(ClearLocate, AFullClearForgetsTheIncludeAndCancelsTheProgrammingWindows) {
+    static std::vector<std::pair<int, int>> cancels;
+    static int focus_cleared;
+    cancels.clear();
+    focus_cleared = 0;
+    set_subsystem_hook(SubsystemHook::post_window_message, [](const HookArgs& a) {
+        if (a.b == message_command && a.c == command_cancel) cancels.push_back({int(a.a), int(a.c)});
+        return 1;
+    });
+    set_subsystem_hook(SubsystemHook::vis_clear_focus_line, [](const HookArgs&) { return ++focus_cleared; });
+    for (const int mode : {clear_selected, 0}) {
+        update_pending.cue = 12;
+        update_pending.step = 3;
+        set_key_lamp(included_cue_lamp, 1);
+        set_channel_programmer_value(1, 200, nullptr);
+        select({1});
+        selection_state.group_selection_active = 1;
+        selection_state.selected_group = 7;
+        clear_programmer(mode, false);
+        if (mode == clear_selected) {
+            EXPECT_EQ(update_pending.cue, 12);
+            EXPECT_EQ(key_lamp_state(included_cue_lamp), 1);
+            EXPECT_TRUE(cancels.empty());
+            EXPECT_EQ(focus_cleared, 0);
+        } else {
+            EXPECT_EQ(update_pending.cue, 0);
+            EXPECT_EQ(update_pending.step, 65535);
+            EXPECT_EQ(key_lamp_state(included_cue_lamp), 0);
+            EXPECT_EQ(cancels, (std::vector<std::pair<int, int>>{{window_patch, command_cancel},
+                                                                  {window_outputs, command_cancel},
+                                                                  {23, command_cancel}}));
+            EXPECT_EQ(focus_cleared, 1);
+        }
+        EXPECT_TRUE(last_clear_group_selection.group_selection_active);
+        EXPECT_EQ(last_clear_group_selection.selected_group, 7);
+        EXPECT_EQ(selection_state.group_selection_active, 0);
+        EXPECT_EQ(selection_state.selected_group, 0);
+    }
+    clear_programmer(0, true);
+    EXPECT_FALSE(last_clear_group_selection.group_selection_active) << "no group selection: none remembered";
+    reset_subsystem_hooks();
+    update_pending = UpdatePending{};
+    last_clear_group_selection = LastClearGroupSelection{};
 }
 
 TEST_F(ClearLocate, ClearingSelectedHeadsLeavesTheOthersInTheProgrammer) {
