@@ -18,6 +18,7 @@
 #include "core/show/groups.h"
 #include "core/show/selection.h"
 #include "core/show/show_link_seam.h"
+#include "core/show/vis_settings_seam.h"
 
 Cue* programmer_cue = nullptr;
 CueStack* programmer_stack = nullptr;
@@ -129,6 +130,77 @@ void release_programmer_slot(int fade) {
         set_key_lamp(programmer_lamp, 0);
     }
     programmer_slot_active = false;
+    request_window_redraw(programmer_window);
+}
+
+// The visualiser's preview of the programmer on slot 208: what BLIND hides from the output the
+// visualiser can still show.
+void post_vis_source() {
+    engine::engine_post_vis_source(vis_settings.source_state, vis_settings.source_flags);
+    send_sync_status_to_links();
+}
+
+bool preview_source(uint16_t mode) { return mode == 1 || mode == 4; }
+
+// The source goes back to the output only when BLIND chose it; a source the operator chose stays.
+bool source_chosen_by_blind() {
+    return (vis_settings.source_flags & vis_preview_by_blind) && vis_settings.saved_source_state == 0;
+}
+
+void end_preview() {
+    engine::engine_post_release_playback(preview_engine_slot, 0, 0);
+    if (source_chosen_by_blind()) vis_settings.source_state = 0;
+    vis_settings.source_flags &= uint16_t(~(vis_preview_running | vis_preview_by_blind));
+    post_vis_source();
+}
+
+void send_preview(bool something) {
+    VisSettings& v = vis_settings;
+    if (something) {
+        if (v.source_flags & vis_preview_running) {
+            engine::engine_post_cue_with_fx(preview_engine_slot, programmer_cue, 0);
+            engine::engine_post_playback_control(preview_engine_slot, 0, 2, 0);
+            post_output_list(preview_engine_slot);
+        } else {
+            v.source_flags |= vis_preview_running;
+            post_vis_source();
+            engine::engine_post_load_stack(preview_engine_slot, programmer_stack, engine::EngineStackOptions{},
+                                           programmer_engine_order, 0);
+            engine::engine_post_cue_with_fx(preview_engine_slot, programmer_cue, 0);
+            post_output_list(preview_engine_slot);
+            const uint16_t level = programmer_level();
+            engine::engine_post_activate_playback(preview_engine_slot, level, 0, 0, 0, level, 256, 256,
+                                                  programmer_engine_order, 0);
+        }
+        return;
+    }
+    if (v.source_flags & vis_preview_running) {
+        engine::engine_post_release_playback(preview_engine_slot, 0, 0);
+        engine::engine_post_reset_playback(preview_engine_slot);
+        v.source_flags &= uint16_t(~vis_preview_running);
+        post_vis_source();
+    }
+    if (source_chosen_by_blind()) v.source_state = 0;
+}
+
+// BLIND on with a visualiser attached: a programmer source is remembered, or with the visualiser
+// option's bit 2 the source is switched to the blind programmer. False when the visualiser shows
+// something else, which leaves the preview alone.
+bool blind_takes_preview() {
+    VisSettings& v = vis_settings;
+    const bool preview_clear = !(v.source_flags & (vis_preview_running | vis_preview_by_blind));
+    if (preview_source(v.source_state)) {
+        if (preview_clear) v.saved_source_state = v.source_state;
+        return true;
+    }
+    if (v.source_state == 0 && (console_settings.visualiser & 4) && preview_clear) {
+        v.saved_source_state = 0;
+        v.source_state = 1;
+        v.source_flags |= vis_preview_by_blind;
+        post_vis_source();
+        return true;
+    }
+    return false;
 }
 
 // HIGHLIGHT entries of the selected heads' marked channels (the marks come from the highlight
@@ -373,6 +445,7 @@ void remove_head_from_programmer(uint32_t ch, int deselect) {
     const uint32_t count = head_channel_count(ch);
     for (uint32_t k = 0; k < count; ++k) remove_channel_from_programmer(ch + k, deselect);
     if (s->attribute == 16 && s->vdim_link) remove_channel_from_programmer(s->vdim_link, deselect);
+    send_capture_select(static_cast<int32_t>(s->head_number));
 }
 
 void remove_head_elements_from_programmer(uint32_t ch) {
@@ -525,14 +598,20 @@ void send_programmer_to_engine(int fade) {
     programmer_stack->current_step = 1;
     const bool something = o || e || cue.fx_list;
 
+    VisSettings& vis = vis_settings;
     if (blind_mode) {
         blind_was_active = true;
         if (programmer_slot_active)
             engine::engine_post_release_playback(programmer_engine_slot, static_cast<uint16_t>(fade), 0);
         set_key_lamp(programmer_lamp, something ? 1 : 0);
         programmer_slot_active = false;
+        request_window_redraw(programmer_window);
+        if ((vis.source_flags & vis_attached) && blind_takes_preview()) send_preview(something);
         return;
     }
+    if ((vis.source_flags & (vis_preview_running | vis_preview_by_blind)) &&
+        (vis.source_state <= 1 || source_chosen_by_blind()))
+        end_preview();
     if (blind_was_active) {
         blind_was_active = false;
         for (uint32_t i = 0; i < o; ++i) mark_channel_for_recalc(out.entries[i].channel);
@@ -540,6 +619,7 @@ void send_programmer_to_engine(int fade) {
     }
     engine::follow_programmer_levels();
     if (!something) {
+        if ((vis.source_flags & vis_preview_running) && vis.source_state == 4) end_preview();
         release_programmer_slot(fade);
         return;
     }
@@ -555,6 +635,8 @@ void send_programmer_to_engine(int fade) {
         set_key_lamp(programmer_lamp, 1);
     }
     programmer_slot_active = true;
+    request_window_redraw(programmer_window);
+    if ((vis.source_flags & vis_attached) && vis.source_state == 4) send_preview(true);
 }
 
 void mark_programmer_fx_changed(FxInstance* fx) {

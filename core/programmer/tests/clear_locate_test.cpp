@@ -6,6 +6,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/input/window_ids.h"
 #include "core/programmer/record_cues.h"
+#include "core/show/vis_settings_seam.h"
 #include "core/programmer/clear_locate.h"
 #include "core/programmer/highlight.h"
 #include "core/programmer/programmer.h"
@@ -145,6 +146,67 @@ TEST_F(ClearLocate, BlindReleasesTheProgrammerSlotOverTheTypedTimeAndBringsItBac
     toggle_blind();
     EXPECT_FALSE(blind_mode);
     EXPECT_TRUE(programmer_slot_active);
+}
+
+// With a visualiser attached and its option's bit 2, BLIND switches the visualiser to the blind
+// programmer, which plays on the preview slot 208 while the output slot 203 is released; leaving
+// BLIND ends the preview and gives the visualiser its output back. A source the operator chose
+// ("programmer only") outlives the preview.
+TEST_F(ClearLocate, BlindShowsTheProgrammerInTheVisualisersPreview) {
+    auto slots_of = [](const std::vector<TakenCommand>& list, uint16_t type) {
+        std::vector<uint32_t> out;
+        for (const TakenCommand& t : list)
+            if (t.command.type == type) out.push_back(engine::low16(t.command.args[0]));
+        return out;
+    };
+    using V = std::vector<uint32_t>;
+    vis_settings = VisSettings{};
+    vis_settings.source_flags = vis_attached;
+    console_settings.visualiser = 4;
+    set_channel_programmer_value(1, 200, nullptr);
+    request_programmer_update(0);
+    take_commands();
+
+    toggle_blind();
+    auto commands = take_commands();
+    EXPECT_EQ(vis_settings.source_state, 1);
+    EXPECT_EQ(vis_settings.source_flags, vis_attached | vis_preview_running | vis_preview_by_blind);
+    EXPECT_EQ(slots_of(commands, engine::cmd_release_playback), (V{programmer_engine_slot}));
+    EXPECT_EQ(slots_of(commands, engine::cmd_load_playback), (V{preview_engine_slot}));
+    EXPECT_EQ(slots_of(commands, engine::cmd_cue_copy), (V{preview_engine_slot}));
+    EXPECT_EQ(slots_of(commands, engine::cmd_activate_playback), (V{preview_engine_slot}));
+    const TakenCommand* source = last_of(commands, engine::cmd_vis_source);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(engine::low16(source->command.args[0]), 1u);
+
+    set_tick(1);
+    set_channel_programmer_value(1, 100, nullptr);
+    request_programmer_update(0);
+    commands = take_commands();
+    EXPECT_EQ(slots_of(commands, engine::cmd_cue_copy), (V{preview_engine_slot})) << "the preview follows the edit";
+    EXPECT_TRUE(slots_of(commands, engine::cmd_activate_playback).empty());
+
+    set_tick(2);
+    toggle_blind();
+    commands = take_commands();
+    EXPECT_EQ(vis_settings.source_state, 0);
+    EXPECT_EQ(vis_settings.source_flags, vis_attached);
+    EXPECT_EQ(slots_of(commands, engine::cmd_release_playback), (V{preview_engine_slot}));
+    EXPECT_EQ(slots_of(commands, engine::cmd_activate_playback), (V{programmer_engine_slot}));
+
+    // "Programmer only": the preview runs beside the output and stays chosen when the programmer
+    // empties.
+    vis_settings.source_state = 4;
+    set_tick(3);
+    request_programmer_update(0);
+    commands = take_commands();
+    EXPECT_EQ(slots_of(commands, engine::cmd_activate_playback), (V{preview_engine_slot}));
+    clear_programmer(0, true);
+    commands = take_commands();
+    EXPECT_EQ(slots_of(commands, engine::cmd_release_playback), (V{preview_engine_slot, programmer_engine_slot}));
+    EXPECT_EQ(vis_settings.source_state, 4);
+    EXPECT_EQ(vis_settings.source_flags, vis_attached);
+    vis_settings = VisSettings{};
 }
 
 TEST_F(ClearLocate, LocateTakesTheFiltersAndTheIntensityChoice) {
