@@ -9,8 +9,10 @@
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_clock.h"
 #include "core/programmer/engine_fx_copy.h"
+#include "core/programmer/panel_channel_values.h"
 #include "core/engine/engine_stack_copy.h"
 #include "core/input/console_log.h"
+#include "core/input/window_ids.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/undo.h"
@@ -130,7 +132,7 @@ void release_programmer_slot(int fade) {
         set_key_lamp(programmer_lamp, 0);
     }
     programmer_slot_active = false;
-    request_window_redraw(programmer_window);
+    request_window_redraw(window_programmer);
 }
 
 // The visualiser's preview of the programmer on slot 208: what BLIND hides from the output the
@@ -546,8 +548,9 @@ void refresh_programmer_after_tick() {
 void send_programmer_to_engine(int fade) {
     if (!programmer_cue || !programmer_output_list || !programmer_stack) return;
     check_list_table();
-    compute_highlight_marks();
     const bool fade_running = now() < programmer_fade_end_tick;
+    refresh_panel_channel_values();
+    compute_highlight_marks();
     // The edit gesture is marked by its first change (which saves the undo state), not by sends.
     const uint32_t capacity = allocated_channels;
     const uint16_t highlight_mode = console_settings.highlight_mode;
@@ -605,7 +608,7 @@ void send_programmer_to_engine(int fade) {
             engine::engine_post_release_playback(programmer_engine_slot, static_cast<uint16_t>(fade), 0);
         set_key_lamp(programmer_lamp, something ? 1 : 0);
         programmer_slot_active = false;
-        request_window_redraw(programmer_window);
+        request_window_redraw(window_programmer);
         if ((vis.source_flags & vis_attached) && blind_takes_preview()) send_preview(something);
         return;
     }
@@ -635,7 +638,7 @@ void send_programmer_to_engine(int fade) {
         set_key_lamp(programmer_lamp, 1);
     }
     programmer_slot_active = true;
-    request_window_redraw(programmer_window);
+    request_window_redraw(window_programmer);
     if ((vis.source_flags & vis_attached) && vis.source_state == 4) send_preview(true);
 }
 

@@ -42,7 +42,6 @@ constexpr uint16_t programmer_engine_slot = 203;
 constexpr uint16_t programmer_engine_order = 200;
 constexpr int programmer_lamp = 53;
 constexpr uint16_t preview_engine_slot = 208;   // the visualiser's preview of the programmer
-constexpr uint32_t programmer_window = 2;
 constexpr int max_sends_per_tick = 5;
 
 // Times handed with a value; set_channel_programmer_value reads the first two fields, and times

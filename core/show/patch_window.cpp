@@ -213,6 +213,7 @@ int patch_head_and_notify(uint32_t start, Personality* p, uint32_t head_number) 
     }
     // The Capture visualiser patches the head too.
     if (vis_link_type == 4) notify_capture_patch(start);
+    if (auto f = show_hooks().refresh_panel_channel_values) f();
     return 1;
 }
 

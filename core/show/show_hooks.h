@@ -72,6 +72,7 @@ struct CueStack;
     X(remove_head_from_programmer, void, (uint32_t channel, int deselect), "programmer")            \
     X(reset_programmer_channels, void, (), "programmer")                                            \
     X(programmer_is_clear, bool, (), "programmer")                                                  \
+    X(refresh_panel_channel_values, void, (), "programmer")                                         \
     X(selected_heads_output_level, uint8_t, (), "programmer")                                       \
     X(refresh_head_attribute_info, void, (uint32_t channel), "programmer")                          \
     X(refresh_playback_stacks, void, (), "playbacks")                                               \
