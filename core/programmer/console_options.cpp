@@ -2,6 +2,7 @@
 
 #include "core/input/setup_options.h"
 #include "core/programmer/masters.h"
+#include "core/programmer/patch_tests.h"
 #include "core/programmer/playback_commands.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer_services.h"
@@ -11,7 +12,7 @@
 namespace {
 
 enum : uint32_t {
-    id_programming = 5, id_modifications = 6, id_visualiser = 9, id_highlight_mode = 19,
+    id_programming = 5, id_modifications = 6, id_test_mode = 7, id_visualiser = 9, id_highlight_mode = 19,
     id_select_multiple_groups = 21, id_select_heads_on_keypad_intensity = 26, id_theatre_patch_syntax = 30,
     id_heads_moved_aside_unpatched = 66, id_crossfade_master_function = 69, id_timecode_frame_type = 115,
     id_confirmation_requests = 45, id_delete_cues_with_stacks = 59, id_delete_stacks_with_playbacks = 60,
@@ -49,6 +50,7 @@ void take_console_options() {
 
     ConsoleSettings& c = console_settings;
     c.programming_disabled = word(id_programming);
+    console_test_mode = word(id_test_mode);   // non-zero ("Disabled"): no direct channel tests
     c.modifications_disabled = word(id_modifications);
     c.visualiser = word(id_visualiser);
     c.highlight_mode = word(id_highlight_mode);
