@@ -8,11 +8,13 @@
 #include "core/engine/engine_stack_copy.h"
 #include "core/heads/attributes.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/window_ids.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 #include "core/show/channel_slots.h"
+#include "core/show/show_link_seam.h"
 
 OverrideList* preset_list = nullptr;
 CueStack* preset_stack = nullptr;
@@ -124,6 +126,7 @@ int set_channel_preset_level(uint32_t channel, uint8_t level) {
     if (!s || !s->personality) return 0;
     if (attribute_type_of(s->attribute) == attribute_type_intensity && !parked(*s)) s->park_level = level;
     send_preset_channels_to_engine();
+    request_window_redraw(window_intensity);
     return 1;
 }
 

@@ -6,11 +6,14 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/input/window_ids.h"
 #include "core/programmer/record_cues.h"
+#include "core/input/command_keys.h"
+#include "core/programmer/attribute_values.h"
 #include "core/show/vis_settings_seam.h"
 #include "core/programmer/clear_locate.h"
 #include "core/programmer/highlight.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/tests/programmer_fixture.h"
+#include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
 
 namespace {
@@ -207,6 +210,30 @@ TEST_F(ClearLocate, BlindShowsTheProgrammerInTheVisualisersPreview) {
     EXPECT_EQ(vis_settings.source_state, 4);
     EXPECT_EQ(vis_settings.source_flags, vis_attached);
     vis_settings = VisSettings{};
+}
+
+// The programming keys' lamps are set again from the state: only the command mode's own key, and
+// the programmer, HIGHLIGHT, SINGLE, ODD/EVEN, BLIND and FAN lamps as their states are.
+TEST_F(ClearLocate, TheProgrammingLampsAreSetAgainFromTheState) {
+    for (int lamp : {51, 52, 53, 55, 56, 57, 58, 59, 61, 62, 63, 64, 67, 68}) set_key_lamp(lamp, 1);
+    command_mode = mode_copy;
+    blind_mode = true;
+    selection_state.highlight_state = 2;
+    selection_state.stepping_active = 1;
+    selection_state.odd_even_index = 2;
+    refresh_programmer_key_lamps();
+    std::vector<int> lit;
+    for (int lamp = 50; lamp <= 70; ++lamp)
+        if (key_lamp_state(lamp)) lit.push_back(lamp);
+    EXPECT_EQ(lit, (std::vector<int>{52, lamp_copy, lamp_highlight, lamp_odd_even}));
+    command_mode = 0;
+    blind_mode = false;
+    selection_state = SelectionState{};
+    programmer_fan.on = true;
+    refresh_programmer_key_lamps();
+    EXPECT_EQ(key_lamp_state(fan_lamp), 1);
+    EXPECT_EQ(key_lamp_state(lamp_copy), 0);
+    programmer_fan = ProgrammerFan{};
 }
 
 TEST_F(ClearLocate, LocateTakesTheFiltersAndTheIntensityChoice) {
