@@ -1,6 +1,7 @@
 #include "core/programmer/console_options.h"
 
 #include "core/input/setup_options.h"
+#include "core/programmer/copy_heads.h"
 #include "core/programmer/masters.h"
 #include "core/programmer/patch_tests.h"
 #include "core/programmer/playback_commands.h"
@@ -21,7 +22,7 @@ enum : uint32_t {
     id_record_merge_overrides_times = 23, id_update_clears_programmer = 24, id_icon_size = 40,
     id_split_crossfade = 70, id_stomp_playbacks = 72, id_go_reasserts = 74, id_fader_off_zero_reasserts = 75,
     id_tap_to_time_buttons = 79, id_playback_sync_type = 131, id_ltp_threshold = 135,
-    id_playback_sync_slave_mode = 151, id_console_mode = 156,
+    id_playback_sync_slave_mode = 151, id_console_mode = 156, id_copy_heads = 157,
 };
 
 uint16_t word(uint32_t id) { return uint16_t(setup_value(id)); }
@@ -50,7 +51,8 @@ void take_console_options() {
 
     ConsoleSettings& c = console_settings;
     c.programming_disabled = word(id_programming);
-    console_test_mode = word(id_test_mode);   // non-zero ("Disabled"): no direct channel tests
+    console_test_mode = word(id_test_mode);
+    copy_heads_option = word(id_copy_heads);   // 1 "Prog only": no copy of what only playbacks drive   // non-zero ("Disabled"): no direct channel tests
     c.modifications_disabled = word(id_modifications);
     c.visualiser = word(id_visualiser);
     c.highlight_mode = word(id_highlight_mode);
