@@ -27,8 +27,8 @@ namespace {
 
 bool parked(const ChannelSlot& s) { return (s.selection_flags & prog_parked) != 0; }
 
-CueStack* new_list_stack(const char* name) {
-    CueStack* s = new_cue_stack(0);
+CueStack* new_list_stack(const char* name, uint16_t number) {
+    CueStack* s = new_cue_stack(number);
     if (!s) return nullptr;
     std::snprintf(s->name, sizeof s->name, "%s", name);
     return s;
@@ -74,8 +74,8 @@ bool allocate_preset_and_park_lists() {
     const uint32_t n = patch_channel_count();
     preset_list = new_override_list(n);
     park_list = new_override_list(n);
-    preset_stack = new_list_stack("Preset stack");
-    park_stack = new_list_stack("Park stack");
+    preset_stack = new_list_stack("Preset stack", programmer_stack_number);
+    park_stack = new_list_stack("Park stack", park_stack_number);
     if (!preset_list || !park_list || !preset_stack || !park_stack) {
         free_preset_and_park_lists();
         return false;

@@ -263,7 +263,7 @@ bool allocate_programmer() {
     programmer_cue->entry_count = 0;
     programmer_cue->channel_time_count = 0;
     std::strcpy(programmer_stack->name, "Prog stack");
-    programmer_stack->number = 0;
+    programmer_stack->number = programmer_stack_number;
     programmer_stack->stack_flags = 8208;
     programmer_stack->steps = step;
     programmer_stack->step_count = 1;

@@ -6,6 +6,7 @@
 #include "core/engine/engine_command.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/panel_channel_values.h"
+#include "core/programmer/park.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 #include "core/services/record_memory.h"
@@ -285,6 +286,20 @@ TEST_F(Programmer, TheSendShowsChangedChannelValuesAndNamesOnThePanelButtons) {
     refresh_panel_suppressed = false;
     dimmer->id = dimmer_id;
     reset_subsystem_hooks();
+}
+
+// The special stacks are named and numbered beyond the stack table: the programmer's and the
+// preset list's 2001, the park list's 2002.
+TEST_F(Programmer, TheSpecialStacksCarryTheirOwnNumbers) {
+    ASSERT_NE(programmer_stack, nullptr);
+    ASSERT_NE(preset_stack, nullptr);
+    ASSERT_NE(park_stack, nullptr);
+    EXPECT_EQ(programmer_stack->number, 2001);
+    EXPECT_STREQ(programmer_stack->name, "Prog stack");
+    EXPECT_EQ(preset_stack->number, 2001);
+    EXPECT_EQ(park_stack->number, 2002);
+    EXPECT_STREQ(programmer_cue->name, "Prog scene");
+    EXPECT_EQ(programmer_cue->number, 5001);
 }
 
 TEST_F(Programmer, AllocationFailureIsReportedAsFailure) {
