@@ -7,6 +7,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/programmer/auto_palettes.h"
+#include "core/programmer/channel_times.h"
 #include "core/programmer/colour_palette_steps.h"
 #include "core/programmer/palette_maintenance.h"
 #include "core/programmer/palettes.h"
@@ -93,6 +94,43 @@ TEST_F(Palettes, RecordingNamesTheNewPaletteAndAppliesToAnotherHeadOfTheType) {
         EXPECT_TRUE(at(ch).selection_flags & prog_in_programmer) << ch;
     }
     EXPECT_EQ(apply_palette_to_selected_heads(col2, palette_type_attributes(colour), false, nullptr, nullptr), 0);
+}
+
+// A delay fanned from 0 to 60 over three heads gives them 0, 30 and 60 with the typed fade, marks
+// them timed with own times; an untimed apply right after, while that fade runs, changes nothing;
+// once the guard has passed it makes the values hard (untimed) again.
+TEST_F(Palettes, TypedTimesFanOverTheHeadsAndAnUntimedApplyWaitsForTheTimedOne) {
+    record_warm();
+    clear_programmer();
+    patch(7, 4, rgb);
+    ASSERT_EQ(expand_palette_to_same_head_type(col1, palette_type_attributes(colour)), 1);
+    select({1, 4, 7});
+    LevelTimes t;
+    t.fade = t.fade_start = 40;
+    t.fade_given = true;
+    t.delay_start = 0;
+    t.delay = 60;
+    t.delay_given = true;
+    t.fan = true;
+    set_tick(100);
+    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, &t), 1);
+    const uint16_t delays[] = {0, 30, 60};
+    for (int h = 0; h < 3; ++h) {
+        const ChannelSlot& red = at(uint32_t(1 + 3 * h));
+        EXPECT_EQ(red.second_fade_time, delays[h]) << h;
+        EXPECT_EQ(red.fade_time, 40) << h;
+        EXPECT_EQ(red.selection_flags & (prog_timed | prog_own_times), prog_timed | prog_own_times) << h;
+    }
+    EXPECT_EQ(programmer_fade_end_tick, 200u);
+
+    at(1).value = 99;
+    set_tick(105);
+    EXPECT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, nullptr), 1);
+    EXPECT_EQ(at(1).value, 99) << "within the guard: untouched";
+    set_tick(110);
+    EXPECT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, nullptr), 1);
+    EXPECT_EQ(at(1).value, 10);
+    EXPECT_FALSE(at(1).selection_flags & prog_timed);
 }
 
 TEST_F(Palettes, UpdatingKeepsOtherHeadsAndNameAndCuesFollow) {
