@@ -30,6 +30,7 @@ bool parked(const ChannelSlot& s) { return (s.selection_flags & prog_parked) != 
 CueStack* new_list_stack(const char* name, uint16_t number) {
     CueStack* s = new_cue_stack(number);
     if (!s) return nullptr;
+    s->stack_flags = 0x2010;   // "Fader controls HTP chans", "Halt at last step", as the programmer's stack
     std::snprintf(s->name, sizeof s->name, "%s", name);
     return s;
 }

@@ -298,6 +298,7 @@ TEST_F(Programmer, TheSpecialStacksCarryTheirOwnNumbers) {
     EXPECT_STREQ(programmer_stack->name, "Prog stack");
     EXPECT_EQ(preset_stack->number, 2001);
     EXPECT_EQ(park_stack->number, 2002);
+    for (const CueStack* stack : {programmer_stack, preset_stack, park_stack}) EXPECT_EQ(stack->stack_flags, 0x2010u);
     EXPECT_STREQ(programmer_cue->name, "Prog scene");
     EXPECT_EQ(programmer_cue->number, 5001);
 }
