@@ -71,7 +71,7 @@ int start_busking_fx(uint32_t page, uint32_t cell, uint32_t code) {
         select_group(group);
     }
     FxWave* wave = busking_wave(code);
-    const int added = wave ? add_programmer_fx(wave, 0, nullptr, fx_elements_none, false, 0, 0) : 0;
+    const int added = wave ? apply_fx_to_selected_heads(wave, 0, nullptr, fx_elements_none, false, 0, 0) : 0;
     if (group) {
         restore_selection_state();
         restore_command_line();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/engine/engine_clock.h"
 #include "core/show/cue_table.h"
 #include "core/files/fx_records.h"
@@ -305,6 +306,7 @@ TEST_F(ExecuteWindow, ABuskingFxButtonRunsItsStockWaveOnTheBlocksGroup) {
     EXPECT_EQ(programmer_cue->fx_count, 0);
     EXPECT_EQ(chase->run_state & exec_run_on, 0);
     EXPECT_EQ(message(), "Can't open wve file");
+    drain_engine_queue();   // the programmer went to the engine with the FX
     free_programmer();
 }
 
