@@ -9,6 +9,8 @@
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_clock.h"
 #include "core/programmer/engine_fx_copy.h"
+#include "core/programmer/fx_lists.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/programmer/panel_channel_values.h"
 #include "core/engine/engine_stack_copy.h"
 #include "core/input/console_log.h"
@@ -437,6 +439,8 @@ int remove_channel_from_programmer(uint32_t ch, int deselect) {
     }
     s->fade_time = s->second_fade_time = 0;
     s->selection_flags &= prog_removal_keep;
+    // While the FX editor shows a wave the channel leaves the programmer's FX with its value.
+    if (call_hook(SubsystemHook::fx_editor_wave_shown)) remove_channel_programmer_fx(ch);
     if (deselect && (s->selection_flags & SEL_SELECTED)) deselect_head(ch);
     return mark_channel_for_recalc(ch);
 }

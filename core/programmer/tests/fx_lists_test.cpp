@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/input/command_line_messages.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/programmer/copy_heads.h"
 #include "core/programmer/attribute_filter.h"
 #include "core/programmer/fx_apply.h"
@@ -81,6 +82,24 @@ TEST_F(FxLists, ReleasingHeadsShrinksTheInstanceUntilItGoes) {
     EXPECT_EQ(programmer_cue->fx_count, 0);
     EXPECT_TRUE(programmer_fx_list_changed);
     EXPECT_TRUE(programmer_is_clear());
+}
+
+// A channel removed from the programmer leaves the programmer FX too while the FX editor shows a
+// wave (one channel at a time, an emptied FX goes); otherwise the FX keep it.
+TEST_F(FxLists, RemovingAChannelWhileTheFxEditorShowsAWaveTakesItOutOfTheFx) {
+    FxInstance* fx = apply(wave("Circle", {4}), {1, 11});
+    remove_channel_from_programmer(2, 0);
+    EXPECT_EQ(channels(fx), (std::vector<uint32_t>{2, 12})) << "no wave shown: the FX keeps it";
+    set_subsystem_hook(SubsystemHook::fx_editor_wave_shown, [](const HookArgs&) { return 1; });
+    remove_channel_from_programmer(2, 0);
+    EXPECT_EQ(channels(fx), (std::vector<uint32_t>{12}));
+    EXPECT_FALSE(at(2).selection_flags & prog_fx_driven);
+    EXPECT_EQ(at(2).programmer_fx, nullptr);
+    EXPECT_TRUE(at(12).selection_flags & prog_fx_driven);
+    remove_channel_from_programmer(12, 0);
+    EXPECT_EQ(programmer_cue->fx_list, nullptr);
+    EXPECT_EQ(programmer_cue->fx_count, 0);
+    reset_subsystem_hooks();
 }
 
 TEST_F(FxLists, ReleasingSelectedHeadsTellsTheOperator) {

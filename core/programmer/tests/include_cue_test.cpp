@@ -152,7 +152,6 @@ TEST_F(IncludeCue, FxOnlyTakesACopyOfTheCuesFxAndTheHeadLeavesTheProgrammersOwn)
     include_fx_only = true;
     ASSERT_EQ(include_cue_in_programmer(nullptr, 0, 5), 1);
     reset_subsystem_hooks();
-    install_command_line_message_hooks();
     EXPECT_EQ(cancelled, (std::vector<std::pair<int, int>>{{window_fx_editor, command_cancel}}))
         << "the FX editor lets go of its FX";
     EXPECT_TRUE(programmer().empty());   // no values
