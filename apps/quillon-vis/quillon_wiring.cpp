@@ -28,6 +28,7 @@
 #include "core/platform/socket.h"
 #include "core/programmer/programmer_show_hooks.h"
 #include "core/services/data_paths.h"
+#include "vis/focus_line.h"
 #include "vis/network_inputs.h"
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
@@ -160,6 +161,7 @@ void connect_quillon_program() {
     install_programmer_show_hooks();
     set_subsystem_hook(SubsystemHook::load_show_file, &load_show);
     set_subsystem_hook(SubsystemHook::vis_reset_settings, [](const HookArgs&) { return vis_reset_settings(); });
+    set_subsystem_hook(SubsystemHook::vis_clear_focus_line, [](const HookArgs&) { return vis_clear_focus_line(); });
 }
 
 uint32_t quillon_pass_count() { return vis_pass_count; }
