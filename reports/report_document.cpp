@@ -189,14 +189,17 @@ void ReportDocument::printTables(const QList<ReportTableModel*>& models, QPrinte
 
 namespace {
 
-// The plot's drawing, its ruler frame and datum in target, at the scale that fits its rectangle.
+// The plot's ruler frame, its drawing inside the frame and its datum in target, at the scale that
+// fits its rectangle.
 void draw_plot(QPainter* painter, Plot::Scene* plot, const QRectF& target) {
     const QRectF scene_rect = plot->sceneRect();
     if (scene_rect.width() <= 0 || scene_rect.height() <= 0) return;
     const QPointF scale(target.width() / scene_rect.width(), target.height() / scene_rect.height());
+    painter->save();
+    plot->drawFrame(painter, target, scene_rect, scale);   // leaves the painter clipped inside the frame
     plot->render(painter, target, scene_rect, Qt::KeepAspectRatio);
-    plot->drawFrame(painter, target, scene_rect, scale);
     plot->drawDatum(painter, target, scene_rect, scale);
+    painter->restore();
 }
 
 // Whether the plot, the right way up, is wider than high; the plot is left the right way up.

@@ -44,6 +44,14 @@ void connect_execute_windows() {
                        [](const HookArgs& a) { return exec_item_flash_on(uint32_t(a.a), uint32_t(a.b)); });
     set_subsystem_hook(H::exec_item_release,
                        [](const HookArgs& a) { return exec_item_release(uint32_t(a.a), uint32_t(a.b)); });
+    set_subsystem_hook(H::exec_item_press_with_level, [](const HookArgs& a) {
+        return exec_item_press_with_level(uint32_t(a.a), uint32_t(a.b), a.c);
+    });
+    set_subsystem_hook(H::exec_item_flash_toggle,
+                       [](const HookArgs& a) { return exec_item_flash_toggle(uint32_t(a.a), uint32_t(a.b)); });
+    set_subsystem_hook(H::exec_page_item_target, [](const HookArgs& a) {
+        return a.a > 0 && a.b >= 0 ? int(exec_page_item_target(uint32_t(a.a), uint32_t(a.b))) : 0;
+    });
     set_subsystem_hook(H::select_exec_grid, [](const HookArgs& a) { return set_exec_page(a.a); });
     set_subsystem_hook(H::create_default_exec_grid, [](const HookArgs&) { return create_default_exec_grid(); });
     // A main playback's GO and PAUSE run grid 1's items of the first and second row; a Flash-style

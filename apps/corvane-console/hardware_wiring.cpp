@@ -84,6 +84,7 @@ int run_scene_setter_stage() {
     }
     s.serial_remote_protocol = uint16_t(setup_value(opt_serial_remote_protocol));
     s.wand_mode = start_flags.wand != 0;
+    s.wand_console_address = wand_console_address;
     scene_setter_stage(current_engine_tick());
     poll_serial_wand();
     return 0;
@@ -119,6 +120,10 @@ void connect_hardware_to_console() {
     });
     set_subsystem_hook(H::open_remote_udp_port, [](const HookArgs&) { return open_remote_udp_port(); });
     set_base_stage_function(BaseStage::remote_ss, &run_scene_setter_stage);
+    set_subsystem_hook(H::wand_send_key, [](const HookArgs& a) { return a.a >= 0 ? send_wand_key(uint32_t(a.a), a.b != 0) : 0; });
+    set_subsystem_hook(H::wand_send_fader, [](const HookArgs& a) {
+        return a.a >= 0 && a.a <= 12 ? send_wand_fader(uint8_t(a.a), uint8_t(a.b)) : 0;
+    });
     set_base_stage_function(BaseStage::init_threads, &run_polvane_stage);
     set_subsystem_hook(H::close_polvane_interface, [](const HookArgs&) { return stop_usb_dmx_interface(), 1; });
     set_subsystem_hook(H::set_panel_button_legend, [](const HookArgs& a) {

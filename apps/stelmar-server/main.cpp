@@ -148,7 +148,8 @@ int main(int argc, char* argv[]) {
     }
 
     platform::set_current_thread_name("GUI");
-    if (!startup_data_folder_check()) return start_failure;
+    // The server never moves the data: an unwritable folder is reported and the start ends.
+    if (!startup_data_folder_check(false)) return start_failure;
     if (!start_server_log()) std::fprintf(stderr, "stelmar-server: the media log cannot be written\n");
     add_plugin_library_paths();
 

@@ -9,6 +9,7 @@
 #include "core/input/key_macros.h"
 #include "core/input/status_line.h"
 #include "core/net/item_sync.h"
+#include "core/remote/automations.h"
 #include "core/show/cue_table.h"
 #include "core/input/cue_timecode.h"
 #include "core/input/formatting_settings.h"
@@ -484,14 +485,8 @@ int automation_remove_item(uint32_t item) {
 }
 
 int insert_automation(uint32_t row) {
-    uint32_t id = 0;
-    for (bool taken = true; taken && id < max_automations; ) {
-        taken = false;
-        for (const AutomationRecord* a = automation_records; a; a = a->next)
-            if (a->id == id) taken = true;
-        if (taken) ++id;
-    }
-    if (id >= max_automations) return 0;
+    const int id = first_free_automation_id();
+    if (id < 0) return 0;
     auto* a = static_cast<AutomationRecord*>(std::calloc(1, sizeof(AutomationRecord)));
     if (!a) return 0;
     a->id = uint16_t(id);

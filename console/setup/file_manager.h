@@ -182,6 +182,10 @@ int file_manager_send_to_network(int id);
 int file_manager_toggle_user_tag(int id);
 // The head index rebuilt from the heads folder on the library worker.
 int start_recreate_index_job();
+// Re-expands the packed heads into the heads folder and reloads the index (EXPAND HEADS).
+int start_regen_heads_job();
+// Deletes the library's head files and expands the pack afresh.
+int start_remove_heads_job();
 int check_all_shows();
 
 // --- the chooser

@@ -268,7 +268,7 @@ int file_manager_button(int id, int button) {
         if (shift) return file_manager_ask_confirm(id, fm_prompt_remove_heads, "Remove all heads including user heads?");
         return file_manager_remove_folder(id);
     case 209:
-        if (shift) return start_head_library_expansion();
+        if (shift) return start_regen_heads_job();
         clear_command_line();
         st.chosen_file[0] = 0;
         st.chosen_on_usb = 0;

@@ -120,8 +120,7 @@ void answer_remove_heads() {
         show_message("Not confirmed", true);
         return;
     }
-    if (start_head_library_job(&reinstall_head_library, "Please wait..."))
-        if (auto watch = window_hooks().watch_head_library_job) watch("Please wait while the heads library is refreshed...");
+    start_remove_heads_job();
     show_message("Removed all heads and reloaded from heads.all", false);
 }
 
@@ -402,11 +401,27 @@ int file_manager_toggle_user_tag(int id) {
     return 1;
 }
 
-int start_recreate_index_job() {
-    const int started = start_head_library_job([] { return build_head_index_table(true); }, "Please wait...");
+namespace {
+// One library job on the worker, with the File Manager's overlay and its text while it runs.
+int start_watched_heads_job(int (*body)(), const char* overlay_text) {
+    const int started = start_head_library_job(body, "Please wait...");
     if (started)
-        if (auto watch = window_hooks().watch_head_library_job) watch("Please wait for the index to be recreated...");
+        if (auto watch = window_hooks().watch_head_library_job) watch(overlay_text);
     return started;
+}
+}  // namespace
+
+int start_recreate_index_job() {
+    return start_watched_heads_job([] { return build_head_index_table(true); },
+                                   "Please wait for the index to be recreated...");
+}
+
+int start_regen_heads_job() {
+    return start_watched_heads_job(&regenerate_head_library, "Please wait while the heads are expanded...");
+}
+
+int start_remove_heads_job() {
+    return start_watched_heads_job(&reinstall_head_library, "Please wait while the heads library is refreshed...");
 }
 
 int check_show_round_trip(const char* path) {

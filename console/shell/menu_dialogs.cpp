@@ -65,7 +65,7 @@ bool save_show_copy_to(const QString& chosen) {
     return true;
 }
 
-QString explorer_show_folder() { return data_path(QString()) + QDir::separator() + QStringLiteral("show"); }
+QString explorer_show_folder() { return data_folder_real_location() + QDir::separator() + QStringLiteral("show"); }
 
 QString about_box_text() {
     return QStringLiteral("<b>Corvane</b> ") + QStringLiteral("v%1.%2.%3.%4").arg(1).arg(8).arg(0).arg(5);

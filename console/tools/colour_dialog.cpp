@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -9,14 +10,18 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "console/shell/console_style.h"
 #include "console/tools/colour_programmer.h"
+#include "console/windows/colour_schemes.h"
 #include "console/windows/command_button.h"
+#include "console/windows/key_forwarding.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_widgets.h"
 
 
 namespace {
+constexpr int scheme_background_slot = 5;
 QPointer<ColourDialog> picker;
 ColourPaletteList* palette_list = nullptr;   // one for the program, made by the first picker
 }
@@ -28,28 +33,51 @@ ColourDialog::ColourDialog(QWidget* parent) : CvDialog(window_id, parent) {
     setWindowTitle(tr("COLOUR PICKER"));
     resize(800, 500);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, title_height, 0, 0);
+    pages = new QStackedLayout;
+    gels = new ColourGels(&gel_filter, this);
+    if (!palette_list) palette_list = new ColourPaletteList;
+    palettes = new ColourGels(palette_list, this);
+
+    wheel = new ColourWheel(&state, this);
+    wheel->setFrameShadow(QFrame::Raised);
+    for (QAction*& a : blank) a = new QAction(this);
+    typeAction = new QAction(this);
+    selectedAction = new QAction(this);
+    multiAction = new QAction(this);
+    reset = new QAction(tr("Reset"), this);
+    gelType = new QAction(this);
+    filterSimilar = new QAction(tr("Filter similar"), this);
+    filterSimilar->setCheckable(true);
+    toggleFadersAction = new QAction(tr("Toggle faders"), this);
+
     top = new QToolBar(this);
     top->setContentsMargins(0, 0, 0, 0);
     bottom = new QToolBar(this);
     bottom->setContentsMargins(0, 0, 0, 0);
-    wheel = new ColourWheel(&state, this);
-    wheel->setFrameShadow(QFrame::Raised);
-    preview = new ColourPreview(&state, this);
-
-    fan = top->addAction(tr("Fan"));
+    // Each context action reports itself: the toolbar's own buttons are made anew whenever the
+    // mode or page changes, and one going away later must not report a click twice.
+    for (QAction* a : {blank[0], blank[1], blank[2], typeAction, selectedAction, multiAction, reset, gelType,
+                       filterSimilar, toggleFadersAction})
+        connect(a, &QAction::triggered, this, [this, a] { toolbarClicked(a); });
+    auto* modes = new QActionGroup(this);
+    modes->setExclusive(false);
+    fan = modes->addAction(tr("Fan"));
     fan->setCheckable(true);
-    relative = top->addAction(tr("Relative"));
+    connect(fan, &QAction::toggled, this, &ColourDialog::setFanMode);
+    relative = modes->addAction(tr("Relative"));
     relative->setCheckable(true);
+    connect(relative, &QAction::toggled, this, &ColourDialog::setRelativeMode);
+    top->addAction(fan);
+    top->addAction(relative);
+    preview = new ColourPreview(&state, this);
     top->addWidget(preview);
     auto* spacer = new QWidget(this);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     top->addWidget(spacer);
+    pageGroup = new QActionGroup(this);
+    pageGroup->setExclusive(true);
+    connect(pageGroup, &QActionGroup::triggered, this, &ColourDialog::tabChanged);
 
-    auto* middle = new QHBoxLayout;
-    middle->addWidget(wheel, 1);
-    pages = new QStackedLayout;
     auto* faders_page = new QWidget(this);
     auto* faders_row = new QHBoxLayout(faders_page);
     faders_row->setContentsMargins(10, 0, 10, 0);
@@ -63,88 +91,65 @@ ColourDialog::ColourDialog(QWidget* parent) : CvDialog(window_id, parent) {
         for (Colour::Type t : groups[g]) row->addWidget(new ColourFader(&state, t, fader_groups[g]));
         faders_row->addWidget(fader_groups[g]);
     }
-    gels = new ColourGels(&gel_filter, this);
-    if (!palette_list) palette_list = new ColourPaletteList;
-    palettes = new ColourGels(palette_list, this);
-    pages->addWidget(faders_page);
-    pages->addWidget(gels);
-    pages->addWidget(palettes);
-    auto* page_group = new QActionGroup(this);
-    const char* const titles[] = {"Faders", "Gels", "Palettes"};
-    for (int i = 0; i < 3; ++i) {
-        pageActions[i] = top->addAction(tr(titles[i]));
-        pageActions[i]->setCheckable(true);
-        pageActions[i]->setData(i);
-        page_group->addAction(pageActions[i]);
-        connect(pageActions[i], &QAction::triggered, this, [this, i] { showPage(i); });
-    }
-    pageActions[0]->setChecked(true);
+    addPage(faders_page, tr("Faders"), &ColourDialog::setBottomActions);
+    addPage(gels, tr("Gels"), &ColourDialog::setBottomActions);
+    addPage(palettes, tr("Palettes"), &ColourDialog::setBottomActions);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, title_height, 0, 0);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(wheel, 1);
     middle->addLayout(pages, 1);
-    top->addSeparator();
-    connect(top->addAction(tr("Close")), &QAction::triggered, this, &QWidget::hide);
-
-    typeAction = new QAction(this);
-    selectedAction = new QAction(this);
-    multiAction = new QAction(this);
-    reset = new QAction(tr("Reset"), this);
-    gelType = new QAction(this);
-    filterSimilar = new QAction(tr("Filter similar"), this);
-    filterSimilar->setCheckable(true);
-    toggleFadersAction = new QAction(tr("Toggle faders"), this);
-
     outer->addWidget(top);
     outer->addLayout(middle, 1);
     outer->addWidget(bottom);
 
-    connect(fan, &QAction::toggled, this, [this](bool on) {
-        if (on) state.setMode(ColourState::Mode(fanType));
-        else if (!relative->isChecked()) state.setMode(ColourState::Single);
-    });
-    connect(relative, &QAction::toggled, this, [this](bool on) {
-        if (on) state.setMode(ColourState::Relative);
-        else if (!fan->isChecked()) state.setMode(ColourState::Single);
-    });
-    connect(typeAction, &QAction::triggered, this, [this] {
-        state.setMode(fanType == ColourState::FanLinear ? ColourState::FanSymmetric : ColourState::FanLinear);
-    });
-    connect(selectedAction, &QAction::triggered, this, [this] {
-        state.setSelected(state.selectedEnd() == ColourState::End ? ColourState::Start : ColourState::End);
-        updateLabels();
-    });
-    connect(multiAction, &QAction::triggered, this, [this] {
-        const int m = state.multiMode();
-        if (m == 3 || m == 1 || m == 2) state.setMultiMode(m == 3 ? 1 : m == 1 ? 2 : 3);
-        updateLabels();
-    });
-    connect(reset, &QAction::triggered, &state, &ColourState::resetRelative);
-    connect(gelType, &QAction::triggered, this, [this] {
-        const int t = gel_list.type();
-        gel_list.setType(t == ColourGelList::Lee ? ColourGelList::Rosco : t == ColourGelList::Rosco ? ColourGelList::Apollo
-                         : t == ColourGelList::Apollo ? ColourGelList::Gam : ColourGelList::Lee);
-        gel_filter.rebuild();
-        gels->scrollToTop();
-        updateLabels();
-    });
-    connect(filterSimilar, &QAction::toggled, this, [this](bool on) {
-        gel_filter.setEnabled(on);
-        gels->update();
-    });
-    connect(toggleFadersAction, &QAction::triggered, this, &ColourDialog::toggleFaders);
     connect(gels, &ColourGels::gelClicked, this, &ColourDialog::gelClicked);
     connect(palettes, &ColourGels::gelClicked, this, &ColourDialog::customClicked);
+    top->addSeparator();
+    connect(top->addAction(tr("Close")), &QAction::triggered, this, &QWidget::hide);
+    connect(reset, &QAction::triggered, &state, &ColourState::resetRelative);
+    connect(gelType, &QAction::triggered, this, &ColourDialog::toggleGelType);
+    connect(filterSimilar, &QAction::toggled, this, [this](bool on) {
+        gel_filter.setEnabled(on);
+        if (currentPage() == 1) gels->update();
+    });
+    connect(toggleFadersAction, &QAction::triggered, this, &ColourDialog::toggleFaders);
     connect(&state, &ColourState::modeChanged, this, &ColourDialog::modeChanged);
     connect(&state, &ColourState::selectedColourChanged, this, &ColourDialog::updateGelFilter);
-
+    connect(&state, &ColourState::selectedColourChanged, this, &ColourDialog::updateLabels);
     // A number typed on the console's command line narrows the gel page to that gel.
     if (auto* line = qobject_cast<CommandButton*>(window_widget(command_button_id)))
         connect(line, &CommandButton::nameEntryChanged, this, &ColourDialog::nameEntry);
+
     if (!colour_programmer) {
         colour_programmer = new ColourProgrammer(&state);
         colour_programmer->loadFromProgrammer();
     }
     if (!parent || parent->width() < width() + 150) fader_groups[1]->hide();
     else resize(width() + 150, height());
-    setBottomActions();
+    colourSchemeChanged();
+}
+
+void ColourDialog::addPage(QWidget* page, const QString& title, void (ColourDialog::*callback)()) {
+    QAction* a = top->addAction(title);
+    a->setCheckable(true);
+    pageGroup->addAction(a);
+    a->setData(pages->addWidget(page));
+    pageActions.append(a);
+    connect(a, &QAction::triggered, this, callback);
+    if (pageGroup->actions().size() == 1) {
+        tabChanged(a);
+        (this->*callback)();
+    }
+}
+
+void ColourDialog::colourSchemeChanged() {
+    for (QWidget* w : {static_cast<QWidget*>(top), static_cast<QWidget*>(bottom), static_cast<QWidget*>(fader_groups[0]),
+                       static_cast<QWidget*>(fader_groups[1]), static_cast<QWidget*>(fader_groups[2])})
+        w->setStyle(console_style());
+    wheel->setBackgroundBrush(scheme_slot_colour(scheme_background_slot));
+    update();
 }
 
 QAction* ColourDialog::action(const QString& text) const {
@@ -156,18 +161,34 @@ QAction* ColourDialog::action(const QString& text) const {
 int ColourDialog::currentPage() const { return pages->currentIndex(); }
 
 void ColourDialog::showPage(int page) {
+    if (page < 0 || page >= pageActions.size()) return;
+    pageActions[page]->trigger();
+}
+
+void ColourDialog::tabChanged(QAction* action) {
     gel_list.setRequested(0);
-    pages->setCurrentIndex(page);
-    pageActions[page]->setChecked(true);
-    setBottomActions();
+    pages->setCurrentIndex(action->data().toInt());
+    action->setChecked(true);
 }
 
 void ColourDialog::modeChanged(ColourState::Mode mode) {
-    if (mode == ColourState::FanLinear || mode == ColourState::FanSymmetric) fanType = mode;
+    const bool is_fan = mode == ColourState::FanLinear || mode == ColourState::FanSymmetric;
+    if (is_fan) fanType = mode;
+    // Set without re-entering the mode slots: the state already is in this mode.
     const QSignalBlocker a(fan), b(relative);
-    fan->setChecked(mode == ColourState::FanLinear || mode == ColourState::FanSymmetric);
+    fan->setChecked(is_fan);
     relative->setChecked(mode == ColourState::Relative);
     setBottomActions();
+}
+
+void ColourDialog::setFanMode(bool toggled) {
+    if (toggled) state.setMode(ColourState::Mode(fanType));
+    else if (!relative->isChecked()) state.setMode(ColourState::Single);
+}
+
+void ColourDialog::setRelativeMode(bool toggled) {
+    if (toggled) state.setMode(ColourState::Relative);
+    else if (!fan->isChecked()) state.setMode(ColourState::Single);
 }
 
 void ColourDialog::toggleFaders() {
@@ -187,6 +208,10 @@ void ColourDialog::setBottomActions() {
         bottom->addAction(multiAction);
     } else if (state.currentMode() == ColourState::Relative) {
         bottom->addAction(reset);
+        bottom->addAction(blank[0]);
+        bottom->addAction(blank[1]);
+    } else {
+        for (QAction* a : blank) bottom->addAction(a);
     }
     bottom->addSeparator();
     if (currentPage() == 1) {
@@ -198,6 +223,18 @@ void ColourDialog::setBottomActions() {
     updateLabels();
 }
 
+void ColourDialog::toolbarClicked(QAction* action) {
+    if (action == typeAction) {
+        state.setMode(fanType == ColourState::FanLinear ? ColourState::FanSymmetric : ColourState::FanLinear);
+    } else if (action == selectedAction) {
+        state.setSelected(state.selectedEnd() == ColourState::End ? ColourState::Start : ColourState::End);
+    } else if (action == multiAction) {
+        const int m = state.multiMode();
+        if (m == 3 || m == 1 || m == 2) state.setMultiMode(m == 3 ? 1 : m == 1 ? 2 : 3);
+    }
+    updateLabels();
+}
+
 void ColourDialog::updateLabels() {
     typeAction->setText(tr("Type") + ":\n" + (fanType == ColourState::FanLinear ? tr("Linear") : tr("Symmetric")));
     selectedAction->setText(tr("Selected") + ":\n" + (state.selectedEnd() == ColourState::End ? tr("End") : tr("Start")));
@@ -205,6 +242,7 @@ void ColourDialog::updateLabels() {
     multiAction->setText(tr("Multi") + ":\n" + (m == 3 ? tr("Both") : m & 1 ? tr("Head") : m & 2 ? tr("Element") : QString()));
     static const char* const makers[] = {"", "Lee", "Rosco", "GAM", "Apollo"};
     gelType->setText(tr("Gel type") + ":\n" + makers[gel_list.type() >= 1 && gel_list.type() <= 4 ? gel_list.type() : 0]);
+    if (currentPage() == 2) palettes->update();
 }
 
 void ColourDialog::gelClicked(uint index) {
@@ -212,12 +250,34 @@ void ColourDialog::gelClicked(uint index) {
     if (!c.isNull) state.adjust(c);
 }
 
+void ColourDialog::toggleGelType() {
+    const int t = gel_list.type();
+    gel_list.setType(t == ColourGelList::Lee     ? ColourGelList::Rosco
+                     : t == ColourGelList::Rosco  ? ColourGelList::Apollo
+                     : t == ColourGelList::Apollo ? ColourGelList::Gam
+                                                  : ColourGelList::Lee);
+    // The filter keeps indexes into the list shown; they belong to the maker just left.
+    gel_filter.rebuild();
+    gels->scrollToTop();
+    updateLabels();
+}
+
 void ColourDialog::customClicked(uint index) {
     if (currentPage() != 2) return;
-    const Colour c = palette_list->colour(index);
-    if (c.isNull) return;
-    if (state.currentMode() == ColourState::Relative) state.setMode(ColourState::Single);
-    state.adjust(c);
+    const Colour c1 = palette_list->colour(index), c2 = palette_list->endColour(index);
+    if (c1.isNull) return;
+    if (state.currentMode() == ColourState::Relative)
+        state.setMode(c2.isNull ? ColourState::Single : ColourState::Mode(fanType));
+    if (c2.isNull) {
+        state.adjust(c1);
+        return;
+    }
+    // Two colours: a fan from the one to the other.
+    state.setMode(ColourState::Mode(fanType));
+    state.setSelected(ColourState::Start);
+    state.adjust(c1);
+    state.setSelected(ColourState::End);
+    state.adjust(c2);
 }
 
 void ColourDialog::windowMessage(int message, int code, int parameter) {
@@ -264,9 +324,14 @@ void ColourDialog::focusInEvent(QFocusEvent* event) {
 }
 
 void ColourDialog::focusOutEvent(QFocusEvent* event) {
-    colour_picker_active = 0;
+    // The focus passing to the picker's own gel grid keeps the console's keys here.
+    if (!isAncestorOf(QApplication::focusWidget())) colour_picker_active = 0;
     CvDialog::focusOutEvent(event);
 }
+
+// The console's keys work while the picker has the focus.
+void ColourDialog::keyPressEvent(QKeyEvent* event) { forward_key_event(event, true); }
+void ColourDialog::keyReleaseEvent(QKeyEvent* event) { forward_key_event(event, false); }
 
 void open_colour_picker(QWidget* main_window) {
     if (!picker) picker = new ColourDialog(main_window);

@@ -12,6 +12,7 @@
 #include "console/tools/colour_views.h"
 
 class QAction;
+class QActionGroup;
 class QStackedLayout;
 class QToolBar;
 
@@ -26,19 +27,29 @@ public:
     ColourGels* gelsPage() { return gels; }
     ColourGels* palettesPage() { return palettes; }
     ColourGelList* gelList() { return &gel_list; }
+    // The context toolbar under the wheel and pages.
+    QToolBar* contextBar() const { return bottom; }
     QAction* action(const QString& text) const;
     int currentPage() const;
     void showPage(int page);
     // The console's Enter and arrow keys move and apply the gel highlight on the gels page.
     void windowMessage(int message, int code, int parameter) override;
 
+    // The scheme's colours and the console's style on the toolbars, fader groups and wheel.
+    void colourSchemeChanged() override;
+
 public slots:
     void modeChanged(ColourState::Mode mode);
     void toggleFaders();
+    void setFanMode(bool toggled);
+    void setRelativeMode(bool toggled);
     void setBottomActions();
+    void toolbarClicked(QAction* action);
+    void tabChanged(QAction* action);
     void gelClicked(uint index);
-    void customClicked(uint index);
+    void toggleGelType();
     void updateGelFilter();
+    void customClicked(uint index);
     void nameEntry(const QString& entry);
 
 protected:
@@ -46,9 +57,12 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void updateLabels();
+    void addPage(QWidget* page, const QString& title, void (ColourDialog::*callback)());
     ColourState state;
     ColourWheel* wheel;
     ColourPreview* preview;
@@ -62,7 +76,9 @@ private:
     QFrame* fader_groups[3];   // red-green-blue, cyan-magenta-yellow, hue-saturation-intensity
     int fanType = ColourState::FanSymmetric;
     QAction *fan, *relative, *typeAction, *selectedAction, *multiAction, *reset, *gelType, *filterSimilar, *toggleFadersAction;
-    QAction* pageActions[3];
+    QAction* blank[3];   // fill the context toolbar in single and relative mode
+    QActionGroup* pageGroup;
+    QList<QAction*> pageActions;
 };
 
 // Opens (first time: makes) the program's picker over the main window.

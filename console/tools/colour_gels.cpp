@@ -1,11 +1,15 @@
 #include "console/tools/colour_gels.h"
 
+#include <QGestureEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <cstdlib>
 
+#include "console/windows/button_painting.h"
+#include "console/windows/colour_schemes.h"
+#include "console/windows/panel_layout.h"
 #include "core/heads/gel_table.h"
 
 QColor screen_colour(const Colour& c) { return QColor::fromHsvF(c.hueF() >= 1 ? 0 : c.hueF(), c.saturationF(), c.intensityF()); }
@@ -88,8 +92,10 @@ void ColourGelFilter::rebuild() {
 
 unsigned ColourGelFilter::count() { return filtering() ? unsigned(kept.size()) : list->count(); }
 
-ColourGels::ColourGels(ColourListModel* m, QWidget* parent) : QFrame(parent), model(m), cellHeight(50), cellWidth(80) {
+ColourGels::ColourGels(ColourListModel* m, QWidget* parent)
+    : QFrame(parent), model(m), cellHeight(panel_metrics.button_row_height), cellWidth(int(cellHeight * 1.6)) {
     setFocusPolicy(Qt::ClickFocus);
+    grabGesture(Qt::PanGesture);
 }
 
 void ColourGels::paintEvent(QPaintEvent*) {
@@ -106,9 +112,17 @@ void ColourGels::paintEvent(QPaintEvent*) {
         const int row = int(i / columns), col = int(i % columns);
         const QRect r(QPoint(b * col + 2, row * cellHeight + 2), QPoint(b * col + b - 3, row * cellHeight + cellHeight - 3));
         if (row + 1 < int(firstRow) || row > int(firstRow + visibleRows)) continue;
-        const Colour c = model->colour(i);
-        p.fillRect(r, c.isNull ? palette().window().color() : screen_colour(c));
-        if (i == current) p.setPen(QPen(Qt::white, 2)), p.drawRect(r.adjusted(1, 1, -1, -1));
+        QRect face = r;
+        draw_soft_button(p, face, i == current ? 11 : 0, 2);
+        const Colour c = model->colour(i), end = model->endColour(i);
+        if (!c.isNull && !end.isNull) {
+            QLinearGradient g(face.topLeft(), face.bottomRight());
+            g.setColorAt(0, screen_colour(c));
+            g.setColorAt(1, screen_colour(end));
+            p.fillRect(face, g);
+        } else {
+            p.fillRect(face, c.isNull ? scheme_slot_colour(5) : screen_colour(c));
+        }
         p.setPen(c.intensityF() < 0.8 ? Qt::white : Qt::black);
         p.drawText(r, Qt::AlignCenter, model->name(i));
         const QRect shown = r.translated(0, -int(firstRow) * cellHeight);
@@ -134,7 +148,7 @@ void ColourGels::keyPressEvent(QKeyEvent* e) {
         case Qt::Key_Right: if (current + 1 < n) ++current; break;
         case Qt::Key_Up: if (current >= columns) current -= columns; break;
         case Qt::Key_Down: current = std::min(current + columns, n - 1); break;
-        case Qt::Key_Enter: case Qt::Key_Return: emit gelClicked(current); return;
+        case Qt::Key_Enter: emit gelClicked(current); return;   // the keypad Enter, as the console sends it
         default: return QFrame::keyPressEvent(e);
     }
     if (current != old) {
@@ -145,10 +159,18 @@ void ColourGels::keyPressEvent(QKeyEvent* e) {
     }
 }
 
-void ColourGels::wheelEvent(QWheelEvent* e) {
-    const int n = e->angleDelta().y() / 100;
+void ColourGels::stepRows(int n) {
     for (int k = 0; k < std::abs(n); ++k) {
         QKeyEvent key(QEvent::KeyPress, n > 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
         keyPressEvent(&key);
     }
+}
+
+void ColourGels::wheelEvent(QWheelEvent* e) { stepRows(e->angleDelta().y() / 100); }
+
+bool ColourGels::event(QEvent* e) {
+    if (e->type() != QEvent::Gesture) return QFrame::event(e);
+    if (auto* pan = static_cast<QPanGesture*>(static_cast<QGestureEvent*>(e)->gesture(Qt::PanGesture)))
+        stepRows(int(pan->delta().y()) / cellHeight);
+    return true;
 }

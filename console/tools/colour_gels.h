@@ -13,6 +13,8 @@ struct ColourListModel {
     virtual unsigned count() = 0;
     virtual QString name(unsigned i) = 0;
     virtual Colour colour(unsigned i) = 0;
+    // A cell with an end colour is drawn as a gradient from colour to end colour.
+    virtual Colour endColour(unsigned) { return Colour(); }
 };
 
 struct PickerGel {
@@ -52,6 +54,7 @@ public:
     unsigned count() override;
     QString name(unsigned i) override { return list->name(map(i)); }
     Colour colour(unsigned i) override { return list->colour(map(i)); }
+    Colour endColour(unsigned i) override { return list->endColour(map(i)); }
 
 private:
     bool filtering() const { return enabled && !reference.isNull && !reference.isGrey(); }
@@ -76,8 +79,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // n rows up (positive) or down, as that many arrow-key presses.
+    void stepRows(int n);
     ColourListModel* model;
     int cellHeight, cellWidth;
     unsigned current = 0, columns = 0, visibleRows = 0, firstRow = 0;

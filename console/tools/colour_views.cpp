@@ -9,68 +9,100 @@
 #include <cmath>
 
 #include "console/tools/colour_gels.h"
+#include "console/windows/button_painting.h"
+#include "console/windows/colour_schemes.h"
+#include "resources/console_resources.h"
 
 namespace {
 
-constexpr int picture_size = 256;
-
-// The hue and saturation field at full intensity: round (hue round the circle from the right,
-// counter-clockwise; saturation outward) or square (hue left to right, saturation upward), with
-// a 5-pixel margin, matching colourToPoint and pointToColour.
-QImage draw_picture(ColourWheel::WheelType type, const QColor& background) {
-    QImage img(picture_size, picture_size, QImage::Format_RGB32);
-    img.fill(background);
-    const double w = picture_size, R = w / 2 - 5;
-    for (int y = 0; y < picture_size; ++y)
-        for (int x = 0; x < picture_size; ++x) {
-            double hue, sat;
-            if (type == ColourWheel::Square) {
-                if (x < 5 || y < 5 || x >= picture_size - 5 || y >= picture_size - 5) continue;
-                hue = (x - 5) / (w - 10), sat = 1 - (y - 5) / (w - 10);
-            } else {
-                const double dx = x + 0.5 - w / 2, dy = w / 2 - (y + 0.5);
-                sat = std::sqrt(dx * dx + dy * dy) / R;
-                if (sat > 1) continue;
-                hue = std::atan2(dy, dx) / (2 * M_PI);
-                if (hue < 0) hue += 1;
-            }
-            img.setPixelColor(x, y, QColor::fromHsvF(std::clamp(hue, 0.0, 0.9999), std::clamp(sat, 0.0, 1.0), 1));
-        }
-    return img;
-}
+constexpr double dot_half = 5;
+// Dots closer than this to one already placed are left out (hundredths of a degree, 16-bit).
+constexpr int near_hue = 500, near_saturation = 2000;
+// A fan's end is picked by a press near its dot, when the two ends are apart.
+constexpr double ends_apart = 20, near_end = 50;
 
 }  // namespace
 
-ColourWheel::ColourWheel(ColourState* s, QWidget* parent) : QFrame(parent), state(s) {
+ColourWheelPoint::ColourWheelPoint(QGraphicsItem* parent) : QGraphicsItem(parent) {
+    setFlags(ItemIsSelectable | ItemClipsToShape | ItemIgnoresTransformations);
+    setZValue(100);
+}
+
+void ColourWheelPoint::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(Qt::black, isSelected() ? 2 : 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawEllipse(QRectF(1, 1, 8, 8));
+}
+
+ColourWheel::ColourWheel(ColourState* s, QWidget* parent) : QGraphicsView(parent), state(s) {
+    setScene(&scene);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setFocusPolicy(Qt::NoFocus);
     setType(Wheel);
-    connect(state, &ColourState::colourSelectionChanged, this, [this] { update(); });
-    connect(state, &ColourState::colourChanged, this, [this] { update(); });
-    connect(state, &ColourState::selectedColourChanged, this, [this] { update(); });
+    connect(state, &ColourState::colourSelectionChanged, this, &ColourWheel::changePoints);
+    connect(state, &ColourState::colourChanged, this, &ColourWheel::movePoint);
+    connect(state, &ColourState::selectedColourChanged, this, &ColourWheel::setSelected);
+    changePoints(0);
 }
 
 void ColourWheel::setType(ColourWheel::WheelType t) {
     type = t;
-    picture = draw_picture(t, QColor(0x20, 0x20, 0x20));
-    update();
+    QGraphicsPixmapItem*& item = t == Square ? squareItem : wheelItem;
+    if (!item) {
+        load_console_resources();
+        item = scene.addPixmap(QPixmap(t == Square ? QStringLiteral(":gfx/coloursquare.png")
+                                                   : QStringLiteral(":gfx/colourwheel.png")));
+    }
+    if (shown && shown != item) shown->setVisible(false);
+    shown = item;
+    shown->setTransformationMode(Qt::SmoothTransformation);
+    shown->setPos(0, 0);
+    shown->setZValue(50);
+    shown->setVisible(true);
+    // The dots belong to the picture shown.
+    for (ColourWheelPoint* p : points)
+        if (p) p->setParentItem(shown);
+    fitPicture();
+    for (uint i = 0; i < points.size(); ++i) movePoint(i);
+}
+
+void ColourWheel::toggleType() { setType(type == Wheel ? Square : Wheel); }
+
+void ColourWheel::fitPicture() {
+    if (!shown) return;
+    scene.setSceneRect(shown->sceneBoundingRect());
+    // The whole picture, margins included (the item's own shape is only its opaque part).
+    fitInView(shown->sceneBoundingRect(), type == Wheel ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
+}
+
+void ColourWheel::resizeEvent(QResizeEvent* event) {
+    QGraphicsView::resizeEvent(event);
+    fitPicture();
 }
 
 QRect ColourWheel::pictureRect() const {
-    const int side = std::max(10, std::min(width(), height()));
-    return QRect((width() - side) / 2, (height() - side) / 2, side, side);
+    return shown ? mapFromScene(shown->sceneBoundingRect()).boundingRect() : QRect();
+}
+
+QPointF ColourWheel::toPicture(const QPoint& view_point) const {
+    return shown ? shown->mapFromScene(mapToScene(view_point)) : QPointF(view_point);
 }
 
 QPointF ColourWheel::colourToPoint(const Colour& c) const {
-    if (c.isNull) return QPointF(0, 0);
-    const double w = pictureRect().width(), h = pictureRect().height();
+    if (c.isNull || !shown) return QPointF(0, 0);
+    const QRectF b = shown->boundingRect();
+    const double w = b.width(), h = b.height();
     if (type == Square) return QPointF(5 + (w - 10) * c.hueF(), (h - 5) - (h - 10) * c.saturationF());
     const double R = w / 2 - 5, a = double(c.hueRadians()), s = c.saturationF();
     return QPointF(w / 2 + std::cos(a) * s * R, w / 2 - std::sin(a) * s * R);
 }
 
 Colour ColourWheel::pointToColour(double x, double y) const {
-    const double w = pictureRect().width(), h = pictureRect().height();
+    const QRectF b = shown ? shown->boundingRect() : QRectF(0, 0, 256, 256);
+    const double w = b.width(), h = b.height();
     const double X = std::clamp(x - 5, 0.0, w), Y = std::clamp(y - 5, 0.0, h);
     Colour c;
     if (type == Square) {
@@ -83,76 +115,101 @@ Colour ColourWheel::pointToColour(double x, double y) const {
     return c;
 }
 
-void ColourWheel::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0x20, 0x20, 0x20));
-    const QRect r = pictureRect();
-    p.drawImage(r, picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    const Colour selected = state->selectedColour();
-    for (unsigned i : shownPoints()) {
-        const Colour c = state->pointColour(i);
-        const QPointF at = colourToPoint(c) + r.topLeft();
-        p.setPen(QPen(Qt::black, !selected.isNull && c == selected ? 2 : 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(at, 4, 4);
+void ColourWheel::changePoints(uint) {
+    for (ColourWheelPoint* p : points) delete p;
+    points.assign(state->pointCount(), nullptr);
+    for (uint i = 0; i < points.size(); ++i) movePoint(i);
+    setSelected();
+}
+
+void ColourWheel::addShown(const Colour& c) {
+    shownPoints.emplace_back(c.hue, c.saturation);
+    // Nearness works across hue 0.
+    if (c.hue < near_hue) shownPoints.emplace_back(c.hue + 36000, c.saturation);
+    if (c.hue > 36000 - near_hue) shownPoints.emplace_back(c.hue - 36000, c.saturation);
+}
+
+bool ColourWheel::nearShown(const Colour& c) const {
+    for (const auto& [h, sat] : shownPoints)
+        if (std::abs(int(c.hue) - h) < near_hue && std::abs(int(c.saturation) - sat) < near_saturation) return true;
+    return false;
+}
+
+void ColourWheel::dropPoint(uint index) {
+    delete points[index];
+    points[index] = nullptr;
+}
+
+void ColourWheel::movePoint(uint index) {
+    const uint n = state->pointCount();
+    if (index >= n || index >= points.size()) return;
+    for (uint i = 0; i < points.size(); ++i)
+        if (points[i]) points[i]->setVisible(i < n);
+    const Colour c = state->pointColour(index);
+    const bool last = index == n - 1;
+    if (index == 0) {
+        // A pass over the points starts: both ends always get their dots.
+        shownPoints.clear();
+        if (!c.isNull) addShown(c);
+        if (const Colour end = state->pointColour(n - 1); !end.isNull) addShown(end);
+        if (c.isNull) return dropPoint(index);
+    } else {
+        if (c.isNull || (!last && nearShown(c))) return dropPoint(index);
+        if (!last) addShown(c);
+    }
+    if (!points[index]) points[index] = new ColourWheelPoint(shown);
+    points[index]->setVisible(true);
+    points[index]->setPos(colourToPoint(c) - QPointF(dot_half, dot_half));
+}
+
+void ColourWheel::recalculate() {
+    for (uint i = 0; i < points.size(); ++i) movePoint(i);
+}
+
+void ColourWheel::setSelected() {
+    if (state->isFan()) {
+        if (points.size() < 2 || !points.front() || !points.back()) return;
+        const bool end = state->selectedEnd() == ColourState::End;
+        points.back()->setSelected(end);
+        points.front()->setSelected(!end);
+    } else if (state->currentMode() == ColourState::Single) {
+        if (!points.empty() && points.front()) points.front()->setSelected(true);
     }
 }
 
-std::vector<unsigned> ColourWheel::shownPoints() const {
-    // A dot close to one already placed (either end, or an earlier middle point) is left out, so a
-    // fan whose middle hardly differs shows just its ends; nearness wraps across hue 0.
-    const unsigned n = state->pointCount();
-    std::vector<std::pair<int, int>> placed;
-    auto place = [&](const Colour& c) {
-        placed.emplace_back(c.hue, c.saturation);
-        if (c.hue < 500) placed.emplace_back(c.hue + 36000, c.saturation);
-        if (c.hue > 35500) placed.emplace_back(c.hue - 36000, c.saturation);
-    };
-    auto near = [&](const Colour& c) {
-        for (const auto& [h, sat] : placed)
-            if (std::abs(c.hue - h) < 500 && std::abs(c.saturation - sat) < 2000) return true;
-        return false;
-    };
-    std::vector<unsigned> shown;
-    for (unsigned i = 0; i < n; ++i) {
-        const Colour c = state->pointColour(i);
-        if (c.isNull) continue;
-        if (i == 0) {
-            place(c);
-            if (const Colour last = state->pointColour(n - 1); !last.isNull) place(last);
-        } else if (i + 1 < n) {
-            if (near(c)) continue;
-            place(c);
-        }
-        shown.push_back(i);
-    }
-    return shown;
+std::vector<unsigned> ColourWheel::dotIndexes() const {
+    std::vector<unsigned> shown_dots;
+    for (unsigned i = 0; i < points.size(); ++i)
+        if (points[i] && points[i]->isVisible()) shown_dots.push_back(i);
+    return shown_dots;
 }
 
 void ColourWheel::editAt(QPointF point) {
     Colour c = pointToColour(point.x(), point.y());
     const Colour sel = state->selectedColour();
-    if (!sel.isNull && sel.intensity != 0) c.setHsv(c.hue, c.saturation, sel.intensity);
+    // The wheel sets hue and saturation; the intensity stays the edited colour's.
+    c.setHsv(c.hue, c.saturation, !sel.isNull && sel.intensity != 0 ? sel.intensity : 65535);
     state->adjust(c);
 }
 
 void ColourWheel::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::RightButton) return toggleType();
     if (state->currentMode() == ColourState::Relative) return;
-    pressed = QPointF(e->pos() - pictureRect().topLeft());
+    const QPointF at = toPicture(e->pos());
+    pressX = at.x(), pressY = at.y();
     if (state->isFan()) {
         const QPointF a = colourToPoint(state->selectedColour()), b = colourToPoint(state->otherColour());
         auto dist = [](QPointF u, QPointF v) { return std::hypot(u.x() - v.x(), u.y() - v.y()); };
-        if (dist(a, b) >= 20 && dist(pressed, b) < 50 && dist(pressed, a) > 50)
+        if (dist(a, b) >= ends_apart && dist(at, b) < near_end && dist(at, a) > near_end)
             state->setSelected(state->selectedEnd() == ColourState::End ? ColourState::Start : ColourState::End);
     }
-    editAt(pressed);
+    editAt(at);
 }
 
 void ColourWheel::mouseMoveEvent(QMouseEvent* e) {
     if (!(e->buttons() & Qt::LeftButton) || state->currentMode() == ColourState::Relative) return;
-    const QPointF at(e->pos() - pictureRect().topLeft());
+    const QPointF at = toPicture(e->pos());
+    const QPointF pressed(pressX, pressY);
     // With the console's SHIFT held the colour moves a sixth as far as the pointer: a fine drag.
     editAt(shift_held() ? pressed + (at - pressed) / 6.0 : at);
 }
@@ -165,7 +222,8 @@ ColourPreview::ColourPreview(ColourState* s, QWidget* parent) : QFrame(parent), 
 
 void ColourPreview::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0x40, 0x40, 0x40));
+    QRect frame = rect();
+    draw_soft_button(p, frame, 0, 2);
     const QRect r = rect().adjusted(1, 1, -1, -1);
     auto fill = [&](const QRect& part, const Colour& c) {
         if (!c.isNull) p.fillRect(part, screen_colour(c));
@@ -186,7 +244,12 @@ void ColourPreview::mousePressEvent(QMouseEvent* e) {
 }
 
 namespace {
-const char* const fader_labels[] = {"Hue", "Sat", "Int", "Red", "Green", "Blue", "Cyan", "Mag", "Yell"};
+const char* const fader_labels[] = {QT_TRANSLATE_NOOP("ColourFader", "Hue"),   QT_TRANSLATE_NOOP("ColourFader", "Sat"),
+                                    QT_TRANSLATE_NOOP("ColourFader", "Int"),   QT_TRANSLATE_NOOP("ColourFader", "Red"),
+                                    QT_TRANSLATE_NOOP("ColourFader", "Green"), QT_TRANSLATE_NOOP("ColourFader", "Blue"),
+                                    QT_TRANSLATE_NOOP("ColourFader", "Cyan"),  QT_TRANSLATE_NOOP("ColourFader", "Mag"),
+                                    QT_TRANSLATE_NOOP("ColourFader", "Yell")};
+constexpr int handle_height = 16;
 
 double component(const Colour& c, Colour::Type t) {
     switch (t) {
@@ -221,6 +284,7 @@ Colour with_component(Colour c, Colour::Type t, double v) {
 }  // namespace
 
 ColourFader::ColourFader(ColourState* s, Colour::Type t, QWidget* parent) : QFrame(parent), state(s), type(t) {
+    if (t >= Colour::Hue && t <= Colour::Yellow) label = tr(fader_labels[t]);
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::MinimumExpanding);
     connect(state, &ColourState::selectedColourChanged, this, [this] { update(); });
     connect(state, &ColourState::modeChanged, this, [this] { update(); });
@@ -264,22 +328,30 @@ void ColourFader::paintEvent(QPaintEvent*) {
         bottom = screen_colour(with_component(c, type, 0));
     }
     if (type == Colour::Hue) {
-        for (int i = 0; i < track.height(); ++i)
-            p.fillRect(track.left(), track.top() + i, track.width(), 1, QColor::fromHsvF(std::clamp(1 - double(i) / track.height(), 0.0, 0.9999), 1, 1));
+        const int n = track.height();
+        if (hueImage.isNull() || hueImage.height() != n) {
+            hueImage = QImage(1, std::max(1, n), QImage::Format_RGB32);
+            for (int i = 0; i < hueImage.height(); ++i)
+                hueImage.setPixelColor(0, i, QColor::fromHsvF(std::clamp(1 - double(i) / n, 0.0, 0.9999), 1, 1));
+        }
+        p.drawImage(track, hueImage);
     } else {
         QLinearGradient g(track.topLeft(), track.bottomLeft());
         g.setColorAt(0, top);
         g.setColorAt(1, bottom);
         p.fillRect(track, g);
     }
-    handleRect = QRect(0, track.top() + int((track.height() - 16) * (1 - q)), width() - 2, 16);
+    handleRect = QRect(0, track.top() + int((track.height() - handle_height) * (1 - q)), width() - 2, handle_height);
     p.fillRect(handleRect, QColor(0xAA, 0xAA, 0xAA));
     p.setPen(QColor(0x55, 0x55, 0x55));
     p.drawRect(handleRect.adjusted(0, 0, -1, -1));
     labelRect = QRect(QPoint(margin, height() - margin - labelHeight), QPoint(width() - 1 - margin, height() - margin - 1));
-    static const QColor label_colours[] = {Qt::white, Qt::white, Qt::white, Qt::red, Qt::green, QColor(0x55, 0x55, 0xFF), Qt::cyan, Qt::magenta, Qt::yellow};
-    p.setPen(label_colours[type]);
-    p.drawText(labelRect, Qt::AlignCenter, tr(fader_labels[type]));
+    QRect frame = labelRect;
+    draw_soft_button(p, frame, 0, 2);
+    const QColor text = scheme_slot_colour(scheme_line_colour);
+    const QColor label_colours[] = {text, text, text, Qt::red, Qt::green, QColor(0x55, 0x55, 0xFF), Qt::cyan, Qt::magenta, Qt::yellow};
+    p.setPen(type >= Colour::Hue && type <= Colour::Yellow ? label_colours[type] : text);
+    p.drawText(labelRect, Qt::AlignCenter, label);
 }
 
 void ColourFader::mousePressEvent(QMouseEvent* e) {
@@ -287,7 +359,23 @@ void ColourFader::mousePressEvent(QMouseEvent* e) {
 }
 
 void ColourFader::mouseMoveEvent(QMouseEvent* e) {
-    if (e->buttons() & Qt::LeftButton) setValueAt(e->pos().x(), e->pos().y(), true);
+    if (!(e->buttons() & Qt::LeftButton)) return;
+    setValueAt(e->pos().x(), e->pos().y(), true);
+    setCursor(handleRect.contains(e->pos()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-void ColourFader::wheelEvent(QWheelEvent* e) { setValueAt(0, handleRect.top() - e->angleDelta().y() / 10 + 8, true); }
+void ColourFader::enterEvent(QEvent* event) {
+    setMouseTracking(true);
+    QFrame::enterEvent(event);
+}
+
+void ColourFader::leaveEvent(QEvent* event) {
+    setMouseTracking(false);
+    setCursor(Qt::ArrowCursor);
+    QFrame::leaveEvent(event);
+}
+
+void ColourFader::wheelEvent(QWheelEvent* e) {
+    // 12 pixels of handle travel per 120 units of wheel turn; the handle's centre follows.
+    setValueAt(0, handleRect.top() - e->angleDelta().y() / 10 + handle_height / 2, true);
+}

@@ -15,6 +15,11 @@
 #include <string>
 #include <thread>
 
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "core/services/file_access.h"
 #include "core/files/gel_file.h"
 #include "core/files/icon_pack.h"
@@ -166,6 +171,9 @@ int start_head_library_job(int (*body)(), const char* wait_text) {
     // window (the start-up expansion comes while the operator may already work).
     if (wait_text) post_command_line_message(wait_text, false);
     w.thread = std::thread([body] {
+        // The library work yields to everything else the console does.
+        setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
+        pthread_setname_np(pthread_self(), "Expand threads");
         body();
         LibraryWorker& me = worker();
         {

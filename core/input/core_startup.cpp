@@ -99,11 +99,14 @@ void set_start_flags_from_argument(const char* argument) {
 }
 
 uint32_t multiwin_console_address = 0;
+uint32_t wand_console_address = 0;
 
 void set_multiwin_console_from_argument(const char* argument) {
-    multiwin_console_address = 0;
+    multiwin_console_address = wand_console_address = 0;
     in_addr a{};
-    if (start_flags.multi_window && argument && inet_pton(AF_INET, argument, &a) == 1) multiwin_console_address = a.s_addr;
+    if (!argument || inet_pton(AF_INET, argument, &a) != 1) return;
+    if (start_flags.multi_window) multiwin_console_address = a.s_addr;
+    if (start_flags.wand) wand_console_address = a.s_addr;
 }
 
 int start_console_core() {

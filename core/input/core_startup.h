@@ -28,9 +28,11 @@ extern int console_universe_count;
 
 // Reads the start mode from the program's first argument (any case).
 void set_start_flags_from_argument(const char* argument);
-// The console a multi-window client shows, from the second argument of the "multiwin" start
-// mode: four decimal octets and nothing else, network byte order; 0 for none or anything else.
+// The console a multi-window client shows, or a wand works with, from the second argument of the
+// "multiwin" or "wand" start mode: four decimal octets and nothing else, network byte order; 0 for
+// none or anything else.
 extern uint32_t multiwin_console_address;
+extern uint32_t wand_console_address;
 void set_multiwin_console_from_argument(const char* argument);
 
 int start_console_core();

@@ -1,11 +1,13 @@
 #include "core/input/faders.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/input/board_test.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/console_services.h"
+#include "core/input/core_startup.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_layouts.h"
 #include "core/input/key_macros.h"
@@ -59,6 +61,10 @@ void handle_main_fader(uint32_t fader, uint32_t value) {
     if (call_hook(H::forward_key_to_linked_console, 5, int(fader), int(value), 0)) return;
     focus_current_window();
     note_user_activity();
+    if (start_flags.wand) {
+        call_hook(H::wand_send_fader, int(fader), int(std::min<uint32_t>(value, 255)));
+        return;
+    }
     if (refused_locked()) return;
     if (board_test.active && board_test.faders) {
         char text[64];

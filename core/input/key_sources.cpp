@@ -9,6 +9,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/console_services.h"
+#include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
@@ -109,6 +110,11 @@ int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
     input_state.input_seen = true;
     if (state) note_user_activity();
     index = remap_swapped_panel_key(index);
+    // The wand's own keys act on the console it works with, never here.
+    if (start_flags.wand) {
+        call_hook(H::wand_send_key, int(index), state ? 1 : 0);
+        return 0;
+    }
     if (index >= front_panel_positions) return 0;
     uint32_t code = board_key_code(index);
     uint8_t alt_bit = 0;

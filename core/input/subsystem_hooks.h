@@ -22,7 +22,8 @@
     X(mark_playbacks_dirty, 0) X(mark_all_windows_dirty, 0) X(reset_playback_runtime, 0)            \
     X(sync_all_faders, 0) X(copy_default_times_to_programmer, 0) X(set_programmer_overrides_fx, 0)  \
     X(automation_has_events, 0) X(send_parked_channels_to_engine, 0)                                \
-    X(send_parked_intensities_to_engine, 0) X(request_programmer_update, 0) X(vis_reset_settings, 0) X(vis_reduce_gpu_queue, 0) X(vis_clear_focus_line, 0) X(fx_editor_wave_shown, 0) \
+    X(send_parked_intensities_to_engine, 0) X(request_programmer_update, 0) X(vis_reset_settings, 0) X(vis_reduce_gpu_queue, 0) \
+    X(vis_update_rooms, 0) X(vis_clear_focus_line, 0) X(fx_editor_wave_shown, 0)                    \
     /* a new cue's snapshot icon (a: the options): its id, 0 when no visualiser can draw it */     \
     X(request_snapshot_icon, 0)                                                                     \
     X(reset_media_players, 0) X(update_player_server_id, 0) X(reset_channel_level_table, 0)         \
@@ -72,6 +73,9 @@
     /* a key, fader or encoder of a console that works another one: a kind, b code, c value, */   \
     /* d the wing; 1 when it went to the worked console (the local handler stops) */             \
     X(forward_key_to_linked_console, 0)                                                           \
+    /* the wand start mode: a panel key (a index, b pressed) or main fader (a, b value) goes to */ \
+    /* the console the wand works with */                                                         \
+    X(wand_send_key, 0) X(wand_send_fader, 0)                                                      \
     /* mouse pan/tilt: the cursor (x low, y high half) and the heads it turns */                  \
     X(cursor_position, 0) X(set_cursor_position, 0) X(adjust_selected_heads_attribute, 0)         \
     X(mark_data_windows_dirty, 0)                                                                 \
@@ -81,6 +85,8 @@
     /* keys held at COPY (a 1), INCLUDE or RECORD: the record options they choose; the RECORD */ \
     /* prompt's kind (0 plain, 1 merge, 2 remove, with 4 for cue only); the end of a mode */      \
     X(apply_held_keys_to_record, 1) X(record_prompt_kind, 0) X(end_record_command, 0)             \
+    /* the end of a command: grids take in the patch changes made during it */                     \
+    X(refresh_grids_after_patch_change, 0)                                                          \
     /* REMOVE (a 0), SET (1) or MOVE (2) with attribute keys held */                             \
     X(held_attribute_chord, 0)                                                                    \
     /* recording several cues in sequence: whether it is on; where it goes (-1 not chosen yet, */ \
@@ -222,6 +228,10 @@
     X(colour_key_repeat, 0) X(beam_key_repeat, 0)                                                  \
     /* the Halvard MACRO buttons: exec grid items, a window's item, a window layout */            \
     X(select_exec_grid, 0) X(exec_item_flash_on, 0) X(exec_item_release, 0) X(exec_item_press, 0)  \
+    /* the automations' Exec level and Exec toggle */                                             \
+    X(exec_item_press_with_level, 0) X(exec_item_flash_toggle, 0)                                  \
+    /* the exec grid a page-link item (a page, b cell) goes to; 0 for other items */              \
+    X(exec_page_item_target, 0)                                                                    \
     X(select_window_item, 0) X(recall_window_layout, 0)
 
 enum class SubsystemHook : int {

@@ -28,7 +28,7 @@ uint32_t page_banner_until_tick = 0;
 
 namespace {
 
-constexpr int32_t wait_release_on_page = 0x08, wait_activate_on_page = 0x10;
+constexpr int32_t wait_release_on_page = page_change_release_mark, wait_activate_on_page = page_change_activate_mark;
 constexpr uint32_t step_cues_ahead = 0x8000;
 // "Playback sync type": bit 0 playback sync, bit 4 the page.
 constexpr uint16_t sync_playbacks = 0x1, sync_pages = 0x10;

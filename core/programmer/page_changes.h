@@ -11,6 +11,10 @@ extern uint16_t page_group_links[17];
 // Legends show the page number instead of stack names until this engine tick (0: none).
 extern uint32_t page_banner_until_tick;
 
+// Marks in a playback's wait flags for the next page change: let go of its stack, or take the new
+// page's and start it. The page change clears both.
+constexpr int32_t page_change_release_mark = 0x08, page_change_activate_mark = 0x10;
+
 // Group above 16, page 0 or above 500: nothing.
 void change_page(uint16_t group, uint16_t page);
 // PREV PAGE and NEXT PAGE (291/293) and the wing page keys (396-399): one page down or up, or to

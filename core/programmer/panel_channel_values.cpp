@@ -18,6 +18,7 @@ constexpr int no_value = -1;
 struct PanelChannelCache {
     int values[panel_channel_count];
     char legends[panel_channel_count][16];
+    bool legend_sent[panel_channel_count];
     bool valid = false;
 };
 PanelChannelCache cache;
@@ -26,6 +27,7 @@ void start_cache() {
     if (cache.valid) return;
     for (int& v : cache.values) v = no_value;
     std::memset(cache.legends, 0, sizeof cache.legends);
+    std::memset(cache.legend_sent, 0, sizeof cache.legend_sent);
     cache.valid = true;
 }
 
@@ -55,12 +57,13 @@ void update_panel_channel_values() {
         }
         char legend[16];
         legend_of(s, legend, sizeof legend);
-        if (strcasecmp(legend, cache.legends[ch - 1]) != 0) {
+        if (!cache.legend_sent[ch - 1] || strcasecmp(legend, cache.legends[ch - 1]) != 0) {
             HookArgs args;
             args.a = button;
             args.text = legend;
             call_hook(SubsystemHook::set_panel_button_legend, args);
             std::snprintf(cache.legends[ch - 1], sizeof cache.legends[ch - 1], "%s", legend);
+            cache.legend_sent[ch - 1] = true;
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "core/show/cue_table.h"
 #include "core/programmer/level_commands.h"
 #include "core/input/cue_timecode.h"
+#include "core/programmer/page_changes.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_tables.h"
@@ -35,6 +36,7 @@ struct Runtime {
     uint32_t last_value = 0;
 };
 Runtime runtime[automation_id_limit];
+constexpr uint32_t next_page_key = 293;   // NEXT PAGE: upwards, to the next used page
 std::vector<uint8_t> dmx_input_copy;   // index = channel, 0 unused
 
 uint32_t mode_of(const AutomationRecord& a) { return a.trigger_words[1]; }
@@ -146,7 +148,7 @@ int cue_action(const AutomationRecord& a, uint16_t l) {
     return 1;
 }
 
-int exec_action(const AutomationRecord& a) {
+int exec_action(const AutomationRecord& a, uint32_t level) {
     const uint32_t grid_number = a.action_params[0], index = a.action_params[1];
     const ExecGrid* grid = grid_number >= 1 && grid_number <= max_exec_grids ? exec_grid_table[grid_number] : nullptr;
     if (!grid || !grid->cells || index >= uint32_t(grid->rows) * grid->columns || !grid->cells[index]) return 0;
@@ -156,18 +158,25 @@ int exec_action(const AutomationRecord& a) {
             call_hook(H::exec_item_flash_on, int(grid_number), int(index));
             return 1;
         case 51: call_hook(H::exec_item_release, int(grid_number), int(index)); return 1;
-        default: return 0;   // level and toggle need the exec window's item states
+        case 52:
+            call_hook(H::exec_item_press_with_level, int(grid_number), int(index), int(std::min(level, 255u)));
+            return 1;
+        case 53: call_hook(H::exec_item_flash_toggle, int(grid_number), int(index)); return 1;
+        default: return 0;
     }
 }
 
 int page_action(const AutomationRecord& a) {
+    // The release and start marks are set first; a page past the last leaves them for the next
+    // page change.
+    const uint32_t releasing = a.action_type == 41 ? 10 : a.action_type == 42 ? playback_count : 0;
+    for (uint32_t q = 0; q < releasing; ++q) playback_state.media_wait_flags[q] |= page_change_release_mark;
+    const uint32_t pb = a.action_params[1];
+    if (pb >= 1 && pb <= playback_count) playback_state.media_wait_flags[pb - 1] |= page_change_activate_mark;
     const uint32_t page = a.action_params[0];
     if (page > 500) return 0;
-    if (page == 0) call_hook(H::step_page, 0, 1);
-    else call_hook(H::change_page, 0, int(page));
-    const uint32_t pb = a.action_params[1];
-    if (pb >= 1 && pb <= playback_count && playback_state.stack[pb - 1] && !playback_state.active[pb - 1])
-        activate_playback(uint16_t(pb - 1), false, 0);
+    if (page == 0) step_page(0, next_page_key);
+    else change_page(0, uint16_t(page));
     return 1;
 }
 
@@ -223,7 +232,7 @@ int run_automation(AutomationRecord* a, uint32_t level) {
     if (action >= 1 && action <= 12) return playback_action(*a, level, l);
     if (action >= 20 && action <= 24) return stack_action(*a, l);
     if (action >= 25 && action <= 28) return cue_action(*a, l);
-    if (action >= 50 && action <= 53) return exec_action(*a);
+    if (action >= 50 && action <= 53) return exec_action(*a, level);
     switch (action) {
         case 30: {
             const uint32_t n = a->action_params[0];

@@ -13,6 +13,7 @@
 #include "core/input/setup_options.h"
 #include "core/show/cue_table.h"
 #include "core/input/cue_timecode.h"
+#include "core/output/artnet.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/stack_tests.h"
@@ -279,7 +280,9 @@ bool decode_mtc_quarter_frame(uint8_t status, uint8_t data) {
     // Frames count from 0: a frame number equal to the rate is no frame.
     if (minutes > 59 || seconds > 59 || frames >= fps) return true;
     engine::timecode_state.fetch_or(1);
-    engine::timecode_value.store(int32_t(frames + seconds * 100 + minutes * 6000 + hours * 360000));
+    const uint32_t value = frames + seconds * 100 + minutes * 6000 + hours * 360000;
+    engine::timecode_value.store(int32_t(value));
+    if (setup_value(opt_timecode_generation) == 3) send_artnet_timecode(value, int(setup_value(opt_frame_type)));
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "core/files/settings_record.h"
@@ -67,24 +68,73 @@ void close_port() {
     }
 }
 
-void hand_on(const std::vector<unsigned char>& m) {
+void hand_on(const uint8_t* m, size_t n) {
     const uint8_t status = m[0];
-    const size_t n = m.size();
     if (status == 0xf1) {
         if (setup_value(opt_timecode_decode) == timecode_from_usb_midi && n >= 2) decode_mtc_quarter_frame(status, m[1]);
     } else if (status == 0xf8) {
         handle_midi_clock(status);
     } else if (status == 0xf0) {
-        if (n >= 3 && m.back() == 0xf7) post_msc_event(uint32_t(n - 1), m.data() + 1);
+        if (n >= 3 && m[n - 1] == 0xf7) post_msc_event(uint32_t(n - 1), m + 1);
     } else if (status < 0xf0) {
-        const uint8_t kind = status >> 4;
-        const bool three = kind == 0x8 || kind == 0x9 || kind == 0xa || kind == 0xb || kind == 0xe;
-        const bool two = kind == 0xc || kind == 0xd;
-        if ((three && n == 3) || (two && n == 2)) post_midi_event(uint32_t(status & 0x0f) + 1, 0, uint32_t(n), m.data());
+        post_midi_event(uint32_t(status & 0x0f) + 1, 0, uint32_t(n), m);
     }
 }
 
 }  // namespace
+
+size_t midi_message_length(uint8_t status) {
+    if (status < 0x80) return 0;
+    if (status < 0xf0) return (status >> 4) == 0xc || (status >> 4) == 0xd ? 2 : 3;
+    if (status == 0xf1 || status == 0xf3) return 2;
+    if (status == 0xf2) return 3;
+    return 1;
+}
+
+void split_midi_bytes(const uint8_t* bytes, size_t count, const std::function<void(const uint8_t*, size_t)>& take) {
+    std::vector<uint8_t> message;
+    size_t wanted = 0;     // bytes a channel or common message needs
+    uint8_t running = 0;   // the channel status that data bytes without one of their own repeat
+    bool exclusive = false;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t b = bytes[i];
+        if (b >= 0xf8) {
+            // Real-time bytes may come between any two others and leave the message around them be.
+            take(&b, 1);
+            continue;
+        }
+        if (b >= 0x80 && b != 0xf7) {
+            // Any other status ends what came before it: a system exclusive without its end is
+            // dropped, not carried into the next message.
+            message.assign(1, b);
+            exclusive = b == 0xf0;
+            wanted = exclusive ? 0 : midi_message_length(b);
+            running = b < 0xf0 ? b : 0;
+        } else if (exclusive) {
+            message.push_back(b);
+            if (b == 0xf7) {
+                take(message.data(), message.size());
+                message.clear();
+                exclusive = false;
+            }
+            continue;
+        } else if (b == 0xf7) {
+            message.clear();
+            continue;
+        } else if (message.empty()) {
+            if (!running) continue;
+            message.assign(1, running);
+            wanted = midi_message_length(running);
+            message.push_back(b);
+        } else {
+            message.push_back(b);
+        }
+        if (message.size() == wanted) {
+            take(message.data(), message.size());
+            message.clear();
+        }
+    }
+}
 
 int midi_input_port_count() {
     RtMidiIn* in = input();
@@ -196,7 +246,7 @@ bool poll_midi_input() {
             return false;
         }
         if (message.empty()) return true;
-        hand_on(message);
+        split_midi_bytes(message.data(), message.size(), &hand_on);
     }
     return true;
 }

@@ -3,12 +3,23 @@
 // by the first port whose name begins with it, reopened after the device went away, and polled
 // into the console's MIDI and MSC input events. GUI thread; the MIDI library's own thread only
 // fills its queue.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 constexpr int midi_queue_limit = 100;
 constexpr int midi_messages_per_poll = 50;
 constexpr unsigned midi_reopen_polls = 50;
+
+// The bytes the MIDI library hands over, split into whole messages: a status byte always starts a
+// new one, so a note after a system exclusive that never ended is not lost inside it; real-time
+// bytes come out on their own; data bytes after a channel message repeat its status; incomplete
+// messages are dropped.
+void split_midi_bytes(const uint8_t* bytes, size_t count, const std::function<void(const uint8_t*, size_t)>& take);
+// The length of a message with this status (1 for system exclusive and real-time), 0 for a data byte.
+size_t midi_message_length(uint8_t status);
 
 int midi_input_port_count();
 std::vector<std::string> list_midi_input_ports();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/show/control_heads.h"
+#include "core/remote/osc_message.h"
 #include "core/remote/osc_output.h"
 #include "core/remote/osc_text.h"
 #include "core/show/channel_slots.h"
@@ -53,6 +54,12 @@ void rebuild_osc_head_list() {
                       h.float_argument ? ",1.0" : h.int_argument ? ",1" : "");
         // A text that is not a message keeps the head in the list without a template.
         h.length = build_osc_text_message(text, h.message, sizeof h.message);
+        // The value goes into the last argument: only where that is the placeholder.
+        OscMessage built;
+        if ((h.float_argument || h.int_argument) && h.length &&
+            (parse_osc_message(built, h.message, h.length) != 0 || !built.tags[0] ||
+             built.tags[std::strlen(built.tags) - 1] != (h.float_argument ? 'f' : 'i')))
+            h.length = 0;
         h.last_value = level_of(h.channel);
         heads.push_back(h);
     }

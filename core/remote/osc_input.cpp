@@ -39,6 +39,10 @@ constexpr uint32_t one_second_ticks = 34;   // more than 33.3333 ticks
 constexpr int execute_window = 27;
 constexpr uint32_t exec_item_fader = 0x100, exec_item_signed_step = 0x800;
 
+// Macros, cue stacks, cues, FX, groups and the palettes show whether they are on in their store
+// windows.
+bool has_state_window(uint32_t kind) { return (kind >= 1 && kind <= 8) || kind == 15; }
+
 bool segment_char(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '+' || c == '.';
 }
@@ -160,18 +164,13 @@ bool dispatch_exec(const std::vector<std::string>& s, const OscMessage& m) {
         level = level < 3 ? 0 : level > 97 ? 100 : level;
         std::snprintf(typed, sizeof typed, "%i", level);
         set_command_line_text(typed);
-    } else if (numeric) {
+    } else if (numeric && has_state_window(grid->cells[index - 1]->kind)) {
+        // A latching switch: an item that is on is pressed only by false, one that is off only by
+        // true.
         int32_t value = 0;
         float fraction = 0;
-        if (exec_item_state(grid->id, index, value, fraction)) {
-            // A latching switch: an item that is on is pressed only by false, one that is off only
-            // by true.
-            if ((value != 0) == osc_arg_bool(m)) return true;
-        } else if (!osc_arg_bool(m)) {
-            // An item without a state is pressed on true only, so a controller's button release
-            // does not press it again.
-            return true;
-        }
+        exec_item_state(grid->id, index, value, fraction);
+        if ((value != 0) == osc_arg_bool(m)) return true;
     }
     call_hook(SubsystemHook::exec_item_press, execute_window, grid->id, int(index - 1));
     show_message("", false);

@@ -7,7 +7,7 @@
 
 constexpr size_t osc_text_max = 99;
 
-// The encoded message length, or 0 when the text is not such a line: no leading '/', longer than
-// osc_text_max, anything but a comma after the address's blanks, an argument with a control
-// character or a lone trailing backslash, or an integer outside 32 bits.
+// The encoded message length, or 0 when the text does not start with '/' (after blanks). Only the
+// first osc_text_max characters count; the arguments end at the first token that fails (a control
+// character, a lone trailing backslash, an integer outside 32 bits).
 size_t build_osc_text_message(const char* text, uint8_t* out, size_t capacity);

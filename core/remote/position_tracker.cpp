@@ -138,7 +138,7 @@ void receive_trackers(uint32_t protocol) {
 }
 
 // A tracker head takes its bytes from the DMX input when its channel is patched to take input
-// (0x400), or merges input (0x800); both only where input may be used.
+// (0x400), or merges input (0x800) and stands at full; both only where input may be used.
 constexpr uint32_t head_from_input = 0x400, head_merges_input = 0x800;
 
 uint8_t input_level(uint32_t ch) {
@@ -248,7 +248,9 @@ void read_tracker_heads(bool use_input) {
         const uint32_t flags = head ? head->patch_flags : 0;
         // A head that only takes input has nothing to say while input may not be used.
         if ((flags & head_from_input) && !use_input) continue;
-        const bool from_input = use_input && (flags & (head_from_input | head_merges_input));
+        // A merging head hands over to its input while its own first channel stands at full.
+        const bool from_input = use_input && ((flags & head_from_input) ||
+                                              ((flags & head_merges_input) && control_head_level(c) == 0xff));
         auto metres = [&](uint32_t k) { return (float(level16(c, k, from_input)) - 32768.0f) / 1000.0f; };
         float x = metres(2), y = metres(4), z = metres(6);
         const uint32_t scale = level16(c, 8, from_input);

@@ -68,6 +68,17 @@ const char* wand_attribute_value_text(uint32_t attribute, char* out, size_t size
     return out;
 }
 
+const char* wand_colour_value_text(char* out, size_t size) {
+    const ChannelSlot* head = first_selected_slot();
+    if (!head) return nullptr;
+    char c[24], m[24], y[24];
+    format_value(value16(16), c, sizeof c);
+    format_value(value16(17), m, sizeof m);
+    format_value(value16(18), y, sizeof y);
+    std::snprintf(out, size, "Hd %u cyan %s mag %s yel %s", unsigned(head->head_number), c, m, y);
+    return out;
+}
+
 int turn_wand_encoder(uint16_t id, int16_t value) {
     const uint32_t position = id == 1 ? attribute_pan : id == 2 ? attribute_tilt : (id >= 256 && id < 320) ? id - 256u : 0;
     const int32_t step = -int32_t(value);

@@ -12,3 +12,5 @@ int send_wand_attribute_names(uint32_t address, bool head_order);
 // The comment line a wand pick leaves: "Hd <n> <attribute> <value>" as the attribute display
 // setting shows values.
 const char* wand_attribute_value_text(uint32_t attribute, char* out, size_t size);
+// The same after a colour pick: "Hd <n> cyan <c> mag <m> yel <y>" of the first selected head.
+const char* wand_colour_value_text(char* out, size_t size);

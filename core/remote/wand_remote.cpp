@@ -173,9 +173,8 @@ void apply_wand_colour(const WandMessage& m) {
         set_selected_heads_attribute(18, yellow, nullptr, 1);
     }
     call_hook(SubsystemHook::mark_window_dirty, 9);
-    char text[80];
-    std::snprintf(text, sizeof text, "Hd %u cyan %i mag %i yel %i", unsigned(head->head_number), cyan, magenta, yellow);
-    post_command_line_message(text, false);
+    char text[96];
+    if (wand_colour_value_text(text, sizeof text)) post_command_line_message(text, false);
 }
 
 void answer_hello(const WandMessage& m, uint32_t source) {
@@ -297,6 +296,12 @@ void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source) {
     case wand_exec_button: {
         if (!grid_of(grid)) return;
         const uint32_t cell = map_wand_grid_item(grid, id);
+        // A page-link item turns the wand to its grid; the console's own page stays.
+        if (const int target = call_hook(SubsystemHook::exec_page_item_target, grid, int(cell))) {
+            set_wand_remote_value(wand_id(source), uint16_t(target));
+            send_exec_page(source, 1);
+            break;
+        }
         log_printf("Remote button id %i, status %04x", int(id), unsigned(value));
         if (value & 1) {
             call_hook(SubsystemHook::exec_item_release, grid, int(cell));

@@ -13,6 +13,7 @@
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
+#include "core/net/remote_input.h"
 #include "core/net/zovr_packet.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/network_interfaces.h"
@@ -420,6 +421,8 @@ int wyg_link_tick() {
                       announcement.address != 0 && (session_id == 0 || session_id == announcement.session);
     announcer_address.store(live ? announcement.address : 0, std::memory_order_relaxed);
     link_live.store(live, std::memory_order_relaxed);
+    // A console showing another one's display takes nothing from the visualisers itself.
+    if (remote_display_active()) return 0;
     if (!show_universe_goes_to_wyg() && !net_session_configured() && !peer_address.load() && !interface_address.load())
         return 0;
     if (!wyg_ensure_socket(tick)) return 0;

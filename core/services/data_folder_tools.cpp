@@ -2,7 +2,6 @@
 
 #include "core/services/data_paths.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -49,7 +48,9 @@ unsigned count_files(const QString& path) {
 
 QString data_folder_real_location() {
     if (!data_dir_is_default()) return data_path(QString());
-    return QCoreApplication::applicationDirPath();
+    // Not relocated, every path is relative to the working folder, which need not be the
+    // program's own folder here; no write is redirected elsewhere.
+    return QDir::currentPath();
 }
 
 void open_in_file_browser(const QString& folder) {

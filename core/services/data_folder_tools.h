@@ -8,7 +8,7 @@ bool copy_tree(const QString& dst, const QString& src, bool only_if_newer, bool 
 // Files at or below path (folders themselves do not count); 0 when nothing is there.
 unsigned count_files(const QString& path);
 // The folder whose files the user actually sees: the data folder when relocated, else the
-// program's folder (this platform redirects no writes to a virtual store).
+// working folder that the relative paths lead into (this platform redirects no writes).
 QString data_folder_real_location();
 // Shows folder in the desktop's file browser, started with the folder as its one argument.
 void open_in_file_browser(const QString& folder);

@@ -117,6 +117,10 @@ TEST_F(ReportDocumentPdf, AllOptionsGiveThePagesInOrderAndAPlotIsDrawn) {
         at = found + 1;
     }
 
+    // The plot's ruler frame names the metres: the negative ones can come from nothing else.
+    const std::string first = page_text(path, 1);
+    EXPECT_NE(first.find("-2"), std::string::npos);
+    EXPECT_NE(first.find("-1"), std::string::npos);
     // The first page is the flown plot: rendered, it holds dark pixels inside the content area.
     const QString image = dir.path() + "/plot";
     run_tool("pdftoppm", {"-f", "1", "-l", "1", "-r", "50", "-gray", "-singlefile", path, image});

@@ -4,6 +4,7 @@
 The painter only ever scales them into fixed rectangles, so their sizes are free. Run it again after
 changing a shape; the PNG files are kept in the tree so a build needs no Python.
 """
+import colorsys
 import math
 import os
 import struct
@@ -135,6 +136,27 @@ def hue_field(x, y, w=360, h=100):
     return rgba(hue_rgb(x / w, 1 - y / h))
 
 
+def colour_wheel(x, y, size=256):
+    # The colour picker's wheel: hue round the circle, 0 to the right and growing
+    # counter-clockwise, saturation from the white centre outward, value full; 5 pixels of margin.
+    radius = size / 2 - 5
+    dx, dy = x + 0.5 - size / 2, size / 2 - (y + 0.5)
+    s = math.hypot(dx, dy) / radius
+    if s > 1:
+        return rgba((0, 0, 0), 0)
+    h = (math.atan2(dy, dx) / (2 * math.pi)) % 1.0
+    return rgba(tuple(int(255 * c) for c in colorsys.hsv_to_rgb(h, s, 1.0)))
+
+
+def colour_square(x, y, size=256):
+    # The same field as a square: hue from left to right, saturation from the bottom up.
+    if x < 5 or y < 5 or x >= size - 5 or y >= size - 5:
+        return rgba((0, 0, 0), 0)
+    h = min((x + 0.5 - 5) / (size - 10), 0.9999)
+    s = min(max(1 - (y + 0.5 - 5) / (size - 10), 0.0), 1.0)
+    return rgba(tuple(int(255 * c) for c in colorsys.hsv_to_rgb(h, s, 1.0)))
+
+
 def main():
     gfx = HERE
     png(os.path.join(gfx, "button.png"), 64, 48, button)
@@ -152,6 +174,8 @@ def main():
     png(os.path.join(gfx, "PanelLogoHalvard.png"), 142, 68, logo((0, 0, 0), (40, 170, 220), (255, 255, 255)))
     png(os.path.join(gfx, "row.png"), 360, 8, hue_strip)
     png(os.path.join(gfx, "full.png"), 360, 100, hue_field)
+    png(os.path.join(gfx, "colourwheel.png"), 256, 256, colour_wheel)
+    png(os.path.join(gfx, "coloursquare.png"), 256, 256, colour_square)
     # The window icon: one PNG image inside an ICO directory.
     image = png(os.path.join(HERE, "..", "images", "corvane3.png"), 32, 32, icon())
     os.remove(os.path.join(HERE, "..", "images", "corvane3.png"))

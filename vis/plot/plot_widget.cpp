@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -35,64 +36,105 @@ Widget::Widget(ParamStore* store, QWidget* parent) : Vis::WindowChild(parent) {
     view_ = new View(scene_, this);
     Scene* s = scene_;
 
-    struct ModeAction {
+    struct ActionSpec {
         QAction** action;
         const char* text;
+        const char* icon;
+        const char* tip;
         SelectMode mode;
     };
-    for (const ModeAction& m : {ModeAction{&viewHeadsAction, "View &Heads", SelectWholeFixtures},
-                                ModeAction{&viewElementsAction, "View &Elements", SelectElementsAndFixtures},
-                                ModeAction{&designModeAction, "&Design Mode", SelectItems},
-                                ModeAction{&focusTargetAction, "Focus on &Target", FocusSelection},
-                                ModeAction{&focusHoldAction, "Focus &Hold", FocusSelectionHold}}) {
-        auto* a = new QAction(tr(m.text), this);
+    auto make = [this](const ActionSpec& spec) {
+        auto* a = new QAction(toolIcon(QString::fromLatin1(spec.icon)), tr(spec.text), this);
+        a->setToolTip(tr(spec.tip));
         a->setCheckable(true);
+        *spec.action = a;
+        return a;
+    };
+    // The select modes behave as one exclusive group: a click on the checked one keeps it.
+    for (const ActionSpec& m : {ActionSpec{&viewElementsAction, "View &Elements", "SelectElements", "Select fixtures and elements", SelectElementsAndFixtures},
+                                ActionSpec{&viewHeadsAction, "View &Heads", "SelectFixtures", "Select whole fixtures", SelectWholeFixtures},
+                                ActionSpec{&designModeAction, "&Design Mode", "DesignMode", "Design mode", SelectItems}}) {
+        QAction* a = make(m);
         const SelectMode mode = m.mode;
-        connect(a, &QAction::triggered, this, [this, a, mode] {
-            scene_->setSelectMode(mode);
-            a->setChecked(scene_->selectMode == mode);
+        connect(a, &QAction::toggled, this, [this, a, mode](bool on) {
+            if (on) scene_->setSelectMode(mode);
+            else if (scene_->selectMode == mode) a->setChecked(true);
         });
         connect(s, &Scene::selectModeChanged, a, [a, mode](SelectMode now) { a->setChecked(now == mode); });
-        *m.action = a;
     }
-    auto* undo = new QAction(tr("&Undo"), this);
-    auto* redo = new QAction(tr("&Redo"), this);
+    // The focus modes: the scene refuses them without a console selection; turned off, the scene
+    // goes back to the mode it saved.
+    for (const ActionSpec& m : {ActionSpec{&focusHoldAction, "Focus &Hold", "Target", "Focus selected fixtures onto target", FocusSelectionHold},
+                                ActionSpec{&focusTargetAction, "Focus on &Target", "TempTarget", "Focus selected fixtures onto mouse click position", FocusSelection}}) {
+        QAction* a = make(m);
+        const SelectMode mode = m.mode;
+        connect(a, &QAction::toggled, this, [this, a, mode](bool on) {
+            if (on) {
+                scene_->setSelectMode(mode);
+                if (scene_->selectMode != mode) a->setChecked(false);
+            } else if (scene_->selectMode == mode) {
+                scene_->setSelectMode(scene_->savedSelectMode);
+            }
+        });
+        connect(s, &Scene::selectModeChanged, a, [a, mode](SelectMode now) { a->setChecked(now == mode); });
+    }
+    // Undo and Redo live on the pane itself: only their shortcuts reach them.
+    auto* undo = new QAction(QStringLiteral("Undo"), this);
+    auto* redo = new QAction(QStringLiteral("Redo"), this);
+    undo->setShortcut(QKeySequence::Undo);
+    redo->setShortcut(QKeySequence::Redo);
     undo->setEnabled(false);
     redo->setEnabled(false);
     connect(undo, &QAction::triggered, s, &Scene::undo);
     connect(redo, &QAction::triggered, s, &Scene::redo);
     connect(s, &Scene::undoAvailableChanged, undo, &QAction::setEnabled);
     connect(s, &Scene::redoAvailableChanged, redo, &QAction::setEnabled);
+    addAction(undo);
+    addAction(redo);
+    Q_EMIT s->selectModeChanged(s->selectMode);
 
+    struct ElevationSpec {
+        const char* text;
+        const char* icon;
+        const char* tip;
+    };
+    const ElevationSpec elevation_specs[3] = {{"Plan", "ProjTop", "Show plan elevation"},
+                                              {"Front", "ProjFront", "Show front elevation"},
+                                              {"Side", "ProjSide", "Show side elevation"}};
     QAction* elevations[3];
-    const char* elevation_texts[3] = {"&Plan", "&Front", "&Side"};
     for (int e = 0; e < 3; ++e) {
-        auto* a = new QAction(tr(elevation_texts[e]), this);
+        auto* a = new QAction(toolIcon(QString::fromLatin1(elevation_specs[e].icon)), tr(elevation_specs[e].text), this);
+        a->setToolTip(tr(elevation_specs[e].tip));
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, a, e] {
             scene_->setElevation(e);
             a->setChecked(scene_->elevation == e);
         });
         connect(s, &Scene::elevationChanged, a, [a, e](Elevation now) { a->setChecked(now == e); });
-        a->setChecked(s->elevation == e);
         elevations[e] = a;
     }
-    auto* resetAction = new QAction(tr("&Reset View"), this);
+    Q_EMIT s->elevationChanged(s->elevation);
+
+    auto* resetAction = new QAction(toolIcon(QStringLiteral("ResetView")), tr("&Reset View"), this);
+    resetAction->setToolTip(tr("Return view to defaults"));
     connect(resetAction, &QAction::triggered, this, &Widget::resetView);
-    auto* wholePlot = new QAction(tr("&Whole Plot"), this);
-    connect(wholePlot, &QAction::triggered, view_, [this] {
-        view_->setScaleFactor(1.0f, false);
-        view_->readBaseScaleFactor();
-    });
-    auto* fitSelected = new QAction(tr("Fit &Selected"), this);
+    auto* wholePlot = new QAction(toolIcon(QStringLiteral("WholePlot")), tr("Fit to &Whole Plot"), this);
+    wholePlot->setToolTip(tr("Set zoom to 100%"));
+    connect(wholePlot, &QAction::triggered, view_, [this] { view_->setScaleFactor(1.0f, false); });
+    auto* fitSelected = new QAction(toolIcon(QStringLiteral("FitToSelected")), tr("Fit To &Selected"), this);
+    fitSelected->setToolTip(tr("Zoom to fit all selected fixtures"));
     connect(fitSelected, &QAction::triggered, view_, &View::fitToSelected);
+    // Focusing and fitting need heads selected on the console.
+    const bool selected = room && room->hasCvSelection;
+    for (QAction* a : {focusTargetAction, focusHoldAction, fitSelected}) {
+        a->setEnabled(selected);
+        if (room) connect(room.get(), &Vis::Room::hasCvSelectionChanged, a, &QAction::setEnabled);
+    }
 
     QToolBar* bar = toolBar();
     bar->addAction(viewHeadsAction);
     bar->addAction(viewElementsAction);
     bar->addAction(designModeAction);
-    bar->addAction(undo);
-    bar->addAction(redo);
     bar->addSeparator();
     auto* display = new QComboBox(this);
     display->setEditable(false);
@@ -103,7 +145,7 @@ Widget::Widget(ParamStore* store, QWidget* parent) : Vis::WindowChild(parent) {
     bar->addWidget(display);
     bar->addSeparator();
     bar->addAction(resetAction);
-    for (QAction* a : elevations) bar->addAction(a);
+    for (QAction* a : elevations) bar->addAction(a);   // plan, front, side
     bar->addWidget(new QLabel(tr(" Filter:"), this));
     filterCombo_ = new QComboBox(this);
     for (int f : {0, 1, 2, 3, 5, 4}) filterCombo_->addItem(QString::fromLatin1(filterName(f)), f);

@@ -278,50 +278,95 @@ void Scene::clearUndo() {
     if (had_redo) Q_EMIT redoAvailableChanged(false);
 }
 
-// The measuring frame: a band of the frame width just inside the target, with ticks every
-// quarter or half of a power of ten of metres, as the scale leaves room for.
-void Scene::drawFrame(QPainter* painter, const QRectF& target, const QRectF& visible, QPointF scale) {
-    if (frameWidth <= 0 || scale.x() <= 0 || scale.y() <= 0) return;
-    const Theme& theme = *projection.theme;
-    painter->save();
-    painter->setPen(theme.framePen());
-    const double fw = frameWidth;
-    const QRectF inner = target.adjusted(fw, fw, -fw, -fw);
-    painter->drawRect(target.adjusted(0, 0, -1, -1));
-    painter->drawRect(inner);
-    const double min_px = 8;
-    double step = std::pow(10.0, std::ceil(std::log10(min_px / scale.x())));
-    if (step / 4 * scale.x() >= min_px) step /= 4;
-    else if (step / 2 * scale.x() >= min_px) step /= 2;
-    for (double x = std::ceil(visible.left() / step) * step; x <= visible.right(); x += step) {
-        const double px = target.left() + (x - visible.left()) * scale.x();
-        painter->drawLine(QPointF(px, target.top()), QPointF(px, target.top() + fw / 2));
-        painter->drawLine(QPointF(px, target.bottom()), QPointF(px, target.bottom() - fw / 2));
-    }
-    for (double y = std::ceil(visible.top() / step) * step; y <= visible.bottom(); y += step) {
-        const double py = target.top() + (y - visible.top()) * scale.y();
-        painter->drawLine(QPointF(target.left(), py), QPointF(target.left() + fw / 2, py));
-        painter->drawLine(QPointF(target.right(), py), QPointF(target.right() - fw / 2, py));
-    }
-    painter->restore();
+namespace {
+
+// The ruler's steps along one axis: the major step is the first of 1, 10, 100 ... metres at least
+// `spacing` painter units apart; the minor step a quarter of it where there is room, else a half.
+void ruler_steps(double units_per_metre, float spacing, float& major, float& minor) {
+    float m = 0.1f;
+    do m *= 10;
+    while (float(units_per_metre * m) < spacing && m < 1e9f);
+    major = m;
+    minor = units_per_metre * m > 50 ? m / 4 : m / 2;
 }
 
-void Scene::drawDatum(QPainter* painter, const QRectF& target, const QRectF& visible, QPointF scale) {
+}  // namespace
+
+void Scene::drawFrame(QPainter* painter, const QRectF& target, const QRectF& sceneArea, QPointF scale) {
+    const float a = frameWidth;
+    if (a == 0 || scale.x() <= 0 || scale.y() <= 0) return;
+    const Theme& theme = *projection.theme;
+    const QPointF origin = sceneArea.topLeft();
+    const double sx = scale.x(), sy = scale.y();
+    // A front elevation counts heights upward: its labels read the room's sign again.
+    const bool front = elevation == ElevationFront;
+    const double x_sign = front && projection.landscape ? -1 : 1, y_sign = front && !projection.landscape ? -1 : 1;
+    double x_offset = 0;
+    if (elevation == ElevationCustom && filter == FilterAttachObject && room)
+        if (Vis::RoomObject* o = room->object(attachObject); o && (o->typeCode() == 0x10401 || o->typeCode() == 0x10402))
+            x_offset = o->size.x() / 2;
+    const QRectF inner(target.x() + a, target.y() + a, target.width() - 2 * a, target.height() - 2 * a);
+    float major_x, minor_x, major_y, minor_y;
+    ruler_steps(sx, 30, major_x, minor_x);
+    ruler_steps(sy, 20, major_y, minor_y);
+    painter->setFont(theme.scaleFont(painter->font()));
+    painter->setPen(theme.framePen());
+    painter->drawRect(inner);
+    painter->drawRect(target);
+    const int text_flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
+
+    const float x0 = float(origin.x() + a / sx), x1 = float(x0 + (target.width() - 2 * a) / sx);
+    for (float n = std::ceil(x0 / minor_x); n * minor_x <= x1; ++n) {
+        const float m = n * minor_x;
+        const double column = int((m - origin.x()) * sx + target.x());
+        if (std::fmod(m, major_x) != 0) {
+            painter->drawLine(QPointF(column, target.y() + a / 2), QPointF(column, inner.top()));
+            painter->drawLine(QPointF(column, inner.bottom() + 1), QPointF(column, target.bottom() - a / 2));
+            continue;
+        }
+        painter->drawLine(QPointF(column, target.top()), QPointF(column, inner.top()));
+        painter->drawLine(QPointF(column, inner.bottom()), QPointF(column, target.bottom()));
+        const QString label = QString::number((m + x_offset) * x_sign, 'g', 6);
+        painter->drawText(QRectF(column + a / 4, target.top(), 1e4, a), text_flags, label);
+        painter->drawText(QRectF(column + a / 4, inner.bottom(), 1e4, a), text_flags, label);
+    }
+    const float y0 = float(origin.y() + a / sy), y1 = float(y0 + (target.height() - 2 * a) / sy);
+    for (float n = std::ceil(y0 / minor_y); n * minor_y <= y1; ++n) {
+        const float m = n * minor_y;
+        const double row = int((m - origin.y()) * sy + target.y());
+        if (std::fmod(m, major_y) != 0) {
+            painter->drawLine(QPointF(target.x() + a / 2, row), QPointF(inner.left(), row));
+            painter->drawLine(QPointF(inner.right() + 1, row), QPointF(target.right() - a / 2, row));
+            continue;
+        }
+        painter->drawLine(QPointF(target.left(), row), QPointF(inner.left(), row));
+        painter->drawLine(QPointF(inner.right(), row), QPointF(target.right(), row));
+        const QString label = QString::number(m * y_sign, 'g', 6);
+        painter->drawText(QRectF(target.left(), row + a / 4, a, 1e4), text_flags, label);
+        painter->drawText(QRectF(inner.right(), row + a / 4, a, 1e4), text_flags, label);
+    }
+    painter->setClipRect(inner, Qt::IntersectClip);
+}
+
+void Scene::drawDatum(QPainter* painter, const QRectF& target, const QRectF& sceneArea, QPointF scale) {
     if (!showDatum || scale.x() <= 0 || scale.y() <= 0) return;
     const Theme& theme = *projection.theme;
-    const QRectF sr = sceneRect();
     painter->save();
-    QPen pen(theme.datumColour(), 0, Qt::DashLine);
+    QPen pen(theme.datumColour(), 0, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin);
     pen.setCosmetic(true);
     painter->setPen(pen);
-    const double ox = target.left() + (0 - visible.left()) * scale.x();
-    const double oy = target.top() + (0 - visible.top()) * scale.y();
-    const bool x_in = sr.left() <= 0 && sr.right() >= 0, y_in = sr.top() <= 0 && sr.bottom() >= 0;
-    if (x_in) painter->drawLine(QPointF(ox, target.top()), QPointF(ox, target.bottom()));
-    if (y_in) painter->drawLine(QPointF(target.left(), oy), QPointF(target.right(), oy));
-    if (x_in && y_in) {
-        painter->setPen(QPen(theme.datumMarkColour(), 0));
-        painter->drawRect(QRectF(ox - locusSize / 2.0, oy - locusSize / 2.0, locusSize, locusSize));
+    const bool across = sceneArea.top() < 0 && sceneArea.bottom() > 0;
+    const bool along = sceneArea.left() < 0 && sceneArea.right() > 0;
+    const int y = int(target.y() + target.height() - sceneArea.bottom() * scale.y());
+    const int x = int((0 - sceneArea.left()) * scale.x() + target.x());
+    if (across) painter->drawLine(QPointF(target.x() - 1, y), QPointF(target.x() + target.width() + 1, y));
+    if (along) painter->drawLine(QPointF(x, target.y() - 1), QPointF(x, target.y() + target.height() + 1));
+    if (across && along) {
+        QPen mark(theme.datumMarkColour(), 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+        mark.setCosmetic(true);
+        painter->setPen(mark);
+        const int l = -(locusSize / 2);
+        painter->drawRect(QRectF(x + l, y + l, locusSize, locusSize));
     }
     painter->restore();
 }

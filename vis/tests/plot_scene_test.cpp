@@ -292,13 +292,14 @@ TEST_F(PlotScene, TheViewPaintsTheThemeAndTheSelection) {
     const QPoint selected = view.mapFromScene(QPointF(2, 0));
     const QPoint corner(3, 3);
     EXPECT_EQ(QColor(image.pixel(corner)), QColor(0, 0, 0));
-    // The outline of the selected head (red) crosses its row near the centre.
+    // The outline of the selected head (red) crosses its row near the centre, read a few pixels
+    // below the datum line that runs through the heads' centres.
     bool red = false, grey = false;
     const QPoint other = view.mapFromScene(QPointF(1, 0));
     for (int dx = -20; dx <= 20; ++dx) {
-        const QColor s(image.pixel(selected + QPoint(dx, 0)));
+        const QColor s(image.pixel(selected + QPoint(dx, 3)));
         red |= s.red() > 200 && s.green() < 60 && s.blue() < 60;
-        const QColor c(image.pixel(other + QPoint(dx, 0)));
+        const QColor c(image.pixel(other + QPoint(dx, 3)));
         grey |= c.red() > 100 && c.red() == c.green() && c.green() == c.blue();
     }
     EXPECT_TRUE(red);
@@ -339,3 +340,68 @@ TEST_F(PlotScene, TheTestShowsPlanMatchesItsGoldenImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Columns of the frame's top band that hold the frame colour at a row, left to right.
+std::vector<int> tick_columns(const QImage& image, int row, int from, int to) {
+    std::vector<int> columns;
+    for (int x = from; x < to; ++x)
+        if (image.pixelColor(x, row) == QColor(140, 140, 140)) columns.push_back(x);
+    return columns;
+}
+
+}  // namespace
+
+// The printed ruler: major ticks every metre at 40 units a metre with half-metre minor ticks, a
+// label beside each major tick, a datum square where the axes cross, and the plot clipped inside.
+TEST(PlotSceneFrame, TheRulerTicksLabelsAndClipsInsideTheFrame) {
+    widget_test_application();
+    Scene s(nullptr);
+    s.setTheme(ThemePrint);
+    s.setFrameWidth(20);
+    s.setLocusSize(8);
+    QImage image(440, 340, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QFont font("Liberation Sans");
+    font.setPixelSize(8);
+    painter.setFont(font);
+    const QRectF target(0, 0, 440, 340);
+    const QRectF area(-5.5, -4.25, 11, 8.5);   // 40 units a metre both ways
+    s.drawFrame(&painter, target, area, QPointF(40, 40));
+    EXPECT_TRUE(painter.hasClipping());
+    EXPECT_EQ(painter.clipBoundingRect().toRect(), QRect(20, 20, 400, 300));
+    s.drawDatum(&painter, target, area, QPointF(40, 40));
+    painter.end();
+
+    // Minor ticks (rows 10-20 only) every 20 units, majors (from row 0) every 40, at the metres.
+    const std::vector<int> all = tick_columns(image, 15, 21, 419);
+    const std::vector<int> majors = tick_columns(image, 3, 21, 419);
+    ASSERT_FALSE(majors.empty());
+    for (size_t i = 1; i < majors.size(); ++i) {
+        EXPECT_EQ(majors[i] - majors[i - 1], 40);
+        EXPECT_NE(std::find(all.begin(), all.end(), majors[i] - 20), all.end()) << "a minor tick half way";
+    }
+    EXPECT_EQ(std::find(majors.begin(), majors.end(), 200), majors.end()) << "a minor tick reaches only half the band";
+    // The metre 0 lies 5.5 m from the left edge: column 220, with "0" drawn just right of it.
+    EXPECT_NE(std::find(majors.begin(), majors.end(), 220), majors.end());
+    int label_ink = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 224; x < 236; ++x) label_ink += qGray(image.pixel(x, y)) < 250;
+    EXPECT_GT(label_ink, 3);
+    // The datum crosses at (220, 170) with its locus square of 8.
+    EXPECT_EQ(image.pixelColor(216, 166), QColor(0, 0, 0));
+    EXPECT_EQ(image.pixelColor(224, 174), QColor(0, 0, 0));
+
+    // No frame width: nothing drawn, no clip.
+    s.setFrameWidth(0);
+    QImage blank(100, 100, QImage::Format_ARGB32);
+    blank.fill(Qt::white);
+    QPainter quiet(&blank);
+    s.drawFrame(&quiet, QRectF(0, 0, 100, 100), area, QPointF(40, 40));
+    EXPECT_FALSE(quiet.hasClipping());
+    quiet.end();
+    EXPECT_EQ(blank.pixelColor(0, 0), QColor(Qt::white));
+}

@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 
+#include <QAction>
 #include <QActionGroup>
+#include <QKeySequence>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -41,6 +43,7 @@
 #include "core/show/grid_store.h"
 #include "core/show/layout_items.h"
 #include "core/show/selection.h"
+#include "core/show/vis_settings_seam.h"
 #include "vis/plot/plot_view.h"
 #include "vis/plot/plot_widget.h"
 #include "vis/plot/scene.h"
@@ -178,13 +181,15 @@ TEST_F(VisWindowTest, EveryModeLaysOutAndDrawsItsPanes) {
         ASSERT_NE(window.activePane(), nullptr) << c.name;
         const QImage shot = window.grab().toImage();
         EXPECT_TRUE(shot.save(shots() + QStringLiteral("/vis-window-%1.png").arg(c.name))) << c.name;
-        // The menu bar: File, the active pane's menus (the plot's one, a 3D pane's two), Window.
+        // The menu bar: File, the active pane's menus (the plot's one, a 3D pane's two, a 3D pane
+        // of a fixed source its view menu alone), Window.
         const QList<QAction*> menus = window.menuBar()->actions();
         ASSERT_GE(menus.size(), 2) << c.name;
         EXPECT_EQ(menus.front()->text(), QStringLiteral("&File"));
         EXPECT_EQ(menus.back()->text(), QStringLiteral("&Window"));
         const bool plot_active = qobject_cast<Plot::Widget*>(window.activePane()) != nullptr;
-        EXPECT_EQ(menus.size(), plot_active ? 3 : 4) << c.name;
+        auto* active3d = qobject_cast<ViewPane*>(window.activePane());
+        EXPECT_EQ(menus.size(), plot_active || (active3d && active3d->fixedSource()) ? 3 : 4) << c.name;
     }
 }
 
@@ -358,6 +363,51 @@ TEST_F(VisWindowTest, ThePlotsSettingsSurviveAModeChange) {
     EXPECT_EQ(pane->scene()->selectMode, Plot::SelectWholeFixtures);   // the pane's own start mode
 }
 
+// The select modes act as one exclusive group; the focus modes wait for a console selection and,
+// turned off, give back the mode the plot had.
+TEST_F(VisWindowTest, ThePlotsModeActionsKeepOneModeAndFocusNeedsAConsoleSelection) {
+    VisWindow window(true, WinModePlot, nullptr);
+    window.show();
+    settle();
+    Plot::Widget* pane = plot_pane(window);
+    ASSERT_NE(pane, nullptr);
+    Plot::Scene* scene = pane->scene();
+    ASSERT_TRUE(pane->viewHeadsAction->isChecked());
+    pane->viewHeadsAction->trigger();   // a click on the checked mode keeps it
+    EXPECT_TRUE(pane->viewHeadsAction->isChecked());
+    EXPECT_EQ(scene->selectMode, Plot::SelectWholeFixtures);
+    pane->designModeAction->trigger();
+    EXPECT_EQ(scene->selectMode, Plot::SelectItems);
+    EXPECT_FALSE(pane->viewHeadsAction->isChecked());
+    EXPECT_EQ(pane->designModeAction->toolTip(), "Design mode");
+    // The icons ship with the program: each action's icon has its pictures.
+    for (QAction* a : {pane->viewHeadsAction, pane->viewElementsAction, pane->designModeAction, pane->focusTargetAction,
+                       pane->focusHoldAction, pane->hideToolbarAction()}) {
+        const QImage picture = a->icon().pixmap(32, 32).toImage();
+        ASSERT_FALSE(picture.isNull()) << a->text().toStdString();
+        EXPECT_GT(qAlpha(picture.pixel(16, 16)) + qAlpha(picture.pixel(10, 10)) + qAlpha(picture.pixel(22, 22)), 0)
+            << a->text().toStdString();
+    }
+
+    EXPECT_FALSE(pane->focusTargetAction->isEnabled()) << "no heads selected on the console";
+    live->hasCvSelection = true;
+    Q_EMIT live->hasCvSelectionChanged(true);
+    ASSERT_TRUE(pane->focusTargetAction->isEnabled());
+    pane->focusTargetAction->trigger();
+    EXPECT_EQ(scene->selectMode, Plot::FocusSelection);
+    EXPECT_TRUE(pane->focusTargetAction->isChecked());
+    pane->focusTargetAction->trigger();   // off again: back to the mode before
+    EXPECT_EQ(scene->selectMode, Plot::SelectItems);
+    EXPECT_FALSE(pane->focusTargetAction->isChecked());
+    EXPECT_TRUE(pane->designModeAction->isChecked());
+
+    // The undo pair answers only its shortcuts: it is on the pane, not on the tool bar.
+    bool undo_on_pane = false;
+    for (QAction* a : pane->actions()) undo_on_pane |= a->shortcut() == QKeySequence(QKeySequence::Undo);
+    EXPECT_TRUE(undo_on_pane);
+    live->hasCvSelection = false;
+}
+
 TEST_F(VisWindowTest, RefillingTheGroupListChoosesNoGroupOnTheWay) {
     live->storeGroup(3, QStringLiteral("Front"));
     live->storeGroup(7, QStringLiteral("Back"));
@@ -399,6 +449,69 @@ TEST_F(VisWindowTest, TheConsoleOpensPlacesAndClosesItsWindow) {
     vis_close_window();
     settle();
     EXPECT_FALSE(vis_window_shown());
+}
+
+// The console's split-preview bit: the next tick splits a window that shows its 3D room into live
+// and preview, and the bit's end takes that split back; a split the operator chose stays.
+TEST_F(VisWindowTest, TheConsolesSplitPreviewRequestSplitsTheThreeDViewUntilItEnds) {
+    VisWindow window(true, WinMode3D, nullptr);
+    window.resize(640, 480);
+    window.show();
+    settle();
+    auto views = [&] {
+        int n = 0;
+        for (WindowChild* p : window.panes()) n += qobject_cast<ViewPane*>(p) != nullptr;
+        return n;
+    };
+    auto request = [&](bool on) {
+        vis_settings.display_options = on ? vis_display_split_preview : 0;
+        vis_update_rooms();
+        settle();
+    };
+    request(true);
+    EXPECT_EQ(window.mode(), WinModeLivePreview);
+    EXPECT_EQ(views(), 2);
+    EXPECT_TRUE(window.modeAction(WinModeLivePreview)->isChecked());
+    request(false);
+    EXPECT_EQ(window.mode(), WinMode3D);
+    EXPECT_EQ(views(), 1);
+    // Only a window that shows its 3D room splits.
+    window.setMode(WinModePlot);
+    request(true);
+    EXPECT_EQ(window.mode(), WinModePlot);
+    request(false);
+    // The operator's own split outlives the console's request. (The split's live room goes once
+    // its views have let it go; while it lives, a request changes nothing.)
+    window.setMode(WinMode3D);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !vis_split_preview_room_exists(); }, 5000));
+    request(true);
+    ASSERT_EQ(window.mode(), WinModeLivePreview);
+    window.setMode(WinMode3DPlot);
+    window.modeAction(WinModeLivePreview)->trigger();
+    settle();
+    request(false);
+    EXPECT_EQ(window.mode(), WinModeLivePreview);
+    vis_settings = VisSettings{};
+}
+
+// A Pellix console has no live or preview output and no training consoles: the window offers
+// neither while the flag is set.
+TEST_F(VisWindowTest, APellixShowHidesTheLiveViewsNewWindowsAndTrainingWindows) {
+    VisWindow main(true, WinMode3D, nullptr), secondary(false, WinMode3D, nullptr);
+    auto shown = [](VisWindow& w, const char* text) {
+        for (QAction* a : w.findChildren<QAction*>())
+            if (a->text() == QLatin1String(text)) return a->isVisible();
+        return false;
+    };
+    const std::shared_ptr<Settings> settings = vis_get_settings();
+    for (bool pellix : {true, false}) {
+        settings->setIsPellix(pellix);
+        EXPECT_EQ(shown(main, "Live/Preview View"), !pellix);
+        EXPECT_EQ(shown(main, "Open New Window"), !pellix);
+        EXPECT_EQ(shown(main, "Open Training Window"), !pellix);
+        EXPECT_EQ(shown(secondary, "Live View"), !pellix);
+        EXPECT_EQ(shown(secondary, "3D View"), true);
+    }
 }
 
 // The stand-alone visualiser's title follows the connection state; the console's stays fixed.
@@ -919,6 +1032,72 @@ TEST_F(VisWindowTest, AClickOnAHeadInSelectFixturesSelectsItInTheConsoleAndMovin
     vis_remove_view();
 }
 
+// The 3D pane's tool bar holds the mouse modes, the fit and the projections, then the source
+// chooser; its view menu toggles the room's brightness. A pane of a fixed source names its output
+// in the highlight colours and has no source menu; on a Pellix console the source goes as well.
+TEST_F(VisWindowTest, TheThreeDPanesToolBarChoosesTheSourceAndTheBrightnessToggles) {
+    if (!app) return;
+    std::shared_ptr<Settings> settings = vis_get_settings();
+    settings->resetVisualiser(true);
+    {
+        VisWindow window(true, WinMode3D, nullptr);
+        window.resize(640, 300);
+        window.show();
+        settle();
+        auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+        ASSERT_NE(pane, nullptr);
+        ASSERT_FALSE(pane->fixedSource());
+        QStringList bar;
+        for (QAction* a : pane->toolBar()->actions())
+            if (!a->isSeparator() && !a->text().isEmpty()) bar << a->text();
+        EXPECT_EQ(bar.mid(0, 9).join(','), QStringLiteral("&Move Camera,Select &Fixtures,Select &Elements,&Fit to whole room,"
+                                                          "&Per View,&Top View,&Front View,&Side View,&Free View"));
+        QComboBox* combo = pane->sourceCombo();
+        ASSERT_NE(combo, nullptr);
+        ASSERT_EQ(combo->count(), 5);
+        EXPECT_EQ(combo->itemText(1), QStringLiteral("Blind Programmer"));
+        combo->setCurrentIndex(2);
+        EXPECT_EQ(settings->source, 2);
+        EXPECT_EQ(pane->view()->source(), 2);
+        settings->setSource(4, true);
+        EXPECT_EQ(combo->currentIndex(), 4);
+
+        QAction* intensity = pane->intensityAction();
+        ASSERT_NE(intensity, nullptr);
+        settings->setRoomBrightness(0.5f, true);
+        EXPECT_EQ(intensity->text(), QStringLiteral("Light"));
+        EXPECT_EQ(intensity->toolTip(), QStringLiteral("Light up Room"));
+        intensity->trigger();   // 0.5 is not below 0.5: darkened
+        EXPECT_FLOAT_EQ(settings->roomBrightness, 0.1f);
+        intensity->trigger();
+        EXPECT_FLOAT_EQ(settings->roomBrightness, 1.0f);
+        EXPECT_EQ(intensity->text(), QStringLiteral("Dark"));
+
+        ASSERT_EQ(pane->menus.size(), 2u);
+        settings->setIsPellix(true);
+        settle();
+        ASSERT_EQ(pane->menus.size(), 1u) << "the view menu alone";
+        EXPECT_EQ(pane->menus.front()->title(), QStringLiteral("3D &View"));
+        EXPECT_FALSE(pane->sourceLabel()->isVisibleTo(pane));
+        settings->setIsPellix(false);
+        settings->resetVisualiser(true);
+    }
+    settle();
+    VisWindow split(true, WinModeLivePreview, nullptr);
+    split.resize(640, 300);
+    split.show();
+    settle();
+    ViewPane* live = nullptr;
+    for (WindowChild* p : split.panes())
+        if (auto* v = qobject_cast<ViewPane*>(p); v && v->fixedSource()) live = v;
+    if (split.mode() != WinModeLivePreview) return;   // no live preview on this console
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->sourceCombo(), nullptr);
+    live->setOutputName(QStringLiteral("Live"));
+    EXPECT_EQ(live->sourceLabel()->text(), QStringLiteral(" Live "));
+    EXPECT_EQ(live->sourceLabel()->backgroundRole(), QPalette::Highlight);
+}
+
 TEST_F(VisWindowTest, TheThreeDPanesMenusSetTheMouseModeTheProjectionAndTheSource) {
     if (!app) return;
     std::shared_ptr<Settings> settings = vis_get_settings();
@@ -1002,7 +1181,7 @@ TEST_F(VisWindowTest, CreateGridMakesAConsoleGridFromTheSelectedHeadsFocusAndSay
     for (QAction* m : window.menuBar()->actions())
         if (m->text() == QStringLiteral("3D &View")) viewMenu = m;
     ASSERT_NE(viewMenu, nullptr);
-    EXPECT_TRUE(viewMenu->menu()->actions().contains(create));
+    EXPECT_FALSE(viewMenu->menu()->actions().contains(create)) << "a tool-bar button only";
     create->trigger();
     settle();
     auto* dialog = pane->findChild<GridFromPlaneDialog*>();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,41 +43,137 @@ const ActionSpec sources[5] = {
 };
 
 void check_value(QActionGroup* group, int value) {
+    if (!group) return;
     for (QAction* a : group->actions())
         if (a->data().toInt() == value && !a->isChecked()) a->setChecked(true);
 }
 
+// The fixed-source pane's labels stand out in the highlight colours.
+void highlight(QLabel* label) {
+    label->setAutoFillBackground(true);
+    label->setBackgroundRole(QPalette::Highlight);
+    label->setForegroundRole(QPalette::HighlightedText);
+}
+
 }  // namespace
 
-ViewPane::ViewPane(int slot, bool newRendering, QWidget* parent) : WindowChild(parent), slot_(slot) {
+ViewPane::ViewPane(int slot, bool newRendering, bool showSourceSelector, QWidget* parent)
+    : WindowChild(parent), slot_(slot), fixedSource_(!showSourceSelector) {
+    const bool gridPlane = check_grid_plane_marker();
     // While a pane shows a room, the rooms decode the console's DMX every pass.
     vis_add_view();
     view_ = new View(vis_get_room(slot), this, newRendering);
     // The pane's view draws with the shared options and brightness, in the shared projection.
     settings_ = vis_get_settings();
     view_->connectSettings(settings_.get(), true);
-    view_->setMinimumSize(80, 60);
-    auto* source = new QLabel(slot == vis_split_preview_room ? tr(" Live ") : tr(" Preview "), this);
-    toolBar()->addWidget(source);
-    buildMenus();
-    buildStatusLabels();
-    if (check_grid_plane_marker()) {
+    view_->setFocusPolicy(Qt::StrongFocus);
+    view_->setMinimumSize(120, 90);
+    view_->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    buildActions();
+    if (gridPlane) {
         createGrid_ = new QAction(tr("Create Grid"), this);
         createGrid_->setToolTip(tr("Create a pixmap grid from where beams hit the stage."));
         createGrid_->setStatusTip(createGrid_->toolTip());
         connect(createGrid_, &QAction::triggered, this, &ViewPane::gridFromPlaneDialog);
-        toolBar()->addAction(createGrid_);
-        toolBar()->addSeparator();
-        if (!menus.empty() && menus.front()) menus.front()->addAction(createGrid_);
     }
-    toolBar()->addAction(hideToolbarAction());
+    buildMenus();
+    buildStatusLabels();
+    buildToolBar();
+    // Every listener, other panes too, takes the current source and projection again.
+    Q_EMIT settings_->sourceChanged(settings_->source);
+    Q_EMIT view_->sourceNameChanged(View::sourceName(settings_->source));
+    Q_EMIT view_->projectionChanged(view_->projection(), false);
     paneLayout()->addWidget(overlayBar_);
-    name_ = new QLabel(this);
-    name_->setAlignment(Qt::AlignCenter);
-    name_->hide();
-    paneLayout()->addWidget(name_);
     paneLayout()->addWidget(view_, 1);
     view_->installEventFilter(this);
+    connect(settings_.get(), &Settings::sourceChanged, this, [this](uint16_t s) { setSource(s); });
+    connect(settings_.get(), &Settings::roomBrightnessChanged, this, &ViewPane::setViewIntensity);
+    connect(settings_.get(), &Settings::isPellixChanged, this, &ViewPane::updateIsPellix);
+    updateIsPellix(settings_->isPellix);
+}
+
+void ViewPane::buildActions() {
+    View* v = view_;
+    auto make = [this](QActionGroup* group, const ActionSpec& spec) {
+        auto* a = new QAction(spec.icon ? toolIcon(QString::fromLatin1(spec.icon)) : QIcon(), tr(spec.text), this);
+        a->setToolTip(tr(spec.tip));
+        a->setStatusTip(tr(spec.tip));
+        a->setCheckable(true);
+        a->setData(spec.value);
+        group->addAction(a);
+        return a;
+    };
+    modeGroup_ = new QActionGroup(this);
+    for (const ActionSpec& m : mouse_modes) {
+        QAction* a = make(modeGroup_, m);
+        const int mode = m.value;
+        connect(a, &QAction::triggered, v, [v, mode] { v->setSelectMode(mode); });
+        // Picking needs the shader path's select target.
+        if (mode != MoveCamera && !v->newRendering()) {
+            a->setEnabled(false);
+            a->setToolTip(tr("Set 'New Rendering' in the Settings window to select fixtures from the 3D view"));
+        }
+        if (mode == SelectElements) {
+            selectElements_ = a;
+            a->setVisible(!settings_->isPellix);
+        }
+    }
+    // Mode 3 (a drag of the camera held by the view) shows as Move Camera.
+    connect(v, &View::selectModeChanged, this, [this](int m) { check_value(modeGroup_, m == 3 ? int(MoveCamera) : m); });
+    Q_EMIT v->selectModeChanged(v->selectMode());
+
+    std::shared_ptr<Settings> keep = settings_;
+    reset_ = new QAction(toolIcon(QStringLiteral("ResetView")), tr("&Reset Visualiser"), this);
+    reset_->setToolTip(tr("Reset view, brightness and source."));
+    reset_->setStatusTip(reset_->toolTip());
+    connect(reset_, &QAction::triggered, this, [keep] { keep->resetVisualiser(true); });
+    fit_ = new QAction(toolIcon(QStringLiteral("WholePlot")), tr("&Fit to whole room"), this);
+    fit_->setToolTip(tr("View the whole room."));
+    fit_->setStatusTip(fit_->toolTip());
+    connect(fit_, &QAction::triggered, v, &View::resetCameraViews);
+    projectionGroup_ = new QActionGroup(this);
+    for (const ActionSpec& p : projections) {
+        QAction* a = make(projectionGroup_, p);
+        const int32_t projection = p.value;
+        connect(a, &QAction::triggered, v, [v, projection] { v->setProjection(projection); });
+    }
+    // The view's own switches (a drag in a fixed view, a DMX camera) and the shared settings' both
+    // show here.
+    connect(v, &View::projectionChanged, this, [this](int32_t p, bool) { setProjection(p); });
+    connect(settings_.get(), &Settings::projectionChanged, this, [this](int32_t p) { setProjection(p); });
+    setProjection(v->projection());
+
+    intensity_ = new QAction(tr("Intensity"), this);
+    connect(intensity_, &QAction::triggered, this, &ViewPane::swapViewIntensity);
+}
+
+void ViewPane::buildMenus() {
+    viewMenu_ = new QMenu(tr("3D &View"), this);
+    viewMenu_->addAction(fit_);
+    for (QAction* a : projectionGroup_->actions()) viewMenu_->addAction(a);
+    viewMenu_->addSeparator();
+    viewMenu_->addAction(intensity_);
+    setViewIntensity(settings_->roomBrightness);
+    viewMenu_->addAction(reset_);
+    menus.push_back(viewMenu_);
+    if (fixedSource_) return;
+
+    sourceMenu_ = new QMenu(tr("&Source"), this);
+    sourceGroup_ = new QActionGroup(this);
+    std::shared_ptr<Settings> keep = settings_;
+    for (const ActionSpec& s : sources) {
+        auto* a = new QAction(tr(s.text), this);
+        a->setToolTip(tr(s.tip));
+        a->setStatusTip(tr(s.tip));
+        a->setCheckable(true);
+        a->setData(s.value);
+        sourceGroup_->addAction(a);
+        const uint16_t source = uint16_t(s.value);
+        connect(a, &QAction::triggered, this, [keep, source] { keep->setSource(source, true); });
+        sourceMenu_->addAction(a);
+    }
+    check_value(sourceGroup_, settings_->source);
+    menus.push_back(sourceMenu_);
 }
 
 void ViewPane::buildStatusLabels() {
@@ -98,35 +195,115 @@ void ViewPane::buildStatusLabels() {
     sourceLabel_ = new QLabel(QStringLiteral("Blind Programmer"), overlayBar_);
     sourceLabel_->setTextFormat(Qt::PlainText);
     sourceLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    sourceLabel_->setFixedSize(sourceLabel_->sizeHint());
-    sourceLabel_->setText(view_->currentSourceName());
+    if (fixedSource_) {
+        highlight(sourceLabel_);
+        sourceLabel_->setText(QStringLiteral("Output"));
+        sourceLabel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        sourceLabel_->setMinimumSize(sourceLabel_->sizeHint());
+        connect(this, &ViewPane::outputNameChanged, sourceLabel_, &QLabel::setText);
+    } else {
+        sourceLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        sourceLabel_->setFixedSize(sourceLabel_->sizeHint());
+        sourceLabel_->setText(view_->currentSourceName());
+        connect(view_, &View::sourceNameChanged, sourceLabel_, &QLabel::setText);
+    }
     bar->addWidget(sourceLabel_);
     bar->addStretch(1);
     overlayBar_->hide();
+    connect(view_, &View::fpsChanged, fpsLabel_, [this](int fps) { fpsLabel_->setText(tr("FPS: %1").arg(fps)); });
+    projectionLabel_->setText(view_->projection() == Perspective || view_->projection() == DMXPerspective ? tr("Pers") : tr("Orth"));
+}
+
+void ViewPane::buildToolBar() {
+    QToolBar* bar = toolBar();
+    for (QAction* a : modeGroup_->actions()) bar->addAction(a);
+    bar->addSeparator();
+    bar->addAction(fit_);
+    for (QAction* a : projectionGroup_->actions()) bar->addAction(a);
+    bar->addSeparator();
+    if (fixedSource_) {
+        fixedSourceLabel_ = new QLabel(QStringLiteral("Output"), this);
+        fixedSourceLabel_->setTextFormat(Qt::PlainText);
+        fixedSourceLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        fixedSourceLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        highlight(fixedSourceLabel_);
+        connect(this, &ViewPane::outputNameChanged, fixedSourceLabel_, &QLabel::setText);
+        bar->addWidget(fixedSourceLabel_);
+    } else {
+        sourceCombo_ = new QComboBox(this);
+        sourceCombo_->setEditable(false);
+        for (uint16_t s = 0; s < 5; ++s) sourceCombo_->addItem(View::sourceName(s), int(s));
+        sourceCombo_->setCurrentIndex(sourceCombo_->findData(int(settings_->source)));
+        std::shared_ptr<Settings> keep = settings_;
+        connect(sourceCombo_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, keep] {
+            if (sourceCombo_) keep->setSource(uint16_t(sourceCombo_->currentData().toInt()), true);
+        });
+        QComboBox* combo = sourceCombo_;
+        sourceConnection_ = connect(settings_.get(), &Settings::sourceChanged, combo, [combo](uint16_t s) {
+            const int i = combo->findData(int(s));
+            if (i >= 0 && i != combo->currentIndex()) combo->setCurrentIndex(i);
+        });
+        sourceComboAction_ = bar->addWidget(sourceCombo_);
+    }
+    sourceSeparator_ = bar->addSeparator();
     toolbarFrame_ = new QFrame;
     toolbarFrame_->setFrameShape(QFrame::NoFrame);
     toolbarFrame_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* stack = new QVBoxLayout(toolbarFrame_);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->addStretch(1);
-    toolBar()->addWidget(toolbarFrame_);
-    toolBar()->addSeparator();
-    connect(view_, &View::sourceNameChanged, sourceLabel_, &QLabel::setText);
-    // The source is named only where it can be chosen.
-    auto showSource = [this] { sourceLabel_->setVisible(settings_->showSourceMenu && !settings_->isPellix); };
+    bar->addWidget(toolbarFrame_);
+    bar->addSeparator();
+    if (createGrid_) {
+        bar->addAction(createGrid_);
+        bar->addSeparator();
+    }
+    bar->addAction(hideToolbarAction());
+    // The source is shown and chosen only while the settings offer the source menu.
+    auto showSource = [this] {
+        const bool on = settings_->showSourceMenu && !settings_->isPellix;
+        if (sourceComboAction_) sourceComboAction_->setVisible(on);
+        sourceSeparator_->setVisible(on);
+        sourceLabel_->setVisible(on);
+    };
     showSource();
-    connect(settings_.get(), &Settings::showSourceMenuChanged, sourceLabel_, showSource);
-    connect(settings_.get(), &Settings::isPellixChanged, sourceLabel_, showSource);
-    connect(view_, &View::fpsChanged, fpsLabel_, [this](int fps) { fpsLabel_->setText(tr("FPS: %1").arg(fps)); });
-    showProjection(view_->projection());
+    connect(settings_.get(), &Settings::showSourceMenuChanged, this, showSource);
+    connect(settings_.get(), &Settings::isPellixChanged, this, showSource);
 }
 
-void ViewPane::showProjection(int32_t p) {
-    projectionLabel_->setText(p == Perspective || p == DMXPerspective ? tr("Pers") : tr("Orth"));
+void ViewPane::setProjection(int32_t p) {
+    if (projectionLabel_) projectionLabel_->setText(p == Perspective || p == DMXPerspective ? tr("Pers") : tr("Orth"));
     // A DMX camera drives the view: the projection choices wait until it lets go.
     const bool own = p >= Perspective && p <= FreeView;
     projectionGroup_->setEnabled(own);
     if (own) check_value(projectionGroup_, p);
+}
+
+void ViewPane::setSource(uint16_t source) {
+    if (fixedSource_ || source > 4) return;
+    check_value(sourceGroup_, source);
+}
+
+void ViewPane::setViewIntensity(float i) {
+    if (!intensity_) return;
+    const bool lit = i > 0.5f;
+    intensity_->setText(lit ? tr("Dark") : tr("Light"));
+    intensity_->setToolTip(lit ? tr("Darken Room") : tr("Light up Room"));
+    intensity_->setStatusTip(intensity_->toolTip());
+}
+
+void ViewPane::swapViewIntensity() {
+    if (!settings_) return;
+    settings_->setRoomBrightness(settings_->roomBrightness < 0.5f ? 1.0f : 0.1f, true);
+}
+
+void ViewPane::updateIsPellix(bool pellix) {
+    if (selectElements_) selectElements_->setVisible(!pellix);
+    if (fixedSource_ || pellix) {
+        menus = {viewMenu_};
+    } else if (viewMenu_ && sourceMenu_) {
+        menus = {viewMenu_, sourceMenu_};
+    }
 }
 
 void ViewPane::showToolbar() {
@@ -155,82 +332,21 @@ void ViewPane::gridFromPlaneDialog() {
     dialog->show();
 }
 
-void ViewPane::buildMenus() {
-    View* v = view_;
-    auto* viewMenu = new QMenu(tr("3D &View"), this);
-    auto make = [this](QActionGroup* group, const ActionSpec& spec) {
-        auto* a = new QAction(spec.icon ? toolIcon(QString::fromLatin1(spec.icon)) : QIcon(), tr(spec.text), this);
-        a->setToolTip(tr(spec.tip));
-        a->setStatusTip(tr(spec.tip));
-        a->setCheckable(true);
-        a->setData(spec.value);
-        group->addAction(a);
-        return a;
-    };
-    modeGroup_ = new QActionGroup(this);
-    for (const ActionSpec& m : mouse_modes) {
-        QAction* a = make(modeGroup_, m);
-        const int mode = m.value;
-        connect(a, &QAction::triggered, v, [v, mode] { v->setSelectMode(mode); });
-        // Picking needs the shader path's select target.
-        if (mode != MoveCamera && !v->newRendering()) {
-            a->setEnabled(false);
-            a->setToolTip(tr("Set 'New Rendering' in the Settings window to select fixtures from the 3D view"));
-        }
-        viewMenu->addAction(a);
-        toolBar()->addAction(a);
-    }
-    check_value(modeGroup_, v->selectMode());
-    connect(v, &View::selectModeChanged, this, [this](int m) { check_value(modeGroup_, m); });
-    viewMenu->addSeparator();
-    std::shared_ptr<Settings> keep = settings_;
-    QAction* reset = viewMenu->addAction(toolIcon(QStringLiteral("ResetView")), tr("&Reset Visualiser"));
-    reset->setStatusTip(tr("Reset view, brightness and source."));
-    connect(reset, &QAction::triggered, this, [keep] { keep->resetVisualiser(true); });
-    QAction* fit = viewMenu->addAction(toolIcon(QStringLiteral("WholePlot")), tr("&Fit to whole room"));
-    fit->setStatusTip(tr("View the whole room."));
-    connect(fit, &QAction::triggered, v, &View::resetCameraViews);
-    viewMenu->addSeparator();
-    projectionGroup_ = new QActionGroup(this);
-    for (const ActionSpec& p : projections) {
-        QAction* a = make(projectionGroup_, p);
-        const int32_t projection = p.value;
-        connect(a, &QAction::triggered, v, [v, projection] { v->setProjection(projection); });
-        viewMenu->addAction(a);
-    }
-    // The view's own switches (a drag in a fixed view, a DMX camera) and the shared settings' both
-    // show here.
-    check_value(projectionGroup_, v->projection());
-    connect(v, &View::projectionChanged, this, [this](int32_t p, bool) { showProjection(p); });
-    connect(settings_.get(), &Settings::projectionChanged, this, [this](int32_t p) { showProjection(p); });
-    menus.push_back(viewMenu);
-
-    auto* sourceMenu = new QMenu(tr("&Source"), this);
-    sourceGroup_ = new QActionGroup(this);
-    for (const ActionSpec& s : sources) {
-        QAction* a = make(sourceGroup_, s);
-        const uint16_t source = uint16_t(s.value);
-        connect(a, &QAction::triggered, this, [keep, source] { keep->setSource(source, true); });
-        sourceMenu->addAction(a);
-    }
-    check_value(sourceGroup_, settings_->source);
-    connect(settings_.get(), &Settings::sourceChanged, this, [this](uint16_t s) { check_value(sourceGroup_, s); });
-    menus.push_back(sourceMenu);
-}
-
 ViewPane::~ViewPane() {
+    QObject::disconnect(sourceConnection_);
     delete view_.data();
     vis_remove_view();
 }
 
 View* ViewPane::view() const { return view_; }
 
+QComboBox* ViewPane::sourceCombo() const { return sourceCombo_; }
+
 void ViewPane::setOutputName(const QString& name) {
-    if (name == name_->text()) return;
-    name_->setText(name);
-    name_->setVisible(!name.isEmpty());
+    outputName_ = name;
+    Q_EMIT outputNameChanged(QStringLiteral(" %1 ").arg(name));
 }
 
-QString ViewPane::outputName() const { return name_->text(); }
+QString ViewPane::outputName() const { return outputName_; }
 
 }  // namespace Vis

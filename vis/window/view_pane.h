@@ -1,13 +1,18 @@
 #pragma once
-// A 3D pane of the visualiser window: one 3D view of a room slot under the pane's tool bar, with
-// its "3D View" menu (mouse mode, reset, fit, projection) and its "Source" menu. While the tool
-// bar is hidden a thin bar over the view shows the source, the projection and the frame rate.
+// A 3D pane of the visualiser window: one 3D view of a room slot under the pane's tool bar (mouse
+// mode, fit, projection, the source chooser), with its "3D View" menu (fit, projection, room
+// brightness, reset) and, where the source can be chosen, its "Source" menu. A pane of a fixed
+// source names its output in the highlight colours instead. While the tool bar is hidden a thin
+// bar over the view shows the source, the projection and the frame rate.
+#include <QMetaObject>
 #include <QPointer>
 #include <memory>
 
 #include "vis/window/window_child.h"
 
 class QAction;
+class QComboBox;
+class QMenu;
 class QActionGroup;
 class QFrame;
 class QLabel;
@@ -20,14 +25,17 @@ class View;
 class ViewPane : public WindowChild {
     Q_OBJECT
 public:
-    ViewPane(int slot, bool newRendering, QWidget* parent = nullptr);
+    ViewPane(int slot, bool newRendering, bool showSourceSelector, QWidget* parent = nullptr);
     ~ViewPane() override;
 
     int slot() const { return slot_; }
     View* view() const;
-    // The name over the view, telling which console a multi-view layout shows there (none when empty).
+    // The name a fixed-source pane shows for what it visualises, framed by a blank each side.
     void setOutputName(const QString& name);
     QString outputName() const;
+    bool fixedSource() const { return fixedSource_; }
+    QComboBox* sourceCombo() const;
+    QAction* intensityAction() const { return intensity_; }
 
     QActionGroup* modeActions() const { return modeGroup_; }
     QActionGroup* projectionActions() const { return projectionGroup_; }
@@ -39,18 +47,42 @@ public:
     QLabel* fpsLabel() const { return fpsLabel_; }
     QLabel* sourceLabel() const { return sourceLabel_; }
 
+Q_SIGNALS:
+    void outputNameChanged(const QString& newName);
+
 public Q_SLOTS:
+    // The projection actions follow a projection of the pane's own; a DMX camera disables them.
+    void setProjection(int32_t projection);
+    void setSource(uint16_t source);
+    void setViewIntensity(float intensity);
+    // Light up a dark room, darken a lit one.
+    void swapViewIntensity();
+    void updateIsPellix(bool pellix);
     void showToolbar() override;
     void hideToolbar() override;
     // A new grid-from-plane dialog, shown without blocking; it lives until the pane goes.
     void gridFromPlaneDialog();
 
 private:
+    void buildActions();
     void buildMenus();
     void buildStatusLabels();
-    void showProjection(int32_t projection);
+    void buildToolBar();
 
     int slot_;
+    bool fixedSource_ = false;
+    QAction* selectElements_ = nullptr;
+    QAction* reset_ = nullptr;
+    QAction* fit_ = nullptr;
+    QAction* intensity_ = nullptr;
+    QMenu* viewMenu_ = nullptr;
+    QMenu* sourceMenu_ = nullptr;
+    QPointer<QComboBox> sourceCombo_;
+    QAction* sourceComboAction_ = nullptr;
+    QAction* sourceSeparator_ = nullptr;
+    QLabel* fixedSourceLabel_ = nullptr;
+    QMetaObject::Connection sourceConnection_;
+    QString outputName_;
     QActionGroup* modeGroup_ = nullptr;
     QActionGroup* projectionGroup_ = nullptr;
     QActionGroup* sourceGroup_ = nullptr;
@@ -62,7 +94,6 @@ private:
     QLabel* sourceLabel_ = nullptr;
     bool labelsPlaced_ = false;
     QPointer<View> view_;
-    QLabel* name_ = nullptr;
     std::shared_ptr<Settings> settings_;
 };
 

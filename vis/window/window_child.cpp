@@ -7,6 +7,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+// The icons are compiled into the library: registered before the first pane asks for one.
+static void init_vis_icon_resources() { Q_INIT_RESOURCE(vis_icons); }
+
 namespace Vis {
 
 WindowChild::WindowChild(QWidget* parent) : QFrame(parent, Qt::WindowFlags()) {
@@ -49,6 +52,8 @@ bool WindowChild::eventFilter(QObject* watched, QEvent* event) {
 void WindowChild::focusInEvent(QFocusEvent*) { Q_EMIT requestMakeActive(this); }
 
 QIcon WindowChild::toolIcon(const QString& name) {
+    static const bool registered = (init_vis_icon_resources(), true);
+    (void)registered;
     QIcon icon;
     for (int size : {32, 64, 128}) icon.addFile(QStringLiteral(":/icons/%1%2.png").arg(name).arg(size), QSize(), QIcon::Normal, QIcon::Off);
     return icon;

@@ -103,7 +103,7 @@ TEST_F(ColourPickerWiring, ThePickerButtonOpensThePickerAndItsRedReachesTheSelec
 
     ColourWheel* wheel = picker->colourWheel();
     const QRect r = wheel->pictureRect();
-    QTest::mouseClick(wheel, Qt::LeftButton, Qt::NoModifier, r.topLeft() + QPoint(r.width() - 5, r.height() / 2));
+    QTest::mouseClick(wheel->viewport(), Qt::LeftButton, Qt::NoModifier, r.topLeft() + QPoint(r.width() - 5, r.height() / 2));
     for (uint32_t h = 0; h < 3; ++h) {
         SCOPED_TRACE(h);
         EXPECT_EQ(channel_slot_table[1 + 3 * h].value, 0xFF);

@@ -20,6 +20,8 @@
 #include "core/input/setup_options.h"
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <fcntl.h>
 #include <pty.h>
 #include <unistd.h>
@@ -198,3 +200,71 @@ TEST(ConsoleHardware, ThePolvaneWorkerRunsWhileItsModeIsSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// A UDP socket bound to address:port, reading with a deadline.
+struct UdpEar {
+    int socket = -1;
+    UdpEar(const char* address, uint16_t port) {
+        socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+        int on = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = inet_addr(address);
+        if (::bind(socket, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            ::close(socket);
+            socket = -1;
+        }
+        if (socket >= 0) ::fcntl(socket, F_SETFL, O_NONBLOCK);
+    }
+    ~UdpEar() {
+        if (socket >= 0) ::close(socket);
+    }
+    // Every datagram until the one holding `part`, or the deadline.
+    bool heard(const std::vector<uint8_t>& part, std::chrono::steady_clock::time_point end) {
+        uint8_t b[1500];
+        while (std::chrono::steady_clock::now() < end) {
+            const ssize_t n = ::recv(socket, b, sizeof b, 0);
+            if (n > 0 && contains(std::vector<uint8_t>(b, b + n), part)) return true;
+            if (n <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+// Started as a wand for the console at 127.0.0.2, a key of its own front panel goes to that
+// console as a wand key message on the scene-setter port.
+TEST(ConsoleHardware, TheWandSendsAPanelKeyToItsConsole) {
+    UdpEar ear("127.0.0.2", 6554);
+    ASSERT_GE(ear.socket, 0);
+    ConsoleOnShow console;
+    ASSERT_TRUE(QDir().mkpath(console.home + "/Documents/Corvane"));
+    int master = -1, slave = -1;
+    char name[128] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    std::ofstream((console.home + "/Documents/Corvane/boardserial").toStdString()) << name << "\n";
+    ShowFolderSpec spec;
+    spec.ip_address = "127.0.0.1";
+    ASSERT_TRUE(console.start(spec, {"wand", "127.0.0.2"}));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    EXPECT_TRUE(contains(panel_reads(master, 4, end), {0x02, 0x03, 0xaf, 0xcf})) << "the panel is asked to start";
+    console.wait_for("Scene setter port 6554 open", true);
+    const uint8_t hello[] = {0x20, 0x81, 0x82};
+    ASSERT_EQ(::write(master, hello, sizeof hello), ssize_t(sizeof hello));
+    panel_reads(master, 11, end);
+    // Panel key 11 pressed: the wand's key 9, sent as 5 with the pressed state 0.
+    const uint8_t key[] = {0x21, 0x8b, 0xc0};
+    ASSERT_EQ(::write(master, key, sizeof key), ssize_t(sizeof key));
+    const std::vector<uint8_t> frame = {'K', 'e', 'l', 'd', 'T', 'R', 'P', 64, 4, 132, 5, 0x00, 0, 'd', 'l', 'e', 'K'};
+    EXPECT_TRUE(ear.heard(frame, end)) << output_of(console.output);
+    const std::string text = console.stop();
+    ::close(slave);
+    ::close(master);
+    EXPECT_NE(text.find(std::string("Front panel serial link on ") + name + " open"), std::string::npos) << text;
+}

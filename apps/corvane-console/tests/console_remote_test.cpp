@@ -344,6 +344,23 @@ TEST_F(ConsoleRemoteTest, OscExecFeedbackReachesOscDumpAndAnExecAddressPressesTh
     stop_process(oscdump);
 }
 
+// An OSC address that an automation listens for types its level into the exec Go cell, which
+// then plays.
+TEST_F(ConsoleRemoteTest, AnOscAutomationTypesItsLevelIntoTheExecItem) {
+    if (!program_available("oscsend")) GTEST_SKIP() << "oscsend/oscdump (liblo-tools) is not installed (scripts/install-deps.sh test)";
+    spec.setup_values = {{165, 3}, {163, 8000}, {162, 9000}, {164, inet_addr(OlaPeerNetwork::peer_address)}};
+    spec.exec_grid_go = true;
+    spec.osc_exec_level_automation = true;
+    start_console();
+    EXPECT_EQ(lit_channels(frames_for(1500ms, true).back()), "dark") << console_text();
+    int status = 0;
+    const std::string sent = in_peer_shell("oscsend 127.10.0.1 8000 /golevel f 1.0", &status);
+    ASSERT_EQ(status, 0) << sent;
+    const std::vector<std::string> frames = frames_for(6s, true);
+    ASSERT_FALSE(frames.empty()) << console_text();
+    EXPECT_EQ(lit_channels(frames.back()).find(cue_channels()), 0u) << console_text();
+}
+
 TEST_F(ConsoleRemoteTest, ANoteFromAJackPeerGoesThePlaybackThroughTheMidiMap) {
     JackMidiPeer peer;
     std::string why;
@@ -360,7 +377,11 @@ TEST_F(ConsoleRemoteTest, ANoteFromAJackPeerGoesThePlaybackThroughTheMidiMap) {
     // The console connects its input to the peer's port after its output has started.
     ASSERT_TRUE(test_waits::wait_until([&] { return console_text().find("MIDI input cvpeer:notes open") != std::string::npos; }, 30000))
         << console_text();
+    // The note comes after a system exclusive its sender never ended; the MIDI library hands both
+    // over together once a later one ends, and the note still counts.
+    peer.tell("240 67 16 1");
     peer.tell("144 60 100");
+    peer.tell("240 67 1 247");
     const std::vector<std::string> frames = frames_for(6s, true);
     ASSERT_FALSE(frames.empty()) << console_text();
     EXPECT_EQ(lit_channels(frames.back()), cue_channels()) << console_text();

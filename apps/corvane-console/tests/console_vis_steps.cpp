@@ -140,6 +140,12 @@ Vis::ViewPane* first_view_pane() {
 
 }  // namespace
 
+void press_vis_pane_button(const char* text) {
+    if (Vis::ViewPane* pane = first_view_pane())
+        for (QAction* a : pane->toolBar()->actions())
+            if (a->text() == QString::fromUtf8(text)) a->trigger();
+}
+
 void set_vis_pane_camera(float azimuth, float elevation, float distance, float zoom) {
     if (Vis::ViewPane* pane = first_view_pane()) {
         const Vis::OrbitCamera& c = pane->view()->camera();

@@ -6,6 +6,8 @@
 void print_vis_window(const char* tag, const char* folder);
 // The window's Window menu entry of that text.
 void choose_vis_mode(const char* text);
+// The first 3D pane's tool-bar button of that text.
+void press_vis_pane_button(const char* text);
 // Prints "<tag> box <class> view <0|1> started <0|1> stage <n> of <pixels> lit <n> renderer <old|new>
 // title <title>"
 // for VISUALISER (window 36): whether its 3D view drew, how many of its pixels show the room (not

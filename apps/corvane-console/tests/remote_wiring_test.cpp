@@ -30,7 +30,7 @@ TEST(RemoteWiring, StepOscCommandReachesOscDump) {
 
     EXPECT_EQ(run_step_macro_text(0, "K/pb/1,0.5,go"), 1);
     EXPECT_EQ(dump.line(1000), "/pb/1 fs 0.500000 \"go\"");
-    EXPECT_EQ(run_step_macro_text(0, "K/pb/1 50"), 0);
+    EXPECT_EQ(run_step_macro_text(0, "Kpb/1,50"), 0);   // no address: nothing goes out
     EXPECT_EQ(run_step_macro_text(0, "K/pb/2,2"), 1);
     EXPECT_EQ(dump.line(1000), "/pb/2 i 2");   // nothing came out in between
 

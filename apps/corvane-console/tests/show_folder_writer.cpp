@@ -485,6 +485,18 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
         a->next = automation_records;
         automation_records = a;
     }
+    if (built && spec.osc_exec_level_automation) {
+        constexpr uint16_t osc_trigger = 12;
+        constexpr uint32_t exec_level = 52;
+        auto* a = static_cast<AutomationRecord*>(std::calloc(1, sizeof(AutomationRecord)));
+        a->trigger = osc_trigger;
+        std::snprintf(a->name, sizeof a->name, "/golevel");
+        a->action_type = exec_level;
+        a->action_params[0] = 1;
+        a->action_params[1] = 4;   // the fifth cell, "Go"
+        a->next = automation_records;
+        automation_records = a;
+    }
     if (built && spec.media_feed_grid) built = add_media_feed_grid(why);
     if (built && spec.tracked_head) built = add_tracked_head(why);
     for (int k = 0; built && k < spec.spots; ++k)

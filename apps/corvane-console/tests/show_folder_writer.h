@@ -53,6 +53,9 @@ struct ShowFolderSpec {
     // With the cue-cycle show and a time (hundredths, h x 360000 + m x 6000 + s x 100 + frames):
     // an automation tests stack 1 at full while the console's timecode is within a second after it.
     uint32_t stack_test_at_timecode = 0;
+    // With exec_grid_go: an automation the OSC address "/golevel" triggers, typing its level into
+    // the Go cell (Exec level).
+    bool osc_exec_level_automation = false;
     // Also: head 3 at channel 20, an OSC head ("Generic" "cvosc", mode "Integer (i)") whose text
     // "/lamp/1" is the address its level goes out on.
     bool osc_head = false;

@@ -3,7 +3,9 @@
 #include "apps/stelmar-server/capture/dmx_output.h"
 #include "apps/stelmar-server/capture/feed.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,6 +17,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QSpacerItem>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -28,6 +31,17 @@ W* named(W* widget, const char* name) {
     return widget;
 }
 
+template <typename W>
+W* fixed(W* widget) {
+    widget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return widget;
+}
+
+QLabel* rightAligned(QLabel* label) {
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
 QSpinBox* spin(const char* name, int maximum, QWidget* parent) {
     auto* box = named(new QSpinBox(parent), name);
     box->setRange(0, maximum);
@@ -38,15 +52,121 @@ QSpinBox* spin(const char* name, int maximum, QWidget* parent) {
 
 EditWidget::EditWidget(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("EditWidget"));
-    setWindowTitle(tr("Feed"));
+    resize(532, 330);
+    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     auto* column = named(new QVBoxLayout(this), "verticalLayout");
     column->setContentsMargins(0, 0, 0, 0);
 
     // The capture area placed with the mouse on a picture of its screen.
-    auto* position = named(new QGroupBox(tr("Feed Position"), this), "feedPositionBox");
-    position->setAlignment(Qt::AlignCenter);
-    position->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-    auto* positionLayout = named(new QHBoxLayout(position), "feedPositionLayout");
+    positionBox_ = named(new QGroupBox(this), "feedPositionBox");
+    positionBox_->setAlignment(Qt::AlignCenter);
+    positionBox_->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    auto* positionLayout = named(new QHBoxLayout(positionBox_), "feedPositionLayout");
+    column->addWidget(positionBox_, 1);
+
+    auto* lower = named(new QWidget(this), "horizontalWidget");
+    lower->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* row = named(new QHBoxLayout(lower), "horizontalLayout");
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* left = named(new QVBoxLayout(), "verticalLayout_2");
+    auto* nameWidget = named(new QWidget(lower), "widget");
+    auto* nameRow = named(new QHBoxLayout(nameWidget), "horizontalLayout_8");
+    nameRow->setContentsMargins(9, 0, 9, 0);
+    feedNameLabel_ = fixed(named(new QLabel(nameWidget), "feedNameLabel"));
+    feedName_ = named(new QLineEdit(nameWidget), "feedName");
+    feedNameLabel_->setBuddy(feedName_);
+    nameRow->addWidget(feedNameLabel_);
+    nameRow->addWidget(feedName_);
+    left->addWidget(nameWidget);
+
+    captureArea_ = named(new QGroupBox(lower), "captureArea");
+    captureArea_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* captureLayout = named(new QVBoxLayout(captureArea_), "captureAreaLayout");
+    auto* monitorRow = named(new QHBoxLayout(), "monitorLayout");
+    monitorLabel_ = fixed(named(new QLabel(captureArea_), "monitorLabel"));
+    monitorCombo_ = named(new QComboBox(captureArea_), "monitorCombo");
+    monitorCombo_->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
+    monitorLabel_->setBuddy(monitorCombo_);
+    monitorRow->addWidget(monitorLabel_);
+    monitorRow->addWidget(monitorCombo_);
+    captureLayout->addLayout(monitorRow);
+    auto* grid = named(new QGridLayout(), "gridLayout");
+    for (int c = 0; c < 4; ++c) {
+        grid->setColumnStretch(c, 1);
+        grid->setColumnMinimumWidth(c, 1);
+    }
+    areaX_ = spin("areaX", 2000, captureArea_);
+    areaY_ = spin("areaY", 2000, captureArea_);
+    areaW_ = spin("areaW", 8000, captureArea_);   // a wide desktop's width, past the other boxes' 2000
+    areaH_ = spin("areaH", 2000, captureArea_);
+    topLeftX_ = fixed(named(new QLabel(captureArea_), "label_2"));
+    areaWidth_ = rightAligned(named(new QLabel(captureArea_), "label_4"));
+    topLeftY_ = fixed(named(new QLabel(captureArea_), "label_3"));
+    areaHeight_ = rightAligned(named(new QLabel(captureArea_), "label_5"));
+    const std::pair<QLabel*, QSpinBox*> areaCells[] = {{topLeftX_, areaX_}, {areaWidth_, areaW_}, {topLeftY_, areaY_}, {areaHeight_, areaH_}};
+    for (int i = 0; i < 4; ++i) {
+        areaCells[i].first->setBuddy(areaCells[i].second);
+        grid->addWidget(areaCells[i].first, i / 2, (i % 2) * 2);
+        grid->addWidget(areaCells[i].second, i / 2, (i % 2) * 2 + 1);
+    }
+    captureLayout->addLayout(grid);
+    left->addWidget(captureArea_);
+    row->addLayout(left);
+
+    streaming_ = named(new QGroupBox(lower), "streamingOutput");
+    streaming_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* streamingLayout = named(new QVBoxLayout(streaming_), "verticalLayout_4");
+    aspectRatio_ = fixed(named(new QCheckBox(streaming_), "aspectRatio"));
+    bilinearScale_ = named(new QCheckBox(streaming_), "bilinearScale");
+    streamingLayout->addWidget(aspectRatio_);
+    streamingLayout->addWidget(bilinearScale_);
+    auto* outGrid = named(new QGridLayout(), "gridLayout_2");
+    outGrid->setColumnStretch(0, 1);
+    outW_ = spin("outW", 2000, streaming_);
+    outH_ = spin("outH", 2000, streaming_);
+    fps_ = spin("fps", 60, streaming_);
+    outWidth_ = fixed(rightAligned(named(new QLabel(streaming_), "label_7")));
+    outHeight_ = fixed(rightAligned(named(new QLabel(streaming_), "label_8")));
+    fpsLabel_ = rightAligned(named(new QLabel(streaming_), "label_9"));
+    const std::pair<QLabel*, QSpinBox*> outCells[] = {{outWidth_, outW_}, {outHeight_, outH_}, {fpsLabel_, fps_}};
+    for (int r = 0; r < 3; ++r) {
+        outCells[r].first->setBuddy(outCells[r].second);
+        outGrid->addWidget(outCells[r].first, r, 0);
+        outGrid->addWidget(outCells[r].second, r, 1);
+    }
+    streamingLayout->addLayout(outGrid);
+    row->addWidget(streaming_);
+    column->addWidget(lower, 0);
+
+    dmxGroup_ = named(new QGroupBox(this), "dmxOutputGroup");
+    dmxGroup_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* dmxLayout = named(new QVBoxLayout(dmxGroup_), "verticalLayout_3");
+    auto* dmxRow = named(new QHBoxLayout(), "horizontalLayout_2");
+    dmxEnable_ = fixed(named(new QCheckBox(dmxGroup_), "dmxEnableCheckbox"));
+    dmxConfigure_ = named(new QPushButton(dmxGroup_), "dmxConfigureButton");
+    dmxConfigure_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    dmxStatus_ = named(new QLabel(dmxGroup_), "dmxStatus");
+    dmxRow->addWidget(dmxEnable_);
+    dmxRow->addWidget(dmxConfigure_);
+    dmxRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    dmxRow->addWidget(dmxStatus_);
+    dmxLayout->addLayout(dmxRow);
+    auto* intensityRow = named(new QHBoxLayout(), "horizontalLayout_3");
+    intensityLow_ = named(new QLabel(dmxGroup_), "label");
+    dmxIntensity_ = named(new QSlider(Qt::Horizontal, dmxGroup_), "dmxIntensity");
+    dmxIntensity_->setRange(0, 99);
+    dmxIntensity_->setValue(99);
+    intensityHigh_ = named(new QLabel(dmxGroup_), "label_6");
+    intensityRow->addWidget(intensityLow_);
+    intensityRow->addWidget(dmxIntensity_);
+    intensityRow->addWidget(intensityHigh_);
+    dmxLayout->addLayout(intensityRow);
+    column->addWidget(dmxGroup_, 0);
+
+    QWidget* const tabOrder[] = {feedName_, monitorCombo_, areaX_, areaY_, areaW_, areaH_, aspectRatio_, outW_, outH_, fps_};
+    for (size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    retranslateUi();
+
     geometryScene_ = new ScreenGeometryScene(this);
     geometryView_ = new ScreenGeometryView;
     geometryView_->setMinimumSize(160, 120);
@@ -59,86 +179,38 @@ EditWidget::EditWidget(QWidget* parent) : QWidget(parent) {
     positionLayout->addWidget(geometryView_);
     const float scale = geometryScene_->setViewport(QSizeF(geometryView_->minimumSize()));
     geometryView_->scale(scale, scale);
-    column->addWidget(position, 1);
-
-    auto* row = new QHBoxLayout();
-    auto* left = new QVBoxLayout();
-    auto* nameRow = new QHBoxLayout();
-    nameRow->addWidget(named(new QLabel(tr("Feed Name"), this), "feedNameLabel"));
-    feedName_ = named(new QLineEdit(this), "feedName");
-    nameRow->addWidget(feedName_);
-    left->addLayout(nameRow);
-
-    auto* capture = named(new QGroupBox(tr("Capture Area"), this), "captureArea");
-    auto* captureLayout = new QVBoxLayout(capture);
-    auto* monitorRow = new QHBoxLayout();
-    monitorRow->addWidget(named(new QLabel(tr("Monitor"), capture), "monitorLabel"));
-    monitorCombo_ = named(new QComboBox(capture), "monitorCombo");
-    monitorRow->addWidget(monitorCombo_);
-    captureLayout->addLayout(monitorRow);
-    auto* grid = new QGridLayout();
-    areaX_ = spin("areaX", 2000, capture);
-    areaY_ = spin("areaY", 2000, capture);
-    areaW_ = spin("areaW", 8000, capture);
-    areaH_ = spin("areaH", 2000, capture);
-    grid->addWidget(new QLabel(tr("Top Left X"), capture), 0, 0);
-    grid->addWidget(areaX_, 0, 1);
-    grid->addWidget(new QLabel(tr("Width"), capture), 0, 2);
-    grid->addWidget(areaW_, 0, 3);
-    grid->addWidget(new QLabel(tr("Top Left Y"), capture), 1, 0);
-    grid->addWidget(areaY_, 1, 1);
-    grid->addWidget(new QLabel(tr("Height"), capture), 1, 2);
-    grid->addWidget(areaH_, 1, 3);
-    captureLayout->addLayout(grid);
-    left->addWidget(capture);
-    row->addLayout(left);
-
-    auto* streaming = named(new QGroupBox(tr("Streaming Output"), this), "streamingOutput");
-    auto* streamingLayout = new QVBoxLayout(streaming);
-    aspectRatio_ = named(new QCheckBox(tr("Keep Aspect Ratio"), streaming), "aspectRatio");
-    bilinearScale_ = named(new QCheckBox(tr("Bilinear Scaling"), streaming), "bilinearScale");
-    streamingLayout->addWidget(aspectRatio_);
-    streamingLayout->addWidget(bilinearScale_);
-    auto* outGrid = new QGridLayout();
-    outW_ = spin("outW", 2000, streaming);
-    outH_ = spin("outH", 2000, streaming);
-    fps_ = spin("fps", 60, streaming);
-    outGrid->addWidget(new QLabel(tr("Width"), streaming), 0, 0);
-    outGrid->addWidget(outW_, 0, 1);
-    outGrid->addWidget(new QLabel(tr("Height"), streaming), 1, 0);
-    outGrid->addWidget(outH_, 1, 1);
-    outGrid->addWidget(new QLabel(tr("FPS"), streaming), 2, 0);
-    outGrid->addWidget(fps_, 2, 1);
-    streamingLayout->addLayout(outGrid);
-    row->addWidget(streaming);
-    column->addLayout(row);
-
-    auto* dmx = named(new QGroupBox(tr("DMX Output"), this), "dmxOutputGroup");
-    auto* dmxLayout = new QVBoxLayout(dmx);
-    auto* dmxRow = new QHBoxLayout();
-    dmxEnable_ = named(new QCheckBox(tr("Enabled"), dmx), "dmxEnableCheckbox");
-    dmxStatus_ = named(new QLabel(dmx), "dmxStatus");
-    dmxRow->addWidget(dmxEnable_);
-    dmxRow->addStretch();
-    dmxRow->addWidget(dmxStatus_);
-    auto* configure = named(new QPushButton(tr("Configure..."), dmx), "dmxConfigureButton");
-    configure->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    dmxRow->addWidget(configure);
-    // The dialog opens as the mouse button goes down on the button.
-    connect(configure, &QPushButton::pressed, this, &EditWidget::dmxConfig);
-    dmxLayout->addLayout(dmxRow);
-    auto* intensityRow = new QHBoxLayout();
-    intensityRow->addWidget(new QLabel(tr("Intensity 0"), dmx));
-    dmxIntensity_ = named(new QSlider(Qt::Horizontal, dmx), "dmxIntensity");
-    dmxIntensity_->setRange(0, 99);
-    dmxIntensity_->setValue(99);
-    intensityRow->addWidget(dmxIntensity_);
-    intensityRow->addWidget(new QLabel(QStringLiteral("100"), dmx));
-    dmxLayout->addLayout(intensityRow);
-    column->addWidget(dmx);
 
     updateScreenCombo();
     startTimer(1000, Qt::CoarseTimer);
+}
+
+void EditWidget::retranslateUi() {
+    setWindowTitle(tr("Feed"));
+    positionBox_->setTitle(tr("Feed Position"));
+    feedNameLabel_->setText(tr("Feed Name"));
+    captureArea_->setTitle(tr("Capture Area"));
+    monitorLabel_->setText(tr("Monitor"));
+    topLeftX_->setText(tr("Top Left X"));
+    areaWidth_->setText(tr("Width"));
+    topLeftY_->setText(tr("Top Left Y"));
+    areaHeight_->setText(tr("Height"));
+    streaming_->setTitle(tr("Streaming Output"));
+    aspectRatio_->setText(tr("Keep Aspect Ratio"));
+    bilinearScale_->setText(tr("Bilinear Scaling"));
+    outWidth_->setText(tr("Width"));
+    outHeight_->setText(tr("Height"));
+    fpsLabel_->setText(tr("FPS"));
+    dmxGroup_->setTitle(tr("DMX Output"));
+    dmxEnable_->setText(tr("Enabled"));
+    dmxConfigure_->setText(tr("Configure..."));
+    dmxStatus_->setText(tr("TextLabel"));
+    intensityLow_->setText(tr("Intensity 0"));
+    intensityHigh_->setText(tr("100"));
+}
+
+void EditWidget::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslateUi();
 }
 
 EditWidget::~EditWidget() { disconnectFeed(); }
@@ -173,36 +245,33 @@ void EditWidget::connectFeed(Feed& feed) {
     if (feed.screen() >= 0) geometryScene_->setScreen(uint(feed.screen()));
     geometryScene_->setArea(feed.captureArea());
 
+    // In this order: an area the feed reports reaches the spin boxes before the geometry editor.
     Feed* f = &feed;
     auto keep = [this](QMetaObject::Connection c) { connections_.push_back(std::move(c)); };
     keep(connect(feedName_, &QLineEdit::textEdited, f, &Feed::setName));
-    keep(connect(monitorCombo_, qOverload<int>(&QComboBox::activated), f, &Feed::setScreen));
     keep(connect(areaX_, qOverload<int>(&QSpinBox::valueChanged), f, &Feed::setAreaX));
     keep(connect(areaY_, qOverload<int>(&QSpinBox::valueChanged), f, &Feed::setAreaY));
     keep(connect(areaW_, qOverload<int>(&QSpinBox::valueChanged), f, &Feed::setAreaW));
     keep(connect(areaH_, qOverload<int>(&QSpinBox::valueChanged), f, &Feed::setAreaH));
-    keep(connect(aspectRatio_, &QCheckBox::toggled, f, &Feed::setKeepAspectRatio));
-    keep(connect(bilinearScale_, &QCheckBox::toggled, f, &Feed::setUseBilinearScaling));
-    keep(connect(outW_, qOverload<int>(&QSpinBox::valueChanged), f, &Feed::setOutputWidth));
-    keep(connect(outH_, qOverload<int>(&QSpinBox::valueChanged), f, &Feed::setOutputHeight));
-    keep(connect(fps_, qOverload<int>(&QSpinBox::valueChanged), f, [f](int v) { f->setFramesPerSecond(uint(v)); }));
-    keep(connect(dmxEnable_, &QCheckBox::toggled, f, &Feed::setDmxEnabled));
-    keep(connect(dmxIntensity_, &QSlider::valueChanged, f, &Feed::setDmxIntensity));
-    // The feed's own changes (a refitted output size, a moved area) come back into the controls.
     keep(connect(f, &Feed::captureAreaChanged, this, &EditWidget::onCaptureAreaChange));
-    // After the spin boxes: an area reaches them before the geometry editor.
+    keep(connect(aspectRatio_, &QCheckBox::clicked, f, &Feed::setKeepAspectRatio));
+    keep(connect(bilinearScale_, &QCheckBox::clicked, f, &Feed::setUseBilinearScaling));
+    keep(connect(f, &Feed::useBilinearScalingChanged, bilinearScale_, &QCheckBox::setChecked));
+    keep(connect(outW_, qOverload<int>(&QSpinBox::valueChanged), f, &Feed::setOutputWidth));
+    // A refitted output size comes back; the feed ignores the echo of the value it holds.
+    keep(connect(f, &Feed::outputWidthChanged, outW_, &QSpinBox::setValue));
+    keep(connect(outH_, qOverload<int>(&QSpinBox::valueChanged), f, &Feed::setOutputHeight));
+    keep(connect(f, &Feed::outputHeightChanged, outH_, &QSpinBox::setValue));
+    keep(connect(fps_, qOverload<int>(&QSpinBox::valueChanged), f, [f](int v) { f->setFramesPerSecond(uint(v)); }));
+    keep(connect(monitorCombo_, qOverload<int>(&QComboBox::activated), f, &Feed::setScreen));
     keep(connect(f, &Feed::screenChanged, geometryScene_, [this](int screen) { geometryScene_->setScreen(uint(screen)); }));
+    keep(connect(f, &Feed::errorsChanged, this, &EditWidget::updateFeedErrors));
     keep(connect(f, &Feed::pixmapChanged, geometryScene_, [this](const QPixmap& p, const QRect&) { geometryScene_->setPixmap(p); }));
     keep(connect(f, &Feed::captureAreaChanged, geometryScene_, &ScreenGeometryScene::setArea));
     keep(connect(geometryScene_, &ScreenGeometryScene::areaChanged, f, &Feed::setCaptureArea));
-    keep(connect(f, &Feed::outputWidthChanged, this, [this](int w) {
-        const QSignalBlocker b(outW_);
-        outW_->setValue(w);
-    }));
-    keep(connect(f, &Feed::outputHeightChanged, this, [this](int h) {
-        const QSignalBlocker b(outH_);
-        outH_->setValue(h);
-    }));
+    keep(connect(dmxEnable_, &QCheckBox::toggled, f, &Feed::setDmxEnabled));
+    keep(connect(dmxConfigure_, &QPushButton::pressed, this, &EditWidget::dmxConfig));
+    keep(connect(dmxIntensity_, &QSlider::valueChanged, f, &Feed::setDmxIntensity));
     keep(connect(feed.dmxEngine().get(), &DMXOutputEngine::messageChanged, this, &EditWidget::updateDmxMessage,
                  Qt::QueuedConnection));
 }
@@ -222,12 +291,26 @@ void EditWidget::updateScreenCombo() {
     const int current = monitorCombo_->currentIndex();
     monitorCombo_->clear();
     const QList<QScreen*> screens = QGuiApplication::screens();
+    // Nine entries whatever is plugged in: an entry's index is its screen number.
     for (int i = 0; i < monitor_entries_; ++i) {
-        const QString text = i < screens.size() ? QStringLiteral("%1: %2 x %3").arg(i + 1).arg(screens[i]->size().width()).arg(screens[i]->size().height())
-                                                : QStringLiteral("%1: -").arg(i + 1);
-        monitorCombo_->addItem(text);
+        QString text = QString::number(i);
+        if (i < screens.size()) text += QStringLiteral(" : ") + QString(screens[i]->name()).remove(QStringLiteral("\\\\.\\"));
+        monitorCombo_->addItem(text, i);
     }
     monitorCombo_->setCurrentIndex(current);
+}
+
+// Red text where the last frame was too big to stream, or the measured rate is below the asked one.
+void EditWidget::updateFeedErrors(Feed::Errors errors) {
+    auto paint = [](QSpinBox* box, bool failing) {
+        QPalette palette = box->palette();
+        const QBrush text = failing ? QBrush(Qt::red) : QBrush(QApplication::palette().color(QPalette::Text));
+        palette.setBrush(QPalette::All, QPalette::Text, text);
+        box->setPalette(palette);
+    };
+    paint(outH_, errors.testFlag(Feed::ImageTooBig));
+    paint(outW_, errors.testFlag(Feed::ImageTooBig));
+    paint(fps_, errors.testFlag(Feed::FpsTooLow));
 }
 
 void EditWidget::updateDmxMessage(bool error, QString message) {

@@ -3,6 +3,7 @@
 // and rate, and its DMX output's switch, intensity and status. The feed is reached only through
 // the connections made when it is bound.
 #include "apps/stelmar-server/capture/dmx_setup_dialog.h"
+#include "apps/stelmar-server/capture/feed.h"
 #include "apps/stelmar-server/capture/screen_geometry.h"
 
 #include <QMetaObject>
@@ -11,14 +12,14 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSlider;
 class QSpinBox;
 
 namespace ScreenCapture {
-
-class Feed;
 
 class EditWidget : public QWidget {
     Q_OBJECT
@@ -30,6 +31,7 @@ public:
 public slots:
     void connectFeed(ScreenCapture::Feed& feed);
     void onCaptureAreaChange(QRect area);
+    void updateFeedErrors(ScreenCapture::Feed::Errors errors);
     void updateScreenCombo();
     void updateDmxMessage(bool error, QString message);
     // Runs the DMX setup dialog of the bound feed's output, modally.
@@ -37,9 +39,28 @@ public slots:
 
 protected:
     void timerEvent(QTimerEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void retranslateUi();
+
     int monitor_entries_ = 9;
+    QGroupBox* positionBox_;
+    QLabel* feedNameLabel_;
+    QGroupBox* captureArea_;
+    QLabel* monitorLabel_;
+    QLabel* topLeftX_;
+    QLabel* areaWidth_;
+    QLabel* topLeftY_;
+    QLabel* areaHeight_;
+    QGroupBox* streaming_;
+    QLabel* outWidth_;
+    QLabel* outHeight_;
+    QLabel* fpsLabel_;
+    QGroupBox* dmxGroup_;
+    QPushButton* dmxConfigure_;
+    QLabel* intensityLow_;
+    QLabel* intensityHigh_;
     std::vector<QMetaObject::Connection> connections_;
     QLineEdit* feedName_;
     QComboBox* monitorCombo_;

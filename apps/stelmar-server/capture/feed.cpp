@@ -207,6 +207,7 @@ void Feed::setFramesPerSecond(uint fps) {
 void Feed::setUseBilinearScaling(bool b) {
     if (b == bilinear_) return;
     bilinear_ = b;
+    emit useBilinearScalingChanged(b);
 }
 
 void Feed::setScreen(int screen) {

@@ -69,6 +69,7 @@ signals:
     void screenChanged(int screen);
     void captureAreaChanged(QRect area);
     void keepAspectRatioChanged(bool b);
+    void useBilinearScalingChanged(bool b);
     void outputWidthChanged(int w);
     void outputHeightChanged(int h);
     void framesPerSecondChanged(uint fps);

@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -154,6 +157,56 @@ TEST_F(CaptureWindow, EditFeedOffAndOnGivesAFreshEditorOfTheSelectedFeed) {
     ASSERT_EQ(window.findChildren<ScreenCapture::EditWidget*>().size(), 1);
     EXPECT_EQ(child<QSpinBox>(window, "outH")->value(), 64);
     EXPECT_TRUE(window.findChild<QGroupBox*>("feedsBox") && window.findChild<QGroupBox*>("feedsBox")->title() == "All Feeds");
+}
+
+// The editor's own displays: nine monitor entries numbered from 0 with the screen's name, red
+// size and rate boxes while the feed reports them failing, and the feed's own scaling switch.
+TEST_F(CaptureWindow, TheEditorListsNineMonitorsAndShowsTheFeedsErrors) {
+    ScreenCapture::Feed feed(7u);
+    feed.setScreen(0);
+    feed.setCaptureAreaUnchecked(100, 0, 640, 360);
+    ScreenCapture::EditWidget editor;
+    editor.connectFeed(feed);
+    EXPECT_EQ(child<QSpinBox>(editor, "areaX")->value(), 100);
+    EXPECT_EQ(child<QSpinBox>(editor, "areaW")->value(), 640);
+
+    QComboBox* monitors = child<QComboBox>(editor, "monitorCombo");
+    ASSERT_EQ(monitors->count(), 9);
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_FALSE(screens.isEmpty());
+    EXPECT_EQ(monitors->itemText(0), "0 : " + screens[0]->name());
+    EXPECT_EQ(monitors->itemText(8), "8");
+    EXPECT_EQ(monitors->itemData(8).toInt(), 8);
+    EXPECT_EQ(monitors->currentIndex(), 0);
+
+    const QColor normal = QApplication::palette().color(QPalette::Text);
+    auto text = [&](const char* name) { return child<QSpinBox>(editor, name)->palette().color(QPalette::Text); };
+    feed.setError(ScreenCapture::Feed::ImageTooBig, true);
+    EXPECT_EQ(text("outW"), QColor(Qt::red));
+    EXPECT_EQ(text("outH"), QColor(Qt::red));
+    EXPECT_EQ(text("fps"), normal);
+    feed.setError(ScreenCapture::Feed::FpsTooLow, true);
+    EXPECT_EQ(text("fps"), QColor(Qt::red));
+    feed.setError(ScreenCapture::Feed::ImageTooBig, false);
+    feed.setError(ScreenCapture::Feed::FpsTooLow, false);
+    EXPECT_EQ(text("outW"), normal);
+    EXPECT_EQ(text("fps"), normal);
+
+    QCheckBox* bilinear = child<QCheckBox>(editor, "bilinearScale");
+    EXPECT_TRUE(bilinear->isChecked());
+    feed.setUseBilinearScaling(false);
+    EXPECT_FALSE(bilinear->isChecked());
+    bilinear->click();
+    EXPECT_TRUE(feed.useBilinearScaling());
+
+    // Once unbound, the feed moves no control.
+    editor.disconnectFeed();
+    feed.setUseBilinearScaling(false);
+    EXPECT_TRUE(bilinear->isChecked());
+    QEvent language(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&editor, &language);
+    EXPECT_EQ(child<QLabel>(editor, "dmxStatus")->text(), "TextLabel");
+    EXPECT_EQ(child<QLabel>(editor, "label_2")->text(), "Top Left X");
 }
 
 }  // namespace

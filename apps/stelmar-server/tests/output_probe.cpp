@@ -19,7 +19,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     platform::set_current_thread_name("GUI");
-    if (!startup_data_folder_check()) return 1;
+    if (!startup_data_folder_check(false)) return 1;
     start_server_log();
     QString error;
     if (!start_media_engine(&error)) {

@@ -148,6 +148,30 @@ TEST(StelmarServer, StartFailuresEndWithExitCodeOne) {
         EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(server.exitCode(), 1) << server.readAllStandardError().toStdString();
     }
+    {
+        // The data folder is the working folder, which can not be written: the server says so and
+        // ends; it never offers to move the data, as the console does.
+        QTemporaryDir home;
+        ASSERT_TRUE(QDir(home.path()).mkpath(".local/share/Corvane"));
+        QFile pointer(home.filePath(".local/share/Corvane/data_dir"));
+        ASSERT_TRUE(pointer.open(QIODevice::WriteOnly));
+        pointer.write("EXE");
+        pointer.close();
+        QProcess server;
+        server.setWorkingDirectory("/proc");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        server.setProcessEnvironment(env);
+        server.start(STELMAR_SERVER_PROGRAM, QStringList{});
+        ASSERT_TRUE(server.waitForFinished(10000));
+        EXPECT_EQ(server.exitCode(), 1);
+        const std::string said = server.readAllStandardError().toStdString();
+        EXPECT_NE(said.find("Corvane does not have permission to write to the data directory in /proc."), std::string::npos)
+            << said;
+        EXPECT_EQ(said.find("Would you like to move"), std::string::npos) << said;
+    }
 }
 
 // Without a display: help and version are answered all the same, a start ends with exit code 1

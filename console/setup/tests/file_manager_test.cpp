@@ -6,6 +6,7 @@
 #include "core/files/personality_records.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
+#include "core/files/head_library_jobs.h"
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/tests/show_fixture.h"
 #include "core/heads/personality.h"
@@ -43,6 +44,7 @@
 #include "console/setup/file_manager.h"
 #include "console/setup/input_log_playback.h"
 #include "console/setup/setup_window.h"
+#include "console/windows/window_hooks.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/tests/posted_messages.h"
@@ -500,3 +502,28 @@ TEST_F(FileManagerTest, TheSimpleViewDrawsEveryGroupNameWholeOnOneLine) {
         EXPECT_LE(bottom - top + 1, metrics.height()) << "the name wraps onto a second line";
     }
 }
+
+namespace {
+
+std::string watched_text;
+
+// EXPAND HEADS (SHIFT with button 209) expands the packed heads again on the library worker, with
+// its overlay text; unlike the start-up expansion it leaves the demonstration shows alone.
+TEST_F(FileManagerTest, ExpandHeadsRegeneratesTheLibraryWithItsOverlayText) {
+    make_file("show/demo.shw", "the demo");
+    QDir(dir.path()).mkpath("show/demos");
+    make_file("show/demos/demo.shw", "the demo");
+    watched_text.clear();
+    window_hooks().watch_head_library_job = [](const char* text) { watched_text = text; };
+    open_chooser("show", "", 2);
+    set_key_down(key_shift, 1);
+    press_button(fm, 209);
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(watched_text, "Please wait while the heads are expanded...");
+    ASSERT_TRUE(stop_head_library_job(10000));
+    finish_head_library_job();
+    EXPECT_TRUE(exists("show/demo.shw")) << "the clean-ups of the start-up expansion did not run";
+    window_hooks().watch_head_library_job = nullptr;
+}
+
+}  // namespace

@@ -94,6 +94,15 @@ TEST_F(MenuDialogsTest, TheExplorerOpensTheDataFoldersShowFolderWhateverTheShowF
     EXPECT_EQ(QDir(explorer_show_folder()).canonicalPath(), show);
 }
 
+TEST_F(MenuDialogsTest, NotRelocatedTheExplorerOpensTheWorkingFoldersShowFolder) {
+    set_data_folder(QString());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(data.path()));
+    const QString shown = QDir(explorer_show_folder()).canonicalPath();
+    QDir::setCurrent(before);
+    EXPECT_EQ(shown, show);
+}
+
 TEST_F(MenuDialogsTest, TheAboutBoxNamesTheProgramInBoldWithItsVersion) {
     EXPECT_EQ(about_box_text(), "<b>Corvane</b> v1.8.0.5");
 }

@@ -18,6 +18,9 @@
 #include "console/tools/colour_programmer.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
+#include "console/windows/colour_schemes.h"
+#include <QToolBar>
+#include <QWheelEvent>
 
 namespace {
 
@@ -70,7 +73,7 @@ TEST_F(ColourPicker, ClickingTheWheelsRedPointPutsFullRedOnEverySelectedRgbHead)
     const QRect r = wheel->pictureRect();
     // Hue 0 at full saturation sits on the right edge of the circle, 5 pixels in.
     const QPoint red_point = r.topLeft() + QPoint(r.width() - 5, r.height() / 2);
-    QTest::mouseClick(wheel, Qt::LeftButton, Qt::NoModifier, red_point);
+    QTest::mouseClick(wheel->viewport(), Qt::LeftButton, Qt::NoModifier, red_point);
     for (uint32_t h = 0; h < 3; ++h) {
         SCOPED_TRACE(h);
         EXPECT_EQ(byte(rgb_start + 3 * h), 0xFF);
@@ -90,10 +93,10 @@ TEST_F(ColourPicker, ADragWithTheConsolesShiftHeldMovesTheColourASixthAsFarAsThe
     const QPoint red_edge = r.topLeft() + QPoint(r.width() - 5, r.height() / 2);
     auto drag = [&](bool shift) {
         set_key_down(key_shift, shift ? 1 : 0);
-        QTest::mousePress(wheel, Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mousePress(wheel->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
         QMouseEvent move(QEvent::MouseMove, red_edge, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(wheel, &move);
-        QTest::mouseRelease(wheel, Qt::LeftButton, Qt::NoModifier, red_edge);
+        QCoreApplication::sendEvent(wheel->viewport(), &move);
+        QTest::mouseRelease(wheel->viewport(), Qt::LeftButton, Qt::NoModifier, red_edge);
         set_key_down(key_shift, 0);
         return w->colourState()->selectedColour();
     };
@@ -156,13 +159,13 @@ TEST_F(ColourPicker, TheWindowShowsTheWheelThePreviewAndTheFaders) {
     auto pixel = [&](QWidget* child, QPoint p) { return QColor(img.pixel(child->mapTo(w, p))); };
     ColourWheel* wheel = w->colourWheel();
     const QRect r = wheel->pictureRect();
-    const QColor centre = pixel(wheel, r.center());
+    const QColor centre = pixel(wheel->viewport(), r.center());
     EXPECT_GT(centre.red(), 230) << "the centre of the wheel is white";
     EXPECT_GT(centre.blue(), 230);
-    const QColor right = pixel(wheel, r.topLeft() + QPoint(r.width() - 12, r.height() / 2));
+    const QColor right = pixel(wheel->viewport(), r.topLeft() + QPoint(r.width() * 88 / 100, r.height() / 2));
     EXPECT_GT(right.red(), 200) << "hue 0 to the right";
     EXPECT_LT(right.green(), 60);
-    const QColor up = pixel(wheel, r.topLeft() + QPoint(r.width() / 2 - 40, 20));
+    const QColor up = pixel(wheel->viewport(), r.topLeft() + QPoint(r.width() / 2 - 40, 20));
     EXPECT_GT(up.green(), 150) << "green a third of the way round, counter-clockwise";
     ColourPreview* preview = w->findChild<ColourPreview*>();
     ASSERT_NE(preview, nullptr);
@@ -285,10 +288,190 @@ TEST(ColourWheelDots, AFanWhoseMiddleHardlyDiffersShowsOnlyItsEnds) {
     state.addMulti(&cells);
     state.setMode(ColourState::FanLinear);
     ColourWheel wheel(&state, nullptr);
-    EXPECT_EQ(wheel.shownPoints(), (std::vector<unsigned>{0, 9}));
+    EXPECT_EQ(wheel.dotIndexes(), (std::vector<unsigned>{0, 9}));
     colours[4].setHsv(10000, 65535, 65535);
     state.addColourBulk(&colours);
-    EXPECT_EQ(wheel.shownPoints(), (std::vector<unsigned>{0, 4, 9})) << "a middle point far from the rest";
+    EXPECT_EQ(wheel.dotIndexes(), (std::vector<unsigned>{0, 4, 9})) << "a middle point far from the rest";
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<Colour> red_to_blue(int n) {
+    std::vector<Colour> colours;
+    for (int i = 0; i < n; ++i) colours.push_back(Colour::fromHsvF(float(i) / float(n) * 0.66f, 1, 1));
+    return colours;
+}
+
+TEST(ColourWheelDots, TheDotOfTheSelectedEndIsTheSelectedOne) {
+    widget_test_application();
+    ColourState state;
+    std::vector<Colour> colours = red_to_blue(5);
+    std::vector<uint> cells(5, 1);
+    state.addColourBulk(&colours);
+    state.addMulti(&cells);
+    state.setMode(ColourState::FanLinear);
+    ColourWheel wheel(&state, nullptr);
+    const auto& dots = wheel.dots();
+    ASSERT_EQ(dots.size(), 5u);
+    ASSERT_TRUE(dots.front() && dots.back());
+    state.setSelected(ColourState::End);
+    EXPECT_TRUE(dots.back()->isSelected());
+    EXPECT_FALSE(dots.front()->isSelected());
+    state.setSelected(ColourState::Start);
+    EXPECT_TRUE(dots.front()->isSelected());
+    EXPECT_FALSE(dots.back()->isSelected());
+    // Each dot sits centred on its colour's place in the picture.
+    EXPECT_EQ(dots[2]->pos() + QPointF(5, 5), wheel.colourToPoint(state.pointColour(2)));
+}
+
+TEST(ColourWheelClicks, ARightClickSwapsWheelAndSquareAndTheSquaresCornerIsFullRed) {
+    widget_test_application();
+    ColourState state;
+    state.addColour(Colour(uint16_t(0), uint16_t(0), uint16_t(65535)));
+    ColourWheel wheel(&state, nullptr);
+    wheel.resize(300, 200);
+    wheel.show();
+    QApplication::processEvents();
+    QTest::mouseClick(wheel.viewport(), Qt::RightButton, Qt::NoModifier, wheel.viewport()->rect().center());
+    EXPECT_EQ(wheel.wheelType(), ColourWheel::Square);
+    EXPECT_EQ(state.colourAt(0).hue, 24000) << "a right click changes no colour";
+    // The square fills the view: hue from left to right, saturation from the bottom up.
+    const QImage img = wheel.viewport()->grab().toImage();
+    const QRect r = wheel.pictureRect();
+    EXPECT_GT(r.width(), r.height() + 50) << "the square is stretched to the view";
+    const QColor near_top_left(img.pixel(wheel.mapFromScene(QPointF(12, 12))));
+    EXPECT_GT(near_top_left.red(), 230);
+    EXPECT_LT(near_top_left.blue(), 60);
+    const QColor bottom_middle(img.pixel(wheel.mapFromScene(QPointF(128, 248))));
+    EXPECT_GT(bottom_middle.green(), 230) << "no saturation at the bottom";
+    EXPECT_GT(bottom_middle.blue(), 230);
+    // A click on the field's corner, 5 pixels in, sets hue 0 at full saturation.
+    QTest::mouseClick(wheel.viewport(), Qt::LeftButton, Qt::NoModifier, wheel.mapFromScene(QPointF(5, 5)));
+    const Colour c = state.colourAt(0);
+    EXPECT_TRUE(c.hue < 300 || c.hue > 35700) << c.hue;
+    EXPECT_GT(c.saturation, 64000);
+    EXPECT_EQ(c.intensity, 65535);
+    QTest::mouseClick(wheel.viewport(), Qt::RightButton, Qt::NoModifier, wheel.viewport()->rect().center());
+    EXPECT_EQ(wheel.wheelType(), ColourWheel::Wheel);
+}
+
+TEST(ColourFaderLabel, ClicksOnTheLabelStepTheRelativeOffsetThroughFullNoneAndBack) {
+    widget_test_application();
+    ColourState state;
+    std::vector<Colour> colours = red_to_blue(3);
+    state.addColourBulk(&colours);
+    state.setMode(ColourState::Relative);
+    ColourFader fader(&state, Colour::Intensity, nullptr);
+    fader.resize(50, 220);
+    std::vector<float> seen;
+    for (int i = 0; i < 3; ++i) {
+        fader.grab();   // paints, placing the handle and the label
+        QTest::mouseClick(&fader, Qt::LeftButton, Qt::NoModifier, QPoint(25, 220 - ColourFader::margin - 10));
+        seen.push_back(state.offset(Colour::Intensity));
+    }
+    // From the middle (no change) to the top, then the bottom, then the middle again.
+    EXPECT_EQ(seen, (std::vector<float>{1, -1, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+class ColourPickerPages : public ColourPicker {};
+
+TEST_F(ColourPickerPages, TheContextToolbarFollowsModeAndPage) {
+    select_head(rgb_start);
+    ColourDialog* w = open();
+    auto texts = [&] {
+        QStringList t;
+        for (QAction* a : w->contextBar()->actions()) t << (a->isSeparator() ? QStringLiteral("|") : a->text());
+        return t;
+    };
+    EXPECT_EQ(texts(), (QStringList{"", "", "", "|", "Toggle faders"})) << "single mode on the faders page";
+    w->showPage(1);
+    EXPECT_EQ(texts(), (QStringList{"", "", "", "|", "Gel type:\nLee", "Filter similar"}));
+    w->action("Relative")->trigger();
+    EXPECT_EQ(texts(), (QStringList{"Reset", "", "", "|", "Gel type:\nLee", "Filter similar"}));
+    w->showPage(2);
+    EXPECT_EQ(texts(), (QStringList{"Reset", "", "", "|"})) << "the palettes page adds nothing";
+    w->action("Gel type")->trigger();
+    EXPECT_TRUE(w->action("Gel type")->text().endsWith("Rosco"));
+}
+
+TEST_F(ColourPickerPages, PaletteCellsShowTheirColourOrTheSchemeBackgroundAndTheWheelTheScheme) {
+    Palette* p = new_palette(3);
+    p->id = uint16_t((3 << 12) | 7);
+    for (uint32_t k = 0; k < 3; ++k) p->entries[k] = PaletteEntry{rgb_start + k, uint8_t(k == 1 ? 255 : 0), 0, 0};
+    update_palette_attribute_mask(p);
+    palette_tables[2][6] = p;
+    const int scheme = current_colour_scheme;
+    set_colour_scheme(4);
+    ColourDialog* w = open();
+    w->colourSchemeChanged();
+    w->showPage(2);
+    QApplication::processEvents();
+    w->grab();   // lays the window out
+    ColourGels* page = w->palettesPage();
+    const QImage img = page->grab().toImage();
+    const int cell_h = 50, columns = std::max(1, page->width() / 80), b = page->width() / columns;
+    // A point inside each cell's face, clear of its name.
+    auto inside = [&](int i) { return QColor(img.pixel(b * (i % columns) + 10, (i / columns) * cell_h + 10)); };
+    EXPECT_GT(inside(6).green(), 250) << "palette 7 gives green";
+    EXPECT_LT(inside(6).red(), 5);
+    EXPECT_EQ(inside(5), scheme_slot_colour(5)) << "no palette 6: the scheme's background";
+    // Outside the wheel's circle the view shows the scheme's background.
+    ColourWheel* wheel = w->colourWheel();
+    const QColor corner(wheel->viewport()->grab().toImage().pixel(wheel->mapFromScene(QPointF(3, 3))));
+    EXPECT_EQ(corner, scheme_slot_colour(5));
+    palette_tables[2][6] = nullptr;
+    free_palette(p);
+    set_colour_scheme(scheme);
+}
+
+}  // namespace
+
+namespace {
+
+class ColourPickerGelKeys : public ColourPicker {};
+
+// A row down with the console's key and a wheel step of 120 back up: ENTER applies the first gel.
+TEST_F(ColourPickerGelKeys, AWheelStepMovesTheHighlightUpARow) {
+    reset_gel_table();
+    define_gel(1001, "Red", 0xFF0000);
+    for (int i = 2; i <= 12; ++i) define_gel(uint16_t(1000 + i), "Blue", 0x0000FF);
+    index_gel_names();
+    select_head(rgb_start);
+    ColourDialog* w = open();
+    w->gelList()->buildAll();
+    w->showPage(1);
+    w->grab();   // lays the grid out in columns
+    ASSERT_LT(w->gelsPage()->width() / 80, 12) << "more than one row";
+    w->windowMessage(message_command, command_key, window_key_press | 17);   // Down
+    QWheelEvent up(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w->gelsPage(), &up);
+    w->windowMessage(message_command, command_key, window_key_press | 13);   // Enter
+    EXPECT_EQ(byte(rgb_start), 0xFF) << "the first gel, red";
+    EXPECT_EQ(byte(rgb_start + 2), 0x00);
+    reset_gel_table();
+}
+
+}  // namespace
+
+namespace {
+
+class ColourPickerFocus : public ColourPicker {};
+
+TEST_F(ColourPickerFocus, TheGelGridTakingTheFocusKeepsTheConsolesKeysOnThePicker) {
+    ColourDialog* w = open();
+    QApplication::setActiveWindow(w);
+    w->setFocus();
+    w->showPage(1);
+    w->gelsPage()->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), w->gelsPage());
+    EXPECT_EQ(colour_picker_active, 1);
 }
 
 }  // namespace

@@ -177,24 +177,27 @@ TEST_F(CoreStartup, StartFlagsAndRoles) {
     EXPECT_EQ(console_role, 2);
 }
 
-// The console a multi-window client shows comes from the second argument, only in that start
-// mode and only as a plain address.
+// The console a multi-window client shows, or a wand works with, comes from the second argument,
+// only in those start modes and only as a plain address.
 TEST_F(CoreStartup, TheMultiWindowStartNamesItsConsole) {
     const struct {
         const char* mode;
         const char* address;
-        uint32_t expected;
+        uint32_t multiwin, wand;
     } cases[] = {
-        {"multiwin", "127.10.0.1", 0x01000A7F},   // network byte order
-        {"multiwin", "127.10.0.1 ", 0},
-        {"multiwin", "127.10.0.256", 0},
-        {"multiwin", nullptr, 0},
-        {"remote", "127.10.0.1", 0},
+        {"multiwin", "127.10.0.1", 0x01000A7F, 0},   // network byte order
+        {"multiwin", "127.10.0.1 ", 0, 0},
+        {"multiwin", "127.10.0.256", 0, 0},
+        {"multiwin", nullptr, 0, 0},
+        {"remote", "127.10.0.1", 0, 0},
+        {"wand", "127.10.0.2", 0, 0x02000A7F},
+        {"WAND", "wand", 0, 0},
     };
     for (const auto& c : cases) {
         set_start_flags_from_argument(c.mode);
         set_multiwin_console_from_argument(c.address);
-        EXPECT_EQ(multiwin_console_address, c.expected) << c.mode << " " << (c.address ? c.address : "-");
+        EXPECT_EQ(multiwin_console_address, c.multiwin) << c.mode << " " << (c.address ? c.address : "-");
+        EXPECT_EQ(wand_console_address, c.wand) << c.mode << " " << (c.address ? c.address : "-");
     }
     set_start_flags_from_argument(nullptr);
     set_multiwin_console_from_argument(nullptr);

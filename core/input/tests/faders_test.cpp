@@ -1,6 +1,7 @@
 #include "shell_fixture.h"
 #include "core/input/setup_options.h"
 
+#include "core/input/core_startup.h"
 #include "core/input/faders.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_sources.h"
@@ -92,4 +93,22 @@ TEST_F(Faders, TheIntensityWheelFollowsItsSetting) {
     }
     set_key_down(key_alt, 0);
     set_subsystem_hook(SubsystemHook::panel_mode, nullptr);
+}
+
+// Started as the wand, the program's own panel keys and main faders go to the console it works
+// with and act on nothing here.
+TEST_F(Faders, TheWandSendsItsKeysAndFadersAway) {
+    start_flags.wand = 1;
+    handle_main_fader(3, 120);
+    EXPECT_TRUE(called("wand_send_fader(3,120,0,0)"));
+    EXPECT_FALSE(called("set_fader_touch_state(3,120,0,0)"));
+    handle_board_key(11, 1, 0);
+    EXPECT_TRUE(called("wand_send_key(11,1,0,0)"));
+    handle_board_key(11, 0, 0);
+    EXPECT_TRUE(called("wand_send_key(11,0,0,0)"));
+    start_flags.wand = 0;
+    clear_recent_hook_calls();
+    handle_main_fader(3, 120);
+    EXPECT_FALSE(called("wand_send_fader(3,120,0,0)"));
+    EXPECT_TRUE(called("set_fader_touch_state(3,120,0,0)"));
 }

@@ -265,9 +265,10 @@ TEST_F(Programmer, TheSendShowsChangedChannelValuesAndNamesOnThePanelButtons) {
     request_programmer_update(0);
     EXPECT_EQ(int(states.size()), 48) << "the first send shows every button";
     EXPECT_EQ(states[0], (std::pair<int, int>{13, 128}));
-    ASSERT_GE(legends.size(), 2u);
+    ASSERT_EQ(int(legends.size()), 48) << "and every legend, an unpatched channel's empty";
     EXPECT_EQ(legends[0], (std::pair<int, std::string>{13, "L201"}));
-    EXPECT_EQ(legends[1], (std::pair<int, std::string>{15, "Pan"})) << "14 keeps its (empty) legend";
+    EXPECT_EQ(legends[1], (std::pair<int, std::string>{14, ""}));
+    EXPECT_EQ(legends[2], (std::pair<int, std::string>{15, "Pan"}));
 
     states.clear();
     legends.clear();

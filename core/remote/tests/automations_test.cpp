@@ -17,6 +17,9 @@
 #include "core/output/serial_ports.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/playback_fixture.h"
+#include "core/programmer/page_changes.h"
+#include "core/show/page_table.h"
+#include "core/show/programmer_seam.h"
 #include "core/remote/osc_input.h"
 #include "core/remote/osc_text.h"
 #include "core/remote/power_commands.h"
@@ -101,6 +104,69 @@ TEST_F(Automations, ThresholdFiresOncePerCrossingAndRearmsAtOrBelow) {
     EXPECT_TRUE(ps.active[0]);
     dmx_input(1, 128);
     EXPECT_FALSE(ps.active[0]) << "re-armed at 127, fired again above it";
+}
+
+TEST_F(Automations, ExecActionsPressReleaseTypeALevelAndToggle) {
+    ExecGrid* grid = new_exec_grid(3, 2, 2);
+    ASSERT_TRUE(grid);
+    exec_grid_table[3] = grid;
+    for (int i = 0; i < 4; ++i) grid->cells[i] = new_exec_grid_item(uint16_t(i));
+    static std::vector<std::string> calls;
+    calls.clear();
+    set_subsystem_hook(SubsystemHook::exec_item_press, [](const HookArgs& a) {
+        calls.push_back("press " + std::to_string(a.b) + "/" + std::to_string(a.c));
+        return 1;
+    });
+    auto cell = [](const HookArgs& a) { return std::to_string(a.a) + "/" + std::to_string(a.b); };
+    static std::string (*name_of)(const HookArgs&) = cell;
+    set_subsystem_hook(SubsystemHook::exec_item_flash_on, [](const HookArgs& a) { return calls.push_back("flash " + name_of(a)), 1; });
+    set_subsystem_hook(SubsystemHook::exec_item_release, [](const HookArgs& a) { return calls.push_back("release " + name_of(a)), 1; });
+    set_subsystem_hook(SubsystemHook::exec_item_press_with_level, [](const HookArgs& a) {
+        return calls.push_back("level " + name_of(a) + " " + std::to_string(a.c)), 1;
+    });
+    set_subsystem_hook(SubsystemHook::exec_item_flash_toggle, [](const HookArgs& a) { return calls.push_back("toggle " + name_of(a)), 1; });
+    struct Case {
+        uint32_t action, index, level;
+        int result;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {50, 1, 0, 1, {"press 3/1", "flash 3/1"}},
+        {51, 2, 0, 1, {"release 3/2"}},
+        {52, 3, 300, 1, {"level 3/3 255"}},
+        {52, 0, 77, 1, {"level 3/0 77"}},
+        {53, 1, 0, 1, {"toggle 3/1"}},
+        {53, 4, 0, 0, {}},   // not below columns x rows
+    };
+    for (const Case& c : cases) {
+        calls.clear();
+        AutomationRecord* a = add(trigger_none, 0, 0, 0, c.action, 3);
+        a->action_params[1] = c.index;
+        EXPECT_EQ(run_automation(a, c.level), c.result) << c.action << " item " << c.index;
+        EXPECT_EQ(calls, c.calls) << c.action << " item " << c.index;
+    }
+    exec_grid_table[3] = nullptr;
+    free_exec_grid(grid);
+}
+
+TEST_F(Automations, PageChangesMarkTheirPlaybacksFirst) {
+    for (int32_t& w : ps.media_wait_flags) w = 0;
+    AutomationRecord* a = add(trigger_none, 0, 0, 0, 41, 600);
+    a->action_params[1] = 12;
+    EXPECT_EQ(run_automation(a, 0), 0) << "page 600 is no page";
+    for (int q = 0; q < 10; ++q) EXPECT_EQ(ps.media_wait_flags[q], page_change_release_mark) << q;
+    EXPECT_EQ(ps.media_wait_flags[10], 0);
+    EXPECT_EQ(ps.media_wait_flags[11], page_change_activate_mark) << "playback 12 starts on the new page";
+    a->action_type = 42;
+    a->action_params[1] = 0;
+    run_automation(a, 0);
+    EXPECT_EQ(ps.media_wait_flags[201], page_change_release_mark);
+    a->action_type = 40;
+    a->action_params[0] = 7;
+    EXPECT_EQ(run_automation(a, 0), 1);
+    EXPECT_EQ(current_pages[0], 7);
+    EXPECT_EQ(ps.media_wait_flags[0], 0) << "the page change clears the marks";
+    EXPECT_EQ(ps.media_wait_flags[11], 0);
 }
 
 TEST_F(Automations, MidiNotesRunTheirActionAndTakeEveryMessage) {

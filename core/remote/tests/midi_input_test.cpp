@@ -11,7 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+
 #include "core/engine/engine_clock.h"
+#include "core/output/artnet.h"
+#include "core/output/output_seams.h"
+#include "core/output/tests/peer_tools.h"
+#include "core/output/tests/private_network.h"
 #include "core/input/setup_options.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/stack_tests.h"
@@ -77,6 +83,36 @@ TEST(MidiTimecode, QuarterFramesSetTheTimecodeOnlyWhenComplete) {
     for (int k = 0; k < 8; ++k) decode_mtc_quarter_frame(0xf1, uint8_t(k << 4 | bad[k]));
     EXPECT_EQ(engine::timecode_value.load(), 4 + 3 * 100 + 2 * 6000 + 1 * 360000);
     EXPECT_FALSE(decode_mtc_quarter_frame(0xf0, 0));
+}
+
+TEST(MidiTimecode, ACompleteTimeIsSentOnAsArtNetTimecodeWhenRetransmitting) {
+    REQUIRE_PRIVATE_NETWORK();
+    reset_setup_values();
+    reset_output_seams();
+    reset_artnet_state();
+    output_engine.ip_address = inet_addr("127.0.0.1");
+    output_engine.subnet_mask = inet_addr("255.0.0.0");
+    Listener broadcast("127.255.255.255", 6454);
+    ASSERT_EQ(open_artnet_socket(), 1);
+    reset_mtc_decoder();
+    // 10:20:30 frame 12 at 30 frames a second, SMPTE chosen as the frame type.
+    const uint8_t pieces[8] = {12, 0, 14, 1, 4, 1, 10, 3 << 1};
+    auto run = [&] {
+        for (int k = 0; k < 8; ++k) decode_mtc_quarter_frame(0xf1, uint8_t(k << 4 | pieces[k]));
+    };
+    run();
+    EXPECT_TRUE(broadcast.quiet()) << "sent on only when the generation is Art-Net (retransmit)";
+    set_setup_value(opt_timecode_generation, 3);
+    set_setup_value(opt_frame_type, 1);
+    run();
+    const auto packet = broadcast.take();
+    ASSERT_TRUE(packet);
+    ASSERT_GE(packet->size(), 19u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(packet->data()), 7), "Art-Net");
+    EXPECT_EQ((*packet)[9], 0x97) << "OpTimeCode";
+    EXPECT_EQ(std::vector<int>(packet->begin() + 14, packet->begin() + 19), (std::vector<int>{12, 30, 20, 10, 3}));
+    reset_artnet_state();
+    reset_setup_values();
 }
 
 TEST(MidiStatus, LastMessageTexts) {

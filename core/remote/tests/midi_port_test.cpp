@@ -84,6 +84,40 @@ TEST_F(MidiPortTest, OpensByNamePrefixAndPostsOnlyWholeMessages) {
     EXPECT_EQ(received(), (std::vector<std::string>{"midi 3: 146 60 100", "midi 1: 192 5", "msc 7: 127 1 2 1 1 49 247"}));
 }
 
+TEST(MidiBytes, SplitIntoWholeMessages) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        std::vector<std::vector<uint8_t>> messages;
+    };
+    const Case cases[] = {
+        {{0x90, 60, 100}, {{0x90, 60, 100}}},
+        {{0xf0, 0x7f, 1, 0x91, 62, 90}, {{0x91, 62, 90}}},   // the unended exclusive goes, the note stays
+        {{0xf0, 1, 0x91, 62, 90, 0xf0, 2, 0xf7}, {{0x91, 62, 90}, {0xf0, 2, 0xf7}}},
+        {{0xf0, 1, 0xf8, 2, 0xf7}, {{0xf8}, {0xf0, 1, 2, 0xf7}}},   // a clock inside an exclusive
+        {{0x90, 60, 0x80, 61, 0}, {{0x80, 61, 0}}},            // a note cut short by another
+        {{0xb0, 7, 1, 7, 2, 0xc3, 5, 6}, {{0xb0, 7, 1}, {0xb0, 7, 2}, {0xc3, 5}, {0xc3, 6}}},
+        {{5, 6, 0xf7, 0xf1, 0x21}, {{0xf1, 0x21}}},            // stray data and end bytes go
+        {{0x90, 60}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<uint8_t>> got;
+        split_midi_bytes(c.bytes.data(), c.bytes.size(),
+                         [&](const uint8_t* m, size_t n) { got.emplace_back(m, m + n); });
+        EXPECT_EQ(got, c.messages) << "case of " << c.bytes.size() << " bytes starting " << int(c.bytes[0]);
+    }
+}
+
+TEST_F(MidiPortTest, ANoteAfterAnUnendedSystemExclusiveStillArrives) {
+    std::snprintf(settings_record_state.port_texts[midi_device_port_text], 160, "cvpeer");
+    polls(1);
+    ASSERT_TRUE(midi_input_is_open()) << "ports: " << list_midi_input_ports().size();
+    tell("240 127 1 2 1 1 49");    // no closing byte
+    tell("145 62 90");             // note on, channel 2
+    tell("240 127 1 2 2 1 50 247"); // MSC STOP 2: the library hands the note over only with this
+    polls_until_received(2);
+    EXPECT_EQ(received(), (std::vector<std::string>{"midi 2: 145 62 90", "msc 7: 127 1 2 2 1 50 247"}));
+}
+
 TEST_F(MidiPortTest, APeerThatComesBackIsOpenedAgain) {
     std::snprintf(settings_record_state.port_texts[midi_device_port_text], 160, "cvpeer");
     polls(1);

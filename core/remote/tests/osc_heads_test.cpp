@@ -86,4 +86,17 @@ TEST_F(OscHeads, ChangedLevelsGoOutOnceInTheirHeadsMode) {
     EXPECT_EQ(dump.line(300), "");
 }
 
+// A head text whose own argument swallows the value's placeholder (a trailing backslash escapes
+// the comma before it) has no place for the value: it sends nothing rather than a damaged string.
+TEST_F(OscHeads, AHeadWithoutRoomForItsValueSendsNothing) {
+    ASSERT_EQ(patch_personality_at(10, 1, osc_head_type("int", "generic", "Integer (i)"), "/label,ab\\"), 1);
+    ASSERT_EQ(patch_personality_at(20, 2, osc_head_type("int2", "generic", "Integer (i)"), "/fine"), 1);
+    rebuild_osc_head_list();
+    OscDump dump(port);
+    levels({{10, 200}, {20, 3}});
+    send_osc_heads();
+    EXPECT_EQ(dump.line(1000), "/fine i 3");
+    EXPECT_EQ(dump.line(300), "");
+}
+
 }  // namespace

@@ -193,10 +193,10 @@ TEST_F(OscDispatch, ExecItemsArePressedByRowAndColumn) {
     });
     send("/exec/2/3X4");
     send("/exec/2/Red");
-    send("/exec/2/7,0");
+    send("/exec/2/7,0");   // an item without a state is pressed by false as well
     send("/exec/2/21");
     send("/exec/2/4X9");
-    EXPECT_EQ(presses, (std::vector<int>{213, 206}));
+    EXPECT_EQ(presses, (std::vector<int>{213, 206, 206}));
 
     // A fader item is pressed with its level typed, ends snapped to 0 and 100.
     grid->cells[0]->flags = 0x100;
@@ -214,8 +214,7 @@ TEST_F(OscDispatch, ExecItemsArePressedByRowAndColumn) {
 }
 
 // An item with a state latches: a true argument presses it only when it is off, a false one only
-// when it is on; an item without a state is pressed by true only; without an argument every item
-// is pressed.
+// when it is on; an item of a type without a state, and every item without an argument, is pressed.
 TEST_F(OscDispatch, ExecItemsWithAStateLatch) {
     grid_of(2, {3, 11});
     static int presses;
@@ -228,7 +227,7 @@ TEST_F(OscDispatch, ExecItemsWithAStateLatch) {
     const Case cases[] = {
         {"/exec/2/1,1", 1, false}, {"/exec/2/1,0", 1, true},  {"/exec/2/1,1", 0, true},
         {"/exec/2/1,0.0", 0, false}, {"/exec/2/1", 1, true},  {"/exec/2/2,1", -1, true},
-        {"/exec/2/2,0", -1, false},
+        {"/exec/2/2,0", -1, true},
     };
     for (const Case& c : cases) {
         exec_states.clear();

@@ -35,6 +35,8 @@ TEST_F(OscOutput, OscDumpPrintsTheAddressAndArguments) {
         {"/pb/1,0.5", "/pb/1 f 0.500000"},
         {"/pb/1/go", "/pb/1/go "},
         {"/label ,hello world,-7,x\\,y", "/label sis \"hello world\" -7 \"x,y\""},
+        {"/pb/1 5", "/pb/1 "},           // the character after the blank is taken as the separator
+        {"/x,7,a\tb,9", "/x i 7"},       // a failing token ends the arguments
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -45,8 +47,8 @@ TEST_F(OscOutput, OscDumpPrintsTheAddressAndArguments) {
 
 TEST_F(OscOutput, NothingGoesOutForBadTextOrTransmitOff) {
     OscDump dump(port);
-    EXPECT_EQ(send_osc_text("/pb/1 50"), 0);
-    EXPECT_EQ(send_osc_text("/x,a\tb"), 0);
+    EXPECT_EQ(send_osc_text("pb/1,50"), 0);
+    EXPECT_EQ(send_osc_text(" "), 0);
     set_setup_value(opt_osc_mode, 2);
     EXPECT_EQ(send_osc_text("/pb/2,1"), 0);
     set_setup_value(opt_osc_mode, 3);

@@ -47,17 +47,37 @@ TEST(OscText, FractionDigitsAddUp) {
     EXPECT_EQ(std::vector<uint8_t>(m.begin() + 8, m.end()), bytes({0xc0, 0x10, 0, 0}));
 }
 
-TEST(OscText, MalformedTextsBuildNothing) {
-    const std::string long_text = "/a," + std::string(osc_text_max, '1');
-    const char* const texts[] = {
-        "",          "   ",        "pb/1,5",     "/pb/1 50",   // no comma after the address
-        "/x,a\tb",   "/x,ab\\",    "/x,2147483648", long_text.c_str(),
-    };
-    for (const char* t : texts) {
+TEST(OscText, TextsThatDoNotStartWithASlashBuildNothing) {
+    for (const char* t : {"", "   ", "pb/1,5"}) {
         SCOPED_TRACE(t);
         EXPECT_TRUE(build(t).empty());
     }
     EXPECT_TRUE(build(nullptr).empty());
+}
+
+TEST(OscText, AFailingTokenEndsTheArgumentsAndKeepsThoseBefore) {
+    const std::vector<uint8_t> bare = bytes({'/', 'x', 0, 0, ',', 0, 0, 0});
+    const std::vector<uint8_t> seven = bytes({'/', 'x', 0, 0, ',', 'i', 0, 0, 0, 0, 0, 7});
+    struct Case {
+        std::string text;
+        std::vector<uint8_t> message;
+    };
+    const Case cases[] = {
+        {"/x 5", bare},   // the character after the blanks is the separator
+        {"/x ,7", seven},
+        {"/x#7", seven},
+        {"/x,7,a\tb", seven},
+        {"/x,7,a\tb,9", seven},
+        {"/x,7,ab\\", seven},
+        {"/x,7,2147483648", seven},
+        {"/x,7," + std::string(200, '9'), seven},
+        // only the first 99 characters count: the last argument is cut to 1
+        {"/x,7," + std::string(osc_text_max - 6, ' ') + "1234", bytes({'/', 'x', 0, 0, ',', 'i', 'i', 0, 0, 0, 0, 7, 0, 0, 0, 1})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(build(c.text.c_str()), c.message);
+    }
 }
 
 }  // namespace

@@ -181,6 +181,17 @@ TEST_F(PositionTracker, TrackerHeadsFeedTheTrackerTheyName) {
     tracker_tick();
     EXPECT_FLOAT_EQ(tracker_position(2).x, 1.0f) << "without input the input head is not read";
     EXPECT_FLOAT_EQ(tracker_position(0).x, 1.5f);
+    // Merging input: the head reads its input only while its first channel stands at full (and is
+    // then no tracker number, so it feeds the next tracker in patch order).
+    std::memcpy(input + 10, from_input, 10);
+    for (uint32_t ch = 11; ch <= 20; ++ch) slot_of(ch)->patch_flags = (slot_of(ch)->patch_flags & ~0x400u) | 0x800;
+    publish_tracker_settings(tracker_heads, 0);
+    tracker_tick();
+    EXPECT_FLOAT_EQ(tracker_position(2).x, -1.0f) << "below full the head's own levels count";
+    output[10] = 0xff;
+    tracker_tick();
+    EXPECT_EQ(tracker_position(1).head_channel, 11u);
+    EXPECT_FLOAT_EQ(tracker_position(1).x, 1.0f);
     engine::es.buffers.dmx_input = saved_input;
     engine::es.buffers.output = saved_output;
     engine::es.channel_count = saved_count;

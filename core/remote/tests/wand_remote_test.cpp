@@ -195,6 +195,22 @@ TEST_F(WandRemoteTest, ExecButtonsOfAWideGridPressTheGridsOwnCell) {
     EXPECT_EQ(presses, (std::vector<std::vector<int>>{{27, 3, 25}}));
 }
 
+// A page-link item turns only the wand to its grid; nothing is pressed.
+TEST_F(WandRemoteTest, APageLinkButtonTurnsTheWandToItsGrid) {
+    exec_grid_table[4] = new_exec_grid(4, 1, 2);
+    set_subsystem_hook(SubsystemHook::exec_page_item_target, [](const HookArgs& a) { return a.a == 3 && a.b == 25 ? 4 : 0; });
+    TestWand wand("127.0.0.2");
+    ASSERT_GE(wand.socket, 0);
+    wand.exchange(wand_hello, words({0, 0}, ""));
+    wand.exchange(wand_exec_page_request, words({3, 0}));
+    const std::vector<Received> page = wand.exchange(wand_exec_button, words({21, 1}));
+    EXPECT_TRUE(presses.empty());
+    ASSERT_FALSE(page.empty());
+    ASSERT_EQ(page[0].type, wand_exec_page);
+    EXPECT_EQ(page[0].payload[4], 4) << "the page of grid 4 follows";
+    EXPECT_EQ(get_wand_remote_value(int32_t(inet_addr("127.0.0.2"))), 4);
+}
+
 TEST_F(WandRemoteTest, StatusIsPushedOnlyWhenItChangesAndCarriesNoOldBytes) {
     TestWand wand("127.0.0.2");
     ASSERT_GE(wand.socket, 0);

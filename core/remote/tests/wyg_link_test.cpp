@@ -9,12 +9,20 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/files/settings_record.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+#include "core/net/comms_links.h"
+#include "core/output/tests/private_network.h"
 #include "core/net/peer_trust.h"
 #include "core/input/shell_state.h"
 #include "core/show/selection.h"
@@ -143,6 +151,40 @@ TEST_F(WygLinkTest, AResentUniverseMarksItsHeadsReplaceable) {
     EXPECT_EQ(marked(), "............");
     hand(m, companion);
     EXPECT_EQ(marked(), "rrrrrrrrrrrr");
+}
+
+std::vector<std::string>& mirrored_log() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// While this console shows another one's display, the visualiser link's socket stays closed.
+TEST_F(WygLinkTest, AConsoleShowingAnothersDisplayOpensNoWygSocket) {
+    REQUIRE_PRIVATE_NETWORK();
+    set_setup_value(opt_ip_address, inet_addr("127.0.0.1"));
+    mirrored_log().clear();
+    set_console_log_mirror([](bool, const char* format, va_list args) {
+        char line[200];
+        std::vsnprintf(line, sizeof line, format, args);
+        mirrored_log().emplace_back(line);
+    });
+    const uint32_t worked = inet_addr("127.0.0.5");
+    const CommsLink kept = comms_links[0];
+    comms_links[0].socket = 99;   // a live link to the worked console
+    comms_links[0].ip = worked;
+    console_role = 1;
+    set_remote_target(worked);
+    wyg_link_tick();
+    const bool opened_while_showing =
+        std::find(mirrored_log().begin(), mirrored_log().end(), "Opened Wyg socket") != mirrored_log().end();
+    console_role = 0;
+    set_remote_target(0);
+    comms_links[0] = kept;
+    wyg_link_tick();
+    set_console_log_mirror(nullptr);
+    EXPECT_FALSE(opened_while_showing);
+    EXPECT_NE(std::find(mirrored_log().begin(), mirrored_log().end(), "Opened Wyg socket"), mirrored_log().end())
+        << "opened once the console is its own again";
 }
 
 TEST_F(WygLinkTest, WithoutAWygUniverseTheCompanionIsNotHeard) {
