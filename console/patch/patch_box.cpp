@@ -87,6 +87,7 @@ int PatchBoxs::windowProc(int message, uint16_t code, int parameter) {
     case command_soft_button: return patch_item_command(parameter);
     case command_encoder: return patch_encoder_turned(parameter);
     case command_cancel: patch_window_cancel(); return 1;
+    case command_cursor_moved: return follow_patch_test_to_cursor();
     case command_operation_done:
         // A COPY that copied programming ends its mode with the operation.
         if (patch_state.pending == pending_none) patch_state.clone_mode = 0;

@@ -102,6 +102,19 @@ int toggle_patch_test(uint16_t view) {
 
 }  // namespace
 
+int follow_patch_test_to_cursor() {
+    const ConsoleWindow* w = console_window(patch_window_id);
+    if (!w || w->columns == 0) return 0;
+    const uint16_t view = w->view & 0xff;
+    const uint32_t row = w->cursor / w->columns;
+    if (patch_test_state.channel_test && view == patch_view_channels) {
+        move_patch_test(row + 1);
+    } else if (patch_test_state.head_test && (view == patch_view_heads || view == patch_view_dmx)) {
+        if (const uint32_t head = patch_row_head(view, row)) move_patch_test(head);
+    }
+    return 1;
+}
+
 namespace {
 
 // Simple console mode labels four buttons and the encoder buttons it uses.

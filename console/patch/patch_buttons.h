@@ -10,3 +10,6 @@ int patch_item_command(int button);
 // A turn of encoder 400-407: the Channels view's universe (400), the test level (402) and
 // scrolling (405) and the auto palettes (407). 1 when it acted.
 int patch_encoder_turned(int encoder);
+// The cursor moved: a running channel test follows it to the cursor's channel (Channels view), a
+// running head test to the cursor row's head (Heads and DMX views).
+int follow_patch_test_to_cursor();

@@ -302,6 +302,28 @@ TEST_F(PatchWindow, ChannelTestPutsThePatchedCursorChannelIntoTheProgrammerAtFul
     EXPECT_EQ(slot_of(513)->selection_flags & prog_in_programmer, 0u);
 }
 
+// A running channel test follows the cursor: the channel it leaves goes out of the programmer.
+TEST_F(PatchWindow, ARunningChannelTestFollowsTheCursor) {
+    Personality* dimmer = make_type("dim", {1});
+    patch(513, 1, dimmer);
+    patch(514, 1, dimmer);
+    ASSERT_TRUE(allocate_programmer());
+    press_button(pw, 201);
+    console_window(pw)->cursor = 512 * 13;   // channel 513
+    press_button(pw, 402);
+    ASSERT_TRUE(patch_test_running());
+    console_window(pw)->cursor = 513 * 13;   // channel 514
+    post_window_message(pw, message_command, command_cursor_moved, 0);
+    deliver();
+    EXPECT_EQ(slot_of(513)->selection_flags & prog_in_programmer, 0u);
+    EXPECT_NE(slot_of(514)->selection_flags & prog_in_programmer, 0u);
+    EXPECT_EQ(slot_of(514)->value, 255);
+    EXPECT_EQ(patch_test_state.current, 514u);
+    press_button(pw, 402);
+    EXPECT_FALSE(patch_test_running());
+    EXPECT_EQ(slot_of(514)->selection_flags & prog_in_programmer, 0u);
+}
+
 TEST_F(PatchWindow, ChannelTestPostsTheTestLevelForAnUnpatchedCursorChannel) {
     press_button(pw, 201);
     console_window(pw)->cursor = 512 * 13;   // channel 513, 2-001, nothing patched
