@@ -144,8 +144,10 @@ int patch_remove_item(uint32_t item) {
     }
     const int answer = confirm_window_action(patch_window_id, "Remove head(s).  Are you sure?");
     if (answer != 1) return answer;
-    stop_running_patch_test();
+    // Only a test on the head that goes ends; a test elsewhere keeps running.
+    end_patch_test_at(ch);
     ch = head_base_channel(ch);
+    end_patch_test_at(ch);
     if (!unpatch_head(ch, true)) return item_op_failed;
     rebuild_patch_indexes();
     mark_window_dirty(patch_window_id);

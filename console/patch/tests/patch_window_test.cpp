@@ -251,6 +251,28 @@ TEST_F(PatchWindow, CheckPatchLooksAtEveryChannelUpToTheLast) {
     EXPECT_EQ(message(), "Patch ok");
 }
 
+// Removing a head ends only a patch test on that head.
+TEST_F(PatchWindow, RemovingAHeadEndsOnlyItsOwnPatchTest) {
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    patch(2, 2, dimmer);
+    ASSERT_TRUE(allocate_programmer());
+    title(pw);
+    console_window(pw)->cursor = 0;   // head 1
+    press_button(pw, 402);
+    ASSERT_TRUE(patch_test_state.head_test);
+    ASSERT_EQ(patch_test_state.current, 1u);
+    for (const uint32_t head : {2u, 1u}) {
+        command_mode = mode_remove;
+        console_window(pw)->cursor = (head - 1) * 18;
+        press_enter(pw);
+        answer(pw, "Y");
+        command_mode = 0;
+        EXPECT_EQ(slot_of(head)->personality, nullptr);
+        EXPECT_EQ(patch_test_state.head_test, head == 2) << head;
+    }
+}
+
 TEST_F(PatchWindow, RemoveInTheHeadsViewUnpatchesTheHeadAfterConfirmation) {
     Personality* dimmer = make_type("dim", {1});
     patch(1, 1, dimmer);
