@@ -6,6 +6,7 @@
 
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
+#include "core/heads/gel_table.h"
 #include "core/programmer/auto_palettes.h"
 #include "core/programmer/channel_times.h"
 #include "core/programmer/colour_palette_steps.h"
@@ -131,6 +132,39 @@ TEST_F(Palettes, TypedTimesFanOverTheHeadsAndAnUntimedApplyWaitsForTheTimedOne) 
     EXPECT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, nullptr), 1);
     EXPECT_EQ(at(1).value, 10);
     EXPECT_FALSE(at(1).selection_flags & prog_timed);
+}
+
+// A new colour palette shows the stock colour nearest its heads' mixed colour, or the stock pair
+// nearest their two colours; three colours give no icon, and an update keeps the icon it had.
+TEST_F(Palettes, ANewColourPaletteGetsTheSwatchOfItsColours) {
+    const uint16_t col3 = palette_id(colour, 3);
+    struct Case {
+        std::vector<uint32_t> heads;
+        Entries values;
+        uint16_t id;
+        uint32_t icon;
+    } cases[] = {
+        {{1}, {{1, 255}, {2, 0}, {3, 0}}, col1, nearest_colour_code(0xff0000)},
+        {{1, 4}, {{1, 255}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 255}}, col2, nearest_split_colour_code(0xff0000, 0x0000ff)},
+        {{1, 4}, {{1, 0}, {2, 255}, {3, 0}, {4, 0}, {5, 255}, {6, 0}}, col3, nearest_colour_code(0x00ff00)},
+    };
+    for (const Case& c : cases) {
+        clear_programmer();
+        for (uint32_t h : c.heads) select_head(h);
+        for (auto [ch, v] : c.values) set_channel_programmer_value(ch, uint8_t(v), nullptr);
+        ASSERT_EQ(record_palette_entry(c.id, palette_type_attributes(colour), false), 1);
+        EXPECT_NE(c.icon, 0u);
+        EXPECT_EQ(pal(c.id)->icon_id, c.icon) << c.id;
+    }
+    clear_programmer();
+    patch(20, 4, rgb);
+    select({1, 4, 20});
+    program({{1, 255}, {2, 0}, {3, 0}, {4, 0}, {5, 255}, {6, 0}, {20, 0}, {21, 0}, {22, 255}});
+    ASSERT_EQ(record_palette_entry(col1, palette_type_attributes(colour), false), 1);
+    EXPECT_EQ(pal(col1)->icon_id, nearest_colour_code(0xff0000)) << "an update keeps its icon";
+    const uint16_t col4 = palette_id(colour, 4);
+    ASSERT_EQ(record_palette_entry(col4, palette_type_attributes(colour), false), 1);
+    EXPECT_EQ(pal(col4)->icon_id, 0u) << "three colours";
 }
 
 TEST_F(Palettes, UpdatingKeepsOtherHeadsAndNameAndCuesFollow) {
