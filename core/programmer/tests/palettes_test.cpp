@@ -167,6 +167,29 @@ TEST_F(Palettes, ANewColourPaletteGetsTheSwatchOfItsColours) {
     EXPECT_EQ(pal(col4)->icon_id, 0u) << "three colours";
 }
 
+// A new beam palette shows the icon of the gobo range its first head's wheel stands in: gobo and
+// rotating-gobo kinds only.
+TEST_F(Palettes, ANewBeamPaletteGetsTheIconOfItsGobo) {
+    constexpr int beam = 4;
+    Personality* gobo = make_type("Gobo", {0, 8});
+    give_test_ranges(gobo, 1, {{0, 9, 0, 0x0A000005, "Open"}, {10, 19, 0x8000, 0x0A000010, "Dots"},
+                               {20, 29, 0x4000, 0x0A000020, "Other"}, {30, 39, 0x2000, 0x0A000030, "Spin"}});
+    patch(30, 5, gobo);
+    const struct {
+        int value;
+        uint32_t icon;
+    } cases[] = {{15, 0x0A000010}, {35, 0x0A000030}, {25, 0}, {5, 0}};
+    uint16_t index = 1;
+    for (const auto& c : cases) {
+        clear_programmer();
+        select_head(30);
+        set_channel_programmer_value(31, uint8_t(c.value), nullptr);
+        const uint16_t id = palette_id(beam, index++);
+        ASSERT_EQ(record_palette_entry(id, palette_type_attributes(beam), false), 1);
+        EXPECT_EQ(pal(id)->icon_id, c.icon) << c.value;
+    }
+}
+
 TEST_F(Palettes, UpdatingKeepsOtherHeadsAndNameAndCuesFollow) {
     record_warm();
     ASSERT_EQ(record_into_cue(1, 0), 1);
