@@ -58,7 +58,7 @@ struct CueStack;
     X(reload_playback_stack, void, (uint32_t playback), "playbacks")                                \
     X(zero_playback_levels, void, (uint32_t page, uint32_t playback), "playbacks")                  \
     X(refresh_group_fx_cues, void, (uint32_t group), "FX")                                          \
-    X(copy_cue_fx, int, (struct Cue* source, struct Cue* dest), "FX")                               \
+    X(copy_cue_fx, int, (struct Cue* source, struct Cue* dest, bool selected_heads), "FX")                               \
     X(build_tracked_cue, struct Cue*, (const CueStack* stack, uint32_t step), "programmer")        \
     X(retarget_fx_group_entries, void, (uint32_t from, uint32_t to), "FX")                          \
     X(remove_channel_from_palettes, void, (uint32_t channel), "palettes")                           \

@@ -18,6 +18,7 @@
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tests/programmer_fixture.h"
+#include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
 #include "core/show/show_hooks.h"
 
@@ -296,10 +297,38 @@ TEST_F(FxLists, AChangedGroupGoesToTheEngineOnceWithTheCuesWhoseGroupFxCoverIt) 
     EXPECT_FALSE(other->flags & cue_flag_changed);
 }
 
+// Copying a cue for the selected heads keeps only their entries and their part of the FX; a
+// head outside the current step stays out.
+TEST_F(FxLists, ACopyForTheSelectedHeadsKeepsOnlyTheirEntriesAndFx) {
+    show_hooks().copy_cue_fx = [](Cue* source, Cue* dest, bool selected_heads) {
+        return copy_fx_list(source, dest, false, selected_heads);
+    };
+    for (uint32_t h : {1u, 11u, 21u}) set_channel_programmer_value(h + 1, 100, nullptr);
+    apply(wave("Sweep", {4, 5}), {1, 11, 21});
+    ASSERT_EQ(record_into_cue(3, 0), 1);
+    ASSERT_EQ(cue_table[3]->entry_count, 3);
+    deselect_all_heads();
+    select_head(11);
+    select_head(21);
+    at(21).selection_flags |= SEL_EXCLUDED;
+    at(22).selection_flags |= SEL_EXCLUDED;
+    at(23).selection_flags |= SEL_EXCLUDED;
+    ASSERT_EQ(copy_cue(3, 4, copy_cue_selected_heads_mode), 1);
+    const Cue* copy = cue_table[4];
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->entry_count, 1);
+    EXPECT_EQ(copy->entries[0].channel, 12u);
+    ASSERT_EQ(copy->fx_count, 1);
+    EXPECT_EQ(channels(copy->fx_list), (std::vector<uint32_t>{12, 13}));
+    ASSERT_EQ(copy_cue(3, 5, 0), 1);
+    EXPECT_EQ(cue_table[5]->entry_count, 3) << "a plain copy takes every head";
+    show_hooks().copy_cue_fx = nullptr;
+}
+
 // A stored FX playing a cue of the table gets its own copy of that cue, its channels mapped by
 // head type, so a library file can carry it alone.
 TEST_F(FxLists, AStoredFxTakesItsOwnCopyOfTheCueItPlays) {
-    show_hooks().copy_cue_fx = [](Cue* source, Cue* dest) { return copy_fx_list(source, dest, false, false); };
+    show_hooks().copy_cue_fx = [](Cue* source, Cue* dest, bool) { return copy_fx_list(source, dest, false, false); };
     apply(wave("Sweep", {4, 5}), {1, 11});
     ASSERT_EQ(record_into_cue(3, 0), 1);
     std::snprintf(cue_table[3]->name, sizeof cue_table[3]->name, "Cue three");
@@ -328,7 +357,7 @@ TEST_F(FxLists, AStoredFxTakesItsOwnCopyOfTheCueItPlays) {
     fx_table[5]->cue_number = 9;
     EXPECT_EQ(make_stored_fx_self_contained(5), 0) << "no cue behind it";
     // The FX itself cannot be built: a failure, the FX plays its cue as before and no copy stays.
-    show_hooks().copy_cue_fx = [](Cue* source, Cue* dest) {
+    show_hooks().copy_cue_fx = [](Cue* source, Cue* dest, bool) {
         const int copied = copy_fx_list(source, dest, false, false);
         fail_next_show_allocations(1);
         return copied;
