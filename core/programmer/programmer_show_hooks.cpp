@@ -2,6 +2,7 @@
 
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/engine_push.h"
+#include "core/programmer/copy_heads.h"
 #include "core/programmer/panel_channel_values.h"
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/playback_control.h"
@@ -18,6 +19,7 @@ void install_programmer_show_hooks() {
     h.reset_programmer_channels = &reset_programmer_channels;
     h.programmer_is_clear = &programmer_is_clear;
     h.refresh_panel_channel_values = &refresh_panel_channel_values;
+    h.copy_cue_to_selected_heads = &copy_cue_to_selected_heads;
     h.selected_heads_output_level = &get_selected_heads_output_level;
     h.refresh_head_attribute_info = &refresh_head_attribute_info;
     h.refresh_playback_stacks = &refresh_playback_stacks;

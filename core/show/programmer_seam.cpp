@@ -149,6 +149,13 @@ bool playback_keeps_page_one_stack(uint32_t playback) {
 int copy_cue(uint32_t from, uint32_t to, int mode) {
     const Cue* c = from >= 1 && from <= max_cue_number ? cue_table[from] : nullptr;
     if (!c || to < 1 || to > max_cue_number || cue_table[to]) return 0;
+    if (mode == copy_cue_to_selected_heads_mode) {
+        auto f = show_hooks().copy_cue_to_selected_heads;
+        Cue* copy = f ? f(*c, static_cast<uint16_t>(to)) : nullptr;
+        if (!copy) return 0;
+        cue_table[to] = copy;
+        return 1;
+    }
     const bool selected_only = mode == copy_cue_selected_heads_mode;
     auto kept = [&](uint32_t i) {
         if (!selected_only) return true;

@@ -60,6 +60,7 @@ struct CueStack;
     X(refresh_group_fx_cues, void, (uint32_t group), "FX")                                          \
     X(copy_cue_fx, int, (struct Cue* source, struct Cue* dest, bool selected_heads), "FX")                               \
     X(build_tracked_cue, struct Cue*, (const CueStack* stack, uint32_t step), "programmer")        \
+    X(copy_cue_to_selected_heads, struct Cue*, (const struct Cue& source, uint16_t number), "programmer") \
     X(retarget_fx_group_entries, void, (uint32_t from, uint32_t to), "FX")                          \
     X(remove_channel_from_palettes, void, (uint32_t channel), "palettes")                           \
     X(copy_channel_in_palettes, void, (uint32_t from, uint32_t to), "palettes")                     \

@@ -325,6 +325,30 @@ TEST_F(FxLists, ACopyForTheSelectedHeadsKeepsOnlyTheirEntriesAndFx) {
     show_hooks().copy_cue_fx = nullptr;
 }
 
+// Copying a cue to the selected heads lays its heads onto them in turn, wrapping round, with the
+// FX following their channels.
+TEST_F(FxLists, ACopyToTheSelectedHeadsLaysTheCuesHeadsOntoThemInTurn) {
+    show_hooks().copy_cue_to_selected_heads = &copy_cue_to_selected_heads;
+    set_channel_programmer_value(1, 10, nullptr);
+    set_channel_programmer_value(11, 20, nullptr);
+    apply(wave("Sweep", {4, 5}), {1, 11});
+    ASSERT_EQ(record_into_cue(3, 0), 1);
+    deselect_all_heads();
+    for (uint32_t h : {21u, 31u, 41u}) select_head(h);
+    ASSERT_EQ(copy_cue(3, 4, copy_cue_to_selected_heads_mode), 1);
+    const Cue* copy = cue_table[4];
+    ASSERT_NE(copy, nullptr);
+    std::vector<std::pair<uint32_t, int>> entries;
+    for (uint32_t i = 0; i < copy->entry_count; ++i) entries.push_back({copy->entries[i].channel, copy->entries[i].level});
+    EXPECT_EQ(entries, (std::vector<std::pair<uint32_t, int>>{{21, 10}, {31, 20}, {41, 10}}));
+    ASSERT_EQ(copy->fx_count, 1);
+    EXPECT_EQ(channels(copy->fx_list), (std::vector<uint32_t>{22, 23, 32, 33, 42, 43}));
+    deselect_all_heads();
+    EXPECT_EQ(copy_cue(3, 5, copy_cue_to_selected_heads_mode), 0) << "no heads selected";
+    EXPECT_EQ(cue_table[5], nullptr);
+    show_hooks().copy_cue_to_selected_heads = nullptr;
+}
+
 // A stored FX playing a cue of the table gets its own copy of that cue, its channels mapped by
 // head type, so a library file can carry it alone.
 TEST_F(FxLists, AStoredFxTakesItsOwnCopyOfTheCueItPlays) {
