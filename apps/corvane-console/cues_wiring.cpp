@@ -38,6 +38,7 @@ void connect_cue_stack_windows() {
     register_window_type(cue_store_window_id, &cue_store_window_init);
     register_window_type(fx_window_id, &fx_window_init);
     register_window_type(fx_editor_window_id, &fx_editor_init);
+    set_subsystem_hook(SubsystemHook::fx_editor_wave_shown, [](const HookArgs&) { return fx_editor_shown_wave() ? 1 : 0; });
     register_window_type(stack_store_window_id, &cue_stack_store_window_init);
     register_window_type(group_window_id, &group_window_init);
     register_window_type(head_editor_window_id, &init_head_editor_window);

@@ -85,25 +85,38 @@ struct LiveServerPicture {
     std::mutex lock;
     bool embedded = false;   // the embedded player's output, through its buffered copy
     QImage picture;          // another server's, RGB32
+    uint32_t generation = 0; // of the entry it was made for; another entry's is not shown
     std::atomic<bool> asked{false};
+    std::atomic<uint32_t> wanted_size{0};   // of the latest ask: width << 16 | height
 };
 LiveServerPicture live_server_pictures[media_server_entries];
 std::atomic<SmOutputBufferedThumbnail*> embedded_output_copy{nullptr};
 QImage other_server_picture;   // the engine thread's own copy, which the renderer may change
 
-void refresh_live_picture(int server, uint16_t width, uint16_t height) {
+void refresh_live_picture(int server) {
     LiveServerPicture& live = live_server_pictures[server];
+    const uint32_t wanted = live.wanted_size.load();
+    const int width = int(wanted >> 16), height = int(wanted & 0xffff);
     const MediaServerConfig c = media_server_config(server);
     const bool embedded = c.type == media_stelmar && c.address == 0;
+    const uint32_t generation = media_server_table[server].generation.load();
+    uint32_t made_for = 0;
+    {
+        std::lock_guard<std::mutex> hold(live.lock);
+        made_for = live.generation;
+    }
     if (embedded && !embedded_output_copy.load())
         embedded_output_copy.store(
             new SmOutputBufferedThumbnail(embedded_player_manager(), width, height, embedded_output_rate));
+    else if (embedded && made_for != generation)
+        embedded_output_copy.load()->setParameters(width, height, embedded_output_rate);   // a new entry's grid
     QImage picture = embedded ? QImage() : media_server_live_image(server, 0xffff, 1);
     if (!picture.isNull()) picture = picture.convertToFormat(QImage::Format_RGB32);
     {
         std::lock_guard<std::mutex> hold(live.lock);
         live.embedded = embedded;
         live.picture = picture;
+        live.generation = generation;
     }
     live.asked.store(false);
 }
@@ -112,13 +125,15 @@ uint32_t* media_live_pixels(int server, uint16_t* width, uint16_t* height) {
     if (server < 0 || server >= media_server_entries) return nullptr;
     LiveServerPicture& live = live_server_pictures[server];
     QCoreApplication* app = QCoreApplication::instance();
-    if (app && !live.asked.exchange(true)) {
-        const uint16_t w = *width, h = *height;
-        QMetaObject::invokeMethod(app, [server, w, h] { refresh_live_picture(server, w, h); }, Qt::QueuedConnection);
-    }
+    // The latest ask's size is what an ask still waiting on the GUI thread makes.
+    live.wanted_size.store(uint32_t(*width) << 16 | *height);
+    if (app && !live.asked.exchange(true))
+        QMetaObject::invokeMethod(app, [server] { refresh_live_picture(server); }, Qt::QueuedConnection);
     bool embedded = false;
+    const uint32_t generation = media_server_table[server].generation.load();
     {
         std::lock_guard<std::mutex> hold(live.lock);
+        if (live.generation != generation) return nullptr;   // made for an entry since replaced
         embedded = live.embedded;
         other_server_picture = live.picture;
     }

@@ -307,7 +307,9 @@ void connect_programmer_to_console() {
         reset_playback_runtime();
         return 0;
     });
-    show_hooks().copy_cue_fx = [](Cue* source, Cue* dest) { return copy_fx_list(source, dest, false, false); };
+    show_hooks().copy_cue_fx = [](Cue* source, Cue* dest, bool selected_heads) {
+        return copy_fx_list(source, dest, false, selected_heads);
+    };
     show_hooks().build_tracked_cue = [](const CueStack* stack, uint32_t step) {
         return build_tracked_state(stack, step, 0);
     };

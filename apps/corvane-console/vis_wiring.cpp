@@ -226,6 +226,7 @@ void connect_visualiser_to_console() {
     s.vis_remove_group = &vis_group_removed;
     set_subsystem_hook(SubsystemHook::vis_reset_settings, [](const HookArgs&) { return vis_reset_settings(); });
     set_subsystem_hook(SubsystemHook::vis_reduce_gpu_queue, [](const HookArgs&) { return vis_reduce_gpu_queue(); });
+    set_subsystem_hook(SubsystemHook::vis_clear_focus_line, [](const HookArgs&) { return vis_clear_focus_line(); });
     // One function a stage: the visualiser DMX link's pass and the Capture link's; the rooms follow
     // after the base task, in the main window's tick.
     set_base_stage_function(BaseStage::vis, [] {

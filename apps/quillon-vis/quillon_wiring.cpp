@@ -31,6 +31,7 @@
 #include "core/services/data_paths.h"
 #include "core/engine/palette_layout.h"
 #include "vis/console_levels.h"
+#include "vis/focus_line.h"
 #include "vis/network_inputs.h"
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
@@ -183,6 +184,7 @@ void connect_quillon_program() {
     install_programmer_show_hooks();
     set_subsystem_hook(SubsystemHook::load_show_file, &load_show);
     set_subsystem_hook(SubsystemHook::vis_reset_settings, [](const HookArgs&) { return vis_reset_settings(); });
+    set_subsystem_hook(SubsystemHook::vis_clear_focus_line, [](const HookArgs&) { return vis_clear_focus_line(); });
 }
 
 uint32_t quillon_pass_count() { return vis_pass_count; }

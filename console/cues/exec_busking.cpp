@@ -19,6 +19,7 @@
 #include "core/show/show_records.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/execute_window.h"
+#include "console/cues/fx_editor_window.h"
 
 const ExecChoice exec_timing_names[10] = {{0, "No times"}, {1, "1 sec"},     {2, "2 secs"},    {3, "3 secs"},
                                           {4, "n secs"},   {5, "Normal"},    {6, "Reverse"},   {7, "Out to In"},
@@ -55,14 +56,8 @@ void for_each_linked(uint32_t page, uint32_t cell, F f) {
 // The stock waves of busking FX codes 0-5, read from the show's fx folder by these fixed names.
 const char* const busking_waves[6] = {"dim chase", "colflick", "2col", "3col", "whiteflick", "zoom chase"};
 
-FxWave* busking_wave(uint32_t code) {
-    for (FxWave* w = wave_list; w; w = w->next)
-        if (strcasecmp(w->name, busking_waves[code]) == 0) return w;
-    char path[400];
-    return fx_wave_file_path(path, sizeof path, busking_waves[code]) ? load_wave_file(path, false) : nullptr;
-}
-
-// The wave on the block's group (or the selected heads): 1 when the programmer took it.
+// The wave on the block's group (or the selected heads), colour FX with the block's armed colour
+// slots, faded in with the block's time: 1 when the programmer took it.
 int start_busking_fx(uint32_t page, uint32_t cell, uint32_t code) {
     const uint32_t group = exec_linked_group(page, cell);
     if (group) {
@@ -70,8 +65,10 @@ int start_busking_fx(uint32_t page, uint32_t cell, uint32_t code) {
         save_selection_state();
         select_group(group);
     }
-    FxWave* wave = busking_wave(code);
-    const int added = wave ? add_programmer_fx(wave, 0, nullptr, fx_elements_none, false, 0, 0) : 0;
+    uint32_t colours[3] = {};
+    if (code >= 1 && code <= 3)
+        for (uint32_t slot = 0; slot < 3; ++slot) colours[slot] = exec_fx_colour_value(page, cell, slot);
+    const int added = apply_fx_wave_file(busking_waves[code], colours, int(exec_linked_time_ticks(page, cell)));
     if (group) {
         restore_selection_state();
         restore_command_line();

@@ -15,6 +15,8 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/programmer/file_lookup.h"
+#include "core/programmer/fx_apply.h"
+#include "core/programmer/programmer.h"
 #include "core/show/fx_table.h"
 #include "core/programmer/fx_waves.h"
 #include "core/services/data_paths.h"
@@ -360,4 +362,18 @@ int fx_editor_window_proc(int id, int message, uint16_t code, int parameter) {
     case command_held_released: fx_editor_button(id, parameter); return 1;
     default: return 1;
     }
+}
+
+int apply_fx_wave_file(const char* name, const uint32_t* colours, int fade) {
+    char path[path_buffer_size * 2];
+    FxWave* wave = name && fx_wave_file_path(path, sizeof path, name) ? load_wave_file(path, false) : nullptr;
+    if (!wave) return 0;
+    choose_fx_wave(wave);
+    fx_editor_detach_fx(1);
+    uint32_t values[10] = {};
+    if (colours)
+        for (int i = 0; i < 3; ++i) values[i] = colours[i];
+    const int added = apply_fx_to_selected_heads(wave, 0, values, fx_elements_none, false, 0, 0);
+    request_programmer_update(fade);
+    return added;
 }

@@ -54,6 +54,10 @@ int fx_editor_draw_graph(int id, QPainter* painter);
 // 0 when force is 0 and nothing is chosen or the shown wave has unsaved edits; else the shown wave
 // is dropped (the next title takes the chosen one) and 1.
 int fx_editor_detach_fx(int force);
+// The show's "fx/<name>.wve" becomes the editor's wave (the editor lets go of the FX it showed) and
+// runs on the selected heads with the palettes of slots 0-2 (colours, may be null); the programmer
+// then goes out with the given fade (ticks). 0 when the file does not load or no FX was added.
+int apply_fx_wave_file(const char* name, const uint32_t* colours, int fade);
 
 int fx_editor_window_proc(int id, int message, uint16_t code, int parameter);
 void fx_editor_soft_buttons(int id);

@@ -67,6 +67,7 @@ void reset_media_server_table() {
         e.bank_state = -1;
         e.refresh_stamp = e.connect_stamp = e.current_thumbnail = 0;
         e.link_status = link_none;
+        ++e.generation;
         for (uint32_t& h : e.layer_heads) h = 0;
         std::lock_guard<std::mutex> lock(media_table_mutex);
         e.config = MediaServerConfig{};
@@ -135,6 +136,7 @@ int media_server_add(uint16_t type, const char* name, uint32_t address, uint32_t
     m.address = address;
     MediaServerEntry& e = media_server_table[index];
     free_images(e);
+    ++e.generation;
     e.requests = flags & ~media_setting_flags;
     e.bank_state = -1;
     e.link_status = link_none;
@@ -155,6 +157,7 @@ void media_server_clear(int index) {
     for (auto& t : m.short_texts) t[0] = 0;
     m.flags &= ~media_setting_flags;
     free_images(media_server_table[index]);
+    ++media_server_table[index].generation;
 }
 
 void media_entry_link_heads() {

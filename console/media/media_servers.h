@@ -56,6 +56,9 @@ struct MediaServerEntry {
     std::atomic<uint32_t> requests{0};    // run-time flag bits (refresh, live wanted, new image, ...)
     std::atomic<int16_t> bank_state{-1};  // -1 idle, -2 all banks, 0-255 one bank
     std::atomic<uint32_t> refresh_stamp{0}, connect_stamp{0};
+    // Advanced whenever the entry is filled, cleared or reset: what was kept for the entry before
+    // (a live picture) belongs to another server.
+    std::atomic<uint32_t> generation{0};
     std::atomic<uint32_t> current_thumbnail{0};   // bank x 256 + item being fetched, 0 none
     std::atomic<uint32_t> link_status{link_none};
     uint32_t layer_heads[media_server_layers] = {};   // first channel of each layer head (GUI thread)

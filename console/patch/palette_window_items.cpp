@@ -19,6 +19,7 @@
 #include "core/programmer/palette_tools.h"
 #include "core/programmer/palette_values.h"
 #include "core/files/palette_head_file.h"
+#include "core/programmer/channel_times.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer.h"
@@ -144,7 +145,7 @@ int palette_include_item(int id, uint32_t) {
     if (setup_value(select_heads_on_include_option)) select_heads_in_palette(palette);
     // Given as the object, the palette hands its values over without the reference.
     if (const Palette* p = palette_of_item(*kind, item)) {
-        const ProgrammerTimes times = typed_palette_times();
+        const LevelTimes times = read_level_times();
         apply_palette_to_selected_heads(palette, filter_or_all(), false, p, &times);
     }
     point_palette_view(*kind, item);
@@ -158,7 +159,7 @@ int palette_include_item(int id, uint32_t) {
 int apply_palette_item(int id, uint32_t item) {
     const PaletteKind* kind = palette_kind_of_window(id);
     if (!kind || !palette_of_item(*kind, item)) return 0;
-    const ProgrammerTimes times = typed_palette_times();
+    const LevelTimes times = read_level_times();
     return apply_palette_to_selected_heads(reference_of(*kind, item), all_attributes, false, nullptr, &times);
 }
 

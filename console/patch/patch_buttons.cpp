@@ -103,10 +103,6 @@ int toggle_patch_test(uint16_t view) {
     return 1;
 }
 
-}  // namespace
-
-namespace {
-
 // Simple console mode labels four buttons and the encoder buttons it uses.
 void simple_mode_soft_buttons() {
     for (int id = 200; id < 220; ++id) set_soft_button(id, "", "", "", patch_window_id, id, 0);

@@ -163,9 +163,11 @@ int patch_remove_item(uint32_t item) {
     }
     const int answer = confirm_window_action(patch_window_id, "Remove head(s).  Are you sure?");
     if (answer != 1) return answer;
+    // Only a test on the head that goes ends; a test elsewhere keeps running.
     end_patch_test_at(ch);
     // The head goes from its first channel, with its virtual dimmer.
     if (const uint32_t first = head_base_channel(ch); slot_of(first) && slot_of(first)->personality) ch = first;
+    end_patch_test_at(ch);
     if (head_virtual_dimmer_channel(ch)) remove_virtual_dimmers(ch);
     if (!unpatch_head(ch, true)) return item_op_failed;
     rebuild_patch_indexes();

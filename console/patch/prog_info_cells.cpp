@@ -9,6 +9,7 @@
 #include "core/programmer/attribute_columns.h"
 #include "core/input/formatting_settings.h"
 #include "core/programmer/fx_apply.h"
+#include "core/programmer/head_tag_colour.h"
 #include "core/show/fx_table.h"
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/level_format.h"
@@ -27,7 +28,8 @@ namespace {
 
 constexpr int32_t state_highlight = 1, state_value = 2, state_label = 3, state_marked = 8;
 constexpr uint16_t cell_filled = 0x1, cell_fixed = 0x20;
-constexpr uint16_t paint_gel_colour = 0x100, paint_icon = 0x400, paint_palette_reference = 0x20;
+constexpr uint16_t paint_gel_colour = 0x100, paint_icon = 0x400, paint_palette_reference = 0x20,
+                   paint_head_colour = 0x8000;
 constexpr uint32_t prog_marked_inactive = 0x100;
 
 void put(WindowCell* cell, const char* text) { std::snprintf(cell->text2, sizeof cell->text2, "%.39s", text); }
@@ -41,6 +43,10 @@ void head_label(const ChannelSlot& head, uint32_t column, WindowCell* cell) {
     if (column == 0) {
         std::snprintf(text, sizeof text, "%.31s", head.text);
         cell->colour = selected ? state_highlight : state_label;
+        if (uint32_t tag = 0; get_head_display_colour(head.channel, &tag)) {
+            cell->media = tag;
+            cell->paint_flags |= paint_head_colour;
+        }
     } else if (column == 1) {
         if (personality_is_generic_dimmer(head.personality) && head.gel) {
             std::snprintf(text, sizeof text, "%.15s", gel_display_name(head.gel));

@@ -144,8 +144,8 @@ int step_apply(int id) {
     if (st.groups_add && selection_state.group_selection_active && st.element_mode == 0) on_groups = true;
     st.pending = prog_pending_none;
     if (st.wave) {
-        if (add_programmer_fx(st.wave, st.zero_size_add, st.part_palettes, st.element_mode, on_groups,
-                              uint16_t(st.attr_choice), uint32_t(st.extra_choice)))
+        if (apply_fx_to_selected_heads(st.wave, st.zero_size_add, st.part_palettes, st.element_mode, on_groups,
+                                       uint16_t(st.attr_choice), uint32_t(st.extra_choice)))
             post_command_line_message("Added FX", false);
         else
             set_command_line_text("");

@@ -194,6 +194,7 @@ int step_new_show() {
     current_show_name[0] = 0;
     setup_state.pending_show_path[0] = 0;
     clear_show_file_tables();
+    load_show_default_settings();
     rebuild_after_show_load();
     engine::reset_all_faders();
     reinit_after_show_load(true);

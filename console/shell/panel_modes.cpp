@@ -19,6 +19,7 @@
 #include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/highlight.h"
 
 PanelState panel_state;
 
@@ -188,6 +189,7 @@ void set_panel_mode(int requested) {
     }
     if (requested == p.previous_mode) return;
     if (main_window && main_window->panel()) main_window->panel()->update();
+    refresh_programmer_key_lamps();
     mark_all_windows_dirty();
     if (g >= 0 && g < 32 && (remembered_modes >> g) & 1) p.remembered_mode = uint16_t(g);
 }

@@ -4,7 +4,9 @@
 #include "core/files/record_reader.h"
 #include "core/files/show_record_table.h"
 #include "core/input/command_line_messages.h"
+#include "core/services/data_paths.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -45,6 +47,15 @@ int load_settings_file(const char* path) {
         if (ShowRecordLoader loader = show_record_loader(letters[0])) loader(r, letters);
     }
     return 1;
+}
+
+int load_show_default_settings() {
+    char path[1100];
+    if (std::snprintf(path, sizeof path, "%s/defaults.set", show_dir_path()) >= int(sizeof path)) return 0;
+    FILE* file = fopen_utf8(path, "rb");
+    if (!file) return 0;   // no defaults saved: the new show keeps the values it has
+    std::fclose(file);
+    return load_settings_file(path);
 }
 
 int read_show_file_records(const char* path, char letter, int (*each)(RecordReader& r)) {

@@ -7,6 +7,9 @@ struct RecordReader;
 // Applies the Y, K and Z records of a settings file through their registered loaders; every
 // other record is skipped. 0 after "Can't open settings file".
 int load_settings_file(const char* path);
+// A new show starts from the show folder's "defaults.set" when there is one (saved on purpose from
+// SETUP); 1 when it was loaded, 0 without one.
+int load_show_default_settings();
 // Hands every record of the show file whose letters are the one letter to each (the reader after
 // the letters); the others are skipped. 0 when the file cannot be opened.
 int read_show_file_records(const char* path, char letter, int (*each)(RecordReader& r));

@@ -14,4 +14,4 @@ constexpr int window_fast_dialog = 105, window_select_dialog = 106, window_confi
 
 constexpr int message_close = 16, message_command = 273;
 // Codes of message_command.
-constexpr int command_key_code = 300, command_open = 302, command_call = 303;
+constexpr int command_key_code = 300, command_open = 302, command_call = 303, command_cancel = 312;

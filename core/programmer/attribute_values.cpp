@@ -7,6 +7,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/clear_locate.h"
 #include "core/programmer/colour_convert.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/undo.h"
@@ -129,7 +130,20 @@ int32_t fan_offset(const ChannelSlot* r, uint32_t n, uint32_t f) {
 // intensity the virtual dimmer's own channel. Null when the channel takes none; channels outside
 // the element selection leave the programmer, and channels of the head's other attributes are
 // only activated.
-ChannelSlot* attribute_target(ChannelSlot* s, uint32_t attribute) {
+bool has_intensity(const Personality* p) { return p && p->coarse_channel_of[0] != no_channel_index; }
+
+// Intensity set on a head that has no intensity channel and no virtual dimmer: the head goes to
+// its locate values first (whatever the locate filters say), so that its colour gives it light.
+void locate_head_without_intensity(const ChannelSlot* s) {
+    const ChannelSlot* base = slot_of(head_base_channel(s->channel));
+    if (has_intensity(s->personality) || (base && has_intensity(base->personality))) return;
+    const LocateFilters kept = locate_filters;
+    locate_filters = LocateFilters{};
+    locate_head(s->channel, true);
+    locate_filters = kept;
+}
+
+ChannelSlot* attribute_target(ChannelSlot* s, uint32_t attribute, bool locate_rule) {
     if (!s->personality || !in_step(s)) return nullptr;
     if (!in_elements(s)) {
         if (!subselection_active() && s->attribute == attribute) remove_channel_from_programmer(s->channel, 0);
@@ -140,7 +154,7 @@ ChannelSlot* attribute_target(ChannelSlot* s, uint32_t attribute) {
         if (activates_with_attribute(s->channel, 0)) activate_cleared(s);
         return slot_of(s->vdim_link);
     }
-    // Heads without intensity would first be located (LOCATE is not part of the programmer).
+    if (locate_rule && attribute == 0 && s->attribute == 16) locate_head_without_intensity(s);
     if (activates_with_attribute(s->channel, attribute)) activate_cleared(s);
     return nullptr;
 }
@@ -174,7 +188,7 @@ void set_selected_heads_attribute(uint32_t attribute, uint32_t value, Programmer
     note_programmer_edit();
     uint32_t h = 0;
     for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
-        ChannelSlot* r = attribute_target(s, attribute);
+        ChannelSlot* r = attribute_target(s, attribute, true);
         if (!r) continue;
         activate_programmer_channel(r->channel);
         if (is_companion(r)) {
@@ -209,7 +223,7 @@ void adjust_selected_heads_attribute(uint32_t attribute, int32_t step, const Pro
     note_programmer_edit();
     uint32_t n = 0;
     for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
-        ChannelSlot* r = attribute_target(s, attribute);
+        ChannelSlot* r = attribute_target(s, attribute, false);
         if (!r) continue;
         if (r == s && is_companion(s)) {
             activate_cleared(s);

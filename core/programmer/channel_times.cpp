@@ -5,6 +5,7 @@
 #include "core/heads/attributes.h"
 #include "core/input/status_line.h"
 #include "core/programmer/cue_ops.h"
+#include "core/programmer/level_fan.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/programmer.h"
@@ -38,14 +39,6 @@ void walk_eligible(uint64_t mask, F&& f) {
     }
 }
 
-// Fan positions go by head and element: the channels of one head element share one.
-struct FanKey {
-    uint32_t head = 0;
-    uint16_t element = 0;
-    bool operator!=(const FanKey& o) const { return head != o.head || element != o.element; }
-};
-FanKey fan_key(const ChannelSlot& s) { return {s.channel - s.head_offset, s.element}; }
-
 // The group fade and delay of a cue for the channel's attribute class.
 void group_times(const Cue& cue, uint32_t attribute, uint16_t& fade, uint16_t& delay) {
     switch (attribute_class_bits(attribute)) {
@@ -65,81 +58,6 @@ void apply_override(LevelTimes& t, int delay_flag, int fade_flag) {
         t.delay_start = t.fade_start;
         t.delay_reverse = t.fade_reverse;
     }
-}
-
-// The fan over the channels a walk visits, in walking order.
-class Fan {
-public:
-    Fan(LevelTimes& t, uint32_t count) : t_(t), n_(count) {
-        if (t_.grouping == 2 && count_selected_groups() > 1) n_ = count_selected_groups();
-        m_ = n_;
-        if (t_.parts > 0) m_ = n_ / (t_.parts + 1u);
-        else if (t_.spread != 0 && t_.spread < n_) m_ = t_.spread + 1u;
-        if (t_.fan_time && n_ > 1 && m_ > 0) {
-            t_.fade = t_.fade_start = uint16_t(t_.delay / m_);
-            t_.delay_start = 0;
-            t_.fade_given = t_.delay_given = true;
-        }
-        fade_pos_ = t_.fade_reverse && n_ ? int(n_) - 1 : 0;
-        delay_pos_ = t_.delay_reverse && n_ ? int(n_) - 1 : 0;
-    }
-    // Positions for the next channel of the walk; cue_form: a group's size becomes the divisor.
-    void next(const ChannelSlot& s, bool cue_form, uint16_t& fade, uint16_t& delay) {
-        const FanKey key = fan_key(s);
-        if (started_ && key != last_) {
-            fade_pos_ += t_.fade_reverse ? -1 : 1;
-            delay_pos_ += t_.delay_reverse ? -1 : 1;
-        }
-        started_ = true;
-        last_ = key;
-        int fp = fade_pos_, dp = delay_pos_;
-        uint32_t n = n_, m = m_;
-        uint32_t position = 0, members = 0;
-        if (t_.grouping == 2) {
-            fp = dp = int(find_selected_group_of_head(s.channel));
-        } else if (t_.grouping == 1 && head_position_in_selected_groups(s.channel, &position, &members)) {
-            fp = dp = int(position);
-            if (cue_form) m = members;
-            else n = members;
-        } else if (t_.grouping == 0 && t_.parts > 0) {
-            fp /= t_.parts + 1;
-            dp /= t_.parts + 1;
-        }
-        if (t_.spread > 0) {
-            fp = spread_position(fp, n);
-            dp = spread_position(dp, n);
-        }
-        fade = time_at(t_.fade_start, t_.fade, fp, m);
-        delay = time_at(t_.delay_start, t_.delay, dp, m);
-    }
-
-private:
-    int spread_position(int x, uint32_t n) const {
-        if (t_.spread_mode == 1) {
-            x -= int(n) / 2;
-            if (x < 0) x = (n % 2) ? -x : -x - 1;
-        }
-        return x % (t_.spread + 1);
-    }
-    uint16_t time_at(uint16_t start, uint16_t value, int position, uint32_t m) const {
-        if (m < 2) return value;
-        const int span = int(value) - int(start);
-        return uint16_t(int(start) + span * position / int(t_.fan_time ? m : m - 1));
-    }
-    LevelTimes& t_;
-    uint32_t n_ = 0, m_ = 0;
-    int fade_pos_ = 0, delay_pos_ = 0;
-    bool started_ = false;
-    FanKey last_;
-};
-
-// How many fan positions a list of channels holds.
-uint32_t count_positions(const std::vector<ChannelSlot*>& channels) {
-    uint32_t n = 0;
-    FanKey last;
-    for (const ChannelSlot* s : channels)
-        if (n == 0 || fan_key(*s) != last) ++n, last = fan_key(*s);
-    return n;
 }
 
 // The position of every channel of a cue by channel number (-1 = not in the cue).
@@ -215,7 +133,7 @@ int set_channel_times_from_command_line(uint64_t mask, int delay_flag, int fade_
     std::vector<ChannelSlot*> channels;
     walk_eligible(mask, [&](ChannelSlot& s) { channels.push_back(&s); });
     const bool fanned = t.fan && (t.fade_given || t.delay_given);
-    Fan fan(t, fanned ? count_positions(channels) : 0);
+    LevelFan fan(t, fanned ? count_positions(channels) : 0);
     for (ChannelSlot* s : channels) {
         if (!(s->selection_flags & prog_own_times) && programmer_cue)
             group_times(*programmer_cue, s->attribute, s->fade_time, s->second_fade_time);
@@ -276,7 +194,7 @@ Cue* set_cue_channel_times_from_command_line(uint64_t mask, int delay_flag, int 
             attribute_in(mask, s->attribute) && s->channel < index.size() && index[s->channel] >= 0)
             channels.push_back(s);
     const bool fanned = t.fan && (t.fade_given || t.delay_given);
-    Fan fan(t, fanned ? count_positions(channels) : 0);
+    LevelFan fan(t, fanned ? count_positions(channels) : 0);
     Cue* result = cue;
     for (ChannelSlot* s : channels) {
         if (!result->channel_times) {

@@ -5,11 +5,15 @@
 #include "core/engine/engine_builders.h"
 #include "core/heads/attributes.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_state.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/input/window_ids.h"
 #include "core/input/status_line.h"
 #include "core/programmer/active_values.h"
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/fx_lists.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/record_cues.h"
 #include "core/programmer/patch_tests.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/undo.h"
@@ -35,12 +39,28 @@ bool intensity_like(const ChannelSlot& s) { return (s.patch_flags & attr_intensi
 bool has_intensity(const Personality* p) { return p && p->coarse_channel_of[0] != no_channel_index; }
 
 void reset_programming_state() {
-    if (selection_state.stepping_active) set_head_stepping(0);
-    if (selection_state.highlight_state && !(console_settings.highlight_mode & 4)) set_highlight(0);
-    selection_state.element_subselection_active = 0;
-    // A record after a clear takes the whole programmer again.
+    SelectionState& st = selection_state;
+    if (st.stepping_active) set_head_stepping(0);
+    if (st.highlight_state && !(console_settings.highlight_mode & 4)) set_highlight(0);
+    st.element_subselection_active = 0;
+    st.odd_even_index = st.odd_even_modulus = st.odd_even_resume = st.odd_even_block = st.odd_even_by_group = 0;
+    st.pair_index = 0;
+    // No cue is included any more, and a record after a clear takes the whole programmer again.
+    update_pending.cue = update_pending.cue_stack = 0;
+    update_pending.stack_playback = update_pending.step = 65535;
     last_record_position = RecordPosition{};
     set_fan_mode(false);
+    call_hook(SubsystemHook::vis_clear_focus_line);
+    set_key_lamp(included_cue_lamp, 0);
+    for (const int window : {window_patch, window_outputs, 23})
+        call_hook(SubsystemHook::post_window_message, window, message_command, command_cancel);
+}
+
+// The group selection in force is remembered for recall; without one the remembered one goes.
+void remember_group_selection() {
+    const SelectionState& st = selection_state;
+    last_clear_group_selection.group_selection_active = st.group_selection_active != 0;
+    last_clear_group_selection.selected_group = st.group_selection_active ? st.selected_group : 0;
 }
 
 // Unlinks every programmer channel and empties the programmer and selection lists.
@@ -85,11 +105,13 @@ void clear_programmer(int mode, bool quiet) {
     programmer_sync_flags.values_changed = false;
     push_undo_state();
     if (mode == clear_selected) remove_selected_heads_fx();
+    else clear_programmer_fx();
     const bool selected_only = (mode & clear_selected) && !(mode & (clear_release_all | clear_to_defaults));
     if (!(mode & clear_selected)) reset_programming_state();
     for (ChannelSlot* s = patched_head_list; s; s = s->next_patched)
         if (s->head_offset == 0)
             s->selection_flags = (s->selection_flags & ~was_selected) | ((s->selection_flags & SEL_SELECTED) ? was_selected : 0);
+    remember_group_selection();
 
     if ((mode & clear_release_all) || patch_test_state.channel_test || patch_test_state.head_test)
         stop_all_patch_tests();
@@ -137,6 +159,7 @@ void clear_programmer(int mode, bool quiet) {
         deselect_all_heads();
     }
     programmer_fan = ProgrammerFan{};
+    selection_state.group_selection_active = selection_state.selected_group = selection_state.group_order_counter = 0;
 
     int fade = 0;
     if (!quiet && command_line_text[0]) {
@@ -152,6 +175,7 @@ void clear_programmer(int mode, bool quiet) {
     rebuild_channel_order(false);
     programmer_edit_pending = false;
     programmer_sync_flags.channels_changed = true;
+    clear_key_modifiers();
     if (!quiet) show_message(selected_only ? "Cleared selected heads" : "Programmer cleared", false);
 }
 

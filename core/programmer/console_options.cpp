@@ -1,7 +1,9 @@
 #include "core/programmer/console_options.h"
 
 #include "core/input/setup_options.h"
+#include "core/programmer/copy_heads.h"
 #include "core/programmer/masters.h"
+#include "core/programmer/patch_tests.h"
 #include "core/programmer/playback_commands.h"
 #include "core/programmer/playback_legend_text.h"
 #include "core/programmer/playback_seam.h"
@@ -12,7 +14,7 @@
 namespace {
 
 enum : uint32_t {
-    id_programming = 5, id_modifications = 6, id_visualiser = 9, id_highlight_mode = 19,
+    id_programming = 5, id_modifications = 6, id_test_mode = 7, id_visualiser = 9, id_highlight_mode = 19,
     id_select_multiple_groups = 21, id_select_heads_on_keypad_intensity = 26, id_theatre_patch_syntax = 30,
     id_heads_moved_aside_unpatched = 66, id_crossfade_master_function = 69, id_timecode_frame_type = 115,
     id_confirmation_requests = 45, id_delete_cues_with_stacks = 59, id_delete_stacks_with_playbacks = 60,
@@ -21,7 +23,7 @@ enum : uint32_t {
     id_record_merge_overrides_times = 23, id_update_clears_programmer = 24, id_icon_size = 40,
     id_split_crossfade = 70, id_stomp_playbacks = 72, id_go_reasserts = 74, id_fader_off_zero_reasserts = 75,
     id_tap_to_time_buttons = 79, id_playback_sync_type = 131, id_ltp_threshold = 135,
-    id_playback_sync_slave_mode = 151, id_console_mode = 156,
+    id_playback_sync_slave_mode = 151, id_console_mode = 156, id_copy_heads = 157,
 };
 
 uint16_t word(uint32_t id) { return uint16_t(setup_value(id)); }
@@ -54,6 +56,8 @@ void take_console_options() {
 
     ConsoleSettings& c = console_settings;
     c.programming_disabled = word(id_programming);
+    console_test_mode = word(id_test_mode);
+    copy_heads_option = word(id_copy_heads);   // 1 "Prog only": no copy of what only playbacks drive   // non-zero ("Disabled"): no direct channel tests
     c.modifications_disabled = word(id_modifications);
     c.visualiser = word(id_visualiser);
     c.highlight_mode = word(id_highlight_mode);

@@ -1,5 +1,6 @@
 #include "core/programmer/copy_heads.h"
 
+#include <cstring>
 #include <strings.h>
 
 #include <vector>
@@ -13,6 +14,8 @@
 #include "core/programmer/attribute_filter.h"
 #include "core/programmer/cue_stack_edit.h"
 #include "core/programmer/fx_apply.h"
+#include "core/programmer/fx_lists.h"
+#include "core/programmer/palette_table.h"
 #include "core/show/fx_table.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/patch_handover.h"
@@ -341,6 +344,94 @@ void copy_head_in_cue(uint32_t source_head, uint32_t target_head, uint16_t cue) 
 }
 
 }  // namespace
+
+namespace {
+
+// For each selected channel (in selection order) the index of the source channel it takes, by
+// laying the source heads (runs of channels of one head) onto the selected heads in turn.
+std::vector<std::pair<uint32_t, uint32_t>> map_onto_selected_heads(const std::vector<uint32_t>& sources) {
+    std::vector<std::pair<uint32_t, uint32_t>> mapped;   // (selected channel, source index)
+    if (sources.empty()) return mapped;
+    auto head_of = [](uint32_t ch) { return valid_channel(ch) ? slot_of(ch)->head_start : 0; };
+    size_t cursor = 0;
+    for (const ChannelSlot* h = selected_head_first; h; h = h->next_selected) {
+        if (h->head_offset != 0 || (h->selection_flags & SEL_EXCLUDED)) continue;
+        size_t end = cursor;
+        while (end < sources.size() && head_of(sources[end]) == head_of(sources[cursor])) ++end;
+        bool any = false;
+        const uint32_t count = head_channel_count(h->channel);
+        for (uint32_t k = 0; k < count; ++k) {
+            const ChannelSlot* t = slot_of(h->channel + k);
+            if (!t || !t->personality) continue;
+            for (size_t i = cursor; i < end; ++i) {
+                const ChannelSlot* s = slot_of(sources[i]);
+                if (s && s->personality && s->attribute == t->attribute && companion_kind(s) == companion_kind(t)) {
+                    mapped.push_back({t->channel, uint32_t(i)});
+                    any = true;
+                    break;
+                }
+            }
+        }
+        if (any) cursor = end < sources.size() ? end : 0;
+    }
+    return mapped;
+}
+
+}  // namespace
+
+Cue* copy_cue_to_selected_heads(const Cue& source, uint16_t number) {
+    std::vector<uint32_t> sources;
+    for (uint32_t i = 0; i < source.entry_count; ++i) sources.push_back(source.entries[i].channel);
+    const auto mapped = map_onto_selected_heads(sources);
+    const bool timed = source.channel_times && source.channel_time_count;
+    Cue* copy = new_cue(number, uint32_t(mapped.size()), timed ? uint32_t(mapped.size()) : 0);
+    if (!copy) return nullptr;
+    std::memcpy(copy->name, source.name, sizeof copy->name);
+    copy->flags = source.flags;
+    copy->icon_id = source.icon_id;
+    copy->cue_options = source.cue_options;
+    copy_time_block(*copy, source);
+    uint32_t n = 0;
+    for (const auto& [channel, i] : mapped) {
+        CueEntry e = source.entries[i];
+        e.level = translate_head_value(e.channel, channel, e.level);
+        e.channel = channel;
+        if (e.reference & palette_reference_bit)
+            if (Palette** slot = palette_slot(uint16_t(e.reference & ~palette_reference_bit)); slot && *slot)
+                if (const PaletteEntry* p = find_palette_entry(*slot, channel)) e.level = p->level;
+        copy->entries[n] = e;
+        if (copy->channel_times && i < source.channel_time_count) copy->channel_times[n] = source.channel_times[i];
+        ++n;
+    }
+    copy->channel_time_count = copy->channel_times ? n : 0;
+    // The FX follow their channels onto the selected heads.
+    uint16_t seen = 0;
+    FxInstance** tail = &copy->fx_list;
+    for (const FxInstance* f = source.fx_list; f && seen < source.fx_count; f = f->next, ++seen) {
+        if (f->layout_flags & fx_on_groups) continue;
+        std::vector<uint32_t> fx_sources;
+        for (uint32_t k = 0; k < f->channel_count; ++k) fx_sources.push_back(f->channels[k].channel);
+        const auto fx_mapped = map_onto_selected_heads(fx_sources);
+        if (fx_mapped.empty()) continue;
+        FxInstance* clone = copy_fx_instance_sized(f, uint32_t(fx_mapped.size()));
+        if (!clone) break;
+        uint32_t k = 0;
+        for (const auto& [channel, i] : fx_mapped) {
+            clone->channels[k] = f->channels[i];
+            clone->channels[k++].channel = channel;
+        }
+        clone->channel_count = k;
+        clone->next = nullptr;
+        *tail = clone;
+        tail = &clone->next;
+        ++copy->fx_count;
+    }
+    if (n == 0 && copy->fx_count == 0) {   // nothing of the cue fits the selection
+        free_cue(copy);
+        return nullptr;
+    }
+    return copy;
+}
 
 int copy_heads_in_cue(uint16_t cue) {
     const std::vector<uint32_t> targets = typed_destination_heads();

@@ -33,3 +33,9 @@ int copy_heads_in_cue(uint16_t cue);
 // The same in the stack's listed steps, or the typed step, or (nothing typed) every step that is
 // not a Mark step; a one-step stack in that step.
 int copy_heads_in_stack_steps(CueStack* stack);
+// A copy of the cue for the selected heads: the cue's heads are laid in turn onto the selected
+// heads (a head with nothing in common is offered to the next), each channel taking the entry of
+// its attribute, its value converted for the new head type or taken from the palette it refers
+// to; the FX follow their channels. Null when nothing maps or memory runs out.
+struct Cue;
+Cue* copy_cue_to_selected_heads(const Cue& source, uint16_t number);

@@ -595,3 +595,10 @@ void format_entry_speed_type(char* out, size_t size, const FxChannelEntry* entry
     std::snprintf(out, size, "%s",
                   speed_type_name(entry && (entry->options & fx_entry_run), entry && (entry->options & fx_entry_double)));
 }
+
+int apply_fx_to_selected_heads(FxWave* wave, int zero_size, const uint32_t* values, int element_mode, bool groups,
+                               uint16_t mix_code, uint32_t user_value) {
+    const int result = add_programmer_fx(wave, zero_size, values, element_mode, groups, mix_code, user_value);
+    request_programmer_update(0);
+    return result;
+}

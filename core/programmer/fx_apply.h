@@ -44,6 +44,9 @@ enum : int { fx_elements_segments = 0, fx_elements_parts = 2, fx_elements_none =
 // (ten words) may be null.
 int add_programmer_fx(FxWave* wave, int zero_size, const uint32_t* values, int element_mode, bool groups,
                       uint16_t mix_code, uint32_t user_value);
+// The same for the operator's commands: the new FX goes to the engine with the programmer at once.
+int apply_fx_to_selected_heads(FxWave* wave, int zero_size, const uint32_t* values, int element_mode, bool groups,
+                               uint16_t mix_code, uint32_t user_value);
 // The instance goes last in the programmer's FX list, marked changed for the programmer sync.
 void append_programmer_fx(FxInstance* fx);
 // 1, or 0 for a null instance.

@@ -430,3 +430,25 @@ int refresh_group_fx(uint32_t group) {
     }
     return 0;
 }
+
+int remove_channel_programmer_fx(uint32_t channel) {
+    if (!programmer_cue) return 0;
+    int changed = 0;
+    for (FxInstance* f = programmer_cue->fx_list; f;) {
+        FxInstance* next = f->next;
+        if (!group_fx(*f)) {
+            uint32_t k = 0;
+            for (uint32_t i = 0; i < f->channel_count; ++i)
+                if (f->channels[i].channel != channel) f->channels[k++] = f->channels[i];
+            if (k != f->channel_count) {
+                f->channel_count = k;
+                changed = 1;
+                if (k == 0) remove_programmer_fx_instance(f);
+                else mark_programmer_fx_changed(f);
+            }
+        }
+        f = next;
+    }
+    if (changed) clear_fx_marks(channel);
+    return changed;
+}

@@ -1,12 +1,16 @@
 #include "core/programmer/highlight.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "core/heads/attributes.h"
+#include "core/input/command_keys.h"
+#include "core/programmer/attribute_values.h"
 #include "core/input/status_line.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
+#include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
 
 namespace {
@@ -83,4 +87,27 @@ void toggle_blind() {
     }
     programmer_sync_flags.channels_changed = true;
     request_programmer_update(fade);
+}
+
+void refresh_programmer_key_lamps() {
+    for (int lamp : {lamp_move, lamp_copy, lamp_record, lamp_remove, lamp_select, lamp_set, lamp_include, lamp_undo})
+        set_key_lamp(lamp, 0);
+    switch (command_mode & 0x8ff) {
+    case mode_record: set_key_lamp(lamp_record, 1); break;
+    case mode_copy: set_key_lamp(lamp_copy, 1); break;
+    case mode_move: set_key_lamp(lamp_move, 1); break;
+    case mode_window: set_key_lamp(lamp_undo, 1); break;
+    case mode_select: set_key_lamp(lamp_select, 1); break;
+    case mode_set: set_key_lamp(lamp_set, 1); break;
+    case mode_remove: set_key_lamp(lamp_remove, 1); break;
+    case mode_include: set_key_lamp(lamp_include, 1); break;
+    default: break;
+    }
+    const SelectionState& st = selection_state;
+    set_key_lamp(programmer_lamp, programmer_slot_active ? 1 : 0);
+    set_key_lamp(lamp_highlight, st.highlight_state ? 1 : 0);
+    set_key_lamp(lamp_single, st.stepping_active && st.odd_even_index == 0 ? 1 : 0);
+    set_key_lamp(blind_lamp, blind_mode ? 1 : 0);
+    set_key_lamp(fan_lamp, programmer_fan.on ? 1 : 0);
+    set_key_lamp(lamp_odd_even, st.odd_even_index != 0 ? 1 : 0);
 }

@@ -6,3 +6,6 @@ void compute_highlight_marks();
 // BLIND: the programmer leaves the output (or comes back) over the seconds typed on the command
 // line.
 void toggle_blind();
+// The programming keys' lamps as the state is now: the command mode's key, the programmer,
+// HIGHLIGHT, SINGLE, ODD/EVEN, BLIND and FAN (after a panel came back or changed its mode).
+void refresh_programmer_key_lamps();

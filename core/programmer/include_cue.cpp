@@ -1,4 +1,6 @@
 #include "core/programmer/include_cue.h"
+#include "core/input/window_ids.h"
+#include "core/input/subsystem_hooks.h"
 
 #include <cstdio>
 
@@ -109,6 +111,8 @@ void include_fx(const Cue& c) {
         }
         copy->options &= uint16_t(~fx_handed_over);
         append_programmer_fx(copy);
+        // The FX editor lets go of what it was doing with the FX it showed.
+        call_hook(SubsystemHook::post_window_message, window_fx_editor, message_command, command_cancel);
     }
 }
 

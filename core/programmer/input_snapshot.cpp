@@ -3,6 +3,7 @@
 #include "core/engine/engine_state.h"
 #include "core/input/engine_tick_source.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/programmer_services.h"
 #include "core/show/channel_slots.h"
 
 #include <cstring>
@@ -42,17 +43,29 @@ int snapshot_universe_input(uint32_t u, uint32_t max_age_ticks) {
         // One takeover holds one input: the next snapshot waits for input to arrive again.
         kept[u].tick = 0;
     }
-    bool any = false;
-    for (uint32_t k = 0; k < universe_slots; ++k) {
-        const uint32_t ch = u * universe_slots + k + 1;
-        const ChannelSlot* s = slot_of(ch);
-        if (!s || !s->personality) continue;
-        set_channel_programmer_value(ch, levels[k], nullptr);
-        any = true;
-    }
-    if (!any) return 0;
+    if (!capture_universe_input(u, levels)) return 0;
     request_programmer_update(0);
     return 1;
+}
+
+int capture_universe_input(uint32_t u, const uint8_t* levels) {
+    if (u >= engine::max_universes || !levels) return 0;
+    int taken = 0;
+    for (uint32_t k = 0; k < universe_slots; ++k) {
+        const uint32_t ch = u * universe_slots + k + 1;
+        ChannelSlot* s = slot_of(ch);
+        if (!s || !s->personality) continue;
+        activate_programmer_channel(ch);
+        s->selection_flags &= ~(prog_timed | prog_recorded);
+        // An inverted channel's input is the operator's level upside down.
+        s->value = (s->patch_flags & patch_inverted) ? uint8_t(~levels[k]) : levels[k];
+        s->programmer_half = 0;
+        mark_channel_for_recalc(ch);
+        ++taken;
+    }
+    programmer_update_pending = true;
+    programmer_sync_flags.display_changed = true;
+    return taken ? 1 : 0;
 }
 
 void forget_universe_inputs() {

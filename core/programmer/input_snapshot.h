@@ -12,3 +12,6 @@ void keep_universe_input(uint32_t universe, const uint8_t* data);
 // for it within the last max_age ticks. A kept input is loaded once.
 int snapshot_universe_input(uint32_t universe, uint32_t max_age_ticks);
 void forget_universe_inputs();
+// The 512 levels of universe u (from 0) become the programmer values of its patched channels
+// (inverted channels upside down); the caller sends the programmer. 0 when none is patched.
+int capture_universe_input(uint32_t universe, const uint8_t* levels);

@@ -6,6 +6,9 @@
 #include <strings.h>
 #include <vector>
 
+#include "core/engine/engine_clock.h"
+#include "core/programmer/level_fan.h"
+
 #include "core/heads/attributes.h"
 #include "core/engine/engine_builders.h"
 #include "core/input/engine_tick_source.h"
@@ -240,20 +243,40 @@ int remove_attributes_from_palette(uint16_t id, uint64_t mask) {
     return 1;
 }
 
+namespace {
+// A timed apply keeps untimed applies off while its fade runs, for this many engine ticks.
+constexpr float timed_apply_guard_ticks = 8.333325f;
+uint32_t last_timed_apply_tick = 0;
+}  // namespace
+
 int apply_palette_to_selected_heads(uint16_t id, uint64_t mask, bool nested, const Palette* object,
-                                    const ProgrammerTimes* times) {
+                                    const LevelTimes* typed) {
     const Palette* p = object;
     if (!p) {
         Palette** slot = palette_slot(id);
         if (!slot || !*slot) return 0;
         p = *slot;
     }
-    const bool timed = times && (times->fade_time || times->delay);
+    LevelTimes t = typed ? *typed : LevelTimes{};
+    const bool timed = t.fade_given || t.delay_given || t.fan_time;
+    // The programmer's fade end is kept in engine ticks; the guard reads the same clock.
+    const uint32_t now = engine::engine_tick.load();
     if (timed) {
-        programmer_fade_end_tick = std::max(programmer_fade_end_tick, current_engine_tick() +
-                                                                          times->delay + times->fade_time);
+        programmer_fade_end_tick = std::max(programmer_fade_end_tick, now + t.delay + t.fade);
         programmer_fade_pending = true;
+        last_timed_apply_tick = now;
+    } else if (now < programmer_fade_end_tick && float(now - last_timed_apply_tick) < timed_apply_guard_ticks) {
+        return 1;
     }
+    auto takes_value = [&](ChannelSlot* s) {
+        return patched(s) && !(s->selection_flags & prog_out_of_step) && channel_in_element_selection(s->channel) &&
+               attribute_in(mask, s->attribute) && palette_entry_index_for_channel(s->channel, p) < p->entry_count;
+    };
+    std::vector<ChannelSlot*> targets;
+    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+        if (takes_value(s)) targets.push_back(s);
+    const bool fanned = t.fan && timed;
+    LevelFan fan(t, fanned ? count_positions(targets) : 0);
     for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
         if (!patched(s) || (s->selection_flags & prog_out_of_step)) continue;
         if (!channel_in_element_selection(s->channel)) {
@@ -276,13 +299,11 @@ int apply_palette_to_selected_heads(uint16_t id, uint64_t mask, bool nested, con
         if (object) s->programmer_half = 0;
         else if (nested) s->programmer_half = (e.reference & palette_reference_bit) ? e.reference : 0;
         else s->programmer_half = palette_reference(id);
-        if (timed) {
-            s->fade_time = times->fade_time;
-            s->second_fade_time = times->delay;
-            s->selection_flags |= prog_own_times | prog_timed;
-        } else {
-            s->selection_flags &= ~prog_timed;
-        }
+        uint16_t fade = t.fade, delay = t.delay;
+        if (fanned) fan.next(*s, false, fade, delay);
+        if (t.fade_given) s->fade_time = fade, s->selection_flags |= prog_own_times;
+        if (t.delay_given) s->second_fade_time = delay, s->selection_flags |= prog_own_times;
+        s->selection_flags = timed ? (s->selection_flags | prog_timed) : (s->selection_flags & ~prog_timed);
         s->selection_flags &= ~prog_recorded;
     }
     request_programmer_update(0);

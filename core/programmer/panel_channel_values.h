@@ -1,11 +1,17 @@
 #pragma once
-// The front panel's programmer buttons 13 to 60 stand for channels 1 to 48: each button's legend
-// names its channel, a dimmer by its head's text, any other head by its head type's channel name.
-// The legends follow the patch; their levels the panel reads itself.
+// The front panel's buttons 13 to 60 show the programmer values of channels 1 to 48 (button =
+// channel + 12), with the channel's name as legend: the gel text of a generic dimmer, else the
+// head type's channel name. The first call after forgetting sends every button, later calls
+// only what changed (legends compared without regard to case).
+#include <cstdint>
 
-// Sends every legend that changed since it was last sent (compared without regard to case).
+constexpr uint32_t panel_channel_first_button = 13, panel_channel_count = 48;
+
+// Input-side flag: while set the programmer values are not shown on the panel buttons.
+extern bool refresh_panel_suppressed;
+
 void update_panel_channel_values();
-// The same, after a patch change.
+// The same, unless refresh_panel_suppressed.
 void refresh_panel_channel_values();
-// Forgets what was sent, so that the next update sends every legend (a new panel, tests).
+// Forgets what the panel was sent (a new panel or a patch table that was made again).
 void forget_panel_channel_values();

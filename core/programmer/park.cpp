@@ -8,11 +8,13 @@
 #include "core/engine/engine_stack_copy.h"
 #include "core/heads/attributes.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/window_ids.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 #include "core/show/channel_slots.h"
+#include "core/show/show_link_seam.h"
 
 OverrideList* preset_list = nullptr;
 CueStack* preset_stack = nullptr;
@@ -25,9 +27,10 @@ namespace {
 
 bool parked(const ChannelSlot& s) { return (s.selection_flags & prog_parked) != 0; }
 
-CueStack* new_list_stack(const char* name) {
-    CueStack* s = new_cue_stack(0);
+CueStack* new_list_stack(const char* name, uint16_t number) {
+    CueStack* s = new_cue_stack(number);
     if (!s) return nullptr;
+    s->stack_flags = 0x2010;   // "Fader controls HTP chans", "Halt at last step", as the programmer's stack
     std::snprintf(s->name, sizeof s->name, "%s", name);
     return s;
 }
@@ -72,8 +75,8 @@ bool allocate_preset_and_park_lists() {
     const uint32_t n = patch_channel_count();
     preset_list = new_override_list(n);
     park_list = new_override_list(n);
-    preset_stack = new_list_stack("Preset stack");
-    park_stack = new_list_stack("Park stack");
+    preset_stack = new_list_stack("Preset stack", programmer_stack_number);
+    park_stack = new_list_stack("Park stack", park_stack_number);
     if (!preset_list || !park_list || !preset_stack || !park_stack) {
         free_preset_and_park_lists();
         return false;
@@ -124,6 +127,7 @@ int set_channel_preset_level(uint32_t channel, uint8_t level) {
     if (!s || !s->personality) return 0;
     if (attribute_type_of(s->attribute) == attribute_type_intensity && !parked(*s)) s->park_level = level;
     send_preset_channels_to_engine();
+    request_window_redraw(window_intensity);
     return 1;
 }
 

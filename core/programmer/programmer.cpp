@@ -1,5 +1,4 @@
 #include "core/programmer/programmer.h"
-#include "core/programmer/panel_channel_values.h"
 #include "core/programmer/highlight.h"
 #include "core/programmer/park.h"
 
@@ -10,8 +9,12 @@
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_clock.h"
 #include "core/programmer/engine_fx_copy.h"
+#include "core/programmer/fx_lists.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/programmer/panel_channel_values.h"
 #include "core/engine/engine_stack_copy.h"
 #include "core/input/console_log.h"
+#include "core/input/window_ids.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/undo.h"
@@ -19,6 +22,7 @@
 #include "core/show/groups.h"
 #include "core/show/selection.h"
 #include "core/show/show_link_seam.h"
+#include "core/show/vis_settings_seam.h"
 
 Cue* programmer_cue = nullptr;
 CueStack* programmer_stack = nullptr;
@@ -133,6 +137,77 @@ void release_programmer_slot(int fade) {
         set_key_lamp(programmer_lamp, 0);
     }
     programmer_slot_active = false;
+    request_window_redraw(window_programmer);
+}
+
+// The visualiser's preview of the programmer on slot 208: what BLIND hides from the output the
+// visualiser can still show.
+void post_vis_source() {
+    engine::engine_post_vis_source(vis_settings.source_state, vis_settings.source_flags);
+    send_sync_status_to_links();
+}
+
+bool preview_source(uint16_t mode) { return mode == 1 || mode == 4; }
+
+// The source goes back to the output only when BLIND chose it; a source the operator chose stays.
+bool source_chosen_by_blind() {
+    return (vis_settings.source_flags & vis_preview_by_blind) && vis_settings.saved_source_state == 0;
+}
+
+void end_preview() {
+    engine::engine_post_release_playback(preview_engine_slot, 0, 0);
+    if (source_chosen_by_blind()) vis_settings.source_state = 0;
+    vis_settings.source_flags &= uint16_t(~(vis_preview_running | vis_preview_by_blind));
+    post_vis_source();
+}
+
+void send_preview(bool something) {
+    VisSettings& v = vis_settings;
+    if (something) {
+        if (v.source_flags & vis_preview_running) {
+            engine::engine_post_cue_with_fx(preview_engine_slot, programmer_cue, 0);
+            engine::engine_post_playback_control(preview_engine_slot, 0, 2, 0);
+            post_output_list(preview_engine_slot);
+        } else {
+            v.source_flags |= vis_preview_running;
+            post_vis_source();
+            engine::engine_post_load_stack(preview_engine_slot, programmer_stack, engine::EngineStackOptions{},
+                                           programmer_engine_order, 0);
+            engine::engine_post_cue_with_fx(preview_engine_slot, programmer_cue, 0);
+            post_output_list(preview_engine_slot);
+            const uint16_t level = programmer_level();
+            engine::engine_post_activate_playback(preview_engine_slot, level, 0, 0, 0, level, 256, 256,
+                                                  programmer_engine_order, 0);
+        }
+        return;
+    }
+    if (v.source_flags & vis_preview_running) {
+        engine::engine_post_release_playback(preview_engine_slot, 0, 0);
+        engine::engine_post_reset_playback(preview_engine_slot);
+        v.source_flags &= uint16_t(~vis_preview_running);
+        post_vis_source();
+    }
+    if (source_chosen_by_blind()) v.source_state = 0;
+}
+
+// BLIND on with a visualiser attached: a programmer source is remembered, or with the visualiser
+// option's bit 2 the source is switched to the blind programmer. False when the visualiser shows
+// something else, which leaves the preview alone.
+bool blind_takes_preview() {
+    VisSettings& v = vis_settings;
+    const bool preview_clear = !(v.source_flags & (vis_preview_running | vis_preview_by_blind));
+    if (preview_source(v.source_state)) {
+        if (preview_clear) v.saved_source_state = v.source_state;
+        return true;
+    }
+    if (v.source_state == 0 && (console_settings.visualiser & 4) && preview_clear) {
+        v.saved_source_state = 0;
+        v.source_state = 1;
+        v.source_flags |= vis_preview_by_blind;
+        post_vis_source();
+        return true;
+    }
+    return false;
 }
 
 // HIGHLIGHT entries of the selected heads' marked channels (the marks come from the highlight
@@ -193,7 +268,7 @@ bool allocate_programmer() {
     programmer_cue->entry_count = 0;
     programmer_cue->channel_time_count = 0;
     std::strcpy(programmer_stack->name, "Prog stack");
-    programmer_stack->number = 0;
+    programmer_stack->number = programmer_stack_number;
     programmer_stack->stack_flags = 8208;
     programmer_stack->steps = step;
     programmer_stack->step_count = 1;
@@ -367,6 +442,8 @@ int remove_channel_from_programmer(uint32_t ch, int deselect) {
     }
     s->fade_time = s->second_fade_time = 0;
     s->selection_flags &= prog_removal_keep;
+    // While the FX editor shows a wave the channel leaves the programmer's FX with its value.
+    if (call_hook(SubsystemHook::fx_editor_wave_shown)) remove_channel_programmer_fx(ch);
     if (deselect && (s->selection_flags & SEL_SELECTED)) deselect_head(ch);
     return mark_channel_for_recalc(ch);
 }
@@ -378,6 +455,7 @@ void remove_head_from_programmer(uint32_t ch, int deselect) {
     const uint32_t end = head_part_base_channel(ch) + head_channel_count(ch);
     for (uint32_t c = ch; c < end; ++c) remove_channel_from_programmer(c, deselect);
     if (s->attribute == 16 && s->vdim_link) remove_channel_from_programmer(s->vdim_link, deselect);
+    send_capture_select(static_cast<int32_t>(s->head_number));
 }
 
 void remove_head_elements_from_programmer(uint32_t ch) {
@@ -478,10 +556,10 @@ void refresh_programmer_after_tick() {
 
 void send_programmer_to_engine(int fade) {
     if (!programmer_cue || !programmer_output_list || !programmer_stack) return;
-    update_panel_channel_values();
     check_list_table();
-    compute_highlight_marks();
     const bool fade_running = now() < programmer_fade_end_tick;
+    refresh_panel_channel_values();
+    compute_highlight_marks();
     // The edit gesture is marked by its first change (which saves the undo state), not by sends.
     const uint32_t capacity = allocated_channels;
     const uint16_t highlight_mode = console_settings.highlight_mode;
@@ -532,14 +610,20 @@ void send_programmer_to_engine(int fade) {
     programmer_stack->current_step = 1;
     const bool something = o || e || cue.fx_list;
 
+    VisSettings& vis = vis_settings;
     if (blind_mode) {
         blind_was_active = true;
         if (programmer_slot_active)
             engine::engine_post_release_playback(programmer_engine_slot, static_cast<uint16_t>(fade), 0);
         set_key_lamp(programmer_lamp, something ? 1 : 0);
         programmer_slot_active = false;
+        request_window_redraw(window_programmer);
+        if ((vis.source_flags & vis_attached) && blind_takes_preview()) send_preview(something);
         return;
     }
+    if ((vis.source_flags & (vis_preview_running | vis_preview_by_blind)) &&
+        (vis.source_state <= 1 || source_chosen_by_blind()))
+        end_preview();
     if (blind_was_active) {
         blind_was_active = false;
         for (uint32_t i = 0; i < o; ++i) mark_channel_for_recalc(out.entries[i].channel);
@@ -547,6 +631,7 @@ void send_programmer_to_engine(int fade) {
     }
     engine::follow_programmer_levels();
     if (!something) {
+        if ((vis.source_flags & vis_preview_running) && vis.source_state == 4) end_preview();
         release_programmer_slot(fade);
         return;
     }
@@ -562,6 +647,8 @@ void send_programmer_to_engine(int fade) {
         set_key_lamp(programmer_lamp, 1);
     }
     programmer_slot_active = true;
+    request_window_redraw(window_programmer);
+    if ((vis.source_flags & vis_attached) && vis.source_state == 4) send_preview(true);
 }
 
 void mark_programmer_fx_changed(FxInstance* fx) {

@@ -40,7 +40,11 @@ constexpr uint32_t attr_no_element_link = 0x40000000;
 constexpr uint16_t programmer_cue_number = 5001;
 constexpr uint16_t programmer_engine_slot = 203;
 constexpr uint16_t programmer_engine_order = 200;
+// The special stacks carry numbers beyond the stack table: the programmer's and the preset list's
+// 2001, the park list's 2002.
+constexpr uint16_t programmer_stack_number = 2001, park_stack_number = 2002;
 constexpr int programmer_lamp = 53;
+constexpr uint16_t preview_engine_slot = 208;   // the visualiser's preview of the programmer
 constexpr int max_sends_per_tick = 5;
 
 // Times handed with a value; set_channel_programmer_value reads the first two fields, and times

@@ -1,9 +1,12 @@
 #include "core/programmer/programming_modes.h"
 
+#include <cstdio>
+
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/playback_commands.h"
 #include "core/programmer/programmer_services.h"
 #include "core/show/programmer_seam.h"
 
@@ -44,6 +47,9 @@ void set_tracking_option(bool on) {
     });
     set_named("Programmer tracking", on ? 1 : 0);
     programmer_options.programmer_tracking = on ? 1 : 0;
+    std::snprintf(operation_result_text, sizeof operation_result_text, "%s",
+                  on ? "Tracking on (cue stack default parameters modified)"
+                     : "Tracking off (cue stack default parameters modified)");
 }
 
 int set_programming_mode(uint32_t mode) {

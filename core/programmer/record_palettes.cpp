@@ -20,7 +20,9 @@
 #include "core/programmer/record_cues.h"
 #include "core/show/cue_table.h"
 #include "core/show/head_moves.h"
+#include "core/show/attribute_ranges.h"
 #include "core/show/channel_slots.h"
+#include "core/heads/gel_table.h"
 
 PaletteOptions palette_options;
 char palette_record_message[64];
@@ -77,6 +79,64 @@ bool expands(int type) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr uint32_t attr_cyan = 16, attr_magenta = 17, attr_yellow = 18;
+
+// A channel of the head that palette recording would take for an attribute in mask.
+bool head_records(uint32_t start, uint64_t mask) {
+    const uint32_t count = head_channel_count(start);
+    for (uint32_t k = 0; k < count; ++k)
+        if (const ChannelSlot* s = slot_of(start + k); patched(s) && attribute_in(mask, s->attribute) && recordable(*s, false))
+            return true;
+    return false;
+}
+
+const ChannelSlot* attribute_slot(const ChannelSlot& head, uint32_t attribute) {
+    const Personality* p = head.personality;
+    if (!p || attribute >= 64 || p->coarse_channel_of[attribute] == no_channel_index) return nullptr;
+    return slot_of(head.channel + p->coarse_channel_of[attribute]);
+}
+
+}  // namespace
+
+uint32_t mixed_colour_icon_of_selection(uint64_t mask) {
+    std::vector<uint32_t> colours;   // 0xRRGGBB
+    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
+        if (!patched(s) || s->head_offset != 0 || !attribute_slot(*s, attr_cyan) || !head_records(s->channel, mask)) continue;
+        const bool rgb = (s->personality->options & person_rgb_mixing) != 0;
+        auto component = [&](uint32_t attribute) -> uint32_t {
+            const ChannelSlot* c = attribute_slot(*s, attribute);
+            const uint32_t v = c ? c->value : 0;
+            return rgb ? v : 255 - v;
+        };
+        const uint32_t colour = component(attr_cyan) << 16 | component(attr_magenta) << 8 | component(attr_yellow);
+        if (std::find(colours.begin(), colours.end(), colour) == colours.end()) colours.push_back(colour);
+        if (colours.size() > 2) return 0;
+    }
+    if (colours.size() == 1) return nearest_colour_code(colours[0]);
+    if (colours.size() == 2) return nearest_split_colour_code(colours[0], colours[1]);
+    return 0;
+}
+
+uint32_t gobo_range_icon_of_selection(uint64_t mask) {
+    const ChannelSlot* first = nullptr;
+    for (ChannelSlot* s = patched_head_list; s && !first; s = s->next_patched)
+        if (patched(s) && attribute_in(mask, s->attribute) && recordable(*s, false)) first = s;
+    const ChannelSlot* head = first ? slot_of(first->head_start) : nullptr;
+    if (!patched(head)) return 0;
+    for (const uint32_t attribute : {8u, 9u, 28u}) {
+        const ChannelSlot* c = attribute_slot(*head, attribute);
+        if (!c || !(c->selection_flags & prog_in_programmer)) continue;
+        const AttributeRange* r = find_attribute_range(head->personality, c->head_offset, c->value);
+        if (!r || r->value == 0) continue;
+        const uint16_t kind = range_type_word(*r);
+        // Gobo ranges, and the rotating and shaking gobo kinds.
+        if (int16_t(kind) < -0x7000 || (kind & 0xe000) == 0x2000) return uint32_t(r->value);
+    }
+    return 0;
+}
 
 int record_palette_entry(uint16_t id, uint64_t mask, bool all_heads) {
     const int type = palette_type_of(id);
@@ -137,6 +197,8 @@ int record_palette_entry(uint16_t id, uint64_t mask, bool all_heads) {
         std::snprintf(message, sizeof message, "Updated Palette entry %s", default_name);
     } else {
         std::snprintf(p->name, sizeof p->name, "%.15s", command_line_text);
+        if (type == 3) p->icon_id = mixed_colour_icon_of_selection(mask);
+        else if (type == 4) p->icon_id = gobo_range_icon_of_selection(mask);
         std::snprintf(message, sizeof message, "Recorded Palette entry %s", default_name);
     }
     p->id = own;

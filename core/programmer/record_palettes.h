@@ -16,6 +16,12 @@ extern char palette_record_message[64];
 // type, remove mode on an empty slot, or when memory runs out (the old palette then stays).
 int record_palette_entry(uint16_t id, uint64_t mask, bool all_heads);
 int expand_palette_to_same_head_type(uint16_t id, uint64_t mask);
+// The icon a new colour palette gets: the stock colour nearest the one mixed colour of the heads
+// it would record, or the stock pair nearest their two colours; 0 for more colours or none.
+uint32_t mixed_colour_icon_of_selection(uint64_t mask);
+// The icon a new beam palette gets: the icon of the gobo (or gobo rotation) range the first
+// recorded head's gobo wheel 1, 2 or 3 stands in; 0 when none has one.
+uint32_t gobo_range_icon_of_selection(uint64_t mask);
 void expand_all_palettes_to_same_head_type(uint64_t mask);
 // After a patch series: the palettes spread to the new heads when the expand option asks for it.
 void expand_palettes_after_patch();

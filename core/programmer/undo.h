@@ -1,8 +1,10 @@
 #pragma once
-// Undo and redo of programmer edits: a ring of four snapshots of the programmer channels and the
-// programmer cue's times. A snapshot is taken BEFORE the first change of an edit gesture, so the
-// first UNDO after an edit gives back the programmer as it was before that edit. The gesture ends
-// with end_programmer_edit (encoder released, keypad entry done); the next change starts another.
+// Undo and redo of programmer edits: a ring of four snapshots of the programmer channels, its FX,
+// the selection with its stepping and highlight, and the programmer cue's times; a restore clears
+// the programmer as CLEAR does and puts the snapshot back. A snapshot is taken BEFORE the first
+// change of an edit gesture, so the first UNDO after an edit gives back the programmer as it was
+// before that edit. The gesture ends with end_programmer_edit (encoder released, keypad entry
+// done); the next change starts another.
 #include <cstdint>
 
 constexpr int undo_ring_size = 4;

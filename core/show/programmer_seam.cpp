@@ -146,16 +146,36 @@ bool playback_keeps_page_one_stack(uint32_t playback) {
 }
 
 // A copy of the cue under the new number: its entries, channel times, times, options and FX.
-int copy_cue(uint32_t from, uint32_t to, int) {
+int copy_cue(uint32_t from, uint32_t to, int mode) {
     const Cue* c = from >= 1 && from <= max_cue_number ? cue_table[from] : nullptr;
     if (!c || to < 1 || to > max_cue_number || cue_table[to]) return 0;
-    const uint32_t timed = c->channel_times ? c->channel_time_count : 0;
-    Cue* copy = new_cue(static_cast<uint16_t>(to), c->entry_count, timed);
+    if (mode == copy_cue_to_selected_heads_mode) {
+        auto f = show_hooks().copy_cue_to_selected_heads;
+        Cue* copy = f ? f(*c, static_cast<uint16_t>(to)) : nullptr;
+        if (!copy) return 0;
+        cue_table[to] = copy;
+        return 1;
+    }
+    const bool selected_only = mode == copy_cue_selected_heads_mode;
+    auto kept = [&](uint32_t i) {
+        if (!selected_only) return true;
+        const uint32_t ch = c->entries[i].channel;
+        const ChannelSlot* s = ch >= 1 && ch <= patch_channel_count() ? slot_of(ch) : nullptr;
+        return s && s->personality && (s->selection_flags & SEL_SELECTED) && !(s->selection_flags & SEL_EXCLUDED);
+    };
+    uint32_t entries = 0;
+    for (uint32_t i = 0; i < c->entry_count; ++i) entries += kept(i);
+    const bool timed = c->channel_times && c->channel_time_count;
+    Cue* copy = new_cue(static_cast<uint16_t>(to), entries, timed ? entries : 0);
     if (!copy) return 0;
-    for (uint32_t i = 0; i < c->entry_count; ++i) copy->entries[i] = c->entries[i];
-    if (copy->channel_times)
-        for (uint32_t i = 0; i < timed; ++i) copy->channel_times[i] = c->channel_times[i];
-    copy->channel_time_count = copy->channel_times ? timed : 0;
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < c->entry_count; ++i) {
+        if (!kept(i)) continue;
+        copy->entries[n] = c->entries[i];
+        if (copy->channel_times && i < c->channel_time_count) copy->channel_times[n] = c->channel_times[i];
+        ++n;
+    }
+    copy->channel_time_count = copy->channel_times ? n : 0;
     std::memcpy(copy->name, c->name, sizeof copy->name);
     copy->int_in_delay = c->int_in_delay, copy->int_in_fade = c->int_in_fade;
     copy->int_out_delay = c->int_out_delay, copy->int_out_fade = c->int_out_fade;
@@ -171,7 +191,7 @@ int copy_cue(uint32_t from, uint32_t to, int) {
     copy->individual_time_flags = c->individual_time_flags;
     // The FX instances belong to the programmer's FX lists, which copy them.
     if (c->fx_list)
-        if (auto f = show_hooks().copy_cue_fx) f(const_cast<Cue*>(c), copy);
+        if (auto f = show_hooks().copy_cue_fx) f(const_cast<Cue*>(c), copy, selected_only);
     cue_table[to] = copy;
     return 1;
 }

@@ -130,8 +130,10 @@ void reload_playback_stack(uint32_t playback);
 void zero_playback_levels(uint32_t page, uint32_t playback);
 // Whether a playback keeps page 1's stack on pages without one (bit 0 of its page-1 word).
 bool playback_keeps_page_one_stack(uint32_t playback);
-// Copies cue from into number to: its channel entries, name and times (mode as the copy options
-// give it, not yet told apart); 1 on success.
+// Copies cue from into number to: its channel entries, name, times and FX; mode 3 keeps only the
+// selected heads (those in the current step) with their part of the FX, mode 5 lays the cue's heads
+// onto the selected heads in turn. 1 on success.
+constexpr int copy_cue_selected_heads_mode = 3, copy_cue_to_selected_heads_mode = 5;
 int copy_cue(uint32_t from, uint32_t to, int mode);
 // A new cue under number to holding the stack's tracked state at a step; 1 on success.
 int build_tracked_cue_state(const CueStack* stack, uint32_t step, uint32_t to);

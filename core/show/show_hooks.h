@@ -59,8 +59,9 @@ struct CueStack;
     X(reload_playback_stack, void, (uint32_t playback), "playbacks")                                \
     X(zero_playback_levels, void, (uint32_t page, uint32_t playback), "playbacks")                  \
     X(refresh_group_fx_cues, void, (uint32_t group), "FX")                                          \
-    X(copy_cue_fx, int, (struct Cue* source, struct Cue* dest), "FX")                               \
+    X(copy_cue_fx, int, (struct Cue* source, struct Cue* dest, bool selected_heads), "FX")                               \
     X(build_tracked_cue, struct Cue*, (const CueStack* stack, uint32_t step), "programmer")        \
+    X(copy_cue_to_selected_heads, struct Cue*, (const struct Cue& source, uint16_t number), "programmer") \
     X(retarget_fx_group_entries, void, (uint32_t from, uint32_t to), "FX")                          \
     X(remove_channel_from_palettes, void, (uint32_t channel), "palettes")                           \
     X(copy_channel_in_palettes, void, (uint32_t from, uint32_t to), "palettes")                     \
@@ -73,9 +74,9 @@ struct CueStack;
     X(remove_head_from_programmer, void, (uint32_t channel, int deselect), "programmer")            \
     X(reset_programmer_channels, void, (), "programmer")                                            \
     X(programmer_is_clear, bool, (), "programmer")                                                  \
+    X(refresh_panel_channel_values, void, (), "programmer")                                         \
     X(selected_heads_output_level, uint8_t, (), "programmer")                                       \
     X(refresh_head_attribute_info, void, (uint32_t channel), "programmer")                          \
-    X(refresh_panel_channel_values, void, (), "programmer")                                         \
     X(refresh_playback_stacks, void, (), "playbacks")                                               \
     X(select_heads_from_current_playback, void, (), "playbacks")                                    \
     X(set_levels_from_command_line, void, (uint32_t attribute_mask, int a, int b), "programmer")    \

@@ -15,6 +15,7 @@ struct VisSettings {
     uint16_t camera_view = vis_view_per;
     uint16_t source_state = 0;          // 0 output, 1 blind programmer, 2 playback, 3 next GO, 4 programmer only
     uint16_t source_flags = 0;
+    uint16_t saved_source_state = 0;   // the source BLIND found, given back when it switched the preview on
     uint32_t render_options = 0x400;    // the shader renderer; "Use old renderer" clears it
     float beam_brightness = 0.5f;
     float room_brightness = 1.0f;
@@ -22,4 +23,7 @@ struct VisSettings {
     uint16_t focus_base_palette = 0;
     uint32_t display_options = 0;
 };
+// source_flags bits the programmer reads and writes: a visualiser is attached, the preview
+// programmer runs on engine slot 208, and BLIND switched that preview on.
+constexpr uint16_t vis_attached = 0x1, vis_preview_running = 0x2, vis_preview_by_blind = 0x8;
 inline VisSettings vis_settings;

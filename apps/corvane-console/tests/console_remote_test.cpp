@@ -429,6 +429,30 @@ TEST_F(ConsoleRemoteTest, WebRemoteServesTheTrustedPeerAndItsUserPageGoesThePlay
     EXPECT_NE(console_text().find("Starting web task"), std::string::npos) << console_text();
 }
 
+// The operator's first undo through the started console: a level from remote text reaches the
+// wire, the web remote's CLEAR takes it off, and its UNDO brings the programmer back as the clear
+// found it.
+TEST_F(ConsoleRemoteTest, UndoFromTheWebRemoteBringsBackWhatItsClearTookOff) {
+    spec.setup_values = {{85, 0x8001}, {86, remote_port}, {87, 1}, {88, 8181},
+                         {132, inet_addr(OlaPeerNetwork::peer_address)}};
+    start_console();
+    send_from(OlaPeerNetwork::peer_address, "1,80I");
+    std::vector<std::string> frames = frames_for(3s, false);
+    ASSERT_FALSE(frames.empty()) << console_text();
+    ASSERT_EQ(lit_channels(frames.back()), "1=204 ") << console_text();
+
+    EXPECT_TRUE(answered(web_get(*this, "", "/remote.html?ans=&cmd=CL"), "200", "Programmer cleared"));
+    frames = frames_for(3s, false);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(lit_channels(frames.back()), "dark") << console_text();
+
+    EXPECT_TRUE(answered(web_get(*this, "", "/remote.html?ans=&cmd=UN"), "200", ""));
+    frames = frames_for(3s, false);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(lit_channels(frames.back()), "1=204 ") << console_text();
+    EXPECT_TRUE(answered(web_get(*this, "", "/remote.html"), "200", "Undone")) << console_text();
+}
+
 // What the console listens on is its own interface only: its TCP listeners are bound to its
 // address, its datagram receivers (which hear the subnet's broadcasts too) to its device.
 TEST_F(ConsoleRemoteTest, EveryListenerIsOnTheConsoleInterfaceOnly) {

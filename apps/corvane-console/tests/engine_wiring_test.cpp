@@ -225,12 +225,13 @@ TEST(EngineWiring, AGridsDepthReachesThePixelMapsAsItsLayers) {
 }
 
 // A grid's live picture of the embedded player: the engine thread's ask makes nothing there; the
-// GUI thread makes the player's buffered copy at the grid's size, which later steps read.
+// GUI thread makes the player's buffered copy at the grid's size, which later steps read. What was
+// made for an entry is not shown for the entry that replaces it, which is made at its own grid's
+// size, whatever ran before.
 TEST(EngineWiring, ALivePictureAskedOnTheEngineThreadIsMadeOnTheGuiThread) {
     start_connected_console();
     reset_media_server_table();
     ASSERT_EQ(media_server_add(media_stelmar, "Stelmar", 0, 0, 0, media_flag_enabled, 0), 1);
-    refresh_media_server_snapshots();   // as each base-task pass does
     const int entry = int(media_server_last_added());
     auto engine_step = [entry](uint16_t* width, uint16_t* height) {
         bool pixels = false;
@@ -240,13 +241,21 @@ TEST(EngineWiring, ALivePictureAskedOnTheEngineThreadIsMadeOnTheGuiThread) {
         }).join();
         return pixels;
     };
-    uint16_t width = 8, height = 4;
-    EXPECT_FALSE(engine_step(&width, &height));
-    QCoreApplication::sendPostedEvents();
-    width = 8, height = 4;
-    EXPECT_TRUE(engine_step(&width, &height));
-    EXPECT_EQ(width, 8);
-    EXPECT_EQ(height, 4);
+    for (const auto& [w, h] : {std::pair<uint16_t, uint16_t>{8, 4}, {6, 3}}) {
+        refresh_media_server_snapshots();   // as each base-task pass does
+        uint16_t width = w, height = h;
+        EXPECT_FALSE(engine_step(&width, &height)) << w;
+        QCoreApplication::sendPostedEvents();
+        width = w, height = h;
+        EXPECT_TRUE(engine_step(&width, &height)) << w;
+        EXPECT_EQ(width, w);
+        EXPECT_EQ(height, h);
+        // The entry is emptied and filled again with the same server.
+        reset_media_server_table();
+        ASSERT_EQ(media_server_set_next_slot(uint32_t(entry)), 1);
+        ASSERT_EQ(media_server_add(media_stelmar, "Stelmar", 0, 0, 0, media_flag_enabled, 0), 1);
+        ASSERT_EQ(int(media_server_last_added()), entry);
+    }
     reset_media_server_table();
     engine::reset_engine_hooks();
 }

@@ -65,8 +65,8 @@ std::vector<std::pair<uint32_t, uint32_t>> take_engine_queue() {
     for (engine::EngineCommand c;;) {
         engine::take_engine_command(c);
         if (c.type == 0) break;
-        if (c.type == engine::cmd_load_playback || c.type == engine::cmd_playback_channel_list ||
-            c.type == engine::cmd_snapshot)
+        if (c.type == engine::cmd_load_playback || c.type == engine::cmd_stack_update ||
+            c.type == engine::cmd_playback_channel_list || c.type == engine::cmd_snapshot)
             std::free(engine::get_pointer<void>(c, c.type == engine::cmd_snapshot ? 2 : 1));
         if (c.type == engine::cmd_cue_copy) {
             Cue* cue = engine::get_pointer<Cue>(c, 2);
@@ -132,6 +132,8 @@ protected:
         take_engine_queue();
     }
     void TearDown() override {
+        // The playbacks let go of the stacks freed below, so no later test reads them.
+        reset_playback_state();
         for (auto& page : page_table)
             for (auto& s : page.stacks) s = nullptr;
         for (CueStack*& s : cue_stack_table)

@@ -3,6 +3,8 @@
 #include "apps/corvane-console/console_wiring.h"
 #include "core/input/board_test.h"
 #include "core/input/core_startup.h"
+#include "core/engine/engine_clock.h"
+#include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/services/data_paths.h"
@@ -57,9 +59,13 @@ protected:
 };
 
 TEST_F(SetupWindowsWiring, TheSplashStartModeOpensHelpOnItsSplash) {
-    // A console of its own, started normally, whatever an earlier test left.
+    // A console of its own, started normally, whatever an earlier test left: the splash stays
+    // up at the start, before the engine has run (an earlier test's ticks would let a focus
+    // message end it).
     console_role = 0;
     start_flags = StartFlags{};
+    reset_engine_tick();
+    engine::engine_tick = 0;
     set_setup_value(opt_start_mode, 0);
     apply_start_mode();
     deliver();

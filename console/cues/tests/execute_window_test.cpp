@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/engine/engine_clock.h"
 #include "core/show/cue_table.h"
 #include "core/files/fx_records.h"
@@ -37,6 +38,7 @@
 
 #include "console/cues/cue_store_window.h"
 #include "console/cues/exec_busking.h"
+#include "console/cues/fx_editor_window.h"
 #include "console/cues/exec_design.h"
 #include "console/cues/exec_grid_edit.h"
 #include "console/cues/exec_item_actions.h"
@@ -305,6 +307,46 @@ TEST_F(ExecuteWindow, ABuskingFxButtonRunsItsStockWaveOnTheBlocksGroup) {
     EXPECT_EQ(programmer_cue->fx_count, 0);
     EXPECT_EQ(chase->run_state & exec_run_on, 0);
     EXPECT_EQ(message(), "Can't open wve file");
+    drain_engine_queue();   // the programmer went to the engine with the FX
+    free_programmer();
+}
+
+// A colour busking FX takes the colours its block has armed and fades in with the block's time;
+// the FX editor shows the wave it loaded.
+TEST_F(ExecuteWindow, AColourBuskingFxTakesTheBlocksColoursAndTime) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    set_data_folder(data.path());
+    ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(show_dir_path()) + "/fx"));
+    for (uint32_t h = 0; h < 2; ++h) patch(1 + h, h + 1, generic_dimmer());
+    ASSERT_TRUE(allocate_programmer());
+    FxWave* w = create_fx_wave("2col", 1, 1, 2);
+    ASSERT_NE(w, nullptr);
+    w->attributes[0] = 0;
+    char path[400];
+    ASSERT_TRUE(fx_wave_file_path(path, sizeof path, "2col"));
+    ASSERT_EQ(save_wave_file(path, w), 1);
+    clear_fx_tables();
+    make_grid(1, 4, 1);
+    add_exec_item(1, 0, exec_timing, 1, "1 sec", 1)->run_state = exec_run_on;
+    add_exec_item(1, 1, exec_busking_fx, 32768, "Col 1", 1)->parameter = 7;
+    add_exec_item(1, 2, exec_busking_fx, 32769, "Col 2", 1)->parameter = 9;
+    add_exec_item(1, 3, exec_busking_fx, 2, "2 Col", 1);
+    open_on(exe, 1, exec_view_execute);
+    select_head(1);
+    select_head(2);
+
+    EXPECT_EQ(exec_item_press(exe, 1, 3), 1);
+    ASSERT_EQ(programmer_cue->fx_count, 1);
+    const FxInstance& fx = *programmer_cue->fx_list;
+    EXPECT_EQ(fx.fx_palettes[0], 7u);
+    EXPECT_EQ(fx.fx_palettes[1], 9u);
+    EXPECT_EQ(fx.fx_palettes[2], 0u);
+    EXPECT_EQ(fx.fade_in, 33) << "one second";
+    ASSERT_NE(chosen_fx_wave(), nullptr);
+    EXPECT_STREQ(chosen_fx_wave()->name, "2col");
+    choose_fx_wave(nullptr);
+    drain_engine_queue();
     free_programmer();
 }
 

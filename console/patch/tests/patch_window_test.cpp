@@ -253,6 +253,28 @@ TEST_F(PatchWindow, CheckPatchLooksAtEveryChannelUpToTheLast) {
     EXPECT_EQ(message(), "Patch ok");
 }
 
+// Removing a head ends only a patch test on that head.
+TEST_F(PatchWindow, RemovingAHeadEndsOnlyItsOwnPatchTest) {
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    patch(2, 2, dimmer);
+    ASSERT_TRUE(allocate_programmer());
+    title(pw);
+    console_window(pw)->cursor = 0;   // head 1
+    press_button(pw, 402);
+    ASSERT_TRUE(patch_test_state.head_test);
+    ASSERT_EQ(patch_test_state.current, 1u);
+    for (const uint32_t head : {2u, 1u}) {
+        command_mode = mode_remove;
+        console_window(pw)->cursor = (head - 1) * 18;
+        press_enter(pw);
+        answer(pw, "Y");
+        command_mode = 0;
+        EXPECT_EQ(slot_of(head)->personality, nullptr);
+        EXPECT_EQ(patch_test_state.head_test, head == 2) << head;
+    }
+}
+
 TEST_F(PatchWindow, RemoveInTheHeadsViewUnpatchesTheHeadAfterConfirmation) {
     Personality* dimmer = make_type("dim", {1});
     patch(1, 1, dimmer);
@@ -302,6 +324,28 @@ TEST_F(PatchWindow, ChannelTestPutsThePatchedCursorChannelIntoTheProgrammerAtFul
     press_button(pw, 402);
     EXPECT_FALSE(patch_test_running());
     EXPECT_EQ(slot_of(513)->selection_flags & prog_in_programmer, 0u);
+}
+
+// A running channel test follows the cursor: the channel it leaves goes out of the programmer.
+TEST_F(PatchWindow, ARunningChannelTestFollowsTheCursor) {
+    Personality* dimmer = make_type("dim", {1});
+    patch(513, 1, dimmer);
+    patch(514, 1, dimmer);
+    ASSERT_TRUE(allocate_programmer());
+    press_button(pw, 201);
+    console_window(pw)->cursor = 512 * 13;   // channel 513
+    press_button(pw, 402);
+    ASSERT_TRUE(patch_test_running());
+    console_window(pw)->cursor = 513 * 13;   // channel 514
+    post_window_message(pw, message_command, command_cursor_moved, 0);
+    deliver();
+    EXPECT_EQ(slot_of(513)->selection_flags & prog_in_programmer, 0u);
+    EXPECT_NE(slot_of(514)->selection_flags & prog_in_programmer, 0u);
+    EXPECT_EQ(slot_of(514)->value, 255);
+    EXPECT_EQ(patch_test_state.current, 514u);
+    press_button(pw, 402);
+    EXPECT_FALSE(patch_test_running());
+    EXPECT_EQ(slot_of(514)->selection_flags & prog_in_programmer, 0u);
 }
 
 TEST_F(PatchWindow, ChannelTestPostsTheTestLevelForAnUnpatchedCursorChannel) {

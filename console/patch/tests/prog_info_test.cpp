@@ -18,6 +18,7 @@
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/park.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/services/data_paths.h"
 #include "console/windows/tests/window_harness.h"
@@ -110,6 +111,24 @@ TEST_F(ProgInfo, LevelsShowPercentValueOrRangeNameAndAdvShowsTheRawValue) {
     EXPECT_EQ(cell(pi, 0, column_of(0)), "100%");
     press_button(pi, 203);
     EXPECT_EQ(cell(pi, 0, column_of(gobo_attribute)), "Open");
+}
+
+// The head's name cell carries its "Col tags" colour as a corner mark.
+TEST_F(ProgInfo, TheHeadNameCellCarriesItsTagColour) {
+    constexpr uint32_t col_tags = 158, parked_tags = 5;
+    set_channel_programmer_value(spot, 127, nullptr);
+    open_window(pi);
+    ASSERT_EQ(console_window(pi)->rows, 1u);
+    for (const uint32_t setting : {0u, parked_tags}) {
+        set_setup_value(col_tags, setting);
+        at(spot).selection_flags |= prog_parked;
+        WindowCell c{};
+        prog_info_item_text(pi, 0, &c);
+        EXPECT_EQ(c.paint_flags & 0x8000, setting ? 0x8000 : 0) << setting;
+        EXPECT_EQ(c.media, setting ? 0xFF0000u : 0u) << setting;
+    }
+    at(spot).selection_flags &= ~prog_parked;
+    set_setup_value(col_tags, 0);
 }
 
 TEST_F(ProgInfo, TheTwoWindowsHaveTheirOwnTitleAndView) {

@@ -1382,6 +1382,31 @@ TEST_F(SetupFileStepsTest, SettingsLoadFromAFileAndANewShowErasesOnlyWhenConfirm
     EXPECT_EQ(message(), "Programming erased.");
 }
 
+// A new show starts from the show folder's defaults.set when one was saved; without it the
+// settings stay as they are.
+TEST_F(SetupFileStepsTest, ANewShowTakesTheSavedDefaults) {
+    const uint32_t big_text = setup_option_id("Big text mode");
+    for (const bool saved : {false, true}) {
+        QFile::remove(dir.path() + "/show/defaults.set");
+        set_setup_value(big_text, 2);
+        if (saved) {
+            press(206);
+            key_down[key_shift] = key_down[key_ctrl] = 1;
+            answer(setup, "defaults");
+            key_down[key_shift] = key_down[key_ctrl] = 0;
+            ASSERT_TRUE(QFile::exists(dir.path() + "/show/defaults.set"));
+        }
+        set_setup_value(big_text, 1);
+        reset_fixture_patch();
+        press(209);   // NEW SHOW
+        answer(setup, "Y");
+        EXPECT_TRUE(patch_summary().empty());
+        EXPECT_EQ(setup_value(big_text), saved ? 2u : 1u) << saved;
+        answer(setup, "");   // the programming mode
+    }
+    set_setup_value(big_text, 0);
+}
+
 // Cue 1 on the first head's first channel, played by stack 1 "Main" on page 1's first playback.
 void add_cue_stack_and_page() {
     Cue* cue = new_cue(1, 1, 0);

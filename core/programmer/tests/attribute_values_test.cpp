@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "core/programmer/attribute_values.h"
+#include "core/programmer/clear_locate.h"
 #include "core/show/object_store.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/input/shell_state.h"
@@ -146,6 +147,23 @@ TEST_F(AttributeValues, RgbHeadsStoreTheColourAttributesInverted) {
     // The encoder's invert flag keeps the visible direction on RGB heads.
     adjust_selected_heads_attribute(16, 5, nullptr, true);
     EXPECT_EQ(at(1).value, 50);
+}
+
+// Intensity set on a colour-mixing head without an intensity channel or virtual dimmer puts the
+// head at its locate values first, whatever the locate filters say; a head with a virtual dimmer
+// takes the level on its dimmer instead.
+TEST_F(AttributeValues, IntensityOnAHeadWithoutIntensityLocatesItFirst) {
+    patch(1, 1, cmy);
+    for (uint32_t ch : {1u, 2u, 3u}) at(ch).locate_value = 0x100 | 10;
+    locate_filters.position = true;   // would keep colour from being located
+    select({1});
+    set_selected_heads_attribute(0, 200, nullptr, 1);
+    for (uint32_t ch : {1u, 2u, 3u}) {
+        EXPECT_TRUE(at(ch).selection_flags & prog_in_programmer) << ch;
+        EXPECT_EQ(at(ch).value, 10) << ch;
+    }
+    EXPECT_TRUE(locate_filters.position) << "the filters are the operator's again";
+    locate_filters = LocateFilters{};
 }
 
 TEST_F(AttributeValues, HueShiftTurnsRedIntoGreenOnBothColourModels) {

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "core/input/command_line_messages.h"
+#include "core/input/setup_options.h"
 #include "core/programmer/attribute_filter.h"
+#include "core/programmer/console_options.h"
 #include "core/programmer/copy_heads.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_cues.h"
@@ -103,11 +105,14 @@ TEST_F(CopyHeads, SourcesAreTakenInTurnOverAGroupsMembers) {
 }
 
 TEST_F(CopyHeads, WithProgOnlyAnUnprogrammedSourceCopiesNothing) {
-    copy_heads_option = 1;
+    set_setup_value(157, 1);   // "Copy heads": "Prog only"
+    take_console_options();
+    EXPECT_EQ(copy_heads_option, 1);
     select({1});
     set_command_line_text("2");
     copy_selected_heads_to_typed_heads();
     EXPECT_TRUE(programmer_channels().empty());
+    reset_setup_values();
 }
 
 TEST_F(CopyHeads, TheAttributeFilterLimitsWhatIsCopied) {

@@ -226,7 +226,7 @@ TEST_F(StackEdit, UnlinkedCopiesCarryTheWholeCue) {
     source->fx_count = 1;
     static Cue* fx_copied_into = nullptr;
     fx_copied_into = nullptr;
-    show_hooks().copy_cue_fx = [](Cue*, Cue* dest) { return fx_copied_into = dest, 1; };
+    show_hooks().copy_cue_fx = [](Cue*, Cue* dest, bool) { return fx_copied_into = dest, 1; };
 
     ASSERT_EQ(copy_cue(2, 30, 0), 1);
     const Cue* copy = cue_table[30];

@@ -8,6 +8,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/programmer/clear_locate.h"
+#include "core/engine/engine_command.h"
 #include "core/programmer/fx_apply.h"
 #include "core/show/fx_table.h"
 #include "core/programmer/fx_waves.h"
@@ -86,6 +87,19 @@ TEST_F(FxApply, APanTiltWaveOverFourHeadsSpreadsOneCycle) {
     EXPECT_FALSE(at(1).selection_flags & prog_fx_driven) << "the intensity is not part of the wave";
     EXPECT_TRUE(programmer_fx_list_changed);
     EXPECT_FALSE(programmer_is_clear());
+}
+
+// An FX the operator applies reaches the engine with the programmer at once, without waiting for
+// the base task.
+TEST_F(FxApply, AnAppliedFxGoesToTheEngineAtOnce) {
+    select_heads(2);
+    take_commands();
+    ASSERT_EQ(apply_fx_to_selected_heads(wave({4, 5}), 0, nullptr, fx_elements_none, false, 0, 0), 1);
+    const auto commands = take_commands();
+    const TakenCommand* cue = last_of(commands, engine::cmd_cue_copy);
+    ASSERT_NE(cue, nullptr);
+    EXPECT_EQ(engine::low16(cue->command.args[0]), programmer_engine_slot);
+    EXPECT_NE(last_of(commands, engine::cmd_activate_playback), nullptr) << "the programmer slot starts with its FX";
 }
 
 TEST_F(FxApply, OnGroupsEachGroupTakesAnEntryPerAttribute) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/input/command_line_messages.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/programmer/copy_heads.h"
 #include "core/programmer/attribute_filter.h"
 #include "core/programmer/fx_apply.h"
@@ -17,6 +18,7 @@
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tests/programmer_fixture.h"
+#include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
 #include "core/show/show_hooks.h"
 
@@ -81,6 +83,24 @@ TEST_F(FxLists, ReleasingHeadsShrinksTheInstanceUntilItGoes) {
     EXPECT_EQ(programmer_cue->fx_count, 0);
     EXPECT_TRUE(programmer_fx_list_changed);
     EXPECT_TRUE(programmer_is_clear());
+}
+
+// A channel removed from the programmer leaves the programmer FX too while the FX editor shows a
+// wave (one channel at a time, an emptied FX goes); otherwise the FX keep it.
+TEST_F(FxLists, RemovingAChannelWhileTheFxEditorShowsAWaveTakesItOutOfTheFx) {
+    FxInstance* fx = apply(wave("Circle", {4}), {1, 11});
+    remove_channel_from_programmer(2, 0);
+    EXPECT_EQ(channels(fx), (std::vector<uint32_t>{2, 12})) << "no wave shown: the FX keeps it";
+    set_subsystem_hook(SubsystemHook::fx_editor_wave_shown, [](const HookArgs&) { return 1; });
+    remove_channel_from_programmer(2, 0);
+    EXPECT_EQ(channels(fx), (std::vector<uint32_t>{12}));
+    EXPECT_FALSE(at(2).selection_flags & prog_fx_driven);
+    EXPECT_EQ(at(2).programmer_fx, nullptr);
+    EXPECT_TRUE(at(12).selection_flags & prog_fx_driven);
+    remove_channel_from_programmer(12, 0);
+    EXPECT_EQ(programmer_cue->fx_list, nullptr);
+    EXPECT_EQ(programmer_cue->fx_count, 0);
+    reset_subsystem_hooks();
 }
 
 TEST_F(FxLists, ReleasingSelectedHeadsTellsTheOperator) {
@@ -277,10 +297,62 @@ TEST_F(FxLists, AChangedGroupGoesToTheEngineOnceWithTheCuesWhoseGroupFxCoverIt) 
     EXPECT_FALSE(other->flags & cue_flag_changed);
 }
 
+// Copying a cue for the selected heads keeps only their entries and their part of the FX; a
+// head outside the current step stays out.
+TEST_F(FxLists, ACopyForTheSelectedHeadsKeepsOnlyTheirEntriesAndFx) {
+    show_hooks().copy_cue_fx = [](Cue* source, Cue* dest, bool selected_heads) {
+        return copy_fx_list(source, dest, false, selected_heads);
+    };
+    for (uint32_t h : {1u, 11u, 21u}) set_channel_programmer_value(h + 1, 100, nullptr);
+    apply(wave("Sweep", {4, 5}), {1, 11, 21});
+    ASSERT_EQ(record_into_cue(3, 0), 1);
+    ASSERT_EQ(cue_table[3]->entry_count, 3);
+    deselect_all_heads();
+    select_head(11);
+    select_head(21);
+    at(21).selection_flags |= SEL_EXCLUDED;
+    at(22).selection_flags |= SEL_EXCLUDED;
+    at(23).selection_flags |= SEL_EXCLUDED;
+    ASSERT_EQ(copy_cue(3, 4, copy_cue_selected_heads_mode), 1);
+    const Cue* copy = cue_table[4];
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->entry_count, 1);
+    EXPECT_EQ(copy->entries[0].channel, 12u);
+    ASSERT_EQ(copy->fx_count, 1);
+    EXPECT_EQ(channels(copy->fx_list), (std::vector<uint32_t>{12, 13}));
+    ASSERT_EQ(copy_cue(3, 5, 0), 1);
+    EXPECT_EQ(cue_table[5]->entry_count, 3) << "a plain copy takes every head";
+    show_hooks().copy_cue_fx = nullptr;
+}
+
+// Copying a cue to the selected heads lays its heads onto them in turn, wrapping round, with the
+// FX following their channels.
+TEST_F(FxLists, ACopyToTheSelectedHeadsLaysTheCuesHeadsOntoThemInTurn) {
+    show_hooks().copy_cue_to_selected_heads = &copy_cue_to_selected_heads;
+    set_channel_programmer_value(1, 10, nullptr);
+    set_channel_programmer_value(11, 20, nullptr);
+    apply(wave("Sweep", {4, 5}), {1, 11});
+    ASSERT_EQ(record_into_cue(3, 0), 1);
+    deselect_all_heads();
+    for (uint32_t h : {21u, 31u, 41u}) select_head(h);
+    ASSERT_EQ(copy_cue(3, 4, copy_cue_to_selected_heads_mode), 1);
+    const Cue* copy = cue_table[4];
+    ASSERT_NE(copy, nullptr);
+    std::vector<std::pair<uint32_t, int>> entries;
+    for (uint32_t i = 0; i < copy->entry_count; ++i) entries.push_back({copy->entries[i].channel, copy->entries[i].level});
+    EXPECT_EQ(entries, (std::vector<std::pair<uint32_t, int>>{{21, 10}, {31, 20}, {41, 10}}));
+    ASSERT_EQ(copy->fx_count, 1);
+    EXPECT_EQ(channels(copy->fx_list), (std::vector<uint32_t>{22, 23, 32, 33, 42, 43}));
+    deselect_all_heads();
+    EXPECT_EQ(copy_cue(3, 5, copy_cue_to_selected_heads_mode), 0) << "no heads selected";
+    EXPECT_EQ(cue_table[5], nullptr);
+    show_hooks().copy_cue_to_selected_heads = nullptr;
+}
+
 // A stored FX playing a cue of the table gets its own copy of that cue, its channels mapped by
 // head type, so a library file can carry it alone.
 TEST_F(FxLists, AStoredFxTakesItsOwnCopyOfTheCueItPlays) {
-    show_hooks().copy_cue_fx = [](Cue* source, Cue* dest) { return copy_fx_list(source, dest, false, false); };
+    show_hooks().copy_cue_fx = [](Cue* source, Cue* dest, bool) { return copy_fx_list(source, dest, false, false); };
     apply(wave("Sweep", {4, 5}), {1, 11});
     ASSERT_EQ(record_into_cue(3, 0), 1);
     std::snprintf(cue_table[3]->name, sizeof cue_table[3]->name, "Cue three");
@@ -309,7 +381,7 @@ TEST_F(FxLists, AStoredFxTakesItsOwnCopyOfTheCueItPlays) {
     fx_table[5]->cue_number = 9;
     EXPECT_EQ(make_stored_fx_self_contained(5), 0) << "no cue behind it";
     // The FX itself cannot be built: a failure, the FX plays its cue as before and no copy stays.
-    show_hooks().copy_cue_fx = [](Cue* source, Cue* dest) {
+    show_hooks().copy_cue_fx = [](Cue* source, Cue* dest, bool) {
         const int copied = copy_fx_list(source, dest, false, false);
         fail_next_show_allocations(1);
         return copied;

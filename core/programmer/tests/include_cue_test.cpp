@@ -1,3 +1,5 @@
+#include <utility>
+#include <vector>
 // INC of a cue into the programmer: values with references and own times, the "@" level, the
 // attribute filter, FX copies, and the tracked state of a stack with "Entire State".
 #include <cstring>
@@ -10,6 +12,8 @@
 #include "core/programmer/fx_lists.h"
 #include "core/show/fx_table.h"
 #include "core/programmer/include_cue.h"
+#include "core/input/window_ids.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tests/programmer_fixture.h"
@@ -139,8 +143,17 @@ TEST_F(IncludeCue, FxOnlyTakesACopyOfTheCuesFxAndTheHeadLeavesTheProgrammersOwn)
     at(2).selection_flags |= prog_fx_driven;
     at(2).programmer_fx = own;
 
+    static std::vector<std::pair<int, int>> cancelled;
+    cancelled.clear();
+    set_subsystem_hook(SubsystemHook::post_window_message, [](const HookArgs& a) {
+        if (a.b == message_command && a.c == command_cancel) cancelled.push_back({a.a, a.c});
+        return 1;
+    });
     include_fx_only = true;
     ASSERT_EQ(include_cue_in_programmer(nullptr, 0, 5), 1);
+    reset_subsystem_hooks();
+    EXPECT_EQ(cancelled, (std::vector<std::pair<int, int>>{{window_fx_editor, command_cancel}}))
+        << "the FX editor lets go of its FX";
     EXPECT_TRUE(programmer().empty());   // no values
     ASSERT_EQ(programmer_cue->fx_count, 1);
     FxInstance* copy = programmer_cue->fx_list;

@@ -6,7 +6,9 @@
 
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
+#include "core/heads/gel_table.h"
 #include "core/programmer/auto_palettes.h"
+#include "core/programmer/channel_times.h"
 #include "core/programmer/colour_palette_steps.h"
 #include "core/programmer/palette_maintenance.h"
 #include "core/programmer/palettes.h"
@@ -93,6 +95,99 @@ TEST_F(Palettes, RecordingNamesTheNewPaletteAndAppliesToAnotherHeadOfTheType) {
         EXPECT_TRUE(at(ch).selection_flags & prog_in_programmer) << ch;
     }
     EXPECT_EQ(apply_palette_to_selected_heads(col2, palette_type_attributes(colour), false, nullptr, nullptr), 0);
+}
+
+// A delay fanned from 0 to 60 over three heads gives them 0, 30 and 60 with the typed fade, marks
+// them timed with own times; an untimed apply right after, while that fade runs, changes nothing;
+// once the guard has passed it makes the values hard (untimed) again.
+TEST_F(Palettes, TypedTimesFanOverTheHeadsAndAnUntimedApplyWaitsForTheTimedOne) {
+    record_warm();
+    clear_programmer();
+    patch(7, 4, rgb);
+    ASSERT_EQ(expand_palette_to_same_head_type(col1, palette_type_attributes(colour)), 1);
+    select({1, 4, 7});
+    LevelTimes t;
+    t.fade = t.fade_start = 40;
+    t.fade_given = true;
+    t.delay_start = 0;
+    t.delay = 60;
+    t.delay_given = true;
+    t.fan = true;
+    set_tick(100);
+    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, &t), 1);
+    const uint16_t delays[] = {0, 30, 60};
+    for (int h = 0; h < 3; ++h) {
+        const ChannelSlot& red = at(uint32_t(1 + 3 * h));
+        EXPECT_EQ(red.second_fade_time, delays[h]) << h;
+        EXPECT_EQ(red.fade_time, 40) << h;
+        EXPECT_EQ(red.selection_flags & (prog_timed | prog_own_times), prog_timed | prog_own_times) << h;
+    }
+    EXPECT_EQ(programmer_fade_end_tick, 200u);
+
+    at(1).value = 99;
+    set_tick(105);
+    EXPECT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, nullptr), 1);
+    EXPECT_EQ(at(1).value, 99) << "within the guard: untouched";
+    set_tick(110);
+    EXPECT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, nullptr), 1);
+    EXPECT_EQ(at(1).value, 10);
+    EXPECT_FALSE(at(1).selection_flags & prog_timed);
+}
+
+// A new colour palette shows the stock colour nearest its heads' mixed colour, or the stock pair
+// nearest their two colours; three colours give no icon, and an update keeps the icon it had.
+TEST_F(Palettes, ANewColourPaletteGetsTheSwatchOfItsColours) {
+    const uint16_t col3 = palette_id(colour, 3);
+    struct Case {
+        std::vector<uint32_t> heads;
+        Entries values;
+        uint16_t id;
+        uint32_t icon;
+    } cases[] = {
+        {{1}, {{1, 255}, {2, 0}, {3, 0}}, col1, nearest_colour_code(0xff0000)},
+        {{1, 4}, {{1, 255}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 255}}, col2, nearest_split_colour_code(0xff0000, 0x0000ff)},
+        {{1, 4}, {{1, 0}, {2, 255}, {3, 0}, {4, 0}, {5, 255}, {6, 0}}, col3, nearest_colour_code(0x00ff00)},
+    };
+    for (const Case& c : cases) {
+        clear_programmer();
+        for (uint32_t h : c.heads) select_head(h);
+        for (auto [ch, v] : c.values) set_channel_programmer_value(ch, uint8_t(v), nullptr);
+        ASSERT_EQ(record_palette_entry(c.id, palette_type_attributes(colour), false), 1);
+        EXPECT_NE(c.icon, 0u);
+        EXPECT_EQ(pal(c.id)->icon_id, c.icon) << c.id;
+    }
+    clear_programmer();
+    patch(20, 4, rgb);
+    select({1, 4, 20});
+    program({{1, 255}, {2, 0}, {3, 0}, {4, 0}, {5, 255}, {6, 0}, {20, 0}, {21, 0}, {22, 255}});
+    ASSERT_EQ(record_palette_entry(col1, palette_type_attributes(colour), false), 1);
+    EXPECT_EQ(pal(col1)->icon_id, nearest_colour_code(0xff0000)) << "an update keeps its icon";
+    const uint16_t col4 = palette_id(colour, 4);
+    ASSERT_EQ(record_palette_entry(col4, palette_type_attributes(colour), false), 1);
+    EXPECT_EQ(pal(col4)->icon_id, 0u) << "three colours";
+}
+
+// A new beam palette shows the icon of the gobo range its first head's wheel stands in: gobo and
+// rotating-gobo kinds only.
+TEST_F(Palettes, ANewBeamPaletteGetsTheIconOfItsGobo) {
+    constexpr int beam = 4;
+    Personality* gobo = make_type("Gobo", {0, 8});
+    give_test_ranges(gobo, 1, {{0, 9, 0, 0x0A000005, "Open"}, {10, 19, 0x8000, 0x0A000010, "Dots"},
+                               {20, 29, 0x4000, 0x0A000020, "Other"}, {30, 39, 0x2000, 0x0A000030, "Spin"}});
+    patch(30, 5, gobo);
+    const struct {
+        int value;
+        uint32_t icon;
+    } cases[] = {{15, 0x0A000010}, {35, 0x0A000030}, {25, 0}, {5, 0}};
+    uint16_t index = 1;
+    for (const auto& c : cases) {
+        clear_programmer();
+        select_head(30);
+        set_channel_programmer_value(31, uint8_t(c.value), nullptr);
+        const uint16_t id = palette_id(beam, index++);
+        ASSERT_EQ(record_palette_entry(id, palette_type_attributes(beam), false), 1);
+        EXPECT_EQ(pal(id)->icon_id, c.icon) << c.value;
+    }
 }
 
 TEST_F(Palettes, UpdatingKeepsOtherHeadsAndNameAndCuesFollow) {

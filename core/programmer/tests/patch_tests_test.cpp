@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "core/engine/engine_command.h"
+#include "core/input/setup_options.h"
+#include "core/programmer/console_options.h"
 #include "core/programmer/patch_tests.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
@@ -102,12 +104,15 @@ TEST_F(PatchTests, DirectTestsOfOtherCommandsRestInTestMode) {
     EXPECT_EQ(set_channel_test(51, 70), 1);
     EXPECT_EQ(test_levels(), (Posted{{50, 90}, {50, 0}, {51, 70}}));
     EXPECT_EQ(patch_test_state.direct_count, 1u);
-    console_test_mode = 1;
+    set_setup_value(7, 1);   // "Test mode": "Disabled"
+    take_console_options();
     EXPECT_EQ(toggle_channel_test(52, 90), 0);
     EXPECT_EQ(set_channel_test(51, 0), 0);
     EXPECT_TRUE(test_levels().empty());
     EXPECT_TRUE(direct(51));
-    console_test_mode = 0;
+    reset_setup_values();
+    take_console_options();
+    EXPECT_EQ(console_test_mode, 0);
     stop_all_patch_tests();
     EXPECT_EQ(test_levels(), (Posted{{51, 0}}));
     EXPECT_FALSE(direct(51));

@@ -1,7 +1,12 @@
 #include <cstdlib>
+#include <string>
+#include <vector>
 #include "core/engine/control_surface.h"
 
 #include "core/engine/engine_command.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/programmer/panel_channel_values.h"
+#include "core/programmer/park.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 #include "core/services/record_memory.h"
@@ -232,6 +237,71 @@ TEST_F(Programmer, HighlightedChannelsSendTheirHighlightValuesInPlaceOfTheProgra
     EXPECT_EQ(list->entries[0].level, 0);
     EXPECT_EQ(list->entries[1].channel, 4u);
     EXPECT_EQ(list->entries[1].level, 5);
+}
+
+// Each send shows channels 1 to 48 on the panel buttons 13 to 60: a value or legend goes out only
+// when it changed; a generic dimmer's legend is its gel text, another head's its channel name.
+TEST_F(Programmer, TheSendShowsChangedChannelValuesAndNamesOnThePanelButtons) {
+    static std::vector<std::pair<int, int>> states;
+    static std::vector<std::pair<int, std::string>> legends;
+    states.clear();
+    legends.clear();
+    set_subsystem_hook(SubsystemHook::set_panel_button_state, [](const HookArgs& a) {
+        states.push_back({a.a, a.b});
+        return 1;
+    });
+    set_subsystem_hook(SubsystemHook::set_panel_button_legend, [](const HookArgs& a) {
+        legends.push_back({a.a, a.text ? a.text : ""});
+        return 1;
+    });
+    forget_panel_channel_values();
+    std::snprintf(spot->channels[1].name, sizeof spot->channels[1].name, "Pan");
+    patch(2, 2, spot);
+    const uint16_t dimmer_id = dimmer->id;
+    dimmer->id = 1;   // the generic dimmer type
+    patch(1, 1, dimmer);
+    std::snprintf(at(1).text, sizeof at(1).text, "L201");
+    set_channel_programmer_value(1, 128, nullptr);
+    request_programmer_update(0);
+    EXPECT_EQ(int(states.size()), 48) << "the first send shows every button";
+    EXPECT_EQ(states[0], (std::pair<int, int>{13, 128}));
+    ASSERT_EQ(int(legends.size()), 48) << "and every legend, an unpatched channel's empty";
+    EXPECT_EQ(legends[0], (std::pair<int, std::string>{13, "L201"}));
+    EXPECT_EQ(legends[1], (std::pair<int, std::string>{14, ""}));
+    EXPECT_EQ(legends[2], (std::pair<int, std::string>{15, "Pan"}));
+
+    states.clear();
+    legends.clear();
+    set_tick(1);
+    set_channel_programmer_value(3, 40, nullptr);
+    request_programmer_update(0);
+    EXPECT_EQ(states, (std::vector<std::pair<int, int>>{{15, 40}}));
+    EXPECT_TRUE(legends.empty());
+
+    states.clear();
+    refresh_panel_suppressed = true;
+    set_tick(2);
+    set_channel_programmer_value(3, 41, nullptr);
+    request_programmer_update(0);
+    EXPECT_TRUE(states.empty()) << "suppressed";
+    refresh_panel_suppressed = false;
+    dimmer->id = dimmer_id;
+    reset_subsystem_hooks();
+}
+
+// The special stacks are named and numbered beyond the stack table: the programmer's and the
+// preset list's 2001, the park list's 2002.
+TEST_F(Programmer, TheSpecialStacksCarryTheirOwnNumbers) {
+    ASSERT_NE(programmer_stack, nullptr);
+    ASSERT_NE(preset_stack, nullptr);
+    ASSERT_NE(park_stack, nullptr);
+    EXPECT_EQ(programmer_stack->number, 2001);
+    EXPECT_STREQ(programmer_stack->name, "Prog stack");
+    EXPECT_EQ(preset_stack->number, 2001);
+    EXPECT_EQ(park_stack->number, 2002);
+    for (const CueStack* stack : {programmer_stack, preset_stack, park_stack}) EXPECT_EQ(stack->stack_flags, 0x2010u);
+    EXPECT_STREQ(programmer_cue->name, "Prog scene");
+    EXPECT_EQ(programmer_cue->number, 5001);
 }
 
 TEST_F(Programmer, AllocationFailureIsReportedAsFailure) {

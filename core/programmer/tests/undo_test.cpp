@@ -2,10 +2,17 @@
 #include <string>
 
 #include "core/input/command_line_messages.h"
+#include "core/input/shell_state.h"
+#include "core/programmer/clear_locate.h"
+#include "core/programmer/fx_apply.h"
+#include "core/programmer/input_snapshot.h"
 #include "core/programmer/programmer.h"
+#include "core/show/fx_table.h"
+#include "core/show/subselection.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/programmer/undo.h"
 #include "core/show/selection.h"
+#include "core/show/channel_slots.h"
 
 namespace {
 
@@ -148,6 +155,80 @@ TEST_F(Undo, ReselectingTakesTheSelectionOfTheNewestSnapshotThatHeldOne) {
     EXPECT_EQ(reselect_from_undo(), 0);
     EXPECT_EQ(selected_head_first, nullptr);
     at(2).personality = at(1).personality;
+}
+
+// The programmer FX come back with UNDO, their channels driven by them again; a wave deleted
+// since takes its FX with it.
+TEST_F(Undo, UndoBringsBackTheProgrammerFxAndTheirChannels) {
+    Personality* spot = make_type("Spot", {0, 4, 5});
+    patch(11, 3, spot);
+    FxWave* wave = new_fx_wave(7, 1, 2, 4);
+    wave->attributes[0] = 4;
+    wave->attributes[1] = 5;
+    wave->default_spread = 1;
+    insert_wave(wave);
+    select_head(11);
+    ASSERT_EQ(add_programmer_fx(wave, 0, nullptr, fx_elements_none, false, 0, 0), 1);
+    ASSERT_EQ(programmer_cue->fx_count, 1);
+    push_undo_state();   // the state with the FX
+    clear_programmer(0, true);
+    ASSERT_EQ(programmer_cue->fx_list, nullptr);
+    EXPECT_FALSE(at(12).selection_flags & prog_fx_driven);
+
+    undo_programmer(false);
+    ASSERT_NE(programmer_cue->fx_list, nullptr);
+    EXPECT_EQ(programmer_cue->fx_count, 1);
+    EXPECT_EQ(programmer_cue->fx_list->wave, wave);
+    EXPECT_TRUE(at(12).selection_flags & prog_fx_driven);
+    EXPECT_EQ(at(12).programmer_fx, programmer_cue->fx_list);
+
+    push_undo_state();
+    clear_programmer(0, true);
+    unlink_wave(wave);   // deleted from the show
+    undo_programmer(false);
+    EXPECT_EQ(programmer_cue->fx_list, nullptr);
+    EXPECT_FALSE(at(12).selection_flags & prog_fx_driven);
+    free_fx_wave(wave);
+}
+
+// Stepping and HIGHLIGHT are part of what UNDO puts back, with their lamps.
+TEST_F(Undo, UndoPutsBackSteppingAndHighlightWithTheirLamps) {
+    select_head(1);
+    select_head(2);
+    set_head_stepping(1);
+    selection_state.highlight_state = 2;
+    const ChannelSlot* stepped = selection_state.stepped_head;
+    ASSERT_NE(stepped, nullptr);
+    edit(1, 40);   // the snapshot before it holds the stepping state
+    set_head_stepping(0);
+    selection_state.highlight_state = 0;
+    set_key_lamp(lamp_highlight, 0);
+    undo_programmer(false);
+    EXPECT_EQ(selection_state.stepping_active, 1);
+    EXPECT_EQ(selection_state.stepped_head, stepped);
+    EXPECT_EQ(selection_state.highlight_state, 2);
+    EXPECT_EQ(key_lamp_state(lamp_highlight), 4);
+    EXPECT_EQ(key_lamp_state(lamp_single), 1);
+    EXPECT_EQ(key_lamp_state(lamp_odd_even), 0);
+    EXPECT_NE(at(2).selection_flags & SEL_SELECTED, 0u);
+    EXPECT_EQ(at(2).selection_flags & SEL_EXCLUDED, stepped == &at(2) ? 0u : SEL_EXCLUDED);
+}
+
+// A universe's input becomes the programmer values of its patched channels, an inverted one upside
+// down; unpatched channels stay out.
+TEST_F(Undo, CapturedInputFillsTheUniversesPatchedChannels) {
+    at(2).patch_flags |= patch_inverted;
+    uint8_t levels[512] = {};
+    levels[0] = 90;
+    levels[1] = 10;
+    levels[2] = 77;   // channel 3: not patched
+    ASSERT_EQ(capture_universe_input(0, levels), 1);
+    EXPECT_TRUE(in(1));
+    EXPECT_EQ(at(1).value, 90);
+    EXPECT_EQ(at(2).value, 245);
+    EXPECT_FALSE(in(3));
+    EXPECT_EQ(capture_universe_input(1, levels), 0) << "the second universe has nothing patched";
+    at(2).patch_flags &= ~patch_inverted;
 }
 
 }  // namespace

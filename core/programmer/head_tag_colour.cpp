@@ -1,0 +1,48 @@
+#include "core/programmer/head_tag_colour.h"
+
+#include "core/input/setup_options.h"
+#include "core/programmer/park.h"
+#include "core/show/channel_slots.h"
+#include "core/show/head_icons.h"
+#include "core/show/users.h"
+
+namespace {
+
+constexpr uint32_t option_col_tags = 158;
+enum : uint32_t { tag_fixture_type = 1, tag_parked = 5, tag_universes = 9, tag_users = 10 };
+constexpr uint32_t zone_colours[8] = {0x804000, 0xFF0000, 0xFFA500, 0xFFFF00, 0x00FF80, 0x0000FF, 0x00FFFF, 0xFF80FF};
+constexpr uint32_t head_icon_base = 0x21000000;
+
+uint32_t fixture_type_colour(uint32_t channel) {
+    const uint32_t icon = head_icon_id(channel);
+    switch ((icon & 0xff000000u) == head_icon_base ? icon & 0xffffff : 0) {
+    case 1: return 0x0000FF;
+    case 8: return 0xFF0000;
+    case 9: return 0xFFFF00;
+    case 30: return 0x00FFFF;
+    case 36: return 0xFF80FF;
+    case 38: return 0x00FF80;
+    default: return 0xC0C0C0;
+    }
+}
+
+uint32_t tag_colour(const ChannelSlot& s) {
+    const uint32_t universe = (s.channel - 1) >> 9;
+    switch (setup_value(option_col_tags)) {
+    case tag_fixture_type: return fixture_type_colour(s.channel);
+    case tag_parked: return (s.selection_flags & prog_parked) ? 0xFF0000 : 0;
+    case tag_universes: return zone_colours[universe % 8];
+    case tag_users: return current_user_may_control_channel(s.channel) ? 0xFF0000 : 0;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+int get_head_display_colour(uint32_t channel, uint32_t* out) {
+    *out = 0;
+    const ChannelSlot* s = channel && channel <= patch_channel_count() ? slot_of(channel) : nullptr;
+    if (!s || !s->personality) return 0;
+    *out = tag_colour(*s);
+    return *out != 0;
+}
