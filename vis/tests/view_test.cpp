@@ -9,7 +9,10 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QSignalSpy>
@@ -243,9 +246,21 @@ TEST_F(ViewTest, BelowGl33ItSaysSoAndStaysAlive) {
     auto* view = new View(room);
     QPointer<View> alive(view);
     QSignalSpy failed(view, &View::initialisationFailed);
+    // The operator is told once, in a box of its own; its OK goes on.
+    QStringList boxes;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&boxes] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        boxes << box->windowTitle() + "|" + box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start(10);
     view->resize(160, 120);
     view->show();
     ASSERT_TRUE(failed.wait(5000));
+    answer.stop();
+    EXPECT_EQ(boxes, QStringList{"Could not start renderer|You may need to update your graphics drivers."});
     ASSERT_FALSE(alive.isNull());   // never deleted from inside its GL set-up
     EXPECT_FALSE(view->rendererStarted());
     EXPECT_EQ(view->statusText(), "Could not start renderer");

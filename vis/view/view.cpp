@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLFunctions_2_0>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QPainter>
+#include <QPointer>
 #include <QSurfaceFormat>
 #include <QThread>
 #include <QTimer>
@@ -634,10 +636,14 @@ void View::startFailed(const QString& reason) {
     // The owner may well delete this view in answer: never from inside its own GL set-up. Views
     // made afterwards take the fixed-function path; the owners that rebuild their views on that
     // delete this one there, so nothing of it is touched after the switch.
+    // The box has no parent: its wait may outlive this view when the owner rebuilds meanwhile.
+    QPointer<View> self(this);
     QMetaObject::invokeMethod(
         this,
-        [this, reason, gl3] {
-            Q_EMIT initialisationFailed(reason);
+        [self, reason, gl3] {
+            QMessageBox::critical(nullptr, tr("Could not start renderer"),
+                                  tr("You may need to update your graphics drivers."), QMessageBox::Ok);
+            if (self) Q_EMIT self->initialisationFailed(reason);
             if (gl3) vis_get_settings()->setRenderOption(new_rendering_option, false);
         },
         Qt::QueuedConnection);
