@@ -132,6 +132,17 @@ TEST_F(ViewTest, OnlyAPassThatChangedTheLookDrawsAFrame) {
     EXPECT_EQ(view->framesDrawn(), drawn + 1);
 }
 
+TEST(ViewPickPoint, AClickReadsTheNearestDevicePixel) {
+    struct Case {
+        QPoint at;
+        qreal ratio;
+        QPoint pixel;
+    };
+    for (const Case& c : {Case{{101, 40}, 1.5, {152, 60}}, Case{{101, 41}, 1.5, {152, 62}}, Case{{80, 60}, 1.0, {80, 60}},
+                          Case{{3, 5}, 1.25, {4, 6}}})
+        EXPECT_EQ(pick_point(c.at, c.ratio), c.pixel) << c.at.x() << "," << c.at.y() << " x " << c.ratio;
+}
+
 TEST_F(ViewTest, ADragOrbitsTheCameraAndAClickPicksTheBoard) {
     start();
     if (!app) return;

@@ -798,11 +798,14 @@ void View::wheelEvent(QWheelEvent* event) {
     setCamera(orbit);
 }
 
+QPoint pick_point(const QPoint& at, qreal ratio) {
+    return QPoint(qRound(at.x() * ratio), qRound(at.y() * ratio));
+}
+
 void View::pick(const QPoint& at) {
     // Only the shader path has a select target; the select worker answers through itemClicked.
     if (!started || !selectWorker) return;
-    const qreal ratio = devicePixelRatioF();
-    Q_EMIT requestSelectItemAtPos(QPoint(int(at.x() * ratio), int(at.y() * ratio)));
+    Q_EMIT requestSelectItemAtPos(pick_point(at, devicePixelRatioF()));
 }
 
 void View::itemClicked(uint itemId, uint element) {
