@@ -143,6 +143,25 @@ TEST(ViewPickPoint, AClickReadsTheNearestDevicePixel) {
         EXPECT_EQ(pick_point(c.at, c.ratio), c.pixel) << c.at.x() << "," << c.at.y() << " x " << c.ratio;
 }
 
+TEST_F(ViewTest, EachPathAsksForItsOwnFormatAndAnOpaqueWidget) {
+    start();
+    if (!app) return;
+    for (const bool gl3 : {true, false}) {
+        View view(room, nullptr, gl3);
+        const QSurfaceFormat f = view.format();
+        EXPECT_EQ(f.majorVersion(), gl3 ? 3 : 2) << gl3;
+        EXPECT_EQ(f.minorVersion(), gl3 ? 3 : 0) << gl3;
+        EXPECT_EQ(f.profile(), gl3 ? QSurfaceFormat::CoreProfile : QSurfaceFormat::NoProfile) << gl3;
+        EXPECT_EQ(f.testOption(QSurfaceFormat::DeprecatedFunctions), !gl3) << gl3;
+        EXPECT_EQ(f.depthBufferSize(), 24);
+        EXPECT_EQ(f.samples(), 0);
+        EXPECT_EQ(view.updateBehavior(), QOpenGLWidget::NoPartialUpdate);
+        EXPECT_FALSE(view.testAttribute(Qt::WA_TranslucentBackground));
+        EXPECT_TRUE(view.testAttribute(Qt::WA_OpaquePaintEvent));
+        EXPECT_TRUE(view.testAttribute(Qt::WA_NoSystemBackground));
+    }
+}
+
 TEST_F(ViewTest, ADragOrbitsTheCameraAndAClickPicksTheBoard) {
     start();
     if (!app) return;

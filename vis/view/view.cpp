@@ -37,9 +37,11 @@ QSurfaceFormat view_format(bool newRendering) {
         f.setProfile(QSurfaceFormat::CoreProfile);
     } else {
         f.setVersion(2, 0);
-        f.setProfile(QSurfaceFormat::CompatibilityProfile);
+        f.setProfile(QSurfaceFormat::NoProfile);
+        f.setOption(QSurfaceFormat::DeprecatedFunctions);
     }
     f.setDepthBufferSize(24);
+    f.setSamples(0);
     return f;
 }
 
@@ -57,6 +59,11 @@ bool call_and_wait(Worker* worker, Slot slot, Args... args) {
 
 View::View(std::shared_ptr<Room> r, QWidget* parent, bool newRendering)
     : QOpenGLWidget(parent), room(std::move(r)), newRendering_(newRendering) {
+    // Every frame covers the whole widget: nothing of what lies beneath is drawn first.
+    setUpdateBehavior(QOpenGLWidget::NoPartialUpdate);
+    setAttribute(Qt::WA_TranslucentBackground, false);
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+    setAttribute(Qt::WA_NoSystemBackground, true);
     setFormat(view_format(newRendering));
     glInfo = requested_format_text(format());
     vis_log_line(1, "Visualiser View created: %s", log_form(glInfo).constData());
