@@ -582,6 +582,16 @@ QString View::initialiseGL() {
         }
     }
     if (!newRendering_ && !framebufferFunctions.resolve()) return "the framebuffer functions are missing";
+    // The widget's own function set draws every frame onto the screen: without it nothing shows.
+    QAbstractOpenGLFunctions* own = newRendering_
+                                        ? static_cast<QAbstractOpenGLFunctions*>(widgetContext->versionFunctions<QOpenGLFunctions_3_3_Core>())
+                                        : static_cast<QAbstractOpenGLFunctions*>(widgetContext->versionFunctions<QOpenGLFunctions_2_0>());
+    if (!own || !own->initializeOpenGLFunctions()) {
+        vis_log_line(1, own ? "Failed to initialise OpenGL functions.  Possible graphics driver issue, try updating drivers."
+                            : "Could not create OpenGL functions.");
+        vis_log_line(1, "Could not create OpenGL function pointers.  Probable driver issue.");
+        return "the view's OpenGL functions are missing";
+    }
     // What the driver is, for the log and the About box.
     for (const QString& part : {context_strings_text(), context_limits_text()}) {
         glInfo += part;
@@ -661,6 +671,10 @@ void View::initializeGL() {
     contextGone = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &View::contextAboutToBeDestroyed,
                           Qt::DirectConnection);
     if (!newRendering_ && glInitialised && !framebufferFunctions.ok) framebufferFunctions.resolve();
+    if (newRendering_ && glInitialised) {
+        auto* gl = context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
+        if (!gl || !gl->initializeOpenGLFunctions()) vis_log_line(1, "Failed to initialise OpenGL functions");
+    }
     if (glInitialised) return;
     glInitialised = true;
     const QString reason = initialiseGL();
