@@ -581,7 +581,10 @@ QString View::initialiseGL() {
             delete selectContext;
         }
     }
-    if (!newRendering_ && !framebufferFunctions.resolve()) return "the framebuffer functions are missing";
+    if (!newRendering_ && !framebufferFunctions.resolve()) {
+        vis_log_line(1, "Could not set up target FBO as framebuffer functions are not initialised.");
+        return "the framebuffer functions are missing";
+    }
     // The widget's own function set draws every frame onto the screen: without it nothing shows.
     QAbstractOpenGLFunctions* own = newRendering_
                                         ? static_cast<QAbstractOpenGLFunctions*>(widgetContext->versionFunctions<QOpenGLFunctions_3_3_Core>())
