@@ -23,9 +23,9 @@ const E* match(const std::vector<E>& list, uint8_t v) {
     return nullptr;
 }
 
-class Linear8 : public Cloneable<Linear8> {
+class LinearDecoder8 : public Cloneable<LinearDecoder8> {
 public:
-    Linear8(uint32_t c, FloatField t, bool limited, float lo, float hi) : ch(c), target(t), limits(limited), min(lo), max(hi) {}
+    LinearDecoder8(uint32_t c, FloatField t, bool limited, float lo, float hi) : ch(c), target(t), limits(limited), min(lo), max(hi) {}
     void apply(const uint8_t* h, AttributeState& s) const override {
         const float f = h[ch] / 255.0f;
         s.*target = limits ? min + f * (max - min) : f;
@@ -36,9 +36,9 @@ public:
     float min, max;
 };
 
-class Linear16 : public Cloneable<Linear16> {
+class LinearDecoder16 : public Cloneable<LinearDecoder16> {
 public:
-    Linear16(uint32_t c, uint32_t f, FloatField t, bool limited, float lo, float hi)
+    LinearDecoder16(uint32_t c, uint32_t f, FloatField t, bool limited, float lo, float hi)
         : coarse(c), fine(f), target(t), limits(limited), min(lo), max(hi) {}
     void apply(const uint8_t* h, AttributeState& s) const override {
         const float f = pair_value(h, coarse, fine) / 65535.0f;
@@ -68,9 +68,9 @@ float ranged(const DecoderRange& r, float x, float min, float max, float scale, 
     }
 }
 
-class Ranged8 : public Cloneable<Ranged8> {
+class RangedDecoder8 : public Cloneable<RangedDecoder8> {
 public:
-    Ranged8(uint32_t c, FloatField t, float lo, float hi, float sc, std::vector<DecoderRange> r)
+    RangedDecoder8(uint32_t c, FloatField t, float lo, float hi, float sc, std::vector<DecoderRange> r)
         : ch(c), target(t), min(lo), max(hi), scale(sc), ranges(usable(std::move(r))) {}
     void apply(const uint8_t* h, AttributeState& s) const override {
         if (const DecoderRange* r = match(ranges, h[ch])) s.*target = ranged(*r, h[ch], min, max, scale, s.*target);
@@ -81,9 +81,9 @@ public:
     std::vector<DecoderRange> ranges;
 };
 
-class Ranged16 : public Cloneable<Ranged16> {
+class RangedDecoder16 : public Cloneable<RangedDecoder16> {
 public:
-    Ranged16(uint32_t c, uint32_t f, FloatField t, float lo, float hi, float sc, std::vector<DecoderRange> r)
+    RangedDecoder16(uint32_t c, uint32_t f, FloatField t, float lo, float hi, float sc, std::vector<DecoderRange> r)
         : coarse(c), fine(f), target(t), min(lo), max(hi), scale(sc), ranges(usable(std::move(r))) {}
     void apply(const uint8_t* h, AttributeState& s) const override {
         if (const DecoderRange* r = match(ranges, h[coarse])) {
@@ -97,9 +97,9 @@ public:
     std::vector<DecoderRange> ranges;
 };
 
-class ShutterMap : public Cloneable<ShutterMap> {
+class ByteMapDecoder : public Cloneable<ByteMapDecoder> {
 public:
-    ShutterMap(uint32_t c, uint8_t d, std::vector<DecoderRange> e) : ch(c), fallback(d), entries(std::move(e)) {}
+    ByteMapDecoder(uint32_t c, uint8_t d, std::vector<DecoderRange> e) : ch(c), fallback(d), entries(std::move(e)) {}
     void apply(const uint8_t* h, AttributeState& s) const override {
         const DecoderRange* r = match(entries, h[ch]);
         s.shutterOpen = r ? r->kind : fallback;
@@ -165,9 +165,9 @@ public:
     std::vector<uint32_t> ch;
 };
 
-class Wheel : public Cloneable<Wheel> {
+class ColourWheelDecoder : public Cloneable<ColourWheelDecoder> {
 public:
-    Wheel(uint32_t c, std::vector<ColourEntry> e) : ch(c), entries(std::move(e)) {}
+    ColourWheelDecoder(uint32_t c, std::vector<ColourEntry> e) : ch(c), entries(std::move(e)) {}
     void apply(const uint8_t* h, AttributeState& s) const override {
         if (const ColourEntry* e = match(entries, h[ch])) s.red *= e->red, s.green *= e->green, s.blue *= e->blue;
     }
@@ -180,9 +180,9 @@ void set_gobo(AttributeState& s, uint32_t code) {
     if (code != 0 && s.gobo <= 30) s.gobo = code;
 }
 
-class Gobo : public Cloneable<Gobo> {
+class GoboDecoder : public Cloneable<GoboDecoder> {
 public:
-    Gobo(uint32_t c, std::vector<GoboEntry> e) : ch(c), entries(std::move(e)) {}
+    GoboDecoder(uint32_t c, std::vector<GoboEntry> e) : ch(c), entries(std::move(e)) {}
     void apply(const uint8_t* h, AttributeState& s) const override {
         if (const GoboEntry* e = match(entries, h[ch])) set_gobo(s, e->code);
     }
@@ -190,9 +190,9 @@ public:
     std::vector<GoboEntry> entries;
 };
 
-class GoboRotation : public Cloneable<GoboRotation> {
+class GoboRotationDecoder : public Cloneable<GoboRotationDecoder> {
 public:
-    GoboRotation(uint32_t g, uint32_t r, uint32_t rf, std::vector<GoboEntry> ge, std::vector<RotationEntry> re,
+    GoboRotationDecoder(uint32_t g, uint32_t r, uint32_t rf, std::vector<GoboEntry> ge, std::vector<RotationEntry> re,
                  float base, float scale)
         : gobo(g), rot(r), rot_fine(rf), gobos(std::move(ge)), rotations(std::move(re)), base_speed(base),
           speed_scale(scale) {}
@@ -237,44 +237,44 @@ public:
 }  // namespace
 
 std::unique_ptr<AttributeDecoder> linear_decoder8(uint32_t channel, FloatField target) {
-    return std::make_unique<Linear8>(channel, target, false, 0, 1);
+    return std::make_unique<LinearDecoder8>(channel, target, false, 0, 1);
 }
 std::unique_ptr<AttributeDecoder> linear_decoder8(uint32_t channel, FloatField target, float min, float max) {
-    return std::make_unique<Linear8>(channel, target, true, min, max);
+    return std::make_unique<LinearDecoder8>(channel, target, true, min, max);
 }
 std::unique_ptr<AttributeDecoder> linear_decoder16(uint32_t coarse, uint32_t fine, FloatField target) {
-    return std::make_unique<Linear16>(coarse, fine, target, false, 0, 1);
+    return std::make_unique<LinearDecoder16>(coarse, fine, target, false, 0, 1);
 }
 std::unique_ptr<AttributeDecoder> linear_decoder16(uint32_t coarse, uint32_t fine, FloatField target, float min,
                                                    float max) {
-    return std::make_unique<Linear16>(coarse, fine, target, true, min, max);
+    return std::make_unique<LinearDecoder16>(coarse, fine, target, true, min, max);
 }
 std::unique_ptr<AttributeDecoder> ranged_decoder8(uint32_t channel, FloatField target, float min, float max,
                                                   float scale, std::vector<DecoderRange> ranges) {
-    return std::make_unique<Ranged8>(channel, target, min, max, scale, std::move(ranges));
+    return std::make_unique<RangedDecoder8>(channel, target, min, max, scale, std::move(ranges));
 }
 std::unique_ptr<AttributeDecoder> ranged_decoder16(uint32_t coarse, uint32_t fine, FloatField target, float min,
                                                    float max, float scale, std::vector<DecoderRange> ranges) {
-    return std::make_unique<Ranged16>(coarse, fine, target, min, max, scale, std::move(ranges));
+    return std::make_unique<RangedDecoder16>(coarse, fine, target, min, max, scale, std::move(ranges));
 }
 std::unique_ptr<AttributeDecoder> shutter_map_decoder(uint32_t channel, uint8_t fallback,
                                                       std::vector<DecoderRange> entries) {
-    return std::make_unique<ShutterMap>(channel, fallback, std::move(entries));
+    return std::make_unique<ByteMapDecoder>(channel, fallback, std::move(entries));
 }
 std::unique_ptr<AttributeDecoder> colour_mixer(MixerKind kind, std::vector<uint32_t> channels) {
     return std::make_unique<Mixer>(kind, std::move(channels));
 }
 std::unique_ptr<AttributeDecoder> colour_wheel_decoder(uint32_t channel, std::vector<ColourEntry> entries) {
-    return std::make_unique<Wheel>(channel, std::move(entries));
+    return std::make_unique<ColourWheelDecoder>(channel, std::move(entries));
 }
 std::unique_ptr<AttributeDecoder> gobo_decoder(uint32_t channel, std::vector<GoboEntry> entries) {
-    return std::make_unique<Gobo>(channel, std::move(entries));
+    return std::make_unique<GoboDecoder>(channel, std::move(entries));
 }
 std::unique_ptr<AttributeDecoder> gobo_rotation_decoder(uint32_t gobo, uint32_t rotation, uint32_t rotation_fine,
                                                         std::vector<GoboEntry> gobos,
                                                         std::vector<RotationEntry> rotations, float base_speed,
                                                         float speed_scale) {
-    return std::make_unique<GoboRotation>(gobo, rotation, rotation_fine, std::move(gobos), std::move(rotations),
+    return std::make_unique<GoboRotationDecoder>(gobo, rotation, rotation_fine, std::move(gobos), std::move(rotations),
                                           base_speed, speed_scale);
 }
 

@@ -20,12 +20,13 @@ struct ColourEntry {
     uint8_t low, high;
     float red, green, blue;
 };
-// Gobo modes: 0 fixed, 1 indexed, 2 rotating, 3 shaking.
+// Gobo modes, by their text forms: 0 "Fixed", 1 "Indexed", 2 "Rotating", 3 "Shakeing".
 struct GoboEntry {
     uint8_t low, high, mode;
     uint32_t code;
 };
-// Rotation kinds: 0 none, 1 index, 2 CW min-max, 3 CW max-min, 4 CCW min-max, 5 CCW max-min.
+// Rotation kinds, by their text forms: 0 "NoRot", 1 "Index", 2 "CWMinMax", 3 "CWMaxMin", 4 "CCWMinMax",
+// 5 "CCWMaxMin".
 struct RotationEntry {
     uint8_t low, high, kind;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/heads/gel_table.h"
 #include "core/heads/personality.h"
 
 namespace Vis {
@@ -181,10 +182,19 @@ struct Builder {
         } else {
             out.push_back(colour_mixer(p->options & 0x2 ? MixerKind::rgb : MixerKind::cmy, {A, B, C}));
         }
-        // Wheels: the head library keeps no gel colours yet, so their entries stay empty.
+        // Wheels: only ranges that name a built-in colour filter the beam.
         for (uint32_t i : list) {
             const int32_t a = attribute(i);
-            if (a == a_col1 || a == a_col2 || a == a_lime_uv) out.push_back(colour_wheel_decoder(i, {}));
+            if (a != a_col1 && a != a_col2 && a != a_lime_uv) continue;
+            std::vector<ColourEntry> entries;
+            for (const AttributeRange* r : ranges(i)) {
+                const uint32_t code = uint32_t(r->value);
+                if (code < builtin_colour_base || code >= builtin_colour_base + builtin_colour_count) continue;
+                const uint32_t rgb = gel_colour_rgb(code);   // 0xRRGGBB
+                entries.push_back({r->low, r->high, float((rgb >> 16) & 0xFF) / 255.0f,
+                                   float((rgb >> 8) & 0xFF) / 255.0f, float(rgb & 0xFF) / 255.0f});
+            }
+            out.push_back(colour_wheel_decoder(i, std::move(entries)));
         }
     }
 

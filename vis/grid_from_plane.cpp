@@ -27,7 +27,7 @@ const char* grid_error_text(GridError e) {
 
 namespace {
 
-struct Candidate {
+struct CellCandidate {
     uint32_t cell;
     float distance;
 };
@@ -35,7 +35,7 @@ struct Candidate {
 struct Hit {
     uint32_t head;
     double u, v;
-    std::vector<Candidate> candidates;
+    std::vector<CellCandidate> candidates;
 };
 
 struct Request {
@@ -91,8 +91,8 @@ GridError Room::createGridFromPlane(uint gridNo, const QSize& gridSize, const QV
         std::vector<std::vector<Request>> requests(cells);
         for (uint32_t i = 0; i < hits.size(); ++i) {
             if (hits[i].candidates.empty()) return BeamsTooClose;
-            const Candidate* best = &hits[i].candidates.front();
-            for (const Candidate& c : hits[i].candidates)
+            const CellCandidate* best = &hits[i].candidates.front();
+            for (const CellCandidate& c : hits[i].candidates)
                 if (c.distance < best->distance) best = &c;
             requests[best->cell].push_back({i, best->distance});
         }
@@ -110,7 +110,7 @@ GridError Room::createGridFromPlane(uint gridNo, const QSize& gridSize, const QV
         for (uint32_t i = 0; i < hits.size(); ++i)
             if (!done[i]) rest.push_back(std::move(hits[i]));
         for (Hit& h : rest)
-            std::erase_if(h.candidates, [&](const Candidate& c) { return taken[c.cell]; });
+            std::erase_if(h.candidates, [&](const CellCandidate& c) { return taken[c.cell]; });
         hits = std::move(rest);
     }
 

@@ -19,6 +19,7 @@
 #include "vis/caster_bounds.h"
 #include "vis/geometry_buffer.h"
 #include "vis/object_mesh.h"
+#include "vis/projection_clipper.h"
 #include "vis/render_data.h"
 
 class QOpenGLFunctions_2_0;
@@ -116,6 +117,7 @@ public:
     std::vector<std::unique_ptr<ObjectMesh>> meshes;
     std::map<uint32_t, std::vector<BeamRenderData>> beamRecords;
     ObjectDataArray objectData;
+    ProjectionClipper projectionClipper;   // the fixed-function projection pass's box test
     BeamArray beams;
     TemplateMeshCache templateMeshes;
     BodyMeshCache bodyMeshes;

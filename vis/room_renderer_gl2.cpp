@@ -227,6 +227,11 @@ void RoomRenderer::drawProjectionsGL2(QOpenGLFunctions_2_0& gl) {
     gl.glDisable(GL_CLIP_PLANE5);
     for (int i = 0; i < 5; ++i) gl.glEnable(GLenum(GL_CLIP_PLANE0 + i));
     const QMatrix4x4 world;
+    // Each record's object box in world space, so a beam is projected only onto what it reaches;
+    // records without a box of their own (parts of a head) are always drawn.
+    std::vector<const QVector3D*> boxes(objectData.size(), nullptr);
+    for (const std::unique_ptr<ObjectMesh>& m : meshes)
+        if (m && m->dataIndex < boxes.size()) boxes[m->dataIndex] = &m->corners[8];
     for (const auto& [itemId, list] : beamRecords) {
         (void)itemId;
         for (const BeamRenderData& b : list) {
@@ -237,9 +242,14 @@ void RoomRenderer::drawProjectionsGL2(QOpenGLFunctions_2_0& gl) {
             gl.glBindTexture(GL_TEXTURE_2D, picture);
             d->colour[3] = 0.5f;
             gl.glColor4fv(d->colour);
+            const QVector3D source(d->pointSource[0], d->pointSource[1], d->pointSource[2]);
+            projectionClipper.clear();
+            projectionClipper.setViewer(source);
+            projectionClipper.setFrustum(source, b.sidePlanes[0], b.sidePlanes[1], b.sidePlanes[2], b.sidePlanes[3]);
             for (uint32_t i = 0; i < objectData.size(); ++i) {
                 const ObjectData& o = *objectData.at(i);
                 if (o.bodyTriCount == 0) continue;
+                if (boxes[i] && !projectionClipper.boxInFrustum(boxes[i])) continue;
                 QMatrix4x4 model;
                 std::memcpy(model.data(), o.modelMatrix, sizeof(o.modelMatrix));
                 b.applyGL2Projection(model, gl, beams);

@@ -81,6 +81,20 @@ TEST_F(Decoders, ColourMixing) {
     EXPECT_NEAR(green.green, 1, 1e-6);
 }
 
+TEST_F(Decoders, AColourWheelFiltersByItsBuiltInColours) {
+    Personality* p = make_head_type("Wheel", {{6}},
+                                    {{0, 0, 9, 0x1000, "Open", 0}, {0, 10, 19, 0x1000, "Red", 0x6000002},
+                                     {0, 20, 29, 0x1000, "Past the table", 0x6000048}});
+    ElementTemplate t = all_channels(p);
+    AttributeState red = decode(t, {15});
+    EXPECT_EQ(QVector3D(red.red, red.green, red.blue), QVector3D(1, 0, 0));
+    AttributeState open = decode(t, {5}), past = decode(t, {25});   // no entry: the colour stays
+    EXPECT_EQ(QVector3D(open.red, open.green, open.blue), QVector3D(1, 1, 1));
+    EXPECT_EQ(QVector3D(past.red, past.green, past.blue), QVector3D(1, 1, 1));
+    Personality* bare = make_head_type("Bare", {{7}});
+    EXPECT_EQ(all_channels(bare).decoderCount(), 1u);
+}
+
 TEST_F(Decoders, GobosKeepTheLensForOpenAndTheFirstWheelsGobo) {
     Personality* p = make_head_type("Gobos", {{8}, {9}},
                                     {{0, 0, 9, 0x1000, "Open", 0x3000001}, {0, 10, 19, 0x1000, "Dots", 0x3000002},

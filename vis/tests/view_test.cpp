@@ -9,7 +9,10 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QSignalSpy>
@@ -129,6 +132,36 @@ TEST_F(ViewTest, OnlyAPassThatChangedTheLookDrawsAFrame) {
     EXPECT_EQ(view->framesDrawn(), drawn + 1);
 }
 
+TEST(ViewPickPoint, AClickReadsTheNearestDevicePixel) {
+    struct Case {
+        QPoint at;
+        qreal ratio;
+        QPoint pixel;
+    };
+    for (const Case& c : {Case{{101, 40}, 1.5, {152, 60}}, Case{{101, 41}, 1.5, {152, 62}}, Case{{80, 60}, 1.0, {80, 60}},
+                          Case{{3, 5}, 1.25, {4, 6}}})
+        EXPECT_EQ(pick_point(c.at, c.ratio), c.pixel) << c.at.x() << "," << c.at.y() << " x " << c.ratio;
+}
+
+TEST_F(ViewTest, EachPathAsksForItsOwnFormatAndAnOpaqueWidget) {
+    start();
+    if (!app) return;
+    for (const bool gl3 : {true, false}) {
+        View view(room, nullptr, gl3);
+        const QSurfaceFormat f = view.format();
+        EXPECT_EQ(f.majorVersion(), gl3 ? 3 : 2) << gl3;
+        EXPECT_EQ(f.minorVersion(), gl3 ? 3 : 0) << gl3;
+        EXPECT_EQ(f.profile(), gl3 ? QSurfaceFormat::CoreProfile : QSurfaceFormat::NoProfile) << gl3;
+        EXPECT_EQ(f.testOption(QSurfaceFormat::DeprecatedFunctions), !gl3) << gl3;
+        EXPECT_EQ(f.depthBufferSize(), 24);
+        EXPECT_EQ(f.samples(), 0);
+        EXPECT_EQ(view.updateBehavior(), QOpenGLWidget::NoPartialUpdate);
+        EXPECT_FALSE(view.testAttribute(Qt::WA_TranslucentBackground));
+        EXPECT_TRUE(view.testAttribute(Qt::WA_OpaquePaintEvent));
+        EXPECT_TRUE(view.testAttribute(Qt::WA_NoSystemBackground));
+    }
+}
+
 TEST_F(ViewTest, ADragOrbitsTheCameraAndAClickPicksTheBoard) {
     start();
     if (!app) return;
@@ -243,9 +276,21 @@ TEST_F(ViewTest, BelowGl33ItSaysSoAndStaysAlive) {
     auto* view = new View(room);
     QPointer<View> alive(view);
     QSignalSpy failed(view, &View::initialisationFailed);
+    // The operator is told once, in a box of its own; its OK goes on.
+    QStringList boxes;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&boxes] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        boxes << box->windowTitle() + "|" + box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start(10);
     view->resize(160, 120);
     view->show();
     ASSERT_TRUE(failed.wait(5000));
+    answer.stop();
+    EXPECT_EQ(boxes, QStringList{"Could not start renderer|You may need to update your graphics drivers."});
     ASSERT_FALSE(alive.isNull());   // never deleted from inside its GL set-up
     EXPECT_FALSE(view->rendererStarted());
     EXPECT_EQ(view->statusText(), "Could not start renderer");

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLFunctions_2_0>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QPainter>
+#include <QPointer>
 #include <QSurfaceFormat>
 #include <QThread>
 #include <QTimer>
@@ -35,9 +37,11 @@ QSurfaceFormat view_format(bool newRendering) {
         f.setProfile(QSurfaceFormat::CoreProfile);
     } else {
         f.setVersion(2, 0);
-        f.setProfile(QSurfaceFormat::CompatibilityProfile);
+        f.setProfile(QSurfaceFormat::NoProfile);
+        f.setOption(QSurfaceFormat::DeprecatedFunctions);
     }
     f.setDepthBufferSize(24);
+    f.setSamples(0);
     return f;
 }
 
@@ -55,6 +59,11 @@ bool call_and_wait(Worker* worker, Slot slot, Args... args) {
 
 View::View(std::shared_ptr<Room> r, QWidget* parent, bool newRendering)
     : QOpenGLWidget(parent), room(std::move(r)), newRendering_(newRendering) {
+    // Every frame covers the whole widget: nothing of what lies beneath is drawn first.
+    setUpdateBehavior(QOpenGLWidget::NoPartialUpdate);
+    setAttribute(Qt::WA_TranslucentBackground, false);
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+    setAttribute(Qt::WA_NoSystemBackground, true);
     setFormat(view_format(newRendering));
     glInfo = requested_format_text(format());
     vis_log_line(1, "Visualiser View created: %s", log_form(glInfo).constData());
@@ -572,7 +581,20 @@ QString View::initialiseGL() {
             delete selectContext;
         }
     }
-    if (!newRendering_ && !framebufferFunctions.resolve()) return "the framebuffer functions are missing";
+    if (!newRendering_ && !framebufferFunctions.resolve()) {
+        vis_log_line(1, "Could not set up target FBO as framebuffer functions are not initialised.");
+        return "the framebuffer functions are missing";
+    }
+    // The widget's own function set draws every frame onto the screen: without it nothing shows.
+    QAbstractOpenGLFunctions* own = newRendering_
+                                        ? static_cast<QAbstractOpenGLFunctions*>(widgetContext->versionFunctions<QOpenGLFunctions_3_3_Core>())
+                                        : static_cast<QAbstractOpenGLFunctions*>(widgetContext->versionFunctions<QOpenGLFunctions_2_0>());
+    if (!own || !own->initializeOpenGLFunctions()) {
+        vis_log_line(1, own ? "Failed to initialise OpenGL functions.  Possible graphics driver issue, try updating drivers."
+                            : "Could not create OpenGL functions.");
+        vis_log_line(1, "Could not create OpenGL function pointers.  Probable driver issue.");
+        return "the view's OpenGL functions are missing";
+    }
     // What the driver is, for the log and the About box.
     for (const QString& part : {context_strings_text(), context_limits_text()}) {
         glInfo += part;
@@ -634,10 +656,14 @@ void View::startFailed(const QString& reason) {
     // The owner may well delete this view in answer: never from inside its own GL set-up. Views
     // made afterwards take the fixed-function path; the owners that rebuild their views on that
     // delete this one there, so nothing of it is touched after the switch.
+    // The box has no parent: its wait may outlive this view when the owner rebuilds meanwhile.
+    QPointer<View> self(this);
     QMetaObject::invokeMethod(
         this,
-        [this, reason, gl3] {
-            Q_EMIT initialisationFailed(reason);
+        [self, reason, gl3] {
+            QMessageBox::critical(nullptr, tr("Could not start renderer"),
+                                  tr("You may need to update your graphics drivers."), QMessageBox::Ok);
+            if (self) Q_EMIT self->initialisationFailed(reason);
             if (gl3) vis_get_settings()->setRenderOption(new_rendering_option, false);
         },
         Qt::QueuedConnection);
@@ -648,6 +674,10 @@ void View::initializeGL() {
     contextGone = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &View::contextAboutToBeDestroyed,
                           Qt::DirectConnection);
     if (!newRendering_ && glInitialised && !framebufferFunctions.ok) framebufferFunctions.resolve();
+    if (newRendering_ && glInitialised) {
+        auto* gl = context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
+        if (!gl || !gl->initializeOpenGLFunctions()) vis_log_line(1, "Failed to initialise OpenGL functions");
+    }
     if (glInitialised) return;
     glInitialised = true;
     const QString reason = initialiseGL();
@@ -792,11 +822,14 @@ void View::wheelEvent(QWheelEvent* event) {
     setCamera(orbit);
 }
 
+QPoint pick_point(const QPoint& at, qreal ratio) {
+    return QPoint(qRound(at.x() * ratio), qRound(at.y() * ratio));
+}
+
 void View::pick(const QPoint& at) {
     // Only the shader path has a select target; the select worker answers through itemClicked.
     if (!started || !selectWorker) return;
-    const qreal ratio = devicePixelRatioF();
-    Q_EMIT requestSelectItemAtPos(QPoint(int(at.x() * ratio), int(at.y() * ratio)));
+    Q_EMIT requestSelectItemAtPos(pick_point(at, devicePixelRatioF()));
 }
 
 void View::itemClicked(uint itemId, uint element) {

@@ -41,6 +41,9 @@ enum Projection : int32_t {
 // to the render worker (RenderThread), which draws it off screen; the view then copies the
 // finished texture onto the widget. The next frame is prepared into the other renderer while one
 // is drawn or shown. Frames are made when the room, the camera or the view changed.
+// The device pixel a click at a widget point reads in the select target: the nearest one.
+QPoint pick_point(const QPoint& at, qreal ratio);
+
 class View : public QOpenGLWidget {
     Q_OBJECT
 public:
