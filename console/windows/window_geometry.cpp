@@ -7,6 +7,7 @@
 #include "console/windows/panel_layout.h"
 #include "console/windows/panel_widgets.h"
 #include "console/windows/screen_table.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/windows/window_layout.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
@@ -438,4 +439,12 @@ int front_window_on_monitor(int monitor, bool external) {
         if (((w->flags & window_flag_external_monitor) != 0) == external) return w->id;
     }
     return 0;
+}
+
+int window_of_other_encoder_bank() {
+    const SoftButton* second = soft_button_widget(700);
+    const SoftButton* main_bank = soft_button_widget(400);
+    if (!second || !main_bank) return 0;
+    const int owner = second->encoderFaces[face_normal].window;
+    return owner != current_window_id() ? owner : main_bank->encoderFaces[face_normal].window;
 }
