@@ -6,6 +6,7 @@
 #include "console/windows/colour_schemes.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/panel_widgets.h"
+#include "console/windows/remote_window_mirror.h"
 #include "console/windows/screen_table.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_layout.h"
@@ -398,6 +399,8 @@ void apply_window_screen(int id) {
     if (!w) return;
     const int forced = forced_window();
     if (forced && forced != id && w->screen == reserved_monitor_screen()) w->screen = 0;
+    // The legends are blank until the windows load them again for their new screens.
+    clear_all_soft_buttons();
 
     if (w->screen != 0) {
         w->state |= window_off_main_screen;
@@ -417,6 +420,7 @@ void apply_window_screen(int id) {
     }
     if (w->position > 8) replace_stacked_windows(*w);
 
+    mark_external_windows_for_resend(false);
     if (w->cells)
         for (uint32_t i = 0; i < w->cell_count; ++i) w->cells[i].snapshot_key = 0xFFFF;
     w->resend_mask = 0xFFFF;
