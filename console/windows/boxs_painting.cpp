@@ -55,7 +55,7 @@ void Boxs::paintEvent(QPaintEvent* event) {
     if (win.band_height != 0) {
         if (win.repaint_all || (win.flags & 0x1)) {
             draw_window_caption(painter, width(), height(), QString::fromUtf8(win.title),
-                                current_window_id() == windowId);
+                                current_window_id() == windowId || window_of_other_encoder_bank() == windowId);
         } else {
             painter.translate(2, 22);
         }

@@ -19,6 +19,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/copy_heads.h"
 #include "core/services/data_paths.h"
 #include "core/show/keypad_parse.h"
 
@@ -261,10 +262,13 @@ int apply_command_to_selection(int id, uint32_t key) {
             w->state |= window_operation_running;
             if (!(w->state & window_selection)) w->range_anchor = w->cursor;
             notify(id, 308);
-            source_window_id = id;
-            command_mode = uint16_t(mode | mode_destination_step);
-            post_command_line_message("Select destination", false);
-            return 1;
+            // Heads copied into an item need no second step: this item is the destination.
+            if (!copying_heads()) {
+                source_window_id = id;
+                command_mode = uint16_t(mode | mode_destination_step);
+                post_command_line_message("Select destination", false);
+                return 1;
+            }
         }
     }
 
@@ -274,8 +278,8 @@ int apply_command_to_selection(int id, uint32_t key) {
     if (copy_in_patch) w->cursor = w->range_anchor;
     if (copy_or_move && !(mode & mode_8) && !copy_in_patch) {
         const int source = source_window_id ? source_window_id : id;
-        if (source == id && w->range_anchor == w->cursor && id != 17 && id != 18 && !is_execute_window(id) &&
-            !is_outputs_window(id)) {
+        if (source == id && w->range_anchor == w->cursor && !copying_heads() && id != 17 && id != 18 &&
+            !is_execute_window(id) && !is_outputs_window(id)) {
             reset_operation(*w);
             error("Can't copy or move to same place");
             return 0;

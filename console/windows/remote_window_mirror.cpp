@@ -253,6 +253,18 @@ void send_mirror_window_list(int n) {
     send_window_list(n, list);
 }
 
+void mark_external_windows_for_resend(bool all) {
+    uint16_t mask = 0xFFFF;
+    if (!all) {
+        mask = 0;
+        for (int n = 0; n < comms_link_count; ++n)
+            if (link_is_open(n) && !(comms_links[n].link_flags & link_visualiser)) mask |= uint16_t(1u << n);
+    }
+    // Added to what is still due: a pending resend on another link is not lost.
+    for (ConsoleWindow* w = console_window(current_window_id()); w; w = w->next)
+        if (w->state & window_off_main_screen) w->resend_mask |= mask;
+}
+
 void send_mirror_windows(int n) {
     if (!link_is_open(n)) return;
     const CommsLink& l = comms_links[n];

@@ -26,6 +26,10 @@ void store_mirror_client_window_size(int link, uint16_t window, uint16_t height,
 // A client opens or closes a window here: only a change of its open state does anything.
 void set_mirror_window_open(uint16_t window, bool open);
 
+// The windows of the current-window list that are off the main screen go out again: to every
+// link (all), or to the console links open now.
+void mark_external_windows_for_resend(bool all);
+
 // A window's columns per row and rows on screen.
 bool mirror_window_grid(int window, uint16_t& columns, uint16_t& rows);
 

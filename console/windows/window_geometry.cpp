@@ -6,7 +6,9 @@
 #include "console/windows/colour_schemes.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/panel_widgets.h"
+#include "console/windows/remote_window_mirror.h"
 #include "console/windows/screen_table.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/windows/window_layout.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
@@ -397,6 +399,8 @@ void apply_window_screen(int id) {
     if (!w) return;
     const int forced = forced_window();
     if (forced && forced != id && w->screen == reserved_monitor_screen()) w->screen = 0;
+    // The legends are blank until the windows load them again for their new screens.
+    clear_all_soft_buttons();
 
     if (w->screen != 0) {
         w->state |= window_off_main_screen;
@@ -416,6 +420,7 @@ void apply_window_screen(int id) {
     }
     if (w->position > 8) replace_stacked_windows(*w);
 
+    mark_external_windows_for_resend(false);
     if (w->cells)
         for (uint32_t i = 0; i < w->cell_count; ++i) w->cells[i].snapshot_key = 0xFFFF;
     w->resend_mask = 0xFFFF;
@@ -438,4 +443,12 @@ int front_window_on_monitor(int monitor, bool external) {
         if (((w->flags & window_flag_external_monitor) != 0) == external) return w->id;
     }
     return 0;
+}
+
+int window_of_other_encoder_bank() {
+    const SoftButton* second = soft_button_widget(700);
+    const SoftButton* main_bank = soft_button_widget(400);
+    if (!second || !main_bank) return 0;
+    const int owner = second->encoderFaces[face_normal].window;
+    return owner != current_window_id() ? owner : main_bank->encoderFaces[face_normal].window;
 }

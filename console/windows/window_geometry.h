@@ -45,3 +45,7 @@ int refresh_window_geometry(int id);
 // The front-most placed window on the screen, on an external monitor or not; 0 when none and
 // for screens above 7.
 int front_window_on_monitor(int monitor, bool external);
+// The window whose frame shows focused beside the current one: the owner of the second encoder
+// bank (700) unless that is the current window, else the owner of the main bank (400); 0 when
+// either encoder is missing.
+int window_of_other_encoder_bank();

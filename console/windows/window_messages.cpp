@@ -14,6 +14,7 @@
 #include "console/windows/window_widgets.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/show/selection.h"
 
 WindowMessageQueue window_message_queue;
 uint16_t window_dirty_flags[42];
@@ -169,9 +170,15 @@ void mark_windows_27_39_40_dirty() { mark_each({27, 39, 40}); }
 // A palette or group window changed the programmer: it and the other palette windows redraw at
 // once, the windows that show programmer values at the next pass.
 void mark_windows_for_change(int window) {
-    if (window >= 1 && window <= last_console_window_id) redraw_window_now(window);
-    for (int other : {5, 9, 8, 10})
-        if (other != window) redraw_window_now(other);
+    // A selection set aside for a moment (a linked group's press) is not drawn: the windows
+    // redraw on the next pass, with the operator's selection back.
+    if (head_selection_saved()) {
+        mark_each({5, 8, 9, 10, 28});
+    } else {
+        if (window >= 1 && window <= last_console_window_id) redraw_window_now(window);
+        for (int other : {5, 9, 8, 10})
+            if (other != window) redraw_window_now(other);
+    }
     mark_each({2, 3, 7, 12, 22, 23, 24, 27, 30, 31, 38, 39, 40});
     if (auto reload = window_hooks().reload_colour_picker) reload();
 }

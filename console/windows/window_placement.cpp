@@ -10,6 +10,7 @@
 #include "console/windows/boxs.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/screen_table.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/windows/window_geometry.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
@@ -209,22 +210,59 @@ bool drop_dragged_window_at(int x, int y) {
     return true;
 }
 
+int find_window_on_screen(int entry, bool monitor_windows) {
+    if (entry < 0 || entry > 7) return 0;
+    for (const ConsoleWindow* w = console_window(current_window_id()); w; w = w->next) {
+        if (!(w->state & window_shown)) continue;
+        if (((w->state & window_off_main_screen) != 0) != monitor_windows) continue;
+        if (monitor_for_screen(w->screen) == entry) return w->id;
+    }
+    return 0;
+}
+
+namespace {
+
+// The monitor a bank of soft buttons or encoders shows on; -1 for none.
+int bank_monitor(int id) {
+    const SoftButton* b = soft_button_widget(id);
+    return b ? b->monitor : -1;
+}
+
+}  // namespace
+
+// A wing's encoder bank (700) or the Halvard top strip (220) on a monitor serves the front window
+// of that monitor, so that window hears the focus too and loads its legends there.
 void refresh_window_focus() {
     constexpr int wide_panel_module = 16;
     ConsoleWindow* current = console_window(current_window_id());
     if (!current || setup_value(opt_encoder_mode) != 0) return;
-    // The monitor encoder banks (widgets 700 and 220) name further screens only once soft
-    // buttons carry monitor numbers; until then the current window's focus is all there is.
     const bool module = call_hook(SubsystemHook::panel_module_detected, wide_panel_module) != 0;
-    if (!module && !halvard_layout_active()) {
+    const bool halvard = halvard_layout_active();
+    if (!module && !halvard) {
         notify_window_focus(current->id);
         return;
     }
-    if (halvard_layout_active() && current->screen > 1) {
-        for (const ConsoleWindow* w = current->next; w; w = w->next) {
-            if (w->screen > 1 || !(w->state & window_shown)) continue;
-            notify_window_focus(w->id);
-            break;
+    if (module) {
+        if (const int m = bank_monitor(700); m >= 0) {
+            const int w = find_window_on_screen(m, true);
+            if (w == current->id) {
+                if (const int panel = find_window_on_screen(0, false)) notify_window_focus(panel);
+            } else if (w) {
+                notify_window_focus(w);
+            }
+        }
+    }
+    if (halvard) {
+        if (const int m = bank_monitor(220); m > 0) {
+            const int w = find_window_on_screen(m, true);
+            if (w && w != current->id) notify_window_focus(w);
+        }
+        if (current->screen > 1) {
+            for (const ConsoleWindow* w = current->next; w; w = w->next) {
+                if (w->screen > 1 || !(w->state & window_shown)) continue;
+                notify_window_focus(w->id);
+                break;
+            }
         }
     }
     if (module) {

@@ -44,8 +44,12 @@ bool drop_dragged_window();
 // Same, with the pointer at (x, y) in main-window coordinates.
 bool drop_dragged_window_at(int x, int y);
 
-// Hands the focus message to the current window, and in the Halvard layout also to the panel's
-// front window when the current one is on a further screen; nothing while "Encoder mode" is on.
+// The first window of the current-window list that is shown, off the main screen or not as
+// asked, on the screen table entry; 0 when none or for entries above 7.
+int find_window_on_screen(int entry, bool monitor_windows);
+// Hands the focus message to the current window, and with a wing's encoder bank or the Halvard
+// top strip on a monitor also to that monitor's front window (the panel's front window when the
+// current one is that window); nothing while "Encoder mode" is on.
 void refresh_window_focus();
 
 // A touch at global (x, y): posts a press, moves with the left button held, or a release.

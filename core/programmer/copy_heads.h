@@ -11,6 +11,10 @@ struct CueStack;
 // 1 Prog only.
 extern uint16_t copy_heads_option;
 
+// COPY takes heads into the item it lands on (keypad "+" held, or the record options' "copy
+// heads"): the window item is the destination at once.
+bool copying_heads();
+
 uint8_t translate_head_value(uint32_t source, uint32_t destination, uint8_t value);
 int copy_channel_value(uint32_t source, uint32_t destination);
 // On the two heads' first channels.

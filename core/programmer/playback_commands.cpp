@@ -467,8 +467,6 @@ void record_press(uint16_t p, uint16_t page) {
 
 // COPY of heads into the cues of the playback's stack: with several steps and nothing typed it
 // asks first, 0 all steps, 1 the current one.
-constexpr uint16_t copy_heads_kind = 6;
-bool copying_heads() { return command_state.copy_kind == copy_heads_kind || record_channel_option == copy_heads_kind; }
 
 void copy_heads_press(uint16_t p, uint16_t page) {
     CueStack* s = slot_stack(page, p);
@@ -617,6 +615,11 @@ void assign_press(uint16_t p, uint16_t page, int source) {
 }
 
 }  // namespace
+
+bool copying_heads() {
+    constexpr uint16_t copy_heads_kind = 6;
+    return command_state.copy_kind == copy_heads_kind || record_channel_option == copy_heads_kind;
+}
 
 int record_programmer_to_playback(uint16_t page, uint16_t p, bool replace) {
     if (p >= playback_count) return refuse_record("Record failed: no such playback");

@@ -604,6 +604,8 @@ int restore_selection_state() {
     return 1;
 }
 
+bool head_selection_saved() { return saved_block && saved_block->valid; }
+
 bool multiple_selection_continues() {
     return console_settings.select_multiple_groups == 2 ||
            (console_settings.select_multiple_groups == 1 && !st.selection_programmed);

@@ -75,6 +75,8 @@ size_t format_selection_title(char* buffer, size_t size);
 
 int save_selection_state();
 int restore_selection_state();
+// Between a save and its restore: windows then wait for the real selection before they redraw.
+bool head_selection_saved();
 
 bool multiple_selection_continues();
 bool head_select_is_additive();

@@ -12,6 +12,7 @@
 #include "console/windows/boxs.h"
 #include "console/windows/colour_schemes.h"
 #include "console/windows/icon_cache.h"
+#include "console/windows/soft_button.h"
 #include "console/windows/tests/panel_host.h"
 #include "console/windows/tests/pixel_checks.h"
 #include "console/windows/tests/test_icons.h"
@@ -159,6 +160,39 @@ TEST_F(BoxsPaintingTest, CaptionOfAWindowBehindTheCurrentOneIsGrey) {
     EXPECT_EQ(record().state & window_has_focus, 0);
     set_window_visible(test_window + 1, 0x100);
     clear_window_record(test_window + 1);
+}
+
+// The encoders of the second bank (700) may serve a window behind the current one: its frame shows
+// focused too, and when the current window holds that bank the main bank's owner does.
+TEST_F(BoxsPaintingTest, CaptionOfTheWindowOwningTheOtherEncoderBankIsFocused) {
+    struct Case {
+        int main_owner_offset, second_owner_offset;   // 0 the grid behind, 1 the front window
+    };
+    for (const Case c : {Case{1, 0}, Case{0, 1}}) {
+        open_grid();
+        clear_window_record(test_window + 1);
+        auto* front = new Boxs(host, test_window + 1);
+        set_window_widget(test_window + 1, front);
+        set_window_position(test_window + 1, 6);
+        set_window_visible(test_window + 1, 1);
+        ASSERT_EQ(current_window_id(), test_window + 1);
+        EXPECT_EQ(window_of_other_encoder_bank(), 0);   // no encoders yet
+        auto* main_bank = new SoftButton(host, 400, soft_button_kind_encoder);
+        auto* second = new SoftButton(host, 700, soft_button_kind_encoder);
+        set_window_widget(400, main_bank);
+        set_window_widget(700, second);
+        main_bank->encoderFaces[face_normal].window = test_window + c.main_owner_offset;
+        second->encoderFaces[face_normal].window = test_window + c.second_owner_offset;
+        EXPECT_EQ(window_of_other_encoder_bank(), test_window);
+        const QImage image = grab_window();
+        const QColor middle = image.pixelColor(box->width() / 2, 11);
+        EXPECT_GT(middle.blue(), middle.red() + 60) << c.second_owner_offset;
+        delete main_bank;
+        delete second;
+        set_window_visible(test_window + 1, 0x100);
+        delete front;
+        clear_window_record(test_window + 1);
+    }
 }
 
 TEST_F(BoxsPaintingTest, TabsShowActiveAccentInactiveLightAndTheirLamps) {

@@ -17,6 +17,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/record_cues.h"
 
 namespace {
 
@@ -167,6 +168,29 @@ TEST_F(ItemOperations, CopyOrMoveOntoItsOwnAnchorIsRefused) {
         EXPECT_TRUE(calls.empty());
         EXPECT_EQ(last_message(), "Can't copy or move to same place");
         EXPECT_FALSE(w.state & (window_selection | window_operation_running));
+    }
+}
+
+TEST_F(ItemOperations, CopyingHeadsTakesTheItemUnderTheCursorAsItsDestinationAtOnce) {
+    // Keypad "+" held at COPY, or the record options' "copy heads": no second Enter is asked for,
+    // and the item is no "same place" either.
+    for (const bool by_record_option : {false, true}) {
+        calls.clear();
+        reset_command_state();
+        clear_recent_command_line_messages();
+        ConsoleWindow& w = window(0, 10, 50);
+        w.cursor = 5;
+        if (by_record_option)
+            record_channel_option = 6;
+        else
+            command_state.copy_kind = 6;
+        command_mode = uint16_t(mode_copy);
+        EXPECT_EQ(apply_command_to_selection(id, enter), item_op_done);
+        EXPECT_EQ(calls, (std::vector<std::pair<uint32_t, uint32_t>>{{5, 5}})) << by_record_option;
+        EXPECT_NE(last_message(), "Select destination");
+        EXPECT_NE(last_message(), "Can't copy or move to same place");
+        EXPECT_EQ(command_mode & mode_copy, 0);
+        record_channel_option = 0;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
+#include <vector>
 #include <QPixmap>
 
 #include "core/show/show_records.h"
@@ -261,38 +262,64 @@ TEST_F(SoftButtonPainting, AMediaPictureTakesTheBottom50RowsOfAnEncoderAndTheTop
 
 namespace {
 
-// A layout button of the Halvard layout draws its stored layout in miniature: a window on the
-// left half of monitor 0 and one filling monitor 1, each outlined in the text colour.
+// A layout button of the Halvard layout draws its stored layout in miniature: screen 0 in the
+// right half, screen 1 in the left, each window outlined in the line colour with its short name in
+// the middle; the half a layout uses outlined as well, the left one only while it is empty.
 TEST_F(SoftButtonPainting, HalvardLayoutButtonsShowTheirStoredLayoutInMiniature) {
-    WindowLayoutEntry entries[2] = {};
-    entries[0].window = 5, entries[0].shape = 3, entries[0].monitor = 0;   // left half
-    entries[1].window = 7, entries[1].shape = 0, entries[1].monitor = 1;   // the whole of monitor 1
+    WindowLayoutEntry entries[3] = {};
+    entries[0].window = 5, entries[0].shape = 3, entries[0].monitor = 0;   // left half of screen 0
+    entries[1].window = 2, entries[1].shape = 0, entries[1].monitor = 1;   // the whole of screen 1
+    entries[2].window = 7, entries[2].shape = 0, entries[2].monitor = 2;   // not pictured
     WindowLayout layout{};
-    layout.entry_count = 2;
     layout.entries = entries;
     layout.number = 3;
     window_layout_table[3] = &layout;
-
-    QImage image(200, 100, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    set_colour_scheme(3);   // white text on black
-    const QRgb text = rgb(scheme_colour(SchemeRole::text));
-    {
+    set_colour_scheme(3);   // white lines on black
+    const QRgb line = rgb(scheme_slot_colour(scheme_line_colour));
+    auto preview = [&](uint16_t count) {
+        layout.entry_count = count;
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::black);
         QPainter p(&image);
         EXPECT_EQ(draw_window_layout_preview(p, QRect(0, 0, 200, 100), 3), 1);
         EXPECT_EQ(draw_window_layout_preview(p, QRect(0, 0, 200, 100), 4), 0);   // nothing stored
-    }
-    const struct {
-        int x, y;
-        bool outline;
-        const char* what;
-    } pixels[] = {
-        {0, 50, true, "monitor 0, the left window's left edge"},   {20, 50, false, "inside it"},
-        {100, 50, true, "monitor 1's window, left edge"},         {199, 50, true, "its right edge"},
-        {150, 0, true, "its top edge"},                            {150, 50, false, "inside it"},
-        {75, 50, false, "the right half of monitor 0 is empty"},
+        return image;
     };
-    for (const auto& px : pixels) EXPECT_EQ(pixel(image, px.x, px.y) == text, px.outline) << px.what;
+    struct Pixel {
+        int x, y;
+        bool line;
+        const char* what;
+    };
+    const struct {
+        uint16_t entries;
+        std::vector<Pixel> pixels;
+    } cases[] = {
+        {3,
+         {{100, 50, true, "screen 0's window, left edge"},   {149, 50, true, "its right edge"},
+          {120, 90, false, "inside it"},                      {199, 50, true, "screen 0's outline"},
+          {175, 50, false, "the rest of screen 0"},          {0, 50, true, "screen 1's window, left edge"},
+          {99, 50, true, "its right edge"},                   {50, 0, true, "its top edge"},
+          {10, 10, false, "inside it"}}},
+        {1,
+         {{0, 50, true, "the empty screen 1 is outlined"}, {50, 10, false, "and empty"},
+          {100, 50, true, "screen 0's window"}}},
+    };
+    for (const auto& c : cases) {
+        const QImage image = preview(c.entries);
+        for (const Pixel& px : c.pixels)
+            EXPECT_EQ(pixel(image, px.x, px.y) == line, px.line) << c.entries << " entries: " << px.what;
+    }
+    // The short name stands in the middle of its window (its glyphs may be smoothed: any light pixel).
+    const QImage named = preview(2);
+    int name_pixels = 0;
+    for (int y = 35; y < 65; ++y)
+        for (int x = 30; x < 70; ++x) name_pixels += qGray(pixel(named, x, y)) > 100;
+    EXPECT_GT(name_pixels, 5);
+    // A layout that shows screen 0 only leaves screen 1 unframed.
+    layout.monitor_mask = 1;
+    EXPECT_NE(pixel(preview(1), 0, 50), line);
+    layout.monitor_mask = 0;
+    const QRgb text = rgb(scheme_colour(SchemeRole::text));
 
     // On the button: only in the Halvard layout, below the name.
     auto grabbed_text_pixels = [&](int panel_mode) {

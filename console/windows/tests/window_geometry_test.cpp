@@ -7,6 +7,8 @@
 
 #include "console/windows/panel_layout.h"
 #include "console/windows/screen_table.h"
+#include "console/windows/soft_button.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/windows/tests/placed_windows_fixture.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_manager.h"
@@ -18,6 +20,8 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/net/comms_links.h"
+#include "core/net/comms_message.h"
 
 namespace {
 
@@ -194,6 +198,33 @@ TEST_F(WindowGeometry, ForcedWindowKeepsTheReservedMonitor) {
     ConsoleWindow& forced = open(26, 0);
     set_window_screen(26, 0);
     EXPECT_EQ(forced.screen, 1);
+}
+
+// A window changing screens blanks the soft buttons (the windows load them again) and has the
+// windows off the main screen sent again to the console links, not to a visualiser.
+TEST_F(WindowGeometry, ScreenChangeBlanksTheLegendsAndResendsExternalWindowsToConsoleLinks) {
+    record_screen_areas({QRect(0, 0, 1024, 768), QRect(1024, 0, 1280, 1024)});
+    ConsoleWindow& moved = open(8, 0);
+    ConsoleWindow& outside = open(9, 0, 1);
+    outside.state |= window_off_main_screen;
+    ConsoleWindow& inside = open(10, 0);
+    for (int id : {10, 9, 8}) window_list_push_front(id);
+    widgets_.push_back(std::make_unique<SoftButton>(&panel_, 200, soft_button_kind_bank));
+    set_window_widget(200, widgets_.back().get());
+    set_soft_button(200, "GO", "", "", 0, 0, 0);
+    comms_links[0].socket = 7;                       // a console
+    comms_links[2].socket = 8;                       // the visualiser
+    comms_links[2].link_flags = link_visualiser;
+    ASSERT_STREQ(soft_button_widget(200)->faces[face_normal].text[0], "GO");
+
+    set_window_screen(8, 1);
+    EXPECT_EQ(moved.screen, 1);
+    EXPECT_EQ(moved.resend_mask, 0xFFFF);
+    EXPECT_EQ(outside.resend_mask, 0x1);
+    EXPECT_EQ(inside.resend_mask, 0);
+    EXPECT_STREQ(soft_button_widget(200)->faces[face_normal].text[0], "");
+    comms_links[0] = CommsLink{};
+    comms_links[2] = CommsLink{};
 }
 
 TEST_F(WindowGeometry, CyclingScreensNeedsAMonitor) {

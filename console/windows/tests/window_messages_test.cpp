@@ -13,6 +13,7 @@
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
+#include "core/show/selection.h"
 
 namespace {
 
@@ -204,6 +205,21 @@ TEST_F(WindowMessages, MarkSetsMarkTheirWindowsInAscendingOrder) {
     mark_all_windows_dirty();
     redraw_dirty_windows();
     EXPECT_EQ(queued_redraws().size(), 42u);
+}
+
+// A change made while the head selection is set aside (a linked group's press) redraws nothing at
+// once: the selection windows are marked and redraw with the operator's selection back.
+TEST_F(WindowMessages, ChangesWhileTheSelectionIsSetAsideOnlyMarkTheSelectionWindows) {
+    ASSERT_EQ(save_selection_state(), 1);
+    mark_windows_for_change(5);
+    redraw_dirty_windows();
+    EXPECT_EQ(queued_redraws(), (std::vector<int>{2, 3, 5, 7, 8, 9, 10, 12, 22, 23, 24, 27, 28, 30, 31, 38, 39, 40}));
+    clear_window_messages();
+    ASSERT_EQ(restore_selection_state(), 1);
+    mark_windows_for_change(5);
+    redraw_dirty_windows();
+    // 5, 8, 9 and 10 were redrawn at once.
+    EXPECT_EQ(queued_redraws(), (std::vector<int>{2, 3, 7, 12, 22, 23, 24, 27, 30, 31, 38, 39, 40}));
 }
 
 TEST_F(WindowMessages, InvalidatingAWindowForcesACompleteRedrawAtTheNextPass) {

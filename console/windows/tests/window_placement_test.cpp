@@ -10,6 +10,7 @@
 #include "console/windows/boxs.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/screen_table.h"
+#include "console/windows/soft_button.h"
 #include "console/windows/tests/placed_windows_fixture.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_geometry.h"
@@ -190,6 +191,47 @@ TEST_F(WindowPlacement, WithTheWidePanelModuleEveryShownWindowRepaintsItsTitle) 
     EXPECT_TRUE(current.flags & window_flag_title);
     EXPECT_TRUE(other.flags & window_flag_title);
     EXPECT_EQ(procedure_calls, (std::vector<std::pair<int, int>>{{8, 7}}));
+}
+
+// A bank on a monitor (a wing's encoders 700, the Halvard top strip 220) serves that monitor's front
+// window: it hears the focus as well, and when it is the current window the panel's front one does.
+TEST_F(WindowPlacement, FocusAlsoReachesTheFrontWindowOfTheMonitorABankShowsOn) {
+    struct Case {
+        bool halvard;
+        int bank, current;
+        std::vector<std::pair<int, int>> expected;
+    };
+    const Case cases[] = {
+        {false, 700, 8, {{9, 7}, {8, 7}}},
+        {false, 700, 9, {{8, 7}, {9, 7}}},
+        {true, 220, 8, {{9, 7}, {8, 7}}},
+        {true, 220, 9, {{9, 7}}},
+    };
+    for (const Case& c : cases) {
+        reset_subsystem_hooks();
+        if (c.halvard)
+            set_subsystem_hook(SubsystemHook::panel_mode, &panel_mode_17);
+        else
+            set_subsystem_hook(SubsystemHook::panel_module_detected, &wide_module_present);
+        boxed_window(panel_, widgets_, 8, 0);
+        boxed_window(panel_, widgets_, 9, 1).state |= window_off_main_screen;
+        const int monitor = monitor_for_screen(1);
+        ASSERT_GT(monitor, 0);
+        widgets_.push_back(std::make_unique<SoftButton>(&panel_, c.bank, soft_button_kind_encoder));
+        auto* bank = static_cast<SoftButton*>(widgets_.back().get());
+        bank->setMonitor(monitor);
+        set_window_widget(c.bank, bank);
+        window_list_push_front(c.current == 8 ? 9 : 8);
+        window_list_push_front(c.current);
+        EXPECT_EQ(find_window_on_screen(monitor, true), 9);
+        EXPECT_EQ(find_window_on_screen(0, false), 8);
+        EXPECT_EQ(find_window_on_screen(8, false), 0);
+        procedure_calls.clear();
+        refresh_window_focus();
+        EXPECT_EQ(procedure_calls, c.expected) << c.bank << " current " << c.current;
+        clear_placed_windows();
+        reset_window_manager();
+    }
 }
 
 // Records the mouse events a widget receives.
