@@ -91,6 +91,7 @@ void Thumbnail::begin() {
     }
     fixed_ = QImage();
     if (!frameBuffer_) return;
+    in_pass_ = true;
     frameBuffer_->bind();
     QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
     f->glViewport(0, 0, frameBuffer_->width(), frameBuffer_->height());
@@ -105,6 +106,7 @@ void Thumbnail::end() {
         taken = fixed_.isNull() ? frameBuffer_->toImage(true) : fixed_.convertToFormat(QImage::Format_ARGB32);
     }
     fixed_ = QImage();
+    in_pass_ = false;
     {
         QMutexLocker hold(&lock_);
         nextDueMs_ += periodMs_;
@@ -128,6 +130,7 @@ void Thumbnail::sendBlank() {
 }
 
 void Thumbnail::setFixedPicture(const QImage& picture) {
+    if (!in_pass_) return;   // the layer drawn into the output, not into this thumbnail
     if (picture.size() == size_) {
         fixed_ = picture;
         return;

@@ -62,6 +62,7 @@ private:
     LayerContext context_;
     QImage picture_;
     QImage fixed_;
+    bool in_pass_ = false;   // between begin and end, with a frame buffer
     QSize size_;   // of the frame buffer
     int pendingWidth_ = -1;
     int pendingHeight_ = -1;

@@ -174,6 +174,7 @@ TEST_F(ThumbnailTest, ASoundOnlyLayerShowsTheSpeakerInTurnAndAPictureOfAnotherSi
         layer.setLevel(1);
         layer.load(file, 0, 50, ONCE, 1.0f);
         ASSERT_EQ(layer.mediaMode(), AUDIO_ONLY);
+        layer.render(QMatrix4x4(), 1);   // drawn into the output before the thumbnail's first pass
         // speaker3 has a third wave at radius 54 from (44, 50) where the others are black.
         const QPoint third_wave(44 + 54, 50);
         for (int step = 0; step < 4; ++step) {
