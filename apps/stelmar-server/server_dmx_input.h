@@ -21,6 +21,7 @@ public:
     // Opens the protocol's socket the first time it is chosen; the others stay open but unread.
     void setProtocol(unsigned protocol);
     bool read(uint8_t* out, uint64_t* stamp) override;
+    bool reportsEveryRead() const override { return false; }
     bool listening() const { return sockets_[protocol_] != 0; }
     // The Art-Net socket, opened when not yet: the pixel-map output sends through it, since a
     // second socket bound to UDP 6454 would take the control universe's unicast datagrams.

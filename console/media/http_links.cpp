@@ -48,9 +48,11 @@ using ThumbnailPath = QString (*)(const MediaListEntry&);
 
 // The list's index, then the thumbnails of the bank state's folder (all folders for -2); kind
 // names the server in the thumbnail log lines ("Cat " for a Catalyst).
+// got_list is logged once the list came; write_failed (when set) is the status message for a
+// thumbnail that came but could not be stored.
 int fetch_listed_media(int server, uint16_t port, const QString& list_path, const char* list_file,
                        bool (*reader)(const std::string&, MediaListEntry*), ThumbnailPath thumbnail_path,
-                       const char* no_list, const char* kind) {
+                       const char* no_list, const char* kind, const char* got_list, const char* write_failed) {
     MediaServerEntry& e = media_server_table[server];
     const uint32_t address = media_server_config(server).address;
     QString folder;
@@ -63,6 +65,7 @@ int fetch_listed_media(int server, uint16_t port, const QString& list_path, cons
         return 0;
     }
     e.link_status = link_connected;
+    if (got_list) log_printf("%s", got_list);
     write_media_file(folder, list_file, list.constData(), size_t(list.size()));
     const std::vector<MediaListEntry> entries = read_list(list, reader);
     if (!write_media_index(folder, media_list_index(entries.data(), entries.size()))) {
@@ -79,9 +82,13 @@ int fetch_listed_media(int server, uint16_t port, const QString& list_path, cons
         QByteArray picture;
         char name[40];
         std::snprintf(name, sizeof name, "thumb%d_%d.jpg", m.folder, m.file);
-        if (http_get(address, port, thumbnail_path(m), &picture)) {
-            write_media_file(folder, name, picture.constData(), size_t(picture.size()));
+        // A picture that could not be stored is no thumbnail received: the previous one stays.
+        const bool got = http_get(address, port, thumbnail_path(m), &picture);
+        if (got && write_media_file(folder, name, picture.constData(), size_t(picture.size()))) {
             if (kind[0]) log_printf("Received %sthumb %d %d", kind, m.folder, m.file);
+        } else if (got) {
+            if (write_failed) media_status_message(server, write_failed);
+            log_printf("Failed to get %sthumb %d %d", kind, m.folder, m.file);
         } else {
             log_printf("Failed to get %sthumb %d %d", kind, m.folder, m.file);
         }
@@ -197,7 +204,7 @@ int catalyst_fetch_media(int server) {
         return ok;
     }
     const int ok = fetch_listed_media(server, catalyst_port, "/catws/files.html", "files.html", &read_catalyst_list_line,
-                                      &catalyst_image, "Cannot connect to Catalyst", "Cat ");
+                                      &catalyst_image, "Cannot connect to Catalyst", "Cat ", nullptr, nullptr);
     if (!ok && (media_server_table[server].requests & media_flag_operator_fetch))
         post_command_line_message("Cannot connect to Catalyst", true);
     return ok;
@@ -205,5 +212,5 @@ int catalyst_fetch_media(int server) {
 
 int mbox_fetch_media(int server) {
     return fetch_listed_media(server, mbox_port, "/Mbox/MbE_Media_List.txt", "MbE_Media_List.txt", &read_mbox_list_line,
-                              &mbox_image, "MBOX : Could not get index file", "");
+                              &mbox_image, "MBOX : Could not get index file", "", "MBOX : Got index file", "MBOX Write failed");
 }

@@ -3,6 +3,7 @@
 #include "core/files/atomic_file.h"
 #include "core/files/record_writer.h"
 #include "core/files/small_status_files.h"
+#include "core/output/output_seams.h"
 #include "media/src/file_utils.h"
 #include "media/src/media_log.h"
 
@@ -120,13 +121,31 @@ void Configuration::setWindowRect(int left, int top, int right, int bottom) {
     save();
 }
 
+namespace {
+
+// The network layer keeps addresses in network byte order: the first octet in the lowest byte.
+QHostAddress from_word(uint32_t word) {
+    return QHostAddress((word & 0xff) << 24 | (word >> 8 & 0xff) << 16 | (word >> 16 & 0xff) << 8 | word >> 24);
+}
+
+uint32_t to_word(const QHostAddress& a) {
+    const uint32_t v = a.toIPv4Address();
+    return v >> 24 | (v >> 16 & 0xff) << 8 | (v >> 8 & 0xff) << 16 | (v & 0xff) << 24;
+}
+
+}  // namespace
+
+QHostAddress Configuration::ipAddress() const { return from_word(output_engine.ip_address); }
+
+QHostAddress Configuration::netmask() const { return from_word(output_engine.subnet_mask); }
+
 bool Configuration::setIpAddress(const QHostAddress& a) {
     if (!is_ipv4(a) || a.isNull()) {
         media_log(LogCategory::E, "Not an IPv4 address: %s", a.toString().toUtf8().constData());
         return false;
     }
-    if (a == address_) return true;
-    address_ = a;
+    if (a == ipAddress()) return true;
+    output_engine.ip_address = to_word(a);
     writeNetworkFile();
     save();
     return true;
@@ -139,15 +158,17 @@ bool Configuration::setNetmask(const QHostAddress& m) {
         media_log(LogCategory::E, "Not a network mask: %s", m.toString().toUtf8().constData());
         return false;
     }
-    if (m == mask_) return true;
-    mask_ = m;
+    if (m == netmask()) return true;
+    output_engine.subnet_mask = to_word(m);
     writeNetworkFile();
     save();
     return true;
 }
 
 void Configuration::writeNetworkFile() {
-    if (network_.path.isEmpty() || address_.isNull() || mask_.isNull()) return;
+    // Both words are set before the interface is rewritten: never an address of 0.0.0.0.
+    if (network_.path.isEmpty() || !output_engine.ip_address || !output_engine.subnet_mask) return;
+    const QHostAddress address = ipAddress(), mask = netmask();
     struct Text {
         QByteArray bytes;
     } text;
@@ -155,7 +176,7 @@ void Configuration::writeNetworkFile() {
                   QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss") +
                   "\n#\n# AUTOMATICALLY GENERATED FILE : DO NOT EDIT\n\n# Loopback\nauto lo\niface lo inet loopback\n\n"
                   "# Primary network\nauto eth0\niface eth0 inet static\naddress " +
-                  address_.toString() + "\nnetmask " + mask_.toString() +
+                  address.toString() + "\nnetmask " + mask.toString() +
                   "\npost-up route add -net 224.0.0.0 netmask 240.0.0.0 dev eth0\npost-up route add default dev eth0\n"
                   "pre-down route del -net 224.0.0.0 netmask 240.0.0.0\n\n")
                      .toUtf8();

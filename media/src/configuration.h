@@ -43,9 +43,12 @@ public:
     QRect windowRect() const;
     void setWindowRect(int left, int top, int right, int bottom);
 
-    QHostAddress ipAddress() const { return address_; }
-    QHostAddress netmask() const { return mask_; }
-    // Refused (false, logged) when not an IPv4 address; a mask must also be contiguous.
+    // The address and mask the program works on: the network layer's words (the interface the
+    // console settings or the server's network choice gave).
+    QHostAddress ipAddress() const;
+    QHostAddress netmask() const;
+    // Refused (false, logged) when not an IPv4 address; a mask must also be contiguous. A new value
+    // becomes the network layer's word.
     bool setIpAddress(const QHostAddress& a);
     bool setNetmask(const QHostAddress& m);
     void setNetworkFileTarget(NetworkFileTarget target) { network_ = std::move(target); }
@@ -61,7 +64,6 @@ private:
 
     std::function<void()> save_;
     bool tracking_ = false;
-    QHostAddress address_, mask_;
     NetworkFileTarget network_;
 };
 

@@ -35,7 +35,8 @@ void DMXDecoder::decode() {
     const TimeSource::TimeMs t = time_ ? time_->timeMs() : 0;
     uint8_t fresh[512];
     uint64_t stamp = last_stamp_;
-    if (!input_ || !input_->read(fresh, &stamp)) std::memset(fresh, 0, sizeof fresh);
+    const bool source = input_ && input_->read(fresh, &stamp);
+    if (!source) std::memset(fresh, 0, sizeof fresh);
     const bool stampChanged = stamp != last_stamp_;
     last_stamp_ = stamp;
     bool differs = false;
@@ -56,6 +57,6 @@ void DMXDecoder::decode() {
         }
         if (s.receiver) s.receiver->receive(block, t);
     }
-    emit gotData(stampChanged);
+    if (!input_ || input_->reportsEveryRead() || stampChanged) emit gotData(source && differs);
     if (differs) emit universeChanged();
 }

@@ -28,6 +28,9 @@ public:
     // Copies the 512 bytes of the configured universe into out and gives its receive stamp; false
     // when there is no such input (the universe then reads as zeros).
     virtual bool read(uint8_t* out, uint64_t* stamp) = 0;
+    // Whether every read is reported (gotData). A network receiver reports only the reads that saw
+    // new packets, so that a silent input shows as no DMX.
+    virtual bool reportsEveryRead() const { return true; }
 };
 
 class DMXDecoder : public QObject {
@@ -47,6 +50,8 @@ public slots:
     void readDmx();
 
 signals:
+    // After a read (see DmxInput::reportsEveryRead): changed when a channel's value differs from
+    // the last read.
     void gotData(bool changed);
     // On the decoding thread, after the blocks went to their controllers: a channel's value differs
     // from the last read.

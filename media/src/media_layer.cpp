@@ -3,8 +3,10 @@
 #include "media/src/audio_rules.h"
 #include "core/platform/thread_name.h"
 #include "media/src/media_log.h"
+#include "media/src/thumbnail.h"
 
 #include <QFileInfo>
+#include <QTimerEvent>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -84,6 +86,7 @@ MediaLayer::MediaLayer(const LayerContext& context)
     qRegisterMetaType<SequenceNumber>("SequenceNumber");
     qRegisterMetaType<LayerIndex>("LayerIndex");
     qRegisterMetaType<Frame>("Frame");
+    for (int i = 0; i < 3; ++i) speaker_images_[i] = QImage(QString(":/img/speaker%1.png").arg(i + 1));
     worker_ = std::make_unique<LayerDecoder>(this, context_);
     static const char* const names[] = {"video_1", "video_2", "video_3", "video_4", "video_5", "video_6", "video_7", "video_8"};
     const char* name = context.index >= 0 && context.index < 8 ? names[context.index] : "video";
@@ -196,7 +199,18 @@ void MediaLayer::closeMedium() {
     emit stopAudio();
     emit audioLevel(context_.index, false, 0, 0);
     QMetaObject::invokeMethod(worker_.get(), [w = worker_.get()] { w->decoder().close(); }, Qt::QueuedConnection);
+    stopSpeaker();
     media_mode_ = NO_MEDIA;
+}
+
+void MediaLayer::stopSpeaker() {
+    if (speaker_timer_) killTimer(speaker_timer_);
+    speaker_timer_ = 0;
+}
+
+void MediaLayer::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != speaker_timer_) return QObject::timerEvent(event);
+    advanceSpeaker();
 }
 
 void MediaLayer::load(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed) {
@@ -250,6 +264,7 @@ void MediaLayer::opened(const QString& file, MediaMode mode) {
         setEnabled(true);
         screen_placement_.setMediaSize(QSize(0, 0));
         mask_placement_.setScreenSize(QSize(0, 0));
+        if (!speaker_timer_) speaker_timer_ = startTimer(1000, Qt::CoarseTimer);
         audioStatus(0);
     } else {
         MediaDecoder* decoder = &worker_->decoder();
@@ -260,6 +275,7 @@ void MediaLayer::opened(const QString& file, MediaMode mode) {
         playback_ = std::make_unique<Playback>(&relay_, context_, decoder, pending_.start, pending_.end, pending_.mode,
                                                pending_.speed);
         playback_->start();
+        stopSpeaker();
         statusUpdate();
     }
     emit mediaModeChanged(context_.index, mode);
@@ -290,6 +306,7 @@ void MediaLayer::reset() {
     emit speedChange(context_, 0);
     opening_ = false;
     media_mode_ = NO_MEDIA;
+    stopSpeaker();
     emit stopAudio();
     emit mediaModeChanged(context_.index, NO_MEDIA);
     emit audioLevel(context_.index, false, 0, 0);
@@ -572,6 +589,7 @@ bool MediaLayer::renderFromQueue(SequenceNumber sequence) {
 }
 
 void MediaLayer::render(const QMatrix4x4& matrix, SequenceNumber sequence) {
+    if (media_mode_ == AUDIO_ONLY && thumbnail_) thumbnail_->setFixedPicture(speaker_images_[speaker_index_]);
     if (sequence != last_render_sequence_ && !renderFromQueue(sequence)) {
         last_render_sequence_ = sequence;
         return;

@@ -14,6 +14,7 @@
 #include "media/src/playback_state.h"
 #include "media/src/render_target.h"
 
+#include <QImage>
 #include <QObject>
 #include <QThread>
 #include <memory>
@@ -24,6 +25,7 @@
 Q_DECLARE_METATYPE(Frame)
 
 class LayerDecoder;
+class Thumbnail;
 
 class MediaLayer : public QObject, public virtual Enableable, public virtual Renderable {
     Q_OBJECT
@@ -67,6 +69,12 @@ public:
     MediaPlacement& maskPlacement() { return mask_placement_; }
     void setScreenSize(const QSize& size) { screen_placement_.setScreenSize(size); }
 
+    // The layer's live picture: while the medium is sound only it shows a speaker (owned by the
+    // caller; null for none).
+    void setThumbnailTarget(Thumbnail* thumbnail) { thumbnail_ = thumbnail; }
+    // The speaker's next picture (once a second while sound-only media is open).
+    void advanceSpeaker() { speaker_index_ = (speaker_index_ + 1) % 3; }
+
     bool isEnabled() const override { return sink_->isEnabled(); }
     void setEnabled(bool on) override { sink_->setEnabled(on); }
     void render(const QMatrix4x4& matrix, SequenceNumber sequence) override;
@@ -100,6 +108,9 @@ signals:
 private slots:
     void frameChange();
 
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
 private:
     friend class LayerDecoder;
     // From the decoder.
@@ -120,6 +131,7 @@ private:
     void createAudioPlayback();
     void audioStatus(float seconds);
     void dropAudioPlayback();
+    void stopSpeaker();
 
     // What the playback asks of its layer.
     class PlaybackRelay : public PlaybackEvents {
@@ -185,4 +197,8 @@ private:
         bool operator==(const SoundRange& o) const { return start == o.start && end == o.end && loop == o.loop; }
     } sound_range_;
     std::atomic<float> master_volume_{1};
+    Thumbnail* thumbnail_ = nullptr;
+    QImage speaker_images_[3];
+    std::atomic<int> speaker_index_{0};
+    int speaker_timer_ = 0;
 };

@@ -3,13 +3,9 @@
 #include "core/platform/clock.h"
 
 char layer_letter(LayerIndex index) {
-    if (index >= 0 && index <= 7) return char('1' + index);
-    switch (index) {
-    case 8: return 't';
-    case 9: return 'o';
-    case 11: return 'h';
-    default: return '-';
-    }
+    // Media layers 1-8, the text layer, the output, index 10 (no layer of the player) and the HUD.
+    static const char letters[] = "12345678to#h";
+    return index >= 0 && index < LayerIndex(sizeof letters - 1) ? letters[index] : '-';
 }
 
 LayerContext media_layer_context(LayerIndex index) {

@@ -30,7 +30,8 @@ struct LayerContext {
     }
 };
 
-// The letter of a layer index: '1' to '8' for the media layers, 't' text, 'o' output, 'h' HUD.
+// The letter of a layer index: '1' to '8' for the media layers, 't' text, 'o' output, '#' index 10,
+// 'h' HUD, '-' any other.
 char layer_letter(LayerIndex index);
 LayerContext media_layer_context(LayerIndex index);
 

@@ -289,6 +289,7 @@ bool Player::setUp() {
         thumbnail->delayFirst(20 * i);
         connect(thumbnail.get(), &Thumbnail::thumb, e.hud_layer.get(), &HUDLayer::setThumbnail);
         e.window->addThumbnail(thumbnail.get());
+        layer->setThumbnailTarget(thumbnail.get());
         e.thumbnails.push_back(std::move(thumbnail));
     }
     // Consoles browsing over MSEX see each layer's thumbnail and the composed output.
@@ -655,6 +656,7 @@ void Player::stop() {
         for (auto& t : *list)
             if (e.window) e.window->removeThumbnail(t.get());
     if (e.window) e.window->makeCurrent();
+    for (auto& layer : e.layers) layer->setThumbnailTarget(nullptr);
     e.thumbnails.clear();
     e.made_thumbnails.clear();
     e.output_copy.reset();

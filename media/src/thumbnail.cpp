@@ -83,9 +83,15 @@ void Thumbnail::begin() {
     }
     if (resize) {
         frameBuffer_.reset();
-        if (width > 0 && height > 0) frameBuffer_ = std::make_unique<QOpenGLFramebufferObject>(width, height);
+        size_ = QSize();
+        if (width > 0 && height > 0) {
+            frameBuffer_ = std::make_unique<QOpenGLFramebufferObject>(width, height);
+            size_ = QSize(width, height);
+        }
     }
+    fixed_ = QImage();
     if (!frameBuffer_) return;
+    in_pass_ = true;
     frameBuffer_->bind();
     QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
     f->glViewport(0, 0, frameBuffer_->width(), frameBuffer_->height());
@@ -97,8 +103,10 @@ void Thumbnail::end() {
     QImage taken;
     if (frameBuffer_) {
         frameBuffer_->release();
-        taken = frameBuffer_->toImage(true);
+        taken = fixed_.isNull() ? frameBuffer_->toImage(true) : fixed_.convertToFormat(QImage::Format_ARGB32);
     }
+    fixed_ = QImage();
+    in_pass_ = false;
     {
         QMutexLocker hold(&lock_);
         nextDueMs_ += periodMs_;
@@ -119,6 +127,17 @@ void Thumbnail::sendBlank() {
         blank = picture_;
     }
     emit thumb(blank, context_.index);
+}
+
+void Thumbnail::setFixedPicture(const QImage& picture) {
+    if (!in_pass_) return;   // the layer drawn into the output, not into this thumbnail
+    if (picture.size() == size_) {
+        fixed_ = picture;
+        return;
+    }
+    fixed_ = QImage();
+    media_log(LogCategory::E, "Can't set fixed image: wrong size (image=%dx%d, pixmap=%dx%d", picture.width(),
+              picture.height(), size_.width(), size_.height());
 }
 
 QImage Thumbnail::picture() const {

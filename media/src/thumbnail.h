@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMutex>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -41,6 +42,9 @@ public:
 
     // Any thread: a copy of the last picture.
     QImage picture() const;
+    // During a pass (between begin and end): this picture stands in for what the layer drew, for
+    // that pass only. One of another size than the thumbnail is refused.
+    void setFixedPicture(const QImage& picture);
 
 signals:
     void thumb(const QImage& picture, LayerIndex layer);
@@ -57,6 +61,9 @@ private:
     bool blankSent_ = true;
     LayerContext context_;
     QImage picture_;
+    QImage fixed_;
+    bool in_pass_ = false;   // between begin and end, with a frame buffer
+    QSize size_;   // of the frame buffer
     int pendingWidth_ = -1;
     int pendingHeight_ = -1;
     bool resizePending_ = false;

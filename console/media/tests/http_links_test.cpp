@@ -6,13 +6,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/files/settings_record.h"
+#include "core/input/console_log.h"
 #include "core/platform/socket.h"
 #include "core/services/data_paths.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -108,6 +114,36 @@ TEST_F(HttpLinks, AnMboxListFetchesOnlyTheThumbnailsInsideItsMediaFolder) {
     EXPECT_EQ(file("thumb1_4.jpg").size(), 108);
     EXPECT_EQ(file("thumb2_1.jpg")[5], 1);
     EXPECT_FALSE(QFile::exists(folder() + "/thumb2_0.jpg"));
+}
+
+std::vector<std::string> formatted_lines;
+void keep_line(bool, const char* format, va_list args) {
+    char line[256];
+    std::vsnprintf(line, sizeof line, format, args);
+    formatted_lines.push_back(line);
+}
+
+bool logged(const char* text) {
+    for (const std::string& l : formatted_lines)
+        if (l == text) return true;
+    return false;
+}
+
+// A thumbnail that came but cannot be stored is reported, not counted as received; the next one
+// is still fetched.
+TEST_F(HttpLinks, AnMboxThumbnailThatCannotBeStoredIsReported) {
+    ASSERT_TRUE(QDir().mkpath(folder() + "/thumb1_4.jpg/inside"));   // a folder in the file's place
+    formatted_lines.clear();
+    set_console_log_mirror(&keep_line);
+    serve(media_mbox, "mbox", "good");
+    refresh();
+    set_console_log_mirror(nullptr);
+    EXPECT_TRUE(logged("MBOX : Got index file"));
+    EXPECT_TRUE(logged("Media Server 1 MBOX Write failed"));
+    EXPECT_TRUE(logged("Failed to get thumb 1 4"));
+    EXPECT_TRUE(QFileInfo(folder() + "/thumb1_4.jpg").isDir());
+    EXPECT_EQ(file("thumb2_1.jpg").size(), 108);
+    EXPECT_TRUE(file("index.csv").startsWith("0,0,none,none\n1,4,thumb1_4.jpg,BigSky\n"));
 }
 
 TEST_F(HttpLinks, AnOversizeOrStalledListLeavesThePreviousIndex) {

@@ -2,6 +2,7 @@
 #include "media/src/configuration.h"
 
 #include "core/files/small_status_files.h"
+#include "core/output/output_seams.h"
 #include "media/src/tests/media_log_capture.h"
 
 #include <QFile>
@@ -20,7 +21,16 @@ struct ConfigurationTest : ::testing::Test {
     MediaLogCapture log{LogCategory::D};
     int saves = 0;
     Configuration config{[this] { ++saves; }};
-    ConfigurationTest() { set_media_server_defaults(); }
+    // The network layer's words, which the address and mask are.
+    const uint32_t address_word = output_engine.ip_address, mask_word = output_engine.subnet_mask;
+    ConfigurationTest() {
+        set_media_server_defaults();
+        output_engine.ip_address = output_engine.subnet_mask = 0;
+    }
+    ~ConfigurationTest() override {
+        output_engine.ip_address = address_word;
+        output_engine.subnet_mask = mask_word;
+    }
 };
 
 }  // namespace
@@ -98,4 +108,20 @@ TEST_F(ConfigurationTest, TheNetworkFileIsWrittenOnlyWhenNamedAndOnlyWithValidVa
     ASSERT_EQ(ran.size(), 2u);
     EXPECT_EQ(ran[0], (QStringList{"ifdown", "eth0"}));
     EXPECT_EQ(ran[1], (QStringList{"ifup", "eth0"}));
+}
+
+TEST_F(ConfigurationTest, TheAddressAndMaskAreTheNetworkLayersWords) {
+    // First octet in the lowest byte.
+    output_engine.ip_address = 0x0501a8c0;   // 192.168.1.5
+    output_engine.subnet_mask = 0x00ffffff;
+    EXPECT_EQ(config.ipAddress().toString(), "192.168.1.5");
+    EXPECT_EQ(config.netmask().toString(), "255.255.255.0");
+    EXPECT_TRUE(config.setIpAddress(QHostAddress("10.1.2.3")));
+    EXPECT_EQ(output_engine.ip_address, 0x0302010au);
+    EXPECT_TRUE(config.setNetmask(QHostAddress("255.255.0.0")));
+    EXPECT_EQ(output_engine.subnet_mask, 0x0000ffffu);
+    const int before = saves;
+    EXPECT_TRUE(config.setIpAddress(QHostAddress("10.1.2.3")));
+    EXPECT_EQ(saves, before) << "the same address changes nothing";
+    EXPECT_EQ(Configuration().ipAddress().toString(), "10.1.2.3") << "every Configuration sees the same";
 }

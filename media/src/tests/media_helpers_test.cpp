@@ -1,5 +1,6 @@
 #include "media/src/media_helpers.h"
 
+#include "media/src/media_types.h"
 #include "media/src/mode_names.h"
 
 #include <algorithm>
@@ -61,6 +62,17 @@ TEST(ModeNames, NamesAndDmxValues) {
     EXPECT_EQ(blend_mode_from_dmx(5), 0);
     EXPECT_STREQ(blend_mode_name(4), "<unknown blend>");
     EXPECT_STREQ(blend_mode_name(3), "Max Colour");
+}
+
+TEST(MediaHelpers, LayerLettersFollowTheIndex) {
+    const struct {
+        LayerIndex index;
+        char letter;
+    } cases[] = {{0, '1'}, {7, '8'}, {8, 't'}, {9, 'o'}, {10, '#'}, {11, 'h'}, {12, '-'}, {-1, '-'}, {no_layer, '-'}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(layer_letter(c.index), c.letter) << c.index;
+        EXPECT_EQ(media_layer_context(c.index).letter, c.letter) << c.index;
+    }
 }
 
 }  // namespace

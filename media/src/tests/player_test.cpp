@@ -1,6 +1,7 @@
 #include "media/src/player.h"
 
 #include "core/files/settings_record.h"
+#include "core/output/output_seams.h"
 #include "core/services/data_paths.h"
 #include "media/library/drop_folder_conversion.h"
 #include "media/library/msex_service.h"
@@ -194,8 +195,12 @@ TEST_F(PlayerLifetime, TheStandAloneTitleNamesTheControlUniverse) {
     PlayerProgram program;
     program.stand_alone = true;
     set_player_program(std::move(program));
+    const uint32_t address_word = output_engine.ip_address;
+    output_engine.ip_address = 0x0900a8c0;   // the interface chosen: 192.168.0.9
     Player* player = Player::instance(true);
+    output_engine.ip_address = address_word;
     ASSERT_TRUE(player->isSetUp());
+    EXPECT_EQ(player->hudInfoLine(2), "IP  : 192.168.0.9");
     player->configuration().setDmxProtocol(0);
     player->configuration().setDmxUniverse(0);
     player->configuration().setDmxUniverse(3);

@@ -2,7 +2,11 @@
 // black picture while the layer is off, null pictures without a buffer, a save served by the
 // next picture, and a null picture as the last word.
 #include "core/platform/clock.h"
+#include "media/src/audio_sink.h"
+#include "media/src/media_layer.h"
 #include "media/src/tests/gl_fixture.h"
+#include "media/src/tests/media_log_capture.h"
+#include "media/src/tests/test_media.h"
 #include "media/src/thumbnail.h"
 
 #include <QOpenGLContext>
@@ -117,3 +121,84 @@ TEST_F(ThumbnailTest, ASaveIsServedByTheNextPictureAndTheLastPictureIsNull) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pixel sink that only remembers whether the layer is on.
+struct SwitchSink : IPixelLayer {
+    bool enabled = false;
+    bool isEnabled() const override { return enabled; }
+    void setEnabled(bool on) override { enabled = on; }
+    void render(const QMatrix4x4&, SequenceNumber) override {}
+    void setMask(const QString&) override {}
+    void newFrame(const Frame&) override {}
+    void updatePhysicalFx(TimeSource::TimeMs) override {}
+    void setImageIntensity(float) override {}
+    void setMaskIntensity(float) override {}
+    void setInvertMask(bool) override {}
+    void setMaskMatrix(const QMatrix4x4&) override {}
+    void setColourFx(float, float, float, int, int, int, int) override {}
+    void setBlend(int) override {}
+    void setPhysicalFx(int, int, int, int) override {}
+    void setTile(int) override {}
+    QSize maskSize() const override { return {0, 0}; }
+    float imageIntensity() const override { return 1; }
+};
+
+struct SilentOutputs : AudioOutputs {
+    QStringList available() override { return {"out"}; }
+    QString defaultDevice() override { return "out"; }
+    bool supports(int, int) override { return true; }
+    QString supportedRates(int) override { return {}; }
+    std::unique_ptr<AudioSink> open(int, const AudioSinkFormat&) override { return nullptr; }
+};
+
+}  // namespace
+
+TEST_F(ThumbnailTest, ASoundOnlyLayerShowsTheSpeakerInTurnAndAPictureOfAnotherSizeIsRefused) {
+    MediaLogCapture log;
+    SilentOutputs outputs;
+    set_audio_outputs(&outputs);
+    const QString file = test_media().make("thumb_sound.wav", {"-f", "lavfi", "-i", "sine=f=500:r=8000:d=2", "-c:a", "pcm_s16le"});
+    QImage speakers[3];
+    for (int i = 0; i < 3; ++i) {
+        speakers[i] = QImage(QString(":/img/speaker%1.png").arg(i + 1));
+        ASSERT_EQ(speakers[i].size(), QSize(100, 100)) << "speaker" << i + 1;
+    }
+    {
+        MediaLayer layer(gl_environment().layer(3));
+        layer.setPixelSink(new SwitchSink);
+        Thumbnail t(gl_environment().layer(3), 100, 100, &layer, &layer);
+        t.setFrameRate(2000);
+        layer.setThumbnailTarget(&t);
+        layer.setLevel(1);
+        layer.load(file, 0, 50, ONCE, 1.0f);
+        ASSERT_EQ(layer.mediaMode(), AUDIO_ONLY);
+        layer.render(QMatrix4x4(), 1);   // drawn into the output before the thumbnail's first pass
+        // speaker3 has a third wave at radius 54 from (44, 50) where the others are black.
+        const QPoint third_wave(44 + 54, 50);
+        for (int step = 0; step < 4; ++step) {
+            clock.advance_ms(201);
+            std::vector<QImage> sent = pass(t);
+            ASSERT_EQ(sent.size(), 1u) << step;
+            const QImage& want = speakers[step % 3];
+            EXPECT_EQ(sent[0].pixelColor(40, 50), want.pixelColor(40, 50)) << "the cone, step " << step;
+            EXPECT_EQ(sent[0].pixelColor(third_wave), want.pixelColor(third_wave)) << "step " << step;
+            layer.advanceSpeaker();
+        }
+        EXPECT_NE(speakers[0].pixelColor(third_wave), speakers[2].pixelColor(third_wave));
+        EXPECT_TRUE(log.matching("Can't set fixed image: wrong size").empty());
+
+        // A thumbnail resized away from the speaker's size draws the layer instead.
+        t.requestResize(50, 40);
+        clock.advance_ms(201);
+        std::vector<QImage> sent = pass(t);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].size(), QSize(50, 40));
+        EXPECT_EQ(sent[0].pixelColor(25, 20), QColor(Qt::black));
+        EXPECT_EQ(log.matching("Can't set fixed image: wrong size (image=100x100, pixmap=50x40").size(), 1u);
+        layer.setThumbnailTarget(nullptr);
+        layer.waitThreads();
+    }
+    set_audio_outputs(nullptr);
+}
