@@ -318,24 +318,6 @@ bool cue_stack_timecode_answer(int id, uint16_t pending, const char* answer, boo
     return true;
 }
 
-void label_timecode_encoders(int id) {
-    const CueStackWindowState& st = cue_stack_window_state(id);
-    const CueStack* s = st.shown;
-    const bool view3 = view_of(id) == cue_view_timecode;
-    char text[16] = "";
-    if (view3) {
-        std::snprintf(text, sizeof text, "Track %i", st.track + 1);
-        char macro[16] = "";
-        if (s && s->option_list[st.track % 10]) std::snprintf(macro, sizeof macro, "M%i", s->option_list[st.track % 10]);
-        set_encoder_legend(400, "TC", text, macro, id, 400, 2, 0);
-    }
-    if (!(stack_has_timecode(s) || (view3 && s))) return;
-    set_soft_button(402, "int/ext", "", "", id, 402, 0);
-    set_soft_button(403, "on/off", "", "", id, 403, 0);
-    set_encoder_legend(402, "TC", stack_on_external_timecode(s) ? "External" : "Internal", "", id, 402, 2, 0);
-    set_encoder_legend(403, "TC", (s->option_word_7 & stack_timecode_off) ? "Off" : "On", "", id, 403, 2, 0);
-}
-
 uint32_t timecode_view_rows(int id) {
     const CueStackWindowState& st = cue_stack_window_state(id);
     const KeyMacro* m = track_macro(st.shown, st.track);

@@ -25,8 +25,6 @@ int convert_stack_timecode(CueStack* s, bool to_external);
 int cue_stack_timecode_button(int id, int button, bool shift);
 // The answer to a timecode question; false when the pending code is not one of them.
 bool cue_stack_timecode_answer(int id, uint16_t pending, const char* answer, bool yes);
-// Encoder legends 400, 402 and 403 of the timecode view or of a stack with timecode.
-void label_timecode_encoders(int id);
 // The timecode view: one row per event of the selected track's key macro, in the key macro
 // columns; SET changes an event and REM removes it.
 inline constexpr uint32_t timecode_view_columns = 7;
