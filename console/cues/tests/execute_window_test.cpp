@@ -638,3 +638,40 @@ TEST_F(ExecuteWindow, AUserPasswordInAnotherCaseIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The timecode items follow the simulation's on and running bits and show the timecode; a setup
+// option item is on while the option has its value.
+TEST_F(ExecuteWindow, TimecodeAndSetupOptionItemsShowTheirState) {
+    make_grid(1, 5, 1)->flags = 0;   // boxes: plain on and off states
+    add_exec_item(1, 0, exec_clock, 0, "TC", 0);
+    add_exec_item(1, 1, exec_clock, 2, "TC Sim", 0);
+    add_exec_item(1, 2, exec_clock, 3, "Start TC", 0);
+    add_exec_item(1, 3, exec_clock, 4, "Stop TC", 0);
+    ExecGridItem* option = add_exec_item(1, 4, exec_setup_option, 45, "Never", 0);
+    option->parameter = 1;
+    open_on(exe, 1, exec_view_execute);
+    struct Case {
+        uint16_t clock_bits;
+        int32_t sim, start, stop;
+    };
+    for (const Case& c : {Case{0, 2, 2, 2}, Case{0x4, 1, 2, 1}, Case{0x4 | 0x8, 1, 1, 2}}) {
+        engine::timecode_state.store(c.clock_bits);
+        title(exe);
+        EXPECT_EQ(cell_state(exe, 0, 1), c.sim) << c.clock_bits;
+        EXPECT_EQ(cell_state(exe, 0, 2), c.start) << c.clock_bits;
+        EXPECT_EQ(cell_state(exe, 0, 3), c.stop) << c.clock_bits;
+    }
+    engine::timecode_state.store(0);
+    engine::current_timecode_published.store(360000 + 6000 * 2 + 300 + 4);
+    title(exe);
+    EXPECT_EQ(cell(exe, 0, 0), "1/02/03.04");
+    engine::current_timecode_published.store(0);
+    EXPECT_EQ(cell_state(exe, 0, 4), 2);
+    set_setup_value(45, 1);
+    EXPECT_EQ(cell_state(exe, 0, 4), 1);
+    set_setup_value(45, 0);
+}
+
+}  // namespace
