@@ -27,6 +27,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/services/data_paths.h"
 #include "core/show/object_store.h"
+#include "core/programmer/playback_seam.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/show_records.h"
 #include "console/windows/tests/window_harness.h"
@@ -672,6 +673,50 @@ TEST_F(ExecuteWindow, TimecodeAndSetupOptionItemsShowTheirState) {
     set_setup_value(45, 1);
     EXPECT_EQ(cell_state(exe, 0, 4), 1);
     set_setup_value(45, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Pressing timecode items drives the timecode simulation: TC Sim toggles it, Start runs it and
+// jumps to a typed time, Stop halts it, Restart jumps to the time typed last.
+TEST_F(ExecuteWindow, TimecodeItemsRunTheSimulationAndJumpToTypedTimes) {
+    make_grid(1, 4, 1);
+    for (uint32_t code = 2; code <= 5; ++code) add_exec_item(1, code - 2, exec_clock, code, "", 0);
+    open_on(exe, 1, exec_view_execute);
+    engine::timecode_state.store(0);
+    exec_item_press(exe, 1, 0);
+    EXPECT_EQ(engine::timecode_state.load(), 0x4);
+    type_text("1:00");
+    exec_item_press(exe, 1, 1);
+    EXPECT_EQ(engine::timecode_state.load() & 0xc, 0xc);
+    EXPECT_EQ(message(), "Changed timecode");
+    const int32_t typed = engine::timecode_value.load();
+    EXPECT_GT(typed, 0);
+    EXPECT_EQ(execute_window_state(exe).last_timecode, typed);
+    type_text("");
+    exec_item_press(exe, 1, 2);
+    EXPECT_EQ(engine::timecode_state.load() & 0xc, 0x4);
+    engine::timecode_value.store(0);
+    exec_item_press(exe, 1, 3);   // nothing typed: the last time again
+    EXPECT_EQ(engine::timecode_value.load(), typed);
+    engine::timecode_state.store(0);
+    engine::timecode_value.store(0);
+}
+
+// The zone specials hand their operation and the item's zone mask to SETUP's zones.
+TEST_F(ExecuteWindow, ZoneSpecialsHandTheirOperationAndMask) {
+    static std::vector<std::pair<int, uint32_t>> asked;
+    asked.clear();
+    playback_hooks().set_zone_universes = [](int operation, uint32_t mask) { asked.push_back({operation, mask}); };
+    make_grid(1, 4, 1);
+    for (uint32_t code = 5; code <= 8; ++code) add_exec_item(1, code - 5, exec_special, code, "", 0)->parameter = 0x5;
+    open_on(exe, 1, exec_view_execute);
+    for (uint32_t c = 0; c < 4; ++c) exec_item_press(exe, 1, c);
+    const std::vector<std::pair<int, uint32_t>> expected{{0, 5u}, {1, 5u}, {2, 5u}, {3, 5u}};
+    EXPECT_EQ(asked, expected);
+    reset_playback_hooks();
 }
 
 }  // namespace
