@@ -328,8 +328,15 @@ void group_window_item_text(int id, uint32_t item, WindowCell* cell) {
             std::snprintf(name, sizeof name, "%.15s %.15s", type, h->text);
         else
             std::snprintf(name, sizeof name, "%.15s", h->text[0] ? h->text : type);
-        if (h->channel)
-            std::snprintf(summary, sizeof summary, "%u-%03u", (h->channel - 1) / 512 + 1, (h->channel - 1) % 512 + 1);
+        if (h->patch_flags & patch_no_output) {
+            // A replaceable head has no address of its own until a patch report places it.
+            const bool virtual_channels = h->personality && (h->personality->options & person_virtual_channels);
+            std::snprintf(summary, sizeof summary, "%s", virtual_channels ? "V" : "U");
+        } else if (h->channel) {
+            const char* part = !(h->patch_flags & patch_multipart) ? "" : (h->patch_flags & patch_main_part) ? "M" : "E";
+            std::snprintf(summary, sizeof summary, "%u-%03u%s", (h->channel - 1) / 512 + 1, (h->channel - 1) % 512 + 1,
+                          part);
+        }
         int32_t s = store_state_recorded;
         if (state.heads_mode == heads_all) s = excluded(*h) ? state_excluded : (h->selection_flags & SEL_SELECTED) ? store_state_active : s;
         else if (!excluded(*h)) s = state_excluded;

@@ -219,3 +219,32 @@ TEST_F(GroupWindow, LocateWithShiftOrCtrlRunsTheLampAndResetMacros) {
 }
 
 }  // namespace
+
+namespace {
+
+// A head's third text: its address, with M or E for the main or another part of a multi-part
+// head, or V or U (virtual channels or not) for a replaceable head.
+TEST_F(GroupWindow, TheHeadsViewMarksPartsAndReplaceableHeads) {
+    view(1);
+    struct Case {
+        uint32_t flags;
+        bool virtual_type;
+        const char* cell;
+    } cases[] = {{0, false, "H2|Dimmer|1-002"},
+                 {patch_multipart | patch_main_part, false, "H2|Dimmer|1-002M"},
+                 {patch_multipart, false, "H2|Dimmer|1-002E"},
+                 {patch_no_output, false, "H2|Dimmer|U"},
+                 {patch_no_output, true, "H2|Dimmer|V"}};
+    ChannelSlot& head = channel_slot_table[2];
+    const uint32_t kept = head.patch_flags, kept_options = head.personality->options;
+    for (const Case& c : cases) {
+        head.patch_flags = kept | c.flags;
+        head.personality->options = c.virtual_type ? (kept_options | person_virtual_channels) : kept_options;
+        title(gw);
+        EXPECT_EQ(item(gw, 1), c.cell) << c.cell;
+    }
+    head.patch_flags = kept;
+    head.personality->options = kept_options;
+}
+
+}  // namespace
