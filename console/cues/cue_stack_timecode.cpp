@@ -324,10 +324,25 @@ uint32_t timecode_view_rows(int id) {
     return m ? m->step_count : 0;
 }
 
+int timecode_view_current_row(int id) {
+    const CueStackWindowState& st = cue_stack_window_state(id);
+    const CueStack* s = st.shown;
+    const KeyMacro* m = track_macro(s, st.track);
+    if (!m || !m->steps || st.playback >= playback_count || !playback_state.active[st.playback]) return -1;
+    const int64_t now = stack_on_external_timecode(s) ? int64_t(engine::timecode_value.load())
+                                                      : int64_t(playback_internal_timecode(st.playback));
+    int reached = -1;
+    for (uint32_t i = 0; i < m->step_count; ++i)
+        if (int64_t(m->steps[i].time) <= now) reached = int(i);
+    return reached;
+}
+
 void timecode_view_cell(int id, uint32_t item, WindowCell* cell) {
     const CueStackWindowState& st = cue_stack_window_state(id);
     if (item / timecode_view_columns >= timecode_view_rows(id)) return;
     key_macro_step_cell(cell, item, st.shown->option_list[st.track], timecode_view_columns);
+    // The event the clock has reached reads as running.
+    if (int(item / timecode_view_columns) == timecode_view_current_row(id)) cell->colour = 1;
 }
 
 int timecode_view_set(int id, uint32_t item, bool first) {

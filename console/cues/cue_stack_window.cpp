@@ -17,10 +17,6 @@
 #include "console/cues/step_edits.h"
 #include "console/cues/cue_stack_timecode.h"
 #include "core/input/command_keys.h"
-#include "core/input/key_macros.h"
-#include "core/input/shell_state.h"
-#include "core/engine/engine_clock.h"
-#include "core/programmer/playback_clock.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/show/cue_table.h"
@@ -255,18 +251,9 @@ void keep_row_in_view(int id, uint32_t row) {
 }
 
 // The timecode view keeps the event the stack's clock has reached in view while its playback runs.
-void follow_timecode_event(int id, const CueStackWindowState& st) {
-    const CueStack* s = st.shown;
-    const uint16_t n = s && st.track < 10 ? s->option_list[st.track] : 0;
-    const KeyMacro* m = n && n <= max_key_macros ? key_macro_table[n] : nullptr;
-    if (!m || !m->steps || st.playback >= playback_count || !playback_state.active[st.playback]) return;
-    const int64_t now = stack_on_external_timecode(s) ? int64_t(engine::timecode_value.load())
-                                                      : int64_t(playback_internal_timecode(st.playback));
-    uint32_t reached = 0;
-    bool any = false;
-    for (uint32_t i = 0; i < m->step_count; ++i)
-        if (int64_t(m->steps[i].time) <= now) reached = i, any = true;
-    if (any) keep_row_in_view(id, reached);
+void follow_timecode_event(int id) {
+    const int row = timecode_view_current_row(id);
+    if (row >= 0) keep_row_in_view(id, uint32_t(row));
 }
 
 // The cue list's cells ask by their column kind; the timecode view's by the key macro columns.
@@ -421,7 +408,7 @@ void cue_stack_draw_title(int id) {
             keep_row_in_view(id, st.shown->current_step);
         }
     }
-    if (view == cue_view_timecode && st.display_current) follow_timecode_event(id, st);
+    if (view == cue_view_timecode && st.display_current) follow_timecode_event(id);
     if (w->cursor >= w->item_count || w->first_item >= w->item_count) w->cursor = w->first_item = 0;
     expire_tap_tempo(st.taps);
     cue_stack_refresh_encoder_legends(id);

@@ -2143,3 +2143,32 @@ TEST_F(CueStackButtons, TimecodeEncoderLegendsFollowTheClock) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the playback runs, the timecode view shows the event its clock has reached as running.
+TEST_F(CueStackTimecode, TheEventTheClockHasReachedReadsAsRunning) {
+    CueStack* s = make_stack(1);
+    KeyMacro* m = new_key_macro(3);
+    m->number = 42;
+    m->timing = macro_timing_clock;
+    for (uint32_t i = 0; i < 3; ++i) m->steps[i].time = 100 * (i + 1);
+    key_macro_table[42] = m;
+    s->option_list[0] = 42;
+    playback_state.stack[0] = s;
+    show(csw, s);
+    press_button(csw, 202);
+    title(csw);
+    EXPECT_NE(cell_state(csw, 1, 1), 1);   // the playback is not active
+    playback_state.active[0] = 1;
+    set_playback_internal_timecode(0, 250);
+    title(csw);
+    EXPECT_NE(cell_state(csw, 0, 1), 1);
+    EXPECT_EQ(cell_state(csw, 1, 1), 1);
+    EXPECT_NE(cell_state(csw, 2, 1), 1);
+    set_playback_internal_timecode(0, 0);
+    playback_state.active[0] = 0;
+    playback_state.stack[0] = nullptr;
+}
+
+}  // namespace
