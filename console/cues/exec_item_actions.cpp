@@ -27,6 +27,7 @@
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/exec_busking.h"
+#include "console/cues/exec_link_timing.h"
 #include "console/cues/exec_design.h"
 #include "console/cues/exec_users.h"
 #include "console/cues/execute_window.h"
@@ -279,6 +280,7 @@ int exec_item_press(int id, uint32_t page, uint32_t cell) {
     case exec_macro: case exec_cue_stack: case exec_cue: case exec_fx: case exec_group:
     case exec_colour_palette: case exec_beam_palette: case exec_position_palette: case exec_intensity_palette:
         if (!exec_palette_link_press(page, cell)) press_through_store(page, cell, i);
+        if (i.kind == exec_cue_stack || i.kind == exec_cue) apply_exec_link_timing(page, cell);
         if ((i.kind == exec_cue_stack || i.kind == exec_cue) && (i.flags & exec_style_solo) &&
             !(command_mode & mode_active_mask))
             release_solo_neighbours(page, cell);

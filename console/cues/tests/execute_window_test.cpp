@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "core/engine/engine_clock.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/show/cue_table.h"
 #include "core/files/fx_records.h"
 #include "core/show/fx_table.h"
+#include "core/engine/fx_layout.h"
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/programmer.h"
 #include "core/show/groups.h"
@@ -73,6 +75,7 @@ protected:
         shutdown_request = 0;
     }
     void TearDown() override {
+        drain_engine_queue();   // what the presses posted
         clear_exec_grids();
         reset_execute_windows();
         set_data_folder(QString());
@@ -307,6 +310,162 @@ TEST_F(ExecuteWindow, ABuskingFxButtonRunsItsStockWaveOnTheBlocksGroup) {
     EXPECT_EQ(chase->run_state & exec_run_on, 0);
     EXPECT_EQ(message(), "Can't open wve file");
     free_programmer();
+}
+
+// Stock waves on four dimmers in group 1, written to the show's fx folder the presses read.
+class ExecBusking : public ExecuteWindow {
+protected:
+    void SetUp() override {
+        ExecuteWindow::SetUp();
+        ASSERT_TRUE(data.isValid());
+        set_data_folder(data.path());
+        ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(show_dir_path()) + "/fx"));
+        for (uint32_t h = 0; h < 4; ++h) patch(1 + h, h + 1, generic_dimmer());
+        ASSERT_TRUE(allocate_programmer());
+        clear_fx_tables();
+        for (const char* name : {"colflick", "2col"}) {
+            FxWave* w = create_fx_wave(name, 1, 1, 4);
+            ASSERT_NE(w, nullptr);
+            w->attributes[0] = 0;
+            w->default_size = 200;
+            w->default_period = 33;
+            char path[400];
+            ASSERT_TRUE(fx_wave_file_path(path, sizeof path, name));
+            ASSERT_EQ(save_wave_file(path, w), 1);
+        }
+        clear_fx_tables();
+        for (uint32_t h = 0; h < 4; ++h) select_head(1 + h);
+        ASSERT_EQ(record_group_from_selection(1), 1);
+        deselect_all_heads();
+    }
+    void TearDown() override {
+        free_programmer();
+        clear_fx_tables();
+        ExecuteWindow::TearDown();
+    }
+    static FxInstance* programmer_fx(const char* wave) {
+        for (FxInstance* f = programmer_cue->fx_list; f; f = f->next)
+            if (std::string(f->wave->name) == wave) return f;
+        return nullptr;
+    }
+    static bool lit(const ExecGridItem* i) { return (i->run_state & exec_run_on) != 0; }
+    QTemporaryDir data;
+};
+
+// A colour FX starts with the block's slot colours; an armed slot takes the next colour palette
+// of the block and the running FX is recoloured; pressing another colour FX turns the first's
+// button off but not its FX (here the other's wave file is missing, so only the press acts).
+TEST_F(ExecBusking, ColourSlotsFeedTheBlocksColourFx) {
+    make_grid(1, 6, 1);
+    add_exec_item(1, 0, exec_group, 0, "All", 1);
+    ExecGridItem* two = add_exec_item(1, 1, exec_busking_fx, 2, "2 Col FX", 1);
+    ExecGridItem* flick = add_exec_item(1, 2, exec_busking_fx, 1, "Col Flick", 1);
+    ExecGridItem* col1 = add_exec_item(1, 3, exec_busking_fx, 32768, "Set Col 1", 1);
+    ExecGridItem* col2 = add_exec_item(1, 4, exec_busking_fx, 32769, "Set Col 2", 1);
+    add_exec_item(1, 5, exec_colour_palette, 4, "Blue", 1);
+    col1->parameter = 7;
+    open_on(exe, 1, exec_view_execute);
+
+    EXPECT_EQ(exec_item_press(exe, 1, 1), 1);
+    FxInstance* fx = programmer_fx("2col");
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->fx_palettes[0], 7u);
+    EXPECT_TRUE(lit(two));
+
+    exec_item_press(exe, 1, 3);
+    exec_item_press(exe, 1, 4);
+    EXPECT_FALSE(lit(col1)) << "one slot is armed at a time";
+    EXPECT_TRUE(lit(col2));
+    EXPECT_EQ(exec_item_press(exe, 1, 5), 1);
+    EXPECT_FALSE(lit(col2));
+    EXPECT_EQ(col2->parameter, 4u);
+    EXPECT_EQ(fx->fx_palettes[1], 4u);
+
+    char path[400];
+    ASSERT_TRUE(fx_wave_file_path(path, sizeof path, "colflick"));
+    QFile::remove(QString::fromUtf8(path));
+    exec_item_press(exe, 1, 2);
+    EXPECT_FALSE(lit(flick));
+    EXPECT_FALSE(lit(two));
+    EXPECT_EQ(programmer_cue->fx_count, 1) << "the 2 Col FX keeps running";
+    EXPECT_EQ(programmer_fx("2col"), fx);
+}
+
+// Taps give the block's FX their speed; too few taps turn Tap rate off and change nothing.
+// Fade and Snap set the crossfade, Parts the parts and width.
+TEST_F(ExecBusking, TapFadeAndPartsReachTheBlocksFx) {
+    make_grid(1, 6, 1);
+    add_exec_item(1, 0, exec_group, 0, "All", 1);
+    add_exec_item(1, 1, exec_busking_fx, 1, "Col Flick", 1);
+    ExecGridItem* tap = add_exec_item(1, 2, exec_fx_param, 0, "Tap rate", 1);
+    ExecGridItem* fade = add_exec_item(1, 3, exec_fx_param, 1, "Fade", 1);
+    ExecGridItem* snap = add_exec_item(1, 4, exec_fx_param, 2, "Snap", 1);
+    ExecGridItem* parts = add_exec_item(1, 5, exec_fx_param, 4, "Parts 3", 1);
+    tap->parameter = 1000;
+    open_on(exe, 1, exec_view_execute);
+    exec_item_press(exe, 1, 1);
+    FxInstance* fx = programmer_fx("colflick");
+    ASSERT_NE(fx, nullptr);
+    const uint32_t period = fx->period_ms;
+
+    tap->run_state = exec_run_on;
+    exec_item_press(exe, 1, 2);
+    EXPECT_FALSE(lit(tap));
+    EXPECT_EQ(tap->parameter, 1000u);
+    EXPECT_EQ(fx->period_ms, period);
+    engine::engine_tick = 1050;
+    exec_item_press(exe, 1, 2);
+    EXPECT_TRUE(lit(tap));
+    EXPECT_EQ(tap->parameter, 1500u);
+    EXPECT_EQ(fx->period_ms, 1500u);
+
+    exec_item_press(exe, 1, 4);
+    EXPECT_EQ(fx->xfade, 0);
+    exec_item_press(exe, 1, 3);
+    EXPECT_TRUE(lit(fade));
+    EXPECT_FALSE(lit(snap));
+    EXPECT_EQ(fx->xfade, 1000);
+
+    exec_item_press(exe, 1, 5);
+    EXPECT_EQ(fx->options >> 9, 2) << "three parts";
+    EXPECT_EQ(fx->width, 333);
+    exec_item_press(exe, 1, 5);
+    EXPECT_FALSE(lit(parts));
+    EXPECT_EQ(fx->options >> 9, 0);
+    EXPECT_EQ(fx->width, 250);
+}
+
+// A tapped block sets the chase speed of its tested stack under the stack's tap multiplier.
+TEST_F(ExecuteWindow, ATapReachesATestedChaseUnderItsTapMultiplier) {
+    struct Case {
+        uint16_t multiplier;
+        uint32_t speed;
+    } cases[] = {{0, 1500}, {1, 750}, {3, 4500}, {0xffff, 2000}};
+    for (const Case& c : cases) {
+        cue_table[1] = new_cue(1, 0, 0);
+        CueStack* s = new_cue_stack(1);
+        s->steps = new_cue_steps(1);
+        s->step_count = 1;
+        s->steps[0].cue_number = 1;
+        s->steps[0].step_flags = step_follows_chase;
+        s->chase_step_ms = 2000;
+        s->option_word_11 = c.multiplier;
+        cue_stack_table[1] = s;
+        ASSERT_EQ(test_cue_stack(1, 256, false), 1);
+        clear_exec_grids();
+        reset_execute_windows();
+        make_grid(1, 2, 1);
+        add_exec_item(1, 0, exec_cue_stack, 0, "CS1", 1);
+        add_exec_item(1, 1, exec_fx_param, 0, "Tap rate", 1);
+        open_on(exe, 1, exec_view_execute);
+        engine::engine_tick = 1000;
+        exec_item_press(exe, 1, 1);
+        engine::engine_tick = 1050;
+        exec_item_press(exe, 1, 1);
+        EXPECT_EQ(s->chase_step_ms, c.speed) << c.multiplier;
+        reset_test_state();
+        clear_cue_tables();
+    }
 }
 
 // A Rate encoder under a tested stack (past another encoder) slows it by the typed number.
