@@ -23,10 +23,9 @@ enum ReportOption : uint32_t {
 };
 }  // namespace Vis
 
-// The console's report options word (0xFFFF by default: everything) and the folder report files
-// were last saved into (UTF-8, at most 159 bytes; "show" by default, the show folder of the data
-// folder). Both live in the settings record of the status file, which keeps them between runs.
-inline uint32_t& saved_report_options = settings_record_state.line49_words[0];
+// The folder report files were last saved into (UTF-8, at most 159 bytes; "show" by default, the
+// show folder of the data folder); it lives in the settings record of the status file beside the
+// report options word (saved_report_options), which keeps both between runs.
 inline char (&report_folder)[160] = settings_record_state.second_show_folder;
 // Set by the stand-alone visualiser: its page headers name it.
 extern bool reports_in_visualiser;

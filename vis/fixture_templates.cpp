@@ -41,13 +41,14 @@ bool has_attribute(const Personality* p, int32_t a) { return p->coarse_channel_o
 
 float mm(int16_t v) { return v > 0 ? float(v) / 1000.0f : 0.0f; }
 
-// Shapes 16 to 24 to fixture styles.
-uint32_t shape_style(uint32_t shape) {
+uint32_t shape_style(uint32_t shape) { return vis_shape_style(shape); }
+
+}  // namespace
+
+uint32_t vis_shape_style(uint32_t shape) {
     static const uint32_t table[] = {1, 0, 11, 10, 0, 14, 13, 12, 15};
     return shape >= 16 && shape <= 24 ? table[shape - 16] : 0;
 }
-
-}  // namespace
 
 bool vis_is_generic(const Personality* p, const char* short_name) {
     return p && strcasecmp(text_of(p->manufacturer, sizeof p->manufacturer).c_str(), "generic") == 0 &&

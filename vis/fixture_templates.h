@@ -24,5 +24,7 @@ bool vis_fixture_spec(const Personality* p, Vis::FixtureSpec& spec, std::vector<
                       uint32_t* elements);
 // The template step of a rebuild: the prototype with its elements, stored in the room.
 void vis_build_fixture_template(Vis::Room& room, const Personality* p);
+// The fixture style of head shapes 16 to 24 (the static shapes); 0 for any other shape.
+uint32_t vis_shape_style(uint32_t shape);
 // The generic types without a fixture of their own: "camera", "bitmap", "movement".
 bool vis_is_generic(const Personality* p, const char* short_name);

@@ -11,6 +11,7 @@
 #include "vis/fixture_templates.h"
 #include "vis/room.h"
 #include "vis/settings.h"
+#include "vis/vis_hooks.h"
 
 namespace {
 
@@ -105,8 +106,10 @@ void vis_decode_head_dmx(Vis::Room& room, const LayoutItem& head, VisImage image
     }
     if (!generic_maker(p)) return;
     if (Vis::CameraState* camera = room.camera(head.id)) {
-        // A camera follows DMX only while the visualiser settings live.
-        if (!vis_settings_exists()) camera->active = 0;
+        // A camera follows DMX only while the visualiser settings live, and in the stand-alone
+        // visualiser only while a console is linked.
+        const bool linked = !vis_hooks().console_linked || vis_hooks().console_linked();
+        if (!vis_settings_exists() || !linked) camera->active = 0;
         else drive_camera(*camera, room.dimensions, head_bytes(image, start, 20, scratch));
         return;
     }

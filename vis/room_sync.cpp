@@ -9,11 +9,14 @@
 #include "core/show/channel_slots.h"
 #include "core/show/groups.h"
 #include "core/show/layout_items.h"
+#include "core/show/programmer_seam.h"
 #include "vis/dmx_image.h"
+#include "vis/focus_line.h"
 #include "vis/fixture_templates.h"
 #include "vis/head_decode.h"
 #include "vis/room.h"
 #include "vis/room_slots.h"
+#include "vis/settings.h"
 #include "vis/vis_hooks.h"
 
 namespace {
@@ -89,6 +92,16 @@ float beam_angle(const Personality* p) {
     return 10;
 }
 
+// A pan or tilt channel's patch offset in degrees: a fraction of the head type's range (540 and
+// 240 when it gives none), 0x8000 half of it.
+float patch_offset_degrees(const ChannelSlot& s, uint16_t range, int attribute) {
+    const uint32_t v = channel_patch_offset(s);
+    if (v == 0) return 0;
+    const float r = range ? float(range) : (attribute == 4 ? 540.0f : 240.0f);
+    const int32_t signed_v = v <= 32768 ? int32_t(v) : int32_t(v) - 65536;
+    return float(signed_v) * r / 65536.0f;
+}
+
 void add_head(Vis::Room& room, const LayoutItem& item) {
     const uint32_t c = item.channel;
     if (!item.id || !c || c > patch_channel_count()) return;
@@ -108,7 +121,9 @@ void add_head(Vis::Room& room, const LayoutItem& item) {
     l.headNumber = item.head_number;
     l.dmxAddress = (c - 1) % 512 + 1;
     l.universe = (c - 1) / 512 + 1;
-    l.beamAngle = beam_angle(p);
+    // The patch window's Angle and Shape columns override the head type's.
+    l.beamAngle = head_beam_angle(slot) ? float(head_beam_angle(slot)) : beam_angle(p);
+    l.style = vis_shape_style(head_plot_shape(slot));
     // The head's gel tints its beams (gels 1 and 2 are no colour).
     if (slot.gel >= 3 && slot.gel < gel_count && gel_table[slot.gel].colour != 0) {
         const uint32_t rgb = gel_table[slot.gel].colour;
@@ -119,8 +134,9 @@ void add_head(Vis::Room& room, const LayoutItem& item) {
         for (int a : {4, 5}) {
             const uint16_t k = p->coarse_channel_of[a];
             if (k == no_channel_index || !valid_channel(c + k)) continue;
-            const bool invert = channel_slot_table[c + k].patch_flags & 0x100;
-            (a == 4 ? l.panInvert : l.tiltInvert) = invert;
+            const ChannelSlot& axis = channel_slot_table[c + k];
+            (a == 4 ? l.panInvert : l.tiltInvert) = axis.patch_flags & 0x100;
+            (a == 4 ? l.panOffset : l.tiltOffset) = patch_offset_degrees(axis, a == 4 ? p->pan_range : p->tilt_range, a);
         }
         uint32_t first = c;
         if (p->options & person_elements_before) {
@@ -137,6 +153,13 @@ void add_head(Vis::Room& room, const LayoutItem& item) {
 
 void rebuild(Vis::Room& room, uint16_t flags) {
     room.reset();
+    // A new show brings its own visualiser settings; the stand-alone visualiser learns each time
+    // whether the console it shows is a Pellix.
+    if (vis_settings_exists()) {
+        std::shared_ptr<Vis::Settings> settings = vis_get_settings();
+        if (flags & layout_new_show) settings->reset();
+        if (vis_hooks().show_is_pellix) settings->setIsPellix(vis_hooks().show_is_pellix());
+    }
     for (const Personality* p = personality_list; p; p = p->next) vis_build_fixture_template(room, p);
     for (const LayoutItem* item = layout_item_list; item; item = item->next) {
         if (item->type == layout_object && item->id) add_set_object(room, *item);
@@ -148,7 +171,11 @@ void rebuild(Vis::Room& room, uint16_t flags) {
         if (item->parent_id)
             if (Vis::RoomObject* parent = room.object(item->parent_id)) parent->attachedIds.push_back(item->id);
     room.finishBuild(flags & layout_new_show);
+    vis_get_focus_line_data()->reannounce();
 }
+
+// The spread rules the focus line aims by, as last seen.
+uint16_t seen_fan_words[3] = {};
 
 void refresh_layout(Vis::Room& room, bool moved) {
     if (!moved) return;
@@ -215,6 +242,12 @@ bool vis_sync_room_with_console(Vis::Room& room, bool layoutMoved) {
     refresh_layout(room, layoutMoved);
     if (vis_has_views()) vis_decode_layout_heads(room, vis_dmx_image(), 0);
     const bool selection = room.syncSelection();
+    // Other spread rules, or moved heads, aim the focus line's heads again.
+    const uint16_t fan[3] = {programmer_fan.group_mode, programmer_fan.block_size, programmer_fan.repeat};
+    if (std::memcmp(fan, seen_fan_words, sizeof fan) != 0 || room.objectsMoved) {
+        std::memcpy(seen_fan_words, fan, sizeof fan);
+        vis_get_focus_line_data()->reannounce();
+    }
     const bool trackers = sync_trackers(room);
     return selection || trackers || room.objectsMoved || room.buildCount != builds || room.changeCounter != changes;
 }

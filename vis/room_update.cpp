@@ -1,6 +1,7 @@
 #include "vis/room_update.h"
 
 #include "core/show/layout_items.h"
+#include "core/show/vis_settings_seam.h"
 #include "vis/dmx_image.h"
 #include "vis/head_decode.h"
 #include "vis/room.h"
@@ -8,13 +9,23 @@
 #include "vis/room_sync.h"
 #include "vis/settings.h"
 
+namespace {
+bool seen_split_preview = false;
+}
+
 int vis_update_rooms() {
     if (!vis_room_exists(vis_live_room)) return 0;
     // The console's projection and source, copied without echoing back.
     if (vis_settings_exists()) {
         std::shared_ptr<Vis::Settings> s = vis_get_settings();
-        s->setProjection(int32_t(Vis::console_vis_settings().projection), false);
-        s->setSource(Vis::console_vis_settings().source, false);
+        s->setProjection(int32_t(vis_settings.camera_view), false);
+        s->setSource(vis_settings.source_state, false);
+        // The console asks for a live/preview split while its bit is set.
+        const bool split = vis_settings.display_options & vis_display_split_preview;
+        if (split != seen_split_preview) {
+            seen_split_preview = split;
+            Q_EMIT s->splitPreviewRequested(split);
+        }
     }
     // Only open views decode: the frames are copied for them alone.
     if (vis_has_views()) vis_take_dmx_frames();
@@ -29,8 +40,10 @@ int vis_update_rooms() {
     if (vis_has_views()) {
         // The extra rooms of the quad and multi-console views each show the next block of the
         // frame: room k decodes from k x the channels of one console.
-        const uint32_t block = vis_settings_exists() ? vis_get_settings()->quadNumChans : 0;
-        for (int k = 1; block != 0 && k < vis_split_preview_room; ++k) {
+        // Views hold the settings; without them there is no block to read.
+        const bool blocks = vis_settings_exists();
+        const uint32_t block = blocks ? vis_get_settings()->quadNumChans : 0;
+        for (int k = 1; blocks && k < vis_split_preview_room; ++k) {
             if (!vis_room_exists(k)) continue;
             std::shared_ptr<Vis::Room> extra = vis_get_room(k);
             bool extraLooks = false;

@@ -1,13 +1,26 @@
 #include "vis/settings.h"
 
+#include "core/engine/engine_builders.h"
+#include "core/files/settings_record.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/show/show_link_seam.h"
+#include "core/show/vis_settings_seam.h"
 #include "vis/focus_line.h"
 
 namespace Vis {
 
-ConsoleVisSettings& console_vis_settings() {
-    static ConsoleVisSettings copy;
-    return copy;
+namespace {
+
+// Console window 3 shows the visualiser's settings.
+constexpr int vis_settings_window = 3;
+
+// A view or source the operator chose here reaches the peer consoles and the console's window.
+void announce_view_change() {
+    send_sync_status_to_links();
+    call_hook(SubsystemHook::mark_window_dirty, vis_settings_window);
 }
+
+}  // namespace
 
 Settings::Settings(QObject* parent) : QObject(parent) { reset(); }
 
@@ -16,7 +29,7 @@ void Settings::setRenderOptions(uint32_t r, uint32_t mask) {
     const uint32_t changed = mask & (r ^ renderOptions);
     if (!changed) return;
     renderOptions ^= changed;
-    console_vis_settings().renderOptions = renderOptions;
+    vis_settings.render_options = renderOptions;
     Q_EMIT renderOptionsChanged(renderOptions);
 }
 
@@ -34,7 +47,7 @@ void Settings::setRenderOption(uint32_t r, bool on) {
 void Settings::setReportOptions(uint32_t r) {
     if (r == reportOptions) return;
     reportOptions = r;
-    console_vis_settings().reportOptions = r;
+    saved_report_options = r;
     Q_EMIT reportOptionsChanged(r);
 }
 
@@ -81,28 +94,35 @@ void Settings::setIsPellix(bool b) {
 void Settings::setProjection(int32_t pt, bool updateVosk) {
     if (pt == projection) return;
     projection = pt;
-    if (updateVosk) console_vis_settings().projection = uint32_t(pt);
+    if (updateVosk) {
+        vis_settings.camera_view = uint16_t(pt);
+        announce_view_change();
+    }
     Q_EMIT projectionChanged(pt);
 }
 
 void Settings::setSource(uint16_t s, bool updateVosk) {
     if (s == source) return;
     source = s;
-    if (updateVosk) console_vis_settings().source = s;
+    if (updateVosk) {
+        vis_settings.source_state = s;
+        engine::engine_post_vis_source(vis_settings.source_state, vis_settings.source_flags);
+        announce_view_change();
+    }
     Q_EMIT sourceChanged(s);
 }
 
 void Settings::setBeamBrightness(float v, bool updateVosk) {
     if (v == beamBrightness) return;
     beamBrightness = v;
-    if (updateVosk) console_vis_settings().beamBrightness = v;
+    if (updateVosk) vis_settings.beam_brightness = v;
     Q_EMIT beamBrightnessChanged(v);
 }
 
 void Settings::setRoomBrightness(float v, bool updateVosk) {
     if (v == roomBrightness) return;
     roomBrightness = v;
-    if (updateVosk) console_vis_settings().roomBrightness = v;
+    if (updateVosk) vis_settings.room_brightness = v;
     Q_EMIT roomBrightnessChanged(v);
 }
 
@@ -116,7 +136,7 @@ void Settings::resetVisualiser(bool updateVosk) {
 
 void Settings::storeFocusBaseType(uint8_t t) {
     focusBaseType = t;
-    console_vis_settings().focusBaseType = t;
+    vis_settings.focus_base_type = t;
     Q_EMIT focusBaseTypeChanged(t);
 }
 
@@ -138,23 +158,23 @@ void Settings::toggleFocusBaseType() {
 void Settings::setFocusBasePalette(uint32_t p) {
     if (p == focusBasePalette) return;
     focusBasePalette = p;
-    console_vis_settings().focusBasePalette = uint16_t(p);
+    vis_settings.focus_base_palette = uint16_t(p);
     Q_EMIT focusBasePaletteChanged(p);
 }
 
 void Settings::reset() {
     resetVisualiser(false);
-    const ConsoleVisSettings& c = console_vis_settings();
-    setRenderOptions(c.renderOptions, 0xffff);
-    setBeamBrightness(c.beamBrightness, false);
-    setRoomBrightness(c.roomBrightness, false);
-    setReportOptions(c.reportOptions);
-    if (c.focusBaseType != focusBaseType && c.focusBaseType <= 3) {
-        focusBaseType = c.focusBaseType;
+    const VisSettings& c = vis_settings;
+    setRenderOptions(c.render_options, 0xffff);
+    setBeamBrightness(c.beam_brightness, false);
+    setRoomBrightness(c.room_brightness, false);
+    setReportOptions(saved_report_options);
+    if (c.focus_base_type != focusBaseType && c.focus_base_type <= 3) {
+        focusBaseType = c.focus_base_type;
         Q_EMIT focusBaseTypeChanged(focusBaseType);
     }
-    if (c.focusBasePalette != focusBasePalette) {
-        focusBasePalette = c.focusBasePalette;
+    if (c.focus_base_palette != focusBasePalette) {
+        focusBasePalette = c.focus_base_palette;
         Q_EMIT focusBasePaletteChanged(focusBasePalette);
     }
     if (DMXCameraEnabled) {

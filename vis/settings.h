@@ -18,19 +18,6 @@ using Source = uint16_t;
 using FocusBaseType = uint8_t;
 using ConnectionState = int32_t;
 
-// The console's copies of the settings it keeps with the show.
-struct ConsoleVisSettings {
-    uint16_t focusBasePalette = 0;
-    uint8_t focusBaseType = 0;
-    float roomBrightness = 1.0f;
-    float beamBrightness = 0.5f;
-    uint32_t reportOptions = 0;
-    uint32_t renderOptions = 0x400;   // the shader renderer; "Use old renderer" clears it
-    uint32_t projection = 0;
-    uint16_t source = 0;
-};
-ConsoleVisSettings& console_vis_settings();
-
 class Settings : public QObject {
     Q_OBJECT
 public:

@@ -43,6 +43,11 @@ struct VisHooks {
     // order): the console to follow, or in multi-console mode one chosen or let go. Set, the
     // settings dialog shows its Network tab.
     void (*choose_console)(uint32_t ip) = nullptr;
+    // quillon-vis only: true while a console is linked; a DMX camera follows its channels only then.
+    bool (*console_linked)() = nullptr;
+    // quillon-vis only: true when the show visualised comes from a compact Pellix console; each
+    // rebuild of the live room tells the settings, which then offer no source menu.
+    bool (*show_is_pellix)() = nullptr;
     // quillon-vis only: the operator picked the network interface the visualiser works on (its
     // address and mask, network byte order); true when that changed the interface.
     bool (*choose_interface)(uint32_t address, uint32_t mask) = nullptr;

@@ -20,6 +20,7 @@
 #include "console/media/sm_preview_box.h"
 #include "console/media/stelmar_select_dialog.h"
 #include "console/windows/window_types.h"
+#include "media/library/drop_folder_conversion.h"
 #include "media/library/index_at_start.h"
 #include "media/library/msex_service.h"
 #include "media/src/media_menu_actions.h"
@@ -129,6 +130,12 @@ void init_mp() {
     QObject::connect(p, &Player::fullScreenChanged, p, [](bool on) {
         if (QAction* a = embedded.entries[full_screen]) a->setChecked(on);
     });
+    // The media library's upkeep lives with the player: the drop folder "convert", the thumbnail
+    // and index checks, and the conversion jobs of the Media menu, whose reports the player shows.
+    auto* jobs = new DropFolderConversion(QStringLiteral("ffmpeg"));
+    jobs->setParent(p);
+    jobs->start();
+    p->setMediaJobs(jobs);
     if (embedded.conversions_alive) embedded.conversions.connectTo(p);
 }
 

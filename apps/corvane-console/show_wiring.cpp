@@ -1,6 +1,7 @@
 #include "apps/corvane-console/show_wiring.h"
 
 #include "core/files/settings_record.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/output/rdm_patching.h"
 #include "core/output/universe_settings.h"
 #include "core/programmer/channel_times.h"
@@ -9,6 +10,8 @@
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/record_palettes.h"
+#include "core/show/channel_slots.h"
+#include "core/show/grid_store.h"
 #include "core/show/show_hooks.h"
 
 namespace {
@@ -44,4 +47,11 @@ void connect_show_to_console() {
     h.set_levels_from_command_line = [](uint32_t mask, int delay_flag, int fade_flag) {
         set_channel_times_from_command_line(mask, delay_flag, fade_flag);
     };
+    // A command that changed the patch ends with every grid resolved again.
+    set_subsystem_hook(SubsystemHook::refresh_grids_after_patch_change, [](const HookArgs&) {
+        if (!patch_changed) return 0;
+        refresh_all_grids();
+        patch_changed = 0;
+        return 1;
+    });
 }

@@ -226,10 +226,14 @@ void connect_visualiser_to_console() {
     s.vis_remove_group = &vis_group_removed;
     set_subsystem_hook(SubsystemHook::vis_reset_settings, [](const HookArgs&) { return vis_reset_settings(); });
     set_subsystem_hook(SubsystemHook::vis_reduce_gpu_queue, [](const HookArgs&) { return vis_reduce_gpu_queue(); });
-    // One function a stage: the visualiser DMX link's pass, the Capture link's, then the rooms'.
+    // One function a stage: the visualiser DMX link's pass and the Capture link's; the rooms follow
+    // after the base task, in the main window's tick.
     set_base_stage_function(BaseStage::vis, [] {
         wyg_link_tick();
         capture_link_tick();
+        return 1;
+    });
+    set_subsystem_hook(SubsystemHook::vis_update_rooms, [](const HookArgs&) {
         hold_room_for_tracker();
         return vis_update_rooms();
     });

@@ -1,4 +1,4 @@
-// quillon-vis: the stand-alone visualiser. The program settles its data folder, opens its log,
+// quillon-vis: the stand-alone visualiser. The program settles its data folder, opens its run log,
 // stops when its installation lacks a folder it ships with, reads the head library's gel table,
 // keeps the live room and brings it up to date every 40 ms, tells in its window title where it
 // stands against the consoles, shows its window when it has a display, and stops on SIGINT or
@@ -21,10 +21,12 @@
 #include "vis/room_slots.h"
 #include "vis/settings.h"
 #include "vis/view/view.h"
+#include "media/src/media_log.h"
 #include "vis/vis_log.h"
 #include "vis/window/vis_window.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -57,8 +59,7 @@ int main(int argc, char** argv) {
         set_data_folder_prompts(prompts);
     }
     if (!startup_data_folder_check(false)) return 1;
-    set_log_options(true, false);
-    open_console_log(std::time(nullptr), nullptr);
+    // The shared core's log lines go to the visualiser's run log alone.
     vis_start_log();
     vis_route_console_log();
     if (!quillon_vis_folders_present()) {
@@ -66,7 +67,6 @@ int main(int argc, char** argv) {
         if (QGuiApplication::platformName() != "offscreen")
             QMessageBox::critical(nullptr, quillon_install_title, quillon_install_text, QMessageBox::Abort);
         vis_stop_log();
-        close_console_log();
         return 1;
     }
     quillon_load_gel_table();
@@ -87,10 +87,10 @@ int main(int argc, char** argv) {
         const QVector3D d = live->dimensions;
         log_printf_plain("Visualiser room built: %u objects, %u head types, %gx%gx%g m", unsigned(live->objects.size()),
                          unsigned(live->fixtureTemplates.size()), double(d.x()), double(d.y()), double(d.z()));
-        flush_console_log();
     });
     log_printf_plain("Visualiser started, data folder %s", data_path_utf8(""));
-    std::printf("quillon-vis running, data folder %s, log %s\n", data_path_utf8(""), log_file_name());
+    const QString log_name = QDir(QString::fromUtf8(data_path_utf8(""))).relativeFilePath(media_log_file_path());
+    std::printf("quillon-vis running, data folder %s, log %s\n", data_path_utf8(""), log_name.toUtf8().constData());
     std::fflush(stdout);
 
     // Before the view: its GL set-up runs as it is shown, and a stop request then must not be lost.
@@ -122,7 +122,6 @@ int main(int argc, char** argv) {
     live.reset();
     log_printf_plain("Visualiser stopped");
     vis_stop_log();
-    close_console_log();
     std::printf("quillon-vis stopped, exit code %d\n", code);
     return code;
 }

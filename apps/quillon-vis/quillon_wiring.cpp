@@ -26,6 +26,7 @@
 #include "core/output/universe_settings.h"
 #include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
+#include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer_show_hooks.h"
 #include "core/services/data_paths.h"
 #include "vis/network_inputs.h"
@@ -141,6 +142,12 @@ void connect_quillon_program() {
         else send_snapshot_done(icon);
     };
     vis_hooks().reload_icon = [](uint32_t icon) { send_snapshot_done(icon); };
+    vis_hooks().console_linked = [] { return any_link_is_console(); };
+    // Console types 14 to 16 are the Pellix desks, which have no visualiser source to choose.
+    vis_hooks().show_is_pellix = [] {
+        const uint16_t type = playback_options.console_type;
+        return type >= 14 && type <= 16;
+    };
     // Every time-out of the shared core counts heartbeat passes.
     set_engine_tick_source(&pass_ticks, &reset_pass_ticks);
     // 200 universes, fixed for the run, as the console's are.

@@ -51,8 +51,6 @@ const char* patch_choice_name(const SelectChoice* table, int count, int32_t valu
     return "";
 }
 
-uint8_t& head_plot_shape(ChannelSlot& s) { return s.window_bytes[0]; }
-uint16_t& head_beam_angle(ChannelSlot& s) { return s.window_half[0]; }
 uint16_t head_hang_type(const ChannelSlot& s) { return s.window_half[1]; }
 uint32_t& channel_colour_tag(ChannelSlot& s) { return s.window_word[0]; }
 

@@ -5,10 +5,8 @@
 struct ChannelSlot;
 struct SelectChoice;
 
-// A head's plot data lives in its first slot: shape, beam angle (0 the head type's) and hang type
-// (the mount code its visualiser items hang by); the colour tag (an RGB) on every channel.
-uint8_t& head_plot_shape(ChannelSlot& s);
-uint16_t& head_beam_angle(ChannelSlot& s);
+// A head's hang type (the mount code its visualiser items hang by) lives in its first slot beside
+// its shape and beam angle (core/show/channel_slots.h); the colour tag (an RGB) on every channel.
 uint16_t head_hang_type(const ChannelSlot& s);
 uint32_t& channel_colour_tag(ChannelSlot& s);
 // The head's pan (attribute 4) or tilt (5) channel that carries its offset; null without one.

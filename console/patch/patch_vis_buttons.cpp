@@ -78,7 +78,6 @@ void step_items(int encoder, float step, bool fanned) {
 
 void step_camera_view(bool back) {
     vis_settings.camera_view = uint16_t((vis_settings.camera_view + (back ? 4 : 1)) % 5);
-    vis_settings.camera_view_changed = true;
     send_sync_status_to_links();
     update_patch_vis_legends();
 }

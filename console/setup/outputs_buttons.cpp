@@ -239,6 +239,7 @@ void plan_action(int window, OutputsWindowState& st, int id) {
         g->flags ^= grid_expands_elements;
         show_message((g->flags & grid_expands_elements) ? "Grid set to auto multi head" : "Grid set to manual multi head",
                      false);
+        strip_grid_element_cells(g);
         refresh_grid(g);
         outputs_set_encoder_legend(window, 403);
         mark_window_dirty(window);

@@ -275,6 +275,7 @@ void answer(int window, OutputsWindowState& st, uint16_t prompt, const char* tex
             show_message("Too many pixelmap layers patched", true);
             break;
         }
+        current_pixmap_grid = st.grid_number;
         patch_pixel_map_heads(uint32_t(value), st.grid_number, -1);
         outputs_set_soft_buttons(window);
         mark_all_windows_dirty();

@@ -111,8 +111,9 @@ void outputs_plan_layout(int window) {
     OutputsWindowState& st = outputs_window_state(window);
     if (!w) return;
     if (st.grid_number == 0) st.grid_number = 1;
-    const Grid* g = outputs_grid(st);
+    Grid* g = outputs_grid(st);
     const bool sized = g && g->width && g->height;
+    const bool editing = st.view_flags & outputs_grid_editing;
     const int width = w->width > 0 ? w->width : 640, height = w->height > 0 ? w->height : 480;
     uint32_t column_width = 16, row_height = 16;
     if (st.view_flags & outputs_grid_editing) {
@@ -137,8 +138,16 @@ void outputs_plan_layout(int window) {
     for (int k = 0; k < window_max_columns; ++k) w->column_widths[k] = w->column_min_widths[k] = uint16_t(column_width);
     w->row_height = w->row_height_nominal = uint16_t(row_height);
     if (sized) {
+        // While editing, the heads or groups not yet placed wait in spare rows below the grid.
+        if (editing && (w->item_count == 0 || w->rebuilt_count == 0xffffffffu || (g->changed & 1))) {
+            add_unplaced_to_grid(st.grid_number);
+            g = outputs_grid(st);
+            g->changed &= ~1;
+        } else if (!editing && g->capacity_rows != g->height) {
+            grow_grid_rows(st.grid_number, 0);
+        }
         w->columns = g->width;
-        w->rows = g->height;
+        w->rows = editing ? g->capacity_rows : g->height;
     } else {
         w->columns = w->rows = 1;
     }
@@ -153,10 +162,11 @@ void outputs_plan_cell_text(int window, uint32_t item, WindowCell* cell) {
         std::snprintf(cell->text2, sizeof cell->text2, "%s", "No grid size defined");
         return;
     }
-    if (item >= uint32_t(g->width) * g->height || !g->cells) return;
+    const bool editing = st.view_flags & outputs_grid_editing;
+    const uint32_t shown_rows = editing ? g->capacity_rows : g->height;
+    if (item >= uint32_t(g->width) * shown_rows || !g->cells) return;
     const GridCell& c = g->cells[item];
     if (!(c.flags & cell_used)) return;
-    const bool editing = st.view_flags & outputs_grid_editing;
     shown_cue = (st.view_flags & outputs_label_cue) ? current_cue_of_selected_playback() : nullptr;
     const uint32_t colour = cell_colour(c);
     shown_cue = nullptr;

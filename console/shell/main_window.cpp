@@ -247,13 +247,21 @@ bool CvMainWindow::tickAfter(int t) {
     // Late ticks skip their pass instead of catching up; the visualiser still follows the console
     // every 50 engine ticks.
     if (t >= late_tick_ms) {
-        if (current_engine_tick() % 50 == 0) run_base_stage(BaseStage::vis);
+        if (current_engine_tick() % 50 == 0) updateVisualiser();
         return false;
     }
     base_task_tick();
+    updateVisualiser();
     follow_core_key_lamps();
     refreshMenus();
     return true;
+}
+
+// The visualiser's rooms follow the console once a tick, after the base task, as a step of its own.
+void CvMainWindow::updateVisualiser() {
+    begin_base_task("update vis");
+    call_hook(SubsystemHook::vis_update_rooms);
+    begin_base_task("done update vis");
 }
 
 void CvMainWindow::Tick() {

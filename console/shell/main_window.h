@@ -75,6 +75,7 @@ public:
     bool uiLocked() const { return locked; }
     // One tick, t milliseconds after the previous one; false when it ran no base-task pass.
     bool tickAfter(int t);
+    void updateVisualiser();
     // True when more than 4 of the last 20 tick intervals were above 50 ms.
     bool ticksSlow() const;
 

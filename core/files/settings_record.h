@@ -113,6 +113,9 @@ struct SettingsRecordState {
     SettingsKeldnetDevice keldnet[settings_keldnet_devices];
 };
 extern SettingsRecordState settings_record_state;
+// The console's report options word (0xFFFF by default: everything), which the visualiser's
+// settings and the report dialogs share.
+inline uint32_t& saved_report_options = settings_record_state.line49_words[0];
 constexpr int midi_device_port_text = 0;
 void reset_settings_record_state();
 

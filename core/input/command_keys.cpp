@@ -419,6 +419,7 @@ void clear_command_mode(int keep) {
     }
     command_state.keep_attribute_restriction = before.keep_attribute_restriction;
     call_hook(H::end_record_command);
+    call_hook(H::refresh_grids_after_patch_change);
     const bool drag = before.drag_drop_move;
     command_state.set_prompted = 1;
     clear_key_modifiers();

@@ -22,7 +22,7 @@
     X(mark_playbacks_dirty, 0) X(mark_all_windows_dirty, 0) X(reset_playback_runtime, 0)            \
     X(sync_all_faders, 0) X(copy_default_times_to_programmer, 0) X(set_programmer_overrides_fx, 0)  \
     X(automation_has_events, 0) X(send_parked_channels_to_engine, 0)                                \
-    X(send_parked_intensities_to_engine, 0) X(request_programmer_update, 0) X(vis_reset_settings, 0) X(vis_reduce_gpu_queue, 0) \
+    X(send_parked_intensities_to_engine, 0) X(request_programmer_update, 0) X(vis_reset_settings, 0) X(vis_reduce_gpu_queue, 0) X(vis_update_rooms, 0) \
     /* a new cue's snapshot icon (a: the options): its id, 0 when no visualiser can draw it */     \
     X(request_snapshot_icon, 0)                                                                     \
     X(reset_media_players, 0) X(update_player_server_id, 0) X(reset_channel_level_table, 0)         \
@@ -84,6 +84,8 @@
     /* keys held at COPY (a 1), INCLUDE or RECORD: the record options they choose; the RECORD */ \
     /* prompt's kind (0 plain, 1 merge, 2 remove, with 4 for cue only); the end of a mode */      \
     X(apply_held_keys_to_record, 1) X(record_prompt_kind, 0) X(end_record_command, 0)             \
+    /* the end of a command: grids take in the patch changes made during it */                     \
+    X(refresh_grids_after_patch_change, 0)                                                          \
     /* REMOVE (a 0), SET (1) or MOVE (2) with attribute keys held */                             \
     X(held_attribute_chord, 0)                                                                    \
     /* recording several cues in sequence: whether it is on; where it goes (-1 not chosen yet, */ \

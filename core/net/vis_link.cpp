@@ -78,7 +78,6 @@ void handle_vis_view(const uint8_t* m, uint32_t length) {
     const uint32_t view = get_u32(m + 12);
     if (view <= vis_view_free && view != vis_settings.camera_view) {
         vis_settings.camera_view = uint16_t(view);
-        vis_settings.camera_view_changed = true;
         call_hook(SubsystemHook::mark_window_dirty, vis_window);
     }
     const uint16_t state = get_u16(m + 42);

@@ -10,6 +10,7 @@
 #include "core/heads/personality_registry.h"
 #include "core/services/data_paths.h"
 #include "core/show/channel_slots.h"
+#include "core/show/grid_store.h"
 
 namespace {
 
@@ -36,6 +37,12 @@ uint32_t block_start(uint32_t n, uint32_t size) {
     return n;
 }
 
+// New head numbers: the indexes follow, and the grid cells find their heads again by channel.
+void renumbered() {
+    rebuild_patch_indexes();
+    mark_grids_dirty();
+}
+
 }  // namespace
 
 int set_patch_sort_mode(uint16_t mode) {
@@ -47,7 +54,7 @@ int set_patch_sort_mode(uint16_t mode) {
 const char* renumber_heads_by_address() {
     for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch)
         if (slot(ch).personality) slot(ch).head_number = ch - slot(ch).head_offset;
-    rebuild_patch_indexes();
+    renumbered();
     return "to dmx chans";
 }
 
@@ -61,7 +68,7 @@ const char* renumber_heads_by_name() {
     });
     uint32_t number = 1;
     for (uint32_t s : starts) number_head(s, number++);
-    rebuild_patch_indexes();
+    renumbered();
     return "by head name";
 }
 
@@ -73,7 +80,7 @@ const char* renumber_heads_by_type(bool from_one) {
             const uint16_t id = slot(s).personality->id;
             number_head(s, counter[id <= max_personality_id ? id : 0]++);
         }
-        rebuild_patch_indexes();
+        renumbered();
         return "from 1 for each head";
     }
     // Types with fewer heads first, each from a round number while the skipped numbers fit.
@@ -96,7 +103,7 @@ const char* renumber_heads_by_type(bool from_one) {
         for (uint32_t s : starts)
             if (slot(s).personality == p) number_head(s, next++);
     }
-    rebuild_patch_indexes();
+    renumbered();
     return "by best fit";
 }
 

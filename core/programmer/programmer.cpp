@@ -1,4 +1,5 @@
 #include "core/programmer/programmer.h"
+#include "core/programmer/panel_channel_values.h"
 #include "core/programmer/highlight.h"
 #include "core/programmer/park.h"
 
@@ -370,15 +371,17 @@ int remove_channel_from_programmer(uint32_t ch, int deselect) {
 void remove_head_from_programmer(uint32_t ch, int deselect) {
     const ChannelSlot* s = slot_of(ch);
     if (!patched(s) || s->head_offset != 0) return;
-    const uint32_t count = head_channel_count(ch);
-    for (uint32_t k = 0; k < count; ++k) remove_channel_from_programmer(ch + k, deselect);
+    // The count is the whole head's: from one of its later parts it ends where the head ends.
+    const uint32_t end = head_part_base_channel(ch) + head_channel_count(ch);
+    for (uint32_t c = ch; c < end; ++c) remove_channel_from_programmer(c, deselect);
     if (s->attribute == 16 && s->vdim_link) remove_channel_from_programmer(s->vdim_link, deselect);
 }
 
 void remove_head_elements_from_programmer(uint32_t ch) {
     const ChannelSlot* s = slot_of(ch);
     if (patched(s) && personality_is_multi_element(s->personality)) {
-        const uint32_t start = head_base_channel(ch);
+        // From the whole head's first channel: its main part may come after its elements.
+        const uint32_t start = head_part_base_channel(ch);
         const uint32_t count = head_channel_count(ch);
         for (uint32_t k = 0; k < count; ++k) {
             const ChannelSlot* e = slot_of(start + k);
@@ -472,6 +475,7 @@ void refresh_programmer_after_tick() {
 
 void send_programmer_to_engine(int fade) {
     if (!programmer_cue || !programmer_output_list || !programmer_stack) return;
+    update_panel_channel_values();
     check_list_table();
     compute_highlight_marks();
     const bool fade_running = now() < programmer_fade_end_tick;

@@ -2,6 +2,7 @@
 
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/engine_push.h"
+#include "core/programmer/panel_channel_values.h"
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_selection.h"
@@ -18,6 +19,7 @@ void install_programmer_show_hooks() {
     h.programmer_is_clear = &programmer_is_clear;
     h.selected_heads_output_level = &get_selected_heads_output_level;
     h.refresh_head_attribute_info = &refresh_head_attribute_info;
+    h.refresh_panel_channel_values = &refresh_panel_channel_values;
     h.refresh_playback_stacks = &refresh_playback_stacks;
     h.select_heads_from_current_playback = [] {
         uint16_t playback = 0;

@@ -120,6 +120,16 @@ void reset_channel_slots();
 inline bool valid_channel(uint32_t ch) { return ch >= 1 && ch <= patch_channel_count(); }
 inline ChannelSlot* slot_of(uint32_t ch) { return valid_channel(ch) ? &channel_slot_table[ch] : nullptr; }
 
+// A head's plot data lives in its first slot: shape (0 the head type's), beam angle in degrees (0
+// the head type's). A pan or tilt channel's patch offset is its curve 16 with the offset, a
+// fraction of the attribute's range, in its low level (0 none).
+inline uint8_t& head_plot_shape(ChannelSlot& s) { return s.window_bytes[0]; }
+inline uint8_t head_plot_shape(const ChannelSlot& s) { return s.window_bytes[0]; }
+inline uint16_t& head_beam_angle(ChannelSlot& s) { return s.window_half[0]; }
+inline uint16_t head_beam_angle(const ChannelSlot& s) { return s.window_half[0]; }
+constexpr uint16_t patch_offset_curve = 16;
+inline uint16_t channel_patch_offset(const ChannelSlot& s) { return s.curve == patch_offset_curve ? s.low_level : 0; }
+
 // The patched list keeps ascending channel order; the insert resumes from the last insert.
 void link_head_into_patched_list(uint32_t ch);
 void unlink_channel_from_patched_list(uint32_t ch);

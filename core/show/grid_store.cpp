@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/heads/personality_counts.h"
 #include "core/show/channel_slots.h"
+#include "core/show/grid_fill.h"
 #include "core/show/groups.h"
 #include "core/show/head_lookup.h"
 #include "core/show/object_store.h"
@@ -202,10 +204,44 @@ void replace_grid(uint32_t n, Grid* g) {
     if (old != g) free_grid(old);
 }
 
+// The first channel of the element run a channel lies in when that run is its head's first one;
+// 0 otherwise. A head of duplicate elements has its first element at its head start.
+uint32_t first_element_run_of(uint32_t ch) {
+    const ChannelSlot* s = slot_of(ch);
+    if (!s || !s->personality) return 0;
+    if (s->patch_flags & patch_multipart) {
+        const Personality* whole = head_personality(ch);
+        const uint32_t first = head_element_base_channel(ch), per = personality_channels_per_element(whole);
+        return per && ch >= first && ch < first + per ? first : 0;
+    }
+    return s->element <= 1 ? ch - s->head_offset : 0;
+}
+
+// The element cells of an expanding grid, spread again from each head's first element; a
+// refresh is no edit, so a generated grid stays generated.
+void expand_element_cells(Grid* g) {
+    if (!(g->flags & grid_expands_elements) || (g->flags & grid_of_groups)) return;
+    const uint32_t generated = g->flags & grid_generated;
+    for (uint32_t i = 0; i < cells_of(g); ++i) {
+        const GridCell& c = g->cells[i];
+        if (!used(c) || (c.flags & cell_expanded)) continue;
+        const uint32_t ch = c.colour[0] ? c.colour[0] : c.intensity;
+        const ChannelSlot* s = slot_of(ch);
+        if (!s || !s->personality) continue;
+        const bool multi_part = s->patch_flags & patch_multipart;
+        if (!multi_part && !(s->personality->options & person_duplicate)) continue;
+        if (const uint32_t first = first_element_run_of(ch)) expand_grid_element_cells(g, i, ch, first);
+    }
+    g->flags |= generated;
+}
+
 void re_resolve(Grid* g) {
     rebuild_head_lookup_table();
-    GridWriteLock lock(g);
-    refresh_cells(g);
+    {
+        GridWriteLock lock(g);
+        refresh_cells(g);
+    }
+    expand_element_cells(g);
 }
 
 }  // namespace
@@ -335,6 +371,87 @@ int grow_grid_rows(uint32_t n, uint32_t k) {
         g->capacity_rows = static_cast<uint16_t>(g->height + rows);
     }
     free_grid_cells(old);
+    return 1;
+}
+
+namespace {
+// Whether a cell of the grid proper names the head whose first slot is head_start, by its
+// intensity channel or, without one, its first colour channel.
+bool grid_refers_to_head(const Grid* g, uint32_t head_start) {
+    for (uint32_t i = 0; i < cells_of(g); ++i) {
+        const GridCell& c = g->cells[i];
+        const ChannelSlot* s = slot_of(c.intensity ? c.intensity : c.colour[0]);
+        if (s && s->personality && s->channel - s->head_offset == head_start) return true;
+    }
+    return false;
+}
+}  // namespace
+
+int add_unplaced_to_grid(uint32_t n) {
+    Grid* g = valid_number(n) ? grid_table[n] : nullptr;
+    if (!g) return 0;
+    struct Candidate {
+        uint32_t channel, number;
+    };
+    std::vector<Candidate> candidates;
+    auto room = [&] { return candidates.size() < max_sorted_grid_cells; };
+    if (g->flags & grid_of_groups) {
+        std::vector<bool> placed(max_groups + 1);
+        for (uint32_t i = 0; i < cells_of(g); ++i)
+            if (g->cells[i].head >= 1 && g->cells[i].head <= max_groups) placed[g->cells[i].head] = true;
+        for (uint32_t k = 1; k <= max_groups && room(); ++k)
+            if (const Group* group = group_at(k); group && group->member_count && !placed[k])
+                candidates.push_back({group->members[0], k});
+    } else if (n <= max_user_grids) {
+        if (!selected_head_first) return grow_grid_rows(n, 0);
+        for (const ChannelSlot* s = selected_head_first; s && room(); s = s->next_selected)
+            if (s->head_offset == 0 && !(s->selection_flags & SEL_EXCLUDED) && !grid_refers_to_head(g, s->channel))
+                candidates.push_back({s->channel, s->head_number});
+    } else {
+        const Group* group = group_at(n - max_user_grids);
+        if (!group) return 0;
+        if (group->member_count == 0) return grow_grid_rows(n, 0);
+        for (uint32_t k = 0; k < group->member_count && room(); ++k) {
+            const ChannelSlot* s = slot_of(group->members[k]);
+            if (s && s->personality && !grid_refers_to_head(g, s->channel - s->head_offset))
+                candidates.push_back({s->channel - s->head_offset, s->head_number});
+        }
+    }
+    if (!grow_grid_rows(n, static_cast<uint32_t>(candidates.size()))) return 0;
+    g = grid_table[n];
+    uint32_t next = cells_of(g);
+    for (const Candidate& c : candidates) {
+        if (next >= capacity_of(g)) break;
+        if (!c.channel || !set_grid_cell_from_channel(g, next, c.channel, 0, true, c.number)) clear_grid_cell(g, next);
+        ++next;
+    }
+    for (; next < capacity_of(g); ++next) clear_grid_cell(g, next);
+    return 1;
+}
+
+int strip_grid_element_cells(Grid* g) {
+    if (!g || (g->flags & grid_of_groups)) return 0;
+    GridWriteLock lock(g);
+    if (!(g->flags & grid_expands_elements)) {
+        for (uint32_t i = 0; i < cells_of(g); ++i)
+            if (used(g->cells[i])) g->cells[i].flags &= static_cast<uint16_t>(~cell_expanded);
+        return 1;
+    }
+    for (uint32_t i = 0; i < capacity_of(g); ++i) {
+        GridCell& c = g->cells[i];
+        uint32_t ch = 0;
+        for (uint32_t x : {c.colour[0], c.colour[1], c.colour[2], c.intensity})
+            if (x) {
+                ch = x;
+                break;
+            }
+        const ChannelSlot* s = slot_of(ch);
+        if (!s || !s->personality) continue;
+        // Only a head's first element stays: the refresh spreads the others from it.
+        const bool later = (s->patch_flags & patch_multipart) ? first_element_run_of(ch) == 0 : s->element > 1;
+        if (later) zero_cell(c);
+    }
+    g->changed |= 1;
     return 1;
 }
 

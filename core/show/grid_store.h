@@ -26,6 +26,11 @@ void mark_grids_dirty();
 int delete_grid(uint32_t n);
 int resize_grid(uint32_t n, uint16_t width, uint16_t height);
 int grow_grid_rows(uint32_t n, uint32_t candidates);
+// Lists the heads (or groups) not yet in the grid into the rows below it, for the grid editor.
+int add_unplaced_to_grid(uint32_t n);
+// Before the grid's element expansion switch takes effect: off, the element cells become plain
+// cells; on, only each head's first element stays (the refresh spreads the rest).
+int strip_grid_element_cells(Grid* grid);
 int copy_grid(uint32_t from, uint32_t to);
 int move_grid(uint32_t from, uint32_t to);
 int set_grid_bounds(uint32_t n, float x0, float y0, float x1, float y1);

@@ -600,7 +600,9 @@ void element_number_groups() {
         auto record_elements = [&](uint32_t low, uint32_t high, const char* format, uint32_t shown) {
             deselect_all_heads();
             for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
-                if (!s->personality || head_personality(s->channel) != heads_of) continue;
+                // The parts of the second-part type carry the elements: each is patched with that
+                // type, while the whole head counts as the main type.
+                if (s->personality != heads_of) continue;
                 const uint32_t e = channel_element_index(s->channel);
                 if (e >= low && e <= high) select_head(s->channel);
             }

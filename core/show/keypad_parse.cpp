@@ -140,6 +140,8 @@ char saved_command_line[command_line_capacity];
 void reset_command_line_state() {
     command_line_text[0] = 0;
     saved_command_line[0] = 0;
+    // The message line goes with it; a prompt lives there too.
+    clear_command_line_message();
 }
 
 void save_command_line() { std::memcpy(saved_command_line, command_line_text, sizeof saved_command_line); }

@@ -13,6 +13,7 @@
 #include "core/heads/head_index.h"
 #include "core/heads/personality_counts.h"
 #include "core/heads/personality_registry.h"
+#include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/show/channel_slots.h"
@@ -30,6 +31,7 @@
 
 char patch_window_message[128] = {};
 bool patch_one_number_per_head = false;
+uint32_t current_pixmap_grid = 0;
 
 namespace {
 
@@ -191,7 +193,7 @@ int patch_head(uint32_t a, uint32_t b, Personality* p) {
     } else if (p->options & person_master) {
         result = patch_master_head(a, b, p);
     } else {
-        if (personality_is_bitmap(p)) std::snprintf(text, sizeof text, "PixMap%u", 0u);
+        if (personality_is_bitmap(p)) std::snprintf(text, sizeof text, "PixMap%u", current_pixmap_grid);
         else std::snprintf(text, sizeof text, "%s", p->short_name);
         result = p->channel_count ? patch_personality_at(a, b, p, text) : 0;
         if (result && layout_option()) create_head_layout_item(a);
@@ -213,6 +215,7 @@ int patch_head_and_notify(uint32_t start, Personality* p, uint32_t head_number) 
     }
     // The Capture visualiser patches the head too.
     if (vis_link_type == 4) notify_capture_patch(start);
+    if (auto f = show_hooks().refresh_panel_channel_values) f();
     return 1;
 }
 
@@ -237,8 +240,11 @@ uint32_t patch_heads(uint32_t n, uint32_t s, uint32_t t, uint32_t b, bool f, con
     const uint32_t footprint = personality_channel_count(p);
     if (p->dmx_offset) t = std::max<uint32_t>(t, p->dmx_offset);
     else if (t == 0) t = footprint;
-    post_command_line_message("Starting patch...", false);
+    // A long series keeps the GUI thread busy: the line is drawn at once, and the panel's
+    // keep-alive waits for the series.
+    show_command_line_message_now("Starting patch...", true);
     prepare_layout_placement(n);
+    set_activity_holdoff(300);
     patch_batch_active = 1;
     uint32_t patched = 0, last = 0;
     bool room = true;
@@ -251,7 +257,7 @@ uint32_t patch_heads(uint32_t n, uint32_t s, uint32_t t, uint32_t b, bool f, con
             if (i > 1 && (i - 1) % 100 == 0) {
                 char progress[32];
                 std::snprintf(progress, sizeof progress, "Patched %u...", i);
-                post_command_line_message(progress, false);
+                show_command_line_message_now(progress, true);
             }
             if (auto f = show_hooks().create_head_auto_palettes; f && patch_window_options.auto_palettes)
                 f(s, patch_window_options.auto_palettes);
@@ -280,6 +286,7 @@ uint32_t patch_heads(uint32_t n, uint32_t s, uint32_t t, uint32_t b, bool f, con
     request_data_windows_redraw();
     patch_one_number_per_head = false;
     if (!room) post_command_line_message("No room to patch heads", true);
+    set_activity_holdoff(0);
     if (last_start) *last_start = last;
     return patched;
 }

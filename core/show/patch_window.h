@@ -8,6 +8,9 @@
 // The patch window's message text ("Patched %i %s") and its one-number-per-head choice.
 extern char patch_window_message[128];
 extern bool patch_one_number_per_head;
+// The pixel-map grid whose heads the pixel-map grid window patches: pixel-map heads are named
+// "PixMap<grid>" after it, which ties them to that grid.
+extern uint32_t current_pixmap_grid;
 
 int patch_head(uint32_t start, uint32_t head_number, Personality* p);
 int patch_head_and_notify(uint32_t start, Personality* p, uint32_t head_number);

@@ -15,6 +15,7 @@
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
 #include "core/show/engine_post_seam.h"
+#include "core/show/grid_store.h"
 #include "core/show/groups.h"
 #include "core/show/head_lookup.h"
 #include "core/show/keypad_parse.h"
@@ -621,8 +622,13 @@ int set_head_number_from_text(ChannelSlot* S, bool text_given) {
     if (n == 0 || n > 0x7fffffffu) return 0;
     if (n > max_head_number) n = max_head_number;
     set_head_number(S->channel, n, st.step == 1);
+    // The head's 3D items, one per part start, show the new numbers.
+    const uint32_t first = head_part_base_channel(S->channel), count = head_channel_count(S->channel);
+    for (uint32_t k = 0; k < count && first + k <= total(); ++k)
+        if (slot(first + k).personality && slot(first + k).head_offset == 0) refresh_layout_item_head_numbers(first + k);
     st.next_address = st.step ? n + static_cast<uint32_t>(st.step) : n + head_part_count(S->channel);
-    patch_changed = 1;
+    // Grid cells find the head again by its channels and take the new number.
+    mark_grids_dirty();
     request_all_windows_redraw();
     slave_patch_refused();
     return 1;
@@ -824,9 +830,12 @@ int unpatch_head(uint32_t ch, bool force) {
                 show_message("Head used in programming", true);
                 return 0;
             }
+    // The programmer takes a head out from its first channel over the whole head's count; from a
+    // later part that count would run on into the next head.
     for (uint32_t c = first; c < first + count; ++c)
         if (slot(c).selection_flags & (SEL_SELECTED | SEL_IN_PROGRAMMER)) {
-            drop_head_from_programmer(c - slot(c).head_offset, 0);
+            if (count == 1 && slot(c).head_offset != 0) drop_channel_from_programmer(c, 0);
+            else drop_head_from_programmer(first, 0);
             break;
         }
     for (uint32_t c = first; c < first + count; ++c) {

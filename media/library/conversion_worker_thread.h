@@ -1,28 +1,50 @@
 #pragma once
-// The movie-to-VZF conversion on a thread of its own: a request sent by convertToVZFSignal runs
-// the converter there and reports its status lines, errors and progress to the receiver (from
-// that thread; a ThreadStatusSender turns them into queued signals). The thread ends with the
-// object, which stops a running conversion first.
+// The media conversion's own thread "convert": the jobs (convert files, a movie into VZF, remake
+// thumbnails, remove them, rebuild the index) are queued to it by signals and run there one after
+// another; their reports come back to the receiver on the thread that made the worker. A stop
+// kills the running converter and ends the job at its next look.
+#include "media/library/media_analysis.h"
+#include "media/library/status_receiver.h"
 #include "media/library/vzf_movie.h"
 #include "media/src/worker_object.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <memory>
 
 class FormatConversion;
-class IStatusReceiver;
+class ThreadStatusSender;
 
-class ConversionWorkerThread : public WorkerObject {
+class ConversionWorkerThread : public WorkerObject, public IStatusReceiver {
     Q_OBJECT
 public:
     explicit ConversionWorkerThread(IStatusReceiver* receiver, const QString& program = QStringLiteral("ffmpeg"));
     ~ConversionWorkerThread() override;
 
+    void convert(const QList<ConversionInfo>& requests) { emit convertSignal(requests); }
+    void convertToVZF(const VZFConvertInfo& info) { emit convertToVZFSignal(info); }
+    void updateThumbs(const QList<ConversionInfo>& requests) { emit updateThumbsSignal(requests); }
+    void clearThumbs() { emit clearThumbsSignal(); }
+    void rebuildIndex() { emit rebuildIndexSignal(); }
+    // From this thread: kills the running converter and sets the job's stop flag.
+    void stop();
+
+    // The reports, passed on to the receiver.
+    void error(const QString& message) override;
+    void status(const QString& message) override;
+    void progress(size_t count, size_t total, const QString& message) override;
+    void partProgress(size_t count, size_t total, const QString& message) override;
+
 signals:
+    void convertSignal(QList<ConversionInfo>);
     void convertToVZFSignal(VZFConvertInfo info);
+    void updateThumbsSignal(QList<ConversionInfo>);
+    void clearThumbsSignal();
+    void rebuildIndexSignal();
 
 private:
     class Job;
+    IStatusReceiver* receiver_;
+    ThreadStatusSender* sender_;
     Job* job_;
 };

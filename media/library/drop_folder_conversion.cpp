@@ -1,12 +1,10 @@
 #include "media/library/drop_folder_conversion.h"
 
 #include "core/services/data_paths.h"
+#include "media/library/conversion_worker_thread.h"
 #include "media/library/directory_watcher.h"
-#include "media/library/format_conversion.h"
 #include "media/library/media_file_synchroniser.h"
-#include "media/library/media_index.h"
 #include "media/library/media_naming.h"
-#include "media/library/status_receiver.h"
 #include "media/src/file_utils.h"
 #include "media/src/media_log.h"
 #include "media/src/thread_status_sender.h"
@@ -19,80 +17,10 @@
 #include <QStringList>
 #include <utility>
 
-// Runs the conversions one after another on the convert thread, logs their reports and relays
-// them to the player's status display.
-class ConversionWorker : public QObject, public IStatusReceiver {
-    Q_OBJECT
-public:
-    ConversionWorker(const QString& program, IStatusReceiver* relay) : program_(program), relay_(relay) {}
-    void convert(const ConversionInfo& request) {
-        if (!conversion_) conversion_ = std::make_unique<FormatConversion>(this, program_);
-        conversion_->convert({request});
-        // Merged here, on the thread that also rebuilds a missing index, so the two never write
-        // the index's work file at the same time.
-        if (merge_conversion_results(program_)) {
-            relay_->status(QStringLiteral("Converted media merged into index"));
-            emit rebuilt();
-        }
-    }
-    // Thumbnails missing or older than their media: gathered over one look of the synchroniser
-    // and made again together at its end, so the operator sees one job with its progress.
-    void thumbnailOutOfDate(const QString& mediaPath) { out_of_date_thumbs_ << mediaPath; }
-    void updateThumbs() {
-        if (out_of_date_thumbs_.isEmpty()) return;
-        if (!conversion_) conversion_ = std::make_unique<FormatConversion>(this, program_);
-        const QStringList paths = std::exchange(out_of_date_thumbs_, {});
-        if (media_log_enabled(LogCategory::I))
-            media_log(LogCategory::I, "Updating thumbnails: %d file(s) (see log file in %s for details).", int(paths.size()),
-                      "log/conversion");
-        conversion_->updateThumbs(paths);
-        emit rebuilt();
-    }
-    // The index made again from the library folders (it was deleted).
-    void rebuild() {
-        if (QFileInfo::exists(media_index_path("index.csv"))) return;   // another job put one back
-        if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Missing media index : rebuilding");
-        rebuildNow();
-    }
-    void rebuildNow() {
-        if (!conversion_) conversion_ = std::make_unique<FormatConversion>(this, program_);
-        conversion_->rebuildIndex();
-        emit rebuilt();
-    }
-    // The thumbnails go; the synchroniser finds them missing and has them made again.
-    void clearThumbs() {
-        const QString folder = thumbs_folder_path();
-        if (QDir(folder).removeRecursively()) {
-            if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Removed thumbnail directory");
-        } else if (media_log_enabled(LogCategory::E)) {
-            media_log(LogCategory::E, "Couldn't delete %s", qPrintable(folder));
-        }
-    }
-    void stop() {
-        if (conversion_) conversion_->stop();
-    }
-    void error(const QString& message) override {
-        if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Conversion: %s", qPrintable(message));
-        relay_->error(message);
-    }
-    void status(const QString& message) override {
-        if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Conversion: %s", qPrintable(message));
-        relay_->status(message);
-    }
-    void progress(size_t done, size_t total, const QString& message) override { relay_->progress(done, total, message); }
-    void partProgress(size_t done, size_t total, const QString& message) override {
-        relay_->partProgress(done, total, message);
-    }
-
-signals:
-    void rebuilt();
-
-private:
-    QString program_;
-    IStatusReceiver* relay_;
-    std::unique_ptr<FormatConversion> conversion_;
-    QStringList out_of_date_thumbs_;
-};
+#define UPKEEP_LOG(category, ...) \
+    do { \
+        if (media_log_enabled(LogCategory::category)) media_log(LogCategory::category, __VA_ARGS__); \
+    } while (0)
 
 bool copy_index_beside_thumbnails(const QString& index) {
     const QString copy = path_join(thumbs_folder_path(), QStringLiteral("index.csv"));
@@ -104,151 +32,209 @@ bool copy_index_beside_thumbnails(const QString& index) {
     return out.commit();
 }
 
-
-bool merge_conversion_results(const QString& converterProgram) {
+MergeResult merge_conversion_results() {
     const QString index = media_index_path("index.csv");
     const QString part = media_index_path("index.csv.part");
-    if (!QFileInfo::exists(part)) return false;
-    if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Merging new content into media index");
+    if (!QFileInfo::exists(part)) return MergeResult::nothing;
     std::lock_guard<std::recursive_mutex> held(medialib::media_index_file_lock());
-    bool installed = false;
-    {
-        medialib::MediaLibrary library(index, 1);
-        if (library.isValid()) {
-            medialib::MediaLibrary results(part, 0);
-            library.merge(results);
-            installed = library.write(index);
-        }
-    }
-    if (!installed) {
-        // The old index does not load whole: writing it back would drop its bad lines, so the
-        // index is made again from what the folders hold, the new files included.
-        struct Quiet : IStatusReceiver {
-            void error(const QString& m) override {
-                if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Media index: %s", qPrintable(m));
-            }
-            void status(const QString&) override {}
-            void progress(size_t, size_t, const QString&) override {}
-            void partProgress(size_t, size_t, const QString&) override {}
-        } quiet;
-        FormatConversion conversion(&quiet, converterProgram);
-        installed = conversion.rebuildIndex();
-    } else {
-        installed = copy_index_beside_thumbnails(index);
-    }
-    if (installed) QFile::remove(part);
-    return installed;
+    medialib::MediaLibrary library(index, 1);
+    if (!library.isValid() && (library.hasRejectedLines() || !QFileInfo::exists(index))) return MergeResult::damaged;
+    UPKEEP_LOG(I, "Merging new content into media index");
+    library.merge(medialib::MediaLibrary(part, 0));
+    if (!library.write(index) || !copy_index_beside_thumbnails(index)) return MergeResult::damaged;
+    QFile::remove(part);
+    return MergeResult::merged;
 }
 
 DropFolderConversion::DropFolderConversion(const QString& converterProgram, int periodMs)
     : program_(converterProgram), period_ms_(periodMs), status_(std::make_unique<ThreadStatusSender>()) {
+    qRegisterMetaType<size_t>("size_t");
     watcher_ = new DirectoryWatcher(data_path(QStringLiteral("convert")), period_ms_);
     watcher_->moveToThread(&watcher_thread_);
-    worker_ = new ConversionWorker(converterProgram, status_.get());
-    worker_->moveToThread(&convert_thread_);
     connect(&watcher_thread_, &QThread::started, watcher_, &DirectoryWatcher::start);
     // Called after start on the same thread, so after the first look.
     connect(&watcher_thread_, &QThread::started, watcher_, [this] { watching_ = true; });
     connect(&watcher_thread_, &QThread::finished, watcher_, &QObject::deleteLater);
-    connect(&convert_thread_, &QThread::finished, worker_, &QObject::deleteLater);
     connect(watcher_, &DirectoryWatcher::stableFile, this, &DropFolderConversion::takeFile);
-    connect(worker_, &ConversionWorker::rebuilt, this, &DropFolderConversion::mediaIndexChanged);
+    connect(watcher_, &DirectoryWatcher::endOfChanges, this, &DropFolderConversion::convertWatchedFiles);
     synchroniser_ = new MediaFileSynchroniser(media_index_path("index.csv"),
                                               path_join(thumbs_folder_path(), QStringLiteral("index.csv")), periodMs);
     synchroniser_->moveToThread(&synch_thread_);
     connect(&synch_thread_, &QThread::started, synchroniser_, &MediaFileSynchroniser::startWatching);
     connect(&synch_thread_, &QThread::finished, synchroniser_, &QObject::deleteLater);
-    connect(synchroniser_, &MediaFileSynchroniser::missingFile, this, &DropFolderConversion::fileMissing);
-    connect(synchroniser_, &MediaFileSynchroniser::outOfDate, worker_, [worker = worker_](const medialib::MediaLibrary::Entry& e) {
-        worker->thumbnailOutOfDate(e.mediaPath);
+    connect(synchroniser_, &MediaFileSynchroniser::missingFile, this, [this](const QString& path) { missing_files_ << path; });
+    connect(synchroniser_, &MediaFileSynchroniser::outOfDate, this, [this](const medialib::MediaLibrary::Entry& e) {
+        ConversionInfo request;
+        request.source = QFileInfo(e.mediaPath);
+        request.root = QDir(data_path(QStringLiteral("."))).absolutePath();
+        request.library = e.library;
+        request.element = e.element;
+        out_of_date_ << request;
     });
-    connect(synchroniser_, &MediaFileSynchroniser::endOfUpdates, worker_, [worker = worker_] { worker->updateThumbs(); });
+    connect(synchroniser_, &MediaFileSynchroniser::endOfUpdates, this, &DropFolderConversion::synchroniserUpdatesEnded);
+    connect(this, &DropFolderConversion::startWatchingThumbs, synchroniser_, &MediaFileSynchroniser::startWatching);
+    connect(this, &DropFolderConversion::stopWatchingThumbs, synchroniser_, &MediaFileSynchroniser::stopWatching);
     synch_thread_.setObjectName(QStringLiteral("thumb_synch"));
     watcher_thread_.setObjectName(QStringLiteral("media_watcher"));
-    convert_thread_.setObjectName(QStringLiteral("convert"));
     QDir().mkpath(data_path(QStringLiteral("convert")));
 }
 
 DropFolderConversion::~DropFolderConversion() {
     if (worker_) worker_->stop();
     watcher_thread_.quit();
-    convert_thread_.quit();
     synch_thread_.quit();
     watcher_thread_.wait();
-    convert_thread_.wait();
     synch_thread_.wait();
+    worker_.reset();
 }
 
 void DropFolderConversion::start() {
     watcher_thread_.start(QThread::LowestPriority);
-    convert_thread_.start(QThread::IdlePriority);
     synch_thread_.start(QThread::LowestPriority);
 }
 
-void DropFolderConversion::fileMissing(const QString& path) {
+ConversionWorkerThread& DropFolderConversion::worker() {
+    if (!worker_) worker_ = std::make_unique<ConversionWorkerThread>(this, program_);
+    return *worker_;
+}
+
+void DropFolderConversion::error(const QString& message) {
+    UPKEEP_LOG(E, "Conversion: %s", qPrintable(message));
+    status_->error(message);
+}
+
+void DropFolderConversion::status(const QString& message) {
+    UPKEEP_LOG(I, "Conversion: %s", qPrintable(message));
+    status_->status(message);
+}
+
+void DropFolderConversion::partProgress(size_t done, size_t total, const QString& message) {
+    status_->partProgress(done, total, message);
+}
+
+void DropFolderConversion::progress(size_t done, size_t total, const QString& message) {
+    status_->progress(done, total, message);
+    // Every job ends with its whole total done. One that had nothing to do (0 of 0) has ended too:
+    // the synchroniser looks again instead of resting for good.
+    if (done != total) {
+        emit stopWatchingThumbs();
+        return;
+    }
+    if (total != 0) endOfRun();
+    emit startWatchingThumbs();
+}
+
+// A job has ended (conversion, thumbnails or index): what it appended to the part file is merged.
+void DropFolderConversion::endOfRun() {
+    if (!QFileInfo::exists(media_index_path("index.csv.part"))) {
+        rebuilding_for_part_ = false;
+        return;
+    }
+    switch (merge_conversion_results()) {
+    case MergeResult::merged:
+        rebuilding_for_part_ = false;
+        status_->status(QStringLiteral("Converted media merged into index"));
+        emit mediaIndexChanged();
+        break;
+    case MergeResult::damaged:
+        if (!rebuilding_for_part_) {
+            // The folders hold the converted files: a rebuild lists them with everything else.
+            rebuilding_for_part_ = true;
+            UPKEEP_LOG(W, "Media index does not load whole: rebuilding it to take the converted media");
+            worker().rebuildIndex();
+        } else {
+            rebuilding_for_part_ = false;
+            QFile::remove(media_index_path("index.csv.part"));
+        }
+        break;
+    case MergeResult::nothing: break;
+    }
+}
+
+void DropFolderConversion::synchroniserUpdatesEnded() {
+    if (!out_of_date_.isEmpty()) {
+        const QList<ConversionInfo> requests = std::exchange(out_of_date_, {});
+        UPKEEP_LOG(I, "Updating thumbnails: %d file(s) (see log file in %s for details).", int(requests.size()), "log/conversion");
+        worker().updateThumbs(requests);
+    }
     const QString index = media_index_path("index.csv");
-    if (QFileInfo(path) == QFileInfo(index)) {
-        QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->rebuild(); }, Qt::QueuedConnection);
-    } else if (QFileInfo(path) == QFileInfo(path_join(thumbs_folder_path(), QStringLiteral("index.csv")))) {
-        if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Updating thumbnail index file");
-        if (QFileInfo::exists(index) && copy_index_beside_thumbnails(index)) emit mediaIndexChanged();
-    } else if (media_log_enabled(LogCategory::F)) {
-        media_log(LogCategory::F, "Unexpected missing file %s", qPrintable(path));
+    const QString copy = path_join(thumbs_folder_path(), QStringLiteral("index.csv"));
+    for (const QString& path : std::exchange(missing_files_, {})) {
+        if (QFileInfo(path) == QFileInfo(index)) {
+            UPKEEP_LOG(I, "Missing media index : rebuilding");
+            worker().rebuildIndex();
+        } else if (QFileInfo(path) == QFileInfo(copy)) {
+            UPKEEP_LOG(I, "Updating thumbnail index file");
+            if (QFileInfo::exists(index) && copy_index_beside_thumbnails(index)) emit mediaIndexChanged();
+        } else {
+            UPKEEP_LOG(F, "Unexpected missing file %s", qPrintable(path));
+        }
     }
 }
 
 void DropFolderConversion::takeFile(const QFileInfo& file) {
-    const ConversionInfo request(file);
-    // Only files of a numbered library folder directly under convert, with element and library
-    // numbers in range, are taken; anything else stays where it is.
+    // Only files of a numbered library folder directly under convert are taken; anything else
+    // stays where it is.
     if (QFileInfo(file.absolutePath()).absolutePath() != QFileInfo(data_path(QStringLiteral("convert"))).absoluteFilePath()) {
-        if (media_log_enabled(LogCategory::W))
-            media_log(LogCategory::W, "Not a library file, left alone: '%s'", qPrintable(file.absoluteFilePath()));
+        UPKEEP_LOG(W, "Not a library file, left alone: '%s'", qPrintable(file.absoluteFilePath()));
         return;
     }
-    if (refused(request, file)) return;
-    queue([worker = worker_, request] { worker->convert(request); });
+    stable_files_ << file;
 }
 
-template <typename Job>
-void DropFolderConversion::queue(Job job) {
-    QMetaObject::invokeMethod(
-        worker_,
-        [this, job = std::move(job), stops = stops_.load()] {
-            if (stops == stops_.load()) job();
-        },
-        Qt::QueuedConnection);
+void DropFolderConversion::convertWatchedFiles() {
+    if (stable_files_.isEmpty()) return;
+    QList<ConversionInfo> requests;
+    for (const QFileInfo& file : std::exchange(stable_files_, {})) {
+        const ConversionInfo request(file);
+        if (!refused(request, file)) requests << request;
+    }
+    if (requests.isEmpty()) return;
+    useLibraryFolders(requests);
+    UPKEEP_LOG(I, "Converting media: %d file(s) (see log file in %s for details).", int(requests.size()), "log/conversion");
+    worker().convert(requests);
+}
+
+// A library keeps the folder it has: a drop folder of another name with the same number would make
+// a second folder, and the library's files would then be looked for in the newer one.
+void DropFolderConversion::useLibraryFolders(QList<ConversionInfo>& requests) {
+    const medialib::MediaLibrary library(media_index_path("index.csv"), 0);
+    for (ConversionInfo& request : requests) {
+        UPKEEP_LOG(D, "Convert %s, %s, %ux%u, %u/%u", qPrintable(request.source.absoluteFilePath()), qPrintable(request.root),
+                   unsigned(request.thumbnailWidth), unsigned(request.thumbnailHeight), request.library, request.element);
+        const QString known = library.folderName(request.library);
+        if (known.isEmpty() || known == request.folderName) continue;
+        UPKEEP_LOG(D, "Changing target folder from %s to %s", qPrintable(request.folderName), qPrintable(known));
+        request.folderName = known;
+    }
 }
 
 void DropFolderConversion::forceConversionRestart() {
-    if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Forcing media conversion to restart");
+    UPKEEP_LOG(I, "Forcing media conversion to restart");
     // The watcher's own thread forgets, never while it may be scanning.
     QMetaObject::invokeMethod(watcher_, [watcher = watcher_] { watcher->forgetLastScan(); }, Qt::QueuedConnection);
 }
 
 void DropFolderConversion::stopConversion() {
-    if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Media conversion stopped by user");
-    ++stops_;
-    worker_->stop();
+    if (!worker_) return;
+    UPKEEP_LOG(I, "Media conversion stopped by user");
+    // The running job ends, the queued ones go with the thread; the next request makes a new one.
+    worker_.reset();
+    emit startWatchingThumbs();
 }
 
-void DropFolderConversion::rebuildIndex() {
-    queue([worker = worker_] { worker->rebuildNow(); });
-}
+void DropFolderConversion::rebuildIndex() { worker().rebuildIndex(); }
 
-void DropFolderConversion::rebuildThumbnails() {
-    queue([worker = worker_] { worker->clearThumbs(); });
-}
+void DropFolderConversion::rebuildThumbnails() { worker().clearThumbs(); }
 
 void DropFolderConversion::convert(const QList<ConversionInfo>& requests) {
-    int taken = 0;
-    for (const ConversionInfo& request : requests) {
-        if (refused(request, request.source)) continue;
-        ++taken;
-        queue([worker = worker_, request] { worker->convert(request); });
-    }
-    if (taken > 0 && media_log_enabled(LogCategory::I))
-        media_log(LogCategory::I, "Converting media: %d file(s) (see log file in %s for details).", taken, "log/conversion");
+    QList<ConversionInfo> taken;
+    for (const ConversionInfo& request : requests)
+        if (!refused(request, request.source)) taken << request;
+    if (taken.isEmpty()) return;
+    useLibraryFolders(taken);
+    UPKEEP_LOG(I, "Converting media: %d file(s) (see log file in %s for details).", int(taken.size()), "log/conversion");
+    worker().convert(taken);
 }
 
 // Numbers out of range, and the libraries below the first user library (kept for the basic
@@ -268,9 +254,7 @@ bool DropFolderConversion::refused(const ConversionInfo& request, const QFileInf
                       .arg(first_user_library);
     }
     if (refusal.isEmpty()) return false;
-    if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "%s", qPrintable(refusal));
+    UPKEEP_LOG(E, "%s", qPrintable(refusal));
     status_->error(refusal);
     return true;
 }
-
-#include "drop_folder_conversion.moc"

@@ -11,14 +11,17 @@
 #include <atomic>
 #include <memory>
 
+#include "media/library/media_analysis.h"
+#include "media/library/media_index.h"
+#include "media/library/status_receiver.h"
+
+class ConversionWorkerThread;
 class DirectoryWatcher;
 class MediaFileSynchroniser;
-class ConversionWorker;
-struct ConversionInfo;
 class QFileInfo;
 class ThreadStatusSender;
 
-class DropFolderConversion : public QObject {
+class DropFolderConversion : public QObject, public IStatusReceiver {
     Q_OBJECT
 public:
     DropFolderConversion(const QString& converterProgram, int periodMs = 10000);
@@ -41,36 +44,51 @@ public:
     // new to the watcher, what was there before waits for a restart of the conversion.
     bool watching() const { return watching_; }
 
-    // Where the jobs report, from the convert thread: errors, statuses and progress.
+    // Where the jobs' reports go on, on this object's thread: errors, statuses and progress.
     ThreadStatusSender* statusSender() const { return status_.get(); }
+
+    // The conversion worker's reports, on this object's thread.
+    void error(const QString& message) override;
+    void status(const QString& message) override;
+    void progress(size_t done, size_t total, const QString& message) override;
+    void partProgress(size_t done, size_t total, const QString& message) override;
 
 signals:
     void mediaIndexChanged();
+    // The synchroniser rests while a job runs and looks again once it has ended.
+    void startWatchingThumbs();
+    void stopWatchingThumbs();
 
 private:
+    ConversionWorkerThread& worker();
     void takeFile(const QFileInfo& file);
+    void convertWatchedFiles();
     bool refused(const ConversionInfo& request, const QFileInfo& file);
-    // Queues a job on the convert thread; a stop drops the jobs queued before it.
-    template <typename Job>
-    void queue(Job job);
-    void fileMissing(const QString& path);
+    void useLibraryFolders(QList<ConversionInfo>& requests);
+    void synchroniserUpdatesEnded();
+    void endOfRun();
 
     std::atomic<bool> watching_{false};
     QThread watcher_thread_;
-    QThread convert_thread_;
     QThread synch_thread_;
     MediaFileSynchroniser* synchroniser_ = nullptr;
     DirectoryWatcher* watcher_ = nullptr;
-    ConversionWorker* worker_ = nullptr;
+    std::unique_ptr<ConversionWorkerThread> worker_;
     QString program_;
     int period_ms_;
     std::unique_ptr<ThreadStatusSender> status_;
-    std::atomic<unsigned> stops_{0};
+    QList<QFileInfo> stable_files_;
+    QList<ConversionInfo> out_of_date_;
+    QStringList missing_files_;
+    // The index did not load whole at the end of a conversion: it is being rebuilt from the
+    // folders, which hold the converted files, so their part file goes after that rebuild.
+    bool rebuilding_for_part_ = false;
 };
 
-// Merges index.csv.part into index.csv (rebuilding the index when the old one does not load
-// whole, so no line is dropped) and installs both copies; removes the part file. False when
-// nothing was installed.
-bool merge_conversion_results(const QString& converterProgram);
+enum class MergeResult { nothing, merged, damaged };
+// Merges index.csv.part into index.csv and installs both copies, then removes the part file.
+// An index that does not load whole is left as it is (writing it back would drop its bad lines):
+// damaged, and the part file stays.
+MergeResult merge_conversion_results();
 // Installs the copy of index.csv that consoles read beside the thumbnails (thumbs/local).
 bool copy_index_beside_thumbnails(const QString& index);

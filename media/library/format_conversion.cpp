@@ -1,4 +1,5 @@
 #include "media/library/format_conversion.h"
+#include "core/services/data_paths.h"
 #include "media/library/media_index.h"
 
 #include "media/library/media_naming.h"
@@ -8,20 +9,22 @@
 #include "media/src/media_log.h"
 #include "media/src/temporary_directory.h"
 
-#include <QColor>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QPainter>
-#include <QPolygon>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <map>
+#include <mutex>
 #include <cstdio>
 
+// Every line of the jobs goes to the conversion log, not the media log.
 #define CONVERSION_LOG(category, ...) \
     do { \
-        if (media_log_enabled(LogCategory::category)) media_log(LogCategory::category, __VA_ARGS__); \
+        if (conversion_log_.isEnabled(LogCategory::category)) conversion_log_.log(LogCategory::category, __VA_ARGS__); \
     } while (0)
 
 bool save_picture_whole(const QImage& picture, const QString& path, const char* format) {
@@ -34,22 +37,18 @@ bool save_picture_whole(const QImage& picture, const QString& path, const char* 
     return file.commit();
 }
 
-// The shared pictures of text and sound media, drawn here with shapes only (no fonts, so they can
-// be made without a running GUI): lines of text, or a loudspeaker.
+// The library is a static one: its pictures are registered before their first use.
+static void init_library_pictures() { Q_INIT_RESOURCE(library_pictures); }
+
+// The shared pictures of text and sound media, built into the program.
 bool save_placeholder_thumb(const QString& path, Placeholder kind) {
-    QImage picture(50, 50, QImage::Format_RGB32);
-    picture.fill(kind == Placeholder::text ? QColor(40, 40, 120) : QColor(40, 110, 40));
-    QPainter painter(&picture);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    if (kind == Placeholder::text) {
-        for (int y = 12; y <= 36; y += 8) painter.drawRect(10, y, y == 36 ? 18 : 30, 3);
-    } else {
-        painter.drawRect(12, 20, 8, 10);
-        painter.drawPolygon(QPolygon({QPoint(20, 20), QPoint(32, 10), QPoint(32, 40), QPoint(20, 30)}));
-    }
-    painter.end();
-    return save_picture_whole(picture, path, "JPG");
+    static std::once_flag registered;
+    std::call_once(registered, init_library_pictures);
+    const QImage picture(kind == Placeholder::text ? QStringLiteral(":/img/thumb_txt.jpg") : QStringLiteral(":/img/thumb_audio.jpg"));
+    if (picture.isNull()) return false;
+    // The format follows the thumbnail's extension.
+    const QByteArray format = QFileInfo(path).suffix().toLatin1();
+    return save_picture_whole(picture, path, format.isEmpty() ? "JPG" : format.constData());
 }
 
 QString short_path(const QString& path) {
@@ -117,15 +116,46 @@ QString thumbnail_first_filter(const MediaProperties& p, int width) {
     return filter + QStringLiteral("scale=w='max(%1\\,iw/4)':h=-1").arg(2 * width);
 }
 
+QString conversion_log_path(const QDateTime& now) {
+    const QString stamp = QLocale::c().toString(now, QStringLiteral("yyyy-MM-dd_ddd_hh_mm_ss")).toLower();
+    return path_join(data_path(QStringLiteral("log/conversion")), QStringLiteral("stelmar-server_conv_%1.log").arg(stamp));
+}
+
 FormatConversion::FormatConversion(IStatusReceiver* receiver, const QString& program, int silenceLimitMs)
-    : receiver_(receiver), runner_(receiver, program, silenceLimitMs) {
+    : receiver_(receiver), runner_(receiver, program, &conversion_log_, silenceLimitMs) {
     qRegisterMetaType<ConversionInfo>("ConversionInfo");
     qRegisterMetaType<QList<ConversionInfo>>("QList<ConversionInfo>");
+    qRegisterMetaType<VZFConvertInfo>("VZFConvertInfo");
+    conversion_log_.open(QFileInfo(conversion_log_path(QDateTime::currentDateTime())).absoluteFilePath());
+    // The marker is looked for in the working folder, like the media log's.
+    if (QFileInfo::exists(QStringLiteral("convertlogging"))) conversion_log_.enableFromFile(QStringLiteral("convertlogging"));
+}
+
+void FormatConversion::started() {
+    if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "FormatConversion::started()");
+}
+
+void FormatConversion::logHeader(const char* title, const QString& inputFile) {
+    const QByteArray rule(80, '-');
+    CONVERSION_LOG(I, "%s", rule.constData());
+    CONVERSION_LOG(I, "%s %s", qPrintable(QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd hh:mm:ss"))),
+                   title);
+    if (!inputFile.isNull()) CONVERSION_LOG(I, " input file  : %s", qPrintable(inputFile));
+    CONVERSION_LOG(I, "%s", rule.constData());
 }
 
 void FormatConversion::reportError(const QString& message) {
     CONVERSION_LOG(E, "%s", qPrintable(message));
     if (receiver_) receiver_->error(message);
+}
+
+bool FormatConversion::openIndexFile(QFile& file, const char* name, QIODevice::OpenMode extra) {
+    const QString path = media_index_path(name);
+    make_parent_dir(path);
+    file.setFileName(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text | extra)) return true;
+    reportError(QStringLiteral("Can't open index file ") + path);
+    return false;
 }
 
 void FormatConversion::reportFinished(const QString& message, uint32_t total, int errors) {
@@ -163,6 +193,11 @@ void FormatConversion::convert(const QList<ConversionInfo>& requests) {
 
 bool FormatConversion::convertEntry(const ConversionInfo& request, const QString& workFolder) {
     runner_.clearStop();
+    QFile part;
+    if (!openIndexFile(part, "index.csv.part", QIODevice::Append)) {
+        if (receiver_) receiver_->progress(0, 0, QStringLiteral("conversion failed"));
+        return false;
+    }
     bool ok = false;
     try {
         MediaAnalysis analysis(request);
@@ -178,15 +213,8 @@ bool FormatConversion::convertEntry(const ConversionInfo& request, const QString
             // Only a file that is really there gets its line: a stopped or failed step leaves none.
             if (!QFileInfo::exists(analysis.outputPath)) throw QStringLiteral("No converted file for ") + source;
             analysis.makeIndexFields();
-            QFile part(media_index_path("index.csv.part"));
-            make_parent_dir(part.fileName());
-            if (!part.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-                reportError(QStringLiteral("Can't open index file ") + part.fileName());
-                if (receiver_) receiver_->progress(0, 0, QStringLiteral("conversion failed"));
-            } else {
-                part.write(analysis.indexLine().toUtf8());
-                ok = part.flush();
-            }
+            part.write(analysis.indexLine().toUtf8());
+            ok = part.flush();
         }
     } catch (const NotMediaFileFormat& bad) {
         reportError(QStringLiteral("Couldn't open '") + bad.path + QStringLiteral("'"));
@@ -196,12 +224,13 @@ bool FormatConversion::convertEntry(const ConversionInfo& request, const QString
         CONVERSION_LOG(F, "Unknown exception caught.");
     }
     CONVERSION_LOG(I, "File%s converted.\n", ok ? "" : " not");
+    part.close();
     return ok;
 }
 
 void FormatConversion::convertFile(MediaAnalysis& analysis, const QString& workFolder) {
     const QString source = analysis.request.source.absoluteFilePath();
-    CONVERSION_LOG(I, "Converting media: input file : %s", qPrintable(source));
+    logHeader("Converting media", source);
     if (!make_parent_dirs({analysis.outputPath, analysis.thumbnailPath()}))
         throw QStringLiteral("Couldn't create output directories");
     current_item_ = short_path(source);
@@ -264,11 +293,10 @@ void FormatConversion::createThumbnail(MediaAnalysis& analysis, const QString& w
     if (!QFileInfo::exists(thumb)) throw QStringLiteral("Thumbnail creation failed");
 }
 
-bool FormatConversion::updateThumbnail(const QString& mediaPath, const QString& workFolder) {
-    CONVERSION_LOG(I, "Updating thumbnail %s", qPrintable(mediaPath));
+bool FormatConversion::updateThumbnail(MediaAnalysis& analysis, const QString& workFolder) {
+    logHeader("Updating thumbnail", analysis.outputPath);
     if (runner_.stopRequested()) return false;
     try {
-        MediaAnalysis analysis(library_number(mediaPath), element_number(QFileInfo(mediaPath).fileName()), mediaPath);
         createThumbnail(analysis, workFolder);
         return true;
     } catch (const NotMediaFileFormat& bad) {
@@ -281,14 +309,16 @@ bool FormatConversion::updateThumbnail(const QString& mediaPath, const QString& 
     return false;
 }
 
-void FormatConversion::updateThumbs(const QStringList& mediaPaths) {
+void FormatConversion::updateThumbs(const QList<ConversionInfo>& requests) {
     runner_.clearStop();
     TemporaryDirectory work;
-    const uint32_t n = uint32_t(mediaPaths.size());
+    const uint32_t n = uint32_t(requests.size());
     int failures = 0;
     for (uint32_t i = 0; i < n; ++i) {
         if (receiver_) receiver_->progress(i, n, QStringLiteral("Updating thumbnails %1/%2").arg(i).arg(n));
-        const bool ok = updateThumbnail(mediaPaths[int(i)], work.path());
+        MediaAnalysis analysis(requests[int(i)]);
+        analysis.outputPath = analysis.request.source.absoluteFilePath();   // the file already in the library
+        const bool ok = updateThumbnail(analysis, work.path());
         if (runner_.stopRequested()) {
             reportFinished(QStringLiteral("Thumbnail update interrupted"), n, 0);
             return;
@@ -298,14 +328,20 @@ void FormatConversion::updateThumbs(const QStringList& mediaPaths) {
     reportFinished(QStringLiteral("Thumbnails updated"), n, failures);
 }
 
+void FormatConversion::clearThumbs() {
+    const QString folder = thumbs_folder_path();
+    if (QDir(folder).removeRecursively())
+        CONVERSION_LOG(I, "Removed thumbnail directory");
+    else
+        CONVERSION_LOG(E, "Couldn't delete %s", qPrintable(folder));
+}
+
 bool FormatConversion::rebuildIndex() {
     runner_.clearStop();
-    CONVERSION_LOG(I, "Rebuilding media index");
+    logHeader("Rebuilding media index", QString());
     const QString tmpPath = media_index_path("index.csv.tmp");
-    make_parent_dir(tmpPath);
-    QFile tmp(tmpPath);
-    if (!tmp.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        reportError(QStringLiteral("Can't open index file ") + tmpPath);
+    QFile tmp;
+    if (!openIndexFile(tmp, "index.csv.tmp", QIODevice::Truncate)) {
         if (receiver_) receiver_->progress(0, 0, QStringLiteral("Rebuilding index failed"));
         return false;
     }
@@ -404,7 +440,7 @@ QString FormatConversion::convertToVZF(const VZFConvertInfo& request) {
         reportFinished(QStringLiteral("File does not exist"), 0, 0);
         return {};
     }
-    VZFMovieWriter writer(request);
+    VZFMovieWriter writer(request, &conversion_log_);
     // Checked in 64 bits before anything is made: a refused size leaves no file.
     if (writer.tooLarge()) {
         reportFinished(QStringLiteral("Can not create a pixel map that big"), 0, 0);

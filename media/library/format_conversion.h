@@ -5,12 +5,15 @@
 #include "media/library/media_analysis.h"
 #include "media/library/process_runner.h"
 #include "media/library/vzf_movie.h"
+#include "media/src/media_log.h"
 
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 class IStatusReceiver;
+class QDateTime;
 class QImage;
 
 // The one video encoder setting: every frame a key frame, no B-frames, 4:2:0.
@@ -26,24 +29,37 @@ QString thumbnail_first_filter(const MediaProperties& p, int width);
 // Writes a picture to a temporary beside path and renames it over path, so a reader sees the old
 // picture or the whole new one, never half of one.
 bool save_picture_whole(const QImage& picture, const QString& path, const char* format);
-// The shared 50 by 50 thumbnails of text and sound media ("thumb_txt.jpg", "thumb_audio.jpg").
+// The shared built-in thumbnails of text and sound media (":/img/thumb_txt.jpg", ":/img/thumb_audio.jpg")
+// saved to path.
 enum class Placeholder { text, sound };
 bool save_placeholder_thumb(const QString& path, Placeholder kind);
 
+// The name of a new conversion log in log/conversion of the data folder, by the local time.
+QString conversion_log_path(const QDateTime& now);
+
 class FormatConversion {
 public:
+    // Starts a conversion log of its own (log/conversion); a file "convertlogging" in the working
+    // folder switches on the categories of its hexadecimal mask there.
     FormatConversion(IStatusReceiver* receiver, const QString& program,
                      int silenceLimitMs = ProcessRunner::default_silence_limit_ms);
 
+    // The conversion thread has started; it is about to end (the converter process object goes
+    // on the thread that made it).
+    void started();
+    void finished() { runner_.releaseProcess(); }
     void convert(const QList<ConversionInfo>& requests);
     bool convertEntry(const ConversionInfo& request, const QString& workFolder);
     void createThumbnail(MediaAnalysis& analysis, const QString& workFolder);
     // Makes the thumbnail of a file of the library again (it was missing or older than the
-    // file). False, with the reason reported, when it could not be made or a stop was asked.
-    bool updateThumbnail(const QString& mediaPath, const QString& workFolder);
+    // file); the analysis' output path is the library file. False, with the reason reported,
+    // when it could not be made or a stop was asked.
+    bool updateThumbnail(MediaAnalysis& analysis, const QString& workFolder);
     // The thumbnails of those library files made again, one after another, with the progress and
     // the end reported to the receiver.
-    void updateThumbs(const QStringList& mediaPaths);
+    void updateThumbs(const QList<ConversionInfo>& requests);
+    // Removes the thumbnail folder; the next look of the synchroniser has them made again.
+    void clearThumbs();
     // Writes index.csv.tmp from the files of the library folders and, when it was not stopped,
     // installs it as index.csv (and its copy beside the thumbnails) by renaming. False when it
     // did not install.
@@ -51,14 +67,24 @@ public:
     // A movie into a VZF file of the movie folder; the path of the file made, empty on failure
     // (a failed conversion leaves no file behind).
     QString convertToVZF(const VZFConvertInfo& request);
+    // From any thread: the running converter is killed and the job ends at its next look.
     void stop() { runner_.stop(); }
+
+    // A job's header in the conversion log: a rule, the time and title, the input file (not for a
+    // null one), a rule.
+    void logHeader(const char* title, const QString& inputFile);
+    Logger& conversionLog() { return conversion_log_; }
 
 private:
     void convertFile(MediaAnalysis& analysis, const QString& workFolder);
     void convertOrCopy(MediaAnalysis& analysis, const QString& workFolder);
     void reportError(const QString& message);
+    // Opens a work file of the media index (in show/media) for writing, with Truncate or Append;
+    // a failure is reported.
+    bool openIndexFile(QFile& file, const char* name, QIODevice::OpenMode extra);
     void reportFinished(const QString& message, uint32_t total, int errors);
 
+    Logger conversion_log_;
     IStatusReceiver* receiver_;
     ProcessRunner runner_;
     QString current_item_;

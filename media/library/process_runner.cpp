@@ -18,8 +18,13 @@ QString output_tail(const QByteArray& output) {
     return QString::fromLocal8Bit(cut < 0 ? output : output.mid(cut + 1));
 }
 
-ProcessRunner::ProcessRunner(IStatusReceiver* receiver, QString program, int silenceLimitMs)
-    : receiver_(receiver), program_(std::move(program)), silence_limit_ms_(silenceLimitMs) {}
+#define RUNNER_LOG(category, ...) \
+    do { \
+        if (log_ && log_->isEnabled(LogCategory::category)) log_->log(LogCategory::category, __VA_ARGS__); \
+    } while (0)
+
+ProcessRunner::ProcessRunner(IStatusReceiver* receiver, QString program, Logger* log, int silenceLimitMs)
+    : receiver_(receiver), program_(std::move(program)), log_(log), silence_limit_ms_(silenceLimitMs) {}
 
 ProcessRunner::~ProcessRunner() {
     if (process_ && process_->state() != QProcess::NotRunning) {
@@ -33,17 +38,23 @@ void ProcessRunner::stop() {
     stop_requested_ = true;
 }
 
+void ProcessRunner::releaseProcess() {
+    if (!process_) return;
+    finish();
+    process_.reset();
+}
+
 void ProcessRunner::readStandardOutput() {
     const QByteArray chunk = process_->readAllStandardOutput();
     if (chunk.isEmpty()) return;
-    if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "stdout: %s", chunk.constData());
+    RUNNER_LOG(D, "stdout: %s", chunk.constData());
     standard_output_ += chunk;
 }
 
 void ProcessRunner::readStandardError() {
     const QByteArray chunk = process_->readAllStandardError();
     if (chunk.isEmpty()) return;
-    if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "stderr: %s", chunk.constData());
+    RUNNER_LOG(D, "stderr: %s", chunk.constData());
     if (frame_count_ != 0 && receiver_) {
         static const QRegularExpression progress(QStringLiteral("^frame\\s*=\\s*(\\d+)"));
         const QString text = QString::fromLocal8Bit(chunk.constData(), int(qstrnlen(chunk.constData(), uint(chunk.size()))));
@@ -61,8 +72,7 @@ void ProcessRunner::finish() {
 }
 
 QByteArray ProcessRunner::run(const char* title, const QStringList& arguments, uint32_t frameCount) {
-    if (media_log_enabled(LogCategory::D))
-        media_log(LogCategory::D, "%s: %s %s", title, qPrintable(program_), qPrintable(arguments.join(QLatin1Char(' '))));
+    RUNNER_LOG(D, "%s: %s %s", title, qPrintable(program_), qPrintable(arguments.join(QLatin1Char(' '))));
     if (!process_) process_ = std::make_unique<QProcess>();
     standard_output_.clear();
     error_output_.clear();
@@ -105,10 +115,8 @@ QByteArray ProcessRunner::run(const char* title, const QStringList& arguments, u
     }
     if (process_->exitCode() != 0) {
         const QString errorTail = output_tail(error_output_);
-        if (media_log_enabled(LogCategory::E)) {
-            media_log(LogCategory::E, "Last error output: %s", qPrintable(errorTail));
-            media_log(LogCategory::E, "Last standard output: %s", qPrintable(output_tail(standard_output_)));
-        }
+        RUNNER_LOG(E, "Last error output: %s", qPrintable(errorTail));
+        RUNNER_LOG(E, "Last standard output: %s", qPrintable(output_tail(standard_output_)));
         QString message = QString::fromUtf8(title) + QStringLiteral(": ");
         // The output waits above leave Timedout behind as the last error whenever a wait ran out:
         // no fault of the program's, which ended on its own with its exit code.
@@ -116,8 +124,6 @@ QByteArray ProcessRunner::run(const char* title, const QStringList& arguments, u
             message += QStringLiteral("FFMPEG failed with unknown error. Exit code=%1").arg(process_->exitCode());
         else
             message += process_->errorString();
-        // The operator sees why: the program's last error lines go with the message.
-        if (!errorTail.trimmed().isEmpty()) message += QLatin1Char('\n') + errorTail.trimmed();
         finish();
         throw message;
     }

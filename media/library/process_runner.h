@@ -11,6 +11,7 @@
 #include <memory>
 
 class IStatusReceiver;
+class Logger;
 class QProcess;
 
 // The text after the fourth-last line feed (the last three lines of output that ends in one).
@@ -20,7 +21,9 @@ class ProcessRunner {
 public:
     static constexpr int default_silence_limit_ms = 10000;
 
-    ProcessRunner(IStatusReceiver* receiver, QString program, int silenceLimitMs = default_silence_limit_ms);
+    // Its lines go to log (the conversion log); none without one.
+    ProcessRunner(IStatusReceiver* receiver, QString program, Logger* log = nullptr,
+                  int silenceLimitMs = default_silence_limit_ms);
     ~ProcessRunner();
     ProcessRunner(const ProcessRunner&) = delete;
     ProcessRunner& operator=(const ProcessRunner&) = delete;
@@ -31,6 +34,8 @@ public:
     // From any thread: the running program is killed at the runner's next look (within 100 ms)
     // and the run fails as a crash.
     void stop();
+    // On the thread that ran it, before that thread ends: the child process object goes with it.
+    void releaseProcess();
     bool stopRequested() const { return stop_requested_; }
     void clearStop() { stop_requested_ = false; }
 
@@ -45,6 +50,7 @@ private:
 
     IStatusReceiver* receiver_;
     QString program_;
+    Logger* log_;
     int silence_limit_ms_;
     std::unique_ptr<QProcess> process_;
     std::atomic<bool> stop_requested_{false};

@@ -7,16 +7,17 @@
 
 #include <QFileInfo>
 
-namespace {
-
+// To the writer's own log when it was given one (the conversion's), else to the media log.
 #define VZF_LOG(category, ...) \
     do { \
-        if (media_log_enabled(LogCategory::category)) media_log(LogCategory::category, __VA_ARGS__); \
+        if (log_) { \
+            if (log_->isEnabled(LogCategory::category)) log_->log(LogCategory::category, __VA_ARGS__); \
+        } else if (media_log_enabled(LogCategory::category)) { \
+            media_log(LogCategory::category, __VA_ARGS__); \
+        } \
     } while (0)
 
-}  // namespace
-
-VZFMovieWriter::VZFMovieWriter(const VZFConvertInfo& info) : width_(info.width), height_(info.height) {}
+VZFMovieWriter::VZFMovieWriter(const VZFConvertInfo& info, Logger* log) : width_(info.width), height_(info.height), log_(log) {}
 
 VZFMovieWriter::~VZFMovieWriter() { output_.close(); }
 

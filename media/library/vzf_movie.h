@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+class Logger;
+
 struct VZFConvertInfo {
     QString fileName;
     int32_t width = 0;
@@ -35,7 +37,8 @@ inline bool read_vzf_layout(const QByteArray& header, uint64_t fileSize, VZFLayo
 
 class VZFMovieWriter {
 public:
-    explicit VZFMovieWriter(const VZFConvertInfo& info);
+    // Its lines go to log when one is given, else to the media log.
+    explicit VZFMovieWriter(const VZFConvertInfo& info, Logger* log = nullptr);
     ~VZFMovieWriter();
     VZFMovieWriter(const VZFMovieWriter&) = delete;
     VZFMovieWriter& operator=(const VZFMovieWriter&) = delete;
@@ -55,6 +58,7 @@ public:
 private:
     int32_t width_;
     int32_t height_;
+    Logger* log_;
     QFile output_;
     std::unique_ptr<QTemporaryDir> work_;
     int accepted_ = 0;

@@ -74,7 +74,9 @@ QList<QFileInfo> list_subfolders(const QDir& dir) {
 
 QList<QFileInfo> list_folders_recursive(const QDir& dir) {
     QList<QFileInfo> out;
-    for (const QFileInfo& sub : list_subfolders(dir)) out += list_folders_recursive(QDir(sub.absoluteFilePath()));
+    // A linked folder is left out: a link to a folder above it would make the tree endless.
+    for (const QFileInfo& sub : list_subfolders(dir))
+        if (!sub.isSymLink()) out += list_folders_recursive(QDir(sub.absoluteFilePath()));
     out.append(QFileInfo(dir.absolutePath()));
     return out;
 }

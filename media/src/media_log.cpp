@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTextStream>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -41,38 +42,89 @@ void thread_field(char* out) {
     std::snprintf(out, 9, "%-8.8s", name.c_str());
 }
 
+// One line of either log into line: the time since start, the letter, the thread and the message
+// cut to its limit, ending in a line feed. Gives the line's length; the message starts at *message.
+size_t format_line(char* line, uint64_t start, LogCategory category, char tag, const char* format, va_list args,
+                   size_t* message) {
+    const int c = int(category);
+    const uint32_t elapsed = uint32_t(platform::monotonic_ms() - start);
+    char thread[9];
+    thread_field(thread);
+    int n = std::snprintf(line, 32, "%05u.%03u %c %s ", (elapsed / 1000u) % 100000u, elapsed % 1000u,
+                          media_log_letters[c], thread);
+    *message = size_t(n);
+    int limit = media_log_message_limit;
+    if (tag) {
+        n += std::snprintf(line + n, 8, "[%c] ", tag);
+        limit = media_log_tagged_message_limit;
+    }
+    char text[media_log_message_limit + 1];
+    const int m = std::vsnprintf(text, size_t(limit) + 1, format, args);
+    const size_t length = m < 0 ? 0 : std::min<size_t>(size_t(m), size_t(limit));
+    std::memcpy(line + n, text, length);
+    size_t total = size_t(n) + length;
+    line[total++] = '\n';
+    return total;
+}
+
+constexpr size_t line_size = 32 + media_log_message_limit + 2;
+
+// A failure also shows on the console's command line, highlighted: the tag and the message, after
+// the line's time, category and thread.
+void show_failure(LogCategory category, const char* line, size_t message, size_t total) {
+    if (category != LogCategory::F) return;
+    constexpr int shown_limit = 373;
+    char shown[16 + shown_limit + 1];
+    const int tail = int(total - 1 - message);
+    std::snprintf(shown, sizeof shown, "STELMAR-SERVER: %.*s", std::clamp(tail, 0, shown_limit), line + message);
+    post_command_line_message(shown, true);
+}
+
 void write_line(LogCategory category, char tag, const char* format, va_list args) {
     if (!running.load(std::memory_order_acquire)) return;
     const int c = int(category);
     if (c < 0 || c >= media_log_category_count) return;
-    char line[32 + media_log_message_limit + 2];
-    const uint32_t elapsed = uint32_t(platform::monotonic_ms() - start_ms);
-    char thread[9];
-    thread_field(thread);
-    int n = std::snprintf(line, sizeof line, "%05u.%03u %c %s ", (elapsed / 1000u) % 100000u, elapsed % 1000u,
-                          media_log_letters[c], thread);
-    int limit = media_log_message_limit;
-    if (tag) {
-        n += std::snprintf(line + n, sizeof line - size_t(n), "[%c] ", tag);
-        limit = media_log_tagged_message_limit;
-    }
-    char message[media_log_message_limit + 1];
-    const int m = std::vsnprintf(message, size_t(limit) + 1, format, args);
-    const size_t length = m < 0 ? 0 : std::min<size_t>(size_t(m), size_t(limit));
-    std::memcpy(line + n, message, length);
-    size_t total = size_t(n) + length;
-    line[total++] = '\n';
+    char line[line_size];
+    size_t message = 0;
+    const size_t total = format_line(line, start_ms, category, tag, format, args, &message);
     {
         std::lock_guard guard(log_lock);
         if (!log_file) return;
         std::fwrite(line, 1, total, log_file);
         std::fflush(log_file);
     }
-    if (category == LogCategory::F) {
-        char shown[16 + media_log_message_limit + 1];
-        std::snprintf(shown, sizeof shown, "SMR: %.*s", int(length), message);
-        post_command_line_message(shown, true);
+    show_failure(category, line, message, total);
+}
+
+// The hexadecimal category mask in the first line of a marker file; false when there is none.
+bool read_category_mask(const QString& path, unsigned* mask) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+    bool ok = false;
+    *mask = QTextStream(&file).readLine().trimmed().toUInt(&ok, 16);
+    return ok;
+}
+
+// Switches on the categories of the mask through on, and gives their letters.
+template <typename SwitchOn>
+QByteArray enable_mask(unsigned mask, SwitchOn on) {
+    QByteArray letters;
+    for (int i = 0; i < media_log_category_count; ++i) {
+        if (!(mask & (1u << i))) continue;
+        on(LogCategory(i));
+        letters += media_log_letters[i];
     }
+    return letters;
+}
+
+// A log folder that links elsewhere would put the log outside the data folder.
+bool make_log_folder(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    QDir().mkpath(folder);
+    if (make_own_folder(QFile::encodeName(folder).constData())) return true;
+    std::fprintf(stderr, "The log folder %s is a link out of the data folder or cannot be made: no log is written\n",
+                 QFile::encodeName(folder).constData());
+    return false;
 }
 
 void write(LogCategory category, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -94,14 +146,7 @@ bool start_media_log(const QString& prefix_path, const char* start_line) {
         const QDateTime now = QDateTime::currentDateTime();
         const QString stamp = QLocale::c().toString(now, "yyyy-MM-dd_ddd_hh_mm_ss").toLower();
         const QString path = prefix_path + "_" + stamp + ".log";
-        const QString folder = QFileInfo(path).absolutePath();
-        QDir().mkpath(folder);
-        // A log folder that links elsewhere would put the log outside the data folder.
-        if (!make_own_folder(QFile::encodeName(folder).constData())) {
-            std::fprintf(stderr, "The log folder %s is a link out of the data folder or cannot be made: no log is written\n",
-                         QFile::encodeName(folder).constData());
-            return false;
-        }
+        if (!make_log_folder(path)) return false;
         log_file = std::fopen(QFile::encodeName(path).constData(), "we");
         if (!log_file) return false;
         log_path = path;
@@ -144,20 +189,10 @@ void set_media_log_category(LogCategory category, bool on) {
 }
 
 void enable_media_log_from_file(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
-    bool ok = false;
-    const unsigned mask = QTextStream(&file).readLine().trimmed().toUInt(&ok, 16);
-    if (!ok) return;
-    char letters[media_log_category_count + 1] = "";
-    int count = 0;
-    for (int i = 0; i < media_log_category_count; ++i) {
-        if (!(mask & (1u << i))) continue;
-        set_media_log_category(LogCategory(i), true);
-        letters[count++] = media_log_letters[i];
-    }
-    letters[count] = 0;
-    if (count > 0) write(LogCategory::I, "Enabled logging for %s", letters);
+    unsigned mask = 0;
+    if (!read_category_mask(path, &mask)) return;
+    const QByteArray letters = enable_mask(mask, [](LogCategory c) { set_media_log_category(c, true); });
+    if (!letters.isEmpty()) write(LogCategory::I, "Enabled logging for %s", letters.constData());
 }
 
 void media_log(LogCategory category, const char* format, ...) {
@@ -176,4 +211,69 @@ void media_log_tagged(LogCategory category, char tag, const char* format, ...) {
 
 void media_logv_tagged(LogCategory category, char tag, const char* format, va_list args) {
     write_line(category, tag, format, args);
+}
+
+Logger::Logger() : start_ms_(platform::monotonic_ms()) {
+    for (int i = 0; i < media_log_category_count; ++i) enabled_[i] = i <= int(LogCategory::I);
+}
+
+Logger::Logger(const QString& path) : Logger() { open(path); }
+
+Logger::~Logger() {
+    std::lock_guard guard(lock_);
+    if (file_) std::fclose(file_);
+}
+
+void Logger::open(const QString& path) {
+    std::lock_guard guard(lock_);
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    path_ = path;
+    if (make_log_folder(path)) file_ = std::fopen(QFile::encodeName(path).constData(), "we");
+}
+
+QString Logger::filePath() const {
+    std::lock_guard guard(lock_);
+    return path_;
+}
+
+bool Logger::isEnabled(LogCategory category) const {
+    const int c = int(category);
+    return c >= 0 && c < media_log_category_count && enabled_[c].load(std::memory_order_relaxed);
+}
+
+void Logger::setEnabled(LogCategory category, bool on) {
+    const int c = int(category);
+    if (c >= 0 && c < media_log_category_count) enabled_[c] = on;
+    enabled_[int(LogCategory::F)] = true;
+}
+
+void Logger::enableFromFile(const QString& path) {
+    unsigned mask = 0;
+    if (!read_category_mask(path, &mask)) return;
+    const QByteArray letters = enable_mask(mask, [this](LogCategory c) { setEnabled(c, true); });
+    if (!letters.isEmpty()) log(LogCategory::I, "Enabled logging for %s", letters.constData());
+}
+
+void Logger::log(LogCategory category, const char* format, ...) {
+    if (!isEnabled(category)) return;
+    va_list args;
+    va_start(args, format);
+    logv(category, 0, format, args);
+    va_end(args);
+}
+
+void Logger::logv(LogCategory category, char tag, const char* format, va_list args) {
+    const int c = int(category);
+    if (c < 0 || c >= media_log_category_count) return;
+    char line[line_size];
+    size_t message = 0;
+    const size_t total = format_line(line, start_ms_, category, tag, format, args, &message);
+    {
+        std::lock_guard guard(lock_);
+        if (!file_) return;
+        std::fwrite(line, 1, total, file_);
+        std::fflush(file_);
+    }
+    show_failure(category, line, message, total);
 }

@@ -2,8 +2,12 @@
 // The media log: one text file per run that the media engine, its server shell and its library
 // write from any thread. Every line carries the time since the log started, a category letter,
 // the writing thread's name and, for layer code, the layer's letter.
-#include <cstdarg>
 #include <QString>
+#include <atomic>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
 
 // The fourteen categories, in the order of their letters "FEWIDVtRCrMATX".
 enum class LogCategory : int { F, E, W, I, D, V, t, R, C, r, M, A, T, X };
@@ -39,3 +43,35 @@ void media_logv_tagged(LogCategory category, char tag, const char* format, va_li
 // The longest message of a line, without and with a layer letter.
 constexpr int media_log_message_limit = 378;
 constexpr int media_log_tagged_message_limit = 374;
+
+// A log of its own file in the media log's line format (the conversion log): its times count from
+// its making, and its categories are its own, F, E, W and I on at first.
+class Logger {
+public:
+    Logger();
+    explicit Logger(const QString& path);
+    ~Logger();
+    Logger(const Logger&) = delete;
+    Logger& operator=(const Logger&) = delete;
+
+    // Makes the file's folder and opens the file for writing, emptying it. A file that cannot be
+    // made leaves the logger working without output.
+    void open(const QString& path);
+    QString filePath() const;
+    bool isEnabled(LogCategory category) const;
+    // F always stays on.
+    void setEnabled(LogCategory category, bool on);
+    // As enable_media_log_from_file, for this log.
+    void enableFromFile(const QString& path);
+    // One line when the category is on.
+    void log(LogCategory category, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // One line without testing the category; a tag of 0 means no layer letter.
+    void logv(LogCategory category, char tag, const char* format, va_list args);
+
+private:
+    mutable std::mutex lock_;
+    FILE* file_ = nullptr;
+    QString path_;
+    uint64_t start_ms_;
+    std::atomic<bool> enabled_[media_log_category_count];
+};

@@ -9,6 +9,7 @@
 #include "vis/room_update.h"
 #include "vis/settings.h"
 #include "vis/tests/vis_test_support.h"
+#include "vis/vis_hooks.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ TEST_F(HeadDecode, TheMotionHeadTurnsTheObjectItHangsOn) {
 }
 
 // The quad and multi-console views: room k shows the k-th block of the frame, one console's
-// channels each; without a block size only the live room decodes.
+// channels each; before a block size is set every room reads the first block.
 TEST_F(HeadDecode, EachExtraRoomOfTheFourViewsShowsItsOwnBlockOfTheFrame) {
     Personality* rgb = make_head_type("RGB", {{16}, {17}, {18}}, {}, person_rgb_mixing);
     patch(1, 1, rgb);
@@ -172,7 +173,7 @@ TEST_F(HeadDecode, EachExtraRoomOfTheFourViewsShowsItsOwnBlockOfTheFrame) {
     };
     vis_update_rooms();
     EXPECT_FLOAT_EQ(red(0), 60 / 255.0f);
-    for (int k = 1; k < 4; ++k) EXPECT_NE(red(k), 60 * (k + 1) / 255.0f) << k;   // no block size yet
+    for (int k = 1; k < 4; ++k) EXPECT_FLOAT_EQ(red(k), 60 / 255.0f) << k;   // no block size yet
     settings->setQuadNumChans(block);
     vis_update_rooms();
     for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(red(k), 60 * (k + 1) / 255.0f) << k;
@@ -188,6 +189,46 @@ TEST_F(HeadDecode, NothingIsDecodedWhileNoViewIsOpen) {
     vis_update_rooms();
     ASSERT_NE(fixture(item), nullptr);
     EXPECT_EQ(fixture(item)->elements[0].colour, QVector3D(1, 1, 1));   // the resting colour of the lens
+}
+
+// A stand-alone visualiser's DMX camera: its mode from channel 15, its field of view from 16-17,
+// and it follows its channels only while the settings live and a console is linked.
+TEST_F(HeadDecode, ADmxCameraTakesItsModeAndViewAndFollowsOnlyALinkedConsole) {
+    std::initializer_list<ChannelSpec> twenty = {{0}, {0}, {0}, {0}, {0}, {0}, {0}, {0}, {0}, {0},
+                                                 {0}, {0}, {0}, {0}, {0}, {0}, {0}, {0}, {0}, {0}};
+    Personality* cam = make_head_type("Quillon Camera", twenty, {}, 0, "Generic");
+    patch(1, 1, cam);
+    const uint32_t item = place_head(1);
+    std::shared_ptr<Settings> settings = vis_get_settings();
+    vis_update_rooms();
+    CameraState* camera = live->camera(item);
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->kind, 1u);
+    frame()[19] = 1;   // on
+    struct Case {
+        uint8_t mode_byte;
+        uint32_t mode;
+        uint8_t fov_high, fov_low;
+        float fov;
+    };
+    for (const Case& c : {Case{0, 0, 0, 0, 40}, Case{2, 3, 0xFF, 0xFF, 1.0006f}, Case{3, 2, 0x80, 0, 20.5f},
+                          Case{7, 1, 0, 0, 40}}) {
+        frame()[14] = c.mode_byte;
+        frame()[15] = c.fov_high;
+        frame()[16] = c.fov_low;
+        vis_update_rooms();
+        EXPECT_TRUE(camera->active) << int(c.mode_byte);
+        EXPECT_EQ(camera->mode, c.mode) << int(c.mode_byte);
+        EXPECT_NEAR(camera->fieldOfView, c.fov, 1e-3) << int(c.mode_byte);
+    }
+    static bool linked = false;
+    vis_hooks().console_linked = [] { return linked; };
+    vis_update_rooms();
+    EXPECT_FALSE(camera->active);
+    linked = true;
+    vis_update_rooms();
+    EXPECT_TRUE(camera->active);
+    vis_hooks().console_linked = nullptr;
 }
 
 }  // namespace

@@ -7,6 +7,11 @@
 #include "vis/room.h"
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
+#include "vis/settings.h"
+#include "vis/focus_line.h"
+#include "core/show/programmer_seam.h"
+#include "vis/vis_hooks.h"
+#include "core/show/vis_settings_seam.h"
 #include "vis/set_objects.h"
 #include "vis/tests/vis_test_support.h"
 
@@ -141,6 +146,148 @@ TEST_F(RoomSync, MovedItemsMoveTheirObjectsAndSaySo) {
     EXPECT_EQ(live->object(item)->rotationDeg, QVector3D(0, 45, 0));
     EXPECT_EQ(moved, (std::vector<uint>{item}));
     EXPECT_TRUE(live->objectsMoved);
+}
+
+// The patch window's Angle and Shape columns and the pan and tilt offsets: a fraction of the head
+// type's range, 0x8000 half of it, from 0x8001 on the negative side.
+TEST_F(RoomSync, ThePatchOverridesAndOffsetsReachTheFixtures) {
+    Personality* spot = make_type("Spot", {4, 5, 0});
+    spot->tilt_range = 270;
+    Personality* dimmer = make_type("Dim", {0});
+    patch(1, 1, spot);
+    patch(10, 2, dimmer);
+    patch(11, 3, dimmer);
+    channel_slot_table[1].curve = patch_offset_curve;
+    channel_slot_table[1].low_level = 0x8000;
+    channel_slot_table[2].curve = patch_offset_curve;
+    channel_slot_table[2].low_level = 0xC000;
+    head_beam_angle(channel_slot_table[10]) = 45;
+    head_plot_shape(channel_slot_table[10]) = 24;   // 4 Lite DWE Square
+    const uint32_t a = place_head(1), b = place_head(10), c = place_head(11);
+    vis_update_rooms();
+    auto* moving = dynamic_cast<MovingFixture*>(live->object(a));
+    auto* par = dynamic_cast<Fixture*>(live->object(b));
+    auto* plain = dynamic_cast<Fixture*>(live->object(c));
+    ASSERT_TRUE(moving && par && plain);
+    EXPECT_FLOAT_EQ(moving->layoutPanOffset, 270);    // half of the default 540
+    EXPECT_FLOAT_EQ(moving->layoutTiltOffset, -67.5f);
+    EXPECT_EQ(par->style, 15u);
+    EXPECT_EQ(plain->style, 11u);   // the head type's own
+    ASSERT_FALSE(par->elements.empty());
+    EXPECT_FLOAT_EQ(par->elements[0].state.beamAngle, 45);
+    EXPECT_NE(plain->elements[0].state.beamAngle, 45);
+}
+
+// A new show takes the visualiser settings stored with it; the stand-alone visualiser learns on
+// every rebuild whether the console shown is a Pellix.
+TEST_F(RoomSync, ANewShowResetsTheSettingsAndEveryRebuildTellsThePellixState) {
+    std::shared_ptr<Settings> settings = vis_get_settings();
+    vis_update_rooms();
+    vis_settings.beam_brightness = 0.25f;
+    vis_settings.focus_base_type = 3;
+    layout_change_flags |= layout_items_changed;
+    vis_update_rooms();
+    EXPECT_FLOAT_EQ(settings->beamBrightness, 0.5f);   // a plain rebuild keeps them
+    layout_change_flags |= 0x2;                       // new show
+    vis_update_rooms();
+    EXPECT_FLOAT_EQ(settings->beamBrightness, 0.25f);
+    EXPECT_EQ(settings->focusBaseType, 3);
+    EXPECT_FALSE(settings->isPellix);
+    bool pellix = true;
+    static bool* answer = nullptr;
+    answer = &pellix;
+    vis_hooks().show_is_pellix = [] { return *answer; };
+    layout_change_flags |= layout_items_changed;
+    vis_update_rooms();
+    EXPECT_TRUE(settings->isPellix);
+    EXPECT_EQ(settings->showSourceMenu, 0);
+    pellix = false;
+    layout_change_flags |= layout_items_changed;
+    vis_update_rooms();
+    EXPECT_FALSE(settings->isPellix);
+    EXPECT_EQ(settings->showSourceMenu, 1);
+    vis_settings = VisSettings{};
+}
+
+// The console's camera view and source reach the shared settings every tick without echoing
+// back; the console's split-preview bit asks once per change.
+TEST_F(RoomSync, TheConsolesViewSourceAndSplitPreviewReachTheSettings) {
+    std::shared_ptr<Settings> settings = vis_get_settings();
+    std::vector<bool> splits;
+    QObject::connect(settings.get(), &Settings::splitPreviewRequested, [&](bool on) { splits.push_back(on); });
+    vis_settings.camera_view = vis_view_side;
+    vis_settings.source_state = 3;
+    vis_settings.display_options = vis_display_split_preview;
+    vis_update_rooms();
+    vis_update_rooms();
+    EXPECT_EQ(settings->projection, int32_t(vis_view_side));
+    EXPECT_EQ(settings->source, 3);
+    vis_settings.display_options = 0;
+    vis_update_rooms();
+    EXPECT_EQ(splits, (std::vector<bool>{true, false}));
+    // The operator's own choice goes back into the console's copy.
+    settings->setProjection(vis_view_front, true);
+    EXPECT_EQ(vis_settings.camera_view, vis_view_front);
+    settings->setSource(1, false);
+    EXPECT_EQ(vis_settings.source_state, 3);
+    vis_settings = VisSettings{};
+}
+
+// The room's groups come from the console's: member k - 1 is the room object of the group's k-th
+// channel, 0 where the room has no object for it; a changed group is looked up afresh.
+TEST_F(RoomSync, GroupMembersFollowTheConsolesOrderWithGapsForHeadsTheRoomLacks) {
+    Personality* dimmer = make_type("Dim", {0});
+    for (uint32_t c = 1; c <= 3; ++c) patch(c, c, dimmer);
+    make_group(4, {3, 1, 2});
+    const uint32_t h1 = place_head(1), h3 = place_head(3);
+    vis_update_rooms();
+    EXPECT_EQ(live->groupIds(), (std::vector<uint32_t>{4}));
+    EXPECT_EQ(live->groupMembers(4), (std::vector<uint32_t>{h3, h1}));
+    EXPECT_TRUE(live->groupMembers(5).empty());
+    // Head 1 leaves the layout and head 2 comes in: H3, nothing, H2.
+    delete_layout_item(find_layout_item(h1));
+    const uint32_t h2 = place_head(2);
+    layout_change_flags |= layout_items_changed;
+    vis_update_rooms();
+    EXPECT_EQ(live->groupMembers(4), (std::vector<uint32_t>{h3, 0, h2}));
+    std::vector<uint> changed;
+    QObject::connect(live.get(), &Room::groupChanged, [&](uint g) { changed.push_back(g); });
+    group_table[4]->members[0] = 2;   // the console's group is now heads 2, 1, 2
+    live->updateGroup(4, QStringLiteral("Front"));
+    EXPECT_EQ(live->groupName(4).toStdString(), "Front");
+    // Head 2 is listed twice: its last place counts; head 3 is no longer in the group.
+    EXPECT_EQ(live->groupMembers(4), (std::vector<uint32_t>{0, 0, h2}));
+    live->removeGroup(9);   // unknown to the room: still announced
+    EXPECT_EQ(changed, (std::vector<uint>{4, 9}));
+}
+
+// An active focus line aims its heads again after a rebuild, when the spread rules change and when
+// heads moved; a quiet tick leaves it alone.
+TEST_F(RoomSync, TheFocusLineAimsAgainAfterARebuildNewSpreadRulesAndMovedHeads) {
+    Personality* dimmer = make_type("Dim", {0});
+    patch(1, 1, dimmer);
+    const uint32_t item = place_head(1);
+    FocusLineData* line = vis_get_focus_line_data();
+    line->setActive(true, false);
+    int aims = 0;
+    const QMetaObject::Connection counted = QObject::connect(line, &FocusLineData::recalcLine, [&] { ++aims; });
+    vis_update_rooms();   // the first build
+    const int built = aims;
+    EXPECT_GE(built, 1);
+    vis_update_rooms();
+    EXPECT_EQ(aims, built);   // nothing changed
+    programmer_fan.block_size = 2;
+    vis_update_rooms();
+    EXPECT_EQ(aims, built + 1);
+    vis_update_rooms();
+    EXPECT_EQ(aims, built + 1);
+    vis_move_layout_item(item, {1, 0, 0}, false);
+    vis_update_rooms();
+    EXPECT_EQ(aims, built + 2);
+    QObject::disconnect(counted);
+    line->setActive(false, false);
+    programmer_fan = ProgrammerFan{};
+    vis_update_rooms();
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <QSignalSpy>
 
+#include "core/input/subsystem_hooks.h"
+#include "core/show/show_hooks.h"
+#include "core/show/vis_settings_seam.h"
 #include "vis/settings.h"
 
 namespace {
@@ -16,7 +19,7 @@ TEST(VisSettings, OptionsAndFocusBase) {
     EXPECT_FLOAT_EQ(s.beamBrightness, 0.5f);
     s.setRenderOptions(0x2, 0xffff);
     EXPECT_EQ(s.renderOptions, 0xcu);
-    EXPECT_EQ(console_vis_settings().renderOptions, 0xcu);
+    EXPECT_EQ(vis_settings.render_options, 0xcu);
     s.setRenderOption(0x10000, true);
     EXPECT_EQ(s.renderOptions, 0xcu);
     s.setRenderOption(0x1c, false);   // only partly set: unchanged
@@ -36,7 +39,7 @@ TEST(VisSettings, OptionsAndFocusBase) {
     fresh.setFocusBaseType(2);
     fresh.toggleFocusBaseType();
     EXPECT_EQ(fresh.focusBaseType, 0);
-    console_vis_settings() = ConsoleVisSettings{};
+    vis_settings = VisSettings{};
 }
 
 TEST(VisSettings, DmxCameraAndGpuQueue) {
@@ -55,7 +58,39 @@ TEST(VisSettings, DmxCameraAndGpuQueue) {
     s.setIsPellix(true);
     EXPECT_FALSE(s.isLivePreviewEnabled());
     EXPECT_EQ(s.showSourceMenu, 0);
-    console_vis_settings() = ConsoleVisSettings{};
+    vis_settings = VisSettings{};
+}
+
+// A view or source the operator chose goes into the console's copy, to the peer consoles and to
+// the console's visualiser window; the per-tick copy from the console goes nowhere.
+TEST(VisSettings, OnlyAnOperatorsViewOrSourceIsWrittenBackAndAnnounced) {
+    static int syncs = 0, redraws = 0;
+    syncs = redraws = 0;
+    show_hooks().send_sync_status_to_links = [] { ++syncs; };
+    set_subsystem_hook(SubsystemHook::mark_window_dirty, [](const HookArgs& a) {
+        if (a.a == 3) ++redraws;
+        return 0;
+    });
+    Settings s;
+    s.setProjection(2, false);
+    s.setSource(3, false);
+    EXPECT_EQ(vis_settings.camera_view, 0);
+    EXPECT_EQ(vis_settings.source_state, 0);
+    EXPECT_EQ(syncs + redraws, 0);
+    s.setProjection(1, true);
+    s.setProjection(1, true);   // unchanged: nothing
+    s.setSource(2, true);
+    EXPECT_EQ(vis_settings.camera_view, 1);
+    EXPECT_EQ(vis_settings.source_state, 2);
+    EXPECT_EQ(syncs, 2);
+    EXPECT_EQ(redraws, 2);
+    s.setBeamBrightness(0.25f, true);
+    s.setRoomBrightness(0.75f, false);
+    EXPECT_FLOAT_EQ(vis_settings.beam_brightness, 0.25f);
+    EXPECT_FLOAT_EQ(vis_settings.room_brightness, 1.0f);
+    reset_show_hooks();
+    set_subsystem_hook(SubsystemHook::mark_window_dirty, nullptr);
+    vis_settings = VisSettings{};
 }
 
 }  // namespace

@@ -43,6 +43,7 @@
 #include "core/show/grid_store.h"
 #include "core/show/layout_items.h"
 #include "core/show/selection.h"
+#include "core/show/vis_settings_seam.h"
 #include "vis/plot/plot_view.h"
 #include "vis/plot/plot_widget.h"
 #include "vis/plot/scene.h"
@@ -448,6 +449,69 @@ TEST_F(VisWindowTest, TheConsoleOpensPlacesAndClosesItsWindow) {
     vis_close_window();
     settle();
     EXPECT_FALSE(vis_window_shown());
+}
+
+// The console's split-preview bit: the next tick splits a window that shows its 3D room into live
+// and preview, and the bit's end takes that split back; a split the operator chose stays.
+TEST_F(VisWindowTest, TheConsolesSplitPreviewRequestSplitsTheThreeDViewUntilItEnds) {
+    VisWindow window(true, WinMode3D, nullptr);
+    window.resize(640, 480);
+    window.show();
+    settle();
+    auto views = [&] {
+        int n = 0;
+        for (WindowChild* p : window.panes()) n += qobject_cast<ViewPane*>(p) != nullptr;
+        return n;
+    };
+    auto request = [&](bool on) {
+        vis_settings.display_options = on ? vis_display_split_preview : 0;
+        vis_update_rooms();
+        settle();
+    };
+    request(true);
+    EXPECT_EQ(window.mode(), WinModeLivePreview);
+    EXPECT_EQ(views(), 2);
+    EXPECT_TRUE(window.modeAction(WinModeLivePreview)->isChecked());
+    request(false);
+    EXPECT_EQ(window.mode(), WinMode3D);
+    EXPECT_EQ(views(), 1);
+    // Only a window that shows its 3D room splits.
+    window.setMode(WinModePlot);
+    request(true);
+    EXPECT_EQ(window.mode(), WinModePlot);
+    request(false);
+    // The operator's own split outlives the console's request. (The split's live room goes once
+    // its views have let it go; while it lives, a request changes nothing.)
+    window.setMode(WinMode3D);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !vis_split_preview_room_exists(); }, 5000));
+    request(true);
+    ASSERT_EQ(window.mode(), WinModeLivePreview);
+    window.setMode(WinMode3DPlot);
+    window.modeAction(WinModeLivePreview)->trigger();
+    settle();
+    request(false);
+    EXPECT_EQ(window.mode(), WinModeLivePreview);
+    vis_settings = VisSettings{};
+}
+
+// A Pellix console has no live or preview output and no training consoles: the window offers
+// neither while the flag is set.
+TEST_F(VisWindowTest, APellixShowHidesTheLiveViewsNewWindowsAndTrainingWindows) {
+    VisWindow main(true, WinMode3D, nullptr), secondary(false, WinMode3D, nullptr);
+    auto shown = [](VisWindow& w, const char* text) {
+        for (QAction* a : w.findChildren<QAction*>())
+            if (a->text() == QLatin1String(text)) return a->isVisible();
+        return false;
+    };
+    const std::shared_ptr<Settings> settings = vis_get_settings();
+    for (bool pellix : {true, false}) {
+        settings->setIsPellix(pellix);
+        EXPECT_EQ(shown(main, "Live/Preview View"), !pellix);
+        EXPECT_EQ(shown(main, "Open New Window"), !pellix);
+        EXPECT_EQ(shown(main, "Open Training Window"), !pellix);
+        EXPECT_EQ(shown(secondary, "Live View"), !pellix);
+        EXPECT_EQ(shown(secondary, "3D View"), true);
+    }
 }
 
 // The stand-alone visualiser's title follows the connection state; the console's stays fixed.

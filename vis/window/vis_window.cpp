@@ -1,5 +1,7 @@
 #include "vis/window/vis_window.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -52,6 +54,8 @@ VisWindowPrivate::VisWindowPrivate(bool main, WinMode m, int training, VisWindow
     settings = vis_get_settings();
     connect(settings.get(), &Settings::renderOptionsChanged, this, &VisWindowPrivate::updateRenderOptions);
     connect(settings.get(), &Settings::livePreviewEnabledChanged, this, &VisWindowPrivate::livePreviewEnabledHasChanged);
+    connect(settings.get(), &Settings::splitPreviewRequested, this, &VisWindowPrivate::setTempSplitPreview);
+    connect(settings.get(), &Settings::isPellixChanged, this, &VisWindowPrivate::updateIsPellix);
     toolbarsHidden = settings->renderOptions & toolbars_hidden;
     newRendering = settings->renderOptions & new_rendering;
     layout = new QVBoxLayout;
@@ -59,6 +63,7 @@ VisWindowPrivate::VisWindowPrivate(bool main, WinMode m, int training, VisWindow
     layout->setSpacing(0);
     menuBar = new QMenuBar;
     buildMenus();
+    updateIsPellix(settings->isPellix);
     layout->addWidget(menuBar);
     setupWidgets();
 }
@@ -86,7 +91,8 @@ void VisWindowPrivate::buildMenus() {
     fullScreenAction->setCheckable(true);
     connect(fullScreenAction, &QAction::toggled, window, &VisWindow::setFullScreen);
     if (isMain) {
-        QAction* open = windowMenu->addAction(tr("Open New Window"));
+        openAction = windowMenu->addAction(tr("Open New Window"));
+        QAction* open = openAction;
         open->setStatusTip(tr("Open a new window"));
         connect(open, &QAction::triggered, this, &VisWindowPrivate::openNewWindow);
         trainingAction = windowMenu->addAction(tr("Open Training Window"));
@@ -197,13 +203,13 @@ void VisWindowPrivate::livePreviewEnabledHasChanged(bool e) {
 void VisWindowPrivate::setMode(WinMode m) {
     if (m == WinModeLivePreview && !settings->isLivePreviewEnabled()) m = WinMode3D;
     if (m == WinModeLive && isMain) m = WinMode3D;
+    // Only the console's own split is undone when its request ends: any other mode forgets it.
+    if (m != WinModeLivePreview) tempSplitPreview = false;
     if (m == mode) return;
     mode = m;
-    // A mode set by a load or a sync start checks its own entry, as a click on it would.
-    if (modeActions[m] && !modeActions[m]->isChecked()) {
-        const QSignalBlocker quiet(modeActions[m]);
-        modeActions[m]->setChecked(true);
-    }
+    // A mode set by a load or a sync start checks its own entry, as a click on it would (the
+    // entries act on triggered, which checking does not send; its group unchecks the others).
+    if (modeActions[m] && !modeActions[m]->isChecked()) modeActions[m]->setChecked(true);
     viewModes->setEnabled(!multi_view(m));
     mcModes->setVisible(multi_console_view(m));
     if (multi_console_view(m)) mcLabelTimer->start();
@@ -378,18 +384,39 @@ void VisWindowPrivate::updateConnectionState(int32_t state) {
 }
 
 void VisWindowPrivate::openNewTrainingWindow() {
-    for (int slot = 1; slot <= 3; ++slot) {
-        if (trainingWindows[slot - 1]) continue;
-        // Each training console sends on its own block of universes: all four blocks listen.
-        vis_prepare_inputs_for_multi_show(4);
-        if (settings->quadNumChans == 0) settings->setQuadNumChans(vis_patched_universes() * 512);
-        auto* training = new VisWindow(false, WinMode3D, slot, window);
-        if (followsConnection) training->followConnectionState();
-        trainingWindows[slot - 1] = training;
-        training->setGeometry(64, 64, 863, 663);
-        training->show();
+    highestTrainingIndex = std::max(highestTrainingIndex, nextTrainingIndex);
+    // Each training console sends its show on its own block of universes, one block per window
+    // so far: the blocks listen, and room k shows block k.
+    const uint32_t universes = vis_patched_universes();
+    settings->setQuadNumChans(universes * 512);
+    vis_enable_network_inputs(universes * uint32_t(highestTrainingIndex), true);
+    auto* training = new VisWindow(false, WinMode3D, nextTrainingIndex, window);
+    if (followsConnection) training->followConnectionState();
+    training->setGeometry(64, 64, 863, 663);
+    training->show();
+    nextTrainingIndex = nextTrainingIndex % 3 + 1;
+}
+
+void VisWindowPrivate::setTempSplitPreview(bool on) {
+    if (on) {
+        if (mode != WinMode3D || vis_split_preview_room_exists()) return;
+        if (QAction* a = modeActions[WinModeLivePreview]) {
+            if (!a->isChecked()) a->trigger();
+        } else {
+            setMode(WinModeLivePreview);
+        }
+        tempSplitPreview = true;
         return;
     }
+    if (mode == WinModeLivePreview && tempSplitPreview) {
+        setMode(WinMode3D);
+        tempSplitPreview = false;
+    }
+}
+
+void VisWindowPrivate::updateIsPellix(bool isPellix) {
+    for (QAction* a : {modeActions[WinModeLive], modeActions[WinModeLivePreview], openAction, trainingAction})
+        if (a) a->setVisible(!isPellix);
 }
 
 void VisWindowPrivate::openNewWindow() {

@@ -126,7 +126,10 @@ public:
     QAction* verticalSplit = nullptr;
     QAction* modeActions[9] = {};
     QAction* trainingAction = nullptr;   // main window only: enabled while the show comes from a file
-    QPointer<VisWindow> trainingWindows[3];
+    QAction* openAction = nullptr;       // main window only: "Open New Window"
+    int nextTrainingIndex = 1;           // 1, 2, 3, 1, ...: the room slot of the next training window
+    int highestTrainingIndex = 1;        // never decreases: that many training blocks listen
+    bool tempSplitPreview = false;       // the live/preview split is the console's, undone when it ends
     bool followsConnection = false;      // the stand-alone visualiser's windows show its state
     QString connectingTitle;
 
@@ -147,6 +150,10 @@ public Q_SLOTS:
     // A window of its own for the next training console (slots 1 to 3), on that console's block of
     // universes.
     void openNewTrainingWindow();
+    // The console asks for a live/preview split while a 3D view shows its room, and ends it.
+    void setTempSplitPreview(bool on);
+    // A Pellix console has no live or preview output and no training consoles.
+    void updateIsPellix(bool isPellix);
 
 public:
     void setupWidgets();

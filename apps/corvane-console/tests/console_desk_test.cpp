@@ -24,6 +24,8 @@
 #include "core/files/icon_files.h"
 #include "console/windows/icon_library.h"
 #include "core/show/channel_slots.h"
+#include "core/show/grid_store.h"
+#include "console/shell/panel_input.h"
 #include "core/files/fx_records.h"
 #include "core/files/head_type_exchange.h"
 #include "core/files/personality_records.h"
@@ -1807,6 +1809,7 @@ TEST_F(ConsoleDesk, AFreshLibraryPatchesTheSixteenBitSpotAndTheOwnMediaServer) {
              [] { click_desk_widget(patch_it); }, [] {},
              [] { answer_dialog(window_patch, "1@2-1"); }, [] {}, [] {},
              [] { print_patched("patched"); },
+             [] { std::printf("legends %s|%s|%s\n", panel_values.legends[13], panel_values.legends[14], panel_values.legends[15]); },
              [] { click_desk_widget(choose_dim_media); }, [] {},
              [] { answer_dialog(window_patch, "1"); }, [] {}, [] {},
              [] { print_chooser("leds"); }})
@@ -1833,9 +1836,82 @@ TEST_F(ConsoleDesk, AFreshLibraryPatchesTheSixteenBitSpotAndTheOwnMediaServer) {
                         "613:Stelmar_Stelmar_Media Layer/2/0/Layer 1 1012:Stelmar_Stelmar_Media Layer/9/49/Layer 8 1013:-"),
               std::string::npos)
         << said;
+    // The panel's programmer buttons name the spot's first channels (legends of six letters).
+    EXPECT_NE(said.find("legends Dimmer|Shutte|Pan\n"), std::string::npos) << said;
     // Generic LED: the modes of the library's LED3ch.
     EXPECT_NE(said.find("Generic/LED3ch/RGB/Generic_LED3ch_RGB.hed;"), std::string::npos) << said;
     EXPECT_NE(said.find("Generic/LED3ch/CMY/Generic_LED3ch_CMY.hed;"), std::string::npos) << said;
+}
+
+// RENUMBER (SHIFT and 208) in PATCH, by DMX: the grid's heads take their channels for numbers and
+// stay in their cells, which show the new numbers once the command ends (CLEAR).
+TEST_F(ConsoleDesk, RenumberingByDmxKeepsTheGridsHeadsInTheirCells) {
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.pixel_map_show = true;   // grid 7: head i + 1 in cell i, on channels 1 + 3i ..
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    auto print_cells = [](const char* tag) {
+        const Grid* g = grid_table[7];
+        std::printf("%s", tag);
+        for (uint32_t i : {0u, 1u, 13u})
+            if (g && i < uint32_t(g->width) * g->height) std::printf(" %u:%u/%u", i, g->cells[i].head, g->cells[i].colour[0]);
+        std::printf("\n");
+    };
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { press_desk_shortcut('T'); }, [] {},
+             [=] { print_cells("before"); },
+             [] { post_panel_key(key_shift, 1); },
+             [] { click_desk_widget(208); }, [] { post_panel_key(key_shift, 0); },
+             [] {
+                 std::printf("asked %s\n", select_dialog_state.open ? select_dialog_state.prompt : "nothing");
+                 answer_dialog(window_patch, "0");   // By DMX
+             },
+             [] {}, [] {},
+             [] { press_panel_key(key_clear); }, [] {}, [] {},   // the command ends
+             [=] { print_cells("after"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    for (const char* text : {"before 0:1/1 1:2/4 13:14/40", "asked Select method for renumbering head numbers",
+                             "Message: Renumbered head numbers to dmx chans", "after 0:1/1 1:4/4 13:40/40"})
+        EXPECT_NE(said.find(text), std::string::npos) << text << "\n" << said;
+}
+
+// PATCH PIXMAP on grid 7 of the OUTPUTS plan: the engine asked for, one layer typed; the pixel-map
+// head comes from the shipped library and is named after grid 7, which ties its map to that grid.
+TEST_F(ConsoleDesk, PatchPixmapOnAGridNamesThePixelMapHeadAfterThatGrid) {
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.pixel_map_show = true;   // grid 7
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { wait_for_head_library("library"); },
+             [] { press_desk_shortcut('O'); }, [] {}, [] { click_desk_widget(202); }, [] {},   // PLAN
+             [] { outputs_window_state(window_outputs).grid_number = 7; }, [] {},
+             [] { click_desk_widget(211); }, [] {},
+             [] {
+                 std::printf("asked %s\n", confirm_dialog_state.open ? confirm_dialog_state.question : "nothing");
+                 answer_dialog(window_outputs, "Y");
+             },
+             [] {},
+             [] {
+                 std::printf("asked %s\n", keyboard_dialog_state.open ? keyboard_dialog_state.prompt : "nothing");
+                 answer_dialog(window_outputs, "1");
+             },
+             [] {}, [] {},
+             [] {
+                 for (const ChannelSlot* c = patched_head_list; c; c = c->next_patched)
+                     if (c->head_offset == 0 && (c->patch_flags & patch_pixmap_fx))
+                         std::printf("pixel-map head %u [%s]\n", c->head_number, c->text);
+             }})
+        steps.push_back(s);
+    const std::string said = run(steps, 120s);
+    for (const char* text : {"asked Patch a Pixelmap Engine to use on this grid?", "asked Enter number of layers",
+                             "Message: Patched Pixelmap (v3)", "[PixMap7]"})
+        EXPECT_NE(said.find(text), std::string::npos) << text << "\n" << said;
 }
 
 // The first hour's moving light: the 16-bit moving spot and the media server patched from the

@@ -5,6 +5,7 @@
 // slot of the pixel mapper.
 // Before any Qt header: the core records have members named like Qt keywords.
 #include "core/files/small_status_files.h"
+#include "core/services/data_paths.h"
 #include "core/programmer/programmer.h"
 #include "core/show/grid_store.h"
 #include "console/media/media_servers.h"
@@ -276,6 +277,44 @@ TEST(ConsoleMediaBoxes, ThePreviewAndThePlayerWindowShowThePlayersPicture) {
 }
 
 }  // namespace
+
+// The embedded player carries the media library's upkeep: its drop folder "convert" is made, and
+// the Media Player menu's "Rebuild index" reads a library folder filled after the start into the
+// index, whose job writes its header into the conversion log.
+TEST(ConsoleMediaBoxes, ThePlayersMediaMenuRebuildsTheIndex) {
+    if (!tool_on_path("Xvfb") || !tool_on_path("ffmpeg")) GTEST_SKIP() << "Xvfb or ffmpeg missing (scripts/install-deps.sh test)";
+    std::vector<DeskStep> steps;
+    steps.push_back([] { open_window(media_player_window_id); });   // the player starts with its window
+    wait_steps(steps, 4);
+    steps.push_back([] {
+        const QString folder = QString::fromUtf8(data_path_utf8("show/media/012_show"));
+        QDir().mkpath(folder);
+        QFile file(folder + "/004_Welcome.txt");
+        if (file.open(QIODevice::WriteOnly)) file.write("Hello");
+        say(std::string("convert folder ") + (QFileInfo(QString::fromUtf8(data_path_utf8("convert"))).isDir() ? "1" : "0"));
+    });
+    steps.push_back([] { trigger_desk_menu("&Rebuild index"); });
+    wait_steps(steps, 6);
+    steps.push_back([] {
+        QFile index(QString::fromUtf8(data_path_utf8("show/media/index.csv")));
+        say("index " + (index.open(QIODevice::ReadOnly) ? index.readAll().replace('\n', '|').toStdString() : std::string("none")));
+        int headers = 0;
+        for (const QFileInfo& log : QDir(QString::fromUtf8(data_path_utf8("log/conversion"))).entryInfoList({"stelmar-server_conv_*.log"})) {
+            QFile file(log.absoluteFilePath());
+            if (file.open(QIODevice::ReadOnly)) headers += file.readAll().count(" Rebuilding media index\n");
+        }
+        say("rebuild headers " + std::to_string(headers));
+    });
+    Console c;
+    bool clean = false;
+    const std::string said = run_on_display(c, std::move(steps), &clean);
+    if (said.empty()) GTEST_SKIP() << c.why;
+    EXPECT_TRUE(clean) << said;
+    EXPECT_NE(said.find("convert folder 1"), std::string::npos) << said;
+    EXPECT_NE(said.find("|12,4,thumb_txt.jpg,Welcome.txt,1,1,1,0,004_Welcome.txt|"), std::string::npos) << said;
+    // The index the console's start rebuilt (no index yet) and the menu's rebuild.
+    EXPECT_NE(said.find("rebuild headers 2"), std::string::npos) << said;
+}
 
 namespace {
 

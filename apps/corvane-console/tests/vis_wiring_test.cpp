@@ -132,7 +132,7 @@ TEST_F(VisWiring, AnRgbHeadLitThroughTheEngineShowsItsLevelsAtTheNextTick) {
 
 // The "vis" stage of the connected console runs both of its owners: the rooms follow the engine,
 // and the visualiser DMX link takes the companion's levels from a trusted peer.
-TEST_F(VisWiring, TheVisStageRunsTheRoomsAndTheVisualiserDmxLink) {
+TEST_F(VisWiring, TheVisStageRunsTheVisualiserDmxLinkAndTheTicksUpdateStepTheRooms) {
     REQUIRE_PRIVATE_NETWORK();
     ASSERT_TRUE(allocate_programmer());
     ASSERT_EQ(patch_personality_at(1, 1, generic_rgb(), "RGB"), 1);
@@ -168,9 +168,11 @@ TEST_F(VisWiring, TheVisStageRunsTheRoomsAndTheVisualiserDmxLink) {
         return channel_slot_table[1].value == 200;
     });
     EXPECT_EQ(channel_slot_table[1].value, 200) << "the link's receive ran in the stage";
+    EXPECT_EQ(live->object(item), nullptr) << "the rooms follow in their own step";
+    EXPECT_EQ(call_hook(SubsystemHook::vis_update_rooms), 1);
     auto* head = dynamic_cast<Vis::Fixture*>(live->object(item));
     ASSERT_NE(head, nullptr);
-    EXPECT_FLOAT_EQ(head->elements[0].colour.x(), 1.0f) << "the rooms' pass ran in the stage";
+    EXPECT_FLOAT_EQ(head->elements[0].colour.x(), 1.0f) << "the rooms' pass ran in the update step";
     settings_record_state.universes.flags[0] &= ~universe_wyg_output;
     reset_wyg_link();
     reset_peer_trust();

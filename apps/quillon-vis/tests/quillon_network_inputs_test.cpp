@@ -19,6 +19,12 @@
 #include "core/output/tests/private_network.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/socket.h"
+#include "core/programmer/playback_seam.h"
+#include "core/show/layout_items.h"
+#include "vis/room.h"
+#include "vis/room_slots.h"
+#include "vis/room_update.h"
+#include "vis/settings.h"
 #include "vis/vis_hooks.h"
 #include "vis/zovr_receiver.h"
 
@@ -119,6 +125,28 @@ TEST(QuillonNetworkInputs, TheConsoleLinkListensOnTheChosenInterfaceOnly) {
     use_quillon_interface(make_ipv4(127, 0, 0, 1), make_ipv4(255, 0, 0, 0));
     EXPECT_EQ(link_on("0.0.0.0%lo:4912"), "0.0.0.0%lo:4912 ") << "the link stayed on the interface left";
     run_command("ip link del qv0");
+}
+
+// The stand-alone visualiser's rebuild tells the settings whether the show comes from a Pellix
+// desk (console types 14 to 16), and its DMX cameras wait for a linked console.
+TEST(QuillonWiring, APellixShowHidesTheSourceMenuAndCamerasWaitForALinkedConsole) {
+    connect_quillon_program();
+    ASSERT_NE(vis_hooks().show_is_pellix, nullptr);
+    ASSERT_NE(vis_hooks().console_linked, nullptr);
+    EXPECT_FALSE(vis_hooks().console_linked());   // no console link open
+    std::shared_ptr<Vis::Settings> settings = vis_get_settings();
+    std::shared_ptr<Vis::Room> live = vis_get_room(vis_live_room);
+    for (uint16_t type : {uint16_t(15), uint16_t(2)}) {
+        playback_options.console_type = type;
+        layout_change_flags |= layout_items_changed;
+        vis_update_rooms();
+        EXPECT_EQ(bool(settings->isPellix), type == 15) << type;
+        EXPECT_EQ(bool(settings->showSourceMenu), type != 15) << type;
+    }
+    playback_options.console_type = 0;
+    live.reset();
+    settings.reset();
+    reset_vis_hooks();
 }
 
 }  // namespace

@@ -104,10 +104,11 @@ TEST(QuillonProcess, StartsHeadlessBuildsItsRoomAndStops) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(read_all(output).find("quillon-vis stopped, exit code 0"), std::string::npos);
-    // The run's visualiser log beside the console log, with the console's lines in it.
+    // The run's visualiser log, the only one, with the shared core's lines in it.
     const QString folder = QString::fromStdString(log_path(read_all(output))).section('/', 0, -2);
     const QStringList runs = QDir(folder).entryList({"quillon-vis_*.log"}, QDir::Files);
     ASSERT_EQ(runs.size(), 1) << folder.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1) << "no console log beside it";
     const std::string vis_log = read_all((folder + "/" + runs.front()).toStdString());
     EXPECT_NE(vis_log.find("Keldwyn Quillon starting at "), std::string::npos) << vis_log;
     EXPECT_NE(vis_log.find("Visualiser room built"), std::string::npos) << vis_log;

@@ -149,6 +149,13 @@ TEST(QuillonLoadShow, AShowFromAFileStopsTheSyncAndTheTitleNamesIt) {
     EXPECT_EQ(titles, (std::vector<std::string>{"Keldwyn Quillon: Console 2", "Keldwyn Quillon: Console 3"}));
     EXPECT_EQ(rooms, (std::vector<int>{1, 2}));
     EXPECT_EQ(settings->quadNumChans, 512u);
+    // The fourth training window takes the first console's room again.
+    training->trigger();
+    training->trigger();
+    rooms.clear();
+    for (VisWindow* w : window->findChildren<VisWindow*>())
+        for (Vis::ViewPane* p : w->findChildren<Vis::ViewPane*>()) rooms.push_back(p->slot());
+    EXPECT_EQ(rooms, (std::vector<int>{1, 2, 3, 1}));
     vis_sync_stopped = false;
     quillon_check_connection_state(*settings, quillon_link_view());
     EXPECT_FALSE(training->isEnabled());

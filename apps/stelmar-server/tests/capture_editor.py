@@ -55,10 +55,11 @@ try:
         time.sleep(0.5)
         subprocess.run(['xdotool', 'windowmove', '--sync', window, '0', '0'], check=True)
         x, y, w, h = until(lambda: geometry(window))
-        # "Configure..." ends the DMX row, above the intensity row at the foot of the editor: look
-        # for it from the foot upwards along the right edge; the dialog opens as the button goes down.
-        for dy in range(8, 140, 6):
-            subprocess.run(['xdotool', 'mousemove', '--sync', str(x + w - 30), str(y + h - dy), 'click', '1'], check=True)
+        # "Configure..." follows the Enabled box in the DMX row, above the intensity row at the foot
+        # of the editor: look for it from the DMX group's title downwards, stopping short of the
+        # intensity slider; the dialog opens as the button goes down.
+        for dy in range(100, 42, -4):
+            subprocess.run(['xdotool', 'mousemove', '--sync', str(x + 150), str(y + h - dy), 'click', '1'], check=True)
             dialog = until(lambda: titled('^Dialog$'), 0.4)
             if dialog: break
     check(dialog is not None, 'Configure... opens the DMX setup dialog')

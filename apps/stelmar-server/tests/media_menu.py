@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End to end, under Xvfb with a window manager: a fresh server opens its control window, which
 carries the menus; its Media menu, opened with alt+M and driven by its entries' keys. "Rebuild index" reads the library folders into index.csv
-and its copy beside the thumbnails; "Rebuild thumbnails" removes the thumbnail folder; "Convert file..." converts a chosen file to the library and element picked in the "Media
+and its copy beside the thumbnails; "Rebuild thumbnails" removes the thumbnail folder, which the conversion log notes; "Convert file..." converts a chosen file to the library and element picked in the "Media
 Destination" dialog; "Convert all media" converts a file that was in the drop folder before the start; "Stop conversion" is logged.
 File > Settings switches the control universe to sACN, which the title and mpstatus.dat
 follow; View > Window... opens the window dialog on the screen; ctrl+o
@@ -26,6 +26,9 @@ def read(rel):
 def log():
     logs = sorted(glob.glob(os.path.join(work, 'log', 'stelmar-server_*.log')))
     return open(logs[-1]).read() if logs else ''
+
+def conversion_log():
+    return ''.join(open(p).read() for p in sorted(glob.glob(os.path.join(work, 'log', 'conversion', 'stelmar-server_conv_*.log'))))
 
 def until(probe, seconds=10):
     end = time.time() + seconds
@@ -103,7 +106,7 @@ try:
 
         menu(w, 't')
         check(until(lambda: not os.path.exists(os.path.join(work, 'thumbs/local/stale.jpg'))), 'thumbnails removed')
-        check(until(lambda: 'Removed thumbnail directory' in log()), 'removal logged')
+        check(until(lambda: 'Removed thumbnail directory' in conversion_log()), 'removal logged in the conversion log')
 
         menu(w, 'f')
         chooser = until(lambda: titled('^Choose media to convert$'))

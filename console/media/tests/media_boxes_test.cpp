@@ -146,9 +146,15 @@ protected:
         out.sort();
         return out;
     }
-    // The application comes before the dialog.
+    // The application and a data folder of the test's own (the converter starts its log there)
+    // come before the dialog.
     struct App {
-        App() { app(); }
+        QTemporaryDir data;
+        App() {
+            app();
+            set_data_folder(data.path());
+        }
+        ~App() { set_data_folder(QString()); }
     } application;
     ConvertVZFDialog dialog;
 };

@@ -1211,8 +1211,9 @@ TEST_F(PatchVisView, TheButtonsChoicesActOnTheAnswer) {
     EXPECT_FLOAT_EQ(heads[1]->y, 4);
     EXPECT_FLOAT_EQ(heads[1]->z, 3);
     EXPECT_EQ(message(), "Swapped Y/Z for Vis heads");
-    // The camera view steps Top, Front, Side, Free, Per, Top; back with SHIFT; each step is sent.
-    const char* const views[] = {"Front", "Side", "Free", "Per", "Top"};
+    // The camera view steps from Per through Top, Front, Side, Free and Per; back with SHIFT; each
+    // step is sent.
+    const char* const views[] = {"Top", "Front", "Side", "Free", "Per"};
     for (const char* v : views) {
         press_button(pw, 404);
         EXPECT_EQ(encoder_legend(404), std::string("Sel Heads|View|") + v);
@@ -1220,7 +1221,7 @@ TEST_F(PatchVisView, TheButtonsChoicesActOnTheAnswer) {
     shifted(true);
     press_button(pw, 404);
     shifted(false);
-    EXPECT_EQ(vis_settings.camera_view, vis_view_per);
+    EXPECT_EQ(vis_settings.camera_view, vis_view_free);
     EXPECT_EQ(sync_sent, 7);
 }
 

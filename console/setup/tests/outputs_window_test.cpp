@@ -17,6 +17,7 @@
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
 #include "core/show/layout_items.h"
+#include "core/show/patch_window.h"
 #include "core/output/universe_settings.h"
 
 #include "core/show/cue_table.h"
@@ -678,6 +679,27 @@ TEST_F(OutputsPlan, EditingRotatesAndMovesTheCursorsCell) {
     EXPECT_EQ(grid_table[1]->cells[3].head, 3u);
 }
 
+// While the grid is edited, the selected heads not yet in it wait in a spare row below it, from
+// where they are moved in; the plain view shows the grid alone again.
+TEST_F(OutputsPlan, EditingListsTheSelectedHeadsNotInTheGridBelowIt) {
+    press_button(ow, 204);
+    answer(ow, "256");   // "Head nos"
+    select_head(2);
+    select_head(4);
+    edit();
+    title(ow);
+    EXPECT_EQ(console_window(ow)->rows, 2u);
+    EXPECT_EQ(cell(ow, 1, 0), "4");   // head 2 is in the grid already
+    EXPECT_EQ(cell(ow, 1, 1), "");
+    ASSERT_EQ(outputs_plan_move_cell(ow, 3, 4), 1);
+    EXPECT_EQ(grid_table[1]->cells[3].head, 4u);
+    press_button(ow, 203);   // editing off
+    title(ow);
+    EXPECT_EQ(console_window(ow)->rows, 1u);
+    EXPECT_EQ(grid_table[1]->capacity_rows, 1);
+    EXPECT_EQ(cell(ow, 0, 3), "4");
+}
+
 TEST_F(OutputsPlan, StelmarAnswerAfterEditingWasSwitchedOnChangesNothing) {
     press_button(ow, 404);
     edit();
@@ -998,6 +1020,9 @@ TEST_F(OutputsPlan, PatchPixmapAsksForLayersAndKeepsToTwentyInAll) {
         EXPECT_EQ(message(), c.said) << c.layers;
         EXPECT_EQ(current_command_line_message().error, c.error);
     }
+    // The heads it tried to patch were to be named after this grid.
+    EXPECT_EQ(current_pixmap_grid, 1u);
+    current_pixmap_grid = 0;
     for (uint32_t ch = 1; ch <= 4; ++ch) channel_slot_table[ch].patch_flags &= ~patch_pixmap_fx;
 }
 

@@ -133,7 +133,7 @@ uint32_t fake_engine_tick = 0;
 TEST_F(MainWindowTest, SlowTicksThinTheViewsQueueAndLateTicksStillUpdateTheVisualiser) {
     reduce_calls = vis_runs = 0;
     set_subsystem_hook(SubsystemHook::vis_reduce_gpu_queue, [](const HookArgs&) { return ++reduce_calls; });
-    set_base_stage_function(BaseStage::vis, [] { return ++vis_runs; });
+    set_subsystem_hook(SubsystemHook::vis_update_rooms, [](const HookArgs&) { return ++vis_runs; });
     set_engine_tick_source([] { return fake_engine_tick; }, nullptr);
     auto w = open({});
     for (int i = 0; i < 20; ++i) w->tickAfter(40);

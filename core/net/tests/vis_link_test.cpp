@@ -97,11 +97,10 @@ TEST_F(VisLinkTest, TheViewComesOnlyFromTheFollowedConsole) {
     put_u16(m.data() + 42, 2);
     ASSERT_TRUE(allow_peer(vis_ip));
     dispatch_comms_message(0, m.data(), 44);   // trusted, but not the console followed
-    EXPECT_EQ(vis_settings.camera_view, vis_view_top);
+    EXPECT_EQ(vis_settings.camera_view, vis_view_per);
     set_setup_value(134, vis_ip);   // "Show data sync IP"
     dispatch_comms_message(0, m.data(), 44);
     EXPECT_EQ(vis_settings.camera_view, vis_view_side);
-    EXPECT_TRUE(vis_settings.camera_view_changed);
     EXPECT_EQ(vis_settings.source_state, 2);
 }
 

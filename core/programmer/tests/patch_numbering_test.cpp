@@ -6,6 +6,7 @@
 
 #include "core/services/data_paths.h"
 #include "core/programmer/patch_numbering.h"
+#include "core/show/grid_store.h"
 
 namespace {
 
@@ -31,6 +32,34 @@ TEST_F(Numbering, ByAddressAndByName) {
     EXPECT_EQ(at(3).head_number, 2u);
     EXPECT_EQ(at(11).head_number, 3u);
     EXPECT_NE(head_number_index[3], 0u);
+}
+
+// Every renumbering keeps the heads in their grid cells under their new numbers.
+TEST_F(Numbering, GridCellsFollowRenumberedHeads) {
+    patch(10, 7, generic_dimmer());
+    patch(20, 8, generic_dimmer());
+    const char* (*const ways[])() = {renumber_heads_by_address, renumber_heads_by_name,
+                                     [] { return renumber_heads_by_type(true); }, [] { return renumber_heads_by_type(false); }};
+    for (size_t way = 0; way < 4; ++way) {
+        SCOPED_TRACE(way);
+        ASSERT_EQ(resize_grid(1, 2, 1), 1);
+        ASSERT_EQ(set_grid_cell(grid_table[1], 0, at(10).head_number, 0, 0, 0, 0), 1);
+        ASSERT_EQ(set_grid_cell(grid_table[1], 1, at(20).head_number, 0, 0, 0, 0), 1);
+        refresh_all_grids();
+        // Swap the numbers first, so that each renumbering changes them.
+        at(10).head_number = 8;
+        at(20).head_number = 7;
+        rebuild_patch_indexes();
+        mark_grids_dirty();
+        refresh_all_grids();
+        ways[way]();
+        refresh_all_grids();
+        EXPECT_EQ(grid_table[1]->cells[0].intensity, 10u);
+        EXPECT_EQ(grid_table[1]->cells[0].head, at(10).head_number);
+        EXPECT_EQ(grid_table[1]->cells[1].intensity, 20u);
+        EXPECT_EQ(grid_table[1]->cells[1].head, at(20).head_number);
+    }
+    clear_grid_table();
 }
 
 TEST_F(Numbering, ByTypeFromOneAndBestFit) {

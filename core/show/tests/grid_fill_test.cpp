@@ -167,6 +167,27 @@ TEST_F(GridFill, DuplicateElementHeadByItsLayoutAndExpanded) {
         EXPECT_EQ(c.intensity, 1 + k) << k;
         EXPECT_EQ((c.flags & cell_expanded) != 0, k > 0) << k;
     }
+    // A refresh spreads the elements again from element 1; switching the expansion off keeps them
+    // as plain cells, on again keeps element 1 and spreads the rest once more.
+    auto intensities = [&] {
+        std::vector<uint32_t> v;
+        for (uint32_t k = 0; k < 7; ++k) v.push_back(grid_table[2]->cells[bb7[k][1] * 6 + bb7[k][0]].intensity);
+        return v;
+    };
+    const std::vector<uint32_t> spread = {1, 2, 3, 4, 5, 6, 7};
+    refresh_grid(grid_table[2]);
+    EXPECT_EQ(intensities(), spread);
+    grid_table[2]->flags &= ~grid_expands_elements;
+    ASSERT_EQ(strip_grid_element_cells(grid_table[2]), 1);
+    refresh_grid(grid_table[2]);
+    EXPECT_EQ(intensities(), spread);
+    EXPECT_FALSE(grid_table[2]->cells[bb7[1][1] * 6 + bb7[1][0]].flags & cell_expanded);
+    grid_table[2]->flags |= grid_expands_elements;
+    ASSERT_EQ(strip_grid_element_cells(grid_table[2]), 1);
+    EXPECT_EQ(grid_table[2]->cells[bb7[1][1] * 6 + bb7[1][0]].flags, 0);
+    refresh_grid(grid_table[2]);
+    EXPECT_EQ(intensities(), spread);
+    EXPECT_TRUE(grid_table[2]->cells[bb7[1][1] * 6 + bb7[1][0]].flags & cell_expanded);
 }
 
 TEST_F(GridFill, TilePatternRunsInSnakesOfHalfTiles) {

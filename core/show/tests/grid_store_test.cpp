@@ -65,6 +65,48 @@ TEST_F(Grids, AutomaticGridsTakeOnlyGroupMembers) {
     EXPECT_STREQ(status_text_buffer, "Channel not in group");
 }
 
+// The grid editor's spare rows list what is not yet in the grid: the selected heads for a user
+// grid, the group's members for its automatic grid, the other groups for a grid of groups.
+TEST_F(Grids, UnplacedHeadsAndGroupsWaitBelowTheGrid) {
+    for (uint32_t n = 1; n <= 4; ++n) patch(n, n, generic_dimmer());
+    Grid* g = grid(1, 2, 1);
+    ASSERT_EQ(set_grid_cell(g, 0, 1, 0, 0, 0, 0), 1);
+    ASSERT_EQ(add_unplaced_to_grid(1), 1);
+    EXPECT_EQ(grid_table[1]->capacity_rows, 1);  // nothing selected, nothing listed
+    for (uint32_t ch : {4u, 1u, 3u}) select_head(ch);
+    at(3).selection_flags |= SEL_EXCLUDED;
+    ASSERT_EQ(add_unplaced_to_grid(1), 1);
+    g = grid_table[1];
+    ASSERT_EQ(g->capacity_rows, 2);
+    EXPECT_EQ(g->cells[2].head, 4u);  // head 1 is placed already, head 3 excluded
+    EXPECT_EQ(g->cells[2].intensity, 4u);
+    EXPECT_FALSE(g->cells[3].flags & cell_used);
+    EXPECT_EQ(set_grid_cell(g, 2, 2, 0, 0, 0, 0), 0);  // the spare rows are not the grid's own cells
+
+    make_group(5, {2, 3, 4});
+    Grid* automatic = grid(105, 1, 1);
+    ASSERT_EQ(set_grid_cell(automatic, 0, 3, 0, 0, 0, 0), 1);
+    ASSERT_EQ(add_unplaced_to_grid(105), 1);
+    automatic = grid_table[105];
+    ASSERT_EQ(automatic->capacity_rows, 4);  // 2 / 1 + 1 rows: always one spare row more
+    EXPECT_EQ(automatic->cells[1].head, 2u);
+    EXPECT_EQ(automatic->cells[2].head, 4u);
+    EXPECT_EQ(add_unplaced_to_grid(107), 0);  // no such grid
+
+    make_group(6, {1});
+    make_group(8, {});
+    Grid* groups = grid(2, 2, 1);
+    groups->flags |= grid_of_groups;
+    ASSERT_EQ(set_grid_cell(groups, 0, 6, 0, 0, 0, 0), 1);
+    ASSERT_EQ(add_unplaced_to_grid(2), 1);
+    groups = grid_table[2];
+    ASSERT_EQ(groups->capacity_rows, 2);
+    EXPECT_EQ(groups->cells[2].head, 5u);  // group 6 is placed, group 8 has no members
+    EXPECT_FALSE(groups->cells[3].flags & cell_used);
+    ASSERT_EQ(grow_grid_rows(2, 0), 1);
+    EXPECT_EQ(grid_table[2]->capacity_rows, 1);
+}
+
 TEST_F(Grids, CandidateRowsTakeClearsButNotWrites) {
     patch(1, 1, generic_dimmer());
     Grid* g = grid(2, 2, 1);

@@ -223,4 +223,16 @@ TEST_F(Keypad, ByteListsAndSmallTests) {
     EXPECT_STREQ(command_line_text, "2*+");
 }
 
+// A reset leaves no typed text, no saved copy to restore and no message or prompt behind.
+TEST_F(Keypad, ResetClearsTextCopyAndMessage) {
+    type("12@50");
+    save_command_line();
+    post_command_line_message("Enter group number", false);
+    reset_command_line_state();
+    EXPECT_STREQ(command_line_text, "");
+    EXPECT_EQ(current_command_line_message().text, "");
+    restore_command_line();
+    EXPECT_STREQ(command_line_text, "");
+}
+
 }  // namespace

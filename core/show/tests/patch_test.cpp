@@ -2,6 +2,9 @@
 #include "core/show/tests/show_fixture.h"
 
 #include "core/engine/control_surface.h"
+#include "core/show/grid_store.h"
+#include "core/show/layout_items.h"
+#include "core/show/patch_window.h"
 
 namespace {
 
@@ -262,6 +265,53 @@ TEST_F(Patching, UnpatchRefusedWhileUsedInACueChangesNothing) {
     EXPECT_EQ(recorded_engine_posts().back().command, engine::cmd_channel_clear);
 }
 
+// Unpatching a head made of parts from a later part takes the whole head, and only that head,
+// out of the programmer: the head patched after it keeps its level.
+TEST_F(Patching, UnpatchFromALaterPartLeavesTheNextHeadInTheProgrammer) {
+    Personality* cell = make_type("Cell", {0, 16}, person_repeat);
+    cell->element_count = 3;
+    current_personality = cell;
+    ASSERT_EQ(patch_heads(1, 1, 0, 1, false, nullptr), 1u);  // parts at 1, 3 and 5
+    current_personality = nullptr;
+    patch(7, 10, generic_dimmer());
+    deselect_all_heads();
+    set_channel_programmer_value(5, 100, nullptr);
+    set_channel_programmer_value(7, 200, nullptr);
+    ASSERT_EQ(unpatch_head(5, true), 1);
+    EXPECT_EQ(at(1).personality, nullptr);
+    EXPECT_EQ(at(5).personality, nullptr);
+    EXPECT_FALSE(programmer_entry(5).in_use);
+    EXPECT_TRUE(programmer_entry(7).in_use);
+    EXPECT_EQ(programmer_entry(7).level, 200);
+}
+
+// Taking a head made of parts out of the programmer never reaches the head patched after it:
+// not from a later part, nor from a main part that follows its elements.
+TEST_F(Patching, ProgrammerRemovalOfAHeadOfPartsStopsAtItsEnd) {
+    Personality* element = make_type("Pixel", {16, 17, 18});
+    Personality* bar = make_type("Bar", {0, 4});
+    bar->options = person_elements_before;
+    bar->element_count = 4;
+    bar->part_channels = 3;
+    bar->other_part = element;
+    current_personality = bar;
+    ASSERT_EQ(patch_heads(1, 1, 0, 1, false, nullptr), 1u);  // elements at 1, 4, 7, 10; base at 13-14
+    current_personality = nullptr;
+    patch(15, 20, generic_dimmer());
+    auto fill = [] {
+        for (uint32_t ch : {1u, 10u, 13u, 15u}) set_channel_programmer_value(ch, 100, nullptr);
+    };
+    fill();
+    remove_head_from_programmer(10, 0);
+    EXPECT_FALSE(programmer_entry(10).in_use);
+    EXPECT_TRUE(programmer_entry(15).in_use);
+    fill();
+    remove_head_elements_from_programmer(13);
+    EXPECT_FALSE(programmer_entry(1).in_use);
+    EXPECT_FALSE(programmer_entry(13).in_use);
+    EXPECT_TRUE(programmer_entry(15).in_use);
+}
+
 TEST_F(Patching, RepatchByNumber) {
     reset(2);
     Personality* two = make_type("two", {0, 6});
@@ -307,6 +357,25 @@ TEST_F(Patching, HeadNumberFromText) {
     EXPECT_EQ(at(1).head_number, max_head_number);
     type("0");
     EXPECT_EQ(set_head_number_from_text(&at(1), true), 0);
+}
+
+// A head renumbered in the patch window stays in its grid cell and 3D item under its new number
+// once the command ends and the grids are refreshed.
+TEST_F(Patching, RenumberedHeadKeepsItsGridCellAndLayoutItem) {
+    patch(1, 5, generic_dimmer());
+    ASSERT_EQ(resize_grid(1, 2, 1), 1);
+    ASSERT_EQ(set_grid_cell(grid_table[1], 0, 5, 0, 0, 0, 0), 1);
+    const uint32_t item = create_head_layout_item(1);
+    ASSERT_NE(item, 0u);
+    type("9");
+    ASSERT_EQ(set_head_number_from_text(&at(1), true), 1);
+    rebuild_patch_indexes();
+    refresh_all_grids();
+    EXPECT_EQ(grid_table[1]->cells[0].head, 9u);
+    EXPECT_EQ(grid_table[1]->cells[0].intensity, 1u);
+    ASSERT_NE(find_layout_item(item), nullptr);
+    EXPECT_EQ(find_layout_item(item)->head_number, 9u);
+    clear_layout_items();
 }
 
 TEST(PersonalityNamesFromFile, SplitsAtTheLastTwoUnderscores) {

@@ -1,6 +1,13 @@
 #include "core/show/tests/show_fixture.h"
 
 #include <map>
+#include <string>
+#include <vector>
+
+#include "core/input/engine_tick_source.h"
+#include "core/input/panel_devices.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/programmer/panel_channel_values.h"
 
 #include "core/heads/head_index.h"
 #include "core/show/head_file_seam.h"
@@ -60,6 +67,61 @@ TEST_F(PatchWindow, RunningOutOfRoomStillFinishesTheSeries) {
     for (uint32_t n = 1; n <= 10; ++n) group |= group_at(n) && group_at(n)->member_count == 3;
     EXPECT_TRUE(group);
     patch_window_options.auto_head_type_groups = false;
+}
+
+// A long series holds the GUI thread: its start and every hundredth head are drawn at once, and
+// the panel's keep-alive waits (300 s) until the series ends (back to its 5 s).
+struct NowLine {
+    std::string text;
+    uint32_t holdoff_ticks;
+};
+std::vector<NowLine> now_lines;
+void record_now_line(const CommandLineMessage& m) {
+    now_lines.push_back({m.text, panel_hardware.keepalive_holdoff_until - current_engine_tick()});
+}
+
+TEST_F(PatchWindow, LongSeriesReportsAtOnceWhileThePanelWaits) {
+    now_lines.clear();
+    set_command_line_now_sink(record_now_line);
+    ASSERT_EQ(run("150@1"), 150u);
+    set_command_line_now_sink(nullptr);
+    const uint32_t five_seconds = uint32_t(5 * 33.3333) + 1;
+    ASSERT_EQ(now_lines.size(), 2u);
+    EXPECT_EQ(now_lines[0].text, "Starting patch...");
+    EXPECT_EQ(now_lines[1].text, "Patched 101...");
+    EXPECT_GT(now_lines[1].holdoff_ticks, five_seconds);
+    EXPECT_LE(panel_hardware.keepalive_holdoff_until - current_engine_tick(), five_seconds);
+    EXPECT_STREQ(patch_window_message, "Patched 150 Generic_Dimmer.hed");
+}
+
+// The panel's programmer buttons 13 to 60 name channels 1 to 48 once they are patched: a dimmer
+// by its text, another head by its channel names; a legend is sent again only when it changed.
+std::map<int, std::vector<std::string>> panel_legends;
+int record_panel_legend(const HookArgs& a) {
+    panel_legends[a.a].push_back(a.text ? a.text : "");
+    return 1;
+}
+
+TEST_F(PatchWindow, PatchedChannelsNameTheirPanelButtons) {
+    panel_legends.clear();
+    forget_panel_channel_values();
+    set_subsystem_hook(SubsystemHook::set_panel_button_legend, &record_panel_legend);
+    Personality* spot = make_type("Spot", {0, 4});
+    std::snprintf(spot->channels[0].name, sizeof spot->channels[0].name, "Dim");
+    std::snprintf(spot->channels[1].name, sizeof spot->channels[1].name, "Pan");
+    current_personality = spot;
+    ASSERT_EQ(patch_heads(1, 3, 0, 1, false, nullptr), 1u);
+    EXPECT_EQ(panel_legends[15], std::vector<std::string>({"Dim"}));
+    EXPECT_EQ(panel_legends[16], std::vector<std::string>({"Pan"}));
+    EXPECT_EQ(panel_legends[60], std::vector<std::string>({""}));
+    EXPECT_EQ(panel_legends.count(61), 0u);
+    current_personality = nullptr;
+    ASSERT_EQ(run("1@5"), 1u);   // a dimmer is named by its text
+    ASSERT_EQ(at(5).personality, generic_dimmer());
+    EXPECT_EQ(panel_legends[17], std::vector<std::string>({"", at(5).text}));
+    EXPECT_EQ(panel_legends[15].size(), 1u);
+    EXPECT_EQ(panel_legends[60].size(), 1u);
+    set_subsystem_hook(SubsystemHook::set_panel_button_legend, nullptr);
 }
 
 TEST_F(PatchWindow, SearchSkipsPatchedChannels) {
@@ -161,6 +223,34 @@ TEST_F(PatchLibrary, ElementsBeforeTheBaseTakeTheNumbersAfterIt) {
     EXPECT_EQ(at(15).head_number, 13u);
 }
 
+// The automatic groups of heads made of elements: one group of each head's elements, named after
+// its first element and that element's number, and per type one group for each element number
+// and each run of elements from the first.
+TEST_F(PatchLibrary, AutoGroupsOfElementHeadsAndElementNumbers) {
+    Personality* element = make_type("Pixel", {16, 17, 18});
+    Personality* bar = make_type("Bar", {0, 4});
+    bar->options = person_elements_before;
+    bar->element_count = 4;
+    bar->part_channels = 3;
+    bar->other_part = element;
+    current_personality = bar;
+    ASSERT_EQ(patch_heads(1, 1, 0, 7, false, nullptr), 1u);  // elements at 1, 4, 7, 10; base at 13
+    auto members_of = [](const char* name) {
+        std::vector<uint32_t> m;
+        for (uint32_t n = 1; n <= 40; ++n)
+            if (const Group* g = group_at(n); g && std::strcmp(g->name, name) == 0)
+                for (uint32_t i = 0; i < g->member_count; ++i) m.push_back(g->members[i]);
+        return m;
+    };
+    ASSERT_EQ(generate_auto_groups(auto_groups_element_heads | auto_groups_element_numbers), 1);
+    EXPECT_EQ(members_of("Pixel 7 8"), std::vector<uint32_t>({1, 4, 7, 10}));
+    EXPECT_EQ(members_of("Bar 1"), std::vector<uint32_t>({1}));
+    EXPECT_EQ(members_of("Bar 3"), std::vector<uint32_t>({7}));
+    EXPECT_EQ(members_of("Bar 1>2"), std::vector<uint32_t>({1, 4}));
+    EXPECT_EQ(members_of("Bar 1>4"), std::vector<uint32_t>({1, 4, 7, 10}));
+    clear_grid_table();
+}
+
 TEST_F(PatchLibrary, MasterHeadPatchesItsEntriesFromTheLibrary) {
     library_type("Spot", {0, 4});
     library_type("Wash", {0, 16, 17});
@@ -220,8 +310,26 @@ TEST_F(PatchLibrary, PixelMapHeadsUseTheNewestFileThatLoads) {
     EXPECT_EQ(media_server_seam.entries[0].count, 2u);
     EXPECT_EQ(last_message(), "Patched Pixelmap (v2)");
     library().clear();
+    current_pixmap_grid = 0;
     EXPECT_EQ(patch_pixel_map_heads(1, 0, -1), 0u);
     EXPECT_EQ(last_message(), "Patch Pixelmap failed");
+}
+
+// A pixel-map head carries the grid the pixel-map grid window patched it for; the handover to
+// the grid reads it back from the head's text.
+TEST_F(PatchLibrary, PixelMapHeadsAreNamedAfterTheCurrentGrid) {
+    reset(2);
+    Personality* bitmap = make_type("Bitmap", {16, 17, 18});
+    std::snprintf(bitmap->manufacturer, sizeof bitmap->manufacturer, "%s", "Generic");
+    ASSERT_TRUE(personality_is_bitmap(bitmap));
+    library()["generic_bitmap_with fx 3"] = bitmap;
+    current_pixmap_grid = 7;
+    ASSERT_NE(patch_pixel_map_heads(2, 7, -1), 0u);
+    EXPECT_STREQ(at(1).text, "PixMap7");
+    EXPECT_STREQ(at(4).text, "PixMap7");
+    EXPECT_EQ(last_message(), "Patched Pixelmap (v3)");
+    library().clear();
+    current_pixmap_grid = 0;
 }
 
 TEST_F(PatchLibrary, OwnMediaServerGoesToTheFirstFreeUniverse) {

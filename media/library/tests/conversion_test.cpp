@@ -10,8 +10,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <chrono>
 #include <thread>
@@ -192,7 +195,7 @@ TEST_F(Conversion, FailuresWriteNoIndexLine) {
     EXPECT_TRUE(reports.errors[0].startsWith("Couldn't open '"));
     EXPECT_TRUE(reports.errors[1].startsWith("Input file \""));
     EXPECT_EQ(reports.errors[2], "Media conversion complete with errors");
-    EXPECT_FALSE(QFileInfo::exists(media + "/index.csv.part"));
+    EXPECT_EQ(read("show/media/index.csv.part"), "");
 }
 
 TEST_F(Conversion, RebuiltIndexLoadsAndReplacesTheOldOneWhole) {
@@ -266,7 +269,7 @@ TEST_F(Conversion, AStopMidRunFailsTheItemAndWritesNoLine) {
     ASSERT_FALSE(reports.errors.isEmpty());
     EXPECT_TRUE(reports.errors[0].startsWith("Didn't exit normally")) << reports.errors[0].toStdString();
     EXPECT_EQ(reports.statuses.last(), "Media conversion interrupted");
-    EXPECT_FALSE(QFileInfo::exists(media + "/index.csv.part"));
+    EXPECT_EQ(read("show/media/index.csv.part"), "");
     EXPECT_FALSE(QFileInfo::exists(media + "/012_show/007_p.mov"));
 }
 
@@ -322,7 +325,16 @@ TEST_F(Conversion, AThumbnailUpdateShowsItsProgressAndEndsWithTheFailuresCounted
         Reports r;
         QFile::remove(thumbs + "/thumb_txt.jpg");
         FormatConversion conversion(&r, CORVANE_FFMPEG);
-        conversion.updateThumbs(c.files);
+        QList<ConversionInfo> requests;
+        for (const QString& file : c.files) {
+            ConversionInfo request;
+            request.source = QFileInfo(file);
+            request.root = data.path();
+            request.library = 12;
+            request.element = element_number(QFileInfo(file).fileName());
+            requests << request;
+        }
+        conversion.updateThumbs(requests);
         EXPECT_EQ(r.progress_lines, c.progress);
         EXPECT_EQ(c.error ? r.errors.last() : r.statuses.last(), c.end);
         if (c.error) {
@@ -331,4 +343,97 @@ TEST_F(Conversion, AThumbnailUpdateShowsItsProgressAndEndsWithTheFailuresCounted
         // The text item gets the built-in picture without ffmpeg.
         EXPECT_EQ(QFileInfo::exists(thumbs + "/thumb_txt.jpg"), c.files.contains(note));
     }
+}
+
+TEST(ConversionLog, IsNamedByTheLocalTimeInTheConversionFolder) {
+    QTemporaryDir data;
+    set_data_folder(data.path());
+    EXPECT_EQ(conversion_log_path(QDateTime(QDate(2017, 3, 14), QTime(9, 41, 7))),
+              data.path() + "/log/conversion/stelmar-server_conv_2017-03-14_tue_09_41_07.log");
+    set_data_folder(QString());
+}
+
+// Every job writes its header and its lines into the conversion log of its own, not the media log;
+// a marker file "convertlogging" in the working folder switches on the categories of its mask.
+TEST_F(Conversion, JobsWriteTheirHeadersAndLinesIntoTheConversionLog) {
+    const QString welcome = put("convert/012_show/004_Welcome.txt", "Hello");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(data.path()));
+    put("convertlogging", "10\n");   // bit 4: D
+    FormatConversion conversion(&reports, CORVANE_FFMPEG);
+    QDir::setCurrent(previous);
+    const QString path = conversion.conversionLog().filePath();
+    ASSERT_TRUE(path.startsWith(data.path() + "/log/conversion/stelmar-server_conv_")) << path.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path));   // made at once, also before anything is logged
+    conversion.convert({ConversionInfo(QFileInfo(welcome))});
+    conversion.rebuildIndex();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    const QString rule(80, QLatin1Char('-'));
+    const QString stamp = QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ");
+    const QString prefix = QStringLiteral("\\d{5}\\.\\d{3} I .{8} ");
+    EXPECT_TRUE(text.contains(QRegularExpression(" I .{8} Enabled logging for D\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(prefix + rule + "\n" + prefix + stamp + "Converting media\n" + prefix +
+                                                 " input file  : " + QRegularExpression::escape(welcome) + "\n" + prefix +
+                                                 rule + "\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(prefix + "Copying text file to .*/show/media/012_show/004_Welcome.txt\n")));
+    EXPECT_TRUE(text.contains(QRegularExpression(prefix + "File converted\\.\n\n")));
+    EXPECT_TRUE(text.contains(QRegularExpression(prefix + "Media conversion complete\n")));
+    // The rebuild's header has no input-file line.
+    EXPECT_TRUE(text.contains(QRegularExpression(prefix + stamp + "Rebuilding media index\n" + prefix + rule + "\n")));
+    EXPECT_TRUE(text.contains(QRegularExpression(prefix + "Index rebuilt\n")));
+}
+
+// Without the marker only F, E, W and I are written: the runner's D lines stay out.
+TEST_F(Conversion, TheConversionLogHoldsNoTracesWithoutItsMarker) {
+    const QString clip = clips.make("p.png", {"-f", "lavfi", "-i", "testsrc=size=32x24", "-frames:v", "1"});
+    QDir().mkpath(data.path() + "/convert/012_show");
+    ASSERT_TRUE(QFile::copy(clip, data.path() + "/convert/012_show/008_p.png"));
+    ConversionInfo request(QFileInfo(data.path() + "/convert/012_show/008_p.png"));
+    FormatConversion conversion(&reports, CORVANE_FFMPEG);
+    conversion.convert({request});
+    QFile file(conversion.conversionLog().filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QRegularExpression(" I .{8} Creating thumbnail .*thumb_012_008\\.jpg, 50x50\n"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(" D ")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Create thumbnail step 1:")) << text.toStdString();
+}
+
+// Text and sound-only media get the program's two built-in pictures, blue with lines of text and
+// green with a loudspeaker; no converter runs for them.
+TEST_F(Conversion, TextAndSoundGetTheBuiltInPictures) {
+    const QString tone = clips.make("t.wav", {"-f", "lavfi", "-i", "sine=sample_rate=48000", "-t", "0.5"});
+    QDir().mkpath(data.path() + "/convert/012_show");
+    ASSERT_TRUE(QFile::copy(tone, data.path() + "/convert/012_show/006_t.wav"));
+    const QString text = put("convert/012_show/007_words.txt", "words");
+    FormatConversion conversion(&reports, CORVANE_FFMPEG);
+    conversion.convert({ConversionInfo(QFileInfo(data.path() + "/convert/012_show/006_t.wav")), ConversionInfo(QFileInfo(text))});
+    ASSERT_EQ(reports.statuses.last(), "Media conversion complete") << reports.errors.join('|').toStdString();
+    const QImage words(thumbs + "/thumb_txt.jpg"), sound(thumbs + "/thumb_audio.jpg");
+    ASSERT_EQ(words.size(), QSize(50, 50));
+    ASSERT_EQ(sound.size(), QSize(50, 50));
+    const auto near = [](QRgb got, QColor want) {
+        return std::abs(qRed(got) - want.red()) < 16 && std::abs(qGreen(got) - want.green()) < 16 && std::abs(qBlue(got) - want.blue()) < 16;
+    };
+    EXPECT_TRUE(near(words.pixel(3, 3), QColor(40, 40, 120)));
+    EXPECT_TRUE(near(words.pixel(20, 21), Qt::white));
+    EXPECT_TRUE(near(sound.pixel(3, 3), QColor(40, 110, 40)));
+    EXPECT_TRUE(near(sound.pixel(15, 25), Qt::white));
+    EXPECT_FALSE(QFileInfo::exists(thumbs + "/thumb_012_006.jpg"));
+}
+
+// A part file that cannot be written fails the request before anything is converted.
+TEST_F(Conversion, AnIndexWorkFileThatCannotBeOpenedFailsTheRequest) {
+    const QString text = put("convert/012_show/004_Welcome.txt", "Hello");
+    QDir().mkpath(media + "/index.csv.part");   // a folder where the file would be
+    FormatConversion conversion(&reports, CORVANE_FFMPEG);
+    conversion.convert({ConversionInfo(QFileInfo(text))});
+    ASSERT_EQ(reports.errors.size(), 2) << reports.errors.join('|').toStdString();
+    EXPECT_EQ(reports.errors[0], "Can't open index file " + media + "/index.csv.part");
+    EXPECT_EQ(reports.errors[1], "Media conversion complete with errors");
+    EXPECT_EQ(reports.progress_lines, QStringList({"0/1 Converting 0/1", "0/0 conversion failed", "1/1 Media conversion complete with errors"}));
+    EXPECT_FALSE(QFileInfo::exists(media + "/012_show/004_Welcome.txt"));
 }

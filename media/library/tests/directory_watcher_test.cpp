@@ -71,3 +71,12 @@ TEST_F(Watch, MovesAndFoldersAndForgetting) {
     watcher->forgetLastScan();
     EXPECT_TRUE(scan().contains("changed 013_other/001_before.mov"));
 }
+
+// Links to folders above them (dropped by accident or on purpose) would make the tree endless: a
+// scan leaves linked folders out and still reports the real files.
+TEST_F(Watch, FolderLinksDoNotMakeTheTreeEndless) {
+    ASSERT_TRUE(QFile::link(root.path(), root.filePath("012_show/up")));
+    ASSERT_TRUE(QFile::link(root.filePath("012_show"), root.filePath("012_show/again")));
+    write("012_show/005_z.mov", "z");
+    EXPECT_EQ(scan(), QStringList({"new 012_show/005_z.mov", "end"}));
+}

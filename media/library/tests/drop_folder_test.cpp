@@ -1,4 +1,5 @@
 #include "media/library/drop_folder_conversion.h"
+#include "media/library/conversion_worker_thread.h"
 #include "media/library/media_analysis.h"
 #include "media/library/tests/library_fixture.h"
 #include "media/src/thread_status_sender.h"
@@ -73,15 +74,36 @@ TEST_F(DropFolder, ADroppedFileReachesTheLibraryAndBothIndexCopies) {
     EXPECT_TRUE(QFileInfo::exists(data.path() + "/convert/stray.txt"));
 }
 
-TEST_F(DropFolder, ADamagedIndexIsRebuiltNotWrittenBackWithoutItsLines) {
+TEST_F(DropFolder, ADamagedIndexIsNotWrittenBackWithoutItsLines) {
     put("show/media/003_Clips/012_Intro.txt", "intro");
     put("show/media/012_show/004_Welcome.txt", "Hello");
     // The second line names a file that does not exist: the old index does not load whole.
-    put("show/media/index.csv", "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n3,13,thumb_txt.jpg,Gone,1,1,1,0,013_Gone.txt\n");
+    const QByteArray damaged = "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n3,13,thumb_txt.jpg,Gone,1,1,1,0,013_Gone.txt\n";
+    put("show/media/index.csv", damaged);
     put("show/media/index.csv.part", "12,4,thumb_txt.jpg,Welcome.txt,1,1,1,0,004_Welcome.txt\n");
-    ASSERT_TRUE(merge_conversion_results(CORVANE_FFMPEG));
-    EXPECT_EQ(read("show/media/index.csv"), "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n"
-                                            "12,4,thumb_txt.jpg,Welcome.txt,1,1,1,0,004_Welcome.txt\n");
+    EXPECT_EQ(merge_conversion_results(), MergeResult::damaged);
+    EXPECT_EQ(read("show/media/index.csv"), damaged);
+    EXPECT_TRUE(QFileInfo::exists(media + "/index.csv.part"));
+}
+
+// At the end of a conversion into a damaged index the folders are read into a new one, which
+// holds the converted file and the old good line.
+TEST_F(DropFolder, AConversionIntoADamagedIndexRebuildsIt) {
+    put("show/media/003_Clips/012_Intro.txt", "intro");
+    put("show/media/index.csv", "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n3,13,thumb_txt.jpg,Gone,1,1,1,0,013_Gone.txt\n");
+    putThumb("thumb_txt.jpg");
+    ConversionInfo request;
+    request.source = QFileInfo(put("elsewhere/x.txt", "c"));
+    request.root = data.path();
+    request.library = 12;
+    request.element = 4;
+    request.folderName = "012_show";
+    DropFolderConversion jobs(CORVANE_FFMPEG, 100);
+    jobs.start();
+    jobs.convert({request});
+    const QByteArray rebuilt = "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n12,4,thumb_txt.jpg,x.txt,1,1,1,0,004_x.txt\n";
+    EXPECT_EQ(waitFor("show/media/index.csv", rebuilt).toStdString(), rebuilt.toStdString());
+    EXPECT_TRUE(waitFor("show/media/index.csv.part", "").isEmpty());
     EXPECT_FALSE(QFileInfo::exists(media + "/index.csv.part"));
 }
 
@@ -275,4 +297,50 @@ TEST_F(DropFolder, StopEndsTheRunningConversionAndDropsTheQueuedOnes) {
     // The stopped item (its file copied, its thumbnail cut short) is not indexed.
     EXPECT_TRUE(spin_until([&] { return read("show/media/index.csv").contains("12,3,thumb_txt.jpg,c.txt"); }));
     EXPECT_FALSE(read("show/media/index.csv").contains("\n12,1,")) << read("show/media/index.csv").toStdString();
+}
+
+// The worker's jobs run on its thread "convert" one after another in the order asked; their
+// reports reach the receiver on the caller's thread, unchanged and in order.
+TEST_F(DropFolder, TheWorkerRunsItsJobsInOrderAndReportsOnTheCallersThread) {
+    put("show/media/012_show/004_Welcome.txt", "Hello");
+    struct Receiver : IStatusReceiver {
+        QStringList lines;
+        bool elsewhere = false;
+        QThread* owner = QThread::currentThread();
+        void note(const QString& line) {
+            elsewhere = elsewhere || QThread::currentThread() != owner;
+            lines << line;
+        }
+        void error(const QString& m) override { note("E " + m); }
+        void status(const QString& m) override { note("S " + m); }
+        void progress(size_t d, size_t n, const QString& m) override { note(QStringLiteral("P %1/%2 %3").arg(d).arg(n).arg(m)); }
+        void partProgress(size_t, size_t, const QString&) override {}
+    } receiver;
+    ConversionWorkerThread worker(&receiver, CORVANE_FFMPEG);
+    EXPECT_EQ(worker.thread()->objectName(), "convert");
+    worker.convert({});
+    worker.rebuildIndex();
+    ASSERT_TRUE(spin_until([&] { return receiver.lines.contains("P 1/1 Index rebuilt"); }));
+    QCoreApplication::processEvents();   // nothing further is due
+    EXPECT_EQ(receiver.lines, QStringList({"S Media conversion complete", "P 0/0 Media conversion complete", "P 0/1 Reading files",
+                                           "P 0/1 Writing index 0/1", "S Index rebuilt", "P 1/1 Index rebuilt"}))
+        << receiver.lines.join('|').toStdString();
+    EXPECT_FALSE(receiver.elsewhere);
+}
+
+// A file dropped under another folder name of a library that has its folder goes into that folder:
+// a second folder for the number would leave the library's files looked for in the wrong one.
+TEST_F(DropFolder, ADropFolderOfAnotherNameFillsTheLibrarysOwnFolder) {
+    put("show/media/012_show/004_Welcome.txt", "Hello");
+    put("show/media/index.csv", "12,4,thumb_txt.jpg,Welcome.txt,1,1,1,0,004_Welcome.txt\n");
+    putThumb("thumb_txt.jpg");
+    DropFolderConversion jobs(CORVANE_FFMPEG, 100);
+    jobs.start();
+    ConversionInfo request(QFileInfo(put("convert/012_other/005_More.txt", "more")));
+    EXPECT_EQ(request.folderName, "012_other");
+    jobs.convert({request});
+    ASSERT_TRUE(spin_until([&] { return read("show/media/index.csv").contains("12,5,thumb_txt.jpg,More.txt,1,1,1,0,005_More.txt\n"); }));
+    EXPECT_EQ(read("show/media/012_show/005_More.txt"), "more");
+    EXPECT_FALSE(QFileInfo::exists(media + "/012_other"));
+    EXPECT_TRUE(read("show/media/index.csv").contains("12,4,thumb_txt.jpg,Welcome.txt,1,1,1,0,004_Welcome.txt\n"));
 }

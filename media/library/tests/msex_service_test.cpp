@@ -143,7 +143,7 @@ TEST_F(MsexService, ASnapshotAssignedAfterAConversionMergedKeepsTheConvertedLine
     // A conversion lands while the player holds the index it read at the start.
     put("show/media/003_Clips/012_Intro.txt", "intro");
     put("show/media/index.csv.part", "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n");
-    ASSERT_TRUE(merge_conversion_results(CORVANE_FFMPEG));
+    ASSERT_EQ(merge_conversion_results(), MergeResult::merged);
     MSEXServer::recordCommand(10, 3, 0, MP_RECORD_CMD_SNAPSHOT_OUTPUT, nullptr);
     MSEXServer::recordCommand(10, 3, 0, MP_RECORD_CMD_ASSIGN_SNAPSHOT, nullptr);
     for (const QString& index : {QString("show/media/index.csv"), QString("thumbs/local/index.csv")}) {

@@ -1,10 +1,12 @@
 #include "media/library/process_runner.h"
 #include "media/library/status_receiver.h"
+#include "media/src/media_log.h"
 #include "core/platform/tests/test_waits.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <thread>
@@ -69,10 +71,28 @@ TEST_F(Runner, FileNamesWithQuotesAndBlanksStayOneArgument) {
     EXPECT_EQ(check.readAll(), "keep");
 }
 
-TEST_F(Runner, ExitOneGivesTheLastThreeErrorLines) {
-    ProcessRunner runner(&recorder, script("printf 'one\\ntwo\\nthree\\nfour\\n' >&2; exit 1"));
-    const QString message = failure(runner, {});
-    EXPECT_EQ(message, "Test: FFMPEG failed with unknown error. Exit code=1\ntwo\nthree\nfour");
+// The last error lines go to the runner's log, the message names the exit code; the tail is the
+// text after the fourth-last line feed.
+TEST_F(Runner, ExitOneLogsTheLastThreeErrorLines) {
+    struct Case {
+        const char* output;
+        const char* logged;
+    } cases[] = {{"one\\ntwo\\nthree\\nfour\\n", "Last error output: two\nthree\nfour\n"},
+                 {"one\\ntwo\\n", "Last error output: two\n"},
+                 {"only", "Last error output: only"}};
+    for (const Case& c : cases) {
+        const QString path = dir.path() + "/runner.log";
+        Logger log(path);
+        ProcessRunner runner(&recorder, script(QStringLiteral("printf '%1' >&2; exit 1").arg(c.output)), &log);
+        EXPECT_EQ(failure(runner, {}), "Test: FFMPEG failed with unknown error. Exit code=1");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        // The E line: letter, the thread's eight characters, the message.
+        const QRegularExpression line(" E .{8} " + QRegularExpression::escape(QString::fromUtf8(c.logged)));
+        EXPECT_TRUE(text.contains(line)) << text.toStdString();
+        EXPECT_TRUE(text.contains("Last standard output: ")) << text.toStdString();
+    }
 }
 
 // A program quiet past one output wait (as ffmpeg is while it refuses a huge picture) and then
@@ -80,15 +100,14 @@ TEST_F(Runner, ExitOneGivesTheLastThreeErrorLines) {
 TEST_F(Runner, AFailureAfterAQuietWhileGivesItsExitCode) {
     ProcessRunner runner(&recorder,
                          script("sleep 0.5; printf 'Input #0, png_pipe\\nPicture size 16000x16000 is invalid\\n' >&2; exit 69"));
-    EXPECT_EQ(failure(runner, {}),
-              "Test: FFMPEG failed with unknown error. Exit code=69\nPicture size 16000x16000 is invalid");
+    EXPECT_EQ(failure(runner, {}), "Test: FFMPEG failed with unknown error. Exit code=69");
 }
 
 TEST_F(Runner, SilenceIsKilledButSteadyOutputIsNot) {
-    ProcessRunner quiet(&recorder, script("sleep 5"), 300);
+    ProcessRunner quiet(&recorder, script("sleep 5"), nullptr, 300);
     EXPECT_EQ(failure(quiet, {}), "Process timed out");
     // Writes every 100 ms for 0.8 s: longer than the limit, never silent for it.
-    ProcessRunner chatty(&recorder, script("for i in 1 2 3 4 5 6 7 8; do echo $i; sleep 0.1; done"), 300);
+    ProcessRunner chatty(&recorder, script("for i in 1 2 3 4 5 6 7 8; do echo $i; sleep 0.1; done"), nullptr, 300);
     EXPECT_EQ(chatty.run("Chatty", {}, 0), "1\n2\n3\n4\n5\n6\n7\n8\n");
 }
 

@@ -96,8 +96,13 @@ TEST_F(MediaLogTest, FailureLinesAlsoReachTheCommandLine) {
     media_log(LogCategory::F, "Can't start worker '%s' with no QObject", "dmx");
     const auto messages = recent_command_line_messages();
     ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back().text, "SMR: Can't start worker 'dmx' with no QObject");
+    EXPECT_EQ(messages.back().text, "STELMAR-SERVER: Can't start worker 'dmx' with no QObject");
     EXPECT_TRUE(messages.back().error);
+    // A tagged failure carries its layer's tag; a long one is cut (the command line keeps less still).
+    media_log_tagged(LogCategory::F, 'B', "%s", std::string(400, 'x').c_str());
+    const std::string text = recent_command_line_messages().back().text;
+    EXPECT_EQ(text.rfind("STELMAR-SERVER: [B] xxx", 0), 0u) << text;
+    EXPECT_LE(text.size(), std::string("STELMAR-SERVER: ").size() + 373);
 }
 
 TEST_F(MediaLogTest, FileIsNamedFromThePrefixAndTheStartTimeAndEndsWithTheStopLine) {
@@ -139,3 +144,27 @@ TEST_F(MediaLogTest, FfmpegMessagesUpToInfoBecomeInformationLines) {
 }
 
 }  // namespace
+
+// A log of its own file (the conversion log) writes the media log's line format with its own time
+// and its own categories, and stays apart from the media log.
+TEST_F(MediaLogTest, ALoggerOfItsOwnKeepsItsCategoriesAndTimeApart) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log/conversion/own.log");
+    clock.advance_ms(5000);
+    Logger own(path);   // its folder made on opening
+    clock.advance_ms(1234);
+    own.log(LogCategory::I, "job %d", 3);
+    own.log(LogCategory::D, "not on");
+    own.setEnabled(LogCategory::F, false);
+    EXPECT_TRUE(own.isEnabled(LogCategory::F));
+    QFile marker(dir.filePath("convertlogging"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write("10\n");
+    marker.close();
+    own.enableFromFile(marker.fileName());
+    own.log(LogCategory::D, "now on");
+    EXPECT_FALSE(media_log_enabled(LogCategory::D)) << "the media log has no such switch";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "00001.234 I GUI      job 3\n00001.234 I GUI      Enabled logging for D\n00001.234 D GUI      now on\n");
+}
