@@ -6,8 +6,11 @@
 #include <ctime>
 
 #include "core/engine/engine_clock.h"
+#include "core/files/small_show_records.h"
 #include "core/input/setup_options.h"
 #include "core/programmer/time_format.h"
+#include "core/remote/midi_input.h"
+#include "core/remote/scheduled_automations.h"
 #include "core/services/file_access.h"
 #include "core/programmer/file_lookup.h"
 #include "core/programmer/playback_tables.h"
@@ -263,6 +266,14 @@ int exec_item_cell_state(int id, uint32_t page, uint32_t cell, WindowCell* out, 
         else if (i.reference == 2) out->colour = sim ? 1 : 2;
         else if (i.reference == 3) out->colour = sim && running ? 1 : 2;
         else if (i.reference == 4) out->colour = sim && !running ? 1 : 2;
+        if (i.reference == 1) format_timecode_status(out->text2, sizeof out->text2);
+        if (i.reference == 8 || i.reference == 9) {
+            int at = 0;
+            if (const AutomationRecord* a = next_scheduled_event_today(&at)) {
+                if (i.reference == 8) std::snprintf(out->text2, sizeof out->text2, "%02i:%02i:%02i", at / 3600, at / 60 % 60, at % 60);
+                else std::snprintf(out->text2, sizeof out->text2, "%.40s", a->text && a->text[0] ? a->text : "Unamed event");
+            }
+        }
         if (i.reference == 6 || i.reference == 7) {
             const std::time_t now = std::time_t(platform::wall_time_s());
             std::tm local{};

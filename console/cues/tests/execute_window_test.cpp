@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "core/engine/engine_clock.h"
+#include "core/files/small_show_records.h"
+#include "core/input/system_status.h"
+#include "core/platform/clock.h"
+#include "core/remote/automations.h"
 #include "core/files/tests/engine_queue_drain.h"
 #include "core/show/cue_table.h"
 #include "core/files/fx_records.h"
@@ -832,6 +838,43 @@ TEST_F(ExecuteWindow, TimecodeAndSetupOptionItemsShowTheirState) {
     set_setup_value(45, 1);
     EXPECT_EQ(cell_state(exe, 0, 4), 1);
     set_setup_value(45, 0);
+}
+
+// The next scheduled event's time and name, "Unamed event" without a text; nothing when none is left.
+TEST_F(ExecuteWindow, ScheduleItemsShowTheNextEventOfTheDay) {
+    // The local day is read in UTC here, so the fixed instant below is 18:00:00.
+    const char* zone = std::getenv("TZ");
+    const std::string saved = zone ? zone : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    platform::ManualClock fake;
+    fake.wall_base_s = 1798308000;   // 2026-12-26 18:00:00 UTC, a Saturday
+    platform::set_clock(&fake);
+    sunrise_time = int32_t(fake.wall_base_s - 10 * 3600);
+    sunset_time = int32_t(fake.wall_base_s - 2 * 3600);
+    AutomationRecord event{};
+    event.trigger = trigger_scheduled;
+    event.trigger_words[1] = 19 * 360000 + 30 * 6000 + 500;   // 19:30:05
+    automation_records = &event;
+    make_grid(1, 2, 1);
+    add_exec_item(1, 0, exec_clock, 8, "", 0);
+    add_exec_item(1, 1, exec_clock, 9, "", 0);
+    open_on(exe, 1, exec_view_execute);
+    EXPECT_EQ(cell(exe, 0, 0), "19:30:05");
+    EXPECT_EQ(cell(exe, 0, 1), "Unamed event");
+    char text[] = "Doors open";
+    event.text = text;
+    title(exe);
+    EXPECT_EQ(cell(exe, 0, 1), "Doors open");
+    fake.advance_ms(2 * 3600 * 1000);   // 20:00: nothing later today
+    title(exe);
+    EXPECT_EQ(cell(exe, 0, 0), "");
+    EXPECT_EQ(cell(exe, 0, 1), "");
+    automation_records = nullptr;
+    platform::set_clock(nullptr);
+    if (zone) setenv("TZ", saved.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
 }
 
 }  // namespace
