@@ -12,6 +12,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/park.h"
+#include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
 #include "core/show/groups.h"
 #include "core/show/selection.h"
@@ -105,6 +106,23 @@ TEST_F(GroupWindow, RecordSetMoveCopyAndRemove) {
     answer(gw, "Y");
     command_mode = 0;
     EXPECT_EQ(group_at(11), nullptr);
+}
+
+// Encoder 407 names the first selected head's intensity from the percentage table.
+TEST_F(GroupWindow, TheIntensityEncoderShowsTheFirstSelectedHeadsLevel) {
+    patch(5, 5, make_type("Intensity", {0}));
+    focus_window(gw);
+    EXPECT_EQ(encoder_legend(407), "No selected|Heads|");
+    select_head(5);
+    ChannelSlot* head = selected_head_first;
+    ASSERT_NE(head, nullptr);
+    head->value = 255;   // at full in the programmer
+    head->selection_flags |= prog_in_programmer;
+    group_window_proc(gw, message_focus, 0, 0);
+    EXPECT_EQ(encoder_legend(407), "Sel Heads|Intensity|100%");
+    head->value = 0;
+    head->selection_flags &= ~prog_in_programmer;
+    deselect_all_heads();
 }
 
 TEST_F(GroupWindow, TheHeadsViewListsPatchedOrSelectedHeads) {
