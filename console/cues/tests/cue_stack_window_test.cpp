@@ -1527,15 +1527,19 @@ TEST_F(CueStackSteps, RecordWithATypedStepIdActsOnThatStep) {
         {0, "2", 3, -1, 0, "Cue id already exists"},
         {1, "2", 3, 1, 2, "Merged programmer with Cue id 2.00 on Cue Stack 5 "},
         {1, "7", 3, -1, 0, ""},
+        {2, "2", 3, 1, 2, "Removed programmer from Cue id 2.00 on Cue Stack 5 : Press REC for next, <-- to exit"},
     };
     for (const auto& c : cases) {
         CueStack* s = make_shown_stack_of_cues(3);
         record_mode = c.mode;
+        // Multi-cue recording tells how to go on.
+        record_multi_step = c.mode == 2;
         console_window(csw)->cursor = 0;
         type_text(c.typed);
         command_mode = mode_record;
         press_enter(csw);
         record_mode = 0;
+        record_multi_step = false;
         EXPECT_EQ(command_mode, 0) << c.typed;
         ASSERT_EQ(s->step_count, c.steps_after) << c.typed;
         EXPECT_EQ(message(), c.shown) << c.typed;
