@@ -86,6 +86,7 @@ void time_test_stack(uint16_t p, LinkTiming t, uint32_t mask) {
     else if (t.has_speed) t.speed_ms = uint32_t(scale_tapped_period(t.speed_ms, s));
     const uint16_t cur = playback_state.current_step[p] < s->step_count ? playback_state.current_step[p] : 0;
     const CueStep* st = &s->steps[cur];
+    if (!t.has_speed && !t.has_fade && !t.has_parts) return;
     if (step_is_chase(st) && !stack_has_a(s, chase_keeps_speed)) {
         if (!t.has_speed && !t.has_fade) return;
         if (t.has_speed && t.speed_ms) s->chase_step_ms = t.speed_ms;
@@ -200,10 +201,11 @@ void exec_link_param_to_block(uint32_t page, uint32_t cell, int what, uint32_t v
         mask = 0xf008;
     }
     ExecGrid* g = exec_grid(page);
+    const ExecGridItem* self = exec_cell_item(g, cell);
+    if (!self) return;
     for (uint32_t c = 0; c < exec_grid_cells(g); ++c) {
-        const ExecGridItem* self = exec_cell_item(g, cell);
         const ExecGridItem* i = g->cells[c];
-        if (!self || !i || i->link != self->link) continue;
+        if (!i || i->link != self->link) continue;
         // Parts leave chases alone: a chase stack's steps are its parts.
         if (what == 2 && i->kind == exec_cue_stack) {
             int p = -1;

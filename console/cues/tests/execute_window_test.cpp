@@ -19,6 +19,9 @@
 #include "core/files/fx_records.h"
 #include "core/show/fx_table.h"
 #include "core/engine/fx_layout.h"
+#include "core/engine/palette_layout.h"
+#include "core/programmer/palette_table.h"
+#include "core/programmer/palette_values.h"
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/programmer.h"
 #include "core/show/groups.h"
@@ -395,6 +398,33 @@ TEST_F(ExecBusking, ColourSlotsFeedTheBlocksColourFx) {
     EXPECT_FALSE(lit(two));
     EXPECT_EQ(programmer_cue->fx_count, 1) << "the 2 Col FX keeps running";
     EXPECT_EQ(programmer_fx("2col"), fx);
+}
+
+// A lit Link palette of the block takes the pressed palette's values for the group's heads; then
+// the pressed palette is the one lit.
+TEST_F(ExecBusking, ALinkPaletteTakesThePressedPalettesValues) {
+    for (uint32_t h = 0; h < 4; ++h) select_head(1 + h);
+    const uint16_t from = create_palette_from_values(0, 100, 0, 0, 0, 0, "Half", 0);
+    const uint16_t to = create_palette_from_values(0, 200, 0, 0, 0, 0, "Most", 0);
+    deselect_all_heads();
+    ASSERT_NE(from, 0);
+    ASSERT_NE(to, 0);
+    make_grid(1, 3, 1);
+    add_exec_item(1, 0, exec_group, 0, "All", 1);
+    // Values without colour or position make beam palettes.
+    ExecGridItem* link = add_exec_item(1, 1, exec_beam_palette, (to & 0xfff) - 1u, "Most", 1);
+    link->flags |= exec_style_link;
+    link->run_state = exec_run_on;
+    ExecGridItem* pressed = add_exec_item(1, 2, exec_beam_palette, (from & 0xfff) - 1u, "Half", 1);
+    open_on(exe, 1, exec_view_execute);
+    EXPECT_EQ(exec_item_press(exe, 1, 2), 1);
+    const Palette* p = *palette_slot(to);
+    ASSERT_EQ(p->entry_count, 4u);
+    for (uint32_t k = 0; k < p->entry_count; ++k) EXPECT_EQ(p->entries[k].level, 100) << k;
+    EXPECT_FALSE(lit(link));
+    EXPECT_TRUE(lit(pressed));
+    EXPECT_EQ(selected_head_first, nullptr) << "the selection comes back";
+    clear_palette_tables();
 }
 
 // Taps give the block's FX their speed; too few taps turn Tap rate off and change nothing.
