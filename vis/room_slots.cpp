@@ -148,13 +148,18 @@ void vis_group_removed(uint32_t groupId) {
 }
 
 void vis_move_layout_item(uint32_t itemId, const QVector3D& offset, bool recursive) {
-    if (LayoutItem* item = find_layout_item(itemId)) move_layout_item(item, offset.x(), offset.y(), offset.z(), recursive);
+    if (LayoutItem* item = find_layout_item(itemId)) {
+        move_layout_item(item, offset.x(), offset.y(), offset.z(), recursive);
+        if (vis_hooks().send_layout_item_move) vis_hooks().send_layout_item_move(itemId, offset, false, recursive);
+    }
     layout_change_flags |= layout_positions_changed;
 }
 
 void vis_rotate_layout_item(uint32_t itemId, const QVector3D& angles, bool recursive) {
-    if (LayoutItem* item = find_layout_item(itemId))
+    if (LayoutItem* item = find_layout_item(itemId)) {
         rotate_layout_item(item, angles.x(), angles.y(), angles.z(), recursive);
+        if (vis_hooks().send_layout_item_move) vis_hooks().send_layout_item_move(itemId, angles, true, recursive);
+    }
     layout_change_flags |= layout_positions_changed;
 }
 

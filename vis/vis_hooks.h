@@ -7,6 +7,7 @@
 #include <vector>
 
 class QImage;
+class QVector3D;
 namespace Vis {
 struct PreviewPicture;
 }
@@ -16,8 +17,8 @@ enum class VisFrame : int { output, dmx_input, preview_output };
 struct VisHooks {
     // Copies count bytes of the frame from channel 1 into dst; the number of bytes copied.
     uint32_t (*read_dmx_frame)(VisFrame frame, uint8_t* dst, uint32_t count) = nullptr;
-    // Console only: focus values for the selected heads go into the programmer as one unnamed
-    // palette of (channel, value) entries.
+    // Focus values for the selected heads go into the programmer as one unnamed palette of
+    // (channel, value) entries: the console's own, or in quillon-vis the console's followed.
     void (*apply_focus_entries)(const struct FocusEntry* entries, uint32_t count) = nullptr;
     // Console only: the focus line goes to the peer consoles.
     void (*send_focus_line)(const struct FocusLineRecord& record) = nullptr;
@@ -39,6 +40,9 @@ struct VisHooks {
     // view also goes to the console followed, as a channel action (1 exclusion, 2 select, 3 add to
     // the selection, 4 deselect, 5 deselect all).
     void (*send_channel_action)(uint32_t channel, uint32_t action) = nullptr;
+    // quillon-vis only: a layout item moved (or turned) here by the offsets (angles) moves on the
+    // console followed too; children when the items hanging on it went along.
+    void (*send_layout_item_move)(uint32_t itemId, const QVector3D& values, bool turn, bool children) = nullptr;
     // quillon-vis only: the operator clicked a console in the settings' console list (network byte
     // order): the console to follow, or in multi-console mode one chosen or let go. Set, the
     // settings dialog shows its Network tab.

@@ -20,6 +20,7 @@
 #include "apps/corvane-console/shell_wiring.h"
 #include "apps/corvane-console/show_file_wiring.h"
 #include "apps/corvane-console/show_wiring.h"
+#include "apps/corvane-console/status_line_wiring.h"
 #include "apps/corvane-console/status_wiring.h"
 #include "apps/corvane-console/tools_wiring.h"
 #include "apps/corvane-console/vis_wiring.h"
@@ -33,6 +34,7 @@ void connect_console_program() {
     connect_engine_to_console();
     connect_programmer_to_console();
     connect_status_files_to_console();
+    connect_status_line_sources();
     connect_show_files_to_console();
     connect_show_to_console();
     connect_shell_hooks();

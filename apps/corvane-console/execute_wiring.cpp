@@ -78,6 +78,11 @@ void connect_execute_windows() {
         if (!exec_cell_item(g, *index)) return 0;
         return item_name_and_state(1, *index, name, size, state);
     };
+    playback_hooks().exec_grid_item_state = [](uint16_t grid, uint32_t index) {
+        char name[40];
+        int state = 0;
+        return item_name_and_state(grid, index, name, sizeof name, &state) ? state : 0;
+    };
     window_hooks().request_quit = &request_quit;
     window_hooks().execute_page_shows_playbacks = [] { return exec_page_playbacks_on() != 0; };
     // The Halvard wing page panel shows the EXECUTE items as the window draws them.

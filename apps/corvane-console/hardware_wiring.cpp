@@ -50,6 +50,10 @@ void connect_panel_links() {
         return a.text ? ftdi_write_firmware(a.a, bytes_of(a), uint16_t(length_of(a))) : 0;
     });
     set_subsystem_hook(H::close_usb_device, [](const HookArgs& a) { return ftdi_close_device(a.a); });
+    // The key lamps reach the board the on-screen panel plays whatever front panel is there.
+    set_subsystem_hook(H::write_emulated_panel, [](const HookArgs& a) {
+        return a.text ? emu_board_in_put(reinterpret_cast<const uint8_t*>(a.text), length_of(a)) : 0;
+    });
     // Without a serial or USB front panel the on-screen panel plays the board.
     set_subsystem_hook(H::write_front_panel_link, [](const HookArgs& a) {
         if (!a.text) return 0;
@@ -62,8 +66,10 @@ void connect_panel_links() {
         return a.out ? board_serial_read(a.out, length_of(a)) : 0;
     });
     // The console's own copy of the universe table: the device search runs on the GUI thread.
+    // Both families that sit straight on another maker's FTDI device need it opened.
     set_subsystem_hook(H::first_universe_on_ftdi_interface, [](const HookArgs&) {
-        return (settings_record_state.universes.flags[0] & universe_enttec_pro_family) ? 1 : 0;
+        const UniverseTable& t = settings_record_state.universes;
+        return (t.flags[0] & universe_enttec_pro_family) || (t.second[0] & universe_usbdmx_family) ? 1 : 0;
     });
     set_subsystem_hook(H::set_key_lamp, [](const HookArgs& a) {
         return a.a >= 0 && a.b >= 0 ? set_front_panel_key_lamp(uint32_t(a.a), uint32_t(a.b)) : 0;
@@ -137,6 +143,14 @@ void connect_hardware_to_console() {
     };
     events.rearm_input_watch = [](uint16_t wing) { post_dmx_input_watch(wing); };
     // The panel modules fitted and the console's own computer (never, on a PC).
+    // A wing of remote panels: its lamps and legends go to the scene setters of its slots (a legend's
+    // four lines are a panel's four buttons).
+    set_subsystem_hook(H::remote_panel_set_lamp, [](const HookArgs& a) {
+        return a.a >= 0 && a.b >= 0 ? set_scene_setter_lamp(uint32_t(a.a), uint32_t(a.b), uint8_t(a.c)) : 0;
+    });
+    set_subsystem_hook(H::remote_panel_set_legend, [](const HookArgs& a) {
+        return a.a >= 0 && a.b >= 0 ? set_scene_setter_text(uint32_t(a.a), uint32_t(a.b), a.text, uint8_t(a.c)) : 0;
+    });
     set_subsystem_hook(H::panel_module_detected, [](const HookArgs&) { return panel_module_present() ? 1 : 0; });
     set_subsystem_hook(H::console_hardware_present, [](const HookArgs&) { return console_hardware_present() ? 1 : 0; });
     // The Halvard wing page the status button mirrors: the MACRO buttons' bank (a kind) and page.

@@ -11,10 +11,14 @@
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/show_link_seam.h"
+#include "core/files/small_show_records.h"
+#include "core/net/item_sync.h"
 
 namespace {
 
 using H = SubsystemHook;
+
+constexpr uint32_t automation_runs_key_macro = 30;   // the action that plays key macro <parameter>
 
 bool valid_playback(int p) { return p >= 0 && p < int(playback_count); }
 bool valid_stack(int s) { return s >= 1 && s <= max_cue_stack_number && cue_stack_table[s]; }
@@ -48,7 +52,15 @@ int playback_clock(const HookArgs& a) {
 }
 
 // (old number, new number): the track slots of every stack that named the macro.
+// Macro a.a is now number a.b: linked consoles drop the old number, and the cue stacks' track
+// slots and the key-macro automations follow it.
 int renumber_links(const HookArgs& a) {
+    send_remove_key_macro(uint32_t(a.a));
+    for (AutomationRecord* r = automation_records; r; r = r->next) {
+        if (r->action_type != automation_runs_key_macro || r->action_params[0] != uint32_t(a.a)) continue;
+        r->action_params[0] = uint32_t(a.b);
+        sync_automation_changed(r->id);
+    }
     for (int n = 1; n <= max_cue_stack_number; ++n) {
         CueStack* s = cue_stack_table[n];
         if (!s) continue;

@@ -46,6 +46,19 @@ void connect_main_window_hooks() {
         set_panel_fader_level(uint32_t(args.a), uint32_t(args.b));
         return 0;
     });
+    // The lamps and item values of the board the on-screen panel plays show on its keys.
+    set_subsystem_hook(SubsystemHook::set_panel_lamp, [](const HookArgs& args) {
+        set_panel_lamp(uint32_t(args.a), uint32_t(args.b));
+        return 0;
+    });
+    set_subsystem_hook(SubsystemHook::set_panel_fader_value, [](const HookArgs& args) {
+        set_panel_fader_value(uint32_t(args.a), uint32_t(args.b));
+        return 0;
+    });
+    set_subsystem_hook(SubsystemHook::set_panel_item_value, [](const HookArgs& args) {
+        set_panel_item_value(uint32_t(args.a), uint32_t(args.b));
+        return 0;
+    });
     // The core start resets the on-screen panel before the window shows it.
     set_subsystem_hook(SubsystemHook::reset_main_window_layout, [](const HookArgs&) {
         reset_panel();
@@ -57,6 +70,10 @@ void connect_main_window_hooks() {
     });
     set_subsystem_hook(SubsystemHook::close_calibration_if_active, [](const HookArgs&) {
         close_calibration_if_active();
+        return 0;
+    });
+    set_subsystem_hook(SubsystemHook::open_halvard_wing_window, [](const HookArgs&) {
+        if (main_window) QMetaObject::invokeMethod(main_window, "openHalvardWingWindow", Qt::QueuedConnection);
         return 0;
     });
     set_subsystem_hook(SubsystemHook::create_test_show, [](const HookArgs&) {

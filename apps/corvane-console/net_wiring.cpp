@@ -104,21 +104,21 @@ void connect_net_to_console() {
         return 1;
     });
     set_subsystem_hook(SubsystemHook::linked_to_sync_master, [](const HookArgs&) { return sync_slave() && (show_sync_flags & 0x2) ? 1 : 0; });
-    set_subsystem_hook(SubsystemHook::remote_display_active, [](const HookArgs&) { return remote_display_active() ? 1 : 0; });
+    set_subsystem_hook(SubsystemHook::remote_display_active, [](const HookArgs&) { return remote_target_linked() ? 1 : 0; });
     set_subsystem_hook(SubsystemHook::forward_input_to_linked_console, [](const HookArgs& a) {
-        return forward_remote_input({uint16_t(a.a), remote_mouse, uint16_t(a.b), uint16_t(a.c), uint16_t(a.d)});
+        return send_remote_input({uint16_t(a.a), remote_mouse, uint16_t(a.b), uint16_t(a.c), uint16_t(a.d)});
     });
     set_subsystem_hook(SubsystemHook::forward_soft_button_to_linked_console, [](const HookArgs& a) {
-        return forward_remote_input({uint16_t(a.a), remote_button, uint16_t(a.b), uint16_t(a.c), 0});
+        return send_remote_input({uint16_t(a.a), remote_button, uint16_t(a.b), uint16_t(a.c), 0});
     });
     set_subsystem_hook(SubsystemHook::forward_button_value_to_linked_console, [](const HookArgs& a) {
-        return forward_remote_input({uint16_t(a.a), remote_button_value, uint16_t(int16_t(a.b)), 0, 0});
+        return send_remote_input({uint16_t(a.a), remote_button_value, uint16_t(int16_t(a.b)), 0, 0});
     });
     // Keys, faders and wing input go to the worked console, aimed at the window in front here
     // (which mirrors the console's focused one).
     set_subsystem_hook(SubsystemHook::forward_key_to_linked_console, [](const HookArgs& a) {
         const uint16_t target = uint16_t(call_hook(SubsystemHook::current_window_id));
-        return forward_remote_input({target, uint16_t(a.a), uint16_t(a.b), uint16_t(a.c), uint16_t(a.d)});
+        return send_remote_input({target, uint16_t(a.a), uint16_t(a.b), uint16_t(a.c), uint16_t(a.d)});
     });
     connect_window_mirror();
     // The multi-console link state (0x2 connected, 0x4 synchronised, 0x20 remote control stopped).
@@ -187,6 +187,7 @@ void connect_net_to_console() {
         send_removal_command(uint16_t(kind), id, ct);
     };
     show_hooks().layout_item_changed = [](uint32_t item) { sync_layout_item_changed(item); };
+    show_hooks().media_text_changed = [](uint32_t text) { sync_text_changed(text); };
     show_hooks().grid_changed = [](uint32_t grid) { sync_grid_changed(grid); };
     // A slave that tries to change its patch fetches the master's show again.
     show_hooks().slave_patch_changed = &slave_patch_changed;

@@ -14,6 +14,9 @@
 #include "core/input/system_status.h"
 #include "core/net/comms_links.h"
 #include "core/net/console_list.h"
+#include "core/net/control_sync.h"
+#include "core/net/master_slave.h"
+#include "core/net/sync_roles.h"
 #include "core/output/artnet.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/playback_tables.h"
@@ -120,6 +123,12 @@ void install_system_status_sources() {
     status.heads = [] { return int(patched_head_count); };
     status.highest_universe = [] { return patch_counts().highest; };
     status.used_count = &used_count;
+    // "Multi Console Sync" follows the net session's state, the sync link and the channels a
+    // Slave Control console asks for.
+    status.network_state = [] { return int(ms_state); };
+    status.connected_to_master = [] { return (show_sync_flags & 0x2) != 0; };
+    status.slave_synced = [] { return (show_sync_flags & 0x6) == 0x6; };
+    status.console_control_mode = [] { return int(control_sync_state); };
     // "Comms 1" to "Comms 4" are the links, "Console 1" to "Console 8" the consoles heard,
     // "Art-Net 1" to "Art-Net 20" the nodes that answered, "Tracker 1" to "Tracker 10" the tracked
     // positions updated in the last ten seconds.

@@ -58,6 +58,23 @@ void connect_window_input() {
     connect(H::window_item_recently_touched, [](const HookArgs&) { return recent_selection(); });
     // The cursor cell's face shows cursor-key movement; once it settles the cell paints plainly.
     connect(H::window_cursor_settled, [](const HookArgs&) { return repaint_cursor_cell(); });
+    // A window key held long shows its window at once, in front and full size; the hold's end puts
+    // its size and the windows in front of it back.
+    connect(H::hold_window_open, [](const HookArgs& a) {
+        open_window_temporarily(a.a);
+        enlarge_window_temporarily(a.a);
+        return 1;
+    });
+    connect(H::refresh_encoder_soft_buttons, [](const HookArgs&) {
+        for (int id = 400; id < 412; ++id)
+            if (SoftButton* b = soft_button_widget(id); b && b->isVisible()) b->update();
+        return 1;
+    });
+    connect(H::end_window_hold, [](const HookArgs& a) {
+        restore_window_size(a.a);
+        close_temporary_window(a.a);
+        return 1;
+    });
     // A tapped tempo shows on the command line's first line, on both command-line widgets.
     playback_hooks().set_tap_flag = [] {
         post_window_message(command_button_id, message_update, 0, 0);
@@ -95,6 +112,10 @@ void connect_windows_to_console() {
     connect(H::load_language_file, [](const HookArgs&) { return load_language_file(); });
     connect(H::clear_icon_cache, [](const HookArgs&) { return clear_icon_cache(), 0; });
     connect(H::scan_icon_files, [](const HookArgs& a) { return scan_icon_files(a.text), 0; });
+    connect(H::selected_window_item, [](const HookArgs& a) {
+        uint32_t item = 0;
+        return window_has_selection(a.a) && window_item_range(a.a, &item, uint32_t(a.b)) ? int(item) + 1 : 0;
+    });
     // The generated icon ids the show's objects use, after every show load and settings reload.
     connect(H::rebuild_icon_usage, [](const HookArgs&) { return rebuild_generated_icon_table(), 0; });
     connect(H::update_screen_geometry, [](const HookArgs& a) { return update_screen_geometry(a.a); });

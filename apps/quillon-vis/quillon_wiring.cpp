@@ -29,6 +29,8 @@
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer_show_hooks.h"
 #include "core/services/data_paths.h"
+#include "core/engine/palette_layout.h"
+#include "vis/console_levels.h"
 #include "vis/network_inputs.h"
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
@@ -39,6 +41,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <QVector3D>
 
 namespace {
 
@@ -131,6 +135,18 @@ void connect_quillon_program() {
     vis_hooks().read_dmx_frame = &read_received_frame;
     // A head picked here is picked on the console followed, which sends its selection back.
     vis_hooks().send_channel_action = [](uint32_t channel, uint32_t action) { send_channel_action(channel, action); };
+    // A focus made here goes into the followed console's programmer, as a selection object.
+    vis_hooks().apply_focus_entries = [](const FocusEntry* entries, uint32_t count) {
+        std::vector<PaletteEntry> list;
+        list.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) list.push_back({entries[i].channel, entries[i].value, 0, 0});
+        send_selection_object(list.data(), uint32_t(list.size()));
+    };
+    // A layout item dragged in the plot here moves on the console followed, whose layout it is.
+    vis_hooks().send_layout_item_move = [](uint32_t item, const QVector3D& v, bool turn, bool children) {
+        const float values[3] = {v.x(), v.y(), v.z()};
+        send_layout_item_move(item, values, turn, children);
+    };
     // The operator picks the console to follow in the settings' console list.
     vis_hooks().choose_console = &quillon_choose_console;
     vis_hooks().choose_interface = &use_quillon_interface;

@@ -27,6 +27,7 @@
 #include "core/files/personality_summary.h"
 #include "core/files/show_file_hooks.h"
 #include "core/heads/builtin_heads.h"
+#include "core/output/gdtf_placeholders.h"
 #include "core/heads/head_index.h"
 #include "core/heads/multi_head_conversion.h"
 #include "core/heads/personality.h"
@@ -693,9 +694,15 @@ int head_editor_button(int id, int button) {
         break;
     case 404:
     case 405:
-        // The GTDF form is not read or written here: say so rather than report a transfer.
-        if (view == head_view_chans && (button == 404 || shift))
-            post_command_line_message("GTDF head files are not supported", true);
+        if (view == head_view_chans && button == 404 && !shift) {
+            clear_command_line_message();
+            s.pending = head_pending_gtdf_file;
+            choose_file(id, "", 1040);
+        }
+        if (view == head_view_chans && button == 405 && shift) {
+            export_gdtf_head_type(p);
+            show_message("Exported GTDF", false);
+        }
         // SHIFT + the button in GENERAL: every multi element head of the library as a duplicate.
         if (button == 405 && shift && view == head_view_general) convert_all_multi_heads();
         // The visualisers' fixture catalogues: the Wyg list made, or (SHIFT) both checked.
@@ -800,6 +807,13 @@ int head_editor_answer(int id, int parameter) {
         s.pending = head_pending_none;
         choose_mode(id, store_take_typed_answer());
         return 1;
+    case head_pending_gtdf_file: {
+        s.pending = head_pending_none;
+        const std::string chosen = store_take_typed_answer();
+        if (import_gdtf_file(chosen.c_str())) show_message("Imported GTDF file", false);
+        else show_message("Failed to import GTDF file", true);
+        return 1;
+    }
     default:
         store_take_typed_answer();
         s.pending = head_pending_none;

@@ -2,8 +2,11 @@
 
 #include <cstdio>
 
+#include "console/patch/media_texts.h"
 #include "console/patch/palette_ranges.h"
 #include "core/heads/personality_registry.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
 #include "core/input/command_keys.h"
 #include "core/input/core_startup.h"
 #include "core/input/key_codes.h"
@@ -48,9 +51,52 @@ int32_t pixel_map_picture(const ChannelSlot* head) {
     return (b - 128) << 24 | i;
 }
 
-void label_encoders(int id) {
+constexpr uint16_t text_page = 1;   // PAGE 2: the text encoders of a pixel-map head
+
+// SET on a text encoder of PAGE 2 stores the typed text as the head's chosen media text.
+int store_typed_text(int id, int32_t slot) {
+    if (slot == 0) {
+        post_command_line_message("Text Page 0 Image 0 always blank", true);
+        return 0;
+    }
+    if (!store_media_text(slot, command_line_text)) return 0;
+    show_message("Stored text", false);
+    clear_command_mode(1);
+    mark_window_dirty(id);
+    return 1;
+}
+
+// An encoder on a channel the head type marks slow steps in whole units on fine encoders. After the
+// legends: writing a legend clears the mark.
+void mark_slow_encoders(int id) {
+    const ChannelSlot* head = palette_current_head(id);
+    if (!head || !head->personality) return;
+    const Personality* p = head->personality;
+    for (int k = 0; k < palette_encoder_count(); ++k) {
+        const int encoder = first_encoder_button + k;
+        const uint32_t attribute = beam_encoder_attribute(id, encoder);
+        if (attribute >= 64 || encoder_owner(encoder, id) != id || p->coarse_channel_of[attribute] >= p->channel_count)
+            continue;
+        const ChannelSlot* channel = slot_of(head->channel + p->coarse_channel_of[attribute]);
+        if (channel && (channel->patch_flags & channel_slow_encoder)) set_encoder_slow(encoder);
+    }
+}
+
+void write_encoder_legends(int id) {
     for (int k = 0; k < palette_encoder_count(); ++k)
         palette_encoder_legend(id, first_encoder_button + k, beam_encoder_attribute(id, first_encoder_button + k));
+    // PAGE 2: the text encoders of a pixel-map head show the text their channels choose.
+    if (palette_window_state(id).encoder_page == text_page)
+        for (const int encoder : {403, 407}) {
+            if (palette_encoder_count() <= encoder - first_encoder_button || encoder_owner(encoder, id) != id) continue;
+            const char* text =
+                media_text(pixel_map_text_slot(palette_current_head(id), beam_encoder_attribute(id, encoder)));
+            if (!text) continue;
+            const EncoderLegendTexts t = encoder_legend_texts(encoder);
+            char shown[16];
+            std::snprintf(shown, sizeof shown, "%.15s", text);
+            set_encoder_legend(encoder, t.lines[0], t.lines[1], shown, id, encoder, t.style, 0);
+        }
     // On PAGE 1 encoder 407 of a pixel-map head shows the picture its channels choose.
     const ChannelSlot* head = palette_current_head(id);
     constexpr int picture_encoder = 407;
@@ -60,6 +106,11 @@ void label_encoders(int id) {
     const EncoderLegendTexts t = encoder_legend_texts(picture_encoder);
     set_encoder_legend(picture_encoder, t.lines[0], t.lines[1], t.lines[2], id, picture_encoder, t.style,
                        int(pixel_map_picture(head)));
+}
+
+void label_encoders(int id) {
+    write_encoder_legends(id);
+    mark_slow_encoders(id);
 }
 
 void label_buttons(int id) {
@@ -90,6 +141,12 @@ void press(int id, int button, bool centre) {
     if (!w) return;
     if (is_encoder(button)) {
         const uint32_t attribute = beam_encoder_attribute(id, button);
+        const int32_t slot = pixel_map_text_slot(palette_current_head(id), attribute);
+        if ((command_mode & mode_set) && palette_window_state(id).encoder_page == text_page && slot >= 0) {
+            store_typed_text(id, slot);
+            label_buttons(id);
+            return;
+        }
         if (key_held(key_flip) && attribute < 64) {
             step_selected_heads_rotation_range(attribute);
             input_state.mirror_follow_up = true;

@@ -150,11 +150,11 @@ void colour_gel_cell(int id, uint32_t item, WindowCell* cell) {
     } else {
         static const char* const makers[] = {"Lee %i", "Rosco %i", "GAM %i", "Apollo %i0"};
         std::snprintf(cell->text1, sizeof cell->text1, makers[base / 1000 - 1], int(uint32_t(g) - base));
-        // The name after its maker's code: from the first blank among its first 11 characters.
+        // The name after its maker's code: after the first blank among its first 11 characters.
         size_t from = 11;
         for (size_t k = 0; k < 11 && gel.name[k]; ++k)
             if (gel.name[k] == ' ') {
-                from = k;
+                from = k + 1;
                 break;
             }
         const size_t length = std::strlen(gel.name);

@@ -2,6 +2,8 @@
 
 #include "console/patch/cue_window.h"
 #include "console/patch/fx_encoder_turns.h"
+#include "console/patch/fx_view.h"
+#include "core/engine/pixel_map_shapes.h"
 #include "core/engine/fx_layout.h"
 #include "core/heads/attributes.h"
 #include "core/show/cue_table.h"
@@ -14,7 +16,7 @@
 
 namespace {
 
-constexpr int legend_class = 2, empty_class = 0;
+constexpr int legend_class = 2, empty_class = 0, swatch_class = 0x802;
 
 void legend(int encoder, const char* line1, const char* line2, const char* line3, int style) {
     set_encoder_legend(encoder, line1, line2, line3, cue_window_id, encoder, style, 0);
@@ -128,7 +130,18 @@ void cue_window_encoder_legends(int id) {
         if (f) legend(e, label, t.name, t.value, legend_class);
         else legend(e, "FX", t.name, none, empty_class);
     };
-    fx_legend(400, "no fx");
+    if (f && colour_mix_fx(*f)) {
+        // A colour-mixing FX shows its spread as the hue it starts from.
+        uint32_t colour = 0xffffff;
+        if (f->spread) {
+            uint16_t rgb[3];
+            engine::hsl_to_rgb(double(f->spread % 1000) / 1000, 1, 0.5, rgb);
+            colour = uint32_t(rgb[0] & 0xff) << 16 | uint32_t(rgb[1] & 0xff) << 8 | uint32_t(rgb[2] & 0xff);
+        }
+        set_encoder_legend(400, label, "Colour", "", cue_window_id, 400, swatch_class, int(colour));
+    } else {
+        fx_legend(400, "no fx");
+    }
     fx_legend(401, "");
     fx_legend(402, "no fx");
     fx_legend(403, "no fx");

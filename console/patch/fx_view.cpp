@@ -57,8 +57,6 @@ const char* direction_name(const FxInstance& fx) {
     return "";
 }
 
-bool colour_mix_fx(const FxInstance& fx) { return fx.wave && (fx.wave->flags2 & wave_pixel_map); }
-
 void fade_text(char* text, uint16_t ticks, bool by_default) {
     if (by_default) std::snprintf(text, 40, "%s", "Default");
     else std::snprintf(text, 40, "%.2fs", double(ticks_to_seconds(float(ticks))));
@@ -232,6 +230,8 @@ const Menu no_yes(no_yes_names, 2), speeds(speed_names, 3), directions(fx_direct
     delay_types(delay_type_names, 3), fade_types(fx_fade_type_table, fade_type_choice_count);
 
 }  // namespace
+
+bool colour_mix_fx(const FxInstance& fx) { return fx.wave && (fx.wave->flags2 & wave_pixel_map); }
 
 const SelectChoice* fade_type_choice_list() { return fade_types.entries; }
 

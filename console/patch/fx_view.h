@@ -27,6 +27,9 @@ struct FxViewRow {
     uint32_t attr_index;  // attribute index of that entry within the wave
 };
 
+// An FX whose wave mixes colours (its directions and parameter row are its own).
+bool colour_mix_fx(const FxInstance& fx);
+
 // The rows of the first count FX of the list; the row of the last FX's parameter row.
 uint32_t collect_fx_view_rows(FxInstance* first, uint32_t count, bool adv, std::vector<FxViewRow>& rows);
 

@@ -12,6 +12,7 @@
 #include "console/windows/panel_layout.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_keys.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 
@@ -103,7 +104,11 @@ void head_macros_soft_buttons(int window) {
         if (id == close_button) set_soft_button(id, "CLOSE", "WINDOW", "", window, id, 2);
         else set_soft_button(id, "", "", "", window, id, 0);
     }
-    for (int id = encoder_first_id; id < encoder_first_id + 20; ++id) set_encoder_legend(id, "", "", "", window, id, 0, 0);
+    for (int id = encoder_first_id; id < encoder_first_id + 20; ++id) {
+        set_soft_button(id, "", "", "", window, id, 0);
+        set_encoder_legend(id, "", "", "", window, id, 0, 0);
+    }
+    soft_button_owner_window = window;
 }
 
 int head_macros_window_proc(int window, int message, uint16_t code, int parameter) {

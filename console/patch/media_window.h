@@ -86,11 +86,23 @@ void media_choose_end(int window);
 // The server-type dialog for a server cell; 1.
 int media_server_dialog(int window, uint32_t server);
 int media_remove_item(int window, uint32_t item);
+// REC on a media item of a Stelmar server: its output recorded into the item's mask ("Recorded
+// Output to mask"). SET: the command line as the text of a pixel mapper's media item (its text
+// page the head's Gobo4 output) in the FX 1 column, or of a Stelmar text head's item ("Stored
+// text"). COPY and MOVE: a server's layer heads onto another server's, or a layer head onto
+// another; a move takes the source out of the programmer. 1 when done.
+int media_record_item(int window, uint32_t item);
+int media_set_item(int window, uint32_t item);
+int media_copy_item(int window, uint32_t destination, uint32_t item);
+int media_move_item(int window, uint32_t destination, uint32_t item);
 
 // The media banks and server slots: Enter answers the window's pending question (a chosen file
 // copied into the first free bank entry, a server menu choice, an address), else acts on the
 // items. The first free picture (bitmaps/bitmapBBB-NNN.bmp or .jpg) and movie entry, 1-1023, 0
-// when all are used. LOAD for a pixel-mapper head: 1 picture, 2 movie, 13 gif, 0 none.
+// when all are used. LOAD for a pixel-mapper head, by its library channel (the programmer's value
+// while programmed): 1 picture, 2 movie, 13 gif, 0 none. Pressing it on a pixel-mapper head opens
+// the file chooser by the channel's output (a picture for any bank that is no movie or gif bank);
+// 0 for another head.
 int media_window_enter(int window, uint32_t key);
 int media_first_free_picture();
 int media_first_free_movie();

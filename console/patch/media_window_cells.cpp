@@ -5,18 +5,42 @@
 #include "core/files/settings_record.h"
 #include "core/show/attribute_ranges.h"
 #include "core/heads/personality_registry.h"
+#include "core/programmer/attribute_values.h"
 #include "core/programmer/media_items.h"
 #include "core/programmer/programmer_services.h"
 #include "core/services/data_paths.h"
 #include "core/show/channel_slots.h"
 #include "core/show/groups.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/media/media_index.h"
 #include "console/patch/media_window.h"
 #include "console/windows/boxs.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/window_records.h"
 
 namespace {
+
+constexpr uint32_t attr_media_file = 8;
+
+// What the media server told of the item the first selected head's media channel plays (its
+// name in name); null without a chosen head, a value or the server's list for the channel.
+const MediaItemExtra* media_item_info(const MediaWindowState& st, const char** name) {
+    uint32_t value = 0;
+    int bytes = 0;
+    if (!st.chosen_channel || !get_selected_attribute_value16(attr_media_file, &value, &bytes) || bytes == 0)
+        return nullptr;
+    const uint32_t coarse = bytes >= 2 ? (value >> ((bytes - 1) * 8)) & 0xff : value & 0xff;
+    const uint32_t ch = find_selected_attribute_channel(attr_media_file);
+    uint16_t count = 0;
+    const AttributeRange* list = ch ? media_head_item_name(ch, &count, false, false) : nullptr;
+    if (!list || list != media_item_list.entries + 256) return nullptr;
+    for (uint16_t i = 0; i < count && i < 256; ++i)
+        if (list[i].low <= coarse && coarse <= list[i].high) {
+            *name = list[i].name;
+            return &media_item_list.extras[i];
+        }
+    return nullptr;
+}
 
 constexpr uint16_t gap_above = 0x40, gap_below = 0x80, gap_left = 0x1000, gap_right = 0x2000;
 constexpr uint32_t attr_gobo1 = 8, attr_gobo3 = 28, attr_fx5 = 36;
@@ -183,8 +207,14 @@ void media_window_title(int window) {
     w->rows = columns ? (count + columns - 1) / columns : 0;
     for (int e = 0; e < encoder_count && e < 20; ++e) media_encoder_legend(window, encoder_first_id + e);
     const char* title = window == media_window_id ? "MEDIA" : "MEDIA INFO";
-    std::snprintf(w->title, sizeof w->title, "%s", title);
-    set_window_title(window, title);
+    char text[200];
+    std::snprintf(text, sizeof text, "%s", title);
+    const char* name = "";
+    if (const MediaItemExtra* info = media_item_info(st, &name); info && (name[0] || info->width))
+        std::snprintf(text, sizeof text, "%s (%s %ix%i %if %ifps)", title, name, int(info->width), int(info->height),
+                      int(info->length), int(info->rate));
+    std::snprintf(w->title, sizeof w->title, "%s", text);
+    set_window_title(window, text);
     w->repaint_all = changed ? 3 : 1;
     st.last_channel = st.chosen_channel;
 }

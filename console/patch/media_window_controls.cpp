@@ -19,7 +19,10 @@
 #include "core/programmer/undo.h"
 #include "core/show/channel_slots.h"
 #include "core/show/groups.h"
+#include "core/show/media_server_seam.h"
+#include "core/heads/personality_registry.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/patch/media_texts.h"
 #include "console/patch/media_window.h"
 #include "console/windows/encoder_order.h"
 #include "console/windows/item_operations.h"
@@ -33,6 +36,7 @@
 namespace {
 
 constexpr uint32_t no_attribute_here = 65535, attr_none = 63, max_layers = 32;
+constexpr uint32_t attr_media = 8, attr_fx2 = 15, attr_gobo3 = 28;
 constexpr int programmer_window = 2, programmer_add_fx_button = 206;
 constexpr uint16_t pending_server_dialog = 3;
 constexpr int32_t choice_remove = 0xffff, choice_ip = 0xfffc, choice_thumbs = 0xfffd, choice_erase = 0xfffa,
@@ -62,6 +66,71 @@ bool chosen_server(const MediaWindowState& st, uint32_t* server) {
     return st.chosen_channel && media_head_server(st.chosen_channel, server, nullptr);
 }
 
+// A head on a pixel mapper: button 211 loads its banks instead of reloading thumbnails.
+bool pixmap_head(const MediaWindowState& st) {
+    uint32_t server = 0;
+    return chosen_server(st, &server) && media_server_type(server) == media_type_pixmap;
+}
+
+void reload_thumbnails(int window, bool all) {
+    MediaWindowState& st = get_media_window_state(window);
+    uint32_t server = 0;
+    if (!chosen_server(st, &server)) {
+        post_command_line_message("No media server selected.", true);
+    } else if (!media_server_enabled(server)) {
+        post_command_line_message("Media server disabled.", true);
+    } else if (all) {
+        post_command_line_message("Reloading thumbs for all pages...", false);
+        media_server_request_refresh(int32_t(server));
+    } else {
+        post_command_line_message("Reloading thumbs for current media page...", false);
+        const Personality* p = channel_slot_table[st.chosen_channel].personality;
+        uint16_t count = 0;
+        if (p && p->coarse_channel_of[attr_media] < p->channel_count)
+            media_head_item_name(st.chosen_channel + p->coarse_channel_of[attr_media], &count, true, true);
+    }
+    st.relayout = 1;
+}
+
+// SET on an encoder: in the FX 1 column encoders 407 and 403 of a pixel-map head store the
+// command line as the text its channels choose; else a typed value goes to the attribute. -1 when
+// the press goes on to the range step.
+int set_from_encoder(int window, int id, uint32_t attribute) {
+    const MediaWindowState& st = get_media_window_state(window);
+    const ChannelSlot* head = st.chosen_channel ? slot_of(st.chosen_channel) : nullptr;
+    if (st.column == 4 && head && personality_is_bitmap(head->personality) && (id == 407 || id == 403)) {
+        const int32_t slot = pixel_map_text_slot(head, id == 407 ? attr_gobo3 : attr_fx2);
+        if (slot == 0) {
+            post_command_line_message("Text Page 0 Image 0 always blank", true);
+            return 0;
+        }
+        if (!store_media_text(slot, command_line_text)) return 0;
+        show_message("Stored text", false);
+        clear_command_mode(1);
+        media_soft_buttons(window);
+        return 1;
+    }
+    if (!command_line_text[0]) return -1;
+    if (head) {
+        if (store_typed_attribute_value(attribute, find_selected_attribute_channel(attribute)))
+            show_message("Stored value to attribute", false);
+        media_soft_buttons(window);
+    }
+    clear_command_mode(1);
+    return 1;
+}
+
+// On a Halvard panel the eight encoders of a wing follow the column's layout.
+void media_encoder_order(uint16_t column) {
+    if (!halvard_layout()) {
+        reset_encoder_order();
+        return;
+    }
+    static const int32_t first_columns[8] = {4, 5, 6, 7, 10, 11, 9, 8}, colour[8] = {8, 9, 10, 11, 4, 5, 6, 7},
+                         frame[8] = {0, 1, 2, 3, 4, 5, 6, 7}, others[8] = {4, 5, 6, 7, 10, 11, 8, 9};
+    set_encoder_order(column <= 1 ? first_columns : column == 2 ? colour : column == 7 ? frame : others);
+}
+
 void relabel_and_dirty(int window) {
     media_soft_buttons(window);
     mark_window_dirty(window);
@@ -82,6 +151,10 @@ void range_step(int window, uint32_t attribute) {
 
 uint32_t media_encoder_attribute(int window, uint32_t encoder) {
     const MediaWindowState& st = get_media_window_state(window);
+    if (halvard_layout() == halvard_layout_kind) {
+        if (st.column == 2 && encoder < 8) encoder = encoder < 4 ? encoder + 4 : 7 - encoder;
+        if (st.column == 7 && encoder > 7) return attr_none;
+    }
     const uint32_t index = encoder + 8u * st.column;
     if (!st.chosen_channel) {
         if (encoder >= 8) return attr_none;
@@ -116,6 +189,13 @@ int media_encoder_legend(int window, int id) {
         if (bytes) format_attribute_value(text, sizeof text, value, bytes, attribute, ch);
         int32_t range_value = 0;
         const char* range = ch ? channel_range_name(ch, uint8_t(bytes == 2 ? value >> 8 : value), &range_value, false) : "";
+        // A pixel-map head's text attributes show the text their channels choose.
+        char shown[16];
+        if (st.column == 4 && (attribute == attr_fx2 || attribute == attr_gobo3))
+            if (const char* t = media_text(pixel_map_text_slot(slot_of(st.chosen_channel), attribute))) {
+                std::snprintf(shown, sizeof shown, "%.15s", t);
+                range = shown;
+            }
         set_encoder_texts(id, name, text, range ? range : "", 2, 0, window);
     } else {
         set_encoder_texts(id, attribute_long_name(attribute), "", "", 0, 0, window);
@@ -141,14 +221,16 @@ void media_soft_buttons(int window) {
     button(window, 210, "SERVER", "SETUP", 0x302);
     if (start_flags.playback_only) {
         button(window, 211, "", "", 0);
-    } else {
+    } else if (!pixmap_head(st)) {
         button(window, 211, "RELOAD", "THUMBS", 0x202);
         set_soft_button_shifted(211, "RELOAD", "ALL THUMBS", "", window, 211, 0x202);
-        if (const int load = media_load_kind(window))
-            button(window, 211, "LOAD", load == 1 ? "PICTURE" : load == 2 ? "MOVIE" : "GIF", 0x202);
+    } else if (const int load = media_load_kind(window)) {
+        button(window, 211, "LOAD", load == 1 ? "PICTURE" : load == 2 ? "MOVIE" : "GIF", 0x202);
+    } else {
+        button(window, 211, "", "", 0);
     }
     for (int id = 212; id < 220; ++id) button(window, id, "", "", 0);
-    reset_encoder_order();
+    media_encoder_order(st.column);
     for (int id = encoder_first_id; id < encoder_first_id + 20; ++id) {
         attach_encoder(id, window, id);
         set_soft_button(id, "", "", "", window, id, 0);
@@ -209,9 +291,19 @@ int media_button(int window, int id) {
     if (id >= encoder_first_id && id < encoder_first_id + 20) {
         const uint32_t attribute = media_encoder_attribute(window, uint32_t(id - encoder_first_id));
         if (attribute >= 64 || !find_selected_attribute_channel(attribute)) return 0;
-        range_step(window, attribute);
+        int result = 1;
+        if (key_held(key_remove)) {
+            remove_attribute_from_programmer(attribute);
+        } else if (key_held(key_set)) {
+            activate_attribute(attribute);
+        } else if (const int set = (command_mode & mode_set) ? set_from_encoder(window, id, attribute) : -1; set >= 0) {
+            result = set;
+        } else {
+            range_step(window, attribute);
+            if (id == 406 && pixmap_head(st)) media_soft_buttons(window);
+        }
         if (st.view == media_view_choose && !st.keep_choose) media_choose_end(window);
-        return 1;
+        return result;
     }
     switch (id) {
     case 200:
@@ -258,14 +350,14 @@ int media_button(int window, int id) {
         if (it.kind == media_kind_server) media_server_dialog(window, it.index);
         return 1;
     }
-    case 211: {
-        if (start_flags.playback_only || media_load_button(window)) return 1;
-        uint32_t server = 0;
-        if (!chosen_server(st, &server)) post_command_line_message("No media server selected.", true);
-        else if (!media_server_enabled(server)) post_command_line_message("Media server disabled.", true);
-        st.relayout = 1;
+    case 211:
+        if (start_flags.playback_only) return 1;
+        if (pixmap_head(st)) {
+            media_load_button(window);
+            return 1;
+        }
+        reload_thumbnails(window, shift);
         break;
-    }
     default: return 1;
     }
     if (st.view == media_view_choose && !st.keep_choose) media_choose_end(window);

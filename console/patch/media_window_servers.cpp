@@ -43,7 +43,8 @@
 namespace {
 
 constexpr uint16_t pending_picture = 1, pending_movie = 2, pending_server_menu = 3, pending_pix_layers = 6,
-                   pending_ip = 7, pending_stelmar_head = 8, pending_removal = 9, pending_pix_head = 11,
+                   pending_ip = 7, pending_stelmar_head = 8, pending_removal = 9, pending_erase_thumbs = 10,
+                   pending_pix_head = 11,
                    pending_pix_head_layers = 12, pending_gif = 13;
 constexpr int bank_entries = 1023, gif_entries = 2047;
 constexpr uint32_t attr_library = 9;   // "Gobo2": the pixel mapper's library channel
@@ -258,9 +259,9 @@ void server_menu(int window, int slot) {
     }
     case 0xFFFB: open_setup_media_view(); break;
     case 0xFFFA:
-        if (media_server_erase_thumbs(slot)) comment("Erased thumbnails");
-        else refuse("No thumbnails to erase");
-        mark_all_windows_dirty();
+        // The cache goes only on a yes.
+        st.pending_dialog = pending_erase_thumbs;
+        open_confirm_dialog(window, "Erase Thumbnail Cache?");
         break;
     case 0xFFFF:
         open_select_dialog(window, "Remove Server Info and Patched Server Heads?", removal_choices, 3, 2, nullptr, nullptr);
@@ -280,6 +281,14 @@ void set_server_address(int slot) {
     comment("Set IP");
 }
 
+void erase_thumbnail_cache(int slot) {
+    if (slot < 0) return refuse("Invalid server");
+    if (command_line_text[0] != 'Y' && command_line_text[0] != 'y') return refuse("Cancelled");
+    if (media_server_erase_thumbs(slot)) comment("Erased thumbnail cache");
+    else refuse("No thumbnails to erase");
+    mark_all_windows_dirty();
+}
+
 void remove_server(int slot) {
     if (slot < 0) return refuse("Invalid Server");
     const long choice = std::strtol(command_line_text, nullptr, 10);
@@ -297,15 +306,27 @@ void remove_server(int slot) {
 }
 
 // The value of the chosen head's library channel (attribute 9) on the output, or -1.
-int library_value(const MediaWindowState& st) {
+// The pixel mapper head's library channel: its output, or with programmed its programmer value
+// while it is in the programmer. -1 for another head or a head type without that channel.
+int library_value(const MediaWindowState& st, bool programmed) {
     if (!st.chosen_channel) return -1;
     uint32_t server = 0;
     if (!media_head_server(st.chosen_channel, &server, nullptr) || media_server_type(server) != media_type_pixmap) return -1;
     const Personality* p = channel_slot_table[st.chosen_channel].personality;
     for (uint16_t i = 0; p && i < p->channel_count; ++i)
-        if (p->channels[i].attribute == attr_library && !(p->channels[i].type & channel_fine))
+        if (p->channels[i].attribute == attr_library && !(p->channels[i].type & channel_fine)) {
+            const ChannelSlot& s = channel_slot_table[st.chosen_channel + i];
+            if (programmed && (s.selection_flags & SEL_IN_PROGRAMMER)) return s.value;
             return int((channel_readback_value(st.chosen_channel + i) >> 8) & 0xFF);
+        }
     return -1;
+}
+
+int load_kind(int value) {
+    if (value >= 1 && value <= 4) return pending_picture;
+    if (value >= 64 && value <= 67) return pending_movie;
+    if (value >= 68 && value <= 71) return pending_gif;
+    return 0;
 }
 
 }  // namespace
@@ -324,17 +345,13 @@ int media_first_free_movie() {
     return 0;
 }
 
-int media_load_kind(int window) {
-    const int v = library_value(get_media_window_state(window));
-    if (v >= 1 && v <= 4) return pending_picture;
-    if (v >= 64 && v <= 67) return pending_movie;
-    if (v >= 68 && v <= 71) return pending_gif;
-    return 0;
-}
+int media_load_kind(int window) { return load_kind(library_value(get_media_window_state(window), true)); }
 
 int media_load_button(int window) {
-    const int kind = media_load_kind(window);
-    if (!kind) return 0;
+    const int value = library_value(get_media_window_state(window), false);
+    if (value < 0) return 0;
+    // Any bank that is no movie or gif bank takes a picture.
+    const int kind = load_kind(value) ? load_kind(value) : pending_picture;
     const QByteArray folder = (show_folder() + (kind == pending_picture ? "/bitmaps/" : "/movies/")).toUtf8();
     get_media_window_state(window).pending_dialog = uint16_t(kind);
     window_hooks().open_file_chooser(window, folder.constData(), "", 16);
@@ -357,6 +374,7 @@ int media_window_enter(int window, uint32_t key) {
     case pending_server_menu: close_select_dialog(); server_menu(window, cursor_slot(window)); break;
     case pending_ip: close_keyboard_dialog(); set_server_address(cursor_slot(window)); break;
     case pending_removal: close_select_dialog(); remove_server(cursor_slot(window)); break;
+    case pending_erase_thumbs: close_confirm_dialog(); erase_thumbnail_cache(cursor_slot(window)); break;
     case pending_pix_layers: {
         close_keyboard_dialog();
         const int slot = cursor_slot(window);

@@ -102,9 +102,18 @@ void media_window_init(int window) {
     c.windowProc = &media_window_proc;
     c.selectItem = &media_window_select_item;
     c.removeItem = &media_remove_item;
+    // A Stelmar server records its output into the item's mask; elsewhere REC makes a palette.
     c.recordItem = [](int id, uint32_t item) {
+        const MediaWindowState& st = get_media_window_state(id);
+        uint32_t server = 0;
+        if (st.chosen_channel && media_head_server(st.chosen_channel, &server, nullptr) &&
+            media_server_type(server) == media_type_stelmar)
+            return media_record_item(id, item);
         return record_media_item_palette(id, item) ? item_op_done : item_op_failed;
     };
+    c.setItem = &media_set_item;
+    c.copyItem = &media_copy_item;
+    c.moveItem = &media_move_item;
     c.includeItem = [](int, uint32_t) { return 0; };
     c.helpTopic = [](int, char* topic) { std::snprintf(topic, 200, "%s", "Controlling Media Servers"); };
     w->paintTitle = &media_window_paint;

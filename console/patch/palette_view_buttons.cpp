@@ -28,6 +28,7 @@
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_keys.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_selection.h"
@@ -135,6 +136,8 @@ void set_tracker(int window) {
         show_message(text, false);
     }
     palette_changed(st().palette_id);
+    // The engine learns which palettes now track.
+    post_palette_list_to_engine();
     mark_window_dirty(window);
 }
 
@@ -314,9 +317,11 @@ void palette_view_soft_buttons(int window) {
             attach_encoder(id, window, id);
             palette_view_encoder_legend(window);
         } else {
+            set_soft_button(id, "", "", "", window, id, 0);
             set_encoder_legend(id, "", "", "", window, id, 0, 0);
         }
     }
+    soft_button_owner_window = window;
 }
 
 int palette_view_button(int window, int id) {

@@ -44,7 +44,7 @@ constexpr int included_lamp = 60;
 constexpr uint32_t key_next_head = 181;
 constexpr int first_item_button = 206;
 constexpr int key_repeat_flag = 0x400000;
-// Half a second of engine ticks.
+// Half a second of engine ticks (33.3333 a second): a second press counts up to 16 ticks later.
 constexpr uint32_t double_press_ticks = 16;
 
 char operation_message[64];
@@ -180,7 +180,7 @@ int palette_select_item(int id, uint32_t item) {
     }
     const uint32_t now = current_engine_tick();
     const bool double_press = !selected_head_first && item == st.last_select_item &&
-                              st.last_select_tick + double_press_ticks > now;
+                              now - st.last_select_tick <= double_press_ticks;
     st.last_select_item = item;
     st.last_select_tick = now;
     if (double_press) {
@@ -281,6 +281,9 @@ int press_palette_item_button(int id, int button) {
     const int64_t item = palette_button_item(id, button);
     if (item < 0) return 0;
     if (apply_palette_item(id, uint32_t(item))) {
+        // COLOUR and BEAM show the pressed palette in the PALETTE VIEW window too.
+        const PaletteKind* kind = palette_kind_of_window(id);
+        if (kind && kind->type != 2) point_palette_view(*kind, uint32_t(item));
         mark_data_windows_dirty();
         label_palette_item_buttons(id);
     }

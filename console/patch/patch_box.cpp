@@ -82,11 +82,16 @@ int PatchBoxs::windowProc(int message, uint16_t code, int parameter) {
     if (message != message_command) return 0;
     switch (code) {
     case command_key:
-        if ((parameter & 0xffff) == 13) return patch_window_enter(uint32_t(parameter));
+        if ((parameter & window_key_press) && (parameter & 0xffff) == 13) return patch_window_enter(uint32_t(parameter));
         return 0;
-    case command_soft_button: return patch_item_command(parameter);
+    case command_soft_button:
+    case command_held_released: return patch_item_command(parameter);
     case command_encoder: return patch_encoder_turned(parameter);
+    case command_layout_value: set_patch_view(uint16_t(parameter & 0xff), false); return 1;
+    case command_cursor_moved: patch_test_follow_cursor(); return 1;
     case command_cancel: patch_window_cancel(); return 1;
+    case command_column_left_key: return step_patch_filter(-1);
+    case command_column_right_key: return step_patch_filter(1);
     case command_operation_done:
         // A COPY that copied programming ends its mode with the operation.
         if (patch_state.pending == pending_none) patch_state.clone_mode = 0;

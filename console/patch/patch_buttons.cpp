@@ -8,6 +8,9 @@
 #include "console/patch/patch_state.h"
 #include "console/patch/patch_vis.h"
 #include "console/patch/patch_view.h"
+#include "console/media/capture_link.h"
+#include "core/files/settings_record.h"
+#include "core/net/item_sync.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
@@ -53,7 +56,7 @@ uint16_t current_patch_view() {
     return w ? (w->view & 0xff) : 0;
 }
 
-bool changes_refused() { return sync_slave_state || !recording_allowed(); }
+bool changes_refused() { return !not_following_master() || !recording_allowed(); }
 
 uint16_t universe_count() { return uint16_t(patch_channel_count() / 512); }
 
@@ -109,6 +112,7 @@ void simple_mode_soft_buttons() {
     for (int id = 200; id < 220; ++id) set_soft_button(id, "", "", "", patch_window_id, id, 0);
     set_soft_button(205, "CHOOSE", "HEAD", "", patch_window_id, 205, 514);
     set_soft_button(206, head_labels[6].line1, head_labels[6].line2, "", patch_window_id, 206, head_labels[6].style);
+    if (patched_head_count < 2) set_soft_button_shifted(206, "CREATE", "TEST SHOW", "", patch_window_id, 206, 2);
     set_soft_button(207, "EDIT", "HEAD", "", patch_window_id, 207, 770);
     set_soft_button_shifted(207, "EDIT", "CUR HEAD", "", patch_window_id, 207, 770);
     set_soft_button(211, "SORT", "", "", patch_window_id, 211, 514);
@@ -142,11 +146,23 @@ void update_patch_soft_buttons() {
         if ((id == 200 && view == patch_view_heads) || (id == 202 && view == patch_view_dmx)) style = 3;
         set_soft_button(id, labels[k].line1, labels[k].line2, "", patch_window_id, id, style);
     }
+    if (!changes_refused()) {
+        set_soft_button_shifted(205, "CHOOSE", "DIMMER", "", patch_window_id, 205, 258);
+        set_soft_button_shifted(207, "EDIT", "CUR HEAD", "", patch_window_id, 207, labels[7].style);
+    }
     if (view == patch_view_channels) {
         set_soft_button_shifted(209, "CHECK", "PATCH", "", patch_window_id, 209, 514);
         set_soft_button_shifted(211, "EXPORT", "CVTRACK", "", patch_window_id, 211, 2);
     } else {
-        if (!changes_refused()) set_soft_button_shifted(210, "ADD", "VDIM", "", patch_window_id, 210, 514);
+        if (!changes_refused()) {
+            set_soft_button_shifted(204, "CHOOSE", "CUR HEAD", "", patch_window_id, 204, 514);
+            // CREATE TEST SHOW only while the patch is next to empty.
+            if (patched_head_count < 2) set_soft_button_shifted(206, "CREATE", "TEST SHOW", "", patch_window_id, 206, 2);
+            else set_soft_button_shifted(206, "", "", "", patch_window_id, 206, 0);
+            set_soft_button_shifted(208, "RENUM", "HEAD NOS", "", patch_window_id, 208, 770);
+            set_soft_button_shifted(209, "COPY", "HEAD PRG", "", patch_window_id, 209, 770);
+            set_soft_button_shifted(210, "ADD", "VDIM", "", patch_window_id, 210, 514);
+        }
         set_soft_button_shifted(211, "REMOVE", "VDIM", "", patch_window_id, 211, 2);
     }
     for (int id = 212; id < 220; ++id) set_soft_button(id, "", "", "", patch_window_id, id, 0);
@@ -169,8 +185,10 @@ void update_patch_encoder_legends() {
     const bool channels = view == patch_view_channels;
     char universe[16];
     std::snprintf(universe, sizeof universe, "%i", patch_shared.filter_universe + 1);
+    const uint16_t u = patch_shared.filter_universe;
+    const char* universe_name = u < max_universes ? settings_record_state.universe_names[u] : "";
     if (channels || patch_shared.universe_filter)
-        set_encoder_legend(400, "Universe", universe, "", patch_window_id, 400, 2, 0);
+        set_encoder_legend(400, "Universe", universe, universe_name, patch_window_id, 400, 2, 0);
     else if (patch_state.selected_only)
         set_encoder_legend(400, "", "", "", patch_window_id, 400, 2, 0);
     else
@@ -195,7 +213,18 @@ void update_patch_encoder_legends() {
 int patch_item_command(int button) {
     const uint16_t view = current_patch_view();
     const bool shift = shift_held();
-    if (button >= 204 && button <= 210 && changes_refused()) return 0;
+    if (patch_simple_mode() && ((button >= 200 && button <= 204) || (button >= 208 && button <= 210))) {
+        post_command_line_message("Button disabled.  Check Setup, View Settings, Advanced Settings", true);
+        return 0;
+    }
+    if (button >= 204 && button <= 210 && sync_slave_state) {
+        post_command_line_message("Change of patch data not allowed in slave mode", true);
+        return 0;
+    }
+    if (button >= 204 && button <= 210 && !recording_allowed()) {
+        post_command_line_message("Change of patch data not allowed - recording disabled", true);
+        return 0;
+    }
     if (view == patch_view_vis && ((button >= 204 && button <= 211) || (button >= 400 && button <= 407)))
         return patch_vis_command(button, shift);
     switch (button) {
@@ -313,7 +342,10 @@ int patch_encoder_turned(int encoder) {
         // to the capture patch, which the visualiser link then exchanges.
         if ((w->view & 0xff) != patch_view_channels) return 0;
         if (steps > 0) vis_link_type = vis_link_type == 0 ? 1 : vis_link_type == 1 ? 2 : 0;
-        else vis_link_type = vis_link_type == 0 || vis_link_type > 4 ? 4 : uint16_t(vis_link_type - 1);
+        else {
+            vis_link_type = vis_link_type == 0 || vis_link_type > 4 ? 4 : uint16_t(vis_link_type - 1);
+            if (vis_link_type == 4) capture_request_patch();
+        }
         update_patch_encoder_legends();
         return 1;
     case 407:

@@ -48,6 +48,26 @@ void first_of_attribute(uint32_t ch, uint32_t attribute, uint32_t flag, char* te
         }
 }
 
+// Swap: the first pan channel's flag; a head without pan shows its first channel's when its
+// elements can swap there (an element layout, or duplicate elements all independent).
+void swap_text(uint32_t ch, char* text, unsigned size) {
+    first_of_attribute(ch, 4, patch_pan_tilt_swap, text, size);
+    if (text[0]) return;
+    const uint32_t first = head_base_channel(ch), n = head_channel_count(ch);
+    const ChannelSlot* head = slot_of(first);
+    if (!head || !head->personality) return;
+    const Personality& p = *head->personality;
+    constexpr uint32_t element_kinds = person_elements_before | person_elements_after | person_repeat;
+    bool shown = (p.options & element_kinds) && p.element_entry_count > 0;
+    if (!shown && (p.options & person_duplicate)) {
+        shown = true;
+        for (uint32_t k = 0; k < n; ++k)
+            if (const ChannelSlot* c = slot_of(first + k); c && c->element > 1 && !(c->patch_flags & patch_independent))
+                shown = false;
+    }
+    if (shown) std::snprintf(text, size, "%s", (head->patch_flags & patch_pan_tilt_swap) ? "yes" : "no");
+}
+
 // P Off / T Off: the "Off Nowrap" offset of the offset channel in degrees of the head type's range.
 void offset_text(uint32_t ch, int attribute, char* text, unsigned size) {
     const ChannelSlot* s = head_offset_channel(ch, attribute);
@@ -230,7 +250,7 @@ void head_cell(uint16_t view, uint32_t ch, uint32_t column, WindowCell& cell) {
         case 5: patch_gel_cell(*s, cell, text, sizeof text); break;
         case 6: first_of_attribute(ch, 4, patch_inverted, text, sizeof text); break;
         case 7: first_of_attribute(ch, 5, patch_inverted, text, sizeof text); break;
-        case 8: first_of_attribute(ch, 4, patch_pan_tilt_swap, text, sizeof text); break;
+        case 8: swap_text(ch, text, sizeof text); break;
         case 9: std::snprintf(text, sizeof text, "%s", merge_mode(*s)); break;
         case 10: format_patch_address(text, sizeof text, s->extra_source); break;
         case 11:
@@ -323,6 +343,8 @@ void patch_item_text(uint32_t item, WindowCell& cell) {
     if (!w || w->columns == 0) return;
     const uint16_t view = w->view & 0xff;
     const uint32_t row = item / w->columns, column = item % w->columns;
+    // A row past the end stays empty and unused.
+    if (row >= w->rows) return;
     cell.cell_flags |= cell_drawn;
     if (view == patch_view_channels) {
         if (row < patch_channel_count()) channel_cell(row + 1, column, cell);

@@ -20,6 +20,7 @@
 #include "core/heads/head_index.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_keys.h"
+#include "core/programmer/patch_tests.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -650,7 +651,9 @@ int patch_window_enter(uint32_t key) {
 void patch_window_cancel() {
     // The import-type choice survives a cancel; every other pending dialog ends.
     if (patch_state.pending != pending_import_type) patch_state.pending = pending_none;
-    if (patch_state.pending == pending_none) patch_state.clone_mode = 0;
+    patch_state.test_show_pending = false;
+    patch_state.clone_mode = 0;
+    stop_running_patch_test();
 }
 
 int patch_export_heads() {

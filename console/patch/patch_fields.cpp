@@ -8,6 +8,7 @@
 #include "console/patch/patch_state.h"
 #include "console/patch/patch_vis.h"
 #include "core/net/item_sync.h"
+#include "core/net/item_sync.h"
 #include "core/engine/engine_builders.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
@@ -489,7 +490,7 @@ int patch_set_item(uint32_t item) {
     Cell c{};
     if (!cell_of(item, c)) return 0;
     set_cell_item = item;
-    if (c.column != 0 && sync_slave_state) {
+    if (c.column != 0 && !not_following_master()) {
         post_command_line_message("Change of patch data not allowed in slave mode", true);
         return 0;
     }

@@ -13,6 +13,7 @@
 #include "console/windows/window_records.h"
 #include "core/engine/engine_builders.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/shell_state.h"
 #include "core/programmer/patch_tests.h"
 #include "core/show/channel_slots.h"
 #include "core/show/dimmer_curves.h"
@@ -65,7 +66,9 @@ int morph_cell_head(ConsoleWindow& w, uint16_t view, uint32_t item) {
         post_command_line_message(text, false);
     }
     set_window_operation_message("Done Morph");
-    return morph_head(head) ? item_op_done : item_op_failed;
+    const int morphed = morph_head(head) ? item_op_done : item_op_failed;
+    if (w.op_total == 0 || w.op_done + 1 >= w.op_total) mark_all_windows_dirty();
+    return morphed;
 }
 
 // REC / REM while adding or removing virtual dimmers: one head per row (in a range, the anchor
@@ -93,6 +96,15 @@ int change_cell_vdim(ConsoleWindow& w, uint16_t view, uint32_t item, bool add) {
     return item_op_done;
 }
 
+// Brings the row of the head starting at ch into view, once the rows are counted again.
+void show_head_row(ConsoleWindow& w, uint16_t view, uint32_t ch) {
+    if (!ch) return;
+    w.rows = patch_row_count(view);
+    w.item_count = w.rows * w.columns;
+    const int32_t row = patch_row_of_head(view, ch);
+    if (row >= 0) window_scroll_to(patch_window_id, uint32_t(row) * w.columns);
+}
+
 }  // namespace
 
 void begin_patch_vdim_run() { vdim_run_done = 0; }
@@ -106,7 +118,14 @@ int patch_record_item(uint32_t item) {
     if (patch_state.pending == pending_add_vdim) return change_cell_vdim(*w, view, item, true);
     const uint32_t start = view == patch_view_channels ? row + 1 : 0;
     const uint32_t universe = patch_shared.universe_filter ? patch_shared.filter_universe + 1u : 0u;
-    if (!patch_heads_from_text(start, universe)) return item_op_failed;
+    uint32_t last = 0;
+    if (!patch_heads_from_text(start, universe, &last)) return item_op_failed;
+    // The new head comes into view: its row, or in the Channels view its last channel.
+    if (view == patch_view_channels) {
+        if (last) window_scroll_to(patch_window_id, (last + head_channel_count(last) - 2) * w->columns);
+    } else {
+        show_head_row(*w, view, last);
+    }
     mark_window_dirty(patch_window_id);
     return item_op_done;
 }
@@ -144,8 +163,10 @@ int patch_remove_item(uint32_t item) {
     }
     const int answer = confirm_window_action(patch_window_id, "Remove head(s).  Are you sure?");
     if (answer != 1) return answer;
-    stop_running_patch_test();
-    ch = head_base_channel(ch);
+    end_patch_test_at(ch);
+    // The head goes from its first channel, with its virtual dimmer.
+    if (const uint32_t first = head_base_channel(ch); slot_of(first) && slot_of(first)->personality) ch = first;
+    if (head_virtual_dimmer_channel(ch)) remove_virtual_dimmers(ch);
     if (!unpatch_head(ch, true)) return item_op_failed;
     rebuild_patch_indexes();
     mark_window_dirty(patch_window_id);
@@ -158,7 +179,13 @@ int patch_copy_item(uint32_t destination, uint32_t source) {
     ConsoleWindow* w = console_window(patch_window_id);
     if (!w || w->columns == 0) return item_op_failed;
     const uint16_t view = current_view(*w);
-    if (view == patch_view_vis) return item_op_failed;
+    if (view == patch_view_vis) {
+        const LayoutItem* li = patch_vis_row_item(source / w->columns);
+        if (!li || !clone_layout_item(li)) return item_op_failed;
+        layout_change_flags |= layout_items_changed;
+        mark_window_dirty(patch_window_id);
+        return item_op_done;
+    }
     // A new run of a chosen range: the marks of the last run's copies go.
     if ((w->state & window_selection) && (w->state & window_first_item))
         for (uint32_t i = 0; i < patched_channel_count; ++i)
@@ -194,12 +221,15 @@ int patch_copy_item(uint32_t destination, uint32_t source) {
                 if (answer != 1) return answer;
             }
             if (!copy_head_to_address(head, run)) return item_op_failed;
+            // Heads put into the visualiser as they are patched take their item along.
+            if (console_settings.visualiser & 1) clone_head_layout_item(head_base_channel(head), run);
             set_window_operation_message("Done Clone");
             copied = run;
         }
     }
     if (ChannelSlot* s = slot_of(copied)) s->selection_flags |= new_copy_mark;
     rebuild_patch_indexes();
+    if (view != patch_view_channels && patch_state.clone_mode != 1) show_head_row(*w, view, copied);
     mark_window_dirty(patch_window_id);
     return item_op_done;
 }
@@ -209,7 +239,16 @@ int patch_move_item(uint32_t destination, uint32_t source) {
     if (!w || w->columns == 0) return item_op_failed;
     const uint16_t view = current_view(*w);
     const uint32_t from_row = source / w->columns, to_row = destination / w->columns;
-    if (view == patch_view_vis) return item_op_failed;
+    if (view == patch_view_vis) {
+        // The row's item takes the destination row's place in the list.
+        LayoutItem* li = patch_vis_row_item(from_row);
+        LayoutItem* at = patch_vis_row_item(to_row);
+        if (!li || !at) return item_op_failed;
+        if (li != at && !move_layout_item_before(li, at)) return item_op_failed;
+        layout_change_flags |= layout_items_changed;
+        mark_window_dirty(patch_window_id);
+        return item_op_done;
+    }
     if (view == patch_view_channels) {
         const uint32_t ch = from_row + 1;
         const ChannelSlot* s = slot_of(ch);

@@ -64,7 +64,7 @@ struct PatchWindowState {
     char saved_command_line[200] = {};
     uint16_t vis_filter = 0;             // Vis view: 0 selected heads, 1 every head item, 2 objects
     uint32_t hang_type = 0;              // the hang type (mount code) FIT TO OBJECT uses
-    bool move_attached = false;          // moving an object carries what hangs on it
+    bool move_attached = true;           // moving an object carries what hangs on it
     uint32_t scroll_to_item = 0;         // a layout item id the Vis view brings into view
 };
 

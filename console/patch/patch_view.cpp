@@ -12,7 +12,9 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "core/net/item_sync.h"
 #include "core/heads/personality_registry.h"
+#include "core/programmer/patch_tests.h"
 #include "core/show/channel_slots.h"
 #include "core/show/patching.h"
 #include "core/show/show_link_seam.h"
@@ -69,6 +71,37 @@ int choose_patch_filter_tab(int tab) {
     return 1;
 }
 
+int step_patch_filter(int direction) {
+    ConsoleWindow* w = console_window(patch_window_id);
+    if (!w) return 0;
+    if ((w->view & 0xff) == patch_view_heads) {
+        // The bar's entries are "All" and the head types in use, in list order.
+        int at = 0;
+        for (int k = 1; k < w->tab_count; ++k)
+            if (uint16_t(w->tab_icons[k]) == patch_state.personality_filter) at = k;
+        const int next = at + direction;
+        if (next < 0 || next >= w->tab_count) return 0;
+        patch_state.personality_filter = next == 0 ? 0 : uint16_t(w->tab_icons[next]);
+    } else {
+        const int next = int(patch_state.vis_filter) + direction;
+        if (next < 0 || next >= w->tab_count) return 0;
+        patch_state.vis_filter = uint16_t(next);
+    }
+    update_patch_soft_buttons();
+    mark_window_dirty(patch_window_id);
+    return 1;
+}
+
+void patch_test_follow_cursor() {
+    const ConsoleWindow* w = console_window(patch_window_id);
+    if (!w || w->columns == 0) return;
+    const uint16_t view = w->view & 0xff;
+    const uint32_t row = w->cursor / w->columns;
+    if (view == patch_view_channels && patch_test_state.channel_test) move_patch_test(row + 1);
+    else if ((view == patch_view_heads || view == patch_view_dmx) && patch_test_state.head_test)
+        if (const uint32_t head = patch_row_head(view, row)) move_patch_test(head);
+}
+
 uint32_t patch_next_free_address() {
     if (!current_personality) return 0;
     const uint32_t from = patch_shared.universe_filter ? uint32_t(patch_shared.filter_universe) * 512 + 1 : 1;
@@ -81,10 +114,17 @@ void set_patch_view(uint16_t view, bool quiet) {
     const bool simple = patch_simple_mode();
     if (simple) view = patch_view_heads;
     const uint16_t old = w->view & 0xff;
+    uint32_t show_channel = 0;
     if (view == patch_view_channels && old != patch_view_channels) {
-        // The Channels view opens on the universe of the head under the cursor.
-        if (const uint32_t head = patch_row_head(old, w->columns ? w->cursor / w->columns : 0))
+        // The Channels view opens on the head under the cursor, in its universe.
+        const uint32_t head =
+            old == patch_view_vis ? 0 : patch_row_head(old, w->columns ? w->cursor / w->columns : 0);
+        if (head) {
             patch_shared.filter_universe = uint16_t((head - 1) / 512);
+            show_channel = head;
+        } else if (patch_shared.universe_filter) {
+            show_channel = uint32_t(patch_shared.filter_universe) * 512 + 1;
+        }
     }
     if (old != view) switch_window_view(patch_window_id, old, view);
     w->view = uint16_t((w->view & 0xff00) | view);
@@ -108,6 +148,7 @@ void set_patch_view(uint16_t view, bool quiet) {
     w->state &= ~window_first_item;
     w->item_count = w->rows = 0;
     w->repaint_all = 1;
+    if (show_channel) window_scroll_to(patch_window_id, uint32_t(layout.columns) * (show_channel - 1));
     if (!quiet) {
         update_patch_soft_buttons();
         mark_window_dirty(patch_window_id);
@@ -117,7 +158,7 @@ void set_patch_view(uint16_t view, bool quiet) {
 void format_patch_title(char* out, unsigned size) {
     ConsoleWindow* w = console_window(patch_window_id);
     const uint16_t view = w ? (w->view & 0xff) : 0;
-    if (sync_slave_state) {
+    if (!not_following_master()) {
         std::snprintf(out, size, "%s", "PATCH (SLAVE MODE - NO CHANGES)");
     } else if (!recording_allowed()) {
         std::snprintf(out, size, "%s", "PATCH (NO RECORD)");
@@ -147,8 +188,10 @@ void draw_patch_title() {
     } else if (view == patch_view_vis) {
         rows = patch_vis_row_count();
     } else {
-        if (patch_state.personality_filter && !find_personality_by_id(patch_state.personality_filter))
-            patch_state.personality_filter = 0;
+        if (patch_state.personality_filter) {
+            const Personality* p = find_personality_by_id(patch_state.personality_filter);
+            if (!p || p->usage_count == 0) patch_state.personality_filter = 0;
+        }
         rows = patch_row_count(view);
     }
     w->rows = rows;

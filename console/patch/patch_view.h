@@ -13,3 +13,8 @@ void format_patch_title(char* out, unsigned size);
 uint32_t patch_next_free_address();
 // A press on entry tab of the Heads view's filter bar: "All" or one head type. 1 when taken.
 int choose_patch_filter_tab(int tab);
+// The filter bar's previous (-1) or next (1) entry: head types in the Heads view, else the Vis
+// view's filters. 1 when the filter moved.
+int step_patch_filter(int direction);
+// The running channel or head test moves to the cursor's channel or head.
+void patch_test_follow_cursor();

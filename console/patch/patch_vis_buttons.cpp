@@ -7,6 +7,7 @@
 #include "console/patch/patch_state.h"
 #include "console/patch/patch_vis.h"
 #include "console/patch/patch_rows.h"
+#include "core/net/item_sync.h"
 #include "core/engine/engine_builders.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
@@ -37,7 +38,7 @@ const SelectChoice object_kinds[8] = {{0, "None"}, {1, "Truss"},     {2, "Pipe"}
                                       {4, "Form"}, {5, "Furniture"}, {6, "People"}, {7, "Room"}};
 const char* const camera_names[5] = {"Per", "Top", "Front", "Side", "Free"};
 
-bool changes_refused() { return sync_slave_state || !recording_allowed(); }
+bool changes_refused() { return !not_following_master() || !recording_allowed(); }
 
 int choose(uint32_t pending, const char* prompt, const SelectChoice* table, int n, int current) {
     patch_state.pending = pending;

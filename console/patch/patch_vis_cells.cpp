@@ -7,6 +7,7 @@
 #include "console/patch/patch_rows.h"
 #include "console/patch/patch_state.h"
 #include "console/patch/patch_vis.h"
+#include "core/net/item_sync.h"
 #include "core/heads/personality.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
@@ -19,6 +20,7 @@
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/item_operations.h"
+#include "console/windows/language_file.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
@@ -121,9 +123,11 @@ void head_item_cell(const LayoutItem& i, uint16_t filter, uint32_t column, Windo
             cell.colour = state_identity;
             break;
         case 1:
-            if (!s || (s->patch_flags & patch_no_output)) std::snprintf(text, size, "%s", "unpatched");
-            else if (vdim) std::snprintf(text, size, "%s", "virtual (view DMX)");
-            else format_patch_address(text, size, i.channel);
+            // A head without an address of its own: a virtual head type's channels are in the DMX view.
+            if (s && !(s->patch_flags & patch_no_output)) format_patch_address(text, size, i.channel);
+            else if (s && (s->personality->options & person_virtual_channels))
+                std::snprintf(text, size, "%s", "virtual (view DMX)");
+            else std::snprintf(text, size, "%s", "unpatched");
             break;
         case 2:
             if (!s) std::snprintf(text, size, "%03d", 0);
@@ -288,7 +292,8 @@ void draw_patch_vis(ConsoleWindow& w, uint32_t rows) {
     }
     w.tab_count = vis_filter_count;
     for (int k = 0; k < vis_filter_count; ++k) {
-        std::snprintf(w.tab_texts[k], sizeof w.tab_texts[k], "%s", k <= vis_objects ? filter_names[k] : "");
+        std::snprintf(w.tab_texts[k], sizeof w.tab_texts[k], "%s",
+                      k <= vis_objects ? translate_text(filter_names[k], 0) : "");
         w.tab_active[k] = k == filter;
         w.tab_flags[k] = 0;
         w.tab_icons[k] = k;
@@ -418,7 +423,7 @@ int patch_vis_set_item(uint32_t item) {
     uint32_t column = 0;
     LayoutItem* i = cell_item(item, &column);
     if (!i) return 0;
-    if (sync_slave_state) {
+    if (!not_following_master()) {
         post_command_line_message("Change of patch data not allowed in slave mode", true);
         return 0;
     }

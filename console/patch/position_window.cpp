@@ -9,6 +9,7 @@
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/level_format.h"
 #include "core/programmer/palette_tools.h"
+#include "core/programmer/programmer_services.h"
 #include "core/programmer/undo.h"
 #include "core/show/channel_slots.h"
 #include "core/show/selection.h"
@@ -24,8 +25,8 @@ namespace {
 constexpr uint32_t pan = 4, tilt = 5, intensity = 0, reserved = 63;
 constexpr uint32_t default_encoders[8] = {46, 47, 48, 49, 50, 51, tilt, pan};
 constexpr uint32_t encoder_mode_option = 31, swap_pan_tilt_option = 32, swap_direction_option = 33;
-// "Swap encoder direction": 1 pan and tilt, 2 pan only.
-constexpr uint32_t swap_pan_and_tilt = 1, swap_pan_only = 2;
+// "Swap encoder direction": 2 "Swap only pan,tilt", 3 "Swap only pan" (1 swaps every encoder).
+constexpr uint32_t swap_pan_and_tilt = 2, swap_pan_only = 3;
 constexpr int intensity_encoder = 405;
 
 bool swapped() { return setup_value(swap_pan_tilt_option) != 0; }
@@ -83,7 +84,8 @@ void label_buttons(int id) {
         label_window_button(id, 202, "FLIP", "", 2);
         set_soft_button_shifted(202, "INVERT", "PAN", "", id, 202, 2);
         label_window_button(id, 203, "MIRROR", "", 2);
-        label_window_button(id, 204, "", "", 0);
+        // FINE: pan and tilt show and step in their fine form while it is on.
+        label_window_button(id, 204, "FINE", "", pan_tilt_fine ? 0x101 : 0x102);   // lit as BEAM lights its page
         label_window_button(id, 205, "VIEW", "PALETTE", 0x302);
     }
     label_palette_item_buttons(id);
@@ -102,6 +104,9 @@ void press(int id, int button, bool centre) {
         mark_window_dirty(id);
     } else if (button == 203) {
         flip_selected_heads(true);
+        mark_window_dirty(id);
+    } else if (button == 204) {
+        pan_tilt_fine = !pan_tilt_fine;
         mark_window_dirty(id);
     } else if (button == 205) {
         show_cursor_palette_in_view(id);

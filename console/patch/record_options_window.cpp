@@ -230,7 +230,11 @@ void record_options_button(int id, int b) {
     case 200:
         if (copy) {
             record_channel_option = record_channel_option == copy_heads ? channel_default : copy_heads;
-            if (record_channel_option == copy_heads) show_message("Select heads to copy", false);
+            // The source heads may already be chosen, the destination still to come.
+            if (record_channel_option == copy_heads)
+                show_message(command_state.copy_destination_entered ? "Select destination heads to copy to"
+                                                                    : "Select heads to copy",
+                             false);
             mark_window_dirty(id);
         } else if (!include) {
             record_mode = record_mode == 1 ? 0 : 1;

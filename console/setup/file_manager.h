@@ -192,6 +192,9 @@ int check_all_shows();
 int open_file_chooser(int caller, const char* start, const char* filter, int flags);
 int close_file_chooser(bool accept);
 int get_chosen_file(char* buffer);
+// The chooser's last choice no longer names the file being worked on (a load asked from
+// elsewhere): it is not taken for one from the removable drive.
+void forget_chosen_file();
 // Chooses the entry under the cursor (a file: handed back, or acted on in manager mode).
 int file_manager_choose_entry(int id, int entry);
 

@@ -74,9 +74,34 @@ bool firmware_image_usable(const char* name, const QString& from) {
     return is_plain_file_name(name) && size > 0 && size <= largest_firmware_image;
 }
 
-int software_refused() {
-    refused("Software install from a file is not supported on this system");
+// Software and patches for the console hardware: those of other models are named as such; the
+// others would replace the running program with an unchecked file and are not installed.
+int software_refused(const char* name, const char* ext) {
+    static const struct {
+        const char* name;
+        const char* text;
+    } other_models[] = {{"voskx11", "Voskx11 patch file not supported on (non X) Halm system"},
+                        {"voskcv33", "Corvane Cv33 patch file not supported on this system"},
+                        {"voskcv33_qt", "Corvane Cv33 patch file not supported on this system"},
+                        {"voskos4", "Corvane Cv92 patch file not supported on this system"},
+                        {"voskdorne", "Corvane Halm Dorne patch file not supported on this system"},
+                        {"voskstd", "Corvane Ostrel patch file not supported on this system"},
+                        {"voskos4std", "Corvane Ostrel patch file not supported on this system"}};
+    const char* text = "Software install from a file is not supported on this system";
+    if (strcasecmp(ext, "cdx") == 0) text = "Cdx file not supported on (non X) Halm system";
+    for (const auto& m : other_models)
+        if (strcasecmp(name, m.name) == 0) text = m.text;
+    refused(text);
     return item_op_failed;
+}
+
+bool software_file(const char* name, const char* ext) {
+    for (const char* e : {"cde", "cdc", "cdx"})
+        if (strcasecmp(ext, e) == 0) return true;
+    for (const char* n : {"vosk", "voskx11", "corvane-console", "voskcv33", "voskcv33_qt", "voskos4", "voskdorne",
+                          "voskstd", "voskos4std"})
+        if (strcasecmp(name, n) == 0) return true;
+    return false;
 }
 
 }  // namespace
@@ -130,11 +155,10 @@ int file_manager_select_item(int id, uint32_t item) {
             mark_all_windows_dirty();
             post_command_line_message("Settings loaded", false);
         }
-    } else if (is(ext, "cde") || is(ext, "cdc") || is(ext, "cdx") || named(name, "vosk") || named(name, "voskx11") ||
-               named(name, "corvane-console") || named(name, "uImage") || !strncasecmp(name, "voskcv33", 8) ||
-               !strncasecmp(name, "voskos4", 7) || named(name, "voskdorne") || named(name, "voskstd")) {
-        if (named(name, "uImage")) return item_op_failed;
-        return software_refused();
+    } else if (software_file(name, ext)) {
+        return software_refused(name, ext);
+    } else if (named(name, "uImage")) {
+        return item_op_failed;
     } else if (named(name, "heads.all") || named(name, "icons.all") || named(name, "icons2.all")) {
         const bool heads = named(name, "heads.all");
         const int answer = confirm_window_action(

@@ -98,6 +98,12 @@ int get_chosen_file(char* buffer) {
     return st.chosen_on_usb ? 1 : 0;
 }
 
+void forget_chosen_file() {
+    FileManagerState& st = file_manager_state();
+    st.chosen_file[0] = 0;
+    st.chosen_on_usb = 0;
+}
+
 int file_manager_choose_entry(int id, int entry) {
     FileManagerState& st = file_manager_state();
     ConsoleWindow* w = console_window(id);

@@ -32,6 +32,7 @@
 #include "core/services/file_operator.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/item_operations.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_messages.h"
@@ -199,6 +200,11 @@ void set_search_criterion(int id, uint32_t row) {
     default:
         if (row > 10) return;
         s.numbers[row - 4] = value;
+        // The channel criteria compare against each head file's attribute channels, read once.
+        show_message("Please wait...generating attribute offset index", false);
+        generate_attribute_offsets();
+        // The item operation's own ending would clear a plain message.
+        set_window_operation_message("Generated attribute offsets");
         break;
     }
     mark_window_dirty(id);

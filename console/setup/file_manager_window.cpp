@@ -3,8 +3,11 @@
 #include <iterator>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
+#include "core/files/fx_records.h"
+#include "core/files/personality_analysis.h"
 #include "core/show/object_store.h"
 #include "core/show/show_records.h"
 // The core records before Qt: the head type has a field named like Qt's "slots" keyword.
@@ -44,6 +47,7 @@ const char* const search_rows[fm_search_rows] = {
 void put(WindowCell* cell, const char* text) { std::snprintf(cell->text2, sizeof cell->text2, "%.39s", text); }
 
 bool head_folder() { return std::strcmp(file_manager_state().ext_filter, ".hed") == 0; }
+bool wave_folder() { return std::strcmp(file_manager_state().ext_filter, ".wve") == 0; }
 
 std::string entry_file_path(const FileManagerState& st, const FileEntry& e) {
     char path[400];
@@ -93,6 +97,10 @@ void info_line(int id, ConsoleWindow* w, const FileManagerState& st) {
                                   int(summary.channel_total));
                 else
                     std::snprintf(text, sizeof text, "%s", e.name);
+            } else if (wave_folder() && e.name[0]) {
+                char wave[16];
+                read_wave_summary(entry_file_path(st, e).c_str(), wave);
+                std::snprintf(text, sizeof text, "%s    %s", e.name, wave);
             } else {
                 std::snprintf(text, sizeof text, "%s", e.name);
             }
@@ -116,6 +124,10 @@ void details_cell(const FileManagerState& st, const FileEntry& e, uint32_t colum
             PersonalitySummary summary{};
             if (read_personality_summary(entry_file_path(st, e).c_str(), summary))
                 std::snprintf(text, sizeof text, "%.34s (%i)", summary.description, int(summary.channel_total));
+        } else if (wave_folder()) {
+            char wave[16];
+            read_wave_summary(entry_file_path(st, e).c_str(), wave);
+            std::snprintf(text, sizeof text, "%s", wave);
         }
         break;
     case 5:
@@ -128,6 +140,14 @@ void details_cell(const FileManagerState& st, const FileEntry& e, uint32_t colum
             std::snprintf(text, sizeof text, "%s%s%s%s%s", (tags & fm_tag_live) ? "L" : "", (tags & fm_tag_club) ? "C" : "",
                           (tags & fm_tag_film) ? "F" : "", (flags & head_flag_user_tag) ? "U" : "",
                           (flags & head_flag_loaded) ? "P" : "");
+        }
+        break;
+    case 6:
+        if (head_folder()) {
+            uint32_t channels = 0, faults = 0;
+            if (read_personality_file_info(entry_file_path(st, e).c_str(), nullptr, 0, &channels, &faults, nullptr) && faults)
+                std::snprintf(text, sizeof text, "%.39s",
+                              ("<ERR> " + analysis_flag_codes(faults) + " (" + std::to_string(channels) + ")").c_str());
         }
         break;
     default: break;
@@ -163,6 +183,14 @@ void grid_cell(const FileManagerState& st, uint32_t item, const FileEntry& e, Wi
     if (st.mode_flags & chooser_hide_extensions)
         if (char* dot = std::strchr(text, '.')) *dot = 0;
     if (head_folder() && e.manufacturer[0]) std::snprintf(text, sizeof text, "%s %s", e.head_name, e.mode);
+    if (wave_folder()) {
+        // A star marks a wave whose flag word has bit 0 set.
+        char wave[16];
+        const bool starred = read_wave_summary(entry_file_path(st, e).c_str(), wave) & 0x1;
+        char shown[40];
+        std::snprintf(shown, sizeof shown, starred ? "%.25s*" : "%.25s", text);
+        std::snprintf(text, sizeof text, "%s", shown);
+    }
     put(cell, text);
 }
 

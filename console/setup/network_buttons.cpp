@@ -83,6 +83,7 @@ void set_buttons(int id) {
         set_soft_button(206, "GET", "INFO", "", id, 206, 2);
         set_soft_button_shifted(206, "CLEAR", "RDM", "", id, 206, 2);
         set_soft_button(207, "AUTO", "ADDRESS", "", id, 207, 2);
+        set_soft_button_shifted(207, "RESTORE", "ADDRESS", "", id, 207, 2);
         set_soft_button(208, "CREATE", "HEAD", "", id, 208, 2);
         set_soft_button(209, "PATCH", "RDM HEAD", "", id, 209, 2);
         set_soft_button_shifted(209, "PATCH", "ALL RDM", "", id, 209, 2);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
@@ -217,8 +219,41 @@ void plan_action(int window, OutputsWindowState& st, int id) {
         else outputs_grid_size(window);
         break;
     case 210: outputs_insert_heads_prompt(window); break;
+    case 206:
+        // XY data: SHIFT spreads the cell positions over the grid's rectangle, else the cells are
+        // put in the order of their positions within it.
+        if (!g || st.grid_number > max_user_grids) break;
+        if (shift_held()) {
+            if (!spread_grid_cell_positions(st.grid_number)) break;
+            show_message("Generated XY pos data for Grid", false);
+        } else {
+            if (!sort_grid_cells_by_position(st.grid_number, true)) break;
+            show_message("Reordered grid using XY data", false);
+        }
+        grid_changed(st.grid_number);
+        mark_window_dirty(window);
+        break;
     case 400:
-        if ((command_mode & mode_set) || command_line_text[0]) {
+        if (command_mode & mode_set) {
+            // SET names the grid with the typed text.
+            char typed[sizeof g->name];
+            std::snprintf(typed, sizeof typed, "%.15s", command_line_text);
+            set_command_line_text("");
+            if (!g) {
+                show_message("No grid", true);
+            } else {
+                {
+                    std::unique_lock lock(grid_locks[st.grid_number]);
+                    std::memcpy(g->name, typed, sizeof typed);
+                }
+                grid_changed(st.grid_number);
+                show_message("Stored text", false);
+            }
+            command_mode = uint16_t(command_mode & ~mode_set);
+            outputs_set_soft_buttons(window);
+            break;
+        }
+        if (command_line_text[0]) {
             const long n = std::strtol(command_line_text, nullptr, 10);
             if (n >= 1 && n <= 5099) st.grid_number = uint16_t(n);
             set_command_line_text("");
@@ -326,6 +361,8 @@ void outputs_set_encoder_legend(int window, int encoder) {
         case 400:
             if (st.grid_number > max_user_grids) std::snprintf(line1, sizeof line1, "Group %i", st.grid_number - int(max_user_grids));
             else if (g && g->depth > 1) std::snprintf(line1, sizeof line1, "Grid %i (%i)", st.grid_number, g->depth);
+            else if (g && (g->flags & grid_depth_layer) && g->layer && g->layer < st.grid_number)
+                std::snprintf(line1, sizeof line1, "Grid %i-%i", st.grid_number - g->layer, g->layer + 1);
             else std::snprintf(line1, sizeof line1, "Grid %i", st.grid_number);
             if (g) std::snprintf(line2, sizeof line2, "%ix%i%s", g->width, g->height, (g->flags & grid_generated) ? "(auto)" : "");
             legend(window, encoder, line1, line2, g ? g->name : "", 2);

@@ -17,6 +17,7 @@
 #include "core/show/channel_slots.h"
 #include "core/show/display_times.h"
 #include "core/show/programmer_seam.h"
+#include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/setup/outputs_window.h"
 #include "console/windows/window_messages.h"
@@ -184,24 +185,33 @@ void heads_cell(int window, const OutputsWindowState& st, uint32_t item, WindowC
     cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn);
 }
 
-void chans_cell(int window, const OutputsWindowState& st, uint32_t item, WindowCell* cell) {
-    const ConsoleWindow* w = console_window(window);
+bool chans_view(uint16_t v) { return v == outputs_view_chans || v == outputs_view_chans_parked; }
+
+// A CHANS cell's listed channel and what it shows: 0 the name, 1 the number, 2 the level.
+// False when the cell lies beyond the listed channels.
+bool chans_cell_of(const ConsoleWindow* w, const OutputsWindowState& st, uint32_t item, uint32_t* index,
+                   uint32_t* kind) {
     const bool names = st.view_flags & outputs_names, horizontal = st.view_flags & outputs_horizontal;
     const uint32_t c = names ? 3 : 2, columns = w->columns;
     const uint32_t row = item / columns, k = item % columns;
     const uint32_t v = w->visible_rows ? w->visible_rows : (w->rows ? w->rows : 1);
-    uint32_t index, kind;
     if (horizontal && !names) {
-        index = k + columns * (row / 2);
-        kind = row % 2 + 1;
+        *index = k + columns * (row / 2);
+        *kind = row % 2 + 1;
     } else if (horizontal) {
-        index = k / 3 + row * (columns / 3);
-        kind = k % 3;
+        *index = k / 3 + row * (columns / 3);
+        *kind = k % 3;
     } else {
-        index = row + (k / c) * v;
-        kind = names ? k % 3 : k % 2 + 1;
+        *index = row + (k / c) * v;
+        *kind = names ? k % 3 : k % 2 + 1;
     }
-    if (index >= listed.size()) return;
+    return *index < listed.size();
+}
+
+void chans_cell(int window, const OutputsWindowState& st, uint32_t item, WindowCell* cell) {
+    const bool horizontal = st.view_flags & outputs_horizontal, names = st.view_flags & outputs_names;
+    uint32_t index, kind;
+    if (!chans_cell_of(console_window(window), st, item, &index, &kind)) return;
     const uint32_t ch = listed[index];
     const ChannelSlot& s = channel_slot_table[ch];
     const ChannelSlot& head = channel_slot_table[head_base_channel(ch)];
@@ -400,29 +410,98 @@ void outputs_cell_text(int window, uint32_t item, WindowCell* cell) {
     const OutputsWindowState& st = outputs_window_state(window);
     if (st.view == outputs_view_plan) outputs_plan_cell_text(window, item, cell);
     else if (heads_view(st.view)) heads_cell(window, st, item, cell);
-    else if (st.view == outputs_view_chans || st.view == outputs_view_chans_parked) chans_cell(window, st, item, cell);
+    else if (chans_view(st.view)) chans_cell(window, st, item, cell);
     else if (st.view == outputs_view_dmx && !st.network_view) dmx_cell(window, st, item, cell);
     else if (st.view == outputs_view_dmx) network_cell(st, item, cell);
 }
+
+namespace {
+
+// A touched head is selected alone, or toggled when selection adds (or a drag is selecting).
+int select_touched_head(int window, uint32_t ch) {
+    const uint32_t head = head_base_channel(ch);
+    if (head_select_is_additive() || outputs_window_state(window).head_select_from_drag) {
+        toggle_head_selection(head);
+    } else {
+        deselect_all_heads();
+        select_head(head);
+    }
+    rebuild_channel_order(false);
+    mark_data_windows_dirty();
+    return 1;
+}
+
+// The typed text as a level: intensity in per cent, every other attribute as its DMX value.
+bool typed_level(uint32_t attribute, uint8_t* level) {
+    const long typed = std::strtol(command_line_text, nullptr, 10);
+    if (typed < 0) return false;
+    const long value = attribute == attribute_intensity ? typed * 255 / 100 : typed;
+    if (value > 255) return false;
+    *level = uint8_t(value);
+    return true;
+}
+
+int set_typed_level(const ChannelSlot& s, uint8_t level) {
+    set_channel_programmer_value(s.channel, level, nullptr);
+    programmer_update_pending = true;
+    mark_data_windows_dirty();
+    return 1;
+}
+
+}  // namespace
 
 int outputs_set_item(int window, uint32_t item) {
     const ConsoleWindow* w = console_window(window);
     if (!w || !w->columns) return 0;
     const OutputsWindowState& st = outputs_window_state(window);
     if (st.view == outputs_view_plan) return outputs_plan_set_item(window, item);
-    if (!heads_view(st.view) || item % w->columns < 3) return 0;
+    if (chans_view(st.view)) {
+        uint32_t index, kind;
+        if (!chans_cell_of(w, st, item, &index, &kind)) return 0;
+        const uint32_t ch = listed[index];
+        if (kind != 2) return select_touched_head(window, ch);
+        uint8_t level;
+        if (!command_line_text[0] || !typed_level(attribute_intensity, &level)) return 0;
+        return set_typed_level(channel_slot_table[ch], level);
+    }
+    if (!heads_view(st.view)) return 0;
     const uint32_t row = item / w->columns;
-    if (row >= listed.size() || !command_line_text[0]) return 0;
+    if (row >= listed.size()) return 0;
+    if (item % w->columns < 3) return select_touched_head(window, listed[row]);
+    if (!command_line_text[0]) return 0;
     uint32_t attribute = item % w->columns - 3;
     const ChannelSlot* s = find_attribute_channel(&channel_slot_table[listed[row]], &attribute);
     if (!s) return 0;
-    const long typed = std::strtol(command_line_text, nullptr, 10);
-    if (typed < 0) return 0;
-    // Intensity is typed in per cent, every other attribute as its DMX value.
-    const long level = s->attribute == attribute_intensity ? typed * 255 / 100 : typed;
-    if (level > 255) return 0;
-    set_channel_programmer_value(s->channel, uint8_t(level), nullptr);
-    programmer_update_pending = true;
-    mark_data_windows_dirty();
+    // A channel the filter hides from the sheet is not set from it.
+    const uint32_t source = source_of(outputs_source_word(s->channel));
+    if ((st.view_flags & outputs_prog_only) && source != source_programmer) return 0;
+    if ((st.view_flags & outputs_selected_only) && !(s->selection_flags & SEL_SELECTED)) return 0;
+    uint8_t level;
+    if (!typed_level(s->attribute, &level)) return 0;
+    return set_typed_level(*s, level);
+}
+
+int outputs_edit_prompt(int window, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice,
+                        int* value, char* text) {
+    (void)list, (void)count, (void)choice, (void)value, (void)text;
+    const ConsoleWindow* w = console_window(window);
+    if (!w || !w->columns) return 0;
+    const OutputsWindowState& st = outputs_window_state(window);
+    constexpr int keypad = 1, fixed = 4;
+    *kind = keypad;
+    const char* asked = "Enter value";
+    if (st.view == outputs_view_plan) {
+        asked = "Enter head number";
+    } else if (heads_view(st.view)) {
+        if (w->cursor / w->columns >= listed.size()) return 0;
+        asked = "Enter level";
+        if (w->cursor % w->columns < 3) *kind = fixed;
+    } else if (chans_view(st.view)) {
+        uint32_t index, cell_kind;
+        if (!chans_cell_of(w, st, w->cursor, &index, &cell_kind)) return 0;
+        asked = "Enter level";
+        if (cell_kind != 2) *kind = fixed;
+    }
+    std::snprintf(prompt, 200, "%s", asked);
     return 1;
 }

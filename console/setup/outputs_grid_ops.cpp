@@ -97,7 +97,7 @@ void set_depth(OutputsWindowState& st, long n) {
         }
         for (uint32_t j = 1; j < uint32_t(n); ++j) {
             const Grid* layer = grid_table[first + j];
-            if (layer && !(layer->flags & 0x4)) {
+            if (layer && !(layer->flags & grid_depth_layer)) {
                 show_message("Grid allready allocated", true);
                 return;
             }
@@ -105,7 +105,7 @@ void set_depth(OutputsWindowState& st, long n) {
         for (uint32_t j = 1; j < uint32_t(n); ++j) {
             if (!resize_grid(first + j, g->width, g->height)) continue;
             Grid* layer = grid_table[first + j];
-            layer->flags |= 0x4;
+            layer->flags |= grid_depth_layer;
             layer->layer = uint16_t(j);
             layer->depth = 0;
         }

@@ -5,8 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <shared_mutex>
+#include <strings.h>
 
 #include "core/heads/gel_table.h"
+#include "core/input/command_keys.h"
+#include "core/input/setup_options.h"
+#include "core/show/attribute_ranges.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/playback_tables.h"
@@ -20,6 +26,8 @@
 #include "core/input/status_line.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/setup/outputs_window.h"
+#include "console/windows/item_operations.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 
@@ -55,15 +63,51 @@ uint32_t gel_cell_colour(uint32_t ch) {
     return ((c >> 16) & 0xff) | (c & 0xff00) | ((c & 0xff) << 16);
 }
 
+// A colour wheel shows the colour of the range its level is in: the range's built-in colour,
+// else one named by the range's first two letters; white for a palette or an unknown colour.
+uint32_t grid_wheel_colour(uint32_t ch) {
+    constexpr uint32_t white = 0xffffff;
+    if (!ch) return white;
+    if (!shown_cue && (outputs_source_word(ch) & 0x80000000u)) return white;
+    int32_t value = 0;
+    const char* name = channel_range_name(ch, level_at(ch), &value, false);
+    if (const uint32_t rgb = gel_colour_rgb(uint32_t(value))) return rgb;
+    static const struct {
+        char letters[3];
+        uint32_t colour;
+    } named[] = {{"AM", 0x008CFF}, {"BL", 0xFF0000}, {"CY", 0xFFFF00}, {"GR", 0x008000}, {"MA", 0x800080}, {"OR", 0x00A5FF},
+                 {"PI", 0xCBC0FF}, {"PU", 0x800080}, {"RE", 0x0000FF}, {"UV", 0x82004B}, {"YE", 0x00FFFF}};
+    if (name && name[0] && name[1])
+        for (const auto& n : named)
+            if (strncasecmp(name, n.letters, 2) == 0) return n.colour;
+    return white;
+}
+
 uint32_t cell_colour(const GridCell& c) {
     uint32_t rgb = 0;
     const bool has_colour = c.colour[0] || c.colour[1] || c.colour[2];
-    for (int i = 0; i < 3; ++i) rgb |= uint32_t(level_at(c.colour[i])) << (8 * i);
-    if (has_colour && !(c.flags & cell_type_option)) rgb = ~rgb & 0xffffff;
+    if (c.flags & cell_wheel_colour) {
+        rgb = grid_wheel_colour(c.colour[0]);
+    } else {
+        for (int i = 0; i < 3; ++i) rgb |= uint32_t(level_at(c.colour[i])) << (8 * i);
+        if (has_colour && !(c.flags & cell_type_option)) rgb = ~rgb & 0xffffff;
+    }
     if (c.intensity && !(c.flags & cell_base_intensity)) {
         if (!has_colour) rgb = gel_cell_colour(c.intensity);
-        // The intensity drawn as a level bar over the colour.
-        rgb |= 0x40000000u | (uint32_t(level_at(c.intensity) / 4) << 24);
+        const uint32_t level = level_at(c.intensity);
+        switch (setup_value(setup_option_id("Plan intensity type"))) {
+        case 1:   // the colour dimmed by the intensity
+            for (int i = 0; i < 3; ++i) {
+                const uint32_t byte = (rgb >> (8 * i)) & 0xff;
+                rgb = (rgb & ~(0xffu << (8 * i))) | ((byte * level / 255) << (8 * i));
+            }
+            break;
+        case 2: break;   // the colour alone
+        default:
+            // The intensity drawn as a level bar over the colour.
+            rgb |= 0x40000000u | ((level / 4) << 24);
+            break;
+        }
     }
     return rgb;
 }
@@ -74,6 +118,14 @@ bool cell_height_small(int window) {
 }
 
 uint32_t cell_channel(const GridCell& c) { return c.intensity ? c.intensity : c.colour[0]; }
+
+// Cells change under the grid's write lock: the pixel-map feed reads them from its own thread.
+void write_cell(Grid* g, uint32_t at, const GridCell& c) {
+    const bool listed = g->number >= 1 && g->number <= max_grid_number && grid_table[g->number] == g;
+    std::unique_lock<std::shared_mutex> lock;
+    if (listed) lock = std::unique_lock<std::shared_mutex>(grid_locks[g->number]);
+    g->cells[at] = c;
+}
 
 void finish_change(Grid* g) {
     if (!g) return;
@@ -291,7 +343,7 @@ int outputs_plan_move_cell(int window, uint32_t destination, uint32_t source) {
     const uint32_t cells = uint32_t(g->width) * g->capacity_rows;
     if (destination >= cells || source >= cells) return 0;
     if ((g->flags & grid_expands_elements) && (g->cells[source].flags & cell_expanded)) return 0;
-    g->cells[destination] = g->cells[source];
+    write_cell(g, destination, g->cells[source]);
     clear_grid_cell(g, source);
     g->changed |= 1;
     g->flags &= ~grid_generated;
@@ -307,7 +359,7 @@ int outputs_plan_copy_cell(int window, uint32_t destination, uint32_t source) {
     if (!from || destination >= uint32_t(g->width) * g->height || source >= uint32_t(from->width) * from->capacity_rows)
         return 0;
     if ((from->flags & grid_expands_elements) && (from->cells[source].flags & cell_expanded)) return 0;
-    g->cells[destination] = from->cells[source];
+    write_cell(g, destination, from->cells[source]);
     g->changed |= 1;
     g->flags &= ~grid_generated;
     finish_change(g);
@@ -376,7 +428,7 @@ void outputs_plan_rotate(int window, int steps, bool by_button) {
         last = std::max(w->range_anchor, w->range_end);
     }
     for (uint32_t i = first; i <= last && i < cells; ++i) {
-        GridCell& c = g->cells[i];
+        GridCell c = g->cells[i];
         if (!(c.flags & cell_used)) continue;
         int r = c.rotation;
         if (by_button) {
@@ -390,6 +442,7 @@ void outputs_plan_rotate(int window, int steps, bool by_button) {
             if (r < 0 || r >= 360) r = 0;
         }
         c.rotation = uint16_t(r);
+        write_cell(g, i, c);
     }
     refresh_grid(g);
     mark_window_dirty(window);
@@ -400,7 +453,28 @@ void outputs_plan_shift(int window, int rows, int columns) {
     Grid* g = outputs_grid(st);
     ConsoleWindow* w = console_window(window);
     if (!g || !g->cells || !w || !(st.view_flags & outputs_grid_editing) || !g->width) return;
+    if (command_mode & mode_active_mask) return;
     const int width = g->width, height = g->height;
+    if (w->state & window_selection) {
+        // A marked range moves as a whole through the framework's MOVE and stays marked.
+        const int lo = int(std::min(w->range_anchor, w->range_end)), hi = int(std::max(w->range_anchor, w->range_end));
+        const int lo_column = lo % width, hi_column = hi % width;
+        if (lo / width + rows < 0 || hi / width + rows >= height || std::min(lo_column, hi_column) + columns < 0 ||
+            std::max(lo_column, hi_column) + columns >= width)
+            return;
+        const int step = rows * width + columns;
+        w->cursor = uint32_t(lo);
+        command_mode = mode_move;
+        apply_command_to_selection(window, uint32_t(window_key_press | 13));
+        w->cursor = uint32_t(lo + step);
+        apply_command_to_selection(window, uint32_t(window_key_press | 13));
+        command_mode = 0;
+        w->state |= window_selection;
+        w->range_anchor = uint32_t(int(w->range_anchor) + step);
+        w->range_end = uint32_t(int(w->range_end) + step);
+        mark_window_dirty(window);
+        return;
+    }
     const int row = int(w->cursor) / width, column = int(w->cursor) % width;
     if (row >= height || !(g->cells[w->cursor].flags & cell_used)) return;
     // The first free cell in the direction, within the grid's rows (or the row's ends).
@@ -408,8 +482,8 @@ void outputs_plan_shift(int window, int rows, int columns) {
         const uint32_t to = uint32_t(r * width + k);
         const GridCell& there = g->cells[to];
         if ((there.flags & cell_used) && !(there.flags & cell_expanded)) continue;
-        g->cells[to] = g->cells[w->cursor];
-        g->cells[w->cursor] = GridCell{};
+        write_cell(g, to, g->cells[w->cursor]);
+        write_cell(g, w->cursor, GridCell{});
         g->changed |= 1;
         refresh_grid(g);
         w->cursor = to;

@@ -238,12 +238,13 @@ void outputs_window_init(int window) {
     c.itemText = &outputs_cell_text;
     c.windowProc = &outputs_window_proc;
     c.setItem = &outputs_set_item;
+    c.editPrompt = &outputs_edit_prompt;
     c.moveItem = &outputs_plan_move_cell;
     c.copyItem = &outputs_plan_copy_cell;
     c.removeItem = &outputs_plan_remove_cell;
-    // A touch without a command mode arrives as a select.
+    // A touch without a command mode arrives as a select; on the sheets it selects the head.
     c.selectItem = [](int id, uint32_t item) {
-        return outputs_window_state(id).view == outputs_view_plan ? outputs_plan_touch(id, item) : 0;
+        return outputs_window_state(id).view == outputs_view_plan ? outputs_plan_touch(id, item) : outputs_set_item(id, item);
     };
     c.setView = [](int id, uint16_t view, int) { outputs_set_view(id, view, 0); };
     c.helpTopic = &outputs_help_topic;

@@ -28,6 +28,9 @@ inline constexpr uint16_t outputs_prog_only = 0x0001, outputs_selected_only = 0x
 inline constexpr uint16_t outputs_filter_bits = 0x000F | outputs_parked_only;
 inline constexpr uint16_t outputs_label_bits = 0x2380;
 
+// Grid::flags: a further layer of a grid with depth (Grid::layer its place after the first).
+inline constexpr uint32_t grid_depth_layer = 0x4;
+
 enum OutputsValueMode : uint16_t { outputs_values = 0, outputs_raw = 1, outputs_origin = 2 };
 
 struct OutputsWindowState {
@@ -87,6 +90,9 @@ bool outputs_channel_passes(const OutputsWindowState& st, uint32_t ch);
 uint32_t outputs_count_listed(int window);
 const std::vector<uint32_t>& outputs_listed();
 int outputs_set_item(int window, uint32_t item);
+struct SelectChoice;
+int outputs_edit_prompt(int window, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice,
+                        int* value, char* text);
 
 // The engine's copies: filled by the answers of the read commands (one tick after the request).
 struct OutputsEngineData {

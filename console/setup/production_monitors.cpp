@@ -43,9 +43,8 @@ void enable_test_monitors() {
         for (int i = 0; i < 2; ++i) t.saved_monitor_flags[i] = screen_table[i + 1].flags;
         t.monitor_flags_saved = true;
     }
-    // Bit 0x4 is the monitor's enabled bit (the code's name for it says "exists"): with it, a
-    // monitor that is there takes windows.
-    for (int i = 0; i < 2; ++i) screen_table[i + 1].flags |= screen_exists;
+    // With the enabled bit, a monitor that is fitted takes windows.
+    for (int i = 0; i < 2; ++i) screen_table[i + 1].flags |= monitor_enabled;
 }
 
 void restore_test_monitors() {

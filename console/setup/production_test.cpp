@@ -32,6 +32,7 @@
 #include "core/input/base_task.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
+#include "core/output/scene_setter.h"
 #include "core/output/serial_ports.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -470,13 +471,20 @@ void set_up(uint16_t code) {
         call_hook_text(SubsystemHook::play_test_sound, file.constData());
         break;
     }
-    case 45: open_serial_port(int(setup_value(opt_serial_com_port))); break;
+    case 45:
+        // The loopback takes the serial port: the wands and scene setters on it are told to wait.
+        suspend_scene_setters(true);
+        open_serial_port(int(setup_value(opt_serial_com_port)));
+        break;
     case 30: case 31: case 32: case 33: case 34:
         clear_artnet_nodes();
         send_artnet_poll();
         break;
     default:
-        if (code >= 83 && code <= 88) open_serial_port(code - 82);
+        if (code >= 83 && code <= 88) {
+            suspend_scene_setters(true);
+            open_serial_port(code - 82);
+        }
         break;
     }
     Step s;
@@ -620,7 +628,10 @@ bool complete(uint16_t code) {
     }
     clear_test_pattern(code);
     // The loopback had the port: the console's own serial port is opened again.
-    if (code == 45 || (code >= 83 && code <= 88)) open_serial_port(int(setup_value(opt_serial_com_port)));
+    if (code == 45 || (code >= 83 && code <= 88)) {
+        open_serial_port(int(setup_value(opt_serial_com_port)));
+        suspend_scene_setters(false);
+    }
     record_test_result(s.name, pass, status[0] ? status : nullptr);
     clear_command_line();
     return true;
@@ -796,6 +807,13 @@ void midi_loopback_received() {
     if (!test.running || test.test_code != 67) return;
     test.sub_state = 2;
     advance_production_test(board_test_window_id, false);
+}
+
+int remote_input_received() {
+    if (!test.running || test.test_code != 11) return 0;
+    test.sub_state = 2;
+    advance_production_test(board_test_window_id, false);
+    return 1;
 }
 
 void production_title(char* out, size_t size) {

@@ -52,6 +52,9 @@ void production_check_span(uint32_t* first, uint32_t* last);
 void reset_production_test();
 // Any MIDI message heard: during the MIDI step it is the loopback's answer, and the step passes.
 void midi_loopback_received();
+// Remote trigger input heard in board test mode: during the remote input step the step passes; 1
+// when it did.
+int remote_input_received();
 
 // The GROUP window full size on monitor 1 or 2 and shown, or back on screen 0 and hidden (0);
 // then the BOARD TEST window is opened again in front.

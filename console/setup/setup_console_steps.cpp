@@ -377,7 +377,12 @@ int run_setup_console_step(int) {
         setup_state.step = 0;
         close_confirm_dialog();
         // The fade runs on the next pass.
-        if (setup_answered_yes()) takeover_fade_due_tick = 1;
+        if (setup_answered_yes()) {
+            takeover_fade_due_tick = 1;
+            show_message("Fading out programmer", false);
+        } else {
+            show_message("Snapshot remains in programmer", false);
+        }
         return 1;
     case setup_step_training: {
         setup_state.step = 0;

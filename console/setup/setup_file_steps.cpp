@@ -1,6 +1,7 @@
 // SETUP's settings files, profiles, backups and the new show, as conversations: a question, the
 // file chooser or a typed name, and the step that acts on the answer.
 // Before any Qt header: the head records have a member named like a Qt keyword.
+#include "core/net/show_grab.h"
 #include "core/show/channel_slots.h"
 
 #include "console/setup/setup_file_steps.h"
@@ -13,6 +14,7 @@
 #include <strings.h>
 #include <system_error>
 
+#include "console/setup/file_manager.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/keyboard_dialog.h"
@@ -106,6 +108,7 @@ int step_profile_chosen() {
     }
     engine::reset_all_faders();
     setup_load_show(show);
+    force_slave_resync();
     return 1;
 }
 
@@ -135,6 +138,8 @@ int step_backup_chosen() {
         return 1;
     }
     setup_state.load_with_settings = 0;
+    // The copy on the hard disk is loaded, whichever drive the backup was chosen on.
+    forget_chosen_file();
     set_command_line_text(target);
     setup_state.step = 4;
     return run_setup_step(setup_window_id, 0);
@@ -153,6 +158,7 @@ int step_settings_chosen() {
     clear_line();
     mark_all_windows_dirty();
     if (loaded) show_message("Settings loaded", false);
+    force_slave_resync();
     return 1;
 }
 
@@ -234,6 +240,8 @@ int load_show_via_setup(const char* path) {
     show_message("Loading show - may take some time", false);
     // An ordinary show load of this path, whatever settings load SETUP was in the middle of.
     setup_state.load_with_settings = 0;
+    // Not the file the chooser last took, wherever that one was.
+    forget_chosen_file();
     set_command_line_text(path);
     setup_state.step = 4;
     return run_setup_step(setup_window_id, 0);

@@ -1,5 +1,5 @@
 // The Monitors view: rows 0-3 the screens the console windows are placed on (the window
-// framework's screen table: "Enabled" is its used mark, "Fitted" its exists mark), then a heading
+// framework's screen table: "Enabled" is its enabled bit, "Fitted" its fitted bit), then a heading
 // and the four touch controllers. A touch controller slot serves a screen through the touch
 // input's table, where the main screen is source 4 and the others their own number.
 #include <cstdio>
@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr uint16_t full_screen_type = 0x20;
 constexpr int monitor_count = 4, touch_slots = 4;
 constexpr uint16_t no_source = 0;
 
@@ -151,8 +150,8 @@ int monitors_cell_text(uint32_t row, uint32_t column, WindowCell* cell) {
         colour = 3;
         setup_cell_heading(cell);
         break;
-    case 1: std::snprintf(text, sizeof text, "%s", (s.flags & screen_used) ? "Enabled" : "Disabled"); break;
-    case 2: std::snprintf(text, sizeof text, "%s", (s.flags & screen_exists) ? "Fitted" : "Not detected"), colour = 3; break;
+    case 1: std::snprintf(text, sizeof text, "%s", (s.flags & monitor_enabled) ? "Enabled" : "Disabled"); break;
+    case 2: std::snprintf(text, sizeof text, "%s", (s.flags & monitor_fitted) ? "Fitted" : "Not detected"), colour = 3; break;
     case 3: {
         const Resolution* r = m < 2 && resolution_code[m] != 0 ? resolution_of(resolution_code[m]) : nullptr;
         std::snprintf(text, sizeof text, "%s", r ? r->name : "Custom");
@@ -167,7 +166,7 @@ int monitors_cell_text(uint32_t row, uint32_t column, WindowCell* cell) {
     case 7: std::snprintf(text, sizeof text, "%i", int(s.y)); break;
     case 8: std::snprintf(text, sizeof text, "%i", int(s.width)); break;
     case 9: std::snprintf(text, sizeof text, "%i", int(s.height)); break;
-    case 10: if (s.flags & full_screen_type) std::snprintf(text, sizeof text, "Full"); break;
+    case 10: if (s.flags & monitor_full_screen) std::snprintf(text, sizeof text, "Full"); break;
     default: return 0;
     }
     setup_cell_style(cell, colour);
@@ -184,7 +183,7 @@ int monitors_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt,
     const PromptOut out{kind, prompt, list, count, choice};
     switch (column) {
     case 0: case 2: case 10: *kind = prompt_fixed; break;
-    case 1: out.choose("Set window status", disabled_enabled, 2, (screen_table[m].flags & screen_used) ? 1 : 0); break;
+    case 1: out.choose("Set window status", disabled_enabled, 2, (screen_table[m].flags & monitor_enabled) ? 1 : 0); break;
     case 3: {
         int current = 0;
         if (m < 2)
@@ -221,9 +220,9 @@ int monitors_set_item(uint32_t row, uint32_t column) {
     switch (column) {
     case 1: {
         const char c = typed[0];
-        const bool on = nothing ? !(s.flags & screen_used)
+        const bool on = nothing ? !(s.flags & monitor_enabled)
                                 : (c == 'E' || c == 'e' || c == 'Y' || c == 'y' || c == '1');
-        s.flags = on ? uint16_t(s.flags | screen_used) : uint16_t(s.flags & ~screen_used);
+        s.flags = on ? uint16_t(s.flags | monitor_enabled) : uint16_t(s.flags & ~monitor_enabled);
         apply_geometry();
         break;
     }

@@ -5,6 +5,7 @@
 #include "console/setup/setup_console_steps.h"
 #include "console/windows/encoder_order.h"
 #include "console/windows/soft_button_faces.h"
+#include "core/programmer/programming_modes.h"
 #include "core/input/setup_options.h"
 #include "core/net/sync_roles.h"
 #include "core/show/users.h"
@@ -133,7 +134,7 @@ void dmx_buttons(bool simple) {
 }
 
 const char* prog_mode_lines[][2] = {{"Normal", "(Live)"}, {"Theatre", "Non Track"}, {"Theatre", "Tracking"},
-                                    {"HogII", "Warp"},    {"Film", ""}};
+                                    {"Corvane II", "Warp"}, {"Film", ""}};
 
 }  // namespace
 
@@ -182,7 +183,7 @@ int setup_encoder_legend(int id, int encoder) {
         set_encoder_texts(400, "Play Mode", setup_value(setup_option_id("Programming")) ? "Safe" : "Normal", "", 2, 0, id);
         break;
     case 401: {
-        const uint32_t mode = setup_value(setup_option_id("Prog mode"));
+        const uint32_t mode = programming_mode_word;   // 1-5 once a mode is set
         const bool known = mode >= 1 && mode <= 5;
         set_encoder_texts(401, "Prog Mode", known ? prog_mode_lines[mode - 1][0] : "Custom",
                           known ? prog_mode_lines[mode - 1][1] : "", 2, 0, id);

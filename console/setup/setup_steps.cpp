@@ -1,6 +1,7 @@
 // The SETUP conversation: an action asks a question and arms a step; the answer comes back on the
 // command line with an Enter and the step carries the operation on.
 // Before any Qt header: the head records have a member named like a Qt keyword.
+#include "core/net/show_grab.h"
 #include "core/show/channel_slots.h"
 
 #include <cstdio>
@@ -278,6 +279,9 @@ int step_load() {
         setup_state.step = setup_step_save_to_hard_disk;
         setup_state.step_stamp = current_engine_tick();
         open_keyboard_dialog(setup_window_id, "Enter name to save show to hard disk?", "");
+    } else if (loaded) {
+        // The linked slaves and visualisers check their copy against the new show.
+        force_slave_resync();
     }
     return 1;
 }
@@ -303,7 +307,7 @@ int step_save_to_hard_disk() {
     char path[path_buffer_size];
     setup_show_folder_file(path, name, "shw");
     clear_line();
-    save_show_as(path, reduced_format(), "Show saved to hard drive %s");
+    if (save_show_as(path, reduced_format(), "Show saved to hard drive %s")) force_slave_resync();
     return 1;
 }
 

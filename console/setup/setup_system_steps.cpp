@@ -1,4 +1,5 @@
 // Before any Qt header: the show's records have a member named like a Qt keyword.
+#include "core/net/show_grab.h"
 #include "core/show/groups.h"
 
 #include "console/setup/setup_system_steps.h"
@@ -288,6 +289,7 @@ int run_setup_system_step(int id) {
         set_command_line_text("");
         set_programming_mode(mode);
         show_message("Programming erased.", false);
+        force_slave_resync();
         mark_all_windows_dirty();
         return 1;
     }
@@ -300,6 +302,7 @@ int run_setup_system_step(int id) {
         // The mode's own comment is what stays on the line.
         clear_line();
         set_programming_mode(mode);
+        force_slave_resync();
         mark_all_windows_dirty();
         return 1;
     }

@@ -1,9 +1,10 @@
 // The Wings view: row 0 the console's own playbacks, then the lower and upper section of each of
-// the eight wings. A wing's type word is the panel code's wing_setup_word, mirrored into the
-// engine's control surface, which drives DMX-input wings and their fader modes; the wing-number
-// switch IDs are the panel code's. The wing entries of the settings record hold the whole
+// the eight wings. A wing's type word is the console's one wing_setup_word, which the panels, the
+// engine's control surface (DMX-input wings) and the playbacks (page groups, legends) all read; the
+// wing-number switch IDs are the panel code's. The wing entries of the settings record hold the whole
 // configuration as it is saved with the show and the status file: every change here is stored
 // there, and a loaded record is applied back to the panels and the engine.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +22,10 @@
 #include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/output/scene_setter.h"
 #include "core/show/page_table.h"
+#include "core/programmer/page_changes.h"
 #include "core/programmer/playback_tables.h"
 #include "core/input/shell_state.h"
 #include "core/show/users.h"
@@ -147,14 +150,16 @@ void playbacks_text(int section, char* text, size_t size) {
         std::snprintf(text, size, "%s PB%i..PB%i", section % 2 ? "Lower" : "Upper", first + 1, first + count);
 }
 
-// The engine's control surface reads the wing's type word and its DMX input channel count; the
-// engine watches the wing's input channels.
+// The engine's control surface reads the wing's DMX input channel count; the engine watches the
+// wing's input channels.
 void configure_dmx_input(int w) {
     engine::ControlSurface& s = engine::control_surface();
-    s.wing_setup_word[w] = type_word(w);
     s.wing_fader_count[w] = (type_word(w) & dmx_input) ? entry(w).words[word_count] : 0;
     post_dmx_input_watch(uint32_t(w));
 }
+
+// The playbacks' page groups, legends and lamps follow a wing's type word.
+void wing_word_changed() { call_hook(SubsystemHook::mark_playbacks_dirty); }
 
 uint32_t typed_number() { return uint32_t(std::strtoul(command_line_text, nullptr, 10)); }
 bool nothing_typed() { return command_line_text[0] == 0; }
@@ -184,7 +189,6 @@ void set_wing_type(int w, uint32_t value) {
         break;
     default: break;
     }
-    if (!last) engine::control_surface().wing_setup_word[w + 1] = type_word(w + 1);
     mark_window_dirty(playback_window);
 }
 
@@ -240,7 +244,7 @@ int wings_cell_text(uint32_t row, uint32_t column, WindowCell* cell) {
             // The six remote panels of the wing are its six scene-setter slots.
             std::snprintf(text, sizeof text, "- - - - - -");
             for (int n = 0; n < 6; ++n)
-                if (scene_setters.slots[6 * w + n].online) text[2 * n] = 'D';
+                if (scene_setter_table[6 * w + n].online) text[2 * n] = 'D';
         } else {
             std::snprintf(text, sizeof text, "%s", (word & detected) ? "Fitted" : "Not detected");
             if (word & caddon_mark) std::snprintf(text, sizeof text, "Caddon Wing");
@@ -328,15 +332,14 @@ int wings_set_item(uint32_t row, uint32_t column) {
     }
     if (row == 0) {
         if (column == 1) return set_setup_option_from_text(wings_option_row(), command_line_text);
-        return 0;
+        if (column == 5) change_page(0, uint16_t(std::min<uint32_t>(typed_number(), 0xffff)));
+        return column == 5;
     }
     if (row > 16) return 0;
     const int section = int(row);
     const int w = (section - 1) / 2;
     const bool lower = section % 2;
-    // The page of a section changes through the playbacks' page handling, which is not built yet.
-    if (column == 5) return 0;
-    if (!lower && column != 4) return 0;
+    if (!lower && column != 4 && column != 5) return 0;
     const bool was_dmx = type_word(w) & dmx_input;
     const uint32_t n = typed_number();
     SettingsWingEntry& e = entry(w);
@@ -347,6 +350,7 @@ int wings_set_item(uint32_t row, uint32_t column) {
         set_tie(section, typed == 17 ? uint32_t(section) : (typed < 0 || typed > 17) ? 0 : uint32_t(typed));
         break;
     }
+    case 5: change_page(uint16_t(section), uint16_t(std::min<uint32_t>(n, 0xffff))); break;
     case 6:
         mode_word(w) = uint16_t((mode_word(w) & ~0xfeu) | (n & 0xfe));
         engine::configure_wing_faders(uint32_t(w));
@@ -368,7 +372,7 @@ int wings_set_item(uint32_t row, uint32_t column) {
     default: break;
     }
     if (was_dmx || (type_word(w) & dmx_input)) configure_dmx_input(w);
-    else engine::control_surface().wing_setup_word[w] = type_word(w);
+    wing_word_changed();
     store_wing_entry(w);
     store_wing_entry(w + 1);   // a type with a top part changes the next wing too
     return 1;
@@ -387,7 +391,7 @@ int wings_remove_item(uint32_t row, uint32_t column) {
     mode_word(w) = 0;
     panel_hardware.wing_ids[w] = 0;
     if (was_dmx) configure_dmx_input(w);
-    else engine::control_surface().wing_setup_word[w] = type_word(w);
+    wing_word_changed();
     store_wing_entry(w);
     return 1;
 }
@@ -408,6 +412,7 @@ void apply_wing_entries() {
         configure_dmx_input(w);
         engine::configure_wing_faders(uint32_t(w));
     }
+    wing_word_changed();
     mark_window_dirty(playback_window);
     mark_window_dirty(setup_window_id);
 }

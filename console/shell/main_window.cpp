@@ -252,7 +252,7 @@ bool CvMainWindow::tickAfter(int t) {
     }
     base_task_tick();
     updateVisualiser();
-    follow_core_key_lamps();
+    follow_builtin_wing_lamps();
     refreshMenus();
     return true;
 }

@@ -23,6 +23,7 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/panel_devices.h"
 #include "core/input/panel_link.h"
+#include "core/net/board_emulation.h"
 #include "core/input/status_line.h"
 #include "core/programmer/programmer_services.h"
 
@@ -85,12 +86,12 @@ void set_lamps(const uint32_t* keys, int n, uint16_t state) {
 
 void toggle_latch(bool& latched, uint16_t& latched_key, uint32_t key, const uint32_t* lamps, int n) {
     if (!latched) {
-        panel_key_down(key);
+        emu_panel_key_down(key);
         set_lamps(lamps, n, 2);
         latched = true;
         latched_key = uint16_t(key);
     } else {
-        panel_key_up(key);
+        emu_panel_key_up(key);
         set_lamps(lamps, n, 0);
         latched = false;
     }
@@ -100,20 +101,20 @@ void toggle_latch(bool& latched, uint16_t& latched_key, uint32_t key, const uint
 void release_panel_latches() {
     PanelValues& v = panel_values;
     if (v.ctrl_latched) {
-        panel_key_up(v.ctrl_key);
+        emu_panel_key_up(v.ctrl_key);
         set_lamps(ctrl_keys, 2, 0);
         v.ctrl_latched = false;
     }
     if (v.shift_latched) {
-        panel_key_up(v.shift_key);
+        emu_panel_key_up(v.shift_key);
         set_lamps(shift_keys, 3, 0);
         v.shift_latched = false;
     }
 }
 
 void send_key(const PanelItem& it, bool down) {
-    if (extra_kind(it.kind)) down ? panel_extra_key_down(it.number) : panel_extra_key_up(it.number);
-    else down ? panel_key_down(it.number) : panel_key_up(it.number);
+    if (extra_kind(it.kind)) down ? emu_panel_key2_down(it.number) : emu_panel_key2_up(it.number);
+    else down ? emu_panel_key_down(it.number) : emu_panel_key_up(it.number);
 }
 
 // Keys pressed on the panel and released elsewhere are released here.
@@ -135,7 +136,7 @@ void release_panel_fader_bumps() {
     for (int i = 0; i < panel_item_table.count; ++i) {
         PanelItem& it = panel_item_table.items[i];
         if ((it.kind != panel_fader && it.kind != panel_wing_fader) || it.auxiliary != bump_down) continue;
-        panel_key_up(uint32_t(it.number) + bump_key_offset);
+        emu_panel_key_up(uint32_t(it.number) + bump_key_offset);
         it.auxiliary = 0;
     }
 }
@@ -148,7 +149,7 @@ void drag_dial(PanelItem& it, int x, int y) {
     it.last_x = uint16_t(x);
     it.last_y = uint16_t(y);
     const int step = std::abs(dx) > std::abs(dy) ? dx : dy;
-    panel_encoder_turned(it.number, step, false);
+    emu_panel_encoder(it.number, step, false);
     int angle = int(it.auxiliary) + step;
     while (angle < 0) angle += 360;
     while (angle >= 360) angle -= 360;
@@ -173,7 +174,7 @@ uint16_t& stored_level(const PanelItem& it) {
 int travel_of(const PanelItem& it) { return it.height - ((it.style & panel_style_large) ? 37 : 27); }
 
 void turn_encoder(PanelItem& it, bool upper) {
-    panel_encoder_turned(it.number, upper ? 1 : -1, true);
+    emu_panel_encoder(it.number, upper ? 1 : -1, true);
     it.auxiliary = uint16_t(upper ? (it.auxiliary < 2 ? it.auxiliary + 358 : it.auxiliary - 2)
                                   : (it.auxiliary + 2 >= 360 ? it.auxiliary + 2 - 360 : it.auxiliary + 2));
 }
@@ -229,8 +230,7 @@ int panel_release(int x, int y, int layer) {
                 release_panel_latches();
                 if (it->number == clear_key) panel_values.force_level_cells = true;
                 if (it->style & panel_style_large) {
-                    panel_key_down(84);   // the window the button opened goes to full size
-                    panel_key_up(84);
+                    emu_panel_key_click(84);   // the window the button opened goes to full size
                 }
             }
             repaint(*it);
@@ -242,7 +242,7 @@ int panel_release(int x, int y, int layer) {
             repaint(*it);
         } else if (it->kind == panel_fader || it->kind == panel_wing_fader) {
             it->press_state &= 0xff00;
-            if (wing_mode_on() && it->auxiliary == bump_down) panel_key_up(uint32_t(it->number) + bump_key_offset);
+            if (wing_mode_on() && it->auxiliary == bump_down) emu_panel_key_up(uint32_t(it->number) + bump_key_offset);
             it->auxiliary = 0;
         } else if (it->kind == panel_mode_button) {
             const int mode = get_panel_mode();
@@ -281,7 +281,7 @@ int panel_drag(int x, int y, int layer) {
     if (it && (it->kind == panel_fader || it->kind == panel_wing_fader) && (it->press_state & pressed_bit)) {
         uint16_t& stored = stored_level(*it);
         if (it->kind == panel_fader && wing_mode_on() && stored == 0 && y > it->y + it->height && it->auxiliary == bump_armed) {
-            panel_key_down(uint32_t(it->number) + bump_key_offset);
+            emu_panel_key_down(uint32_t(it->number) + bump_key_offset);
             it->auxiliary = bump_down;
         }
         const int d = y - it->y;
@@ -292,8 +292,8 @@ int panel_drag(int x, int y, int layer) {
         // With SHIFT held the fader creeps one step towards the pointer.
         if (shift_held()) level = level > stored ? uint16_t(stored + 1) : stored > 0 ? uint16_t(stored - 1) : 0;
         stored = level;
-        if (it->kind == panel_fader) panel_fader_moved(it->number, level);
-        else panel_wing_fader_moved(it->number, level);
+        if (it->kind == panel_fader) emu_panel_fader(it->number, level);
+        else emu_panel_fader_high(it->number, level);
         repaint(*it);
     } else if (it && it->kind == panel_encoder && (it->press_state & pressed_bit) && (it->style & panel_style_dial)) {
         drag_dial(*it, x, y);
@@ -315,35 +315,24 @@ void repeat_panel_encoders() {
     }
 }
 
-void set_panel_key_lamp(uint32_t key, uint32_t state) {
+void set_panel_lamp(uint32_t key, uint32_t state) {
     if (key >= 223) return;
     panel_values.key_lamps[key] = uint16_t(state);
     repaint_key(key);
 }
 
-void follow_core_key_lamps() {
-    // What the core last set, as the lamp cache of its front-panel link holds it.
-    uint8_t (&followed)[71] = panel_values.core_key_lamps;
-    static_assert(std::size(FrontPanelState{}.key_lamp) == std::size(PanelValues{}.core_key_lamps));
-    constexpr uint8_t unknown = 0xff;   // a forgotten cache entry: the next value goes out
-    const uint8_t* lamps = panel_hardware.front.key_lamp;
-    for (uint32_t key = 0; key < std::size(followed); ++key) {
-        const uint8_t state = lamps[key] == unknown ? 0 : lamps[key];
-        if (state == followed[key]) continue;
-        followed[key] = state;
-        set_panel_key_lamp(key, state);
-    }
+void follow_builtin_wing_lamps() {
     if (!halvard_layout_active()) return;
     uint8_t (&wing_followed)[119] = panel_values.core_wing_lamps;
-    const uint8_t* wing_lamps = builtin_wing_lamp_states();
+    const uint8_t* wing_lamps = onscreen_wing_lamp_states();
     for (uint32_t lamp = 0; lamp < std::size(wing_followed); ++lamp) {
         if (wing_lamps[lamp] == wing_followed[lamp]) continue;
         wing_followed[lamp] = wing_lamps[lamp];
-        set_panel_wing_key_lamp(lamp, wing_lamps[lamp]);
+        set_panel_item_value(lamp, wing_lamps[lamp]);
     }
 }
 
-void set_panel_wing_key_lamp(uint32_t key, uint32_t state) {
+void set_panel_item_value(uint32_t key, uint32_t state) {
     if (key >= std::size(panel_values.wing_key_lamps)) return;
     panel_values.wing_key_lamps[key] = uint16_t(state);
     if (panel_state.mode == hidden_mode) return;
@@ -359,6 +348,15 @@ void set_panel_fader_level(uint32_t fader, uint32_t level) {
     for (int i = 0; i < panel_item_table.count; ++i) {
         const PanelItem& it = panel_item_table.items[i];
         if (it.kind == panel_fader && it.number == fader) return repaint(it);
+    }
+}
+
+void set_panel_fader_value(uint32_t fader, uint32_t level) {
+    if (fader >= std::size(panel_values.wing_fader_levels)) return;
+    panel_values.wing_fader_levels[fader] = uint16_t(level);
+    for (int i = 0; i < panel_item_table.count; ++i) {
+        const PanelItem& it = panel_item_table.items[i];
+        if (it.kind == panel_wing_fader && it.number == fader) return repaint(it);
     }
 }
 

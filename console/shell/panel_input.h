@@ -13,7 +13,6 @@ struct PanelValues {
     uint8_t shown_levels[48] = {};
     bool force_level_cells = true;
     uint16_t ctrl_key = 0, shift_key = 0;
-    uint8_t core_key_lamps[71] = {};   // the core's front-panel lamps as last followed
     uint8_t core_wing_lamps[119] = {};  // the core's built-in wing lamps as last followed
 };
 extern PanelValues panel_values;
@@ -28,13 +27,16 @@ int panel_drag(int x, int y, int layer);
 // that was pressed.
 void repeat_panel_encoders();
 
-void set_panel_key_lamp(uint32_t key, uint32_t state);
-// The front-panel key lamps the console core set since the last call reach the on-screen keys;
-// a lamp the core did not change keeps what the panel shows (a latched SHIFT, for one).
-// In the wing modes the built-in wing's lamps the core set reach the on-screen wing keys too.
-void follow_core_key_lamps();
-void set_panel_wing_key_lamp(uint32_t key, uint32_t state);
+// The on-screen front-panel key's lamp (the emulated board shows the core's lamps of keys 0-70).
+void set_panel_lamp(uint32_t key, uint32_t state);
+// In the wing modes the built-in wing's lamps the core set since the last call reach the on-screen
+// wing keys.
+void follow_builtin_wing_lamps();
+// The on-screen wing key's lamp (item 0-130).
+void set_panel_item_value(uint32_t key, uint32_t state);
 void set_panel_fader_level(uint32_t fader, uint32_t level);
+// The on-screen wing fader's level (fader + 24 x wing; the panel shows wing 0's 24 faders).
+void set_panel_fader_value(uint32_t fader, uint32_t level);
 void set_panel_button_legend(uint32_t number, const char* text);
 
 // In panel mode 8: repaints the level cells whose programmer level changed (all of them after a

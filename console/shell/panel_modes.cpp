@@ -81,13 +81,8 @@ int check_wing1_for_ostrel() {
     if (panel_state.wing_mode != halvard_wing_mode || setup_value(opt_console_mode) == 2) return 1;
     if (!(wing_setup_word[0] & halvard_wing)) return 1;
     // The Ostrel surface is wing 1: a Halvard wing (and its top part) set up there gives way.
-    engine::ControlSurface& surface = engine::control_surface();
     wing_setup_word[0] &= without_halvard;
-    surface.wing_setup_word[0] = wing_setup_word[0];
-    if (wing_setup_word[1] & halvard_top) {
-        wing_setup_word[1] &= without_halvard;
-        surface.wing_setup_word[1] = wing_setup_word[1];
-    }
+    if (wing_setup_word[1] & halvard_top) wing_setup_word[1] &= without_halvard;
     mark_window_dirty(wing_window);
     mark_window_dirty(setup_window);
     return 0;

@@ -70,9 +70,9 @@ void place(PopupDialog& d) {
     const int y = dialog_top(area, height, message_top_margin);
     if (halvard_layout() != 0) {
         const uint32_t screen = setup_value(option_message_window) & message_screen_bits;
-        if (screen == screen_ext_1 && (screen_table[0].flags & screen_exists))
+        if (screen == screen_ext_1 && (screen_table[0].flags & monitor_enabled))
             x += default_external_screen_width();
-        else if (screen == screen_ext_2 && (screen_table[1].flags & screen_exists))
+        else if (screen == screen_ext_2 && (screen_table[1].flags & monitor_enabled))
             x += default_external_screen_width() + ext_2_extra_width;
     }
     d.setFixedSize(width, height);

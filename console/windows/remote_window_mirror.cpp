@@ -178,7 +178,7 @@ WindowCellMessage cell_message(const ConsoleWindow& w, const WindowCell& c, uint
 
 // The changed cells of the visible grid (all of them with force); a cell whose send fails keeps
 // its mark and goes with the next pass. Columns under 6 pixels are never sent.
-void send_cells(int n, ConsoleWindow& w, bool force) {
+void send_window_cells(int n, ConsoleWindow& w, bool force) {
     if (!w.cells || w.columns == 0) return;
     const uint16_t bit = uint16_t(1u << n);
     for (uint32_t r = 0; r < w.visible_rows; ++r)
@@ -214,7 +214,7 @@ void send_window(int n, ConsoleWindow& w, const CommsLink& l) {
     const uint16_t bit = uint16_t(1u << n);
     const bool title_due = (w.resend_mask & bit) != 0;
     if (title_due && send_title(n, w)) w.resend_mask &= uint16_t(~bit);
-    send_cells(n, w, title_due);
+    send_window_cells(n, w, title_due);
 }
 
 void send_dialog(int n, int kind, size_t (*state)(uint8_t*, size_t)) {

@@ -11,9 +11,9 @@ uint16_t used_screen_total = 0;
 
 namespace {
 
-constexpr uint16_t used_and_exists = screen_used | screen_exists;
+constexpr uint16_t fitted_and_enabled = monitor_fitted | monitor_enabled;
 
-bool counts(const ScreenEntry& entry) { return (entry.flags & used_and_exists) == used_and_exists; }
+bool counts(const ScreenEntry& entry) { return (entry.flags & fitted_and_enabled) == fitted_and_enabled; }
 
 int16_t coordinate(int value) { return int16_t(std::clamp(value, -32768, 32767)); }
 uint16_t extent(int value) { return uint16_t(std::clamp(value, 0, 65535)); }
@@ -21,12 +21,12 @@ uint16_t extent(int value) { return uint16_t(std::clamp(value, 0, 65535)); }
 void halvard_screens() {
     for (int i = 0; i < 2; ++i) {
         ScreenEntry& entry = screen_table[i];
-        entry.flags |= used_and_exists;
+        entry.flags |= fitted_and_enabled;
         entry.y = 0;
         entry.width = 1920;
         entry.height = 1080;
     }
-    used_screen_total = (screen_table[2].flags & screen_exists) ? 3 : 2;
+    used_screen_total = (screen_table[2].flags & monitor_enabled) ? 3 : 2;
     if (screen_table[0].x == 0) {
         screen_table[1].x = 1920;
     } else if (screen_table[0].x != 1920) {
@@ -47,18 +47,18 @@ void record_screen_areas(const QList<QRect>& areas) {
         entry.y = coordinate(area.top());
         entry.width = extent(area.right() - area.left() + 1);
         entry.height = extent(area.bottom() - area.top() + 1);
-        entry.flags = used_and_exists;
+        entry.flags = fitted_and_enabled;
     }
     if (recorded == 0) screen_table[0] = ScreenEntry{0, 0, 1024, 768, 0};
-    screen_table[0].flags |= used_and_exists;
+    screen_table[0].flags |= fitted_and_enabled;
     used_screen_total = 1;
     for (int i = 1; i < screen_table_size; ++i) {
         ScreenEntry& entry = screen_table[i];
-        if (entry.flags & screen_exists) {
-            entry.flags |= screen_used;
+        if (entry.flags & monitor_enabled) {
+            entry.flags |= monitor_fitted;
             ++used_screen_total;
         } else {
-            entry.flags &= uint16_t(~screen_used);
+            entry.flags &= uint16_t(~monitor_fitted);
         }
     }
 }

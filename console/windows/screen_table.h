@@ -7,10 +7,12 @@
 struct ScreenEntry {
     int16_t x = 0, y = 0;
     uint16_t width = 0, height = 0;
-    uint16_t flags = 0;  // screen_used, screen_exists
+    uint16_t flags = 0;  // monitor_fitted, monitor_enabled, monitor_full_screen
 };
-inline constexpr uint16_t screen_used = 0x1;
-inline constexpr uint16_t screen_exists = 0x4;
+// A screen takes windows only with both bits; the operator switches "enabled" in SETUP.
+inline constexpr uint16_t monitor_fitted = 0x1;
+inline constexpr uint16_t monitor_enabled = 0x4;
+inline constexpr uint16_t monitor_full_screen = 0x20;
 inline constexpr int screen_table_size = 4;
 
 extern ScreenEntry screen_table[screen_table_size];

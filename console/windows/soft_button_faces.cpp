@@ -7,11 +7,11 @@
 #include "console/windows/window_geometry.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
+#include "core/input/formatting_settings.h"
 #include "core/input/key_codes.h"
 #include "core/input/panel_encoders.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
-#include "core/programmer/text_helpers.h"
 
 int32_t soft_button_bank_count = 12;
 

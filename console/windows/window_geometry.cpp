@@ -126,7 +126,7 @@ WindowRect main_window_area() {
 int monitor_for_screen(int screen) {
     int counted = 0;
     for (int i = 0; i < screen_table_size; ++i) {
-        if ((screen_table[i].flags & (screen_used | screen_exists)) != (screen_used | screen_exists)) continue;
+        if ((screen_table[i].flags & (monitor_fitted | monitor_enabled)) != (monitor_fitted | monitor_enabled)) continue;
         if (counted == screen) return i;
         ++counted;
     }

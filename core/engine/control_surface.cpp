@@ -8,6 +8,7 @@
 #include "core/engine/engine_hooks.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
+#include "core/input/console_services.h"
 
 namespace engine {
 
@@ -326,7 +327,7 @@ uint32_t press_fader_button(uint32_t fader, uint32_t button, uint32_t pressed) {
 }
 
 void apply_dmx_input_faders(uint32_t wing) {
-    if (wing >= wing_count || !(surface.wing_setup_word[wing] & 0x04)) return;
+    if (wing >= wing_count || !(::wing_setup_word[wing] & 0x04)) return;
     const uint32_t first = (wing == 0 && (surface.wing_mode[0] & 1)) ? 0 : 10 + 24 * wing;
     const uint32_t count = surface.wing_fader_count[wing] > 24 ? 24 : surface.wing_fader_count[wing];
     for (uint32_t p = 0; p < count && first + p < fader_count; ++p) {

@@ -34,8 +34,7 @@ struct ControlSurface {
     uint16_t wing_offset[wing_count];
     uint16_t motorised_faders;
     uint16_t fader_selection_started;
-    // DMX-input wings: the value and valid byte of each position.
-    uint32_t wing_setup_word[wing_count];
+    // DMX-input wings (wing_setup_word bit 0x04): the value and valid byte of each position.
     uint32_t wing_fader_count[wing_count];
     uint8_t wing_input[wing_count][24][2];
     uint16_t command_mode;   // 0x100: DMX-input buttons press button 3

@@ -103,12 +103,13 @@ void dispatch_dmx_output(int steps) {
     f.sync_peer = es.sync_peer;
 
     if (es.settings.output_holdoff != 0 && !(es.settings.output_holdoff < tick)) {
-        for (SenderSlot s : {SenderSlot::artnet, SenderSlot::pathport, SenderSlot::shownet, SenderSlot::sacn})
+        for (SenderSlot s : {SenderSlot::artnet, SenderSlot::pathport, SenderSlot::shownet, SenderSlot::sacn,
+                             SenderSlot::polvane})
             if (DmxSender* d = at(s)) d->poll_input(es.buffers.dmx_input);
     } else {
         es.settings.output_holdoff = 0;
         for (SenderSlot s : {SenderSlot::panel_ports, SenderSlot::vis_peer2, SenderSlot::artnet, SenderSlot::pathport,
-                             SenderSlot::shownet, SenderSlot::sacn, SenderSlot::keldnet})
+                             SenderSlot::shownet, SenderSlot::sacn, SenderSlot::keldnet, SenderSlot::polvane})
             send_if(s, f);
         if ((tick % 2) == 1 || (mode & 0x10))
             for (SenderSlot s : {SenderSlot::capture, SenderSlot::vis_link, SenderSlot::vis_peer}) send_if(s, f);

@@ -25,6 +25,7 @@ enum class SenderSlot : int {
     usbdmx,
     k8062,
     dashard,
+    polvane,       // the maker's USB interface: the first universe, every pass, whatever the family
     count
 };
 

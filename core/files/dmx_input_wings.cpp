@@ -5,6 +5,7 @@
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_builders.h"
 #include "core/files/settings_record.h"
+#include "core/input/console_services.h"
 
 namespace {
 constexpr uint32_t dmx_input_bit = 0x04;
@@ -13,9 +14,8 @@ constexpr uint32_t pairs_per_wing = 24;
 
 int post_dmx_input_watch(uint32_t wing) {
     if (wing >= engine::wing_count) return 0;
-    const engine::ControlSurface& s = engine::control_surface();
     const SettingsWingEntry& e = settings_record_state.wings[wing];
-    const bool dmx = (s.wing_setup_word[wing] & dmx_input_bit) != 0;
+    const bool dmx = (wing_setup_word[wing] & dmx_input_bit) != 0;
     uint32_t count = dmx ? e.words[wing_entry_count] : 0;
     if (count > pairs_per_wing) count = pairs_per_wing;
     // Channels count from 1; a start left at 0 watches from the first.

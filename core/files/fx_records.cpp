@@ -356,6 +356,36 @@ FxWave* load_wave_file(const char* path, bool replace) {
     return last;
 }
 
+uint16_t read_wave_summary(const char* path, char* name) {
+    name[0] = 0;
+    FILE* file = path ? fopen_utf8(path, "rb") : nullptr;
+    if (!file) return 0;
+    auto r = std::make_unique<RecordReader>();
+    show_record_reader_from_file(*r, file);
+    show_record_clear_last_error(*r);
+    show_record_begin(*r);
+    uint16_t flags = 0;
+    char letters[record_field_capacity];
+    while (!r->end_of_text && show_record_read_line(*r, letters)) {
+        if (std::strcmp(letters, "V") == 0) {
+            r->show_file_version = show_record_read_hex(*r);
+        } else if (std::strcmp(letters, "W") == 0) {
+            show_record_read_hex(*r);   // id
+            char read_name[16];
+            show_record_read_text(*r, read_name, sizeof read_name);
+            for (int i = 0; i < 3; ++i) show_record_read_hex(*r);   // heads, attributes, steps
+            const uint16_t read_flags = uint16_t(show_record_read_hex(*r));
+            if (!r->record_failed) {
+                std::memcpy(name, read_name, sizeof read_name);
+                flags = read_flags;
+            }
+            break;
+        }
+    }
+    std::fclose(file);
+    return flags;
+}
+
 int save_wave_file(const char* path, const FxWave* wave) {
     if (start_flags.playback_only || !wave || !path) return 0;
     auto fill = [](RecordWriter& w, const void* context) {

@@ -27,6 +27,7 @@
 #include "core/heads/head_index.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/services/data_paths.h"
 
 namespace {
@@ -53,6 +54,7 @@ struct LibraryWorker {
     std::thread thread;
     bool running = false;        // a job has started and not yet ended
     bool marks_pending = false;  // ended, the GUI thread's marks still to come
+    std::atomic<bool> icons_expanded{false};   // the icon list to rebuild with the marks
     std::atomic<bool> stop{false};
     std::atomic<int> percent{-1};
     // A program that ends while a job runs waits for it rather than abort.
@@ -130,7 +132,7 @@ int remove_old_named_head_file() {
 int expand_head_library() {
     const int expanded = expand_heads_library(heads_folder_path().c_str());
     if (stopping()) return expanded;
-    expand_icon_library((show_folder() + "/icons/").toUtf8().constData());
+    if (expand_icon_library((show_folder() + "/icons/").toUtf8().constData())) worker().icons_expanded = true;
     if (stopping()) return expanded;
     if (!expanded) {
         build_head_index_table(false);
@@ -228,5 +230,10 @@ int finish_head_library_job() {
         w.marks_pending = false;
     }
     mark_loaded_head_files();
+    // The icon list and the windows that draw icons are the GUI thread's.
+    if (w.icons_expanded.exchange(false)) {
+        call_hook_text(SubsystemHook::scan_icon_files, (show_folder() + "/icons").toUtf8().constData());
+        call_hook(SubsystemHook::mark_all_windows_dirty);
+    }
     return 1;
 }

@@ -131,7 +131,7 @@ bool expand_icon_pack(const char* pack, const char* folder) {
 
 bool expand_icon_library(const char* folder) {
     const std::string pack = in_folder(folder, "icons2.all");
-    if (!QFileInfo::exists(QString::fromStdString(pack))) return false;
+    if (!QFileInfo::exists(QString::fromStdString(pack))) return expand_icon_text_pack(folder);
     const bool expanded = expand_icon_pack(pack.c_str(), folder);
     remove_utf8(in_folder(folder, "icons.exp").c_str());
     remove_utf8(in_folder(folder, "icons2.exp").c_str());

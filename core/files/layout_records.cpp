@@ -7,6 +7,7 @@
 #include "core/files/record_fields.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
+#include "core/files/show_import.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/setup_options.h"
 #include "core/show/cue_table.h"
@@ -63,6 +64,12 @@ void read_old_form(RecordReader& r, LayoutItem& item, uint32_t count) {
     for (float* f : v) *f = show_record_read_float(r);
     item.change_counter = int32_t(loaded_change_count(show_record_read_hex32(r)));
     skip_fields(r, count);
+}
+
+bool visualiser_auto_insert() {
+    for (const SetupOption& o : setup_options)
+        if (o.id && o.id != 65535 && std::strcmp(o.name, "Visualiser") == 0) return setup_value(o.id) & 1u;
+    return false;
 }
 
 // Shows of version 49 and older inserted their heads into the visualiser on their own.
@@ -133,6 +140,46 @@ int read_layout_item_record(RecordReader& r, bool sync) {
         return 1;
     }
     if (kept.id && structure_differs(kept, *item)) layout_change_flags |= layout_items_changed;
+    return 1;
+}
+
+int import_layout_item_record(RecordReader& r) {
+    show_record_read_hex32(r);   // the file's id: an imported item gets a new one
+    const uint16_t type = show_record_read_hex(r);
+    const uint16_t kind = show_record_read_hex(r);
+    const uint32_t count = show_record_read_hex32(r);
+    if (!visualiser_auto_insert()) return 1;
+    if ((import_options & import_merge_heads) || r.show_file_version <= 48) return 0;
+    LayoutItem* item = append_new_layout_item();
+    if (!item) return 0;
+    item->type = type;
+    item->kind = kind;
+    item->words[0] = show_record_read_hex32(r);
+    item->flags = show_record_read_hex32(r);
+    item->words[1] = show_record_read_hex32(r);
+    item->parent_id = show_record_read_hex32(r);   // taken as written
+    item->words[2] = show_record_read_hex32(r);
+    item->words2[0] = show_record_read_hex32(r);
+    char text[record_field_capacity];
+    show_record_read_text(r, text, sizeof text);
+    if (text[0]) item->text = dup_show_text(text);
+    item->change_counter = int32_t(loaded_change_count(show_record_read_hex32(r)));
+    read_masked_floats(r, *item);
+    if (type == layout_head) read_head_data(r, *item, count);
+    else if (type == layout_object) read_object_data(r, *item, count);
+    else skip_fields(r, count);
+    // Only heads come along, on the channels their heads were given.
+    const ShowImportTables& t = show_import_tables;
+    const uint32_t channel = type == layout_head && item->channel < t.channels.size() ? t.channels[item->channel] : 0;
+    const uint32_t id = channel && !r.record_failed ? allocate_layout_item_id() : 0;
+    if (!id) {
+        delete_layout_item(item);
+        return 0;
+    }
+    item->id = id;
+    item->channel = channel;
+    item->head_type_id = item->head_type_id <= 100 ? t.personalities[item->head_type_id] : 0;
+    layout_change_flags |= layout_items_changed;
     return 1;
 }
 

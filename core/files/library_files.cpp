@@ -25,6 +25,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/base_task.h"
 #include "core/files/record_fields.h"
+#include "core/files/record_pack.h"
 
 LibraryFileHooks library_file_hooks;
 
@@ -36,91 +37,12 @@ void make_fx_self_contained(uint16_t id) {
 }
 
 const char* const expanded_line = "\\ Expanded personality from heads.all\n";
-constexpr size_t pack_text_size = 100;
-
-// A pack entry's PP line: the head file's name, the pack's stamp and two words we do not use. The
-// entry's own lines that follow are scrambled from the start again.
-void read_pack_entry_header(RecordReader& r, char (&name)[pack_text_size], char (&stamp)[pack_text_size]) {
-    show_record_read_text(r, name, sizeof name);
-    show_record_read_text(r, stamp, sizeof stamp);
-    show_record_read_hex(r);
-    show_record_read_hex(r);
-    r.key = record_scramble_seed;
-}
-
-std::string in_folder(const char* folder, const char* name) {
-    std::string path = folder ? folder : "";
-    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-    return path + name;
-}
 
 // Entry names come from the pack: only a bare head-file name may become a path.
 bool acceptable_entry_name(const char* name) {
     const size_t n = std::strlen(name);
     return is_plain_file_name(name) && !std::strchr(name, '\\') && !std::strchr(name, ':') && n > 4 &&
            strcasecmp(name + n - 4, ".hed") == 0;
-}
-
-// The stamp of the last PP record of the marker, empty without one.
-std::string expanded_stamp(const std::string& marker) {
-    FILE* f = fopen_utf8(marker.c_str(), "rb");
-    if (!f) return {};
-    set_activity_holdoff(300);
-    auto r = std::make_unique<RecordReader>();
-    show_record_reader_from_file(*r, f);
-    show_record_begin(*r);
-    std::string stamp;
-    char letters[record_field_capacity];
-    while (show_record_read_line(*r, letters)) {
-        if (std::strcmp(letters, "PP") != 0) continue;
-        char name[pack_text_size], text[pack_text_size];
-        show_record_read_text(*r, name, sizeof name);
-        show_record_read_text(*r, text, sizeof text);
-        stamp = text;
-    }
-    set_activity_holdoff(0);
-    std::fclose(f);
-    log_printf("Heads exp file last expand time %s", stamp.c_str());
-    return stamp;
-}
-
-// One output file, written under a temporary name beside its target: only a complete file takes
-// the target's name, so a stop or a kill part way leaves the old file or none, never a part.
-struct OutputFile {
-    FILE* file = nullptr;
-    std::string temp, target;   // target empty: a scratch file that is always removed
-    explicit operator bool() const { return file != nullptr; }
-};
-
-bool open_output(OutputFile& out, const std::string& target, bool scratch = false) {
-    out.file = open_temp_beside(target.c_str(), out.temp);
-    out.target = scratch ? std::string() : target;
-    return out.file != nullptr;
-}
-
-// Ends one output file; false when anything written to it was lost (then the target is untouched).
-bool close_output(OutputFile& out, RecordWriter& w) {
-    if (!out.file) return true;
-    const bool ok = finish_record_file(out.file, w);
-    out.file = nullptr;
-    show_record_writer_to_file(w, nullptr);
-    const bool placed = ok && !out.target.empty() && replace_file_atomically(out.temp.c_str(), out.target.c_str());
-    if (!placed) remove_utf8(out.temp.c_str());
-    if (!out.target.empty()) ::chmod(out.target.c_str(), 0644);
-    return out.target.empty() ? ok : placed;
-}
-
-bool write_marker(const std::string& path, const std::string& stamp) {
-    struct Marker {
-        const std::string* stamp;
-    } m{&stamp};
-    return write_record_file_atomically(
-        path.c_str(),
-        [](RecordWriter& w, const void* c) {
-            const std::string& s = *static_cast<const Marker*>(c)->stamp;
-            show_record_printf(w, "PP,\"All persons\",\"%s\",0,0;", show_record_text(w, s.c_str(), 99));
-        },
-        &m);
 }
 
 }  // namespace
@@ -135,23 +57,24 @@ bool is_library_head_file(const char* path) {
 }
 
 int expand_heads_library(const char* folder) {
-    const std::string old_stamp = expanded_stamp(in_folder(folder, "heads.exp"));
+    const std::string old_stamp = read_pack_marker_stamp(pack_path_in_folder(folder, "heads.exp"), "PP");
+    log_printf("Heads exp file last expand time %s", old_stamp.c_str());
     // The writability probe also takes what the pack holds before its first entry; it never stays.
-    OutputFile out;
-    if (!open_output(out, in_folder(folder, "dummy"), true)) {
+    PackOutput out;
+    if (!open_pack_output(out, pack_path_in_folder(folder, "dummy"), true)) {
         post_command_line_message("Not able to write head files - check permissions", false);
         log_printf("Not able to write head files - check permissions");
         return 0;
     }
-    const std::string pack_path = in_folder(folder, "heads.all");
+    const std::string pack_path = pack_path_in_folder(folder, "heads.all");
     FILE* pack = fopen_utf8(pack_path.c_str(), "rb");
     if (!pack) {
         log_printf("Could not open heads.all %s", pack_path.c_str());
         auto w = std::make_unique<RecordWriter>();
-        close_output(out, *w);
+        close_pack_output(out, *w);
         return 0;
     }
-    remove_utf8(in_folder(folder, "JB Lighting_VScanP2_P2 Hog.hed").c_str());
+    remove_utf8(pack_path_in_folder(folder, "JB Lighting_VScanP2_P2 Hog.hed").c_str());
 
     auto r = std::make_unique<RecordReader>();
     auto w = std::make_unique<RecordWriter>();
@@ -176,7 +99,7 @@ int expand_heads_library(const char* folder) {
     char letters[record_field_capacity];
     auto stop = [&](int result) {
         std::fclose(pack);
-        close_output(out, *w);
+        close_pack_output(out, *w);
         return result;
     };
     while (show_record_read_line_copy(*r, out ? w.get() : nullptr, letters)) {
@@ -195,7 +118,7 @@ int expand_heads_library(const char* folder) {
         char name[pack_text_size], record_stamp[pack_text_size];
         read_pack_entry_header(*r, name, record_stamp);
         if (first) stamp = record_stamp, first = false;
-        if (!close_output(out, *w)) ok = false;
+        if (!close_pack_output(out, *w)) ok = false;
         if (!old_stamp.empty() && strcasecmp(old_stamp.c_str(), record_stamp) == 0) {
             log_printf("Library heads already expanded, expand time %s", record_stamp);
             return stop(0);
@@ -206,13 +129,13 @@ int expand_heads_library(const char* folder) {
             ok = false;
             continue;
         }
-        const std::string path = in_folder(folder, name);
+        const std::string path = pack_path_in_folder(folder, name);
         if (::access(path.c_str(), F_OK) == 0 && !is_library_head_file(path.c_str())) {
             // The operator's own head file of that name stays; the pack's entry is passed over.
             log_printf("Kept the operator's head file %s", path.c_str());
             continue;
         }
-        if (!open_output(out, path) || std::fputs(expanded_line, out.file) < 0) {
+        if (!open_pack_output(out, path) || std::fputs(expanded_line, out.file) < 0) {
             post_command_line_message("Error expanding heads", false);
             log_printf("Error expanding heads %s", path.c_str());
             return stop(0);
@@ -223,7 +146,7 @@ int expand_heads_library(const char* folder) {
     }
     std::fclose(pack);
     report(100);
-    if (!close_output(out, *w)) ok = false;
+    if (!close_pack_output(out, *w)) ok = false;
     if (!ok) {
         // A head file that could not be written completely, or an entry refused: the marker stays
         // as it was, so the next start tries again.
@@ -231,8 +154,8 @@ int expand_heads_library(const char* folder) {
         log_printf("Error expanding heads %s", pack_path.c_str());
         return 0;
     }
-    if (!write_marker(in_folder(folder, "heads.exp"), stamp)) {
-        log_printf("Error expanding heads %s", in_folder(folder, "heads.exp").c_str());
+    if (!write_pack_marker(pack_path_in_folder(folder, "heads.exp"), "PP", "All persons", stamp)) {
+        log_printf("Error expanding heads %s", pack_path_in_folder(folder, "heads.exp").c_str());
         return 0;
     }
     return 1;
@@ -240,7 +163,7 @@ int expand_heads_library(const char* folder) {
 
 void extract_personality_from_library(const char* folder, const char* file_name) {
     if (!file_name || !acceptable_entry_name(file_name)) return;
-    FILE* pack = fopen_utf8(in_folder(folder, "heads.all").c_str(), "rb");
+    FILE* pack = fopen_utf8(pack_path_in_folder(folder, "heads.all").c_str(), "rb");
     if (!pack) return;
     auto r = std::make_unique<RecordReader>();
     auto w = std::make_unique<RecordWriter>();
@@ -248,7 +171,7 @@ void extract_personality_from_library(const char* folder, const char* file_name)
     r->unscrambling = true;
     r->key = record_scramble_seed;
     show_record_begin(*r);
-    OutputFile out;
+    PackOutput out;
     bool writing = false, written = false;
     char letters[record_field_capacity];
     while (show_record_read_line_copy(*r, out ? w.get() : nullptr, letters)) {
@@ -256,7 +179,7 @@ void extract_personality_from_library(const char* folder, const char* file_name)
             if (out) show_record_copy_record(*r, *w);
             continue;
         }
-        close_output(out, *w);
+        close_pack_output(out, *w);
         if (writing) {
             written = true;
             break;
@@ -264,14 +187,14 @@ void extract_personality_from_library(const char* folder, const char* file_name)
         char name[pack_text_size], stamp[pack_text_size];
         read_pack_entry_header(*r, name, stamp);
         if (strcasecmp(name, file_name) != 0) continue;   // other head files are passed over
-        if (!open_output(out, in_folder(folder, file_name))) break;
+        if (!open_pack_output(out, pack_path_in_folder(folder, file_name))) break;
         std::fputs(expanded_line, out.file);
         show_record_writer_to_file(*w, out.file);
         writing = true;
     }
     (void)written;
     std::fclose(pack);
-    close_output(out, *w);
+    close_pack_output(out, *w);
 }
 
 void copy_head_file_plain(const char* path) {
@@ -281,8 +204,8 @@ void copy_head_file_plain(const char* path) {
     set_file_extension(dst, ".hd1", true);
     FILE* in = fopen_utf8(path, "rb");
     if (!in) return;
-    OutputFile out;
-    if (!open_output(out, dst)) {
+    PackOutput out;
+    if (!open_pack_output(out, dst)) {
         std::fclose(in);
         return;
     }
@@ -298,7 +221,7 @@ void copy_head_file_plain(const char* path) {
     char letters[record_field_capacity];
     while (show_record_read_line_copy(*r, w.get(), letters)) show_record_copy_record(*r, *w);
     std::fclose(in);
-    close_output(out, *w);
+    close_pack_output(out, *w);
 }
 
 // FX libraries.

@@ -257,6 +257,23 @@ const char* analysis_flag_name(uint32_t flags) {
     return "";
 }
 
+std::string analysis_flag_codes(uint32_t flags) {
+    // The file windows' order: the extra-person code after the physical data.
+    static const struct {
+        uint32_t bit;
+        const char* code;
+    } codes[] = {{0x1, "ACL,"}, {0x2, "ECL,"}, {0x4, "APS,"}, {0x8, "ACS,"}, {0x10, "ABS,"}, {0x20, "AI,"},
+                 {0x40, "AFR,"}, {0x80, "AFO,"}, {0x100, "AZ,"}, {0x200, "AP,"}, {0x400, "APR,"}, {0x800, "ST,"},
+                 {0x1000, "IT,"}, {0x2000, "CT,"}, {0x4000, "GT,"}, {0x8000, "ST,"}, {0x10000, "RV,"},
+                 {0x40000, "INT,"}, {0x80000, "CI,"}, {0x100000, "GI,"}, {0x200000, "ZT,"}, {0x400000, "GN,"},
+                 {0x800000, "PHY,"}, {0x2000000, "BS,"}, {0x1000000, "W,"}, {0x20000, "EP,"}, {0x4000000, "GD,"},
+                 {0x8000000, "DMX,"}};
+    std::string text;
+    for (const auto& c : codes)
+        if (flags & c.bit) text += c.code;
+    return text;
+}
+
 int analyse_personality(Personality* p) {
     if (!p || p->channel_count == 0 || !p->channels) return 0;
     Analysis x{*p};

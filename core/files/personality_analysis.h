@@ -4,6 +4,7 @@
 // without proper icons, missing physical data and impossible DMX limits. The result is the head
 // type's 28-bit analysis_flags word, which the head library and the head editor show.
 #include <cstdint>
+#include <string>
 
 #include "core/heads/personality.h"
 
@@ -23,3 +24,6 @@ int analyse_personality(Personality* p);
 // The name of the lowest fault of an analysis word ("Attrib Clash"); "Attrib Extra Person" while a
 // part of the head type is missing; empty for none.
 const char* analysis_flag_name(uint32_t flags);
+// The short codes of every fault of an analysis word, each ending with a comma ("ACL,ST,EP,");
+// empty for none.
+std::string analysis_flag_codes(uint32_t flags);

@@ -12,11 +12,14 @@
 #include "core/files/personality_records.h"
 #include "core/files/record_writer.h"
 #include "core/files/show_file_hooks.h"
+#include "core/files/show_record_table.h"
 #include "core/files/show_save.h"
 #include "core/files/stack_records.h"
 #include "core/files/structure_records.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/input/window_ids.h"
 #include "core/show/cue_table.h"
 #include "core/show/fx_table.h"
 #include "core/show/page_table.h"
@@ -189,6 +192,87 @@ int export_cue_record(RecordWriter& w, const Cue* cue, const std::vector<bool>& 
     return write_cue_record(w, &view, false);
 }
 
+namespace {
+
+// The cues, cue stacks and pages an item export writes, by number.
+struct ItemSelection {
+    std::vector<bool> cues = std::vector<bool>(max_cue_number + 1, false);
+    std::vector<bool> stacks = std::vector<bool>(max_cue_stack_number + 1, false);
+    std::vector<bool> pages = std::vector<bool>(max_page_number + 1, false);
+    const char* path = nullptr;
+};
+
+// Object number n + 1 of every item the store window has selected; false without a selection.
+bool take_window_selection(int window, std::vector<bool>& numbers) {
+    bool any = false;
+    for (int n = 0;; ++n) {
+        const int item = call_hook(SubsystemHook::selected_window_item, window, n);
+        if (item <= 0) break;
+        any = true;
+        if (size_t(item) < numbers.size()) numbers[size_t(item)] = true;
+    }
+    return any;
+}
+
+void write_item_selection(RecordWriter& w, const void* context) {
+    const ItemSelection& sel = *static_cast<const ItemSelection*>(context);
+    write_opening_sections(w, sel.path);
+    write_show_section(w, ShowSection::curves);
+    write_show_section(w, ShowSection::personalities);
+    write_show_section(w, ShowSection::patch);
+    write_show_section(w, ShowSection::layout_items);
+    write_all_palette_records(w);
+    write_show_section(w, ShowSection::groups);
+    write_all_wave_records(w);
+    for (uint32_t n = 0; n <= max_cue_number; ++n)
+        if (sel.cues[n] && cue_table[n] && cue_table[n]->number == n) write_cue_record(w, cue_table[n], false);
+    write_all_fx_records(w);
+    for (uint32_t n = 1; n <= max_cue_stack_number; ++n)
+        if (sel.stacks[n] && cue_stack_table[n] && cue_stack_table[n]->number == n)
+            write_stack_record(w, cue_stack_table[n]);
+    write_show_section(w, ShowSection::texts);
+    for (uint16_t p = 0; p <= max_page_number; ++p)
+        if (sel.pages[p]) write_page_record(w, p, page_table[p]);
+    write_current_pages_record(w);
+    write_show_section(w, ShowSection::grids);
+    write_show_section(w, ShowSection::exec_grids);
+    write_show_section(w, ShowSection::automations);
+    write_show_section(w, ShowSection::playback_status);
+    write_show_section(w, ShowSection::users_and_rdm);
+}
+
+}  // namespace
+
+int export_selected_items(const char* path, bool update_status) {
+    if (start_flags.playback_only || !path) return 0;
+    abort_autosave();
+    ItemSelection sel;
+    sel.path = path;
+    const bool cues = take_window_selection(window_cue_store, sel.cues);
+    const bool stacks = take_window_selection(window_stack_store, sel.stacks);
+    const bool pages = take_window_selection(window_page, sel.pages);
+    if (!cues && !stacks && !pages) {
+        show_message("No selected heads or items", true);
+        return 0;
+    }
+    // A page brings the stacks of its playbacks, a stack the cues its steps play.
+    for (uint16_t p = 0; p <= max_page_number; ++p)
+        if (sel.pages[p])
+            for (const CueStack* s : page_table[p].stacks)
+                if (s && s->number <= max_cue_stack_number) sel.stacks[s->number] = true;
+    for (uint32_t n = 1; n <= max_cue_stack_number; ++n) {
+        const CueStack* s = sel.stacks[n] ? cue_stack_table[n] : nullptr;
+        for (uint16_t i = 0; s && i < s->step_count; ++i)
+            if (s->steps[i].cue_number <= max_cue_number) sel.cues[s->steps[i].cue_number] = true;
+    }
+    if (!write_record_file_atomically(path, &write_item_selection, &sel)) {
+        show_message("Can't write show file", true);
+        return 0;
+    }
+    if (update_status) write_status_show_name(path);
+    return 1;
+}
+
 int export_selected_heads(const char* path, bool update_status) {
     if (start_flags.playback_only || !path) return 0;
     Selection sel{{}, {}, {}, path};
@@ -201,11 +285,8 @@ int export_selected_heads(const char* path, bool update_status) {
         if (std::find(sel.types.begin(), sel.types.end(), s.personality) == sel.types.end())
             sel.types.push_back(s.personality);
     }
-    if (sel.channels.empty()) {
-        // The cue, stack and page selections of the store windows are not kept yet.
-        show_message("No selected heads or items", true);
-        return 0;
-    }
+    // Without selected heads the store windows' selections say what goes.
+    if (sel.channels.empty()) return export_selected_items(path, update_status);
     abort_autosave();
     if (!write_record_file_atomically(path, &write_selection, &sel)) {
         show_message("Can't write show file", true);

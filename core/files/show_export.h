@@ -9,9 +9,14 @@ struct RecordWriter;
 // The selected heads with what belongs to them: their head types, their patch channels, the
 // palettes, groups and cues with only their entries on those heads, the FX waves, the FX whose
 // cue is written, the cue stacks that play a written cue and the pages holding such stacks. 1 when
-// written (through a temporary file and one rename); 0 with "No selected heads or items" when no
-// head is selected and no item either, or "Can't write show file" when the file cannot be written.
+// written (through a temporary file and one rename); 0 with "Can't write show file" when the file
+// cannot be written.
+// Without a selected head, export_selected_items does the work.
 int export_selected_heads(const char* path, bool update_status);
+// The whole show but for its cues, cue stacks and pages: only those selected in the CUE STORE,
+// CUE STACK STORE and PAGE windows go, a page with the stacks on its playbacks, a stack with the
+// cues its steps play. 0 with "No selected heads or items" when no window has a selection.
+int export_selected_items(const char* path, bool update_status);
 
 // The selected-channel writers: the record with only the entries on channels marked in selected
 // (indexed by channel). A cue writes nothing when neither an entry nor an FX instance is left

@@ -8,12 +8,15 @@
 
 #include "core/services/file_access.h"
 #include "core/files/fx_records.h"
+#include "core/files/layout_records.h"
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/record_limits.h"
 #include "core/files/record_reader.h"
 #include "core/files/show_load.h"
 #include "core/files/structure_records.h"
+#include "core/files/show_record_table.h"
+#include "core/files/small_show_records.h"
 #include "core/heads/personality_counts.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
@@ -225,6 +228,7 @@ int import_show_items(const char* path) {
     std::memset(tables.waves, 0, sizeof tables.waves);
     std::memset(tables.fx, 0, sizeof tables.fx);
     std::memset(tables.key_macros, 0, sizeof tables.key_macros);
+    std::memset(tables.exec_grids, 0, sizeof tables.exec_grids);
     std::memset(tables.palettes, 0, sizeof tables.palettes);
     show_load_state.generic_dimmer_file_id = 0;
 
@@ -292,7 +296,46 @@ int import_show_items(const char* path) {
                 if (import_options & import_palettes)
                     done = r->show_file_version >= 3 && import_palette_record(*r) != 0;
                 break;
-            default: break;  // the kinds whose import loaders are not built are passed over
+            case 'T':
+                // The settings, while a load mask is set (Import Settings sets its own).
+                if (show_load_state.settings_load_mask && !letters[1])
+                    if (ShowRecordLoader loader = show_record_loader('T')) loader(*r, letters);
+                break;
+            case 'Y':
+                if ((import_options & import_settings) && !letters[1])
+                    if (ShowRecordLoader loader = show_record_loader('Y')) done = loader(*r, letters) != 0;
+                break;
+            case 'Z':
+                // A view of a number the show already has stays.
+                if ((import_options & import_settings) && !letters[1]) done = read_view_record(*r, false) != 0;
+                break;
+            case 'D':
+                if ((import_options & import_settings) && !letters[1])
+                    done = read_automation_record(*r, false, false) != nullptr;
+                break;
+            case 'U':
+                if ((import_options & import_curves) && !letters[1]) done = read_curve_record(*r) != 0;
+                break;
+            case 'A':
+                if ((import_options & import_playbacks) && !letters[1]) done = read_text_record(*r) != 0;
+                break;
+            case 'H':
+                if ((import_options & import_vis) && !letters[1]) done = import_layout_item_record(*r) != 0;
+                break;
+            case 'R':
+                if ((import_options & import_grids) && !letters[1]) done = import_grid_record(*r) != nullptr;
+                break;
+            case 'M':
+                if ((import_options & import_playbacks) && !letters[1]) done = import_exec_grid_record(*r) != nullptr;
+                break;
+            case 'N':
+                if ((import_options & import_playbacks) && !letters[1])
+                    done = import_exec_grid_item_record(*r) != nullptr;
+                break;
+            case 'K':
+                if ((import_options & import_settings) && !letters[1]) done = import_key_macro_record(*r) != 0;
+                break;
+            default: break;  // the kinds an import does not take are passed over
         }
         if (!done) ok = false;
         if (!r->record_ended) show_record_skip_record(*r);

@@ -33,6 +33,7 @@ struct ShowImportTables {
     uint16_t waves[201];
     uint16_t fx[1001];
     uint16_t key_macros[501];
+    uint16_t exec_grids[101];
     uint16_t palettes[4][1025];       // per palette type, by number
 };
 extern ShowImportTables show_import_tables;
@@ -53,6 +54,22 @@ int import_patch_channel_record(RecordReader& r);
 // group, or null when it was not imported.
 struct Group;
 Group* import_group_record(RecordReader& r);
+
+// An R record: a user grid takes the first free user grid from its number ("Out of grids" when
+// none), a group's grid follows the group's new number ("No group for Group Grid id"); its cells'
+// channels translate through the channel table.
+struct Grid;
+Grid* import_grid_record(RecordReader& r);
+// An M record: its own number when free, else the first free one from 1 to 99 ("All grids
+// already allocated" when none); the exec grid table maps the file's number to it.
+struct ExecGrid;
+ExecGrid* import_exec_grid_record(RecordReader& r);
+// An N record of an imported exec grid: a reference to a key macro, stack, cue, FX, group or
+// palette follows what the import made of it; an item whose object was not imported is dropped.
+struct ExecGridItem;
+ExecGridItem* import_exec_grid_item_record(RecordReader& r);
+// A K record: its own number when free, else the first free one from 1 to 499. 1 when read.
+int import_key_macro_record(RecordReader& r);
 
 // An imported item left with nothing to play is dropped when the current show has patched heads
 // or the patch comes along with the import.

@@ -403,6 +403,10 @@ int read_key_macro_record(RecordReader& r, bool replace) {
     if (number == 0 || number > max_key_macros) return 0;
     // A key macro being replaced goes only once the new one has been read whole.
     if (key_macro_table[number] && !replace) return 0;
+    return read_key_macro_fields(r, number);
+}
+
+int read_key_macro_fields(RecordReader& r, uint32_t number) {
     char name[16];
     show_record_read_text(r, name, sizeof name);
     const uint16_t steps = show_record_read_hex(r);
@@ -475,6 +479,17 @@ int read_text_record(RecordReader& r) {
     show_text_table[number].change_counter = counter;
     return 1;
 }
+
+int replace_show_text(uint32_t number, const char* text) {
+    if (number < 1 || number > max_show_texts || !text) return 0;
+    char* copy = dup_show_text(text);
+    if (!copy) return 0;
+    free_show_text(show_text_table[number].text);
+    show_text_table[number].text = copy;
+    return 1;
+}
+
+const char* show_text(uint32_t number) { return number <= max_show_texts ? show_text_table[number].text : nullptr; }
 
 int write_text_record(RecordWriter& w, uint32_t number) {
     if (number > max_show_texts || !show_text_table[number].text) return 1;

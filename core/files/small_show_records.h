@@ -47,6 +47,12 @@ struct ShowText {
     uint32_t change_counter;
 };
 extern ShowText show_text_table[max_show_texts + 1];
+// Texts 1 to 1000 (the pixel-map heads' media texts, page × 256 + image): a copy of text takes
+// the slot's place and the old one is freed. 0 for a slot outside 1-1000 or when no copy could be
+// made; the slot then keeps its text.
+int replace_show_text(uint32_t number, const char* text);
+// The slot's text, or null.
+const char* show_text(uint32_t number);
 
 int read_view_record(RecordReader& r, bool replace);
 int write_view_record(RecordWriter& w, uint32_t number);
@@ -68,6 +74,8 @@ int write_rdm_devices_record(RecordWriter& w);
 // cannot be read.
 int load_rdm_config_from_show(const char* path);
 int read_key_macro_record(RecordReader& r, bool replace);
+// The fields after the number, as key macro number (replacing one there once read whole).
+int read_key_macro_fields(RecordReader& r, uint32_t number);
 int write_key_macro_record(RecordWriter& w, uint32_t number);
 int read_text_record(RecordReader& r);
 int write_text_record(RecordWriter& w, uint32_t number);

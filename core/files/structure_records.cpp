@@ -117,13 +117,19 @@ int write_all_groups(RecordWriter& w) {
 
 // Grids.
 
+GridRecordHeader read_grid_record_header(RecordReader& r) {
+    GridRecordHeader h;
+    h.number = show_record_read_hex32(r);
+    show_record_read_text(r, h.name, sizeof h.name);
+    h.flags = uint16_t(show_record_read_hex32(r) & 0xffff);
+    h.width = show_record_read_hex(r);
+    h.height = show_record_read_hex(r);
+    return h;
+}
+
 Grid* read_grid_record(RecordReader& r, bool replace) {
-    const uint32_t number = show_record_read_hex32(r);
-    char name[16];
-    show_record_read_text(r, name, sizeof name);
-    const uint16_t flags = uint16_t(show_record_read_hex32(r) & 0xffff);
-    const uint16_t width = show_record_read_hex(r);
-    const uint16_t height = show_record_read_hex(r);
+    const GridRecordHeader h = read_grid_record_header(r);
+    const uint32_t number = h.number;
     if (number == 0 || number > max_grid_number) {
         show_record_parse_error(r, "Grid id out of range");
         return nullptr;
@@ -133,13 +139,24 @@ Grid* read_grid_record(RecordReader& r, bool replace) {
         show_record_parse_error(r, "Grid already allocated");
         return nullptr;
     }
+    Grid* g = read_grid_record_body(r, h, uint16_t(number));
+    if (!g) return nullptr;
+    std::unique_lock lock(grid_locks[number]);
+    if (grid_table[number]) free_grid(grid_table[number]);
+    grid_table[number] = g;
+    return g;
+}
+
+Grid* read_grid_record_body(RecordReader& r, const GridRecordHeader& h, uint16_t number) {
+    const char* name = h.name;
+    const uint16_t flags = h.flags, width = h.width, height = h.height;
     const uint64_t cells = uint64_t(width) * height;
     if (width > max_grid_width || cells > patch_channel_count()) {
         show_record_parse_error(r, "Grid size too big");
         return nullptr;
     }
     if (!record_count_fits(r, cells, 6, patch_channel_count())) return nullptr;
-    Grid* g = new_grid(uint16_t(number), width, height, height);
+    Grid* g = new_grid(number, width, height, height);
     if (!g) return nullptr;
     g->flags = flags;
     std::snprintf(g->name, sizeof g->name, "%s", name);
@@ -190,9 +207,6 @@ Grid* read_grid_record(RecordReader& r, bool replace) {
         free_grid(g);
         return nullptr;
     }
-    std::unique_lock lock(grid_locks[number]);
-    if (grid_table[number]) free_grid(grid_table[number]);
-    grid_table[number] = g;
     return g;
 }
 
@@ -305,7 +319,8 @@ void single_slashes(char* text) {
     *out = 0;
 }
 
-// The fields after the grid number, as an item of g.
+}  // namespace
+
 ExecGridItem* read_exec_grid_item_fields(RecordReader& r, ExecGrid* g) {
     const uint16_t cell = show_record_read_hex(r);
     const uint32_t flags = show_record_read_hex32(r);
@@ -335,8 +350,6 @@ ExecGridItem* read_exec_grid_item_fields(RecordReader& r, ExecGrid* g) {
     *link = item;
     return item;
 }
-
-}  // namespace
 
 ExecGridItem* read_exec_grid_item_record(RecordReader& r) {
     const uint32_t number = show_record_read_hex32(r);

@@ -18,6 +18,15 @@ int write_group_record(RecordWriter& w, const Group* group);
 int write_all_groups(RecordWriter& w);
 
 Grid* read_grid_record(RecordReader& r, bool replace);
+// A grid record in two steps, for readers that number the grid themselves: the fields ahead of
+// the cells, then the cells and the rest as a grid of the given number, not yet in the table.
+struct GridRecordHeader {
+    uint32_t number = 0;
+    char name[16] = {};
+    uint16_t flags = 0, width = 0, height = 0;
+};
+GridRecordHeader read_grid_record_header(RecordReader& r);
+Grid* read_grid_record_body(RecordReader& r, const GridRecordHeader& h, uint16_t number);
 int write_grid_record(RecordWriter& w, uint32_t number, bool selected_only);
 int write_all_grid_records(RecordWriter& w);
 
@@ -26,6 +35,8 @@ ExecGrid* read_exec_grid_record(RecordReader& r);
 // The grid of an M record, not put in the table (the caller owns it); null when damaged.
 ExecGrid* read_exec_grid_record_aside(RecordReader& r);
 ExecGridItem* read_exec_grid_item_record(RecordReader& r);
+// The fields after the grid number, as an item appended to its cell of g.
+ExecGridItem* read_exec_grid_item_fields(RecordReader& r, ExecGrid* g);
 // An N record taken only as an item of g: one naming another grid fails the record.
 ExecGridItem* read_exec_grid_item_record_of(RecordReader& r, ExecGrid* g);
 int write_exec_grid_records(RecordWriter& w, uint32_t number);

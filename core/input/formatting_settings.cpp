@@ -28,3 +28,16 @@ float ticks_to_seconds(float ticks) {
     const uint32_t whole = ticks > 0 && ticks < 4294967296.0f ? static_cast<uint32_t>(ticks) : 0;
     return float(ticks_to_hundredths(whole)) / 100.0f;
 }
+
+int apply_text_case_option(char* text) {
+    if (!text) return 0;
+    auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; };
+    const uint32_t mode = formatting_settings.big_text_mode;
+    if (mode == 1 || mode == 3) {
+        for (char* p = text; *p; ++p) *p = upper(*p);
+    } else if (mode == 2) {
+        for (char* p = text; *p; ++p)
+            if (p == text || p[-1] == ' ') *p = upper(*p);
+    }
+    return 1;
+}

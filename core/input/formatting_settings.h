@@ -10,6 +10,10 @@ struct FormattingSettings {
 };
 extern FormattingSettings formatting_settings;
 
+// "Big text mode" on a display text: ALL CAPS (and Large) upper-cases it, First Letter each word's
+// first letter; 1, or 0 for no text.
+int apply_text_case_option(char* text);
+
 // Frames per second of the selected timecode type: 25, 30, 30 or 24.
 uint32_t timecode_frame_rate();
 // Engine ticks to seconds (33.3333 ticks a second), in whole ticks rounded as every time display

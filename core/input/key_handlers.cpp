@@ -142,6 +142,7 @@ int window_of_key(uint32_t code) {
 int open_window_on_release(int target, bool pressed) {
     InputState& s = input_state;
     if (s.window_hold_active) {
+        call_hook(H::end_window_hold, s.held_window);
         s.window_hold_active = false;
         if (target == s.held_window) return 0;
     }

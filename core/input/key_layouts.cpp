@@ -6,6 +6,7 @@
 
 #include "core/input/console_services.h"
 #include "core/input/key_macros.h"
+#include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 
 namespace {
@@ -153,6 +154,14 @@ constexpr CodeRange halvard_section[] = {
     {80, 80, 398}, {81, 81, 399}, {82, 82, 396}, {83, 83, 397},
 };
 
+// The Halvard Wing's own layout: flashes 1-30, pauses 1-15, GO and SELECT 1-15, the page keys,
+// BIG GO, and the page keys again as they report from 80 on.
+constexpr CodeRange halvard_wing[] = {
+    {0, 14, 336},  {15, 29, 468}, {30, 41, 360}, {42, 44, 455}, {45, 56, 372}, {57, 59, 384}, {60, 68, 351},
+    {69, 74, 400}, {75, 75, 399}, {76, 76, 398}, {77, 77, 397}, {78, 78, 396}, {79, 79, 290}, {80, 80, 398},
+    {81, 81, 399}, {82, 82, 396}, {83, 83, 397},
+};
+
 template <size_t N>
 uint32_t code_in(const CodeRange (&ranges)[N], uint32_t position) {
     for (const CodeRange& r : ranges)
@@ -251,7 +260,13 @@ bool halvard_layout_active() {
     return mode >= 16 && mode <= 18;
 }
 
-uint32_t wing_key_code(uint32_t position, bool wexley) {
+uint32_t wing_key_code(uint32_t wing, uint32_t position, bool prefer_halvard) {
+    const uint32_t word = wing < 8 ? wing_setup_word[wing] : 0;
+    if (word & wing_setup_halvard) return position < halvard_section_positions ? code_in(halvard_wing, position) : 0;
+    // A Halvard console's wing 0 is its own playback section (on an Ostrel as Cv223 only when asked).
+    if (wing == 0 && halvard_layout_active() && (setup_value(opt_console_mode) != 2 || prefer_halvard))
+        return position < halvard_section_positions ? code_in(halvard_section, position) : 0;
+    const bool wexley = word & wing_setup_wexley;
     if (wexley) {
         if (position >= wexley_wing_positions) return 0;
         return position < 64 ? code_in(standard_wing, position) : code_in(wexley_upper, position);

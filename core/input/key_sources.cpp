@@ -30,7 +30,7 @@ namespace {
 
 using H = SubsystemHook;
 
-constexpr uint32_t soft_l1 = 317, soft_l2 = 318;
+constexpr uint32_t soft_l1 = 317, soft_l2 = 318, key_time_line = 227, key_time_line_layout = 230;
 
 // With ALT held the front panel's THRU, FAN, SINGLE and GROUP act as TIME, MIR, PAIR and HEAD.
 uint32_t alt_remapped(uint32_t code) {
@@ -151,8 +151,32 @@ int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
         }
     }
     track_held_key(1, uint16_t(index), state != 0);
+    // The compact front panel's TIME LINE key is its layout key: it goes on as code 230.
+    if (source == 0 && panel_hardware.front.kind == 5 && code == key_time_line) {
+        code = key_time_line_layout;
+        set_key_down(code, uint8_t(state ? 1 : 0));
+        if (desk_locked) {
+            refuse_locked();
+            return 0;
+        }
+        if (handle_power_on_combination(code, state)) return 1;
+        if (run_key_macro_step(macro_step_board_key, uint16_t(index), state, 0)) return 1;
+        return dispatch_key(state ? (code | key_press | key_from_panel) : (code | key_from_panel), 0);
+    }
     set_key_down(code, uint8_t(state ? (alt_bit | 1) : 0));
-    (void)source;
+    if (code == key_ctrl && !state) input_state.selected_wing_for_ctrl = -1;
+    // HELP on CTRL or SHIFT explains the modifier; a HELP held for it ends the window hold.
+    const bool help_held = key_held(key_help);
+    const bool help_asked = (code == key_ctrl || code == key_shift) && (help_held || call_hook(H::help_mode_on));
+    // The encoders' SHIFT and CTRL faces follow the modifiers; a SHIFT let go under ALT and CTRL
+    // leaves them as they are.
+    if (code == key_alt || (code == key_ctrl && !help_asked) ||
+        (code == key_shift && (state || !(key_held(key_alt) && ctrl_held()))))
+        call_hook(H::refresh_encoder_soft_buttons);
+    if (help_asked) {
+        call_hook(H::show_help_for_key, 19, code == key_ctrl ? 2 : 1);
+        if (help_held) input_state.window_hold_active = false;
+    }
     // Both SHIFT keys (or SHIFT with ALT and CTRL) toggle board test mode; entering it needs "plim"
     // on the command line.
     if (code == key_shift && state && (shift_before || (key_held(key_alt) && ctrl_held()))) {
@@ -177,7 +201,8 @@ int handle_wing_key(uint32_t wing, uint32_t button, uint32_t state) {
     if (call_hook(H::forward_key_to_linked_console, 8, int(button), int(state), int(wing))) return 1;
     note_user_activity();
     log_trace(5, wing, button, state);
-    if (button > 130 || wing > 7) return 0;
+    // A wing driven by DMX input has no keys of its own.
+    if (button > 130 || wing > 7 || (wing_setup_word[wing] & 0x04)) return 0;
     if (desk_locked) {
         refuse_locked();
         return 0;
@@ -200,7 +225,13 @@ int handle_wing_key(uint32_t wing, uint32_t button, uint32_t state) {
         return 0;
     }
     track_held_key(5, uint16_t(button), state != 0);
-    const uint32_t code = wing_key_code(button, (wing_setup_word[wing] & 0x40) != 0);
+    const uint32_t code = wing_key_code(wing, button, false);
+    const bool help_held = key_held(key_help);
+    if ((help_held || call_hook(H::help_mode_on)) && code != key_help) {
+        call_hook(H::show_help_for_key, 19, int(code));
+        if (help_held) input_state.window_hold_active = false;
+        return 1;
+    }
     if (run_key_macro_step(macro_step_wing_key, uint16_t(button), state, wing)) return 1;
     set_key_down(code, uint8_t(state ? 1 : 0));
     const uint32_t word = code | (wing << 16) | key_from_panel;
@@ -226,6 +257,7 @@ int handle_pc_key(uint32_t code, int type, uint32_t arg) {
     }
     track_held_key(7, uint16_t(code), pressed);
     if (code >= key_shift && code <= key_alt) {
+        call_hook(H::refresh_encoder_soft_buttons);
         if (code != key_alt) run_key_macro_step(macro_step_pc_key, uint16_t(code), pressed ? 1 : 0, 0);
         run_key_macro_step(macro_step_key_word, 0, pressed ? (code | key_press) : code, 0);
         return 1;

@@ -124,7 +124,9 @@ void run_input_timers() {
     if (s.window_key_press_tick && now > s.window_key_press_tick + window_hold_ticks) {
         s.window_hold_active = true;
         s.window_key_press_tick = 0;
+        call_hook(H::hold_window_open, s.held_window);
     }
+    if (!call_hook(H::remote_control_active)) call_hook(H::refresh_encoder_soft_buttons);
     const bool idle = now > s.last_activity_tick + screen_saver_idle_ticks;
     if (idle) {
         if (!screen_saver_on) {

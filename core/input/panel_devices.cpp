@@ -178,8 +178,12 @@ void check_usb_panels() {
             r.device_type = panel_other_interface;
     }
     p.search_at_start = false;
-    if (p.lamp_test_shown_at && double(now() - p.lamp_test_shown_at) > 5 * ticks_per_second)
-        show_lamp_test_pattern(0);
+    // A lamp test pattern goes back to the lamps' states after five seconds, unless the marker
+    // file "noledtimeout" keeps it up.
+    if (p.lamp_test_shown_at && double(now() - p.lamp_test_shown_at) > 5 * ticks_per_second) {
+        if (marker_file_exists("noledtimeout")) p.lamp_test_shown_at = 0;
+        else show_lamp_test_pattern(0);
+    }
     drain_input_events();
 }
 

@@ -8,6 +8,7 @@
 #include "core/input/console_services.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/formatting_settings.h"
 #include "core/input/key_layouts.h"
 #include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
@@ -23,12 +24,20 @@ constexpr uint8_t broad_states = 0xf7;   // 0, 1, 2, 4, 5, 6, 7
 constexpr uint8_t narrow_states = 0x53;  // 0, 1, 4, 6
 
 uint8_t halvard_lamp[wing_lamps];
+// The on-screen Halvard panel's lamps: in Halvard mode both the Halvard-layout lamps and the wings'
+// lamp messages reach it, the last one sent showing.
+uint8_t onscreen_wing_lamp[wing_lamps];
 bool rgb_test_on = false;
 
 PanelHardware& hw() { return panel_hardware; }
 bool shutting_down() { return shutdown_step != 0; }
 bool halvard_mode() { return halvard_layout_active(); }
 bool front_present() { return hw().front.flags & 1; }
+// Wing 0's first four playbacks are copied to remote panel 0 while the wand is on the serial port
+// or wing 0 is set up with its remote panel copy.
+bool remote_panel_copy_on() {
+    return (setup_value(opt_serial_remote_protocol) & 0x20) || (wing_setup_word[0] & 0x100);
+}
 bool wing_present(uint32_t wing) { return wing < panel_wing_count && (wing_detected_state[wing] & 1); }
 uint8_t data(uint32_t v) { return uint8_t(0x80 | (v & 0x7f)); }
 // The panels take 7-bit levels: a brighter one goes out full, never as its low bits (200 was 72).
@@ -57,6 +66,7 @@ bool level_panel_present() { return front_present() || hw().kw812e_row >= 0 || h
 
 void send_halvard_lamp(uint32_t lamp, uint32_t state) {
     halvard_lamp[lamp] = uint8_t(state);
+    if (halvard_mode()) onscreen_wing_lamp[lamp] = uint8_t(state);
     const uint8_t m[] = {0x07, 0x82, data(lamp), data(state)};
     send_row(hw().halvard_lamp_row, m, 4);
 }
@@ -89,10 +99,10 @@ int set_front_panel_key_lamp(uint32_t key, uint32_t state) {
     if (f.key_lamp[key] == state) return 1;
     f.key_lamp[key] = uint8_t(state);
     const uint32_t sent = shutting_down() ? 0 : state;
-    if (front_present()) {
-        const uint8_t m[] = {0x07, 0x82, data(key), data(sent)};
-        send_to_front_panel(m, 4);
-    }
+    // The board the on-screen panel plays hears every lamp; a front panel when it is there.
+    const uint8_t m[] = {0x07, 0x82, data(key), data(sent)};
+    hand_bytes_to_link(H::write_emulated_panel, 0, m, 4);
+    if (front_present()) send_to_front_panel(m, 4);
     static const uint32_t wand_keys[] = {52, 53, 60, 62, 63, 64, 67, 68};
     for (uint32_t k : wand_keys)
         if (k == key) call_hook(H::wand_remote_recently_seen);
@@ -111,8 +121,10 @@ void set_front_panel_lamp_direct(uint32_t key, uint32_t state) {
 void resend_key_lamps(bool all) {
     FrontPanelState& f = hw().front;
     if (!all) {
-        // Unknown states: the next set of each lamp goes out whatever it is.
+        // Unknown states: the next set of each lamp goes out whatever it is, and the playbacks set
+        // theirs again.
         std::memset(f.key_lamp, lamp_unknown, sizeof f.key_lamp);
+        call_hook(H::mark_playbacks_dirty);
         return;
     }
     if (!front_present()) return;
@@ -187,9 +199,14 @@ void set_halvard_lamp(uint32_t button, uint32_t group, uint32_t state) {
     send_halvard_lamp(lamp, shutting_down() ? 0 : state);
 }
 
-void clear_halvard_lamp_cache() { std::memset(halvard_lamp, 0, sizeof halvard_lamp); }
+void clear_halvard_lamp_cache() {
+    std::memset(halvard_lamp, 0, sizeof halvard_lamp);
+    std::memset(onscreen_wing_lamp, 0, sizeof onscreen_wing_lamp);
+}
 
 const uint8_t* builtin_wing_lamp_states() { return halvard_lamp; }
+
+const uint8_t* onscreen_wing_lamp_states() { return onscreen_wing_lamp; }
 
 void set_builtin_wing_lamp(uint32_t lamp, uint32_t state) {
     if (lamp >= wing_lamps || state > 7 || halvard_lamp[lamp] == state) return;
@@ -201,6 +218,8 @@ void set_wing_lamp(uint32_t wing, uint32_t lamp, uint32_t state) {
     WingRecord& w = hw().wings[wing];
     if (w.lamp[lamp] == state) return;
     w.lamp[lamp] = uint8_t(state);
+    // Only wing 0 is drawn there: the lamp messages carry no wing number.
+    if (halvard_mode() && wing == 0) onscreen_wing_lamp[lamp] = uint8_t(shutting_down() ? 0 : state);
     int row = wing_row(wing);
     uint32_t sent_lamp = lamp;
     if (wing_setup_word[wing] & 0x80) {   // a Wexley Top: the Wexley Wing below carries it
@@ -268,6 +287,12 @@ uint32_t wing_button_lamp_number(WingLampLayout layout, uint32_t b, uint32_t f) 
 
 void set_wing_button_lamp(uint32_t wing, uint32_t button, uint32_t function, uint32_t state) {
     if (wing >= panel_wing_count || state > 7) return;
+    if (wing == 0 && button <= 3 && remote_panel_copy_on()) {
+        static const uint32_t offset[] = {0, 8, 4, 12};
+        const uint32_t index = function <= 3 ? button + offset[function] : 0;
+        const uint32_t shown = state == 2 && function >= 1 && function <= 3 ? 1 : state;
+        call_hook(H::remote_panel_set_lamp, 0, int(index), int(shown));
+    }
     const WingLampLayout layout = wing_lamp_layout(wing);
     const uint32_t lamp = wing_button_lamp_number(layout, button, function);
     if (lamp == no_lamp) return;
@@ -287,10 +312,19 @@ void set_wing_rgb(uint32_t wing, uint32_t index, uint32_t rgb) {
     if (hw().debug_options & debug_trace_lamps) log_trace(19, index, rgb, wing + 0x8001);
 }
 
-void set_wing_key_colour(uint32_t wing, uint32_t key, uint32_t colour) {
+namespace {
+
+// A key colour's five bits a colour spread over the LED's eight.
+uint32_t key_colour_rgb(uint32_t colour) {
     auto full = [colour](int shift) { return ((colour >> shift) & 0x1f) * 255 / 31 << shift; };
-    set_wing_rgb(wing, key, full(16) | full(8) | full(0));
+    return full(16) | full(8) | full(0);
 }
+
+}  // namespace
+
+void set_wing_key_colour(uint32_t wing, uint32_t key, uint32_t colour) { set_wing_rgb(wing, key, key_colour_rgb(colour)); }
+
+void set_panel_key_colour(uint32_t key, uint32_t colour) { set_front_panel_rgb(key, key_colour_rgb(colour)); }
 
 void set_wing_display_level(uint32_t wing, uint32_t index, uint32_t value) {
     if (wing >= panel_wing_count || index > 4) return;
@@ -348,9 +382,22 @@ void set_wing_encoder_legend(uint32_t wing, uint32_t encoder, const char* text, 
     if (wing >= panel_wing_count || encoder >= 24 || !text) return;
     char cut[13];
     std::snprintf(cut, sizeof cut, "%s", text);
+    apply_text_case_option(cut);
+    const uint32_t word = wing_setup_word[wing];
+    // A wing of remote panels: four legends on each of its six panels.
+    auto to_remote_panel = [&](uint32_t panel) {
+        HookArgs a;
+        a.a = int(panel), a.b = int(encoder & 3), a.c = flag, a.text = cut;
+        call_hook(H::remote_panel_set_legend, a);
+    };
+    if (word & 0x10) return to_remote_panel(wing * 6 + encoder / 4);
+    if (wing == 0 && encoder < 4 && remote_panel_copy_on()) {
+        to_remote_panel(0);
+        if (word & 0x80) return;
+    }
     int row = -1;
     uint32_t code = encoder;
-    if (wing_setup_word[wing] & 0x80) {
+    if (word & 0x80) {
         if (wing == 0 || !wing_present(wing - 1) || !(wing_setup_word[wing - 1] & 0x40)) return;
         row = wing_row(wing - 1);
         code = encoder + 24;

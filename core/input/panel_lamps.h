@@ -23,12 +23,16 @@ void clear_halvard_lamp_cache();
 // clients of this console, set from the console a client works.
 const uint8_t* builtin_wing_lamp_states();
 void set_builtin_wing_lamp(uint32_t lamp, uint32_t state);
+// What the on-screen Halvard panel shows on its 119 wing lamps.
+const uint8_t* onscreen_wing_lamp_states();
 
 // Wings.
 void set_wing_lamp(uint32_t wing, uint32_t lamp, uint32_t state);
 void set_wing_rgb(uint32_t wing, uint32_t index, uint32_t rgb);
 // A key colour of five bits a colour (red in bits 16-20, green 8-12, blue 0-4) on a wing's key LED.
 void set_wing_key_colour(uint32_t wing, uint32_t key, uint32_t colour);
+// The same on a key LED of the front panel.
+void set_panel_key_colour(uint32_t key, uint32_t colour);
 void set_wing_display_level(uint32_t wing, uint32_t index, uint32_t value);
 void send_wing_display_levels(uint32_t wing);
 // The wing's LCD at full brightness and contrast, its stored levels left for the next update.

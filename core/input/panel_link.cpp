@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "core/input/engine_tick_source.h"
 #include "core/input/faders.h"
 #include "core/input/input_events.h"
 #include "core/input/key_sources.h"
@@ -42,30 +41,6 @@ Seen fresh_seen() {
     return s;
 }
 Seen seen = fresh_seen();
-
-// The writer's acceleration state per encoder.
-struct EncoderTurns {
-    uint32_t last_tick = 0;
-    int count = 0;
-    bool any = false;
-};
-EncoderTurns turns[256];
-
-// The level the panel last sent for each main fader (the board's own record of its faders).
-int sent_fader[max_main_fader + 1] = {};
-
-void queue(uint8_t code, uint8_t second, uint8_t third) {
-    const uint8_t message[3] = {code, uint8_t(0x80 | second), uint8_t(0x80 | third)};
-    panel_link_write(message, 3);
-}
-
-void queue_key(uint8_t code, uint32_t key, bool pressed) {
-    queue(code, uint8_t(key & 127), uint8_t(((key >> 7) & 0x3f) | (pressed ? 0x40 : 0)));
-}
-
-void queue_fader(uint8_t code, uint32_t fader, uint32_t level) {
-    queue(code, uint8_t(level & 127), uint8_t(((fader & 0x3f) << 1) | ((level >> 7) & 1)));
-}
 
 void handle_message(const uint8_t* m) {
     const uint32_t low = m[1] & 127, high = m[2] & 127;
@@ -123,7 +98,7 @@ int panel_link_write(const uint8_t* bytes, int count) {
     return n;
 }
 
-int panel_link_read(uint8_t* out, int size) {
+int emu_board_out_get(uint8_t* out, int size) {
     const int n = std::clamp(ring.count, 0, std::max(size, 0));
     for (int i = 0; i < n; ++i) out[i] = ring.bytes[(ring.read + i) % panel_link_size];
     ring.read = (ring.read + n) % panel_link_size;
@@ -131,39 +106,9 @@ int panel_link_read(uint8_t* out, int size) {
     return n;
 }
 
-void panel_key_down(uint32_t key) { queue_key(panel_message_key, key, true); }
-void panel_key_up(uint32_t key) { queue_key(panel_message_key, key, false); }
-void panel_extra_key_down(uint32_t key) { queue_key(panel_message_extra_key, key, true); }
-void panel_extra_key_up(uint32_t key) { queue_key(panel_message_extra_key, key, false); }
-void panel_fader_moved(uint32_t fader, uint32_t level) {
-    if (fader <= max_main_fader) sent_fader[fader] = int(level & 0xff);
-    queue_fader(panel_message_fader, fader, level);
-}
-
-int panel_fader_position(uint32_t fader) { return fader <= max_main_fader ? sent_fader[fader] : 0; }
-
-void resend_panel_fader(uint32_t fader) {
-    if (fader <= max_main_fader) queue_fader(panel_message_fader, fader, uint32_t(sent_fader[fader]));
-}
-void panel_wing_fader_moved(uint32_t fader, uint32_t level) { queue_fader(panel_message_wing_fader, fader, level); }
-
-void panel_encoder_turned(uint32_t encoder, int32_t steps, bool accelerate) {
-    EncoderTurns& t = turns[encoder & 0xff];
-    const uint32_t now = current_engine_tick();
-    const uint32_t age = now - t.last_tick;
-    if (!t.any || age > 8) t.count = 1;
-    else if (age <= 4) ++t.count;
-    t.any = true;
-    t.last_tick = now;
-    if (accelerate && t.count > 1) steps = std::clamp(steps * t.count, -63, 63);
-    // The wire numbers encoders 0 to 7 the other way round.
-    const uint32_t wire = encoder <= 7 ? 7 - encoder : encoder;
-    queue(panel_message_encoder, uint8_t(steps & 0x7f), uint8_t(wire & 0x7f));
-}
-
 void read_panel_messages() {
     uint8_t bytes[panel_link_size];
-    const int n = panel_link_read(bytes, panel_link_size);
+    const int n = emu_board_out_get(bytes, panel_link_size);
     for (int i = 0; i < n; ++i) {
         const uint8_t b = bytes[i];
         if (b < 0x80) {
@@ -183,6 +128,4 @@ void read_panel_messages() {
 void reset_panel_link() {
     ring = Ring{};
     seen = fresh_seen();
-    for (EncoderTurns& t : turns) t = EncoderTurns{};
-    std::fill(std::begin(sent_fader), std::end(sent_fader), 0);
 }

@@ -164,7 +164,7 @@ void usb_key(const PanelDeviceRow& r, const uint8_t* m) {
             break;
         case panel_kw812b:
         case panel_kw812b_external: {
-            const uint32_t code = wing_key_code(key, false);
+            const uint32_t code = wing_key_code(0, key, true);
             if (code < 336) {
                 key = board_key_for_code(code);
                 break;

@@ -8,6 +8,7 @@
 #include "core/input/key_layouts.h"
 #include "core/input/panel_devices.h"
 #include "core/input/panel_lamps.h"
+#include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 
 namespace {
@@ -18,6 +19,9 @@ constexpr uint32_t setup_fendral = 0x08, setup_wexley_wing = 0x40, setup_wexley_
 PanelHardware& hw() { return panel_hardware; }
 
 bool halvard_mode() { return halvard_layout_active(); }
+// In Halvard mode wing 0 is the console's own playback section, given to no device unless the
+// console is an Ostrel as Cv223.
+uint16_t first_wing_for_devices() { return halvard_mode() && setup_value(opt_console_mode) != 2 ? 1 : 0; }
 
 void send(int row, std::initializer_list<uint8_t> bytes) { send_to_panel_device(row, bytes.begin(), int(bytes.size())); }
 
@@ -55,7 +59,7 @@ int assign_wing(int row, uint8_t identity) {
     const bool wexley = identity >= 0x18 && identity <= 0x1f;
     int taken = 0;
     uint16_t taken_wing = 0;
-    for (uint16_t j = halvard_mode() ? 1 : 0; j < panel_wing_count; ++j) {
+    for (uint16_t j = first_wing_for_devices(); j < panel_wing_count; ++j) {
         const uint32_t word = wing_setup_word[j];
         if (!(word & setup_fendral) || (word & (setup_halvard_wing | setup_halvard_top))) continue;
         if (wexley ? !(word & setup_wexley_wing) : (word & (setup_wexley_wing | setup_wexley_top)) != 0) continue;
@@ -80,7 +84,8 @@ int assign_external_wing(int row) {
         if (!(wing_setup_word[j] & setup_halvard_wing)) continue;
         if (!type_present_elsewhere(row, panel_kw812b_external)) {
             give_wing(row, j);
-            wing_detected_state[j] |= 0x40;
+            wing_detected_state[j] |= 0x40;   // shown in its own window
+            call_hook(SubsystemHook::open_halvard_wing_window);
             return 1;
         }
         ++taken;
@@ -146,7 +151,7 @@ int assign_wing_by_id(int row, uint16_t s) {
     if (!any) return 0;
     PanelDeviceRow& r = hw().rows[row];
     const uint16_t old = r.wing;
-    for (uint16_t j = halvard_mode() ? 1 : 0; j < panel_wing_count; ++j) {
+    for (uint16_t j = first_wing_for_devices(); j < panel_wing_count; ++j) {
         if (hw().wing_ids[j] != s + 1) continue;
         if (j == old) return 1;
         if (old < panel_wing_count) {

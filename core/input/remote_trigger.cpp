@@ -56,6 +56,7 @@ int handle_remote_key(uint32_t value, uint32_t second) {
         char text[48];
         std::snprintf(text, sizeof text, "Board test mode.  Remote %u", s);
         show_message(text, false);
+        call_hook(H::board_test_remote_seen);
         return 1;
     }
     // Steps that wait for the remote trigger take it on the engine's next tick.

@@ -7,6 +7,7 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_state.h"
+#include "core/input/mouse_pan_tilt.h"
 #include "core/input/panel_lamps.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
@@ -31,6 +32,15 @@ bool lights_alarm_phase = false;
 namespace {
 
 constexpr int window_command_line = 102, window_command_line_2 = 108;
+
+// A text hook writing into dst; dst stays empty when nothing answers.
+void call_out(SubsystemHook hook, char* dst, size_t size) {
+    dst[0] = 0;
+    HookArgs args;
+    args.out = dst;
+    args.out_size = size;
+    call_hook(hook, args);
+}
 constexpr int message_command = 273, message_update = 15;
 constexpr uint32_t enter_press = 0x80000d;
 
@@ -257,21 +267,43 @@ void format_status_flags(char* dst) {
                   call_hook(H::blind_mode) ? "Blind " : "", setup_value(opt_hot_takeover_mode) == 4 ? "Inhibit " : "",
                   call_hook(H::dmx_test_active) ? "DMXTest " : "", call_hook(H::master_at_zero) ? "Master=0 " : "",
                   call_hook(H::network_config_invalid) ? "Inv Net " : "");
+    const size_t used = std::strlen(dst);
+    call_out(H::format_output_warnings, dst + used, 256 - used);
+}
+
+// The attributes a record is limited to: "Attr mask " with no group chosen, else their letters.
+void format_attribute_mask(char* dst, size_t size) {
+    dst[0] = 0;
+    if (!command_state.record_attribute_restricted) return;
+    const uint16_t g = command_state.record_attribute_groups;
+    if (!(g & 0xf)) {
+        std::snprintf(dst, size, "Attr mask ");
+        return;
+    }
+    std::snprintf(dst, size, "%s%s%s%s mask ", g & 1 ? "I" : "", g & 2 ? "P" : "", g & 4 ? "C" : "", g & 8 ? "B" : "");
 }
 
 void format_programmer_summary(char* dst) {
-    char net[128] = "";
-    HookArgs net_args;
-    net_args.out = net;
-    net_args.out_size = sizeof net;
-    call_hook(H::format_net_status, net_args);
+    char net[128] = "", link[128] = "", mask[32] = "", fader_mode[16] = "", fan[32] = "";
+    call_out(H::format_net_status, net, sizeof net);
+    call_out(H::format_sync_link_status, link, sizeof link);
+    format_attribute_mask(mask, sizeof mask);
+    call_out(H::format_fader_mode_status, fader_mode, sizeof fader_mode);
+    call_out(H::format_fan_status, fan, sizeof fan);
 
-    char include[64] = "";
+    char include[96] = "";
     if (update_pending.fx)
         std::snprintf(include, sizeof include, "Inc FX %i", update_pending.fx);
-    else if (update_pending.cue)
-        std::snprintf(include, sizeof include, "Inc Q%i", update_pending.cue);
-    else if (update_pending.palette) {
+    else if (update_pending.cue) {
+        HookArgs step;
+        step.a = update_pending.stack_playback;
+        step.b = update_pending.cue_stack;
+        step.c = update_pending.step;
+        step.out = include;
+        step.out_size = sizeof include;
+        if (update_pending.step == 65535 || !call_hook(H::format_included_step, step))
+            std::snprintf(include, sizeof include, "Inc Q%i", update_pending.cue);
+    } else if (update_pending.palette) {
         static const char* const kinds[] = {"", "Int", "Pos", "Col", "Beam"};
         int kind = (update_pending.palette >> 12) & 7;
         if (kind >= 1 && kind <= 4)
@@ -281,8 +313,8 @@ void format_programmer_summary(char* dst) {
     char flags[256] = "";
     if (flash_phase) format_status_flags(flags);
     char main_text[640];
-    std::snprintf(main_text, sizeof main_text, "%s%s%s%s", net,
-                  shift_held() ? "Shift " : ctrl_held() ? "Ctrl " : "", include,
+    std::snprintf(main_text, sizeof main_text, "%s%s%s%s%s%s%s%s%s", net, link, mask, fader_mode, fan,
+                  mouse_pan_tilt_on() ? "P/T " : "", shift_held() ? "Shift " : ctrl_held() ? "Ctrl " : "", include,
                   autosave == 2 ? "AutoS " : autosave == 1 ? "A " : "");
     std::strncat(main_text, flags, sizeof main_text - std::strlen(main_text) - 1);
 

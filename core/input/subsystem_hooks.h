@@ -67,6 +67,16 @@
     X(engine_post_palette_list, 0) X(check_window_layout, 0) X(panel_animation_tick, 0)             \
     X(window_housekeeping_tick, 0) X(window_screen_index, 0) X(cycle_window_screen, 0)              \
     X(console_type_word, 0) X(run_shutdown_command, 0)                                            \
+    /* the remote panels (scene setters) a wing of them lights: a panel, b lamp or line, c state */ \
+    X(remote_panel_set_lamp, 0) X(remote_panel_set_legend, 0)                                     \
+    /* a Halvard wing on its own monitor has come: its window opens (queued on the main window) */ \
+    X(open_halvard_wing_window, 0)                                                                \
+    /* board test mode: remote trigger input arrived (the Debug window's remote input step) */    \
+    X(board_test_remote_seen, 0)                                                                  \
+    /* a window key held: its window shows full size until the hold ends (a: the window) */       \
+    X(hold_window_open, 0) X(end_window_hold, 0)                                                  \
+    /* the encoder soft buttons 400 up drawn again (their SHIFT and CTRL faces follow the keys) */ \
+    X(refresh_encoder_soft_buttons, 0)                                                            \
     /* pointer, wheel and keys of the console windows */                                          \
     X(forward_input_to_linked_console, 0) X(remote_display_active, 0)                             \
     /* a key, fader or encoder of a console that works another one: a kind, b code, c value, */   \
@@ -127,8 +137,18 @@
     X(blind_mode, 0) X(rdm_state_word, 0) X(dmx_test_active, 0) X(master_at_zero, 0)                \
     X(network_config_invalid, 0) X(autosave_state, 0) X(format_net_status, 0) X(format_rate, 0)     \
     X(crossfade_level, 256) X(lamp_feedback_levels, 0) X(current_show_file_name, 0)                \
+    /* into out: the sync link and control mode; the current playback's fader mode; the fan */     \
+    /* and its pieces; the step an update includes (a playback or 65535, b stack, c step; 0 */    \
+    /* when it is gone); the user, sync and output-conflict warnings */                            \
+    X(format_sync_link_status, 0) X(format_fader_mode_status, 0) X(format_fan_status, 0)           \
+    X(format_included_step, 0) X(format_output_warnings, 0)                                        \
     /* input events and key handlers */                                                            \
     X(set_panel_button_state, 0)                     \
+    /* the board the on-screen panel plays: bytes the core sends it (text, out_size the count), */ \
+    /* and the lamp (a key 0-70, b state) or item value (a item 0-118, b value) it shows */      \
+    X(write_emulated_panel, 0) X(set_panel_lamp, 0) X(set_panel_item_value, 0)                    \
+    /* the on-screen wing fader display: a fader + 24 x wing, b value */                            \
+    X(set_panel_fader_value, 0)                                                                     \
     X(process_audio_band_frame, 0)                                                                  \
     X(handle_midi_message, 0)                   \
     X(handle_msc_message, 0) X(press_fader_button, 0)                                               \
@@ -212,6 +232,8 @@
     X(send_sync_swap_state, 0) X(latch_remote_trigger, 0) X(post_audio_bump, 0)                   \
     /* programmer keys: which selected heads are active, FAN, locate and mirror */                \
     X(select_next_head, 0) X(select_previous_head, 0) X(reselect_whole_selection, 0)               \
+    /* the n-th (b) item + 1 a window (a) has selected, 0 past the last or without a selection */  \
+    X(selected_window_item, 0)                                                                     \
     X(select_next_group, 0) X(select_previous_group, 0) X(step_odd_even, 0) X(step_pair, 0)        \
     X(press_single_key, 0) X(toggle_highlight, 0) X(flip_selected_heads, 0)                        \
     X(locate_selected_heads, 0) X(fan_mode_on, 0) X(set_fan_mode, 0)                              \

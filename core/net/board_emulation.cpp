@@ -1,10 +1,13 @@
 #include "core/net/board_emulation.h"
 
+#include "core/input/engine_tick_source.h"
 #include "core/input/panel_devices.h"
 #include "core/input/panel_link.h"
+#include "core/input/subsystem_hooks.h"
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 EmuBoardState emu_board;
 
@@ -26,7 +29,9 @@ struct Frame {
 };
 Frame frame;
 
-constexpr uint32_t main_fader_count = 13;
+constexpr uint32_t main_fader_count = 13, panel_lamp_keys = 71;
+constexpr uint8_t key_message = 0x21, fader_message = 0x22, encoder_message = 0x23, key2_message = 0x41,
+                  high_fader_message = 0x42;
 
 // Data bytes after the command byte.
 int data_length(uint8_t command) {
@@ -36,6 +41,19 @@ int data_length(uint8_t command) {
         case 7: case 36: case 55: return 3;
         default: return 2;
     }
+}
+
+void put(uint8_t command, uint8_t first, uint8_t second) {
+    const uint8_t m[3] = {command, uint8_t(0x80 | (first & 0x7f)), uint8_t(0x80 | (second & 0x7f))};
+    panel_link_write(m, 3);
+}
+
+void put_key(uint8_t command, uint32_t key, bool pressed) {
+    put(command, uint8_t(key & 0x7f), uint8_t(((key >> 7) & 0x3f) | (pressed ? 0x40 : 0)));
+}
+
+void put_fader(uint8_t command, uint32_t fader, uint32_t value) {
+    put(command, uint8_t(value & 0x7f), uint8_t(((fader & 0x3f) << 1) | ((value >> 7) & 1)));
 }
 
 void handle(const Frame& f) {
@@ -53,14 +71,19 @@ void handle(const Frame& f) {
         case 8: emu_board.settings[3] = f.data[0]; break;
         case 7:
             emu_board.key_lamp[f.data[1]] = f.data[2];
+            if (f.data[1] < panel_lamp_keys) call_hook(SubsystemHook::set_panel_lamp, f.data[1], f.data[2]);
             break;
         case 10:
             // A real front panel answers for itself.
             if (panel_hardware.front.kind == 0)
-                for (uint32_t fader = 0; fader < main_fader_count; ++fader) resend_panel_fader(fader);
+                for (uint32_t fader = 0; fader < main_fader_count; ++fader)
+                    put_fader(fader_message, fader, emu_board.fader_position[fader]);
             break;
         case 55:
-            if (f.data[1] < emu_board_item_count) emu_board.item_value[f.data[1]] = f.data[2];
+            if (f.data[1] < emu_board_item_count) {
+                emu_board.item_value[f.data[1]] = f.data[2];
+                call_hook(SubsystemHook::set_panel_item_value, f.data[1], f.data[2]);
+            }
             break;
         default:
             break;
@@ -83,6 +106,16 @@ void take_byte(uint8_t b) {
     frame.expected = data_length(b);
     frame.open = frame.expected > 0;
     if (!frame.open) handle(frame);
+}
+
+void press(uint32_t key, bool down) {
+    put_key(key_message, key, down);
+    if (key < std::size(emu_board.key_pressed)) emu_board.key_pressed[key] = down;
+}
+
+void press2(uint32_t key, bool down) {
+    put_key(key2_message, key, down);
+    if (key < std::size(emu_board.key2_pressed)) emu_board.key2_pressed[key] = down;
 }
 
 }  // namespace
@@ -108,4 +141,46 @@ void emu_board_reset() {
     in_ring = Ring{};
     frame = Frame{};
     std::memset(&emu_board, 0, sizeof emu_board);
+}
+
+void emu_panel_key_down(uint32_t key) { press(key, true); }
+void emu_panel_key_up(uint32_t key) { press(key, false); }
+void emu_panel_key_click(uint32_t key) {
+    press(key, true);
+    press(key, false);
+}
+void emu_panel_key2_down(uint32_t key) { press2(key, true); }
+void emu_panel_key2_up(uint32_t key) { press2(key, false); }
+
+void emu_panel_fader(uint32_t fader, uint32_t value) {
+    put_fader(fader_message, fader, value);
+    if (fader < main_fader_count) emu_board.fader_position[fader] = uint8_t(value);
+}
+
+void emu_panel_fader_high(uint32_t fader, uint32_t value) {
+    put_fader(high_fader_message, fader, value);
+    if (fader < std::size(emu_board.high_fader_position)) emu_board.high_fader_position[fader] = uint8_t(value);
+}
+
+void emu_panel_encoder(uint32_t encoder, int32_t delta, bool accelerate) {
+    // The wire numbers encoders 0 to 7 the other way round.
+    const uint32_t wire = encoder <= 7 ? 7 - encoder : encoder;
+    int32_t sent = delta;
+    if (encoder < uint32_t(emu_board_encoder_count)) {
+        const uint32_t now = current_engine_tick();
+        const uint32_t since = now - emu_board.encoder_tick[encoder];
+        uint16_t& repeat = emu_board.encoder_repeat[encoder];
+        bool faster = false;
+        if (since > 8) {
+            repeat = 1;
+        } else if (since > 4) {
+            faster = accelerate && repeat > 1;
+        } else {
+            const uint16_t before = repeat++;
+            faster = accelerate && before != 0 && before != 0xffff;
+        }
+        emu_board.encoder_tick[encoder] = now;
+        if (faster) sent = std::clamp(delta * int32_t(repeat), -63, 63);
+    }
+    put(encoder_message, uint8_t(sent & 0x7f), uint8_t(wire));
 }

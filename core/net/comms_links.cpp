@@ -327,6 +327,29 @@ void open_comms_listener() {
     listener_address = own;
 }
 
+namespace {
+
+// An accepted connection becomes the first free link.
+void take_accepted_link(int s, uint32_t peer) {
+    int free_link = 0;
+    while (free_link < comms_link_count && (comms_links[free_link].socket || comms_links[free_link].pending_socket))
+        ++free_link;
+    char text[16];
+    log_printf("Accepted remote connection from %s", ip_text(peer, text));
+    CommsLink& l = comms_links[free_link];
+    clear_counters(l);
+    l.link_flags = 0;
+    l.peer_version = 0;
+    l.is_new = false;
+    open_link(l, s, peer);
+    // Whatever arrived before the link was ours is not part of a message we can frame.
+    uint8_t discard[512];
+    while (receive_stream(s, discard, sizeof discard) > 0) {
+    }
+}
+
+}  // namespace
+
 int accept_comms_link(uint32_t wanted_ip) {
     int free_link = -1;
     for (int i = 0; i < comms_link_count && free_link < 0; ++i)
@@ -347,19 +370,31 @@ int accept_comms_link(uint32_t wanted_ip) {
         log_printf("Rejected loopback IP for comms");
         return 0;
     }
-    char text[16];
-    log_printf("Accepted remote connection from %s", ip_text(peer, text));
-    CommsLink& l = comms_links[free_link];
-    clear_counters(l);
-    l.link_flags = 0;
-    l.peer_version = 0;
-    l.is_new = false;
-    open_link(l, s, peer);
-    // Whatever arrived before the link was ours is not part of a message we can frame.
-    uint8_t discard[512];
-    while (receive_stream(s, discard, sizeof discard) > 0) {
-    }
+    take_accepted_link(s, peer);
     return 1;
+}
+
+void accept_waiting_links() {
+    for (int taken = 0; comms_listener && taken < comms_link_count; ++taken) {
+        bool free_link = false;
+        for (int i = 0; i < comms_link_count && !free_link; ++i)
+            free_link = !comms_links[i].socket && !comms_links[i].pending_socket;
+        if (!free_link) return;
+        uint32_t peer = 0;
+        int s = accept_connection(comms_listener, &peer);
+        if (s <= 0) return;
+        if (peer == loopback) {
+            close_socket(s);
+            log_printf("Rejected loopback IP for comms");
+            continue;
+        }
+        if (!peer_is_trusted(peer)) {
+            close_socket(s);
+            log_refused_peer(peer, "console link");
+            continue;
+        }
+        take_accepted_link(s, peer);
+    }
 }
 
 int send_link_request(uint32_t ip, uint16_t flags) {

@@ -3,6 +3,7 @@
 #include "core/input/base_task.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/key_layouts.h"
 #include "core/input/setup_options.h"
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
@@ -18,7 +19,12 @@ uint32_t last_cycle_tick = 0;
 uint32_t seen_sync_type = 0;
 bool seen_remote_client = false;
 
-uint16_t keyboard_flags() { return setup_value(opt_keyboard_mode) == 3 ? link_keyboard_mode : 0; }
+// A slave asks its master for a link with these.
+uint16_t slave_flags() {
+    uint16_t f = setup_value(opt_keyboard_mode) == 3 ? link_keyboard_mode : 0;
+    if (halvard_layout_active()) f = uint16_t(f | link_own_numbering);
+    return f;
+}
 
 uint16_t client_flags() { return remote_client_link_flags(); }
 
@@ -43,7 +49,13 @@ void run_cycle() {
         asked = true;
     }
     const uint32_t followed = followed_console_ip();
-    if (!asked && followed != 0 && find_link(followed) < 0) ask_for_link(followed, keyboard_flags());
+    if (!asked && followed != 0 && find_link(followed) < 0) {
+        ask_for_link(followed, slave_flags());
+        asked = true;
+    }
+    // Linked, the listener stays open: what connects meanwhile is taken or refused, not left
+    // unanswered in the backlog.
+    if (!asked) accept_waiting_links();
     check_expired();
     check_untrusted_links();
 }
@@ -69,18 +81,11 @@ int comms_link_tick() {
     const uint32_t target = remote_target();
     const uint32_t followed = followed_console_ip();
     if (client && target != 0) {
-        const int n = find_link(target);
-        if (n >= 0) {
-            send_link_flags_message(n, client_flags());
-            send_link_hello(n, 0);
-            // The worked console's focused window is focused here too once it is open.
-            const uint16_t focus = mirrored_focus_window();
-            if (focus && remote_window_hooks().focus_mirrored_window) remote_window_hooks().focus_mirrored_window(focus);
-        }
+        send_remote_keepalive(target);
     } else if (followed != 0) {
         const int n = find_link(followed);
         if (n >= 0) {
-            send_link_flags_message(n, uint16_t(link_show_sync | keyboard_flags()));
+            send_link_flags_message(n, link_show_sync);
             send_link_hello(n, 0);
         }
     }

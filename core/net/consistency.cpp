@@ -201,7 +201,7 @@ void check_consistency(int link, const uint8_t* m, uint32_t length) {
     ConsistencyTable t;
     if (link < 0 || link >= comms_link_count || !read_consistency_table(m, length, t)) return;
     const CommsLink& l = comms_links[link];
-    if ((t.flags & sync_to_slaves) && !(t.flags & sync_to_master)) {
+    if (t.flags & sync_to_slaves) {
         // Only from the master this console follows.
         const uint32_t ip = setup_value(opt_show_data_sync_ip);
         if (sync_slave() && ip != 0 && l.ip == ip) take_patch_announcement(t);

@@ -10,6 +10,7 @@
 #include "core/show/channel_slots.h"
 #include "core/show/groups.h"
 #include "core/show/selection.h"
+#include "core/show/users.h"
 
 #include <cstring>
 #include <vector>
@@ -41,11 +42,13 @@ uint8_t* start(int n, uint16_t direction, uint16_t state) {
     return m;
 }
 
-// Writes a channel list at offset 16; the count, bounded by the message size.
+// Writes a channel list at offset 16, only the channels the current user may control; the
+// count, bounded by the message size.
 uint16_t put_channels(uint8_t* m, const std::vector<uint32_t>& channels) {
     uint32_t n = 0;
     for (uint32_t ch : channels) {
         if (18 + 2 * (n + 1) >= comms_message_limit || n == 0xffff) break;
+        if (!current_user_may_control_channel(ch)) continue;
         put_u16(m + 16 + 2 * n++, uint16_t(ch));
     }
     return uint16_t(n);
@@ -83,7 +86,8 @@ int send_control_state(int n) {
     std::vector<uint32_t> channels;
     switch (state) {
         case control_one_head: {
-            const uint32_t ch = first_selected_channel();
+            uint32_t ch = first_selected_channel();
+            if (ch && !current_user_may_control_channel(ch)) ch = 0;
             put_u16(m + 16, uint16_t(ch));
             std::memset(control_universe_flags, 0, sizeof control_universe_flags);
             if (ch) for_head_at(ch, mark_universe_of);
@@ -97,7 +101,12 @@ int send_control_state(int n) {
             for (ChannelSlot* s = programmer_list_first(); s; s = s->next_in_programmer) channels.push_back(s->channel);
             break;
         case control_group:
+            // A user who may not use the group asks for nothing.
+            if (current_user != 0 && !current_user_may_use_group(control_group_number)) put_u16(m + 12, control_nothing);
             put_u16(m + 16, control_group_number);
+            std::memset(control_universe_flags, 0, sizeof control_universe_flags);
+            if (const Group* g = group_at(control_group_number))
+                for (uint32_t i = 0; i < g->member_count; ++i) for_head_at(g->members[i], mark_universe_of);
             break;
         case control_universes:
         case control_universes_b:
@@ -106,9 +115,14 @@ int send_control_state(int n) {
             for (int u = 0; u < control_universe_count; ++u) put_u16(m + 16 + 2 * u, control_universe_flags[u]);
             length = 16 + 2 * control_universe_count + 4;
             break;
-        case control_all:
+        case control_all: {
+            bool every = true;
+            for (uint32_t u = 0; current_user != 0 && u < patch_channel_count() / 512; ++u)
+                every = every && current_user_may_use_universe(u);
+            if (!every) put_u16(m + 12, control_nothing);
             for (uint16_t& f : control_universe_flags) f = 1;
             break;
+        }
         case control_changed_channels:
             for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch) {
                 ChannelSlot& s = channel_slot_table[ch];
@@ -125,7 +139,10 @@ int send_control_state(int n) {
             }
             break;
         case control_user_heads:
-            put_u16(m + 16, 0);   // no user is logged in on this console
+            put_u16(m + 16, current_user);
+            std::memset(control_universe_flags, 0, sizeof control_universe_flags);
+            for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch)
+                if (channel_slot_table[ch].personality && current_user_may_control_channel(ch)) mark_universe_of(ch);
             break;
         default:
             break;
@@ -198,9 +215,12 @@ void receive_control_state(int n, const uint8_t* m, uint32_t length) {
     switch (state) {
         case control_nothing:
             break;
-        case control_one_head:
-            if (length >= 18) own_head(get_u16(m + 16));
+        case control_one_head: {
+            // Only a head's first channel names the head.
+            const uint32_t ch = length >= 18 ? get_u16(m + 16) : 0;
+            if (valid_channel(ch) && channel_slot_table[ch].personality && head_base_channel(ch) == ch) own_head(ch);
             break;
+        }
         case control_selected_heads:
             for (uint32_t i = 0; i < count; ++i) own_head(get_u16(m + 16 + 2 * i));
             break;
@@ -222,9 +242,15 @@ void receive_control_state(int n, const uint8_t* m, uint32_t length) {
             }
             break;
         case control_all:
-        case control_user_heads:   // user 0: every channel
             for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch) owner_of(ch) = o;
             break;
+        case control_user_heads: {
+            // The heads the slave's user may control here; user 0 controls every channel.
+            const uint32_t user = length >= 18 ? get_u16(m + 16) : 0;
+            for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch)
+                if (user == 0 || (channel_slot_table[ch].personality && user_may_control_channel(ch, user))) owner_of(ch) = o;
+            break;
+        }
         default:
             for (uint32_t i = 0; i < count; ++i) own(get_u16(m + 16 + 2 * i), o);
             break;

@@ -29,6 +29,7 @@
 #include "core/programmer/palettes.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/patch_handover.h"
+#include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/free_numbers.h"
 #include "core/show/grid_fill.h"
@@ -210,6 +211,7 @@ const ItemOps page_ops{
     [](uint32_t) { return false; },
     [](uint32_t) {
         sync_playbacks_to_pages();
+        reapply_playback_test_levels();
         mark_playbacks_dirty();   // their legends may name the page's stacks
         update_all_playback_legend_displays();
         request_data_windows_redraw();
@@ -374,6 +376,7 @@ const ItemOps layout_item_ops{
         LayoutItem* i = find_layout_item(id);
         if (!i) return false;
         delete_layout_item(i);
+        patch_changed |= patch_changed_layout;
         return true;
     },
     [](uint32_t) { request_data_windows_redraw(); },
@@ -578,7 +581,8 @@ int send_item_command(uint16_t flags, uint16_t kind, uint32_t id, uint16_t value
 int send_item_removal(int kind, uint32_t id) {
     if (kind < 0 || kind >= item_kind_count || !kind_ops[kind]) return 0;
     const uint32_t* counter = kind_ops[kind]->counter(id);
-    const int32_t ct = counter ? int32_t(*counter) : 0;
+    if (!counter) return 0;   // no such item to announce
+    const int32_t ct = int32_t(*counter);
     if (applying) return 1;
     const uint16_t removal = item_kinds[kind].removal_kind;
     if (sync_slave()) send_item_command(sync_to_master, removal, id, 0, ct);
@@ -606,6 +610,9 @@ int send_removal_command(uint16_t removal_kind, uint32_t id, int32_t ct) {
     if (applying) return 1;
     if (sync_slave()) send_item_command(sync_to_master, removal_kind, id, 0, ct);
     else if (sync_master()) send_item_command(sync_to_slaves, removal_kind, id, 0, ct);
+    // A linked visualiser forgets a removed layout item also outside a session.
+    else if (removal_kind == item_kinds[kind_layout_item].removal_kind && any_link_is_visualiser())
+        send_item_command(sync_to_slaves, removal_kind, id, 0, ct);
     return 1;
 }
 // Visualisers also forget a removed head type when this console is in no session.
@@ -779,6 +786,8 @@ int check_sync_allowed() {
     log_trace(28, 14, setup_value(opt_show_data_sync_ip), 0);
     return 0;
 }
+
+bool not_following_master() { return !sync_slave() || setup_value(opt_show_data_sync_ip) == 0; }
 
 void reset_item_sync() {
     acks.clear();

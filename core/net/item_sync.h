@@ -94,6 +94,8 @@ int apply_item_sync(uint32_t version, int32_t ct, const char* text, size_t lengt
 
 // 1 when an edit may go ahead on this console (a slave must be in step with its master).
 int check_sync_allowed();
+// True unless this console is a slave with a master to follow: its patch is then the master's.
+bool not_following_master();
 // The acknowledged counter of a cue (-1: not seen in step since its last change).
 int32_t cue_change_ack(uint32_t cue);
 

@@ -13,7 +13,8 @@
 namespace {
 
 constexpr uint32_t sync_type_slave_control = 5, sync_type_master_control = 6;
-constexpr uint16_t changed_channels_code = 0, selection_requests_code = prog_sync_ownership | prog_sync_all;
+constexpr uint16_t changed_channels_code = 0, selection_requests_code = prog_sync_ownership | prog_sync_all,
+                   programmer_cue_code = prog_sync_all | prog_sync_cue;
 
 uint32_t last_selection_count = 0;
 
@@ -72,10 +73,13 @@ void send_control_state_on_request() {
 
 void send_changed_channels() {
     if (programmer_sync_on()) {
-        if (!channel_recalc_pending) return;
-        if (send_programmer_sync_to(sync_slave() ? master_ip() : 0, changed_channels_code) == 0) return;
-        clear_channel_marks(prog_sync_changed);
-        channel_recalc_pending = false;
+        const uint32_t to = sync_slave() ? master_ip() : 0;
+        if (channel_recalc_pending && send_programmer_sync_to(to, changed_channels_code) != 0) {
+            clear_channel_marks(prog_sync_changed);
+            channel_recalc_pending = false;
+        }
+        // Changed FX of the programmer cue go as the whole cue.
+        if (take_programmer_fx_sync_marks()) send_programmer_sync_to(to, programmer_cue_code);
         return;
     }
     if (!control_recalc_pending) return;

@@ -154,6 +154,7 @@ void handle_remote_input(int n, const uint8_t* m, uint32_t length) {
             break;
         case remote_wing_fader:
             handle_wing_fader(in.third, in.code, in.second);
+            call_hook(SubsystemHook::set_panel_fader_value, int(in.code) + 24 * int(in.third), in.second);
             break;
         case remote_wing_key:
             handle_wing_key(in.third, in.code, in.second);
@@ -192,14 +193,14 @@ void handle_window_action(int, const uint8_t* m, uint32_t length) {
     }
 }
 
-bool remote_display_active() {
+bool remote_target_linked() {
     if (!is_remote_client()) return false;
     const uint32_t target = remote_target();
     return target != 0 && find_link(target) >= 0;
 }
 
-int forward_remote_input(const RemoteInput& input) {
-    if (!remote_display_active()) return 0;
+int send_remote_input(const RemoteInput& input) {
+    if (!remote_target_linked()) return 0;
     const int n = find_link(remote_target());
     static uint32_t seed = 0x2545F491;
     seed = seed * 747796405u + 2891336453u;

@@ -37,6 +37,6 @@ uint16_t builtin_wing_key(uint16_t key);
 
 // Client side: sends the input to the console this one works; 1 when sent (the local handler
 // then stops).
-int forward_remote_input(const RemoteInput& input);
+int send_remote_input(const RemoteInput& input);
 // This console works another one and its link is up.
-bool remote_display_active();
+bool remote_target_linked();

@@ -263,6 +263,15 @@ uint16_t remote_client_link_flags() {
 
 uint16_t mirrored_focus_window() { return focus_from_console; }
 
+void send_remote_keepalive(uint32_t ip) {
+    const int n = find_link(ip);
+    if (n < 0) return;
+    send_link_flags_message(n, remote_client_link_flags());
+    send_link_hello(n, 0);
+    // The worked console's focused window is focused here too once it is open.
+    if (focus_from_console && hooks.focus_mirrored_window) hooks.focus_mirrored_window(focus_from_console);
+}
+
 void reset_remote_windows() {
     focus_from_console = 0;
     applied_scheme = 0;

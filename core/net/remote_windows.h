@@ -69,6 +69,9 @@ void handle_mirror_message(int link, const uint8_t* message, uint32_t length);
 // The link flags a client sends on every comms pass.
 uint16_t remote_client_link_flags();
 int send_client_window_size(int link, uint16_t window, uint16_t height, uint16_t width);
+// On every comms pass, on the link to the worked console: the client's link flags and a link
+// hello, then its focused window focused here.
+void send_remote_keepalive(uint32_t ip);
 // The focused window the worked console named last (0 before any).
 uint16_t mirrored_focus_window();
 void reset_remote_windows();

@@ -237,6 +237,24 @@ void handle_selection_object(const uint8_t* m, uint32_t length) {
     apply_selection_object(entries.data(), uint32_t(entries.size()));
 }
 
+int send_selection_object(const PaletteEntry* entries, uint32_t count) {
+    if (count == 0) return 0;
+    const uint32_t fits = (comms_message_limit - 16) / 4 - 1;
+    if (count > fits) count = fits;
+    int sent = 0;
+    for (int n = 0; n < comms_link_count; ++n) {
+        if (!link_is_open(n)) continue;
+        uint8_t* m = comms_tx_area(n);
+        put_u16(m + 8, comms_selection_object);
+        put_u16(m + 10, 0);
+        put_u32(m + 12, count);
+        for (uint32_t i = 0; i < count; ++i)
+            put_u32(m + 16 + 4 * i, (entries[i].channel & 0xffffff) | uint32_t(entries[i].level) << 24);
+        sent |= send_comms_message(n, 16 + 4 * count);
+    }
+    return sent;
+}
+
 void send_focus_line_to_links(uint32_t active, const float (&values)[6]) {
     for (int n = 0; n < comms_link_count; ++n) {
         if (!link_is_open(n)) continue;
@@ -259,6 +277,20 @@ int send_channel_action(uint32_t channel, uint32_t action) {
         put_u32(m + 12, channel);
         put_u32(m + 16, action);
         sent |= send_comms_message(n, 20);
+    }
+    return sent;
+}
+
+int send_layout_item_move(uint32_t item_id, const float (&values)[3], bool turn, bool children) {
+    int sent = 0;
+    for (int n = 0; n < comms_link_count; ++n) {
+        if (!link_is_open(n)) continue;
+        uint8_t* m = comms_tx_area(n);
+        put_u16(m + 8, comms_layout_item_move);
+        put_u16(m + 10, uint16_t((turn ? 1 : 0) | (children ? 2 : 0)));
+        put_u32(m + 12, item_id);
+        std::memcpy(m + 16, values, sizeof values);
+        sent |= send_comms_message(n, 28);
     }
     return sent;
 }

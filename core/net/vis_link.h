@@ -22,6 +22,10 @@ int handle_universe_setup(const uint8_t* message, uint32_t length);
 // Type 39 to every link (the stand-alone visualiser's head picks): the channel and the action
 // (1 exclusion, 2 select, 3 add, 4 deselect, 5 deselect all, 6 select only); 1 when sent on one.
 int send_channel_action(uint32_t channel, uint32_t action);
+// Type 42 to every link (the stand-alone visualiser's drags): move the layout item by the three
+// offsets, or turn it by the three angles; children carries the items hanging on it. 1 when sent
+// on one.
+int send_layout_item_move(uint32_t item_id, const float (&values)[3], bool turn, bool children);
 // Type 37 to the visualiser links: draw the snapshot of the icon (with the requesting operation's
 // argument); 1 when sent on one. The request is logged either way.
 int request_vis_snapshot(uint32_t icon_id, uint16_t argument);
@@ -31,11 +35,14 @@ void handle_snapshot_request(const uint8_t* message, uint32_t length);
 int send_snapshot_done(uint32_t icon_id);
 // Type 38: the visualiser drew a palette's snapshot; the icon is read again.
 void handle_snapshot_done(const uint8_t* message, uint32_t length);
+struct PaletteEntry;
+// Type 41 to every link (the stand-alone visualiser's focus): the (channel, byte) entries of a
+// selection object, as many as fit a message; 1 when sent on one. None: nothing is sent.
+int send_selection_object(const PaletteEntry* entries, uint32_t count);
 // Type 41: the channels and bytes of a visualiser's selection object applied to the selection.
 void handle_selection_object(const uint8_t* message, uint32_t length);
 // A selection object (channel, byte) applied to the selected heads with the default options; the
 // visualiser inside this program uses it too.
-struct PaletteEntry;
 void apply_selection_object(PaletteEntry* entries, uint32_t count);
 // Type 44 to every link: the focus line (active, position x y z, two rotations and its length).
 void send_focus_line_to_links(uint32_t active, const float (&values)[6]);

@@ -34,6 +34,7 @@ struct Shared {
     uint8_t output[polvane_slots] = {};
     uint8_t input[polvane_slots] = {};
     bool input_fresh = false;
+    bool input_start = false;   // the report of the frame's first slots came
     std::deque<RdmRequest> requests;
     std::deque<std::vector<uint8_t>> responses;
 };
@@ -241,6 +242,7 @@ void handle_data(Worker& w, const uint8_t* report, size_t length) {
     std::lock_guard<std::mutex> guard(shared.lock);
     std::memcpy(shared.input + offset, bytes, count);
     shared.input_fresh = true;
+    if (offset == 0) shared.input_start = true;
 }
 
 void set_mode_if_asked(Worker& w) {
@@ -382,11 +384,13 @@ void polvane_set_output_frame(const uint8_t* levels, size_t count) {
     std::memcpy(shared.output, levels, std::min(count, polvane_slots));
 }
 
-bool polvane_take_input_frame(uint8_t* levels) {
+bool polvane_take_input_frame(uint8_t* levels, bool* frame_start) {
     std::lock_guard<std::mutex> guard(shared.lock);
     if (!shared.input_fresh) return false;
     std::memcpy(levels, shared.input, polvane_slots);
     shared.input_fresh = false;
+    if (frame_start) *frame_start = shared.input_start;
+    shared.input_start = false;
     return true;
 }
 

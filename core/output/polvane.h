@@ -38,7 +38,8 @@ void stop_usb_dmx_interface();
 // The first universe's 512 output levels, from the engine's side.
 void polvane_set_output_frame(const uint8_t* levels, size_t count);
 // The DMX input frame of the first universe, 512 slots; false when none arrived since the last call.
-bool polvane_take_input_frame(uint8_t* levels);
+// frame_start: whether the report of its first slots was among what arrived.
+bool polvane_take_input_frame(uint8_t* levels, bool* frame_start = nullptr);
 
 // The RDM port's send function (universe index 0 only); see rdm_register_port.
 bool polvane_queue_rdm_request(uint32_t universe, const uint8_t* packet, size_t length, bool expect_reply);

@@ -22,7 +22,7 @@ struct Range {
     uint64_t upper;
 };
 
-struct Search {
+struct RdmDiscoverySearch {
     std::vector<Range> stack;
     uint64_t candidate = 0;
     int repeats = 0;
@@ -32,11 +32,11 @@ struct Search {
 };
 
 std::vector<RdmPort> ports;
-std::map<std::pair<int, uint32_t>, Search> searches;
+std::map<std::pair<int, uint32_t>, RdmDiscoverySearch> searches;
 
 RdmUid uid_of(uint64_t n) { return RdmUid{uint16_t(n >> 32), uint32_t(n)}; }
 
-void split(Search& s, Range r) {
+void rdm_split_range(RdmDiscoverySearch& s, Range r) {
     if (r.lower == r.upper) return;
     if (r.upper - r.lower > 8) {
         const uint64_t middle = (r.lower + r.upper) / 2;
@@ -47,10 +47,10 @@ void split(Search& s, Range r) {
     for (uint64_t u = r.upper + 1; u-- > r.lower;) s.stack.push_back({u, u});
 }
 
-void pop_and_split(Search& s) {
+void pop_and_split(RdmDiscoverySearch& s) {
     const Range top = s.stack.back();
     s.stack.pop_back();
-    split(s, top);
+    rdm_split_range(s, top);
 }
 
 void end_search(int port, uint32_t universe) {
@@ -59,7 +59,7 @@ void end_search(int port, uint32_t universe) {
 }
 
 // Step 5: the next branch request, or the end.
-void continue_search(Search& s, int port, uint32_t universe) {
+void continue_search(RdmDiscoverySearch& s, int port, uint32_t universe) {
     if (s.stack.empty()) {
         end_search(port, universe);
         return;
@@ -120,7 +120,7 @@ bool rdm_start_port_discovery(uint32_t universe_count, uint32_t now) {
             if (!p.send || !p.send(u, nullptr, 0, false)) continue;
             any = true;
             if (searches.count({p.id, u})) continue;
-            Search& s = searches[{p.id, u}];
+            RdmDiscoverySearch& s = searches[{p.id, u}];
             s.stack.push_back({0, 0xFFFFFFFFFFFFull});
             s.skip = 2;
             s.last_activity = now;
@@ -153,7 +153,7 @@ void rdm_port_response(int port_id, uint32_t universe, const uint8_t* reply, siz
         if (reply && length) rdm_handle_response(0x11, universe, 0, reply, length);
         return;
     }
-    Search& s = it->second;
+    RdmDiscoverySearch& s = it->second;
     s.last_activity = now;
     const bool replied = reply && length > 0;
     if (s.skip > 0) {

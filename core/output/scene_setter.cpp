@@ -19,6 +19,7 @@
 #include "core/platform/socket.h"
 
 SceneSetters scene_setters;
+SceneSetterSlot scene_setter_table[scene_setter_slot_count];
 SceneSetterSettings scene_setter_settings;
 
 namespace {
@@ -60,7 +61,7 @@ bool obeyed_source(uint32_t source) {
 
 SceneSetterSlot* slot_of_address(uint32_t address) {
     if (address == 0) return nullptr;
-    for (SceneSetterSlot& slot : scene_setters.slots)
+    for (SceneSetterSlot& slot : scene_setter_table)
         if (slot.address == address) return &slot;
     return nullptr;
 }
@@ -68,11 +69,11 @@ SceneSetterSlot* slot_of_address(uint32_t address) {
 // Who may work a device's faders and keys: the host that registered the configured device
 // address (registration_slot) and nobody else; obeyed_source has already asked the registry.
 bool device_trusted(const SceneSetterSlot* slot, uint32_t source) { return slot && slot->ip == source; }
-uint32_t slot_index(const SceneSetterSlot* slot) { return uint32_t(slot - scene_setters.slots); }
+uint32_t slot_index(const SceneSetterSlot* slot) { return uint32_t(slot - scene_setter_table); }
 
 bool slot_reachable(uint32_t slot) {
     if (slot >= scene_setter_slot_count) return false;
-    if (scene_setters.slots[slot].address) return true;
+    if (scene_setter_table[slot].address) return true;
     return slot == 0 && (network_wand() || serial_wand_on());
 }
 
@@ -92,7 +93,7 @@ int registration_slot(uint32_t address) {
 bool register_device(uint32_t address, uint32_t source) {
     const int slot = registration_slot(address);
     if (slot < 0) return false;
-    SceneSetterSlot& s = scene_setters.slots[slot];
+    SceneSetterSlot& s = scene_setter_table[slot];
     // A device that is online keeps its slot: another host cannot take it over by claiming its
     // address.
     if (s.address == address && s.online && s.ip != source) return false;
@@ -147,7 +148,7 @@ void layout_scene_setter_line(uint8_t* out, uint8_t line, const char* text, uint
 
 int open_scene_setter_socket() {
     SceneSetters& s = scene_setters;
-    for (SceneSetterSlot& slot : s.slots) slot = SceneSetterSlot{};
+    for (SceneSetterSlot& slot : scene_setter_table) slot = SceneSetterSlot{};
     close_socket(s.socket);
     s.socket = create_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (!s.socket) return 0;
@@ -181,7 +182,7 @@ int send_scene_setter_message(uint8_t address, uint8_t type, const uint8_t* data
 
 int set_scene_setter_lamp(uint32_t slot, uint32_t key, uint8_t state) {
     if (scene_setters.suspended || key > 15 || !slot_reachable(slot)) return 0;
-    SceneSetterSlot& s = scene_setters.slots[slot];
+    SceneSetterSlot& s = scene_setter_table[slot];
     if (s.lamps[key] == state) return 1;
     s.lamps[key] = state;
     const uint8_t data[3] = {2, uint8_t(key), state};
@@ -191,7 +192,7 @@ int set_scene_setter_lamp(uint32_t slot, uint32_t key, uint8_t state) {
 
 int set_scene_setter_text(uint32_t slot, uint32_t line, const char* text, uint8_t highlight) {
     if (scene_setters.suspended || line > 3 || !text || !slot_reachable(slot)) return 0;
-    SceneSetterSlot& s = scene_setters.slots[slot];
+    SceneSetterSlot& s = scene_setter_table[slot];
     char cut[scene_setter_text_length + 1] = {};
     std::strncpy(cut, text, scene_setter_text_length);
     if (s.line_sent[line] && std::strcmp(s.lines[line], cut) == 0 && s.highlight[line] == highlight) return 1;
@@ -288,7 +289,7 @@ namespace {
 int receive_host_packets(uint32_t tick) {
     int received = 0;
     for (int n = 0; n < packets_per_pass; ++n) {
-        for (SceneSetterSlot& slot : scene_setters.slots)
+        for (SceneSetterSlot& slot : scene_setter_table)
             if (slot.online && tick - slot.last_seen > offline_ticks) slot.online = 0;
         uint8_t datagram[1000];
         uint32_t source = 0;
@@ -337,7 +338,7 @@ int scene_setter_stage(uint32_t tick) {
     }
     if (received) s.refresh_tick = tick;
     if (tick - s.refresh_tick > text_refresh_ticks) {
-        s.slots[0].line_sent[s.display_line] = 0;
+        scene_setter_table[0].line_sent[s.display_line] = 0;
         s.display_line = uint8_t((s.display_line + 1) & 3);
         s.refresh_tick = tick;
     }
@@ -408,7 +409,7 @@ int read_serial_bytes() {
 }
 
 void wand_fader(uint32_t fader, uint8_t value) {
-    if (fader <= 3) raise_fader(scene_setters.slots[0], fader, value);
+    if (fader <= 3) raise_fader(scene_setter_table[0], fader, value);
 }
 
 // Three-byte messages; bytes with the top bit set are line filler.

@@ -52,7 +52,6 @@ struct SceneSetterSettings {
 struct SceneSetters {
     int socket = 0;
     uint16_t port = scene_setter_udp_port;
-    SceneSetterSlot slots[scene_setter_slot_count];
     uint16_t suspended = 0;
     uint8_t display_line = 0;
     uint32_t hello_tick = 0, refresh_tick = 0;
@@ -60,6 +59,8 @@ struct SceneSetters {
     size_t serial_fill = 0;
 };
 extern SceneSetters scene_setters;
+// The device slots; slot s belongs to wing entry s / 6.
+extern SceneSetterSlot scene_setter_table[scene_setter_slot_count];
 extern SceneSetterSettings scene_setter_settings;
 
 // The frame for address, type and data into out (length + 15 bytes); returns its size.

@@ -127,7 +127,7 @@ UniverseInputMonitor published_universe_input(int universe) {
     return published_input[universe];
 }
 
-void note_universe_input(int universe, uint32_t source, uint8_t value, uint32_t protocol_bit, uint16_t address) {
+void note_universe_input_level(int universe, uint8_t value) {
     if (universe < 0 || universe >= max_universes) return;
     const uint32_t t = output_engine.engine_tick;
     UniverseInputMonitor& m = universe_input_monitor[universe];
@@ -140,6 +140,13 @@ void note_universe_input(int universe, uint32_t source, uint8_t value, uint32_t 
             m.longest_change_gap = t - m.last_change_tick;
         m.last_change_tick = t;
     }
+}
+
+void note_universe_input(int universe, uint32_t source, uint8_t value, uint32_t protocol_bit, uint16_t address) {
+    if (universe < 0 || universe >= max_universes) return;
+    note_universe_input_level(universe, value);
+    const uint32_t t = output_engine.engine_tick;
+    UniverseInputMonitor& m = universe_input_monitor[universe];
     if (m.last_source != 0 && m.last_source != source) ++m.source_changes;
     m.last_source = source;
     if (m.configuration_tick != 0 && double(t) <= double(m.configuration_tick) + one_second_ticks) return;

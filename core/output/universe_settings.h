@@ -23,6 +23,8 @@ constexpr uint32_t universe_enttec_pro_family = 0x00010000;
 constexpr uint32_t universe_sacn_input = 0x00004000;
 constexpr uint32_t universe_sacn_output = 0x00002000;
 constexpr uint32_t universe_shownet_input = 0x00001000;
+// Word B of the first universe: the USBDMX interface family, straight on an FTDI device.
+constexpr uint32_t universe_usbdmx_family = 0x00020000;
 
 // One layout for every copy (the console's settings, the engine's, the visualiser's): the engine
 // calls word B its mapping word and word A its zone word.
@@ -92,6 +94,8 @@ bool is_universe_refresh_tick(uint32_t tick, int universe);
 int universe_send_order(int count, uint32_t pass, uint32_t output_rate_mode, int (&order)[max_universes]);
 
 void note_universe_input(int universe, uint32_t source, uint8_t value, uint32_t protocol_bit, uint16_t address);
+// Its first half, for input without a network source: the receive and change ticks and the gap.
+void note_universe_input_level(int universe, uint8_t value);
 // The input statistics as the GUI thread sees them: the engine copies them once an output pass
 // (publish, engine thread); the SETUP DMX view reads that copy (GUI thread), never the live table.
 void publish_universe_input_monitor();

@@ -3,6 +3,10 @@
 #include "core/engine/engine_output.h"
 #include "core/output/ftdi_devices.h"
 #include "core/output/interface_libraries.h"
+#include "core/output/polvane.h"
+#include "core/output/universe_settings.h"
+
+#include <cstring>
 
 namespace {
 
@@ -32,6 +36,25 @@ struct UsbdmxSender : engine::DmxSender {
 struct DashardSender : engine::DmxSender {
     void send(const DmxFrame& f) override { dashard_output(f.output, int(f.usb_channels), f.usb_enabled); }
 };
+// The Polvane's worker paces its own output: every pass hands it the first universe's frame and
+// takes what it received into the first universe's input frame.
+struct PolvaneSender : engine::DmxSender {
+    void send(const DmxFrame& f) override {
+        if (!polvane_status.running) return;
+        polvane_set_output_frame(f.output, polvane_slots);
+        take_input(f.input);
+    }
+    void poll_input(uint8_t* input) override {
+        if (polvane_status.running) take_input(input);
+    }
+    static void take_input(uint8_t* input) {
+        uint8_t levels[polvane_slots];
+        bool frame_start = false;
+        if (!input || !polvane_take_input_frame(levels, &frame_start)) return;
+        std::memcpy(input, levels, polvane_slots);
+        if (frame_start) note_universe_input_level(0, levels[0]);
+    }
+};
 
 }  // namespace
 
@@ -42,6 +65,7 @@ engine::DmxSender* usb_interface_sender(SenderSlot slot) {
     static Dmx4allSender dmx4all;
     static UsbdmxSender usbdmx;
     static DashardSender dashard;
+    static PolvaneSender polvane;
     switch (slot) {
     case SenderSlot::ftdi_a: return &enttec;
     case SenderSlot::ftdi_b: return &usbdmx_ftdi;
@@ -49,12 +73,13 @@ engine::DmxSender* usb_interface_sender(SenderSlot slot) {
     case SenderSlot::dmx4all: return &dmx4all;
     case SenderSlot::usbdmx: return &usbdmx;
     case SenderSlot::dashard: return &dashard;
+    case SenderSlot::polvane: return &polvane;
     default: return nullptr;   // the Velleman library is bound nowhere: its place sends nothing
     }
 }
 
 void install_usb_interface_senders() {
     for (SenderSlot s : {SenderSlot::ftdi_a, SenderSlot::ftdi_b, SenderSlot::usbdmx_manager, SenderSlot::dmx4all,
-                         SenderSlot::usbdmx, SenderSlot::dashard})
+                         SenderSlot::usbdmx, SenderSlot::dashard, SenderSlot::polvane})
         engine::install_dmx_sender(s, usb_interface_sender(s));
 }

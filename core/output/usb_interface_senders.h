@@ -1,6 +1,7 @@
 #pragma once
 // The USB DMX interface drivers as the engine's output stage sees them: one sender at each of its
-// interface-family places; the stage feeds the one the first universe selects.
+// interface-family places; the stage feeds the one the first universe selects, and the Polvane's
+// place on every pass.
 namespace engine {
 struct DmxSender;
 enum class SenderSlot : int;

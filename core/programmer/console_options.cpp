@@ -3,6 +3,7 @@
 #include "core/input/setup_options.h"
 #include "core/programmer/masters.h"
 #include "core/programmer/playback_commands.h"
+#include "core/programmer/playback_legend_text.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer_services.h"
 #include "core/input/shell_state.h"
@@ -46,6 +47,10 @@ void take_console_options() {
     b.fader_off_zero_reasserts = setup_value(id_fader_off_zero_reasserts) != 0;
     b.split_crossfade = word(id_split_crossfade);
     b.console_mode = word(id_console_mode);
+    // This program runs on a PC, never on the compact console (console type 2): its playbacks'
+    // soft buttons are the ten main playbacks'.
+    b.console_type = 0;
+    soft_button_playbacks = b.console_type == 2 && b.console_mode != 2 ? 30 : 10;
 
     ConsoleSettings& c = console_settings;
     c.programming_disabled = word(id_programming);

@@ -18,9 +18,12 @@
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/wing_mode_legends.h"
 #include "core/input/shell_state.h"
 
 uint16_t soft_button_playbacks = 10;
+bool show_current_page_stacks = false;
+bool legend_updates_blocked = false;
 
 namespace {
 
@@ -40,6 +43,13 @@ const Cue* cue_of(const CueStep& st) { return st.cue_number <= max_cue_number ? 
 void step_label(char* out, size_t size, const CueStep& st) {
     if (st.text[0]) std::snprintf(out, size, "%.15s", st.text);
     else std::snprintf(out, size, "%2.2f", double(st.cue_id));
+}
+
+// The page a playback shows: its group's current page, or page 1 for a global playback still
+// holding page 1's stack.
+uint16_t shown_page(uint16_t p) {
+    if (playback_state.loaded_page[p] == 1 && (page_table[1].playback_words[p] & 1)) return 1;
+    return current_pages[page_group_of_playback(p)];
 }
 
 }  // namespace
@@ -214,6 +224,22 @@ void exec_grid_lines(uint16_t p, PlaybackLegend& out) {
     }
 }
 
+// While the console shows the stacks of the current pages, a playback still holding another
+// page's stack shows what its group's current page holds.
+void current_page_stack_instead(uint16_t p, PlaybackLegend& out) {
+    const uint16_t page = shown_page(p);
+    if (!show_current_page_stacks || page == playback_state.loaded_page[p]) return;
+    for (char* text : {out.master_text, out.status_text, out.name, out.step_text, out.next_text, out.after_text})
+        text[0] = 0;
+    std::snprintf(out.title, sizeof out.title, "PB%i", p + 1);
+    const CueStack* s = page <= max_page_number ? page_table[page].stacks[p] : nullptr;
+    out.legend_mode = s ? 2 : 0;
+    if (!s) return;
+    if (s->name[0]) std::snprintf(out.name, sizeof out.name, "%.15s", s->name);
+    else std::snprintf(out.name, sizeof out.name, "CS%i", s->number);
+    std::snprintf(out.status_text, sizeof out.status_text, "(%i) ", s->step_count);
+}
+
 }  // namespace
 
 int build_playback_legend(uint16_t p, PlaybackLegend& out) {
@@ -230,9 +256,11 @@ int build_playback_legend(uint16_t p, PlaybackLegend& out) {
         manual_crossfade_legend(p, out);
         return 1;
     }
+    if (build_wing_mode_legend(p, out)) return 1;
     const int filled = build_stack_legend(p, out);
     if (pickup != ' ') std::snprintf(out.status_text, sizeof out.status_text, "%c", pickup);
     exec_grid_lines(p, out);
+    current_page_stack_instead(p, out);
     if (playback_state.stack[p]) manual_crossfade_status(p, out);
     return filled;
 }
@@ -243,7 +271,7 @@ int build_stack_legend(uint16_t p, PlaybackLegend& out) {
     const PlaybackStateTable& ps = playback_state;
     const CueStack* s = ps.stack[p];
     const bool selected = p == selected_playback;
-    const uint16_t cur_page = current_pages[page_group_of_playback(p)];
+    const uint16_t cur_page = shown_page(p);
     if (!s) {
         if (ps.test_level[p]) std::snprintf(out.master_text, sizeof out.master_text, "TEST");
         if (selected) out.legend_mode = 1024, out.selected = 1;
@@ -393,10 +421,22 @@ void six_of(char (&out)[7], const CueStep& st) {
 void wing_legend(uint16_t p) {
     if (p < 10 || p >= playback_count) return;
     const PlaybackStateTable& ps = playback_state;
-    const uint16_t w = wing_of_playback(p), b = uint16_t((p - 10) % 24), mode = wing_mode_flags[w];
+    const uint16_t w = wing_of_playback(p), b = uint16_t((p - 10) % 24), mode = wing_setup_word[w];
     const bool shows = (mode & 0x6) == 0x2 || (mode & (0x10 | 0x80 | 0x100)) ||
                        (w == 0 && b <= 3 && (setup_value(opt_serial_remote_protocol) & 0x20));
     if (!shows) return;
+    // A wing of head or channel faders names what each fader controls.
+    const uint16_t fader_mode = wing_fader_mode(p);
+    if (fader_mode == engine::wing_heads || fader_mode == engine::wing_dmx_channels) {
+        char text[24];
+        wing_mode_display_legend(p, text, sizeof text);
+        set_wing_encoder_legend(w, b, text, 0);
+        const char pickup = engine::fader_pickup_mark(p);
+        set_wing_button_lamp(w, b, 3, 0);
+        set_wing_button_lamp(w, b, 1, 0);
+        set_wing_button_lamp(w, b, 0, pickup == 'v' ? 1 : pickup == '^' ? 2 : 0);
+        return;
+    }
     const uint16_t group = page_group_of_playback(p);
     const bool banner = page_banner_until_tick != 0 && (b == 0 || b == 12);
     char text[24] = "";
@@ -468,7 +508,7 @@ uint32_t playback_colour_tag(uint16_t p) {
 }
 
 void update_playback_legend_display(uint16_t p) {
-    if (p >= playback_count) return;
+    if (legend_updates_blocked || p >= playback_count) return;
     const PlaybackStateTable& ps = playback_state;
     if (p == selected_playback && !split_crossfade_fader(p)) {
         // The big GO and PAUSE keys follow the selected playback.
@@ -509,19 +549,31 @@ void update_playback_legend_display(uint16_t p) {
         call_hook(SubsystemHook::set_playback_soft_button, a);
         // Key colours show only while "Playback col tags" is on.
         const uint32_t tag = setup_value(opt_playback_col_tags) ? playback_colour_tag(p) : 0;
+        const uint16_t type = playback_options.console_type;
         if (p < 10) {
             set_key_lamp(p + 39, lines.selected);
             set_key_lamp(p + 20, lines.go_lamp);
             set_key_lamp(p + 10, lines.pause_lamp);
             set_key_lamp(p, lines.flash_lamp);
-        } else if (split_wing >= 0) {
-            const uint32_t position = uint32_t(button - 330);
-            if (position <= 29) {
-                set_wing_button_lamp(uint32_t(split_wing), position, 3, lines.selected);
-                set_wing_button_lamp(uint32_t(split_wing), position, 1, lines.go_lamp);
-                set_wing_button_lamp(uint32_t(split_wing), position, 2, lines.pause_lamp);
-                set_wing_button_lamp(uint32_t(split_wing), position, 0, lines.flash_lamp);
-                set_wing_key_colour(uint32_t(split_wing), position < 15 ? position : position + 2, tag);
+            // The compact console's playback keys are lit in their tag colours.
+            if (type == 2) {
+                set_wing_key_colour(0, p, tag);
+                if (p == 0) {
+                    const uint32_t plain = setup_value(opt_playback_col_tags) ? default_key_colour : 0;
+                    for (uint32_t key = 0; key < 12; ++key) set_panel_key_colour(key, plain);
+                    set_wing_key_colour(0, 15, 0);
+                    set_wing_key_colour(0, 16, 0);
+                }
+            }
+        } else {
+            const uint32_t w = split_wing >= 0 ? uint32_t(split_wing) : wing_of_playback(p);
+            const uint32_t position = type != 0 && p <= 30 ? p : p - 10 - 24 * w;
+            if (position <= 29 && ((wing_setup_word[w] & (0x800 | 0x1000)) || type != 0)) {
+                set_wing_button_lamp(w, position, 3, lines.selected);
+                set_wing_button_lamp(w, position, 1, lines.go_lamp);
+                set_wing_button_lamp(w, position, 2, lines.pause_lamp);
+                set_wing_button_lamp(w, position, 0, lines.flash_lamp);
+                set_wing_key_colour(w, position < 15 ? position : position + 2, tag);
             }
         }
     } else {
@@ -577,5 +629,6 @@ void refresh_dirty_legends() {
     if (!playbacks_dirty) return;
     update_all_playback_legend_displays();
     update_page_soft_buttons();
+    if (playback_options.console_type == 2) update_exec_key_lamps();
     playbacks_dirty = false;
 }

@@ -69,4 +69,12 @@ void refresh_dirty_legends();
 // half's (601), and with a panel module the two halves of the first split wing (602, 603).
 void update_page_soft_buttons();
 
+// The compact console's twelve exec keys: each lamp says whether the item of the key's bank and
+// page exists (or is active, selected or has a stack there).
+void update_exec_key_lamps();
+
 extern uint16_t soft_button_playbacks;
+// Set while the legends show the stacks of the groups' current pages rather than the loaded ones,
+// and while legend updates are held off.
+extern bool show_current_page_stacks;
+extern bool legend_updates_blocked;

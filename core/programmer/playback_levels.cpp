@@ -193,12 +193,17 @@ void set_playback_test_level(uint16_t p, uint16_t level) {
     const uint16_t old = ps.test_level[p];
     ps.test_level[p] = level;
     if (p > 9) {
-        const uint16_t mode = wing_mode_flags[(p - 10) / 24];
+        const uint16_t mode = wing_setup_word[(p - 10) / 24];
         if ((mode & (0x08 | 0x40 | 0x80)) && !(mode & 0x02) && ps.fader_level[p] > int16_t(level))
             ps.fader_level[p] = int16_t(level);
     }
     update_playback_output_level(p);
     apply_playback_fader_change(p, old, level);
+}
+
+void reapply_playback_test_levels() {
+    for (uint16_t p = 0; p < playback_count; ++p)
+        if (ps.test_level[p]) set_playback_test_level(p, ps.test_level[p]);
 }
 
 void apply_playback_fader_change(uint16_t p, uint16_t old_level, uint16_t new_level) {

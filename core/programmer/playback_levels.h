@@ -15,6 +15,8 @@ uint16_t get_playback_level(uint16_t p);
 bool playback_level_above_threshold(uint16_t p);
 void set_playback_fader_level(uint16_t p, uint16_t level);
 void set_playback_test_level(uint16_t p, uint16_t level);
+// Every playback under test takes its test level again (its stack may have been reloaded).
+void reapply_playback_test_levels();
 void apply_playback_fader_change(uint16_t p, uint16_t old_level, uint16_t new_level);
 void manual_crossfade_move(uint16_t p, uint16_t x, uint16_t y);
 

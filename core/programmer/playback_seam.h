@@ -108,6 +108,9 @@ struct PlaybackHooks {
     // grid 1, 0 for an empty or missing item, 1 for an item.
     int (*exec_grid_playback_item)(uint16_t p, uint16_t key, char* name, size_t size, int* state, uint32_t* index) =
         [](uint16_t, uint16_t, char*, size_t, int*, uint32_t*) { return -1; };
+    // The state of item `index` (0-based) of exec grid `grid` as the EXECUTE view draws it: 1 active,
+    // another value for other states; 0 for an empty or missing item.
+    int (*exec_grid_item_state)(uint16_t grid, uint32_t index) = [](uint16_t, uint32_t) { return 0; };
     // SETUP's DMX zones: operation 0 enables, 1 disables the universes of the zones in the mask.
     void (*set_zone_universes)(int operation, uint32_t zone_mask) = [](int, uint32_t) {};
 };

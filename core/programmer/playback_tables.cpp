@@ -32,8 +32,6 @@ uint16_t master_words[4] = {};
 uint16_t remote_page_words[page_group_count];
 uint16_t remote_page_extra[3];
 
-uint16_t wing_mode_flags[wing_count_of_playbacks] = {};
-
 const char* playback_name(uint16_t p) {
     static char name[16];
     if (p < 10) std::snprintf(name, sizeof name, "PB%i", p + 1);
@@ -50,7 +48,7 @@ uint16_t page_group_of_playback(uint16_t p) {
         if (p <= 33) return 1;
     }
     for (int w = 0; w < wing_count_of_playbacks; ++w) {
-        if (!(wing_mode_flags[w] & wing_split)) continue;
+        if (!(wing_setup_word[w] & wing_split)) continue;
         const int base = 24 * w;
         if (p >= 10 + base && p <= 24 + base) return uint16_t(2 * w + 1);
         if (p >= 25 + base && p <= 39 + base) return uint16_t(2 * w + 2);
@@ -83,7 +81,7 @@ void page_group_range(uint16_t g, uint16_t* first, uint16_t* last, uint16_t* cou
         l = 9, n = 10;
     } else {
         w = uint16_t((g + 1) / 2);
-        const uint16_t mode = wing_mode_flags[w - 1];
+        const uint16_t mode = wing_setup_word[w - 1];
         if (mode & wing_split) {
             if (g % 2) f = uint16_t(12 * g - 2), l = uint16_t(12 * g + 12);
             else f = uint16_t(12 * g + 1), l = uint16_t(12 * g + 33);
@@ -114,11 +112,11 @@ uint16_t page_group_size(uint16_t g) {
 bool is_non_playback_fader(uint16_t p) {
     if (compact_console()) {
         if (p < 34) return p > 14;
-        if (p <= 45) return !(wing_mode_flags[1] & 0x2) && playback_options.fader_layout == 2;
+        if (p <= 45) return !(wing_setup_word[1] & 0x2) && playback_options.fader_layout == 2;
         return false;
     }
     if (p < 10 || !playback_valid(p)) return false;
-    const uint16_t mode = wing_mode_flags[(p - 10) / 24];
+    const uint16_t mode = wing_setup_word[(p - 10) / 24];
     const int b = (p - 10) % 24;
     if (mode & wing_second_half_off) return b > 11;
     if (mode & wing_no_playback_faders) return true;
@@ -130,14 +128,14 @@ bool is_split_wing_second_block(uint16_t p) {
     if (compact_console()) return p >= 15 && p <= 29;
     if (p < 10 || !playback_valid(p)) return false;
     const int w = wing_of_playback(p);
-    if (!(wing_mode_flags[w] & wing_split)) return false;
+    if (!(wing_setup_word[w] & wing_split)) return false;
     const int i = p - 24 * w - 25;
     return i >= 0 && i <= 14;
 }
 
 int first_split_wing_playback() {
     for (int w = 0; w < wing_count_of_playbacks; ++w)
-        if (wing_mode_flags[w] & wing_split) return 24 * w + 10;
+        if (wing_setup_word[w] & wing_split) return 24 * w + 10;
     return -1;
 }
 
@@ -148,10 +146,10 @@ bool no_swop_active() {
 }
 
 int clear_split_wing_mode() {
-    if (!compact_console() || !(wing_mode_flags[0] & wing_split)) return 1;
-    const bool second = wing_mode_flags[0] & wing_groups_empty;
-    wing_mode_flags[0] &= 0xe523;
-    if (second) wing_mode_flags[1] &= 0xe523;
+    if (!compact_console() || !(wing_setup_word[0] & wing_split)) return 1;
+    const bool second = wing_setup_word[0] & wing_groups_empty;
+    wing_setup_word[0] &= 0xe523;
+    if (second) wing_setup_word[1] &= 0xe523;
     call_hook(SubsystemHook::mark_window_dirty, 17);
     call_hook(SubsystemHook::mark_window_dirty, 4);
     return 0;
@@ -238,6 +236,5 @@ void reset_playbacks_and_masters() {
     }
     for (auto& w : remote_page_words) w = 1;
     remote_page_extra[0] = 0, remote_page_extra[1] = 0, remote_page_extra[2] = 1;
-    for (int w = 0; w < wing_count_of_playbacks; ++w) wing_mode_flags[w] = 0;
     reset_playback_state();
 }

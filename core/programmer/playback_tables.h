@@ -3,6 +3,7 @@
 // arrays, names, page groups, wing modes, masters and resets.
 #include <cstdint>
 
+#include "core/input/console_services.h"
 #include "core/show/page_table.h"
 
 struct CueStack;
@@ -87,12 +88,12 @@ extern uint16_t master_words[4];
 extern uint16_t remote_page_words[page_group_count];
 extern uint16_t remote_page_extra[3];
 
-// Wing modes and settings (saved with the show's settings record).
+// Bits of a wing's setup word (wing_setup_word, set up in SETUP's Wings view and saved with the
+// show's settings record) that decide how its faders serve the playbacks.
 constexpr uint16_t wing_second_half_off = 0x20 | 0x40;
 constexpr uint16_t wing_no_playback_faders = 0x80;
 constexpr uint16_t wing_split = 0x800;
 constexpr uint16_t wing_groups_empty = 0x1000;
-extern uint16_t wing_mode_flags[wing_count_of_playbacks];
 
 // "PB%i" / "W%i-%i" in one static buffer, overwritten by the next call; empty above 201.
 const char* playback_name(uint16_t playback);

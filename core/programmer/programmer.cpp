@@ -36,6 +36,9 @@ ProgrammerSyncFlags programmer_sync_flags{};
 
 namespace {
 
+// FX option bits: already recorded in tracking mode; changed since the other consoles had it.
+constexpr uint16_t fx_handed_over = 0x40, fx_changed_for_sync = 0x20;
+
 // The slot table the list was built in; a reallocated or emptied table leaves the list behind.
 const ChannelSlot* list_table = nullptr;
 uint32_t list_generation = 0;
@@ -563,12 +566,21 @@ void send_programmer_to_engine(int fade) {
 
 void mark_programmer_fx_changed(FxInstance* fx) {
     if (fx) {
-        fx->options = static_cast<uint16_t>((fx->options & ~0x40) | 0x20);
+        fx->options = static_cast<uint16_t>((fx->options & ~fx_handed_over) | fx_changed_for_sync);
     } else if (programmer_cue) {
         for (FxInstance* f = programmer_cue->fx_list; f; f = f->next)
-            f->options = static_cast<uint16_t>((f->options & ~0x40) | 0x20);
+            f->options = static_cast<uint16_t>((f->options & ~fx_handed_over) | fx_changed_for_sync);
     }
     programmer_fx_changed = true;
+}
+
+bool take_programmer_fx_sync_marks() {
+    bool any = false;
+    for (FxInstance* f = programmer_cue ? programmer_cue->fx_list : nullptr; f; f = f->next) {
+        any = any || (f->options & fx_changed_for_sync);
+        f->options = static_cast<uint16_t>(f->options & ~fx_changed_for_sync);
+    }
+    return any;
 }
 
 void copy_default_times_to_cue(Cue* cue) {

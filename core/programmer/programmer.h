@@ -116,7 +116,11 @@ void request_programmer_update(int fade);
 // Base-task stage: sends what is pending and what a finished programmer fade left timed.
 void refresh_programmer_after_tick();
 void send_programmer_to_engine(int fade);
+// Marks the FX (every FX of the programmer cue for null) changed: handed to the engine again and
+// to the other consoles of a programmer sync.
 void mark_programmer_fx_changed(FxInstance* fx);
+// Clears the sync marks of the programmer cue's FX; true when any was set.
+bool take_programmer_fx_sync_marks();
 // The options' default times become the programmer cue's time block.
 void copy_default_times_to_programmer();
 // The same default times as a cue's time block (the longest times are left to the caller).

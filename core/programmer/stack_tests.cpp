@@ -181,7 +181,7 @@ bool get_stack_test_playback(uint32_t stack, int* playback) {
 
 int find_free_test_playback() {
     auto free_at = [](uint16_t q) { return !playback_state.stack[q] && !release_running(q); };
-    if (wing_mode_flags[1] == 0)
+    if (wing_setup_word[1] == 0)
         for (uint16_t q = 46; q <= 57; ++q)
             if (free_at(q)) return q;
     for (int q = playback_count - 1; q >= 0; --q)

@@ -11,7 +11,6 @@ namespace {
 constexpr size_t short_text_limit = 223;
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 bool is_ascii_punctuation_or_blank(unsigned char c) {
     return (c >= 0x20 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E);
@@ -27,18 +26,6 @@ void filter_in_place(char* text, size_t limit, Keep keep) {
 }
 
 }  // namespace
-
-int apply_text_case_option(char* text) {
-    if (!text) return 0;
-    const uint32_t mode = formatting_settings.big_text_mode;
-    if (mode == 1 || mode == 3) {
-        for (char* p = text; *p; ++p) *p = upper(*p);
-    } else if (mode == 2) {
-        for (char* p = text; *p; ++p)
-            if (p == text || p[-1] == ' ') *p = upper(*p);
-    }
-    return 1;
-}
 
 int squash_lower(char* out, const char* text) {
     size_t w = 0;

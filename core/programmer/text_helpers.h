@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-int apply_text_case_option(char* text);
+// apply_text_case_option is core/input/formatting_settings.h's.
 int squash_lower(char* out, const char* text);
 int name_match_key(char* out, const char* text);
 int strip_dashes_and_blanks(char* text);

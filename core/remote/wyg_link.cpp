@@ -422,7 +422,7 @@ int wyg_link_tick() {
     announcer_address.store(live ? announcement.address : 0, std::memory_order_relaxed);
     link_live.store(live, std::memory_order_relaxed);
     // A console showing another one's display takes nothing from the visualisers itself.
-    if (remote_display_active()) return 0;
+    if (remote_target_linked()) return 0;
     if (!show_universe_goes_to_wyg() && !net_session_configured() && !peer_address.load() && !interface_address.load())
         return 0;
     if (!wyg_ensure_socket(tick)) return 0;

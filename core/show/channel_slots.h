@@ -106,7 +106,10 @@ extern uint32_t* head_number_index;    // 65026 entries
 extern uint32_t head_lookup_table[head_lookup_size];
 extern uint16_t universe_in_use[200];
 extern uint16_t patch_sort_mode;
+// Bit 0: the patch changed (the grids follow); bit 1 (patch_changed_layout): a slave's patch or
+// 3D layout was changed from outside it.
 extern uint16_t patch_changed;
+constexpr uint16_t patch_changed_layout = 0x2;
 extern uint16_t patch_batch_active;
 
 // Allocates the table and its order arrays for the current universe count, unpatched; again

@@ -291,7 +291,7 @@ uint32_t patch_heads(uint32_t n, uint32_t s, uint32_t t, uint32_t b, bool f, con
     return patched;
 }
 
-uint32_t patch_heads_from_text(uint32_t default_channel, uint32_t default_universe) {
+uint32_t patch_heads_from_text(uint32_t default_channel, uint32_t default_universe, uint32_t* last_start) {
     deselect_all_heads();
     patch_changed = 1;
     if (!current_personality) {
@@ -369,7 +369,7 @@ uint32_t patch_heads_from_text(uint32_t default_channel, uint32_t default_univer
         }
     }
     const bool extra_ok = count == 1 && !search;
-    return patch_heads(count, start, step, first, search, extra_ok ? extras.c_str() : "");
+    return patch_heads(count, start, step, first, search, extra_ok ? extras.c_str() : "", last_start);
 }
 
 uint32_t patch_heads_by_file(const char* name, uint32_t n, uint32_t universe, uint32_t channel, uint32_t first_number) {

@@ -18,7 +18,8 @@ int patch_head_and_notify(uint32_t start, Personality* p, uint32_t head_number);
 // of the last one in last_start. Running out of room still rebuilds the indexes and groups.
 uint32_t patch_heads(uint32_t n, uint32_t start, uint32_t step, uint32_t first_number, bool search_free,
                      const char* extra_text, uint32_t* last_start = nullptr);
-uint32_t patch_heads_from_text(uint32_t default_channel, uint32_t default_universe);
+// The number of heads patched; the start of the last one in last_start.
+uint32_t patch_heads_from_text(uint32_t default_channel, uint32_t default_universe, uint32_t* last_start = nullptr);
 // Loads the head file of that name, makes it current and patches n heads from the address
 // (channel 1 of the universe when no channel is given, channel 1 when neither).
 uint32_t patch_heads_by_file(const char* name, uint32_t n, uint32_t universe, uint32_t channel, uint32_t first_number);

@@ -29,6 +29,7 @@ struct CueStack;
     X(send_remove_automation, void, (uint32_t kind, uint32_t id, int32_t change_counter), "show-data sync") \
     X(send_sync_status_to_links, void, (), "show-data sync")                                       \
     X(layout_item_changed, void, (uint32_t item), "show-data sync")                                 \
+    X(media_text_changed, void, (uint32_t text), "show-data sync")                                   \
     X(grid_changed, void, (uint32_t grid), "show-data sync")                                        \
     X(slave_patch_changed, void, (), "show-data sync")                                              \
     X(link_media_server_heads, void, (), "media-server client")                                     \

@@ -1,4 +1,5 @@
 #include "core/show/show_link_seam.h"
+#include "core/show/channel_slots.h"
 
 #include <cstdio>
 
@@ -13,6 +14,7 @@ bool show_changed_mark = false;
 uint32_t patch_change_count = 0;
 
 int slave_patch_refused() {
+    patch_changed |= patch_changed_layout;
     if (!sync_slave_state) {
         ++patch_change_count;
         return 1;

@@ -10,6 +10,7 @@
 #include "vis/settings.h"
 #include "vis/focus_line.h"
 #include "core/show/programmer_seam.h"
+#include "vis/layout_move.h"
 #include "vis/vis_hooks.h"
 #include "core/show/vis_settings_seam.h"
 #include "vis/set_objects.h"
@@ -146,6 +147,34 @@ TEST_F(RoomSync, MovedItemsMoveTheirObjectsAndSaySo) {
     EXPECT_EQ(live->object(item)->rotationDeg, QVector3D(0, 45, 0));
     EXPECT_EQ(moved, (std::vector<uint>{item}));
     EXPECT_TRUE(live->objectsMoved);
+}
+
+// In a program that follows a console (quillon-vis installs the hook) a move or turn made here, or
+// a drag in the plot, also goes to the console, as the change made; without the hook nothing goes.
+std::vector<std::string>& sent_moves() {
+    static std::vector<std::string> moves;
+    return moves;
+}
+
+TEST_F(RoomSync, MovesMadeHereGoToTheConsoleFollowed) {
+    Personality* dimmer = make_type("Dim", {0});
+    patch(1, 1, dimmer);
+    const uint32_t item = place_head(1, 0, 5, 0);
+    sent_moves().clear();
+    vis_move_layout_item(item, {1, 0, 0}, false);
+    vis_hooks().send_layout_item_move = [](uint32_t id, const QVector3D& v, bool turn, bool children) {
+        sent_moves().push_back(std::to_string(id) + (turn ? " turn " : " move ") + std::to_string(int(v.x())) + "," +
+                               std::to_string(int(v.y())) + "," + std::to_string(int(v.z())) +
+                               (children ? " with children" : ""));
+    };
+    vis_move_layout_item(item, {1, 1, 2}, false);
+    vis_rotate_layout_item(item, {0, 45, 0}, true);
+    ASSERT_TRUE(vis_set_head_position(item, {4, 6, 2}, false, false));
+    vis_move_layout_item(item + 1000, {1, 1, 1}, false);
+    vis_hooks().send_layout_item_move = nullptr;
+    const std::string id = std::to_string(item);
+    EXPECT_EQ(sent_moves(), (std::vector<std::string>{id + " move 1,1,2", id + " turn 0,45,0 with children",
+                                                      id + " move 2,0,0 with children"}));
 }
 
 // The patch window's Angle and Shape columns and the pan and tilt offsets: a fraction of the head

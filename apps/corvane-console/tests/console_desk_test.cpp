@@ -105,6 +105,12 @@
 #include "console/windows/popup_geometry.h"
 #include "console/windows/window_redraw.h"
 #include "core/input/command_keys.h"
+#include "core/input/panel_devices.h"
+#include "core/net/board_emulation.h"
+#include "core/net/master_slave.h"
+#include "core/net/sync_roles.h"
+#include "console/patch/patch_view.h"
+#include "console/shell/panel_input.h"
 #include "console/windows/window_widgets.h"
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
@@ -471,6 +477,48 @@ TEST_F(ConsoleDesk, TheOutputsChartDrawsAFullChannelAndTheHeadsHeadingsReadWhole
     EXPECT_EQ(full, text) << said.substr(at, 80);
     EXPECT_NE(full, background) << said.substr(at, 80);
     EXPECT_NE(empty, full) << said.substr(at, 80);
+}
+
+// The started console's key lamps reach its on-screen keys through the board the panel plays:
+// SET lights its lamp in the core, the emulated board takes the lamp message on its stage and
+// the on-screen SET key shows it.
+TEST_F(ConsoleDesk, TheSetKeysLampShowsOnTheOnScreenPanelThroughTheEmulatedBoard) {
+    std::vector<DeskStep> steps = past_the_splash();
+    steps.push_back([] { post_panel_key(key_set, 1); });
+    steps.push_back([] { post_panel_key(key_set, 0); });
+    steps.push_back([] {});
+    steps.push_back([] {
+        std::printf("lamp set core %u board %u panel %u\n", unsigned(panel_hardware.front.key_lamp[lamp_set]),
+                    unsigned(emu_board.key_lamp[lamp_set]), unsigned(panel_values.key_lamps[lamp_set]));
+    });
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("lamp set core 1 board 1 panel 1"), std::string::npos) << said;
+}
+
+// A started slave with no master to follow may change its patch; once it follows a master the
+// PATCH window says it may not, and refuses an edit.
+TEST_F(ConsoleDesk, OnlyASlaveFollowingAMasterRefusesPatchChanges) {
+    std::vector<DeskStep> steps = past_the_splash();
+    auto print_patch = [](const char* tag) {
+        char title[80];
+        format_patch_title(title, sizeof title);
+        std::printf("%s slave %d title %s\n", tag, sync_slave() ? 1 : 0, title);
+    };
+    steps.push_back([] {
+        set_setup_value(opt_show_data_sync_type, 3);   // Slave Prog, no master address yet
+        derive_sync_role();
+        press_desk_shortcut('T');
+    });
+    steps.push_back([] {});
+    steps.push_back([print_patch] { print_patch("alone"); });
+    steps.push_back([] { set_setup_value(opt_show_data_sync_ip, make_ipv4(127, 10, 0, 9)); });
+    steps.push_back([print_patch] { print_patch("following"); });
+    const std::string said = run(steps);
+    const size_t alone = said.find("alone slave 1 ");
+    ASSERT_NE(alone, std::string::npos) << said;
+    EXPECT_EQ(said.substr(alone, said.find('\n', alone) - alone).find("SLAVE MODE"), std::string::npos)
+        << said.substr(alone, 80);
+    EXPECT_NE(said.find("following slave 1 title PATCH (SLAVE MODE - NO CHANGES)"), std::string::npos) << said;
 }
 
 TEST_F(ConsoleDesk, TheColourSchemeStaysTheSameAfterARestart) {
@@ -1066,6 +1114,65 @@ TEST_F(ConsoleDesk, ProgModeAsksThenTheChosenModeSetsTheOptions) {
     const std::string said = run(steps);
     EXPECT_NE(said.find("asked confirm 0 select 1 [Select console mode]"), std::string::npos) << said;
     EXPECT_NE(said.find("chosen confirm 0 select 0 [Select console mode] tracking 1 fan 1 message [Corvane II mode set.]"),
+              std::string::npos)
+        << said;
+}
+
+namespace {
+
+// A cell of a console window as it is drawn now: its lines joined by "|".
+std::string drawn_cell_text(int id, uint32_t row, uint32_t column) {
+    ConsoleWindow* w = console_window(id);
+    if (!w || w->columns == 0) return "<no window>";
+    const uint32_t item = row * w->columns + column;
+    window_scroll_to(id, item);
+    redraw_window(id, true);
+    if (!w->cells || item < w->first_item || item - w->first_item >= w->cell_count) return "<not drawn>";
+    const WindowCell& c = w->cells[item - w->first_item];
+    std::string text;
+    for (const char* line : {c.text1, c.text2, c.text3}) {
+        if (!line[0]) continue;
+        if (!text.empty()) text += "|";
+        text += line;
+    }
+    return text;
+}
+
+// SET on a cell of SETUP: the cursor on it, the text typed, Enter.
+void set_setup_cell(uint32_t row, uint32_t column, const char* typed) {
+    window_scroll_to(setup_window_id, row * console_window(setup_window_id)->columns + column);
+    command_state.set_prompted = 0;
+    command_mode = mode_set;
+    set_command_line_text(typed);
+    post_window_message(setup_window_id, message_command, command_key, int(key_press | key_enter));
+}
+
+void print_wing_one(const char* tag) {
+    std::printf("%s type [%s] lower [%s] upper [%s] mode [%s]\n", tag, drawn_cell_text(setup_window_id, 1, 1).c_str(),
+                drawn_cell_text(setup_window_id, 1, 3).c_str(), drawn_cell_text(setup_window_id, 2, 3).c_str(),
+                drawn_cell_text(setup_window_id, 1, 6).c_str());
+}
+
+}  // namespace
+
+// SETUP's Wings view sets a wing's type, and the started console's playbacks follow it: a Halvard
+// wing's two halves hold fifteen playbacks each.
+TEST_F(ConsoleDesk, TheWingTypeSetInSetupShapesTheWingsPlaybacks) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { press_desk_shortcut('S'); }, [] {},
+             [] { post_window_message(setup_window_id, message_command, command_layout_value, setup_view_wings); },
+             [] {}, [] { print_wing_one("before"); },
+             [] { set_setup_cell(1, 1, "7"); }, [] {}, [] { print_wing_one("halvard"); },
+             [] { set_setup_cell(1, 1, "2"); }, [] {}, [] { print_wing_one("fendral"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("before type [No Wing] lower [Lower PB11..PB22] upper [Upper PB23..PB34]"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("halvard type [Halvard Wing] lower [Lower PB11..PB25] upper [Upper PB26..PB40]"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("fendral type [Fendral/Caddon] lower [Lower PB11..PB22] upper [Upper PB23..PB34]"),
               std::string::npos)
         << said;
 }

@@ -12,9 +12,11 @@
 #include "core/files/status_file.h"
 #include "core/input/setup_options.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/key_codes.h"
 #include "core/net/comms_message.h"
 #include "core/net/master_slave.h"
 #include "core/output/artnet_codec.h"
+#include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/output/universe_settings.h"
 #include "core/remote/wyg_link.h"
@@ -36,8 +38,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <functional>
 #include <string>
 #include <thread>
@@ -376,16 +381,13 @@ std::vector<std::pair<uint32_t, uint32_t>> configured_session(uint32_t mode) {
             {opt_playback_sync_ip, 0},        {opt_hot_takeover_mode, mode == 2 ? 1u : 5u}};
 }
 
-// Both consoles hold the cue-cycle show and allow each other; only the master plays PB1, as its
-// last run left it.
-ShowFolderSpec session_show(const std::string& home, const char* address, uint32_t mode, bool playing) {
+// Both consoles hold the cue-cycle show, nothing playing, and allow each other.
+ShowFolderSpec session_show(const std::string& home, const char* address, uint32_t mode) {
     ShowFolderSpec show;
     show.home = home;
     show.show_name = "net";
     show.ip_address = address;
     show.setup_values = configured_session(mode);
-    show.activate_playbacks = playing ? 2 : 0;
-    show.pb1_last_active = playing;
     // Whom a console trusts is the operator's word, not the session's.
     show.setup_texts = {{opt_remote_allow_list, session_allow_list}};
     return show;
@@ -399,47 +401,109 @@ bool carries_the_cue(const ArtDmxFrame& f) {
     return true;
 }
 
+// An OLA frame ("v1,v2,...") with the cue's levels.
+bool ola_frame_carries_cue(const std::string& frame) {
+    std::vector<int> levels;
+    size_t at = 0;
+    while (at <= frame.size()) {
+        const size_t comma = std::min(frame.find(',', at), frame.size());
+        levels.push_back(std::atoi(frame.substr(at, comma - at).c_str()));
+        at = comma + 1;
+    }
+    for (const ShowFolderLevel& l : cycle_cue_levels)
+        if (levels.size() < l.channel || levels[l.channel - 1] != int(l.level)) return false;
+    return true;
+}
+
+// The master's operator: once the test leaves the mark "go-pb1" in its home, GO on PB1.
+std::vector<DeskStep> go_on_pb1_steps() {
+    std::vector<DeskStep> steps;
+    for (int i = 0; i < 400; ++i)
+        steps.push_back([] {
+            static bool pressed = false;
+            const std::string mark = std::string(std::getenv("HOME")) + "/go-pb1";
+            if (pressed || access(mark.c_str(), F_OK) != 0) return;
+            press_panel_key(key_go_1);
+            pressed = true;
+            std::printf("master pressed GO on PB1\n");
+            std::fflush(stdout);
+        });
+    return steps;
+}
+
 struct ConsoleSessionTest : ConsoleNetTest {
     std::string pcap;
+    // OLA's olad on the third host, an Art-Net node listening to universe 1 as a rig would.
+    OlaPeerNetwork ola;
+    std::unique_ptr<OlaRecording> recording;
+
+    void TearDown() override {
+        recording.reset();
+        stop_process(ola.olad);
+        ConsoleNetTest::TearDown();
+    }
 
     void start_session(uint32_t mode) {
+        std::string why;
+        ASSERT_TRUE(ola.start_node_in(hosts[2].ns, hosts[2].address, why)) << why;
+        ASSERT_TRUE(ola.patch_input(0, 1)) << "ola_patch of the node's input port to universe 1 failed";
+        recording = std::make_unique<OlaRecording>(ola, 1, "session");
+        ASSERT_TRUE(recording->started());
         pcap = scratch + "/session.pcap";
         start_capture(2, "udp port 6454 or udp port 6553", 120, pcap);
         if (HasFatalFailure()) return;
-        std::string why;
-        ASSERT_TRUE(write_show_folder(session_show(home(0), hosts[0].address.c_str(), mode, true), why)) << why;
-        const std::string ns0 = hosts[0].ns;
-        consoles[0] = start_console_program(home(0), home(0) + "/output.txt", [ns0] { return enter_network_namespace(ns0); });
-        ASSERT_GT(consoles[0], 0);
+        start_desk(0, mode, go_on_pb1_steps());
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(log_shows(0, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(0));
     }
 
     void start_second(uint32_t mode) {
         std::string why;
-        ASSERT_TRUE(write_show_folder(session_show(home(1), hosts[1].address.c_str(), mode, false), why)) << why;
+        ASSERT_TRUE(write_show_folder(session_show(home(1), hosts[1].address.c_str(), mode), why)) << why;
         const std::string ns1 = hosts[1].ns;
         consoles[1] = start_console_program(home(1), home(1) + "/output.txt", [ns1] { return enter_network_namespace(ns1); });
         ASSERT_GT(consoles[1], 0);
     }
 
-    // The second console as a desk that the operator works (the steps), forked in its host.
-    void start_second_desk(uint32_t mode, std::vector<DeskStep> steps) {
+    // Console i as a desk that the operator works (the steps), forked in its host.
+    void start_desk(int i, uint32_t mode, std::vector<DeskStep> steps) {
         std::string why;
-        ASSERT_TRUE(write_show_folder(session_show(home(1), hosts[1].address.c_str(), mode, false), why)) << why;
+        ASSERT_TRUE(write_show_folder(session_show(home(i), hosts[i].address.c_str(), mode), why)) << why;
         const int own = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
         ASSERT_GE(own, 0);
-        ASSERT_TRUE(enter_network_namespace(hosts[1].ns));
-        consoles[1] = start_console_desk_child(home(1), desk_output(), std::move(steps), 500ms);
+        ASSERT_TRUE(enter_network_namespace(hosts[i].ns));
+        consoles[i] = start_console_desk_child(home(i), desk_output(i), std::move(steps), 500ms);
         const bool back = setns(own, CLONE_NEWNET) == 0;
         close(own);
         ASSERT_TRUE(back);
-        ASSERT_GT(consoles[1], 0);
+        ASSERT_GT(consoles[i], 0);
     }
 
-    std::string desk_output() { return home(1) + "/desk-output.txt"; }
+    std::string desk_output(int i = 1) { return home(i) + "/desk-output.txt"; }
 
-    bool desk_shows(const std::string& text, std::chrono::seconds limit) {
-        return text_appears([this] { return run_command("cat '" + desk_output() + "' 2>/dev/null"); }, text, limit);
+    bool desk_shows(const std::string& text, std::chrono::seconds limit, int i = 1) {
+        return text_appears([this, i] { return run_command("cat '" + desk_output(i) + "' 2>/dev/null"); }, text, limit);
+    }
+
+    // Once the slave holds the master's show, the master's operator plays PB1.
+    void go_on_the_master() {
+        QFile mark(QString::fromStdString(home(0) + "/go-pb1"));
+        ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+        mark.close();
+        ASSERT_TRUE(desk_shows("master pressed GO on PB1", 10s, 0)) << run_command("cat '" + desk_output(0) + "'");
+    }
+
+    // What OLA received: dark until the master's GO, then the cue on every frame, through the
+    // master's death, for as long as the recording ran.
+    void expect_ola_kept_the_stage() {
+        std::vector<std::string> frames;
+        recording->stop(frames);
+        size_t lit = 0;
+        while (lit < frames.size() && !ola_frame_carries_cue(frames[lit])) ++lit;
+        ASSERT_LT(lit, frames.size()) << "OLA never received the cue";
+        for (size_t i = lit; i < frames.size(); ++i)
+            ASSERT_TRUE(ola_frame_carries_cue(frames[i]))
+                << "OLA frame " << i - lit << " after the cue came has " << lit_channels(frames[i]);
     }
 
     void kill_master() {
@@ -509,10 +573,14 @@ TEST_F(ConsoleSessionTest, TheSlaveOfAConfiguredSessionTakesOverWithTheMastersSt
     // status plays PB1 there.
     ASSERT_TRUE(log_shows(1, "Synced to master show file", 20s)) << console_log_text(home(1));
     const double demoted = master_lives_on();
+    // The slave follows the GO from the master's playback messages on the sync port.
+    go_on_the_master();
+    master_lives_on();
     kill_master();
     // The default detect time is 5 s.
     ASSERT_TRUE(log_shows(1, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(1));
     expect_the_same_stage(demoted, 5.0 + 3.0);
+    expect_ola_kept_the_stage();
 }
 
 
@@ -552,11 +620,13 @@ std::vector<DeskStep> take_control_steps() {
 // SETUP and the output comes from the second console with the master's stage.
 TEST_F(ConsoleSessionTest, UnderManualTakeoverTheOperatorTakesControlWithTheMastersStage) {
     start_session(1);
-    start_second_desk(1, take_control_steps());
+    start_desk(1, 1, take_control_steps());
     ASSERT_TRUE(log_shows(1, "Master clash - demoting to Disabled", 20s)) << console_log_text(home(1));
     ASSERT_TRUE(log_shows(1, "Synced to master show file", 20s)) << console_log_text(home(1));
     ASSERT_TRUE(desk_shows("desk past thirty seconds", 45s)) << console_log_text(home(1));
     const double demoted = master_lives_on();
+    go_on_the_master();
+    master_lives_on();
     kill_master();
     // The master's absence is seen after the detect time (5 s); the console stays disabled.
     ASSERT_TRUE(desk_shows("desk lost its master in state 4", 20s)) << console_log_text(home(1));
@@ -568,6 +638,7 @@ TEST_F(ConsoleSessionTest, UnderManualTakeoverTheOperatorTakesControlWithTheMast
     ASSERT_TRUE(log_shows(1, "User take control", 5s)) << console_log_text(home(1));
     EXPECT_TRUE(desk_shows("desk state 1", 5s));
     expect_the_same_stage(demoted, 30.0);
+    expect_ola_kept_the_stage();
 }
 
 }  // namespace

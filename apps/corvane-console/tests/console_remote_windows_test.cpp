@@ -43,6 +43,10 @@
 #include "core/input/command_line_messages.h"
 #include "core/net/master_slave.h"
 #include "core/net/sync_roles.h"
+#include "core/show/cue_table.h"
+#include "core/net/item_sync.h"
+#include "core/show/fx_table.h"
+#include "core/programmer/programmer.h"
 #include "core/output/tests/peer_tools.h"
 
 using namespace std::chrono_literals;
@@ -316,6 +320,78 @@ TEST_F(ConsoleRemoteWindowsTest, AnAutomationMadeOnTheMasterReachesItsSlave) {
     const std::string sent = console_log_text(home(0));
     EXPECT_NE(sent.find("Master send autom "), std::string::npos) << sent;
     EXPECT_NE(console_log_text(home(1)).find("Sync autom "), std::string::npos) << console_log_text(home(1));
+}
+
+// With programmer sync on both consoles of the session, an FX the master's programmer runs
+// reaches the slave's programmer: the wave goes as an item, the changed FX as the master's whole
+// programmer cue.
+void programmer_fx_master_steps(std::vector<DeskStep>& steps) {
+    for (int i = 0; i < 160; ++i)
+        steps.push_back([i] {
+            bool slave_linked = false;
+            for (int n = 0; n < comms_link_count; ++n)
+                slave_linked |= link_is_open(n) && (comms_links[n].link_flags & link_show_sync);
+            if (ms_state != ms_master || !slave_linked || i % 4 != 0 || !programmer_cue) return;
+            constexpr uint16_t wave_id = 50;
+            if (!find_wave(wave_id)) {
+                FxWave* w = new_fx_wave(wave_id, 1, 1, 2);
+                if (!w) return;
+                std::snprintf(w->name, sizeof w->name, "Pulse");
+                insert_wave(w);
+            }
+            sync_wave_changed(wave_id);
+            if (!programmer_cue->fx_list) {
+                FxInstance* fx = new_fx_instance(1, 0, 0, 0);
+                if (!fx) return;
+                fx->wave = find_wave(wave_id);
+                fx->period_ms = 1000;
+                fx->channels[0] = {1, 1000, 1000, 256, 0, 0};
+                programmer_cue->fx_list = fx;
+                programmer_cue->fx_count = 1;
+            }
+            mark_programmer_fx_changed(nullptr);
+            std::printf("master marks its programmer fx\n");
+        });
+}
+
+void programmer_fx_slave_steps(std::vector<DeskStep>& steps) {
+    for (int i = 0; i < 160; ++i)
+        steps.push_back([] {
+            if (sync_slave() && (show_sync_flags & 0x4)) std::printf("slave is synchronised\n");
+            const FxInstance* fx = programmer_cue ? programmer_cue->fx_list : nullptr;
+            if (fx && fx->wave && fx->channel_count)
+                std::printf("slave programmer fx wave %u channel %u\n", unsigned(fx->wave->id), unsigned(fx->channels[0].channel));
+        });
+}
+
+TEST_F(ConsoleRemoteWindowsTest, TheMastersProgrammerFxReachesTheSlavesProgrammer) {
+    std::vector<std::pair<uint32_t, uint32_t>> options = session_options;
+    options.push_back({opt_programmer_sync_mode, 1});
+    ShowFolderSpec spec;
+    spec.home = home(0);
+    spec.ip_address = "127.11.0.1";
+    spec.setup_values = options;
+    spec.setup_texts = {{177, session_allow_list}};
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    static std::vector<std::pair<uint32_t, uint32_t>> slave_options;
+    slave_options = options;
+    ASSERT_TRUE(write_status_file_folder(home(1), "127.11.0.2", "255.255.255.0", [] {
+        for (const auto& [id, value] : slave_options) set_setup_value(id, value);
+        set_setup_text_value(177, session_allow_list);
+        settings_record_state.universes.flags[0] = universe_output_enabled | universe_artnet_output;
+    }));
+    std::vector<DeskStep> master, slave;
+    programmer_fx_master_steps(master);
+    programmer_fx_slave_steps(slave);
+    start_desk(0, std::move(master));
+    ASSERT_TRUE(text_appears([this] { return console_log_text(home(0)); }, "Promoting to Master", 20s))
+        << console_log_text(home(0));
+    start_desk(1, std::move(slave));
+    ASSERT_TRUE(output_shows(1, "slave is synchronised", 60s)) << console_log_text(home(1)) << file_text(output(1));
+    ASSERT_TRUE(output_shows(0, "master marks its programmer fx", 20s)) << file_text(output(0));
+    EXPECT_TRUE(output_shows(1, "slave programmer fx wave 50 channel 1", 30s))
+        << file_text(output(1)) << console_log_text(home(1));
 }
 
 }  // namespace

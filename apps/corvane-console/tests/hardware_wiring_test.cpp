@@ -36,8 +36,9 @@
 #include "core/platform/socket.h"
 #include "core/platform/tests/test_waits.h"
 #include "core/services/data_paths.h"
-// The host a scene-setter slot belongs to (here, before Qt's keywords take the field's name).
-static uint32_t scene_setter_host(size_t slot) { return scene_setters.slots[slot].ip; }
+// The host a scene-setter slot belongs to.
+static uint32_t scene_setter_host(size_t slot) { return scene_setter_table[slot].ip; }
+static SceneSetterSlot& scene_setter_slot(size_t slot) { return scene_setter_table[slot]; }
 // After the core headers: Qt's keywords would take their field names.
 #include <QTemporaryDir>
 
@@ -156,12 +157,17 @@ TEST_F(PanelLinks, FrontPanelOnTheSerialLinkStartsOnHelloAndTakesLamps) {
 // console's own universe table (its thread's), never from the engine's copy.
 TEST_F(PanelLinks, TheFtdiInterfaceQuestionReadsTheConsolesUniverseTable) {
     uint32_t& flags = settings_record_state.universes.flags[0];
-    const uint32_t kept = flags;
+    uint32_t& second = settings_record_state.universes.second[0];
+    const uint32_t kept = flags, kept_second = second;
     flags |= universe_enttec_pro_family;
     EXPECT_EQ(call_hook(H::first_universe_on_ftdi_interface), 1);
     flags &= ~universe_enttec_pro_family;
     EXPECT_EQ(call_hook(H::first_universe_on_ftdi_interface), 0);
-    flags = kept;
+    second |= universe_usbdmx_family;   // "USBDMX" also sits straight on the FTDI device
+    EXPECT_EQ(call_hook(H::first_universe_on_ftdi_interface), 1);
+    second &= ~universe_usbdmx_family;
+    EXPECT_EQ(call_hook(H::first_universe_on_ftdi_interface), 0);
+    flags = kept, second = kept_second;
 }
 
 TEST_F(PanelLinks, WithoutTheMarkerTheSerialLinkStaysInMemory) {
@@ -303,7 +309,7 @@ TEST_F(PanelLinks, WithoutAFrontPanelTheEmulatedBoardTakesTheBoardMessages) {
     emu_board_tick();
     EXPECT_EQ(emu_board.key_lamp[12], 1);
     uint8_t out[64];
-    const int n = panel_link_read(out, sizeof out);
+    const int n = emu_board_out_get(out, sizeof out);
     ASSERT_GE(n, 3);
     EXPECT_EQ(Bytes(out, out + 3), (Bytes{0x20, 0x80, 0x80}));
     emu_board_reset();
@@ -312,6 +318,21 @@ TEST_F(PanelLinks, WithoutAFrontPanelTheEmulatedBoardTakesTheBoardMessages) {
 }  // namespace
 
 namespace {
+
+// A wing set up as remote panels shows its legends and lamps on the scene setters of its slots.
+TEST_F(PanelLinks, ARemotePanelWingsLegendsAndLampsReachItsSceneSetters) {
+    scene_setters = SceneSetters{};
+    scene_setter_slot(7).address = 8;   // wing 2's second panel has said hello
+    wing_setup_word[1] = wing_scene_setters;
+    set_wing_encoder_legend(1, 6, "Front wash", 0);
+    EXPECT_STREQ(scene_setter_slot(7).lines[2], "Front wash");
+    scene_setter_slot(0).address = 1;
+    wing_setup_word[0] = wing_network_wand;
+    set_wing_button_lamp(0, 1, 1, 2);
+    EXPECT_EQ(scene_setter_slot(0).lamps[9], 1) << "wing 1's GO 2, running";
+    wing_setup_word[0] = wing_setup_word[1] = 0;
+    scene_setters = SceneSetters{};
+}
 
 // The console's scene-setter stage obeys the hosts of the operator's "Remote allow list": a
 // device on the console's network that is not on it is refused and logged, one that is registers.

@@ -63,6 +63,8 @@
 #include "core/programmer/playback_legend_text.h"
 #include "console/shell/panel_input.h"
 #include "console/shell/panel_items.h"
+#include "core/input/base_task.h"
+#include "core/net/board_emulation.h"
 
 TEST(CalibrationWiring, SetupsCalibrationShowsTheTargetsUntilTheSecondTouch) {
     start_connected_console();
@@ -386,14 +388,14 @@ TEST(MainWindowWiring, ARunningPlaybackLightsItsGoKeyOnTheOnScreenWing) {
     playback_state.active[p] = 1;
     playback_state.step_running[p] = 1;
     update_playback_legend_display(p);
-    follow_core_key_lamps();
+    follow_builtin_wing_lamps();
     EXPECT_EQ(panel_values.wing_key_lamps[go_key], 2);
     EXPECT_EQ(panel_values.wing_key_lamps[go_key + 1], 0) << "the next playback stays dark";
 
     playback_state.active[p] = 0;
     playback_state.step_running[p] = 0;
     update_playback_legend_display(p);
-    follow_core_key_lamps();
+    follow_builtin_wing_lamps();
     EXPECT_EQ(panel_values.wing_key_lamps[go_key], 0);
 
     playback_state.stack[p] = nullptr;
@@ -401,6 +403,35 @@ TEST(MainWindowWiring, ARunningPlaybackLightsItsGoKeyOnTheOnScreenWing) {
     clear_halvard_lamp_cache();
     reset_playback_state();
     window.reset();
+    init_window_records();
+    reset_core_startup_state();
+    reset_setup_values();
+    reset_subsystem_hooks();
+}
+
+// The core's key lamps reach the on-screen keys through the board the panel plays, on the base
+// task's "check em board" stage.
+TEST(MainWindowWiring, TheCoresKeyLampsShowOnTheOnScreenKeysThroughTheEmulatedBoard) {
+    start_connected_console();
+    reset_core_startup_state();
+    emu_board_reset();
+    clear_lamp_caches();
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    auto window = std::make_unique<CvMainWindow>(1, argv, &fill_console_panel, nullptr);
+    set_panel_mode(12);
+    ASSERT_FALSE(halvard_layout_active());
+    ASSERT_EQ(set_front_panel_key_lamp(53, 1), 1);
+    EXPECT_EQ(panel_values.key_lamps[53], 0);
+    run_base_stage(BaseStage::check_em_board);
+    EXPECT_EQ(panel_values.key_lamps[53], 1);
+    EXPECT_EQ(emu_board.key_lamp[53], 1);
+    set_front_panel_key_lamp(53, 0);
+    run_base_stage(BaseStage::check_em_board);
+    EXPECT_EQ(panel_values.key_lamps[53], 0);
+    window.reset();
+    emu_board_reset();
+    clear_lamp_caches();
     init_window_records();
     reset_core_startup_state();
     reset_setup_values();

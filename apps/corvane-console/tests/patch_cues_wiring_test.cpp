@@ -50,6 +50,8 @@
 #include "console/windows/window_widgets.h"
 
 #include <gtest/gtest.h>
+#include "core/input/key_macros.h"
+#include "core/files/small_show_records.h"
 
 #include <string>
 
@@ -127,8 +129,8 @@ TEST_F(PatchCuesWiring, ThePatchKeyOpensThePatchWindow) {
 }
 
 TEST_F(PatchCuesWiring, ThePlaybacksKeyOpensThePlaybackWindowOnThePlaybackRows) {
-    for (uint16_t& m : wing_mode_flags) m = wing_groups_empty;
-    wing_mode_flags[0] = 0;
+    for (uint32_t& m : wing_setup_word) m = wing_groups_empty;
+    wing_setup_word[0] = 0;
     press_panel_key(playbacks_key);
     ASSERT_NE(window_widget(playback_window_id), nullptr);
     EXPECT_STREQ(console_window(playback_window_id)->type_name, "PLAYBACKS");
@@ -138,7 +140,7 @@ TEST_F(PatchCuesWiring, ThePlaybacksKeyOpensThePlaybackWindowOnThePlaybackRows) 
     EXPECT_EQ(playback_window_item_playback(0), 0u);
     EXPECT_EQ(playback_window_item_playback(12), 22u);
     EXPECT_EQ(playback_window_item_playback(24), 10u);
-    for (uint16_t& m : wing_mode_flags) m = 0;
+    for (uint32_t& m : wing_setup_word) m = 0;
 }
 
 TEST_F(PatchCuesWiring, TheCueStackKeyOpensWindowFourteenAndWithTwoTypedTheInfoWindow) {
@@ -245,6 +247,24 @@ TEST_F(PatchCuesWiring, TheMacroWindowOpensOnItsMacroList) {
     EXPECT_STREQ(console_window(20)->title, "MACRO");
     delete window_widget(20);
     set_window_widget(20, nullptr);
+}
+
+// A renumbered key macro takes the automations that play it along.
+TEST_F(PatchCuesWiring, ARenumberedKeyMacroKeepsTheAutomationsThatPlayIt) {
+    key_macro_table[3] = new_key_macro(1);
+    key_macro_table[3]->number = 3;
+    AutomationRecord plays{}, other{};
+    plays.id = 1, plays.action_type = 30, plays.action_params[0] = 3;
+    other.id = 2, other.action_type = 31, other.action_params[0] = 3;   // another action with the same parameter
+    plays.next = &other;
+    AutomationRecord* kept = automation_records;
+    automation_records = &plays;
+    ASSERT_EQ(renumber_key_macro(3, 30), 1);
+    EXPECT_EQ(plays.action_params[0], 30u);
+    EXPECT_EQ(other.action_params[0], 3u);
+    automation_records = kept;
+    free_key_macro(key_macro_table[30]);
+    key_macro_table[30] = nullptr;
 }
 
 TEST_F(PatchCuesWiring, TheFxEditorOpensAskingForAWave) {

@@ -137,7 +137,7 @@ protected:
         e.type = wing ? input_wing_key : input_board_key;
         if (wing) {
             uint32_t button = 0;
-            while (button < 131 && wing_key_code(button, false) != code) ++button;
+            while (button < 131 && wing_key_code(0, button, false) != code) ++button;
             e.w[0] = 0;
             e.w[1] = uint16_t(button);
             e.w[2] = pressed ? 1 : 0;
@@ -382,7 +382,7 @@ TEST_F(PlaybackButtons, ASplitWingsKeysTakeTheStacksColourTagUnderPlaybackColTag
         panel_hardware.rows[4].wing = 0;
         panel_hardware.wings[0].row = 4;
         wing_detected_state[0] = 1;
-        wing_mode_flags[0] = wing_split;
+        wing_setup_word[0] = wing_split;
         clear_lamp_caches();
         set_wing_rgb(0, 0, 0x123456);   // any colour but the expected, so that the expected is a change
     };
@@ -426,7 +426,7 @@ TEST_F(PlaybackButtons, ASplitWingsKeysTakeTheStacksColourTagUnderPlaybackColTag
     }
     set_setup_value(opt_playback_col_tags, 0);
     set_setup_value(opt_wings_and_interfaces, 0);
-    wing_mode_flags[0] = 0;
+    wing_setup_word[0] = 0;
     clear_panel_hardware();
 }
 
@@ -510,13 +510,14 @@ TEST_F(PlaybackButtons, AWingShowingLegendsNamesItsStacksStepsAndThePageBanner) 
         panel_hardware.rows[4].wing = 0;
         panel_hardware.wings[0].row = 4;
         wing_detected_state[0] = 1;
+        update_wing_fitted_flags();   // as the wing's start does: set up and fitted, it shows legends
     };
     set_setup_value(opt_wings_and_interfaces, 2);
     set_subsystem_hook(SubsystemHook::write_usb_device, &record_wing_row);
     CueStack* named = three_steps(130, 10);
     std::snprintf(named->name, sizeof named->name, "Intro");
     three_steps(131, 11);
-    wing_mode_flags[0] = 0x10;   // the wing shows playback legends
+    wing_setup_word[0] = 0x08;   // a Fendral/Caddon wing
     wing_messages.clear();
     for (uint32_t go : {360u, 361u}) {   // W1-1's and W1-2's GO
         fit_wing();
@@ -541,7 +542,7 @@ TEST_F(PlaybackButtons, AWingShowingLegendsNamesItsStacksStepsAndThePageBanner) 
     EXPECT_EQ(page_banner_until_tick, 0u);
     EXPECT_EQ(legend_sent_to(0), legend_cells_of("Intro 1.00")) << "active, it keeps its stack";
     set_setup_value(opt_wings_and_interfaces, 0);
-    wing_mode_flags[0] = 0;
+    wing_setup_word[0] = 0;
     clear_panel_hardware();
 }
 
@@ -591,7 +592,7 @@ int record_page_button(const HookArgs& a) {
 TEST_F(PlaybackButtons, TheSplitWingsPageButtonsFollowItsPageKeys) {
     set_subsystem_hook(SubsystemHook::panel_module_detected, [](const HookArgs&) { return 1; });
     set_subsystem_hook(SubsystemHook::set_playback_soft_button, &record_page_button);
-    wing_mode_flags[0] = wing_split;
+    wing_setup_word[0] = wing_split;
     std::snprintf(page_table[2].name, sizeof page_table[2].name, "%s", "Final encores!");
     one_step(41, 30);
     page_table[2].stacks[30] = page_table[1].stacks[30];   // page 2 is used
@@ -601,7 +602,7 @@ TEST_F(PlaybackButtons, TheSplitWingsPageButtonsFollowItsPageKeys) {
     EXPECT_EQ(page_buttons[2], "Fader\nPage 1\n\n\n");
     EXPECT_EQ(page_buttons[3], "Button\nPage 2\nFinal encores\n\n") << "the name cut to the button's width";
     EXPECT_EQ(page_buttons[0], "") << "only the compact console has the main page's button";
-    wing_mode_flags[0] = 0;
+    wing_setup_word[0] = 0;
     page_table[2].name[0] = 0;
     page_table[2].stacks[30] = nullptr;
 }

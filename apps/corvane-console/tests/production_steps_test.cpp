@@ -58,6 +58,7 @@
 #include "core/input/panel_devices.h"
 #include "core/input/console_services.h"
 #include "core/input/panel_lamps.h"
+#include "core/input/remote_trigger.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/tests/hook_recorder.h"
@@ -109,6 +110,19 @@ protected:
     QTemporaryDir dir;
     QString kept;
 };
+
+// ---- The remote input step: the remote trigger, operated while the step shows, passes it.
+
+TEST_F(ProductionSteps, TheRemoteInputStepPassesWhenTheRemoteTriggerIsOperated) {
+    run_one_test("11");
+    ProductionTest& p = production_test();
+    ASSERT_EQ(p.test_code, 11);
+    handle_remote_key(1, 0);
+    EXPECT_NE(p.test_code, 11) << "the step passed on";
+    const std::string said = results("onetest.txt");
+    EXPECT_NE(said.find("Remote input"), std::string::npos) << said;
+    EXPECT_NE(said.find("PASS"), std::string::npos) << said;
+}
 
 // ---- The Keldnet LED step, against a node on a second host.
 
@@ -437,7 +451,7 @@ TEST_F(ProductionSteps, TheMonitorStepsShowTheGroupWindowOnEachExternalMonitorIn
     ASSERT_EQ(QGuiApplication::screens().size(), 3);
     update_screen_geometry(1);
     // Monitor 1 is switched off (its enabled bit 0x4 clear); the monitor steps switch it on meanwhile.
-    screen_table[1].flags = uint16_t(screen_table[1].flags & ~screen_exists);
+    screen_table[1].flags = uint16_t(screen_table[1].flags & ~monitor_enabled);
     const uint16_t monitor_1_flags = screen_table[1].flags;
 
     // Rear Panel Halm: 1 2 3 43 44 45 11 46 47 ...
@@ -466,7 +480,7 @@ TEST_F(ProductionSteps, TheMonitorStepsShowTheGroupWindowOnEachExternalMonitorIn
         EXPECT_EQ(group->width, s.width) << "the window fills its monitor";
         EXPECT_EQ(group->height, s.height);
         EXPECT_EQ(current_window_id(), board) << "BOARD TEST stays in front for the answer";
-        EXPECT_TRUE(screen_table[1].flags & screen_exists);
+        EXPECT_TRUE(screen_table[1].flags & monitor_enabled);
         answer(board, s.reply);
         EXPECT_EQ(console_window(group_window_id)->screen, s.code == 46 ? 2 : 0);
     }

@@ -49,12 +49,10 @@ TEST(SetupWiring, AStatusFileReadAtStartSetsTheWingsItHolds) {
     reset_settings_record_state();
     for (int w = 0; w < panel_wing_count; ++w) wing_setup_word[w] = 0, panel_hardware.wing_ids[w] = 0;
     engine::ControlSurface& surface = engine::control_surface();
-    for (uint32_t& word : surface.wing_setup_word) word = 0;
     for (uint32_t& count : surface.wing_fader_count) count = 0;
     char show[160];
     ASSERT_EQ(load_status_settings(path.c_str(), show), 1);
     EXPECT_EQ(wing_setup_word[2], 0x0004u);
-    EXPECT_EQ(surface.wing_setup_word[2], 0x0004u);
     EXPECT_EQ(surface.wing_fader_count[2], 12u);
     EXPECT_EQ(panel_hardware.wing_ids[2], 5);
     EXPECT_EQ(wing_setup_word[4], 0x0048u);

@@ -25,6 +25,12 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/show/users.h"
+#include "core/show/programmer_seam.h"
+#include "core/net/control_sync.h"
+#include "core/net/sync_roles.h"
+#include "core/net/master_slave.h"
+#include "core/input/system_status.h"
+#include "core/programmer/playback_levels.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -121,6 +127,166 @@ TEST_F(ShellWiring, StartUpActionsActOnlyOnWhatTheShowHolds) {
         reset_playbacks_and_masters();
         drain();
     }
+}
+
+// The summary's link and sync part follows "Show data sync type", the sync link's state and the
+// channels a Slave Control console asks for.
+TEST_F(ShellWiring, TheStatusLineNamesTheSyncLinkAndTheControlMode) {
+    const struct {
+        uint32_t type, ip, flags;
+        bool master, slave;
+        uint16_t control;
+        const char* part;   // nullptr: neither a link nor a mode text
+    } cases[] = {
+        {4, 0, 0x10, false, false, 0, "SCC "},
+        {6, 0, 0, false, false, 0, "MCC "},
+        {7, 0, 0, true, false, 0, "MCC "},
+        {7, 0, 0, false, false, 0, nullptr},
+        {1, 0, 0, false, false, 0, "Arcv "},
+        {2, 0, 0, false, false, 0, "ShwSync "},
+        {5, 0x0100000a, 0x2, false, false, 2, "Con CC-Sel "},
+        {5, 0x0100000a, 0, false, false, 7, "NoCon CC-All "},
+        {5, 0, 0x2, false, false, 7, nullptr},
+        {3, 0x0100000a, 0x6, false, true, 11, "Sync CC-Uni "},
+        {3, 0x0100000a, 0x2, false, true, 0, "Con CC-None "},
+        {3, 0x0100000a, 0x4, false, true, 3, "NoCon "},
+        {5, 0x0100000a, 0x2, false, false, 4, "Con CC-GX "},
+    };
+    char dst[256];
+    for (const auto& c : cases) {
+        set_setup_value(opt_show_data_sync_type, c.type);
+        set_setup_value(opt_show_data_sync_ip, c.ip);
+        show_sync_flags = c.flags;
+        set_sync_roles(c.master, c.slave, false);
+        control_sync_state = c.control;
+        control_group_number = 0;
+        format_programmer_summary(dst);
+        const std::string text = dst;
+        if (c.part) {
+            EXPECT_NE(text.find(std::string("Swap ") + c.part), std::string::npos) << c.type << ": " << text;
+        } else {
+            for (const char* word : {"Con ", "CC-", "MCC ", "SCC "}) EXPECT_EQ(text.find(word), std::string::npos) << text;
+        }
+        if (std::string(c.part ? c.part : "") == "NoCon ") {
+            EXPECT_EQ(text.find("CC-"), std::string::npos) << text;
+        }
+    }
+    // A slave whose link is not synchronised also blinks "NO SYNC " among the warnings.
+    char flags[256];
+    set_sync_roles(false, true, false);
+    show_sync_flags = 0x2;
+    format_status_flags(flags);
+    EXPECT_NE(std::string(flags).find("NO SYNC "), std::string::npos) << flags;
+    set_setup_value(opt_show_data_sync_type, 0);
+    set_setup_value(opt_show_data_sync_ip, 0);
+    show_sync_flags = 0;
+    set_sync_roles(false, false, false);
+    control_sync_state = 0;
+    format_status_flags(flags);
+    EXPECT_EQ(std::string(flags).find("NO SYNC"), std::string::npos) << flags;
+}
+
+// The current playback's fader mode, an included step of a playback or a stack, and a user whose
+// output is blocked reach the status line.
+TEST_F(ShellWiring, TheStatusLineNamesTheFaderModeTheIncludedStepAndABlockedUser) {
+    CueStack* s = stack_on_page_one(9, 0);
+    s->steps[1].cue_id = 2.5f;
+    reload_all_playback_pages();
+    drain();
+    ASSERT_EQ(playback_state.stack[0], s);
+    selected_playback = 0;
+    char dst[256];
+    for (const auto& [mode, word] : {std::pair{xf_pickup, "Pickup"}, std::pair{xf_rising, "Manual"}}) {
+        playback_state.xfade_state[0] = mode;
+        format_programmer_summary(dst);
+        EXPECT_NE(std::string(dst).find(word), std::string::npos) << dst;
+    }
+    playback_state.xfade_state[0] = xf_off;
+    format_programmer_summary(dst);
+    EXPECT_EQ(std::string(dst).find("Pickup"), std::string::npos) << dst;
+
+    update_pending.cue = 5;
+    update_pending.cue_stack = 9;
+    update_pending.step = 1;
+    update_pending.stack_playback = 65535;
+    format_programmer_summary(dst);
+    EXPECT_NE(std::string(dst).find("Inc CS9 step id 2.50"), std::string::npos) << dst;
+    update_pending.stack_playback = 0;
+    format_programmer_summary(dst);
+    EXPECT_NE(std::string(dst).find(std::string("Inc ") + playback_name(0) + " step id 2.50"), std::string::npos) << dst;
+    update_pending.step = 7;   // beyond the stack's steps
+    format_programmer_summary(dst);
+    EXPECT_NE(std::string(dst).find("Inc Q5"), std::string::npos) << dst;
+    update_pending = UpdatePending{};
+
+    char flags[256];
+    current_user = 3;
+    for (const auto& [rights, blocked] : {std::pair{0x301u, true}, std::pair{0x201u, false}, std::pair{0x300u, false}}) {
+        user_table[3].rights = rights;
+        format_status_flags(flags);
+        EXPECT_EQ(std::string(flags).find("UserBlk ") != std::string::npos, blocked) << rights << ": " << flags;
+    }
+    user_table[3].rights = 0;
+    current_user = 0;
+}
+
+// The fan's shape, pieces and order, and without fan the pieces alone, reach the summary.
+TEST_F(ShellWiring, TheStatusLineNamesTheFanAndItsPieces) {
+    const struct {
+        bool on;
+        int32_t type;
+        uint16_t shape, group_mode, segments, parts;
+        const char* part;
+    } cases[] = {
+        {false, 0, 0, 1, 0, 0, " Grps"},      {false, 0, 0, 0, 2, 0, " Segs-3"},
+        {false, 0, 0, 0, 0, 3, " Pts-4"},     {true, 1, 0, 0, 0, 0, " Fan-A/"},
+        {true, 2, 1, 2, 1, 0, " Fan-S-GrpS+"}, {true, 3, 2, 1, 0, 0, " Fan-E-GrpP-"},
+        {true, 4, 1, 0, 1, 0, " Fan-S-S2."},   {true, 0, 2, 0, 0, 1, " Fan-E-P2"},
+    };
+    char dst[256];
+    for (const auto& c : cases) {
+        programmer_fan.on = c.on;
+        programmer_fan.type = c.type;
+        programmer_fan.centre_mode = c.shape;
+        programmer_fan.group_mode = c.group_mode;
+        programmer_fan.repeat = c.segments;
+        programmer_fan.block_size = c.parts;
+        format_programmer_summary(dst);
+        EXPECT_NE(std::string(dst).find(c.part), std::string::npos) << c.part << ": " << dst;
+    }
+    programmer_fan = ProgrammerFan{};
+    format_programmer_summary(dst);
+    for (const char* word : {"Fan-", "Grps", "Segs-", "Pts-"}) EXPECT_EQ(std::string(dst).find(word), std::string::npos) << dst;
+}
+
+// SETUP's "Multi Console Sync" line follows the net session's state and the slave's link.
+TEST_F(ShellWiring, TheMultiConsoleSyncStatusFollowsTheSlavesLink) {
+    const struct {
+        uint32_t state, flags, ip;
+        uint16_t control;
+        const char* text;
+    } cases[] = {
+        {0, 0, 0, 0, "Normal "},
+        {1, 0, 0, 0, "Master "},
+        {2, 0x6, 0x0200000a, 0, "Slave - synced to 10.0.0.2"},
+        {2, 0x2, 0x0200000a, 3, "Slave - channels selected - force resync"},
+        {2, 0x2, 0x0200000a, 0, "Slave "},
+        {2, 0, 0x0200000a, 0, "Slave - no connection to Master IP"},
+        {2, 0, 0, 0, "Slave - no Master IP found"},
+    };
+    char text[256];
+    for (const auto& c : cases) {
+        ms_state = c.state;
+        show_sync_flags = c.flags;
+        set_setup_value(opt_show_data_sync_ip, c.ip);
+        control_sync_state = c.control;
+        format_system_status(56, 1, text);
+        EXPECT_STREQ(text, c.text);
+    }
+    ms_state = 0;
+    show_sync_flags = 0;
+    set_setup_value(opt_show_data_sync_ip, 0);
+    control_sync_state = 0;
 }
 
 TEST_F(ShellWiring, TheStatusLineNamesThePageAndTheUser) {

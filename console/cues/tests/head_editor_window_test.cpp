@@ -21,6 +21,7 @@
 #include "core/heads/personality_memory.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_keys.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -31,6 +32,7 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/head_editor_window.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/window_hooks.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
 
@@ -361,15 +363,32 @@ TEST_F(HeadEditor, CsvExportAndImportGiveIdenticalRows) {
     EXPECT_TRUE(head_type_edited);
 }
 
-TEST_F(HeadEditor, GtdfFilesAreNotSupported) {
+// The GTDF import offers the heads folder without a filter and makes an empty head type from
+// the chosen file; the export writes nothing and says so all the same.
+TEST_F(HeadEditor, GtdfImportMakesAnEmptyHeadTypeAndExportWritesNothing) {
+    static std::vector<std::string> chooser;
+    chooser.clear();
+    window_hooks().open_file_chooser = [](int, const char* folder, const char* filter, int flags) {
+        chooser.push_back(std::string(folder) + "|" + filter + "|" + std::to_string(flags));
+        return 1;
+    };
     choose_spot();
     view(head_view_chans);
-    press_button(he, 404);
-    EXPECT_EQ(message(), "GTDF head files are not supported");
-    set_command_line_text("");
     shifted_button(405);
-    EXPECT_EQ(message(), "GTDF head files are not supported");
+    EXPECT_EQ(message(), "Exported GTDF");
+    EXPECT_FALSE(current_command_line_message().error);
     EXPECT_TRUE(std::filesystem::is_empty(heads()));
+    press_button(he, 404);
+    ASSERT_EQ(chooser, std::vector<std::string>{heads().string() + "||1040"});
+    answer(he, "");
+    EXPECT_EQ(message(), "Failed to import GTDF file");
+    EXPECT_TRUE(current_command_line_message().error);
+    press_button(he, 404);
+    answer(he, (folder_ / "spot.gdtf").c_str());   // the file is not read: it need not exist
+    EXPECT_EQ(message(), "Imported GTDF file");
+    EXPECT_FALSE(current_command_line_message().error);
+    EXPECT_TRUE(std::filesystem::exists(heads() / "__.hed"));
+    window_hooks().open_file_chooser = nullptr;
 }
 
 // SHIFT + 405 in GENERAL converts every multi element head file of the library into a duplicated

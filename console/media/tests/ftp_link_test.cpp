@@ -96,6 +96,7 @@ TEST(FtpListing, OnlyThreeDigitPngNamesAreThumbnails) {
 
 TEST_F(FtpLink, ABanksPicturesBecomeItsBitmapThumbnailsAndTheIndexListsThem) {
     start_peer();
+    if (IsSkipped() || HasFatalFailure()) return;   // a skip or failure inside the helper ends only the helper
     ASSERT_EQ(refresh(3), 1);
     const std::string text = index();
     EXPECT_NE(text.find("3,1,thumb3_1.bmp,Image 1\n3,2,thumb3_2.bmp,Image 2\n"), std::string::npos) << text;
@@ -109,6 +110,7 @@ TEST_F(FtpLink, ABanksPicturesBecomeItsBitmapThumbnailsAndTheIndexListsThem) {
 
 TEST_F(FtpLink, ARefreshOfAllBanksTakesEveryBankFolderAndAMissingServerKeepsTheThumbnails) {
     start_peer();
+    if (IsSkipped() || HasFatalFailure()) return;   // a skip or failure inside the helper ends only the helper
     ASSERT_EQ(refresh(-2), 1);
     std::string text = index();
     EXPECT_NE(text.find("3,2,thumb3_2.bmp,Image 2\n"), std::string::npos) << text;

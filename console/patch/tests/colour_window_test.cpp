@@ -169,12 +169,12 @@ TEST_F(ColourWindow, MakerGelsAreLabelledByTheirNumberAndNamedAfterTheirCode) {
     open_window(cw);
     select_head(cmy_head);
     show_view(colour_view_lee);
-    EXPECT_EQ(cell(cw, 0, 0), "Lee 106| Primary Red");
+    EXPECT_EQ(cell(cw, 0, 0), "Lee 106|Primary Red");
     EXPECT_EQ(cell(cw, 0, 1), "Lee 200|_Blue") << "from the twelfth character";
     apply_mode(cw, 0, 0);
     EXPECT_EQ(message(), "Set COL 106");
     show_view(colour_view_apollo);
-    EXPECT_EQ(cell(cw, 0, 0), "Apollo 120| Deep");
+    EXPECT_EQ(cell(cw, 0, 0), "Apollo 120|Deep");
     apply_mode(cw, 0, 0);
     EXPECT_EQ(message(), "Set COL 12");
 }

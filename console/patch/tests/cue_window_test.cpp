@@ -36,6 +36,7 @@
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/cue_window.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
@@ -899,6 +900,32 @@ TEST_F(CueWindow, EncoderButtonsStepToggleOrTakeTheTypedValueAndTheLegendsShowTh
     EXPECT_EQ(button_label(406), "tap to time ");
     press_button(cw, 406);
     EXPECT_EQ(button_label(406), "tap again ");
+}
+
+// A colour-mixing FX's spread shows on encoder 400 as the colour of its starting hue (spread in
+// thousandths of the circle, whole turns dropped), white without a spread.
+TEST_F(CueWindow, AColourMixFxShowsItsSpreadAsAColour) {
+    Cue* c = nullptr;
+    FxInstance* fx = show_one_fx_cue(256, c);
+    FxWave* wave = fx->wave;
+    wave->flags2 |= 0x2;
+    const struct {
+        int32_t spread;
+        int red, green, blue;
+    } cases[] = {{0, 255, 255, 255}, {1000, 255, 0, 0}, {1333, 0, 255, 0}, {500, 0, 255, 255}};
+    for (const auto& k : cases) {
+        fx->spread = k.spread;
+        title(cw);
+        EXPECT_EQ(encoder_legend(400), "FX|Colour|") << k.spread;
+        const EncoderLegendTexts t = encoder_legend_texts(400);
+        EXPECT_EQ(t.style, 0x802) << k.spread;
+        EXPECT_NEAR(t.image >> 16 & 0xff, k.red, 2) << k.spread;
+        EXPECT_NEAR(t.image >> 8 & 0xff, k.green, 2) << k.spread;
+        EXPECT_NEAR(t.image & 0xff, k.blue, 2) << k.spread;
+    }
+    wave->flags2 &= ~0x2;
+    title(cw);
+    EXPECT_EQ(encoder_legend(400).rfind("FX|Spread|", 0), 0u) << "another FX shows its spread";
 }
 
 TEST_F(CueWindow, EncoderFourOFourStepsTheCursorLevelInLevelsNotPerCent) {

@@ -10,6 +10,8 @@
 #include "core/programmer/programmer.h"
 #include "core/show/object_store.h"
 #include "console/windows/tests/window_harness.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_manager.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/head_macros_window.h"
 #include "console/windows/window_records.h"
@@ -97,6 +99,12 @@ TEST_F(HeadMacrosWindow, DimmerShowsTheNoMacrosMessageAndCommandsDoNothing) {
 
 TEST_F(HeadMacrosWindow, CloseButtonClosesTheWindowAndNoOtherDoes) {
     ASSERT_TRUE(console_window(hm)->state & window_shown);
+    soft_button_owner_window = 0;
+    post_window_message(hm, message_focus);
+    deliver();
+    EXPECT_EQ(soft_button_owner_window, hm) << "the focused window owns the buttons";
+    EXPECT_EQ(button_label(209), "CLOSE WINDOW");
+    EXPECT_EQ(button_label(400), " ");
     press_button(hm, 205);
     EXPECT_TRUE(console_window(hm)->state & window_shown);
     press_button(hm, 209);

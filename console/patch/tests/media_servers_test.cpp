@@ -14,6 +14,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/show/show_hooks.h"
 #include "console/windows/tests/window_harness.h"
+#include "console/windows/confirm_dialog.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/media_window.h"
 #include "console/windows/select_dialog.h"
@@ -184,11 +185,19 @@ TEST_F(MediaServers, EraseThumbsRemovesOnlyTheServersOwnFolder) {
     make_file("thumbs/Deck/index.csv");
     title(mw);
     console_window(mw)->cursor = 4;
-    answer_with(3, "65530");   // Erase Thumbs
-    EXPECT_EQ(message(), "Erased thumbnails");
+    answer_with(3, "65530");   // Erase Thumbs asks first
+    EXPECT_STREQ(confirm_dialog_state.question, "Erase Thumbnail Cache?");
+    answer(mw, "N");
+    EXPECT_EQ(message(), "Cancelled");
+    EXPECT_TRUE(QDir(data.path() + "/thumbs/Deck").exists());
+    answer_with(3, "65530");
+    answer(mw, "y");
+    EXPECT_EQ(message(), "Erased thumbnail cache");
+    EXPECT_FALSE(confirm_dialog_state.open);
     EXPECT_FALSE(QDir(data.path() + "/thumbs/Deck").exists());
     EXPECT_TRUE(QDir(data.path() + "/thumbs/Other").exists());
     answer_with(3, "65530");
+    answer(mw, "Y");
     EXPECT_EQ(message(), "No thumbnails to erase");
 }
 

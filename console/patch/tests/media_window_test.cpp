@@ -7,10 +7,21 @@
 #include <string>
 
 #include "core/files/settings_record.h"
+#include "core/files/small_show_records.h"
+#include "core/input/command_keys.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/input/key_codes.h"
+#include "core/input/key_state.h"
+#include "core/input/status_line.h"
+#include "core/programmer/programmer.h"
+#include "core/show/show_hooks.h"
+#include "core/heads/builtin_heads.h"
+#include "core/heads/personality_registry.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/media_window.h"
+#include "console/media/media_index.h"
+#include "console/windows/encoder_order.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
@@ -100,6 +111,146 @@ TEST_F(MediaWindow, BankButtonWrapsBothWays) {
     set_key_down(key_shift, 0);
     EXPECT_EQ(get_media_window_state(mw).bank, 7);
     EXPECT_EQ(button_label(201), "SERV BANK 8");
+}
+
+// RELOAD THUMBS needs the chosen head's server, enabled; SHIFT reloads every page of it.
+TEST_F(MediaWindow, ReloadThumbsAsksTheChosenHeadsServer) {
+    static int refreshed;
+    refreshed = -1;
+    show_hooks().media_server_request_refresh = [](int32_t index) { refreshed = index; };
+    const struct {
+        uint32_t head;   // first channel, 0 none
+        uint16_t flags;
+        bool shift;
+        const char* message;
+        int refreshed;
+    } cases[] = {
+        {0, 1, false, "No media server selected.", -1},
+        {5, 0, false, "Media server disabled.", -1},
+        {5, 1, false, "Reloading thumbs for current media page...", -1},
+        {5, 1, true, "Reloading thumbs for all pages...", 1},
+    };
+    for (const auto& c : cases) {
+        refreshed = -1;
+        settings_record_state.media_servers[1].flags = c.flags;
+        deselect_all_heads();
+        if (c.head) select_head(c.head);
+        title(mw);
+        get_media_window_state(mw).chosen_channel = c.head;
+        set_key_down(key_shift, c.shift ? 1 : 0);
+        press_button(mw, 211);
+        set_key_down(key_shift, 0);
+        EXPECT_EQ(message(), c.message);
+        EXPECT_EQ(refreshed, c.refreshed) << c.message;
+    }
+    show_hooks().media_server_request_refresh = nullptr;
+}
+
+// COPY of a server cell onto another copies the programming layer by layer and stops at the
+// first layer either server lacks; MOVE takes the source layers out of the programmer.
+TEST_F(MediaWindow, CopyAndMoveOfServersGoLayerByLayer) {
+    ASSERT_TRUE(allocate_programmer());
+    configure(0, "Left", 10, 3);   // layer 3 is head 12, server 2 has no third layer
+    set_channel_programmer_value(1, 200, nullptr);   // head 10, layer 1
+    set_channel_programmer_value(4, 7, nullptr);     // head 11's media channel, layer 2
+    select_head(1);
+    title(mw);
+    ASSERT_EQ(get_media_window_state(mw).chosen_channel, 1u);
+    EXPECT_EQ(media_copy_item(mw, 5, 4), 0) << "server 2 has no third layer";
+    EXPECT_EQ(channel_slot_table[5].value, 200);
+    EXPECT_EQ(channel_slot_table[8].value, 7);
+    for (uint32_t ch : {5u, 6u, 7u, 8u}) remove_channel_from_programmer(ch, 0);
+    configure(0, "Left", 10, 2);
+    EXPECT_EQ(media_move_item(mw, 5, 4), 1);
+    EXPECT_EQ(channel_slot_table[5].value, 200);
+    EXPECT_FALSE(channel_slot_table[1].selection_flags & SEL_IN_PROGRAMMER) << "moved away";
+    EXPECT_EQ(media_copy_item(mw, 4, 16), 1) << "a server onto a layer does nothing";
+    free_programmer();
+}
+
+// SET on encoder 407 in the FX 1 column of a pixel-map head stores the typed text as the text its
+// channels 19 and 20 choose; page 0 image 0 is refused.
+TEST_F(MediaWindow, SetOnAPixelMapTextEncoderStoresTheText) {
+    ASSERT_TRUE(allocate_programmer());
+    uint16_t type_id = 0;
+    Personality* bitmap = nullptr;
+    register_personality("Bitmap", &type_id, 25, false, &bitmap);
+    std::snprintf(bitmap->short_name, sizeof bitmap->short_name, "%s", "Bitmap");
+    std::snprintf(bitmap->manufacturer, sizeof bitmap->manufacturer, "%s", "Generic");
+    for (uint16_t k = 0; k < 25; ++k) bitmap->channels[k].attribute = k == 0 ? 0 : k == 19 ? 28 : 40 + (k % 8);
+    finalise_personality_channels(bitmap);
+    bitmap->encoder_attribute[0xc0 + 15] = 28;   // column 4, encoder 407: Gobo3
+    patch(100, 20, bitmap);
+    configure(2, "Pix", 20, 1);
+    settings_record_state.media_servers[2].words[0] = media_type_pixmap;
+    select_head(100);
+    title(mw);
+    get_media_window_state(mw).column = 4;
+    const struct {
+        uint8_t page, image;
+        const char* message;
+    } cases[] = {{0, 0, "Text Page 0 Image 0 always blank"}, {1, 3, "Stored text"}};
+    for (const auto& c : cases) {
+        set_channel_programmer_value(100 + 19, c.page, nullptr);
+        set_channel_programmer_value(100 + 20, c.image, nullptr);
+        set_command_line_text("Hello");
+        command_mode = mode_set;
+        press_button(mw, 407);
+        EXPECT_EQ(message(), c.message);
+        command_mode = 0;
+    }
+    ASSERT_NE(show_text(259), nullptr);
+    EXPECT_STREQ(show_text(259), "Hello");
+    EXPECT_EQ(command_mode, 0) << "the command mode ended";
+    free_show_text(show_text_table[259].text);
+    show_text_table[259].text = nullptr;
+    set_command_line_text("");
+    free_programmer();
+}
+
+// On a Halvard panel the colour column's encoders swap halves, the frame column has no second
+// wing, and each column sets the wing's encoder order.
+TEST_F(MediaWindow, HalvardPanelsReorderTheColumnsEncoders) {
+    set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return 16; });
+    const struct {
+        uint16_t column;
+        uint32_t encoder, attribute;
+        int32_t first_order;
+    } cases[] = {{2, 0, 27, 8}, {2, 4, 19, 8}, {2, 7, 16, 8}, {7, 8, 63, 0}, {0, 7, 0, 4}, {3, 7, 8, 4}};
+    for (const auto& c : cases) {
+        get_media_window_state(mw).column = c.column;
+        EXPECT_EQ(media_encoder_attribute(mw, c.encoder), c.attribute) << c.column << "/" << c.encoder;
+        media_soft_buttons(mw);
+        EXPECT_EQ(encoder_order_table[0], c.first_order) << c.column;
+    }
+    set_subsystem_hook(SubsystemHook::panel_mode, nullptr);
+    media_soft_buttons(mw);
+    EXPECT_EQ(encoder_order_table[0], 0);
+    get_media_window_state(mw).column = 2;
+    EXPECT_EQ(media_encoder_attribute(mw, 0), 16u);
+}
+
+// The title names the media the first selected head plays, as its server described it.
+TEST_F(MediaWindow, TheTitleDescribesTheChosenHeadsMedia) {
+    ASSERT_TRUE(allocate_programmer());
+    show_hooks().media_head_item_name = [](uint32_t, uint16_t* count, bool, bool) -> const AttributeRange* {
+        *count = 2;
+        return media_item_list.entries + 256;
+    };
+    AttributeRange& clouds = media_item_list.entries[257];
+    std::snprintf(clouds.name, sizeof clouds.name, "%s", "Clouds");
+    media_item_list.entries[256].low = 0, media_item_list.entries[256].high = 3;
+    clouds.low = 4, clouds.high = 9;
+    media_item_list.extras[1] = MediaItemExtra{1920, 1080, 250, 25, {}};
+    select_head(1);
+    EXPECT_EQ(title(mw), "MEDIA") << "no value for the media channel";
+    set_channel_programmer_value(2, 5, nullptr);
+    EXPECT_EQ(title(mw), "MEDIA (Clouds 1920x1080 250f 25fps)");
+    set_channel_programmer_value(2, 2, nullptr);
+    EXPECT_EQ(title(mw), "MEDIA") << "an item the server told nothing of";
+    show_hooks().media_head_item_name = nullptr;
+    reset_media_item_list(-1);
+    free_programmer();
 }
 
 }  // namespace

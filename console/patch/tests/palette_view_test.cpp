@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "core/engine/engine_command.h"
+#include "core/engine/engine_queues.h"
 #include "core/engine/engine_state.h"
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
@@ -198,6 +202,22 @@ TEST_F(PaletteView, SetTrackerTakesTrackersOneToTenOnly) {
         (*slot)->flags = 0;
         set_command_line_text(c.typed);
         press_button(pv, 206);
+        // The palette lists are taken (their blocks freed as the engine would); every other
+        // command goes back on the queue with the blocks it carries.
+        bool listed = false;
+        std::vector<engine::EngineCommand> others;
+        while (engine::ring_count(engine::engine_command_queue) > 0) {
+            engine::EngineCommand taken{};
+            engine::take_engine_command(taken);
+            if (taken.type != engine::cmd_palette_list) {
+                others.push_back(taken);
+                continue;
+            }
+            listed = true;
+            std::free(engine::get_pointer<uint16_t>(taken, 1));
+        }
+        for (const engine::EngineCommand& c : others) engine::post_engine_command(c);
+        EXPECT_TRUE(listed) << "the engine hears of the tracker palettes";
         EXPECT_EQ(palette_tracker_number(c.typed), c.tracker) << c.typed;
         EXPECT_EQ(int((*slot)->flags >> 12) + 1, c.tracker) << c.typed;
         char expected[64];

@@ -18,13 +18,20 @@
 #include "core/programmer/record_palettes.h"
 #include "core/programmer/tests/test_head_types.h"
 #include "core/show/selection.h"
+#include "core/show/cue_table.h"
+#include "core/show/show_hooks.h"
+#include "core/files/small_show_records.h"
+#include "core/programmer/programmer_services.h"
+#include "core/input/engine_tick_source.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/beam_window.h"
+#include "console/patch/palette_view.h"
 #include "console/patch/palette_ranges.h"
 #include "console/patch/position_window.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/panel_layout.h"
+#include "console/windows/soft_button.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -133,6 +140,75 @@ TEST_F(PaletteWindows, SelectAppliesByReferenceAndADoublePressWithoutHeadsSelect
     EXPECT_EQ(first_selected_channel(), mover) << "the heads the palette holds";
 }
 
+uint32_t fake_tick = 0;
+uint32_t fake_tick_source() { return fake_tick; }
+
+// Half a second is 16 engine ticks: a second press 16 ticks on selects the palette's heads, one
+// 17 ticks on applies the palette again.
+TEST_F(PaletteWindows, ADoublePressCountsUpToHalfASecondOfEngineTicks) {
+    set_engine_tick_source(&fake_tick_source, nullptr);
+    open_window(pw);
+    record_position(1, 40);
+    const struct {
+        uint32_t later;
+        bool selects;
+    } cases[] = {{16, true}, {17, false}};
+    for (const auto& c : cases) {
+        deselect_all_heads();
+        fake_tick = 1000;
+        apply_mode(pw, 0, 1);
+        fake_tick += c.later;
+        apply_mode(pw, 0, 1);
+        EXPECT_EQ(first_selected_channel() == mover, c.selects) << c.later;
+        fake_tick += 100;   // the next case starts afresh
+    }
+    set_engine_tick_source(nullptr, nullptr);
+}
+
+// FINE lights and makes the pan and tilt legends show their fine form; pressed again, it goes off.
+TEST_F(PaletteWindows, FineShowsPanAndTiltFine) {
+    type_->encoder_attribute[71] = uint8_t(pan);
+    open_window(pw);
+    deselect_all_heads();
+    select_head(mover);
+    set_channel_programmer_value(mover + 1, 40, nullptr);
+    title(pw);
+    post_window_message(pw, message_focus);
+    deliver();
+    EXPECT_EQ(button_label(204), "FINE ");
+    EXPECT_EQ(soft_button_normal_texts(204).style, 0x102);
+    const std::string coarse = encoder_legend_texts(407).lines[1];
+    ASSERT_FALSE(coarse.empty());
+    press_button(pw, 204);
+    EXPECT_TRUE(pan_tilt_fine);
+    EXPECT_EQ(soft_button_normal_texts(204).style, 0x101);
+    EXPECT_NE(std::string(encoder_legend_texts(407).lines[1]), coarse) << "pan in its fine form";
+    press_button(pw, 204);
+    EXPECT_FALSE(pan_tilt_fine);
+    EXPECT_EQ(std::string(encoder_legend_texts(407).lines[1]), coarse);
+}
+
+// A palette button of BEAM shows its palette in the PALETTE VIEW window; POSITION's does not.
+TEST_F(PaletteWindows, APaletteButtonPointsThePaletteViewExceptInPosition) {
+    open_window(pw);
+    record_position(0, 40);
+    post_window_message(pw, message_focus);
+    deliver();
+    palette_view_state().palette_id = 0;
+    press_button(pw, 206);
+    EXPECT_EQ(palette_view_state().palette_id, 0) << "POSITION leaves the view alone";
+    open_window(bw);
+    deselect_all_heads();
+    select_head(mover);
+    set_channel_programmer_value(mover + 3, 90, nullptr);
+    apply_mode(bw, mode_record, 0);
+    ASSERT_NE(palette_tables[3][0], nullptr);
+    post_window_message(bw, message_focus);
+    deliver();
+    press_button(bw, 206);
+    EXPECT_EQ(palette_view_state().palette_id, palette_id(4, 1));
+}
+
 TEST_F(PaletteWindows, WithAllHeldAPaletteSelectsTheHeadsUsingIt) {
     open_window(pw);
     record_position(0, 40);
@@ -183,6 +259,32 @@ TEST_F(PaletteWindows, PositionEncodersFollowTheHeadTypeAndTheSwapOption) {
     EXPECT_EQ(position_encoder_attribute(pw, 405), 0u);
     set_setup_value(31, 0);
     EXPECT_EQ(position_encoder_attribute(pw, 405), 51u);
+}
+
+// "Swap encoder direction" turns the pan and tilt encoders (406, 407) the other way: both with
+// "Swap only pan,tilt", only the one on Pan with "Swap only pan".
+TEST_F(PaletteWindows, SwapEncoderDirectionTurnsPanAndTiltBack) {
+    type_->encoder_attribute[70] = uint8_t(tilt);
+    type_->encoder_attribute[71] = uint8_t(pan);
+    open_window(pw);
+    select_head(mover);
+    post_window_message(pw, message_focus);
+    deliver();
+    title(pw);
+    const struct {
+        uint32_t option;
+        int pan_step, tilt_step;
+    } cases[] = {{0, 1, 1}, {2, -1, -1}, {3, -1, 1}};
+    for (const auto& c : cases) {
+        set_setup_value(33, c.option);
+        set_channel_programmer_value(mover + 1, 100, nullptr);
+        set_channel_programmer_value(mover + 2, 100, nullptr);
+        turn_encoder(pw, 407, 10);
+        turn_encoder(pw, 406, 10);
+        EXPECT_EQ(int(value(mover + 1)) - 100 > 0 ? 1 : -1, c.pan_step) << "option " << c.option;
+        EXPECT_EQ(int(value(mover + 2)) - 100 > 0 ? 1 : -1, c.tilt_step) << "option " << c.option;
+    }
+    set_setup_value(33, 0);
 }
 
 TEST_F(PaletteWindows, TheBeamKeyStepsThroughTheFivePages) {
@@ -247,6 +349,75 @@ TEST_F(PaletteWindows, APixelMapHeadShowsThePictureItsChannelsChooseOnTheFirstPa
     beam_key_repeat();
     title(bw);
     EXPECT_EQ(encoder_legend_texts(407).image, 0) << "only on PAGE 1";
+}
+
+// A channel the head type marks as a slow encoder marks the encoder that drives it, and only that.
+TEST_F(PaletteWindows, ABeamEncoderOnASlowChannelIsMarkedSlow) {
+    type_->encoder_attribute[192 + 7] = uint8_t(gobo);
+    type_->encoder_attribute[192 + 6] = uint8_t(pan);
+    channel_slot_table[mover + 3].patch_flags |= channel_slow_encoder;
+    open_window(bw);
+    select_head(mover);
+    post_window_message(bw, message_focus);
+    deliver();
+    title(bw);
+    auto slow = [](int encoder) {
+        const SoftButton* b = soft_button_widget(encoder);
+        return b && (b->encoderFaces[0].flags & encoder_flag_slow);
+    };
+    EXPECT_TRUE(slow(407)) << "Gobo1";
+    EXPECT_FALSE(slow(406)) << "Pan";
+    channel_slot_table[mover + 3].patch_flags &= ~channel_slow_encoder;
+    title(bw);
+    EXPECT_FALSE(slow(407));
+}
+
+uint32_t announced_text = 0;
+
+// SET on PAGE 2's Gobo3 encoder stores the typed text as the media text the head's channels 19
+// and 20 choose, announced to the linked consoles and shown on the encoder; page 0 image 0 never.
+TEST_F(PaletteWindows, APixelMapHeadStoresAndShowsTheMediaTextItsChannelsChoose) {
+    uint16_t type_id = 0;
+    Personality* bitmap = nullptr;
+    register_personality("Bitmap", &type_id, 25, false, &bitmap);
+    std::snprintf(bitmap->short_name, sizeof bitmap->short_name, "%s", "Bitmap");
+    std::snprintf(bitmap->manufacturer, sizeof bitmap->manufacturer, "%s", "Generic");
+    for (uint16_t k = 0; k < 25; ++k) bitmap->channels[k].attribute = k == 0 ? 0 : k == 19 ? 28 : 40 + (k % 8);
+    finalise_personality_channels(bitmap);
+    bitmap->encoder_attribute[192 + 8 + 3] = 28;   // PAGE 2, encoder 403: Gobo3
+    constexpr uint32_t pixels = 100;
+    patch(pixels, 3, bitmap);
+    open_window(bw);
+    select_head(pixels);
+    post_window_message(bw, message_focus);
+    deliver();
+    beam_key_repeat();   // PAGE 2
+    title(bw);
+    announced_text = 0;
+    show_hooks().media_text_changed = [](uint32_t text) { announced_text = text; };
+    const struct {
+        uint8_t page, image;
+        const char* message;
+        uint32_t slot;
+    } cases[] = {{0, 0, "Text Page 0 Image 0 always blank", 0}, {1, 2, "Stored text", 258}};
+    for (const auto& c : cases) {
+        channel_slot_table[pixels + 19].value = c.page;
+        channel_slot_table[pixels + 20].value = c.image;
+        type_text("Welcome to the show");
+        command_mode = mode_set;
+        press_button(bw, 403);
+        EXPECT_EQ(message(), c.message);
+        EXPECT_EQ(announced_text, c.slot);
+        command_mode = 0;
+    }
+    ASSERT_NE(show_text(258), nullptr);
+    EXPECT_STREQ(show_text(258), "Welcome to the show");
+    EXPECT_EQ(show_text(0), nullptr);
+    title(bw);
+    EXPECT_STREQ(encoder_legend_texts(403).lines[2], "Welcome to the ") << "its first 15 characters";
+    show_hooks().media_text_changed = nullptr;
+    free_show_text(show_text_table[258].text);
+    show_text_table[258].text = nullptr;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The PATCH window through its messages: the head type chosen from the heads folder, patching by
 // typed text and PATCH IT, the views' rows and cells, CHECK PATCH, REM and the channel test.
+#include "core/net/sync_roles.h"
+#include "core/platform/socket.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <fstream>
@@ -481,6 +483,24 @@ TEST_F(PatchFieldEdits, AnEmptySetOnTheNameOpensItsPromptWithTheName) {
     EXPECT_STREQ(command_line_text, "Front");
 }
 
+// A slave that follows a master (it has the master's address) may not change its patch; a
+// slave with no master to follow patches locally.
+TEST_F(PatchFieldEdits, OnlyASlaveFollowingAMasterRefusesEdits) {
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    set_sync_roles(false, true, false);
+    set_setup_value(opt_show_data_sync_ip, make_ipv4(127, 0, 0, 9));
+    set_cell(0, 4, "Back");
+    EXPECT_STRNE(slot_of(1)->text, "Back");
+    EXPECT_EQ(message(), "Change of patch data not allowed in slave mode");
+    EXPECT_EQ(title(pw), "PATCH (SLAVE MODE - NO CHANGES)");
+    set_setup_value(opt_show_data_sync_ip, 0);
+    set_cell(0, 4, "Back");
+    EXPECT_STREQ(slot_of(1)->text, "Back");
+    EXPECT_NE(title(pw), "PATCH (SLAVE MODE - NO CHANGES)");
+    set_sync_roles(false, false, false);
+}
+
 TEST_F(PatchFieldEdits, EditsAreRefusedWithoutRecordingRights) {
     Personality* dimmer = make_type("dim", {1});
     patch(1, 1, dimmer);
@@ -601,6 +621,137 @@ TEST_F(PatchWindow, TheFilterBarListsTheHeadTypesInUseAndFiltersByThem) {
 }  // namespace
 
 namespace {
+
+// REM from a head's second channel takes the whole head and its virtual dimmer.
+TEST_F(PatchWindow, RemoveFromANonFirstChannelUnpatchesTheHeadAndItsVdim) {
+    static Personality* dimmer_type = nullptr;
+    dimmer_type = generic_dimmer();
+    set_head_type_loader([](const char* name) { return std::strcmp(name, "generic_dimmer") == 0 ? dimmer_type : nullptr; });
+    Personality* led = make_type("led", {16, 17, 18});
+    patch(1, 7, led);
+    ASSERT_GT(create_virtual_dimmer(1), 0);
+    rebuild_patch_indexes();
+    ASSERT_EQ(patched_head_count, 2u);
+    press_button(pw, 201);
+    title(pw);
+    command_mode = mode_remove;
+    console_window(pw)->cursor = 1 * 13;   // channel 2
+    press_enter(pw);
+    ASSERT_EQ(confirm_dialog_state.open, 1);
+    answer(pw, "Y");
+    command_mode = 0;
+    EXPECT_EQ(slot_of(1)->personality, nullptr);
+    EXPECT_EQ(slot_of(2)->personality, nullptr);
+    EXPECT_EQ(patched_head_count, 0u);
+}
+
+// REC patches the chosen type and brings the new head's row into view.
+TEST_F(PatchWindow, RecordPatchesAndShowsTheNewHeadsRow) {
+    Personality* dimmer = make_type("dim", {1});
+    for (uint32_t h = 1; h <= 60; ++h) patch(h, h, dimmer);
+    current_personality = dimmer;
+    press_button(pw, 200);
+    type_text("1@1-200");
+    apply_mode(pw, mode_record, 0);
+    if (patch_state.pending == pending_first_patch) answer(pw, "N");
+    ASSERT_NE(slot_of(200)->personality, nullptr);
+    title(pw);
+    ConsoleWindow* w = console_window(pw);
+    EXPECT_EQ(w->cursor, 60u * w->columns) << "the 61st row";
+    EXPECT_EQ(cell(pw, 60, 1), "1-200");
+}
+
+// The Heads view's SHIFT labels, CREATE TEST SHOW only while fewer than two heads are patched.
+TEST_F(PatchWindow, ShiftedLabelsOfTheHeadsView) {
+    press_button(pw, 200);
+    const struct {
+        int button;
+        const char* label;
+    } cases[] = {{204, "CHOOSE CUR HEAD"}, {205, "CHOOSE DIMMER"}, {206, "CREATE TEST SHOW"}, {207, "EDIT CUR HEAD"},
+                 {208, "RENUM HEAD NOS"},  {209, "COPY HEAD PRG"},  {210, "ADD VDIM"},         {211, "REMOVE VDIM"}};
+    for (const auto& c : cases) EXPECT_EQ(button_label(c.button, true), c.label) << c.button;
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    patch(2, 2, dimmer);
+    post_window_message(pw, message_focus, 0, 0);
+    deliver();
+    EXPECT_EQ(button_label(206, true), " ");
+}
+
+TEST_F(PatchWindow, PatchButtonsAreRefusedWithoutRecordingRights) {
+    console_settings.programming_disabled = 1;
+    chooser_calls.clear();
+    press_button(pw, 204);
+    EXPECT_TRUE(chooser_calls.empty());
+    EXPECT_EQ(message(), "Change of patch data not allowed - recording disabled");
+    console_settings.programming_disabled = 0;
+}
+
+// The previous and next filter keys walk the bar; a filter whose last head went is dropped.
+TEST_F(PatchWindow, FilterKeysStepThroughTheHeadTypesInUse) {
+    Personality* dimmer = make_type("dim", {1});
+    Personality* mover = make_type("mover", {1, 4, 5});
+    patch(1, 1, dimmer);
+    patch(10, 2, mover);
+    title(pw);
+    post_window_message(pw, message_command, command_column_left_key, 0);
+    deliver();
+    EXPECT_EQ(patch_state.personality_filter, 0) << "nothing before All";
+    post_window_message(pw, message_command, command_column_right_key, 0);
+    deliver();
+    EXPECT_EQ(patch_state.personality_filter, dimmer->id);
+    post_window_message(pw, message_command, command_column_right_key, 0);
+    post_window_message(pw, message_command, command_column_right_key, 0);
+    deliver();
+    EXPECT_EQ(patch_state.personality_filter, mover->id) << "the bar ends at the last type";
+    title(pw);
+    EXPECT_EQ(console_window(pw)->rows, 1u);
+    EXPECT_EQ(cell(pw, 0, 1), "1-010");
+    ASSERT_EQ(unpatch_head(10, true), 1);
+    title(pw);
+    EXPECT_EQ(patch_state.personality_filter, 0);
+    EXPECT_EQ(console_window(pw)->rows, 1u);
+    EXPECT_EQ(cell(pw, 0, 1), "1-001");
+}
+
+// From the Heads view the Channels view opens on the cursor head's channel and universe.
+TEST_F(PatchWindow, TheChannelsViewOpensOnTheCursorHead) {
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    patch(700, 2, dimmer);
+    press_button(pw, 200);
+    title(pw);
+    ConsoleWindow* w = console_window(pw);
+    w->cursor = 1 * w->columns;   // head 2 at 2-188
+    post_window_message(pw, message_command, command_layout_value, patch_view_channels);
+    deliver();
+    title(pw);
+    EXPECT_EQ(w->view & 0xff, patch_view_channels);
+    EXPECT_EQ(w->cursor, 13u * 699);
+    EXPECT_EQ(patch_shared.filter_universe, 1);
+}
+
+// A running head test follows the cursor from head to head; cancel ends it.
+TEST_F(PatchWindow, TheHeadTestFollowsTheCursorAndCancelStopsIt) {
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    patch(5, 2, dimmer);
+    ASSERT_TRUE(allocate_programmer());
+    press_button(pw, 200);
+    title(pw);
+    ConsoleWindow* w = console_window(pw);
+    w->cursor = 0;
+    press_button(pw, 402);
+    ASSERT_TRUE(patch_test_state.head_test);
+    EXPECT_EQ(patch_test_state.current, 1u);
+    w->cursor = w->columns;
+    post_window_message(pw, message_command, command_cursor_moved, 0);
+    deliver();
+    EXPECT_EQ(patch_test_state.current, 5u);
+    post_window_message(pw, message_command, command_cancel, 0);
+    deliver();
+    EXPECT_FALSE(patch_test_running());
+}
 
 // REM on the DMX view's address column keeps the head with its number but without an address.
 TEST_F(PatchWindow, RemoveOnTheDmxColumnLeavesTheHeadUnpatched) {
@@ -1239,8 +1390,9 @@ TEST_F(PatchVisView, ButtonLabelsFollowTheFilterAndInsertMakesHeadItems) {
         EXPECT_EQ(button_label(210), "INSERT SELECTED") << c.filter;
         EXPECT_EQ(button_label(207, true), "SWAP Y/Z") << c.filter;
     }
+    EXPECT_TRUE(patch_state.move_attached) << "objects carry what hangs on them from the start";
     press_button(pw, 211);
-    EXPECT_TRUE(patch_state.move_attached);
+    EXPECT_FALSE(patch_state.move_attached);
     patch(10, 10, dimmer);
     select_head(10);
     press_button(pw, 210);
@@ -1254,6 +1406,45 @@ TEST_F(PatchVisView, ButtonLabelsFollowTheFilterAndInsertMakesHeadItems) {
 }
 
 // The grabbed Vis view: its title in the caption and the first head item's name in row 0.
+// The Vis Heads filter's DMX column: the address, a virtual head type's pointer to the DMX view,
+// or "unpatched" for a head without an address of its own.
+TEST_F(PatchVisView, HeadItemsWithoutTheirOwnAddressSaySo) {
+    Personality* virt = make_type("vl", {16, 17, 18}, person_virtual_channels);
+    patch(20, 4, virt);
+    create_head_layout_item(20);
+    for (uint32_t ch : {20u, 21u, 22u}) slot_of(ch)->patch_flags |= patch_no_output;
+    slot_of(3)->patch_flags |= patch_no_output;
+    filter(1);
+    const char* const shown[4] = {"1-001", "1-002", "unpatched", "virtual (view DMX)"};
+    for (uint32_t row = 0; row < 4; ++row) EXPECT_EQ(cell(pw, row, 1), shown[row]) << row;
+}
+
+// MOVE and COPY on the Vis view's rows: the list order and a copy of the row's item.
+TEST_F(PatchVisView, MoveReordersAndCopyDuplicatesTheRowsItem) {
+    filter(1);
+    ConsoleWindow* w = console_window(pw);
+    const uint32_t c = w->columns;
+    EXPECT_EQ(cell(pw, 0, 1), "1-001");
+    command_mode = mode_move;
+    w->cursor = 2 * c;   // head 3's item
+    press_enter(pw);
+    w->cursor = 0;
+    press_enter(pw);
+    command_mode = 0;
+    title(pw);
+    EXPECT_EQ(cell(pw, 0, 1), "1-003");
+    EXPECT_EQ(cell(pw, 1, 1), "1-001");
+    command_mode = mode_copy;
+    w->cursor = 0;
+    press_enter(pw);
+    w->cursor = 1 * c;
+    press_enter(pw);
+    command_mode = 0;
+    title(pw);
+    ASSERT_EQ(w->rows, 4u);
+    EXPECT_EQ(cell(pw, 3, 1), "1-003");
+}
+
 TEST_F(PatchVisView, AnOffscreenGrabShowsTheTitleAndTheFirstRow) {
     set_colour_scheme(5);
     filter(1);
@@ -1691,7 +1882,10 @@ protected:
         item = find_layout_item(create_head_layout_item(1));
         item->x = 1.5f;
         item->rz = 45;
-        press_button(pw, 201);   // VIEW CHANS is not offered: the Heads view stays
+        // Any view asked for shows the Heads view; VIEW CHANS is not offered at all.
+        post_window_message(pw, message_command, command_layout_value, patch_view_channels);
+        press_button(pw, 201);
+        EXPECT_EQ(message(), "Button disabled.  Check Setup, View Settings, Advanced Settings");
         title(pw);
     }
     void TearDown() override {

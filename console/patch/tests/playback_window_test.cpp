@@ -41,7 +41,7 @@ protected:
         set_wings(1);
     }
     void TearDown() override {
-        for (uint16_t& m : wing_mode_flags) m = 0;
+        for (uint32_t& m : wing_setup_word) m = 0;
         clear_page_table();
         reset_playbacks_and_masters();
         clear_cue_tables();
@@ -50,7 +50,7 @@ protected:
     }
     // The first n wings are present, the others have no playback sections.
     static void set_wings(int n) {
-        for (int w = 0; w < wing_count_of_playbacks; ++w) wing_mode_flags[w] = w < n ? 0 : wing_groups_empty;
+        for (int w = 0; w < wing_count_of_playbacks; ++w) wing_setup_word[w] = w < n ? 0 : wing_groups_empty;
     }
     // Stack `number` named `name` with `steps` steps of cue 1, put on (page, playback).
     static CueStack* put_stack(uint16_t number, const char* name, uint16_t steps, uint16_t page, uint16_t p) {
@@ -120,7 +120,7 @@ TEST_F(PlaybackWindow, RowsFollowTheWingsOfTheConsole) {
 TEST_F(PlaybackWindow, ASectionBeyondItsColumnsShowsItsSparePlaybacksInRowsOfTheirOwn) {
     // A split wing: its second section runs 25-57 over 15 columns, so 18 spare playbacks follow in
     // two rows of nine.
-    wing_mode_flags[0] = wing_split;
+    wing_setup_word[0] = wing_split;
     open_window(pbw);
     title(pbw);
     const ConsoleWindow* w = console_window(pbw);

@@ -85,6 +85,11 @@ TEST_F(RecordOptions, CopyModeTitlesTheWindowAndCopyHeadsAsksForTheHeads) {
     EXPECT_EQ(message(), "Select heads to copy");
     press_button(ro, 200);
     EXPECT_EQ(record_channel_option, 0);
+    command_state.copy_destination_entered = 1;   // the source heads are chosen
+    press_button(ro, 200);
+    EXPECT_EQ(message(), "Select destination heads to copy to");
+    press_button(ro, 200);
+    command_state.copy_destination_entered = 0;
     command_mode = mode_include;
     EXPECT_EQ(title(ro), "INCLUDE OPTIONS");
     command_mode = 0;

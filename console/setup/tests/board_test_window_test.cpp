@@ -30,6 +30,7 @@
 #include "core/input/status_line.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
+#include "core/output/scene_setter.h"
 #include "core/output/serial_ports.h"
 #include <cstring>
 
@@ -208,6 +209,7 @@ TEST_F(BoardTestWindowTest, TheSerialPortTestPassesOnceItsProbeComesBack) {
     ProductionTest& p = production_test();
     ASSERT_EQ(p.test_code, 45);
     EXPECT_STREQ(select_dialog_state.prompt, "Connect serial loopback to serial port");
+    EXPECT_EQ(scene_setters.suspended, 1) << "the wands wait while the test has the port";
     poll_production_test();
     const std::string probe = far_end_reads();
     EXPECT_NE(probe.find("lamp"), std::string::npos) << probe;
@@ -224,6 +226,7 @@ TEST_F(BoardTestWindowTest, TheSerialPortTestPassesOnceItsProbeComesBack) {
         if (p.running) ::usleep(10000);
     }
     EXPECT_FALSE(p.running) << "the one test passed and the test ended";
+    EXPECT_EQ(scene_setters.suspended, 0);
     QFile f("systest/onetest.txt");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("====== Serial port test: PASS"));

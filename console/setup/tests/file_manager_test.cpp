@@ -14,6 +14,10 @@
 #include "core/heads/personality_registry.h"
 #include "core/heads/head_index.h"
 #include "core/files/personality_summary.h"
+#include "core/files/personality_analysis.h"
+#include "core/files/fx_records.h"
+#include "core/programmer/fx_waves.h"
+#include "core/engine/fx_layout.h"
 #include "core/files/head_type_exchange.h"
 #include "core/input/command_keys.h"
 #include "core/input/core_startup.h"
@@ -34,6 +38,7 @@
 #include <algorithm>
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -175,6 +180,36 @@ TEST_F(FileManagerTest, AShowChosenInManagerModeLoadsOnceTheEraseIsConfirmed) {
     EXPECT_NE(head_personality(1), nullptr);
     EXPECT_EQ(patch_channel_count(), patched);
     EXPECT_STREQ(current_show_name, "show/test.shw");
+}
+
+TEST_F(FileManagerTest, SoftwareOfOtherModelsIsRefusedByNameAndNothingIsCopied) {
+    QDir(dir.path()).mkpath("usb");
+    const struct {
+        const char* file;
+        const char* refusal;
+    } cases[] = {{"build.cdx", "Cdx file not supported on (non X) Halm system"},
+                 {"voskx11", "Voskx11 patch file not supported on (non X) Halm system"},
+                 {"VoskCv33_qt", "Corvane Cv33 patch file not supported on this system"},
+                 {"voskos4", "Corvane Cv92 patch file not supported on this system"},
+                 {"voskdorne", "Corvane Halm Dorne patch file not supported on this system"},
+                 {"voskos4std", "Corvane Ostrel patch file not supported on this system"}};
+    for (const auto& c : cases) make_file(QString("usb/") + c.file);
+    const auto everything = [&] {
+        QStringList all;
+        for (QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); it.hasNext();)
+            all << it.next();
+        all.sort();
+        return all;
+    };
+    const QStringList before = everything();
+    for (const auto& c : cases) {
+        open_chooser("usb", "", 2);
+        put_cursor_on(c.file);
+        press_enter(fm);
+        EXPECT_EQ(message(), c.refusal) << c.file;
+        EXPECT_FALSE(confirm_dialog_state.open) << c.file;
+    }
+    EXPECT_EQ(everything(), before) << "nothing copied";
 }
 
 // SEND TO NET: after the confirmation the consoles of the list are the choices; the file under
@@ -338,6 +373,76 @@ TEST_F(FileManagerTest, TheTagColumnWritesTheLettersIntoTheHeadFile) {
     current_head_file_path[0] = 0;
 }
 
+TEST_F(FileManagerTest, TheErrorColumnGivesTheFaultCodesOfAHeadFile) {
+    QDir(dir.path()).mkpath("show/heads");
+    const auto kept = personality_analysis_hooks;
+    personality_analysis_hooks.analyse_personality = [](Personality* p) -> uint32_t {
+        analyse_personality(p);
+        return p->analysis_flags;
+    };
+    auto save = [&](const char* name, uint16_t first_attribute) {
+        Personality* p = nullptr;
+        uint16_t id = 0;
+        register_personality(name, &id, 2, false, &p);
+        ASSERT_NE(p, nullptr);
+        std::snprintf(p->manufacturer, sizeof p->manufacturer, "%s", "Maker");
+        std::snprintf(p->short_name, sizeof p->short_name, "%s", name);
+        p->channels[0].attribute = first_attribute;
+        p->channels[1].attribute = 4;
+        p->dmx_max = 511;
+        finalise_personality_channels(p);
+        const std::string file = (dir.path() + "/show/heads/" + name + ".hed").toStdString();
+        ASSERT_TRUE(save_personality_file(file.c_str(), p));
+    };
+    save("Clash", 4);   // two plain channels on pan
+    save("Sound", 5);
+    open_chooser("show/heads", ".hed", 0);
+    press_button(fm, 203);   // ADV VIEW
+    title(fm);
+    const std::string clash = cell(fm, item_of("Clash.hed"), 6);
+    EXPECT_EQ(clash.rfind("<ERR> ACL,", 0), 0u) << clash;
+    EXPECT_NE(clash.find(" (2)"), std::string::npos) << clash;
+    EXPECT_EQ(cell(fm, item_of("Sound.hed"), 6).find("ACL"), std::string::npos);
+    personality_analysis_hooks = kept;
+    current_personality = nullptr;
+    current_head_file_path[0] = 0;
+}
+
+TEST_F(FileManagerTest, AChannelCriterionOfTheSearchFormReadsTheAttributeOffsetsOfTheHeadFiles) {
+    QDir(dir.path()).mkpath("show/heads");
+    Personality* p = nullptr;
+    uint16_t id = 0;
+    register_personality("Maker_Wash_Std", &id, 1, false, &p);
+    ASSERT_NE(p, nullptr);
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "%s", "Maker");
+    std::snprintf(p->short_name, sizeof p->short_name, "%s", "Wash");
+    finalise_personality_channels(p);
+    const std::string file = (dir.path() + "/show/heads/Maker_Wash_Std.hed").toStdString();
+    ASSERT_TRUE(save_personality_file(file.c_str(), p));
+    HeadIndexEntry from_file{};
+    ASSERT_TRUE(fill_head_index_entry(file.c_str(), &from_file));
+    HeadIndexEntry unread{};   // as headindex.csv gives it: no attribute table yet
+    std::snprintf(unread.manufacturer, sizeof unread.manufacturer, "%s", "Maker");
+    std::snprintf(unread.name, sizeof unread.name, "%s", "Wash");
+    std::snprintf(unread.file, sizeof unread.file, "%s", "Maker_Wash_Std");
+    std::fill(std::begin(unread.attribute_channels), std::end(unread.attribute_channels), int16_t(255));
+    install_head_index({unread});
+
+    open_chooser("show/heads", ".hed", 0);
+    press_button(fm, 204);   // the search form
+    ASSERT_EQ(file_manager_state().view, fm_view_search);
+    type_text("1");
+    apply_mode(fm, mode_set, 4 * 2 + 1);   // row 4, the channel count
+    EXPECT_EQ(file_manager_state().search.numbers[0], 1);
+    EXPECT_EQ(message(), "Generated attribute offsets");
+    const HeadIndexEntry& read = current_head_index()->entries.at(0);
+    EXPECT_TRUE(std::equal(std::begin(read.attribute_channels), std::end(read.attribute_channels),
+                           std::begin(from_file.attribute_channels)));
+    install_head_index({});
+    current_personality = nullptr;
+    current_head_file_path[0] = 0;
+}
+
 TEST_F(FileManagerTest, TheHeadViewsWalkTheIndexFromManufacturerToModeAndPaintThePreview) {
     auto entry = [](const char* maker, const char* name, const char* mode, const char* file) {
         HeadIndexEntry e{};
@@ -419,6 +524,31 @@ TEST_F(FileManagerTest, AnInputLogReplaysItsKeysAtTheRecordedPace) {
 }
 
 }  // namespace
+
+TEST_F(FileManagerTest, WaveFilesAreNamedByTheirWaveAndStarredByItsFlag) {
+    QDir(dir.path()).mkpath("show/fx");
+    FxWave* sweep = create_fx_wave("Sweep", 1, 1, 4);
+    FxWave* plain = create_fx_wave("Plain", 1, 1, 4);
+    ASSERT_TRUE(sweep && plain);
+    sweep->flags = 0x1;
+    plain->flags = 0;
+    ASSERT_EQ(save_wave_file((dir.path() + "/show/fx/sweep.wve").toStdString().c_str(), sweep), 1);
+    ASSERT_EQ(save_wave_file((dir.path() + "/show/fx/plain.wve").toStdString().c_str(), plain), 1);
+    open_chooser("show/fx", ".wve", 0);
+    title(fm);
+    const auto listed = [&](const char* name) {
+        const uint32_t i = item_of(name), columns = std::max<uint32_t>(console_window(fm)->columns, 1);
+        return cell(fm, i / columns, i % columns);
+    };
+    EXPECT_EQ(listed("sweep.wve"), "sweep.wve*");
+    EXPECT_EQ(listed("plain.wve"), "plain.wve");
+    press_button(fm, 203);   // ADV VIEW
+    put_cursor_on("sweep.wve");
+    console_window(fm)->cursor *= 7;
+    title(fm);
+    EXPECT_EQ(cell(fm, item_of("sweep.wve"), 4), "Sweep");
+    EXPECT_STREQ(console_window(fm)->message, "sweep.wve    Sweep");
+}
 
 TEST_F(FileManagerTest, AnFxClassOfTheSimpleViewListsTheWavesOfThatClass) {
     QDir(dir.path()).mkpath("show/fx");

@@ -476,6 +476,9 @@ TEST_F(NetworkWindowTest, SoftButtonsFollowOnlyTheCurrentWindow) {
     view(network_view_artnet);
     EXPECT_EQ(button_label(206), "REFRESH NODES");
     EXPECT_EQ(button_label(207, true), "GET RDM TOD");
+    view(network_view_rdm);
+    EXPECT_EQ(button_label(207), "AUTO ADDRESS");
+    EXPECT_EQ(button_label(207, true), "RESTORE ADDRESS");
 }
 
 // RESTORE ADDRESS: the chooser offers the show folder's shows; the RDM devices the chosen one

@@ -13,6 +13,8 @@
 #include "core/output/universe_settings.h"
 #include "core/programmer/attribute_columns.h"
 #include "core/programmer/programmer.h"
+#include "core/heads/gel_table.h"
+#include "core/programmer/tests/test_head_types.h"
 #include "core/show/grid_fill.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
@@ -58,6 +60,7 @@ void playback_five_drives_channel_one(int step) {
 #include "console/windows/tests/window_harness.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
+#include "console/windows/window_prompts.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
@@ -503,6 +506,73 @@ TEST_F(OutputsWindow, TypedLevelsAreIntensityPercentOrDmxValues) {
     }
 }
 
+TEST_F(OutputsWindow, TouchingANameOrNumberSelectsTheHeadAloneAndTheSheetsAskForLevels) {
+    Personality* spot = make_type("Spot", {0, 4});
+    patch(1, 1, spot);
+    patch(3, 2, spot);
+    open_window(ow);
+    title(ow);
+    auto touch = [&](uint32_t item) {
+        console_window(ow)->cursor = item;
+        command_mode = mode_select;
+        press_enter(ow);
+        command_mode = 0;
+    };
+    auto selected = [](uint32_t ch) { return (channel_slot_table[ch].selection_flags & SEL_SELECTED) != 0; };
+    const uint32_t columns = console_window(ow)->columns;
+    // Selected heads are listed first: the row of a head number, read from the sheet.
+    auto row_of = [&](const char* number, uint32_t number_column) {
+        for (uint32_t r = 0; r < 2; ++r)
+            if (cell(ow, r, number_column) == number) return r;
+        ADD_FAILURE() << number;
+        return 0u;
+    };
+    select_head(1);
+    touch(row_of("2", 2) * columns + 2);   // HEADS: head 2's number
+    EXPECT_FALSE(selected(1));
+    EXPECT_TRUE(selected(3));
+    touch(row_of("1", 2) * columns);   // head 1's name
+    EXPECT_TRUE(selected(1));
+    EXPECT_FALSE(selected(3));
+
+    struct Prompt {
+        uint32_t item;
+        const char* keypad;   // null: the cell can not be changed
+    };
+    auto check_prompts = [&](std::initializer_list<Prompt> prompts) {
+        for (const Prompt& p : prompts) {
+            console_window(ow)->cursor = p.item;
+            close_keyboard_dialog();
+            close_select_dialog();
+            window_edit_prompt(ow);
+            if (p.keypad) {
+                EXPECT_EQ(keyboard_dialog_state.open, 1) << p.item;
+                EXPECT_STREQ(keyboard_dialog_state.prompt, p.keypad) << p.item;
+            } else {
+                EXPECT_STREQ(select_dialog_state.prompt, "This field can not be changed") << p.item;
+            }
+        }
+        close_keyboard_dialog();
+        close_select_dialog();
+    };
+    check_prompts({{0, nullptr}, {2, nullptr}, {3, "Enter level"}, {columns + 3, "Enter level"}});
+
+    press_button(ow, 201);   // CHANS: number, level
+    title(ow);
+    const uint32_t chans_columns = console_window(ow)->columns;
+    ASSERT_GE(chans_columns, 2u);
+    check_prompts({{0, nullptr}, {1, "Enter level"}});
+    touch(row_of("2", 0) * chans_columns);   // head 2's number
+    EXPECT_FALSE(selected(1));
+    EXPECT_TRUE(selected(3));
+    console_window(ow)->cursor = row_of("2", 0) * chans_columns + 1;
+    command_mode = mode_set;
+    answer(ow, "50");
+    command_mode = 0;
+    EXPECT_EQ(channel_slot_table[3].value, 127) << "a CHANS level is typed in per cent";
+    EXPECT_TRUE(selected(3)) << "a level cell does not select";
+}
+
 TEST_F(OutputsWindow, ChansSheetListsIntensityChannelsWithTheirLevels) {
     Personality* spot = make_type("Spot", {0, 4});
     patch(1, 1, spot);
@@ -573,6 +643,12 @@ TEST_F(OutputsWindow, GridDepthTakesFreeOrLayerGridsOnly) {
     EXPECT_EQ(grid_table[11]->layer, 1);
     EXPECT_EQ(grid_table[12]->width, 8);
     EXPECT_EQ(message(), "Created grid depth");
+    type_text("10");
+    press_button(ow, 400);
+    EXPECT_EQ(encoder_legend(400).rfind("Grid 10 (3)|8x4", 0), 0u) << encoder_legend(400);
+    type_text("12");
+    press_button(ow, 400);
+    EXPECT_EQ(encoder_legend(400).rfind("Grid 10-3|8x4", 0), 0u) << "a layer names its first grid and its place";
 
     ASSERT_EQ(resize_grid(21, 2, 2), 1);   // an unrelated grid in the way
     type_text("20");
@@ -628,6 +704,39 @@ protected:
     }
 };
 
+TEST_F(OutputsPlan, XyDataSpreadsThePositionsAndReordersTheCellsByThem) {
+    set_key_down(key_shift, 1);
+    press_button(ow, 206);
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(message(), "Generated XY pos data for Grid");
+    ASSERT_NE(grid_table[1]->positions, nullptr);
+    EXPECT_FLOAT_EQ(grid_table[1]->positions[2].x, 0.5f) << "spread over (0, 0)-(1, 1)";
+    // Head 3 moved to the left of head 1: the reorder puts it first.
+    set_grid_cell_position(1, 2, -1.0f, 0.0f, 0.0f, 0.0f);
+    press_button(ow, 206);
+    EXPECT_EQ(message(), "Reordered grid using XY data");
+    EXPECT_EQ(grid_table[1]->cells[0].head, 3u);
+}
+
+TEST_F(OutputsPlan, SetOnTheGridEncoderStoresTheGridsTextAndNoGridIsAnError) {
+    command_mode = mode_set;
+    type_text("Back wall pixels, stage left");
+    press_button(ow, 400);
+    EXPECT_STREQ(grid_table[1]->name, "Back wall pixel");
+    EXPECT_EQ(message(), "Stored text");
+    EXPECT_FALSE(command_mode & mode_set);
+    EXPECT_EQ(outputs_window_state(ow).grid_number, 1) << "SET does not select another grid";
+    type_text("7");
+    press_button(ow, 400);
+    ASSERT_EQ(outputs_window_state(ow).grid_number, 7);
+    command_mode = mode_set;
+    type_text("Nothing");
+    press_button(ow, 400);
+    EXPECT_EQ(message(), "No grid");
+    EXPECT_EQ(grid_table[7], nullptr);
+    command_mode = 0;
+}
+
 TEST_F(OutputsPlan, LabelModesShowNamesNumbersOrLevels) {
     EXPECT_EQ(cell(ow, 0, 0), "");   // colours only
     press_button(ow, 204);
@@ -677,6 +786,31 @@ TEST_F(OutputsPlan, EditingRotatesAndMovesTheCursorsCell) {
     EXPECT_EQ(console_window(ow)->cursor, 3u);
     press_button(ow, 407);   // at the edge: stays
     EXPECT_EQ(grid_table[1]->cells[3].head, 3u);
+}
+
+TEST_F(OutputsPlan, AMarkedRangeShiftsAsAWholeAndStaysMarked) {
+    ASSERT_EQ(resize_grid(1, 4, 2), 1);
+    edit();
+    title(ow);
+    ConsoleWindow* w = console_window(ow);
+    w->state |= window_selection;
+    w->range_anchor = 0;
+    w->range_end = 1;
+    press_button(ow, 407);   // right by one column: the range overlaps where it goes
+    EXPECT_FALSE(grid_table[1]->cells[0].flags & cell_used);
+    EXPECT_EQ(grid_table[1]->cells[1].head, 1u);
+    EXPECT_EQ(grid_table[1]->cells[2].head, 2u);
+    ASSERT_TRUE(w->state & window_selection);
+    EXPECT_EQ(std::min(w->range_anchor, w->range_end), 1u);
+    EXPECT_EQ(std::max(w->range_anchor, w->range_end), 2u);
+    press_button(ow, 406);   // down a row
+    EXPECT_EQ(grid_table[1]->cells[5].head, 1u);
+    EXPECT_EQ(grid_table[1]->cells[6].head, 2u);
+    EXPECT_FALSE(grid_table[1]->cells[1].flags & cell_used);
+    EXPECT_EQ(std::min(w->range_anchor, w->range_end), 5u);
+    press_button(ow, 406);   // the last row: stays
+    EXPECT_EQ(grid_table[1]->cells[5].head, 1u);
+    EXPECT_EQ(command_mode, 0);
 }
 
 // While the grid is edited, the selected heads not yet in it wait in a spare row below it, from
@@ -962,6 +1096,44 @@ TEST_F(OutputsPlan, GroupGridsAreRecreatedAtOnceWhenGeneratedAndAfterYesWhenEdit
     EXPECT_EQ(encoder_legend(403), "Multi Head|On|");
     press_button(ow, 403);
     EXPECT_EQ(message(), "Grid set to manual multi head");
+}
+
+TEST_F(OutputsPlan, AColourWheelCellShowsTheColourOfItsRange) {
+    Personality* wheel = make_type("Wheel", {0, 6});
+    give_test_ranges(wheel, 1, {{0, 63, 0, 0x06000008, "Open"}, {64, 127, 0, 0, "blue 2"}, {128, 255, 0, 0, "Lime"}});
+    patch(5, 5, wheel);
+    ASSERT_EQ(set_grid_cell(grid_table[1], 3, 5, 0, 0, 0, cell_used), 1);
+    ASSERT_TRUE(grid_table[1]->cells[3].flags & cell_wheel_colour);
+    const struct {
+        uint8_t level;
+        uint32_t colour;
+    } cases[] = {{10, gel_colour_rgb(0x06000008)}, {100, 0xFF0000}, {200, 0xFFFFFF}};
+    for (const auto& c : cases) {
+        engine::es.buffers.output[5] = c.level;
+        engine_round();
+        mark_window_dirty(ow);
+        EXPECT_EQ(uint32_t(cell_state(ow, 0, 3)) & 0xffffff, c.colour) << int(c.level);
+    }
+}
+
+TEST_F(OutputsPlan, ThePlanIntensityTypeDimsTheColourLeavesItOrDrawsALevelBar) {
+    engine::es.buffers.output[0] = 127;   // head 1 at half
+    engine_round();
+    const uint32_t option = setup_option_id("Plan intensity type");
+    auto colour_with = [&](uint32_t v) {
+        set_setup_value(option, v);
+        mark_window_dirty(ow);
+        return uint32_t(cell_state(ow, 0, 0));
+    };
+    const uint32_t plain = colour_with(2) & 0xffffff;
+    EXPECT_EQ(colour_with(2) & 0x7f000000u, 0u) << "the colour alone";
+    uint32_t dimmed = 0;
+    for (int i = 0; i < 3; ++i) dimmed |= (((plain >> (8 * i)) & 0xff) * 127 / 255) << (8 * i);
+    EXPECT_EQ(colour_with(1) & 0x7fffffffu, dimmed);
+    const uint32_t barred = colour_with(0);
+    EXPECT_EQ(barred & 0x7f000000u, 0x40000000u | (127u / 4 << 24));
+    EXPECT_EQ(barred & 0xffffff, plain);
+    set_setup_value(option, 0);
 }
 
 TEST_F(OutputsPlan, CurrentCueColoursTheCellsFromTheSelectedPlaybacksCue) {

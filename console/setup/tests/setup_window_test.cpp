@@ -9,8 +9,8 @@
 #include "core/output/artnet_codec.h"
 #include "core/output/scene_setter.h"
 
-// Before Qt, whose keyword macros would eat the table's name.
-static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots[i]; }
+// One slot of the scene-setter table.
+static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setter_table[i]; }
 
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_events.h"
@@ -836,6 +836,7 @@ TEST_F(SetupWindowTest, AManualTakeoverFadeWaitsForTheOperatorsYes) {
         EXPECT_EQ(message(), "Hot takeover.  Clear snapshot from programmer?");
         answer(setup, reply);
         EXPECT_EQ(takeover_fade_due_tick, reply[0] == 'Y' ? 1u : 0u) << reply;
+        EXPECT_EQ(message(), reply[0] == 'Y' ? "Fading out programmer" : "Snapshot remains in programmer");
         EXPECT_EQ(setup_state.step, 0);
     }
     reset_master_slave();
@@ -1013,7 +1014,7 @@ TEST_F(SetupShowFileTest, TheWingsSavedWithAShowComeBackWhenItLoadsWithTheConsol
             settings_record_state.wings[w] = SettingsWingEntry{};
             panel_hardware.wing_ids[w] = 0;
             surface.wing_mode[w] = 0;
-            surface.wing_setup_word[w] = surface.wing_fader_count[w] = 0;
+            surface.wing_fader_count[w] = 0;
         }
         const std::string fresh = wing_summary();
         ASSERT_NE(fresh, before);
@@ -1239,6 +1240,24 @@ TEST_F(SetupFileStepsTest, AShowLoadFromOutsideIsAnOrdinaryLoadOfItsPath) {
     EXPECT_EQ(patch_summary(), patch);
     EXPECT_EQ(setup_state.step, 0);
     EXPECT_EQ(setup_state.pending_show_path[0], 0);
+}
+
+// A load asked from elsewhere after the operator last took a file from the removable drive is a
+// load from the hard disk: no question to save it there, and it keeps its own name.
+TEST_F(SetupFileStepsTest, ALoadFromOutsideAfterADriveChoiceIsNotTakenForOneFromTheDrive) {
+    const std::string patch = patch_summary();
+    const std::string show = save_show("remote");
+    test_patch_reset(2048);
+    FileManagerState& fm = file_manager_state();
+    std::snprintf(fm.chosen_file, sizeof fm.chosen_file, "%s", "night.shw");
+    fm.chosen_on_usb = 1;   // as the chooser leaves it after a choice on the drive
+    EXPECT_EQ(load_show_via_setup(show.c_str()), 1);
+    EXPECT_EQ(message(), "Show loaded");
+    EXPECT_EQ(setup_state.step, 0);
+    EXPECT_STRNE(keyboard_dialog_state.prompt, "Enter name to save show to hard disk?");
+    EXPECT_EQ(current_show_name, show);
+    EXPECT_EQ(patch_summary(), patch);
+    EXPECT_EQ(get_chosen_file(nullptr), 0);
 }
 
 // Shows are saved into the show folder: a folder that is not there is refused and the one before
@@ -1908,7 +1927,7 @@ TEST_F(SetupWingsTest, ADmxInputWingKeepsValuesOutOfRangeAndReachesTheControlSur
     }
     EXPECT_EQ(cell(setup, lower_row(2), 2), "DMX in");
     EXPECT_EQ(engine::control_surface().wing_fader_count[1], 24u);
-    EXPECT_TRUE(engine::control_surface().wing_setup_word[1] & 0x04);
+    EXPECT_TRUE(wing_setup_word[1] & 0x04);
     // The upper section carries only its playbacks, tie and page.
     for (uint32_t column : {0u, 1u, 2u, 6u, 9u, 12u, 13u}) EXPECT_EQ(cell(setup, lower_row(2) + 1, column), "") << column;
 
@@ -1936,6 +1955,19 @@ TEST_F(SetupWingsTest, RemotePanelsShowWhichOfTheirSixPanelsAreOnline) {
     EXPECT_EQ(wing_remote_start_id(1), 248);
     set_cell(lower_row(2), 1, "1");
     EXPECT_EQ(wing_remote_start_id(1), 0);
+}
+
+TEST_F(SetupWingsTest, APageTypedOnAPageCellChangesThatSectionsPage) {
+    uint16_t kept_pages[current_page_count];
+    std::copy(current_pages, current_pages + current_page_count, kept_pages);
+    set_cell(0, 5, "3");
+    EXPECT_EQ(current_pages[0], 3);
+    EXPECT_EQ(cell(setup, 0, 5).rfind("P3 ", 0), 0u) << cell(setup, 0, 5);
+    set_cell(lower_row(2) + 1, 5, "4");   // an upper section pages too
+    EXPECT_EQ(current_pages[4], 4);
+    EXPECT_EQ(cell(setup, lower_row(2) + 1, 5).rfind("P4 ", 0), 0u);
+    EXPECT_EQ(current_pages[0], 3);
+    std::copy(kept_pages, kept_pages + current_page_count, current_pages);
 }
 
 TEST_F(SetupWingsTest, LockedModificationsRefuseTheWings) {
@@ -2138,7 +2170,7 @@ protected:
         SetupWindowTest::SetUp();
         std::copy(screen_table, screen_table + screen_table_size, kept);
         std::fill(screen_table, screen_table + screen_table_size, ScreenEntry{});
-        screen_table[0] = ScreenEntry{0, 0, 800, 600, uint16_t(screen_used | screen_exists)};
+        screen_table[0] = ScreenEntry{0, 0, 800, 600, uint16_t(monitor_fitted | monitor_enabled)};
         reset_touch_state();
         show_view(setup_view_monitors);
     }
@@ -2195,6 +2227,25 @@ TEST_F(SetupMonitorsTest, AResolutionSetsTheSizeOfTheFirstTwoMonitorsOnly) {
     EXPECT_EQ(cell(setup, 2, 8), "0");
 }
 
+TEST_F(SetupMonitorsTest, TheFlagByteGivesFittedStatusAndType) {
+    struct Case {
+        uint16_t flags;
+        const char* status;
+        const char* fitted;
+        const char* type;
+    };
+    const Case cases[] = {{0x01, "Disabled", "Fitted", ""},
+                          {0x04, "Enabled", "Not detected", ""},
+                          {0x25, "Enabled", "Fitted", "Full"},
+                          {0x08, "Disabled", "Not detected", ""}};
+    for (const Case& c : cases) {
+        screen_table[2].flags = c.flags;
+        EXPECT_EQ(cell(setup, 2, 1), c.status) << c.flags;
+        EXPECT_EQ(cell(setup, 2, 2), c.fitted) << c.flags;
+        EXPECT_EQ(cell(setup, 2, 10), c.type) << c.flags;
+    }
+}
+
 TEST_F(SetupMonitorsTest, StatusAndPositionEditTheScreenTable) {
     EXPECT_EQ(cell(setup, 0, 0), "Main");
     EXPECT_EQ(cell(setup, 2, 0), "Monitor 3");
@@ -2202,8 +2253,9 @@ TEST_F(SetupMonitorsTest, StatusAndPositionEditTheScreenTable) {
     EXPECT_EQ(cell(setup, 1, 2), "Not detected");
     set_nothing_typed(1, 1);
     EXPECT_EQ(cell(setup, 1, 1), "Enabled");
+    EXPECT_EQ(screen_table[1].flags, 0x04) << "Enabled is the flag byte's bit 2";
     set_cell(1, 1, "no");
-    EXPECT_EQ(cell(setup, 1, 1), "Disabled");
+    EXPECT_EQ(screen_table[1].flags, 0);
     set_cell(1, 6, "1024");
     EXPECT_EQ(screen_table[1].x, 1024);
     EXPECT_EQ(cell(setup, 6, 0), "Touch 1");
@@ -2421,6 +2473,21 @@ TEST_F(SetupShowFileTest, SaveLogWritesTheSessionLogAndCopiesItToTheDrive) {
     EXPECT_TRUE(QFile::exists(dir.path() + "/log/sessionlog.txt"));
     EXPECT_FALSE(QFile::exists(usb_drive + "/sessionlog.txt"));
     show_file_hooks.usb_stick_path = nullptr;
+}
+
+TEST_F(SetupWindowTest, TheProgModeEncoderNamesTheProgrammingMode) {
+    show_view(setup_view_settings);
+    const struct {
+        uint32_t mode;
+        const char* legend;
+    } cases[] = {{1, "Prog Mode|Normal|(Live)"}, {2, "Prog Mode|Theatre|Non Track"}, {4, "Prog Mode|Corvane II|Warp"},
+                 {5, "Prog Mode|Film|"}, {9, "Prog Mode|Custom|"}};
+    for (const auto& c : cases) {
+        programming_mode_word = uint16_t(c.mode);
+        setup_encoder_legend(setup, 401);
+        EXPECT_EQ(encoder_legend(401), c.legend) << c.mode;
+    }
+    programming_mode_word = 0;
 }
 
 TEST_F(SetupWindowTest, TheTimecodeSimulationStartsStopsAndJumpsToATypedTime) {

@@ -21,6 +21,7 @@
 #include "core/input/mouse_pan_tilt.h"
 #include "core/input/panel_lamps.h"
 #include "core/input/panel_link.h"
+#include "core/net/board_emulation.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -31,7 +32,7 @@ namespace {
 
 std::vector<int> queued() {
     uint8_t bytes[panel_link_size];
-    const int n = panel_link_read(bytes, panel_link_size);
+    const int n = emu_board_out_get(bytes, panel_link_size);
     return {bytes, bytes + n};
 }
 
@@ -46,6 +47,7 @@ struct PanelInputTest : ::testing::Test {
     void SetUp() override {
         reset_panel();
         reset_panel_link();
+        emu_board_reset();
         reset_panel_layout();
         panel_metrics.origin_x = 500;   // the window area out of the way
         panel_metrics.origin_y = 500;
@@ -74,6 +76,7 @@ TEST_F(PanelInputTest, KeysAndEncodersWriteTheFrontPanelMessages) {
     panel_release(110, 15, 0);
     EXPECT_EQ(queued(), (std::vector<int>{0x23, 0x81, 0x87}));
     reset_panel_link();        // a later turn, not a quick second one
+    emu_board_reset();
     panel_press(110, 45, 0);   // lower half: one step down
     panel_release(110, 45, 0);
     EXPECT_EQ(queued(), (std::vector<int>{0x23, 0x80 | 0x7F, 0x87}));
@@ -167,10 +170,19 @@ TEST_F(PanelInputTest, DraggingAnOnScreenFaderToItsBottomSetsItTo0InTheCore) {
     EXPECT_EQ(last_level, 0);
 }
 
-TEST_F(PanelInputTest, TheCoresKeyLampsReachTheOnScreenKeysAndLeaveALatchedShiftAlone) {
+// The core's lamps travel as board messages to the board the on-screen panel plays, which shows
+// the lamps of keys 0-70; a lamp the core did not change keeps what the panel shows (a latched
+// SHIFT, for one).
+TEST_F(PanelInputTest, TheCoresKeyLampsReachTheOnScreenKeysThroughTheEmulatedBoard) {
     clear_lamp_caches();
-    follow_core_key_lamps();
-    // SHIFT (50) latched on the panel lights its lamp there, which the core does not know of.
+    emu_board_reset();
+    set_subsystem_hook(SubsystemHook::write_emulated_panel, [](const HookArgs& a) {
+        return emu_board_in_put(reinterpret_cast<const uint8_t*>(a.text), int(a.out_size));
+    });
+    set_subsystem_hook(SubsystemHook::set_panel_lamp, [](const HookArgs& a) {
+        set_panel_lamp(uint32_t(a.a), uint32_t(a.b));
+        return 0;
+    });
     add_panel_item(panel_key, 50, 0, 250, 10, 40, 30, "SHIFT");
     panel_press(260, 20, 0);
     panel_release(260, 20, 0);
@@ -180,19 +192,17 @@ TEST_F(PanelInputTest, TheCoresKeyLampsReachTheOnScreenKeysAndLeaveALatchedShift
     } cases[] = {{53, 1}, {7, 4}, {40, 6}, {53, 0}};
     for (const Case& c : cases) {
         ASSERT_EQ(set_front_panel_key_lamp(c.key, c.state), 1);
-        follow_core_key_lamps();
+        emu_board_tick();
         EXPECT_EQ(panel_values.key_lamps[c.key], c.state) << c.key;
         EXPECT_EQ(panel_values.key_lamps[50], 2) << c.key;
     }
     // A lamp the core changes afterwards is the core's again.
     set_front_panel_key_lamp(50, 1);
-    follow_core_key_lamps();
+    emu_board_tick();
     EXPECT_EQ(panel_values.key_lamps[50], 1);
-    // The panel's reset shows the core's lamps again on the next pass.
-    reset_panel_values();
-    follow_core_key_lamps();
-    EXPECT_EQ(panel_values.key_lamps[50], 1);
-    EXPECT_EQ(panel_values.key_lamps[40], 6);
+    EXPECT_EQ(emu_board.key_lamp[50], 1);
+    reset_subsystem_hooks();
+    emu_board_reset();
     clear_lamp_caches();
 }
 
@@ -221,7 +231,7 @@ namespace {
 // What the panel link carries for a key going down or up.
 std::vector<int> key_bytes(uint32_t key, bool down) {
     reset_panel_link();
-    down ? panel_key_down(key) : panel_key_up(key);
+    down ? emu_panel_key_down(key) : emu_panel_key_up(key);
     return queued();
 }
 

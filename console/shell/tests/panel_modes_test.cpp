@@ -134,14 +134,12 @@ TEST_F(PanelModesTest, EnteringOstrelTakesAHalvardWingOffWing1WithAnError) {
         clear_recent_command_line_messages();
         wing_setup_word[0] = c.wing1;
         wing_setup_word[1] = c.wing2;
-        engine::control_surface().wing_setup_word[0] = c.wing1;   // the engine's copy, as the Wings view keeps it
         engine::control_surface().motorised_faders = 1;
         set_setup_value(156, c.console_mode);
         set_panel_mode(16);
         EXPECT_EQ(panel_state.wing_mode, halvard_wing_mode);
         EXPECT_EQ(wing_setup_word[0], c.wing1_after) << std::hex << c.wing1;
         EXPECT_EQ(wing_setup_word[1], c.wing2_after) << std::hex << c.wing2;
-        EXPECT_EQ(engine::control_surface().wing_setup_word[0], c.wing1_after);
         EXPECT_EQ(engine::control_surface().motorised_faders, 0);
         bool said = false;
         for (const CommandLineMessage& m : recent_command_line_messages())
@@ -151,5 +149,4 @@ TEST_F(PanelModesTest, EnteringOstrelTakesAHalvardWingOffWing1WithAnError) {
         TearDown();
     }
     wing_setup_word[0] = wing_setup_word[1] = 0;
-    engine::control_surface().wing_setup_word[0] = engine::control_surface().wing_setup_word[1] = 0;
 }

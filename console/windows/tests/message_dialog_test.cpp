@@ -101,7 +101,7 @@ TEST_F(MessageDialogTest, HalvardExternalScreenMovesItRightOnlyWhenThatScreenExi
     open_message_dialog("Doors open", 0, 0, 0);
     EXPECT_EQ(dialog->size(), QSize(800, 243));
     EXPECT_EQ(dialog->pos().x(), corner.x());
-    screen_table[0].flags = screen_exists;
+    screen_table[0].flags = monitor_enabled;
     open_message_dialog("Doors open", 0, 0, 0);
     EXPECT_EQ(dialog->pos().x(), corner.x() + 800);
     screen_table[0].flags = kept;

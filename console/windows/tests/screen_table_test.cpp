@@ -37,7 +37,7 @@ TEST_F(ScreenTable, OnlyTheFirstFourDesktopScreensAreRecorded) {
 TEST_F(ScreenTable, NoDesktopScreenGivesOne1024By768Screen) {
     EXPECT_EQ(screen_table[0].width, 1024);
     EXPECT_EQ(screen_table[0].height, 768);
-    EXPECT_EQ(screen_table[0].flags, screen_used | screen_exists);
+    EXPECT_EQ(screen_table[0].flags, monitor_fitted | monitor_enabled);
     EXPECT_EQ(used_screen_total, 1);
     EXPECT_EQ(screen_for_index(0), &screen_table[0]);
     EXPECT_EQ(screen_for_index(1), nullptr);
@@ -53,7 +53,7 @@ TEST_F(ScreenTable, ScreensLeftOfTheMainOneKeepTheirNegativeCorner) {
 
 TEST_F(ScreenTable, AnUnusedEntryIsNotCounted) {
     record_screen_areas({QRect(0, 0, 800, 600), QRect(800, 0, 800, 600), QRect(1600, 0, 800, 600)});
-    screen_table[1].flags = screen_exists;  // present but not used
+    screen_table[1].flags = monitor_enabled;  // present but not used
     EXPECT_EQ(used_screen_count(), 2);
     EXPECT_EQ(screen_for_index(1)->x, 1600);
 }

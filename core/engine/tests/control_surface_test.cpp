@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/engine/control_surface.h"
+#include "core/input/console_services.h"
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_hooks.h"
 #include "core/input/command_line_messages.h"
@@ -92,7 +93,7 @@ TEST_F(ControlSurfaceTest, OutOfRangeFadersAndButtonsDoNothing) {
 
 TEST_F(ControlSurfaceTest, DmxInputPressesOnceAboveTheButtonThresholdAndScalesLevels) {
     ControlSurface& s = control_surface();
-    s.wing_setup_word[0] = 0x04;
+    wing_setup_word[0] = 0x04;
     s.wing_fader_count[0] = 24;
     s.fader_buttons[10][0].function = 12;
     s.fader_table[10].pickup = pickup_taken;

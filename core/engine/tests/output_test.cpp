@@ -136,6 +136,21 @@ TEST_F(OutputTest, WithoutALastSentCopyEveryUniverseCountsAsChanged) {
     es.buffers.last_sent = kept;
 }
 
+// The Polvane's place is fed on every pass whatever family universe 1 picks, and polled while the
+// output is held back.
+TEST_F(OutputTest, ThePolvanePlaceHasEveryPassAndIsPolledDuringTheHoldOff) {
+    RecordingSender polvane{0};
+    install_dmx_sender(SenderSlot::polvane, &polvane);
+    set_output_settings(0, 3);
+    dispatch_at(1);
+    EXPECT_EQ(polvane.pass_count(), 0u);
+    EXPECT_EQ(polvane.poll_count(), 1u);
+    es.universe_mapping[0] = 0x20000;   // the USBDMX family
+    dispatch_at(5);
+    EXPECT_EQ(polvane.pass_count(), 1u);
+    install_dmx_sender(SenderSlot::polvane, nullptr);
+}
+
 TEST_F(OutputTest, TheSyncPeerGetsItsPassOnlyWithAnAddress) {
     set_output_settings(0, 0);
     RecordingSender sync{artnet_bit};

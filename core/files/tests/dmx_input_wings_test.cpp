@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/engine/control_surface.h"
+#include "core/input/console_services.h"
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_queues.h"
@@ -56,7 +57,7 @@ TEST_F(DmxInputWings, TheWatchTakesTheWingsChannelsOnlyWhileItIsADmxInputWing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type_word << " " << c.start << " " << c.count);
-        engine::control_surface().wing_setup_word[2] = c.type_word;
+        wing_setup_word[2] = c.type_word;
         e.words[wing_entry_start] = c.start;
         e.words[wing_entry_count] = c.count;
         e.words[wing_entry_sensitivity] = c.sensitivity;
@@ -76,7 +77,7 @@ TEST_F(DmxInputWings, AReportMovesTheFadersOfItsChangedPositions) {
     levels.clear();
     engine::engine_hooks().set_playback_fader_level = [](uint32_t p, uint32_t l) { levels.push_back({p, l}); };
     engine::ControlSurface& s = engine::control_surface();
-    s.wing_setup_word[1] = 0x04;
+    wing_setup_word[1] = 0x04;
     s.wing_fader_count[1] = 3;
     s.wing_mode[1] = 0;
     for (uint32_t f = 34; f < 37; ++f) s.fader_table[f] = engine::FaderSlot{0, 0, engine::pickup_taken, engine::fader_playback, f, 0};

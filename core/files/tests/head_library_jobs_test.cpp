@@ -14,6 +14,8 @@
 #include "core/heads/gel_table.h"
 #include "core/heads/head_index.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/platform/tests/test_waits.h"
 
 namespace {
 
@@ -155,4 +157,36 @@ TEST_F(HeadLibraryJobs, AJobsWaitTextKeepsWhatTheOperatorTyped) {
     const auto recent = recent_command_line_messages();
     ASSERT_FALSE(recent.empty());
     EXPECT_EQ(recent.back().text, "Please wait while the heads are expanded...");
+}
+
+namespace {
+std::string scanned_icons;
+int windows_marked = 0;
+}  // namespace
+
+// Icons the job expanded reach the icon list and the windows once the job has ended, on the
+// thread that finishes it.
+TEST_F(HeadLibraryJobs, ExpandedIconsAreScannedAndTheWindowsRedrawnWhenTheJobEnds) {
+    finish_head_library_job();   // marks an earlier test of this process left
+    scanned_icons.clear();
+    windows_marked = 0;
+    set_subsystem_hook(SubsystemHook::scan_icon_files, [](const HookArgs& a) { return scanned_icons = a.text, 0; });
+    set_subsystem_hook(SubsystemHook::mark_all_windows_dirty, [](const HookArgs&) { return ++windows_marked, 0; });
+    write(show + "/icons/icons.all", "II,\"icon0a000001.mic\",\"Build 1\",0,0;\r\nV,1,2;\r\n");
+    ASSERT_EQ(start_head_library_expansion(), 1);
+    ASSERT_TRUE(test_waits::wait_until([] { return !head_library_job_busy(); }));
+    EXPECT_TRUE(scanned_icons.empty());
+    finish_head_library_job();
+    EXPECT_TRUE(exists(show + "/icons/icon0a000001.mic"));
+    EXPECT_EQ(scanned_icons, (show + "/icons").toStdString());
+    EXPECT_EQ(windows_marked, 1);
+
+    // Nothing new the next time: the list stays as it is.
+    scanned_icons.clear();
+    ASSERT_EQ(start_head_library_expansion(), 1);
+    ASSERT_TRUE(test_waits::wait_until([] { return !head_library_job_busy(); }));
+    finish_head_library_job();
+    EXPECT_TRUE(scanned_icons.empty());
+    set_subsystem_hook(SubsystemHook::scan_icon_files, nullptr);
+    set_subsystem_hook(SubsystemHook::mark_all_windows_dirty, nullptr);
 }

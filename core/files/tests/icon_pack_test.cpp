@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+// The record headers ahead of Qt's: a personality field is named like a Qt keyword.
+#include "core/files/record_fields.h"
+#include "core/files/record_reader.h"
+#include "core/files/record_writer.h"
+
 #include <QDataStream>
 #include <QDateTime>
 #include <QDir>
@@ -7,6 +12,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,6 +109,68 @@ TEST_F(IconPack, ABadVersionOrAShortPack) {
     EXPECT_EQ(unpack_icon_pack(pack.toUtf8().constData(), icons_dir().c_str()), 1);
     EXPECT_TRUE(QFileInfo::exists(icons + "/icons2.exp2"));
     EXPECT_EQ(unpack_icon_pack((icons + "/none.all").toUtf8().constData(), icons_dir().c_str()), -1);
+}
+
+// The record-format pack: each text icon file introduced by an II record with the pack's stamp.
+class IconTextPack : public IconPack {
+protected:
+    void write_text_pack(const std::string& stamp, const std::vector<std::pair<std::string, int>>& files) {
+        FILE* f = std::fopen((icons_dir() + "/icons.all").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("\\ Icon library\r\n", f);
+        for (const auto& [name, records] : files) {
+            std::fprintf(f, "II,\"%s\",\"%s\",0,0;\r\n\\ Corvane icon file\r\nV,1,2;\r\n", name.c_str(), stamp.c_str());
+            for (int i = 0; i < records; ++i) std::fprintf(f, "I,%i,\"%s\";\r\n", i + 1, name.c_str());
+        }
+        std::fclose(f);
+    }
+    // The records of a written icon file, read back through the ordinary reader.
+    std::vector<std::string> records_of(const std::string& name) {
+        std::vector<std::string> letters;
+        FILE* f = std::fopen((icons_dir() + "/" + name).c_str(), "rb");
+        if (!f) return letters;
+        auto r = std::make_unique<RecordReader>();
+        show_record_reader_from_file(*r, f);
+        show_record_begin(*r);
+        char found[record_field_capacity];
+        while (show_record_read_line(*r, found)) letters.push_back(found);
+        std::fclose(f);
+        return letters;
+    }
+    bool exists(const std::string& name) { return QFileInfo::exists(icons + "/" + QString::fromStdString(name)); }
+};
+
+TEST_F(IconTextPack, WithoutTheStreamPackTheTextPackIsExpandedOncePerStamp) {
+    write_text_pack("Build 5", {{"icon0a000001.mic", 1}, {"../outside.mic", 1}, {"icon0a000002.mic", 100}});
+    EXPECT_TRUE(expand_icon_library(icons_dir().c_str()));
+    EXPECT_EQ(records_of("icon0a000001.mic"), (std::vector<std::string>{"V", "I"}));
+    EXPECT_EQ(records_of("icon0a000002.mic").size(), 101u);
+    EXPECT_EQ(read_bytes(icons + "/icon0a000001.mic").indexOf("icon0a000001"), -1) << "written scrambled";
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/show/outside.mic"));
+    EXPECT_TRUE(message_was_posted("100...Expanding icons library"));
+    EXPECT_EQ(read_bytes(icons + "/icons.exp"), "II,\"All icons\",\"Build 5\",0,0;");
+
+    // The same stamp in another letter case: nothing is written again.
+    QFile::remove(icons + "/icon0a000001.mic");
+    write_text_pack("BUILD 5", {{"icon0a000001.mic", 1}});
+    EXPECT_FALSE(expand_icon_library(icons_dir().c_str()));
+    EXPECT_FALSE(exists("icon0a000001.mic"));
+
+    // A new stamp expands again; with the stream pack beside it only that one is used.
+    write_text_pack("Build 6", {{"icon0a000001.mic", 1}});
+    EXPECT_TRUE(expand_icon_library(icons_dir().c_str()));
+    EXPECT_TRUE(exists("icon0a000001.mic"));
+    QFile::remove(icons + "/icon0a000001.mic");
+    write_text_pack("Build 7", {{"icon0a000001.mic", 1}});
+    write_pack(3, "0", {});
+    expand_icon_library(icons_dir().c_str());
+    EXPECT_FALSE(exists("icon0a000001.mic"));
+    EXPECT_FALSE(exists("icons.exp"));
+}
+
+TEST_F(IconTextPack, NoPackWritesNoMarker) {
+    EXPECT_FALSE(expand_icon_library(icons_dir().c_str()));
+    EXPECT_FALSE(exists("icons.exp"));
 }
 
 }  // namespace

@@ -109,4 +109,11 @@ TEST(AnalysisFlagName, IsTheLowestFaultOrTheMissingPart) {
     EXPECT_STREQ(analysis_flag_name(0x8000000), "DMX vals");
 }
 
+TEST(AnalysisFlagCodes, ListEveryFaultWithTheExtraPersonAfterThePhysicalData) {
+    EXPECT_EQ(analysis_flag_codes(0), "");
+    EXPECT_EQ(analysis_flag_codes(0x20801), "ACL,ST,EP,");
+    EXPECT_EQ(analysis_flag_codes(0x3020000), "BS,W,EP,");
+    EXPECT_EQ(analysis_flag_codes(0x8008800), "ST,ST,DMX,");
+}
+
 }  // namespace

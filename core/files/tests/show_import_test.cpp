@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Qt's keyword macro would eat the head type's sub-head table.
@@ -18,7 +21,20 @@
 #include "core/files/tests/show_folder_log.h"
 #include "core/heads/builtin_heads.h"
 #include "core/input/core_startup.h"
+#include "core/show/grid_store.h"
+#include "core/show/cue_table.h"
+#include "core/show/page_table.h"
+#include "core/programmer/tests/test_stacks.h"
+#include "core/input/window_ids.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/show/dimmer_curves.h"
+#include "core/files/small_show_records.h"
+#include "core/show/layout_items.h"
+#include "core/input/setup_options.h"
 #include "core/show/groups.h"
+#include "core/show/programmer_seam.h"
+#include "core/input/key_macros.h"
+#include "core/input/shell_state.h"
 #include "core/show/object_store.h"
 #include "core/show/patch_window.h"
 
@@ -182,6 +198,224 @@ TEST_F(ShowImport, TheFilesHeadTypesAreListedAndOnlyTheChosenOnesImport) {
     EXPECT_TRUE(posted_containing("Show file has 1 universes.  Console set to 0."));
     EXPECT_EQ(check_show_universe_count(file("missing.shw").c_str(), false), 0);
     EXPECT_TRUE(message_was_posted("Can't open show file"));
+}
+
+// Without selected heads the store windows' selections choose the cues, stacks and pages.
+TEST_F(ShowImport, SelectedCuesAndPagesExportWithTheStacksAndCuesTheyPlay) {
+    static std::vector<std::pair<int, int>> selected;   // (window, item)
+    set_subsystem_hook(SubsystemHook::selected_window_item, [](const HookArgs& a) {
+        int n = 0;
+        for (const auto& [window, item] : selected)
+            if (window == a.a && n++ == a.b) return item + 1;
+        return 0;
+    });
+    for (uint16_t q = 1; q <= 3; ++q) cue_table[q] = new_cue(q, 0, 0);
+    put_ring_stack(5, {2});
+    put_ring_stack(6, {3});
+    page_table[3].stacks[0] = cue_stack_table[5];
+    const std::string part = file("items.shw");
+    selected = {};
+    EXPECT_EQ(export_selected_heads(part.c_str(), false), 0);
+    EXPECT_TRUE(message_was_posted("No selected heads or items"));
+
+    selected = {{window_cue_store, 0}, {window_page, 2}};   // cue 1 and page 3
+    ASSERT_EQ(export_selected_heads(part.c_str(), false), 1);
+    empty_show();
+    EXPECT_EQ(load_show_file(part.c_str(), 0), 1);
+    EXPECT_NE(cue_table[1], nullptr);
+    EXPECT_NE(cue_table[2], nullptr) << "the cue page 3's stack plays";
+    EXPECT_EQ(cue_table[3], nullptr);
+    ASSERT_NE(cue_stack_table[5], nullptr);
+    EXPECT_EQ(cue_stack_table[6], nullptr);
+    EXPECT_EQ(page_table[3].stacks[0], cue_stack_table[5]);
+    set_subsystem_hook(SubsystemHook::selected_window_item, nullptr);
+    empty_show();
+}
+
+// The visualiser's head items come along on the heads' new channels while the visualiser inserts
+// heads on its own; a stage object fails its record.
+TEST_F(ShowImport, HeadItemsFollowTheirHeadsIntoTheVisualiserAndStageObjectsStayBehind) {
+    auto auto_insert = [](bool on) {
+        for (const SetupOption& o : setup_options)
+            if (o.id && o.id != 65535 && std::string(o.name) == "Visualiser")
+                set_setup_value(o.id, on ? setup_value(o.id) | 1u : setup_value(o.id) & ~1u);
+    };
+    ASSERT_EQ(patch_head(5, 7, head_type("Maker_Spot")), 1);
+    rebuild_patch_indexes();
+    clear_layout_items();
+    LayoutItem* head = append_new_layout_item();
+    head->id = allocate_layout_item_id();
+    head->type = layout_head;
+    head->channel = 5;
+    head->head_type_id = slot_of(5)->personality->id;
+    ASSERT_NE(create_layout_object(0, 3, "Truss"), 0u);
+    ASSERT_EQ(save_show_file(source.c_str(), 0), 1);
+    empty_show();
+    clear_layout_items();
+
+    ASSERT_EQ(patch_head(6, 1, generic_dimmer()), 1);
+    rebuild_patch_indexes();
+    auto_insert(true);
+    import_options = import_patch | import_vis;
+    EXPECT_EQ(import_show_items(source.c_str()), 0) << "the stage object fails its record";
+    ASSERT_NE(layout_item_list, nullptr);
+    EXPECT_EQ(layout_item_list->type, layout_head);
+    EXPECT_EQ(layout_item_list->channel, 1u);   // the spot's new channel
+    EXPECT_EQ(layout_item_list->head_type_id, slot_of(1)->personality->id);
+    EXPECT_NE(layout_item_list->id, 0u);
+    EXPECT_EQ(layout_item_list->next, nullptr);
+
+    // Without the visualiser's own insertion the items are passed over.
+    empty_show();
+    clear_layout_items();
+    auto_insert(false);
+    EXPECT_EQ(import_show_items(source.c_str()), 1);
+    EXPECT_EQ(layout_item_list, nullptr);
+    clear_layout_items();
+}
+
+// Settings bring the automations along under free numbers; curves come with Import Curves.
+TEST_F(ShowImport, AutomationsTakeAFreeNumberAndCurvesComeWithTheirOption) {
+    auto automation = [](uint16_t id, const char* name) {
+        auto* a = static_cast<AutomationRecord*>(std::calloc(1, sizeof(AutomationRecord)));
+        a->id = id;
+        std::snprintf(a->name, sizeof a->name, "%s", name);
+        a->next = automation_records;
+        automation_records = a;
+    };
+    auto names = [] {
+        std::vector<std::string> out;
+        for (const AutomationRecord* a = automation_records; a; a = a->next)
+            out.push_back(std::to_string(a->id) + ":" + a->name);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    automation(0, "Go at eight");
+    Curve* c = new_curve(3);
+    std::snprintf(c->name, sizeof c->name, "Soft");
+    user_curve_table[3] = c;
+    ASSERT_EQ(save_show_file(source.c_str(), 0), 1);
+    empty_show();
+    while (automation_records) remove_automation_record(automation_records->id);
+    free_curve(std::exchange(user_curve_table[3], nullptr));
+
+    automation(0, "Mine");
+    import_options = import_settings;
+    EXPECT_EQ(import_show_items(source.c_str()), 1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"0:Mine", "1:Go at eight"}));
+    EXPECT_EQ(user_curve_table[3], nullptr);
+    import_options = import_curves;
+    EXPECT_EQ(import_show_items(source.c_str()), 1);
+    ASSERT_NE(user_curve_table[3], nullptr);
+    EXPECT_STREQ(user_curve_table[3]->name, "Soft");
+    while (automation_records) remove_automation_record(automation_records->id);
+    free_curve(std::exchange(user_curve_table[3], nullptr));
+}
+
+// Grids, exec grids and key macros take free numbers where theirs are taken, and what they refer
+// to follows the import.
+class StructureImport : public ShowImport {
+protected:
+    static Grid* grid(uint16_t number, std::vector<uint32_t> intensities) {
+        Grid* g = new_grid(number, uint16_t(intensities.size()), 1, 1);
+        for (size_t i = 0; i < intensities.size(); ++i) g->cells[i].intensity = intensities[i];
+        grid_table[number] = g;
+        return g;
+    }
+    static ExecGrid* exec_grid(uint16_t number, std::vector<std::pair<uint16_t, uint32_t>> items) {
+        ExecGrid* g = new_exec_grid(number, 1, uint16_t(std::max<size_t>(1, items.size())));
+        for (size_t i = 0; i < items.size(); ++i) {
+            ExecGridItem* item = new_exec_grid_item(uint16_t(i));
+            item->kind = items[i].first;
+            item->reference = items[i].second;
+            g->cells[i] = item;
+        }
+        exec_grid_table[number] = g;
+        return g;
+    }
+    static void key_macro(uint16_t number, const char* name) {
+        KeyMacro* k = new_key_macro(0);
+        k->number = number;
+        std::snprintf(k->name, sizeof k->name, "%s", name);
+        key_macro_table[number] = k;
+    }
+    // The kinds and references of an exec grid's items, cell by cell.
+    static std::vector<std::pair<uint16_t, uint32_t>> items(uint16_t number) {
+        std::vector<std::pair<uint16_t, uint32_t>> out;
+        const ExecGrid* g = exec_grid_table[number];
+        for (uint32_t c = 0; g && c < uint32_t(g->rows) * g->columns; ++c)
+            for (const ExecGridItem* i = g->cells[c]; i; i = i->next) out.emplace_back(i->kind, i->reference);
+        return out;
+    }
+    void SetUp() override {
+        ShowImport::SetUp();
+        // The source again, with grids, an exec grid and a key macro.
+        ASSERT_EQ(patch_head(5, 7, head_type("Maker_Spot")), 1);
+        ASSERT_EQ(patch_head(10, 3, generic_dimmer()), 1);
+        rebuild_patch_indexes();
+        group("Front", 1, {5, 10});
+        grid(3, {5, 10});
+        grid(101, {10});   // the grid of group 1
+        key_macro(4, "Blackout");
+        // A group, a cue that is not in the file, a key macro and a wing kind that names nothing.
+        exec_grid(2, {{5, 0}, {3, 11}, {1, 3}, {9, 7}});
+        ASSERT_EQ(save_show_file(source.c_str(), 0), 1);
+        empty_show();
+        clear_structure();
+    }
+    void TearDown() override {
+        clear_structure();
+        ShowImport::TearDown();
+    }
+    static void clear_structure() {
+        for (uint32_t n = 1; n <= max_grid_number; ++n) free_grid(std::exchange(grid_table[n], nullptr));
+        for (uint32_t n = 0; n <= max_exec_grids; ++n) free_exec_grid(std::exchange(exec_grid_table[n], nullptr));
+        for (uint32_t n = 1; n <= max_key_macros; ++n) free_key_macro(std::exchange(key_macro_table[n], nullptr));
+    }
+};
+
+TEST_F(StructureImport, GridsExecGridsAndKeyMacrosTakeFreeNumbersAndFollowTheImport) {
+    ASSERT_EQ(patch_head(1, 1, generic_dimmer()), 1);
+    ASSERT_EQ(patch_head(5, 2, generic_dimmer()), 1);
+    rebuild_patch_indexes();
+    group("Here", 1, {1});
+    grid(3, {1});
+    exec_grid(2, {});
+    exec_grid(1, {});
+    key_macro(4, "Mine");
+    // Playbacks come with their stacks and cues.
+    import_options = import_patch | import_palettes | import_grids | import_cues | import_cue_stacks | import_playbacks |
+                     import_settings;
+    EXPECT_EQ(import_show_items(source.c_str()), 0) << "the item of the cue that is not in the file fails";
+
+    // The user grid goes to the first free one from its number, its cells on the heads' new channels.
+    ASSERT_NE(grid_table[4], nullptr);
+    EXPECT_EQ(grid_table[4]->cells[0].intensity, 6u);   // the spot moved from channel 5 to 6
+    EXPECT_EQ(grid_table[4]->cells[1].intensity, 11u);
+    EXPECT_EQ(grid_table[3]->cells[0].intensity, 1u);   // the show's own grid is untouched
+    // Group 1 became group 2: its grid is grid 102.
+    ASSERT_NE(grid_table[102], nullptr);
+    EXPECT_EQ(grid_table[102]->cells[0].intensity, 11u);
+
+    // Exec grid 2 is taken: the first free number is 3; the group item follows group 2, the key
+    // macro item key macro 1, the cue item is dropped, the other kind kept as written.
+    ASSERT_NE(exec_grid_table[3], nullptr);
+    EXPECT_EQ(items(3), (std::vector<std::pair<uint16_t, uint32_t>>{{5, 1}, {1, 0}, {9, 7}}));
+    ASSERT_NE(key_macro_table[1], nullptr);
+    EXPECT_STREQ(key_macro_table[1]->name, "Blackout");
+    EXPECT_STREQ(key_macro_table[4]->name, "Mine");
+}
+
+TEST_F(StructureImport, AGroupGridWithoutItsGroupAndFullTablesAreRefused) {
+    for (uint16_t n = 1; n < max_exec_grids; ++n) exec_grid(n, {});
+    for (uint16_t n = 1; n <= 100; ++n) grid(n, {});
+    import_options = import_patch | import_grids | import_cues | import_cue_stacks | import_playbacks;   // no groups
+    EXPECT_EQ(import_show_items(source.c_str()), 0);
+    EXPECT_TRUE(posted_containing("Out of grids"));
+    EXPECT_TRUE(posted_containing("No group for Group Grid id"));
+    EXPECT_TRUE(posted_containing("All grids already allocated"));
+    EXPECT_EQ(grid_table[101], nullptr);
+    EXPECT_EQ(exec_grid_table[max_exec_grids], nullptr);
 }
 
 }  // namespace

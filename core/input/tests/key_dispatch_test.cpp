@@ -7,6 +7,7 @@
 #include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
 #include "core/input/key_layouts.h"
+#include "core/input/console_services.h"
 #include "core/input/key_sources.h"
 #include "core/input/faders.h"
 #include "core/input/key_state.h"
@@ -297,9 +298,33 @@ TEST_F(Keys, FrontPanelLayout) {
     EXPECT_STREQ(board_key_name(56), "SET");
     EXPECT_STREQ(board_key_name(150), "SOFT T10");
     EXPECT_EQ(board_key_code(219), 537u);
-    EXPECT_EQ(wing_key_code(64, false), 455u);
-    EXPECT_EQ(wing_key_code(64, true), 424u);
-    EXPECT_EQ(wing_key_code(118, true), 452u);
+    // A wing's button codes follow the layout its setup word names.
+    struct Case {
+        uint32_t setup_word, position, code;
+    } const cases[] = {
+        {0x08, 64, 455},  {0x08, 76, 0},                      // standard: UP GO 1; 76 positions
+        {0x40, 64, 424},  {0x40, 118, 452}, {0x40, 119, 0},   // Wexley: UP2 FL 1, MENU 1
+        {0x800, 15, 468}, {0x800, 79, 290}, {0x800, 80, 398}, {0x800, 130, 0},   // Halvard Wing
+    };
+    for (const Case& c : cases) {
+        wing_setup_word[1] = c.setup_word;
+        EXPECT_EQ(wing_key_code(1, c.position, false), c.code) << std::hex << c.setup_word << " " << std::dec << c.position;
+    }
+    wing_setup_word[1] = 0;
+}
+
+// In help mode a wing key shows its help instead of acting; a wing driven by DMX input has no keys.
+TEST_F(Keys, WingKeysShowTheirHelpAndADmxInputWingHasNone) {
+    set_subsystem_hook(SubsystemHook::help_mode_on, [](const HookArgs&) { return 1; });
+    wing_setup_word[1] = 0x08;
+    EXPECT_EQ(handle_wing_key(1, 0, 1), 1);
+    EXPECT_TRUE(called("show_help_for_key(19,336,0,0)"));
+    clear_recent_hook_calls();
+    wing_setup_word[1] = 0x04;
+    EXPECT_EQ(handle_wing_key(1, 0, 1), 0);
+    EXPECT_EQ(count_prefix("show_help_for_key"), 0);
+    wing_setup_word[1] = 0;
+    set_subsystem_hook(SubsystemHook::help_mode_on, nullptr);
 }
 
 TEST_F(Keys, PendingWordsNeedKeypadPalettesExceptHead) {
@@ -310,6 +335,73 @@ TEST_F(Keys, PendingWordsNeedKeypadPalettesExceptHead) {
     set_setup_value(opt_select_from_keypad, 1);
     dispatch_key(key_press | key_group, 0);
     EXPECT_TRUE(is_key_pending(key_group));
+}
+
+// A window key released within 15 ticks opens its window; held longer it shows the window while
+// held, and its release puts the previous windows back instead of opening it.
+TEST_F(Keys, AHeldWindowKeyShowsItsWindowOnlyWhileHeld) {
+    for (const uint32_t held : {10u, 20u}) {
+        SCOPED_TRACE(held);
+        clear_recent_hook_calls();
+        dispatch_key(key_press | key_group, 0);
+        advance_ticks(held);
+        run_input_timers();
+        EXPECT_EQ(count_prefix("hold_window_open(5,"), held > 15 ? 1 : 0);
+        EXPECT_EQ(count_prefix("refresh_encoder_soft_buttons"), 1) << "every pass redraws the encoders";
+        dispatch_key(key_group, 0);
+        EXPECT_EQ(count_prefix("post_window_message(5,273,302,"), held > 15 ? 0 : 1);
+        EXPECT_EQ(count_prefix("end_window_hold(5,"), held > 15 ? 1 : 0);
+    }
+}
+
+// The compact front panel's TIME LINE key recalls its fourth layout; on the screen's panel it is
+// TIME LINE.
+TEST_F(Keys, TheCompactPanelsTimeLineKeyIsItsFourthLayoutKey) {
+    panel_hardware.front.kind = 5;
+    handle_board_key(76, 1, 0);
+    EXPECT_EQ(count_prefix("send_window_message(109,273,303,203"), 1);
+    handle_board_key(76, 0, 0);
+    clear_recent_hook_calls();
+    handle_board_key(76, 1, 1);
+    EXPECT_EQ(count_prefix("send_window_message(109,273,303,203"), 0);
+    handle_board_key(76, 0, 1);
+    panel_hardware.front.kind = 0;
+}
+
+// CTRL's release forgets the wing CTRL and a page key chose.
+TEST_F(Keys, ReleasingCtrlForgetsTheChosenWing) {
+    input_state.selected_wing_for_ctrl = 2;
+    handle_board_key(80, 1, 0);   // LEFT CTRL
+    EXPECT_EQ(input_state.selected_wing_for_ctrl, 2);
+    handle_board_key(80, 0, 0);
+    EXPECT_EQ(input_state.selected_wing_for_ctrl, -1);
+    EXPECT_EQ(count_prefix("refresh_encoder_soft_buttons"), 2) << "the encoders' CTRL faces follow the key";
+}
+
+// The encoders are drawn again for ALT, for CTRL unless it asks for help, and for SHIFT except
+// its release under ALT and CTRL.
+TEST_F(Keys, TheModifierKeysRedrawTheEncodersUnlessHelpOrTheBoardTestChordTakesThem) {
+    const uint32_t shift = board_key_for_code(key_shift), ctrl = board_key_for_code(key_ctrl),
+                   alt = board_key_for_code(key_alt);
+    struct Case {
+        std::vector<uint32_t> held;   // pressed first
+        uint32_t index, state;
+        bool help;
+        int redraws;
+    } const cases[] = {
+        {{}, alt, 1, false, 1},          {{}, ctrl, 1, true, 0},          {{}, shift, 1, true, 1},
+        {{}, shift, 0, false, 1},        {{alt, ctrl}, shift, 0, false, 0}, {{alt}, shift, 0, false, 1},
+    };
+    for (const Case& c : cases) {
+        reset_input_state();
+        for (uint32_t k : c.held) handle_board_key(k, 1, 0);
+        if (c.help) set_subsystem_hook(SubsystemHook::help_mode_on, &yes);
+        clear_recent_hook_calls();
+        handle_board_key(c.index, c.state, 0);
+        EXPECT_EQ(count_prefix("refresh_encoder_soft_buttons"), c.redraws) << c.index << " " << c.state;
+        set_subsystem_hook(SubsystemHook::help_mode_on, nullptr);
+    }
+    reset_input_state();
 }
 
 TEST_F(Keys, APendingWordTimesOutOnlyOverAnEmptyCommandLine) {

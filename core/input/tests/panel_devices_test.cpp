@@ -101,6 +101,21 @@ TEST_F(PanelRows, WingsAreGivenInTurnAndAThirdDeviceIsClosed) {
     EXPECT_EQ(closed_rows, std::vector<int>{2});
 }
 
+// In Halvard mode wing 0 is the console's own section: devices start at wing 1, unless the console
+// is an Ostrel as Cv223.
+TEST_F(PanelRows, InHalvardModeWingDevicesSkipWingOneUnlessOstrelAsCv223) {
+    set_subsystem_hook(H::panel_mode, [](const HookArgs&) { return 16; });
+    for (const auto& [console_mode, wing] : {std::pair{0u, 1}, std::pair{2u, 0}}) {
+        SCOPED_TRACE(console_mode);
+        clear_panel_hardware();
+        set_setup_value(opt_console_mode, console_mode);
+        wing_setup_word[0] = wing_setup_word[1] = 0x08;
+        identify_wing(0, 0x21);
+        EXPECT_EQ(panel_hardware.rows[0].wing, wing);
+    }
+    set_setup_value(opt_console_mode, 0);
+}
+
 TEST_F(PanelRows, WithOneWingSetUpTheNewcomerTakesItOver) {
     wing_setup_word[0] = 0x08;
     identify_wing(0, 0x21);

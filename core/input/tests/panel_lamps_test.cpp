@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/input/core_startup.h"
+#include "core/input/formatting_settings.h"
 #include "core/input/console_services.h"
 #include "core/input/panel_devices.h"
 #include "core/input/panel_messages.h"
@@ -147,6 +149,81 @@ TEST_F(PanelLamps, LegendsGoToTheWingsRowAndAWexleyTopsToTheWingBelow) {
                                          'i' | 0x80, 'n' | 0x80, 'e' | 0x80, 0xa0, 0xa0, 0x81}));
     EXPECT_EQ(usb_rows[1].second[1], 0x80 | (3 + 24)) << "a Wexley Top's legend is 24 higher";
     EXPECT_EQ(usb_rows[2].second, (Bytes{0x37, 0x82, 0x80 | (5 + 64), 0x81})) << "and its lamps 64 higher";
+}
+
+// What the remote panels were given: (panel, lamp or line, state or flag, text).
+struct RemoteCall {
+    int panel, index, value;
+    std::string text;
+    bool operator==(const RemoteCall& o) const {
+        return panel == o.panel && index == o.index && value == o.value && text == o.text;
+    }
+};
+std::vector<RemoteCall> remote_calls;
+
+TEST_F(PanelLamps, RemotePanelWingsAndTheWingOneCopyGetLegendsAndLamps) {
+    remote_calls.clear();
+    set_subsystem_hook(SubsystemHook::remote_panel_set_legend, [](const HookArgs& a) {
+        remote_calls.push_back({a.a, a.b, a.c, a.text});
+        return 1;
+    });
+    set_subsystem_hook(SubsystemHook::remote_panel_set_lamp, [](const HookArgs& a) {
+        remote_calls.push_back({a.a, a.b, a.c, ""});
+        return 1;
+    });
+    wing_setup_word[2] = 0x10;   // wing 3: six remote panels of four buttons
+    set_wing_encoder_legend(2, 9, "Front wash", 1);
+    wing_setup_word[0] = 0x100;  // wing 1's first four playbacks copied to remote panel 0
+    formatting_settings.big_text_mode = 1;
+    set_wing_encoder_legend(0, 3, "Spot", 0);
+    formatting_settings.big_text_mode = 0;
+    struct Case {
+        uint32_t function, state;
+        RemoteCall lamp;
+    } const lamps[] = {
+        {0, 2, {0, 2, 2, ""}},    // flash: the button's own lamp, its state
+        {1, 2, {0, 10, 1, ""}},   // GO running shows lit
+        {2, 1, {0, 6, 1, ""}},
+        {3, 1, {0, 14, 1, ""}},
+    };
+    for (const Case& c : lamps) set_wing_button_lamp(0, 2, c.function, c.state);
+    set_wing_button_lamp(0, 4, 0, 1);   // only the first four are copied
+    std::vector<RemoteCall> expected = {{2 * 6 + 2, 1, 1, "Front wash"}, {0, 3, 0, "SPOT"}};
+    for (const Case& c : lamps) expected.push_back(c.lamp);
+    EXPECT_EQ(remote_calls, expected);
+    EXPECT_TRUE(usb_rows.empty()) << "no wing device serves these wings";
+}
+
+// The on-screen Halvard panel shows the Halvard-layout lamps and wing 0's lamps, whichever was
+// sent last; other wings' lamps stay off it.
+TEST_F(PanelLamps, TheOnScreenHalvardPanelShowsWingOnesLamps) {
+    set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return 16; });
+    set_wing_button_lamp(0, 12, 0, 1);   // FLASH 13 of the Halvard section
+    EXPECT_EQ(onscreen_wing_lamp_states()[12], 1);
+    set_front_panel_key_lamp(2, 4);   // FLASH 3: Halvard-layout lamp 2
+    EXPECT_EQ(onscreen_wing_lamp_states()[2], 4);
+    wing_setup_word[3] = 0x800;
+    set_wing_lamp(3, 20, 5);
+    EXPECT_EQ(onscreen_wing_lamp_states()[20], 0);
+    clear_halvard_lamp_cache();
+    EXPECT_EQ(onscreen_wing_lamp_states()[12], 0);
+}
+
+// Forgetting the key lamps asks the playbacks for theirs; resending all sends the 71 cached.
+TEST_F(PanelLamps, ResendingKeyLampsForgetsThemOrSendsThemAll) {
+    set_front_panel_key_lamp(5, 2);
+    clear_recent_hook_calls();
+    front_link.clear();
+    resend_key_lamps(false);
+    bool asked = false;
+    for (const std::string& call : recent_hook_calls()) asked |= call.rfind("mark_playbacks_dirty", 0) == 0;
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(front_link.empty());
+    set_front_panel_key_lamp(5, 2);
+    EXPECT_EQ(front_link.size(), 1u) << "a forgotten lamp goes out again";
+    front_link.clear();
+    resend_key_lamps(true);
+    EXPECT_EQ(front_link.size(), 71u);
 }
 
 TEST_F(PanelLamps, TimecodeGoesToEveryMidiModuleAsDigitPairs) {

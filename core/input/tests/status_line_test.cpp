@@ -6,6 +6,7 @@
 
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
+#include "core/input/mouse_pan_tilt.h"
 
 namespace {
 
@@ -182,4 +183,35 @@ TEST_F(StatusLine, LightsAlarmFlashesThenStops) {
     check_lights_alarm();
     EXPECT_EQ(lights_alarm_until, 0u);
     EXPECT_FALSE(lights_alarm_phase);
+}
+
+// The programmer summary names the record restriction, the mouse's pan and tilt and an included
+// cue whose step is gone.
+TEST_F(StatusLine, TheSummaryNamesTheRestrictionThePanTiltMouseAndTheIncludedCue) {
+    const struct {
+        uint16_t restricted, groups;
+        bool mouse;
+        const char* part;
+    } cases[] = {
+        {1, 0, false, "Attr mask "}, {1, 0x5, false, "IC mask "}, {1, 0xf, true, "IPCB mask P/T "}, {0, 0xf, true, " P/T "},
+    };
+    char text[256];
+    for (const auto& c : cases) {
+        command_state.record_attribute_restricted = c.restricted;
+        command_state.record_attribute_groups = c.groups;
+        mouse_pan_tilt.owner = c.mouse ? 7 : 0;
+        format_programmer_summary(text);
+        EXPECT_NE(std::strstr(text, c.part), nullptr) << text;
+        if (!c.restricted) {
+            EXPECT_EQ(std::strstr(text, "mask"), nullptr) << text;
+        }
+    }
+    command_state = CommandState{};
+    mouse_pan_tilt.owner = 0;
+    update_pending.cue = 12;
+    update_pending.cue_stack = 3;
+    update_pending.step = 4;   // no stack answers for it
+    format_programmer_summary(text);
+    EXPECT_NE(std::strstr(text, "Inc Q12"), nullptr) << text;
+    update_pending = UpdatePending{};
 }

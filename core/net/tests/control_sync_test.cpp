@@ -15,8 +15,14 @@
 #include "core/input/setup_options.h"
 #include "core/platform/socket.h"
 #include "core/programmer/tests/programmer_fixture.h"
+#include "core/net/programmer_sync.h"
+#include "core/engine/engine_copy_frees.h"
+#include "core/show/fx_table.h"
 #include "core/show/patching.h"
 #include "core/show/selection.h"
+#include "core/show/groups.h"
+#include "core/show/object_store.h"
+#include "core/show/users.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -216,6 +222,90 @@ TEST_F(ControlSyncTest, EachSyncClearsOnlyItsOwnMarksAndOnlyOnceSent) {
     const TakenCommand* peers = last_of(posted, engine::cmd_sync_universes);
     ASSERT_NE(peers, nullptr);
     EXPECT_EQ(peers->command.args[1], slave_ip);
+}
+
+// A logged-in user limited to a group asks only for the heads it may control; the user's heads
+// state names the user, and the master hands that user's heads over. One head's state names the
+// head only by its first channel.
+TEST_F(ControlSyncTest, TheCurrentUsersRightsBoundWhatASlaveAsksFor) {
+    Group* g = new_group(7, 2);
+    ASSERT_TRUE(g);
+    g->members[0] = 4, g->members[1] = 10;
+    group_table[7] = g;
+    user_table[2] = UserProfile{};
+    user_table[2].group = 7;
+    user_table[2].rights = user_group_only | user_programmer;
+    current_user = 2;
+    set_setup_value(opt_show_data_sync_type, 5);   // Slave Control
+    set_setup_value(134, slave_ip);
+    derive_sync_role();
+    select({1, 4, 10});
+    control_sync_state = control_selected_heads;
+    ASSERT_EQ(send_control_state(0), 1);
+    std::vector<uint8_t> m = sent();
+    ASSERT_EQ(m.size(), 18u + 2 * 2);
+    EXPECT_EQ(get_u16(m.data() + 16), 4);
+    EXPECT_EQ(get_u16(m.data() + 18), 10);
+    control_sync_state = control_user_heads;
+    ASSERT_EQ(send_control_state(0), 1);
+    m = sent();
+    ASSERT_EQ(m.size(), 20u);
+    EXPECT_EQ(get_u16(m.data() + 16), 2);
+    control_sync_state = control_group;
+    control_group_number = 3;   // a group the user may not use
+    ASSERT_EQ(send_control_state(0), 1);
+    m = sent();
+    EXPECT_EQ(get_u16(m.data() + 12), control_nothing);
+
+    // On the master: user 2's heads, and one head only by its first channel.
+    current_user = 0;
+    set_setup_value(opt_show_data_sync_type, 6);
+    set_setup_value(134, 0);
+    derive_sync_role();
+    arrive(1, control_user_heads, {2});
+    EXPECT_EQ(owned(), (std::vector<uint32_t>{4, 5, 6, 10, 11, 12}));
+    arrive(1, control_one_head, {8});
+    EXPECT_TRUE(owned().empty());
+    arrive(1, control_one_head, {7});
+    EXPECT_EQ(owned(), (std::vector<uint32_t>{7, 8, 9}));
+    deselect_all_heads();
+    selection_state.selection_changed = 0;
+    user_table[2] = UserProfile{};
+    delete_group(7);
+}
+
+// With programmer sync, a changed FX of the programmer cue sends the whole programmer cue once
+// (code 12) beside the changed channels (code 0); the FX marks are cleared once taken.
+TEST_F(ControlSyncTest, AChangedProgrammerFxGoesAsTheProgrammerCueOnce) {
+    set_setup_value(opt_show_data_sync_type, 6);   // Master Control
+    set_setup_value(opt_programmer_sync_mode, 1);
+    derive_sync_role();
+    ASSERT_TRUE(programmer_cue);
+    FxInstance* fx = new_fx_instance(1, 0, 0, 0);
+    fx->channels[0].channel = 4;
+    programmer_cue->fx_list = fx;
+    programmer_cue->fx_count = 1;
+    mark_programmer_fx_changed(nullptr);
+    set_tick(100);
+    show_sync_tick();
+    const std::vector<uint8_t> m = sent();
+    ASSERT_GE(m.size(), 29u);
+    EXPECT_EQ(comms_message_type(m.data()), comms_programmer_sync);
+    EXPECT_EQ(get_u16(m.data() + 10), prog_sync_all | prog_sync_cue);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.data() + 28), 2), "S,");
+    set_tick(110);
+    show_sync_tick();
+    EXPECT_TRUE(sent().empty()) << "sent once";
+    // A changed channel alone goes as a changed-channels message, no cue.
+    mark_channel_for_recalc(5);
+    set_tick(120);
+    show_sync_tick();
+    const std::vector<uint8_t> c = sent();
+    ASSERT_GE(c.size(), 28u);
+    EXPECT_EQ(get_u16(c.data() + 10) & prog_sync_cue, 0);
+    programmer_cue->fx_list = nullptr;
+    programmer_cue->fx_count = 0;
+    free_fx_instance(fx);
 }
 
 }  // namespace

@@ -44,6 +44,7 @@
 #include "core/show/layout_items.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/channel_slots.h"
+#include "core/programmer/playback_levels.h"
 #include "core/show/object_store.h"
 #include "core/input/shell_state.h"
 #include "core/show/dimmer_curves.h"
@@ -548,6 +549,7 @@ TEST_F(ItemSyncTest, EveryKindGoesOutWithItsNextCountAndComesBackAsTheSameRecord
         EXPECT_TRUE(received(peers[0]).empty());
         // Its removal goes to both slaves as one item command of its kind.
         if (c.removal) {
+            EXPECT_EQ(c.removal(c.missing), 0) << "no such item";
             ASSERT_EQ(c.removal(c.id), 1);
             for (const Peer& p : peers) {
                 const std::vector<Message> m = received(p);
@@ -669,6 +671,47 @@ TEST_F(ItemSyncTest, AReceivedStackReachesThePlaybackRunningIt) {
     stack.drop(stack.id);
 }
 
+const KindCase& kind_case(const char* name) {
+    for (const KindCase& c : kind_cases)
+        if (std::strcmp(c.name, name) == 0) return c;
+    ADD_FAILURE() << name;
+    return kind_cases[0];
+}
+
+// A page taken from another console leaves the playbacks under test at their test levels.
+TEST_F(ItemSyncTest, AReceivedPageGivesThePlaybacksUnderTestTheirTestLevelsAgain) {
+    const KindCase& page = kind_case("page");
+    page.make(page.id);
+    const std::string record = page.record(page.id);
+    playback_state.test_level[4] = 200;
+    playback_state.output_level[4] = 0;   // as a reload leaves it
+    send_from(peers[0], sync_to_master, 3, page.id, record);
+    EXPECT_STREQ(page_table[page.id].name, "Act two");
+    EXPECT_GT(playback_state.output_level[4], 0);
+    playback_state.test_level[4] = 0;
+    update_playback_output_level(4);
+    for (const Peer& p : peers) received(p);
+    page.drop(page.id);
+}
+
+// A layout item the master removes on a slave marks the slave's patch changed from outside.
+TEST_F(ItemSyncTest, ARemovedLayoutItemMarksThePatchChanged) {
+    const KindCase& item = kind_case("item");
+    item.make(item.id);
+    patch_changed = 0;
+    Message m(40, 0);
+    put_u16(m.data() + 8, comms_item_command);
+    put_u16(m.data() + 10, sync_to_master);
+    put_u16(m.data() + 12, 16);
+    put_u32(m.data() + 20, 3);   // the counter this console holds
+    put_u32(m.data() + 24, item.id);
+    stamp_comms_header(m.data(), 40);
+    deliver(peers[0], m);
+    EXPECT_EQ(find_layout_item(item.id), nullptr);
+    EXPECT_EQ(patch_changed & patch_changed_layout, patch_changed_layout);
+    for (const Peer& p : peers) received(p);
+}
+
 // A group taken from another console gets its automatic grid, as a group made here does.
 TEST_F(ItemSyncTest, AReceivedGroupGetsItsAutomaticGrid) {
     const KindCase& group = kind_cases[1];
@@ -750,6 +793,28 @@ TEST_F(ItemSyncTest, AHeadTypeRemovalGoesOutTwiceWhileAVisualiserIsLinked) {
     }
 }
 
+// Outside a session a layout item's removal goes only to a linked visualiser.
+TEST_F(ItemSyncTest, OutsideASessionALayoutItemRemovalGoesToALinkedVisualiser) {
+    set_setup_value(opt_show_data_sync_type, 0);
+    derive_sync_role();
+    ASSERT_FALSE(sync_master());
+    for (uint16_t kind : {uint16_t(16), uint16_t(18)}) {
+        ASSERT_EQ(send_removal_command(kind, 300, 4), 1);
+        for (const Peer& p : peers) EXPECT_TRUE(received(p).empty()) << kind;
+    }
+    comms_links[peers[1].link].link_flags = link_visualiser;
+    ASSERT_EQ(send_removal_command(18, 300, 4), 1);   // an automation: not the visualiser's
+    EXPECT_TRUE(received(peers[1]).empty());
+    ASSERT_EQ(send_removal_command(16, 300, 4), 1);
+    const std::vector<Message> m = received(peers[1]);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(get_u16(m[0].data() + 10), sync_to_slaves);
+    EXPECT_EQ(get_u16(m[0].data() + 12), 16u);
+    EXPECT_EQ(get_u32(m[0].data() + 24), 300u);
+    EXPECT_EQ(get_u32(m[0].data() + 20), 4u);
+    for (const Peer& p : peers) received(p);
+}
+
 // A slave's block of cue counters where only cue 17 differs, and a cue the master lacks.
 TEST_F(ItemSyncTest, TheConsistencyCheckResendsOnlyTheCueThatDiffersAndRemovesWhatTheMasterLacks) {
     reset_consistency();
@@ -763,6 +828,12 @@ TEST_F(ItemSyncTest, TheConsistencyCheckResendsOnlyTheCueThatDiffersAndRemovesWh
     put_u32(m.data() + consistency_header_bytes + 4 * 17, 2);   // cue 17 behind
     put_u32(m.data() + consistency_header_bytes + 4 * 30, 4);   // cue 30 only on the slave
     stamp_comms_header(m.data(), uint32_t(m.size()));
+    // A table that also says it comes from a master is no slave's report: nothing is compared.
+    put_u16(m.data() + 10, sync_to_master | sync_to_slaves);
+    deliver(peers[0], m);
+    EXPECT_EQ(sync_mismatch_count, 0u);
+    for (const Peer& p : peers) EXPECT_TRUE(received(p).empty());
+    put_u16(m.data() + 10, sync_to_master);
     deliver(peers[0], m);
     EXPECT_EQ(sync_mismatch_count, 2u);
     for (const Peer& p : peers) {
@@ -978,7 +1049,9 @@ TEST_F(SlaveItemSyncTest, TheMastersPatchAnnouncementMakesTheSlaveFetchTheShowAg
     announce(peers[0], sync_to_slaves | consistency_fetch_always, 4);
     EXPECT_EQ(show_sync_flags, 0x22u);
     show_sync_flags = 0x6;
+    patch_changed = 0;
     ASSERT_EQ(slave_patch_refused(), 1);
+    EXPECT_EQ(patch_changed, patch_changed_layout);
     EXPECT_EQ(show_sync_flags, 0x22u);
     EXPECT_EQ(patch_change_count, 4u) << "a slave counts no patch change";
     EXPECT_EQ(shown.back(), "Slave cannot change patch");
@@ -1114,12 +1187,6 @@ TEST_F(ItemSyncTest, AChannelsLampRecordGoesFromTheMasterOnly) {
     EXPECT_EQ(channel_slot_table[1].personality->short_name, std::string("Dim"));
     EXPECT_EQ(lamp_state_changed(1), 0);
     EXPECT_TRUE(received(peers[0]).empty());
-}
-
-const KindCase& kind_case(const char* name) {
-    for (const KindCase& k : kind_cases)
-        if (std::strcmp(k.name, name) == 0) return k;
-    return kind_cases[0];
 }
 
 // A damaged FX or exec grid record from the master leaves the held item as it was, and an exec

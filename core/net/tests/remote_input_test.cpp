@@ -94,6 +94,26 @@ TEST_F(RemoteInputTest, ATrustedClientsMouseAndButtonsReachTheWindows) {
     EXPECT_EQ(posted, (std::vector<Posted>{{7, 273, 302}, {7, 513, 30 << 16 | 40}, {7, 514, 30 << 16 | 41}, {210, 513, 1 << 16}, {102, 513, 0}}));
 }
 
+// A client's main and wing faders move this console's faders and show on its on-screen panel,
+// a wing fader at its place among all wings' faders.
+TEST_F(RemoteInputTest, AClientsFadersShowOnTheOnScreenPanel) {
+    set_setup_value(125, 1);
+    ASSERT_TRUE(allow_peer(client_ip));
+    static std::vector<std::string> shown;
+    shown.clear();
+    set_subsystem_hook(SubsystemHook::set_panel_button_state, [](const HookArgs& a) {
+        shown.push_back("main " + std::to_string(a.a) + "=" + std::to_string(a.b));
+        return 0;
+    });
+    set_subsystem_hook(SubsystemHook::set_panel_fader_value, [](const HookArgs& a) {
+        shown.push_back("wing " + std::to_string(a.a) + "=" + std::to_string(a.b));
+        return 0;
+    });
+    arrive({10, remote_main_fader, 3, 120, 0});
+    arrive({10, remote_wing_fader, 5, 200, 2});   // fader 5 of wing 2
+    EXPECT_EQ(shown, (std::vector<std::string>{"main 3=120", "wing 53=200"}));
+}
+
 // A button value from a client (a remote remote-input kind 3, or another program's window action
 // kind 3 on soft button id + 198) is counted on the button as a turn here and its window told; a
 // negative value keeps its sign.

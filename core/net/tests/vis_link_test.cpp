@@ -1,6 +1,7 @@
 // The visualiser messages on a console link (a socket pair here): the selection goes out when it
 // changed, the view comes only from the console this one follows, and the source flags follow
 // the visualiser links.
+#include "core/engine/palette_layout.h"
 #include "core/net/comms_dispatch.h"
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
@@ -12,6 +13,7 @@
 #include "core/input/setup_options.h"
 #include "core/platform/socket.h"
 #include "core/programmer/tests/programmer_fixture.h"
+#include "core/show/layout_items.h"
 #include "core/show/selection.h"
 #include "core/show/vis_settings_seam.h"
 
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -235,6 +238,68 @@ TEST_F(VisLinkTest, AChannelActionFromTheVisualiserSelectsTheHeadOnTheConsole) {
     EXPECT_EQ(count_selected_heads(), 1u);
     EXPECT_EQ(first_selected_channel(), 5u);
     channel_count = kept_channel_count;
+}
+
+// A layout item dragged (or turned) in the stand-alone visualiser moves on the console: type 42
+// with the item, the three values and the turn and children bits; an unknown item changes nothing.
+TEST_F(VisLinkTest, ALayoutItemMovedInTheVisualiserMovesOnTheConsole) {
+    announce_visualiser();
+    sent();
+    LayoutItem* item = append_new_layout_item();
+    item->id = 102901;
+    item->x = 1.0f;
+    item->y = 0.0f;
+    const struct {
+        uint32_t id;
+        float values[3];
+        bool turn;
+        uint16_t flags;
+        float x, y, rz;
+    } cases[] = {
+        {102901, {2.5f, -1.0f, 0.0f}, false, 2, 3.5f, -1.0f, 0.0f},
+        {102901, {0.0f, 0.0f, 45.0f}, true, 3, 3.5f, -1.0f, 45.0f},
+        {7, {9.0f, 9.0f, 9.0f}, false, 2, 3.5f, -1.0f, 45.0f},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(send_layout_item_move(c.id, c.values, c.turn, true), 1);
+        const std::vector<uint8_t> m = sent();
+        ASSERT_EQ(m.size(), 28u);
+        EXPECT_EQ(comms_message_type(m.data()), comms_layout_item_move);
+        EXPECT_EQ(get_u16(m.data() + 10), c.flags);
+        EXPECT_EQ(get_u32(m.data() + 12), c.id);
+        float values[3];
+        std::memcpy(values, m.data() + 16, sizeof values);
+        EXPECT_EQ(values[0], c.values[0]);
+        EXPECT_EQ(values[2], c.values[2]);
+        dispatch_comms_message(0, m.data(), uint32_t(m.size()));
+        EXPECT_FLOAT_EQ(item->x, c.x) << c.id;
+        EXPECT_FLOAT_EQ(item->y, c.y) << c.id;
+        EXPECT_FLOAT_EQ(item->rz, c.rz) << c.id;
+    }
+    clear_layout_items();
+}
+
+// A focus made in the stand-alone visualiser reaches the console as a selection object (type 41):
+// its (channel, byte) entries go into the programmer for the selected heads; none sends nothing.
+TEST_F(VisLinkTest, AVisualisersFocusGoesIntoTheConsolesProgrammer) {
+    announce_visualiser();
+    sent();
+    EXPECT_EQ(send_selection_object(nullptr, 0), 0);
+    EXPECT_TRUE(sent().empty());
+    const PaletteEntry focus[] = {{4, 200, 0, 0}, {3, 90, 0, 0}};
+    ASSERT_EQ(send_selection_object(focus, 2), 1);
+    const std::vector<uint8_t> m = sent();
+    ASSERT_EQ(m.size(), 24u);
+    EXPECT_EQ(comms_message_type(m.data()), comms_selection_object);
+    EXPECT_EQ(get_u32(m.data() + 12), 2u);
+    EXPECT_EQ(get_u32(m.data() + 16), 4u | 200u << 24);
+    EXPECT_EQ(get_u32(m.data() + 20), 3u | 90u << 24);
+    const uint32_t kept_channel_count = channel_count;
+    channel_count = 512;
+    select({3});   // the head on channels 3 and 4
+    dispatch_comms_message(0, m.data(), uint32_t(m.size()));
+    channel_count = kept_channel_count;
+    EXPECT_EQ(programmer_channels(), (std::vector<uint32_t>{3, 4}));
 }
 
 // In the visualiser the console's selection arrives on a link that never announced itself as a

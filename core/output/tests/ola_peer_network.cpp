@@ -94,7 +94,7 @@ OlaPeerNetwork::~OlaPeerNetwork() {
         close(original_ns);
     }
     if (!console_ns.empty()) run_command("ip netns del " + console_ns + " 2>/dev/null");
-    if (!peer_ns.empty()) run_command("ip netns del " + peer_ns + " 2>/dev/null");
+    if (!peer_ns.empty() && own_namespaces) run_command("ip netns del " + peer_ns + " 2>/dev/null");
     if (!folder.empty()) run_command("rm -rf '" + folder + "'");
 }
 
@@ -161,6 +161,21 @@ bool OlaPeerNetwork::start(std::string& why) {
         why = "cannot join the namespaces with a veth pair";
         return false;
     }
+    return start_node(why);
+}
+
+bool OlaPeerNetwork::start_node_in(const std::string& ns, const std::string& address, std::string& why) {
+    if (!program_available("olad") || !program_available("ola_patch")) {
+        why = "OLA (olad, ola_patch) is not installed (scripts/install-deps.sh test)";
+        return false;
+    }
+    own_namespaces = false;
+    peer_ns = ns;
+    node_address = address;
+    return start_node(why);
+}
+
+bool OlaPeerNetwork::start_node(std::string& why) {
     folder = make_scratch_folder("cv-ola");
     if (folder.empty()) {
         why = "cannot make a scratch folder";
@@ -210,10 +225,10 @@ bool OlaPeerNetwork::write_config() {
     for (const char* plugin : off) std::ofstream(conf + "/ola-" + plugin + ".conf") << "enabled = false\n";
     std::ofstream(conf + "/ola-dummy.conf") << (with_dummy_rdm ? "enabled = true\n" : "enabled = false\n");
     if (with_shownet)
-        std::ofstream(conf + "/ola-shownet.conf") << "enabled = true\nip = " << peer_address << "\nname = OLA peer\n";
+        std::ofstream(conf + "/ola-shownet.conf") << "enabled = true\nip = " << node_address << "\nname = OLA peer\n";
     else
         std::ofstream(conf + "/ola-shownet.conf") << "enabled = false\n";
-    std::ofstream(conf + "/ola-artnet.conf") << "always_broadcast = true\nenabled = true\nip = " << peer_address
+    std::ofstream(conf + "/ola-artnet.conf") << "always_broadcast = true\nenabled = true\nip = " << node_address
                                              << "\nlong_name = OLA peer node\nnet = 0\noutput_ports = 4\n"
                                                 "short_name = OLA peer\nsubnet = 0\n"
                                                 "use_limited_broadcast = false\nuse_loopback = false\n";

@@ -25,6 +25,8 @@ struct OlaPeerNetwork {
     static constexpr const char* peer_address = "127.10.0.2";
 
     std::string console_ns, peer_ns, folder;
+    std::string node_address = peer_address;
+    bool own_namespaces = true;   // false when the node runs on a host made elsewhere
     pid_t olad = 0;
     int device = 0;            // the Art-Net device
     bool with_shownet = false; // set before start: the node also runs OLA's ShowNet plugin
@@ -40,6 +42,9 @@ struct OlaPeerNetwork {
 
     // False with the reason when the hosts or the node cannot be made here (not root, no OLA).
     bool start(std::string& why);
+    // The node alone, in an existing namespace at that address (another test's host), which it
+    // leaves in place.
+    bool start_node_in(const std::string& ns, const std::string& address, std::string& why);
     // Runs a shell command in the node's namespace; its output and standard error.
     std::string in_peer(const std::string& command, int* status = nullptr);
     // Moves this process into the console's namespace.
@@ -52,6 +57,7 @@ struct OlaPeerNetwork {
     bool patch_input(int port, int universe);
 
 private:
+    bool start_node(std::string& why);
     bool write_config();
     // The number of the device whose ola_dev_info line names the plugin, or 0.
     int find_device(const char* name);

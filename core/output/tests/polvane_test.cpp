@@ -15,7 +15,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/engine/engine_output.h"
 #include "core/input/console_log.h"
+#include "core/output/output_seams.h"
+#include "core/output/universe_settings.h"
+#include "core/output/usb_interface_senders.h"
 #include "core/platform/hid_device.h"
 #include "core/services/data_paths.h"
 
@@ -249,4 +253,51 @@ TEST_F(PolvaneWorker, InputStaysInsideTheUniverseAndRdmRepliesInsideTheirBuffer)
     ASSERT_TRUE(polvane_take_rdm_response(reply));
     EXPECT_TRUE(reply.empty());
     EXPECT_FALSE(polvane_take_rdm_response(reply));
+}
+
+// The engine's output pass, through the sender at the Polvane's place: it hands the interface the
+// first universe's frame and takes the interface's DMX input into the first universe's input
+// frame, the first slot's level into its input monitor.
+TEST_F(PolvaneWorker, TheEnginesPassHandsTheFirstUniverseOverAndTakesItsInputBack) {
+    engine::DmxSender* pass = usb_interface_sender(engine::SenderSlot::polvane);
+    ASSERT_NE(pass, nullptr);
+    std::vector<uint8_t> output(2 * 512), input(2 * 512);
+    for (int i = 0; i < 512; ++i) output[size_t(i)] = uint8_t(i * 3 + 1);
+    std::fill(output.begin() + 512, output.end(), 0x55);   // the second universe is not the interface's
+    engine::DmxFrame f{};
+    f.output = output.data();
+    f.input = input.data();
+    f.universe_count = 2;
+    pass->send(f);   // no worker yet: nothing to hand over
+
+    start_usb_dmx_interface_thread(polvane_mode_input);
+    ASSERT_TRUE(mode_reaches(2));
+    device.queue(clock_report());
+    device.queue(encode_data_report(0, Bytes(57, 0x42), keys));
+    ASSERT_TRUE(device.drained());
+    universe_input_monitor[0] = {};
+    output_engine.engine_tick = 5000;
+    pass->poll_input(input.data());   // as while the engine holds its output back
+    EXPECT_EQ(input[0], 0x42);
+    EXPECT_EQ(input[56], 0x42);
+    EXPECT_EQ(input[57], 0);
+    EXPECT_EQ(input[512], 0) << "only the first universe";
+    EXPECT_EQ(universe_input_monitor[0].last_receive_tick, 5000u);
+    EXPECT_EQ(universe_input_monitor[0].monitored_value, 0x42u);
+
+    start_usb_dmx_interface_thread(polvane_mode_disabled);
+    start_usb_dmx_interface_thread(polvane_mode_output);
+    ASSERT_TRUE(mode_reaches(1));
+    pass->send(f);
+    for (size_t i = 0; i < 8; ++i) ASSERT_TRUE(device.clock_after(i * polvane_reports_per_frame)) << i;
+    ASSERT_TRUE(device.clock_after(8 * polvane_reports_per_frame));
+    stop_usb_dmx_interface();
+    const std::vector<Bytes> out = device.output_reports();
+    ASSERT_GE(out.size(), 8 * polvane_reports_per_frame);
+    // The frame after the seven calibration frames carries the first universe's levels.
+    for (size_t r = 7 * polvane_reports_per_frame; r < 8 * polvane_reports_per_frame; ++r) {
+        const Decoded d = decode_output_report(out[r], keys);
+        for (size_t i = 0; i < 57 && d.offset + i < 512; ++i)
+            ASSERT_EQ(d.data[i], output[d.offset + i]) << "slot " << d.offset + i;
+    }
 }

@@ -144,9 +144,9 @@ TEST_F(SceneSetterNetwork, AnAnnouncedDeviceIsAcknowledgedAndAskedForItsState) {
                                          frame(3, 40, {}), frame(9, ss_acknowledge, {0xAA, 0x55}), frame(3, 24, {}),
                                          frame(3, 48, {}), frame(3, 56, {}), frame(3, 32, {}), frame(3, 40, {})};
     EXPECT_EQ(out, expected);
-    EXPECT_EQ(scene_setters.slots[2].address, 3);
-    EXPECT_EQ(scene_setters.slots[2].ip, make_ipv4(127, 0, 0, 2));
-    EXPECT_EQ(scene_setters.slots[2].online, 1);
+    EXPECT_EQ(scene_setter_table[2].address, 3);
+    EXPECT_EQ(scene_setter_table[2].ip, make_ipv4(127, 0, 0, 2));
+    EXPECT_EQ(scene_setter_table[2].online, 1);
 }
 
 TEST_F(SceneSetterNetwork, KeysOfPanelsAndOfTheWandReachTheirPlaybackButtons) {
@@ -184,7 +184,7 @@ TEST_F(SceneSetterNetwork, FadersRaiseOnlyChangesAndABadFaderNumberRegistersAgai
 TEST_F(SceneSetterNetwork, DevicesOutsideTheConsolesNetworkAreNotObeyed) {
     device_sends(0, 1, 5, frame(3, ss_announce, {3, 1}));   // 127.0.1.5 is not on 127.0.0.0/24
     stage(10);
-    EXPECT_EQ(scene_setters.slots[2].address, 0);
+    EXPECT_EQ(scene_setter_table[2].address, 0);
     announce(3);
     device_sends(0, 1, 5, frame(3, ss_key, {1, 0xFF}));
     stage(11);
@@ -199,13 +199,13 @@ TEST_F(SceneSetterNetwork, OnlyHostsTheRegistryTrustsAreObeyed) {
         device_sends(0, 0, 9, packet);
         stage(10);
     }
-    EXPECT_EQ(scene_setters.slots[2].address, 0);
+    EXPECT_EQ(scene_setter_table[2].address, 0);
     EXPECT_TRUE(sent().empty()) << "an untrusted host is not even acknowledged";
     EXPECT_TRUE(reached.empty());
     allow_peer(make_ipv4(127, 0, 0, 9));
     device_sends(0, 0, 9, frame(3, ss_announce, {3, 1}));
     stage(11);
-    EXPECT_EQ(scene_setters.slots[2].ip, make_ipv4(127, 0, 0, 9));
+    EXPECT_EQ(scene_setter_table[2].ip, make_ipv4(127, 0, 0, 9));
     device_sends(0, 0, 9, frame(3, ss_key, {5, 0xFF}));
     stage(12);
     EXPECT_EQ(reached, (std::vector<std::string>{"press(18,2,1)"}));
@@ -230,7 +230,7 @@ TEST_F(SceneSetterNetwork, OnlyTheRegisteredHostWorksADevice) {
     device_sends(0, 0, 7, frame(3, ss_announce, {3, 1}));
     stage(14);
     EXPECT_TRUE(reached.empty());
-    EXPECT_EQ(scene_setters.slots[2].ip, make_ipv4(127, 0, 0, 2));
+    EXPECT_EQ(scene_setter_table[2].ip, make_ipv4(127, 0, 0, 2));
     device_sends(0, 0, 2, frame(3, ss_key, {5, 0xFF}));
     stage(15);
     EXPECT_EQ(reached, (std::vector<std::string>{"press(18,2,1)"}));
@@ -263,7 +263,7 @@ TEST_F(SceneSetterNetwork, WithoutASceneSetterWingThePortIsClosedAndNothingIsSen
     scene_setter_settings.wing_flags[0] = wing_scene_setters;
     stage(502);
     EXPECT_NE(scene_setters.socket, 0);
-    EXPECT_EQ(scene_setters.slots[2].address, 0) << "a reopened port starts with an empty table";
+    EXPECT_EQ(scene_setter_table[2].address, 0) << "a reopened port starts with an empty table";
     EXPECT_EQ(sent(), (std::vector<Bytes>{frame(255, ss_hello, {})}));
 }
 

@@ -134,7 +134,7 @@ TEST(BoardSerialLink, RingsTakeWhatFitsWrapAndCapture) {
     const uint8_t key[] = {0x21, 0x81, 0x82, 0x22, 0x83};
     ASSERT_EQ(panel_link_write(key, 5), 5);
     EXPECT_EQ(board_serial_read(out, 8), 0) << "the panel link is not this link";
-    EXPECT_EQ(panel_link_read(out, 8), 5) << "all of it waits for the panel link's reader";
+    EXPECT_EQ(emu_board_out_get(out, 8), 5) << "all of it waits for the panel link's reader";
     EXPECT_EQ(std::memcmp(out, key, 5), 0);
 }
 

@@ -20,6 +20,7 @@
 #include "core/input/shell_state.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_state.h"
+#include "core/input/console_services.h"
 
 namespace playback_test {
 
@@ -31,6 +32,7 @@ void PlaybackFixture::SetUp() {
     clear_page_table();
     clear_cue_tables();
     engine::reset_control_surface();
+    for (uint32_t& word : wing_setup_word) word = 0;   // no wings set up
     reset_playbacks_and_masters();
     for (TapTempo& r : playback_tap_records) r = TapTempo{};
     install_playback_event_handlers();
@@ -43,6 +45,7 @@ void PlaybackFixture::TearDown() {
     tick();
     tick();   // the engine takes the cue copies the last events were answered with, and hands them back
     clear_page_table();
+    for (uint32_t& word : wing_setup_word) word = 0;
     reset_playbacks_and_masters();
     clear_cue_tables();
     reset_playback_hooks();

@@ -16,6 +16,9 @@
 #include "core/show/display_times.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/playback_fixture.h"
+#include "core/input/halvard_macro_keys.h"
+#include "core/input/shell_state.h"
+#include "core/show/page_table.h"
 
 namespace playback_test {
 namespace {
@@ -292,6 +295,78 @@ TEST_F(PlaybackLegendTest, GoAndPauseLinesShowExecGridOneItemsWhereTheKeysRunThe
         playback_state.stack[c.p] = nullptr;
     }
     set_setup_value(opt_go_pause_exec_grid, 0);
+}
+
+TEST_F(PlaybackLegendTest, WhileCurrentPagesAreShownAPlaybackOnAnotherPageShowsItsGroupsPageStack) {
+    make_cue(1, {{1, 255}});
+    on_pb1({{1, step_wait_for_go}}, "Loaded");
+    CueStack* next = make_stack(2, {{1, step_wait_for_go}, {1, step_wait_for_go}, {1, step_wait_for_go}});
+    std::snprintf(next->name, sizeof next->name, "Next");
+    playback_state.loaded_page[0] = 1;
+    current_pages[0] = 2;
+    page_table[2].stacks[0] = next;
+    struct Case {
+        bool shown;
+        uint16_t page;
+        const char *name, *status;
+        uint16_t mode;
+    } const cases[] = {
+        {false, 2, "Loaded", "(1) ", 2},
+        {true, 2, "Next", "(3) ", 2},
+        {true, 3, "", "", 0},          // nothing on the group's page
+        {true, 1, "Loaded", "(1) ", 2},   // the loaded page is the group's: no change
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shown ? "shown " : "") + std::to_string(c.page));
+        show_current_page_stacks = c.shown;
+        current_pages[0] = c.page;
+        PlaybackLegend l;
+        build_playback_legend(0, l);
+        EXPECT_STREQ(l.title, "PB1");
+        EXPECT_STREQ(l.name, c.name);
+        EXPECT_STREQ(l.status_text, c.status);
+        EXPECT_STREQ(l.step_text, c.shown && c.page != 1 ? "" : "1.00");
+        EXPECT_EQ(l.legend_mode, c.mode);
+    }
+    show_current_page_stacks = false;
+    page_table[2].stacks[0] = nullptr;
+    current_pages[0] = 1;
+}
+
+TEST_F(PlaybackLegendTest, HeldOffLegendsLeaveTheKeysAsTheyWere) {
+    on_pb1({{1, step_wait_for_go}});
+    set_key_lamp(0, 0);
+    legend_updates_blocked = true;
+    update_playback_legend_display(0);
+    EXPECT_EQ(key_lamp_state(0), 0);
+    legend_updates_blocked = false;
+    update_playback_legend_display(0);
+    EXPECT_NE(key_lamp_state(0), 0) << "the flash key shows its loaded stack";
+}
+
+TEST_F(PlaybackLegendTest, TheCompactConsolesExecKeysShowTheirBanksItems) {
+    playback_options.console_type = 2;
+    CueStack* s = make_stack(3, {{1, step_wait_for_go}});
+    page_table[2].stacks[34 + 4] = s;   // page 2, the fifth exec key's playback
+    halvard_macro_banks = HalvardMacroBanks{};
+    halvard_macro_banks.type = 2;   // playbacks
+    halvard_macro_banks.page[2] = 1;
+    for (int i = 0; i < 12; ++i) set_key_lamp(256 + i, 7);
+    mark_playbacks_dirty_now();
+    refresh_dirty_legends();
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(key_lamp_state(256 + i), i == 4 ? 2 : 0) << i;
+    add_swop_mode = 1;
+    mark_playbacks_dirty_now();
+    refresh_dirty_legends();
+    EXPECT_EQ(key_lamp_state(256 + 4), 1) << "a swapping flash";
+    add_swop_mode = 0;
+    playback_options.console_type = 0;
+    set_key_lamp(256 + 4, 7);
+    mark_playbacks_dirty_now();
+    refresh_dirty_legends();
+    EXPECT_EQ(key_lamp_state(256 + 4), 7) << "other consoles have no exec keys";
+    page_table[2].stacks[34 + 4] = nullptr;
+    halvard_macro_banks = HalvardMacroBanks{};
 }
 
 }  // namespace

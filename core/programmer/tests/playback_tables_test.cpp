@@ -24,7 +24,7 @@ TEST_F(PlaybackTablesTest, PageGroupsWithAndWithoutASplitWing) {
     const std::pair<uint16_t, uint16_t> plain[] = {{0, 0}, {9, 0}, {10, 1}, {21, 1}, {22, 2}, {190, 16}, {201, 16}};
     for (const auto& [p, g] : plain) EXPECT_EQ(page_group_of_playback(p), g) << p;
     EXPECT_EQ(wing_of_playback(34), 1);
-    wing_mode_flags[0] = wing_split;
+    wing_setup_word[0] = wing_split;
     const std::pair<uint16_t, uint16_t> split[] = {{24, 1}, {25, 2}, {45, 3}, {46, 4}, {58, 5}};
     for (const auto& [p, g] : split) EXPECT_EQ(page_group_of_playback(p), g) << p;
     EXPECT_EQ(first_split_wing_playback(), 10);
@@ -50,7 +50,7 @@ TEST_F(PlaybackTablesTest, PageGroupRanges) {
     EXPECT_EQ(last, 201);
     page_group_range(17, &first, &last, &count, &wing);
     EXPECT_EQ(first + last + count + wing, 0);
-    wing_mode_flags[1] = wing_groups_empty;
+    wing_setup_word[1] = wing_groups_empty;
     EXPECT_EQ(page_group_size(3), 0);
 }
 
@@ -107,25 +107,26 @@ TEST_F(PlaybackTablesTest, ResetPutsStateAndMastersBack) {
     playback_state.swop[7] = 1;
     current_pages[5] = 9;
     playback_fader_master_level = 12;
-    wing_mode_flags[1] = wing_split;
+    wing_setup_word[1] = wing_split;
     EXPECT_FALSE(no_swop_active());
     reset_playbacks_and_masters();
     EXPECT_EQ(playback_state.pending_step[7], no_pending_step);
     EXPECT_EQ(playback_state.speed_rate[7], 256);
     EXPECT_EQ(current_pages[5], 1);
     EXPECT_EQ(playback_fader_master_level, 256);
-    EXPECT_EQ(wing_mode_flags[1], 0);
+    EXPECT_EQ(wing_setup_word[1], wing_split) << "the wing's set-up is SETUP's, not the playbacks'";
+    wing_setup_word[1] = 0;
     EXPECT_TRUE(no_swop_active());
 }
 
 TEST_F(PlaybackTablesTest, ClearingTheSplitModeOnlyOnTheCompactConsole) {
-    wing_mode_flags[0] = wing_split | wing_groups_empty | 0x4;
-    wing_mode_flags[1] = 0xffff;
+    wing_setup_word[0] = wing_split | wing_groups_empty | 0x4;
+    wing_setup_word[1] = 0xffff;
     EXPECT_EQ(clear_split_wing_mode(), 1);
     playback_options.console_type = 2;
     EXPECT_EQ(clear_split_wing_mode(), 0);
-    EXPECT_EQ(wing_mode_flags[0], (wing_split | wing_groups_empty | 0x4) & 0xe523);
-    EXPECT_EQ(wing_mode_flags[1], 0xe523);
+    EXPECT_EQ(wing_setup_word[0], (wing_split | wing_groups_empty | 0x4) & 0xe523);
+    EXPECT_EQ(wing_setup_word[1], 0xe523);
 }
 
 }  // namespace

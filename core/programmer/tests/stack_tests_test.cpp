@@ -69,10 +69,10 @@ TEST_F(StackTests, FreePlaybacksAreTakenFromTheSecondWingThenFromTheTop) {
     EXPECT_EQ(find_free_test_playback(), 201);
     ps.release_end_tick[201] = engine_tick + 10;
     EXPECT_EQ(find_free_test_playback(), 200) << "a release still fading";
-    wing_mode_flags[1] = 1;
+    wing_setup_word[1] = 1;
     for (uint16_t q = 46; q <= 57; ++q) ps.stack[q] = nullptr;
     EXPECT_EQ(find_free_test_playback(), 200) << "the second wing in use is not preferred";
-    wing_mode_flags[1] = 0;
+    wing_setup_word[1] = 0;
     ps.release_end_tick[201] = 0;
     for (uint16_t q = 0; q < playback_count; ++q) ps.stack[q] = s;
     EXPECT_EQ(find_free_test_playback(), -1);
