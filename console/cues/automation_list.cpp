@@ -24,6 +24,9 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_records.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/cues/exec_item_cells.h"
+#include "console/cues/execute_window.h"
 
 namespace {
 
@@ -203,7 +206,13 @@ void function_text(char* out, size_t size, const AutomationRecord& a, uint32_t c
         if (f2) std::snprintf(out, size, "Act PB%u", f2);
         else std::snprintf(out, size, "%s", "Act None");
     } else if (exec_action(f)) {
-        std::snprintf(out, size, "E%u", f2);
+        // The item as the EXECUTE window names it, when it lies inside its page's grid.
+        const ExecGrid* g = f1 <= max_exec_grids ? exec_grid_table[f1] : nullptr;
+        WindowCell cell{};
+        if (g && f2 < exec_grid_cells(g) && exec_item_cell(execute_window_id, f1, f2, &cell))
+            std::snprintf(out, size, "E%u %.39s", f2, cell.text2);
+        else
+            std::snprintf(out, size, "E%u", f2);
     }
 }
 

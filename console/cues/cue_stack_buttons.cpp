@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/cues/cue_import.h"
+#include "console/cues/cue_stack_encoders.h"
 #include "console/cues/cue_stack_state.h"
 #include "core/engine/engine_clock.h"
 #include "console/cues/cue_stack_tc_record.h"
@@ -81,12 +82,6 @@ const Label list_shifted[12] = {
 
 const char* const column_mode_names[5] = {"Default", "Info", "Macro", "Track", "Media"};
 
-bool stack_can_chase(const CueStack* s) {
-    for (uint32_t i = 0; s && i < s->step_count; ++i)
-        if (step_is_chase(&s->steps[i])) return true;
-    return false;
-}
-
 // The cursor stands in a Delay or Fade column: VIEW CUE opens the cue's times.
 int cursor_on_times(int id) {
     const ConsoleWindow* w = console_window(id);
@@ -103,41 +98,6 @@ uint32_t cursor_row(int id) {
 uint16_t view_of(int id) {
     const ConsoleWindow* w = console_window(id);
     return w ? (w->view & 0xff) : 0;
-}
-
-void label_encoders(int id, const CueStackWindowState& st) {
-    const CueStack* s = st.shown;
-    set_soft_button(400, "", "", "", id, 400, 0);
-    set_soft_button(401, "on/off", "", "", id, 401, 0);
-    set_soft_button(404, "next attrib", "", "", id, 404, 0);
-    set_soft_button(405, "", "", "", id, 405, 2);
-    const int taps = st.taps.count;
-    if (stack_has_timecode(s) || (s && view_of(id) == cue_view_timecode)) {
-        // The clock's buttons: simulation or restart, and set or start/stop.
-        const bool external = stack_on_external_timecode(s);
-        set_soft_button(406, external ? "On/Off" : "Restart", "", "", id, 406, 2);
-        if (engine::timecode_state.load() & 0x4)
-            set_soft_button(407, "Start/Stop/", "Set TC", "", id, 407, 2);
-        else
-            set_soft_button(407, external ? "Set Ext TC" : "Set Int TC", "", "", id, 407, 2);
-    } else {
-        set_soft_button(406, taps > 3 ? "tap done" : taps > 0 ? "tap again" : "tap to time", "", "", id, 406, 0);
-        set_soft_button(407, "dbl/half", "", "", id, 407, 0);
-    }
-    for (int e = 401; e <= 407; ++e) attach_encoder(e, id, e);
-    set_encoder_legend(400, "View", "Mode", column_mode_names[st.column_mode % 5], id, 400, 2, 0);
-    set_encoder_legend(401, "Display", "Current Cue", "Off", id, 401, 2, 0);
-    char text[32];
-    if (stack_can_chase(s)) {
-        std::snprintf(text, sizeof text, "%d%%", s->chase_crossfade * 100 / 256);
-        set_encoder_legend(406, "Chase", "Xfade", text, id, 406, 2, 0);
-        std::snprintf(text, sizeof text, "%2.2fs", s->chase_step_ms / 1000.0);
-        set_encoder_legend(407, "Chase", "Speed", text, id, 407, 2, 0);
-    } else {
-        set_encoder_legend(406, "", "Xfade", "", id, 406, 0, 0);
-        set_encoder_legend(407, "", "Speed", "", id, 407, 0, 0);
-    }
-    label_timecode_encoders(id);
 }
 
 int lock_button(int id, CueStackWindowState& st) {
@@ -291,7 +251,7 @@ void cue_stack_relabel_buttons(int id) {
             set_soft_button_shifted(button, shifted.line1, shifted.line2, "", id, button, shifted.flags);
     }
     for (int button = 212; button < 220; ++button) set_soft_button(button, "", "", "", id, button, 0);
-    label_encoders(id, st);
+    cue_stack_label_encoders(id);
     soft_button_owner_window = id;
 }
 
@@ -304,6 +264,7 @@ int cue_stack_soft_button(int id, int button) {
         post_command_line_message("Modification not allowed", true);
         return 0;
     }
+    if (button >= 400) return cue_stack_encoder_button(id, button, shift);
     if (const int done = cue_stack_timecode_button(id, button, shift); done >= 0) return done;
     switch (button) {
     case 200: cue_stack_set_view(id, cue_view_list, 0); return 1;
@@ -373,49 +334,8 @@ int cue_stack_soft_button(int id, int button) {
         apply_command_to_selection(id, window_key_press);
         if (!(console_window(id)->state & window_confirm_pending)) command_mode &= uint16_t(~mode_remove);
         return 1;
-    case 400:
-        st.column_mode = shift ? uint16_t(st.column_mode ? st.column_mode - 1 : 0) : uint16_t((st.column_mode + 1) % 5);
-        cue_stack_set_view(id, cue_view_list, 0);
-        return 1;
-    case 406: return cue_stack_tap(id);
-    case 407:
-        if (!s) return 0;
-        s->chase_step_ms = shift ? s->chase_step_ms / 2 : s->chase_step_ms * 2;
-        if (s->chase_step_ms == 0) s->chase_step_ms = 1;
-        push_cue_stack(s);
-        return 1;
     default: return 0;
     }
-}
-
-int cue_stack_encoder_turned(int id, int encoder) {
-    CueStackWindowState& st = cue_stack_window_state(id);
-    CueStack* s = st.shown;
-    uint32_t param = 0;
-    const int32_t steps = take_encoder_steps(encoder, param, id);
-    if (!user_may_modify()) {
-        post_command_line_message("Modification not allowed", true);
-        return 0;
-    }
-    if (encoder == 404 && steps != 0)
-        if (const int done = cue_stack_timecode_encoder(id, steps); done >= 0) return done;
-    if (!s || steps == 0 || !stack_can_chase(s)) return 0;
-    if (encoder == 406) {
-        const int32_t x = int32_t(s->chase_crossfade) + steps;
-        s->chase_crossfade = uint16_t(x < 0 ? 0 : x > 256 ? 256 : x);
-    } else if (encoder == 407) {
-        // Against the turn; slow chases in steps of 16 ms, never more than a fiftieth of the speed.
-        const uint32_t speed = s->chase_step_ms;
-        const uint32_t n = uint32_t(std::abs(steps));
-        uint32_t change = speed < 300 || shift_held() ? 1 : n == 1 ? 1 : n * 16;
-        if (speed >= 300 && change > speed / 50) change = speed / 50 ? speed / 50 : 1;
-        const int64_t next = steps > 0 ? int64_t(speed) - change : int64_t(speed) + change;
-        s->chase_step_ms = uint32_t(next < 1 ? 1 : next);
-    } else {
-        return 0;
-    }
-    push_cue_stack(s);
-    return 1;
 }
 
 int cue_stack_dialog_answer(int id) {

@@ -2,6 +2,10 @@
 
 #include "core/show/cue_table.h"
 #include "core/programmer/playback_tables.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/cues/cue_stack_buttons.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_messages.h"
 
 namespace {
 
@@ -39,7 +43,12 @@ int cue_stack_window_show_stack(int id, uint32_t n) {
     CueStackWindowState& s = records[id == cue_stack_info_window_id ? 1 : 0];
     s.locked = 1;
     s.locked_stack = uint16_t(n);
+    // The selected playback until one that holds the stack is found.
+    if (selected_playback < playback_count) s.playback = selected_playback;
     cue_stack_window_state(id);
+    // The legends are the window's own only while it holds the soft buttons.
+    if (soft_button_owner_window == id) cue_stack_relabel_buttons(id);
+    mark_window_dirty(id);
     return 1;
 }
 

@@ -28,6 +28,9 @@ struct CueStackWindowState {
     uint16_t options_page = 0;
     uint16_t column_mode = 0;   // 0 Default, 1 Info, 2 Macro, 3 Track, 4 Media
     uint16_t track = 0;         // the timecode view's track, 0-9
+    uint16_t display_current = 0;   // redraws keep the stack's current step in view
+    uint16_t speed_attribute = 0;   // the chase fade encoder 404 turns: Position, Colour, Beam, Int in, Int out
+    const CueStack* last_drawn = nullptr;   // the shown stack at the last redraw
     bool run_was_timecode = false;   // a Wait SET over several steps began on a timecode step
     // Timecode record mode (window 14): the steps from record_first to record_last take the
     // timecode at which the playback runs them; record_next is the first still to come.

@@ -53,12 +53,16 @@ const char* record_verb() {
     return record_mode == 1 ? "Merged programmer with" : record_mode == 2 ? "Removed programmer from" : "Recorded";
 }
 
+// While multi-cue recording runs each record says how to go on.
+const char* multi_step_suffix() { return record_multi_step ? ": Press REC for next, <-- to exit" : ""; }
+
 void report_recording(const CueStack& s, float cue_id, bool later_item) {
     char text[160];
     if (later_item)
-        std::snprintf(text, sizeof text, "%s Cues on Cue Stack %i ", record_verb(), int(s.number));
+        std::snprintf(text, sizeof text, "%s Cues on Cue Stack %i %s", record_verb(), int(s.number), multi_step_suffix());
     else
-        std::snprintf(text, sizeof text, "%s Cue id %2.2f on Cue Stack %i ", record_verb(), double(cue_id), int(s.number));
+        std::snprintf(text, sizeof text, "%s Cue id %2.2f on Cue Stack %i %s", record_verb(), double(cue_id), int(s.number),
+                      multi_step_suffix());
     set_window_operation_message(text);
 }
 
@@ -139,7 +143,8 @@ int cue_stack_record_typed_step(int id) {
             push_cue_stack(s);
             mark_step_windows_dirty();
             char text[160];
-            std::snprintf(text, sizeof text, "%s Cue id %2.2f on Cue Stack %i ", record_verb(), double(cue_id), int(s->number));
+            std::snprintf(text, sizeof text, "%s Cue id %2.2f on Cue Stack %i %s", record_verb(), double(cue_id),
+                          int(s->number), multi_step_suffix());
             show_message(text, false);
         }
     }

@@ -318,34 +318,31 @@ bool cue_stack_timecode_answer(int id, uint16_t pending, const char* answer, boo
     return true;
 }
 
-void label_timecode_encoders(int id) {
-    const CueStackWindowState& st = cue_stack_window_state(id);
-    const CueStack* s = st.shown;
-    const bool view3 = view_of(id) == cue_view_timecode;
-    char text[16] = "";
-    if (view3) {
-        std::snprintf(text, sizeof text, "Track %i", st.track + 1);
-        char macro[16] = "";
-        if (s && s->option_list[st.track % 10]) std::snprintf(macro, sizeof macro, "M%i", s->option_list[st.track % 10]);
-        set_encoder_legend(400, "TC", text, macro, id, 400, 2, 0);
-    }
-    if (!(stack_has_timecode(s) || (view3 && s))) return;
-    set_soft_button(402, "int/ext", "", "", id, 402, 0);
-    set_soft_button(403, "on/off", "", "", id, 403, 0);
-    set_encoder_legend(402, "TC", stack_on_external_timecode(s) ? "External" : "Internal", "", id, 402, 2, 0);
-    set_encoder_legend(403, "TC", (s->option_word_7 & stack_timecode_off) ? "Off" : "On", "", id, 403, 2, 0);
-}
-
 uint32_t timecode_view_rows(int id) {
     const CueStackWindowState& st = cue_stack_window_state(id);
     const KeyMacro* m = track_macro(st.shown, st.track);
     return m ? m->step_count : 0;
 }
 
+int timecode_view_current_row(int id) {
+    const CueStackWindowState& st = cue_stack_window_state(id);
+    const CueStack* s = st.shown;
+    const KeyMacro* m = track_macro(s, st.track);
+    if (!m || !m->steps || st.playback >= playback_count || !playback_state.active[st.playback]) return -1;
+    const int64_t now = stack_on_external_timecode(s) ? int64_t(engine::timecode_value.load())
+                                                      : int64_t(playback_internal_timecode(st.playback));
+    int reached = -1;
+    for (uint32_t i = 0; i < m->step_count; ++i)
+        if (int64_t(m->steps[i].time) <= now) reached = int(i);
+    return reached;
+}
+
 void timecode_view_cell(int id, uint32_t item, WindowCell* cell) {
     const CueStackWindowState& st = cue_stack_window_state(id);
     if (item / timecode_view_columns >= timecode_view_rows(id)) return;
     key_macro_step_cell(cell, item, st.shown->option_list[st.track], timecode_view_columns);
+    // The event the clock has reached reads as running.
+    if (int(item / timecode_view_columns) == timecode_view_current_row(id)) cell->colour = 1;
 }
 
 int timecode_view_set(int id, uint32_t item, bool first) {

@@ -25,12 +25,13 @@ int convert_stack_timecode(CueStack* s, bool to_external);
 int cue_stack_timecode_button(int id, int button, bool shift);
 // The answer to a timecode question; false when the pending code is not one of them.
 bool cue_stack_timecode_answer(int id, uint16_t pending, const char* answer, bool yes);
-// Encoder legends 400, 402 and 403 of the timecode view or of a stack with timecode.
-void label_timecode_encoders(int id);
 // The timecode view: one row per event of the selected track's key macro, in the key macro
 // columns; SET changes an event and REM removes it.
 inline constexpr uint32_t timecode_view_columns = 7;
 uint32_t timecode_view_rows(int id);
+// The row of the event the stack's clock has reached while the window's playback runs; -1 when
+// none has been reached, the track has no macro or the playback is not active.
+int timecode_view_current_row(int id);
 void timecode_view_cell(int id, uint32_t item, WindowCell* cell);
 int timecode_view_set(int id, uint32_t item, bool first);
 int timecode_view_remove(int id, uint32_t item);

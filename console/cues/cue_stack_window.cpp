@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/cues/cue_stack_buttons.h"
+#include "console/cues/cue_stack_encoders.h"
 #include "console/cues/cue_stack_fields.h"
 #include "console/cues/cue_stack_options.h"
 #include "console/cues/cue_stack_ids.h"
@@ -238,6 +239,23 @@ void list_cell(int id, const CueStackWindowState& st, uint32_t row, uint32_t col
     cell->colour = colour;
 }
 
+// The row out of view, or on the last row shown: the window scrolls back to the top and then
+// down to the row, the cursor on it.
+void keep_row_in_view(int id, uint32_t row) {
+    ConsoleWindow* w = console_window(id);
+    if (!w || !w->columns || row * w->columns >= w->item_count) return;
+    const uint32_t first_row = w->first_item / w->columns;
+    if (row >= first_row && row + 1 < first_row + w->visible_rows) return;
+    w->first_item = 0;
+    window_scroll_to(id, row * w->columns);
+}
+
+// The timecode view keeps the event the stack's clock has reached in view while its playback runs.
+void follow_timecode_event(int id) {
+    const int row = timecode_view_current_row(id);
+    if (row >= 0) keep_row_in_view(id, uint32_t(row));
+}
+
 // The cue list's cells ask by their column kind; the timecode view's by the key macro columns.
 int cue_stack_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice,
                           int*, char* text) {
@@ -309,6 +327,12 @@ void cue_stack_window_init(int id) {
     st.locked_stack = 0;
     st.pending = 0;
     st.taps = TapTempo{};
+    st.speed_attribute = 0;
+    st.source_offset = st.destination_offset = 0;
+    st.display_current = 0;
+    st.chosen = 0;
+    st.tc_record = false;
+    st.track = 0;
     st.column_mode = id == cue_stack_info_window_id ? 1 : 0;
     w->view = 0;
     cue_stack_set_view(id, cue_view_list, 1);
@@ -355,6 +379,7 @@ void cue_stack_set_view(int id, uint16_t view, int quiet) {
     w->flags |= window_flag_column_headings;
     w->item_count = w->rows = 0;
     w->repaint_all = 1;
+    st.last_drawn = nullptr;
     if (!quiet) {
         cue_stack_relabel_buttons(id);
         mark_window_dirty(id);
@@ -374,8 +399,19 @@ void cue_stack_draw_title(int id) {
     for (int k = 0; k < w->tab_count; ++k) w->tab_active[k] = k == st.options_page;
     w->rows = rows;
     w->item_count = rows * w->columns;
+    if (view == cue_view_list && st.display_current && st.shown) {
+        // A newly shown stack, and the redraw after it (when the rows have their sizes), bring
+        // its current step into view. One flag for both windows.
+        static bool check_again = false;
+        if (st.shown != st.last_drawn || check_again) {
+            check_again = st.shown != st.last_drawn;
+            keep_row_in_view(id, st.shown->current_step);
+        }
+    }
+    if (view == cue_view_timecode && st.display_current) follow_timecode_event(id);
     if (w->cursor >= w->item_count || w->first_item >= w->item_count) w->cursor = w->first_item = 0;
     expire_tap_tempo(st.taps);
+    cue_stack_refresh_encoder_legends(id);
     for (int k = 0; k < window_titled_columns; ++k) w->column_titles[k][0] = 0;
     if (view == cue_view_list) {
         for (uint32_t k = 0; k < cue_list_columns; ++k)
@@ -395,6 +431,7 @@ void cue_stack_draw_title(int id) {
     else std::snprintf(title, sizeof title, "%s (CS%i)", base, int(st.shown->number));
     std::snprintf(w->title, sizeof w->title, "%s", title);
     set_window_title(id, title);
+    st.last_drawn = st.shown;
 }
 
 void cue_stack_item_text(int id, uint32_t item, WindowCell* cell) {
@@ -566,7 +603,7 @@ int cue_stack_window_proc(int id, int message, uint16_t code, int parameter) {
             st.chosen = 1;
         }
         return 1;
-    case command_cursor_moved: cue_stack_relabel_buttons(id); return 1;
+    case command_cursor_moved: cue_stack_refresh_encoder_legends(id); return 1;
     case command_cancel:
         if (st.tc_record) cue_stack_toggle_tc_record(id);
         st.shown = nullptr;
@@ -599,17 +636,31 @@ void cue_stack_window_end_choose(int id) {
     mark_window_dirty(id);
 }
 
-void cue_stack_windows_follow_step(uint16_t playback) {
-    for (int id : {cue_stack_window_id, cue_stack_info_window_id}) {
-        CueStackWindowState& st = cue_stack_window_state(id);
-        ConsoleWindow* w = console_window(id);
-        if (!w || !st.shown || playback >= playback_count || playback_state.stack[playback] != st.shown) continue;
-        if ((w->view & 0xff) == cue_view_list && w->columns) {
-            const uint32_t item = uint32_t(st.shown->current_step) * w->columns;
-            if (item < w->item_count) window_scroll_to(id, item);
+void cue_stack_window_follow_step(int id, uint16_t playback) {
+    CueStackWindowState& st = cue_stack_window_state(id);
+    ConsoleWindow* w = console_window(id);
+    if (!w || !st.shown || playback >= playback_count || playback_state.stack[playback] != st.shown) return;
+    const uint16_t view = w->view & 0xff;
+    if (view == cue_view_list && w->columns) {
+        const uint32_t visible = w->visible_rows;
+        if (st.display_current && st.shown->step_count > visible) {
+            // The cursor moves once the step nears the edge of the rows shown, or leaves them.
+            const uint32_t row = st.shown->current_step, first_row = w->first_item / w->columns;
+            const bool middle = row >= first_row + 3 && row + 3 < first_row + visible;
+            if (!middle) window_scroll_with_context(id, row * w->columns);
         }
         mark_window_dirty(id);
+    } else if (view == cue_view_timecode && playback_state.active[playback] && st.display_current) {
+        mark_window_dirty(id);
     }
+}
+
+void cue_stack_windows_follow_step(uint16_t playback) {
+    for (int id : {cue_stack_window_id, cue_stack_info_window_id}) cue_stack_window_follow_step(id, playback);
+}
+
+void cue_stack_window_show_options(int id, int on) {
+    cue_stack_set_view(id, on ? cue_view_options : cue_view_list, 0);
 }
 
 int cue_stack_window_find_step(float cue_id, uint32_t* index, int exact) {

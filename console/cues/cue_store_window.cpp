@@ -10,6 +10,7 @@
 #include "console/cues/store_window.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
+#include "core/input/setup_options.h"
 #include "core/programmer/cue_ops.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/cue_tracking.h"
@@ -370,8 +371,10 @@ int cue_store_remove(int id, uint32_t item) {
 
 int cue_store_select(int id, uint32_t item) {
     if (item >= cue_items || !cue_at(item + 1)) return item_op_failed;
+    if (setup_tests_disabled()) return item_op_failed;
     if (!current_user_may_use_cue(item + 1)) return store_refuse("Not allowed by current User");
-    return test_from_window(id, item + 1, ctrl_held());
+    // CTRL, or the key under RETEST CUE held, retests.
+    return test_from_window(id, item + 1, ctrl_held() || key_held(key_top_soft_7));
 }
 
 int cue_store_include(int, uint32_t item) {

@@ -1,4 +1,5 @@
 #include "console/cues/exec_busking.h"
+#include "console/cues/exec_link_timing.h"
 
 #include <cstdio>
 #include <strings.h>
@@ -10,6 +11,7 @@
 #include "core/programmer/fx_lists.h"
 #include "core/show/fx_table.h"
 #include "core/programmer/fx_waves.h"
+#include "core/programmer/palette_values.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/tap_tempo.h"
 #include "core/show/display_times.h"
@@ -41,20 +43,24 @@ namespace {
 constexpr double ticks_per_second = 100.0 / 3.0;
 const char* const spread_suffixes[5] = {"*", "*/", "*+", "*-", "*."};
 
-// Calls f on every other item of the page sharing the cell's link number (0 counts as a block).
-template <class F>
-void for_each_linked(uint32_t page, uint32_t cell, F f) {
+// The stock waves of busking FX codes 0-5, read from the show's fx folder by these fixed names.
+const char* const busking_waves[6] = {"dim chase", "colflick", "2col", "3col", "whiteflick", "zoom chase"};
+
+}  // namespace
+
+const char* exec_busking_wave_name(uint32_t code) { return code <= 5 ? busking_waves[code] : ""; }
+
+void for_each_linked(uint32_t page, uint32_t cell, const std::function<bool(ExecGridItem&)>& f, bool with_self) {
     ExecGrid* g = exec_grid(page);
     const ExecGridItem* self = exec_cell_item(g, cell);
     if (!self) return;
     for (uint32_t c = 0; c < exec_grid_cells(g); ++c) {
         ExecGridItem* i = g->cells[c];
-        if (i && c != cell && i->link == self->link && f(*i)) return;
+        if (i && (c != cell || with_self) && i->link == self->link && f(*i)) return;
     }
 }
 
-// The stock waves of busking FX codes 0-5, read from the show's fx folder by these fixed names.
-const char* const busking_waves[6] = {"dim chase", "colflick", "2col", "3col", "whiteflick", "zoom chase"};
+namespace {
 
 // The wave on the block's group (or the selected heads), colour FX with the block's armed colour
 // slots, faded in with the block's time: 1 when the programmer took it.
@@ -74,6 +80,14 @@ int start_busking_fx(uint32_t page, uint32_t cell, uint32_t code) {
         restore_command_line();
     }
     return added;
+}
+
+uint16_t palette_id(const ExecGridItem& i) {
+    const uint16_t bits = i.kind == exec_intensity_palette ? 0x1000
+                          : i.kind == exec_position_palette ? 0x2000
+                          : i.kind == exec_colour_palette   ? 0x3000
+                                                            : 0x4000;
+    return uint16_t(bits | ((i.reference + 1) & 0xfff));
 }
 
 bool on(const ExecGridItem& i) { return (i.run_state & exec_run_on) != 0; }
@@ -170,21 +184,62 @@ int exec_palette_link_press(uint32_t page, uint32_t cell) {
     ExecGridItem* self = exec_cell_item(exec_grid(page), cell);
     if (!self || !palette_type(self->kind)) return 0;
     if (self->flags & exec_style_link) {
-        set_on(*self, !(on(*self) || self->link) );
+        set_on(*self, !(on(*self) || self->link));
         return 1;
     }
-    int taken = 0;
+    ExecGridItem* slot = nullptr;
+    ExecGridItem* target = nullptr;
     for_each_linked(page, cell, [&](ExecGridItem& i) {
-        if (i.kind == exec_busking_fx && i.reference >= 32768 && i.reference <= 32770 && on(i) &&
-            self->kind == exec_colour_palette) {
-            set_on(i, false);
-            i.parameter = self->reference;
-            taken = 1;
+        if (self->kind == exec_colour_palette && i.kind == exec_busking_fx && i.reference >= 32768 &&
+            i.reference <= 32770 && on(i)) {
+            slot = &i;
+            return true;
+        }
+        if (palette_type(i.kind) && (i.flags & exec_style_link) && (on(i) || i.link)) {
+            target = &i;
             return true;
         }
         return false;
     });
-    return taken;
+    if (slot) {
+        // The armed slot keeps the colour, and the block's running colour FX take it at once.
+        set_on(*slot, false);
+        slot->parameter = self->reference;
+        const uint32_t index = slot->reference - 32768;
+        ExecGrid* g = exec_grid(page);
+        for (uint32_t c = 0; c < exec_grid_cells(g); ++c) {
+            const ExecGridItem* i = g->cells[c];
+            if (!i || c == cell || i->link != self->link || i->kind != exec_busking_fx || i->reference < 1 ||
+                i->reference > 3 || !on(*i))
+                continue;
+            if (FxInstance* fx = find_busking_fx(page, c)) {
+                fx->fx_palettes[index] = self->reference;
+                mark_programmer_fx_changed(fx);
+            }
+        }
+        return 1;
+    }
+    if (!target) return 0;
+    const uint32_t group = exec_linked_group(page, cell);
+    if (group) {
+        save_command_line();
+        save_selection_state();
+        select_group(group);
+    }
+    copy_palette_values_for_selected_heads(palette_id(*target), palette_id(*self));
+    if (group) {
+        restore_selection_state();
+        restore_command_line();
+    }
+    set_on(*target, false);
+    if (target->link) {
+        for_each_linked(page, cell, [&](ExecGridItem& i) {
+            if (palette_type(i.kind)) set_on(i, false);
+            return false;
+        });
+        set_on(*self, true);
+    }
+    return 1;
 }
 
 int exec_busking_fx_press(uint32_t page, uint32_t cell) {
@@ -194,7 +249,10 @@ int exec_busking_fx_press(uint32_t page, uint32_t cell) {
     if (code <= 5) {
         if (on(*self)) {
             set_on(*self, false);
-            remove_fx_by_wave_name(busking_waves[code], 0, 0);
+            // With a group only the group's instance goes; one no longer there leaves the others.
+            const uint32_t channel = exec_linked_group(page, cell) ? busking_fx_channel(page, cell, code) : 0;
+            if (!exec_linked_group(page, cell) || channel)
+                remove_fx_by_wave_name(busking_waves[code], channel, int(exec_linked_time_ticks(page, cell)));
             return 1;
         }
         // One colour FX button of a block is lit at a time; its FX keep running.
@@ -203,7 +261,9 @@ int exec_busking_fx_press(uint32_t page, uint32_t cell) {
             return false;
         });
         // A wave the programmer could not take leaves the button off.
-        set_on(*self, start_busking_fx(page, cell, code) != 0);
+        const bool started = start_busking_fx(page, cell, code) != 0;
+        if (started) apply_exec_link_timing(page, cell);
+        set_on(*self, started);
         return 1;
     }
     if (code >= 32768 && code <= 32770) {
@@ -230,10 +290,12 @@ int exec_fx_param_press(int id, uint32_t page, uint32_t cell) {
         }
         self->parameter = period;
         set_on(*self, true);
+        exec_link_param_to_block(page, cell, 0, period);
         return 1;
     }
     if (on(*self)) {
         set_on(*self, false);
+        if (code >= 3) exec_link_param_to_block(page, cell, 2, 0);
         return 1;
     }
     const bool fade_kind = code <= 2;
@@ -242,6 +304,7 @@ int exec_fx_param_press(int id, uint32_t page, uint32_t cell) {
         return false;
     });
     set_on(*self, true);
+    exec_link_param_to_block(page, cell, fade_kind ? 1 : 2, fade_kind ? uint32_t(code == 1) : code - 1);
     return 1;
 }
 

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "core/engine/engine_clock.h"
+#include "core/engine/engine_timecode.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
@@ -14,6 +17,7 @@
 #include "core/programmer/clear_locate.h"
 #include "core/programmer/head_macros.h"
 #include "core/programmer/playback_levels.h"
+#include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/stack_tests.h"
 #include "core/show/keypad_parse.h"
@@ -23,6 +27,7 @@
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/exec_busking.h"
+#include "console/cues/exec_link_timing.h"
 #include "console/cues/exec_design.h"
 #include "console/cues/exec_users.h"
 #include "console/cues/execute_window.h"
@@ -192,8 +197,37 @@ int exec_special_press(int id, uint32_t code, uint32_t value, uint32_t group) {
         return 1;
     case 19: exec_preload_button(id); return 1;
     case 21: tap_all_playbacks(); return 1;
+    case 5: case 6: case 7: case 8: playback_hooks().set_zone_universes(int(code) - 5, value); return 1;
     default: return 1;
     }
+}
+
+int exec_clock_item_press(int id, uint32_t page, uint32_t cell) {
+    const ExecGridItem* i = exec_cell_item(exec_grid(page), cell);
+    if (!i || i->kind != exec_clock) return 1;
+    ExecWindowState& st = execute_window_state(id);
+    constexpr uint16_t simulation_on = 0x4, simulation_running = 0x8;
+    // A typed time ("*" the one typed last) is where the timecode jumps to.
+    auto jump = [&](bool last_when_empty) {
+        if (command_line_text[0] && std::strcmp(command_line_text, "*") != 0)
+            st.last_timecode = int32_t(parse_time_hundredths(command_line_text, true));
+        else if (!command_line_text[0] && !last_when_empty)
+            return;
+        engine::request_timecode_jump(st.last_timecode);
+        post_command_line_message("Changed timecode", false);
+    };
+    switch (i->reference) {
+    case 2: engine::timecode_state.fetch_xor(simulation_on); break;
+    case 3:
+        engine::timecode_state.fetch_or(simulation_running);
+        jump(false);
+        break;
+    case 4: engine::timecode_state.fetch_and(uint16_t(~simulation_running)); break;
+    case 5: jump(true); return 1;
+    default: return 1;
+    }
+    mark_window_dirty(4);
+    return 1;
 }
 
 int exec_item_press(int id, uint32_t page, uint32_t cell) {
@@ -242,9 +276,11 @@ int exec_item_press(int id, uint32_t page, uint32_t cell) {
     case exec_timing: toggle_exec_timing_item(page, cell); break;
     case exec_busking_fx: exec_busking_fx_press(page, cell); break;
     case exec_fx_param: exec_fx_param_press(id, page, cell); break;
+    case exec_clock: exec_clock_item_press(id, page, cell); break;
     case exec_macro: case exec_cue_stack: case exec_cue: case exec_fx: case exec_group:
     case exec_colour_palette: case exec_beam_palette: case exec_position_palette: case exec_intensity_palette:
         if (!exec_palette_link_press(page, cell)) press_through_store(page, cell, i);
+        if (i.kind == exec_cue_stack || i.kind == exec_cue) apply_exec_link_timing(page, cell);
         if ((i.kind == exec_cue_stack || i.kind == exec_cue) && (i.flags & exec_style_solo) &&
             !(command_mode & mode_active_mask))
             release_solo_neighbours(page, cell);

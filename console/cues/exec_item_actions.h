@@ -30,6 +30,9 @@ int exec_window_flash_off(int id, uint32_t cell);
 // The page a remote page key of the cell goes to; 0 when none.
 uint32_t exec_page_item_target(uint32_t page, uint32_t cell);
 int exec_special_press(int id, uint32_t code, uint32_t value, uint32_t group);
+// A timecode item: TC Sim toggles the simulation, Start and Stop run and halt it (Start jumps to a
+// typed time), Restart jumps to the typed time or the one typed last.
+int exec_clock_item_press(int id, uint32_t page, uint32_t cell);
 // PRELOAD: starts queueing presses, or (GO) presses the queued items in their order.
 void exec_preload_button(int id);
 void run_exec_preload(int id);

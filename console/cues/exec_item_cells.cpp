@@ -1,10 +1,16 @@
 #include "console/cues/exec_item_cells.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "core/engine/engine_clock.h"
+#include "core/files/small_show_records.h"
+#include "core/input/setup_options.h"
+#include "core/programmer/time_format.h"
+#include "core/remote/midi_input.h"
+#include "core/remote/scheduled_automations.h"
 #include "core/services/file_access.h"
 #include "core/programmer/file_lookup.h"
 #include "core/programmer/playback_tables.h"
@@ -249,15 +255,33 @@ int exec_item_cell_state(int id, uint32_t page, uint32_t cell, WindowCell* out, 
     case exec_timing: case exec_busking_fx: case exec_fx_param:
         out->colour = (i.run_state & exec_run_on) ? 1 : 2;
         break;
-    case exec_clock:
+    case exec_setup_option: out->colour = setup_option_equals(i.reference, i.parameter) ? 1 : 2; break;
+    case exec_clock: {
+        // The timecode simulation's two bits: on, and running.
+        const uint16_t clock = engine::timecode_state.load();
+        const bool sim = (clock & 0x4) != 0, running = (clock & 0x8) != 0;
+        out->colour = 2;
+        if (i.reference == 0)
+            format_timecode(out->text2, int(sizeof out->text2), uint32_t(std::max(0, int(engine::current_timecode_published.load()))));
+        else if (i.reference == 2) out->colour = sim ? 1 : 2;
+        else if (i.reference == 3) out->colour = sim && running ? 1 : 2;
+        else if (i.reference == 4) out->colour = sim && !running ? 1 : 2;
+        if (i.reference == 1) format_timecode_status(out->text2, sizeof out->text2);
+        if (i.reference == 8 || i.reference == 9) {
+            int at = 0;
+            if (const AutomationRecord* a = next_scheduled_event_today(&at)) {
+                if (i.reference == 8) std::snprintf(out->text2, sizeof out->text2, "%02i:%02i:%02i", at / 3600, at / 60 % 60, at % 60);
+                else std::snprintf(out->text2, sizeof out->text2, "%.40s", a->text && a->text[0] ? a->text : "Unamed event");
+            }
+        }
         if (i.reference == 6 || i.reference == 7) {
             const std::time_t now = std::time_t(platform::wall_time_s());
             std::tm local{};
             localtime_r(&now, &local);
             std::strftime(out->text2, sizeof out->text2, i.reference == 6 ? "%H:%M:%S" : "%I:%M:%S", &local);
         }
-        out->colour = 2;
         break;
+    }
     default: out->colour = 2; break;
     }
     if ((i.run_state & exec_run_preloaded) &&

@@ -17,6 +17,8 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/active_values.h"
 #include "core/programmer/attribute_values.h"
+#include "core/programmer/level_format.h"
+#include "core/input/formatting_settings.h"
 #include "core/programmer/clear_locate.h"
 #include "core/programmer/copy_heads.h"
 #include "core/programmer/palette_tools.h"
@@ -122,8 +124,17 @@ void relabel(int id) {
     if (!count_selected_heads()) {
         set_encoder_legend(407, "No selected", "Heads", "", id, 407, 0, 0);
     } else {
-        char level[16];
-        std::snprintf(level, sizeof level, "%d%%", get_selected_attribute_value(intensity) * 100 / 255);
+        // SHIFT shows a 16-bit intensity's coarse and fine bytes.
+        char level[format_text_capacity] = "";
+        uint32_t value = 0;
+        int bytes = 0;
+        if (get_selected_attribute_value16(intensity, &value, &bytes) && bytes > 0) {
+            const uint32_t coarse = bytes >= 2 ? (value >> ((bytes - 1) * 8)) & 0xff : value;
+            if (shift_held() && bytes == 2) std::snprintf(level, sizeof level, "%03u-%03u", coarse, value & 0xff);
+            else format_level_percent(level, uint16_t(coarse));
+        } else {
+            format_level_percent(level, get_selected_attribute_value(intensity));
+        }
         set_encoder_legend(407, "Sel Heads", "Intensity", level, id, 407, 2, 0);
     }
 }
@@ -328,8 +339,15 @@ void group_window_item_text(int id, uint32_t item, WindowCell* cell) {
             std::snprintf(name, sizeof name, "%.15s %.15s", type, h->text);
         else
             std::snprintf(name, sizeof name, "%.15s", h->text[0] ? h->text : type);
-        if (h->channel)
-            std::snprintf(summary, sizeof summary, "%u-%03u", (h->channel - 1) / 512 + 1, (h->channel - 1) % 512 + 1);
+        if (h->patch_flags & patch_no_output) {
+            // A replaceable head has no address of its own until a patch report places it.
+            const bool virtual_channels = h->personality && (h->personality->options & person_virtual_channels);
+            std::snprintf(summary, sizeof summary, "%s", virtual_channels ? "V" : "U");
+        } else if (h->channel) {
+            const char* part = !(h->patch_flags & patch_multipart) ? "" : (h->patch_flags & patch_main_part) ? "M" : "E";
+            std::snprintf(summary, sizeof summary, "%u-%03u%s", (h->channel - 1) / 512 + 1, (h->channel - 1) % 512 + 1,
+                          part);
+        }
         int32_t s = store_state_recorded;
         if (state.heads_mode == heads_all) s = excluded(*h) ? state_excluded : (h->selection_flags & SEL_SELECTED) ? store_state_active : s;
         else if (!excluded(*h)) s = state_excluded;

@@ -11,6 +11,7 @@
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
+#include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/programmer/cue_ops.h"
 #include "core/show/cue_table.h"
@@ -340,7 +341,7 @@ int cue_stack_store_remove(int id, uint32_t item) {
 }
 
 int cue_stack_store_select(int id, uint32_t item) {
-    if (item >= stack_items || !stack_at(item + 1)) return item_op_failed;
+    if (item >= stack_items || !stack_at(item + 1) || setup_tests_disabled()) return item_op_failed;
     return test_from_window(id, item + 1, ctrl_held());
 }
 

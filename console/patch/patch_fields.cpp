@@ -328,11 +328,6 @@ void set_head_source(uint32_t ch) {
     if (source_run.next) source_run.next += source_run.step ? source_run.step : n;
 }
 
-bool tests_disabled() {
-    static const uint32_t test_mode = setup_option_id("Test mode");
-    return test_mode && setup_option_equals(test_mode, 1);
-}
-
 uint8_t test_level() {
     const uint16_t level = direct_test_level();
     return uint8_t(level > 255 ? 255 : level);
@@ -341,7 +336,7 @@ uint8_t test_level() {
 // Column 0 of the Channels view: a patched channel goes into the programmer at the test level, or
 // out of it again.
 int test_channel_in_programmer(ChannelSlot& s) {
-    if (tests_disabled()) return 1;
+    if (setup_tests_disabled()) return 1;
     if (s.selection_flags & SEL_IN_PROGRAMMER) remove_channel_from_programmer(s.channel, 0);
     else set_channel_programmer_value(s.channel, test_level(), nullptr);
     mark_window_dirty(intensity_window_id);
@@ -352,7 +347,7 @@ int test_channel_in_programmer(ChannelSlot& s) {
 // Column 0 of the Heads and DMX views: the head is tested (or leaves the programmer) and selected,
 // alone unless selecting adds.
 int test_and_select_head(uint16_t view, uint32_t ch) {
-    if (tests_disabled()) return 1;
+    if (setup_tests_disabled()) return 1;
     const uint32_t first = head_base_channel(ch);
     bool in_programmer = false;
     each_head_channel(first, -1, [&](ChannelSlot& s) { in_programmer |= (s.selection_flags & SEL_IN_PROGRAMMER) != 0; });

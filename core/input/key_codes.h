@@ -22,7 +22,7 @@ enum KeyCode : uint16_t {
     key_page = 203, key_fx = 210, key_release = 214, key_page_left = 216, key_page_right = 217, key_swap_add = 218,
     key_man_forward = 219, key_man_back = 220, key_flash_1 = 256, key_pause_1 = 266, key_go_1 = 276,
     key_man_go = 286, key_man_pause = 287, key_grand_flash = 288, key_big_go = 290, key_prev_page = 291,
-    key_next_page = 293, key_dbo = 294, key_select_1 = 295, key_soft_l1 = 317,
+    key_next_page = 293, key_dbo = 294, key_select_1 = 295, key_top_soft_7 = 311, key_soft_l1 = 317,
 };
 
 enum KeyClass : uint8_t {

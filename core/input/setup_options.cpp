@@ -470,6 +470,11 @@ int setup_option_equals(uint32_t id, uint32_t value) {
     return o && raw_value(*o) == value;
 }
 
+bool setup_tests_disabled() {
+    static const uint32_t test_mode = setup_option_id("Test mode");
+    return test_mode && setup_option_equals(test_mode, 1);
+}
+
 int format_setup_option(int index, char* dst) {
     dst[0] = 0;
     if (!usable(index)) return 0;

@@ -97,6 +97,8 @@ int setup_option_index(uint32_t id);
 int find_setup_option(uint32_t id, char* prompt_out, const SetupChoice** choices_out, uint16_t* count_out);
 // Whether the option's value equals value, read with the option's width; 0 when not found.
 int setup_option_equals(uint32_t id, uint32_t value);
+// SETUP's "Test mode" is "Disabled": the windows' tests do nothing.
+bool setup_tests_disabled();
 // The short form of entry index into dst (at least 40 bytes); 0 and dst empty when refused.
 int format_setup_option(int index, char* dst);
 // Prepares the setup editor for entry index. kind: 0 text edit, 1 number, 2 choose from list.

@@ -427,13 +427,14 @@ int change_playback_rate(uint16_t p, int32_t delta) {
     return apply_step_speed(p, true, delta);
 }
 
-uint64_t tapped_step_period(TapTempo& taps, const CueStack* s) {
-    uint64_t period = tap_tempo(taps);
+uint64_t scale_tapped_period(uint64_t period, const CueStack* s) {
     const uint16_t w = stack_rate_divisor(s);
     if (w == 1) period /= 2;
     else if (w >= 2 && w <= 0xfffe) period *= w;
     return period;
 }
+
+uint64_t tapped_step_period(TapTempo& taps, const CueStack* s) { return scale_tapped_period(tap_tempo(taps), s); }
 
 int tap_playback_speed(uint16_t p) {
     if (!speed_change_allowed(p)) return 0;

@@ -29,6 +29,8 @@ int tap_playback_speed(uint16_t p);
 // One tap on the record; the tapped period in ms under the stack's rate divisor ("Mult by 2"
 // halves it, "Div by n" multiplies it by n), 0 while the taps give no period yet.
 uint64_t tapped_step_period(TapTempo& taps, const CueStack* s);
+// A tapped period under the stack's rate divisor alone (0xffff: the stack ignores taps).
+uint64_t scale_tapped_period(uint64_t period, const CueStack* s);
 void tap_all_playbacks();
 
 // Posts the playback's levels (command 11), the level sync and the legend.

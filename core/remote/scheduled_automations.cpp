@@ -29,6 +29,21 @@ bool time_word_matches(uint32_t word, int s, int sunrise, int sunset) {
            ((word & any_hour) || wanted / 3600 == s / 3600);
 }
 
+LocalTime local_now(int64_t wall) {
+    const std::time_t t = std::time_t(wall);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    LocalTime now;
+    now.year = tm.tm_year + 1900;
+    now.month = tm.tm_mon + 1;
+    now.day = tm.tm_mday;
+    now.weekday = (tm.tm_wday + 6) % 7;
+    now.hour = tm.tm_hour;
+    now.minute = tm.tm_min;
+    now.second = tm.tm_sec;
+    return now;
+}
+
 int local_second_of_day(int32_t epoch) {
     const std::time_t t = epoch;
     std::tm tm{};
@@ -107,18 +122,31 @@ int scheduled_automations_stage() {
     const int64_t wall = platform::wall_time_s();
     if (have_last && wall == last_wall) return 0;
     last_wall = wall;
-    const std::time_t t = std::time_t(wall);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    LocalTime now;
-    now.year = tm.tm_year + 1900;
-    now.month = tm.tm_mon + 1;
-    now.day = tm.tm_mday;
-    now.weekday = (tm.tm_wday + 6) % 7;
-    now.hour = tm.tm_hour;
-    now.minute = tm.tm_min;
-    now.second = tm.tm_sec;
-    return check_scheduled_automations(now, local_second_of_day(sunrise_time), local_second_of_day(sunset_time));
+    return check_scheduled_automations(local_now(wall), local_second_of_day(sunrise_time),
+                                       local_second_of_day(sunset_time));
+}
+
+const AutomationRecord* next_scheduled_event(const LocalTime& now, int sunrise, int sunset, int* second) {
+    const int s = second_of_day(now);
+    const AutomationRecord* next = nullptr;
+    int best = 86400;
+    for (const AutomationRecord* a = automation_records; a; a = a->next) {
+        // Times that repeat every second, minute or hour are no single event.
+        if (automation_trigger_type(*a) != trigger_scheduled || (a->trigger_words[1] & (any_second | any_minute | any_hour)))
+            continue;
+        const int at = scheduled_second_of_day(a->trigger_words[1], sunrise, sunset);
+        if (at > s && at < best && schedule_date_matches(a->name, now)) {
+            best = at;
+            next = a;
+        }
+    }
+    if (next && second) *second = best;
+    return next;
+}
+
+const AutomationRecord* next_scheduled_event_today(int* second) {
+    return next_scheduled_event(local_now(platform::wall_time_s()), local_second_of_day(sunrise_time),
+                                local_second_of_day(sunset_time), second);
 }
 
 void reset_scheduled_automations() {

@@ -2114,3 +2114,24 @@ TEST_F(ConsoleDesk, TheLibrarysSpotAndMediaServerPatchedAndACircleOnTheSpotTurns
     // Round the centre: a pan or tilt alone, or the two in step, would reach two quarters at most.
     EXPECT_EQ(wire_quarters(aims), 15) << aims.size() << " aims seen\n" << said;
 }
+
+// The CUE STACK window's encoders in the started console: pressing 401 turns "Display Current
+// Cue" on, and the legends of the front window's encoders say so.
+TEST_F(ConsoleDesk, TheCueStacksDisplayCurrentCueEncoderSaysOnOncePressed) {
+    ShowFolderSpec spec;   // the cue-cycle show: one cue on PB1 of page 1
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    constexpr int cue_stack = 14;
+    for (DeskStep s : std::vector<DeskStep>{[] { send_window_message(cue_stack, message_command, command_open, 0); },
+                                            [] {}, [] { print_page("before"); }, [] { click_desk_widget(401); }, [] {},
+                                            [] { print_page("after"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("before front 14"), std::string::npos) << said;
+    EXPECT_NE(said.find("before enc 400 owner 14 View|Mode|Default"), std::string::npos) << said;
+    EXPECT_NE(said.find("before enc 401 owner 14 Display|Current Cue|Off"), std::string::npos) << said;
+    EXPECT_NE(said.find("before enc 405 owner 14 Scroll|Window|"), std::string::npos) << said;
+    EXPECT_NE(said.find("after enc 401 owner 14 Display|Current Cue|On"), std::string::npos) << said;
+}

@@ -846,7 +846,7 @@ TEST_F(CueStackButtons, TheListViewLabelsItsButtonsAndTheChaseEncoders) {
     EXPECT_EQ(button_label(208, true), "AUTO ACTIVE");
     EXPECT_EQ(encoder_legend(400), "View|Mode|Default");
     EXPECT_EQ(encoder_legend(406), "Chase|Xfade|50%");
-    EXPECT_EQ(encoder_legend(407), "Chase|Speed|1.00s");
+    EXPECT_EQ(encoder_legend(407), "Chase|Speed|1.00s    60 BPM");   // the speed display shows both
 }
 
 // The crossfade stays within 0-256; the speed moves against the turn, slowly near its value.
@@ -1527,15 +1527,19 @@ TEST_F(CueStackSteps, RecordWithATypedStepIdActsOnThatStep) {
         {0, "2", 3, -1, 0, "Cue id already exists"},
         {1, "2", 3, 1, 2, "Merged programmer with Cue id 2.00 on Cue Stack 5 "},
         {1, "7", 3, -1, 0, ""},
+        {2, "2", 3, 1, 2, "Removed programmer from Cue id 2.00 on Cue Stack 5 : Press REC for next, <-- to exit"},
     };
     for (const auto& c : cases) {
         CueStack* s = make_shown_stack_of_cues(3);
         record_mode = c.mode;
+        // Multi-cue recording tells how to go on.
+        record_multi_step = c.mode == 2;
         console_window(csw)->cursor = 0;
         type_text(c.typed);
         command_mode = mode_record;
         press_enter(csw);
         record_mode = 0;
+        record_multi_step = false;
         EXPECT_EQ(command_mode, 0) << c.typed;
         ASSERT_EQ(s->step_count, c.steps_after) << c.typed;
         EXPECT_EQ(message(), c.shown) << c.typed;
@@ -2027,6 +2031,148 @@ TEST_F(CueStackMakeFx, ImportCueUpdatesTheCueOfTheChosenRowFromAShowFile) {
     EXPECT_EQ(cue_table[2]->entries[0].level, 180);
     import_options = 0;
     reset_window_hooks();
+}
+
+}  // namespace
+
+namespace {
+
+// "Display Current Cue": the legend says On, the cursor goes to the current step when it is out
+// of view, and later steps of the playback take the cursor along near the window's edge.
+TEST_F(CueStackButtons, DisplayCurrentCueKeepsThePlaybacksStepInView) {
+    CueStack* s = make_stack(60);
+    show(csw, s);
+    title(csw);
+    ConsoleWindow* w = console_window(csw);
+    ASSERT_GT(w->visible_rows, 3);
+    ASSERT_LT(w->visible_rows, 55);
+    playback_state.stack[0] = s;
+    s->current_step = 55;
+    cue_stack_windows_follow_step(0);   // off: the window stays where it is
+    EXPECT_EQ(w->first_item, 0u);
+    EXPECT_EQ(encoder_legend(401), "Display|Current Cue|Off");
+    press_button(csw, 401);
+    EXPECT_EQ(encoder_legend(401), "Display|Current Cue|On");
+    EXPECT_EQ(w->cursor / w->columns, 55u);
+    EXPECT_GT(w->first_item, 0u);
+    s->current_step = 2;
+    cue_stack_windows_follow_step(0);
+    EXPECT_EQ(w->cursor / w->columns, 2u);
+    EXPECT_EQ(w->first_item, 0u);
+    press_button(csw, 401);
+    EXPECT_EQ(encoder_legend(401), "Display|Current Cue|Off");
+    playback_state.stack[0] = nullptr;
+}
+
+// A chase's encoders: direction and repeat type by press and by turn, the chase fade of the
+// chosen attribute, and a typed speed in SET.
+TEST_F(CueStackButtons, ChaseEncodersTurnDirectionTypeFadesAndSpeed) {
+    CueStack* s = make_stack(2);
+    s->steps[0].step_flags = step_follows_chase;
+    s->chase_words[2] = 1;
+    s->chase_words[0] = 0;
+    show(csw, s);
+    press_button(csw, 200);
+    EXPECT_EQ(encoder_legend(402), "Chase|Direction|Forward");
+    EXPECT_EQ(button_label(402), " ");   // int/ext only for a stack with timecode
+    press_button(csw, 402);
+    EXPECT_EQ(s->chase_words[2], 2);
+    title(csw);
+    EXPECT_EQ(encoder_legend(402), "Chase|Direction|Backward");
+    turn_encoder(csw, 402, 1);
+    EXPECT_EQ(s->chase_words[2], 1);
+
+    struct TypeTurn {
+        int steps;
+        const char* legend;
+    };
+    for (const TypeTurn& t : {TypeTurn{1, "Chase|Type|Bounce"}, TypeTurn{1, "Chase|Type|Rnd"}, TypeTurn{1, "Chase|Type|Normal"},
+                              TypeTurn{-1, "Chase|Type|Rnd"}}) {
+        turn_encoder(csw, 403, t.steps);
+        title(csw);
+        EXPECT_EQ(encoder_legend(403), t.legend) << t.steps;
+    }
+
+    s->pos_fade = 10;
+    s->colour_fade = 20;
+    EXPECT_EQ(encoder_legend(404).rfind("Position|Speed|", 0), 0u) << encoder_legend(404);
+    press_button(csw, 404);
+    EXPECT_EQ(cue_stack_window_state(csw).speed_attribute, 1);
+    EXPECT_EQ(encoder_legend(404).rfind("Colour|Speed|", 0), 0u) << encoder_legend(404);
+    turn_encoder(csw, 404, 5);
+    EXPECT_EQ(s->colour_fade, 15);
+    EXPECT_EQ(s->pos_fade, 10);
+    turn_encoder(csw, 404, 50);   // never below 1
+    EXPECT_EQ(s->colour_fade, 1);
+
+    type_text("2");
+    command_mode = mode_set;
+    press_button(csw, 407);
+    EXPECT_EQ(s->chase_step_ms, 2000u);
+    EXPECT_EQ(message(), "");   // the typed text's message goes with the SET
+    EXPECT_EQ(command_mode & mode_set, 0);
+    press_button(csw, 407);
+    EXPECT_EQ(s->chase_step_ms, 4000u);
+}
+
+// The clock's legends on a stack with timecode: the own clock of an inactive playback, and the
+// external timecode's simulation.
+TEST_F(CueStackButtons, TimecodeEncoderLegendsFollowTheClock) {
+    CueStack* s = make_stack(2);
+    s->steps[0].step_flags = step_timecode;
+    s->steps[0].trigger_time = 6150;
+    s->stack_flags |= 0x80;
+    show(csw, s);
+    press_button(csw, 200);
+    EXPECT_EQ(encoder_legend(407), "PB|Inactive|");
+    EXPECT_EQ(encoder_legend(406), "||");
+    EXPECT_EQ(button_label(402), "int/ext ");
+    ConsoleWindow* w = console_window(csw);
+    w->cursor = 0 * w->columns + 3;   // the Wait cell of the timecode step
+    post_window_message(csw, message_command, command_cursor_moved, 0);
+    deliver();
+    EXPECT_EQ(encoder_legend(404), "TC|0/01/01.50|");
+    w->cursor = 1;
+    title(csw);
+    EXPECT_EQ(encoder_legend(404), "TC||");
+
+    s->option_word_1 |= stack_external_timecode;
+    engine::timecode_state.store(0x4);
+    engine::timecode_value.store(360000 + 100);
+    title(csw);
+    EXPECT_EQ(encoder_legend(406), "TC SIM|On|");
+    EXPECT_EQ(encoder_legend(407), "PB|Inactive|1/00/01.00");
+    engine::timecode_state.store(0);
+    engine::timecode_value.store(0);
+}
+
+}  // namespace
+
+namespace {
+
+// While the playback runs, the timecode view shows the event its clock has reached as running.
+TEST_F(CueStackTimecode, TheEventTheClockHasReachedReadsAsRunning) {
+    CueStack* s = make_stack(1);
+    KeyMacro* m = new_key_macro(3);
+    m->number = 42;
+    m->timing = macro_timing_clock;
+    for (uint32_t i = 0; i < 3; ++i) m->steps[i].time = 100 * (i + 1);
+    key_macro_table[42] = m;
+    s->option_list[0] = 42;
+    playback_state.stack[0] = s;
+    show(csw, s);
+    press_button(csw, 202);
+    title(csw);
+    EXPECT_NE(cell_state(csw, 1, 1), 1);   // the playback is not active
+    playback_state.active[0] = 1;
+    set_playback_internal_timecode(0, 250);
+    title(csw);
+    EXPECT_NE(cell_state(csw, 0, 1), 1);
+    EXPECT_EQ(cell_state(csw, 1, 1), 1);
+    EXPECT_NE(cell_state(csw, 2, 1), 1);
+    set_playback_internal_timecode(0, 0);
+    playback_state.active[0] = 0;
+    playback_state.stack[0] = nullptr;
 }
 
 }  // namespace

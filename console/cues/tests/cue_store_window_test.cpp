@@ -13,6 +13,9 @@
 #include "core/files/show_import.h"
 #include "core/files/show_save.h"
 #include "core/show/fx_table.h"
+#include "core/input/key_codes.h"
+#include "core/input/setup_options.h"
+#include "core/programmer/stack_tests.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/object_store.h"
 #include "core/show/programmer_seam.h"
@@ -20,6 +23,8 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/cue_store_window.h"
 #include "console/windows/window_types.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/item_operations.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_hooks.h"
 
@@ -196,6 +201,29 @@ TEST_F(CueStoreWindow, SpecialCueButtonsSetAndClearTheCursorCue) {
 }  // namespace
 
 namespace {
+
+// Selecting tests the cue unless SETUP disables tests; CTRL or the key under RETEST CUE retests.
+TEST_F(CueStoreWindow, SelectTestsTheCueAsSetupAllowsAndTheRetestKeyRetests) {
+    make_cue(2, "Look");
+    focus_window(cs);
+    const uint32_t test_mode = setup_option_id("Test mode");
+    ASSERT_NE(test_mode, 0u);
+    set_setup_value(test_mode, 1);
+    EXPECT_EQ(cue_store_select(cs, 1), item_op_failed);
+    EXPECT_EQ(get_cue_test_level(2), 0);
+    set_setup_value(test_mode, 0);
+    EXPECT_EQ(cue_store_select(cs, 1), item_op_done);
+    EXPECT_EQ(get_cue_test_level(2), 256);
+    EXPECT_STREQ(window_operation_message(), "Testing Cue");
+    key_down[key_top_soft_7] = 1;
+    EXPECT_EQ(cue_store_select(cs, 1), item_op_done);
+    key_down[key_top_soft_7] = 0;
+    EXPECT_EQ(get_cue_test_level(2), 256);
+    EXPECT_STREQ(window_operation_message(), "Retesting Cue");
+    EXPECT_EQ(cue_store_select(cs, 1), item_op_done);
+    EXPECT_EQ(get_cue_test_level(2), 0);
+    reset_test_state();
+}
 
 TEST_F(CueStoreWindow, IncludeTakesARecordedCueIntoTheProgrammer) {
     make_cue(4, "Look");

@@ -4,14 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "core/files/tests/engine_queue_drain.h"
 #include "core/engine/engine_clock.h"
+#include "core/files/small_show_records.h"
+#include "core/input/system_status.h"
+#include "core/platform/clock.h"
+#include "core/remote/automations.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/show/cue_table.h"
 #include "core/files/fx_records.h"
 #include "core/show/fx_table.h"
+#include "core/engine/fx_layout.h"
+#include "core/engine/palette_layout.h"
+#include "core/programmer/palette_table.h"
+#include "core/programmer/palette_values.h"
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/programmer.h"
 #include "core/show/groups.h"
@@ -28,6 +39,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/services/data_paths.h"
 #include "core/show/object_store.h"
+#include "core/programmer/playback_seam.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/show_records.h"
 #include "console/windows/tests/window_harness.h"
@@ -74,6 +86,7 @@ protected:
         shutdown_request = 0;
     }
     void TearDown() override {
+        drain_engine_queue();   // what the presses posted
         clear_exec_grids();
         reset_execute_windows();
         set_data_folder(QString());
@@ -348,6 +361,189 @@ TEST_F(ExecuteWindow, AColourBuskingFxTakesTheBlocksColoursAndTime) {
     choose_fx_wave(nullptr);
     drain_engine_queue();
     free_programmer();
+}
+
+// Stock waves on four dimmers in group 1, written to the show's fx folder the presses read.
+class ExecBusking : public ExecuteWindow {
+protected:
+    void SetUp() override {
+        ExecuteWindow::SetUp();
+        ASSERT_TRUE(data.isValid());
+        set_data_folder(data.path());
+        ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(show_dir_path()) + "/fx"));
+        for (uint32_t h = 0; h < 4; ++h) patch(1 + h, h + 1, generic_dimmer());
+        ASSERT_TRUE(allocate_programmer());
+        clear_fx_tables();
+        for (const char* name : {"colflick", "2col"}) {
+            FxWave* w = create_fx_wave(name, 1, 1, 4);
+            ASSERT_NE(w, nullptr);
+            w->attributes[0] = 0;
+            w->default_size = 200;
+            w->default_period = 33;
+            char path[400];
+            ASSERT_TRUE(fx_wave_file_path(path, sizeof path, name));
+            ASSERT_EQ(save_wave_file(path, w), 1);
+        }
+        clear_fx_tables();
+        for (uint32_t h = 0; h < 4; ++h) select_head(1 + h);
+        ASSERT_EQ(record_group_from_selection(1), 1);
+        deselect_all_heads();
+    }
+    void TearDown() override {
+        free_programmer();
+        clear_fx_tables();
+        ExecuteWindow::TearDown();
+    }
+    static FxInstance* programmer_fx(const char* wave) {
+        for (FxInstance* f = programmer_cue->fx_list; f; f = f->next)
+            if (std::string(f->wave->name) == wave) return f;
+        return nullptr;
+    }
+    static bool lit(const ExecGridItem* i) { return (i->run_state & exec_run_on) != 0; }
+    QTemporaryDir data;
+};
+
+// A colour FX starts with the block's slot colours; an armed slot takes the next colour palette
+// of the block and the running FX is recoloured; pressing another colour FX turns the first's
+// button off but not its FX (here the other's wave file is missing, so only the press acts).
+TEST_F(ExecBusking, ColourSlotsFeedTheBlocksColourFx) {
+    make_grid(1, 6, 1);
+    add_exec_item(1, 0, exec_group, 0, "All", 1);
+    ExecGridItem* two = add_exec_item(1, 1, exec_busking_fx, 2, "2 Col FX", 1);
+    ExecGridItem* flick = add_exec_item(1, 2, exec_busking_fx, 1, "Col Flick", 1);
+    ExecGridItem* col1 = add_exec_item(1, 3, exec_busking_fx, 32768, "Set Col 1", 1);
+    ExecGridItem* col2 = add_exec_item(1, 4, exec_busking_fx, 32769, "Set Col 2", 1);
+    add_exec_item(1, 5, exec_colour_palette, 4, "Blue", 1);
+    col1->parameter = 7;
+    open_on(exe, 1, exec_view_execute);
+
+    EXPECT_EQ(exec_item_press(exe, 1, 1), 1);
+    FxInstance* fx = programmer_fx("2col");
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->fx_palettes[0], 7u);
+    EXPECT_TRUE(lit(two));
+
+    exec_item_press(exe, 1, 3);
+    exec_item_press(exe, 1, 4);
+    EXPECT_FALSE(lit(col1)) << "one slot is armed at a time";
+    EXPECT_TRUE(lit(col2));
+    EXPECT_EQ(exec_item_press(exe, 1, 5), 1);
+    EXPECT_FALSE(lit(col2));
+    EXPECT_EQ(col2->parameter, 4u);
+    EXPECT_EQ(fx->fx_palettes[1], 4u);
+
+    char path[400];
+    ASSERT_TRUE(fx_wave_file_path(path, sizeof path, "colflick"));
+    QFile::remove(QString::fromUtf8(path));
+    exec_item_press(exe, 1, 2);
+    EXPECT_FALSE(lit(flick));
+    EXPECT_FALSE(lit(two));
+    EXPECT_EQ(programmer_cue->fx_count, 1) << "the 2 Col FX keeps running";
+    EXPECT_EQ(programmer_fx("2col"), fx);
+}
+
+// A lit Link palette of the block takes the pressed palette's values for the group's heads; then
+// the pressed palette is the one lit.
+TEST_F(ExecBusking, ALinkPaletteTakesThePressedPalettesValues) {
+    for (uint32_t h = 0; h < 4; ++h) select_head(1 + h);
+    const uint16_t from = create_palette_from_values(0, 100, 0, 0, 0, 0, "Half", 0);
+    const uint16_t to = create_palette_from_values(0, 200, 0, 0, 0, 0, "Most", 0);
+    deselect_all_heads();
+    ASSERT_NE(from, 0);
+    ASSERT_NE(to, 0);
+    make_grid(1, 3, 1);
+    add_exec_item(1, 0, exec_group, 0, "All", 1);
+    // Values without colour or position make beam palettes.
+    ExecGridItem* link = add_exec_item(1, 1, exec_beam_palette, (to & 0xfff) - 1u, "Most", 1);
+    link->flags |= exec_style_link;
+    link->run_state = exec_run_on;
+    ExecGridItem* pressed = add_exec_item(1, 2, exec_beam_palette, (from & 0xfff) - 1u, "Half", 1);
+    open_on(exe, 1, exec_view_execute);
+    EXPECT_EQ(exec_item_press(exe, 1, 2), 1);
+    const Palette* p = *palette_slot(to);
+    ASSERT_EQ(p->entry_count, 4u);
+    for (uint32_t k = 0; k < p->entry_count; ++k) EXPECT_EQ(p->entries[k].level, 100) << k;
+    EXPECT_FALSE(lit(link));
+    EXPECT_TRUE(lit(pressed));
+    EXPECT_EQ(selected_head_first, nullptr) << "the selection comes back";
+    clear_palette_tables();
+}
+
+// Taps give the block's FX their speed; too few taps turn Tap rate off and change nothing.
+// Fade and Snap set the crossfade, Parts the parts and width.
+TEST_F(ExecBusking, TapFadeAndPartsReachTheBlocksFx) {
+    make_grid(1, 6, 1);
+    add_exec_item(1, 0, exec_group, 0, "All", 1);
+    add_exec_item(1, 1, exec_busking_fx, 1, "Col Flick", 1);
+    ExecGridItem* tap = add_exec_item(1, 2, exec_fx_param, 0, "Tap rate", 1);
+    ExecGridItem* fade = add_exec_item(1, 3, exec_fx_param, 1, "Fade", 1);
+    ExecGridItem* snap = add_exec_item(1, 4, exec_fx_param, 2, "Snap", 1);
+    ExecGridItem* parts = add_exec_item(1, 5, exec_fx_param, 4, "Parts 3", 1);
+    tap->parameter = 1000;
+    open_on(exe, 1, exec_view_execute);
+    exec_item_press(exe, 1, 1);
+    FxInstance* fx = programmer_fx("colflick");
+    ASSERT_NE(fx, nullptr);
+    const uint32_t period = fx->period_ms;
+
+    tap->run_state = exec_run_on;
+    exec_item_press(exe, 1, 2);
+    EXPECT_FALSE(lit(tap));
+    EXPECT_EQ(tap->parameter, 1000u);
+    EXPECT_EQ(fx->period_ms, period);
+    engine::engine_tick = 1050;
+    exec_item_press(exe, 1, 2);
+    EXPECT_TRUE(lit(tap));
+    EXPECT_EQ(tap->parameter, 1500u);
+    EXPECT_EQ(fx->period_ms, 1500u);
+
+    exec_item_press(exe, 1, 4);
+    EXPECT_EQ(fx->xfade, 0);
+    exec_item_press(exe, 1, 3);
+    EXPECT_TRUE(lit(fade));
+    EXPECT_FALSE(lit(snap));
+    EXPECT_EQ(fx->xfade, 1000);
+
+    exec_item_press(exe, 1, 5);
+    EXPECT_EQ(fx->options >> 9, 2) << "three parts";
+    EXPECT_EQ(fx->width, 333);
+    exec_item_press(exe, 1, 5);
+    EXPECT_FALSE(lit(parts));
+    EXPECT_EQ(fx->options >> 9, 0);
+    EXPECT_EQ(fx->width, 250);
+}
+
+// A tapped block sets the chase speed of its tested stack under the stack's tap multiplier.
+TEST_F(ExecuteWindow, ATapReachesATestedChaseUnderItsTapMultiplier) {
+    struct Case {
+        uint16_t multiplier;
+        uint32_t speed;
+    } cases[] = {{0, 1500}, {1, 750}, {3, 4500}, {0xffff, 2000}};
+    for (const Case& c : cases) {
+        cue_table[1] = new_cue(1, 0, 0);
+        CueStack* s = new_cue_stack(1);
+        s->steps = new_cue_steps(1);
+        s->step_count = 1;
+        s->steps[0].cue_number = 1;
+        s->steps[0].step_flags = step_follows_chase;
+        s->chase_step_ms = 2000;
+        s->option_word_11 = c.multiplier;
+        cue_stack_table[1] = s;
+        ASSERT_EQ(test_cue_stack(1, 256, false), 1);
+        clear_exec_grids();
+        reset_execute_windows();
+        make_grid(1, 2, 1);
+        add_exec_item(1, 0, exec_cue_stack, 0, "CS1", 1);
+        add_exec_item(1, 1, exec_fx_param, 0, "Tap rate", 1);
+        open_on(exe, 1, exec_view_execute);
+        engine::engine_tick = 1000;
+        exec_item_press(exe, 1, 1);
+        engine::engine_tick = 1050;
+        exec_item_press(exe, 1, 1);
+        EXPECT_EQ(s->chase_step_ms, c.speed) << c.multiplier;
+        reset_test_state();
+        clear_cue_tables();
+    }
 }
 
 // A Rate encoder under a tested stack (past another encoder) slows it by the typed number.
@@ -677,6 +873,124 @@ TEST_F(ExecuteWindow, AUserPasswordInAnotherCaseIsRefused) {
     exec_item_press(exe, 1, 0);
     answer(exe, "Pass");
     EXPECT_EQ(current_user, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The timecode items follow the simulation's on and running bits and show the timecode; a setup
+// option item is on while the option has its value.
+TEST_F(ExecuteWindow, TimecodeAndSetupOptionItemsShowTheirState) {
+    make_grid(1, 5, 1)->flags = 0;   // boxes: plain on and off states
+    add_exec_item(1, 0, exec_clock, 0, "TC", 0);
+    add_exec_item(1, 1, exec_clock, 2, "TC Sim", 0);
+    add_exec_item(1, 2, exec_clock, 3, "Start TC", 0);
+    add_exec_item(1, 3, exec_clock, 4, "Stop TC", 0);
+    ExecGridItem* option = add_exec_item(1, 4, exec_setup_option, 45, "Never", 0);
+    option->parameter = 1;
+    open_on(exe, 1, exec_view_execute);
+    struct Case {
+        uint16_t clock_bits;
+        int32_t sim, start, stop;
+    };
+    for (const Case& c : {Case{0, 2, 2, 2}, Case{0x4, 1, 2, 1}, Case{0x4 | 0x8, 1, 1, 2}}) {
+        engine::timecode_state.store(c.clock_bits);
+        title(exe);
+        EXPECT_EQ(cell_state(exe, 0, 1), c.sim) << c.clock_bits;
+        EXPECT_EQ(cell_state(exe, 0, 2), c.start) << c.clock_bits;
+        EXPECT_EQ(cell_state(exe, 0, 3), c.stop) << c.clock_bits;
+    }
+    engine::timecode_state.store(0);
+    engine::current_timecode_published.store(360000 + 6000 * 2 + 300 + 4);
+    title(exe);
+    EXPECT_EQ(cell(exe, 0, 0), "1/02/03.04");
+    engine::current_timecode_published.store(0);
+    EXPECT_EQ(cell_state(exe, 0, 4), 2);
+    set_setup_value(45, 1);
+    EXPECT_EQ(cell_state(exe, 0, 4), 1);
+    set_setup_value(45, 0);
+}
+
+// The next scheduled event's time and name, "Unamed event" without a text; nothing when none is left.
+TEST_F(ExecuteWindow, ScheduleItemsShowTheNextEventOfTheDay) {
+    // The local day is read in UTC here, so the fixed instant below is 18:00:00.
+    const char* zone = std::getenv("TZ");
+    const std::string saved = zone ? zone : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    platform::ManualClock fake;
+    fake.wall_base_s = 1798308000;   // 2026-12-26 18:00:00 UTC, a Saturday
+    platform::set_clock(&fake);
+    sunrise_time = int32_t(fake.wall_base_s - 10 * 3600);
+    sunset_time = int32_t(fake.wall_base_s - 2 * 3600);
+    AutomationRecord event{};
+    event.trigger = trigger_scheduled;
+    event.trigger_words[1] = 19 * 360000 + 30 * 6000 + 500;   // 19:30:05
+    automation_records = &event;
+    make_grid(1, 2, 1);
+    add_exec_item(1, 0, exec_clock, 8, "", 0);
+    add_exec_item(1, 1, exec_clock, 9, "", 0);
+    open_on(exe, 1, exec_view_execute);
+    EXPECT_EQ(cell(exe, 0, 0), "19:30:05");
+    EXPECT_EQ(cell(exe, 0, 1), "Unamed event");
+    char text[] = "Doors open";
+    event.text = text;
+    title(exe);
+    EXPECT_EQ(cell(exe, 0, 1), "Doors open");
+    fake.advance_ms(2 * 3600 * 1000);   // 20:00: nothing later today
+    title(exe);
+    EXPECT_EQ(cell(exe, 0, 0), "");
+    EXPECT_EQ(cell(exe, 0, 1), "");
+    automation_records = nullptr;
+    platform::set_clock(nullptr);
+    if (zone) setenv("TZ", saved.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+}
+
+}  // namespace
+
+namespace {
+
+// Pressing timecode items drives the timecode simulation: TC Sim toggles it, Start runs it and
+// jumps to a typed time, Stop halts it, Restart jumps to the time typed last.
+TEST_F(ExecuteWindow, TimecodeItemsRunTheSimulationAndJumpToTypedTimes) {
+    make_grid(1, 4, 1);
+    for (uint32_t code = 2; code <= 5; ++code) add_exec_item(1, code - 2, exec_clock, code, "", 0);
+    open_on(exe, 1, exec_view_execute);
+    engine::timecode_state.store(0);
+    exec_item_press(exe, 1, 0);
+    EXPECT_EQ(engine::timecode_state.load(), 0x4);
+    type_text("1:00");
+    exec_item_press(exe, 1, 1);
+    EXPECT_EQ(engine::timecode_state.load() & 0xc, 0xc);
+    EXPECT_EQ(message(), "Changed timecode");
+    const int32_t typed = engine::timecode_value.load();
+    EXPECT_GT(typed, 0);
+    EXPECT_EQ(execute_window_state(exe).last_timecode, typed);
+    type_text("");
+    exec_item_press(exe, 1, 2);
+    EXPECT_EQ(engine::timecode_state.load() & 0xc, 0x4);
+    engine::timecode_value.store(0);
+    exec_item_press(exe, 1, 3);   // nothing typed: the last time again
+    EXPECT_EQ(engine::timecode_value.load(), typed);
+    engine::timecode_state.store(0);
+    engine::timecode_value.store(0);
+}
+
+// The zone specials hand their operation and the item's zone mask to SETUP's zones.
+TEST_F(ExecuteWindow, ZoneSpecialsHandTheirOperationAndMask) {
+    static std::vector<std::pair<int, uint32_t>> asked;
+    asked.clear();
+    playback_hooks().set_zone_universes = [](int operation, uint32_t mask) { asked.push_back({operation, mask}); };
+    make_grid(1, 4, 1);
+    for (uint32_t code = 5; code <= 8; ++code) add_exec_item(1, code - 5, exec_special, code, "", 0)->parameter = 0x5;
+    open_on(exe, 1, exec_view_execute);
+    for (uint32_t c = 0; c < 4; ++c) exec_item_press(exe, 1, c);
+    const std::vector<std::pair<int, uint32_t>> expected{{0, 5u}, {1, 5u}, {2, 5u}, {3, 5u}};
+    EXPECT_EQ(asked, expected);
+    reset_playback_hooks();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/park.h"
+#include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
 #include "core/show/groups.h"
 #include "core/show/selection.h"
@@ -105,6 +106,23 @@ TEST_F(GroupWindow, RecordSetMoveCopyAndRemove) {
     answer(gw, "Y");
     command_mode = 0;
     EXPECT_EQ(group_at(11), nullptr);
+}
+
+// Encoder 407 names the first selected head's intensity from the percentage table.
+TEST_F(GroupWindow, TheIntensityEncoderShowsTheFirstSelectedHeadsLevel) {
+    patch(5, 5, make_type("Intensity", {0}));
+    focus_window(gw);
+    EXPECT_EQ(encoder_legend(407), "No selected|Heads|");
+    select_head(5);
+    ChannelSlot* head = selected_head_first;
+    ASSERT_NE(head, nullptr);
+    head->value = 255;   // at full in the programmer
+    head->selection_flags |= prog_in_programmer;
+    group_window_proc(gw, message_focus, 0, 0);
+    EXPECT_EQ(encoder_legend(407), "Sel Heads|Intensity|100%");
+    head->value = 0;
+    head->selection_flags &= ~prog_in_programmer;
+    deselect_all_heads();
 }
 
 TEST_F(GroupWindow, TheHeadsViewListsPatchedOrSelectedHeads) {
@@ -216,6 +234,35 @@ TEST_F(GroupWindow, LocateWithShiftOrCtrlRunsTheLampAndResetMacros) {
     }
     key_down[key_shift] = key_down[key_ctrl] = 0;
     set_subsystem_hook(SubsystemHook::run_key_macro, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A head's third text: its address, with M or E for the main or another part of a multi-part
+// head, or V or U (virtual channels or not) for a replaceable head.
+TEST_F(GroupWindow, TheHeadsViewMarksPartsAndReplaceableHeads) {
+    view(1);
+    struct Case {
+        uint32_t flags;
+        bool virtual_type;
+        const char* cell;
+    } cases[] = {{0, false, "H2|Dimmer|1-002"},
+                 {patch_multipart | patch_main_part, false, "H2|Dimmer|1-002M"},
+                 {patch_multipart, false, "H2|Dimmer|1-002E"},
+                 {patch_no_output, false, "H2|Dimmer|U"},
+                 {patch_no_output, true, "H2|Dimmer|V"}};
+    ChannelSlot& head = channel_slot_table[2];
+    const uint32_t kept = head.patch_flags, kept_options = head.personality->options;
+    for (const Case& c : cases) {
+        head.patch_flags = kept | c.flags;
+        head.personality->options = c.virtual_type ? (kept_options | person_virtual_channels) : kept_options;
+        title(gw);
+        EXPECT_EQ(item(gw, 1), c.cell) << c.cell;
+    }
+    head.patch_flags = kept;
+    head.personality->options = kept_options;
 }
 
 }  // namespace

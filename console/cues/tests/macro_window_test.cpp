@@ -22,6 +22,10 @@
 #include "core/show/layout_items.h"
 #include "console/cues/macro_window.h"
 #include "console/cues/macro_window_steps.h"
+#include "console/cues/exec_grid_edit.h"
+#include "console/cues/execute_window.h"
+#include "core/show/programmer_seam.h"
+#include "core/files/structure_records.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_types.h"
@@ -269,6 +273,23 @@ TEST_F(MacroWindow, TheAutomationListInsertsEditsCopiesAndRemoves) {
     command_mode = 0;
     EXPECT_EQ(automation_count(), 1u);
     EXPECT_EQ(cell(mw, 1, 0), "End");
+}
+
+// An exec action names its page and the item as the EXECUTE window shows it.
+TEST_F(MacroWindow, AnExecActionNamesItsPageAndItem) {
+    resize_exec_grid(1, 2, 1);
+    std::snprintf(exec_grid_table[1]->name, sizeof exec_grid_table[1]->name, "%s", "Busk");
+    add_exec_item(1, 1, exec_colour_palette, 0, "Blue", 0);
+    press_button(mw, 202);
+    press_button(mw, 205);
+    set_cell_text(mw, 0, 4, "50");
+    set_cell_text(mw, 0, 5, "1");
+    set_cell_text(mw, 0, 6, "1");
+    EXPECT_EQ(cell(mw, 0, 5), "EP1 Busk");
+    EXPECT_EQ(cell(mw, 0, 6), "E1 Blue");
+    set_cell_text(mw, 0, 6, "5");   // past the grid
+    EXPECT_EQ(cell(mw, 0, 6), "E5");
+    clear_exec_grids();
 }
 
 TEST_F(MacroWindow, TheInbuiltMacroDialogListsEightyNineMacros) {

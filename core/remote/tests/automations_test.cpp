@@ -214,6 +214,33 @@ TEST_F(Automations, AScheduledMessageRunsAtItsTimeOnly) {
     EXPECT_EQ(bangs().size(), 2u);
 }
 
+// The next event of the day: the earliest later fixed time whose date allows today.
+TEST_F(Automations, TheNextScheduledEventIsTheEarliestLaterOneOfToday) {
+    add(trigger_scheduled, 20 * 360000, 0, 0, 32, 0);                   // 20:00:00
+    add(trigger_scheduled, 18 * 360000 + 15 * 6000, 0, 0, 32, 0, "A");  // 18:15:00, Mondays only
+    add(trigger_scheduled, 19 * 360000 + 30 * 6000, 0, 0, 32, 0);       // 19:30:00
+    add(trigger_scheduled, (1u << 29) | 19 * 360000, 0, 0, 32, 0);      // every second: no single time
+    LocalTime t;
+    t.year = 2026, t.month = 12, t.day = 26, t.weekday = 5;   // a Saturday
+    struct Case {
+        int hour, minute;
+        int expected;   // index into made, -1 none
+        int second;
+    } cases[] = {{18, 0, 2, 19 * 3600 + 1800}, {19, 30, 0, 20 * 3600}, {20, 0, -1, 0}};
+    for (const Case& c : cases) {
+        t.hour = c.hour, t.minute = c.minute, t.second = 0;
+        int at = -1;
+        const AutomationRecord* a = next_scheduled_event(t, 8 * 3600, 16 * 3600, &at);
+        EXPECT_EQ(a, c.expected < 0 ? nullptr : made[size_t(c.expected)]) << c.hour << ":" << c.minute;
+        if (a) {
+            EXPECT_EQ(at, c.second);
+        }
+    }
+    t.weekday = 0;   // Monday: the 18:15 one comes first
+    t.hour = 18, t.minute = 0;
+    EXPECT_EQ(next_scheduled_event(t, 8 * 3600, 16 * 3600, nullptr), made[1]);
+}
+
 // Message automations whose text names them, so the bangs say which ran.
 AutomationRecord* named(AutomationRecord* a, const char* name) {
     static std::deque<std::string> texts;   // elements stay where they are
