@@ -40,8 +40,8 @@ ProgrammerSyncFlags programmer_sync_flags{};
 
 namespace {
 
-// FX option bits: already recorded in tracking mode; changed since the other consoles had it.
-constexpr uint16_t fx_handed_over = 0x40, fx_changed_for_sync = 0x20;
+// FX option bit: changed since the other consoles had it (fx_handed_over is the lists' own).
+constexpr uint16_t fx_changed_for_sync = 0x20;
 
 // The slot table the list was built in; a reallocated or emptied table leaves the list behind.
 const ChannelSlot* list_table = nullptr;
