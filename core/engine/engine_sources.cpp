@@ -84,6 +84,8 @@ void add_channel_source(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
                    (stands_before(p, c.source(0).playback) || p.slot_index == slot_preview_programmer)) {
             c.source(0).playback = &p;
         }
+        // An absolute fader crossfades the channel up from nothing, not from where it stood.
+        if (c.source(0).playback == &p && p.stack && (p.stack->options.option_b & 0x200000)) c.source(0).value = 0;
     } else if (source_slot_of(c, p) < 0 && c.source_count < source_slot_count) {
         int k = c.source_count;
         if (c.source_count == 0) {
@@ -293,9 +295,21 @@ void fade_channel_release(EnginePlayback& p, PlaybackChannel& rec, EngineChannel
     uint32_t target = 0;
     const bool takes_best = p.slot_index == slot_programmer || ((p.flags & pb_all_ltp) && k == c.winner);
     if (takes_best) {
+        // The best other playback speaks for the channel when it too controls all its channels
+        // LTP; otherwise the highest of the other sources does.
         const int n = std::min<int>(c.source_count, source_slot_count);
-        for (int i = 0; i < n; ++i)
-            if (i != k) target = std::max<uint32_t>(target, c.source(i).value >> 8);
+        int best = -1;
+        for (int i = 0; i < n; ++i) {
+            const EnginePlayback* pb = c.source(i).playback;
+            if (i == k || i == c.winner || !pb || pb->slot_index > 201) continue;
+            if (best < 0 || pb->list_position < c.source(best).playback->list_position) best = i;
+        }
+        if (best >= 0 && (c.source(best).playback->flags & pb_all_ltp)) {
+            target = c.source(best).value >> 8;
+        } else {
+            for (int i = 0; i < n; ++i)
+                if (i != k) target = std::max<uint32_t>(target, c.source(i).value >> 8);
+        }
     }
     fade_slot_to(c.source(k), rec, target, ticks);
 }
