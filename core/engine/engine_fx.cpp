@@ -203,6 +203,10 @@ void add_fx_source(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
         rec.fx_row = 0;
     }
     add_channel_source(p, rec, c, fx_source_role);
+    // The FX of the playback standing first on the active list drives the channel; off the
+    // list only the preview programmer takes it.
+    if (!c.fx_owner || c.fx_owner == &p || stands_before(p, c.fx_owner) || p.slot_index == slot_preview_programmer)
+        set_channel_fx_owner(c, &p);
 }
 
 void leave_fx_slot(EnginePlayback& p, PlaybackChannel& rec) {
