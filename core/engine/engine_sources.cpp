@@ -2,6 +2,7 @@
 
 #include "core/engine/engine_fx.h"
 #include "core/engine/engine_levels.h"
+#include "core/engine/engine_live_palettes.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_rest.h"
 
@@ -42,6 +43,12 @@ void fade_slot_to(ChannelSource& s, PlaybackChannel& rec, uint32_t target, uint1
     s.increment = int32_t(diff / ticks);
     s.counter = ticks;
     set_fade_phase(rec, fade_running);
+}
+
+bool is_current_cue_entry(const EnginePlayback& p, const PlaybackChannel& rec, const EngineChannel& c) {
+    const Cue* cue = p.cue_data;
+    return (rec.owner & 0x02) && cue && rec.entry_index < cue->entry_count &&
+           cue->entries[rec.entry_index].channel == channel_number(c);
 }
 
 }  // namespace
@@ -206,9 +213,29 @@ void release_channel(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) 
     if (k >= 0) {
         remove_source_slot(c, k);
         choose_winner(c);
+        // The channel shows the new winner's entry now: its palette, not the released one's.
+        if (c.source_count)
+            if (EnginePlayback* w = c.source(c.winner).playback)
+                if (PlaybackChannel* wr = record_of(w, c)) refresh_live_palette(*w, *wr, c);
     }
     rec.start_value = rec.target_value = 0;
     clear_record(rec);
+}
+
+void refresh_live_palette(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
+    const uint32_t n = channel_number(c);
+    const CueEntry* e = nullptr;
+    if (rec.owner & 0x04) {
+        const OverrideList* list = p.stack ? p.stack->stack.override_list : nullptr;
+        if (list && list->entries && rec.entry_index < list->count && list->entries[rec.entry_index].channel == n)
+            e = &list->entries[rec.entry_index];
+    } else if (is_current_cue_entry(p, rec, c)) {
+        e = &p.cue_data->entries[rec.entry_index];
+    }
+    if (!e) return;
+    c.palette_ref = e->reference;
+    c.raw_value = e->level;
+    if (es.palette_count) rec.start_value = uint16_t(apply_live_palette(c, n, rec.start_value));
 }
 
 int drop_level_role(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {

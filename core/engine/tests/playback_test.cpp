@@ -285,6 +285,24 @@ TEST_F(PlaybackTest, AWinningAllLtpPlaybackReleasesToTheBestOtherAllLtpPlaybacks
     }
 }
 
+TEST_F(PlaybackTest, ReleasingTheWinnerOfADimmerGivesItTheRemainingPlaybacksPalette) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 100, 0, 0, 0, 0x8005}});
+    post_cue(2, {{1, 200, 0, 0, 0, 0x8007}});
+    load(1, {{1}}, halt_at_last());
+    load(2, {{2}}, halt_at_last());
+    activate(1);
+    ticks(2);
+    activate(2);
+    ticks(2);
+    ASSERT_EQ(es.live_channels[1].palette_ref, 0x8007);
+    engine_post_release_playback(2, 0, 0);
+    ticks(2);
+    EXPECT_EQ(es.live_channels[1].palette_ref, 0x8005);
+    EXPECT_EQ(es.live_channels[1].raw_value, 100);
+    EXPECT_EQ(out(1), 100);
+}
+
 TEST_F(PlaybackTest, ReleasingAtOnceGivesTheChannelBackToTheOtherPlaybacksStep) {
     patch(5, ch_ltp);
     post_cue(1, {{5, 100}});
