@@ -588,6 +588,14 @@ void hand_fx_to_next(EnginePlayback& p, EngineChannel& c, uint16_t ticks) {
     start_channel_fx_if_idle(*next, r, c, with_fade, ticks);
 }
 
+void reassert_channel_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, bool restart) {
+    FxInstance* fx = rec.fx_slot < uint32_t(fx_slots_per_playback) ? p.fx_slots[rec.fx_slot].instance : nullptr;
+    set_channel_fx_owner(c, &p);
+    if (fx_instance_valid(fx)) take_instance(c, *fx, rec.fx_row, member_position(*fx, rec.fx_row, c.channel));
+    else c.owner_fx = nullptr;
+    start_channel_fx(p, rec, c, restart, restart, 0);
+}
+
 void release_channel_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
     leave_fx_slot(p, rec);
     if (c.fx_owner == &p) hand_fx_to_next(p, c, 0);

@@ -437,6 +437,27 @@ TEST_F(FxTest, ABlockingCueStopsTheEarlierFxOnItsChannels) {
     EXPECT_TRUE(p.channels[1].owner & fx_source_role);   // held so that other FX stay off
 }
 
+TEST_F(FxTest, AReassertedPlaybackTakesTheChannelsFxBack) {
+    for (uint16_t option : {0, 1, 2}) {
+        SCOPED_TRACE(option);
+        engine_post_reset_playback(1);
+        engine_post_reset_playback(2);
+        tick();
+        patch(1, ch_intensity);
+        post_fx_cue(1, {fx(wave({255, 255}), {1}, 256)});
+        post_fx_cue(2, {fx(wave({255, 255}), {1}, 128)});
+        run(1, 1);
+        run(2, 2);
+        ticks(2);
+        ASSERT_EQ(ch(1).fx_owner, &es.slots[2]);
+        ASSERT_EQ(out(1), 127);
+        engine_post_playback_reassert(1, option);
+        ticks(2);
+        EXPECT_EQ(ch(1).fx_owner, &es.slots[1]);
+        EXPECT_EQ(out(1), 255);
+    }
+}
+
 TEST_F(FxTest, ABlockingCueOfAnotherPlaybackHoldsItsFxOff) {
     patch(1, ch_intensity);
     post_fx_cue(1, {fx(wave({255, 255}), {1})});
