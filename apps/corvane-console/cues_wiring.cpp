@@ -3,6 +3,8 @@
 #include "core/files/personality_analysis.h"
 #include "core/files/personality_summary.h"
 #include "core/show/cue_table.h"
+#include "core/engine/engine_hooks.h"
+#include "core/programmer/audio_tempo.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/stack_tests.h"
@@ -61,6 +63,8 @@ void connect_cue_stack_windows() {
     h.cue_window_end_choose = &cue_window_end_choose;
     // The stack's chase block: its times follow its speed and crossfade; "Direction" 1 is forward.
     h.recalc_chase_timing = &recalc_stack_chase_timing;
+    // "Audio sets BPM": the analyser's beats set the stacks' chase speed.
+    engine::engine_hooks().update_beat_tempo = &update_beat_tempo;
     h.chase_direction = [](const CueStack* s) -> uint16_t { return s ? s->chase_words[2] : 1; };
     h.copy_selected_cues_to_playback = &copy_selected_cues_to_playback;
     // Timecode record mode of the CUE STACK window: GO on the playback times the step it runs.

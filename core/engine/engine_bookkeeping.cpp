@@ -112,7 +112,8 @@ void reassert_playback_channels(EnginePlayback& p) {
         bool keep = c != nullptr;
         if (c && (r->owner & 0x04) && !(r->owner & kept_by_new_list)) {
             if ((r->owner & 0x08) && r->fx_slot == no_fx_slot) {
-                if (c->fx_owner == &p) set_channel_fx_owner(*c, nullptr);
+                // The list held the FX off; another playback's FX on the channel shows again.
+                if (c->fx_owner == &p) hand_fx_to_next(p, *c, 0);
                 r->owner &= uint8_t(~0x18);
                 r->fx_row = 0;
             }

@@ -207,6 +207,8 @@ void engine_reassert_playback(const EngineCommand& cmd) {
     const uint16_t remembered = p.step_remaining;
     if (!(options & 0x2)) p.step_remaining = p.step_ticks;
     for_each_record(p, [&](PlaybackChannel& r, EngineChannel& c) {
+        if ((r.owner & 0x08) && c.fx_owner != &p && stands_before(p, c.fx_owner))
+            reassert_channel_fx(p, r, c, !(options & 0x2));
         if (c.flags & ch_ltp) {
             EnginePlayback* owner = c.source(0).playback;
             if ((r.owner & 0x07) && owner != &p && stands_before(p, owner)) {

@@ -203,6 +203,10 @@ void add_fx_source(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
         rec.fx_row = 0;
     }
     add_channel_source(p, rec, c, fx_source_role);
+    // The FX of the playback standing first on the active list drives the channel; off the
+    // list only the preview programmer takes it.
+    if (!c.fx_owner || c.fx_owner == &p || stands_before(p, c.fx_owner) || p.slot_index == slot_preview_programmer)
+        set_channel_fx_owner(c, &p);
 }
 
 void leave_fx_slot(EnginePlayback& p, PlaybackChannel& rec) {
@@ -582,6 +586,14 @@ void hand_fx_to_next(EnginePlayback& p, EngineChannel& c, uint16_t ticks) {
     else c.owner_fx = nullptr;
     const bool with_fade = ticks != 0 || es.settings.go_reasserts != go_reasserts_all_no_fade;
     start_channel_fx_if_idle(*next, r, c, with_fade, ticks);
+}
+
+void reassert_channel_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, bool restart) {
+    FxInstance* fx = rec.fx_slot < uint32_t(fx_slots_per_playback) ? p.fx_slots[rec.fx_slot].instance : nullptr;
+    set_channel_fx_owner(c, &p);
+    if (fx_instance_valid(fx)) take_instance(c, *fx, rec.fx_row, member_position(*fx, rec.fx_row, c.channel));
+    else c.owner_fx = nullptr;
+    start_channel_fx(p, rec, c, restart, restart, 0);
 }
 
 void release_channel_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {

@@ -81,6 +81,9 @@ struct FxStepPair {
 FxStepPair fx_step_pair(const EngineChannel& c, uint32_t a, uint32_t b);
 void advance_fx_phase(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, uint32_t delta, bool restart);
 void hand_fx_to_next(EnginePlayback& p, EngineChannel& c, uint16_t ticks);
+// A reasserted playback takes the channel's FX back: its own FX slot's instance runs again,
+// restarted from its first phase and faded in, or (without restart) on from where it stands.
+void reassert_channel_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, bool restart);
 void fx_pause_at_boundary(EnginePlayback& p);
 int fx_pause_reached(EnginePlayback& p);
 // Period p (ms) stretched by a fader level f (0..256, 256 = unchanged).

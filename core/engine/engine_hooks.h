@@ -143,6 +143,9 @@ struct EngineHooks {
     // Channels under test in the patch window get their test levels again after all levels.
     bool (*channels_under_test)() = &hook_nothing<bool>;
     void (*refresh_channel_test_levels)() = &hook_nothing<void>;
+    // The sound-to-light analyser heard beats (bit c: beat channel c): stacks following the audio
+    // tempo take their chase speed from them.
+    void (*update_beat_tempo)(uint16_t beats) = &hook_nothing<void, uint16_t>;
 };
 
 #define CORVANE_ENGINE_HOOK_NAMES(X)                                                                  \
@@ -159,7 +162,7 @@ struct EngineHooks {
     X(select_head) X(deselect_head) X(deselect_all_heads) X(toggle_head_selection)                    \
     X(add_group_to_selection) X(select_group) X(group_selected) X(recording_allowed)                  \
     X(set_motor_fader) X(clear_command_mode) X(clear_wing_section_pages) X(channels_under_test)       \
-    X(refresh_channel_test_levels)
+    X(refresh_channel_test_levels) X(update_beat_tempo)
 
 EngineHooks& engine_hooks();
 // Every hook back to its neutral default.

@@ -61,6 +61,8 @@ uint32_t value_of_playback(EnginePlayback& p, PlaybackChannel& rec, EngineChanne
 uint32_t value_below(EnginePlayback& p, EngineChannel& c);
 void hand_channel_to_next(EnginePlayback& p, EngineChannel& c);
 void release_channel(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);
+// The entry (cue or channel list) of P that now speaks for the channel sets its palette.
+void refresh_live_palette(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);
 // Takes a playback's record of a channel off its list, with no role left.
 void clear_record(PlaybackChannel& rec);
 int drop_level_role(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);

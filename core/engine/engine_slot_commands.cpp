@@ -4,6 +4,7 @@
 #include "core/engine/engine_playback_levels.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_rest.h"
+#include "core/engine/pixel_map_fx.h"
 
 namespace engine {
 
@@ -236,6 +237,7 @@ void release_playback_timed(EnginePlayback& p, uint16_t ticks) {
     p.release_countdown = ticks;
     for (PlaybackChannel* r = p.active_channels; r; r = r->next)
         if (EngineChannel* c = channel_at(uint32_t(r - p.channels))) fade_channel_release(p, *r, *c, ticks);
+    release_pixel_map_fx(p, ticks);
 }
 
 void hold_playback(EnginePlayback& p, uint16_t ticks) {

@@ -2,6 +2,7 @@
 
 #include "core/engine/engine_fx.h"
 #include "core/engine/engine_levels.h"
+#include "core/engine/engine_live_palettes.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_rest.h"
 
@@ -44,6 +45,12 @@ void fade_slot_to(ChannelSource& s, PlaybackChannel& rec, uint32_t target, uint1
     set_fade_phase(rec, fade_running);
 }
 
+bool is_current_cue_entry(const EnginePlayback& p, const PlaybackChannel& rec, const EngineChannel& c) {
+    const Cue* cue = p.cue_data;
+    return (rec.owner & 0x02) && cue && rec.entry_index < cue->entry_count &&
+           cue->entries[rec.entry_index].channel == channel_number(c);
+}
+
 }  // namespace
 
 void clear_record(PlaybackChannel& rec) {
@@ -84,6 +91,8 @@ void add_channel_source(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
                    (stands_before(p, c.source(0).playback) || p.slot_index == slot_preview_programmer)) {
             c.source(0).playback = &p;
         }
+        // An absolute fader crossfades the channel up from nothing, not from where it stood.
+        if (c.source(0).playback == &p && p.stack && (p.stack->options.option_b & 0x200000)) c.source(0).value = 0;
     } else if (source_slot_of(c, p) < 0 && c.source_count < source_slot_count) {
         int k = c.source_count;
         if (c.source_count == 0) {
@@ -204,9 +213,29 @@ void release_channel(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) 
     if (k >= 0) {
         remove_source_slot(c, k);
         choose_winner(c);
+        // The channel shows the new winner's entry now: its palette, not the released one's.
+        if (c.source_count)
+            if (EnginePlayback* w = c.source(c.winner).playback)
+                if (PlaybackChannel* wr = record_of(w, c)) refresh_live_palette(*w, *wr, c);
     }
     rec.start_value = rec.target_value = 0;
     clear_record(rec);
+}
+
+void refresh_live_palette(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
+    const uint32_t n = channel_number(c);
+    const CueEntry* e = nullptr;
+    if (rec.owner & 0x04) {
+        const OverrideList* list = p.stack ? p.stack->stack.override_list : nullptr;
+        if (list && list->entries && rec.entry_index < list->count && list->entries[rec.entry_index].channel == n)
+            e = &list->entries[rec.entry_index];
+    } else if (is_current_cue_entry(p, rec, c)) {
+        e = &p.cue_data->entries[rec.entry_index];
+    }
+    if (!e) return;
+    c.palette_ref = e->reference;
+    c.raw_value = e->level;
+    if (es.palette_count) rec.start_value = uint16_t(apply_live_palette(c, n, rec.start_value));
 }
 
 int drop_level_role(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
@@ -293,9 +322,21 @@ void fade_channel_release(EnginePlayback& p, PlaybackChannel& rec, EngineChannel
     uint32_t target = 0;
     const bool takes_best = p.slot_index == slot_programmer || ((p.flags & pb_all_ltp) && k == c.winner);
     if (takes_best) {
+        // The best other playback speaks for the channel when it too controls all its channels
+        // LTP; otherwise the highest of the other sources does.
         const int n = std::min<int>(c.source_count, source_slot_count);
-        for (int i = 0; i < n; ++i)
-            if (i != k) target = std::max<uint32_t>(target, c.source(i).value >> 8);
+        int best = -1;
+        for (int i = 0; i < n; ++i) {
+            const EnginePlayback* pb = c.source(i).playback;
+            if (i == k || i == c.winner || !pb || pb->slot_index > 201) continue;
+            if (best < 0 || pb->list_position < c.source(best).playback->list_position) best = i;
+        }
+        if (best >= 0 && (c.source(best).playback->flags & pb_all_ltp)) {
+            target = c.source(best).value >> 8;
+        } else {
+            for (int i = 0; i < n; ++i)
+                if (i != k) target = std::max<uint32_t>(target, c.source(i).value >> 8);
+        }
     }
     fade_slot_to(c.source(k), rec, target, ticks);
 }

@@ -20,6 +20,11 @@ EngineStackOptions engine_stack_options(const CueStack& stack) {
     o.option_b = stack.option_word_7;
     o.release_time = stack.option_word_6;
     o.release_attributes = uint16_t(stack.option_word_9 & 0xf00);
+    // "Audio channel", "Audio level", "Audio parameter 1" and "Audio parameter 2".
+    o.audio_channel = uint16_t(stack.option_words_2_5[0]);
+    o.audio_level = uint16_t(stack.option_words_2_5[1]);
+    o.audio_parameter_1 = uint16_t(stack.option_words_2_5[2]);
+    o.audio_parameter_2 = uint16_t(stack.option_words_2_5[3]);
     o.xfade_share = stack.chase_crossfade;
     o.repeat_type = uint8_t(stack.chase_words[0]);
     o.direction = uint8_t(stack.chase_words[2]);

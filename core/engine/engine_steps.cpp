@@ -272,8 +272,8 @@ EntryStart start_cue_entry(EnginePlayback& p, const Cue& cue, uint32_t i, StepCl
         if (local_only) return EntryStart::needs_engine_thread;
         const bool fresh = (rec.owner & 0x0f) == 0;
         from = fresh ? 0 : start_point(p, rec, *c);
-        if (c->flags & ch_ltp) from = present_value(*c);
         add_channel_source(p, rec, *c, 0x02);
+        if (c->flags & ch_ltp) from = present_value(*c);
         if (fresh && !(c->flags & ch_ltp)) {
             from = takeover_point(p, *c);
             if (int k = source_slot_of(*c, p); k >= 0) c->source(k).value = from << 8;

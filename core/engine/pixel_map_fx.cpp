@@ -268,6 +268,15 @@ void update_pixel_map_cue_fx(EnginePlayback& p, const Cue& cue) {
     });
 }
 
+void release_pixel_map_fx(EnginePlayback& p, uint16_t ticks) {
+    if (ticks == 0) return;
+    for (FxRecord& r : records) {
+        if (!r.live || r.playback != &p || r.fading_out) continue;
+        r.fading_out = true;
+        r.timing.fade_step = -int32_t(0x10000 / ticks);
+    }
+}
+
 void detach_pixel_map_cue_fx(const Cue* copy) {
     for (FxRecord& r : records)
         if (r.live && cue_runs(copy, r.fx)) r.fx = nullptr;

@@ -48,6 +48,8 @@ void start_pixel_map_step_fx(EnginePlayback& p, const Cue& cue);
 // P's running cue was replaced by `cue`: instances of the same wave on the same grid run on from
 // the new copy, the others start.
 void update_pixel_map_cue_fx(EnginePlayback& p, const Cue& cue);
+// A timed release of P: its instances fade out over the release time.
+void release_pixel_map_fx(EnginePlayback& p, uint16_t ticks);
 // A cue copy is going away: its instances keep the words they took and let go of the copy.
 void detach_pixel_map_cue_fx(const Cue* copy);
 // Once per engine step before the live pass: instances whose FX its playback no longer runs fade

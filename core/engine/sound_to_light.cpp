@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/engine/engine_builders.h"
+#include "core/engine/engine_hooks.h"
 #include "core/engine/spectrum_bands.h"
 #include "core/input/setup_options.h"
 
@@ -91,6 +92,7 @@ void process_audio_band_frame(uint8_t frame[audio_frame_bands]) {
         beats |= 1;
     }
     engine_post_audio_levels(0, beats, levels);
+    if (beats) engine_hooks().update_beat_tempo(beats);
 }
 
 const uint8_t* last_audio_band_frame() { return last_frame; }

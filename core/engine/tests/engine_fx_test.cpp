@@ -437,6 +437,66 @@ TEST_F(FxTest, ABlockingCueStopsTheEarlierFxOnItsChannels) {
     EXPECT_TRUE(p.channels[1].owner & fx_source_role);   // held so that other FX stay off
 }
 
+TEST_F(FxTest, AReassertedPlaybackTakesTheChannelsFxBack) {
+    for (uint16_t option : {0, 1, 2}) {
+        SCOPED_TRACE(option);
+        engine_post_reset_playback(1);
+        engine_post_reset_playback(2);
+        tick();
+        patch(1, ch_intensity);
+        post_fx_cue(1, {fx(wave({255, 255}), {1}, 256)});
+        post_fx_cue(2, {fx(wave({255, 255}), {1}, 128)});
+        run(1, 1);
+        run(2, 2);
+        ticks(2);
+        ASSERT_EQ(ch(1).fx_owner, &es.slots[2]);
+        ASSERT_EQ(out(1), 127);
+        engine_post_playback_reassert(1, option);
+        ticks(2);
+        EXPECT_EQ(ch(1).fx_owner, &es.slots[1]);
+        EXPECT_EQ(out(1), 255);
+    }
+}
+
+TEST_F(FxTest, ABlockingCueOfAnotherPlaybackHoldsItsFxOff) {
+    patch(1, ch_intensity);
+    post_fx_cue(1, {fx(wave({255, 255}), {1})});
+    post_fx_cue(2, {}, 0, {{1, 40, 0, 0}}, 0, 0x1);   // "Block FX"
+    run(1, 1);
+    ASSERT_EQ(out(1), 255);
+    run(2, 2);
+    ticks(2);
+    EXPECT_EQ(ch(1).fx_owner, &es.slots[2]);
+    EXPECT_EQ(out(1), 40);
+    engine_post_release_playback(2, 0, 0);
+    ticks(2);
+    EXPECT_EQ(ch(1).fx_owner, &es.slots[1]);
+    EXPECT_EQ(out(1), 255);
+}
+
+TEST_F(FxTest, AChannelListThatHeldAnotherPlaybacksFxOffGivesItBackWhenItGoes) {
+    patch(1, ch_intensity);
+    patch(2, ch_intensity);
+    post_fx_cue(1, {fx(wave({255, 255}), {1})});
+    post_fx_cue(2, {}, 0, {{2, 10, 0, 0}});
+    run(1, 1);
+    ASSERT_EQ(out(1), 255);
+    EngineStackOptions values_override_fx;
+    values_override_fx.option_b = 0x800;
+    run(2, 2, values_override_fx);
+    auto* list = static_cast<OverrideList*>(std::calloc(1, sizeof(OverrideList) + sizeof(CueEntry)));
+    list->entries = reinterpret_cast<CueEntry*>(list + 1);
+    list->entries[list->count++] = CueEntry{1, 40, 0, 0};
+    engine_post_channel_list(2, list);
+    ticks(2);
+    EXPECT_EQ(ch(1).fx_owner, &es.slots[2]);
+    EXPECT_EQ(out(1), 40);
+    engine_post_channel_list(2, nullptr);
+    ticks(2);
+    EXPECT_EQ(ch(1).fx_owner, &es.slots[1]);
+    EXPECT_EQ(out(1), 255);
+}
+
 TEST_F(FxTest, AnFxThatRestartsEachStepRestartsWhenTheDelayEnds) {
     patch(1, ch_intensity);
     FxWave* w = wave({0, 255});

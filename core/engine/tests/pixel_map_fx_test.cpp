@@ -185,6 +185,24 @@ TEST_F(PixelMapFxTest, AnFxWithoutAFadeOutStopsAtOnceWhenItsPlaybackLetsGo) {
     for (uint32_t c = 0; c < cells; ++c) EXPECT_EQ(red(c), 0) << "cell " << c;
 }
 
+TEST_F(PixelMapFxTest, ATimedReleaseFadesTheFxOutOverTheReleaseTime) {
+    post_fx_cue(1, pixel_fx(1));   // no FX out time of its own
+    run(1);
+    tick();
+    ASSERT_EQ(live_pixel_map_fx_count(), 1);
+    const FxInstance* fx = es.slots[1].cue_data->fx_list;
+    engine_post_release_playback(1, 10, 0);
+    ticks(5);
+    const PixelMapFxTiming* t = pixel_map_fx_timing(es.slots[1], fx);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->fade_step, -int32_t(0x10000 / 10));
+    EXPECT_GT(t->fade_level, 0x10000u / 4);
+    EXPECT_LT(t->fade_level, 0x10000u * 3 / 4);
+    ticks(7);
+    EXPECT_EQ(live_pixel_map_fx_count(), 0);
+    for (uint32_t c = 0; c < cells; ++c) EXPECT_EQ(red(c), 0) << "cell " << c;
+}
+
 TEST_F(PixelMapFxTest, TheFxSizeAndTheFaderSetTheIntensity) {
     // Size 128 of 256 halves the level: intensity 128, tint 128 x 128 >> 8 = 64, 2 x 255 x 64 >> 8 = 127.
     post_fx_cue(1, pixel_fx(1, 128));

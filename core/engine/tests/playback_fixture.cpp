@@ -16,7 +16,7 @@ void PlaybackTest::post_cue(uint16_t number, const std::vector<TestEntry>& entri
                                                  uint16_t(times.colour_delay + times.colour_fade),
                                                  uint16_t(times.beam_delay + times.beam_fade), uint16_t(times.pos_delay + times.pos_fade)});
     for (size_t i = 0; i < entries.size(); ++i) {
-        e[i] = CueEntry{entries[i].channel, entries[i].level, 0, 0};
+        e[i] = CueEntry{entries[i].channel, entries[i].level, 0, entries[i].reference};
         if (entries[i].delay || entries[i].fade) {
             own = true;
             t[i] = CueTimeEntry{entries[i].delay, entries[i].fade, 1 | entries[i].mode};

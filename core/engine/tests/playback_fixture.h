@@ -15,6 +15,7 @@ struct TestEntry {
     uint8_t level;
     uint16_t delay = 0, fade = 0;   // own times when either is set
     uint32_t mode = 0;              // fade shape bits of the own times
+    uint16_t reference = 0;         // the palette the level comes from
 };
 
 struct TestStep {

@@ -139,6 +139,42 @@ TEST_F(PlaybackLevelsTest, TheFaderOfALoadedJumpingStackChoosesWhereItStartsAndR
     EXPECT_EQ(es.live_channels[1].source_count, 0);
 }
 
+// A fader on an LTP channel another playback holds at 200, taking it to 100: the LTP fader
+// crossfades from where the channel stood, the absolute one from nothing.
+TEST_F(PlaybackLevelsTest, AnAbsoluteFaderCrossfadesAnLtpChannelFromNothing) {
+    struct Case {
+        const char* name;
+        uint32_t option_a, option_b;
+        uint8_t at_half, at_full, at_zero;
+    };
+    const Case cases[] = {
+        {"LTP (IPCB)", 0x20, 0, 150, 100, 200},
+        {"Absolute", 0, 0x200000, 50, 100, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        engine_post_reset_playback(1);
+        engine_post_reset_playback(2);
+        patch(5, ch_ltp);
+        post_cue(1, {{5, 200}});
+        post_cue(2, {{5, 100}});
+        load(1, {{1}}, halt_at_last());
+        activate(1);
+        ticks(2);
+        ASSERT_EQ(out(5), 200);
+        load(2, {{2}}, halt_at_last(k.option_a, k.option_b));
+        engine_post_activate_playback(2, 256, 0, 0, 0, 128, 256, 256, 0, 0);
+        ticks(2);
+        EXPECT_EQ(out(5), k.at_half);
+        level(2, 256, 256);
+        ticks(2);
+        EXPECT_EQ(out(5), k.at_full);
+        level(2, 256, 0);
+        ticks(2);
+        EXPECT_EQ(out(5), k.at_zero);
+    }
+}
+
 TEST_F(PlaybackLevelsTest, TheOtherPlaybacksLightAgainWhenASoloedOnesTimedReleaseEnds) {
     patch(1, ch_intensity);
     patch(2, ch_intensity);

@@ -246,6 +246,63 @@ TEST_F(PlaybackTest, TheLaterOfTwoPlaybacksOwnsAnLtpChannelAndReleaseHandsItBack
     EXPECT_EQ(out(5), 100);
 }
 
+// A timed release of the winning playback of a dimmer, all three controlling their channels LTP
+// but the middle one: the dimmer fades to the best other playback's level when that one too
+// controls its channels LTP, else to the highest other level.
+TEST_F(PlaybackTest, AWinningAllLtpPlaybackReleasesToTheBestOtherAllLtpPlaybacksLevel) {
+    struct Case {
+        const char* name;
+        uint16_t second, third;   // activated second and third; the third wins
+        uint16_t target;
+    };
+    EngineStackOptions all_ltp = halt_at_last();
+    all_ltp.option_b |= so_all_ltp;
+    const Case cases[] = {
+        {"best other controls all LTP", 1, 3, 100},
+        {"best other does not", 2, 3, 200},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (uint16_t s = 1; s <= 3; ++s) engine_post_reset_playback(s);
+        patch(1, ch_intensity);
+        post_cue(1, {{1, 100}});
+        post_cue(2, {{1, 200}});
+        post_cue(3, {{1, 60}});
+        load(1, {{1}}, all_ltp);
+        load(2, {{2}}, halt_at_last());
+        load(3, {{3}}, all_ltp);
+        const uint16_t first = k.second == 1 ? 2 : 1;
+        for (uint16_t s : {first, k.second, k.third}) {
+            activate(s);
+            ticks(2);
+        }
+        ASSERT_EQ(es.live_channels[1].source(es.live_channels[1].winner).playback, &es.slots[3]);
+        engine_post_release_playback(3, 10, 0);
+        tick();
+        EXPECT_EQ(es.slots[3].channels[1].target_value, k.target << 8);
+        ticks(12);
+        EXPECT_FALSE(es.slots[3].flags & pb_active);
+    }
+}
+
+TEST_F(PlaybackTest, ReleasingTheWinnerOfADimmerGivesItTheRemainingPlaybacksPalette) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 100, 0, 0, 0, 0x8005}});
+    post_cue(2, {{1, 200, 0, 0, 0, 0x8007}});
+    load(1, {{1}}, halt_at_last());
+    load(2, {{2}}, halt_at_last());
+    activate(1);
+    ticks(2);
+    activate(2);
+    ticks(2);
+    ASSERT_EQ(es.live_channels[1].palette_ref, 0x8007);
+    engine_post_release_playback(2, 0, 0);
+    ticks(2);
+    EXPECT_EQ(es.live_channels[1].palette_ref, 0x8005);
+    EXPECT_EQ(es.live_channels[1].raw_value, 100);
+    EXPECT_EQ(out(1), 100);
+}
+
 TEST_F(PlaybackTest, ReleasingAtOnceGivesTheChannelBackToTheOtherPlaybacksStep) {
     patch(5, ch_ltp);
     post_cue(1, {{5, 100}});

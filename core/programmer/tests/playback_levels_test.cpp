@@ -15,6 +15,9 @@
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tap_tempo.h"
+#include "core/programmer/audio_tempo.h"
+#include "core/engine/engine_stack_copy.h"
+#include "core/engine/engine_state.h"
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/programmer/tests/programmer_hook_recorder.h"
 #include "core/input/shell_state.h"
@@ -187,6 +190,42 @@ TEST_F(PlaybackLevelsTest, TapTempoSetsTheChaseSpeedThroughTheRateDivisor) {
         EXPECT_FALSE(queued(cmd_stack_update).empty());
         drain();
     }
+}
+
+TEST_F(PlaybackLevelsTest, TheStacksAudioOptionsReachTheEngine) {
+    if (!cue_table[1]) make_cue(1, {{1, 255}});
+    CueStack* s = make_stack(20, {TestStep{1, step_wait_for_go}}, 0x40000000);   // "Audio controls fader level"
+    const uint16_t words[4] = {3, 128, 5, 20};   // channel, level, parameter 1, parameter 2
+    std::copy(std::begin(words), std::end(words), s->option_words_2_5);
+    place(1, 0, s);
+    drain();
+    ASSERT_NE(es.slots[0].stack, nullptr);
+    const EngineStackOptions& o = es.slots[0].stack->options;
+    EXPECT_EQ(o.audio_channel, 3);
+    EXPECT_EQ(o.audio_level, 128);
+    EXPECT_EQ(o.audio_parameter_1, 5);
+    EXPECT_EQ(o.audio_parameter_2, 20);
+}
+
+// "Audio sets BPM": the mean of the last seven beat intervals of the stack's audio channel.
+TEST_F(PlaybackLevelsTest, AudioSetsBpmTakesTheChaseSpeedFromTheBeatsOfItsAudioChannel) {
+    reset_beat_tempo();
+    CueStack* s = loaded(0, 2, 0, 0x10, 0x100);
+    s->option_words_2_5[0] = 3;
+    ps.active[0] = 1;
+    const uint32_t before = s->chase_step_ms;
+    const uint32_t start = 100000;
+    for (uint32_t beat = 0; beat < 8; ++beat) {
+        engine_tick.store(start + beat * 20);   // 600 ms apart
+        update_beat_tempo(1u << 2);             // another channel's beat changes nothing
+        update_beat_tempo(1u << 3);
+        if (beat < 7) {
+            EXPECT_EQ(s->chase_step_ms, before) << "beat " << beat;
+        }
+    }
+    EXPECT_EQ(s->chase_step_ms, 600u);
+    EXPECT_FALSE(queued(cmd_stack_update).empty());
+    ps.active[0] = 0;
 }
 
 TEST_F(PlaybackLevelsTest, TapAllSkipsInhibitedStacks) {
