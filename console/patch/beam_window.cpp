@@ -55,13 +55,7 @@ constexpr uint16_t text_page = 1;   // PAGE 2: the text encoders of a pixel-map 
 
 // SET on a text encoder of PAGE 2 stores the typed text as the head's chosen media text.
 int store_typed_text(int id, int32_t slot) {
-    if (slot == 0) {
-        post_command_line_message("Text Page 0 Image 0 always blank", true);
-        return 0;
-    }
-    if (!store_media_text(slot, command_line_text)) return 0;
-    show_message("Stored text", false);
-    clear_command_mode(1);
+    if (!store_typed_media_text(slot)) return 0;
     mark_window_dirty(id);
     return 1;
 }

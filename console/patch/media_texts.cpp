@@ -2,6 +2,9 @@
 
 #include "core/files/small_show_records.h"
 #include "core/heads/personality_registry.h"
+#include "core/input/command_keys.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
 #include "core/show/channel_slots.h"
 #include "core/show/show_hooks.h"
 
@@ -30,4 +33,15 @@ int store_media_text(int32_t slot, const char* text) {
 
 const char* media_text(int32_t slot) {
     return slot >= 1 && uint32_t(slot) <= max_show_texts ? show_text(uint32_t(slot)) : nullptr;
+}
+
+int store_typed_media_text(int32_t slot) {
+    if (slot == 0) {
+        post_command_line_message("Text Page 0 Image 0 always blank", true);
+        return 0;
+    }
+    if (!store_media_text(slot, command_line_text)) return 0;
+    show_message("Stored text", false);
+    clear_command_mode(1);
+    return 1;
 }

@@ -13,5 +13,8 @@ int32_t pixel_map_text_slot(const ChannelSlot* head, uint32_t attribute);
 // A copy of text becomes the text of slot, the old one freed, and the change goes to the linked
 // consoles. 0, with the slot unchanged, for a slot outside 1-1000 or when no copy could be made.
 int store_media_text(int32_t slot, const char* text);
+// SET of the typed command line as slot's text: "Text Page 0 Image 0 always blank" for slot 0,
+// "Stored text" and the command mode cleared when stored. 1 when stored.
+int store_typed_media_text(int32_t slot);
 // The slot's text, null for none or a slot outside 1-1000.
 const char* media_text(int32_t slot);

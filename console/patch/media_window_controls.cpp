@@ -99,14 +99,7 @@ int set_from_encoder(int window, int id, uint32_t attribute) {
     const MediaWindowState& st = get_media_window_state(window);
     const ChannelSlot* head = st.chosen_channel ? slot_of(st.chosen_channel) : nullptr;
     if (st.column == 4 && head && personality_is_bitmap(head->personality) && (id == 407 || id == 403)) {
-        const int32_t slot = pixel_map_text_slot(head, id == 407 ? attr_gobo3 : attr_fx2);
-        if (slot == 0) {
-            post_command_line_message("Text Page 0 Image 0 always blank", true);
-            return 0;
-        }
-        if (!store_media_text(slot, command_line_text)) return 0;
-        show_message("Stored text", false);
-        clear_command_mode(1);
+        if (!store_typed_media_text(pixel_map_text_slot(head, id == 407 ? attr_gobo3 : attr_fx2))) return 0;
         media_soft_buttons(window);
         return 1;
     }

@@ -678,7 +678,8 @@ TEST_F(ConsoleShowCycleTest, TheStartUpTestOfStackOneRunsItsFirstStepAt255) {
     const std::vector<std::string> frames = record_until(expected_frame(true), 9s, 15s);
     ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx for universe 1\n" << console_text();
     EXPECT_EQ(lit_channels(frames.back()), lit_channels(expected_frame(true))) << console_text();
-    EXPECT_NE(console_text().find("probe: level 255 playback 46 active 1"), std::string::npos) << console_text();
+    // The default set-up fits wing 2, so its playbacks are not taken: the free one from the top.
+    EXPECT_NE(console_text().find("probe: level 255 playback 201 active 1"), std::string::npos) << console_text();
     EXPECT_NE(console_text().find("page 1 out"), std::string::npos) << console_text();
 }
 
