@@ -80,20 +80,27 @@ void show_failure(LogCategory category, const char* line, size_t message, size_t
     post_command_line_message(shown, true);
 }
 
-void write_line(LogCategory category, char tag, const char* format, va_list args) {
-    if (!running.load(std::memory_order_acquire)) return;
+// One formatted line into the file under its lock, then the failure echo; nothing for a category
+// out of range or while there is no file. Both logs write through it.
+void write_formatted(std::mutex& lock, FILE* const& file, uint64_t start, LogCategory category, char tag,
+                     const char* format, va_list args) {
     const int c = int(category);
     if (c < 0 || c >= media_log_category_count) return;
     char line[line_size];
     size_t message = 0;
-    const size_t total = format_line(line, start_ms, category, tag, format, args, &message);
+    const size_t total = format_line(line, start, category, tag, format, args, &message);
     {
-        std::lock_guard guard(log_lock);
-        if (!log_file) return;
-        std::fwrite(line, 1, total, log_file);
-        std::fflush(log_file);
+        std::lock_guard guard(lock);
+        if (!file) return;
+        std::fwrite(line, 1, total, file);
+        std::fflush(file);
     }
     show_failure(category, line, message, total);
+}
+
+void write_line(LogCategory category, char tag, const char* format, va_list args) {
+    if (!running.load(std::memory_order_acquire)) return;
+    write_formatted(log_lock, log_file, start_ms, category, tag, format, args);
 }
 
 // The hexadecimal category mask in the first line of a marker file; false when there is none.
@@ -264,16 +271,5 @@ void Logger::log(LogCategory category, const char* format, ...) {
 }
 
 void Logger::logv(LogCategory category, char tag, const char* format, va_list args) {
-    const int c = int(category);
-    if (c < 0 || c >= media_log_category_count) return;
-    char line[line_size];
-    size_t message = 0;
-    const size_t total = format_line(line, start_ms_, category, tag, format, args, &message);
-    {
-        std::lock_guard guard(lock_);
-        if (!file_) return;
-        std::fwrite(line, 1, total, file_);
-        std::fflush(file_);
-    }
-    show_failure(category, line, message, total);
+    write_formatted(lock_, file_, start_ms_, category, tag, format, args);
 }
