@@ -4,6 +4,7 @@ with the feed editor; a click on the editor's "Configure..." opens the DMX setup
 the keys choose sACN and OK stores it: tystatus.dat, written at the stop, holds the feed's output
 as sACN from universe 1."""
 import os, re, shutil, signal, subprocess, sys, tempfile, time
+from server_waits import until
 
 program = sys.argv[1]
 work = tempfile.mkdtemp()
@@ -11,14 +12,6 @@ os.makedirs(os.path.join(work, 'show'))
 failures = []
 def check(ok, what):
     if not ok: failures.append(what)
-
-def until(probe, seconds=10):
-    end = time.time() + seconds
-    while time.time() < end:
-        value = probe()
-        if value: return value
-        time.sleep(0.05)
-    return probe()
 
 def titled(name):
     found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', name], capture_output=True, text=True).stdout.split()

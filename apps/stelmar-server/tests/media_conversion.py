@@ -10,6 +10,7 @@ its input file, the analysis, the reason for converting and the outcome; the mar
 convertlogging in the working folder adds the converter's command lines (category D). The media log
 only points to the conversion log. SIGTERM ends the server with exit code 0."""
 import glob, os, re, signal, struct, subprocess, sys, tempfile, time
+from server_waits import until
 
 server, ffmpeg = sys.argv[1], sys.argv[2]
 work = tempfile.mkdtemp()
@@ -45,14 +46,6 @@ def media_log():
 
 def conversion_logs():
     return ''.join(open(p).read() for p in newest('log/conversion/stelmar-server_conv_*.log'))
-
-def until(probe, seconds=10):
-    end = time.time() + seconds
-    while time.time() < end:
-        value = probe()
-        if value: return value
-        time.sleep(0.05)
-    return probe()
 
 def jpeg_size(path):
     data = open(path, 'rb').read()

@@ -8,6 +8,7 @@ follow; View > Window... opens the window dialog on the screen; ctrl+o
 hides the control window and the player window's Alt reveals its menu again.
 SIGTERM ends the server with exit code 0."""
 import glob, os, re, signal, subprocess, sys, tempfile, time
+from server_waits import until
 
 server = sys.argv[1]
 work = tempfile.mkdtemp()
@@ -29,14 +30,6 @@ def log():
 
 def conversion_log():
     return ''.join(open(p).read() for p in sorted(glob.glob(os.path.join(work, 'log', 'conversion', 'stelmar-server_conv_*.log'))))
-
-def until(probe, seconds=10):
-    end = time.time() + seconds
-    while time.time() < end:
-        value = probe()
-        if value: return value
-        time.sleep(0.05)
-    return probe()
 
 failures = []
 def check(ok, what):

@@ -4,6 +4,7 @@
 mpstatus.dat, starts full screen when its settings file was read, and leaves full screen for the
 remembered geometry. SIGTERM ends it with exit code 0 and the log's stop line."""
 import glob, os, re, shutil, signal, subprocess, sys, tempfile, time
+from server_waits import until
 
 server = sys.argv[1]
 work = tempfile.mkdtemp()
@@ -18,14 +19,6 @@ failures = []
 
 def check(ok, what):
     if not ok: failures.append(what)
-
-def until(probe, seconds=10):
-    end = time.time() + seconds
-    while time.time() < end:
-        value = probe()
-        if value: return value
-        time.sleep(0.05)
-    return probe()
 
 def window():
     found = subprocess.run(['xdotool', 'search', '--name', '^Stelmar \\(Art-Net universe 0\\)$'], capture_output=True, text=True).stdout.split()
