@@ -42,6 +42,7 @@ void print_message(const CommandLineMessage& m) {
 
 CvMainWindow* desk = nullptr;
 std::string child_display;
+bool steps_ended = false;
 
 QAction* find_action(const QList<QAction*>& actions, const QString& text) {
     for (QAction* a : actions) {
@@ -58,6 +59,8 @@ void fill_panel(QWidget* panel) {
 }
 
 }  // namespace
+
+void end_desk_steps() { steps_ended = true; }
 
 void press_desk_shortcut(char letter) {
     if (desk) QTest::keyClick(desk->panel(), letter, Qt::ControlModifier);
@@ -140,6 +143,7 @@ pid_t start_console_desk_child(const std::string& home, const std::string& outpu
     auto next = std::make_shared<size_t>(0);
     QTimer runner;
     QObject::connect(&runner, &QTimer::timeout, [queue, next, &runner] {
+        if (steps_ended) *next = queue->size();
         if (*next < queue->size()) {
             (*queue)[(*next)++]();
         } else {

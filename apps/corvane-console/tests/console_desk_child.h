@@ -40,5 +40,8 @@ void click_desk_widget_at(int id, int x, int y);
 // released, as the panel poll queues it.
 void post_panel_key(uint32_t code, uint16_t state);
 void press_panel_key(uint32_t code);
+// From a step: the steps after it are skipped and the child says "steps done" at the next one,
+// so a test waiting on a slow start can give itself many steps and still end when it is through.
+void end_desk_steps();
 // Triggers the main window's menu entry of that text (searched through every menu).
 void trigger_desk_menu(const char* text);

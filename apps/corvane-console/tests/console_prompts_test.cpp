@@ -213,8 +213,9 @@ TEST_F(ConsolePrompts, ANewShowHasNoNameUntilSavedAndLeavesTheOldShowsFilesAlone
     static int phase;
     phase = 0;
     std::vector<DeskStep> steps = {[] {}, [] {}, [] { click_desk_widget(window_help); }, [] {}};
-    // Steps enough for a loaded machine, where the shipped heads library takes a while to expand.
-    for (int k = 0; k < 120; ++k)
+    // Steps enough for a loaded machine, where the shipped heads library takes a while to expand;
+    // the run ends as soon as the last answer is read.
+    for (int k = 0; k < 400; ++k)
         steps.push_back([] {
             switch (phase) {
             case 0:   // once the heads library has expanded, as File > New waits for it
@@ -249,11 +250,12 @@ TEST_F(ConsolePrompts, ANewShowHasNoNameUntilSavedAndLeavesTheOldShowsFilesAlone
             case 5:
                 print_show_name("returned");
                 phase = 6;
+                end_desk_steps();
                 return;
             default: return;
             }
         });
-    const std::string said = run(steps, 80s);
+    const std::string said = run(steps, 150s);
     EXPECT_NE(said.find("old show [" + shows.toStdString() + "cycle.shw] title [SETUP (" + shows.toStdString() + "cycle.shw)"),
               std::string::npos)
         << said;
