@@ -166,6 +166,8 @@ const SetupChoice attribute_display[] = {{0, "Normal"}, {1, "Percent"}, {2, "16b
 const SetupChoice fixed_boxs[] = {{0, "Default"}, {10, "10"}, {12, "12"}, {14, "14"}, {16, "16"}, {18, "18"}, {20, "20"}};
 const SetupChoice scroll_bars[] = {{0, "Normal scroll bars"}, {1, "No scroll bars"}, {2, "Wide scroll bars"}};
 // 0x8000 on: the box columns of the external monitors; a window id: the window kept there.
+// How the PLAN view shows a head's intensity over its colour.
+const SetupChoice plan_intensity[] = {{0, "Intensity bar"}, {1, "Scale colours by intensity"}, {2, "Colours only"}};
 const SetupChoice external_window[] = {{0, "Normal views"},        {0x8000, "Normal same res"}, {0x8001, "Normal 10 cols"},
                                        {0x8002, "Normal 12 cols"},    {0x8003, "Normal 14 cols"}, {0x8004, "Normal 16 cols"},
                                        {0x8005, "Normal 18 cols"},    {0x8006, "Normal 20 cols"}, {25, "Output Info"},
@@ -240,7 +242,7 @@ const Row rows[] = {
     choice_row(169, "Screen 2 fixed number of boxs", fixed_boxs), choice_row(45, "Confirmation requests", confirmation),
     choice_row(46, "Scroll bars", scroll_bars), yes_no_row(47, "Layout buttons always active"),
     {48, setup_choice16, "Start mode", list(start_mode)}, yes_no_row(49, "Always show Record Options"),
-    choice_row(50, "Force window on external monitor", external_window), yes_no_row(51, "Plan intensity type"),
+    choice_row(50, "Force window on external monitor", external_window), choice_row(51, "Plan intensity type", plan_intensity),
     choice_row(52, "Message Window", message_window),
     section("Cue storage settings"),
     yes_no_row(59, "Delete Cues when delete Cue Stacks"), yes_no_row(60, "Delete Cue Stacks on remove Playbacks"),

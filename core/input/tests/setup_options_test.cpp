@@ -237,6 +237,7 @@ TEST_F(SetupOptions, ListOptionsOfferTheirValuesAndShowTheChosenText) {
           {6, "I (Italian)"}, {7, "NL (Dutch)"}, {8, "RU (Russian)"}}},
         {"Console mode (advanced settings)", {{0, "Normal"}, {1, "Simple"}, {2, "Ostrel as Cv223"}}},
         {"Test mode", {{0, "Enabled"}, {1, "Disabled"}}},
+        {"Plan intensity type", {{0, "Intensity bar"}, {1, "Scale colours by intensity"}, {2, "Colours only"}}},
         {"Show file format",
          {{0, "Normal"}, {8, "Red (v1.7.2.0+) - testing only"}, {2, "High Res FX - testing only"},
           {4, "Obsolete - use Vis option above"}}},
