@@ -8,6 +8,9 @@ cd "$root"
 scripts/install-deps.sh test
 
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/corvane-ccache}
+# Paths below the checkout are hashed relative to it, so a checkout in another folder still finds
+# what an earlier build compiled.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}
