@@ -7,6 +7,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/net/control_sync.h"
 #include "core/net/sync_roles.h"
+#include "core/output/artnet.h"
 #include "core/output/universe_settings.h"
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_tables.h"
@@ -138,9 +139,11 @@ int included_step(const HookArgs& a) {
     return 1;
 }
 
-// The first enabled network output whose universe heard another source in the last five seconds,
-// by its protocol; else two enabled outputs on one address and protocol.
+// An Art-Net conflict on any port-address; else the first enabled network output whose universe
+// heard another source in the last five seconds, by its protocol; else two enabled outputs on one
+// address and protocol.
 const char* output_conflict() {
+    if (artnet_conflict_recorded.load(std::memory_order_relaxed)) return "Art Cflct ";
     const UniverseTable& t = settings_record_state.universes;
     const uint32_t count = console_settings.universe_count < max_universes ? console_settings.universe_count : max_universes;
     const uint32_t now = current_engine_tick();

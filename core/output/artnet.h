@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
 #include <mutex>
 
 struct ArtnetStatistics {
@@ -43,6 +44,11 @@ extern ArtnetState artnet_state;
 // ArtPollReplies: at most a few a second to each polling host.
 extern ReplyRateLimit artnet_poll_reply_limit;
 extern ArtnetStatistics artnet_statistics;
+// Whether any port-address holds a conflict this period or the last: set by the engine as it
+// counts one, read by the status line on the GUI thread.
+extern std::atomic<bool> artnet_conflict_recorded;
+// Counts a conflict on a port-address (0-255) and raises the flag.
+void count_artnet_conflict(uint16_t port_address);
 // The node list is written where the Art-Net replies are read and read by the console's views:
 // both sides hold artnet_node_lock, and code off the receiving side reads a node through
 // artnet_node_copy (or the accessors below, which take the lock themselves).

@@ -33,10 +33,7 @@ void count_receive(uint16_t port_address, uint32_t source) {
     ++artnet_statistics.receive_this_second[port_address];
     if (!within_reset_grace()) {
         uint32_t& last = artnet_statistics.last_source[port_address];
-        if (last != 0 && last != source) {
-            ++artnet_statistics.conflicts_this_period[port_address];
-            ++artnet_statistics.conflicts_total[port_address];
-        }
+        if (last != 0 && last != source) count_artnet_conflict(port_address);
         last = source;
     }
     artnet_statistics.last_receive_tick[port_address] = output_engine.engine_tick;
@@ -176,7 +173,9 @@ void roll_artnet_periods() {
         artnet_state.second_timer = t;
     }
     if (double(t) > double(artnet_state.period_timer) + five_second_ticks) {
+        bool any = false;
         for (int p = 0; p < 256; ++p) {
+            any = any || artnet_statistics.conflicts_this_period[p] != 0;
             artnet_statistics.conflicts_last_period[p] = artnet_statistics.conflicts_this_period[p];
             artnet_statistics.conflicts_this_period[p] = 0;
             if (double(t - artnet_statistics.last_receive_tick[p]) >= five_second_ticks) artnet_statistics.last_source[p] = 0;
@@ -184,6 +183,7 @@ void roll_artnet_periods() {
         for (int u = 0; u < output_engine.engine_universe_count; ++u)
             if (double(t - universe_input_monitor[u].last_receive_tick) >= five_second_ticks)
                 universe_input_monitor[u].last_source = 0;
+        artnet_conflict_recorded.store(any, std::memory_order_relaxed);
         artnet_state.period_timer = t;
     }
 }
@@ -215,4 +215,11 @@ void reset_artnet_conflicts() {
     std::memset(artnet_statistics.last_source, 0, sizeof artnet_statistics.last_source);
     std::memset(artnet_statistics.last_receive_tick, 0, sizeof artnet_statistics.last_receive_tick);
     artnet_statistics.reset_tick = output_engine.engine_tick;
+    artnet_conflict_recorded.store(false, std::memory_order_relaxed);
+}
+
+void count_artnet_conflict(uint16_t port_address) {
+    ++artnet_statistics.conflicts_this_period[port_address];
+    ++artnet_statistics.conflicts_total[port_address];
+    artnet_conflict_recorded.store(true, std::memory_order_relaxed);
 }

@@ -17,6 +17,7 @@
 
 ArtnetState artnet_state;
 ArtnetStatistics artnet_statistics;
+std::atomic<bool> artnet_conflict_recorded{false};
 ArtnetNode artnet_node_list[artnet_node_capacity];
 uint32_t artnet_node_seen_tick[artnet_node_capacity];
 
@@ -194,10 +195,8 @@ int send_artnet_dmx(const uint8_t* data, uint32_t destination, uint16_t port_add
     }
     if (port_address <= 255) {
         uint32_t last = artnet_statistics.last_source[port_address];
-        if (last != 0 && last != destination && !within_reset_grace(artnet_statistics.reset_tick)) {
-            ++artnet_statistics.conflicts_this_period[port_address];
-            ++artnet_statistics.conflicts_total[port_address];
-        }
+        if (last != 0 && last != destination && !within_reset_grace(artnet_statistics.reset_tick))
+            count_artnet_conflict(port_address);
     }
     return 1;
 }

@@ -36,6 +36,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "core/output/artnet.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -228,6 +230,16 @@ TEST_F(ShellWiring, TheStatusLineNamesTheFaderModeTheIncludedStepAndABlockedUser
     }
     user_table[3].rights = 0;
     current_user = 0;
+
+    // An Art-Net conflict counted on any port-address, whichever universe it hit.
+    format_status_flags(flags);
+    EXPECT_EQ(std::string(flags).find("Cflct"), std::string::npos) << flags;
+    count_artnet_conflict(200);
+    format_status_flags(flags);
+    EXPECT_NE(std::string(flags).find("Art Cflct "), std::string::npos) << flags;
+    reset_artnet_conflicts();
+    format_status_flags(flags);
+    EXPECT_EQ(std::string(flags).find("Cflct"), std::string::npos) << flags;
 }
 
 // The fan's shape, pieces and order, and without fan the pieces alone, reach the summary.

@@ -217,6 +217,7 @@ TEST_F(ArtnetReceiveTest, PeriodsRollAfterASecondAndFiveSeconds) {
     receive(dmx(0, 1));
     receive(dmx(0, 1), 0x0300007F);   // a second source: a conflict
     EXPECT_EQ(artnet_statistics.conflicts_this_period[0], 1u);
+    EXPECT_TRUE(artnet_conflict_recorded);
     output_engine.engine_tick = 5000;
     artnet_state.second_timer = 4966;
     artnet_state.period_timer = 4900;
@@ -228,9 +229,11 @@ TEST_F(ArtnetReceiveTest, PeriodsRollAfterASecondAndFiveSeconds) {
     roll_artnet_periods();
     EXPECT_EQ(artnet_statistics.conflicts_last_period[0], 1u);
     EXPECT_EQ(artnet_statistics.last_source[0], 0x0300007Fu);   // heard 67 ticks ago: kept
+    EXPECT_TRUE(artnet_conflict_recorded);   // the conflict is in the last period
     output_engine.engine_tick = 5067 + 167;
     roll_artnet_periods();
     EXPECT_EQ(artnet_statistics.last_source[0], 0u);
+    EXPECT_FALSE(artnet_conflict_recorded);   // two quiet periods
 }
 
 TEST_F(ArtnetReceiveTest, NoConflictsCountedRightAfterAReset) {
