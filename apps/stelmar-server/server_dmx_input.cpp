@@ -2,6 +2,7 @@
 #include "core/output/artnet_codec.h"
 #include "core/output/pathport_codec.h"
 #include "core/output/sacn_codec.h"
+#include "core/output/polvane.h"
 
 #include "apps/stelmar-server/server_dmx_input.h"
 #include "core/platform/network_interfaces.h"
@@ -43,6 +44,7 @@ int open_input_socket(unsigned protocol, uint32_t interface_address) {
 ServerDmxInput::ServerDmxInput() { setProtocol(artnet); }
 
 ServerDmxInput::~ServerDmxInput() {
+    if (protocol_ == usb_interface) stop_usb_dmx_interface();
     for (auto& s : sockets_) {
         int socket = s;
         if (socket) close_socket(socket);
@@ -55,8 +57,12 @@ void ServerDmxInput::setUniverse(unsigned universe) {
 }
 
 void ServerDmxInput::setProtocol(unsigned protocol) {
-    if (protocol >= usb_interface) {
-        if (protocol == usb_interface) media_log(LogCategory::W, "DMX input: the USB interface has no receiver in this program");
+    // An unknown protocol (a damaged status file) keeps the input as it is.
+    if (protocol > usb_interface) return;
+    // The interface's worker runs while it is the input: it looks for the device, puts it in its
+    // input mode and keeps the frames it sends.
+    start_usb_dmx_interface_thread(protocol == usb_interface ? polvane_mode_input : polvane_mode_disabled);
+    if (protocol == usb_interface) {
         protocol_ = usb_interface;
         return;
     }
@@ -108,8 +114,22 @@ void ServerDmxInput::take(const uint8_t* values, unsigned first, unsigned count)
     ++packets_;
 }
 
+bool ServerDmxInput::listening() const {
+    if (protocol_ == usb_interface) return polvane_status.running;
+    return sockets_[protocol_] != 0;
+}
+
 bool ServerDmxInput::read(uint8_t* out, uint64_t* stamp) {
     const unsigned universe = universe_, protocol = protocol_;
+    if (protocol == usb_interface) {
+        // The interface's one universe is the control universe, whatever its number.
+        if (!polvane_status.running) return false;
+        uint8_t levels[512];
+        if (polvane_take_input_frame(levels)) take(levels, 0, sizeof levels);
+        std::memcpy(out, slots_, sizeof slots_);
+        *stamp = packets_;
+        return true;
+    }
     if (protocol >= usb_interface || universe > 255) return false;
     const int s = sockets_[protocol];
     if (s == 0) return false;

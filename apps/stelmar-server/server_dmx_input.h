@@ -1,8 +1,7 @@
 #pragma once
 // The stand-alone media server's control input: one universe of Art-Net (UDP 6454), sACN (UDP
-// 5568) or Pathport (UDP 3792), read with the DMX decoder's every pass. The maker's USB DMX
-// interface has no receiver here: choosing it gives no input. The consoles' hellos heard on the
-// Art-Net socket go to the console list.
+// 5568) or Pathport (UDP 3792), or the frames of the maker's USB DMX interface, read with the DMX
+// decoder's every pass. The consoles' hellos heard on the Art-Net socket go to the console list.
 #include "media/src/dmx_decoder.h"
 
 #include <atomic>
@@ -19,10 +18,11 @@ public:
     // value listens to nothing.
     void setUniverse(unsigned universe);
     // Opens the protocol's socket the first time it is chosen; the others stay open but unread.
+    // The USB interface's worker runs only while the interface is chosen.
     void setProtocol(unsigned protocol);
     bool read(uint8_t* out, uint64_t* stamp) override;
     bool reportsEveryRead() const override { return false; }
-    bool listening() const { return sockets_[protocol_] != 0; }
+    bool listening() const;
     // The Art-Net socket, opened when not yet: the pixel-map output sends through it, since a
     // second socket bound to UDP 6454 would take the control universe's unicast datagrams.
     int artnetSocket();

@@ -91,6 +91,8 @@ bool start_media_engine(QString* error) {
 void stop_media_engine() {
     stop_msex_service();
     delete Player::instance(false);
+    // After the player's DMX thread has ended: the input lets go of the USB interface.
+    dmx_input.reset();
 }
 
 VideoWindow* server_output_window() {

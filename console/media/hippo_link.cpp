@@ -477,7 +477,11 @@ int hippo_fetch_media(int server) {
     std::string map;
     if (!send_text(server, "GET MAP\n") || !receive_map(server, &map)) return 0;
     media_server_table[server].link_status = link_connected;
-    write_media_file(folder, "DMXMediaMap.xml", map.data(), map.size());
+    if (!write_media_file(folder, "DMXMediaMap.xml", map.data(), map.size())) {
+        media_status_message(server, "Write media map failed");
+        hippo_drop(server);
+        return 0;
+    }
     const std::vector<HippoMapEntry> entries = read_hippo_map(map);
     if (!write_media_index(folder, index_text(entries))) return 0;
     const int bank_state = media_server_table[server].bank_state;

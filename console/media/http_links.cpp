@@ -175,8 +175,11 @@ int catalyst_probe_media(int server) {
             if (http_get(address, catalyst_port, catalyst_image(m), &picture)) {
                 char name[40];
                 std::snprintf(name, sizeof name, "thumb%d_%d.jpg", f, j);
-                write_media_file(folder, name, picture.constData(), size_t(picture.size()));
-                log_printf("Received Cat thumb %d %d", f, j);
+                // The server has the image, so probing goes on, but one not stored is not received.
+                if (write_media_file(folder, name, picture.constData(), size_t(picture.size())))
+                    log_printf("Received Cat thumb %d %d", f, j);
+                else
+                    log_printf("Failed to get Cat thumb %d %d", f, j);
                 found = true;
             } else if (every_folder && !found && j >= 5) {
                 break;

@@ -50,18 +50,16 @@ DropFolderConversion::DropFolderConversion(const QString& converterProgram, int 
     : program_(converterProgram), period_ms_(periodMs), status_(std::make_unique<ThreadStatusSender>()) {
     qRegisterMetaType<size_t>("size_t");
     watcher_ = new DirectoryWatcher(data_path(QStringLiteral("convert")), period_ms_);
-    watcher_->moveToThread(&watcher_thread_);
-    connect(&watcher_thread_, &QThread::started, watcher_, &DirectoryWatcher::start);
-    // Called after start on the same thread, so after the first look.
-    connect(&watcher_thread_, &QThread::started, watcher_, [this] { watching_ = true; });
-    connect(&watcher_thread_, &QThread::finished, watcher_, &QObject::deleteLater);
+    watcher_thread_.setWorker(watcher_);
+    watcher_->moveToThread(watcher_thread_.thread());
+    connect(watcher_thread_.thread(), &QThread::finished, watcher_, &QObject::deleteLater);
     connect(watcher_, &DirectoryWatcher::stableFile, this, &DropFolderConversion::takeFile);
     connect(watcher_, &DirectoryWatcher::endOfChanges, this, &DropFolderConversion::convertWatchedFiles);
     synchroniser_ = new MediaFileSynchroniser(media_index_path("index.csv"),
                                               path_join(thumbs_folder_path(), QStringLiteral("index.csv")), periodMs);
-    synchroniser_->moveToThread(&synch_thread_);
-    connect(&synch_thread_, &QThread::started, synchroniser_, &MediaFileSynchroniser::startWatching);
-    connect(&synch_thread_, &QThread::finished, synchroniser_, &QObject::deleteLater);
+    synch_thread_.setWorker(synchroniser_);
+    synchroniser_->moveToThread(synch_thread_.thread());
+    connect(synch_thread_.thread(), &QThread::finished, synchroniser_, &QObject::deleteLater);
     connect(synchroniser_, &MediaFileSynchroniser::missingFile, this, [this](const QString& path) { missing_files_ << path; });
     connect(synchroniser_, &MediaFileSynchroniser::outOfDate, this, [this](const medialib::MediaLibrary::Entry& e) {
         ConversionInfo request;
@@ -74,23 +72,27 @@ DropFolderConversion::DropFolderConversion(const QString& converterProgram, int 
     connect(synchroniser_, &MediaFileSynchroniser::endOfUpdates, this, &DropFolderConversion::synchroniserUpdatesEnded);
     connect(this, &DropFolderConversion::startWatchingThumbs, synchroniser_, &MediaFileSynchroniser::startWatching);
     connect(this, &DropFolderConversion::stopWatchingThumbs, synchroniser_, &MediaFileSynchroniser::stopWatching);
-    synch_thread_.setObjectName(QStringLiteral("thumb_synch"));
-    watcher_thread_.setObjectName(QStringLiteral("media_watcher"));
     QDir().mkpath(data_path(QStringLiteral("convert")));
 }
 
 DropFolderConversion::~DropFolderConversion() {
     if (worker_) worker_->stop();
-    watcher_thread_.quit();
-    synch_thread_.quit();
-    watcher_thread_.wait();
-    synch_thread_.wait();
+    watcher_thread_.thread()->quit();
+    synch_thread_.thread()->quit();
+    watcher_thread_.stop();
+    synch_thread_.stop();
     worker_.reset();
 }
 
 void DropFolderConversion::start() {
     watcher_thread_.start(QThread::LowestPriority);
     synch_thread_.start(QThread::LowestPriority);
+    // Queued to each worker: they run once its thread's loop runs, after the thread took its name.
+    QMetaObject::invokeMethod(watcher_, [this] {
+        watcher_->start();
+        watching_ = true;   // after the first look
+    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(synchroniser_, &MediaFileSynchroniser::startWatching, Qt::QueuedConnection);
 }
 
 ConversionWorkerThread& DropFolderConversion::worker() {

@@ -14,6 +14,7 @@
 #include "media/library/media_analysis.h"
 #include "media/library/media_index.h"
 #include "media/library/status_receiver.h"
+#include "media/src/worker_object.h"
 
 class ConversionWorkerThread;
 class DirectoryWatcher;
@@ -69,8 +70,9 @@ private:
     void endOfRun();
 
     std::atomic<bool> watching_{false};
-    QThread watcher_thread_;
-    QThread synch_thread_;
+    // The folder watcher and the thumbnail synchroniser, each on a named low-priority thread.
+    WorkerObject watcher_thread_{"media_watcher"};
+    WorkerObject synch_thread_{"thumb_synch"};
     MediaFileSynchroniser* synchroniser_ = nullptr;
     DirectoryWatcher* watcher_ = nullptr;
     std::unique_ptr<ConversionWorkerThread> worker_;

@@ -1,6 +1,7 @@
 // The codecs name a member like Qt's keyword macro: they come before any Qt header.
 #include "core/output/artnet_codec.h"
 #include "core/output/sacn_codec.h"
+#include "core/output/polvane.h"
 
 #include "apps/stelmar-server/capture/dmx_output.h"
 #include "apps/stelmar-server/network_choice.h"
@@ -28,7 +29,17 @@ namespace {
 std::mutex engines_mutex;
 std::vector<DMXOutputEngine*> engines;
 
+// The USB interface's output universe, handed to its worker after every pass; the worker is
+// started by the first pass that sends to it and runs until the capture ends.
 uint8_t polvane_buffer[512];
+bool polvane_started = false;
+
+void start_polvane_output() {
+    if (polvane_started) return;
+    polvane_started = true;
+    polvane_set_output_frame(polvane_buffer, sizeof polvane_buffer);
+    start_usb_dmx_interface_thread(polvane_mode_output);
+}
 
 // The two protocols' sending sockets, each bound to the server's interface as it was when the
 // socket was opened; owned by the DMX thread. A socket is opened again when the operator or the
@@ -65,7 +76,10 @@ ProtocolSocket& socket_of(DmxProtocol protocol) { return protocol == DmxProtocol
 }  // namespace
 
 bool open_dmx_protocol(DmxProtocol protocol) {
-    if (protocol == DmxProtocol::Polvane) return true;
+    if (protocol == DmxProtocol::Polvane) {
+        start_polvane_output();
+        return true;
+    }
     ProtocolSocket& p = socket_of(protocol);
     const uint32_t address = server_interface_address();
     // An output wants the network before the server has an interface: the automatic choice is
@@ -96,6 +110,10 @@ void close_dmx_protocols() {
     for (ProtocolSocket* p : {&artnet_out, &sacn_out}) {
         close_socket(p->socket);
         *p = ProtocolSocket{};
+    }
+    if (polvane_started) {
+        stop_usb_dmx_interface();
+        polvane_started = false;
     }
 }
 
@@ -306,6 +324,7 @@ void DMXOutputEngine::send() {
     if (settings_.protocol == DmxProtocol::Polvane) {
         universes_sent_ = 1;
         std::memcpy(polvane_buffer, buffer_.data(), std::min<size_t>(buffer_.size(), sizeof polvane_buffer));
+        polvane_set_output_frame(polvane_buffer, sizeof polvane_buffer);
         return;
     }
     for (int i = 0; i < universes_sent_; ++i) {

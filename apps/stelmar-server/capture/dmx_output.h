@@ -98,9 +98,11 @@ private:
 
 // On the DMX thread: the protocol's sending socket, bound to the server's current interface and
 // opened again once the server has moved to another; false while none can be had there.
+// The USB interface needs no socket: its worker is started (in its output mode) instead.
 bool open_dmx_protocol(DmxProtocol protocol);
 // The socket open_dmx_protocol made (0 for none; tests).
 int dmx_protocol_socket(DmxProtocol protocol);
+// Closes the sockets and lets go of the USB interface.
 void close_dmx_protocols();
 
 // Starts the "DMX Thread" that runs every engine's pass every 50 ms; once per program run.
@@ -108,7 +110,7 @@ void start_dmx_engine_thread();
 void stop_dmx_engine_thread();
 // One pass over every engine (the thread's work; tests call it directly).
 void process_all_dmx_engines();
-// The 512 bytes the maker's USB interface would send; the interface itself is not driven here.
+// The 512 bytes last handed to the maker's USB interface.
 const uint8_t* polvane_output_buffer();
 
 }  // namespace ScreenCapture

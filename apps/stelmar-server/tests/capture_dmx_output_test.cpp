@@ -3,6 +3,7 @@
 // a socket of the new one, and without any the choice is asked of the GUI thread.
 #include "apps/stelmar-server/capture/dmx_output.h"
 #include "apps/stelmar-server/network_choice.h"
+#include "core/output/tests/fake_polvane.h"
 
 #include <QApplication>
 #include <arpa/inet.h>
@@ -99,3 +100,62 @@ TEST_F(CaptureDmxSockets, EachProtocolSendsFromTheServersInterfaceAndFollowsAMov
 }
 
 }  // namespace
+
+// On the maker's USB interface (the fake HID bus): the first pass starts its worker in the
+// output mode and every pass hands it the pixels, which its frames then carry; closing the
+// protocols lets go of it.
+TEST(CaptureDmxPolvane, ThePixelsReachTheUsbInterface) {
+    static int argc = 1;
+    static char name[] = "capture_dmx_output_test";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!QApplication::instance()) new QApplication(argc, argv);   // the feed's pictures are pixmaps
+    fake_polvane::FakePolvane device;
+    const PolvaneTiming timing = polvane_timing;
+    polvane_timing = PolvaneTiming{1, 5, 1};
+    platform::set_hid_backend(&device);
+    {
+        ScreenCapture::DMXOutputEngine engine;
+        {
+            std::lock_guard<std::mutex> locked(engine.lock());
+            ScreenCapture::DmxOutputSettings& s = engine.settings();
+            s.enabled = true;
+            s.protocol = DmxProtocol::Polvane;
+            s.width = 2;
+            s.height = 1;
+            s.start_address = 1;
+            s.spacing = 3;
+            engine.processTick();
+        }
+        QImage picture(2, 1, QImage::Format_RGB32);
+        picture.setPixel(0, 0, qRgb(255, 0, 0));
+        picture.setPixel(1, 0, qRgb(0, 10, 200));
+        engine.updatePixmap(QPixmap::fromImage(picture), QRect());
+        {
+            std::lock_guard<std::mutex> locked(engine.lock());
+            engine.processTick();
+        }
+        EXPECT_EQ(engine.status(), std::make_pair(false, QStringLiteral("Transmitting")));
+        EXPECT_TRUE(polvane_status.running);
+        {
+            std::unique_lock<std::mutex> guard(device.lock);
+            ASSERT_TRUE(device.changed.wait_for(guard, std::chrono::seconds(2), [&] { return device.mode == polvane_mode_output; }));
+        }
+        for (size_t i = 0; i <= 8; ++i) ASSERT_TRUE(device.clock_after(i * polvane_reports_per_frame)) << i;
+        ScreenCapture::close_dmx_protocols();
+        EXPECT_FALSE(polvane_status.running);
+    }
+    const std::vector<fake_polvane::Bytes> out = device.output_reports();
+    ASSERT_GE(out.size(), 8 * polvane_reports_per_frame);
+    // The frame after the seven calibration frames carries the pixels.
+    bool first_slots_seen = false;
+    for (size_t r = 7 * polvane_reports_per_frame; r < 8 * polvane_reports_per_frame; ++r) {
+        const fake_polvane::Decoded d = fake_polvane::decode_output_report(out[r], fake_polvane::keys);
+        if (d.offset != 0) continue;
+        first_slots_seen = true;
+        EXPECT_EQ(std::vector<uint8_t>(d.data.begin(), d.data.begin() + 7), (std::vector<uint8_t>{255, 0, 0, 0, 10, 200, 0}));
+    }
+    EXPECT_TRUE(first_slots_seen);
+    platform::set_hid_backend(nullptr);
+    polvane_timing = timing;
+}

@@ -6,6 +6,7 @@
 #include "core/output/sacn_codec.h"
 
 #include "apps/stelmar-server/server_dmx_input.h"
+#include "core/output/tests/fake_polvane.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/platform/socket.h"
 #include "core/platform/tests/test_waits.h"
@@ -152,11 +153,41 @@ TEST(ServerDmxInput, PathportTakesTheSlotsOfItsUniverse) {
     EXPECT_EQ(stamp, 1u);
 }
 
-TEST(ServerDmxInput, TheUsbInterfaceGivesNoInput) {
-    ServerDmxInput input;
-    input.setProtocol(ServerDmxInput::usb_interface);
-    EXPECT_FALSE(input.listening());
-    uint8_t out[512];
-    uint64_t stamp = 0;
-    EXPECT_FALSE(input.read(out, &stamp));
+// The USB interface on the fake HID bus: chosen, its worker puts it in its input mode and the
+// frames it sends are the control universe's levels; another choice lets go of it, and a
+// protocol the server does not know keeps the input as it was.
+TEST(ServerDmxInput, TheUsbInterfaceSuppliesTheControlUniverse) {
+    fake_polvane::FakePolvane device;
+    const PolvaneTiming timing = polvane_timing;
+    polvane_timing = PolvaneTiming{1, 5, 1};
+    platform::set_hid_backend(&device);
+    {
+        ServerDmxInput input;
+        input.setUniverse(7);   // the interface has one universe, whatever the number
+        input.setProtocol(ServerDmxInput::usb_interface);
+        EXPECT_TRUE(input.listening());
+        {
+            std::unique_lock<std::mutex> guard(device.lock);
+            ASSERT_TRUE(device.changed.wait_for(guard, std::chrono::seconds(2), [&] { return device.mode == polvane_mode_input; }));
+        }
+        device.queue(fake_polvane::clock_report());
+        device.queue(fake_polvane::encode_data_report(0, std::vector<uint8_t>(57, 0x42), fake_polvane::keys));
+        uint8_t out[512];
+        uint64_t stamp = 0;
+        ASSERT_TRUE(read_until(input, out, &stamp, 1));
+        EXPECT_EQ(out[0], 0x42);
+        EXPECT_EQ(out[56], 0x42);
+        EXPECT_EQ(out[57], 0);
+
+        input.setProtocol(9);
+        EXPECT_TRUE(polvane_status.running) << "an unknown protocol changes nothing";
+        input.setProtocol(ServerDmxInput::artnet);
+        EXPECT_FALSE(polvane_status.running);
+        EXPECT_TRUE(input.listening());
+        input.setProtocol(ServerDmxInput::usb_interface);
+        EXPECT_TRUE(polvane_status.running);
+    }
+    EXPECT_FALSE(polvane_status.running) << "the input lets go of the interface when it goes";
+    platform::set_hid_backend(nullptr);
+    polvane_timing = timing;
 }

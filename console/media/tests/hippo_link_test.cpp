@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <chrono>
 #include <thread>
@@ -108,16 +109,22 @@ TEST_F(HippoLink, TheMediaMapBecomesTheIndexAndEachEntryItsThumbnail) {
 }
 
 TEST_F(HippoLink, AnOversizeOrStalledMapDropsTheLinkAndKeepsTheIndex) {
-    for (const char* mode : {"oversize", "stall"}) {
+    // "unwritable": a good map whose copy cannot be written (a folder stands in its place).
+    for (const char* mode : {"oversize", "stall", "unwritable"}) {
         QDir().mkpath(data.path() + "/thumbs/Hippo");
+        const bool unwritable = std::strcmp(mode, "unwritable") == 0;
+        if (unwritable) {
+            ASSERT_TRUE(QDir().mkpath(data.path() + "/thumbs/Hippo/DMXMediaMap.xml/keep"));
+        }
         QFile f(data.path() + "/thumbs/Hippo/index.csv");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("0,1,thumb0_1.jpg,Image2\n");
         f.close();
-        start_fake(mode);
+        start_fake(unwritable ? "good" : mode);
         refresh();
         EXPECT_EQ(media_server_table[0].link_status.load(), uint32_t(link_closed)) << mode;
         EXPECT_EQ(file("index.csv"), QByteArray("0,1,thumb0_1.jpg,Image2\n")) << mode;
+        EXPECT_EQ(file("thumb0_1.jpg"), QByteArray()) << mode;
         fake.kill();
         fake.waitForFinished();
     }

@@ -146,6 +146,23 @@ TEST_F(HttpLinks, AnMboxThumbnailThatCannotBeStoredIsReported) {
     EXPECT_TRUE(file("index.csv").startsWith("0,0,none,none\n1,4,thumb1_4.jpg,BigSky\n"));
 }
 
+// The same for a probed Catalyst: the image that could not be stored is no thumbnail and no
+// index row; the folder's other images still come.
+TEST_F(HttpLinks, AProbedCatalystImageThatCannotBeStoredIsNotReceived) {
+    settings_record_state.media_servers[0].words[1] = 1;   // version 1
+    ASSERT_TRUE(QDir().mkpath(folder() + "/thumb1_2.jpg/inside"));
+    formatted_lines.clear();
+    set_console_log_mirror(&keep_line);
+    serve(media_catalyst, "catalyst", "probe");
+    refresh();
+    set_console_log_mirror(nullptr);
+    EXPECT_TRUE(logged("Failed to get Cat thumb 1 2"));
+    EXPECT_FALSE(logged("Received Cat thumb 1 2"));
+    EXPECT_TRUE(logged("Received Cat thumb 1 9"));
+    EXPECT_EQ(file("thumb1_9.jpg").size(), 108);
+    EXPECT_TRUE(file("index.csv").startsWith("0,0,none,none\n1,9,thumb1_9.jpg,Image 9\n")) << file("index.csv").toStdString();
+}
+
 TEST_F(HttpLinks, AnOversizeOrStalledListLeavesThePreviousIndex) {
     for (const char* mode : {"oversize", "stall"}) {
         QDir().mkpath(folder());

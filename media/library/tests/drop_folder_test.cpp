@@ -13,7 +13,9 @@
 #include <QFileInfo>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -39,7 +41,40 @@ protected:
     }
 };
 
+// The process's threads by their platform names, each with its nice value.
+std::map<std::string, int> thread_nice_values() {
+    std::map<std::string, int> out;
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm("/proc/self/task/" + task + "/comm"), stat("/proc/self/task/" + task + "/stat");
+        if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        // The fields after the name in parentheses: nice is the 17th of them.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 16) out[comm.readAll().trimmed().toStdString()] = fields[16].toInt();
+    }
+    return out;
+}
+
 }  // namespace
+
+// The folder watcher and the thumbnail synchroniser run on threads of their own names, at low
+// priority.
+TEST_F(DropFolder, TheWatcherAndTheSynchroniserRunOnTheirNamedLowPriorityThreads) {
+    DropFolderConversion upkeep(CORVANE_FFMPEG, 100);
+    upkeep.start();
+    QElapsedTimer settle;
+    settle.start();
+    while (!upkeep.watching() && settle.elapsed() < 10000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    ASSERT_TRUE(upkeep.watching());
+    const std::map<std::string, int> threads = thread_nice_values();
+    ASSERT_TRUE(threads.count("media_watcher"));
+    ASSERT_TRUE(threads.count("thumb_synch"));
+    EXPECT_EQ(threads.at("media_watcher"), 10);
+    EXPECT_EQ(threads.at("thumb_synch"), 10);
+}
 
 TEST_F(DropFolder, ADroppedFileReachesTheLibraryAndBothIndexCopies) {
     put("show/media/003_Clips/012_Intro.txt", "intro");
