@@ -177,6 +177,14 @@ bool GeometryBuffer::upload() {
     return ok;
 }
 
+bool GeometryBuffer::bindBuffers() {
+    const bool vertex = vertexBuffer && vertexBuffer->bind();
+    if (!vertex) log_printf_plain("Failed to bind Vertex Buffer Object");
+    const bool index = indexBuffer && indexBuffer->bind();
+    if (!index) log_printf_plain("Failed to bind Vertex Index Buffer Object");
+    return vertex && index;
+}
+
 void GeometryBuffer::appendRange(DrawRange& into, const DrawRange& next) {
     if (into.triOffset == 0) {
         into = next;

@@ -45,6 +45,8 @@ public:
     // True when both buffers bound and took their data; a failed bind leaves the buffer to be
     // uploaded again on the next frame.
     bool upload();
+    // Binds both buffers for drawing; each that does not bind is named in the log.
+    bool bindBuffers();
 
     // Merges a part just appended behind `into` into it; a part not adjacent changes nothing.
     void appendRange(DrawRange& into, const DrawRange& next);

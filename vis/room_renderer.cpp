@@ -1,5 +1,7 @@
 #include "vis/room_renderer.h"
 
+#include "core/input/console_log.h"
+
 #include "vis/mesh_primitives.h"
 #include "vis/moving_meshes.h"
 #include "vis/preview_images.h"
@@ -8,6 +10,10 @@
 #include "vis/textures.h"
 
 namespace Vis {
+
+RoomRenderer::~RoomRenderer() {
+    if (geometry.vertexBuffer) log_printf_plain("Room Renderer was not shut down properly");
+}
 
 void RoomRenderer::clearObjects() {
     geometry.reset();

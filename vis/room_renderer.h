@@ -45,6 +45,8 @@ struct TrackerLabel {
 class RoomRenderer {
 public:
     RoomRenderer() = default;
+    // The GL objects belong to the render thread's context: its shut-down must have run first.
+    ~RoomRenderer();
     RoomRenderer(const RoomRenderer&) = delete;
     RoomRenderer& operator=(const RoomRenderer&) = delete;
 

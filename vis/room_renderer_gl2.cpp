@@ -98,7 +98,7 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
     }
     gl->glPushAttrib(GL_ALL_ATTRIB_BITS);
     if (!geometry.vertexBuffer) geometry.createBuffers(false);
-    const bool buffers = (geometry.uploaded || geometry.upload()) && geometry.vertexBuffer->bind() && geometry.indexBuffer->bind();
+    const bool buffers = (geometry.uploaded || geometry.upload()) && geometry.bindBuffers();
     fb.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl->glViewport(0, 0, width, height);
     gl->glMatrixMode(GL_PROJECTION);
@@ -107,9 +107,7 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
     gl->glLoadMatrixf(renderData.view.constData());
     gl->glClearColor(0, 0, 0, 1);
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!buffers) {
-        vis_log_line(1, "Failed to bind Vertex Buffer Object");
-    } else {
+    if (buffers) {
         set_room_clip_planes(*gl, dimensions, datum);
         gl->glEnable(GL_DEPTH_TEST);
         gl->glDepthFunc(GL_LEQUAL);

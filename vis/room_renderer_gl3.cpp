@@ -174,8 +174,7 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     }
     throttleFence = gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     drawCounter = 0;
-    geometry.vertexBuffer->bind();
-    geometry.indexBuffer->bind();
+    geometry.bindBuffers();
     for (GLuint a = 0; a < 3; ++a) gl->glEnableVertexAttribArray(a);
     gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), byte_offset(0));
     gl->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), byte_offset(offsetof(Vertex, texCoord)));

@@ -8,6 +8,7 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
 
+#include "core/input/console_log.h"
 #include "core/services/text_template.h"
 #include "vis/render_config.h"
 
@@ -76,18 +77,26 @@ const ProgramRecipe& recipe(ShaderProgram p) {
     return recipes[size_t(p)];
 }
 
-std::unique_ptr<QOpenGLShaderProgram> build_program(QOpenGLFunctions_3_3_Core& gl, const ProgramRecipe& r, QString& error) {
+std::unique_ptr<QOpenGLShaderProgram> build_program(QOpenGLFunctions_3_3_Core& gl, int number, QString& error) {
+    const ProgramRecipe& r = recipe(ShaderProgram(number));
     auto p = std::make_unique<QOpenGLShaderProgram>();
     p->bindAttributeLocation("positions", 0);
     if (r.texCoords) p->bindAttributeLocation("texCoords", 1);
     if (r.normals) p->bindAttributeLocation("normals", 2);
     const QString shaders = QStringLiteral(":/shaders/");
-    bool ok = p->addShaderFromSourceCode(QOpenGLShader::Vertex,
-                                         text_template_bytes(shaders + r.vertex, shader_source_replacements(false)));
-    if (ok && r.fragment)
-        ok = p->addShaderFromSourceCode(QOpenGLShader::Fragment,
-                                        text_template_bytes(shaders + r.fragment, shader_source_replacements(r.shadows)));
-    if (!ok || !p->link()) {
+    // A shader that does not compile names its resource and the driver's log in the run log.
+    const auto compile = [&p](QOpenGLShader::ShaderType type, const QString& resource, bool shadows) {
+        if (p->addShaderFromSourceCode(type, text_template_bytes(resource, shader_source_replacements(shadows)))) return true;
+        log_printf_plain("Compile Shader: %s - %s", resource.toUtf8().constData(), p->log().toUtf8().constData());
+        return false;
+    };
+    bool ok = compile(QOpenGLShader::Vertex, shaders + r.vertex, false);
+    if (ok && r.fragment) ok = compile(QOpenGLShader::Fragment, shaders + r.fragment, r.shadows);
+    if (ok && !p->link()) {
+        log_printf_plain("Link Program: %i - %s", number, p->log().toUtf8().constData());
+        ok = false;
+    }
+    if (!ok) {
         if (error.isEmpty()) error = QString("%1: %2").arg(r.name, p->log());
         return nullptr;
     }
@@ -203,7 +212,7 @@ bool SharedRenderDataGL3::buildPrograms() {
         error = "no OpenGL 3.3 core context";
         return false;
     }
-    for (size_t i = 0; i < shader_program_count; ++i) programs[i] = build_program(*gl, recipe(ShaderProgram(i)), error);
+    for (size_t i = 0; i < shader_program_count; ++i) programs[i] = build_program(*gl, int(i), error);
     if (!allProgramsBuilt()) return false;
     // The haze's density in each form: the shadowed one marches through less light per step.
     program(ShaderProgram::BeamRay)->bind();

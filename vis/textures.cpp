@@ -1,5 +1,7 @@
 #include "vis/textures.h"
 
+#include "vis/vis_hooks.h"
+
 #include <algorithm>
 
 #include <QFileInfo>
@@ -59,7 +61,9 @@ std::vector<uint32_t> lensTextureNumbers(unsigned bodyType, int ringCount, bool 
 }  // namespace Vis
 
 bool vis_file_exists(const QString& path) {
-    const QString p = QString::fromUtf8(path.toUtf8());
+    const QByteArray bytes = path.toUtf8();
+    const QString p = QString::fromUtf8(bytes);
     if (p.isEmpty()) return false;
+    if (vis_hooks().fetch_console_file && !p.startsWith(QLatin1String(":/"))) vis_hooks().fetch_console_file(bytes.constData());
     return QFileInfo(p).isFile();
 }

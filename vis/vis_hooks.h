@@ -55,6 +55,10 @@ struct VisHooks {
     // quillon-vis only: the operator picked the network interface the visualiser works on (its
     // address and mask, network byte order); true when that changed the interface.
     bool (*choose_interface)(uint32_t address, uint32_t mask) = nullptr;
+    // quillon-vis only: a file the console's layout names (a form's picture), fetched from the
+    // console followed to the same place under the data folder before it is looked for; nothing
+    // while no console is followed.
+    void (*fetch_console_file)(const char* path) = nullptr;
 };
 
 VisHooks& vis_hooks();

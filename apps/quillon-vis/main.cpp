@@ -100,9 +100,8 @@ int main(int argc, char** argv) {
     std::shared_ptr<Vis::Settings> settings = vis_get_settings();
     QPointer<VisWindow> window;
     if (QGuiApplication::platformName() != "offscreen") {
+        set_vis_window_dressing(quillon_dress_window);
         window = new VisWindow(nullptr);
-        window->followConnectionState();
-        add_quillon_sync_actions(*window, *settings);
         window->resize(800, 600);
         window->show();
     }

@@ -79,11 +79,25 @@ bool quillon_load_show(const QString& path, Vis::Settings& settings) {
     return true;
 }
 
+bool quillon_show_too_big_for_views(const QString& path) {
+    const QByteArray file = path.toUtf8();
+    return check_show_file(file.constData()) && show_file_highest_universe(file.constData()) >= quillon_multi_view_universe_limit;
+}
+
+QString quillon_views_refusal(QuillonShowViews views) {
+    const uint32_t fewer_than = quillon_multi_view_universe_limit + 1;
+    return views == QuillonShowViews::multi_console
+               ? VisWindow::tr("Unable to load show for Multi Console View.  Only show files with less than %1 DMX universes can "
+                               "be used in Multi Console View.")
+                     .arg(fewer_than)
+               : VisWindow::tr("Unable to load show for Quad View.  Only show files with less than %1 DMX universes can be used "
+                               "in Quad View.")
+                     .arg(fewer_than);
+}
+
 bool quillon_load_show_for_views(const QString& path, Vis::Settings& settings, VisWindow& window, QuillonShowViews views) {
     const QByteArray file = path.toUtf8();
-    if (file.isEmpty() || !check_show_file(file.constData()) ||
-        show_file_highest_universe(file.constData()) >= quillon_multi_view_universe_limit)
-        return false;
+    if (file.isEmpty() || !check_show_file(file.constData()) || quillon_show_too_big_for_views(path)) return false;
     if (!load_show_from_file(file)) return false;
     const uint32_t universes = vis_patched_universes();
     vis_prepare_inputs_for_multi_show(4);
@@ -125,13 +139,14 @@ void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
         QObject::connect(a, &QAction::triggered, &window, [&window, &settings, views] {
             const QString path = QFileDialog::getOpenFileName(&window, QObject::tr("Open Show"), QString::fromUtf8(show_dir_path()),
                                                               QObject::tr("Show Files (*.shw *.sbk)"));
-            if (path.isEmpty() || quillon_load_show_for_views(path, settings, window, views)) return;
-            const bool too_big = check_show_file(path.toUtf8().constData());
-            QMessageBox::warning(&window, QObject::tr("Load Show"),
-                                 too_big ? QObject::tr("%1 has more than %2 universes: four views of it do not fit.")
-                                               .arg(path)
-                                               .arg(quillon_multi_view_universe_limit)
-                                         : QObject::tr("%1 is not a show that can be loaded.").arg(path));
+            if (path.isEmpty()) return;
+            // Too many universes for four blocks: refused before anything is loaded.
+            if (quillon_show_too_big_for_views(path)) {
+                QMessageBox::warning(&window, QStringLiteral("Quillon"), quillon_views_refusal(views), QMessageBox::Ok);
+                return;
+            }
+            if (!quillon_load_show_for_views(path, settings, window, views))
+                QMessageBox::warning(&window, QObject::tr("Load Show"), QObject::tr("%1 is not a show that can be loaded.").arg(path));
         });
     }
     auto* start = new QAction(QObject::tr("Start network sync"), file);
@@ -158,4 +173,10 @@ void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
     if (exit->shortcut().isEmpty()) exit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
     exit->setMenuRole(QAction::QuitRole);
     QObject::connect(exit, &QAction::triggered, &window, &QWidget::close);
+}
+
+void quillon_dress_window(VisWindow& window) {
+    window.followConnectionState();
+    add_quillon_sync_actions(window, *vis_get_settings());
+    window.addWebButton(quillon_web_host);
 }

@@ -14,6 +14,7 @@
 #include "core/net/comms_links.h"
 #include "core/net/console_follow.h"
 #include "core/net/console_list.h"
+#include "core/net/file_transfer.h"
 #include "core/net/peer_trust.h"
 #include "core/net/show_grab.h"
 #include "core/net/vis_link.h"
@@ -160,6 +161,11 @@ void connect_quillon_program() {
     };
     vis_hooks().reload_icon = [](uint32_t icon) { send_snapshot_done(icon); };
     vis_hooks().console_linked = [] { return any_link_is_console(); };
+    // A picture the console's layout names comes from the console followed, as its show did.
+    vis_hooks().fetch_console_file = [](const char* path) {
+        const uint32_t console = any_link_is_console() ? uint32_t(setup_value(opt_show_data_sync_ip)) : 0;
+        if (console != 0) kftp_get_file(path, console, path);
+    };
     // Console types 14 to 16 are the Pellix desks, which have no visualiser source to choose.
     vis_hooks().show_is_pellix = [] {
         const uint16_t type = playback_options.console_type;

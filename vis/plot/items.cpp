@@ -311,7 +311,7 @@ void ObjectItem::refreshLook() {
     s->captureViewMapping();
     const Theme& theme = *s->projection.theme;
     Vis::Element* e = element();
-    const bool marked = false;
+    const bool marked = object->plotFlag != 0;
     const bool selected = isSelected();
     QColor c;
     switch (s->selectMode) {

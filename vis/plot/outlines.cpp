@@ -1,6 +1,7 @@
 #include "vis/plot/outlines.h"
 
 #include <cmath>
+#include <limits>
 
 #include "vis/fixture.h"
 #include "vis/plot/items.h"
@@ -346,6 +347,29 @@ QPainterPath curvedTrussBand(float radius, float width, float angle, float a, fl
     return p;
 }
 
+QRectF curvedTrussSideRect(const Vis::CurvedTruss& c, const QMatrix4x4& m, float rotation, double h) {
+    const double R = c.arcDiameter() / 2, t = c.trussWidth(), A = std::min(c.arcAngle, 360.f);
+    if (!(R > 0) || !(A > 0)) {
+        const double w = c.size.x();
+        return QRectF(-w / 2, -h, w, h);
+    }
+    // Across the item, which the plot turns by its rotation: the arc's reach over both its edges
+    // from end to end (the room builds it round the far side of its origin), so an arc seen edge
+    // on spans its chord, or its whole diameter once it passes the side.
+    const double turn = rotation * M_PI / 180, cs = std::cos(turn), sn = std::sin(turn);
+    double left = std::numeric_limits<double>::infinity(), right = -left;
+    constexpr int steps = 720;
+    for (int k = 0; k <= steps; ++k) {
+        const double a = (-A / 2 + A * k / steps) * M_PI / 180;
+        for (const double r : {R, std::max(R - t, 0.0)}) {
+            const QVector3D p = m.mapVector(QVector3D(float(r * std::sin(a)), 0, float(-r * std::cos(a))));
+            const double x = p.x() * cs + p.y() * sn;
+            left = std::min(left, x), right = std::max(right, x);
+        }
+    }
+    return QRectF(left, -h, right - left, h);
+}
+
 ObjectItem* createObjectItem(Vis::RoomObject& o, const Projection& projection) {
     auto* item = new ObjectItem(o);
     const uint32_t type = o.typeCode();
@@ -362,7 +386,8 @@ ObjectItem* createObjectItem(Vis::RoomObject& o, const Projection& projection) {
                 path = curvedTrussBand(curved->arcDiameter() / 2, curved->trussWidth(), curved->arcAngle,
                                        float(plot_length(o, va, {1, 0, 0})), float(plot_length(o, va, {0, 0, 1})));
             else if (curved) {
-                const QRectF r(-w / 2, -h, w, h);
+                const QRectF r =
+                    curvedTrussSideRect(*curved, va * o.worldRotation, o.plotOrientation(va, projection.landscape).second, h);
                 path.addRect(r);
                 addTrussLattice(path, r);
             }

@@ -3,10 +3,12 @@
 // (origin at the object's centre, x right, y down, metres).
 #include <cstdint>
 
+#include <QMatrix4x4>
 #include <QPainterPath>
 #include <QVector3D>
 
 namespace Vis {
+class CurvedTruss;
 class RoomObject;
 }
 
@@ -40,6 +42,10 @@ void addTrussLattice(QPainterPath& path, const QRectF& r);
 // A curved truss's band seen from above, with its bays; a and b are the plot lengths of the
 // object's unit x and z axes. Empty for a zero angle, width or radius.
 QPainterPath curvedTrussBand(float radius, float width, float angleDegrees, float a = 1, float b = 1);
+// A curved truss seen from the side or the front: the rectangle its arc covers across the item
+// the plot turns by rotation (degrees), h high above its origin; m takes the object's local
+// directions to the plot's.
+QRectF curvedTrussSideRect(const Vis::CurvedTruss& truss, const QMatrix4x4& m, float rotation, double h);
 
 // The item for one room object, placed and turned for the projection; owned by the caller.
 ObjectItem* createObjectItem(Vis::RoomObject& object, const Projection& projection);

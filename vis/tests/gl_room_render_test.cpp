@@ -3,7 +3,12 @@
 // when it is turned off, and the select id of each object read back from the pixel it covers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 #include <memory>
 
 #include <QGuiApplication>
@@ -14,6 +19,7 @@
 #include <QSurfaceFormat>
 
 #include "apps/corvane-console/tests/virtual_display.h"
+#include "core/input/console_log.h"
 #include "vis/beam_render_data.h"
 #include "vis/element.h"
 #include "vis/fixture_body.h"
@@ -464,6 +470,41 @@ TEST_F(GlRoomRender, TheNoiseVolumeIsRgba8) {
     EXPECT_EQ(depth, SharedRenderDataGL3::noise_size);
     shared.destroy();
     EXPECT_EQ(shared.noiseTexture, 0u);
+}
+
+std::vector<std::string>& logged_lines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void keep_log_line(bool, const char* format, va_list args) {
+    char line[256];
+    std::vsnprintf(line, sizeof line, format, args);
+    logged_lines().push_back(line);
+}
+
+// A renderer destroyed with its buffers still standing (its shut-down never ran on the render
+// thread) says so in the log; one shut down says nothing.
+TEST_F(GlRoomRender, ARendererNotShutDownSaysSoWhenDestroyed) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    set_console_log_mirror(keep_log_line);
+    const std::string warning = "Room Renderer was not shut down properly";
+    for (const bool shut_down : {true, false}) {
+        logged_lines().clear();
+        {
+            RoomRenderer r;
+            r.clearObjects();
+            frontCamera(r.renderData);
+            addBox(r, 5, 0);
+            ASSERT_TRUE(r.initialiseGL3());
+            ASSERT_TRUE(r.renderGL3(shared));
+            if (shut_down) r.shutdownGL3();
+        }
+        EXPECT_EQ(std::count(logged_lines().begin(), logged_lines().end(), warning), shut_down ? 0 : 1) << shut_down;
+    }
+    set_console_log_mirror(nullptr);
+    shared.destroy();
 }
 
 TEST_F(GlRoomRender, ExtensionsAreLookedUpWithTheirPrefix) {

@@ -202,6 +202,41 @@ TEST(PlotOutlines, ACurvedTrussFromAboveLiesWhereItsBandIs) {
     }
 }
 
+// From the front or the side a curved truss spans what its arc reaches across the plot: the chord
+// of a short arc seen face on, the whole diameter of one past the half circle, the depth from the
+// ends to the apex seen edge on; it stands its own height above its origin.
+TEST(PlotOutlines, ACurvedTrussFromTheFrontOrSideSpansItsArc) {
+    struct Case {
+        int view;   // 2 front, 3 side
+        float angle, turn;
+    };
+    for (const Case& c : {Case{2, 90, 0}, Case{2, 270, 0}, Case{3, 90, 0}, Case{3, 270, 0}, Case{2, 90, 90}, Case{3, 120, -30}}) {
+        Vis::ObjectDescription d;
+        d.type = 0x10403;
+        d.size = QVector3D(10, 0.3f, 0.3f);
+        d.arcAngle = c.angle;
+        d.rotation = QVector3D(0, c.turn, 0);
+        Vis::CurvedTruss truss(1, d);
+        Projection view;
+        view.setKind(c.view);
+        std::unique_ptr<ObjectItem> item(createObjectItem(truss, view));
+        const QRectF drawn =
+            item->mapToParent(item->outline->mapToParent(item->outline->path())).boundingRect().translated(-item->pos());
+        const QMatrix4x4 m = view.viewAttachMatrix * truss.worldRotation;
+        double left = 1e9, right = -1e9;
+        for (int k = 0; k <= 3600; ++k) {
+            const double a = (-c.angle / 2 + c.angle * k / 3600) * M_PI / 180;
+            for (const double radius : {5.0, 4.7}) {
+                const QVector3D p = m.mapVector(QVector3D(float(radius * std::sin(a)), 0, float(-radius * std::cos(a))));
+                left = std::min(left, double(p.x())), right = std::max(right, double(p.x()));
+            }
+        }
+        EXPECT_NEAR(drawn.left(), left, 0.01) << c.view << " " << c.angle << " " << c.turn;
+        EXPECT_NEAR(drawn.right(), right, 0.01) << c.view << " " << c.angle << " " << c.turn;
+        EXPECT_NEAR(drawn.height(), 0.3, 1e-4) << c.view << " " << c.angle << " " << c.turn;
+    }
+}
+
 TEST(PlotOutlines, CurvedTrussBandsNeedAnAngleAndAWidth) {
     EXPECT_TRUE(curvedTrussBand(5, 0, 90).isEmpty());
     EXPECT_TRUE(curvedTrussBand(5, 0.3f, 0).isEmpty());

@@ -1,12 +1,17 @@
 // Set objects: curved truss arcs, form textures and media-server faces, trim labels.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "core/services/data_paths.h"
 #include "vis/set_objects.h"
+#include "vis/vis_hooks.h"
 
 namespace {
 
@@ -102,6 +107,31 @@ TEST_F(FormTexture, OtherTextsNameAPictureInTheBitmapsFolder) {
     EXPECT_EQ(x.mediaServer, 0u);
     EXPECT_EQ(x.texturePath, data.path() + "/show/bitmaps/mp3x");
     EXPECT_TRUE(form("missing.png").texturePath.isEmpty());
+}
+
+// Where the program fetches the files a layout names from the console it follows, a picture the
+// console has arrives before it is looked for; the fetch is asked for the bitmaps folder's file
+// alone, never for a name that would leave it.
+std::vector<std::string>& fetched() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+
+TEST_F(FormTexture, APictureIsFetchedFromTheConsoleFollowedBeforeItIsLookedFor) {
+    fetched().clear();
+    vis_hooks().fetch_console_file = [](const char* path) {
+        fetched().push_back(path);
+        if (QFileInfo(QString::fromUtf8(path)).fileName() == "sent.png") {
+            QFile f(QString::fromUtf8(path));
+            if (f.open(QIODevice::WriteOnly)) f.write("png");
+        }
+    };
+    EXPECT_EQ(form("sent.png").texturePath, data.path() + "/show/bitmaps/sent.png");
+    EXPECT_TRUE(form("absent.png").texturePath.isEmpty());
+    EXPECT_TRUE(form("../../secret.png").texturePath.isEmpty());
+    EXPECT_EQ(fetched(), (std::vector<std::string>{(data.path() + "/show/bitmaps/sent.png").toStdString(),
+                                                   (data.path() + "/show/bitmaps/absent.png").toStdString()}));
+    vis_hooks().fetch_console_file = nullptr;
 }
 
 TEST_F(FormTexture, NamesThatWouldLeaveTheBitmapsFolderAreRefused) {

@@ -539,6 +539,10 @@ TEST_F(VisWindowTest, TheTitleFollowsTheConnectionStateAndTurnsIntoTheFirewallHi
         }
     }
     EXPECT_EQ(console.windowTitle().toStdString(), "Corvane Visualiser");
+    console.updateTitle(1, QStringLiteral("10.0.0.7"));
+    EXPECT_EQ(console.windowTitle().toStdString(), "Corvane Visualiser");
+    // Both carry the program's icon, at its two sizes.
+    EXPECT_EQ(console.windowIcon().availableSizes(), (QList<QSize>{QSize(32, 32), QSize(64, 64)}));
 
     // Still connecting when the check comes: the hint. Moved on by then: the title stays.
     Q_EMIT settings->connectionStateChanged(1, QStringLiteral("10.0.0.7"));

@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
@@ -13,9 +14,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 #include "reports/report_dialog.h"
 #include "vis/plot/param_store.h"
@@ -42,6 +47,7 @@ constexpr uint32_t new_rendering = 0x400;
 bool multi_view(WinMode m) { return m >= WinModeQuad && m <= WinModeQuadMC; }
 bool multi_console_view(WinMode m) { return m >= WinModeSplitMC && m <= WinModeQuadMC; }
 constexpr int mc_label_interval_ms = 600;
+void (*window_dressing)(VisWindow&) = nullptr;
 
 }  // namespace
 
@@ -391,8 +397,7 @@ void VisWindowPrivate::openNewTrainingWindow() {
     settings->setQuadNumChans(universes * 512);
     vis_enable_network_inputs(universes * uint32_t(highestTrainingIndex), true);
     auto* training = new VisWindow(false, WinMode3D, nextTrainingIndex, window);
-    if (followsConnection) training->followConnectionState();
-    training->setGeometry(64, 64, 863, 663);
+    training->setGeometry(64, 64, 800, 600);
     training->show();
     nextTrainingIndex = nextTrainingIndex % 3 + 1;
 }
@@ -419,6 +424,14 @@ void VisWindowPrivate::updateIsPellix(bool isPellix) {
         if (a) a->setVisible(!isPellix);
 }
 
+QUrl vis_web_url(const QByteArray& host) {
+    char address[100];
+    std::snprintf(address, sizeof address, "http://%s", host.constData());
+    return QUrl(QString::fromUtf8(address), QUrl::TolerantMode);
+}
+
+void VisWindowPrivate::openWeb() { QDesktopServices::openUrl(vis_web_url(webHost)); }
+
 void VisWindowPrivate::openNewWindow() {
     WinMode next = mode;
     switch (mode) {
@@ -443,14 +456,17 @@ void VisWindowPrivate::openNewWindow() {
         default: break;
     }
     auto* other = new VisWindow(false, next, window);
-    if (followsConnection) other->followConnectionState();
-    other->setGeometry(64, 64, 863, 663);
+    // The stand-alone visualiser's windows are a little larger: its title and menus are longer.
+    if (followsConnection) other->setGeometry(64, 64, 863, 663);
+    else other->setGeometry(64, 64, 800, 600);
     other->show();
 }
 
 }  // namespace Vis
 
 using namespace Vis;
+
+void set_vis_window_dressing(void (*dress)(VisWindow&)) { window_dressing = dress; }
 
 VisWindow::VisWindow(bool isMain, WinMode mode, int trainingIndex, QWidget* parent) : QWidget(parent, Qt::WindowFlags()) {
     setWindowFlags(Qt::Window);
@@ -461,8 +477,10 @@ VisWindow::VisWindow(bool isMain, WinMode mode, int trainingIndex, QWidget* pare
     setStyleSheet(QStringLiteral("font-size: %1pt;").arg(points, 0, 'g'));
     d = new VisWindowPrivate(isMain, mode, trainingIndex, this);
     setLayout(d->layout);
+    setWindowIcon(WindowChild::programIcon());
     setWindowTitle(tr("%1 Visualiser").arg(QStringLiteral("Corvane")));
     resetGeometry();
+    if (window_dressing) window_dressing(*this);
 }
 
 VisWindow::VisWindow(bool isMain, WinMode mode, QWidget* parent) : VisWindow(isMain, mode, 0, parent) {}
@@ -498,7 +516,20 @@ void VisWindow::followConnectionState() {
     d->updateConnectionState(d->settings->connectionState);
 }
 
+void VisWindow::addWebButton(const QByteArray& host) {
+    d->webHost = host;
+    auto* button = new QPushButton(QString::fromUtf8(host), d->menuBar);
+    button->setFlat(true);
+    connect(button, &QPushButton::clicked, d, &VisWindowPrivate::openWeb);
+    d->menuBar->setCornerWidget(button, Qt::TopRightCorner);
+}
+
 void VisWindow::updateTitle(int32_t state, const QString& info) {
+    // The console's visualiser keeps its fixed title whatever the state.
+    if (!d->followsConnection) {
+        setWindowTitle(tr("%1 Visualiser").arg(QStringLiteral("Corvane")));
+        return;
+    }
     QString text;
     switch (state) {
         case 0: text = tr("Searching for consoles"); break;

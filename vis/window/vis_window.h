@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include <QByteArray>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -19,6 +20,7 @@ class QMenu;
 class QMenuBar;
 class QSplitter;
 class QTimer;
+class QUrl;
 class QVBoxLayout;
 
 namespace Plot {
@@ -78,6 +80,8 @@ public:
     // The stand-alone visualiser's window: the title follows the settings' connection state
     // instead of the console's fixed one.
     void followConnectionState();
+    // A button in the menu bar's corner naming the product's web host and opening its page.
+    void addWebButton(const QByteArray& host);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -90,6 +94,15 @@ private:
     void recordGeometry();
     Vis::VisWindowPrivate* d;
 };
+
+// What a program adds to each of its visualiser windows as it is made (the stand-alone
+// visualiser's File menu, title and web button); the console adds nothing.
+void set_vis_window_dressing(void (*dress)(VisWindow& window));
+
+namespace Vis {
+// The page the web button opens: the host behind "http://", at most 99 characters in all.
+QUrl vis_web_url(const QByteArray& host);
+}
 
 namespace Vis {
 
@@ -132,6 +145,7 @@ public:
     bool tempSplitPreview = false;       // the live/preview split is the console's, undone when it ends
     bool followsConnection = false;      // the stand-alone visualiser's windows show its state
     QString connectingTitle;
+    QByteArray webHost;
 
 Q_SIGNALS:
     void hideToolbars();
@@ -150,6 +164,8 @@ public Q_SLOTS:
     // A window of its own for the next training console (slots 1 to 3), on that console's block of
     // universes.
     void openNewTrainingWindow();
+    // The product's home page in the system browser.
+    void openWeb();
     // The console asks for a live/preview split while a 3D view shows its room, and ends it.
     void setTempSplitPreview(bool on);
     // A Pellix console has no live or preview output and no training consoles.

@@ -51,9 +51,18 @@ bool WindowChild::eventFilter(QObject* watched, QEvent* event) {
 
 void WindowChild::focusInEvent(QFocusEvent*) { Q_EMIT requestMakeActive(this); }
 
-QIcon WindowChild::toolIcon(const QString& name) {
+static void register_vis_icons() {
     static const bool registered = (init_vis_icon_resources(), true);
     (void)registered;
+}
+
+QIcon WindowChild::programIcon() {
+    register_vis_icons();
+    return QIcon(QStringLiteral(":/images/quillon.ico"));
+}
+
+QIcon WindowChild::toolIcon(const QString& name) {
+    register_vis_icons();
     QIcon icon;
     for (int size : {32, 64, 128}) icon.addFile(QStringLiteral(":/icons/%1%2.png").arg(name).arg(size), QSize(), QIcon::Normal, QIcon::Off);
     return icon;

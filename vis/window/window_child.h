@@ -24,6 +24,8 @@ public:
     QToolBar* toolBar() const { return toolbar; }
     QVBoxLayout* paneLayout() const { return layout; }
     static QIcon toolIcon(const QString& name);
+    // The program's window icon, from the same compiled-in pictures.
+    static QIcon programIcon();
     QAction* hideToolbarAction();
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -11,7 +11,10 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -113,9 +116,9 @@ TEST(QuillonLoadShow, AShowFromAFileStopsTheSyncAndTheTitleNamesIt) {
         f.write("no show in here\n");
     }
     std::shared_ptr<Vis::Settings> settings = vis_get_settings();
+    // Dressed as the program dresses each window, also the training windows it opens.
+    set_vis_window_dressing(quillon_dress_window);
     auto* window = new VisWindow(nullptr);
-    window->followConnectionState();
-    add_quillon_sync_actions(*window, *settings);
     quillon_check_connection_state(*settings, quillon_link_view());
     const std::string searching = "Keldwyn Quillon: Searching for consoles";
     EXPECT_EQ(window->windowTitle().toStdString(), searching);
@@ -161,6 +164,7 @@ TEST(QuillonLoadShow, AShowFromAFileStopsTheSyncAndTheTitleNamesIt) {
     EXPECT_FALSE(training->isEnabled());
     for (VisWindow* w : window->findChildren<VisWindow*>()) delete w;
     delete window;
+    set_vis_window_dressing(nullptr);
     settings.reset();
     reset_console_follow();
     reset_comms_links();
@@ -313,6 +317,42 @@ Vis::ViewPane* pane_named(VisWindow& w, const QString& name) {
     return nullptr;
 }
 
+// Every window the program makes, also those opened from its Window menu, carries the
+// program's File menu, follows the connection in its title and names the web page in the menu
+// bar's corner.
+TEST(QuillonWindows, EachWindowOpenedHasTheFileMenuTitleAndWebButton) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "quillon_windows_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    qRegisterMetaType<int32_t>("int32_t");
+    connect_quillon_program();
+    set_vis_window_dressing(quillon_dress_window);
+    auto* window = new VisWindow(nullptr);
+    QAction* open = nullptr;
+    for (QAction* a : window->findChildren<QAction*>())
+        if (a->text() == "Open New Window") open = a;
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    VisWindow* other = nullptr;
+    for (VisWindow* w : window->findChildren<VisWindow*>()) other = w;
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->size(), QSize(863, 663));
+    for (VisWindow* w : {window, other}) {
+        EXPECT_NE(file_action(*w, "&Load Show"), nullptr);
+        EXPECT_NE(file_action(*w, "E&xit"), nullptr);
+        EXPECT_TRUE(w->windowTitle().startsWith("Keldwyn Quillon: ")) << w->windowTitle().toStdString();
+        auto* web = qobject_cast<QPushButton*>(w->menuBar()->cornerWidget(Qt::TopRightCorner));
+        ASSERT_NE(web, nullptr);
+        EXPECT_EQ(web->text().toStdString(), quillon_web_host);
+    }
+    EXPECT_EQ(Vis::vis_web_url(quillon_web_host).toString().toStdString(), std::string("http://") + quillon_web_host);
+    set_vis_window_dressing(nullptr);
+    delete window;
+    reset_comms_links();
+}
+
 // The two four-view loads: the quad training layout names its four views by console; the
 // multi-console layout puts the combined output above the first two consoles, names those by
 // the address in their slot as consoles arrive, switches the multi-console mode on with the
@@ -345,6 +385,13 @@ TEST(QuillonShowViews, TheQuadAndMultiConsoleLoadsLayTheirViewsOutAndNameThem) {
     ASSERT_NE(tri, nullptr);
     EXPECT_FALSE(tri->isVisible());
 
+    EXPECT_TRUE(quillon_show_too_big_for_views(big));
+    EXPECT_FALSE(quillon_show_too_big_for_views(show));
+    EXPECT_EQ(quillon_views_refusal(QuillonShowViews::quad_training).toStdString(),
+              "Unable to load show for Quad View.  Only show files with less than 51 DMX universes can be used in Quad View.");
+    EXPECT_EQ(quillon_views_refusal(QuillonShowViews::multi_console).toStdString(),
+              "Unable to load show for Multi Console View.  Only show files with less than 51 DMX universes can be used in "
+              "Multi Console View.");
     EXPECT_FALSE(quillon_load_show_for_views(big, *settings, *window, QuillonShowViews::multi_console));
     EXPECT_EQ(window->mode(), Vis::WinMode3D);
     EXPECT_EQ(mc_universes_per_console(), 0u);

@@ -176,7 +176,29 @@ def draw(name, shapes, size):
     return pixel
 
 
+# The program's window icon: a lamp over a stage floor lit by its beam.
+WINDOW_ICON = [(polygon([(0.42, 0.3), (0.58, 0.3), (0.86, 0.84), (0.14, 0.84)]), (250, 214, 90)),
+               (rect(0.34, 0.08, 0.66, 0.3, STROKE * 1.4), INK), (segment(0.06, 0.88, 0.94, 0.88, STROKE * 1.4), INK)]
+
+
+def ico(path, sizes, shapes):
+    """An icon file of PNG images, one per size."""
+    images = []
+    for size in sizes:
+        png(path, size, draw("window", shapes, size))
+        with open(path, "rb") as f:
+            images.append((size, f.read()))
+    offset = 6 + 16 * len(images)
+    head = struct.pack("<HHH", 0, 1, len(images))
+    for size, data in images:
+        head += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    with open(path, "wb") as f:
+        f.write(head + b"".join(data for _, data in images))
+
+
 def main():
+    ico(os.path.join(HERE, "quillon.ico"), (32, 64), WINDOW_ICON)
     for name, shapes in ICONS.items():
         for size in (32, 64, 128):
             png(os.path.join(HERE, "%s%d.png" % (name, size)), size, draw(name, shapes, size))
