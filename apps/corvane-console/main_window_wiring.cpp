@@ -35,6 +35,10 @@ void connect_main_window_hooks() {
         return 0;
     });
     set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return get_panel_mode(); });
+    set_subsystem_hook(SubsystemHook::toggle_external_screen, [](const HookArgs&) {
+        if (main_window) main_window->toggleExternalScreen();
+        return 0;
+    });
     window_hooks().set_panel_mode = &set_panel_mode;
     set_base_stage_function(BaseStage::check_comment, &check_command_line_stage);
     set_subsystem_hook(SubsystemHook::panel_animation_tick, [](const HookArgs&) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <strings.h>
 
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
@@ -473,6 +474,12 @@ int copy_enter() {
 int handle_enter_key(uint32_t key, int window) {
     const bool typed_by_hand = (key & (key_from_pc | key_from_panel)) != 0;
     if (!typed_by_hand) clear_key_modifiers();
+    // The hidden screen swap for a desk wired with its screens the other way round.
+    if (strcasecmp(command_line_text, "cvrox417") == 0) {
+        call_hook(H::toggle_external_screen);
+        show_message("Toggled using External", false);
+        return 1;
+    }
     if (const int copied = copy_enter(); copied >= 0) return copied;
     const bool dialog_open = call_hook(H::select_dialog_open) || call_hook(H::confirm_dialog_open) ||
                              call_hook(H::keyboard_dialog_open);

@@ -137,6 +137,22 @@ TEST_F(Keys, StrictKeypadModeAsksForSet) {
     EXPECT_TRUE(called("select_from_command_line"));
 }
 
+TEST_F(Keys, TheTypedScreenSwapTradesScreensInsteadOfSelecting) {
+    set_setup_value(opt_keypad_always_selects, 1);
+    for (const char* text : {"cvrox417", "CvRox417"}) {
+        clear_recent_hook_calls();
+        std::snprintf(command_line_text, sizeof command_line_text, "%s", text);
+        press_and_release_key(key_enter);
+        EXPECT_TRUE(called("toggle_external_screen")) << text;
+        EXPECT_FALSE(called("select_from_command_line")) << text;
+        EXPECT_EQ(messages().back(), "Toggled using External") << text;
+    }
+    clear_recent_hook_calls();
+    std::snprintf(command_line_text, sizeof command_line_text, "cvrox4170");
+    press_and_release_key(key_enter);
+    EXPECT_FALSE(called("toggle_external_screen"));
+}
+
 TEST_F(Keys, SetPressedTwiceWithNothingTypedOpensTheKeyboardDialog) {
     attach_front_panel();
     press_and_release_key(key_set);
