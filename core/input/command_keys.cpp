@@ -230,8 +230,12 @@ int record_key() {
     if (item_touched()) return complete();
     show_message(record_prompt(), false);
     if (ctrl_held()) {
-        call_hook(H::read_dmx_input_for_capture);
-        show_message("Record with capture input. Select window item", false);
+        if (call_hook(H::media_window_snapshot)) {
+            show_message("Record MP Output snapshot. Select window item", false);
+        } else {
+            call_hook(H::read_dmx_input_for_capture);
+            show_message("Record with capture input. Select window item", false);
+        }
     }
     return 1;
 }

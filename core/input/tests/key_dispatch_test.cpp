@@ -292,6 +292,24 @@ TEST_F(Keys, DeskLockRefusesAllButCtrlWithTheFirstSoftKeys) {
     EXPECT_TRUE(called("press_screen_button(400,1,0,0)"));
 }
 
+// CTRL + RECORD over a media server that can snapshot its output asks for the snapshot instead
+// of capturing the DMX input.
+TEST_F(Keys, CtrlRecordTakesTheMediaSnapshotWhenTheMediaWindowOffersOne) {
+    static int offered;
+    set_subsystem_hook(SubsystemHook::media_window_snapshot, [](const HookArgs&) { return offered; });
+    for (int offer : {1, 0}) {
+        offered = offer;
+        clear_recent_hook_calls();
+        set_key_down(key_ctrl, 1);
+        press_and_release_key(key_record);
+        set_key_down(key_ctrl, 0);
+        EXPECT_EQ(messages().back(), offer ? "Record MP Output snapshot. Select window item"
+                                           : "Record with capture input. Select window item");
+        EXPECT_EQ(called("read_dmx_input_for_capture"), offer == 0);
+        clear_command_mode(0);
+    }
+}
+
 TEST_F(Keys, CtrlLetterOpensItsWindowAndDropsCtrl) {
     pc_key('G', 7, 1, Qt::ControlModifier);
     EXPECT_TRUE(called("post_window_message(5,273,302,0)"));
