@@ -11,6 +11,7 @@
 #include "console/windows/command_button.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/panel_widgets.h"
+#include "console/windows/screen_table.h"
 #include "console/windows/status_widget_layout.h"
 #include "console/windows/window_widgets.h"
 #include "console/windows/window_hooks.h"
@@ -71,6 +72,11 @@ void connect_main_window_hooks() {
     set_subsystem_hook(SubsystemHook::show_calibration_target, [](const HookArgs& args) {
         set_calibration_step(uint16_t(args.a));
         return 0;
+    });
+    set_subsystem_hook(SubsystemHook::screen_size_of_monitor, [](const HookArgs& args) {
+        int width = 0, height = 0;
+        if (!screen_size_of_monitor(args.a, &width, &height)) return 0;
+        return int(uint32_t(width) | uint32_t(height) << 16);
     });
     set_subsystem_hook(SubsystemHook::close_calibration_if_active, [](const HookArgs&) {
         close_calibration_if_active();
