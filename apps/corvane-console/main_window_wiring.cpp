@@ -11,6 +11,7 @@
 #include "console/windows/command_button.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/panel_widgets.h"
+#include "console/windows/screen_table.h"
 #include "console/windows/status_widget_layout.h"
 #include "console/windows/window_widgets.h"
 #include "console/windows/window_hooks.h"
@@ -35,6 +36,10 @@ void connect_main_window_hooks() {
         return 0;
     });
     set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return get_panel_mode(); });
+    set_subsystem_hook(SubsystemHook::toggle_external_screen, [](const HookArgs&) {
+        if (main_window) main_window->toggleExternalScreen();
+        return 0;
+    });
     window_hooks().set_panel_mode = &set_panel_mode;
     set_base_stage_function(BaseStage::check_comment, &check_command_line_stage);
     set_subsystem_hook(SubsystemHook::panel_animation_tick, [](const HookArgs&) {
@@ -67,6 +72,11 @@ void connect_main_window_hooks() {
     set_subsystem_hook(SubsystemHook::show_calibration_target, [](const HookArgs& args) {
         set_calibration_step(uint16_t(args.a));
         return 0;
+    });
+    set_subsystem_hook(SubsystemHook::screen_size_of_monitor, [](const HookArgs& args) {
+        int width = 0, height = 0;
+        if (!screen_size_of_monitor(args.a, &width, &height)) return 0;
+        return int(uint32_t(width) | uint32_t(height) << 16);
     });
     set_subsystem_hook(SubsystemHook::close_calibration_if_active, [](const HookArgs&) {
         close_calibration_if_active();

@@ -64,6 +64,7 @@ void connect_patch_window() {
     register_window_type(media_window_id, &media_window_init);
     register_window_type(media_info_window_id, &media_window_init);
     // A wing's media buttons choose the MEDIA window's cells.
+    set_subsystem_hook(SubsystemHook::media_window_snapshot, [](const HookArgs&) { return media_window_snapshot(); });
     set_subsystem_hook(SubsystemHook::media_window_select_item,
                        [](const HookArgs& a) { return media_window_select_item(a.a, uint32_t(a.b)); });
     engine::EngineHooks& e = engine::engine_hooks();

@@ -92,6 +92,9 @@ int media_remove_item(int window, uint32_t item);
 // text"). COPY and MOVE: a server's layer heads onto another server's, or a layer head onto
 // another; a move takes the source out of the programmer. 1 when done.
 int media_record_item(int window, uint32_t item);
+// RECORD with CTRL while the MEDIA window is current and its chosen head is a Stelmar server's:
+// the server is asked to snapshot its output; 1 when the request was queued.
+int media_window_snapshot();
 int media_set_item(int window, uint32_t item);
 int media_copy_item(int window, uint32_t destination, uint32_t item);
 int media_move_item(int window, uint32_t destination, uint32_t item);

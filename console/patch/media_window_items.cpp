@@ -22,7 +22,7 @@
 namespace {
 
 constexpr uint32_t attr_library = 9, attr_text_page = 29, max_layers = 32;
-constexpr uint16_t request_store_text = 1, request_record_mask = 3;
+constexpr uint16_t request_store_text = 1, request_output_snapshot = 2, request_record_mask = 3;
 
 bool chosen_server(const MediaWindowState& st, uint32_t* server) {
     return st.chosen_channel && media_head_server(st.chosen_channel, server, nullptr);
@@ -103,6 +103,14 @@ int media_record_item(int window, uint32_t item) {
     if (!media_server_queue_record(int(server), bank, uint8_t(index), 0, request_record_mask, nullptr)) return 0;
     finish(window, "Recorded Output to mask");
     return 1;
+}
+
+int media_window_snapshot() {
+    if (current_window_id() != media_window_id) return 0;
+    uint32_t server = 0;
+    if (!chosen_server(get_media_window_state(media_window_id), &server) || media_server_type(server) != media_type_stelmar)
+        return 0;
+    return media_server_queue_record(int(server), 0, 0, 0, request_output_snapshot, nullptr);
 }
 
 int media_set_item(int window, uint32_t item) {

@@ -28,6 +28,7 @@
 #include "core/input/base_task.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/console_services.h"
 #include "core/input/core_startup.h"
 #include "core/input/key_state.h"
 #include "core/input/power_services.h"
@@ -235,6 +236,21 @@ uint64_t CvMainWindow::monitorContentSize(int monitor) const {
     if (!container) return 0;
     const QRect r = container->contentsRect();
     return uint64_t(uint32_t(r.width())) | (uint64_t(uint32_t(r.height())) << 32);
+}
+
+void CvMainWindow::toggleExternalScreen() {
+    constexpr int main_screen_width = 1024, main_screen_height = 768;
+    const int external_width = default_external_screen_width();
+    QWidget* external = monitorWindow(1);
+    if (external && external->x() != 0) {
+        setGeometry(0, 0, external_width, default_external_screen_height());
+        external->move(0, 0);
+    } else {
+        setGeometry(0, 0, main_screen_width + external_width, main_screen_height);
+        if (external) external->move(external_width, external->y());
+    }
+    show();
+    layout_soft_buttons();
 }
 
 void CvMainWindow::closeMonitorWindows() {

@@ -63,6 +63,10 @@ public:
     uint64_t monitorContentSize(int monitor) const;
     // Deletes every live monitor window later and empties the table.
     void closeMonitorWindows();
+    // The typed screen swap: with the external window (monitor 1) off the left edge both go to
+    // the left at the external screen's size; otherwise the main window spans the 1024 x 768
+    // screen and the external one, and the external window moves right of the main screen.
+    void toggleExternalScreen();
     // Opens (and lays out) or deletes the Halvard playback screen of monitor 1.
     void placeHalvardPlaybackWindow(bool open);
     HalvardPlaybackWindow* halvardPlaybackWindow() const;

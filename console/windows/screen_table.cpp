@@ -87,6 +87,17 @@ const ScreenEntry* screen_for_index(int n) {
     return nullptr;
 }
 
+int screen_size_of_monitor(int source, int* width, int* height) {
+    *width = *height = 0;
+    if (source < 1 || source > 3) return 0;
+    const int monitor = source == 1 && halvard_layout_active() ? 2 : source;
+    const ScreenEntry& e = screen_table[monitor];
+    if (!(e.flags & monitor_fitted) || e.width == 0 || e.height == 0) return 0;
+    *width = e.width;
+    *height = e.height;
+    return 1;
+}
+
 int used_screen_count() {
     const int used = int(std::count_if(screen_table, screen_table + screen_table_size, counts));
     return used == 0 ? 1 : used;

@@ -29,3 +29,7 @@ QList<QRect> desktop_screen_areas();
 const ScreenEntry* screen_for_index(int n);
 // The number of entries that exist and are used, at least 1.
 int used_screen_count();
+// The size of the screen touch monitor source (1-3) serves: its own screen, the external one
+// for source 1 in the Halvard layout (whose first two screens are the main window's). 0 with
+// both sizes 0 when that screen is not fitted.
+int screen_size_of_monitor(int source, int* width, int* height);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <strings.h>
 
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
@@ -229,8 +230,12 @@ int record_key() {
     if (item_touched()) return complete();
     show_message(record_prompt(), false);
     if (ctrl_held()) {
-        call_hook(H::read_dmx_input_for_capture);
-        show_message("Record with capture input. Select window item", false);
+        if (call_hook(H::media_window_snapshot)) {
+            show_message("Record MP Output snapshot. Select window item", false);
+        } else {
+            call_hook(H::read_dmx_input_for_capture);
+            show_message("Record with capture input. Select window item", false);
+        }
     }
     return 1;
 }
@@ -473,6 +478,12 @@ int copy_enter() {
 int handle_enter_key(uint32_t key, int window) {
     const bool typed_by_hand = (key & (key_from_pc | key_from_panel)) != 0;
     if (!typed_by_hand) clear_key_modifiers();
+    // The hidden screen swap for a desk wired with its screens the other way round.
+    if (strcasecmp(command_line_text, "cvrox417") == 0) {
+        call_hook(H::toggle_external_screen);
+        show_message("Toggled using External", false);
+        return 1;
+    }
     if (const int copied = copy_enter(); copied >= 0) return copied;
     const bool dialog_open = call_hook(H::select_dialog_open) || call_hook(H::confirm_dialog_open) ||
                              call_hook(H::keyboard_dialog_open);

@@ -24,7 +24,7 @@ struct CommandState {
     uint16_t copy_kind = 0;     // 3 keypad "*" held, 6 copy heads
     uint16_t copy_unlinked = 0;
     uint16_t copy_destination_entered = 0;
-    char copy_destination_text[32] = {};   // COPY of heads: the typed destination, kept for the item
+    char copy_destination_text[200] = {};   // COPY of heads: the typed destination, kept for the item
     bool copy_destination_groups = false;  // it names groups (GROUP was pending)
     uint16_t set_prompted = 0;
     uint16_t set_icon = 0;       // SHIFT + SET: the item takes an icon

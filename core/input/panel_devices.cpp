@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "core/input/base_task.h"
 #include "core/input/console_log.h"
 #include "core/input/console_services.h"
 #include "core/input/engine_tick_source.h"
@@ -146,7 +147,10 @@ void check_usb_panels() {
     p.pass_tick = now();
     bool searched = false;
     if (p.search_at_start) {
+        // The first search can take a while; a long one is logged under its own step.
+        begin_base_task("vosk_ser_search_usb");
         search_usb_devices();
+        begin_base_task("uw check wings");
         searched = true;
     }
     drain_input_events();

@@ -33,6 +33,12 @@
     X(close_all_windows, 0) X(set_panel_ostrel_panel, 0) X(open_show_type_chooser, 0)               \
     /* SHIFT + CTRL and key 31 on the PC keyboard: the hidden show-outcome choice */              \
     X(open_show_outcome_choice, 0)                                                                  \
+    /* the typed screen swap: main and external window trade screens */                          \
+    X(toggle_external_screen, 0)                                                                    \
+    /* RECORD with CTRL: the MEDIA window asks its server for an output snapshot (1 when asked) */  \
+    X(media_window_snapshot, 0)                                                                     \
+    /* a touch monitor's screen size (a: the source): width | height << 16, 0 when not known */    \
+    X(screen_size_of_monitor, 0)                                                                    \
     X(prompt_select_profile, 0) X(set_exec_window_grid_size_mode, 0) X(current_user_name, 0)        \
     X(run_automation_events, 0) X(playback_is_active, 0) X(page_assigns_stack, 0)                   \
     /* the remote contact's state (a) and a Scene Setter button (a, pressed b) to the automations */ \

@@ -23,10 +23,14 @@ struct Screen {
     uint32_t width, height;
 };
 
-// Monitors 1-3 take the size of the screen the setup assigns them once the screens are known;
-// until then the usual monitor size.
+// Monitors 1-3 take the size of the screen the setup assigns them; the usual monitor size while
+// that screen is not known.
 Screen screen_of(uint32_t source) {
-    if (source >= 1 && source <= 3) return {1024, 768};
+    if (source >= 1 && source <= 3) {
+        const uint32_t size = uint32_t(call_hook(H::screen_size_of_monitor, int(source)));
+        if ((size & 0xffff) > 100 && (size >> 16) > 100) return {size & 0xffff, size >> 16};
+        return {1024, 768};
+    }
     if (source == 10 || source == 11) return {1920, 1080};
     return {800, 600};
 }

@@ -15,6 +15,7 @@
 #include "core/input/console_log.h"
 #include "core/input/setup_options.h"
 #include "core/net/peer_trust.h"
+#include "core/platform/thread_name.h"
 #include "core/remote/web_actions.h"
 
 namespace {
@@ -35,7 +36,13 @@ MHD_Daemon* web_daemon = nullptr;
 bool started = false;
 uint32_t web_address = 0;   // the console address the daemon listens on
 
+// The library's thread tags its log lines as the web task's.
+void name_web_thread() {
+    if (platform::current_thread_name().empty()) platform::set_current_thread_name("WEB");
+}
+
 MHD_Result accept_peer(void*, const sockaddr* address, socklen_t length) {
+    name_web_thread();
     if (!address || address->sa_family != AF_INET || length < socklen_t(sizeof(sockaddr_in))) return MHD_NO;
     const uint32_t ip = reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr;
     if (peer_is_trusted(ip)) return MHD_YES;
@@ -89,6 +96,7 @@ WebReply answer_on_gui_thread(WebRequest request) {
 
 MHD_Result handle_request(void*, MHD_Connection* connection, const char* url, const char* method, const char*,
                           const char*, size_t* upload_size, void** context) {
+    name_web_thread();
     // The library calls once for the header and again for any body: answer on the first call,
     // and drop a body without reading it.
     if (*context == nullptr) {

@@ -53,6 +53,8 @@
 #include "core/files/show_save.h"
 #include "core/files/structure_records.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_dispatch.h"
+#include "core/input/status_line.h"
 #include "core/input/halvard_macro_keys.h"
 #include "core/services/data_paths.h"
 #include "core/input/core_startup.h"
@@ -435,5 +437,27 @@ TEST(MainWindowWiring, TheCoresKeyLampsShowOnTheOnScreenKeysThroughTheEmulatedBo
     init_window_records();
     reset_core_startup_state();
     reset_setup_values();
+    reset_subsystem_hooks();
+}
+
+TEST(MainWindowWiring, TheTypedScreenSwapMovesTheMainWindowAndTheExternalOne) {
+    start_connected_console();
+    reset_core_startup_state();
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    auto window = std::make_unique<CvMainWindow>(1, argv, nullptr, nullptr);
+    auto* external = new MonitorWindow(-1);
+    window->setMonitorWindow(1, external);
+    external->move(1024, 0);
+    std::snprintf(command_line_text, sizeof command_line_text, "CVROX417");
+    press_and_release_key(13);   // ENTER
+    EXPECT_EQ(window->size(), QSize(800, 600));
+    EXPECT_EQ(external->pos(), QPoint(0, 0));
+    EXPECT_EQ(recent_command_line_messages().back().text, "Toggled using External");
+    window->closeMonitorWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window.reset();
+    command_line_text[0] = 0;
+    reset_core_startup_state();
     reset_subsystem_hooks();
 }

@@ -21,6 +21,7 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/media_window.h"
 #include "console/media/media_index.h"
+#include "console/media/media_servers.h"
 #include "console/windows/encoder_order.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_records.h"
@@ -144,6 +145,37 @@ TEST_F(MediaWindow, ReloadThumbsAsksTheChosenHeadsServer) {
         EXPECT_EQ(refreshed, c.refreshed) << c.message;
     }
     show_hooks().media_server_request_refresh = nullptr;
+}
+
+// RECORD with CTRL over the MEDIA window asks the chosen head's Stelmar server for an output
+// snapshot; another server type, no chosen head or another current window asks nothing.
+TEST_F(MediaWindow, AnOutputSnapshotIsAskedOnlyOfTheChosenStelmarServer) {
+    const struct {
+        uint32_t type, head;
+        bool media_window_current;
+        int asked;
+    } cases[] = {
+        {media_type_stelmar, 5, true, 1},
+        {media_type_pixmap, 5, true, 0},
+        {media_type_stelmar, 0, true, 0},
+        {media_type_stelmar, 5, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " head " << c.head << " current " << c.media_window_current);
+        MediaServerEntry& e = media_server_table[1];
+        e.requests &= ~media_flag_record_pending;
+        e.record_command = 0;
+        settings_record_state.media_servers[1].words[0] = c.type;
+        get_media_window_state(mw).chosen_channel = c.head;
+        if (!c.media_window_current) open_window(media_info_window_id);
+        EXPECT_EQ(media_window_snapshot(), c.asked);
+        EXPECT_EQ((e.requests & media_flag_record_pending) != 0, c.asked == 1);
+        if (c.asked) {
+            EXPECT_EQ(e.record_command, 2);
+        }
+        if (!c.media_window_current) open_window(mw);
+    }
+    settings_record_state.media_servers[1].words[0] = media_type_stelmar;
 }
 
 // COPY of a server cell onto another copies the programming layer by layer and stops at the

@@ -322,3 +322,20 @@ TEST_F(MainWindowTest, TheHalvardWingScreenIsMadeOnceMovesWithTheWingModeAndQuit
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(gone.isNull());
 }
+
+TEST_F(MainWindowTest, TheScreenSwapTradesScreensWithTheExternalWindow) {
+    auto w = open({});
+    auto* external = new MonitorWindow(-1);
+    w->setMonitorWindow(1, external);
+    external->move(1024, 0);
+    // Sizes only: the window system may keep a shown window's frame inside the screen.
+    w->toggleExternalScreen();
+    EXPECT_EQ(w->size(), QSize(800, 600));
+    EXPECT_EQ(external->pos(), QPoint(0, 0));
+    w->toggleExternalScreen();
+    EXPECT_EQ(w->size(), QSize(1024 + 800, 768));
+    EXPECT_EQ(external->x(), 800);
+    EXPECT_TRUE(w->isVisible());
+    w->closeMonitorWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

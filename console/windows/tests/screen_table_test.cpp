@@ -144,3 +144,25 @@ TEST(ScreenTableOnDesktop, SixScreensKeepTheFirstFour) {
 }
 
 }  // namespace
+
+// A touch monitor takes its own screen's size; in the Halvard layout touch monitor 1 serves the
+// external screen after the main window's two.
+TEST_F(ScreenTable, ATouchMonitorTakesTheSizeOfTheScreenItServes) {
+    QList<QRect> areas = {QRect(0, 0, 1024, 768), QRect(1024, 0, 1280, 1024), QRect(2304, 0, 1920, 1080)};
+    record_screen_areas(areas);
+    static int mode;
+    set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return mode; });
+    const struct {
+        int panel_mode, source, result, width, height;
+    } cases[] = {
+        {0, 1, 1, 1280, 1024}, {0, 2, 1, 1920, 1080}, {0, 3, 0, 0, 0},
+        {0, 4, 0, 0, 0},       {16, 1, 1, 1920, 1080},
+    };
+    for (const auto& c : cases) {
+        mode = c.panel_mode;
+        int width = -1, height = -1;
+        EXPECT_EQ(screen_size_of_monitor(c.source, &width, &height), c.result) << c.source;
+        EXPECT_EQ(width, c.width) << c.source;
+        EXPECT_EQ(height, c.height) << c.source;
+    }
+}

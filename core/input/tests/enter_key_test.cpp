@@ -2,6 +2,7 @@
 #include "core/input/setup_options.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
@@ -48,6 +49,18 @@ TEST_F(Enter, CopyOfHeadsWithSourceAtDestinationSelectsTheSourceAndKeepsTheDesti
     EXPECT_EQ(messages().back(), "Select item to copy heads in");
     EXPECT_FALSE(called("copy_head_data"));
     EXPECT_NE(command_mode & mode_copy, 0);
+}
+
+// A long list of destination heads is kept whole for the item chosen next.
+TEST_F(Enter, ALongCopyDestinationIsKeptWhole) {
+    command_mode = mode_copy | mode_waiting;
+    command_state.copy_kind = 6;
+    std::string destination;
+    for (int head = 100; head < 160; head += 2) destination += (destination.empty() ? "" : "+") + std::to_string(head);
+    ASSERT_GT(destination.size(), 100u);
+    set_command_line_text(("1@" + destination).c_str());
+    handle_enter_key(panel_enter, 12);
+    EXPECT_EQ(std::string(command_state.copy_destination_text), destination);
 }
 
 TEST_F(Enter, APlainCopyWithADestinationCopiesAndEndsTheMode) {

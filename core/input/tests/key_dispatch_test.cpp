@@ -137,6 +137,22 @@ TEST_F(Keys, StrictKeypadModeAsksForSet) {
     EXPECT_TRUE(called("select_from_command_line"));
 }
 
+TEST_F(Keys, TheTypedScreenSwapTradesScreensInsteadOfSelecting) {
+    set_setup_value(opt_keypad_always_selects, 1);
+    for (const char* text : {"cvrox417", "CvRox417"}) {
+        clear_recent_hook_calls();
+        std::snprintf(command_line_text, sizeof command_line_text, "%s", text);
+        press_and_release_key(key_enter);
+        EXPECT_TRUE(called("toggle_external_screen")) << text;
+        EXPECT_FALSE(called("select_from_command_line")) << text;
+        EXPECT_EQ(messages().back(), "Toggled using External") << text;
+    }
+    clear_recent_hook_calls();
+    std::snprintf(command_line_text, sizeof command_line_text, "cvrox4170");
+    press_and_release_key(key_enter);
+    EXPECT_FALSE(called("toggle_external_screen"));
+}
+
 TEST_F(Keys, SetPressedTwiceWithNothingTypedOpensTheKeyboardDialog) {
     attach_front_panel();
     press_and_release_key(key_set);
@@ -274,6 +290,24 @@ TEST_F(Keys, DeskLockRefusesAllButCtrlWithTheFirstSoftKeys) {
     clear_recent_hook_calls();
     handle_board_key(board_key_for_code(key_soft_l1), 1, 0);
     EXPECT_TRUE(called("press_screen_button(400,1,0,0)"));
+}
+
+// CTRL + RECORD over a media server that can snapshot its output asks for the snapshot instead
+// of capturing the DMX input.
+TEST_F(Keys, CtrlRecordTakesTheMediaSnapshotWhenTheMediaWindowOffersOne) {
+    static int offered;
+    set_subsystem_hook(SubsystemHook::media_window_snapshot, [](const HookArgs&) { return offered; });
+    for (int offer : {1, 0}) {
+        offered = offer;
+        clear_recent_hook_calls();
+        set_key_down(key_ctrl, 1);
+        press_and_release_key(key_record);
+        set_key_down(key_ctrl, 0);
+        EXPECT_EQ(messages().back(), offer ? "Record MP Output snapshot. Select window item"
+                                           : "Record with capture input. Select window item");
+        EXPECT_EQ(called("read_dmx_input_for_capture"), offer == 0);
+        clear_command_mode(0);
+    }
 }
 
 TEST_F(Keys, CtrlLetterOpensItsWindowAndDropsCtrl) {

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <string>
 #include <vector>
 
+#include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_services.h"
 #include "core/input/engine_tick_source.h"
@@ -88,6 +90,24 @@ struct PanelRows : ::testing::Test {
     }
     void identify_wing(int row, uint8_t identity) { device_reports(row, panel_named_wing, {0x20, uint8_t(0x80 | identity), 0x81}); }
 };
+
+TEST_F(PanelRows, TheSearchAtStartRunsInItsOwnStepAndOncePerPass) {
+    static std::vector<std::string> steps;
+    steps.clear();
+    set_subsystem_hook(H::search_usb_devices, [](const HookArgs&) {
+        steps.push_back(current_base_stage_name());
+        return 0;
+    });
+    panel_hardware.search_at_start = true;
+    begin_base_task("uw check wings");
+    check_usb_panels();
+    EXPECT_EQ(steps, std::vector<std::string>{"vosk_ser_search_usb"});
+    EXPECT_STREQ(current_base_stage_name(), "uw check wings");
+    end_base_task();
+    clock.advance_ms(1100);
+    check_usb_panels();   // rows not present search again once a second, outside the step
+    EXPECT_EQ(steps, (std::vector<std::string>{"vosk_ser_search_usb", ""}));
+}
 
 TEST_F(PanelRows, WingsAreGivenInTurnAndAThirdDeviceIsClosed) {
     wing_setup_word[0] = wing_setup_word[1] = 0x08;

@@ -99,3 +99,27 @@ TEST_F(Touch, SwappedAxesDisabledTouchAndAnUncalibratedScreen) {
     EXPECT_EQ(handle_touch(4, 0, 0, 1), 0);
     EXPECT_EQ(messages().back(), "E:Touchscreen hasn't been calibrated");
 }
+
+// A touch monitor calibrates against the size of the screen the setup gives it, and against the
+// usual 1024 x 768 while that size is not known.
+TEST_F(Touch, ATouchMonitorCalibratesAgainstItsOwnScreenSize) {
+    static int size;
+    set_subsystem_hook(SubsystemHook::screen_size_of_monitor, [](const HookArgs&) { return size; });
+    const struct {
+        int size;
+        uint16_t left_x, right_x;
+    } cases[] = {
+        {1920 | 1080 << 16, 1000 - 2000 * 50 / 1820, 3000 + 2000 * 50 / 1820},
+        {0, 1000 - 2000 * 50 / 924, 3000 + 2000 * 50 / 924},
+    };
+    for (const auto& c : cases) {
+        size = c.size;
+        reset_touch_state();
+        start_touch_calibration();
+        handle_touch(2, 1000, 3000, 1);
+        EXPECT_EQ(handle_touch(2, 3000, 1000, 1), 1);
+        EXPECT_TRUE(called("screen_size_of_monitor(2,0,0,0)"));
+        EXPECT_EQ(touch_state.calibration[2].left_x, c.left_x) << c.size;
+        EXPECT_EQ(touch_state.calibration[2].right_x, c.right_x) << c.size;
+    }
+}

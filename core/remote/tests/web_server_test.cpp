@@ -19,9 +19,11 @@
 #include <cstdio>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "core/input/console_log.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/net/peer_trust.h"
@@ -201,6 +203,18 @@ TEST_F(WebServerTest, TheServerListensOnTheConsolesAddressAndMovesWithIt) {
 TEST_F(WebServerTest, AnUntrustedPeerIsNotServed) {
     const Answer a = get("--interface 127.0.0.2", "/");
     EXPECT_EQ(a.code, 0);
+}
+
+TEST_F(WebServerTest, TheWebTaskTagsItsLogLinesWeb) {
+    ASSERT_TRUE(open_console_log(std::time_t(0), nullptr));
+    set_log_options(true, true);
+    get("--interface 127.0.0.2", "/");
+    flush_console_log();
+    std::ifstream file(folder.path().toStdString() + "/" + log_file_name());
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    close_console_log();
+    set_log_options(true, false);
+    EXPECT_NE(text.find(",ffff,WEB     ,Refused web request from untrusted 127.0.0.2"), std::string::npos) << text;
 }
 
 TEST_F(WebServerTest, WithAPasswordOnlyTheRightLoginIsServed) {
