@@ -14,6 +14,7 @@
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_state.h"
+#include "core/files/fixture_catalogues.h"
 #include "core/files/settings_record.h"
 #include "core/heads/gel_table.h"
 #include "core/heads/personality_registry.h"
@@ -436,8 +437,13 @@ void send_capture_patch(uint32_t channel) {
     ChannelSlot* head = slot_of(start);
     if (!head || head->head_number > max_patch_head || start > 65535) return;
     const Personality* p = head->personality;
-    const char* make = p->capture_make[0] ? p->capture_make : "unknown";
-    const char* model = p->capture_name[0] ? p->capture_name : "unknown";
+    // The head index names the fixture as Capture knows it; a dimmer by its channel name.
+    char indexed_make[50] = "", indexed_model[50] = "", name[sizeof head->text + 1];
+    std::snprintf(name, sizeof name, "%.*s", int(sizeof head->text), head->text);
+    const bool indexed = capture_names_for_head_file(personality_file_name(p), name, indexed_make, indexed_model) &&
+                         indexed_make[0];
+    const char* make = indexed ? indexed_make : p->capture_make[0] ? p->capture_make : "unknown";
+    const char* model = indexed ? indexed_model : p->capture_name[0] ? p->capture_name : "unknown";
     send_built(
         [&](uint8_t* b, size_t c) {
             return msex::build_patch(b, c, uint16_t(head->head_number), uint8_t((start - 1) / 512), uint16_t((start - 1) % 512),
