@@ -7,7 +7,9 @@
 #include "core/input/halvard_macro_keys.h"
 #include "core/input/input_events.h"
 #include "core/input/key_state.h"
+#include "core/input/panel_lamps.h"
 #include "core/input/panel_messages.h"
+#include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/wing_sections.h"
@@ -15,6 +17,7 @@
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/channel_slots.h"
+#include "core/show/control_heads.h"
 #include "core/show/display_times.h"
 #include "core/show/keypad_parse.h"
 #include "core/show/selection.h"
@@ -42,6 +45,11 @@ int check_board_stage() {
     drain_input_events();
     check_board();
     drain_input_events();
+    // MIDI-output heads play their levels out of the panel's MIDI modules.
+    send_midi_out_heads(uint16_t(setup_value(opt_midi_out_type)), [](const uint8_t* bytes, int length) {
+        send_midi_to_modules(bytes, length);
+        return length;
+    });
     return 0;
 }
 

@@ -53,6 +53,7 @@
 #include "core/programmer/programmer_update.h"
 #include "core/programmer/page_changes.h"
 #include "core/programmer/playback_levels.h"
+#include "core/show/dimmer_curves.h"
 #include "core/show/page_table.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/show_patch_hooks.h"
@@ -81,6 +82,7 @@ int allocate_at_startup(const HookArgs&) {
     }
     // allocate_programmer logs its own reason.
     allocation_failed = !allocate_programmer();
+    if (!allocation_failed) init_dimmer_curves();
     return allocation_failed ? 0 : 1;
 }
 

@@ -7,6 +7,7 @@
 #include "console/cues/cue_stack_buttons.h"
 #include "console/cues/cue_stack_state.h"
 #include "console/cues/cue_stack_window.h"
+#include "core/files/transcript.h"
 #include "core/services/file_access.h"
 #include "core/input/command_line_messages.h"
 #include "core/programmer/cue_ops.h"
@@ -23,8 +24,6 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
-
-std::vector<TimecodeTiming> imported_timecode_timings;
 
 namespace {
 
@@ -43,30 +42,6 @@ void make_timecode_step(CueStep& step) {
 
 }  // namespace
 
-int import_timecode_timings(const char* path) {
-    FILE* f = path ? fopen_utf8(path, "r") : nullptr;
-    if (!f) return 0;
-    std::vector<TimecodeTiming> read;
-    static char line[4096];
-    while (std::fgets(line, sizeof line, f)) {
-        line[std::strcspn(line, "\r\n")] = 0;
-        char time_text[40], comment[4096];
-        TimecodeTiming t;
-        size_t at = read_csv_field(line, 0, time_text, sizeof time_text);
-        at = read_csv_field(line, at, t.name, sizeof t.name);
-        read_csv_field(line, at, comment, sizeof comment);
-        // A heading or an empty line has no time.
-        if (!std::isdigit(static_cast<unsigned char>(time_text[0]))) continue;
-        t.time = parse_time_hundredths(time_text, false);
-        t.comment = comment;
-        read.push_back(std::move(t));
-    }
-    std::fclose(f);
-    if (read.empty()) return 0;
-    imported_timecode_timings = std::move(read);
-    return 1;
-}
-
 int cue_stack_import_timings(int id) {
     cue_stack_window_state(id).pending = pending_timings_file;
     clear_command_line_message();
@@ -79,7 +54,7 @@ void cue_stack_take_timings_file(const char* answer) {
     const std::string folder = show_folder();
     const std::string name = plain_name_in_folder(answer, folder);
     const std::string path = folder + "/" + name;
-    if (name.empty() || !import_timecode_timings(path.c_str())) {
+    if (name.empty() || !load_transcript(path.c_str())) {
         post_command_line_message("Failed to Import Cue timings", true);
         return;
     }
@@ -87,13 +62,14 @@ void cue_stack_take_timings_file(const char* answer) {
 }
 
 int cue_stack_make_cues(int id) {
-    if (imported_timecode_timings.empty()) {
+    if (transcript_count == 0) {
         post_command_line_message("Timecode timings not loaded", true);
         return 0;
     }
     CueStack* s = cue_stack_window_state(id).shown;
     int result = 1;
-    for (const TimecodeTiming& t : imported_timecode_timings) {
+    for (uint32_t k = 0; k < transcript_count; ++k) {
+        const TranscriptEntry& t = transcript_table[k];
         const uint32_t n = find_free_cue_number(1);
         Cue* cue = n ? new_cue(uint16_t(n), 0, 0) : nullptr;
         if (!cue) {
@@ -129,9 +105,9 @@ int cue_stack_make_cues(int id) {
         make_timecode_step(step);
         if (before == 1) make_timecode_step(s->steps[0]);
         std::snprintf(step.text, sizeof step.text, "%s", t.name);
-        if (!t.comment.empty()) {
+        if (t.text[0]) {
             free_show_text(step.comment_text);
-            step.comment_text = dup_show_text(t.comment.c_str());
+            step.comment_text = dup_show_text(t.text);
         }
         step.trigger_time = t.time;
         note_cue_changed(cue);

@@ -13,6 +13,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/programmer/text_helpers.h"
 #include "core/show/grid_store.h"
+#include "core/show/mapped_heads.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/window_records.h"
 
@@ -459,7 +460,14 @@ int set_general_item(int id, Personality* p, int k, const TypedValue& t) {
     }
     case 10: name_text(p->capture_make, sizeof p->capture_make, t.text, 49, false); head_index_stale = true; break;
     case 11: name_text(p->capture_name, sizeof p->capture_name, t.text, 49, false); head_index_stale = true; break;
-    case 12: name_text(p->wysiwyg_name, sizeof p->wysiwyg_name, t.text, 49, false); head_index_stale = true; break;
+    case 12:
+        // Clearing an empty name offers the one the last visualiser patch could not find.
+        if (t.text[0] == 0 && p->wysiwyg_name[0] == 0 && last_unmatched_vis_personality[0])
+            name_text(p->wysiwyg_name, sizeof p->wysiwyg_name, last_unmatched_vis_personality, 49, false);
+        else
+            name_text(p->wysiwyg_name, sizeof p->wysiwyg_name, t.text, 49, false);
+        head_index_stale = true;
+        break;
     case 13: name_text(p->old_file_name, sizeof p->old_file_name, t.text, 49, false); break;
     case 15:
         if (head_type_patched(p)) {

@@ -14,6 +14,8 @@
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_state.h"
+#include "core/files/fixture_catalogues.h"
+#include "core/files/reported_heads.h"
 #include "core/files/settings_record.h"
 #include "core/heads/gel_table.h"
 #include "core/heads/personality_registry.h"
@@ -139,28 +141,6 @@ void invalid_size() {
     capture_close();
 }
 
-Personality* personality_by_capture_names(const std::string& make, const std::string& model) {
-    for (Personality* p = personality_list; p; p = p->next)
-        if (strcasecmp(p->capture_make, make.c_str()) == 0 && strcasecmp(p->capture_name, model.c_str()) == 0) return p;
-    return nullptr;
-}
-
-// A head Capture reports by make and model, at its channel count; one without a head type here
-// is refused on the command line as well as in the log.
-bool patch_from_capture(uint32_t channel, uint32_t head_number, const std::string& make, const std::string& model,
-                        uint32_t channel_count) {
-    if (make.empty() || model.empty()) return false;
-    Personality* p = personality_by_capture_names(make, model);
-    if (!p) {
-        char text[200];
-        std::snprintf(text, sizeof text, "Can't find CITP personality %s (%u)", model.c_str(), channel_count);
-        log_printf_plain("%s", text);
-        post_command_line_message(text, true);
-        return false;
-    }
-    return patch_mapped_type(p, head_number, channel, channel_count, model.c_str(), 0) > 0;
-}
-
 uint32_t channel_of_head_number(uint32_t n) {
     for (ChannelSlot* s = patched_head_list; s; s = s->next_patched)
         if (s->head_number == n && s->head_offset == 0) return s->channel;
@@ -211,7 +191,7 @@ void apply_fixture_list(const uint8_t* message, size_t length) {
         const uint32_t ch = uint32_t(f.universe) * 512 + f.channel + 1;
         if (!valid_channel(ch) || ch + f.channel_count - 1 > patch_channel_count()) continue;
         ChannelSlot* s = slot_of(ch);
-        if (list.complete && f.patched && !s->personality) patch_from_capture(ch, next_free_head_number(1), f.make, f.model, f.channel_count);
+        if (list.complete && f.patched && !s->personality) patch_capture_personality(next_free_head_number(1), ch, f.channel_count, f.make.c_str(), f.model.c_str());
         LayoutItem* item = find_head_layout_item(ch);
         if (!item && list.complete && s->personality) item = find_layout_item(create_head_layout_item(ch));
         if (!item) continue;
@@ -436,8 +416,13 @@ void send_capture_patch(uint32_t channel) {
     ChannelSlot* head = slot_of(start);
     if (!head || head->head_number > max_patch_head || start > 65535) return;
     const Personality* p = head->personality;
-    const char* make = p->capture_make[0] ? p->capture_make : "unknown";
-    const char* model = p->capture_name[0] ? p->capture_name : "unknown";
+    // The head index names the fixture as Capture knows it; a dimmer by its channel name.
+    char indexed_make[50] = "", indexed_model[50] = "", name[sizeof head->text + 1];
+    std::snprintf(name, sizeof name, "%.*s", int(sizeof head->text), head->text);
+    const bool indexed = capture_names_for_head_file(personality_file_name(p), name, indexed_make, indexed_model) &&
+                         indexed_make[0];
+    const char* make = indexed ? indexed_make : p->capture_make[0] ? p->capture_make : "unknown";
+    const char* model = indexed ? indexed_model : p->capture_name[0] ? p->capture_name : "unknown";
     send_built(
         [&](uint8_t* b, size_t c) {
             return msex::build_patch(b, c, uint16_t(head->head_number), uint8_t((start - 1) / 512), uint16_t((start - 1) % 512),
@@ -559,7 +544,7 @@ void capture_handle_message(const uint8_t* message, size_t length) {
             const uint32_t ch = uint32_t(m.universe) * 512 + m.channel + 1;
             if (!valid_channel(ch)) break;
             cap.applying_input = true;
-            patch_from_capture(ch, m.head, m.make, m.model, m.channel_count);
+            patch_capture_personality(m.head, ch, m.channel_count, m.make.c_str(), m.model.c_str());
             cap.applying_input = false;
         }
         break;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -127,6 +128,44 @@ int map_capture_head(char* result, const char* manufacturer, const char* name, c
             return give_file(result, e.file);
     if (channel_count == 1) return give_file(result, "Generic_Dimmer");
     return match_external_head(result, manufacturer ? manufacturer : "", name, mode ? mode : "", channel_count);
+}
+
+int find_head_by_capture_label(char* result, const char* label, uint16_t channel_count) {
+    if (!result || !label) return 0;
+    const auto index = current_head_index();
+    for (const HeadIndexEntry& e : index->entries) {
+        if (!e.file[0] || !e.capture_name[0] || !any_count(channel_count, e.channel_count)) continue;
+        const std::string joined = std::string(e.capture_name) + " " + e.capture_manufacturer;
+        if (strcasecmp(joined.c_str(), label) == 0) return give_file(result, e.file);
+    }
+    if (channel_count == 1) return give_file(result, "Generic_Dimmer");
+    return 0;
+}
+
+int capture_names_for_head_file(const char* file, const char* name_prefix, char* out_manufacturer, char* out_name) {
+    if (!file || !out_manufacturer || !out_name) return 0;
+    const auto index = current_head_index();
+    auto give = [&](const HeadIndexEntry& e) {
+        std::snprintf(out_manufacturer, sizeof e.capture_manufacturer, "%s", e.capture_manufacturer);
+        std::snprintf(out_name, sizeof e.capture_name, "%s", e.capture_name);
+        return 1;
+    };
+    char wanted[160];
+    give_file(wanted, file);
+    auto same_file = [&](const HeadIndexEntry& e) {
+        char own[160];
+        give_file(own, e.file);
+        return strcasecmp(own, wanted) == 0;
+    };
+    // Dimmers are told apart by the name the operator gave them.
+    if (is_generic_dimmer(wanted) && name_prefix)
+        for (const HeadIndexEntry& e : index->entries)
+            if (e.capture_name[0] && same_file(e) && std::strncmp(e.capture_name, name_prefix, 15) == 0 &&
+                std::strlen(name_prefix) == std::min<size_t>(std::strlen(e.capture_name), 15))
+                return give(e);
+    for (const HeadIndexEntry& e : index->entries)
+        if (e.capture_name[0] && same_file(e)) return give(e);
+    return 0;
 }
 
 int create_wyg_head_list() {

@@ -209,6 +209,8 @@ int match_external_head(char* result, const char* manufacturer, const char* type
     }
     if (!best || best_score <= 0 || (!channel_count && best_score <= 1)) {
         const HeadIndexEntry* named = maker ? maker : excepted;
+        log_printf("Patch map: Manufacturer %s mapped to %s but no type or chan match %s i", manufacturer ? manufacturer : "",
+                   named ? named->manufacturer : "-", type ? type : "");
         if (mapping_report)
             std::fprintf(mapping_report, "Man ok but no type or chan match,%s,%s,%i,%s,-,%i\n", manufacturer ? manufacturer : "",
                          type ? type : "", channel_count, named ? named->manufacturer : "-", best ? best_score : 0);

@@ -17,12 +17,14 @@
 // Qt's keyword macro would eat the head type's sub-head table.
 #undef slots
 
+#include "core/files/fixture_catalogues.h"
 #include "core/files/head_name_mapping.h"
 #include "core/files/settings_record.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/gel_table.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/panel_channel_values.h"
 #include "core/programmer/record_palettes.h"
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
@@ -31,6 +33,7 @@
 #include "core/show/head_file_seam.h"
 #include "core/show/layout_items.h"
 #include "core/show/patch_window.h"
+#include "core/show/patching.h"
 
 namespace {
 
@@ -413,10 +416,14 @@ bool import_patch_csv(const char* path, uint32_t auto_palettes) {
                 file = file.substr(0, bracket > 0 ? bracket - 1 : 0);
             char mapped[160] = "";
             const uint16_t count = uint16_t(std::min<uint32_t>(row.channel_count, UINT16_MAX));
-            if (kind == ListKind::symbol && row.channel_count)
+            if (kind == ListKind::channel_report)
+                file = find_head_by_capture_label(mapped, file.c_str(), count) ? mapped : "";
+            else if (kind == ListKind::hookup && row.channel_count)
+                file = map_wyg_head(mapped, row.maker.c_str(), row.type.c_str(), count) ? mapped
+                       : row.channel_count == 1                                        ? "Generic_Dimmer"
+                                                                                       : row.type;
+            else if (kind == ListKind::symbol && row.channel_count)
                 file = match_external_head(mapped, "", row.type.c_str(), "", count) ? mapped : "";
-            else if (kind == ListKind::hookup && row.channel_count == 1)
-                file = "Generic_Dimmer";  // no catalogue of the visualiser's names to map by
             p = file.empty() ? nullptr : load_head_type_file(file.c_str());
             if (!p && row.channel_count == 1) p = generic_dimmer();
         }
@@ -472,11 +479,13 @@ bool import_patch_csv(const char* path, uint32_t auto_palettes) {
                 }
             }
             rebuild_patch_indexes();
+            link_head_channels(start);
             create_auto_palettes_for_head(start, auto_palettes);
         }
         apply_layout(row, start, kind);
     }
     rebuild_patch_indexes();
     if (auto_palettes & 3) create_all_head_type_groups();
+    refresh_panel_channel_values();
     return true;
 }

@@ -18,6 +18,13 @@
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/cue_stack_edit.h"
 #include "core/programmer/free_numbers.h"
+#include "core/programmer/engine_push.h"
+#include "core/programmer/panel_channel_values.h"
+#include "core/programmer/playback_tables.h"
+#include "core/services/data_paths.h"
+#include "core/show/mapped_heads.h"
+#include "core/show/page_table.h"
+#include "core/show/programmer_seam.h"
 #include "core/show/groups.h"
 #include "core/show/head_moves.h"
 #include "core/show/object_store.h"
@@ -158,21 +165,38 @@ namespace {
 
 // What the records of a USITT file are building at the moment.
 struct UsittImport {
-    enum Kind { none, cue, group } kind = none;
+    enum Kind { none, cue, group, sub } kind = none;
     int type = 0;
     bool patch_seen = false, failed = false;
-    uint32_t stack = 0;
+    uint32_t stack = 0;       // the stack of the CUE records
+    uint32_t sub_stack = 0;   // the stack of the current SUB record
     uint32_t cue_number = 0;  // the cue records fill; setting a level may move the cue itself
     bool had_down = false;
     uint32_t current_group = 0;
 
-    // A cue that never had a DOWN record fades out as it faded in.
-    Cue* current_cue() const { return kind == cue && cue_number <= max_cue_number ? cue_table[cue_number] : nullptr; }
+    Cue* current_cue() const {
+        return (kind == cue || kind == sub) && cue_number <= max_cue_number ? cue_table[cue_number] : nullptr;
+    }
+    CueStack* current_stack() const {
+        const uint32_t n = kind == sub ? sub_stack : stack;
+        return n >= 1 && n <= max_cue_stack_number ? cue_stack_table[n] : nullptr;
+    }
+    // A cue that never had a DOWN record fades out as it faded in; a finished sub's stack is
+    // announced and, when loaded, goes to the engine again.
     void close() {
         if (Cue* c = current_cue(); c && !had_down) {
             c->int_out_fade = c->fx_out_fade = c->int_in_fade;
             c->int_out_delay = c->fx_out_delay = c->int_in_delay;
             recalc_cue_max_times(c);
+        }
+        if (kind == sub) {
+            if (CueStack* s = current_stack()) {
+                cue_stack_changed(s->number);
+                s->stack_flags |= stack_changed_flag;
+                refresh_playback_stacks();
+                mark_playbacks_dirty();
+            }
+            sub_stack = 0;
         }
         kind = none;
         cue_number = 0;
@@ -189,8 +213,11 @@ uint16_t usitt_ticks(const UsittToken* t, int n, int at) {
 uint8_t usitt_level(const UsittToken& t) {
     if (t.code == usitt_hex) return uint8_t(std::min(t.value, 255.0f));
     const float percent = std::clamp(t.value, 0.0f, 100.0f);
-    return uint8_t(int(percent) * 255 / 100);
+    return uint8_t(percent * 255.0f / 100.0f);
 }
+
+// Imported steps wait for GO rather than following on.
+void wait_for_go(CueStep& step) { step.step_flags = (step.step_flags & ~step_follows_chase) | step_wait_for_go; }
 
 // The cue stack step number as typed, for the step store to read; the operator's text comes back.
 bool store_usitt_step(uint32_t stack, uint32_t cue, float number) {
@@ -201,7 +228,8 @@ bool store_usitt_step(uint32_t stack, uint32_t cue, float number) {
     std::snprintf(command_line_text, command_line_capacity, "%s", typed);
     CueStack* s = stack <= max_cue_stack_number ? cue_stack_table[stack] : nullptr;
     if (!stored || !s || last_edited_step >= s->step_count) return false;
-    s->steps[last_edited_step].step_flags = (s->steps[last_edited_step].step_flags & ~0x100u) | 0x2000u;
+    wait_for_go(s->steps[last_edited_step]);
+    wait_for_go(s->steps[0]);
     return true;
 }
 
@@ -228,6 +256,31 @@ int start_usitt_cue(UsittImport& in, const UsittToken& number) {
     return 1;
 }
 
+// SUB number [page]: a stack of one new cue on that playback, when the playback holds none. The
+// page is the decimal number after the sub number (page 1 without one); subs count from 1.
+int start_usitt_sub(UsittImport& in, const UsittToken* t, int n) {
+    const uint32_t number = uint32_t(t[1].value);
+    const uint32_t page = n > 2 && t[2].code == usitt_decimal && t[2].value >= 1 ? uint32_t(t[2].value) : 1;
+    if (number < 1 || number > uint32_t(playback_count) || page > max_page_number) return 1;
+    const uint32_t pb = number - 1;
+    if (page_stack_number(page, pb)) return 1;
+    const uint32_t c = find_free_cue_number(1);
+    if (!c) return 0;
+    Cue* cue = new_cue(uint16_t(c), 0, 0);
+    if (!cue) return 0;
+    cue_table[c] = cue;
+    if (!record_cue_to_playback(page, pb, c, false)) return 1;
+    const uint32_t made = page_stack_number(page, pb);
+    CueStack* s = made >= 1 && made <= max_cue_stack_number ? cue_stack_table[made] : nullptr;
+    if (!s || s->step_count == 0) return 1;
+    wait_for_go(s->steps[0]);
+    in.kind = UsittImport::sub;
+    in.sub_stack = made;
+    in.cue_number = c;
+    in.had_down = false;
+    return 1;
+}
+
 void usitt_times(UsittImport& in, const UsittToken* t, int n, bool down) {
     Cue* cue = in.current_cue();
     if (!cue) return;
@@ -246,9 +299,25 @@ void usitt_times(UsittImport& in, const UsittToken* t, int n, bool down) {
 
 }  // namespace
 
+namespace {
+
+// usitt.csv in the data folder: each line's tokens, to see how a file was read.
+void trace_usitt_line(FILE* trace, const UsittToken* t, int n) {
+    if (!trace) return;
+    for (int k = 0; k < n; ++k) {
+        if (t[k].code == usitt_decimal) std::fprintf(trace, "%i,", int(t[k].value));
+        else if (t[k].code == usitt_hex) std::fprintf(trace, "H%i,", int(t[k].value));
+        else std::fprintf(trace, "%s,", t[k].text);
+    }
+    std::fputc('\n', trace);
+}
+
+}  // namespace
+
 int read_usitt_ascii(const char* path, int type) {
     FILE* f = path ? fopen_utf8(path, "r") : nullptr;
     if (!f) return 0;
+    FILE* trace = fopen_utf8(data_path_utf8("usitt.csv"), "w");
     const uint32_t channels = console_channel_count();
     UsittImport in;
     in.type = type;
@@ -257,6 +326,7 @@ int read_usitt_ascii(const char* path, int type) {
     int result = 1;
     while (result && std::fgets(line, sizeof line, f)) {
         const int n = tokenize_usitt_line(line, t);
+        trace_usitt_line(trace, t, n);
         if (n < 1) continue;
         const uint32_t code = t[0].code;
         if (code == usitt_cue || code == usitt_group || code == usitt_sub || code == usitt_maker ||
@@ -269,7 +339,7 @@ int read_usitt_ascii(const char* path, int type) {
                 if ((t[k].code & 0x8000) == 0 || (t[k + 1].code & 0x8000) == 0) break;
                 const uint32_t head = uint32_t(t[k].value), start = uint32_t(t[k + 1].value);
                 if (head < 1 || head > max_head_number || start < 1 || start > channels) continue;
-                patch_head(start, head, generic_dimmer());
+                patch_mapped_head(head, start, "Generic_Dimmer", 1, "Dimmer", 0);
             }
             rebuild_patch_indexes();
             in.patch_seen = true;
@@ -277,6 +347,8 @@ int read_usitt_ascii(const char* path, int type) {
             continue;
         } else if (code == usitt_cue && number) {
             result = start_usitt_cue(in, t[1]);
+        } else if (code == usitt_sub && number) {
+            result = start_usitt_sub(in, t, n);
         } else if (code == usitt_group && number) {
             const uint32_t g = uint32_t(t[1].value);
             if (g >= 1 && g <= max_groups && !group_table[g]) {
@@ -303,16 +375,24 @@ int read_usitt_ascii(const char* path, int type) {
                 std::snprintf(group_table[in.current_group]->name, sizeof group_table[in.current_group]->name, "%s", t[1].text);
             } else if (Cue* cue = in.current_cue()) {
                 std::snprintf(cue->name, sizeof cue->name, "%s", t[1].text);
-                CueStack* s = cue_stack_table[in.stack];
-                if (s && last_edited_step < s->step_count)
+                CueStack* s = in.current_stack();
+                if (s && in.kind == UsittImport::sub)
+                    std::snprintf(s->name, sizeof s->name, "%s", t[1].text);
+                else if (s && last_edited_step < s->step_count)
                     std::snprintf(s->steps[last_edited_step].text, sizeof s->steps[last_edited_step].text, "%s", t[1].text);
             }
         }
     }
     in.close();
     std::fclose(f);
-    if (in.stack && cue_stack_table[in.stack]) cue_stack_changed(in.stack);
+    if (trace) std::fclose(trace);
+    if (CueStack* s = in.stack && in.stack <= max_cue_stack_number ? cue_stack_table[in.stack] : nullptr) {
+        cue_stack_changed(in.stack);
+        s->stack_flags |= stack_changed_flag;
+        refresh_playback_stacks();
+    }
     rebuild_patch_indexes();
+    refresh_panel_channel_values();
     if (!result) return 0;
     return in.failed ? 0 : 1;
 }

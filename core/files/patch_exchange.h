@@ -27,11 +27,14 @@ struct UsittToken {
 // Splits one line (upper-cased) into at most 40 tokens; the count.
 int tokenize_usitt_line(const char* line, UsittToken* tokens);
 // Import types: bit 1 the patch, bit 2 the cues and groups ("Patch only" 1, "Patch + Cues" 3).
-// PATCH records patch generic dimmers (channel as head number, dimmer as start channel; levels
-// ignored); CUE records become cues of a new cue stack on playback 0 of page 1 with their CHAN
-// levels (percentages, above 100 % taken as 100 %; hexadecimal as DMX values), UP and DOWN times
-// and TEXT; GROUP records become groups. 0 when the file cannot be opened, no cue number is free,
-// or, with the patch, a cue came before any patch record.
+// PATCH records patch generic dimmers named "Dimmer" (channel as head number, dimmer as start
+// channel; levels ignored; a dimmer of that number patched elsewhere moves); CUE records become
+// cues of a new cue stack on playback 0 of page 1 with their CHAN levels (percentages, above
+// 100 % taken as 100 %; hexadecimal as DMX values), UP and DOWN times and TEXT; SUB records a
+// stack of one cue on playback sub - 1 of the page given after it (page 1 without one) when that
+// playback holds none; GROUP records become groups. Each line's tokens are traced in usitt.csv of
+// the data folder. 0 when the file cannot be opened, no cue number is free, or, with the patch, a
+// cue came before any patch record.
 int read_usitt_ascii(const char* path, int type);
 // read_usitt_ascii, and once more as cues only when a patch-and-cues import failed.
 int import_usitt_ascii(const char* path, int type);

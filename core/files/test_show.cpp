@@ -340,5 +340,7 @@ int build_test_show(const char* head_file_path) {
     char path[400];
     const char* folder = show_dir_path();
     std::snprintf(path, sizeof path, "%s/%s", folder ? folder : ".", name);
-    return save_show_file(path, 0) ? 1 : 0;
+    const bool saved = save_show_file(path, 0);
+    call_hook(SubsystemHook::mark_all_windows_dirty);
+    return saved ? 1 : 0;
 }

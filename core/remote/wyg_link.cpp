@@ -2,6 +2,7 @@
 
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_state.h"
+#include "core/files/reported_heads.h"
 #include "core/files/settings_record.h"
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
@@ -117,23 +118,6 @@ void for_each_listed_head(uint32_t length, const char* text, F&& each) {
 
 void redraw() { call_hook(SubsystemHook::mark_data_windows_dirty); }
 
-// The head is named by universe and address ("chan 2-17"); a name the library does not know is
-// the operator's to see as well as the log's.
-bool patch_visualiser_personality(uint32_t head, uint32_t channel, uint32_t mode, const char* name) {
-    Personality* p = find_personality_by_file(name);
-    const uint32_t universe = channel ? (channel - 1) / 512 + 1 : 0, address = channel ? (channel - 1) % 512 + 1 : 0;
-    if (!p || channel == 0 || patch_personality_checked(channel, head, p, name) != 1) {
-        char text[200];
-        std::snprintf(text, sizeof text, "Can't find Wyg personality %s (%u) head no %u at chan %u-%u", name, mode, head,
-                      universe, address);
-        log_printf("%s", text);
-        post_command_line_message(text, true);
-        return false;
-    }
-    log_printf("Patching Wyg personality %s (%u) head no %u at chan %u-%u", name, mode, head, universe, address);
-    return true;
-}
-
 void wyg_patch_head(const uint8_t* m, size_t length) {
     if (length < 19) return;
     char name[128] = {};
@@ -142,7 +126,10 @@ void wyg_patch_head(const uint8_t* m, size_t length) {
     name[room] = 0;
     if (!name[0]) return;
     const uint32_t address = uint32_t(get_u16(m + 10)) * 512 + get_u16(m + 16);
-    if (patch_visualiser_personality(get_u16(m + 12), address, get_u16(m + 14), name)) redraw();
+    // The part of a multi-part fixture follows the name when the datagram has room for it.
+    const size_t after_name = 18 + std::strlen(name) + 1;
+    const uint16_t part = length > std::strlen(name) + 20 ? get_u16(m + after_name) : 0;
+    if (patch_visualiser_personality(get_u16(m + 12), address, get_u16(m + 14), name, part)) redraw();
 }
 
 }  // namespace
@@ -335,7 +322,8 @@ int wyg_check_patch() {
         char name[256] = {};
         if (std::sscanf(line, "%i,%i,%i,%i,%i,%255[^\r\n]", &universe, &channel, &mode, &head, &extra, name) < 6) continue;
         if (universe <= 0 || channel <= 0 || mode == 0 || head <= 0 || !name[0]) continue;
-        if (!patch_visualiser_personality(uint32_t(head), uint32_t(universe - 1) * 512 + uint32_t(channel), uint32_t(mode), name))
+        if (!patch_visualiser_personality(uint32_t(head), uint32_t(universe - 1) * 512 + uint32_t(channel), uint32_t(mode), name,
+                                          uint16_t(extra)))
             all = false;
         ++count;
         if (all && count % 20 == 0) post_command_line_message(("Check patch " + std::to_string(count)).c_str(), false);

@@ -126,7 +126,7 @@ ChannelRangeList channel_range_list(uint32_t channel) {
         ChannelRangeItem item;
         item.index = int32_t(list.items.size());
         item.name = range.name;
-        item.icon = 0;
+        item.icon = uint32_t(range.value);   // a range's value is its icon id
         item.low = range.low;
         item.high = range.high;
         item.mid = uint8_t(range.low + (range.high - range.low) / 2);

@@ -18,6 +18,8 @@
 #include "core/show/head_file_seam.h"
 #include "core/show/patch_window.h"
 
+char last_unmatched_vis_personality[128] = "";
+
 namespace {
 
 // The visualiser patch mode that patches a second head rather than moving the one reported.

@@ -7,6 +7,9 @@
 
 #include "core/heads/personality.h"
 
+// The last visualiser personality name no library head matched (the head editor offers it).
+extern char last_unmatched_vis_personality[128];
+
 // 1 when a head was patched; 0 when the head file does not load (logged), the counts differ
 // ("Mismatch on channel count"), the head is there already, or for the dimmers of a wider report.
 int patch_mapped_head(uint32_t head_number, uint32_t channel, const char* head_file, uint32_t channel_count,

@@ -4,6 +4,7 @@
 // headings, each read back from a grab), the colour scheme across a restart, and NET MANAGER's
 // REFRESH against OLA as an Art-Net node on a second host.
 // Before any Qt header: the core records have members named like Qt keywords.
+#include "core/engine/engine_state.h"
 #include "core/files/settings_to_engine.h"
 #include "core/files/status_file.h"
 #include "core/input/command_line_messages.h"
@@ -835,6 +836,10 @@ TEST_F(ConsoleDesk, TheVisualiserBoxShowsTheStageLightsAFullHeadsBeamAndSelectsA
 TEST_F(ConsoleDesk, ACurveDrawnInTheEditorReachesTheEngineAndClosingUnsavedAsks) {
     std::vector<DeskStep> steps = past_the_splash();
     for (DeskStep s : std::vector<DeskStep>{
+             [] {
+                 std::printf("built-in curves %d %d\n", int(engine::es.dimmer_curves[1][200]),
+                             int(engine::es.dimmer_curves[2][64]));
+             },
              [] { send_window_message(curve_window_id, message_command, command_open, 0); }, [] {},
              [] { print_curve_box("opened"); }, [] { drag_curve_middle_up(); }, [] { print_curve_box("dragged"); },
              [] {
@@ -847,6 +852,8 @@ TEST_F(ConsoleDesk, ACurveDrawnInTheEditorReachesTheEngineAndClosingUnsavedAsks)
              [] { close_window_by_key(curve_window_id); }, [] {}, [] { print_curve_box("closed"); }})
         steps.push_back(s);
     const std::string said = run(steps);
+    // The start-up posts the built-in curves: curve 1 switches at half, curve 2 at 64 is 32768 x sin(pi/4).
+    EXPECT_NE(said.find("built-in curves 65535 23170"), std::string::npos) << said;
     EXPECT_NE(said.find("opened curve 1 handles 0 unsaved 0 "), std::string::npos) << said;
     EXPECT_NE(said.find("dragged curve 1 handles 3 unsaved 1 "), std::string::npos) << said;
     const size_t at = said.find("saved curve 1 handles 3 unsaved 0 dimmer ");

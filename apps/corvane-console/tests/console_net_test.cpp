@@ -297,10 +297,10 @@ TEST_F(ConsoleNetTest, TheSlaveTakesTheOutputOverWhenTheMasterDies) {
     b.close();
     // The companion patches a second dimmer on the master: the master announces its changed
     // patch, and the slave fetches the show again.
-    const uint8_t patch_head[] = {'Z', 'O', 'V', 'R', 1, 0, 2, 0, 33, 0, 0, 0, 5, 0, 0, 0, 100, 0,
-                                  'G', 'e', 'n', 'e', 'r', 'i', 'c', '_', 'D', 'i', 'm', 'm', 'e', 'r', 0};
+    const uint8_t patch_head[] = {'Z', 'O', 'V', 'R', 1, 0, 2, 0, 25, 0, 0, 0, 5, 0, 1, 0, 100, 0,
+                                  'D', 'i', 'm', 'm', 'e', 'r', 0};
     send_from_stranger(hosts[0].address, wyg_link_port, patch_head, sizeof patch_head);
-    EXPECT_TRUE(log_shows(0, "Patching Wyg personality Generic_Dimmer (0) head no 5 at chan 1-100", 5s))
+    EXPECT_TRUE(log_shows(0, "Patching Wyg personality Dimmer (1) head no 5 at chan 1-100", 5s))
         << console_log_text(home(0));
     ASSERT_TRUE(log_shows(1, "Master patch changed.  Resyncing...", 10s)) << console_log_text(home(1));
     const auto after_resync = [this] {

@@ -37,6 +37,7 @@
 #include "console/cues/cue_stack_steps.h"
 #include "console/cues/cue_stack_timecode.h"
 #include "console/cues/cue_stack_timings.h"
+#include "core/files/transcript.h"
 #include "console/cues/cue_stack_window.h"
 #include "console/windows/colour_schemes.h"
 #include "console/windows/confirm_dialog.h"
@@ -1266,7 +1267,7 @@ protected:
         set_data_folder(dir.path());
         QDir(dir.path()).mkpath("show");
         CueStackTimecode::SetUp();
-        imported_timecode_timings.clear();
+        clear_transcript();
         chooser_folders.clear();
         window_hooks().open_file_chooser = [](int, const char* folder, const char* filter, int) {
             chooser_folders.push_back(std::string(folder) + " " + filter);
@@ -1274,7 +1275,7 @@ protected:
         };
     }
     void TearDown() override {
-        imported_timecode_timings.clear();
+        clear_transcript();
         reset_window_hooks();
         CueStackTimecode::TearDown();
         set_data_folder(QString());
@@ -1310,7 +1311,7 @@ TEST_F(CueStackTimings, ThreeTimingsMadeIntoCuesOnAOneStepStackGiveFourTimecodeS
     import_file(show_folder() + "/song.csv");
     EXPECT_EQ(chooser_folders[0], show_folder() + " .csv");
     EXPECT_EQ(message(), "Imported Timecode Cue timings");
-    ASSERT_EQ(imported_timecode_timings.size(), 3u);
+    ASSERT_EQ(transcript_count, 3u);
 
     press_button(csw, 209);
     ASSERT_EQ(s->step_count, 4);
@@ -1335,12 +1336,12 @@ TEST_F(CueStackTimings, ThreeTimingsMadeIntoCuesOnAOneStepStackGiveFourTimecodeS
 
 // Without a stack the first timing records a new stack onto the selected playback.
 TEST_F(CueStackTimings, MakeCuesWithoutAStackRecordsOneOntoTheSelectedPlayback) {
-    std::ofstream(show_folder() + "/two.csv") << "1.00,One,\n2.00,Two,\n";
+    std::ofstream(show_folder() + "/two.csv") << "Time,Name,Text\n1.00,One,\n2.00,Two,\n";
     for (uint16_t& page : current_pages) page = 1;
     open_window(csw);
     press_button(csw, 202);
     import_file("two.csv");
-    ASSERT_EQ(imported_timecode_timings.size(), 2u);
+    ASSERT_EQ(transcript_count, 2u);
     ASSERT_EQ(cue_stack_window_state(csw).shown, nullptr);
     press_button(csw, 209);
     const uint32_t made = page_stack_number(1, selected_playback);
@@ -1354,23 +1355,38 @@ TEST_F(CueStackTimings, MakeCuesWithoutAStackRecordsOneOntoTheSelectedPlayback) 
     EXPECT_TRUE(s->steps[1].step_flags & step_timecode);
 }
 
-TEST_F(CueStackTimings, ATimingsFileOutsideTheShowFolderOrWithoutTimesIsRefusedAndKeepsTheTimings) {
-    std::ofstream(show_folder() + "/good.csv") << "1.00,One,\n";
-    std::ofstream(show_folder() + "/empty.csv") << "Time,Name\n";
-    std::ofstream(dir.path().toStdString() + "/outside.csv") << "2.00,Two,\n";
+TEST_F(CueStackTimings, ATimingsFileOutsideTheShowFolderOrMissingIsRefusedAndKeepsTheTimings) {
+    std::ofstream(show_folder() + "/good.csv") << "Time,Name,Text\n1.00,One,\n";
+    std::ofstream(dir.path().toStdString() + "/outside.csv") << "Time,Name,Text\n2.00,Two,\n";
     CueStack* s = make_stack(1);
     show(csw, s);
     press_button(csw, 202);
     import_file("good.csv");
-    ASSERT_EQ(imported_timecode_timings.size(), 1u);
-    for (const std::string& bad : {show_folder() + "/../outside.csv", std::string("empty.csv"),
-                                   std::string("missing.csv"), std::string("")}) {
+    ASSERT_EQ(transcript_count, 1u);
+    for (const std::string& bad : {show_folder() + "/../outside.csv", std::string("missing.csv"), std::string("")}) {
         SCOPED_TRACE(bad);
         import_file(bad);
         EXPECT_EQ(message(), "Failed to Import Cue timings");
-        ASSERT_EQ(imported_timecode_timings.size(), 1u);
-        EXPECT_STREQ(imported_timecode_timings[0].name, "One");
+        ASSERT_EQ(transcript_count, 1u);
+        EXPECT_STREQ(transcript_table[0].name, "One");
     }
+}
+
+// A file with its header alone is read: it leaves no timings, and MAKE CUES says so.
+TEST_F(CueStackTimings, AHeaderOnlyFileEmptiesTheTimings) {
+    std::ofstream(show_folder() + "/good.csv") << "Time,Name,Text\n1.00,One,\n";
+    std::ofstream(show_folder() + "/empty.csv") << "Time,Name\n";
+    CueStack* s = make_stack(1);
+    show(csw, s);
+    press_button(csw, 202);
+    import_file("good.csv");
+    ASSERT_EQ(transcript_count, 1u);
+    import_file("empty.csv");
+    EXPECT_EQ(message(), "Imported Timecode Cue timings");
+    EXPECT_EQ(transcript_count, 0u);
+    press_button(csw, 209);
+    EXPECT_EQ(message(), "Timecode timings not loaded");
+    EXPECT_EQ(s->step_count, 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/cues/tests/store_window_harness.h"
+#include "core/show/mapped_heads.h"
 #include "core/files/head_library_compare.h"
 #include "core/files/head_type_exchange.h"
 #include "core/files/personality_records.h"
@@ -174,11 +175,17 @@ TEST_F(HeadEditor, GeneralSetRules) {
         {35, "", [&] { return general(35) == "RGBW"; }, "then RGBW"},
         {35, "", [&] { return general(35) == "CMY"; }, "then CMY"},
         {89, "y", [&] { return (p->filters & 1) && head_index_stale; }, "filter"},
+        {12, "", [&] { return std::string(p->wysiwyg_name) == "Unmatched Spot 12"; }, "the unmatched Wyg name"},
+        {12, "Own name", [&] { return std::string(p->wysiwyg_name) == "Own name"; }, "a typed Wyg name"},
+        {12, "", [&] { return p->wysiwyg_name[0] == 0; }, "cleared"},
     };
+    std::snprintf(last_unmatched_vis_personality, sizeof last_unmatched_vis_personality, "%s", "Unmatched Spot 12");
+    p->wysiwyg_name[0] = 0;
     for (const Case& c : cases) {
         set(uint32_t(c.item - 1), 1, c.typed);
         EXPECT_TRUE(c.holds()) << c.what;
     }
+    last_unmatched_vis_personality[0] = 0;
     EXPECT_TRUE(head_type_edited);
     // An empty SET on the multiple heads type steps through all six and back to None.
     std::vector<std::string> kinds;

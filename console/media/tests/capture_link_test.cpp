@@ -36,6 +36,7 @@
 #include "core/show/show_hooks.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/media/capture_link.h"
+#include "core/heads/head_index.h"
 #include "console/windows/icon_cache.h"
 #include "console/media/tests/test_application.h"
 #include "core/files/icon_files.h"
@@ -401,6 +402,42 @@ TEST_F(CaptureLink, AHeadPatchedInPatchModeFourIsSentToCapture) {
     int patches = 0;
     for (const std::string& l : fake_log()) patches += l.rfind("FPTC Ptch", 0) == 0;
     EXPECT_EQ(patches, 1);
+    drain_engine_queue();
+    reset_channel_slots();
+    clear_personality_list();
+}
+
+// The head index names the fixture for Capture; without an entry the head type's own names go.
+TEST_F(CaptureLink, APatchedHeadIsSentWithTheCaptureNamesOfTheHeadIndex) {
+    console_settings.universe_count = 1;
+    ASSERT_TRUE(allocate_channel_slots());
+    Personality* type = make_test_head_type("Capture Spot", {1, 4, 5});
+    ASSERT_NE(type, nullptr);
+    std::snprintf(type->capture_make, sizeof type->capture_make, "%s", "Own Maker");
+    std::snprintf(type->capture_name, sizeof type->capture_name, "%s", "Own Spot");
+    HeadIndexEntry e{};
+    std::snprintf(e.file, sizeof e.file, "%s", personality_file_name(type));
+    std::snprintf(e.capture_manufacturer, sizeof e.capture_manufacturer, "%s", "Index Maker");
+    std::snprintf(e.capture_name, sizeof e.capture_name, "%s", "Index Spot");
+    e.channel_count = 3;
+    std::snprintf(current_show_name, sizeof current_show_name, "%s", "/shows/capture.sbk");
+    settings_record_state.universes.flags[0] = universe_capture_link;
+    start_fake("record");
+    ASSERT_TRUE(wait_for([] { return capture_connected(); }));
+    ASSERT_EQ(patch_head(10, 7, type), 1);
+    rebuild_patch_indexes();
+    send_capture_patch(10);
+    install_head_index({e});
+    send_capture_patch(10);
+    install_head_index({});
+    const auto hex = [](const char* text) { return QByteArray(text).toHex().toStdString(); };
+    std::vector<std::string> patches;
+    for (const std::string& l : fake_log())
+        if (l.rfind("FPTC Ptch", 0) == 0) patches.push_back(l);
+    ASSERT_EQ(patches.size(), 2u);
+    EXPECT_NE(patches[0].find(hex("Own Maker")), std::string::npos) << patches[0];
+    EXPECT_NE(patches[1].find(hex("Index Maker")), std::string::npos) << patches[1];
+    EXPECT_NE(patches[1].find(hex("Index Spot")), std::string::npos) << patches[1];
     drain_engine_queue();
     reset_channel_slots();
     clear_personality_list();

@@ -101,4 +101,45 @@ TEST_F(FixtureCatalogues, CheckingTheCaptureCatalogueReportsEveryFixtureTheMatch
     EXPECT_NE(report.find("Man not matched,Acme,Thing,5,-,-,0\n"), std::string::npos) << report;
 }
 
+// A channel report names a fixture by its Capture name and maker; a lone channel is a dimmer.
+TEST_F(FixtureCatalogues, ACaptureLabelFindsItsHeadFileAtItsChannelCount) {
+    const auto label = [](const char* text, uint16_t channels) {
+        char result[160] = "";
+        return find_head_by_capture_label(result, text, channels) ? std::string(result) : std::string("(none)");
+    };
+    EXPECT_EQ(label("mac 700 profile MARTIN PROFESSIONAL", 31), "Martin_MAC_700_Profile");
+    EXPECT_EQ(label("MAC 700 Profile Martin Professional", 0), "Martin_MAC_700_Profile");
+    EXPECT_EQ(label("MAC 700 Profile Martin Professional", 12), "(none)");
+    EXPECT_EQ(label("Par Acme", 1), "Generic_Dimmer");
+    EXPECT_EQ(label("MAC 700 Profile", 31), "(none)");
+}
+
+// The Capture names sent for a patched head; dimmers are told apart by their channel names.
+TEST_F(FixtureCatalogues, ThePatchedHeadFileGivesTheCaptureNamesToSend) {
+    install_head_index({entry("Martin", "MAC 700 Profile", "Martin_MAC_700_Profile.hed", 31, "", "Martin Professional",
+                              "MAC 700 Profile"),
+                        entry("Generic", "Dimmer", "Generic_Dimmer.hed", 1, "", "Generic", "Fresnel 2kW"),
+                        entry("Generic", "Dimmer", "Generic_Dimmer.hed", 1, "", "Generic", "Profile 750 long name"),
+                        entry("Robe", "Robin 600 LEDWash", "Robe_Robin_600_LEDWash.hed", 37)});
+    const auto names = [](const char* file, const char* prefix) {
+        char maker[50] = "", name[50] = "";
+        if (!capture_names_for_head_file(file, prefix, maker, name)) return std::string("(none)");
+        return std::string(maker) + "/" + name;
+    };
+    EXPECT_EQ(names("Martin_MAC_700_Profile", ""), "Martin Professional/MAC 700 Profile");
+    EXPECT_EQ(names("Generic_Dimmer", "Profile 750 lon"), "Generic/Profile 750 long name");
+    EXPECT_EQ(names("generic_dimmer", "Anything"), "Generic/Fresnel 2kW");
+    EXPECT_EQ(names("Generic_Dimmer.hed", "Profile 750 lon"), "Generic/Profile 750 long name");
+    EXPECT_EQ(names("Robe_Robin_600_LEDWash", ""), "(none)");
+    EXPECT_EQ(names("Nothing", ""), "(none)");
+}
+
+TEST_F(FixtureCatalogues, AManufacturerWithoutAMatchingTypeIsLogged) {
+    char result[160] = "";
+    EXPECT_EQ(match_external_head(result, "Martin", "MAC 700 Profile", "", 3), 0);
+    EXPECT_NE(log_text().find("Patch map: Manufacturer Martin mapped to Martin but no type or chan match MAC 700 Profile i"),
+              std::string::npos)
+        << log_text();
+}
+
 }  // namespace

@@ -122,6 +122,28 @@ TEST_F(PatchCsvImport, SymbolListsMapTheirTypesThroughTheHeadIndex) {
     EXPECT_TRUE(message_was_posted("Unknown head type: Unknown Spot"));
 }
 
+// A channel report's types are Capture labels; a hookup list's go through the Wyg names of the index.
+TEST_F(PatchCsvImport, ReportAndHookupTypesMapThroughTheHeadIndex) {
+    HeadIndexEntry dimmer{};
+    std::snprintf(dimmer.manufacturer, sizeof dimmer.manufacturer, "Generic");
+    std::snprintf(dimmer.name, sizeof dimmer.name, "Dimmer");
+    std::snprintf(dimmer.file, sizeof dimmer.file, "Generic_Dimmer.hed");
+    std::snprintf(dimmer.capture_manufacturer, sizeof dimmer.capture_manufacturer, "Generic");
+    std::snprintf(dimmer.capture_name, sizeof dimmer.capture_name, "Fresnel");
+    std::snprintf(dimmer.wyg_name, sizeof dimmer.wyg_name, "Fresnel 2kW");
+    dimmer.channel_count = 1;
+    install_head_index({dimmer});
+    ASSERT_TRUE(import("Channel report\nshow\n\n\nDMX,Head no,Head type,Chans\n"
+                       "10,4,Fresnel Generic (1),1\n"
+                       "20,5,Unknown Wash (16),16\n"));
+    EXPECT_EQ(heads(), (std::vector<std::string>{"4@10"}));
+    EXPECT_TRUE(message_was_posted("Unknown head type: Unknown Wash (16)"));
+    ASSERT_TRUE(import("Hookup ID,Circuit Name,Channel,DMX,Instrument Type,# of Data Channels\n"
+                       "1,c1,7,1.30,Fresnel 2kW,1\n"));
+    install_head_index({});
+    EXPECT_EQ(heads(), (std::vector<std::string>{"4@10", "7@30"}));
+}
+
 TEST_F(PatchCsvImport, AHookupListWithoutDmxColumnIsRefused) {
     EXPECT_FALSE(import("Hookup,Circuit Name,Channel\n1,a,1\n"));
     EXPECT_TRUE(message_was_posted("Could not find DMX patch data in CSV file."));

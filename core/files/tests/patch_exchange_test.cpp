@@ -13,6 +13,9 @@
 #include "core/files/patch_exchange.h"
 #include "core/files/tests/patch_file_fixture.h"
 #include "core/files/show_load.h"
+#include "core/services/data_paths.h"
+#include "core/show/page_table.h"
+#include "core/show/programmer_seam.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/gel_table.h"
 #include "core/heads/personality_registry.h"
@@ -40,10 +43,22 @@ protected:
     void SetUp() override {
         PatchFileTest::SetUp();
         reset_gel_table();
+        set_data_folder(dir.path());
     }
     void TearDown() override {
         PatchFileTest::TearDown();
         reset_gel_table();
+        set_data_folder(QString());
+    }
+    static std::string read_text(const std::string& path) {
+        std::string out;
+        if (FILE* f = std::fopen(path.c_str(), "r")) {
+            char buffer[4096];
+            size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+            std::fclose(f);
+        }
+        return out;
     }
 };
 
@@ -184,6 +199,56 @@ TEST_F(PatchExchange, UsittCuesBeforeThePatchRunAgainAsCuesOnly) {
     EXPECT_EQ(read_usitt_ascii(asc.c_str(), 3), 0);
     EXPECT_EQ(import_usitt_ascii(asc.c_str(), 3), 1);
     EXPECT_NE(cue_table[1], nullptr);
+}
+
+// The trace lists each line's tokens; a dimmer patched again at another address moves there.
+TEST_F(PatchExchange, AUsittImportTracesItsTokensAndMovesADimmerPatchedAgain) {
+    universes(1);
+    const std::string asc = file("again.asc");
+    write_text(asc, "PATCH 1 5 12 100\nCHAN 5 H80 6 50\nTEXT Front\n");
+    ASSERT_EQ(import_usitt_ascii(asc.c_str(), 1), 1);
+    EXPECT_EQ(read_text(file("usitt.csv")), "PATCH,1,5,12,100,\nCHAN,5,H128,6,50,\nTEXT,FRONT,\n");
+    EXPECT_STREQ(slot_of(12)->text, "Dimmer");
+    write_text(asc, "PATCH 1 5 20 100\n");
+    ASSERT_EQ(import_usitt_ascii(asc.c_str(), 1), 1);
+    ASSERT_EQ(patched_channel_count, 1u);
+    EXPECT_EQ(slot_of(20)->head_number, 5u);
+    EXPECT_EQ(slot_of(12)->personality, nullptr);
+}
+
+// SUB records make one-cue stacks on their playbacks; later CUE records wait for GO from the first step.
+TEST_F(PatchExchange, UsittSubsBecomeOneCueStacksOnTheirPlaybacks) {
+    universes(1);
+    const std::string asc = file("subs.asc");
+    write_text(asc,
+               "PATCH 1 5 12 100\n"
+               "CUE 1\nCUE 2\n"
+               "SUB 3\nTEXT Warm\nUP 1\nCHAN 5 100\n"
+               "SUB 4 2\nCHAN 5 20\n"
+               "ENDDATA\n");
+    ASSERT_EQ(import_usitt_ascii(asc.c_str(), 3), 1);
+    const uint32_t cue_stack = page_stack_number(1, 0);
+    ASSERT_NE(cue_stack, 0u);
+    const CueStack* cues = cue_stack_table[cue_stack];
+    ASSERT_EQ(cues->step_count, 2);
+    for (uint16_t i = 0; i < 2; ++i) EXPECT_EQ(cues->steps[i].step_flags & 0x2100, 0x2000u) << i;
+    const uint32_t warm = page_stack_number(1, 2);
+    ASSERT_NE(warm, 0u);
+    const CueStack* sub = cue_stack_table[warm];
+    ASSERT_EQ(sub->step_count, 1);
+    EXPECT_STREQ(sub->name, "WARM");
+    const Cue* cue = cue_table[sub->steps[0].cue_number];
+    ASSERT_NE(cue, nullptr);
+    EXPECT_STREQ(cue->name, "WARM");
+    EXPECT_EQ(cue->int_in_fade, 33);
+    EXPECT_EQ(cue->int_out_fade, 33);  // no DOWN record: out as in
+    ASSERT_EQ(cue->entry_count, 1u);
+    EXPECT_EQ(cue->entries[0].level, 255);
+    const uint32_t second_page = page_stack_number(2, 3);
+    ASSERT_NE(second_page, 0u);
+    const Cue* low = cue_table[cue_stack_table[second_page]->steps[0].cue_number];
+    ASSERT_EQ(low->entry_count, 1u);
+    EXPECT_EQ(low->entries[0].level, 51);
 }
 
 }  // namespace

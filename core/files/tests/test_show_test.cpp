@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/input/subsystem_hooks.h"
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/show_load.h"
@@ -136,7 +137,12 @@ TEST_F(TestShow, TheShowHoldsTheMacroAndRangeStacksAndIsSavedUnderTheHeadTypesNa
     const std::string head = write_spot();
     ASSERT_FALSE(head.empty());
     build_fixture_show();
+    static int windows_marked = 0;
+    windows_marked = 0;
+    set_subsystem_hook(SubsystemHook::mark_all_windows_dirty, [](const HookArgs&) { return ++windows_marked, 0; });
     ASSERT_EQ(build_test_show(head.c_str()), 1);
+    set_subsystem_hook(SubsystemHook::mark_all_windows_dirty, nullptr);
+    EXPECT_GT(windows_marked, 0) << "the windows show the new show";
 
     // Only the test head is patched, at channel 1.
     const ChannelSlot* s = slot_of(1);

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "core/files/settings_record.h"
+#include "core/heads/head_index.h"
+#include "core/show/mapped_heads.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
@@ -212,4 +214,37 @@ TEST_F(WygLinkTest, AnUnknownPersonalityIsRefusedOnTheCommandLine) {
     EXPECT_TRUE(messages.back().error);
     EXPECT_EQ(messages.back().text, "Can't find Wyg personality No Such Fixture (12) head no 7 at chan 1-40");
     EXPECT_EQ(at(40).personality, nullptr);
+    EXPECT_STREQ(last_unmatched_vis_personality, "No Such Fixture");
+    last_unmatched_vis_personality[0] = 0;
+}
+
+// A known Wyg name finds its head file through the head index: a head of that number patched
+// elsewhere moves, and a later part of a multi-part fixture takes the numbers after its first.
+TEST_F(WygLinkTest, AKnownPersonalityMovesItsHeadOrPatchesTheFixturesPart) {
+    Personality* spot = at(1).personality;
+    ASSERT_NE(spot, nullptr);
+    std::snprintf(spot->file_name, sizeof spot->file_name, "%s", "Test_Spot");
+    HeadIndexEntry e{};
+    std::snprintf(e.file, sizeof e.file, "%s", "Test_Spot.hed");
+    std::snprintf(e.wyg_name, sizeof e.wyg_name, "%s", "Spot 4ch#lamp");
+    e.channel_count = 4;
+    install_head_index({e});
+    const auto patch_message = [](const std::string& name, uint16_t head, uint16_t address, int part) {
+        std::vector<uint8_t> m = zovr(2, 18 + name.size() + 1 + (part >= 0 ? 2 : 0));
+        put16(m, 12, head);
+        put16(m, 14, 4);
+        put16(m, 16, address);
+        std::memcpy(m.data() + 18, name.data(), name.size());
+        if (part >= 0) put16(m, 18 + name.size() + 1, uint16_t(part));
+        return m;
+    };
+    hand(patch_message("SPOT 4CH#LAMP", 2, 20, -1), companion);
+    EXPECT_EQ(at(5).personality, nullptr);
+    EXPECT_EQ(at(20).personality, spot);
+    EXPECT_EQ(at(20).head_number, 2u);
+    hand(patch_message("Spot 4ch#lamp", 100, 40, 3), companion);
+    EXPECT_EQ(at(40).personality, spot);
+    EXPECT_EQ(at(40).head_number, 102u);
+    EXPECT_EQ(at(43).part_number, 3);
+    install_head_index({});
 }

@@ -143,6 +143,7 @@ TEST_F(ControlHeads, RangeListsFollowDependenciesAndTheCurrentValue) {
         r.range_flags = ranges[i].dependent ? 0x02 : 0;
         r.dep_channel = 1;
         r.dep_value = ranges[i].dep_value;
+        r.value = 0x6000000 + i;
     }
     p->channels[0].first_range = 0, p->channels[0].range_count = 3;
     p->channels[1].first_range = 3, p->channels[1].range_count = 2;
@@ -153,6 +154,7 @@ TEST_F(ControlHeads, RangeListsFollowDependenciesAndTheCurrentValue) {
     ASSERT_EQ(list.items.size(), 2u);
     EXPECT_EQ(list.items[1].name, "Strobe");
     EXPECT_EQ(list.items[1].mid, 144);
+    EXPECT_EQ(list.items[1].icon, 0x6000001u);
     EXPECT_EQ(list.current, 1);
     slot_of(2)->value = 200;
     list = channel_range_list(1);
