@@ -105,6 +105,9 @@ void engine_read_channel_sources(const EngineCommand& c) {
     ev.args[0] = first;
     ev.args[1] = count;
     ev.args[2] = c.args[2];
+    // Channels joined or left the active list since the last answer: the programmer reads again.
+    ev.args[4] = es.active_list_changed ? 1 : 0;
+    es.active_list_changed = false;
     put_pointer(ev, 5, b);
     post_engine_event(ev);
 }

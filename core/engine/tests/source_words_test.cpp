@@ -2,6 +2,7 @@
 // the programmer over what plays), its level and the programmer value's reference.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "core/engine/engine_builders.h"
@@ -143,6 +144,26 @@ TEST_F(EngineTest, AChannelNobodyHoldsGivesItsLastStepAlone) {
     es.live_channels[21].last_step = 4;
     EXPECT_EQ(engine_value_word(es.live_channels[21], 21), 4);
     es.live_channels[21].last_step = 0;
+}
+
+// The answer tells once that channels joined or left the active list since the last one.
+TEST_F(EngineTest, ASourceReadCarriesTheActiveListChangeOnce) {
+    patch(30, ch_intensity);
+    hold(30, 1, 100u << 16);
+    for (uint32_t expected : {1u, 0u}) {
+        EngineReadBlock* b = new_engine_read_block(4);
+        EngineCommand c;
+        c.type = cmd_read_channel_sources;
+        c.args[0] = 30;
+        c.args[1] = 4;
+        put_pointer(c, 3, b);
+        apply(c);
+        auto events = take_events();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].type, ev_channel_data);
+        EXPECT_EQ(events[0].args[4], expected);
+        std::free(b);
+    }
 }
 
 }  // namespace
