@@ -1,5 +1,6 @@
 #include "apps/corvane-console/window_wiring.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -33,8 +34,10 @@
 #include "console/windows/window_startup.h"
 #include "console/windows/wing_page_status_button.h"
 #include "core/input/base_task.h"
+#include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/net/comms_stage.h"
+#include "core/output/interface_choices.h"
 #include "core/output/output_seams.h"
 #include "console/cues/exec_targets.h"
 #include "console/windows/item_operations.h"
@@ -142,6 +145,14 @@ void connect_windows_to_console() {
     output_hooks.add_select_choice = [](const char* text, uint32_t value, bool marked) {
         add_select_choice(text, value, marked);
     };
+    // SETUP's "IP address" is chosen from this computer's addresses.
+    set_local_address_lister([](uint32_t* addresses, int max) {
+        if (!list_interface_addresses()) return 0;
+        const SelectChoice* listed = select_choices();
+        const int n = std::min(select_choice_count(), max);
+        for (int i = 0; i < n; ++i) addresses[i] = uint32_t(listed[i].value);
+        return n;
+    });
     connect(H::window_help_topic, [](const HookArgs&) { return window_help_topic(); });
 
     show_hooks().mark_data_windows_dirty = &mark_data_windows_dirty;

@@ -117,7 +117,9 @@ int set_setup_option_from_text(int row, const char* text) {
     }
     case setup_ipv4:
         if (!typed) return 0;
-        set_setup_value(id, parse_ip_address(text));
+        // A choice from the console's own addresses comes back as the address's value.
+        if (!(id == opt_ip_address && listed_local_address(text, &v))) v = parse_ip_address(text);
+        set_setup_value(id, v);
         break;
     case setup_float:
         if (!typed) return 0;

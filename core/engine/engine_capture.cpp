@@ -67,6 +67,19 @@ uint32_t channel_source(const EngineChannel& c, uint32_t ch) {
 
 }  // namespace
 
+uint16_t engine_value_word(const EngineChannel& c, uint32_t ch) {
+    uint16_t word = c.last_step;
+    if (!c.source_count) return word;
+    const int d = (!(c.flags & ch_ltp) && c.winner < c.source_count) ? c.winner : 0;
+    const ChannelSource& s = c.source(d);
+    const EnginePlayback* p = s.playback;
+    if (!p) return word;
+    if (s.increment > 0) return uint16_t(word | value_fading_up);
+    if (s.increment < 0) return uint16_t(word | value_fading_down);
+    const bool kept = p->channels && (p->channels[ch].owner & 0x07) == 0x01;
+    return uint16_t(word | (kept ? value_tracked : value_at_step));
+}
+
 void engine_read_channel_sources(const EngineCommand& c) {
     auto* b = get_pointer<EngineReadBlock>(c, 3);
     const uint32_t first = c.args[0];
@@ -92,6 +105,9 @@ void engine_read_channel_sources(const EngineCommand& c) {
     ev.args[0] = first;
     ev.args[1] = count;
     ev.args[2] = c.args[2];
+    // Channels joined or left the active list since the last answer: the programmer reads again.
+    ev.args[4] = es.active_list_changed ? 1 : 0;
+    es.active_list_changed = false;
     put_pointer(ev, 5, b);
     post_engine_event(ev);
 }
@@ -104,9 +120,7 @@ void engine_read_engine_values(const EngineCommand& c) {
         count = std::min({c.args[1] / 2, es.channel_count - (first - 1), b->capacity / 2});
         for (uint32_t i = 0; i < count; ++i) {
             const uint32_t ch = first + i;
-            uint32_t level = 0;
-            const EnginePlayback* p = driving_playback(es.live_channels[ch], ch, &level);
-            const uint16_t word = p ? uint16_t(p->step & 0x1fff) : 0;
+            const uint16_t word = engine_value_word(es.live_channels[ch], ch);
             std::memcpy(b->data + i * 2, &word, 2);
         }
     }

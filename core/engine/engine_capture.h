@@ -22,9 +22,17 @@ constexpr uint32_t source_words_input = 2;
 // playback 0-201, 203 the programmer, 204 parking, 208 the preview, 255 none; the level in bits
 // 8-15; the programmer value's reference word in bits 16-31) and hands it back with event 140.
 void engine_read_channel_sources(const EngineCommand& c);
-// Fills command 47's block with one u16 per channel: the step of the playback that drives it in
-// bits 0-12 (0 without one), and hands it back with event 146 (the options as posted).
+// Fills command 47's block with one u16 per channel, engine_value_word, and hands it back with
+// event 146 (the options as posted).
 void engine_read_engine_values(const EngineCommand& c);
+// A channel's engine value word: the step that last set it in bits 0-12 and, while a playback
+// holds it, how: fading up, fading down, held as a tracked value, or held at its step's value.
+constexpr uint16_t value_fading_up = 0x2000;
+constexpr uint16_t value_fading_down = 0x4000;
+constexpr uint16_t value_tracked = 0x6000;
+constexpr uint16_t value_at_step = 0x8000;
+struct EngineChannel;
+uint16_t engine_value_word(const EngineChannel& c, uint32_t ch);
 // Command 35: the live values of the channels the filtered playbacks (with options 0x1 the
 // programmer, 0x2 the parked floor) hold, written as a cue into the poster's block; event 142
 // hands the block back.

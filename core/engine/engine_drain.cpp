@@ -1,5 +1,6 @@
 #include "core/engine/engine_drain.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -70,9 +71,12 @@ void return_attached(const EngineCommand& c) {
 }
 
 void read_bytes(const EngineCommand& c, const uint8_t* src, uint16_t answer) {
+    const uint32_t first = c.args[0], count = c.args[1];
+    const uint16_t refused = answer == ev_dmx_read ? 8 : 9;
     EngineReadBlock* b = get_pointer<EngineReadBlock>(c, 2);
+    if (!b || !src || first < 1 || first > es.channel_count || count > es.channel_count - (first - 1))
+        log_engine_event(refused, count, first);
     if (!b) return;
-    uint32_t first = c.args[0], count = c.args[1];
     b->first = first;
     b->count = 0;
     if (src && first >= 1 && first <= es.channel_count) {
@@ -81,6 +85,9 @@ void read_bytes(const EngineCommand& c, const uint8_t* src, uint16_t answer) {
         if (n > es.channel_count - (first - 1)) n = es.channel_count - (first - 1);
         std::memcpy(b->data, src + first - 1, n);
         b->count = n;
+        // With the loopback debug bit the input view shows the loopback test's error counters.
+        if (answer == ev_dmx_read && (es.settings.debug_word & 0x80))
+            std::memcpy(b->data, es.loopback_errors, std::min<size_t>(n, sizeof es.loopback_errors));
     }
     EngineCommand ev;
     ev.type = answer;

@@ -446,16 +446,19 @@ __attribute__((noinline)) void compute_channel(EngineChannel& c, uint32_t number
             ChannelSource& s0 = c.source(0);
             R = advance_intensity_source(c, 0);
             if (c.flags & ch_follows) {
-                if (follow) {
-                    const ChannelSource& f0 = follow->source(0);
-                    if (!playback_has_role(s0.playback, number))
-                        R = f0.value;
-                    else if (!(f0.playback && f0.playback != s0.playback))
-                        c.flags2 &= uint16_t(~f2_following);
-                    if (int64_t(f0.value) > R ||
-                        (f0.playback && s0.playback && f0.playback->priority < s0.playback->priority))
-                        R = f0.value;
+                // The rules of a following LTP channel, then the followed value wins when higher
+                // or held by a playback of lower priority.
+                const ChannelSource* f0 = follow ? &follow->source(0) : nullptr;
+                if (!playback_has_role(s0.playback, number)) {
+                    if (f0) R = f0->value;
+                } else if (f0 && f0->playback && f0->playback != s0.playback) {
+                    R = f0->value;
+                } else {
+                    c.flags2 &= uint16_t(~f2_following);
                 }
+                if (f0 && (int64_t(f0->value) > R ||
+                           (f0->playback && s0.playback && f0->playback->priority < s0.playback->priority)))
+                    R = f0->value;
             }
             int role = s0.playback ? s0.playback->slot_index : -1;
             if (role != slot_parked_floor && role != slot_parked_replace && solo_excludes(s0.playback)) {

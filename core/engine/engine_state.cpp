@@ -503,7 +503,7 @@ void report_dmx_input_universe(uint32_t u, uint32_t sender) {
             for (uint32_t v = 0; v < es.universe_count; ++v)
                 if ((es.universe_flags[v] & both) == both) stop_output_for_takeover(v);
         } else if (now > 99) {
-            es.takeover_stamp[u] = now - 99;
+            es.takeover_stamp[u] = now - 100;   // 99.9999 ticks back, truncated
         }
         return;
     }

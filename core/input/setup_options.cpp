@@ -5,6 +5,7 @@
 #include "core/input/console_log.h"
 #include "core/services/data_paths.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -318,6 +319,9 @@ SettingSlot settings_record[setup_option_count];
 
 bool table_built = false;
 LocalAddressLister local_address_lister = nullptr;
+constexpr int listed_capacity = 32;
+uint32_t listed_addresses[listed_capacity];
+int listed_count = 0;
 
 void* storage_for(SettingSlot& slot, uint16_t type) {
     switch (type & 0x1ff) {
@@ -568,14 +572,16 @@ int get_setup_option_edit(int index, int* kind_out, char* prompt_out, const Setu
         case setup_ipv4: {
             *kind_out = 1;
             format_ip(text_out, n, v);
+            // The console's own address is chosen from this computer's addresses, shown in the
+            // shared list (no choice table).
+            listed_count = 0;
             if (o.id == opt_ip_address && local_address_lister) {
-                static char texts[32][16];
-                int count = local_address_lister(texts, 32);
-                if (count > 0) {
+                listed_count = std::clamp(local_address_lister(listed_addresses, listed_capacity), 0, listed_capacity);
+                if (listed_count > 0) {
                     *kind_out = 2;
-                    *count_out = uint16_t(count);
-                    for (int i = 0; i < count; ++i)
-                        if (std::strcmp(texts[i], text_out) == 0) *current_out = uint32_t(i);
+                    *count_out = uint16_t(listed_count);
+                    for (int i = 0; i < listed_count; ++i)
+                        if (listed_addresses[i] == v) *current_out = uint32_t(i);
                 }
             }
             break;
@@ -658,6 +664,19 @@ void apply_setup_side_effects() {
 }
 
 void set_local_address_lister(LocalAddressLister lister) { local_address_lister = lister; }
+
+bool listed_local_address(const char* text, uint32_t* address) {
+    if (!text || !*text || !address) return false;
+    uint64_t n = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        n = n * 10 + uint64_t(*p - '0');
+        if (n > 0xffffffffu) return false;
+    }
+    for (int i = 0; i < listed_count; ++i)
+        if (listed_addresses[i] == uint32_t(n)) return *address = uint32_t(n), true;
+    return false;
+}
 
 bool setup_option_is_secret(uint32_t id) {
     return id == opt_wireless_key || id == opt_web_server_password || id == opt_wand_key;

@@ -130,7 +130,10 @@ bool extended_logging_on();
 // run after the settings are loaded and whenever one of them changes.
 void apply_setup_side_effects();
 
-// The console's own addresses for the "IP address" editor; the network layer installs it.
-// Fills up to max texts of 16 bytes, returns the count.
-using LocalAddressLister = int (*)(char (*texts)[16], int max);
+// The console's own addresses for the "IP address" editor; the program installs it. It puts
+// them into the select dialog's shared list (the configured one marked), writes up to max of
+// them (network byte order) to addresses in the same order and returns the count.
+using LocalAddressLister = int (*)(uint32_t* addresses, int max);
 void set_local_address_lister(LocalAddressLister lister);
+// An answer from that list: the listed address whose value the text gives in decimal.
+bool listed_local_address(const char* text, uint32_t* address);

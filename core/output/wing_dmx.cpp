@@ -20,17 +20,21 @@ WingDmxPlan plan;   // guarded by the FTDI busy flag
 
 bool due(uint32_t u, uint32_t tick) { return engine::universe_output_changed(u) || tick % 33 == u % 33; }
 
-// The send to one module port: four-port modules take the seven-bit chunks.
-void send_universe(const WingDmxModule& m, const uint8_t* universe, uint8_t port) {
+// The send of universe u to one module port: four-port modules take the seven-bit chunks. A
+// frame that does not get through is sent again in the next pass, not only at the refresh.
+void send_universe(const WingDmxModule& m, const engine::DmxFrame& frame, uint32_t u, uint8_t port) {
+    const uint8_t* universe = frame.output + size_t(u) * 512;
+    int sent;
     if (m.ports == 4) {
         uint8_t chunks[8 * chunk_size];
         const size_t n = seven_bit_universe(universe, port, chunks);
-        ftdi_dmx_write(m.slot, chunks, n);
-        return;
+        sent = ftdi_dmx_write(m.slot, chunks, n);
+    } else {
+        uint8_t message[single_universe_size] = {0x10, uint8_t(0x80 + port)};
+        std::memcpy(message + 2, universe, 512);
+        sent = ftdi_dmx_write(m.slot, message, sizeof message);
     }
-    uint8_t message[single_universe_size] = {0x10, uint8_t(0x80 + port)};
-    std::memcpy(message + 2, universe, 512);
-    ftdi_dmx_write(m.slot, message, sizeof message);
+    if (!sent) engine::force_universe_resend(u);
 }
 
 // What the engine may use of a module's slot, copied under the busy flag.
@@ -141,13 +145,13 @@ int wing_dmx_output(const engine::DmxFrame& frame) {
         if (!(flags & universe_output_enabled)) continue;
         const WingDmxModule& m = now.modules[(flags >> 2) & 3];
         if (!module_ready(m, slots, frame.tick) || !due(u, frame.tick)) continue;
-        send_universe(m, frame.output + size_t(u) * 512, uint8_t(flags & 3));
+        send_universe(m, frame, u, uint8_t(flags & 3));
     }
     if (named || !now.auto_dmx) return 1;
     const WingDmxModule& first = now.modules[0];
     if (!module_ready(first, slots, frame.tick)) return 1;
     for (uint32_t u = 0; u < uint32_t(first.ports) && u < frame.universe_count; ++u)
-        if (due(u, frame.tick)) send_universe(first, frame.output + size_t(u) * 512, uint8_t(u));
+        if (due(u, frame.tick)) send_universe(first, frame, u, uint8_t(u));
     return 1;
 }
 

@@ -34,6 +34,7 @@ void playback_five_drives_channel_one(int step) {
     engine::EnginePlayback& p = engine::es.slots[5];
     p.channels[1].owner = step < 0 ? 0 : 0x02;
     p.step = uint16_t(step < 0 ? 0 : step);
+    engine::es.live_channels[1].last_step = p.step;   // the step that set the channel
     p.next = nullptr;
     engine::es.active_playbacks = step < 0 ? nullptr : &p;
     if (step < 0) engine::es.live_channels[1].flags &= ~engine::ch_ltp;

@@ -293,6 +293,48 @@ TEST_F(SetupWindowTest, AListOpensOnTheStoredValuesChoice) {
     reset_setup_values();
 }
 
+// This computer's addresses as the program lists them: into the shared list, the configured one
+// marked.
+int two_local_addresses(uint32_t* addresses, int max) {
+    const uint32_t listed[2] = {0x0500000a, 0x1401a8c0};   // 10.0.0.5, 192.168.1.20
+    begin_select_choices();
+    add_select_choice("10.0.0.5", listed[0], setup_value(opt_ip_address) == listed[0]);
+    add_select_choice("192.168.1.20", listed[1], setup_value(opt_ip_address) == listed[1]);
+    for (int i = 0; i < 2 && i < max; ++i) addresses[i] = listed[i];
+    return 2;
+}
+
+// The console's own "IP address" is chosen from this computer's addresses; the other addresses
+// are typed, and a typed address still works for the own one.
+TEST_F(SetupWindowTest, TheOwnAddressIsChosenFromThisComputersAddresses) {
+    set_local_address_lister(&two_local_addresses);
+    post_window_message(setup, message_command, command_column_header, 11);
+    deliver();
+    set_setup_value(opt_ip_address, 0x0500000a);
+    command_state.set_prompted = 0;
+    set_cell(row_of("IP address", 11), 1, "");
+    ASSERT_TRUE(select_dialog_open());
+    EXPECT_STREQ(select_dialog_state.prompt, "Set \"IP address\"");
+    ASSERT_EQ(select_dialog_state.count, 2);
+    EXPECT_STREQ(select_dialog_state.choices[1].text, "192.168.1.20");
+    EXPECT_EQ(select_dialog_state.cursor, 0) << "on the configured address";
+    select_dialog_command(command_key, 0x800000 | '1');
+    deliver();
+    EXPECT_FALSE(select_dialog_open());
+    EXPECT_EQ(setup_value(opt_ip_address), 0x1401a8c0u);
+    EXPECT_EQ(cell(setup, row_of("IP address", 11), 1), "192.168.1.20");
+
+    set_cell(row_of("IP address", 11), 1, "10.1.2.3");
+    EXPECT_EQ(setup_value(opt_ip_address), 0x0302010au);
+    command_state.set_prompted = 0;
+    set_cell(row_of("Playback sync IP", 11), 1, "");
+    EXPECT_FALSE(select_dialog_open()) << "typed on the keypad";
+    EXPECT_TRUE(keyboard_dialog_state.open);
+    close_keyboard_dialog();
+    set_local_address_lister(nullptr);
+    reset_setup_values();
+}
+
 // "Net session mode" chosen from its list on SETUP sets the session up: the sync and takeover
 // rows take the session's values and are locked; back to "None" they are set free again.
 TEST_F(SetupWindowTest, ANetSessionChosenOnSetupConfiguresTheSyncAndTakeoverRows) {

@@ -191,6 +191,62 @@ TEST_F(LevelTest, ChannelsLeavingTheActiveListDoNotCostTheOthersTheirStep) {
     EXPECT_FALSE(es.live_channels[3].flags2 & f2_active);
 }
 
+struct FollowCase {
+    const char* name;
+    bool own_role;        // the holder's record of the following channel has a level role
+    int followed_slot;    // holder of the followed channel
+    uint32_t followed;    // its DMX value
+    uint8_t expected;
+};
+
+class FollowTest : public EngineTest, public ::testing::WithParamInterface<FollowCase> {
+protected:
+    void TearDown() override {
+        es.slots[1].channels[70].owner = 0;
+        EngineTest::TearDown();
+    }
+};
+
+// An intensity channel with one holder, following channel 71: it takes the followed value when its
+// holder has no role on it or another playback holds the followed channel, and whenever that
+// value is higher.
+TEST_P(FollowTest, AFollowingIntensityChannelTakesTheFollowedValue) {
+    const FollowCase& k = GetParam();
+    patch(71, ch_intensity);
+    patch(70, ch_intensity | ch_follows);
+    es.live_channels[70].follow_channel = 71;
+    es.slots[1].priority = es.slots[2].priority = 5;
+    if (k.own_role) es.slots[1].channels[70].owner = 0x02;
+    hold(71, k.followed_slot, dmx(k.followed));
+    hold(70, 1, dmx(200));
+    run_active_channels();
+    EXPECT_EQ(out(70), k.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FollowTest,
+    ::testing::Values(FollowCase{"holder_without_a_role", false, 2, 50, 50},
+                      FollowCase{"followed_held_by_another_playback", true, 2, 50, 50},
+                      FollowCase{"followed_held_by_the_same_playback", true, 1, 50, 200},
+                      FollowCase{"followed_higher_from_the_same_playback", true, 1, 250, 250}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A following channel with nothing to follow, on the linked list through its axis partner: a
+// slow fade of its own holder keeps moving (the link pass must not cut its value back to the level).
+TEST_F(LevelTest, AFollowingChannelWithNothingToFollowFadesOnItsOwn) {
+    ChannelPatchRecord r{};
+    r.channel = 72;
+    r.flags = ch_intensity | ch_follows;
+    r.high_limit = 0xffff;
+    r.axis_channel = 73;
+    patch_record(r);
+    es.slots[1].channels[72].owner = 0x02;
+    hold(72, 1, 0, 0x40);   // a quarter of a level step per engine step
+    for (int i = 0; i < 4 * 256 * 10; ++i) run_active_channels();
+    es.slots[1].channels[72].owner = 0;
+    EXPECT_EQ(out(72), 10);
+}
+
 TEST_F(LevelTest, AFadeRunsItsIncrementUntilTheCounterEndsIt) {
     patch(300, ch_intensity);
     hold(300, 1, 0, int32_t(dmx(10)));

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/engine/engine_clock.h"
+#include "core/engine/engine_drain.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/tests/engine_fixture.h"
@@ -135,6 +136,38 @@ TEST_F(QueueTest, TheEventLogKeepsTheLast200EntriesWithTheirTicks) {
     EXPECT_EQ(log.back().tick, 7u);
     flush_engine_event_log();
     EXPECT_TRUE(pending_engine_log_entries().empty());
+}
+
+// Reads of the whole output or input are answered; a range past the last channel is logged
+// (output 9, input 8) and answered with what fits, so the block still comes back.
+TEST_F(QueueTest, AReadPastTheLastChannelIsLoggedAndStillAnswered) {
+    const uint32_t n = es.channel_count;
+    struct Case {
+        uint16_t type;
+        uint32_t count;
+        int logged;   // 0 = none
+    } cases[] = {{cmd_read_output, n, 0}, {cmd_read_output, n + 1, 9}, {cmd_read_input, n, 0}, {cmd_read_input, n + 1, 8}};
+    for (const Case& k : cases) {
+        clear_engine_event_log();
+        EngineReadBlock* b = new_engine_read_block(n + 1);
+        EngineCommand c = command(k.type, 1);
+        c.args[1] = k.count;
+        put_pointer(c, 2, b);
+        apply(c);
+        EXPECT_EQ(b->count, n) << k.type;
+        auto log = pending_engine_log_entries();
+        if (k.logged) {
+            ASSERT_EQ(log.size(), 1u) << k.type;
+            EXPECT_EQ(log[0].code, k.logged);
+            EXPECT_EQ(log[0].a, k.count);
+            EXPECT_EQ(log[0].b, 1u);
+        } else {
+            EXPECT_TRUE(log.empty()) << k.type;
+        }
+        auto events = take_events();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].type, k.type == cmd_read_output ? ev_levels_read : ev_dmx_read);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the programmer over what plays), its level and the programmer value's reference.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "core/engine/engine_builders.h"
@@ -24,6 +25,7 @@ protected:
         es.slots[5].step = 0;
         es.active_playbacks = nullptr;
         es.live_channels[1].flags &= ~ch_ltp;
+        es.live_channels[1].last_step = 0;
         engine_event_handlers().channel_sources_read = nullptr;
         engine_event_handlers().engine_values_read = nullptr;
         EngineTest::TearDown();
@@ -80,6 +82,7 @@ TEST_F(SourceWordsTest, APlayingStackNamesItsSlotAndTheStepThatSetsTheChannel) {
     es.active_playbacks = &es.slots[5];
     owns(5, 1);
     es.slots[5].step = 7;
+    es.live_channels[1].last_step = 7;
     ASSERT_EQ(engine_post_read_channel_sources(1, 2, uint16_t(source_words_output), 0), 1);
     ASSERT_EQ(engine_post_read_engine_values(1, 2, 0, 0), 1);
     drain_engine_commands();
@@ -102,6 +105,65 @@ TEST_F(SourceWordsTest, ARequestBeyondTheChannelsIsCutToThem) {
     drain_engine_commands();
     process_engine_events();
     EXPECT_EQ(answer.size(), 0u);
+}
+
+struct ValueCase {
+    const char* name;
+    int32_t increment;   // of the holding source
+    uint8_t owner;       // the holder's record of the channel
+    uint16_t expected;
+};
+
+class EngineValueTest : public EngineTest, public ::testing::WithParamInterface<ValueCase> {
+protected:
+    void TearDown() override {
+        es.slots[5].channels[20].owner = 0;
+        EngineTest::TearDown();
+    }
+};
+
+// Step 3 of playback 5 sets the channel; the status bits tell how the playback holds it now.
+TEST_P(EngineValueTest, TheWordCarriesTheLastStepAndTheFadeState) {
+    const ValueCase& k = GetParam();
+    patch(20, ch_intensity);
+    hold(20, 5, 100u << 16, k.increment);
+    es.slots[5].channels[20].owner = k.owner;
+    es.live_channels[20].last_step = 3;
+    EXPECT_EQ(engine_value_word(es.live_channels[20], 20), k.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EngineValueTest,
+                         ::testing::Values(ValueCase{"fading_up", 0x100, 0x02, 0x2003},
+                                           ValueCase{"fading_down", -0x100, 0x02, 0x4003},
+                                           ValueCase{"kept_as_tracked", 0, 0x01, 0x6003},
+                                           ValueCase{"at_its_step", 0, 0x02, 0x8003}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineTest, AChannelNobodyHoldsGivesItsLastStepAlone) {
+    patch(21, ch_intensity);
+    es.live_channels[21].last_step = 4;
+    EXPECT_EQ(engine_value_word(es.live_channels[21], 21), 4);
+    es.live_channels[21].last_step = 0;
+}
+
+// The answer tells once that channels joined or left the active list since the last one.
+TEST_F(EngineTest, ASourceReadCarriesTheActiveListChangeOnce) {
+    patch(30, ch_intensity);
+    hold(30, 1, 100u << 16);
+    for (uint32_t expected : {1u, 0u}) {
+        EngineReadBlock* b = new_engine_read_block(4);
+        EngineCommand c;
+        c.type = cmd_read_channel_sources;
+        c.args[0] = 30;
+        c.args[1] = 4;
+        put_pointer(c, 3, b);
+        apply(c);
+        auto events = take_events();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].type, ev_channel_data);
+        EXPECT_EQ(events[0].args[4], expected);
+        std::free(b);
+    }
 }
 
 }  // namespace

@@ -135,6 +135,27 @@ INSTANTIATE_TEST_SUITE_P(
                       TakeoverCase{1, ip(192, 168, 0, 1), ip(10, 0, 0, 9), true, false},
                       TakeoverCase{4, ip(10, 0, 0, 5), 0, false, true}));
 
+// "Equal": a console with the higher address keeps its output at the first report and stamps the
+// universe 100 ticks back, so a second report within 67 to 233 ticks stops every output.
+TEST_F(StateTest, EqualTakeoverStopsAtASecondReportAfterTheStamp) {
+    for (uint32_t later : {66u, 67u, 233u, 234u}) {
+        configure_universes(4, 0x80000000u | 0x20000000u);
+        es.takeover_stamp[2] = 0;
+        es.settings.takeover_mode = 1;
+        es.settings.own_ip = ip(192, 168, 0, 1);
+        known_peer = ip(10, 0, 0, 9);
+        engine_hooks().takeover_peer_known = peer_is_known;
+        engine_tick.store(1000);
+        report_dmx_input_universe(2, known_peer);
+        EXPECT_EQ(es.takeover_stamp[2], 900u);
+        engine_tick.store(1000 + later);
+        report_dmx_input_universe(2, known_peer);
+        const bool stops = later >= 67 && later <= 233;
+        EXPECT_EQ(!(es.universe_flags[0] & 0x80000000u), stops) << later;
+        (void)take_events();
+    }
+}
+
 TEST_F(StateTest, PixelMapInstancesAreClaimedOncePerChannelAndRunOutAt20) {
     for (uint32_t ch = 1; ch <= 20; ++ch) EXPECT_EQ(claim_pixmap_instance(ch * 100), 1);
     EXPECT_EQ(claim_pixmap_instance(500), 0);

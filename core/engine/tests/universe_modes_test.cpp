@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/engine/engine_clock.h"
+#include "core/engine/engine_drain.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_output.h"
@@ -104,6 +105,21 @@ TEST_F(ModeTest, LoopbackTestCountsChannelsThatDoNotComeBack) {
     EXPECT_EQ(es.test_counter, 7);   // the pattern had 6 steps to come back
     EXPECT_EQ(es.loopback_errors[0][9], 1);
     EXPECT_EQ(es.loopback_errors[0][8], 0);
+    // The input read shows the counters in place of the input while the loopback debug bit is set.
+    for (uint32_t debug : {0u, 0x80u}) {
+        es.settings.debug_word = debug;
+        EngineReadBlock* b = new_engine_read_block(16);
+        EngineCommand read;
+        read.type = cmd_read_input;
+        read.args[0] = 1;
+        read.args[1] = 16;
+        put_pointer(read, 2, b);
+        apply(read);
+        EXPECT_EQ(b->data[9], debug ? 1 : uint8_t(pattern[9] + 1)) << debug;
+        EXPECT_EQ(b->data[8], debug ? 0 : pattern[8]) << debug;
+        (void)take_events();
+    }
+    es.settings.debug_word = 0;
     configure_universes(1, 0x80000000u, 0);
     apply_universe_modes();
     EXPECT_EQ(es.loopback_errors[0][9], 0);   // leaving the test clears its counts

@@ -5,6 +5,12 @@
 
 #include <vector>
 
+#include <cstdlib>
+#include <cstring>
+
+#include "core/engine/engine_command.h"
+#include "core/engine/engine_drain.h"
+#include "core/engine/engine_state.h"
 #include "core/output/ftdi_wing_io.h"
 #include "core/output/tests/fake_ftdi.h"
 
@@ -99,6 +105,33 @@ TEST_F(ModuleDmx, NothingWithTheSerialDriverOrWhileTheFlagIsTaken) {
     pass(40);
     ASSERT_GE(writes().size(), 2u);
     EXPECT_EQ(writes()[0], (Bytes{0x30})) << "queued wing bytes go before the DMX";
+}
+
+// A frame the module did not take is sent again in the next pass, though the output did not
+// change again and its refresh is not due.
+TEST_F(ModuleDmx, AFrameThatDidNotGetThroughIsSentAgainInTheNextPass) {
+    engine::engine_init();
+    engine::EngineCommand settings;
+    settings.type = engine::cmd_settings_b;
+    settings.args[4] = 166;
+    engine::apply_engine_command(settings);   // the engine keeps its copy of the frame last sent
+    ASSERT_NE(engine::es.buffers.last_sent, nullptr);
+    std::memset(engine::es.buffers.last_sent, 0, 2 * 512);
+    std::memset(engine::es.buffers.output, 0, 2 * 512);
+    engine::es.buffers.output[0] = 11;   // universe 1 changed
+    plan(2);
+    fake.devices[0].fail_writes = true;
+    std::memset(engine::es.pass_state, 0, sizeof engine::es.pass_state);
+    pass(20);
+    EXPECT_TRUE(writes().empty());
+    fake.devices[0].fail_writes = false;
+    std::memset(engine::es.pass_state, 0, sizeof engine::es.pass_state);
+    pass(21);
+    ASSERT_FALSE(writes().empty()) << "the universe is due again";
+    EXPECT_EQ(Bytes(writes()[0].begin(), writes()[0].begin() + 3), (Bytes{0x10, 0x80, 11}));
+    // The other tests run without the engine's copy: every universe counts as changed.
+    std::free(engine::es.buffers.last_sent);
+    engine::es.buffers.last_sent = nullptr;
 }
 
 }  // namespace
