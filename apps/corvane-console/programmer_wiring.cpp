@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "console/patch/prog_info.h"
 #include "console/shell/layout_buttons.h"
 #include "console/windows/window_records.h"
 #include "core/engine/control_surface.h"
@@ -116,8 +117,11 @@ int open_update_dialog(const HookArgs&) {
         std::snprintf(update_dialog_choices[i].text, sizeof update_dialog_choices[i].text, "%s", list[i].text.c_str());
         if (list[i].chosen) update_dialog_bits[i / 32] |= 1u << (i % 32);
     }
-    return begin_global_choice_prompt(update_choice_question(), update_dialog_choices.data(),
-                                      int(update_dialog_choices.size()), update_dialog_bits.data(), &update_dialog_answered);
+    const int opened = begin_global_choice_prompt(update_choice_question(), update_dialog_choices.data(),
+                                                  int(update_dialog_choices.size()), update_dialog_bits.data(),
+                                                  &update_dialog_answered);
+    prog_info_show_update_view();
+    return opened;
 }
 
 // The readers the capture's answers were chained in front of.
