@@ -25,6 +25,7 @@
 #include "core/programmer/group_stacks.h"
 #include "core/programmer/undo.h"
 #include "core/programmer/playback_seam.h"
+#include "core/programmer/playback_preview.h"
 #include "core/programmer/active_values.h"
 #include "core/programmer/chase_period.h"
 #include "core/programmer/clear_locate.h"
@@ -90,6 +91,7 @@ int allocate_at_startup(const HookArgs&) {
 int modified_playbacks_stage() {
     take_console_options();
     open_stack_window_on_long_select();
+    update_next_go_preview();
     playback_stack_stage();
     refresh_programmer_after_tick();
     refresh_changed_page_legends();

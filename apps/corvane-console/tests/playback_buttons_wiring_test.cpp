@@ -30,6 +30,7 @@
 #include "core/files/settings_record.h"
 #include "core/output/universe_settings.h"
 #include "core/show/cue_table.h"
+#include "core/show/vis_settings_seam.h"
 #include "core/input/shell_state.h"
 #include "core/input/window_ids.h"
 // After the core headers: Qt's keywords.
@@ -500,6 +501,65 @@ TEST_F(PlaybackButtons, SHeldLongLinksTheCueStackOrCueWindowToItsPlaybackUntilLe
         EXPECT_EQ(select_hold_window, 0);
         ticks(20);   // no double press with the next case
     }
+}
+
+// The commands queued for the visualiser's preview slot, as (type, step) for step controls.
+std::vector<std::pair<uint16_t, uint16_t>> preview_commands(const std::vector<engine::EngineCommand>& cs) {
+    std::vector<std::pair<uint16_t, uint16_t>> out;
+    for (const engine::EngineCommand& c : cs)
+        if (engine::low16(c.args[0]) == 208 &&
+            (c.type == engine::cmd_load_playback || c.type == engine::cmd_activate_playback || c.type == engine::cmd_playback_control))
+            out.emplace_back(c.type, c.type == engine::cmd_playback_control ? engine::high16(c.args[0]) : 0);
+    return out;
+}
+
+// With the visualiser's preview on long S, S held a second shows that playback in the visualiser:
+// slot 208 plays its stack at the step its next GO plays; letting go gives back the output source
+// and the playback selected before.
+TEST_F(PlaybackButtons, SHeldASecondShowsThePlaybacksNextGoInTheVisualiser) {
+    using engine::cmd_activate_playback, engine::cmd_load_playback, engine::cmd_playback_control;
+    three_steps(140, 3);
+    vis_settings = VisSettings{};
+    vis_settings.source_flags = vis_attached;
+    set_setup_value(opt_visualiser, 4);   // preview on long S
+    selected_playback = 0;
+    key(select_of(3), true);
+    ticks(20);
+    run_base_task();
+    EXPECT_EQ(vis_settings.source_state, 0) << "not yet a second";
+    ticks(15);
+    run_base_task();
+    EXPECT_EQ(vis_settings.source_state, 2) << "the Playback source";
+    EXPECT_EQ(selected_playback, 3);
+    drain();
+    run_base_task();
+    using Command = std::pair<uint16_t, uint16_t>;
+    EXPECT_EQ(preview_commands(queued()),
+              (std::vector<Command>{{cmd_load_playback, 0}, {cmd_activate_playback, 0}, {cmd_playback_control, 0}}))
+        << "an inactive playback's next GO plays its current step";
+    EXPECT_TRUE(vis_settings.source_flags & vis_preview_running);
+    drain();
+    run_base_task();
+    EXPECT_TRUE(preview_commands(queued()).empty()) << "nothing changed: nothing sent";
+    key(select_of(3), false);
+    EXPECT_EQ(vis_settings.source_state, 0);
+    EXPECT_EQ(selected_playback, 0) << "the playback selected before";
+    drain();
+    run_base_task();
+    EXPECT_FALSE(vis_settings.source_flags & vis_preview_running) << "the preview slot is released";
+
+    // "Next GO" chosen as the source follows the selected playback; an active one shows its next step.
+    vis_settings.source_state = 3;
+    tap(go_of(3));
+    drain();
+    selected_playback = 3;
+    run_base_task();
+    const auto sent = preview_commands(queued());
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), (Command{cmd_playback_control, 1}));
+    set_setup_value(opt_visualiser, 0);
+    vis_settings = VisSettings{};
+    drain();
 }
 
 TEST_F(PlaybackButtons, AWingShowingLegendsNamesItsStacksStepsAndThePageBanner) {
