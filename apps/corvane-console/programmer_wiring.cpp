@@ -96,7 +96,6 @@ int modified_playbacks_stage() {
     refresh_programmer_after_tick();
     refresh_changed_page_legends();
     refresh_dirty_legends();
-    run_delayed_programmer_clear();
     return 0;
 }
 

@@ -320,10 +320,3 @@ int set_channel_patch_offset(uint32_t channel, uint16_t offset) {
     if (auto lamp = show_hooks().lamp_state_changed) lamp(channel);
     return 1;
 }
-
-void run_delayed_programmer_clear() {
-    if (!delayed_programmer_clear_tick || engine::engine_tick < delayed_programmer_clear_tick) return;
-    delayed_programmer_clear_tick = 0;
-    clear_programmer(0, false);
-    call_hook(SubsystemHook::mark_all_windows_dirty);
-}

@@ -10,6 +10,7 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
+#include "core/programmer/engine_push.h"
 #include "core/programmer/programmer_update.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/show_hooks.h"
@@ -211,10 +212,10 @@ TEST_F(ProgrammerUpdate, UpdateClearsTheProgrammerASecondLaterWhenSetTo) {
     ASSERT_EQ(apply_update(), 1);
     EXPECT_EQ(delayed_programmer_clear_tick, 533u);
     set_tick(532);
-    run_delayed_programmer_clear();
+    playback_stack_stage();
     EXPECT_FALSE(programmer_channels().empty());
     set_tick(533);
-    run_delayed_programmer_clear();
+    playback_stack_stage();
     EXPECT_TRUE(programmer_channels().empty());
     EXPECT_EQ(delayed_programmer_clear_tick, 0u);
 }
