@@ -218,6 +218,7 @@ void select_button(uint16_t p, bool pressed) {
     if (long_press_ends) {
         select_playback(select_hold_previous_playback);
         select_hold_previous_playback = no_select_held;
+        call_hook(SubsystemHook::end_window_hold, select_hold_window);
         select_hold_window = 0;
     }
     if (pressed) {
@@ -422,6 +423,8 @@ void open_stack_window_on_long_select() {
     }
     select_hold_previous_playback = selected_playback;
     select_playback(p);
+    // Shown in front as a held window key shows its window, until S is let go.
+    call_hook(SubsystemHook::hold_window_open, select_hold_window);
 }
 
 void refresh_playback_button_mode(uint16_t p) {

@@ -36,6 +36,7 @@
 // After the core headers: Qt's keywords.
 #include "console/cues/cue_stack_state.h"
 #include "console/windows/tests/widget_test_application.h"
+#include "console/windows/window_records.h"
 
 #include <gtest/gtest.h>
 
@@ -491,6 +492,7 @@ TEST_F(PlaybackButtons, SHeldLongLinksTheCueStackOrCueWindowToItsPlaybackUntilLe
         EXPECT_EQ(select_hold_window, c.window);
         if (c.window) {
             EXPECT_EQ(selected_playback, 3);
+            EXPECT_TRUE(console_window(c.window)->state & window_temporary) << "held open while S is held";
         }
         if (c.window == 14) {
             EXPECT_EQ(cue_stack_window_state(cue_stack_window_id).locked_stack, s->number);
@@ -499,6 +501,9 @@ TEST_F(PlaybackButtons, SHeldLongLinksTheCueStackOrCueWindowToItsPlaybackUntilLe
         EXPECT_EQ(selected_playback, c.selected_after);
         EXPECT_EQ(select_held_playback, no_select_held);
         EXPECT_EQ(select_hold_window, 0);
+        if (c.window) {
+            EXPECT_FALSE(console_window(c.window)->state & window_temporary) << "put away again when S is let go";
+        }
         ticks(20);   // no double press with the next case
     }
 }
