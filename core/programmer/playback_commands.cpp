@@ -745,7 +745,9 @@ int playback_select_command(uint16_t p) {
         } else {
             playback_being_named = {page, p};
             playback_hooks().await_playback_name();
-            call_hook_text(H::open_keyboard_dialog, "Enter text for naming playback", global_window);
+            // SHIFT + SET: the icon chosen in the show's icons folder comes back as the typed name.
+            if (command_state.set_icon) call_hook(H::open_icon_chooser, global_window);
+            else call_hook_text(H::open_keyboard_dialog, "Enter text for naming playback", global_window);
         }
         select_playback(p);
         return 1;
