@@ -30,6 +30,8 @@
 #include "core/files/settings_record.h"
 #include "core/output/universe_settings.h"
 #include "core/show/cue_table.h"
+#include "core/show/object_store.h"
+#include "core/show/programmer_seam.h"
 #include "core/show/vis_settings_seam.h"
 #include "core/input/shell_state.h"
 #include "core/input/window_ids.h"
@@ -37,6 +39,8 @@
 #include "console/cues/cue_stack_state.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_records.h"
+#include "console/windows/item_operations.h"
+#include "console/cues/execute_window.h"
 
 #include <gtest/gtest.h>
 
@@ -564,6 +568,32 @@ TEST_F(PlaybackButtons, SHeldASecondShowsThePlaybacksNextGoInTheVisualiser) {
     EXPECT_EQ(sent.back(), (Command{cmd_playback_control, 1}));
     set_setup_value(opt_visualiser, 0);
     vis_settings = VisSettings{};
+    drain();
+}
+
+// COPY from the EXECUTE window, then S: the cue stack item of the chosen cell goes onto the playback.
+TEST_F(PlaybackButtons, ACueStackItemOfTheExecuteWindowCopiedOntoAPlaybackGoesOntoIt) {
+    CueStack* s = make_stack(150, {{1, step_wait_for_go}});
+    ExecGrid* grid = new_exec_grid(1, 2, 4);
+    ExecGridItem* item = new_exec_grid_item(5);
+    ASSERT_TRUE(grid && item);
+    item->kind = exec_cue_stack;
+    item->reference = s->number - 1;
+    grid->cells[5] = item;
+    exec_grid_table[1] = grid;
+    set_exec_window_page(execute_window_id, 1);
+    ConsoleWindow* w = console_window(execute_window_id);
+    w->item_count = 8;
+    w->range_anchor = 5;   // the cell COPY chose
+    set_operation_source_window(execute_window_id);
+    command_mode = uint16_t(mode_copy | mode_waiting | 0x200);
+    tap(select_of(4));
+    EXPECT_EQ(page_table[1].stacks[4], s);
+    EXPECT_EQ(command_mode & 0xff, 0);
+    set_operation_source_window(0);
+    exec_grid_table[1] = nullptr;
+    free_exec_grid(grid);
+    page_table[1].stacks[4] = nullptr;
     drain();
 }
 
