@@ -13,6 +13,7 @@
 #include "console/cues/execute_window.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_selection.h"
 #include "console/windows/window_types.h"
 
 namespace {
@@ -82,6 +83,16 @@ void connect_execute_windows() {
         char name[40];
         int state = 0;
         return item_name_and_state(grid, index, name, sizeof name, &state) ? state : 0;
+    };
+    // COPY or MOVE from an EXECUTE window onto a playback takes the chosen cell's item.
+    playback_hooks().exec_source_item = [](int window, uint32_t* kind, uint32_t* number) {
+        uint32_t cell = 0;
+        if (chosen_window_items(window, &cell, 1) != 1) return 0;
+        const ExecGridItem* item = exec_cell_item(exec_window_grid(window), cell);
+        if (!item || item->kind == exec_placeholder) return 0;
+        *kind = item->kind == exec_cue_stack ? 1u : item->kind == exec_cue ? 2u : 0u;
+        *number = item->reference + 1;
+        return 1;
     };
     window_hooks().request_quit = &request_quit;
     window_hooks().execute_page_shows_playbacks = [] { return exec_page_playbacks_on() != 0; };

@@ -191,6 +191,8 @@ void connect_net_to_console() {
     show_hooks().grid_changed = [](uint32_t grid) { sync_grid_changed(grid); };
     // A slave that tries to change its patch fetches the master's show again.
     show_hooks().slave_patch_changed = &slave_patch_changed;
+    // A channel's patch offset set by UPDATE reaches the slaves and visualisers with its patch record.
+    show_hooks().lamp_state_changed = [](uint32_t channel) { lamp_state_changed(channel); };
     heads_hooks().send_remove_personality = [](uint32_t id) { send_personality_removal(id); };
     // A changed camera view or visualiser source reaches the linked visualisers.
     show_hooks().send_sync_status_to_links = [] { send_vis_view_to_links(); };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "console/patch/prog_info.h"
 #include "console/shell/layout_buttons.h"
 #include "console/windows/window_records.h"
 #include "core/engine/control_surface.h"
@@ -24,6 +25,7 @@
 #include "core/programmer/group_stacks.h"
 #include "core/programmer/undo.h"
 #include "core/programmer/playback_seam.h"
+#include "core/programmer/playback_preview.h"
 #include "core/programmer/active_values.h"
 #include "core/programmer/chase_period.h"
 #include "core/programmer/clear_locate.h"
@@ -91,11 +93,11 @@ int allocate_at_startup(const HookArgs&) {
 int modified_playbacks_stage() {
     take_console_options();
     open_stack_window_on_long_select();
+    update_next_go_preview();
     playback_stack_stage();
     refresh_programmer_after_tick();
     refresh_changed_page_legends();
     refresh_dirty_legends();
-    run_delayed_programmer_clear();
     return 0;
 }
 
@@ -118,8 +120,11 @@ int open_update_dialog(const HookArgs&) {
         std::snprintf(update_dialog_choices[i].text, sizeof update_dialog_choices[i].text, "%s", list[i].text.c_str());
         if (list[i].chosen) update_dialog_bits[i / 32] |= 1u << (i % 32);
     }
-    return begin_global_choice_prompt(update_choice_question(), update_dialog_choices.data(),
-                                      int(update_dialog_choices.size()), update_dialog_bits.data(), &update_dialog_answered);
+    const int opened = begin_global_choice_prompt(update_choice_question(), update_dialog_choices.data(),
+                                                  int(update_dialog_choices.size()), update_dialog_bits.data(),
+                                                  &update_dialog_answered);
+    prog_info_show_update_view();
+    return opened;
 }
 
 // The readers the capture's answers were chained in front of.

@@ -52,6 +52,9 @@ bool fx_in_programmer(const FxInstance* fx);
 
 void prog_info_init(int id);
 void prog_info_set_view(int id, uint16_t view);
+// UPDATE's choice of palettes and cues: the shown programmer windows show each head's channel
+// times (view 3) beside it.
+void prog_info_show_update_view();
 // The redraw pass: rows and columns of the view, title, empty-window message, column titles.
 void prog_info_draw_title(int id);
 void prog_info_item_text(int id, uint32_t item, WindowCell* cell);

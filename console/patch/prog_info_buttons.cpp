@@ -100,6 +100,14 @@ void legend(int id, int encoder, const char* line2, const char* line3) {
 
 }  // namespace
 
+void prog_info_show_update_view() {
+    for (const int id : {prog_window_id, prog_info_window_id})
+        if (window_item_check(id)) {
+            prog_info_set_view(id, prog_view_advanced_times);
+            refresh(id);
+        }
+}
+
 FxInstance* prog_info_current_fx(int id) {
     FxInstance* first = programmer_cue && fx_count() ? programmer_cue->fx_list : nullptr;
     FxInstance* f = cursor_fx(id);

@@ -10,6 +10,7 @@
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/programmer_update.h"
 #include "core/show/show_link_seam.h"
 
 #include <cstdlib>
@@ -17,7 +18,10 @@
 
 EnginePushState engine_push_state;
 
-void reset_engine_push_state() { engine_push_state = EnginePushState{}; }
+void reset_engine_push_state() {
+    engine_push_state = EnginePushState{};
+    delayed_programmer_clear_tick = 0;
+}
 
 namespace {
 
@@ -143,9 +147,9 @@ void playback_stack_stage() {
     } else {
         scan_changed_cues();
     }
-    if (st.delayed_programmer_clear_tick && engine_tick_now() >= st.delayed_programmer_clear_tick &&
-        !st.push_done && !st.push_deferred) {
-        st.delayed_programmer_clear_tick = 0;
+    if (delayed_programmer_clear_tick && engine_tick_now() >= delayed_programmer_clear_tick && !st.push_done &&
+        !st.push_deferred) {
+        delayed_programmer_clear_tick = 0;
         clear_programmer(0, false);
         call_hook(SubsystemHook::mark_all_windows_dirty);
     }

@@ -9,7 +9,6 @@ struct EnginePushState {
     bool push_deferred = false;
     bool push_done = false;   // a push ran since the last cue scan started
     uint32_t cue_scan_next = 1;   // 1 = no scan in progress
-    uint32_t delayed_programmer_clear_tick = 0;   // 0 = none
 };
 extern EnginePushState engine_push_state;
 void reset_engine_push_state();
@@ -18,7 +17,8 @@ void reset_engine_push_state();
 void refresh_playback_stacks();
 void push_changed_stacks_to_engine();
 void scan_changed_cues();
-// Base-task stage, once per pass.
+// Base-task stage, once per pass; it also runs the delayed clear an UPDATE asked for, once the
+// cues it changed have reached the engine.
 void playback_stack_stage();
 struct OverrideList;
 // A copy of the list (none for null) as a slot's channel list.

@@ -57,7 +57,8 @@ const char* media_item_file_path(uint32_t id) {
         std::snprintf(result, sizeof result, "%s", t ? t : "");
         return result;
     }
-    if ((id >> 24) == 0xFEu) {
+    // Thumbnails name media servers 0-15 only.
+    if ((id >> 24) == 0xFEu && ((id >> 16) & 0xFF) < 16) {
         auto folder_of = show_hooks().media_server_thumb_folder;
         const std::string folder = folder_of ? folder_of(int32_t((id >> 16) & 0xFF)) : std::string();
         if (folder.empty()) return result;

@@ -16,9 +16,12 @@
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_legend_text.h"
 #include "core/programmer/playback_levels.h"
+#include "core/programmer/playback_preview.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
+#include "core/show/vis_settings_seam.h"
+#include "core/input/shell_state.h"
 
 namespace {
 
@@ -215,14 +218,19 @@ void select_button(uint16_t p, bool pressed) {
     if (long_press_ends) {
         select_playback(select_hold_previous_playback);
         select_hold_previous_playback = no_select_held;
+        call_hook(SubsystemHook::end_window_hold, select_hold_window);
         select_hold_window = 0;
     }
     if (pressed) {
         select_press_tick = tick() ? tick() : 1;
+        select_hold_start_tick = tick();
         select_held_playback = p;
         ps.select_down[p] = 1;
     } else {
         if (!long_press_ends) select_playback(p);
+        // A long S showed the playback in the visualiser: letting go gives the source back.
+        if (vis_settings.source_state != vis_settings.saved_source_state && (console_settings.visualiser & 4))
+            preview_selected_playback(no_select_held);
         select_held_playback = no_select_held;
         ps.select_down[p] = 0;
     }
@@ -415,6 +423,8 @@ void open_stack_window_on_long_select() {
     }
     select_hold_previous_playback = selected_playback;
     select_playback(p);
+    // Shown in front as a held window key shows its window, until S is let go.
+    call_hook(SubsystemHook::hold_window_open, select_hold_window);
 }
 
 void refresh_playback_button_mode(uint16_t p) {

@@ -565,6 +565,34 @@ int assign_stored_cue(uint16_t page, uint16_t p) {
     return 1;
 }
 
+constexpr uint32_t exec_item_stack = 1, exec_item_cue = 2;
+
+// An EXECUTE item onto the playback: a cue stack item goes onto an empty slot, a cue item (or,
+// with COPY unlinked, a copy of it) is recorded onto the playback; other items change nothing.
+int assign_exec_item(uint16_t page, uint16_t p, int window) {
+    uint32_t kind = 0, number = 0;
+    if (!playback_hooks().exec_source_item(window, &kind, &number)) {
+        post_command_line_message("Source is empty", true);
+        return 0;
+    }
+    if (kind == exec_item_stack) {
+        if (!slot_stack(page, p) && cue_stack_table_entry(number)) assign_stack_to_playback(page, p, number);
+    } else if (kind == exec_item_cue && number >= 1 && number <= max_cue_number && cue_table[number]) {
+        uint32_t cue = number;
+        if (command_state.copy_unlinked) {
+            const uint32_t copy = find_free_cue_number(1);
+            if (!copy || !copy_cue(cue, copy, 0)) {
+                post_command_line_message("Copy non linked failed", true);
+                return 0;
+            }
+            cue = copy;
+        }
+        record_cue_to_playback(page, p, cue, false);
+    }
+    operation_result_text[0] = 0;
+    return 1;
+}
+
 // COPY from a window item: palettes and groups are recorded onto the playback as cues, the CUE
 // STACK window's chosen steps join its stack.
 void copy_from_window_press(uint16_t p, uint16_t page, int source) {
@@ -587,18 +615,19 @@ void assign_press(uint16_t p, uint16_t page, int source) {
         return;
     }
     // What is assigned must be there before the stack on the playback is taken off for it.
-    const std::vector<uint32_t> chosen = source_items(source);
-    const bool ready = source == cue_store   ? !chosen.empty()
+    const std::vector<uint32_t> chosen = is_execute_window(source) ? std::vector<uint32_t>{} : source_items(source);
+    uint32_t exec_kind = 0, exec_number = 0;
+    const bool ready = source == cue_store     ? !chosen.empty()
                        : source == stack_store ? !chosen.empty() && cue_stack_table_entry(chosen[0] + 1)
-                                               : false;   // execute items are not assigned onto playbacks
+                                               : playback_hooks().exec_source_item(source, &exec_kind, &exec_number) != 0;
     if (!ready) {
-        post_command_line_message(source == cue_store || source == stack_store ? "Nothing chosen to assign"
-                                                                                : "Execute items can not be assigned to a playback",
-                                  true);
+        post_command_line_message(is_execute_window(source) ? "Source is empty" : "Nothing chosen to assign", true);
         end_press(p);
         return;
     }
-    if (source != cue_store && slot_stack(page, p)) {
+    // An execute item that is neither a stack nor a cue brings nothing: the stack stays unasked.
+    const bool brings_nothing = is_execute_window(source) && exec_kind == 0;
+    if (source != cue_store && !brings_nothing && slot_stack(page, p)) {
         if (!answers(p, Question::replace_stack)) {
             ask_confirm(p, Question::replace_stack, "Remove existing Cue Stack?  Press playback select or YES");
             return;
@@ -607,7 +636,9 @@ void assign_press(uint16_t p, uint16_t page, int source) {
         remove_stack_on_playback(page, p);
     }
     operation_result_text[0] = 0;
-    const int done = source == stack_store ? assign_stored_stack(page, p) : source == cue_store ? assign_stored_cue(page, p) : 0;
+    const int done = source == stack_store ? assign_stored_stack(page, p)
+                     : source == cue_store ? assign_stored_cue(page, p)
+                                           : assign_exec_item(page, p, source);
     if (done && operation_result_text[0]) show_message(operation_result_text, false);
     else if (done) clear_message();
     call_hook(H::mark_all_windows_dirty);
@@ -745,7 +776,9 @@ int playback_select_command(uint16_t p) {
         } else {
             playback_being_named = {page, p};
             playback_hooks().await_playback_name();
-            call_hook_text(H::open_keyboard_dialog, "Enter text for naming playback", global_window);
+            // SHIFT + SET: the icon chosen in the show's icons folder comes back as the typed name.
+            if (command_state.set_icon) call_hook(H::open_icon_chooser, global_window);
+            else call_hook_text(H::open_keyboard_dialog, "Enter text for naming playback", global_window);
         }
         select_playback(p);
         return 1;

@@ -96,6 +96,9 @@ struct PlaybackHooks {
     // its chosen items (0-based, at most room; the count).
     int (*command_source_window)() = [] { return 0; };
     int (*source_window_items)(int window, uint32_t* items, int room) = [](int, uint32_t*, int) { return 0; };
+    // The item COPY or MOVE chose in an EXECUTE window (27, 39, 40): 1 with its kind (1 a cue stack,
+    // 2 a cue, 0 another item) and, for those two, its 1-based number; 0 for an empty cell.
+    int (*exec_source_item)(int window, uint32_t* kind, uint32_t* number) = [](int, uint32_t*, uint32_t*) { return 0; };
     // COPY from the CUE STACK window onto a playback of a page: 1 done.
     int (*copy_selected_cues_to_playback)(uint16_t page, uint16_t p) = [](uint16_t, uint16_t) { return 0; };
     // Execute-grid items of a kind (a palette kind among them) aimed at item `from` (0-based) now

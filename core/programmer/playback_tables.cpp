@@ -7,6 +7,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/masters.h"
 #include "core/programmer/page_loading.h"
+#include "core/programmer/playback_preview.h"
 #include "core/programmer/playback_seam.h"
 
 PlaybackStateTable playback_state;
@@ -15,6 +16,7 @@ uint16_t selected_playback = 0;
 uint16_t last_activated_playback = 0;
 uint16_t select_held_playback = no_select_held;
 uint32_t select_press_tick = 0;
+uint32_t select_hold_start_tick = 0;
 uint16_t select_hold_window = 0;
 uint16_t select_hold_previous_playback = no_select_held;
 uint16_t last_select_button = no_select_held;
@@ -206,6 +208,8 @@ void reset_playback_state() {
     last_activated_playback = 0;
     select_held_playback = no_select_held;
     select_press_tick = 0;
+    select_hold_start_tick = 0;
+    reset_next_go_preview();
     select_hold_window = 0;
     select_hold_previous_playback = no_select_held;
     last_select_button = no_select_held;

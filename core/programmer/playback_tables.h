@@ -65,6 +65,9 @@ extern uint16_t selected_playback;
 extern uint16_t last_activated_playback;
 extern uint16_t select_held_playback;
 extern uint32_t select_press_tick;
+// The tick the held S went down (the long-press window clears select_press_tick before the
+// visualiser preview's longer hold is reached).
+extern uint32_t select_hold_start_tick;
 // The S button's windows: the one a long press linked to the held playback (0 none) and the
 // playback selected before it; the last S pressed, when, and whether it made a double press.
 extern uint16_t select_hold_window;

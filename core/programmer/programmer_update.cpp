@@ -17,6 +17,7 @@
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 #include "core/show/channel_slots.h"
+#include "core/show/show_hooks.h"
 
 bool update_capture_pending = false;
 uint32_t delayed_programmer_clear_tick = 0;
@@ -315,12 +316,7 @@ int set_channel_patch_offset(uint32_t channel, uint16_t offset) {
         s->curve = 0;
     }
     engine::engine_post_channel_range(channel, 1);
+    // The peers and visualisers take the channel's patch record with its offset.
+    if (auto lamp = show_hooks().lamp_state_changed) lamp(channel);
     return 1;
-}
-
-void run_delayed_programmer_clear() {
-    if (!delayed_programmer_clear_tick || engine::engine_tick < delayed_programmer_clear_tick) return;
-    delayed_programmer_clear_tick = 0;
-    clear_programmer(0, false);
-    call_hook(SubsystemHook::mark_all_windows_dirty);
 }

@@ -45,5 +45,3 @@ constexpr uint32_t offset_patch_choice = 0x8000;
 // takes the channel's patch again. 1; 0 with nothing changed for a non-zero offset on a channel
 // with a dimmer curve of its own, which the offset would replace.
 int set_channel_patch_offset(uint32_t channel, uint16_t offset);
-// The programmer's delayed clear after an update, run by the playback stage.
-void run_delayed_programmer_clear();

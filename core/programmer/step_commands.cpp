@@ -260,7 +260,6 @@ void run_step_command(uint16_t p, char letter, int n, float v, float b, float c,
         return;
     }
     default:
-        // H 5 and 6 (zone universes) wait for the multi-console zones.
         return;
     }
 }

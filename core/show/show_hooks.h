@@ -32,6 +32,7 @@ struct CueStack;
     X(media_text_changed, void, (uint32_t text), "show-data sync")                                   \
     X(grid_changed, void, (uint32_t grid), "show-data sync")                                        \
     X(slave_patch_changed, void, (), "show-data sync")                                              \
+    X(lamp_state_changed, void, (uint32_t channel), "show-data sync")                              \
     X(link_media_server_heads, void, (), "media-server client")                                     \
     X(add_media_server_entry, int32_t,                                                              \
       (uint16_t type, const char* name, uint32_t count, uint32_t first_head, uint32_t option), "media-server client") \

@@ -30,11 +30,17 @@
 #include "core/files/settings_record.h"
 #include "core/output/universe_settings.h"
 #include "core/show/cue_table.h"
+#include "core/show/object_store.h"
+#include "core/show/programmer_seam.h"
+#include "core/show/vis_settings_seam.h"
 #include "core/input/shell_state.h"
 #include "core/input/window_ids.h"
 // After the core headers: Qt's keywords.
 #include "console/cues/cue_stack_state.h"
 #include "console/windows/tests/widget_test_application.h"
+#include "console/windows/window_records.h"
+#include "console/windows/item_operations.h"
+#include "console/cues/execute_window.h"
 
 #include <gtest/gtest.h>
 
@@ -490,6 +496,7 @@ TEST_F(PlaybackButtons, SHeldLongLinksTheCueStackOrCueWindowToItsPlaybackUntilLe
         EXPECT_EQ(select_hold_window, c.window);
         if (c.window) {
             EXPECT_EQ(selected_playback, 3);
+            EXPECT_TRUE(console_window(c.window)->state & window_temporary) << "held open while S is held";
         }
         if (c.window == 14) {
             EXPECT_EQ(cue_stack_window_state(cue_stack_window_id).locked_stack, s->number);
@@ -498,8 +505,96 @@ TEST_F(PlaybackButtons, SHeldLongLinksTheCueStackOrCueWindowToItsPlaybackUntilLe
         EXPECT_EQ(selected_playback, c.selected_after);
         EXPECT_EQ(select_held_playback, no_select_held);
         EXPECT_EQ(select_hold_window, 0);
+        if (c.window) {
+            EXPECT_FALSE(console_window(c.window)->state & window_temporary) << "put away again when S is let go";
+        }
         ticks(20);   // no double press with the next case
     }
+}
+
+// The commands queued for the visualiser's preview slot, as (type, step) for step controls.
+std::vector<std::pair<uint16_t, uint16_t>> preview_commands(const std::vector<engine::EngineCommand>& cs) {
+    std::vector<std::pair<uint16_t, uint16_t>> out;
+    for (const engine::EngineCommand& c : cs)
+        if (engine::low16(c.args[0]) == 208 &&
+            (c.type == engine::cmd_load_playback || c.type == engine::cmd_activate_playback || c.type == engine::cmd_playback_control))
+            out.emplace_back(c.type, c.type == engine::cmd_playback_control ? engine::high16(c.args[0]) : 0);
+    return out;
+}
+
+// With the visualiser's preview on long S, S held a second shows that playback in the visualiser:
+// slot 208 plays its stack at the step its next GO plays; letting go gives back the output source
+// and the playback selected before.
+TEST_F(PlaybackButtons, SHeldASecondShowsThePlaybacksNextGoInTheVisualiser) {
+    using engine::cmd_activate_playback, engine::cmd_load_playback, engine::cmd_playback_control;
+    three_steps(140, 3);
+    vis_settings = VisSettings{};
+    vis_settings.source_flags = vis_attached;
+    set_setup_value(opt_visualiser, 4);   // preview on long S
+    selected_playback = 0;
+    key(select_of(3), true);
+    ticks(20);
+    run_base_task();
+    EXPECT_EQ(vis_settings.source_state, 0) << "not yet a second";
+    ticks(15);
+    run_base_task();
+    EXPECT_EQ(vis_settings.source_state, 2) << "the Playback source";
+    EXPECT_EQ(selected_playback, 3);
+    drain();
+    run_base_task();
+    using Command = std::pair<uint16_t, uint16_t>;
+    EXPECT_EQ(preview_commands(queued()),
+              (std::vector<Command>{{cmd_load_playback, 0}, {cmd_activate_playback, 0}, {cmd_playback_control, 0}}))
+        << "an inactive playback's next GO plays its current step";
+    EXPECT_TRUE(vis_settings.source_flags & vis_preview_running);
+    drain();
+    run_base_task();
+    EXPECT_TRUE(preview_commands(queued()).empty()) << "nothing changed: nothing sent";
+    key(select_of(3), false);
+    EXPECT_EQ(vis_settings.source_state, 0);
+    EXPECT_EQ(selected_playback, 0) << "the playback selected before";
+    drain();
+    run_base_task();
+    EXPECT_FALSE(vis_settings.source_flags & vis_preview_running) << "the preview slot is released";
+
+    // "Next GO" chosen as the source follows the selected playback; an active one shows its next step.
+    vis_settings.source_state = 3;
+    tap(go_of(3));
+    drain();
+    selected_playback = 3;
+    run_base_task();
+    const auto sent = preview_commands(queued());
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), (Command{cmd_playback_control, 1}));
+    set_setup_value(opt_visualiser, 0);
+    vis_settings = VisSettings{};
+    drain();
+}
+
+// COPY from the EXECUTE window, then S: the cue stack item of the chosen cell goes onto the playback.
+TEST_F(PlaybackButtons, ACueStackItemOfTheExecuteWindowCopiedOntoAPlaybackGoesOntoIt) {
+    CueStack* s = make_stack(150, {{1, step_wait_for_go}});
+    ExecGrid* grid = new_exec_grid(1, 2, 4);
+    ExecGridItem* item = new_exec_grid_item(5);
+    ASSERT_TRUE(grid && item);
+    item->kind = exec_cue_stack;
+    item->reference = s->number - 1;
+    grid->cells[5] = item;
+    exec_grid_table[1] = grid;
+    set_exec_window_page(execute_window_id, 1);
+    ConsoleWindow* w = console_window(execute_window_id);
+    w->item_count = 8;
+    w->range_anchor = 5;   // the cell COPY chose
+    set_operation_source_window(execute_window_id);
+    command_mode = uint16_t(mode_copy | mode_waiting | 0x200);
+    tap(select_of(4));
+    EXPECT_EQ(page_table[1].stacks[4], s);
+    EXPECT_EQ(command_mode & 0xff, 0);
+    set_operation_source_window(0);
+    exec_grid_table[1] = nullptr;
+    free_exec_grid(grid);
+    page_table[1].stacks[4] = nullptr;
+    drain();
 }
 
 TEST_F(PlaybackButtons, AWingShowingLegendsNamesItsStacksStepsAndThePageBanner) {

@@ -2,12 +2,14 @@
 // users and show tables once the console program is connected.
 #include "apps/corvane-console/console_wiring.h"
 #include "console/windows/window_messages.h"
+#include "console/windows/window_hooks.h"
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_state.h"
 #include "core/input/base_task.h"
 #include "core/input/command_keys.h"
+#include "core/services/data_paths.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/input_events.h"
@@ -347,6 +349,25 @@ TEST_F(ShellWiring, ASelectPressInACommandModeRecordsNamesAndRemovesThePlaybacks
     EXPECT_STREQ(s->name, "Finale");
     EXPECT_EQ(playback_being_named.playback, 0xFFFF);
     EXPECT_EQ(command_mode & mode_active_mask, 0);
+    // SHIFT + SET: the icon chooser opens on the show's icons folder for the global window; the
+    // file it hands back names the playback.
+    static std::vector<std::string> choosers;
+    choosers.clear();
+    auto* const connected_chooser = window_hooks().open_file_chooser;
+    window_hooks().open_file_chooser = [](int caller, const char* folder, const char* filter, int flags) {
+        choosers.push_back(std::to_string(caller) + " " + folder + " " + filter + " " + std::to_string(flags));
+        return 1;
+    };
+    command_state.set_icon = 1;
+    press_select(mode_set, "");
+    EXPECT_EQ(current_command_line_message().text, "Select icon");
+    ASSERT_EQ(choosers.size(), 1u);
+    EXPECT_EQ(choosers[0], "109 " + std::string(show_dir_path()) + "/icons .mc2 4");
+    set_command_line_text("Star");
+    post_window_message(109, 273, 300, int(key_press | key_enter));
+    EXPECT_STREQ(s->name, "Star");
+    command_state.set_icon = 0;
+    window_hooks().open_file_chooser = connected_chooser;
 
     never_confirm_removal = true;
     press_select(mode_remove, "");

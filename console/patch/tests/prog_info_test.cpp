@@ -148,6 +148,19 @@ TEST_F(ProgInfo, TheTwoWindowsHaveTheirOwnTitleAndView) {
     EXPECT_STREQ(console_window(pi)->message, "Programmer is empty.");
 }
 
+// UPDATE's choice puts the shown programmer windows on the per-head times; a closed one keeps its view.
+TEST_F(ProgInfo, TheUpdateChoiceShowsTheAdvancedTimesOfTheShownWindows) {
+    set_channel_programmer_value(spot, 10, nullptr);
+    open_window(pi);
+    ASSERT_EQ(prog_info_state_of(pi).view, prog_view_levels);
+    ASSERT_FALSE(window_item_check(pw));
+    const uint16_t closed_view = prog_info_state_of(pw).view;
+    prog_info_show_update_view();
+    EXPECT_EQ(prog_info_state_of(pi).view, prog_view_advanced_times);
+    EXPECT_EQ(console_window(pi)->view & 0xff, prog_view_advanced_times);
+    EXPECT_EQ(prog_info_state_of(pw).view, closed_view) << "PROG is not shown";
+}
+
 TEST_F(ProgInfo, SetOnALevelTakesPerCentForIntensityAndPlainValuesElsewhere) {
     struct Case {
         uint32_t attribute;

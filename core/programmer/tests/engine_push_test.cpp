@@ -11,6 +11,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/cue_table.h"
+#include "core/programmer/programmer_update.h"
 #include "core/show/page_table.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
@@ -185,7 +186,7 @@ TEST_F(EnginePush, ChannelListChangeSendsACopyOfTheList) {
 
 TEST_F(EnginePush, SyncIsPassedOnceAndTheDelayedClearWaitsForThePush) {
     Cue* c = make_cue(12, cue_flag_changed | cue_flag_sync_pending);
-    engine_push_state.delayed_programmer_clear_tick = 101;
+    delayed_programmer_clear_tick = 101;
     ++engine::engine_tick;   // 101
     refresh_playback_stacks();
     EXPECT_EQ(hook_call_count("cue_changed"), 1u);
@@ -201,7 +202,7 @@ TEST_F(EnginePush, SyncIsPassedOnceAndTheDelayedClearWaitsForThePush) {
     ASSERT_EQ(messages.size(), 1u) << "the programmer is cleared once";
     EXPECT_EQ(messages[0].text, "Programmer cleared");
     EXPECT_EQ(windows_dirty, 1);
-    EXPECT_EQ(engine_push_state.delayed_programmer_clear_tick, 0u);
+    EXPECT_EQ(delayed_programmer_clear_tick, 0u);
 }
 
 }  // namespace

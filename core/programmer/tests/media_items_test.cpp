@@ -11,6 +11,7 @@
 #include "core/input/base_task.h"
 #include "core/programmer/media_items.h"
 #include "core/services/data_paths.h"
+#include "core/show/show_hooks.h"
 
 namespace {
 
@@ -73,6 +74,21 @@ TEST_F(MediaItems, EachRangeNamesItsOwnFile) {
         const std::string want = c.file ? make(c.file) : std::string();
         EXPECT_EQ(media_item_file_path(c.id), want);
     }
+}
+
+// A thumbnail id names server s (0-15), bank and item; the server's folder comes from the
+// media-server table.
+TEST_F(MediaItems, ThumbnailsComeFromTheServersFolderJpegFirst) {
+    static QString thumbs;
+    thumbs = folder.path() + "/thumbs";
+    QDir().mkpath(thumbs);
+    show_hooks().media_server_thumb_folder = [](int32_t) { return thumbs.toStdString(); };
+    const std::string bmp = make("thumbs/thumb16_5.bmp");
+    EXPECT_EQ(media_item_file_path(0xFE031005u), bmp);
+    const std::string jpg = make("thumbs/thumb16_5.jpg");
+    EXPECT_EQ(media_item_file_path(0xFE031005u), jpg);
+    EXPECT_STREQ(media_item_file_path(0xFE101005u), "") << "no server 16";
+    show_hooks().media_server_thumb_folder = nullptr;
 }
 
 TEST_F(MediaItems, NothingIsLookedUpWhileTheBaseTaskIsStuckInALongPass) {

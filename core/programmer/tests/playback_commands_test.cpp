@@ -589,6 +589,57 @@ TEST_F(PlaybackCommands, AStoredStackOrCueCopiedOntoAPlaybackIsAssignedToIt) {
     EXPECT_TRUE(message_is_error());
 }
 
+// The EXECUTE window's chosen item, as the console's window reports it.
+struct ExecSource {
+    int found = 0;
+    uint32_t kind = 0, number = 0;
+};
+ExecSource exec_source;
+
+// COPY from an EXECUTE window: a cue stack item goes onto an empty playback (a full one asks first),
+// a cue item joins the playback's stack, other items change nothing, an empty cell is refused.
+TEST_F(PlaybackCommands, AnExecuteItemCopiedOntoAPlaybackIsAssignedToIt) {
+    CueStack* stored = used_slot(0, 80);   // stack with cue 1, then taken off PB1
+    ASSERT_NE(stored, nullptr);
+    page_table[playback_page(0)].stacks[0] = nullptr;
+    Asked log;
+    record_questions(log);
+    playback_hooks().exec_source_item = [](int, uint32_t* kind, uint32_t* number) {
+        *kind = exec_source.kind;
+        *number = exec_source.number;
+        return exec_source.found;
+    };
+    auto copy_from_execute = [](uint16_t p) {
+        choose_in_window(27, {0});
+        command_mode = mode_copy | mode_waiting | 0x200;
+        EXPECT_EQ(playback_select_command(p), 1);
+    };
+    exec_source = {0, 0, 0};
+    copy_from_execute(2);
+    EXPECT_EQ(message(), "Source is empty");
+    EXPECT_TRUE(message_is_error());
+    EXPECT_EQ(slot(2), nullptr);
+
+    exec_source = {1, 1, stored->number};
+    copy_from_execute(2);
+    EXPECT_EQ(slot(2), stored);
+    EXPECT_TRUE(log.confirms.empty());
+
+    exec_source = {1, 2, 1};   // cue 1
+    copy_from_execute(2);
+    EXPECT_EQ(log.confirms, (std::vector<std::string>{"Remove existing Cue Stack?  Press playback select or YES"}));
+    ASSERT_EQ(playback_select_command(2), 1);
+    ASSERT_NE(slot(2), nullptr) << "the old stack went; the cue made a new one";
+    EXPECT_NE(slot(2), stored);
+    EXPECT_EQ(slot(2)->steps[0].cue_number, 1);
+
+    exec_source = {1, 0, 5};   // a group item
+    const CueStack* before = slot(2);
+    copy_from_execute(2);
+    EXPECT_EQ(slot(2), before) << "nothing to bring: the stack stays, nothing is asked";
+    EXPECT_EQ(log.confirms.size(), 1u);
+}
+
 // An assign that could not take place never costs the playback its stack: a stack store with
 // nothing chosen, or a stored stack number that holds none, is refused before the question.
 TEST_F(PlaybackCommands, AnAssignWithNothingToAssignKeepsThePlaybacksStack) {

@@ -18,6 +18,7 @@
 #include "core/programmer/tests/programmer_hook_recorder.h"
 #include "core/input/shell_state.h"
 #include "core/input/key_codes.h"
+#include "core/input/key_macros.h"
 
 namespace playback_test {
 namespace {
@@ -206,6 +207,30 @@ TEST_F(PlaybackControlTest, ReleaseExecutesLastStepJumpsThereWithoutFadeFirst) {
     EXPECT_EQ(c[0], (Control{4, pc_jump | pc_without_fade, 0}));
     EXPECT_EQ(types.back(), cmd_release_playback);
     EXPECT_TRUE(called("run_step_bang_text 0 4"));
+}
+
+// Releasing a stack whose own key macro is being recorded ends that recording with every step it
+// holds; the recording of another macro goes on.
+TEST_F(PlaybackControlTest, ReleaseEndsTheRecordingOfTheStacksOwnKeyMacro) {
+    struct Case {
+        uint16_t recorded;
+        bool ends;
+    };
+    for (const Case& c : {Case{7, true}, Case{8, false}}) {
+        SCOPED_TRACE(c.recorded);
+        CueStack* s = loaded(0, 1);
+        s->option_list[0] = 7;
+        ASSERT_EQ(start_key_macro_recording(c.recorded, 0, -1, 0), 1);
+        activate_playback(0, false, 0);
+        release_playback(0, false, false);
+        EXPECT_EQ(key_macro_recorder.recording, !c.ends);
+        if (c.ends) {
+            EXPECT_EQ(recent_command_line_messages().back().text, "Completed record of key macro");
+        }
+        reset_key_macro_state();
+        free_key_macro(key_macro_table[c.recorded]);
+        key_macro_table[c.recorded] = nullptr;
+    }
 }
 
 TEST_F(PlaybackControlTest, ATypedReleaseTimeIsReadFromTheCommandLine) {

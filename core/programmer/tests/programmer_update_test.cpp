@@ -10,8 +10,10 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
+#include "core/programmer/engine_push.h"
 #include "core/programmer/programmer_update.h"
 #include "core/programmer/tests/programmer_fixture.h"
+#include "core/show/show_hooks.h"
 
 namespace {
 
@@ -126,8 +128,12 @@ TEST_F(ProgrammerUpdate, OffsetPatchTurnsTheProgrammersChangesIntoPatchOffsets) 
         uint32_t pan_out, tilt_out;   // their output read back
         uint16_t pan_offset, tilt_offset;
     };
+    static std::vector<uint32_t> announced;
+    announced.clear();
+    show_hooks().lamp_state_changed = [](uint32_t channel) { announced.push_back(channel); };
     for (const Round& r : {Round{99, 10, 90, 20, 9 * 256, 0xF600}, Round{100, 10, 99, 10, 10 * 256, 0xF600}}) {
         SCOPED_TRACE(r.pan);
+        announced.clear();
         set_channel_programmer_value(2, uint8_t(r.pan), nullptr);
         set_channel_programmer_value(3, uint8_t(r.tilt), nullptr);
         capture({0xFF, level(driven(), r.pan_out), level(driven(), r.tilt_out)});
@@ -141,13 +147,17 @@ TEST_F(ProgrammerUpdate, OffsetPatchTurnsTheProgrammersChangesIntoPatchOffsets) 
         EXPECT_EQ(programmer_list_first(), nullptr) << "the programmer is cleared";
         EXPECT_EQ(cue_table[7]->entries[0].level, 10) << "the cue keeps its values";
         EXPECT_TRUE(update_choices().empty());
+        EXPECT_EQ(announced, (std::vector<uint32_t>{2, 3})) << "each offset reaches the peers";
     }
+    announced.clear();
     set_channel_patch_offset(2, 0);
     EXPECT_EQ(at(2).curve, 0);
     EXPECT_FALSE(at(2).patch_flags & 0x1000);
     at(1).curve = 3;   // a dimmer curve is no offset: 0 leaves it
     set_channel_patch_offset(1, 0);
     EXPECT_EQ(at(1).curve, 3);
+    EXPECT_EQ(announced, std::vector<uint32_t>{2}) << "a curve left alone is not announced";
+    show_hooks().lamp_state_changed = nullptr;
 }
 
 // The offset would take the place of a channel's dimmer curve: "Offset Patch" is refused whole,
@@ -202,10 +212,10 @@ TEST_F(ProgrammerUpdate, UpdateClearsTheProgrammerASecondLaterWhenSetTo) {
     ASSERT_EQ(apply_update(), 1);
     EXPECT_EQ(delayed_programmer_clear_tick, 533u);
     set_tick(532);
-    run_delayed_programmer_clear();
+    playback_stack_stage();
     EXPECT_FALSE(programmer_channels().empty());
     set_tick(533);
-    run_delayed_programmer_clear();
+    playback_stack_stage();
     EXPECT_TRUE(programmer_channels().empty());
     EXPECT_EQ(delayed_programmer_clear_tick, 0u);
 }
