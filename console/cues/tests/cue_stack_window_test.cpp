@@ -974,6 +974,23 @@ TEST_F(CueStackWindow, TheCueListColumnsShowTheirStepFields) {
     for (const Case& c : cases) EXPECT_EQ(cell(csw, c.row, c.column), c.text) << c.row << "," << c.column;
 }
 
+// "Hide Cue Store ids (Qids)": no cue numbers; a shared cue names the other step's id.
+TEST_F(CueStackWindow, TheCueColumnHidesCueNumbersWhenQidsAreHidden) {
+    CueStack* s = make_stack(3);
+    make_cue(4, "Warm");
+    make_cue(5, "Cold");
+    s->steps[0].cue_number = 4;
+    s->steps[1].cue_number = 5;
+    s->steps[2].cue_number = 4;
+    show(csw, s);
+    set_setup_value(opt_hide_cue_store_ids, 1);
+    EXPECT_EQ(cell(csw, 0, 7), "Lnk 3.00");
+    EXPECT_EQ(cell(csw, 2, 7), "Lnk 1.00");
+    EXPECT_EQ(cell(csw, 1, 7), "");
+    set_setup_value(opt_hide_cue_store_ids, 0);
+    EXPECT_EQ(cell(csw, 1, 7), "Q5 Cold");
+}
+
 }  // namespace
 
 namespace {
