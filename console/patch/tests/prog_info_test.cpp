@@ -9,6 +9,7 @@
 #include "core/files/fx_records.h"
 #include "core/show/attribute_ranges.h"
 #include "core/input/command_keys.h"
+#include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/programmer/attribute_columns.h"
@@ -402,6 +403,28 @@ TEST_F(ProgInfoFx, AddFxOfAThreePartWaveAsksForAPalettePerPart) {
     title(pi);
     EXPECT_EQ(console_window(pi)->rows, 4u) << "All, blank, name, parameters";
     EXPECT_EQ(cell(pi, 2, 0), "Rainbow");
+}
+
+// The playback start mode keeps no PROG INFO open after an add: the FX store takes its place.
+TEST_F(ProgInfoFx, InThePlaybackStartModeAnAddedFxOpensTheFxStoreInsteadOfThisWindow) {
+    FxWave* w = create_fx_wave("Pulse", 1, 1, 2);
+    ASSERT_NE(w, nullptr);
+    w->attributes[0] = 0;
+    ASSERT_TRUE(save_wave_file((fx_folder + "/Pulse.wve").c_str(), w));
+    clear_fx_tables();
+    constexpr int fx_store = 24;
+    register_window_type(fx_store, [](int id) { std::snprintf(console_window(id)->type_name, 16, "%s", "FX"); });
+    for (const bool playback_start : {false, true}) {
+        start_flags.playback_only = playback_start;
+        open_window(pi);
+        press_button(pi, 206);
+        answer(pi, (fx_folder + "/Pulse.wve").c_str());
+        EXPECT_EQ(message(), "Added FX");
+        deliver();
+        EXPECT_EQ((console_window(pi)->state & window_shown) != 0, !playback_start) << playback_start;
+        EXPECT_EQ((console_window(fx_store)->state & window_shown) != 0, playback_start) << playback_start;
+    }
+    start_flags.playback_only = 0;
 }
 
 // A wave the cells of a selected element head can take asks how the cells share it.
