@@ -443,9 +443,25 @@ Personality* read_personality_record(RecordReader& r, bool strict, uint16_t* fil
         std::snprintf(text, sizeof text, "%s %s %s no chans", p->manufacturer, p->short_name, p->mode);
         show_record_parse_error(r, text);
     }
+    upgrade_media_output_levels(p);
     finalise_personality_channels(p);
     show_save_state.show_changed = 1;
     return p;
+}
+
+void upgrade_media_output_levels(Personality* p) {
+    // The media server's output head type was delivered with the wrong defaults on its layer
+    // channels 24-39; a file that still holds exactly those gets the corrected ones once.
+    constexpr u16 first = 23, count = 16;
+    static constexpr u16 corrected[count] = {0x100, 0x100, 0x1FF, 0x1FF, 0x100, 0x100, 0x100, 0x100,
+                                             0x1FF, 0x1FF, 0x1FF, 0x1FF, 0x1FF, 0x1FF, 0x100, 0x100};
+    if (!p || p->channel_count != 50 || strcasecmp(p->manufacturer, "Stelmar") != 0 || strcasecmp(p->mode, "Output") != 0)
+        return;
+    for (u16 i = 0; i < count; ++i) {
+        const u16 expected = (i == 1 || i == 3) ? 0x100 : 0x180;
+        if (p->channels[first + i].default_level != expected) return;
+    }
+    for (u16 i = 0; i < count; ++i) p->channels[first + i].default_level = p->channels[first + i].locate = corrected[i];
 }
 
 namespace {

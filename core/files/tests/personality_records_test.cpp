@@ -182,6 +182,39 @@ TEST_F(PersonalityRecords, HeadFileIsScrambledAndReadsBackIdentical) {
     free_personality(copy);
 }
 
+// The media server's output head type with its first defaults on channels 24-39 is corrected
+// when read; one that differs anywhere there, or another head type, stays as written.
+TEST_F(PersonalityRecords, TheMediaOutputHeadTypeGetsItsCorrectedLayerDefaultsOnce) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* manufacturer;
+        uint16_t channel_24;   // the default word the file holds on channel 24
+        bool corrected;
+    };
+    const Case cases[] = {{"Stelmar", 0x180, true}, {"stelmar", 0x180, true}, {"Stelmar", 0x1FF, false}, {"Other", 0x180, false}};
+    uint16_t id = 40;
+    for (const Case& c : cases) {
+        Personality* p = nullptr;
+        const std::string name = std::string(c.manufacturer) + "_out_" + std::to_string(id);
+        ASSERT_EQ(register_personality(name.c_str(), &id, 50, true, &p), 1);
+        std::snprintf(p->manufacturer, sizeof p->manufacturer, "%s", c.manufacturer);
+        std::snprintf(p->mode, sizeof p->mode, "%s", "Output");
+        for (uint16_t i = 0; i < 16; ++i) p->channels[23 + i].default_level = (i == 1 || i == 3) ? 0x100 : 0x180;
+        p->channels[23].default_level = c.channel_24;
+        const std::string path = (dir.path() + "/" + QString::fromStdString(name) + ".hed").toStdString();
+        ASSERT_EQ(save_personality_file(path.c_str(), p), 1);
+        Personality* back = read_personality_file_detached(path.c_str());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->channels[25].default_level, c.corrected ? 0x1FF : 0x180) << c.manufacturer << c.channel_24;
+        EXPECT_EQ(back->channels[25].locate, c.corrected ? 0x1FF : p->channels[25].locate) << c.manufacturer;
+        EXPECT_EQ(back->channels[23].default_level, c.corrected ? 0x100 : c.channel_24) << c.manufacturer;
+        EXPECT_EQ(back->channels[38].default_level, c.corrected ? 0x100 : 0x180) << c.manufacturer;
+        free_personality(back);
+        ++id;
+    }
+}
+
 TEST_F(PersonalityRecords, PatchLoadsHeadTypesFromTheHeadsFolderOfTheIndex) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
