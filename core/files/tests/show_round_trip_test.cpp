@@ -11,6 +11,7 @@
 #include "core/platform/clock.h"
 #include "core/show/cue_table.h"
 #include "core/show/fx_table.h"
+#include "core/show/layout_items.h"
 #include "core/show/page_table.h"
 #include "core/programmer/palette_table.h"
 #include "core/services/data_paths.h"
@@ -148,6 +149,23 @@ TEST_F(ShowRoundTrip, LoadWritesTheStatusFileOnlyAfterAGoodLoad) {
     EXPECT_STREQ(show_save_state.last_save_text.text, "Show loaded");
     EXPECT_STREQ(show_save_state.last_backup_text.text, "Show loaded");
     EXPECT_EQ(head_number_index[9], head_nine);
+}
+
+// After a load the visualiser rebuilds its rooms as for a new show (its settings from the show),
+// also when the show brought no layout items.
+TEST_F(ShowRoundTrip, ALoadTellsTheVisualiserOfANewShow) {
+    build_fixture_show();
+    save();
+    layout_change_flags = 0;
+    reload();
+    EXPECT_TRUE(layout_change_flags & layout_new_show);
+    layout_change_flags = 0;
+    const std::string empty = (dir.path() + "/show/empty.shw").toStdString();
+    std::fclose(std::fopen(empty.c_str(), "wb"));
+    clear_show_file_tables();
+    layout_change_flags = 0;
+    EXPECT_EQ(load_show_file(empty.c_str(), 0), 1);
+    EXPECT_TRUE(layout_change_flags & layout_new_show);
 }
 
 TEST_F(ShowRoundTrip, EmptyFileLoadsNothingAndSucceeds) {
