@@ -215,6 +215,33 @@ TEST_F(PersonalityRecords, TheMediaOutputHeadTypeGetsItsCorrectedLayerDefaultsOn
     }
 }
 
+// An old head file's empty visualiser names come from the head library's entry of that file and
+// channel count; names it has stay unless forced.
+TEST_F(PersonalityRecords, OldHeadFilesTakeTheirVisualiserNamesFromTheHeadIndex) {
+    HeadIndexEntry e{};
+    std::snprintf(e.file, sizeof e.file, "%s", "maker_spot_mode1");
+    std::snprintf(e.capture_manufacturer, sizeof e.capture_manufacturer, "%s", "CapMaker");
+    std::snprintf(e.capture_name, sizeof e.capture_name, "%s", "CapSpot");
+    std::snprintf(e.wyg_name, sizeof e.wyg_name, "%s", "WygSpot");
+    e.channel_count = 3;
+    install_head_index({e});
+    Personality* head = build_head(5, "maker_spot_mode1");
+    head->capture_make[0] = head->capture_name[0] = head->wysiwyg_name[0] = 0;
+    std::snprintf(head->capture_name, sizeof head->capture_name, "%s", "Own");
+    EXPECT_EQ(fill_visualiser_names_from_index(head, false), 1);
+    EXPECT_STREQ(head->capture_make, "CapMaker");
+    EXPECT_STREQ(head->capture_name, "Own");
+    EXPECT_STREQ(head->wysiwyg_name, "WygSpot");
+    EXPECT_EQ(fill_visualiser_names_from_index(head, true), 1);
+    EXPECT_STREQ(head->capture_name, "CapSpot");
+    e.channel_count = 4;   // another mode of the file: not this head type
+    install_head_index({e});
+    head->wysiwyg_name[0] = 0;
+    EXPECT_EQ(fill_visualiser_names_from_index(head, false), 0);
+    EXPECT_STREQ(head->wysiwyg_name, "");
+    install_head_index({});
+}
+
 TEST_F(PersonalityRecords, PatchLoadsHeadTypesFromTheHeadsFolderOfTheIndex) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
