@@ -36,6 +36,7 @@
 #include "console/cues/cue_stack_tc_record.h"
 #include "console/cues/cue_stack_steps.h"
 #include "console/cues/cue_stack_timecode.h"
+#include "core/input/subsystem_hooks.h"
 #include "console/cues/cue_stack_timings.h"
 #include "console/cues/cue_stack_window.h"
 #include "console/windows/colour_schemes.h"
@@ -1141,6 +1142,34 @@ TEST_F(CueStackTimecode, SwitchingToExternalConvertsTimecodeStepsAndTracksToFram
     ASSERT_EQ(convert_stack_timecode(s, false), 1);
     EXPECT_EQ(s->steps[0].trigger_time, 1048u);
     EXPECT_EQ(convert_stack_timecode(nullptr, true), 0);
+}
+
+// On external timecode "/" in the Wait column brings the chosen run's first timecode step to the
+// timecode now and moves the others by as much; a step made a timecode step takes the time now.
+TEST_F(CueStackTimecode, SlashTakesTheTimecodeNowOnExternalTimecode) {
+    set_subsystem_hook(SubsystemHook::published_timecode, [](const HookArgs&) { return 1000; });
+    CueStack* s = make_stack(4);
+    for (uint32_t i = 0; i < 3; ++i) {
+        s->steps[i].step_flags = step_timecode;
+        s->steps[i].trigger_time = 100 + 200 * i;
+    }
+    s->option_word_1 |= stack_external_timecode;
+    s->stack_flags |= 0x80;
+    show(csw, s);
+    title(csw);
+    ConsoleWindow* w = console_window(csw);
+    w->range_anchor = 0 * w->columns + 3;
+    w->range_end = 1 * w->columns + 3;
+    w->state |= window_selection;
+    set_cell(csw, 1, 3, "/");
+    EXPECT_EQ(s->steps[0].trigger_time, 1000u);
+    EXPECT_EQ(s->steps[1].trigger_time, 1200u);
+    EXPECT_EQ(s->steps[2].trigger_time, 500u) << "not chosen";
+    w->state &= ~window_selection;
+    set_cell(csw, 3, 4, "2");   // Halt: Timecode
+    EXPECT_TRUE(s->steps[3].step_flags & step_timecode);
+    EXPECT_EQ(s->steps[3].trigger_time, 1000u);
+    set_subsystem_hook(SubsystemHook::published_timecode, nullptr);
 }
 
 TEST_F(CueStackTimecode, TimecodeOnAndOffAsksUnlessShiftIsHeld) {
