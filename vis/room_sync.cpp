@@ -23,7 +23,6 @@ namespace {
 
 // The console's mark of a head shown through another head of the same number.
 constexpr uint32_t sel_linked_into_other_head = 0x400000;
-constexpr uint16_t layout_new_show = 0x2;
 
 QString text_of(const char* s, size_t n) { return QString::fromUtf8(s, int(strnlen(s, n))); }
 

@@ -189,6 +189,7 @@ void connect_net_to_console() {
     show_hooks().layout_item_changed = [](uint32_t item) { sync_layout_item_changed(item); };
     show_hooks().media_text_changed = [](uint32_t text) { sync_text_changed(text); };
     show_hooks().grid_changed = [](uint32_t grid) { sync_grid_changed(grid); };
+    show_hooks().wave_changed = [](uint32_t wave) { sync_wave_changed(wave); };
     // A slave that tries to change its patch fetches the master's show again.
     show_hooks().slave_patch_changed = &slave_patch_changed;
     // A channel's patch offset set by UPDATE reaches the slaves and visualisers with its patch record.

@@ -8,6 +8,7 @@
 #include "console/cues/cue_stack_buttons.h"
 #include "console/cues/cue_stack_state.h"
 #include "console/cues/cue_stack_steps.h"
+#include "console/cues/cue_stack_timecode.h"
 #include "console/cues/step_edits.h"
 #include "core/services/file_access.h"
 #include "core/input/key_codes.h"
@@ -67,7 +68,8 @@ void set_halt(CueStack& s, uint32_t row, const char* text) {
     if (choice == 4) step.step_flags |= step_scheduled;
     if (choice == 2) {
         step.step_flags |= step_timecode;
-        // A new timecode step comes a second after the nearest earlier one.
+        // A new timecode step takes the timecode now on external timecode, else it comes a
+        // second after the nearest earlier one.
         if (step.trigger_time == 0 && row > 0) {
             uint32_t time = 0;
             for (uint32_t i = row; i-- > 0;)
@@ -75,7 +77,7 @@ void set_halt(CueStack& s, uint32_t row, const char* text) {
                     time = s.steps[i].trigger_time;
                     break;
                 }
-            step.trigger_time = time + 100;
+            step.trigger_time = stack_on_external_timecode(&s) ? current_external_timecode() : time + 100;
         }
     }
     recalc_stack_flags(&s);
@@ -164,7 +166,11 @@ int cue_stack_set_field(int id, CueStack* s, uint32_t row, int kind) {
     case kind_wait: {
         CueStackWindowState& st = cue_stack_window_state(id);
         const ConsoleWindow* w = console_window(id);
-        set_step_wait(*s, step, text, false, w && (w->state & window_first_item), &st.run_was_timecode);
+        const bool first = w && (w->state & window_first_item);
+        // "/" takes the timecode now: the run moves by the offset that brings its first step there.
+        if (first && std::strcmp(text, "/") == 0 && (step.step_flags & step_timecode))
+            type_offset_to_current_timecode(step.trigger_time, stack_on_external_timecode(s));
+        set_step_wait(*s, step, text, false, first, &st.run_was_timecode);
         push_cue_stack(s);
         recalc_stack_step_times(s);
         break;

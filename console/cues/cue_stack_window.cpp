@@ -18,6 +18,7 @@
 #include "console/cues/cue_stack_timecode.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/show/cue_table.h"
 #include "core/input/cue_timecode.h"
@@ -186,7 +187,18 @@ void list_cell(int id, const CueStackWindowState& st, uint32_t row, uint32_t col
         if (c) time_text(text, sizeof text, step, *c, kind == kind_delay);
         break;
     case kind_cue:
-        if (c && cue_users(*s, step.cue_number) > 1) {
+        if (c && setup_value(opt_hide_cue_store_ids)) {
+            // Without cue numbers a shared cue names the first other step that plays it.
+            if (cue_users(*s, step.cue_number) > 1) {
+                std::snprintf(text, sizeof text, "%s", "Lnk");
+                for (uint32_t i = 0; i < s->step_count; ++i)
+                    if (i != row && s->steps[i].cue_number == step.cue_number) {
+                        std::snprintf(text, sizeof text, "Lnk %2.2f", s->steps[i].cue_id);
+                        break;
+                    }
+                colour = 3;
+            }
+        } else if (c && cue_users(*s, step.cue_number) > 1) {
             std::snprintf(text, sizeof text, "Q%i(L) %.15s", int(step.cue_number), c->name);
             colour = 3;
         } else if (c) {

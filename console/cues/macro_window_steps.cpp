@@ -18,6 +18,7 @@
 #include "core/show/show_records.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/window_records.h"
+#include "console/cues/step_edits.h"
 
 namespace {
 
@@ -128,24 +129,11 @@ uint32_t typed_timecode(uint32_t old, const char* text, bool hundredths) {
     return timecode_add_sub(old, parse_time_hundredths(body, false), sign, hundredths);
 }
 
-// "/" on the first item of an external-timecode range: the offset that moves its step to the
-// current timecode, written where the later items of the range find it.
+// "/" on the first item of a range: ticks timing counts it as 0; timecode timings move the range
+// so that its first step lies at the timecode now (external timing only).
 void replace_slash(const KeyMacro& m, const KeyMacroStep& s) {
-    if (!(m.timing & macro_timing_timecode)) {
-        set_command_line_text(m.timing & macro_timing_ticks ? "0" : "+0");
-        return;
-    }
-    const uint32_t now = uint32_t(call_hook(SubsystemHook::published_timecode));
-    char tc[40];
-    char text[48];
-    if (now >= s.time) {
-        format_timecode(tc, sizeof tc, timecode_add_sub(now, s.time, '-', false));
-        std::snprintf(text, sizeof text, "+%s", tc);
-    } else {
-        format_timecode(tc, sizeof tc, timecode_add_sub(s.time, now, '-', false));
-        std::snprintf(text, sizeof text, "-%s", tc);
-    }
-    set_command_line_text(text);
+    if (m.timing & macro_timing_ticks) set_command_line_text("0");
+    else type_offset_to_current_timecode(s.time, (m.timing & macro_timing_timecode) != 0);
 }
 
 void set_time(const KeyMacro& m, KeyMacroStep& s, double v, bool relative, bool first) {

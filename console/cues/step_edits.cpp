@@ -8,6 +8,9 @@
 #include "core/programmer/cue_ops.h"
 #include "core/show/cue_table.h"
 #include "core/input/cue_timecode.h"
+#include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/programmer/time_format.h"
 #include "core/show/keypad_parse.h"
 
 bool set_step_text(CueStep& step, const char* text) {
@@ -87,4 +90,24 @@ void set_step_tracking(CueStep& step, const char* text) {
     if (on & 1) step.step_flags &= ~step_zero_old_htp;
     if (on & 2) step.step_flags &= ~step_release_old;
     if (on & 4) step.step_flags &= ~step_zero_old_fx;
+}
+
+uint32_t current_external_timecode() { return uint32_t(call_hook(SubsystemHook::published_timecode)); }
+
+void type_offset_to_current_timecode(uint32_t time, bool external) {
+    if (!external) {
+        set_command_line_text("+0");
+        return;
+    }
+    const uint32_t now = current_external_timecode();
+    char tc[40];
+    char text[48];
+    if (now >= time) {
+        format_timecode(tc, sizeof tc, timecode_add_sub(now, time, '-', false));
+        std::snprintf(text, sizeof text, "+%s", tc);
+    } else {
+        format_timecode(tc, sizeof tc, timecode_add_sub(time, now, '-', false));
+        std::snprintf(text, sizeof text, "-%s", tc);
+    }
+    set_command_line_text(text);
 }

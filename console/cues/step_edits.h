@@ -27,3 +27,10 @@ inline constexpr uint32_t step_remote = step_trigger_c, step_scheduled = step_tr
 // (encoder turns). first: the first step of a run, whose kind *run_was_timecode remembers.
 void set_step_wait(const CueStack& stack, CueStep& step, const char* text, bool relative, bool first,
                    bool* run_was_timecode);
+
+// "/" on the first item of a run of timecode times: the offset that brings a time to the
+// timecode now, typed ("+t" or "-t") so that the run's later items move by the same amount; "+0"
+// off external timecode.
+void type_offset_to_current_timecode(uint32_t time, bool external);
+// The external timecode now, as the engine last published it.
+uint32_t current_external_timecode();

@@ -186,6 +186,76 @@ void set_graph(WindowCell& c, int kind, uint16_t options, uint8_t start, uint8_t
 
 void put(WindowCell& c, const char* text) { std::snprintf(c.text2, sizeof c.text2, "%.39s", text); }
 
+// Marker k (0-2) of a bar cell: a picture word (icon) at a position along the cell, or a dot in
+// the colour the cell's picture word holds.
+void set_marker(WindowCell& c, int k, uint32_t picture, uint8_t position, bool dot) {
+    char* e = c.text2 + 8 + 8 * k;
+    std::memcpy(e, &picture, 4);
+    e[4] = char(position);
+    e[6] = char(dot ? 1 : 0);
+}
+
+uint8_t fade_end_of(const WindowCell& c) { return uint8_t(c.text2[7]); }
+
+// The levels of the step being drawn, by channel (-1: not in its cue): the pictures of ranges that
+// depend on another channel of the head read them.
+std::vector<int16_t> step_levels;
+
+void take_step_levels(const Cue* c, bool set) {
+    for (uint32_t k = 0; c && k < c->entry_count; ++k) {
+        const CueEntry& e = c->entries[k];
+        if (e.reference == cue_entry_removed || e.channel >= step_levels.size()) continue;
+        step_levels[e.channel] = set ? int16_t(e.level) : int16_t(-1);
+    }
+}
+
+int step_level(uint32_t ch) { return ch < step_levels.size() ? step_levels[ch] : -1; }
+
+const Palette* referenced_palette(uint16_t reference, char* letter) {
+    const uint32_t type = (reference >> 12) & 7, index = reference & 0xfff;
+    *letter = type >= 1 && type <= 4 ? " IPCB"[type] : 0;
+    return *letter && index < uint32_t(palette_slots) ? palette_tables[type - 1][index] : nullptr;
+}
+
+// The picture of a value: its palette's icon, else its range's, the range taken with the head's
+// other values of this step.
+uint32_t value_picture(const ChannelSlot& slot, const CueEntry& e) {
+    if (e.reference & 0x8000) {
+        char letter = 0;
+        const Palette* p = referenced_palette(e.reference, &letter);
+        return p ? p->icon_id : 0;
+    }
+    const Personality* type = slot.personality;
+    if (!type) return 0;
+    const uint32_t first = slot.channel - slot.head_offset;
+    std::vector<uint16_t> values(type->channel_count, 0);
+    for (uint32_t k = 0; k < type->channel_count; ++k) values[k] = uint16_t(std::max(step_level(first + k), 0));
+    int32_t picture = 0;
+    int dependent = 0;
+    channel_range_name_with_values(slot.channel, e.level, &picture, values.data(), &dependent);
+    return uint32_t(picture);
+}
+
+bool has_colour_mix(const Personality* p) {
+    return p && p->coarse_channel_of[16] != no_channel_index && p->coarse_channel_of[17] != no_channel_index &&
+           p->coarse_channel_of[18] != no_channel_index;
+}
+
+// The colour the head's red, green and blue channels mix in this step, as the dot paints it; a
+// subtractive mix shows what its filters leave.
+uint32_t mix_colour(const ChannelSlot& slot) {
+    const Personality* p = slot.personality;
+    if (!has_colour_mix(p)) return 0;
+    const uint32_t first = slot.channel - slot.head_offset;
+    const bool additive = (p->options & person_rgb_mixing) != 0;
+    uint32_t rgb = 0;
+    for (uint32_t a = 16; a <= 18; ++a) {
+        const int level = std::max(step_level(first + p->coarse_channel_of[a]), 0);
+        rgb = rgb << 8 | uint32_t(additive ? level : 255 - level);
+    }
+    return rgb;
+}
+
 // Delay and fade of a channel in a step, in ticks.
 void channel_times(const CueStack& s, const CueStep& step, const Cue& c, uint32_t entry, const ChannelSlot& slot,
                    bool rising, uint32_t& delay, uint32_t& fade) {
@@ -240,9 +310,9 @@ void value_cell(WindowCell& cell, uint16_t view, const CueStack& s, const CueSte
     char text[48] = "";
     const bool raw = timeline_raw_view(view);
     if ((e.reference & 0x8000) && !raw) {
-        const uint32_t type = (e.reference >> 12) & 7, index = e.reference & 0xfff;
-        const char letter = type >= 1 && type <= 4 ? " IPCB"[type] : 0;
-        const Palette* p = letter && index < uint32_t(palette_slots) ? palette_tables[type - 1][index] : nullptr;
+        const uint32_t index = e.reference & 0xfff;
+        char letter = 0;
+        const Palette* p = referenced_palette(e.reference, &letter);
         if (p && p->name[0]) std::snprintf(text, sizeof text, "%.15s", p->name);
         else if (letter) std::snprintf(text, sizeof text, "%c%03u", letter, index + 1);
     } else if (!raw) {
@@ -270,6 +340,27 @@ void value_cell(WindowCell& cell, uint16_t view, const CueStack& s, const CueSte
     if (kind == 1 && prev < 0) options |= graph_fill;
     set_graph(cell, kind, options, uint8_t(before), e.level, uint8_t(std::min<uint32_t>(delay * 255 / duration, 255)),
               uint8_t(std::min<uint32_t>((delay + fade) * 255 / duration, 255)));
+    // The value's picture where the fade ends; a mixing channel without one shows the head's mix.
+    if (const uint32_t picture = value_picture(slot, e)) {
+        set_marker(cell, 0, picture, fade_end_of(cell), false);
+    } else if (slot.attribute >= 16 && slot.attribute <= 18 && has_colour_mix(slot.personality)) {
+        cell.media = mix_colour(slot);
+        set_marker(cell, 0, 0, fade_end_of(cell), true);
+    }
+}
+
+// A channel of the row's head other than the one the row shows (one row a head): its value's
+// picture as a marker of the row's cell, position 1, colour 2, beam 3.
+void other_channel_marker(WindowCell& cell, const ChannelSlot& slot, const CueEntry& e) {
+    constexpr uint32_t patch_no_marker = 0x8;
+    if (!(cell.paint_flags & cell_timeline_bar) || (slot.patch_flags & patch_no_marker)) return;
+    const uint32_t a = slot.attribute;
+    int marker = -1;
+    if (a == 4 || a == 5) marker = 0;
+    else if ((a >= 16 && a <= 18) || ((a == 6 || a == 7) && !has_colour_mix(slot.personality))) marker = 1;
+    else if ((a == 8 || a == 9) && e.level != 0) marker = 2;
+    if (marker < 0) return;
+    if (const uint32_t picture = value_picture(slot, e)) set_marker(cell, marker, picture, fade_end_of(cell), false);
 }
 
 void tracked_cell(WindowCell& cell, uint16_t view, const ChannelSlot& slot, int prev) {
@@ -401,11 +492,14 @@ uint32_t timeline_draw(int id) {
     drawn.reset(first_row, visible + 1, 0, w->columns);
     seed_previous(*s, first, first_row >= 4 ? first_row - 4 : 0, visible + 1);
     const uint32_t row0 = previous.lo, row_end = previous.hi;
+    step_levels.assign(size_t(patch_channel_count()) + 1, -1);
+    const bool one_row_a_head = ts.channel_filter == filter_all_heads || ts.channel_filter == filter_groups;
     for (uint32_t j = 1; j <= m; ++j) {
         const uint32_t step_index = first + j - 1;
         const CueStep& step = s->steps[step_index];
         const Cue* c = cue_by_number(step.cue_number);
         std::fill(previous.got.begin(), previous.got.end(), 0);
+        take_step_levels(c, true);
         for (uint32_t k = 0; c && k < c->entry_count; ++k) {
             const CueEntry& e = c->entries[k];
             if (e.reference == cue_entry_removed || e.channel >= timeline_rows.row_of.size()) continue;
@@ -416,6 +510,15 @@ uint32_t timeline_draw(int id) {
                 value_cell(*cell, ts.view, *s, step, *c, k, channel_slot_table[e.channel], previous[r]);
             previous[r] = e.level;
         }
+        if (ts.view == timeline_view_graph && one_row_a_head)
+            for (uint32_t k = 0; c && k < c->entry_count; ++k) {
+                const CueEntry& e = c->entries[k];
+                if (e.reference == cue_entry_removed || e.channel >= timeline_rows.row_of.size()) continue;
+                const int32_t r = timeline_rows.row_of[e.channel];
+                if (r < 0 || !previous.in(uint32_t(r)) || timeline_rows.rows[r].channel == e.channel) continue;
+                if (WindowCell* cell = drawn.at(uint32_t(r) + 4, j)) other_channel_marker(*cell, channel_slot_table[e.channel], e);
+            }
+        take_step_levels(c, false);
         for (uint32_t r = previous.lo; r < previous.hi; ++r) {
             if (previous.got[r - previous.lo]) continue;
             const ChannelSlot& slot = channel_slot_table[timeline_rows.rows[r].channel];

@@ -24,6 +24,7 @@
 #include "core/programmer/time_format.h"
 #include "core/services/data_paths.h"
 #include "core/show/channel_slots.h"
+#include "core/show/selection.h"
 #include "core/show/selection_order.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/item_operations.h"
@@ -359,7 +360,9 @@ void prog_info_reorder_choice(int id) {
     if (!fx_count()) return;
     for (FxInstance* f : target_fx(id)) {
         select_fx_heads(f);
-        set_selection_order(uint32_t(mode > 0 && mode < 4 ? mode : 0));
+        // Normal is channel order; the others (Random included) reorder the FX's own order.
+        if (mode > 0 && mode <= 4) set_selection_order(uint32_t(mode));
+        else sort_selection_by_channel();
         rebuild_channel_order(false);
         reorder_fx_heads(f, mode);
         compute_fx_step_sizes(f, 0xF008, 0);

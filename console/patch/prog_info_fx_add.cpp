@@ -8,6 +8,7 @@
 #include "core/files/fx_records.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
 #include "core/input/status_line.h"
 #include "core/programmer/fx_apply.h"
 #include "core/show/fx_table.h"
@@ -23,12 +24,15 @@
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 
 namespace {
 
 constexpr uint16_t wave_part_type_mask = 0x30;
+
+constexpr int close_window_key = 186, fx_store_window = 24;
 
 bool typed() { return command_line_text[0] != 0; }
 
@@ -153,6 +157,11 @@ int step_apply(int id) {
         prog_info_set_view(id, prog_view_fx);
         st.scroll_to_fx = 1;
         prog_info_soft_buttons(id);
+        // The playback start mode keeps its FX in the FX store: the window gives way to it.
+        if (start_flags.playback_only) {
+            post_window_message(id, message_command, command_key, window_key_press | close_window_key);
+            post_window_message(fx_store_window, message_command, command_open, 0);
+        }
     } else {
         post_command_line_message("Could not load FX file", true);
     }

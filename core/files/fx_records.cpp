@@ -15,6 +15,7 @@
 #include "core/show/cue_table.h"
 #include "core/programmer/fx_inbuilt_waves.h"
 #include "core/show/fx_table.h"
+#include "core/show/show_link_seam.h"
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/stack_waves.h"
 #include "core/input/command_keys.h"
@@ -214,6 +215,7 @@ FxWave* load_wave_record(RecordReader& r, bool keep_file_id, uint16_t* file_id, 
     else
         wave->flags &= 0x7FFF;
     if (!reused) insert_wave(wave);
+    if (sync) mark_wave_for_sync(wave->id);
     show_save_state.show_changed = 1;
     return wave;
 }

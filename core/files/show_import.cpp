@@ -9,6 +9,7 @@
 #include "core/services/file_access.h"
 #include "core/files/fx_records.h"
 #include "core/files/layout_records.h"
+#include "core/show/layout_items.h"
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/record_limits.h"
@@ -345,5 +346,6 @@ int import_show_items(const char* path) {
     rebuild_after_show_load(false);
     // The engine takes the imported stacks as after any edit of the stack table.
     refresh_playback_stacks();
+    layout_change_flags |= layout_new_show;
     return ok ? 1 : 0;
 }

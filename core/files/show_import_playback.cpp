@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "core/files/cue_records.h"
 #include "core/files/fx_records.h"
@@ -17,11 +19,13 @@
 #include "core/files/record_reader.h"
 #include "core/files/stack_records.h"
 #include "core/programmer/cue_ops.h"
+#include "core/show/channel_slots.h"
 #include "core/show/cue_table.h"
 #include "core/show/fx_table.h"
 #include "core/show/page_table.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/palettes.h"
+#include "core/programmer/record_palettes.h"
 #include "core/programmer/cue_stack_edit.h"
 #include "core/programmer/free_numbers.h"
 
@@ -306,6 +310,20 @@ int import_fx_record(RecordReader& r) {
 
 namespace {
 
+// "Expand Head Type" with "Merge Heads": the file's values of its head types replace the old ones
+// of those types and reach every head of them.
+constexpr uint32_t palette_expand_head_type = 0x1000;
+bool expanding_head_types() {
+    return (import_options & import_merge_heads) && (palette_load_options & palette_expand_head_type);
+}
+
+bool of_imported_head_type(uint32_t channel, const ShowImportTables& t) {
+    const ChannelSlot* s = slot_of(channel);
+    if (!s || !s->personality) return false;
+    return std::find(std::begin(t.personalities), std::end(t.personalities), s->personality->id) !=
+           std::end(t.personalities);
+}
+
 int import_palette(RecordReader& r, bool reduced) {
     ShowImportTables& t = tables();
     const uint16_t id = show_record_read_hex(r);
@@ -331,13 +349,24 @@ int import_palette(RecordReader& r, bool reduced) {
     Palette** slot = palette_slot(id);
     const Palette* current = *slot;
     if (current && current->name[0] && (import_options & import_merge_palettes) && strcasecmp(current->name, name) == 0) {
-        for (uint32_t i = 0; i < incoming->entry_count; ++i) {
+        const bool expand = expanding_head_types();
+        if (expand) {
+            std::vector<uint32_t> replaced;
+            for (uint32_t i = 0; i < current->entry_count; ++i)
+                if (of_imported_head_type(current->entries[i].channel, t)) replaced.push_back(current->entries[i].channel);
+            for (uint32_t ch : replaced) remove_channel_from_palette(ch, slot);
+        }
+        for (uint32_t i = 0; i < incoming->entry_count && *slot; ++i) {
             const PaletteEntry& e = incoming->entries[i];
             set_palette_entry(e.channel, e.level, e.reference, slot);
         }
         free_palette(incoming);
-        if (*slot) update_palette_attribute_mask(*slot);
+        if (!*slot) return 0;
+        update_palette_attribute_mask(*slot);
         t.palettes[type - 1][number] = number;
+        if (expand) expand_palette_to_same_head_type(id, ~uint64_t(0));
+        // Cues and palettes that refer to this one take its new values.
+        update_palette_references(*slot, id);
         return 1;
     }
     if (incoming->entry_count == 0 && import_drops_empty_items()) {
@@ -356,6 +385,7 @@ int import_palette(RecordReader& r, bool reduced) {
     }
     *slot = incoming;
     t.palettes[type - 1][number] = incoming->id & 0xfff;
+    if (expanding_head_types()) expand_palette_to_same_head_type(incoming->id, ~uint64_t(0));
     return 1;
 }
 

@@ -20,6 +20,7 @@
 #include "core/show/engine_post_seam.h"
 #include "core/show/grid_fill.h"
 #include "core/show/grid_store.h"
+#include "core/show/layout_items.h"
 #include "core/show/patching.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/users.h"
@@ -132,6 +133,7 @@ bool read_show_records(RecordReader& r, int load_settings, bool& damaged) {
 // ok: no record failed; damaged: some record held a field that could not be read.
 void finish_load(bool ok, bool damaged) {
     rebuild_after_show_load();
+    layout_change_flags |= layout_new_show;
     uint32_t tick = current_engine_tick();
     std::snprintf(show_save_state.last_save_text.text, sizeof show_save_state.last_save_text.text, "Show loaded");
     std::snprintf(show_save_state.last_backup_text.text, sizeof show_save_state.last_backup_text.text, "Show loaded");

@@ -331,7 +331,8 @@ void clear_layout_items() {
     }
     last_layout_item_id = 1;
     layout_parent_id = 0;
-    layout_change_flags = 0;
+    // The list is empty now: the visualiser's rooms must not go on showing the items it had.
+    layout_change_flags = layout_items_changed;
     layout_cursor = LayoutCursor{};
 }
 

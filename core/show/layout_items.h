@@ -14,6 +14,8 @@ enum LayoutObjectKind : uint16_t { kind_none, kind_truss, kind_pipe, kind_wall, 
 
 // Layout change flags the visualiser reads and clears.
 constexpr uint16_t layout_items_changed = 0x1;
+// A show was loaded or imported: the rooms are rebuilt with its settings, views and undo reset.
+constexpr uint16_t layout_new_show = 0x2;
 constexpr uint16_t layout_positions_changed = 0x4;
 
 extern LayoutItem* layout_item_list;

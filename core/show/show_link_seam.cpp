@@ -66,6 +66,9 @@ void page_changed(uint32_t page) {
 void cue_stack_changed(uint32_t n) {
     if (auto f = show_hooks().cue_stack_changed) f(n);
 }
+void mark_wave_for_sync(uint32_t wave) {
+    if (auto f = show_hooks().wave_changed) f(wave);
+}
 void send_remove_grid(uint32_t n) {
     if (auto f = show_hooks().send_remove_grid) f(n);
 }

@@ -42,6 +42,8 @@ void send_remove_cue_stack(uint32_t n);
 void send_remove_key_macro(uint32_t n);
 void page_changed(uint32_t page);
 void cue_stack_changed(uint32_t n);
+// An FX wave read in from a wave file: the show-data sync sends it to the other consoles.
+void mark_wave_for_sync(uint32_t wave);
 void send_remove_grid(uint32_t n);
 // Announces a removed show item (kind 16: a layout item) with its id and change counter.
 void send_remove_automation(uint32_t kind, uint32_t id, int32_t change_counter);

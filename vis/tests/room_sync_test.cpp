@@ -217,7 +217,7 @@ TEST_F(RoomSync, ANewShowResetsTheSettingsAndEveryRebuildTellsThePellixState) {
     layout_change_flags |= layout_items_changed;
     vis_update_rooms();
     EXPECT_FLOAT_EQ(settings->beamBrightness, 0.5f);   // a plain rebuild keeps them
-    layout_change_flags |= 0x2;                       // new show
+    layout_change_flags |= layout_new_show;
     vis_update_rooms();
     EXPECT_FLOAT_EQ(settings->beamBrightness, 0.25f);
     EXPECT_EQ(settings->focusBaseType, 3);

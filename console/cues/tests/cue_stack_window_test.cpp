@@ -36,6 +36,7 @@
 #include "console/cues/cue_stack_tc_record.h"
 #include "console/cues/cue_stack_steps.h"
 #include "console/cues/cue_stack_timecode.h"
+#include "core/input/subsystem_hooks.h"
 #include "console/cues/cue_stack_timings.h"
 #include "core/files/transcript.h"
 #include "console/cues/cue_stack_window.h"
@@ -975,6 +976,23 @@ TEST_F(CueStackWindow, TheCueListColumnsShowTheirStepFields) {
     for (const Case& c : cases) EXPECT_EQ(cell(csw, c.row, c.column), c.text) << c.row << "," << c.column;
 }
 
+// "Hide Cue Store ids (Qids)": no cue numbers; a shared cue names the other step's id.
+TEST_F(CueStackWindow, TheCueColumnHidesCueNumbersWhenQidsAreHidden) {
+    CueStack* s = make_stack(3);
+    make_cue(4, "Warm");
+    make_cue(5, "Cold");
+    s->steps[0].cue_number = 4;
+    s->steps[1].cue_number = 5;
+    s->steps[2].cue_number = 4;
+    show(csw, s);
+    set_setup_value(opt_hide_cue_store_ids, 1);
+    EXPECT_EQ(cell(csw, 0, 7), "Lnk 3.00");
+    EXPECT_EQ(cell(csw, 2, 7), "Lnk 1.00");
+    EXPECT_EQ(cell(csw, 1, 7), "");
+    set_setup_value(opt_hide_cue_store_ids, 0);
+    EXPECT_EQ(cell(csw, 1, 7), "Q5 Cold");
+}
+
 }  // namespace
 
 namespace {
@@ -1125,6 +1143,34 @@ TEST_F(CueStackTimecode, SwitchingToExternalConvertsTimecodeStepsAndTracksToFram
     ASSERT_EQ(convert_stack_timecode(s, false), 1);
     EXPECT_EQ(s->steps[0].trigger_time, 1048u);
     EXPECT_EQ(convert_stack_timecode(nullptr, true), 0);
+}
+
+// On external timecode "/" in the Wait column brings the chosen run's first timecode step to the
+// timecode now and moves the others by as much; a step made a timecode step takes the time now.
+TEST_F(CueStackTimecode, SlashTakesTheTimecodeNowOnExternalTimecode) {
+    set_subsystem_hook(SubsystemHook::published_timecode, [](const HookArgs&) { return 1000; });
+    CueStack* s = make_stack(4);
+    for (uint32_t i = 0; i < 3; ++i) {
+        s->steps[i].step_flags = step_timecode;
+        s->steps[i].trigger_time = 100 + 200 * i;
+    }
+    s->option_word_1 |= stack_external_timecode;
+    s->stack_flags |= 0x80;
+    show(csw, s);
+    title(csw);
+    ConsoleWindow* w = console_window(csw);
+    w->range_anchor = 0 * w->columns + 3;
+    w->range_end = 1 * w->columns + 3;
+    w->state |= window_selection;
+    set_cell(csw, 1, 3, "/");
+    EXPECT_EQ(s->steps[0].trigger_time, 1000u);
+    EXPECT_EQ(s->steps[1].trigger_time, 1200u);
+    EXPECT_EQ(s->steps[2].trigger_time, 500u) << "not chosen";
+    w->state &= ~window_selection;
+    set_cell(csw, 3, 4, "2");   // Halt: Timecode
+    EXPECT_TRUE(s->steps[3].step_flags & step_timecode);
+    EXPECT_EQ(s->steps[3].trigger_time, 1000u);
+    set_subsystem_hook(SubsystemHook::published_timecode, nullptr);
 }
 
 TEST_F(CueStackTimecode, TimecodeOnAndOffAsksUnlessShiftIsHeld) {

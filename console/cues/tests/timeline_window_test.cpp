@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
+#include "core/show/attribute_ranges.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/test_stacks.h"
@@ -337,6 +339,58 @@ TEST_F(TimelineWindow, TheTimelineGraphFadesFromThePreviousLevelOverTheStepsFade
     EXPECT_EQ(graph(6, 2), (std::vector<int>{1, 2, 64, 192, 0, 255}));
     // The first step has no level before it: a position line starts filled at its own level.
     EXPECT_EQ(graph(6, 1), (std::vector<int>{1, 3, 64, 64, 0, 0}));
+}
+
+// The graph shows a value's range picture where its fade ends, a mixing head's colour as a dot,
+// and with one row a head the pictures of the head's other channels as the row's markers.
+TEST_F(TimelineWindow, TheGraphMarksRangePicturesAndMixColoursAtTheFadeEnd) {
+    constexpr uint32_t red_wheel = 0x21000010;
+    spot->ranges = new_attribute_ranges(1);
+    spot->range_count = 1;
+    spot->ranges[0].channel = 3;
+    spot->ranges[0].low = 0, spot->ranges[0].high = 127;
+    spot->ranges[0].value = int32_t(red_wheel);
+    std::snprintf(spot->ranges[0].name, sizeof spot->ranges[0].name, "%s", "Red");
+    spot->channels[3].first_range = 0;
+    spot->channels[3].range_count = 1;
+    Personality* led = make_type("led", {0, 16, 17, 18}, person_rgb_mixing);
+    patch(20, 20, led);
+    make_stack({{{10, 255}, {13, 50}, {20, 255}, {21, 255}, {22, 128}, {23, 0}}});
+    Cue* c = cue_table[100];
+    c->colour_fade = 50, c->longest_total = 100;
+    struct Marker {
+        uint32_t picture;
+        int position, dot;
+    };
+    auto marker = [&](uint32_t row, int k, uint32_t* media = nullptr) {
+        ConsoleWindow* w = console_window(tl);
+        WindowCell cell{};
+        timeline_item_text(tl, row * w->columns + 1, &cell);
+        EXPECT_TRUE(cell.paint_flags & cell_timeline_bar) << row;
+        const auto* b = reinterpret_cast<const uint8_t*>(cell.text2) + 8 + 8 * k;
+        Marker m{};
+        std::memcpy(&m.picture, b, 4);
+        m.position = b[4], m.dot = b[6];
+        if (media) *media = cell.media;
+        return m;
+    };
+    show_view(timeline_view_graph);
+    // Rows: head 10 I, C; head 20 I, C (its red).
+    ASSERT_EQ(console_window(tl)->rows, 8u);
+    EXPECT_EQ(marker(5, 0).picture, red_wheel);
+    EXPECT_EQ(marker(5, 0).position, 127) << "the colour fade ends half way";
+    EXPECT_EQ(marker(4, 0).picture, 0u) << "an intensity without ranges";
+    uint32_t mix = 0;
+    const Marker dot = marker(7, 0, &mix);
+    EXPECT_EQ(dot.picture, 0u);
+    EXPECT_EQ(dot.dot, 1);
+    EXPECT_EQ(mix, 0xFF8000u) << "full red, half green, no blue";
+    // One row a head: the wheel is the colour marker of the head's intensity row.
+    timeline_state.channel_filter = filter_all_heads;
+    title(tl);
+    ASSERT_EQ(console_window(tl)->rows, 6u);
+    EXPECT_EQ(marker(4, 1).picture, red_wheel);
+    EXPECT_EQ(marker(4, 0).picture, 0u);
 }
 
 // The base task asks on every pass; only a new step or a moved position repaints the window.

@@ -1,6 +1,7 @@
 // The PROG and PROG INFO windows over a real programmer: the levels and times they show, SET
 // with typed values and times, and ADD FX from a wave file chosen in the show's fx folder.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -9,10 +10,12 @@
 #include "core/files/fx_records.h"
 #include "core/show/attribute_ranges.h"
 #include "core/input/command_keys.h"
+#include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/programmer/attribute_columns.h"
 #include "core/show/cue_table.h"
+#include "core/show/selection_order.h"
 #include "core/programmer/fx_apply.h"
 #include "core/show/fx_table.h"
 #include "core/programmer/fx_waves.h"
@@ -415,6 +418,76 @@ TEST_F(ProgInfoFx, AddFxOfAThreePartWaveAsksForAPalettePerPart) {
     title(pi);
     EXPECT_EQ(console_window(pi)->rows, 4u) << "All, blank, name, parameters";
     EXPECT_EQ(cell(pi, 2, 0), "Rainbow");
+}
+
+// The playback start mode keeps no PROG INFO open after an add: the FX store takes its place.
+TEST_F(ProgInfoFx, InThePlaybackStartModeAnAddedFxOpensTheFxStoreInsteadOfThisWindow) {
+    FxWave* w = create_fx_wave("Pulse", 1, 1, 2);
+    ASSERT_NE(w, nullptr);
+    w->attributes[0] = 0;
+    ASSERT_TRUE(save_wave_file((fx_folder + "/Pulse.wve").c_str(), w));
+    clear_fx_tables();
+    constexpr int fx_store = 24;
+    register_window_type(fx_store, [](int id) { std::snprintf(console_window(id)->type_name, 16, "%s", "FX"); });
+    for (const bool playback_start : {false, true}) {
+        start_flags.playback_only = playback_start;
+        open_window(pi);
+        press_button(pi, 206);
+        answer(pi, (fx_folder + "/Pulse.wve").c_str());
+        EXPECT_EQ(message(), "Added FX");
+        deliver();
+        EXPECT_EQ((console_window(pi)->state & window_shown) != 0, !playback_start) << playback_start;
+        EXPECT_EQ((console_window(fx_store)->state & window_shown) != 0, playback_start) << playback_start;
+    }
+    start_flags.playback_only = 0;
+}
+
+// REORDER FX through its menu: Normal is channel order whatever the FX held, Random shuffles.
+TEST_F(ProgInfoFx, ReorderNormalPutsTheFxHeadsInChannelOrderAndRandomShufflesThem) {
+    FxWave* w = create_fx_wave("Pulse", 1, 1, 2);
+    ASSERT_NE(w, nullptr);
+    w->attributes[0] = 0;
+    ASSERT_TRUE(save_wave_file((fx_folder + "/Pulse.wve").c_str(), w));
+    clear_fx_tables();
+    Personality* dim = make_type("Dim", {0});
+    deselect_all_heads();
+    for (uint32_t ch : {62u, 60u, 61u, 63u}) {
+        patch(ch, ch, dim);
+        select_head(ch);
+    }
+    open_window(pi);
+    press_button(pi, 206);
+    answer(pi, (fx_folder + "/Pulse.wve").c_str());
+    ASSERT_EQ(message(), "Added FX");
+    const auto order = [] {
+        std::vector<uint32_t> v;
+        const FxInstance* fx = programmer_cue->fx_list;
+        for (uint32_t i = 0; fx && i < fx->channel_count; ++i) v.push_back(fx->channels[i].channel);
+        return v;
+    };
+    ASSERT_EQ(order(), (std::vector<uint32_t>{62, 60, 61, 63}));
+    seed_selection_shuffle(7);
+    struct Case {
+        const char* mode;
+        std::vector<uint32_t> expected;   // empty: the four in another order than before
+    };
+    const Case cases[] = {{"0", {60, 61, 62, 63}}, {"1", {63, 62, 61, 60}}, {"0", {60, 61, 62, 63}}, {"4", {}}};
+    for (const Case& c : cases) {
+        const std::vector<uint32_t> before = order();
+        deselect_all_heads();
+        press_button(pi, 208);
+        ASSERT_EQ(prog_info_state_of(pi).pending, prog_pending_reorder) << c.mode;
+        answer(pi, c.mode);
+        EXPECT_EQ(message(), "Reordered FX") << c.mode;
+        std::vector<uint32_t> got = order();
+        if (!c.expected.empty()) {
+            EXPECT_EQ(got, c.expected) << c.mode;
+        } else {
+            EXPECT_NE(got, before) << "shuffled";
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(got, (std::vector<uint32_t>{60, 61, 62, 63})) << "the same heads";
+        }
+    }
 }
 
 // A wave the cells of a selected element head can take asks how the cells share it.

@@ -182,6 +182,66 @@ TEST_F(PersonalityRecords, HeadFileIsScrambledAndReadsBackIdentical) {
     free_personality(copy);
 }
 
+// The media server's output head type with its first defaults on channels 24-39 is corrected
+// when read; one that differs anywhere there, or another head type, stays as written.
+TEST_F(PersonalityRecords, TheMediaOutputHeadTypeGetsItsCorrectedLayerDefaultsOnce) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* manufacturer;
+        uint16_t channel_24;   // the default word the file holds on channel 24
+        bool corrected;
+    };
+    const Case cases[] = {{"Stelmar", 0x180, true}, {"stelmar", 0x180, true}, {"Stelmar", 0x1FF, false}, {"Other", 0x180, false}};
+    uint16_t id = 40;
+    for (const Case& c : cases) {
+        Personality* p = nullptr;
+        const std::string name = std::string(c.manufacturer) + "_out_" + std::to_string(id);
+        ASSERT_EQ(register_personality(name.c_str(), &id, 50, true, &p), 1);
+        std::snprintf(p->manufacturer, sizeof p->manufacturer, "%s", c.manufacturer);
+        std::snprintf(p->mode, sizeof p->mode, "%s", "Output");
+        for (uint16_t i = 0; i < 16; ++i) p->channels[23 + i].default_level = (i == 1 || i == 3) ? 0x100 : 0x180;
+        p->channels[23].default_level = c.channel_24;
+        const std::string path = (dir.path() + "/" + QString::fromStdString(name) + ".hed").toStdString();
+        ASSERT_EQ(save_personality_file(path.c_str(), p), 1);
+        Personality* back = read_personality_file_detached(path.c_str());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->channels[25].default_level, c.corrected ? 0x1FF : 0x180) << c.manufacturer << c.channel_24;
+        EXPECT_EQ(back->channels[25].locate, c.corrected ? 0x1FF : p->channels[25].locate) << c.manufacturer;
+        EXPECT_EQ(back->channels[23].default_level, c.corrected ? 0x100 : c.channel_24) << c.manufacturer;
+        EXPECT_EQ(back->channels[38].default_level, c.corrected ? 0x100 : 0x180) << c.manufacturer;
+        free_personality(back);
+        ++id;
+    }
+}
+
+// An old head file's empty visualiser names come from the head library's entry of that file and
+// channel count; names it has stay unless forced.
+TEST_F(PersonalityRecords, OldHeadFilesTakeTheirVisualiserNamesFromTheHeadIndex) {
+    HeadIndexEntry e{};
+    std::snprintf(e.file, sizeof e.file, "%s", "maker_spot_mode1");
+    std::snprintf(e.capture_manufacturer, sizeof e.capture_manufacturer, "%s", "CapMaker");
+    std::snprintf(e.capture_name, sizeof e.capture_name, "%s", "CapSpot");
+    std::snprintf(e.wyg_name, sizeof e.wyg_name, "%s", "WygSpot");
+    e.channel_count = 3;
+    install_head_index({e});
+    Personality* head = build_head(5, "maker_spot_mode1");
+    head->capture_make[0] = head->capture_name[0] = head->wysiwyg_name[0] = 0;
+    std::snprintf(head->capture_name, sizeof head->capture_name, "%s", "Own");
+    EXPECT_EQ(fill_visualiser_names_from_index(head, false), 1);
+    EXPECT_STREQ(head->capture_make, "CapMaker");
+    EXPECT_STREQ(head->capture_name, "Own");
+    EXPECT_STREQ(head->wysiwyg_name, "WygSpot");
+    EXPECT_EQ(fill_visualiser_names_from_index(head, true), 1);
+    EXPECT_STREQ(head->capture_name, "CapSpot");
+    e.channel_count = 4;   // another mode of the file: not this head type
+    install_head_index({e});
+    head->wysiwyg_name[0] = 0;
+    EXPECT_EQ(fill_visualiser_names_from_index(head, false), 0);
+    EXPECT_STREQ(head->wysiwyg_name, "");
+    install_head_index({});
+}
+
 TEST_F(PersonalityRecords, PatchLoadsHeadTypesFromTheHeadsFolderOfTheIndex) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -23,6 +23,7 @@
 #include "core/input/core_startup.h"
 #include "core/show/grid_store.h"
 #include "core/show/cue_table.h"
+#include "core/programmer/palette_table.h"
 #include "core/show/page_table.h"
 #include "core/programmer/tests/test_stacks.h"
 #include "core/input/window_ids.h"
@@ -111,6 +112,47 @@ TEST_F(ShowImport, MergingHeadsMatchesTheSameTypeAndReportsAnother) {
     import_options = import_patch | import_merge_heads;
     EXPECT_EQ(import_show_items(source.c_str()), 1);
     EXPECT_EQ(heads(), (std::vector<std::string>{"7@5:Maker_Spot", "3@10:Generic_Dimmer"}));
+}
+
+// "Expand Head Type": a merged palette drops its old values of the file's head types, takes the
+// file's and spreads them to every head of those types.
+TEST_F(ShowImport, ExpandingHeadTypesReplacesAMergedPalettesValuesForEveryHeadOfTheType) {
+    const auto put_palette = [](std::vector<std::pair<uint32_t, uint8_t>> entries) {
+        Palette* p = new_palette(uint32_t(entries.size()));
+        ASSERT_NE(p, nullptr);
+        p->id = 0x2001;
+        std::snprintf(p->name, sizeof p->name, "%s", "Centre");
+        for (size_t i = 0; i < entries.size(); ++i) p->entries[i] = {entries[i].first, entries[i].second, 0, 0};
+        ASSERT_EQ(*palette_slot(0x2001), nullptr);
+        *palette_slot(0x2001) = p;
+    };
+    const auto levels = [] {
+        std::vector<std::pair<uint32_t, int>> out;
+        const Palette* p = *palette_slot(0x2001);
+        for (uint32_t i = 0; p && i < p->entry_count; ++i) out.emplace_back(p->entries[i].channel, p->entries[i].level);
+        return out;
+    };
+    ASSERT_EQ(patch_head(5, 7, head_type("Maker_Spot")), 1);
+    rebuild_patch_indexes();
+    put_palette({{9, 100}});
+    const std::string pal = file("pal.shw");
+    ASSERT_EQ(save_show_file(pal.c_str(), 0), 1);
+    for (const bool expand : {false, true}) {
+        empty_show();
+        Personality* spot_here = head_type("Maker_Spot");
+        ASSERT_EQ(patch_head(5, 7, spot_here), 1);
+        ASSERT_EQ(patch_head(20, 8, spot_here), 1);
+        ASSERT_EQ(patch_head(30, 9, generic_dimmer()), 1);
+        rebuild_patch_indexes();
+        put_palette({{9, 10}, {24, 20}, {30, 30}});
+        import_options = import_patch | import_palettes | import_merge_heads | import_merge_palettes;
+        palette_load_options = expand ? 0x1000u : 0u;
+        EXPECT_EQ(import_show_items(pal.c_str()), 1) << expand;
+        palette_load_options = 0;
+        using Levels = std::vector<std::pair<uint32_t, int>>;
+        EXPECT_EQ(levels(), expand ? (Levels{{9, 100}, {24, 100}, {30, 30}}) : (Levels{{9, 100}, {24, 20}, {30, 30}}))
+            << expand;
+    }
 }
 
 TEST_F(ShowImport, GroupsTakeAFreeNumberAndTheirHeadsNewChannels) {

@@ -5,11 +5,13 @@
 #include "core/files/record_writer.h"
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/show_load.h"
+#include "core/show/show_hooks.h"
 #include "core/files/show_save.h"
 #include "core/files/tests/show_fixture.h"
 #include "core/platform/clock.h"
 #include "core/show/cue_table.h"
 #include "core/show/fx_table.h"
+#include "core/show/layout_items.h"
 #include "core/show/page_table.h"
 #include "core/programmer/palette_table.h"
 #include "core/services/data_paths.h"
@@ -22,6 +24,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -148,6 +151,23 @@ TEST_F(ShowRoundTrip, LoadWritesTheStatusFileOnlyAfterAGoodLoad) {
     EXPECT_EQ(head_number_index[9], head_nine);
 }
 
+// After a load the visualiser rebuilds its rooms as for a new show (its settings from the show),
+// also when the show brought no layout items.
+TEST_F(ShowRoundTrip, ALoadTellsTheVisualiserOfANewShow) {
+    build_fixture_show();
+    save();
+    layout_change_flags = 0;
+    reload();
+    EXPECT_TRUE(layout_change_flags & layout_new_show);
+    layout_change_flags = 0;
+    const std::string empty = (dir.path() + "/show/empty.shw").toStdString();
+    std::fclose(std::fopen(empty.c_str(), "wb"));
+    clear_show_file_tables();
+    layout_change_flags = 0;
+    EXPECT_EQ(load_show_file(empty.c_str(), 0), 1);
+    EXPECT_TRUE(layout_change_flags & layout_new_show);
+}
+
 TEST_F(ShowRoundTrip, EmptyFileLoadsNothingAndSucceeds) {
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fclose(f);
@@ -155,6 +175,25 @@ TEST_F(ShowRoundTrip, EmptyFileLoadsNothingAndSucceeds) {
     clear_show_file_tables();
     EXPECT_EQ(load_show_file(path.c_str(), 0), 1);
     EXPECT_EQ(cue_table[1], nullptr);
+}
+
+// A wave read in from its file goes to the other consoles; one the show load reads, or one of
+// that name already loaded, does not.
+TEST_F(ShowRoundTrip, AWaveReadFromItsFileIsMarkedForTheShowSync) {
+    static std::vector<uint32_t> marked;
+    marked.clear();
+    show_hooks().wave_changed = [](uint32_t wave) { marked.push_back(wave); };
+    build_fixture_show();
+    std::string wve = (dir.path() + "/show/my.wve").toStdString();
+    ASSERT_EQ(save_wave_file(wve.c_str(), find_wave(7)), 1);
+    save();
+    reload();
+    EXPECT_TRUE(marked.empty()) << "the show load";
+    EXPECT_EQ(load_wave_file(wve.c_str(), false), find_wave(7));
+    EXPECT_TRUE(marked.empty()) << "already loaded";
+    EXPECT_EQ(load_wave_file(wve.c_str(), true), find_wave(7));
+    EXPECT_EQ(marked, (std::vector<uint32_t>{7})) << "reloaded from its file";
+    show_hooks().wave_changed = nullptr;
 }
 
 TEST_F(ShowRoundTrip, WaveFileRoundTrip) {
