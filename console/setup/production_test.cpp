@@ -753,7 +753,10 @@ bool production_step_result(char* status, size_t size) {
 
 void record_test_result(const char* name, bool pass, const char* status) {
     ++test.run;
-    if (pass) ++test.passed;
+    if (pass) {
+        ++test.passed;
+        call_hook(SubsystemHook::test_pass_beep);   // the tester hears each pass
+    }
     char line[200];
     if (status && status[0]) std::snprintf(line, sizeof line, "====== %s test: %s (%s) ======\n\n", name, pass ? "PASS" : "FAIL", status);
     else std::snprintf(line, sizeof line, "====== %s test: %s ======\n\n", name, pass ? "PASS" : "FAIL");
