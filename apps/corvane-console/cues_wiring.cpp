@@ -32,6 +32,8 @@
 #include "media/src/cue_audio.h"
 #include "media/src/test_sound.h"
 
+#include <QApplication>
+
 void connect_cue_stack_windows() {
     register_window_type(cue_stack_window_id, &cue_stack_window_init);
     register_window_type(cue_stack_info_window_id, &cue_stack_window_init);
@@ -87,6 +89,10 @@ void connect_cue_stack_windows() {
     });
     set_subsystem_hook(SubsystemHook::stop_test_sound, [](const HookArgs&) {
         stop_test_sound();
+        return 1;
+    });
+    set_subsystem_hook(SubsystemHook::test_pass_beep, [](const HookArgs&) {
+        QApplication::beep();
         return 1;
     });
     // A double S press shows the playback's stack; a further one switches between its steps and

@@ -241,7 +241,7 @@ bool capture_link_active() {
 bool capture_local_candidate() {
     if (capture_show()) return true;
     for (uint32_t u = 0; u < marked_universe_span(); ++u)
-        if (marked(u) && (settings_record_state.universes.third[u] & 0x1)) return true;
+        if (marked(u) && (settings_record_state.universes.second[u] & 0x1)) return true;   // mapping word: same PC
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "core/engine/engine_input_stats.h"
 #include "core/engine/engine_tick.h"
 #include "core/heads/personality.h"
+#include "core/programmer/head_colour.h"
 #include "core/output/universe_settings.h"
 #include "core/show/channel_slots.h"
 
@@ -16,6 +17,7 @@
 #include <QString>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "console/setup/outputs_window.h"
 #include "console/windows/window_colour_roles.h"
@@ -35,6 +37,10 @@ constexpr uint32_t attribute_pan = 4, attribute_tilt = 5;
 struct PaintedSize {
     int width = 0, height = 0;
 } last_painted;
+
+// Where the movement plot drew its dots last time: the window keeps its pixels between passes,
+// so these are wiped before the heads are drawn again.
+std::vector<QPoint> plot_positions;
 
 // Copies an answer into a copy, noting whether anything differed.
 void take_answer(void* to, const void* from, size_t bytes) {
@@ -167,7 +173,10 @@ void outputs_paint_movement(int window, QPainter* p, OutputsWindowState& st) {
     } else if (window != outputs_window_id) {
         return;
     }
+    for (const QPoint& at : plot_positions) p->fillRect(at.x(), at.y(), 40, 20, background);
+    plot_positions.clear();
     st.plot_dot_count = 0;
+    const bool inputs = outputs_inputs_mode();
     for (const ChannelSlot* h = patched_head_list; h; h = h->next_patched) {
         if (h->head_offset != 0) continue;
         const ChannelSlot* pan = attribute_channel(h->channel, attribute_pan);
@@ -175,11 +184,14 @@ void outputs_paint_movement(int window, QPainter* p, OutputsWindowState& st) {
         if (!pan && !tilt) continue;
         const int x = int((pan ? sixteen_bit(*pan) : 0) * uint32_t(width > 20 ? width - 20 : 0) / 65536);
         const int y = int((tilt ? sixteen_bit(*tilt) : 0) * uint32_t(height > 40 ? height - 40 : 0) / 65536);
+        // Each dot in the colour its head shows (from the received DMX in INPUTS mode).
+        const uint32_t colour = inputs ? head_dmx_colour(h->channel, true) : head_output_colour(h->channel);
         p->setPen(Qt::NoPen);
-        p->setBrush(text);
+        p->setBrush(QColor(QRgb(colour)));
         p->drawEllipse(x, y, 10, 10);
         p->setPen(text);
         p->drawText(QRect(x + 10, y, 30, 20), Qt::AlignLeft, QString("H%1").arg(h->head_number));
+        plot_positions.push_back(QPoint(x, y));
         ++st.plot_dot_count;
     }
 }

@@ -115,12 +115,37 @@ void restore_test_universes() {
     post_settings();
 }
 
+namespace {
+
+// Universe 5 as each node step wants it: the sub net or universe the node's switches pick in
+// the mapping's top nibble, the output port in the flags' low four bits.
+void set_up_node_universe(uint16_t code) {
+    switch (code) {
+    case 24: flags(5) &= ~0xfu, mapping(5) = (mapping(5) & 0xf0ffffff) | 0x7000008; break;
+    case 25: mapping(5) = (mapping(5) & 0xf0ffffff) | 0x08, flags(5) = (flags(5) & ~0xfu) | 9; break;
+    case 26: flags(5) &= ~0xfu, mapping(5) = (mapping(5) & 0xf0ffffff) | 0x08; break;
+    case 61: mapping(5) = (mapping(5) & 0xf0ffff87) | 0x08, flags(5) = (flags(5) & ~0xfu) | 1; break;
+    case 62:
+        flags(5) &= ~0xfu;
+        set_setup_value(opt_polvane_mode, 2);
+        mapping(5) = (mapping(5) & 0xf0ffffff) | 0x08;
+        break;
+    case 63: flags(5) &= ~0xfu, mapping(5) = (mapping(5) & 0xf0ffffff) | 0x8000008; break;
+    case 64: mapping(5) = (mapping(5) & 0xf0ffffff) | 0x08, flags(5) = (flags(5) & ~0xfu) | 0xa; break;
+    default: break;
+    }
+}
+
+}  // namespace
+
 void set_up_test_universes(uint16_t code) {
     const bool dmx_port = code == 9 || code == 10 || code == 14 || code == 15;
     const bool output = code >= 16 && code <= 23;
     const bool poe = code >= 68 && code <= 70;
     const bool input = code >= 71 && code <= 78;
-    if (!dmx_port && !output && !poe && !input) return;
+    // The node's own steps: universe 5 sent through the node's switches, or looped to its input.
+    const bool node = (code >= 24 && code <= 26) || (code >= 61 && code <= 64);
+    if (!dmx_port && !output && !poe && !input && !node) return;
     keep_test_universes();
     input_copy.valid = false;
     if (dmx_port) {
@@ -136,6 +161,8 @@ void set_up_test_universes(uint16_t code) {
     } else if (poe) {
         flags(5) &= ~0xfu;
         mapping(5) = (mapping(5) & 0xf0ffffff) | 0x08;
+    } else if (node) {
+        set_up_node_universe(code);
     } else {
         const int n = code - 70;
         set_setup_value(opt_polvane_mode, 1);
@@ -165,12 +192,15 @@ int dmx_loopback_universe(uint16_t code) {
     case 15: return 4;
     default: break;
     }
-    if (code >= 16 && code <= 23) return 5;
+    if ((code >= 16 && code <= 26) || (code >= 61 && code <= 64)) return 5;
     if (code >= 71 && code <= 78) return 1;
     return 0;
 }
 
-int dmx_loopback_input(uint16_t code) { return code >= 71 && code <= 78 ? code - 71 : 0; }
+int dmx_loopback_input(uint16_t code) {
+    if (code == 61) return 1;
+    return code >= 71 && code <= 78 ? code - 71 : 0;
+}
 
 bool usb_test_file_exists(const char* name) { return std::filesystem::exists(usb_file(name)); }
 

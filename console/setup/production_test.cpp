@@ -139,6 +139,13 @@ const Step steps[] = {
     {12, ask_confirm, "Connect LED desklamp and confirm it works?", "Lamp", judge_y, "Lamp test"},
     {14, ask_close, "Connect 5 pin XLR to DMX C", "DMX 3 (C)", judge_checked, "DMX 3 (C) test"},
     {15, ask_close, "Connect 5 pin XLR to DMX D", "DMX 4 (D)", judge_checked, "DMX 4 (D) test"},
+    {24, ask_close, "Set switches 7,0 and connect 5 pin XLR to Output 1", "DMX Output subnet", judge_checked, "Sub net test"},
+    {25, ask_close, "Set switches 0,7 and connect 5 pin XLR to Output 3", "DMX Output universe", judge_checked, "Universe test"},
+    {26, ask_close, "Set switches 0,0 and Connect 5 pin XLR to Output 1", "DMX Output default", judge_checked, "Default test"},
+    {61, ask_close, "Enable Input, con Output 2 to Input", "DMX Input", judge_checked, "DMX Input"},
+    {62, ask_close, "Set ArtNet, connect 5pin XLR to Output 1", "DMX ArtNet", judge_checked, "ArtNet check"},
+    {63, ask_close, "Set switches 8,0 and connect 5 pin XLR to Output 1", "DMX Output subnet2", judge_checked, "Sub net test"},
+    {64, ask_close, "Set switches 0,8 and connect 5 pin XLR to Output 3", "DMX Output universe2", judge_checked, "Universe test"},
     {27, ask_confirm, "Confirm LCD displays all lines correct?", "LCD test", judge_y, "LCD contrast test"},
     {28, ask_close, "Connect USB stick to USB port on Wing", "USB", judge_none, "USB test"},
     {29, ask_confirm, "Check LED desklamp is now blue?", "Lamp blue", judge_y, "Lamp blue test"},
@@ -746,7 +753,10 @@ bool production_step_result(char* status, size_t size) {
 
 void record_test_result(const char* name, bool pass, const char* status) {
     ++test.run;
-    if (pass) ++test.passed;
+    if (pass) {
+        ++test.passed;
+        call_hook(SubsystemHook::test_pass_beep);   // the tester hears each pass
+    }
     char line[200];
     if (status && status[0]) std::snprintf(line, sizeof line, "====== %s test: %s (%s) ======\n\n", name, pass ? "PASS" : "FAIL", status);
     else std::snprintf(line, sizeof line, "====== %s test: %s ======\n\n", name, pass ? "PASS" : "FAIL");

@@ -15,6 +15,7 @@
 #include "core/files/settings_to_engine.h"
 #include "core/engine/engine_builders.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/console_services.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -157,22 +158,10 @@ int typed_output_type(const char* t, int current) {
     }
 }
 
-// An Art-Net number typed as "net-sub-uni", "sub-uni" or a plain number; -1 when out of range.
-long parse_artnet_number(const char* t) {
-    int a, b, c;
-    char tail;
-    if (std::sscanf(t, "%d-%d-%d%c", &a, &b, &c, &tail) == 3)
-        return (a >= 0 && a < 128 && b >= 0 && b <= 15 && c >= 0 && c <= 15) ? a * 256 + b * 16 + c : -1;
-    if (std::sscanf(t, "%d-%d%c", &a, &b, &tail) == 2) return (a >= 0 && a <= 15 && b >= 0 && b <= 15) ? a * 16 + b : -1;
-    char* end;
-    const long n = std::strtol(t, &end, 10);
-    return end != t && *end == 0 && n >= 0 && n < 32768 ? n : -1;
-}
-
 // The number typed for an output or input of the type, as stored; -1 when out of range. sACN
 // numbers, and the console's own ports, are typed from 1 and kept from 0.
 long typed_universe_number(const char* t, int type, bool input) {
-    if (type == 1) return parse_artnet_number(t);
+    if (type == 1) return parse_dmx_address(t);
     const long n = std::atol(t);
     const bool in_range = type == 3                           ? n >= 1 && n <= 63999
                           : (type == 2 || type == 4 || input) ? n >= 0 && n < 128
@@ -192,12 +181,9 @@ void propose_next_number(const char* t) {
 }
 
 void format_artnet(char* out, size_t size, unsigned n) {
-    if (n < 16)
-        std::snprintf(out, size, "Art %u", n);
-    else if (n < 256)
-        std::snprintf(out, size, "Art %u (%u-%u)", n, n / 16, n % 16);
-    else
-        std::snprintf(out, size, "Art %u (%u-%u-%u)", n, n / 256, n / 16 % 16, n % 16);
+    char address[24];
+    format_dmx_address(n, address);
+    std::snprintf(out, size, "Art %s", address);
 }
 
 void format_ip(char* out, size_t size, uint32_t ip) {

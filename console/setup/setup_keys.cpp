@@ -4,6 +4,7 @@
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
+#include "console/windows/window_placement.h"
 #include "console/windows/window_records.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
@@ -141,7 +142,11 @@ int setup_window_proc(int id, int message, uint16_t code, int parameter) {
         if (step == 1 || step == 8 || step == 65 || step == 66) show_message("SHOW NOT SAVED", true);
         // A cancel sent by the very dialog that armed the step (within a second) leaves it pending.
         const uint32_t stamp = setup_state.step_stamp;
-        if (stamp == 0 || double(current_engine_tick()) - double(stamp) > 33.3333) setup_state.step = 0;
+        if (stamp == 0 || double(current_engine_tick()) - double(stamp) > 33.3333) {
+            // The welcome choice hid the console's screen; a cancelled choice must not leave it hidden.
+            if (step == 55) show_main_window(5);
+            setup_state.step = 0;
+        }
         break;
     }
     case command_layout_value:

@@ -6,12 +6,15 @@
 #include "console/setup/setup_window.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_hooks.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
+#include "console/windows/window_placement.h"
 #include "core/services/file_access.h"
 #include "core/files/head_library_jobs.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/services/data_paths.h"
 #include "core/show/users.h"
 
@@ -71,7 +74,19 @@ int show_outcome_answered() {
     return 1;
 }
 
+namespace {
+
+// Back to the operator's screen: the window layout recalled and the current window in focus.
+void back_to_layout(int layout) {
+    call_hook(SubsystemHook::recall_window_layout, layout);
+    if (const int current = current_window_id()) send_window_message(current, message_focus);
+}
+
+}  // namespace
+
 int open_welcome_choice() {
+    // The choice stands alone at start: the console's screen comes back with the answer.
+    show_main_window(0);
     open_select_dialog(setup_window_id, "Welcome to Corvane - select type of show", welcome_choices,
                        int(std::size(welcome_choices)), 6, nullptr, nullptr);
     setup_state.step = 55;
@@ -102,7 +117,10 @@ int welcome_choice_answered() {
         if (auto set_mode = window_hooks().set_panel_mode) set_mode(8);
         load_demo("48chandesk.shw", true);
         break;
-    case 2: load_demo("robedemo.shw", false); break;
+    case 2:
+        load_demo("robedemo.shw", false);
+        call_hook(SubsystemHook::recall_window_layout, 1);
+        break;
     case 3:
         load_demo("pixelmapdemo.shw", true);
         post_window_message(media_window, message_command, command_open, 0);
@@ -110,11 +128,13 @@ int welcome_choice_answered() {
     case 4: load_media_demo_show(); break;
     case 8:
         set_setup_value(opt_start_mode, 0);
+        back_to_layout(0);
         open_select_dialog(setup_window_id, "Setup, View Settings, Windows to re-show the start up options", nullptr, 0,
                            0, nullptr, nullptr);
         setup_state.step = 56;
         break;
-    default: break;
+    default: back_to_layout(0); break;
     }
+    show_main_window(5);
     return 1;
 }

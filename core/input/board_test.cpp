@@ -41,10 +41,10 @@ void record_board_test(int kind, uint32_t index, uint32_t value) {
     case 3: {
         const uint32_t at = kind == 3 ? index + 280 : index;
         if (at > 410) return;
-        if (value == 1) r[at] |= 1;
+        // A release completes the button last pressed; any other release starts that one over.
+        if (value == 1) r[at] |= 1, board_test.last_button = uint16_t(at);
         else if (value == 2 && at == board_test.last_button) r[at] |= 2;
         else if (value == 2) r[at] &= uint8_t(~3);
-        board_test.last_button = uint16_t(at);
         break;
     }
     case 1:

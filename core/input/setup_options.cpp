@@ -31,7 +31,8 @@ const SetupChoice hot_takeover[] = {{0, "Split unis"}, {1, "Equal"},      {5, "M
 const SetupChoice show_sync[] = {{0, "None"},           {4, "Master Prog"},   {3, "Slave Prog"}, {7, "Equal Prog"},
                                  {6, "Master Control"}, {5, "Slave Control"}, {1, "Archiver"},   {2, "Grabber"}};
 const SetupChoice colour_scheme[] = {{1, "1"}, {2, "2"}, {3, "3"}, {4, "4"}, {5, "5"}};
-const SetupChoice visualiser[] = {{0, "No"}, {1, "Yes"}, {5, "5"}, {9, "9"}};
+// 9 is auto insert (bit 0) with the patch offsets left out of the output (bit 3).
+const SetupChoice visualiser[] = {{0, "No"}, {1, "Yes"}, {5, "5"}, {9, "Auto insert, no Patch offsets"}};
 
 // Multiple consoles and remote control.
 const SetupChoice net_session[] = {{0, "None"}, {1, "Sync Manual Takeover"}, {2, "Sync Auto Takeover"}};

@@ -27,8 +27,8 @@
     /* a new cue's snapshot icon (a: the options): its id, 0 when no visualiser can draw it */     \
     X(request_snapshot_icon, 0)                                                                     \
     X(reset_media_players, 0) X(update_player_server_id, 0) X(reset_channel_level_table, 0)         \
-    /* the production test's sound (text: the file; loops until stopped) */                        \
-    X(play_test_sound, 0) X(stop_test_sound, 0)                                                     \
+    /* the production test's sound (text: the file; loops until stopped), and its beep on a pass */ \
+    X(play_test_sound, 0) X(stop_test_sound, 0) X(test_pass_beep, 0)                               \
     /* start mode and start-up action */                                                           \
     X(close_all_windows, 0) X(set_panel_ostrel_panel, 0) X(open_show_type_chooser, 0)               \
     /* SHIFT + CTRL and key 31 on the PC keyboard: the hidden show-outcome choice */              \

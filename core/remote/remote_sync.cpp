@@ -89,7 +89,8 @@ int send_remote_swop_mode(bool on) { return send(true, "1,%uV", on ? 1u : 0u); }
 int send_remote_swop(uint16_t index, bool on) {
     const uint32_t pb = remote_playback_number(index);
     if (!pb) return 0;
-    return send(true, "%u,%uV", pb, on ? 1u : 0u);
+    // The kind comes first: 4 flash on, 5 flash off, then the playback.
+    return send(true, "%u,%uV", on ? 4u : 5u, pb);
 }
 
 int send_remote_wing_page(uint32_t wing, uint32_t page) { return send(false, "72,%u,%u,H", wing, page); }

@@ -15,7 +15,7 @@ int send_remote_level_activate(uint16_t index, uint16_t level);
 int send_remote_release(uint16_t index);
 // "pageP": the main playbacks' page.
 int send_remote_page(uint32_t page);
-// "1,onV" the swap mode, "pb,onV" one playback's swap.
+// "1,onV": some playback flashes (or none any more); "4,pbV" and "5,pbV": one playback's flash on and off.
 int send_remote_swop_mode(bool on);
 int send_remote_swop(uint16_t index, bool on);
 // "72,wing,page,H" and "70,pb,step,page,level,active H": the state a following console takes over.

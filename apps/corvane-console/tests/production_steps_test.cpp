@@ -605,6 +605,48 @@ TEST_F(ProductionDmx, TheOutputAndInputStepsSetTheirUniversesAsTheyNeedThem) {
     EXPECT_EQ(setup_value(opt_polvane_mode), kept_polvane);
 }
 
+TEST_F(ProductionDmx, TheNodeStepsSetUniverseFiveForTheirSwitchesAndPassOnTheLoopBack) {
+    // Ferrowin V63: 1 2 3 60 16 17 18 19 61 65 62 24 25 63 64 26 ...
+    const struct {
+        int code, input;
+        uint32_t mapping, port;   // universe 5's switch and pattern bits, its output port
+        const char* prompt;
+        const char* line;
+    } cases[] = {
+        {61, 1, 0x08, 1, "Enable Input, con Output 2 to Input", "====== DMX Input test: PASS ======"},
+        {62, 0, 0x08, 0, "Set ArtNet, connect 5pin XLR to Output 1", "====== DMX ArtNet test: PASS ======"},
+        {24, 0, 0x7000008, 0, "Set switches 7,0 and connect 5 pin XLR to Output 1", "====== DMX Output subnet test: PASS ======"},
+        {25, 0, 0x08, 9, "Set switches 0,7 and connect 5 pin XLR to Output 3", "====== DMX Output universe test: PASS ======"},
+        {63, 0, 0x8000008, 0, "Set switches 8,0 and connect 5 pin XLR to Output 1", "====== DMX Output subnet2 test: PASS ======"},
+        {64, 0, 0x08, 0xa, "Set switches 0,8 and connect 5 pin XLR to Output 3", "====== DMX Output universe2 test: PASS ======"},
+        {26, 0, 0x08, 0, "Set switches 0,0 and Connect 5 pin XLR to Output 1", "====== DMX Output default test: PASS ======"},
+    };
+    press_button(board, 209);
+    answer(board, "15");
+    answer(board, "V63-0000061");
+    answer(board, "KT");
+    ProductionTest& p = production_test();
+    const UniverseTable& t = settings_record_state.universes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        for (int guard = 0; guard < 20 && p.running && p.test_code != c.code; ++guard) press_button(board, 209);
+        ASSERT_EQ(p.test_code, c.code);
+        EXPECT_STREQ(select_dialog_state.prompt, c.prompt);
+        EXPECT_EQ(t.second[4] & 0x0f000078u, c.mapping);
+        EXPECT_EQ(t.flags[4] & 0xfu, c.port);
+        if (c.code == 62) {
+            EXPECT_EQ(setup_value(opt_polvane_mode), 2u);
+        }
+        if (c.input > 0) {
+            EXPECT_FALSE(loop_until_step_ends(5, 0, true, 12)) << "looped to the other input";
+        }
+        ASSERT_TRUE(loop_until_step_ends(5, c.input, true, 40));
+        EXPECT_NE(results("Ferrowin V63_V63-0000061.txt").find(c.line), std::string::npos);
+    }
+    EXPECT_EQ(p.test_code, 52);
+    EXPECT_EQ(pattern(5), 0u) << "the last of them clears its pattern";
+}
+
 TEST_F(ProductionDmx, AUniverseThatNeverComesBackFullFailsTheStep) {
     run_one_test("10");
     ASSERT_EQ(production_test().test_code, 10);

@@ -99,6 +99,7 @@ protected:
         console_settings.universe_count = 5;
         for (uint32_t u = 0; u < max_universes; ++u) {
             settings_record_state.universes.flags[u] = 0;
+            settings_record_state.universes.second[u] = 0;
             settings_record_state.universes.third[u] = 0;
         }
         current_show_name[0] = 0;
@@ -180,7 +181,7 @@ TEST_F(CaptureLink, ADamagedHeaderClosesTheLink) {
     for (const char* mode : {"bad_size", "bad_cookie"}) {
         SCOPED_TRACE(mode);
         settings_record_state.universes.flags[1] = universe_capture_link;
-        settings_record_state.universes.third[1] = 0x1;   // Capture runs on this computer
+        settings_record_state.universes.second[1] = 0x1;   // Capture runs on this computer
         start_fake(mode);
         ASSERT_TRUE(wait_for([] { return capture_connected(); }));
         ASSERT_TRUE(wait_for([] { return !capture_connected(); }));
@@ -219,10 +220,10 @@ TEST_F(CaptureLink, ALinkIsDroppedOnceItsPeerIsNeitherTrustedNorTheConsolesOwnLo
     reset_capture_link();
     QFile::remove(dir.path() + "/ready");
 
-    settings_record_state.universes.third[0] = 0x1;   // Capture on this computer
+    settings_record_state.universes.second[0] = 0x1;   // Capture on this computer
     start_fake("record");
     ASSERT_TRUE(wait_for([] { return capture_connected(); }));
-    settings_record_state.universes.third[0] = 0;
+    settings_record_state.universes.second[0] = 0;
     ASSERT_TRUE(wait_for([] { return !capture_connected(); }));
 }
 
@@ -241,7 +242,7 @@ TEST_F(CaptureLink, TwoHundredFiftySelectedHeadsGoOutAsThreeSelections) {
     }
     selected_head_last = previous;
     settings_record_state.universes.flags[0] = universe_capture_link;
-    settings_record_state.universes.third[0] = 0x1;
+    settings_record_state.universes.second[0] = 0x1;
     vis_link_type = 1;
     start_fake("record");
     ASSERT_TRUE(wait_for([] { return capture_connected(); }));
@@ -272,7 +273,7 @@ int lines_with(const std::string& text) {
 
 TEST_F(CaptureLink, WithNoCaptureListeningTheLocalOneIsTriedAtOnceAndThenEveryThirtyThirdCall) {
     settings_record_state.universes.flags[2] = universe_capture_link;
-    settings_record_state.universes.third[2] = 0x1;
+    settings_record_state.universes.second[2] = 0x1;
     for (int call = 1; call <= 67; ++call) {
         EXPECT_EQ(capture_listen_and_connect(), 0);
         if (call == 1) {
@@ -282,6 +283,16 @@ TEST_F(CaptureLink, WithNoCaptureListeningTheLocalOneIsTriedAtOnceAndThenEveryTh
     EXPECT_EQ(lines_with("Trying to connect CITP to 127.0.0.1"), 3);
     EXPECT_EQ(lines_with("CITP connect failed"), 3);
     EXPECT_EQ(lines_with("CITP : Opened broadcast socket"), 1);
+}
+
+TEST_F(CaptureLink, OnlyTheSamePcMappingBitMakesTheLocalCaptureACandidateNotTheUniversesZone) {
+    settings_record_state.universes.flags[2] = universe_capture_link;
+    settings_record_state.universes.third[2] = 0x1;   // zone 2
+    EXPECT_FALSE(capture_local_candidate());
+    EXPECT_EQ(capture_listen_and_connect(), 0);
+    EXPECT_EQ(lines_with("Trying to connect CITP to 127.0.0.1"), 0);
+    settings_record_state.universes.second[2] = 0x1;   // Capture (same PC)
+    EXPECT_TRUE(capture_local_candidate());
 }
 
 TEST_F(CaptureLink, SwitchingToPatchModeFourAsksForTheWholePatchAndAnImageWithoutARequestIsIgnored) {
@@ -313,7 +324,7 @@ TEST_F(CaptureLink, InPatchModeFourCapturesSelectionIsAppliedAndNotSentBack) {
     ASSERT_NE(type, nullptr);
     for (uint32_t n = 1; n <= 3; ++n) ASSERT_GT(patch_head(n, n, type), 0);
     settings_record_state.universes.flags[0] = universe_capture_link;
-    settings_record_state.universes.third[0] = 0x1;
+    settings_record_state.universes.second[0] = 0x1;
     vis_link_type = 4;
     start_fake("select");
     ASSERT_TRUE(wait_for([] { return (slot_of(1)->selection_flags & SEL_SELECTED) && (slot_of(3)->selection_flags & SEL_SELECTED); }));

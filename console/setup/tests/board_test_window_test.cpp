@@ -25,6 +25,7 @@
 #include "core/input/board_test.h"
 #include "core/input/console_services.h"
 #include "core/input/key_layouts.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/input/panel_devices.h"
 #include "core/input/panel_traffic.h"
 #include "core/input/status_line.h"
@@ -121,6 +122,9 @@ TEST_F(BoardTestWindowTest, ATypedPortOutsideOneToFifteenIsRefused) {
 }
 
 TEST_F(BoardTestWindowTest, AProductionTestWalksItsStepsIntoTheResultsFile) {
+    static int beeps;
+    beeps = 0;
+    set_subsystem_hook(SubsystemHook::test_pass_beep, [](const HookArgs&) { return ++beeps; });
     press_button(board, 209);   // PROD TEST
     ProductionTest& p = production_test();
     ASSERT_TRUE(p.running);
@@ -160,6 +164,8 @@ TEST_F(BoardTestWindowTest, AProductionTestWalksItsStepsIntoTheResultsFile) {
     EXPECT_TRUE(text.contains("====== LED 2 green test test: FAIL ======")) << text.toStdString();
     EXPECT_TRUE(text.contains("====== Lamp ramp test: PASS ======"));
     EXPECT_TRUE(text.endsWith(">>>>>>> Test FAILED (6/7) <<<<<<<<")) << text.toStdString();
+    EXPECT_EQ(beeps, 6) << "one beep for each step that passed";
+    set_subsystem_hook(SubsystemHook::test_pass_beep, nullptr);
 }
 
 TEST_F(BoardTestWindowTest, AnEmptyCheckPassesWithNoItems) {

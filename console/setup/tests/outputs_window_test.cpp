@@ -596,13 +596,14 @@ TEST_F(OutputsWindow, ChansSheetListsIntensityChannelsWithTheirLevels) {
 }
 
 TEST_F(OutputsWindow, MovementPlotDrawsEachHeadAtItsPanAndTiltAndOnlyInWindowOne) {
-    patch(1, 1, make_type("Spot", {4}));   // pan only: drawn on the top edge
+    patch(1, 1, make_type("Spot", {4, 16, 17, 18}));   // pan without tilt: drawn on the top edge
     open_window(ow);
     press_button(ow, 201);
     press_button(ow, 204);
     press_button(ow, 206);
     ASSERT_EQ(outputs_window_state(ow).view, outputs_view_movement);
     engine::es.buffers.output[0] = 128;
+    engine::es.buffers.output[1] = 255;   // full cyan: the head shows 0x00ffff
     engine_round();
     ConsoleWindow* w = console_window(ow);
     w->width = 420;
@@ -614,10 +615,21 @@ TEST_F(OutputsWindow, MovementPlotDrawsEachHeadAtItsPanAndTiltAndOnlyInWindowOne
         EXPECT_EQ(outputs_paint(ow, &p), 1);
     }
     const QRgb text = scheme_colour(SchemeRole::text).rgb(), background = scheme_colour(SchemeRole::background).rgb();
-    // x = 0x8000 × (420 - 20) ÷ 65536 = 200, y = 0: a 10-pixel dot from there.
-    EXPECT_EQ(image.pixel(205, 5), text);
+    // x = 0x8000 × (420 - 20) ÷ 65536 = 200, y = 0: a 10-pixel dot from there, in the head's colour.
+    const QRgb cyan = QColor(0x00, 0xff, 0xff).rgb();
+    EXPECT_EQ(image.pixel(205, 5), cyan);
+    EXPECT_NE(cyan, text);
     EXPECT_EQ(image.pixel(100, 150), background);
     EXPECT_EQ(outputs_window_state(ow).plot_dot_count, 1);
+    // The head moves to the left edge: its old dot is wiped, not left behind as a trail.
+    engine::es.buffers.output[0] = 0;
+    engine_round();
+    {
+        QPainter p(&image);
+        EXPECT_EQ(outputs_paint(ow, &p), 1);
+    }
+    EXPECT_EQ(image.pixel(205, 5), background);
+    EXPECT_EQ(image.pixel(5, 5), cyan);
 
     open_window(25);
     outputs_set_view(25, outputs_view_movement, 0);

@@ -23,6 +23,7 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setter_table[
 #include <atomic>
 #include <thread>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "console/setup/setup_remote_steps.h"
@@ -48,6 +49,7 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setter_table[
 #include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
+#include "console/windows/window_placement.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
 #include "core/files/patch_records.h"
@@ -1191,6 +1193,37 @@ TEST_F(SetupShowFileTest, HidingTheWelcomeChoiceTurnsTheDemoStartModeOff) {
     open_welcome_choice();
     answer(setup, "8");
     EXPECT_EQ(setup_value(opt_start_mode), 2u);
+}
+
+TEST_F(SetupShowFileTest, TheWelcomeChoiceHidesTheConsolesScreenUntilItIsAnsweredOrCancelled) {
+    static std::vector<int> layouts;
+    layouts.clear();
+    set_subsystem_hook(SubsystemHook::recall_window_layout, [](const HookArgs& a) { return layouts.push_back(a.a), 1; });
+    QWidget screen;
+    set_panel_widget(&screen);
+    const struct {
+        const char* answer;   // null: the choice is cancelled
+        std::vector<int> layouts;
+    } cases[] = {{"2", {1}}, {"6", {0}}, {"8", {0}}, {nullptr, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer ? c.answer : "cancel");
+        layouts.clear();
+        screen.show();
+        open_welcome_choice();
+        EXPECT_FALSE(screen.isVisible());
+        if (c.answer) {
+            answer(setup, c.answer);
+        } else {
+            setup_state.step_stamp = 0;   // not the dialog's own cancel
+            send_window_message(setup, message_command, command_cancel, 0);
+            EXPECT_EQ(setup_state.step, 0);
+        }
+        EXPECT_TRUE(screen.isVisible());
+        EXPECT_EQ(layouts, c.layouts);
+        if (setup_state.step == 56) answer(setup, "");
+    }
+    set_panel_widget(nullptr);
+    set_subsystem_hook(SubsystemHook::recall_window_layout, nullptr);
 }
 
 TEST_F(SetupShowFileTest, AFailedSaveKeepsTheCurrentShowPath) {

@@ -49,6 +49,23 @@ TEST_F(BoardTestMode, AButtonReportsItsNameAndDispatchesNothing) {
     EXPECT_FALSE(sent_to_front_panel({0x07, 0x82, 0xb8, 0x81}));
 }
 
+TEST_F(BoardTestMode, AReleaseCompletesOnlyTheButtonLastPressed) {
+    const uint32_t a = 5, b = 6;
+    record_board_test(0, a, 1);
+    record_board_test(0, b, 1);
+    record_board_test(0, a, 2);
+    EXPECT_EQ(board_test.results[a], 0) << "released while another was the last pressed";
+    record_board_test(0, b, 2);
+    EXPECT_EQ(board_test.results[b], 3) << "the last pressed, released: complete";
+    // A wing button likewise, after a front-panel one.
+    record_board_test(0, a, 1);
+    record_board_test(3, 2, 1);
+    record_board_test(0, a, 2);
+    record_board_test(3, 2, 2);
+    EXPECT_EQ(board_test.results[a], 0);
+    EXPECT_EQ(board_test.results[280 + 2], 3);
+}
+
 TEST_F(BoardTestMode, AnEncoderDirectionCountsAfterFortyTurnsInARow) {
     for (int i = 0; i < 41; ++i) record_board_test(2, 5, 2);
     EXPECT_EQ(board_test.results[236 + 5], 0);

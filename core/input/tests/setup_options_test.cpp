@@ -193,6 +193,14 @@ TEST(SystemStatus, LabelsAndValues) {
 
 // Every list option offers its values in the setup window's order, stores the chosen value itself
 // (bit sets and values past 16 bits included) and shows the chosen value's text.
+TEST_F(SetupOptions, TheVisualiserChoiceThatLeavesPatchOffsetsOutIsNamed) {
+    const uint32_t id = setup_option_id("Visualiser");
+    set_setup_value(id, 9);
+    EXPECT_EQ(formatted(id), "Auto insert, no Patch offsets");
+    set_setup_value(id, 1);
+    EXPECT_EQ(formatted(id), "Yes");
+}
+
 TEST_F(SetupOptions, ListOptionsOfferTheirValuesAndShowTheChosenText) {
     using Choices = std::vector<std::pair<uint32_t, std::string>>;
     struct Case {

@@ -17,6 +17,7 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/remote/remote_ports.h"
+#include "core/remote/remote_text.h"
 
 namespace {
 
@@ -49,6 +50,20 @@ TEST_F(RemoteSync, PlaybackChangesBecomeRemoteText) {
     send_remote_go(3);      // no stack
     send_remote_go(202);    // no such playback
     EXPECT_EQ(queued(), "5G5,2,5J5,50L5,100L5A5R");
+}
+
+TEST_F(RemoteSync, AFlashGoesOutAsItsKindThenThePlaybackAndIsTakenSoByTheOtherConsole) {
+    send_remote_swop_mode(true);
+    send_remote_swop(1, true);
+    send_remote_swop(1, false);
+    send_remote_swop_mode(false);
+    EXPECT_EQ(queued(), "1,1V4,2V5,2V1,0V");
+    // The receiver reads the same text as playback 2's flash, not as DBO (kind 2) or swap (3).
+    parse_remote_text("4,2V", 4);
+    EXPECT_EQ(playback_state.flash_down[1], 1);
+    EXPECT_EQ(playback_state.swop[1], 0);
+    parse_remote_text("5,2V", 4);
+    EXPECT_EQ(playback_state.flash_down[1], 0);
 }
 
 TEST_F(RemoteSync, WingNumberingAndTheLtpThreshold) {
