@@ -332,10 +332,14 @@ int set_window_title(int id, const char* text) {
         w.flags |= 0x1;
     }
     // Many windows write their record's title before handing it here; the widget's own title
-    // (the caption of a window placed outside the panel) follows the record either way.
+    // (the caption of a window placed outside the panel) follows the record either way, and a
+    // caption that has not followed yet is painted again.
     Boxs* box = window_box(id);
     const QString title = QString::fromUtf8(w.title);
-    if (box && box->windowTitle() != title) box->setWindowTitle(title);
+    if (box && box->windowTitle() != title) {
+        box->setWindowTitle(title);
+        w.flags |= 0x1;
+    }
     return 1;
 }
 

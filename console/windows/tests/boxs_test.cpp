@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTimerEvent>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -90,6 +91,22 @@ TEST_F(BoxsTest, TitleChangesOfLetterCaseAloneAreNotAppliedAndLongTitlesAreCut) 
     EXPECT_EQ(std::string(w.title), std::string(198, 'y'));
     set_window_title(12, "Cu\xC3\xA9");
     EXPECT_EQ(box->windowTitle(), QString::fromUtf8("Cu\xC3\xA9"));
+}
+
+// A window that writes its record's title before handing it over still gets its caption painted.
+TEST_F(BoxsTest, ATitleWrittenIntoTheRecordFirstIsPaintedAgain) {
+    Boxs* box = make_box(3);
+    ConsoleWindow& w = console_window_table[3];
+    set_window_title(3, "PATCH (Generic Dimmer  free 1-001 [Generic_Dimmer.hed])");
+    w.flags = 0;
+    const char* next = "PATCH (Generic LED3ch RGB free 1-005 [Generic_LED3ch_RGB.hed])";
+    std::snprintf(w.title, sizeof w.title, "%s", next);
+    set_window_title(3, next);
+    EXPECT_NE(w.flags & window_flag_title, 0);
+    EXPECT_EQ(box->windowTitle(), QString::fromUtf8(next));
+    w.flags = 0;
+    set_window_title(3, next);
+    EXPECT_EQ(w.flags & window_flag_title, 0);
 }
 
 TEST_F(BoxsTest, ExecuteOnlyModeShowsOnlyTheExecuteWindow) {
