@@ -93,13 +93,13 @@ void RenderConfig::resetAll() {
 
 void RenderConfig::setFloatValue(ConfigFloat c, float value) {
     if (c < 0 || c >= ConfigFloatCount) return;
-    floats[c] = value;
+    floats[c].store(value, std::memory_order_relaxed);
     Q_EMIT floatValueChanged(c, value);
 }
 
 void RenderConfig::setBoolValue(ConfigBool c, bool value) {
     if (c < 0 || c >= ConfigBoolCount) return;
-    bools[c] = value;
+    bools[c].store(value, std::memory_order_relaxed);
     Q_EMIT boolValueChanged(c, value);
 }
 
@@ -130,6 +130,12 @@ void RenderConfig::resetBool(ConfigBool c) {
 std::shared_ptr<RenderConfig>& vis_render_config() {
     static std::shared_ptr<RenderConfig> config;
     return config;
+}
+
+float render_config_float(ConfigFloat c) {
+    if (c < 0 || c >= ConfigFloatCount) return 0;
+    const std::shared_ptr<RenderConfig> config = vis_render_config();
+    return config ? config->floatValue(c) : configFloatInfo[c].defaultValue;
 }
 
 }  // namespace Vis

@@ -3,6 +3,7 @@
 // editor ranges and the placeholder names shader sources use for them. `RenderConfig` holds the
 // current values and announces every change; the process reaches one only through
 // vis_render_config(), empty unless a program makes one (the defaults are in force then).
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -42,8 +43,9 @@ class RenderConfig : public QObject {
 public:
     explicit RenderConfig(QObject* parent = nullptr);
 
-    float floatValue(ConfigFloat c) const { return floats[c]; }
-    bool boolValue(ConfigBool b) const { return bools[b]; }
+    // Read by the render thread while the GUI thread edits them.
+    float floatValue(ConfigFloat c) const { return floats[c].load(std::memory_order_relaxed); }
+    bool boolValue(ConfigBool b) const { return bools[b].load(std::memory_order_relaxed); }
     static QString floatDescription(ConfigFloat c);
     static QString boolDescription(ConfigBool b);
 
@@ -63,12 +65,14 @@ public Q_SLOTS:
     void resetBool(Vis::ConfigBool c);
 
 private:
-    float floats[ConfigFloatCount] = {};
-    bool bools[ConfigBoolCount] = {};
+    std::atomic<float> floats[ConfigFloatCount] = {};
+    std::atomic<bool> bools[ConfigBoolCount] = {};
 };
 
 // The process's configuration, or null.
 std::shared_ptr<RenderConfig>& vis_render_config();
+// The value in force: the configuration's when there is one, else the table's default.
+float render_config_float(ConfigFloat c);
 
 }  // namespace Vis
 

@@ -20,6 +20,31 @@ RenderWorker::RenderWorker(QObject* parent) : QObject(parent) {
     qRegisterMetaType<Vis::RenderData*>();
     qRegisterMetaType<std::shared_ptr<Vis::RoomRenderer>>();
     qRegisterMetaType<Vis::SnapshotData>("SnapshotData");
+    if (const std::shared_ptr<RenderConfig> config = vis_render_config()) {
+        connect(config.get(), &RenderConfig::floatValueChanged, this, &RenderWorker::updateRenderConfigFloat,
+                Qt::QueuedConnection);
+        connect(config.get(), &RenderConfig::boolValueChanged, this, &RenderWorker::updateRenderConfigBool,
+                Qt::QueuedConnection);
+    }
+}
+
+void RenderWorker::rebuildPrograms() {
+    if (!context || !sharedGL3.ready || !makeCurrent()) return;
+    if (context->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
+        sharedGL3.deletePrograms();
+        if (!sharedGL3.buildPrograms()) log_printf_plain("Visualiser shaders could not be rebuilt: %s", sharedGL3.error.toUtf8().constData());
+    }
+    context->doneCurrent();
+}
+
+void RenderWorker::updateRenderConfigFloat(ConfigFloat configFloat) {
+    if (configFloat < 0 || configFloat >= ConfigFloatCount || !configFloatInfo[configFloat].placeholder) return;
+    rebuildPrograms();
+}
+
+void RenderWorker::updateRenderConfigBool(ConfigBool configBool) {
+    if (configBool < 0 || configBool >= ConfigBoolCount || !configBoolInfo[configBool].placeholder) return;
+    rebuildPrograms();
 }
 
 RenderWorker::~RenderWorker() {

@@ -16,6 +16,7 @@
 #include "vis/frame_rate.h"
 #include "vis/gl_resources.h"
 #include "vis/preview_images.h"
+#include "vis/render_config.h"
 #include "vis/render_data.h"
 #include "vis/room_renderer.h"
 #include "vis/shader_programs.h"
@@ -69,6 +70,10 @@ public Q_SLOTS:
     void deleteSharedDataGL3();
     // Frees what the context holds and deletes it; the surface goes back to the GUI thread.
     void deleteContext(QThread* guiThread);
+    // A tuning value changed: the shaders that spell it out are built again with it; the beam
+    // targets' scale is read by every frame.
+    void updateRenderConfigFloat(Vis::ConfigFloat configFloat);
+    void updateRenderConfigBool(Vis::ConfigBool configBool);
 
 Q_SIGNALS:
     void beginningRender(uint rendererId);
@@ -89,6 +94,7 @@ Q_SIGNALS:
 
 private:
     bool makeCurrent();
+    void rebuildPrograms();
     // The renderer draws with this worker's stores.
     void giveStores(RoomRenderer& room);
     // Before a frame, context current: a room reset frees every texture first; then the pictures

@@ -1,6 +1,7 @@
 // The shader path's drawing of a prepared frame: every object record's body into the select and
 // colour targets, then every lit beam's volume added onto the colour. The records are staged at
 // the driver's uniform-buffer offset alignment and bound one range per draw.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <QVector2D>
 
 #include "vis/moving_meshes.h"
+#include "vis/render_config.h"
 #include "vis/room_renderer.h"
 #include "vis/select_id.h"
 #include "vis/shader_programs.h"
@@ -512,7 +514,9 @@ void RoomRenderer::resizeBeamTargetsGL3(QOpenGLFunctions_3_3_Core& gl, int width
 
 void RoomRenderer::clearBeamTargetGL3(QOpenGLFunctions_3_3_Core& gl) {
     const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
-    const float scale = (renderData.renderOptions & render_option_high_quality_beams) ? 1.0f : 0.75f;
+    const float scale = (renderData.renderOptions & render_option_high_quality_beams)
+                            ? 1.0f
+                            : std::clamp(render_config_float(BeamTextureSizeScale), 0.01f, 1.0f);
     resizeBeamTargetsGL3(gl, std::max(1, int(std::lround(float(width) * scale))), std::max(1, int(std::lround(float(height) * scale))));
     gl.glBindFramebuffer(GL_FRAMEBUFFER, beamFramebuffer);
     const GLfloat nothing[4] = {0, 0, 0, 0};

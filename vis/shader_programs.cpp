@@ -1,5 +1,6 @@
 #include "vis/shader_programs.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -125,11 +126,15 @@ TextReplacements shader_source_replacements(bool shadows) {
     TextReplacements list{{QStringLiteral("@SHADOWDEF@"), shadows ? QStringLiteral("#define HAS_SHADOWS") : QString()}};
     for (const ConfigFloatInfo& f : configFloatInfo)
         if (f.placeholder)
-            list.append({QStringLiteral("@%1@").arg(QLatin1String(f.placeholder)), QString::number(double(f.defaultValue), 'g', 6)});
+            list.append({QStringLiteral("@%1@").arg(QLatin1String(f.placeholder)),
+                         QString::number(double(render_config_float(ConfigFloat(&f - configFloatInfo))), 'g', 6)});
+    const std::shared_ptr<RenderConfig> config = vis_render_config();
     for (const ConfigBoolInfo& b : configBoolInfo)
-        if (b.placeholder)
+        if (b.placeholder) {
+            const bool on = config ? config->boolValue(ConfigBool(&b - configBoolInfo)) : b.defaultValue;
             list.append({QStringLiteral("@%1@").arg(QLatin1String(b.placeholder)),
-                         b.defaultValue ? QStringLiteral("#define %1").arg(QLatin1String(b.placeholder)) : QString()});
+                         on ? QStringLiteral("#define %1").arg(QLatin1String(b.placeholder)) : QString()});
+        }
     return list;
 }
 
@@ -154,6 +159,10 @@ bool has_gl_extension(const QOpenGLContext& context, const char* name) {
 }
 
 SharedRenderDataGL3::SharedRenderDataGL3() = default;
+
+float SharedRenderDataGL3::focusLineOffset() const {
+    return float(clock.elapsed()) / std::max(1.0f, render_config_float(FocusLineSpeed));
+}
 SharedRenderDataGL3::~SharedRenderDataGL3() = default;
 
 bool SharedRenderDataGL3::create(int textureFormat) {

@@ -29,7 +29,8 @@ constexpr unsigned static_object_data_binding = 4;
 bool has_gl_extension(const QOpenGLContext& context, const char* name);
 
 // The markers a shader source may hold: "@SHADOWDEF@" and each tuning value's placeholder between
-// at signs, which becomes its default, so the sources and the renderer share one set of numbers.
+// at signs, which becomes the value in force (the default unless a configuration says otherwise),
+// so the sources and the renderer share one set of numbers.
 TextReplacements shader_source_replacements(bool shadows);
 
 // The programs, in the order they are built. The wire, select-only, depth-map, normal-map and copy
@@ -60,8 +61,8 @@ struct SharedRenderDataGL3 {
     bool allProgramsBuilt() const;
 
     std::array<std::unique_ptr<QOpenGLShaderProgram>, shader_program_count> programs;
-    // How far the focus line's marks have moved (pixels): they run on by one every 70 ms.
-    float focusLineOffset() const { return float(clock.elapsed()) / 70.0f; }
+    // How far the focus line's marks have moved (pixels): one a "FocusLine Speed" of milliseconds.
+    float focusLineOffset() const;
     QElapsedTimer clock;
     static constexpr int shadow_map_size = 512;
     unsigned shadowMap = 0;           // depth texture, compared by hand in the shader

@@ -17,6 +17,7 @@
 #include "core/services/stop_signals.h"
 #include "core/show/channel_slots.h"
 #include "resources/console_resources.h"
+#include "vis/render_config.h"
 #include "vis/room.h"
 #include "vis/room_slots.h"
 #include "vis/settings.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
     delete window.data();
     settings.reset();
     live.reset();
+    Vis::vis_render_config().reset();
     log_printf_plain("Visualiser stopped");
     vis_stop_log();
     std::printf("quillon-vis stopped, exit code %d\n", code);

@@ -34,6 +34,7 @@
 #include "vis/console_levels.h"
 #include "vis/focus_line.h"
 #include "vis/network_inputs.h"
+#include "vis/render_config.h"
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
 #include "vis/vis_hooks.h"
@@ -134,6 +135,8 @@ void choose_quillon_interface() {
 
 void connect_quillon_program() {
     reset_vis_hooks();
+    // The settings dialog's tuning tabs edit it; every 3D view made afterwards draws with it.
+    if (!Vis::vis_render_config()) Vis::vis_render_config() = std::make_shared<Vis::RenderConfig>();
     vis_hooks().read_dmx_frame = &read_received_frame;
     // A head picked here is picked on the console followed, which sends its selection back.
     vis_hooks().send_channel_action = [](uint32_t channel, uint32_t action) { send_channel_action(channel, action); };

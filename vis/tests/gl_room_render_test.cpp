@@ -16,6 +16,8 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShader>
+#include <QOpenGLShaderProgram>
 #include <QSurfaceFormat>
 
 #include "apps/corvane-console/tests/virtual_display.h"
@@ -23,6 +25,8 @@
 #include "vis/beam_render_data.h"
 #include "vis/element.h"
 #include "vis/fixture_body.h"
+#include "vis/render_config.h"
+#include "vis/render_worker.h"
 #include "vis/room_renderer.h"
 #include "vis/select_id.h"
 #include "vis/shader_programs.h"
@@ -505,6 +509,50 @@ TEST_F(GlRoomRender, ARendererNotShutDownSaysSoWhenDestroyed) {
     }
     set_console_log_mirror(nullptr);
     shared.destroy();
+}
+
+QByteArray fragment_source(const QOpenGLShaderProgram* p) {
+    if (!p) return {};
+    for (QOpenGLShader* s : p->shaders())
+        if (s->shaderType() == QOpenGLShader::Fragment) return s->sourceCode();
+    return {};
+}
+
+// With a configuration in force, a changed tuning value a shader spells out rebuilds the worker's
+// programs with it, and the beam targets take its scale from the next frame on.
+TEST_F(GlRoomRender, ChangedTuningValuesReachTheShadersAndTheBeamTargets) {
+    auto config = std::make_shared<RenderConfig>();
+    vis_render_config() = config;
+    {
+        RenderWorker worker;
+        worker.context = context.get();
+        worker.surface = surface.get();
+        worker.initialiseSharedDataGL3();
+        ASSERT_TRUE(worker.sharedGL3.ready) << worker.error.toStdString();
+        ASSERT_TRUE(context->makeCurrent(surface.get()));
+        EXPECT_TRUE(fragment_source(worker.sharedGL3.program(ShaderProgram::WireLine)).contains("float(12)"));
+        config->setFloatValue(FocusLineMarkSize, 30);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(context->makeCurrent(surface.get()));
+        ASSERT_TRUE(worker.sharedGL3.allProgramsBuilt());
+        EXPECT_TRUE(fragment_source(worker.sharedGL3.program(ShaderProgram::WireLine)).contains("float(30)"));
+
+        RoomRenderer r;
+        r.clearObjects();
+        frontCamera(r.renderData);
+        setBeam(r, true);
+        ASSERT_TRUE(r.initialiseGL3());
+        ASSERT_TRUE(r.renderGL3(worker.sharedGL3));
+        EXPECT_EQ(QSize(r.beamWidth, r.beamHeight), QSize(60, 45));   // 0.75 of 80 x 60
+        config->setFloatValue(BeamTextureSizeScale, 0.5f);
+        ASSERT_TRUE(r.renderGL3(worker.sharedGL3));
+        EXPECT_EQ(QSize(r.beamWidth, r.beamHeight), QSize(40, 30));
+        r.shutdownGL3();
+        worker.sharedGL3.destroy();
+        worker.context = nullptr;
+        worker.surface = nullptr;
+    }
+    vis_render_config().reset();
 }
 
 TEST_F(GlRoomRender, ExtensionsAreLookedUpWithTheirPrefix) {

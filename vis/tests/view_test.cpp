@@ -1,9 +1,10 @@
 // The 3D view widget on a real display (Xvfb with Mesa's software renderer): it opens and closes
-// cleanly again and again, a drag orbits its camera and changes the picture, a click picks the
-// object under it, and a GL below 3.3 leaves it alive, saying why it shows nothing, and turns
+// cleanly again and again, a drag orbits its camera and changes the picture, a press in a select
+// mode picks the object under it, and a GL below 3.3 leaves it alive, saying why it shows nothing, and turns
 // the views made afterwards to the fixed-function path, which draws the room without picking.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -168,20 +169,32 @@ TEST_F(ViewTest, ADragOrbitsTheCameraAndAClickPicksTheBoard) {
     std::unique_ptr<View> view = openView();
     ASSERT_TRUE(view->rendererStarted());
     QSignalSpy picked(view.get(), &View::targetSelected);
+    QSignalSpy asked(view.get(), &View::requestSelectItemAtPos);
+    // The camera mode never picks, neither on the press nor on the release.
     send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseButtonRelease, {80, 60}, Qt::LeftButton, Qt::NoButton);
-    // The select worker reads the texel on its own thread and answers later.
+    EXPECT_EQ(asked.count(), 0);
+    // A select mode picks on the press itself; the select worker reads the texel on its own
+    // thread and answers later.
+    view->setSelectMode(SelectFixtures);
+    send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_EQ(asked.count(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return picked.count() >= 1; }, 10000));
     EXPECT_EQ(picked.at(0).at(0).value<quint32>(), 41u);
+    send(view.get(), QEvent::MouseButtonRelease, {80, 60}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(asked.count(), 1);   // the release adds nothing
     // Nothing there; the picks are answered in order, so the board's second answer comes next.
     send(view.get(), QEvent::MouseButtonPress, {2, 2}, Qt::LeftButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseButtonRelease, {2, 2}, Qt::LeftButton, Qt::NoButton);
+    view->setSelectMode(SelectElements);
     send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseButtonRelease, {80, 60}, Qt::LeftButton, Qt::NoButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return picked.count() >= 2; }, 10000));
     QCoreApplication::processEvents();
+    EXPECT_EQ(asked.count(), 3);
     EXPECT_EQ(picked.count(), 2);
     EXPECT_EQ(picked.at(1).at(0).value<quint32>(), 41u);
+    view->setSelectMode(MoveCamera);
 
     const QImage before = view->grabFramebuffer();
     send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
@@ -189,12 +202,34 @@ TEST_F(ViewTest, ADragOrbitsTheCameraAndAClickPicksTheBoard) {
     send(view.get(), QEvent::MouseButtonRelease, {20, 60}, Qt::LeftButton, Qt::NoButton);
     EXPECT_FLOAT_EQ(view->camera().azimuth, -174.0f);   // 60 pixels at 0.1 degree each, past 180
     ASSERT_TRUE(settle(*view));
-    EXPECT_EQ(picked.count(), 2);                    // a drag is no click
+    EXPECT_EQ(picked.count(), 2);                    // a drag in the camera mode picks nothing
     const QImage after = view->grabFramebuffer();
     int changed = 0;
     for (int y = 0; y < before.height(); y += 4)
         for (int x = 0; x < before.width(); x += 4) changed += before.pixel(x, y) != after.pixel(x, y);
     EXPECT_GT(changed, 10);
+}
+
+// A moved datum moves the eye with it: the room then shows shifted by the step, until the camera
+// is next set, which puts the eye back where the camera says.
+TEST_F(ViewTest, AMovedDatumShiftsTheEyeUntilTheCameraIsNextSet) {
+    start();
+    if (!app) return;
+    std::unique_ptr<View> view = openView();
+    ASSERT_TRUE(view->rendererStarted());
+    const QPointF middle = view->roomPointToPixel({0, 1, 0});
+    room->setDimensionsAndDatum(room->dimensions, {1, 0, 0});
+    view->setBeamBrightness(0.5f);   // a frame
+    ASSERT_TRUE(settle(*view));
+    const QPointF shifted = view->roomPointToPixel({1, 1, 0});
+    EXPECT_NEAR(shifted.x(), middle.x(), 0.01);
+    EXPECT_NEAR(shifted.y(), middle.y(), 0.01);
+    EXPECT_GT(std::abs(view->roomPointToPixel({0, 1, 0}).x() - middle.x()), 5);
+    view->setCamera(view->camera());
+    ASSERT_TRUE(settle(*view));
+    const QPointF back = view->roomPointToPixel({0, 1, 0});
+    EXPECT_NEAR(back.x(), middle.x(), 0.01);
+    EXPECT_NEAR(back.y(), middle.y(), 0.01);
 }
 
 TEST_F(ViewTest, ItStartsFittedToTheRoomAndFollowsARebuiltRoomUntilTheCameraIsMoved) {

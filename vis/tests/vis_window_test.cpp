@@ -1023,10 +1023,10 @@ TEST_F(VisWindowTest, AClickOnAHeadInSelectFixturesSelectsItInTheConsoleAndMovin
         QApplication::sendEvent(&view, &release);
     };
     // The pick is answered from the select worker's thread.
-    QSignalSpy picked(&view, &View::targetSelected);
-    click();   // moving the camera: nothing is selected
-    ASSERT_TRUE(picked.wait(10000));
+    QSignalSpy asked(&view, &View::requestSelectItemAtPos);
+    click();   // moving the camera: nothing is picked, so nothing is selected
     QCoreApplication::processEvents();
+    EXPECT_EQ(asked.count(), 0);
     EXPECT_EQ(selected_head_first, nullptr);
     view.setSelectMode(SelectFixtures);
     click();

@@ -90,6 +90,7 @@ View::View(std::shared_ptr<Room> r, QWidget* parent, bool newRendering)
     if (room) {
         connect(room.get(), &Room::roomHasBeenCreated, this, &View::loadDimensions);
         connect(room.get(), &Room::newShowFile, this, &View::resetCamera);
+        connect(room.get(), &Room::datumChanged, this, &View::setRoomDatum);
         connect(room.get(), &Room::roomHasBeenUpdated, this, &View::roomUpdated);
         // Queued: the request may come while the view is in the middle of its own drawing.
         connect(room.get(), &Room::snapshotRequested, this, &View::requestSnapshot, Qt::QueuedConnection);
@@ -211,6 +212,12 @@ void View::applyCamera() {
     announceCamera(false);
     Q_EMIT cameraChanged();
     changed();
+}
+
+void View::setRoomDatum(const QVector3D& datum) {
+    std::lock_guard<std::mutex> hold(renderDataMutex);
+    renderData.viewTranslation -= datum - roomDatum;
+    roomDatum = datum;
 }
 
 void View::announceCamera(bool all) {
@@ -768,8 +775,9 @@ void View::contextAboutToBeDestroyed() {
 }
 
 void View::mousePressEvent(QMouseEvent* event) {
-    lastMouse = pressedAt = event->pos();
-    dragged = false;
+    // A select mode picks at once, where the press lands; the camera mode never picks.
+    if (selectMode_ == SelectFixtures || selectMode_ == SelectElements) pick(event->pos());
+    lastMouse = event->pos();
     QOpenGLWidget::mousePressEvent(event);
 }
 
@@ -783,7 +791,6 @@ void View::mouseMoveEvent(QMouseEvent* event) {
     leaveFixedView();
     const float dx = float(lastMouse.x() - event->pos().x()), dy = float(lastMouse.y() - event->pos().y());
     lastMouse = event->pos();
-    if ((event->pos() - pressedAt).manhattanLength() > 2) dragged = true;
     const Qt::KeyboardModifiers m = event->modifiers();
     if ((b & Qt::LeftButton) && m == Qt::NoModifier) {
         orbit.orbit(dx * 0.1f, dy * 0.1f);
@@ -797,11 +804,6 @@ void View::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     setCamera(orbit);
-}
-
-void View::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && !dragged) pick(event->pos());
-    QOpenGLWidget::mouseReleaseEvent(event);
 }
 
 void View::wheelEvent(QWheelEvent* event) {
@@ -833,10 +835,11 @@ void View::pick(const QPoint& at) {
 }
 
 void View::itemClicked(uint itemId, uint element) {
-    if (!itemId) return;
+    // An answer arriving after the view went back to the camera mode is dropped.
+    if (!itemId || selectMode_ == MoveCamera) return;
     Q_EMIT targetSelected(itemId, selectMode_ == SelectFixtures ? 0 : element);
     // In a select mode the click selects the fixture, or the one element, in the console.
-    if (room && selectMode_ != MoveCamera) room->selectTarget(itemId, element, selectMode_ == SelectFixtures);
+    if (room) room->selectTarget(itemId, element, selectMode_ == SelectFixtures);
 }
 
 }  // namespace Vis

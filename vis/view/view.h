@@ -112,6 +112,9 @@ public Q_SLOTS:
     // Perspective and the free view each keep their own camera while another projection shows.
     void setProjection(int32_t projection);
     void resetCameraViews() { resetCamera(); }
+    // The room's datum moved: the eye moves with it until the camera is next set, and the
+    // picture shows it from the next camera copy on.
+    void setRoomDatum(const QVector3D& datum);
     void setSelectMode(int mode);
     void setRenderOptions(uint32_t options);
     void setBeamBrightness(float value);
@@ -167,7 +170,6 @@ protected:
     void paintGL() override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -232,8 +234,8 @@ private:
     QString status;
     QString glInfo;
     int slowFramesLeft_ = 0;
-    QPoint lastMouse, pressedAt;
-    bool dragged = false;
+    QPoint lastMouse;
+    QVector3D roomDatum;
     bool cameraFitted = false;   // still the fitted camera: no drag, wheel or owner moved it
     OrbitCamera announced;       // the camera values last signalled
     OrbitCamera perspectiveCamera, freeCamera;

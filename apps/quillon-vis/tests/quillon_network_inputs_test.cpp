@@ -21,6 +21,7 @@
 #include "core/platform/socket.h"
 #include "core/programmer/playback_seam.h"
 #include "core/show/layout_items.h"
+#include "vis/render_config.h"
 #include "vis/room.h"
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
@@ -146,6 +147,20 @@ TEST(QuillonWiring, APellixShowHidesTheSourceMenuAndCamerasWaitForALinkedConsole
     playback_options.console_type = 0;
     live.reset();
     settings.reset();
+    reset_vis_hooks();
+}
+
+// The stand-alone visualiser holds the tuning values its settings dialog's Config tabs edit, so
+// its views' render workers follow them; a second wiring keeps the same configuration.
+TEST(QuillonWiring, TheProgramHoldsTheTuningValuesItsViewsFollow) {
+    Vis::vis_render_config().reset();
+    connect_quillon_program();
+    const std::shared_ptr<Vis::RenderConfig> config = Vis::vis_render_config();
+    ASSERT_NE(config, nullptr);
+    EXPECT_FLOAT_EQ(config->floatValue(Vis::BeamMaxDistance), 1500);
+    connect_quillon_program();
+    EXPECT_EQ(Vis::vis_render_config(), config);
+    Vis::vis_render_config().reset();
     reset_vis_hooks();
 }
 
