@@ -293,7 +293,9 @@ TEST_F(MediaPaint, AServersItemsShowTheirThumbnailsFromItsIndexAndChoosingOneSet
     for (int k = 0; k < 2; ++k) {
         QImage thumb(64, 46, QImage::Format_RGB32);
         thumb.fill(colours[k]);
-        ASSERT_TRUE(thumb.save(folder + QString("/thumb10_%1.jpg").arg(k)));
+        // PNG under the index's names: the reader goes by content, and the leak checker of the
+        // checked build trips over the JPEG plugin's thread storage when this test runs alone.
+        ASSERT_TRUE(thumb.save(folder + QString("/thumb10_%1.jpg").arg(k), "PNG"));
     }
     QFile index(folder + "/index.csv");
     ASSERT_TRUE(index.open(QIODevice::WriteOnly));
