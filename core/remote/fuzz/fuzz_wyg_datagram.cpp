@@ -1,6 +1,7 @@
 // Any datagram from the trusted Wyg companion while universe 1 goes to the Wyg link: patch,
 // level, selection, command and patch-check packets on a small rig of dimmers and spots. The
 // patch-check file lies in a show folder of the fuzzer's own; the engine takes what they post.
+// The show model reaches the programmer through the hooks the programs install.
 #include <unistd.h>
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/shell_state.h"
 #include "core/net/peer_trust.h"
+#include "core/programmer/programmer_show_hooks.h"
 #include "core/platform/socket.h"
 #include "core/services/data_paths.h"
 #include "core/show/channel_slots.h"
@@ -37,6 +39,8 @@ void build_rig() {
     set_data_folder(QString::fromStdString(root));
     std::atexit([] { std::filesystem::remove_all(root); });
     engine::engine_init();
+    // As the programs do: the show model takes moved and replaced heads out of the programmer.
+    install_programmer_show_hooks();
     console_settings.universe_count = 2;
     allocate_channel_slots();
     Personality* dimmer = generic_dimmer();
