@@ -218,6 +218,12 @@ TEST_F(RemoteCommands, ShowLoadNeedsRemoteControlAndProgrammingRights) {
             }
         }
     }
+    // With the data folder elsewhere the show is named inside it, as the operator's loads are.
+    set_data_folder(QStringLiteral("/tmp/relocated-data"));
+    loads.clear();
+    run("91,7H");
+    EXPECT_EQ(loads, (std::vector<std::string>{"shows_on_tour/show0007.shw"}));
+    set_data_folder(QString());
     current_user = 0;
     set_show_folder_setting(QString());
 }
