@@ -319,7 +319,8 @@ uint32_t first_active_console_ip() {
 }
 
 uint32_t find_master_console(double window_ticks) {
-    if (window_ticks < 66.6666) window_ticks = 66.6666;
+    // The shortest window is 66 whole ticks (about two seconds).
+    if (window_ticks < 66.6666) window_ticks = 66;
     const uint32_t now = current_engine_tick(), own_ip = setup_value(opt_ip_address);
     const uint32_t own_id = setup_value(opt_net_session_id);
     for (const ConsoleListEntry& e : console_list) {

@@ -243,8 +243,10 @@ void execute_h(const uint32_t* f, int count) {
                 show_message("Not allowed at this user level", true);
                 break;
             }
-            char path[64];
-            std::snprintf(path, sizeof path, "show/show%04u.shw", unsigned(n));
+            char path[512];
+            std::snprintf(path, sizeof path, "%s/show%04u.shw", show_dir_path(), unsigned(n));
+            // Named inside the data folder where it lies there, as the operator's own loads are.
+            strip_data_path_in_place(path);
             call_hook_text(H::load_show_from_remote, path);
             break;
         }

@@ -44,7 +44,7 @@ constexpr uint16_t wand_keys[wand_key_count] = {
     228, 229, 208, 209, 199, 211, 200, 201, 203, 213, 197, 212, 204, 205, 193, 210};
 
 int wand_socket = 0;
-bool socket_tried = false;
+bool open_failure_logged = false;   // since the socket last opened
 uint16_t sequence = 0;
 uint16_t (*cell_word_source)(uint16_t grid, uint32_t cell) = nullptr;
 uint8_t send_buffer[wand_header_size + wand_payload_capacity];
@@ -418,8 +418,9 @@ int send_wand_exec_pages() {
 
 int wand_tick() {
     if (setup_value(opt_enable_remote_control) == 0) return 0;
-    if (!wand_socket && !socket_tried) {
-        socket_tried = true;
+    // Tried on every pass until it opens (the console's address may come later than remote
+    // control); the failure is logged once until then.
+    if (!wand_socket) {
         wand_socket = create_socket(AF_INET, SOCK_DGRAM, 0);
         if (wand_socket && set_socket_nonblocking(wand_socket) && enable_socket_broadcast(wand_socket) &&
             enable_socket_reuse(wand_socket) &&
@@ -427,9 +428,11 @@ int wand_tick() {
             bind_socket_to_own_interface(wand_socket, setup_value(opt_ip_address), "Wand") &&
             bind_socket(wand_socket, 0, wand_port)) {
             log_printf_plain("Wand UDP set as first available");
+            open_failure_logged = false;
         } else {
             close_socket(wand_socket);
-            log_printf_plain("Wand UDP failed to open");
+            if (!open_failure_logged) log_printf_plain("Wand UDP failed to open");
+            open_failure_logged = true;
         }
     }
     if (!wand_socket) return 1;
@@ -448,7 +451,7 @@ int wand_socket_handle() { return wand_socket; }
 
 void close_wand_socket() {
     close_socket(wand_socket);
-    socket_tried = false;
+    open_failure_logged = false;
 }
 
 void reset_wand_remote() {

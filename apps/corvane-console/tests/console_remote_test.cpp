@@ -201,6 +201,31 @@ TEST_F(ConsoleRemoteTest, ACueRecordedFromRemoteTextPlaysFromTheStore) {
     EXPECT_EQ(lit_channels(frames.back()), "1=127 ") << "cue 2 was not recorded\n" << console_text();
 }
 
+// With remote control on, "90,12H" saves the show as show0012.shw in the show folder and
+// "91,12H" loads it back: a cue recorded after the save is gone, the one saved with it plays.
+TEST_F(ConsoleRemoteTest, ANumberedShowSavedFromRemoteTextLoadsBackFromTheShowFolder) {
+    spec.setup_values = {{85, 0x8001}, {86, remote_port}, {132, inet_addr(OlaPeerNetwork::peer_address)}, {125, 1}};
+    start_console();
+    send_from(OlaPeerNetwork::peer_address, "1,1H5,50H23,2H9H90,12H");
+    const std::string saved = home + "/Documents/Corvane/show/show0012.shw";
+    ASSERT_TRUE(test_waits::wait_until([&] { return access(saved.c_str(), F_OK) == 0; }, 10000))
+        << "no " << saved << "\n" << console_text();
+    send_from(OlaPeerNetwork::peer_address, "1,1H5,100H23,3H9H80,3H");
+    std::vector<std::string> frames = frames_for(3s, false);
+    ASSERT_FALSE(frames.empty()) << console_text();
+    ASSERT_EQ(lit_channels(frames.back()), "1=255 ") << "cue 3 was not recorded\n" << console_text();
+    send_from(OlaPeerNetwork::peer_address, "91,12H");
+    frames = frames_for(3s, false);
+    send_from(OlaPeerNetwork::peer_address, "80,3H");
+    frames = frames_for(3s, false);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(lit_channels(frames.back()), "dark") << "the saved show was not loaded\n" << console_text();
+    send_from(OlaPeerNetwork::peer_address, "80,2H");
+    frames = frames_for(3s, false);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(lit_channels(frames.back()), "1=127 ") << "cue 2 of the saved show does not play\n" << console_text();
+}
+
 TEST_F(ConsoleRemoteTest, SerialRemoteTextAtItsLineSettingsGoesThePlayback) {
     if (access("/dev/ttyS0", F_OK) != 0) GTEST_SKIP() << "no /dev/ttyS0 to stand the pseudo-terminal in for";
     SerialLine serial;

@@ -212,6 +212,15 @@ TEST_F(MasterSlaveTest, AMasterOfTheSessionThatIsNotAllowedIsIgnored) {
     EXPECT_FALSE(said("Master clash - demoting to Slave"));
 }
 
+// A window below two seconds is 66 ticks: a master last heard 66 ticks ago is no longer found.
+TEST_F(MasterSlaveTest, TheShortestMasterSearchWindowIsSixtySixTicks) {
+    hear(ip(2), ms_master, 90000);
+    for (const auto& [now, found] : {std::pair<uint32_t, bool>{66, true}, {67, false}}) {
+        fake_tick = now;
+        EXPECT_EQ(find_master_console(10), found ? ip(2) : 0u) << "tick " << now;
+    }
+}
+
 // A console that claims a session is not followed when its hello names another address.
 TEST_F(MasterSlaveTest, AHelloSpeakingForAnotherConsoleElectsNobody) {
     uint8_t r[console_hello_size] = {};

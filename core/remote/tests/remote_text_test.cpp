@@ -19,6 +19,7 @@
 #include "core/platform/clock.h"
 #include "core/remote/playback_mirror.h"
 #include "core/remote/remote_ports.h"
+#include "core/services/data_paths.h"
 #include "core/remote/remote_sync.h"
 #include "core/show/users.h"
 
@@ -199,6 +200,8 @@ TEST_F(RemoteCommands, ShowLoadNeedsRemoteControlAndProgrammingRights) {
         {1, 0, "91,7H", nullptr},
         {1, 0, "91,10000H", ""},   // out of range: nothing at all
     };
+    // The show folder is the operator's "Show file path", not always "show".
+    set_show_folder_setting("shows_on_tour");
     for (const Case& c : cases) {
         loads.clear();
         clear_recent_command_line_messages();
@@ -207,7 +210,7 @@ TEST_F(RemoteCommands, ShowLoadNeedsRemoteControlAndProgrammingRights) {
         run(c.text);
         const CommandLineMessage m = current_command_line_message();
         if (!c.error) {
-            EXPECT_EQ(loads, (std::vector<std::string>{"show/show0007.shw"})) << c.text;
+            EXPECT_EQ(loads, (std::vector<std::string>{std::string(show_dir_path()) + "/show0007.shw"})) << c.text;
         } else {
             EXPECT_TRUE(loads.empty()) << c.text;
             if (c.error[0]) {
@@ -215,7 +218,14 @@ TEST_F(RemoteCommands, ShowLoadNeedsRemoteControlAndProgrammingRights) {
             }
         }
     }
+    // With the data folder elsewhere the show is named inside it, as the operator's loads are.
+    set_data_folder(QStringLiteral("/tmp/relocated-data"));
+    loads.clear();
+    run("91,7H");
+    EXPECT_EQ(loads, (std::vector<std::string>{"shows_on_tour/show0007.shw"}));
+    set_data_folder(QString());
     current_user = 0;
+    set_show_folder_setting(QString());
 }
 
 // A slave under multi control that has just sent a level does not take the master's playback

@@ -166,6 +166,23 @@ TEST_F(WandRemoteTest, OnlyAHelloWithTheWandKeyRegistersTheWand) {
     EXPECT_EQ(wand_remote_table[0].id, int32_t(inet_addr("127.0.0.2")));
 }
 
+// A console whose address no interface holds yet (remote control turned on before the network
+// was set) opens the wand port on a later pass, once the address is there.
+TEST_F(WandRemoteTest, TheWandPortOpensOnceTheConsoleHasItsAddress) {
+    reset_wand_remote();
+    set_setup_value(opt_ip_address, inet_addr("10.99.99.99"));
+    wand_tick();
+    wand_tick();
+    EXPECT_EQ(wand_socket_handle(), 0);
+    set_setup_value(opt_ip_address, inet_addr("127.0.0.1"));
+    wand_tick();
+    ASSERT_GT(wand_socket_handle(), 0);
+    TestWand wand("127.0.0.2");
+    set_setup_text_value(opt_wand_key, "wand-key");
+    EXPECT_EQ(types(wand.exchange(wand_hello, words({0, 0}, "wand-key"))),
+              (std::vector<uint16_t>{wand_hello_answer, wand_status}));
+}
+
 TEST_F(WandRemoteTest, ASenderThatIsNotTrustedGetsNothing) {
     TestWand stranger("127.0.0.3");
     ASSERT_GE(stranger.socket, 0);
