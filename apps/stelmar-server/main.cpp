@@ -166,6 +166,8 @@ int main(int argc, char* argv[]) {
         result = start_failure;
     }
     stop_media_log();
+    // A shutdown or restart the player asked for: the fixed commands only, never a shell.
+    set_power_runner(run_fixed_command);
     run_power_action();
     return result;
 }

@@ -31,4 +31,12 @@ TEST(PowerAction, RunsOnlyThroughTheInstalledRunner) {
     request_power_action(PowerAction::none);
 }
 
+// The runner's words reach the program as they are: a shell would have split "a;b" into two commands.
+TEST(PowerAction, TheProgramsRunnerStartsTheCommandWithoutAShell) {
+    EXPECT_EQ(run_fixed_command({"test", "a;b", "=", "a;b"}), 0);
+    EXPECT_EQ(run_fixed_command({"test", "a", "=", "b"}), 1);
+    EXPECT_LT(run_fixed_command({"no-such-program-here"}), 0);
+    EXPECT_EQ(run_fixed_command({}), -1);
+}
+
 }  // namespace
