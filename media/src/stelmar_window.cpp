@@ -1,6 +1,7 @@
 #include "media/src/stelmar_window.h"
 
 #include "core/output/output_seams.h"
+#include "media/library/msex_service.h"
 #include "media/src/audio_sink.h"
 #include "media/src/composed_frame_source.h"
 #include "media/src/configuration.h"
@@ -174,6 +175,9 @@ void StelmarWindow::showAbout() {
     if (player_is_stand_alone()) {
         const DmxInputProtocol& protocol = dmx_input_protocol(configuration_->dmxProtocol());
         text += QString("<tr><td>%1</td><td>Universe %2</td></tr>").arg(protocol.name).arg(int(configuration_->dmxUniverse()) - protocol.offset);
+    } else if (MSEXServer::playerServerId() != no_player_server_id) {
+        // The console's own player: its place in the console's media-server table, counted from 1.
+        text += QString("<tr><td>Server</td><td>%1</td></tr>").arg(MSEXServer::playerServerId() + 1);
     }
     text += "</table>";
     box.setText(text);

@@ -1,6 +1,7 @@
 #include "core/output/output_seams.h"
 #include "media/src/stelmar_window.h"
 
+#include "media/library/msex_service.h"
 #include "media/src/audio_sink.h"
 #include "media/src/configuration.h"
 #include "media/src/player.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -232,6 +234,37 @@ struct StandAloneWindowTest : StelmarWindowTest {
     }
     void TearDown() override { set_player_program(PlayerProgram{}); }
 };
+
+QString about_text(StelmarWindow& window) {
+    QString text;
+    when_shown<QMessageBox>([&text](QMessageBox& box) {
+        text = box.text();
+        box.accept();
+    });
+    for (QAction* a : window.menuBar()->actions())
+        if (a->text() == "&File")
+            for (QAction* e : a->menu()->actions())
+                if (e->text() == "&About") e->trigger();
+    return text;
+}
+
+// The last row names the server: the universe in the stand-alone server, the console's table place
+// in the console's own player, none while the console's table has no entry for it.
+TEST_F(StandAloneWindowTest, TheAboutBoxEndsWithTheUniverseOrTheConsolesServerNumber) {
+    configuration.setDmxProtocol(1);   // sACN shows one more
+    configuration.setDmxUniverse(4);
+    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    EXPECT_TRUE(about_text(window).endsWith("<tr><td>sACN</td><td>Universe 5</td></tr></table>")) << about_text(window).toStdString();
+
+    set_player_program(PlayerProgram{});
+    StelmarWindow embedded(new QWindow, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    MSEXServer::setPlayerServerId(2);
+    EXPECT_TRUE(about_text(embedded).endsWith("<tr><td>Server</td><td>3</td></tr></table>"));
+    MSEXServer::setPlayerServerId(no_player_server_id);
+    const QString without = about_text(embedded);
+    EXPECT_FALSE(without.contains("<td>Server</td>"));
+    EXPECT_FALSE(without.contains("Universe"));
+}
 
 TEST_F(StandAloneWindowTest, TheMenusCarryTheSettingsTheControlWindowAndExit) {
     StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
