@@ -2,10 +2,28 @@
 // runner, and the runner gets the command as program and arguments.
 #include "apps/stelmar-server/server_startup.h"
 
+#include "core/services/data_paths.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
+
+// Each folder the installation needs, taken away in turn, fails the check.
+TEST(Installation, NeedsTheShowFolderItsHeadsAndTheLogFolder) {
+    for (const char* missing : {"", "show", "show/heads", "log"}) {
+        QTemporaryDir data;
+        ASSERT_TRUE(QDir(data.path()).mkpath("show/heads") && QDir(data.path()).mkpath("log"));
+        if (*missing) {
+            ASSERT_TRUE(QDir(data.filePath(missing)).removeRecursively());
+        }
+        set_data_folder(data.path());
+        EXPECT_EQ(check_installation(), *missing == 0) << missing;
+    }
+    set_data_folder(QString());
+}
 
 TEST(PowerAction, RunsOnlyThroughTheInstalledRunner) {
     std::vector<QStringList> ran;
