@@ -16,6 +16,9 @@
 #include "media/src/window_size_dialog.h"
 
 #include <QAction>
+#include <QDesktopServices>
+#include <QPushButton>
+#include <QUrl>
 #include <QActionGroup>
 #include <QApplication>
 #include <QGuiApplication>
@@ -74,6 +77,8 @@ StelmarWindow::StelmarWindow(QWindow* output, Player* player, Configuration* con
     start_full_screen_ = startMode == 0;
 }
 
+void open_web_site() { QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + QLatin1String(stelmar_web_host))); }
+
 StelmarWindow::~StelmarWindow() { restoreOverrideCursor(); }
 
 void StelmarWindow::buildMenus(QMenuBar* bar) {
@@ -124,6 +129,13 @@ void StelmarWindow::buildMenus(QMenuBar* bar) {
             if (on != isFullScreen() && isTopLevelWindow()) toggleFullscreen();
         });
         connect(this, &StelmarWindow::fullScreenChanged, full, &QAction::setChecked);
+    }
+
+    if (standAlone) {
+        auto* web = new QPushButton(QString::fromLatin1(stelmar_web_host), bar);
+        web->setFlat(true);
+        connect(web, &QPushButton::clicked, this, &open_web_site);
+        bar->setCornerWidget(web, Qt::TopRightCorner);
     }
 
     QMenu* media = bar->addMenu(tr("&Media"));

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -266,6 +267,31 @@ TEST_F(StandAloneWindowTest, TheAboutBoxEndsWithTheUniverseOrTheConsolesServerNu
     EXPECT_FALSE(without.contains("Universe"));
 }
 
+// Catches the web pages the program asks the system's browser to open.
+class BrowserStandIn : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+TEST_F(StandAloneWindowTest, TheMenuBarCornerButtonOpensTheProductsWebPage) {
+    BrowserStandIn browser;
+    QDesktopServices::setUrlHandler("http", &browser, "open");
+    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    auto* web = qobject_cast<QPushButton*>(window.menuBar()->cornerWidget(Qt::TopRightCorner));
+    ASSERT_NE(web, nullptr);
+    EXPECT_EQ(web->text(), "www.corvane.com");
+    web->click();
+    QDesktopServices::unsetUrlHandler("http");
+    EXPECT_EQ(browser.opened, QList<QUrl>{QUrl("http://www.corvane.com")});
+
+    set_player_program(PlayerProgram{});
+    StelmarWindow embedded(new QWindow, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    EXPECT_EQ(embedded.menuBar()->cornerWidget(Qt::TopRightCorner), nullptr) << "only the stand-alone server has it";
+}
+
 TEST_F(StandAloneWindowTest, TheMenusCarryTheSettingsTheControlWindowAndExit) {
     StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
     EXPECT_EQ(entries(window.menuBar(), "&File"), QStringList({"&Settings", "-", "&About", "-", "E&xit"}));
@@ -380,3 +406,5 @@ TEST_F(StandAloneWindowTest, CancellingTheWindowDialogAfterLiveChangesRestoresTh
 }
 
 }  // namespace
+
+#include "stelmar_window_test.moc"
