@@ -74,6 +74,7 @@ int run_player_mode(QApplication& app) {
 // The screen-capture mode: the feeds of tystatus.dat stream over MSEX, the capture window shows
 // them, and the file is written back at the end.
 int run_capture_mode(QApplication& app) {
+    if (!check_installation()) return start_failure;
     if (!install_stop_signals(&app, [] { QCoreApplication::quit(); })) return start_failure;
     small_status_state.media_server_address = 0;
     small_status_state.media_server_mask = 0;
@@ -166,6 +167,8 @@ int main(int argc, char* argv[]) {
         result = start_failure;
     }
     stop_media_log();
+    // A shutdown or restart the player asked for: the fixed commands only, never a shell.
+    set_power_runner(run_fixed_command);
     run_power_action();
     return result;
 }

@@ -4,6 +4,7 @@
 #include "media/src/media_log.h"
 
 #include <QDir>
+#include <QProcess>
 #include <atomic>
 
 namespace {
@@ -28,6 +29,11 @@ void request_power_action(PowerAction action) { power_action = static_cast<int>(
 PowerAction requested_power_action() { return static_cast<PowerAction>(power_action.load()); }
 
 void set_power_runner(PowerRunner runner) { power_runner = std::move(runner); }
+
+int run_fixed_command(const QStringList& command) {
+    if (command.isEmpty()) return -1;
+    return QProcess::execute(command.first(), command.mid(1));
+}
 
 int run_power_action() {
     const PowerAction action = requested_power_action();

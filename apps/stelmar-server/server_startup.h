@@ -16,5 +16,8 @@ PowerAction requested_power_action();
 // action is only logged. A runner gets the command as program and arguments ("init", "0").
 using PowerRunner = std::function<int(const QStringList& command)>;
 void set_power_runner(PowerRunner runner);
+// The program's runner: starts the first word as the program with the others as its arguments,
+// never through a shell, and waits for it; its exit code, or a negative value when it did not run.
+int run_fixed_command(const QStringList& command);
 // Runs the requested action through the runner; the result of the runner, or -1 when none ran.
 int run_power_action();

@@ -8,6 +8,7 @@
 #include "media/src/media_log.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 namespace {
 
@@ -168,6 +169,8 @@ bool Configuration::setNetmask(const QHostAddress& m) {
 void Configuration::writeNetworkFile() {
     // Both words are set before the interface is rewritten: never an address of 0.0.0.0.
     if (network_.path.isEmpty() || !output_engine.ip_address || !output_engine.subnet_mask) return;
+    // Only a system that keeps its set-up in that file gets it rewritten; none is made.
+    if (!QFileInfo::exists(network_.path)) return;
     const QHostAddress address = ipAddress(), mask = netmask();
     struct Text {
         QByteArray bytes;

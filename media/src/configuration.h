@@ -9,8 +9,8 @@
 #include <QRect>
 #include <functional>
 
-// Where a changed address and mask go: nothing unless a file is named, and the commands that take
-// the interface down and up again run through the runner.
+// Where a changed address and mask go: nothing unless a file is named and exists, and the commands
+// that take the interface down and up again run through the runner.
 struct NetworkFileTarget {
     QString path;
     std::function<int(const QStringList& command)> runner;

@@ -4,6 +4,7 @@
 #include "core/platform/thread_name.h"
 #include "media/src/media_log.h"
 #include "media/src/thumbnail.h"
+#include "media/src/worker_object.h"
 
 #include <QFileInfo>
 #include <QTimerEvent>
@@ -92,10 +93,13 @@ MediaLayer::MediaLayer(const LayerContext& context)
     const char* name = context.index >= 0 && context.index < 8 ? names[context.index] : "video";
     video_thread_.setObjectName(name);
     worker_->moveToThread(&video_thread_);
-    connect(&video_thread_, &QThread::started, worker_.get(), [name] { platform::set_current_thread_name(name); },
-            Qt::DirectConnection);
+    // QThread's own priority does nothing on Linux: the thread gives itself its nice value.
+    connect(&video_thread_, &QThread::started, worker_.get(), [name] {
+        platform::set_current_thread_name(name);
+        apply_thread_priority(QThread::LowPriority);
+    }, Qt::DirectConnection);
     connect(this, &MediaLayer::frameChangeSignal, this, &MediaLayer::frameChange);
-    video_thread_.start(QThread::LowPriority);
+    video_thread_.start();
 
     static const char* const audio_names[] = {"audio_1", "audio_2", "audio_3", "audio_4",
                                               "audio_5", "audio_6", "audio_7", "audio_8"};
@@ -105,6 +109,7 @@ MediaLayer::MediaLayer(const LayerContext& context)
     stream->moveToThread(&audio_thread_);
     connect(&audio_thread_, &QThread::started, stream, [audio_name, stream] {
         platform::set_current_thread_name(audio_name);
+        apply_thread_priority(QThread::TimeCriticalPriority);
         if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Audio thread started.");
         stream->threadStarted();
     }, Qt::DirectConnection);
@@ -126,7 +131,7 @@ MediaLayer::MediaLayer(const LayerContext& context)
         }
         emit audioLevel(context_.index, true, l, r);
     }, Qt::DirectConnection);
-    audio_thread_.start(QThread::TimeCriticalPriority);
+    audio_thread_.start();
 }
 
 MediaLayer::~MediaLayer() {

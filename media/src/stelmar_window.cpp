@@ -1,6 +1,7 @@
 #include "media/src/stelmar_window.h"
 
 #include "core/output/output_seams.h"
+#include "media/library/msex_service.h"
 #include "media/src/audio_sink.h"
 #include "media/src/composed_frame_source.h"
 #include "media/src/configuration.h"
@@ -15,6 +16,9 @@
 #include "media/src/window_size_dialog.h"
 
 #include <QAction>
+#include <QDesktopServices>
+#include <QPushButton>
+#include <QUrl>
 #include <QActionGroup>
 #include <QApplication>
 #include <QGuiApplication>
@@ -73,6 +77,8 @@ StelmarWindow::StelmarWindow(QWindow* output, Player* player, Configuration* con
     start_full_screen_ = startMode == 0;
 }
 
+void open_web_site() { QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + QLatin1String(stelmar_web_host))); }
+
 StelmarWindow::~StelmarWindow() { restoreOverrideCursor(); }
 
 void StelmarWindow::buildMenus(QMenuBar* bar) {
@@ -125,6 +131,13 @@ void StelmarWindow::buildMenus(QMenuBar* bar) {
         connect(this, &StelmarWindow::fullScreenChanged, full, &QAction::setChecked);
     }
 
+    if (standAlone) {
+        auto* web = new QPushButton(QString::fromLatin1(stelmar_web_host), bar);
+        web->setFlat(true);
+        connect(web, &QPushButton::clicked, this, &open_web_site);
+        bar->setCornerWidget(web, Qt::TopRightCorner);
+    }
+
     QMenu* media = bar->addMenu(tr("&Media"));
     MediaMenuActions actions;
     actions.create(media);
@@ -174,6 +187,9 @@ void StelmarWindow::showAbout() {
     if (player_is_stand_alone()) {
         const DmxInputProtocol& protocol = dmx_input_protocol(configuration_->dmxProtocol());
         text += QString("<tr><td>%1</td><td>Universe %2</td></tr>").arg(protocol.name).arg(int(configuration_->dmxUniverse()) - protocol.offset);
+    } else if (MSEXServer::playerServerId() != no_player_server_id) {
+        // The console's own player: its place in the console's media-server table, counted from 1.
+        text += QString("<tr><td>Server</td><td>%1</td></tr>").arg(MSEXServer::playerServerId() + 1);
     }
     text += "</table>";
     box.setText(text);

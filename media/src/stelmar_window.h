@@ -24,6 +24,10 @@ void move_widget_on_screen(QWidget* widget, int x, int y);
 QIcon stelmar_icon();
 void set_stelmar_icon_and_title(QWidget* widget);
 void set_stelmar_icon_and_title(QWindow* window);
+// The product's web address, shown at the stand-alone server's menu bar corner, and its opening
+// as a web page in the system's browser.
+constexpr const char* stelmar_web_host = "www.corvane.com";
+void open_web_site();
 
 class StelmarWindow : public QWidget {
     Q_OBJECT

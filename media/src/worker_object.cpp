@@ -9,8 +9,6 @@
 
 namespace {
 
-// Linux' default scheduler ignores thread priorities; a thread's own nice value is what it honours.
-// Raising a thread above normal needs the right to do so and is silently left at normal without it.
 int nice_value(QThread::Priority priority) {
     switch (priority) {
     case QThread::IdlePriority: return 19;
@@ -24,6 +22,11 @@ int nice_value(QThread::Priority priority) {
 }
 
 }  // namespace
+
+void apply_thread_priority(QThread::Priority priority) {
+    const int nice = nice_value(priority);
+    if (nice != 0) setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice);
+}
 
 WorkerObject::WorkerObject(QObject* worker, const char* name) : worker_(worker), name_(name) {}
 
@@ -39,10 +42,9 @@ void WorkerObject::start(QThread::Priority priority) {
     const QString name = QString::fromLatin1(name_ ? name_ : "");
     thread_.setObjectName(name);
     // The log names its lines by the platform's thread names, so the thread takes its name first.
-    const int nice = nice_value(priority);
-    connect(&thread_, &QThread::started, &thread_, [name, nice] {
+    connect(&thread_, &QThread::started, &thread_, [name, priority] {
         platform::set_current_thread_name(name.toStdString());
-        if (nice != 0) setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice);
+        apply_thread_priority(priority);
     }, Qt::DirectConnection);
     worker_->moveToThread(&thread_);
     thread_.start();

@@ -5,6 +5,11 @@
 #include <QObject>
 #include <QThread>
 
+// Gives the calling thread the scheduling weight that stands for the Qt priority. Linux' default
+// scheduler ignores QThread priorities; a thread's own nice value is what it honours. Raising a
+// thread above normal needs the right to do so and is silently left at normal without it.
+void apply_thread_priority(QThread::Priority priority);
+
 class WorkerObject : public QObject {
     Q_OBJECT
 public:

@@ -2,10 +2,28 @@
 // runner, and the runner gets the command as program and arguments.
 #include "apps/stelmar-server/server_startup.h"
 
+#include "core/services/data_paths.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
+
+// Each folder the installation needs, taken away in turn, fails the check.
+TEST(Installation, NeedsTheShowFolderItsHeadsAndTheLogFolder) {
+    for (const char* missing : {"", "show", "show/heads", "log"}) {
+        QTemporaryDir data;
+        ASSERT_TRUE(QDir(data.path()).mkpath("show/heads") && QDir(data.path()).mkpath("log"));
+        if (*missing) {
+            ASSERT_TRUE(QDir(data.filePath(missing)).removeRecursively());
+        }
+        set_data_folder(data.path());
+        EXPECT_EQ(check_installation(), *missing == 0) << missing;
+    }
+    set_data_folder(QString());
+}
 
 TEST(PowerAction, RunsOnlyThroughTheInstalledRunner) {
     std::vector<QStringList> ran;
@@ -29,6 +47,14 @@ TEST(PowerAction, RunsOnlyThroughTheInstalledRunner) {
     EXPECT_EQ(ran[1], (QStringList{"init", "6"}));
     set_power_runner(nullptr);
     request_power_action(PowerAction::none);
+}
+
+// The runner's words reach the program as they are: a shell would have split "a;b" into two commands.
+TEST(PowerAction, TheProgramsRunnerStartsTheCommandWithoutAShell) {
+    EXPECT_EQ(run_fixed_command({"test", "a;b", "=", "a;b"}), 0);
+    EXPECT_EQ(run_fixed_command({"test", "a", "=", "b"}), 1);
+    EXPECT_LT(run_fixed_command({"no-such-program-here"}), 0);
+    EXPECT_EQ(run_fixed_command({}), -1);
 }
 
 }  // namespace

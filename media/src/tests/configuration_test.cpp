@@ -98,9 +98,16 @@ TEST_F(ConfigurationTest, TheNetworkFileIsWrittenOnlyWhenNamedAndOnlyWithValidVa
                                      ran.push_back(c);
                                      return 0;
                                  }});
+    EXPECT_TRUE(config.setIpAddress(QHostAddress("10.0.0.7")));
+    EXPECT_FALSE(QFile::exists(path)) << "a system without the file keeps without it";
+    EXPECT_TRUE(ran.empty());
+    {
+        QFile existing(path);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    }
     EXPECT_FALSE(config.setNetmask(QHostAddress("255.0.255.0")));
     EXPECT_FALSE(config.setIpAddress(QHostAddress("::1")));
-    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(read_all(path).isEmpty());
     EXPECT_TRUE(config.setIpAddress(QHostAddress("10.0.0.6")));
     const QByteArray text = read_all(path);
     EXPECT_TRUE(text.contains("\naddress 10.0.0.6\nnetmask 255.255.255.0\npost-up route add -net 224.0.0.0"));

@@ -12,6 +12,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
 #include <mutex>
 #include <vector>
 
@@ -120,7 +125,49 @@ QString clip(const char* name, int rate, int frames) {
                                     QString::number(frames), "-c:v", "mjpeg"});
 }
 
+// The nice value of this process's thread of that name; 99 while there is none.
+int nice_of_thread(const std::string& name) {
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return 99;
+    int nice = 99;
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        const std::string task = std::string("/proc/self/task/") + entry->d_name;
+        std::string comm;
+        std::getline(std::ifstream(task + "/comm"), comm);
+        if (comm != name) continue;
+        std::string stat;
+        std::getline(std::ifstream(task + "/stat"), stat);
+        // Field 19 is the nice value; the fields after the command's closing bracket start at 3.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        for (int i = 3; i <= 19 && fields >> field; ++i) {
+            if (i == 19) nice = std::stoi(field);
+        }
+    }
+    closedir(tasks);
+    return nice;
+}
+
+int wait_for_nice(const std::string& name, int expected) {
+    int nice = 99;
+    for (int i = 0; i < 1000 && (nice = nice_of_thread(name)) != expected; ++i) QThread::msleep(2);
+    return nice;
+}
+
 }  // namespace
+
+// Linux ignores QThread's priorities: the layer's threads must carry their weight as nice values.
+TEST(MediaLayer, ItsVideoThreadRunsLowAndItsAudioThreadAboveNormal) {
+    application();
+    MediaLayer layer(media_layer_context(2));
+    EXPECT_EQ(wait_for_nice("video_3", 5), 5);   // lowering is always allowed
+    if (geteuid() == 0) {
+        EXPECT_EQ(wait_for_nice("audio_3", -15), -15);
+    }
+    layer.quitThreads();
+    layer.waitThreads();
+}
 
 TEST(MediaLayer, ATenFrameLoopUploadsEachFrameInTurnEveryFortyMilliseconds) {
     application();

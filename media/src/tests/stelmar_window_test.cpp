@@ -1,6 +1,7 @@
 #include "core/output/output_seams.h"
 #include "media/src/stelmar_window.h"
 
+#include "media/library/msex_service.h"
 #include "media/src/audio_sink.h"
 #include "media/src/configuration.h"
 #include "media/src/player.h"
@@ -11,8 +12,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -233,6 +236,62 @@ struct StandAloneWindowTest : StelmarWindowTest {
     void TearDown() override { set_player_program(PlayerProgram{}); }
 };
 
+QString about_text(StelmarWindow& window) {
+    QString text;
+    when_shown<QMessageBox>([&text](QMessageBox& box) {
+        text = box.text();
+        box.accept();
+    });
+    for (QAction* a : window.menuBar()->actions())
+        if (a->text() == "&File")
+            for (QAction* e : a->menu()->actions())
+                if (e->text() == "&About") e->trigger();
+    return text;
+}
+
+// The last row names the server: the universe in the stand-alone server, the console's table place
+// in the console's own player, none while the console's table has no entry for it.
+TEST_F(StandAloneWindowTest, TheAboutBoxEndsWithTheUniverseOrTheConsolesServerNumber) {
+    configuration.setDmxProtocol(1);   // sACN shows one more
+    configuration.setDmxUniverse(4);
+    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    EXPECT_TRUE(about_text(window).endsWith("<tr><td>sACN</td><td>Universe 5</td></tr></table>")) << about_text(window).toStdString();
+
+    set_player_program(PlayerProgram{});
+    StelmarWindow embedded(new QWindow, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    MSEXServer::setPlayerServerId(2);
+    EXPECT_TRUE(about_text(embedded).endsWith("<tr><td>Server</td><td>3</td></tr></table>"));
+    MSEXServer::setPlayerServerId(no_player_server_id);
+    const QString without = about_text(embedded);
+    EXPECT_FALSE(without.contains("<td>Server</td>"));
+    EXPECT_FALSE(without.contains("Universe"));
+}
+
+// Catches the web pages the program asks the system's browser to open.
+class BrowserStandIn : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+TEST_F(StandAloneWindowTest, TheMenuBarCornerButtonOpensTheProductsWebPage) {
+    BrowserStandIn browser;
+    QDesktopServices::setUrlHandler("http", &browser, "open");
+    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    auto* web = qobject_cast<QPushButton*>(window.menuBar()->cornerWidget(Qt::TopRightCorner));
+    ASSERT_NE(web, nullptr);
+    EXPECT_EQ(web->text(), "www.corvane.com");
+    web->click();
+    QDesktopServices::unsetUrlHandler("http");
+    EXPECT_EQ(browser.opened, QList<QUrl>{QUrl("http://www.corvane.com")});
+
+    set_player_program(PlayerProgram{});
+    StelmarWindow embedded(new QWindow, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    EXPECT_EQ(embedded.menuBar()->cornerWidget(Qt::TopRightCorner), nullptr) << "only the stand-alone server has it";
+}
+
 TEST_F(StandAloneWindowTest, TheMenusCarryTheSettingsTheControlWindowAndExit) {
     StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
     EXPECT_EQ(entries(window.menuBar(), "&File"), QStringList({"&Settings", "-", "&About", "-", "E&xit"}));
@@ -347,3 +406,5 @@ TEST_F(StandAloneWindowTest, CancellingTheWindowDialogAfterLiveChangesRestoresTh
 }
 
 }  // namespace
+
+#include "stelmar_window_test.moc"
