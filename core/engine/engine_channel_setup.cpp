@@ -250,22 +250,24 @@ static void drop_link(uint32_t n) {
 void apply_channel_links(const EngineCommand& cmd) {
     uint32_t count = cmd.args[0];
     ChannelPair* pairs = get_pointer<ChannelPair>(cmd, 1);
-    uint32_t walk = 1;
-    for (uint32_t i = 0; pairs && i < count; ++i) {
-        uint32_t ch = pairs[i].channel, link = pairs[i].value;
-        if (!channel_at(ch) || !channel_at(link) || ch < walk) continue;
-        for (uint32_t n = walk; n < ch; ++n) drop_link(n);
-        EngineChannel& c = es.current[ch];
-        if (c.flags == 0) {
-            c.low_limit = 0;
-            c.high_limit = 0xffff;
+    on_both_arrays([&](bool) {
+        uint32_t walk = 1;
+        for (uint32_t i = 0; pairs && i < count; ++i) {
+            uint32_t ch = pairs[i].channel, link = pairs[i].value;
+            if (!channel_at(ch) || !channel_at(link) || ch < walk) continue;
+            for (uint32_t n = walk; n < ch; ++n) drop_link(n);
+            EngineChannel& c = es.current[ch];
+            if (c.flags == 0) {
+                c.low_limit = 0;
+                c.high_limit = 0xffff;
+            }
+            c.flags |= ch_extra_link;
+            c.link_channel = link;
+            refresh_link_state(c);
+            walk = ch + 1;
         }
-        c.flags |= ch_extra_link;
-        c.link_channel = link;
-        refresh_link_state(c);
-        walk = ch + 1;
-    }
-    for (uint32_t n = walk; n <= es.channel_count; ++n) drop_link(n);
+        for (uint32_t n = walk; n <= es.channel_count; ++n) drop_link(n);
+    });
     post_engine_free(pairs);
     rebuild_channel_index();
 }
