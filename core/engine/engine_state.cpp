@@ -309,6 +309,11 @@ void engine_init() {
     }
     es.current = es.live_channels;
     for (uint32_t n = 0; n <= capacity; ++n) init_engine_channel(es.live_channels[n], n);
+    // The preview channels follow the live ones: unpatched again, held by nobody.
+    if (es.preview_channels) {
+        for (uint32_t n = 0; n <= capacity; ++n) init_engine_channel(es.preview_channels[n], n);
+        es.preview_active.count = 0;
+    }
     std::memset(es.buffers.output, 0, capacity);
     std::memset(es.buffers.dmx_input, 0, capacity);
 

@@ -189,6 +189,10 @@ TEST_F(SetupTest, ThePreviewChannelsFollowTheLivePatchClearsAndLinks) {
     EXPECT_EQ(es.preview_channels[4].flags, 0u);
     EXPECT_EQ(es.live_channels[4].flags, 0u);
     EXPECT_EQ(es.preview_channels[6].flags, ch_ltp) << "a clear touches only its channels";
+    engine_post_reset(0);
+    drain_engine_commands();
+    EXPECT_EQ(es.preview_channels[6].flags, 0u) << "an engine reset unpatches both arrays";
+    EXPECT_EQ(es.preview_channels[8].link_channel, 0u);
 }
 
 TEST_F(SetupTest, ReleaseCoversFirstToFirstPlusCountOrToTheLastChannel) {
