@@ -391,33 +391,6 @@ int engine_post_dmx_test_buffer(uint32_t first, uint32_t end, const uint8_t* buf
     return post(c, b);
 }
 
-int engine_post_channel_links(uint32_t first, uint32_t count) {
-    if (!channel_range_ok(first, count)) return 0;
-    EngineShowSource& s = engine_show_source();
-    uint32_t n = 0;
-    ChannelPatchRecord r{};
-    for (uint32_t i = 0; i < count; ++i)
-        if (s.channel_patch_record && s.channel_patch_record(first + i, &r) && (r.flags & ch_extra_link)) ++n;
-    ChannelPair* pairs = nullptr;
-    if (n) {
-        pairs = static_cast<ChannelPair*>(std::calloc(n, sizeof(ChannelPair)));
-        if (!pairs) {
-            log_engine_event(5, first, count);
-            return 0;
-        }
-        uint32_t k = 0;
-        for (uint32_t i = 0; i < count && k < n; ++i) {
-            r = ChannelPatchRecord{};
-            if (s.channel_patch_record(first + i, &r) && (r.flags & ch_extra_link)) pairs[k++] = {first + i, r.link_channel};
-        }
-        n = k;
-    }
-    EngineCommand c = make(cmd_channel_links);
-    c.args[0] = n;
-    put_pointer(c, 1, pairs);
-    return post(c, pairs);
-}
-
 int engine_post_read_engine_values(uint32_t first, uint32_t count, uint16_t options, uint32_t request) {
     if (count > max_channels) return 0;
     return post_read(cmd_read_engine_values, first, count * 2, options, request, 3);
@@ -429,26 +402,6 @@ int engine_post_playback_time_offset(uint16_t slot, uint32_t seconds, uint32_t h
     c.args[1] = seconds;
     c.args[2] = hundredths;
     return post(c);
-}
-
-int engine_post_channel_pairs(uint16_t spare) {
-    EngineShowSource& s = engine_show_source();
-    uint32_t total = show_channel_count();
-    auto* pairs = static_cast<ChannelPair*>(std::calloc(total ? total : 1, sizeof(ChannelPair)));
-    if (!pairs) {
-        log_engine_event(6, 0, 1);
-        return 0;
-    }
-    uint32_t n = 0;
-    for (uint32_t ch = 1; ch <= total; ++ch) {
-        ChannelPatchRecord r{};
-        if (s.channel_patch_record && s.channel_patch_record(ch, &r) && r.axis_channel) pairs[n++] = {ch, r.axis_channel};
-    }
-    EngineCommand c = make(cmd_channel_pairs);
-    c.args[0] = n;
-    c.args[1] = spare;
-    put_pointer(c, 2, pairs);
-    return post(c, pairs);
 }
 
 int engine_post_group(uint16_t spare, void* group_copy) {

@@ -82,10 +82,10 @@ int engine_post_remote_solo(uint16_t on);
 // Command 45: the input statistic or input check over indexes first .. end - 1 (DmxTestMode).
 int engine_post_dmx_test_buffer(uint32_t first, uint32_t end, const uint8_t* buffer, uint32_t length, uint16_t mode,
                                 uint32_t request = 0);
-int engine_post_channel_links(uint32_t first, uint32_t count);
+// Commands 46 and 49 (extra-address and virtual-dimmer links) are built by the show, which holds
+// the slots they list (core/show/engine_post_seam.h).
 int engine_post_read_engine_values(uint32_t first, uint32_t count, uint16_t options, uint32_t request);
 int engine_post_playback_time_offset(uint16_t slot, uint32_t seconds, uint32_t hundredths);
-int engine_post_channel_pairs(uint16_t spare);
 int engine_post_group(uint16_t spare, void* group_copy);
 int engine_post_programmer_capture(uint32_t first, uint32_t count, uint16_t mode);
 int engine_post_move_playback(uint16_t source, uint16_t destination, uint16_t spare);

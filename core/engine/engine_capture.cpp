@@ -185,8 +185,13 @@ bool snapshot_takes(const EnginePlayback* p, uint16_t filter, uint16_t options) 
     if (slot == slot_programmer) return (options & 0x1) != 0 && (filter == 0xFFFF || filter == slot);
     if (slot == slot_parked_floor) return (options & 0x2) != 0 && (filter == 0xFFFF || filter == slot);
     if (slot > last_playback_slot) return false;
-    if (es.solo_count && p->solo <= 0) return false;
     return filter == 0xFFFF || filter == slot;
+}
+
+// Solo darkens only the other playbacks' intensities: their LTP channels and FX stay on stage.
+bool snapshot_takes_intensity(const EnginePlayback* p, uint16_t filter, uint16_t options) {
+    if (!snapshot_takes(p, filter, options)) return false;
+    return !es.solo_count || p->slot_index > last_playback_slot || p->solo > 0;
 }
 
 // The palette an LTP channel's value came from, as far as the playback's record still shows it.
@@ -298,7 +303,7 @@ void engine_snapshot(const EngineCommand& c) {
                     value = source_level(e.source(k));
                 } else {
                     for (int s = 0; s < source_slot_count && s < int(e.source_count); ++s)
-                        if (snapshot_takes(e.source(s).playback, filter, options))
+                        if (snapshot_takes_intensity(e.source(s).playback, filter, options))
                             value = std::max(value, source_level(e.source(s)));
                 }
                 taken = value != 0;

@@ -56,37 +56,80 @@ void refresh_channel_output(uint32_t channel) {
     byte = clamp_to_limits(byte, *c);
 }
 
+namespace {
+
+// One patch record into the current channel array; the live pass also claims pixel-map instances,
+// which keep their own preview copies.
+void patch_channel(const ChannelPatchRecord& r, bool live) {
+    EngineChannel* c = channel_at(r.channel);
+    if (!c) return;
+    uint32_t old_flags = c->flags;
+    c->flags = r.flags;
+    c->low_limit = r.low_limit;
+    c->high_limit = r.high_limit;
+    c->home = r.home;
+    c->link_channel = r.link_channel;
+    c->curve = r.curve;
+    c->axis_channel = r.axis_channel;
+    c->fine_channel = r.fine_channel;
+    c->dark_channel = r.intensity_channel;
+    c->attribute = r.attribute;
+    c->head_offset = r.head_offset;
+    refresh_link_state(*c);
+    if (r.flags & ch_follows) c->flags2 |= f2_following;
+    if ((r.flags & ch_intensity_as_ltp) && (r.flags & ch_intensity)) {
+        c->flags = (r.flags & ~ch_intensity) | ch_ltp;
+        c->home = 0x1ff;
+    } else if (old_flags == 0 && !(r.home & 0x100) && c->source_count == 0 && (r.flags & ch_inverted)) {
+        current_output()[r.channel - 1] = 255;
+    }
+    refresh_channel_output(r.channel);
+    if (live && (c->flags & (ch_pixmap_a | ch_pixmap_b))) claim_pixmap_instance(r.channel);
+}
+
+void clear_channel(uint32_t channel, bool live) {
+    EngineChannel* c = channel_at(channel);
+    if (!c) return;
+    if (live && (c->flags & (ch_pixmap_a | ch_pixmap_b))) release_pixmap_instance(channel);
+    c->flags = 0;
+    c->link_channel = 0;
+    c->low_limit = c->high_limit = 0;
+    c->partner_channel = 0;
+    c->axis_channel = 0;
+    c->home = 0;
+    c->fine_channel = 0;
+    c->dark_channel = 0;
+    c->curve = 0;
+    c->level = 0;
+    if (c->source_count) {
+        c->flags2 |= f2_unheld;
+        set_channel_fx_owner(*c, nullptr);
+        c->winner = 0;
+        c->source_count = 0;
+    }
+    refresh_link_state(*c);
+    current_output()[channel - 1] = 0;
+}
+
+// The preview channels follow the live patch, so the preview programmer lights what is patched.
+template <class Change>
+void on_both_arrays(Change change) {
+    change(true);
+    if (!es.preview_channels || es.current != es.live_channels) return;
+    es.current = es.preview_channels;
+    change(false);
+    es.current = es.live_channels;
+}
+
+}  // namespace
+
 void apply_channel_patch(const EngineCommand& cmd) {
     uint32_t count = cmd.args[0];
     ChannelPatchRecord* records = get_pointer<ChannelPatchRecord>(cmd, 1);
     if (!records) return;
-    for (uint32_t i = 0; i < count; ++i) {
-        const ChannelPatchRecord& r = records[i];
-        EngineChannel* c = channel_at(r.channel);
-        if (!c) continue;
-        uint32_t old_flags = c->flags;
-        c->flags = r.flags;
-        c->low_limit = r.low_limit;
-        c->high_limit = r.high_limit;
-        c->home = r.home;
-        c->link_channel = r.link_channel;
-        c->curve = r.curve;
-        c->axis_channel = r.axis_channel;
-        c->fine_channel = r.fine_channel;
-        c->dark_channel = r.intensity_channel;
-        c->attribute = r.attribute;
-        c->head_offset = r.head_offset;
-        refresh_link_state(*c);
-        if (r.flags & ch_follows) c->flags2 |= f2_following;
-        if ((r.flags & ch_intensity_as_ltp) && (r.flags & ch_intensity)) {
-            c->flags = (r.flags & ~ch_intensity) | ch_ltp;
-            c->home = 0x1ff;
-        } else if (old_flags == 0 && !(r.home & 0x100) && c->source_count == 0 && (r.flags & ch_inverted)) {
-            current_output()[r.channel - 1] = 255;
-        }
-        refresh_channel_output(r.channel);
-        if (c->flags & (ch_pixmap_a | ch_pixmap_b)) claim_pixmap_instance(r.channel);
-    }
+    on_both_arrays([&](bool live) {
+        for (uint32_t i = 0; i < count; ++i) patch_channel(records[i], live);
+    });
     post_engine_free(records);
 }
 
@@ -94,29 +137,9 @@ void apply_channel_clear(const EngineCommand& cmd) {
     uint32_t count = cmd.args[0];
     uint32_t* list = get_pointer<uint32_t>(cmd, 1);
     if (!list) return;
-    for (uint32_t i = 0; i < count; ++i) {
-        EngineChannel* c = channel_at(list[i]);
-        if (!c) continue;
-        if (c->flags & (ch_pixmap_a | ch_pixmap_b)) release_pixmap_instance(list[i]);
-        c->flags = 0;
-        c->link_channel = 0;
-        c->low_limit = c->high_limit = 0;
-        c->partner_channel = 0;
-        c->axis_channel = 0;
-        c->home = 0;
-        c->fine_channel = 0;
-        c->dark_channel = 0;
-        c->curve = 0;
-        c->level = 0;
-        if (c->source_count) {
-            c->flags2 |= f2_unheld;
-            set_channel_fx_owner(*c, nullptr);
-            c->winner = 0;
-            c->source_count = 0;
-        }
-        refresh_link_state(*c);
-        current_output()[list[i] - 1] = 0;
-    }
+    on_both_arrays([&](bool live) {
+        for (uint32_t i = 0; i < count; ++i) clear_channel(list[i], live);
+    });
     post_engine_free(list);
 }
 
@@ -227,22 +250,24 @@ static void drop_link(uint32_t n) {
 void apply_channel_links(const EngineCommand& cmd) {
     uint32_t count = cmd.args[0];
     ChannelPair* pairs = get_pointer<ChannelPair>(cmd, 1);
-    uint32_t walk = 1;
-    for (uint32_t i = 0; pairs && i < count; ++i) {
-        uint32_t ch = pairs[i].channel, link = pairs[i].value;
-        if (!channel_at(ch) || !channel_at(link) || ch < walk) continue;
-        for (uint32_t n = walk; n < ch; ++n) drop_link(n);
-        EngineChannel& c = es.current[ch];
-        if (c.flags == 0) {
-            c.low_limit = 0;
-            c.high_limit = 0xffff;
+    on_both_arrays([&](bool) {
+        uint32_t walk = 1;
+        for (uint32_t i = 0; pairs && i < count; ++i) {
+            uint32_t ch = pairs[i].channel, link = pairs[i].value;
+            if (!channel_at(ch) || !channel_at(link) || ch < walk) continue;
+            for (uint32_t n = walk; n < ch; ++n) drop_link(n);
+            EngineChannel& c = es.current[ch];
+            if (c.flags == 0) {
+                c.low_limit = 0;
+                c.high_limit = 0xffff;
+            }
+            c.flags |= ch_extra_link;
+            c.link_channel = link;
+            refresh_link_state(c);
+            walk = ch + 1;
         }
-        c.flags |= ch_extra_link;
-        c.link_channel = link;
-        refresh_link_state(c);
-        walk = ch + 1;
-    }
-    for (uint32_t n = walk; n <= es.channel_count; ++n) drop_link(n);
+        for (uint32_t n = walk; n <= es.channel_count; ++n) drop_link(n);
+    });
     post_engine_free(pairs);
     rebuild_channel_index();
 }

@@ -244,10 +244,13 @@ void drain_engine_commands() {
         if (!(p.flags & pb_levels_changed)) continue;
         apply_playback_levels(p, p.pending_level, int16_t(p.pending_solo), p.pending_level_b, p.pending_function_level);
     }
+    // The preview programmer's fader rescales the preview channels only, as its other commands do.
     EnginePlayback& preview = es.slots[slot_preview_programmer];
     if ((preview.flags & pb_levels_changed) && (es.vis_flags & 0x2) && es.preview_channels) {
-        preview.level = preview.pending_level > 256 ? 256 : preview.pending_level;
-        preview.level_b = preview.pending_level_b;
+        es.current = es.preview_channels;
+        apply_playback_levels(preview, preview.pending_level, int16_t(preview.pending_solo), preview.pending_level_b,
+                              preview.pending_function_level);
+        es.current = es.live_channels;
     }
 }
 

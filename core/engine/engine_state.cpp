@@ -229,6 +229,26 @@ void alloc_preview_channels() {
         es.preview_channels =
             alloc_channel_array(capacity + 1, "preview channels");
         for (uint32_t n = 0; n <= capacity; ++n) init_engine_channel(es.preview_channels[n], n);
+        // Made after the show was patched: the preview starts from the live patch (later patch
+        // commands change both arrays).
+        for (uint32_t n = 1; n <= es.channel_count && es.live_channels; ++n) {
+            const EngineChannel& from = es.live_channels[n];
+            EngineChannel& to = es.preview_channels[n];
+            to.flags = from.flags;
+            to.flags2 = uint16_t(from.flags2 & f2_following);
+            to.low_limit = from.low_limit;
+            to.high_limit = from.high_limit;
+            to.home = from.home;
+            to.link_channel = from.link_channel;
+            to.partner_channel = from.partner_channel;
+            to.curve = from.curve;
+            to.axis_channel = from.axis_channel;
+            to.fine_channel = from.fine_channel;
+            to.dark_channel = from.dark_channel;
+            to.attribute = from.attribute;
+            to.head_offset = from.head_offset;
+            refresh_link_state(to);
+        }
         es.preview_active.channels =
             static_cast<uint32_t*>(engine_alloc_zeroed(sizeof(uint32_t) * (capacity + 1), "preview active list"));
         es.preview_active.count = 0;
@@ -289,6 +309,11 @@ void engine_init() {
     }
     es.current = es.live_channels;
     for (uint32_t n = 0; n <= capacity; ++n) init_engine_channel(es.live_channels[n], n);
+    // The preview channels follow the live ones: unpatched again, held by nobody.
+    if (es.preview_channels) {
+        for (uint32_t n = 0; n <= capacity; ++n) init_engine_channel(es.preview_channels[n], n);
+        es.preview_active.count = 0;
+    }
     std::memset(es.buffers.output, 0, capacity);
     std::memset(es.buffers.dmx_input, 0, capacity);
 

@@ -1,5 +1,6 @@
 #include "core/output/engine_senders.h"
 
+#include "core/engine/engine_clock.h"
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_state.h"
@@ -29,12 +30,17 @@ void take_engine_settings() {
     output_engine.send_to_applications = s.send_to_applications != 0;
     output_engine.hot_takeover_mode = s.takeover_mode;
     output_engine.debug_mode = s.debug_word;
+    // Start-up and every settings change begin the input statistics afresh.
+    output_engine.engine_tick = engine::engine_tick.load(std::memory_order_relaxed);
+    reset_universe_input_monitor();
 }
 
 // The engine's mapping word is the table's second word (sub-nets), its zone word the third (nets).
+// A new table starts the source counts and loops afresh.
 void take_engine_universes() {
     take_universe_table(int(engine::es.universe_count), engine::es.universe_flags, engine::es.universe_mapping,
                         engine::es.universe_zone);
+    reset_universe_source_counts();
 }
 
 // Art-Net comes first in each network pass: it hands the GUI thread the input statistics every

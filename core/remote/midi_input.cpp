@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/engine/engine_clock.h"
+#include "core/engine/engine_timecode.h"
 #include "core/input/board_test.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
@@ -279,9 +280,8 @@ bool decode_mtc_quarter_frame(uint8_t status, uint8_t data) {
     const uint32_t fps = rates[(p[7] >> 1) & 3];
     // Frames count from 0: a frame number equal to the rate is no frame.
     if (minutes > 59 || seconds > 59 || frames >= fps) return true;
-    engine::timecode_state.fetch_or(1);
     const uint32_t value = frames + seconds * 100 + minutes * 6000 + hours * 360000;
-    engine::timecode_value.store(int32_t(value));
+    engine::receive_timecode_frame(int32_t(value));
     if (setup_value(opt_timecode_generation) == 3) send_artnet_timecode(value, int(setup_value(opt_frame_type)));
     return true;
 }

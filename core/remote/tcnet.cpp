@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/engine/engine_clock.h"
+#include "core/engine/engine_timecode.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
@@ -118,8 +119,7 @@ void take_tcnet_data(const uint8_t* data, size_t length, uint32_t source) {
     const uint16_t type = little16(data + 6);
     if ((type != 254 && type != 255) || !remote_source_trusted(source)) return;
     const uint32_t hours = data[49], minutes = data[51], seconds = data[53], frames = data[55];
-    engine::timecode_state.fetch_or(1);
-    engine::timecode_value.store(int32_t(hours * 360000 + minutes * 6000 + seconds * 100 + frames));
+    engine::receive_timecode_frame(int32_t(hours * 360000 + minutes * 6000 + seconds * 100 + frames));
 }
 
 int tcnet_tick() {

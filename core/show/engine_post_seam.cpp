@@ -37,7 +37,10 @@ int engine_post_channel_links(uint32_t first, uint32_t count) {
     engine::ChannelPair* pairs = nullptr;
     if (n) {
         pairs = static_cast<engine::ChannelPair*>(std::calloc(n, sizeof(engine::ChannelPair)));
-        if (!pairs) return 0;
+        if (!pairs) {
+            engine::log_engine_event(5, first, count);
+            return 0;
+        }
         uint32_t k = 0;
         for (uint32_t ch = first; ch <= last; ++ch)
             if (channel_slot_table[ch].patch_flags & patch_extra_address) pairs[k++] = {ch, channel_slot_table[ch].extra_source};
@@ -45,14 +48,17 @@ int engine_post_channel_links(uint32_t first, uint32_t count) {
     return post_pairs(engine::cmd_channel_links, 1, pairs, n);
 }
 
-// The engine's own builder of command 49 lists the axis partners; the engine scales a channel by
-// the partner it is given, which for the show is the virtual-dimmer link.
-int engine_post_vdim_links(uint32_t) {
+// The engine scales a channel by the partner it is given, which for the show is the
+// virtual-dimmer link.
+int engine_post_channel_pairs(uint16_t) {
     uint32_t n = 0;
     for (const ChannelSlot* s = patched_head_list; s; s = s->next_patched)
         if (s->personality && s->vdim_link) ++n;
     auto* pairs = static_cast<engine::ChannelPair*>(std::calloc(n ? n : 1, sizeof(engine::ChannelPair)));
-    if (!pairs) return 0;
+    if (!pairs) {
+        engine::log_engine_event(6, 0, 1);
+        return 0;
+    }
     uint32_t k = 0;
     for (const ChannelSlot* s = patched_head_list; s && k < n; s = s->next_patched)
         if (s->personality && s->vdim_link) pairs[k++] = {s->channel, s->vdim_link};

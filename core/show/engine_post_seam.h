@@ -10,8 +10,9 @@
 // slot carries the extra-address mark, patched or not; the engine drops the links of the others.
 int engine_post_channel_links(uint32_t first, uint32_t count);
 // Engine command 49: the (channel, virtual-dimmer link) pairs of every patched channel that has
-// one; the engine replaces its list. 0 when the list cannot be allocated or queued.
-int engine_post_vdim_links(uint32_t unused);
+// one, the partners whose level scales each; the engine replaces its list. 0 when the list cannot
+// be allocated or queued.
+int engine_post_channel_pairs(uint16_t spare);
 // The whole patch: every unbroken run of patched channels as a channel range, then every user
 // curve n as dimmer curve n + 3 and curve n + 19, the numbers start-up gives them.
 int send_patch_to_engine();

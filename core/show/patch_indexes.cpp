@@ -196,7 +196,7 @@ int rebuild_patch_indexes() {
             for (ChannelSlot* s = patched_head_list; s && !differ; s = s->next_patched)
                 differ = s->vdim_link != s->previous_vdim_link;
             if (differ) {
-                engine_post_vdim_links(0);
+                engine_post_channel_pairs(0);
                 mark_all_master_intensities();
             }
             recount_all_groups_vdim_entries();

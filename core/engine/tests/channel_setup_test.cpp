@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/engine/engine_builders.h"
 #include "core/engine/engine_channel_setup.h"
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_drain.h"
@@ -165,6 +166,33 @@ TEST_F(SetupTest, LinksReplaceEveryOlderLinkOfTheFrame) {
     EXPECT_EQ(es.linked_count, 2u);
     apply(links_command({}));
     EXPECT_EQ(es.linked_count, 0u);
+}
+
+// The preview channels carry the patch the live ones had when the preview was first asked for,
+// and every later patch, clear and link, so the preview programmer drives patched channels.
+TEST_F(SetupTest, ThePreviewChannelsFollowTheLivePatchClearsAndLinks) {
+    patch(4, ch_intensity, 0x1000, 0xf000);
+    EngineCommand vis;
+    vis.type = cmd_vis_source;
+    vis.args[0] = pack16(2, 0x2);
+    apply(vis);
+    ASSERT_NE(es.preview_channels, nullptr);
+    EXPECT_EQ(es.preview_channels[4].flags, ch_intensity) << "patched before the preview existed";
+    EXPECT_EQ(es.preview_channels[4].high_limit, 0xf000);
+    patch(6, ch_ltp);
+    EXPECT_EQ(es.preview_channels[6].flags, ch_ltp) << "patched after";
+    apply(links_command({{8, 100}}));
+    EXPECT_EQ(es.preview_channels[8].link_channel, 100u);
+    EXPECT_EQ(es.live_channels[8].link_channel, 100u);
+    engine_post_clear_channel(4);
+    drain_engine_commands();
+    EXPECT_EQ(es.preview_channels[4].flags, 0u);
+    EXPECT_EQ(es.live_channels[4].flags, 0u);
+    EXPECT_EQ(es.preview_channels[6].flags, ch_ltp) << "a clear touches only its channels";
+    engine_post_reset(0);
+    drain_engine_commands();
+    EXPECT_EQ(es.preview_channels[6].flags, 0u) << "an engine reset unpatches both arrays";
+    EXPECT_EQ(es.preview_channels[8].link_channel, 0u);
 }
 
 TEST_F(SetupTest, ReleaseCoversFirstToFirstPlusCountOrToTheLastChannel) {

@@ -83,7 +83,6 @@ bool patched_channel(uint32_t channel, ChannelPatchRecord* r) {
     r->home = 0x100 | 5;
     r->high_limit = 0xffff;
     r->link_channel = channel == 10 ? 99 : 0;
-    r->axis_channel = channel == 12 ? 14 : 0;
     r->intensity_channel = 3;
     return true;
 }
@@ -112,22 +111,6 @@ TEST_F(DrainTest, PatchBuildersSkipUnpatchedChannelsOfARangeButNotASingleChannel
 
     EXPECT_EQ(engine_post_channel_range(0, 4), 0);
     EXPECT_EQ(engine_post_channel_range(max_channels, 2), 0);
-
-    ASSERT_EQ(engine_post_channel_links(1, 16), 1);
-    c = take_one();
-    ASSERT_EQ(c.args[0], 1u);
-    auto* pairs = get_pointer<ChannelPair>(c, 1);
-    EXPECT_EQ(pairs[0].channel, 10u);
-    EXPECT_EQ(pairs[0].value, 99u);
-    std::free(pairs);
-
-    ASSERT_EQ(engine_post_channel_pairs(0), 1);
-    c = take_one();
-    ASSERT_EQ(c.args[0], 1u);
-    pairs = get_pointer<ChannelPair>(c, 2);
-    EXPECT_EQ(pairs[0].channel, 12u);
-    EXPECT_EQ(pairs[0].value, 14u);
-    std::free(pairs);
 }
 
 TEST_F(DrainTest, BuildersThatCarryBlocksPutThemWhereTheirHandlersLook) {

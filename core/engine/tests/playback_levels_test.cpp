@@ -228,5 +228,29 @@ TEST_F(PlaybackLevelsTest, RemoteSoloCountsOnceWhileOn) {
     }
 }
 
+// The preview programmer lights the preview channels, patched before and after the preview was
+// first asked for, and its fader scales them as any playback's does the live ones; the live output
+// stays dark.
+TEST_F(PlaybackLevelsTest, ThePreviewProgrammerLightsAndScalesThePreviewOutputOnly) {
+    patch(1, ch_intensity);
+    EngineCommand vis;
+    vis.type = cmd_vis_source;
+    vis.args[0] = pack16(2, 0x2);   // the preview programmer alone on the preview output
+    apply(vis);
+    patch(2, ch_intensity);
+    post_cue(1, {{1, 255}, {2, 255}});
+    load(slot_preview_programmer, {{1}}, halt_at_last());
+    activate(slot_preview_programmer, 256, 256);
+    ticks(2);
+    ASSERT_NE(es.buffers.preview_output, nullptr);
+    EXPECT_EQ(es.buffers.preview_output[0], 255);
+    EXPECT_EQ(es.buffers.preview_output[1], 255);
+    level(slot_preview_programmer, 128, 128);
+    EXPECT_EQ(es.buffers.preview_output[0], 127);
+    EXPECT_EQ(es.buffers.preview_output[1], 127);
+    EXPECT_EQ(out(1), 0);
+    EXPECT_EQ(out(2), 0);
+}
+
 }  // namespace
 }  // namespace engine_test

@@ -2,10 +2,12 @@
 // the programmer over what plays), its level and the programmer value's reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "core/engine/engine_builders.h"
+#include "core/engine/cue_layout.h"
 #include "core/engine/engine_capture.h"
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_events.h"
@@ -164,6 +166,33 @@ TEST_F(EngineTest, ASourceReadCarriesTheActiveListChangeOnce) {
         EXPECT_EQ(events[0].args[4], expected);
         std::free(b);
     }
+}
+
+// While a playback is soloed the others' intensities are dark, but their LTP channels still show:
+// a snapshot takes what is on stage.
+TEST_F(EngineTest, ASnapshotUnderSoloSkipsTheOthersIntensitiesButKeepsTheirLtpChannels) {
+    es.live_channels[1].flags = ch_intensity;
+    es.live_channels[2].flags = ch_ltp;
+    es.live_channels[3].flags = ch_intensity;
+    hold(1, 0, 200u << 16);
+    hold(2, 1, 100u << 16);
+    hold(3, 1, 50u << 16);
+    es.slots[0].solo = 1;
+    es.solo_count = 1;
+    std::vector<uint8_t> block(4096);
+    EngineCommand c;
+    c.type = cmd_snapshot;
+    c.args[0] = pack16(0xFFFF, 0);
+    c.args[1] = uint32_t(block.size());
+    put_pointer(c, 2, block.data());
+    engine_snapshot(c);
+    const auto* cue = reinterpret_cast<const ::Cue*>(block.data());
+    std::vector<std::pair<uint32_t, uint8_t>> taken;
+    for (uint32_t i = 0; i < cue->entry_count; ++i) taken.emplace_back(cue->entries[i].channel, cue->entries[i].level);
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(taken, (std::vector<std::pair<uint32_t, uint8_t>>{{1, 200}, {2, 100}}));
+    es.slots[0].solo = 0;
+    es.solo_count = 0;
 }
 
 }  // namespace

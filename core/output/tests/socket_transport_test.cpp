@@ -334,6 +334,29 @@ TEST_F(ArtnetSocketTest, SacnGoesToUnicastTargetsWithDefaultPriority) {
     EXPECT_TRUE(peer.quiet());
 }
 
+// The input statistics the INPUTS views show start afresh with every settings change, and the
+// source counts and loops with every new universe table.
+TEST_F(ArtnetEngineSocketTest, SettingsAndANewUniverseTableStartTheInputStatisticsAfresh) {
+    install_network_senders();
+    engine::engine_tick.store(5000);
+    universe_input_monitor[2] = {4000, 3000, 77, 4500, 40, 0x0A00000A, 3, 4400, 4600, 0, 0, 0};
+    configure_universes(4);
+    const UniverseInputMonitor& m = universe_input_monitor[2];
+    EXPECT_EQ(m.source_changes, 0u);
+    EXPECT_EQ(m.last_source, 0u);
+    EXPECT_EQ(m.loop_time, 0u);
+    EXPECT_EQ(m.monitored_value, 77u) << "the table alone keeps the rest";
+    engine::EngineCommand settings;
+    settings.type = engine::cmd_settings_a;
+    settings.args[4] = 0x7F000001;
+    settings.args[5] = 0xFF000000;
+    apply(settings);
+    EXPECT_EQ(m.monitored_value, 0u);
+    EXPECT_EQ(m.longest_change_gap, 0u);
+    EXPECT_EQ(m.input_start_tick, 0u);
+    EXPECT_EQ(m.last_receive_tick, 4000u) << "kept after the first second";
+}
+
 // The engine's one output stage feeds every network protocol a universe selects.
 TEST_F(ArtnetEngineSocketTest, DispatchSendsAUniverseByEveryProtocolItSelects) {
     install_network_senders();
