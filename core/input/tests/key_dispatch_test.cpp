@@ -371,6 +371,38 @@ TEST_F(Keys, PendingWordsNeedKeypadPalettesExceptHead) {
     EXPECT_TRUE(is_key_pending(key_group));
 }
 
+// While recording, removing or including, a palette word's key shows the view its number picks
+// from; outside those modes (and for POSITION) the windows keep their views.
+TEST_F(Keys, APendingWordInRecordRemoveOrIncludeShowsItsWindowsView) {
+    set_setup_value(opt_select_from_keypad, 1);
+    struct Case {
+        uint16_t mode;
+        uint32_t key;
+        const char* shown;   // nullptr: no view set
+    } cases[] = {
+        {mode_record, key_group, "set_window_view(5,0,0,0)"},
+        {mode_remove, key_intensity, "set_window_view(7,3,0,0)"},
+        {mode_include, key_colour, "set_window_view(9,0,0,0)"},
+        {mode_record, key_beam, "set_window_view(8,0,0,0)"},
+        {mode_record, key_position, nullptr},
+        {mode_copy, key_group, nullptr},
+        {0, key_intensity, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        clear_recent_hook_calls();
+        command_mode = c.mode;
+        set_pending_key_word(c.key);
+        EXPECT_TRUE(is_key_pending(c.key));
+        if (c.shown) {
+            EXPECT_TRUE(called(c.shown));
+        } else {
+            for (const std::string& call : recent_hook_calls()) EXPECT_NE(call.rfind("set_window_view", 0), 0u) << call;
+        }
+    }
+    command_mode = 0;
+}
+
 // A window key released within 15 ticks opens its window; held longer it shows the window while
 // held, and its release puts the previous windows back instead of opening it.
 TEST_F(Keys, AHeldWindowKeyShowsItsWindowOnlyWhileHeld) {
