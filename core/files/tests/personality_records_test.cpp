@@ -228,17 +228,24 @@ TEST_F(PersonalityRecords, OldHeadFilesTakeTheirVisualiserNamesFromTheHeadIndex)
     Personality* head = build_head(5, "maker_spot_mode1");
     head->capture_make[0] = head->capture_name[0] = head->wysiwyg_name[0] = 0;
     std::snprintf(head->capture_name, sizeof head->capture_name, "%s", "Own");
-    EXPECT_EQ(fill_visualiser_names_from_index(head, false), 1);
+    EXPECT_EQ(copy_external_names_from_index(head, false), 1);
     EXPECT_STREQ(head->capture_make, "CapMaker");
     EXPECT_STREQ(head->capture_name, "Own");
     EXPECT_STREQ(head->wysiwyg_name, "WygSpot");
-    EXPECT_EQ(fill_visualiser_names_from_index(head, true), 1);
+    EXPECT_EQ(copy_external_names_from_index(head, true), 1);
     EXPECT_STREQ(head->capture_name, "CapSpot");
     e.channel_count = 4;   // another mode of the file: not this head type
     install_head_index({e});
     head->wysiwyg_name[0] = 0;
-    EXPECT_EQ(fill_visualiser_names_from_index(head, false), 0);
+    EXPECT_EQ(copy_external_names_from_index(head, false), 0);
     EXPECT_STREQ(head->wysiwyg_name, "");
+    // Forced, an entry's empty name leaves the head type's own one.
+    e.channel_count = 3;
+    e.wyg_name[0] = 0;
+    install_head_index({e});
+    std::snprintf(head->wysiwyg_name, sizeof head->wysiwyg_name, "%s", "Kept");
+    EXPECT_EQ(copy_external_names_from_index(head, true), 1);
+    EXPECT_STREQ(head->wysiwyg_name, "Kept");
     install_head_index({});
 }
 
