@@ -14,6 +14,7 @@
 #include "core/input/panel_devices.h"
 #include "core/input/status_line.h"
 #include "core/input/window_ids.h"
+#include <tuple>
 
 namespace {
 
@@ -679,6 +680,9 @@ TEST_F(Keys, ProgrammerKeysChooseTheActiveHeadsByTheKeysHeldWithThem) {
         {{}, "", 206, true, {}},
         {{}, "", 206, false, {"flip_selected_heads(1,0,0,0)"}},
         {{}, "", 176, true, {"locate_selected_heads(1,0,0,0)"}},
+        {{key_fan}, "", 176, true, {"step_fan_part"}},   // FAN held: the first fan shape
+        {{key_fan}, "", 181, false, {"step_fan_part(1,0,0,0)"}},
+        {{key_fan}, "", 182, true, {"step_fan_part(-1,0,0,0)"}},
         {{key_shift}, "", 176, true, {"run_key_macro(Lamp On)"}},
         {{key_shift, key_ctrl}, "", 176, true, {"run_key_macro(Lamp off)"}},
         {{key_ctrl}, "", 176, true, {"run_key_macro(Reset)"}},
@@ -698,12 +702,23 @@ TEST_F(Keys, ProgrammerKeysChooseTheActiveHeadsByTheKeysHeldWithThem) {
                  {"select_next_head", "select_previous_head", "select_next_group", "select_previous_group",
                   "reselect_whole_selection", "select_heads_at_level_command", "press_screen_button", "step_odd_even",
                   "step_pair", "press_single_key", "toggle_highlight", "flip_selected_heads", "locate_selected_heads",
-                  "run_key_macro"})
+                  "run_key_macro", "step_fan_part", "rdm_step_device"})
                 if (call.substr(0, call.find('(')) == name) calls.push_back(call);
         EXPECT_EQ(calls, c.calls) << "code " << c.code << (c.pressed ? " pressed" : " released");
         EXPECT_EQ(called("mark_data_windows_dirty"), !c.calls.empty()) << "code " << c.code;
     }
     last_encoder = 0;
+    // Readdressing or repatching by RDM, NEXT HEAD and PREV HEAD walk the devices.
+    set_subsystem_hook(SubsystemHook::rdm_state_word, [](const HookArgs&) { return 1; });
+    for (const auto& [code, pressed, call] : {std::tuple{181u, false, "rdm_step_device(1,0,0,0)"},
+                                              std::tuple{182u, true, "rdm_step_device"}}) {
+        reset_input_state();
+        clear_recent_hook_calls();
+        dispatch_key((pressed ? key_press : 0) | code, 0);
+        EXPECT_TRUE(called(call)) << code;
+        EXPECT_FALSE(called("select_next_head") || called("select_previous_head")) << code;
+    }
+    set_subsystem_hook(SubsystemHook::rdm_state_word, nullptr);
     // A level typed before ALL went down is not ALL's: the release reselects the whole selection.
     set_command_line_text("50");
     dispatch_key(key_press | key_all, 0);
