@@ -393,6 +393,11 @@ int handle_window_key(uint32_t key) {
     close_record_options_window();
     if (pressed && ((code >= key_group && code <= key_beam) || code == key_fx) && programmer_attribute_key(code))
         return 1;
+    // FX twice in a row is the FX window's ADD FX; the second release then opens nothing.
+    if (code == key_fx && input_state.last_released_key == key_fx) {
+        if (pressed) call_hook(H::send_window_message, window_fx, message_command, command_call, 206);
+        return 1;
+    }
     if (pressed && ((code >= 224 && code <= 226) || code == 230)) {
         // LAY 1-3 recall a window layout, with SHIFT they store one; 230 is the panel's fourth.
         const int n = code == 230 ? 3 : int(code) - 224;

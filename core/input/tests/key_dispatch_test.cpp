@@ -404,6 +404,27 @@ TEST_F(Keys, APendingWordInRecordRemoveOrIncludeShowsItsWindowsView) {
     command_mode = 0;
 }
 
+// FX opens the FX window; pressed again right after, it is the window's ADD FX and its release
+// opens nothing more.
+TEST_F(Keys, FxTwiceInARowAddsAnFx) {
+    auto opened_fx = [] { return called("post_window_message(24,273,302,0)"); };
+    dispatch_key(key_press | key_fx, 0);
+    clear_recent_hook_calls();
+    dispatch_key(key_fx, 0);
+    EXPECT_TRUE(opened_fx());
+    clear_recent_hook_calls();
+    dispatch_key(key_press | key_fx, 0);
+    EXPECT_TRUE(called("send_window_message(24,273,303,206)"));
+    dispatch_key(key_fx, 0);
+    EXPECT_FALSE(opened_fx());
+    // Another key between the two: FX opens its window again.
+    press_and_release_key(key_group);
+    clear_recent_hook_calls();
+    press_and_release_key(key_fx);
+    EXPECT_TRUE(opened_fx());
+    EXPECT_FALSE(called("send_window_message(24,273,303,206)"));
+}
+
 // A window key released within 15 ticks opens its window; held longer it shows the window while
 // held, and its release puts the previous windows back instead of opening it.
 TEST_F(Keys, AHeldWindowKeyShowsItsWindowOnlyWhileHeld) {
