@@ -314,6 +314,7 @@ void connect_engine_to_console() {
     set_base_stage_function(BaseStage::rdm, &run_rdm_stage);
     set_base_stage_function(BaseStage::rdmnet, &run_rdmnet_stage);
     set_subsystem_hook(SubsystemHook::rdm_state_word, [](const HookArgs&) { return rdm_state_word(); });
+    set_subsystem_hook(SubsystemHook::rdm_step_device, [](const HookArgs& a) { return rdm_step_current_device(a.a != 0); });
     set_subsystem_hook(SubsystemHook::dmx_test_active, &any_dmx_test_pattern);
     set_subsystem_hook(SubsystemHook::network_config_invalid, &network_settings_invalid);
     set_subsystem_hook(SubsystemHook::ping_host, [](const HookArgs& a) {

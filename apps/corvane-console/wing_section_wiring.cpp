@@ -26,6 +26,7 @@
 #include "core/show/wing_head_pages.h"
 // After the core headers: the window headers bring Qt's keywords.
 #include "console/shell/window_layouts.h"
+#include "console/windows/fast_dialog.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_records.h"
@@ -117,6 +118,15 @@ void connect_wing_sections_to_console() {
     set_subsystem_hook(H::locate_selected_heads, [](const HookArgs& a) { return locate_selected_heads(a.a != 0), 1; });
     set_subsystem_hook(H::fan_mode_on, [](const HookArgs&) { return programmer_fan.on ? 1 : 0; });
     set_subsystem_hook(H::set_fan_mode, [](const HookArgs& a) { return set_fan_mode(a.a != 0), 1; });
+    // FAN held with NEXT HEAD, PREV HEAD or LOCATE: the fan shape steps round (or goes back to
+    // asymmetric), and the open FAN menu shows it.
+    set_subsystem_hook(H::step_fan_part, [](const HookArgs& a) {
+        constexpr int shapes = 3;
+        uint16_t& shape = programmer_fan.centre_mode;
+        shape = a.a == 0 ? 0 : uint16_t((shape % shapes + shapes + (a.a > 0 ? 1 : -1)) % shapes);
+        refresh_fast_dialog();
+        return 1;
+    });
 
     // Attribute keys with REMOVE, INCLUDE or MOVE held: a palette type's attributes (1-4).
     set_subsystem_hook(H::remove_palette_attributes, [](const HookArgs& a) {

@@ -391,15 +391,10 @@ int file_manager_toggle_user_tag(int id) {
     const int at = file_manager_cursor_entry(id);
     if (at < 0) return 0;
     const FileEntry& e = st.entries[size_t(at)];
+    // A manufacturer, or a head of it, is tagged as one: all set when its first entry was clear,
+    // all cleared when it was set.
     if (st.view == fm_view_manufacturers || st.view == fm_view_heads) {
-        const std::shared_ptr<HeadIndex> index = current_head_index();
-        for (const HeadIndexEntry& h : index->entries)
-            if (strcasecmp(h.manufacturer, e.manufacturer) == 0 &&
-                (st.view == fm_view_manufacturers || strcasecmp(h.name, e.head_name) == 0)) {
-                char path[400];
-                std::snprintf(path, sizeof path, "%s", h.file);
-                toggle_user_head_tag(path);
-            }
+        tag_user_heads(e.manufacturer, st.view == fm_view_heads ? e.head_name : nullptr, nullptr);
     } else {
         toggle_user_head_tag(e.name);
     }

@@ -34,6 +34,7 @@
 #include "core/input/power_services.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/show/selection_order.h"
 #include "resources/console_resources.h"
 
 CvMainWindow* main_window = nullptr;
@@ -111,7 +112,9 @@ CvMainWindow::CvMainWindow(int argc, char** argv, void (*fill_panel)(QWidget* pa
     main_window = this;
     connect(&tick_timer, &QTimer::timeout, this, &CvMainWindow::Tick);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    // The random selection order differs from run to run: its generator starts from the time too.
     std::srand(unsigned(QDateTime::currentSecsSinceEpoch()));
+    seed_selection_shuffle(uint32_t(QDateTime::currentSecsSinceEpoch()));
     setGeometry(10, 35, 1280, 768);
     load_console_resources();
     setWindowIcon(QIcon(QStringLiteral(":/images/corvane3.ico")));

@@ -389,6 +389,12 @@ void build_fast_menu() {
     }
 }
 
+void refresh_fast_dialog() {
+    if (!fast_dialog_state.open) return;
+    build_fast_menu();
+    repaint();
+}
+
 void apply_fast_option(int option) {
     if (option < 0 || option >= fast_option_count) return;
     switch (fast_dialog_state.kind) {

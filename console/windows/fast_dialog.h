@@ -44,6 +44,8 @@ int show_fast_dialog_state(int caller);
 int fast_dialog_owner();
 // Title, texts and states from the settings for the current kind.
 void build_fast_menu();
+// An open menu takes its states from the settings again and repaints.
+void refresh_fast_dialog();
 // Applies one option of the current kind.
 void apply_fast_option(int option);
 // Command 273 for id 105. 1.

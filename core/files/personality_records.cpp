@@ -449,21 +449,6 @@ Personality* read_personality_record(RecordReader& r, bool strict, uint16_t* fil
     return p;
 }
 
-int fill_visualiser_names_from_index(Personality* p, bool force) {
-    if (!p) return 0;
-    if (!force && p->capture_make[0] && p->capture_name[0] && p->wysiwyg_name[0]) return 0;
-    const std::shared_ptr<HeadIndex> index = current_head_index();
-    const HeadIndexEntry* e = find_head_index_entry_by_file(*index, p->file_name);
-    if (!e || e->channel_count != p->channel_count) return 0;
-    const auto take = [force](char* to, size_t size, const char* from) {
-        if (force || !to[0]) std::snprintf(to, size, "%s", from);
-    };
-    take(p->capture_make, sizeof p->capture_make, e->capture_manufacturer);
-    take(p->capture_name, sizeof p->capture_name, e->capture_name);
-    take(p->wysiwyg_name, sizeof p->wysiwyg_name, e->wyg_name);
-    return 1;
-}
-
 void upgrade_media_output_levels(Personality* p) {
     // The media server's output head type was delivered with the wrong defaults on its layer
     // channels 24-39; a file that still holds exactly those gets the corrected ones once.
@@ -510,7 +495,8 @@ void read_tail_groups(RecordReader& r, Personality* p, bool from_library_pack, b
         derive_level_words(p);
     }
     if (v > 25) show_record_read_text(r, p->description, sizeof p->description);
-    if (v <= 31) fill_visualiser_names_from_index(p, false);
+    // Head files before version 32 carry no names for the external visualisers.
+    if (v <= 31) copy_external_names_from_index(p, false);
     if (v > 31) {
         const u16 slots = show_record_read_hex(r);
         show_record_read_text(r, p->wysiwyg_name, sizeof p->wysiwyg_name);

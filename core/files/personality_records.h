@@ -35,7 +35,3 @@ void register_personality_records();
 // The one-time correction of the media server's output head type (manufacturer "Stelmar", mode
 // "Output", 50 channels) whose channels 24-39 still hold the defaults it was first delivered with.
 void upgrade_media_output_levels(Personality* p);
-// Head files before version 32 carry no names for the external visualisers: the head library's
-// index entry of the same file name and channel count gives those still empty (all of them with
-// force). 1 when such an entry was found.
-int fill_visualiser_names_from_index(Personality* p, bool force);

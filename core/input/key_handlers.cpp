@@ -393,6 +393,11 @@ int handle_window_key(uint32_t key) {
     close_record_options_window();
     if (pressed && ((code >= key_group && code <= key_beam) || code == key_fx) && programmer_attribute_key(code))
         return 1;
+    // FX twice in a row is the FX window's ADD FX; the second release then opens nothing.
+    if (code == key_fx && input_state.last_released_key == key_fx) {
+        if (pressed) call_hook(H::send_window_message, window_fx, message_command, command_call, 206);
+        return 1;
+    }
     if (pressed && ((code >= 224 && code <= 226) || code == 230)) {
         // LAY 1-3 recall a window layout, with SHIFT they store one; 230 is the panel's fourth.
         const int n = code == 230 ? 3 : int(code) - 224;
@@ -500,6 +505,11 @@ void all_key(bool pressed) {
 // LOCATE: with SHIFT the lamps go on (off with CTRL too), with CTRL the heads reset, else the
 // selected heads go to their locate values.
 void locate_key() {
+    // With FAN held the fan takes its first shape instead.
+    if (key_held(key_fan)) {
+        call_hook(H::step_fan_part, 0);
+        return;
+    }
     if (keypad_selects_palettes()) call_hook(H::select_from_command_line);
     if (shift_held()) call_hook_text(H::run_key_macro, ctrl_held() ? "Lamp off" : "Lamp On");
     else if (ctrl_held()) call_hook_text(H::run_key_macro, "Reset");
@@ -508,7 +518,7 @@ void locate_key() {
 }
 
 // NEXT HEAD acts on its release, PREV HEAD on its press; held with each other they make the
-// whole selection active again, with ALL held they step the groups.
+// whole selection active again, with FAN held they step the fan shape, with ALL held the groups.
 int head_step_key(bool next, bool pressed) {
     if (pressed == next) return 0;
     if (next && input_state.next_head_follow_up) {
@@ -518,11 +528,17 @@ int head_step_key(bool next, bool pressed) {
     if (key_held(next ? key_prev_head : key_next_head)) {
         call_hook(H::reselect_whole_selection);
         if (!next) input_state.next_head_follow_up = false;
+    } else if (key_held(key_fan)) {
+        call_hook(H::step_fan_part, next ? 1 : -1);
     } else if (attribute_key_held()) {
         if (!next) input_state.prev_head_attribute_step = true;
         press_last_encoder_soft_key();
     } else if (key_held(key_all)) {
         call_hook(next ? H::select_next_group : H::select_previous_group);
+    } else if (call_hook(H::rdm_state_word)) {
+        // Readdressing or repatching by RDM: the keys walk the devices instead of the heads.
+        call_hook(H::rdm_step_device, next ? 1 : 0);
+        call_hook(H::mark_all_windows_dirty);
     } else {
         call_hook(next ? H::select_next_head : H::select_previous_head);
     }

@@ -43,6 +43,16 @@ bool is_key_pending(uint32_t code) {
 void set_pending_key_word(uint32_t code) {
     if (shift_held()) return;
     if (!keypad_selects_palettes() && code != key_head) return;
+    // Recording, removing or including: the word's window shows the view the number picks from.
+    if (command_mode & (mode_record | mode_remove | mode_include)) {
+        switch (code) {
+        case key_group: call_hook(H::set_window_view, window_group, 0); break;
+        case key_intensity: call_hook(H::set_window_view, window_intensity, 3); break;
+        case key_colour: call_hook(H::set_window_view, window_colour, 0); break;
+        case key_beam: call_hook(H::set_window_view, window_beam, 0); break;
+        default: break;
+        }
+    }
     input_state.pending_key_word = code;
     draw_command_line();
     input_state.pending_key_tick = current_engine_tick();

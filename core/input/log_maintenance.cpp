@@ -1,6 +1,5 @@
 #include "core/input/log_maintenance.h"
 
-#include "core/platform/clock.h"
 #include "core/services/data_paths.h"
 #include "core/services/file_access.h"
 #include "core/input/console_log.h"
@@ -115,12 +114,6 @@ void summarise_log(FILE* out, const std::string& path, const std::string& name, 
 }
 
 }  // namespace
-
-void prune_old_logs() {
-    set_activity_holdoff(300);
-    delete_old_log_files(std::time_t(platform::wall_time_s()));
-    set_activity_holdoff(0);
-}
 
 int write_session_log() {
     set_activity_holdoff(300);

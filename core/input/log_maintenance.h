@@ -7,9 +7,6 @@
 void delete_old_log_files(std::time_t now);
 // Deletes zero-length files whose names contain "backup.sbk" from the show folder.
 void delete_empty_backup_files();
-// The start-up pruning: the old weekday logs and the web server's log, with the activity
-// hold-off raised while the folder is walked.
-void prune_old_logs();
 // Writes log/sessionlog.txt: for every log, oldest first, its start, first line, size and how it
 // ended (its last lines when it did not end cleanly). 0 when the summary cannot be created.
 int write_session_log();

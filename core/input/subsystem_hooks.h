@@ -244,6 +244,10 @@
     X(select_next_group, 0) X(select_previous_group, 0) X(step_odd_even, 0) X(step_pair, 0)        \
     X(press_single_key, 0) X(toggle_highlight, 0) X(flip_selected_heads, 0)                        \
     X(locate_selected_heads, 0) X(fan_mode_on, 0) X(set_fan_mode, 0)                              \
+    /* the fan shape (asymmetric, symmetric, end): a +1 or -1 steps it round, 0 sets the first */ \
+    X(step_fan_part, 0)                                                                            \
+    /* the RDM patch modes' current device: a 1 the next, 0 the previous */                      \
+    X(rdm_step_device, 0)                                                                          \
     X(select_all_active_heads, 0)                                                                  \
     /* the fast dialog of FAN, ODD/EVEN and ALL: a its kind, b 1 when latched (opened with SHIFT) */ \
     X(open_fast_dialog, 0) X(fast_dialog_latched, 0)                                               \

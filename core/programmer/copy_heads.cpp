@@ -454,8 +454,8 @@ int copy_heads_in_stack_steps(CueStack* stack) {
     }
     const uint32_t n = stack->steps ? stack->step_count : 0;
     auto copy_in_step = [&](uint32_t i) { return copy_heads_in_cue(stack->steps[i].cue_number); };
-    bool listed = false;
-    for (uint32_t i = 0; i < n; ++i) listed = listed || (stack->steps[i].runtime_flags & step_listed);
+    const int listed = mark_typed_steps(stack);
+    if (listed < 0) return 0;
     int result = 0;
     if (listed) {
         for (uint32_t i = 0; i < n; ++i)

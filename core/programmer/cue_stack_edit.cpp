@@ -665,14 +665,18 @@ int parse_step_number_text(uint32_t n, uint32_t* index, float* id) {
     return result;
 }
 
-int select_steps_from_text(uint32_t n) {
-    CueStack* s = stack_at(n);
+namespace {
+bool step_list_char(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == ' ' || c == '+' || c == '-' || c == '>';
+}
+
+int mark_steps_from_text(CueStack* s) {
     if (!s) return 0;
     for (uint32_t i = 0; s->steps && i < s->step_count; ++i) s->steps[i].runtime_flags &= ~step_listed;
     const std::string text = command_line_text;
     if (text.empty()) return 0;
     for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.' && c != ' ' && c != '+' && c != '-' && c != '>') {
+        if (!step_list_char(c)) {
             char message[32];
             std::snprintf(message, sizeof message, "Invalid char %c", c);
             show_message(message, true);
@@ -726,6 +730,26 @@ int select_steps_from_text(uint32_t n) {
     if (range && any)
         for (uint32_t k = range_start; k < s->step_count; ++k) mark(k, mode != '-');
     return any ? 1 : 0;
+}
+}  // namespace
+
+int select_steps_from_text(uint32_t n) { return mark_steps_from_text(stack_at(n)); }
+
+int mark_typed_steps(CueStack* s) {
+    if (!s) return 0;
+    auto clear_marks = [s] {
+        for (uint32_t i = 0; s->steps && i < s->step_count; ++i) s->steps[i].runtime_flags &= ~step_listed;
+    };
+    clear_marks();
+    // One typed step (or none) is the caller's to read; only "+", "-" or ">" make a list.
+    if (!std::strpbrk(command_line_text, "+->")) return 0;
+    bool valid = true;
+    for (const char* c = command_line_text; *c; ++c) valid = valid && step_list_char(*c);
+    const int read = mark_steps_from_text(s);
+    if (valid && read) return 1;
+    clear_marks();
+    if (valid) show_message("Cue id not found", true);   // else "Invalid char" is shown
+    return -1;
 }
 
 int parse_typed_decimal(float* out) {

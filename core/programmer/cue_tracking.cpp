@@ -275,8 +275,8 @@ int record_into_stack_steps(CueStack* stack) {
         return 0;
     }
     const uint16_t n = stack->step_count;
-    bool listed = false;
-    for (uint16_t i = 0; stack->steps && i < n; ++i) listed = listed || (stack->steps[i].runtime_flags & step_listed);
+    const int listed = mark_typed_steps(stack);
+    if (listed < 0) return 0;
     if (listed) {
         int result = 1;
         for (uint16_t i = 0; i < n; ++i)

@@ -542,8 +542,9 @@ int select_fx_heads(FxInstance* fx) {
         return 1;
     }
     for (uint32_t i = 0; i < fx->channel_count; ++i) {
+        // A virtual dimmer's entry stands for its colour head: it selects by head number.
         const ChannelSlot* s = slot_of(fx->channels[i].channel);
-        if (s && !(s->selection_flags & SEL_SELECTED)) select_head(s->channel);
+        if (s && !(s->selection_flags & SEL_SELECTED)) select_head_or_number(s->channel);
     }
     return 1;
 }

@@ -98,10 +98,7 @@ void Scene::stopRubberBanding() {
     std::vector<uint32_t> channels;
     for (const auto& [x, ch] : order)
         if (ch) channels.push_back(ch);
-    if (!channels.empty()) {
-        deselect_heads_and_update(channels.data(), uint32_t(channels.size()));
-        select_heads_and_update(channels.data(), uint32_t(channels.size()), true);
-    }
+    if (!channels.empty()) move_heads_to_selection_end(channels.data(), uint32_t(channels.size()));
     const QRectF old = rubberBandRect();
     rubberBandActive = false;
     bandItems.clear();

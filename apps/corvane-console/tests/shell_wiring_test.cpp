@@ -18,6 +18,8 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/input/key_state.h"
+#include "core/input/key_dispatch.h"
 #include "core/engine/control_surface.h"
 #include "core/programmer/page_loading.h"
 #include "core/show/page_table.h"
@@ -271,6 +273,25 @@ TEST_F(ShellWiring, TheStatusLineNamesTheFanAndItsPieces) {
     programmer_fan = ProgrammerFan{};
     format_programmer_summary(dst);
     for (const char* word : {"Fan-", "Grps", "Segs-", "Pts-"}) EXPECT_EQ(std::string(dst).find(word), std::string::npos) << dst;
+}
+
+// FAN held: NEXT HEAD and PREV HEAD step the fan shape round (asymmetric, symmetric, end) and
+// LOCATE takes it back to asymmetric, instead of stepping heads or locating.
+TEST_F(ShellWiring, FanHeldWithNextPrevHeadOrLocateStepsTheFanShape) {
+    programmer_fan = ProgrammerFan{};
+    set_key_down(key_fan, 1);
+    const struct {
+        uint32_t key;
+        bool pressed;
+        uint16_t shape;
+    } steps[] = {{181, false, 1}, {181, false, 2}, {181, false, 0},   // NEXT HEAD, on its release
+                 {182, true, 2}, {176, true, 0}};   // PREV HEAD, then LOCATE
+    for (const auto& s : steps) {
+        dispatch_key((s.pressed ? key_press : 0) | s.key, 0);
+        EXPECT_EQ(programmer_fan.centre_mode, s.shape) << s.key;
+    }
+    set_key_down(key_fan, 0);
+    programmer_fan = ProgrammerFan{};
 }
 
 // SETUP's "Multi Console Sync" line follows the net session's state and the slave's link.

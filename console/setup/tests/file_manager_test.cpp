@@ -487,6 +487,41 @@ TEST_F(FileManagerTest, TheHeadViewsWalkTheIndexFromManufacturerToModeAndPaintTh
     install_head_index({});
 }
 
+// SET USER TAG on a manufacturer (or a head) tags its heads as one: the first entry's tag decides
+// whether all are set or all cleared, and one comment counts them.
+TEST_F(FileManagerTest, TheUserTagOfAManufacturerSetsOrClearsAllItsHeadsAsOne) {
+    auto entry = [](const char* maker, const char* name, const char* mode, const char* file, uint32_t flags) {
+        HeadIndexEntry e{};
+        std::snprintf(e.manufacturer, sizeof e.manufacturer, "%s", maker);
+        std::snprintf(e.name, sizeof e.name, "%s", name);
+        std::snprintf(e.mode, sizeof e.mode, "%s", mode);
+        std::snprintf(e.file, sizeof e.file, "%s", file);
+        e.channel_count = 8;
+        e.flags = flags;
+        return e;
+    };
+    // The index sorts Ext before Std: the tagged Ext is Acme's first entry.
+    install_head_index({entry("Acme", "Spot", "Std", "Acme_Spot_Std", 0),
+                        entry("Acme", "Spot", "Ext", "Acme_Spot_Ext", head_flag_user_tag),
+                        entry("Maker", "Wash", "Std", "Maker_Wash_Std", 0)});
+    QDir(dir.path()).mkpath("show/heads");
+    open_chooser("show/heads", ".hed", chooser_simple_or_heads);
+    ASSERT_EQ(file_manager_state().view, fm_view_manufacturers);
+    auto tags = [] {
+        std::string out;
+        for (const HeadIndexEntry& e : current_head_index()->entries) out += (e.flags & head_flag_user_tag) ? 'U' : '-';
+        return out;
+    };
+    console_window(fm)->cursor = 0;   // Acme
+    press_button(fm, 406);
+    EXPECT_EQ(tags(), "---") << "the first was tagged: both cleared, the other maker untouched";
+    EXPECT_EQ(current_command_line_message().text, "Cleared User tag for 2 heads");
+    press_button(fm, 406);
+    EXPECT_EQ(tags(), "UU-");
+    EXPECT_EQ(current_command_line_message().text, "Set User tag for 2 heads");
+    install_head_index({});
+}
+
 TEST(FileTypes, ExtensionsAndClassWordsMatchAsTheFilterReadsThem) {
     struct Case {
         const char* name;

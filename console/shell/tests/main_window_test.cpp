@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
+#include "core/show/selection_order.h"
 #include "console/windows/window_hooks.h"
 
 namespace {
@@ -91,6 +93,15 @@ TEST_F(MainWindowTest, TheDeskWindowSitsAtItsPlaceAndHandsThePanelOverBeforeTheC
     EXPECT_EQ(w->windowTitle(), "Corvane PC");
     w.reset();
     EXPECT_EQ(main_window, nullptr);
+}
+
+// A random selection order is not the same shuffle in every run: the window's start seeds it
+// from the clock (any clock reading but 1 gives another first draw than the fixed start).
+TEST_F(MainWindowTest, TheWindowsStartSeedsTheRandomSelectionOrder) {
+    seed_selection_shuffle(1);
+    std::minstd_rand fixed_start(1);
+    auto window = open({});
+    EXPECT_NE(next_shuffle_key(), uint32_t(fixed_start()));
 }
 
 TEST_F(MainWindowTest, RolesGiveTheirFirstTitleSizeAndMenus) {

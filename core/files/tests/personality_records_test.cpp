@@ -8,6 +8,7 @@
 #include "core/files/show_save.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/head_index.h"
+#include "core/heads/personality_counts.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
 #include "core/services/data_paths.h"
@@ -216,29 +217,40 @@ TEST_F(PersonalityRecords, TheMediaOutputHeadTypeGetsItsCorrectedLayerDefaultsOn
 }
 
 // An old head file's empty visualiser names come from the head library's entry of that file and
-// channel count; names it has stay unless forced.
+// footprint; names it has stay unless forced, and an empty name in the index never replaces one.
 TEST_F(PersonalityRecords, OldHeadFilesTakeTheirVisualiserNamesFromTheHeadIndex) {
     HeadIndexEntry e{};
     std::snprintf(e.file, sizeof e.file, "%s", "maker_spot_mode1");
     std::snprintf(e.capture_manufacturer, sizeof e.capture_manufacturer, "%s", "CapMaker");
     std::snprintf(e.capture_name, sizeof e.capture_name, "%s", "CapSpot");
     std::snprintf(e.wyg_name, sizeof e.wyg_name, "%s", "WygSpot");
-    e.channel_count = 3;
-    install_head_index({e});
     Personality* head = build_head(5, "maker_spot_mode1");
+    head->element_count = 2;   // the index counts a head type's whole footprint, its elements too
+    head->part_channels = 2;
+    const uint16_t footprint = personality_channel_count(head);
+    ASSERT_EQ(footprint, 7);
+    e.channel_count = footprint;
+    install_head_index({e});
     head->capture_make[0] = head->capture_name[0] = head->wysiwyg_name[0] = 0;
     std::snprintf(head->capture_name, sizeof head->capture_name, "%s", "Own");
-    EXPECT_EQ(fill_visualiser_names_from_index(head, false), 1);
+    EXPECT_EQ(copy_external_names_from_index(head, false), 1);
     EXPECT_STREQ(head->capture_make, "CapMaker");
     EXPECT_STREQ(head->capture_name, "Own");
     EXPECT_STREQ(head->wysiwyg_name, "WygSpot");
-    EXPECT_EQ(fill_visualiser_names_from_index(head, true), 1);
+    EXPECT_EQ(copy_external_names_from_index(head, true), 1);
     EXPECT_STREQ(head->capture_name, "CapSpot");
-    e.channel_count = 4;   // another mode of the file: not this head type
+    e.channel_count = 3;   // another mode of the file (or the records alone): not this head type
     install_head_index({e});
     head->wysiwyg_name[0] = 0;
-    EXPECT_EQ(fill_visualiser_names_from_index(head, false), 0);
+    EXPECT_EQ(copy_external_names_from_index(head, false), 0);
     EXPECT_STREQ(head->wysiwyg_name, "");
+    // Forced, an entry's empty name leaves the head type's own one.
+    e.channel_count = footprint;
+    e.wyg_name[0] = 0;
+    install_head_index({e});
+    std::snprintf(head->wysiwyg_name, sizeof head->wysiwyg_name, "%s", "Kept");
+    EXPECT_EQ(copy_external_names_from_index(head, true), 1);
+    EXPECT_STREQ(head->wysiwyg_name, "Kept");
     install_head_index({});
 }
 

@@ -14,6 +14,7 @@
 #include "core/input/panel_devices.h"
 #include "core/input/status_line.h"
 #include "core/input/window_ids.h"
+#include <tuple>
 
 namespace {
 
@@ -371,6 +372,59 @@ TEST_F(Keys, PendingWordsNeedKeypadPalettesExceptHead) {
     EXPECT_TRUE(is_key_pending(key_group));
 }
 
+// While recording, removing or including, a palette word's key shows the view its number picks
+// from; outside those modes (and for POSITION) the windows keep their views.
+TEST_F(Keys, APendingWordInRecordRemoveOrIncludeShowsItsWindowsView) {
+    set_setup_value(opt_select_from_keypad, 1);
+    struct Case {
+        uint16_t mode;
+        uint32_t key;
+        const char* shown;   // nullptr: no view set
+    } cases[] = {
+        {mode_record, key_group, "set_window_view(5,0,0,0)"},
+        {mode_remove, key_intensity, "set_window_view(7,3,0,0)"},
+        {mode_include, key_colour, "set_window_view(9,0,0,0)"},
+        {mode_record, key_beam, "set_window_view(8,0,0,0)"},
+        {mode_record, key_position, nullptr},
+        {mode_copy, key_group, nullptr},
+        {0, key_intensity, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        clear_recent_hook_calls();
+        command_mode = c.mode;
+        set_pending_key_word(c.key);
+        EXPECT_TRUE(is_key_pending(c.key));
+        if (c.shown) {
+            EXPECT_TRUE(called(c.shown));
+        } else {
+            for (const std::string& call : recent_hook_calls()) EXPECT_NE(call.rfind("set_window_view", 0), 0u) << call;
+        }
+    }
+    command_mode = 0;
+}
+
+// FX opens the FX window; pressed again right after, it is the window's ADD FX and its release
+// opens nothing more.
+TEST_F(Keys, FxTwiceInARowAddsAnFx) {
+    auto opened_fx = [] { return called("post_window_message(24,273,302,0)"); };
+    dispatch_key(key_press | key_fx, 0);
+    clear_recent_hook_calls();
+    dispatch_key(key_fx, 0);
+    EXPECT_TRUE(opened_fx());
+    clear_recent_hook_calls();
+    dispatch_key(key_press | key_fx, 0);
+    EXPECT_TRUE(called("send_window_message(24,273,303,206)"));
+    dispatch_key(key_fx, 0);
+    EXPECT_FALSE(opened_fx());
+    // Another key between the two: FX opens its window again.
+    press_and_release_key(key_group);
+    clear_recent_hook_calls();
+    press_and_release_key(key_fx);
+    EXPECT_TRUE(opened_fx());
+    EXPECT_FALSE(called("send_window_message(24,273,303,206)"));
+}
+
 // A window key released within 15 ticks opens its window; held longer it shows the window while
 // held, and its release puts the previous windows back instead of opening it.
 TEST_F(Keys, AHeldWindowKeyShowsItsWindowOnlyWhileHeld) {
@@ -647,6 +701,9 @@ TEST_F(Keys, ProgrammerKeysChooseTheActiveHeadsByTheKeysHeldWithThem) {
         {{}, "", 206, true, {}},
         {{}, "", 206, false, {"flip_selected_heads(1,0,0,0)"}},
         {{}, "", 176, true, {"locate_selected_heads(1,0,0,0)"}},
+        {{key_fan}, "", 176, true, {"step_fan_part"}},   // FAN held: the first fan shape
+        {{key_fan}, "", 181, false, {"step_fan_part(1,0,0,0)"}},
+        {{key_fan}, "", 182, true, {"step_fan_part(-1,0,0,0)"}},
         {{key_shift}, "", 176, true, {"run_key_macro(Lamp On)"}},
         {{key_shift, key_ctrl}, "", 176, true, {"run_key_macro(Lamp off)"}},
         {{key_ctrl}, "", 176, true, {"run_key_macro(Reset)"}},
@@ -666,12 +723,23 @@ TEST_F(Keys, ProgrammerKeysChooseTheActiveHeadsByTheKeysHeldWithThem) {
                  {"select_next_head", "select_previous_head", "select_next_group", "select_previous_group",
                   "reselect_whole_selection", "select_heads_at_level_command", "press_screen_button", "step_odd_even",
                   "step_pair", "press_single_key", "toggle_highlight", "flip_selected_heads", "locate_selected_heads",
-                  "run_key_macro"})
+                  "run_key_macro", "step_fan_part", "rdm_step_device"})
                 if (call.substr(0, call.find('(')) == name) calls.push_back(call);
         EXPECT_EQ(calls, c.calls) << "code " << c.code << (c.pressed ? " pressed" : " released");
         EXPECT_EQ(called("mark_data_windows_dirty"), !c.calls.empty()) << "code " << c.code;
     }
     last_encoder = 0;
+    // Readdressing or repatching by RDM, NEXT HEAD and PREV HEAD walk the devices.
+    set_subsystem_hook(SubsystemHook::rdm_state_word, [](const HookArgs&) { return 1; });
+    for (const auto& [code, pressed, call] : {std::tuple{181u, false, "rdm_step_device(1,0,0,0)"},
+                                              std::tuple{182u, true, "rdm_step_device"}}) {
+        reset_input_state();
+        clear_recent_hook_calls();
+        dispatch_key((pressed ? key_press : 0) | code, 0);
+        EXPECT_TRUE(called(call)) << code;
+        EXPECT_FALSE(called("select_next_head") || called("select_previous_head")) << code;
+    }
+    set_subsystem_hook(SubsystemHook::rdm_state_word, nullptr);
     // A level typed before ALL went down is not ALL's: the release reselects the whole selection.
     set_command_line_text("50");
     dispatch_key(key_press | key_all, 0);

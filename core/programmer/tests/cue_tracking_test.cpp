@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/cue_tracking.h"
 #include "core/show/fx_table.h"
@@ -166,6 +167,46 @@ TEST_F(CueTracking, ACueOnlyRecordLeavesTheNextStepsTrackedValues) {
         EXPECT_EQ(tracked(s, 1)[3], 40) << "the step's own values stay";
         EXPECT_EQ(levels(cue_table[2]).count(1), 0u) << "only the programmer's channels are protected";
         remove_channel_from_programmer(2, 0);
+        free_stacks_for_test();
+    }
+}
+
+// A list of steps typed before a merge records into exactly those steps; a list naming a step the
+// stack lacks, or holding another character, records nothing and says why.
+TEST_F(CueTracking, ATypedStepListMergesIntoTheListedStepsOnly) {
+    struct Case {
+        const char* typed;
+        int result;
+        std::vector<bool> merged;   // per step: the programmer's level reached its cue
+        const char* message;        // nullptr: no error
+    } cases[] = {
+        {"1+3", 1, {true, false, true}, nullptr},
+        {"2>", 1, {false, true, true}, nullptr},
+        {"1>3-2", 1, {true, false, true}, nullptr},
+        {"2", 1, {false, true, false}, nullptr},
+        {"1+9", 0, {false, false, false}, "Cue id not found"},
+        {"1+x", 0, {false, false, false}, "Invalid char x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        cue(1, {{1, 200}});
+        cue(2, {{11, 40}});
+        cue(3, {{21, 77}});
+        CueStack* s = stack({1, 2, 3});
+        set_channel_programmer_value(2, 222, nullptr);
+        record_mode = 1;
+        post_command_line_message("", false);
+        set_command_line_text(c.typed);
+        EXPECT_EQ(record_into_stack_steps(s), c.result);
+        for (uint16_t i = 0; i < 3; ++i) EXPECT_EQ(levels(cue_table[i + 1]).count(2) == 1, c.merged[i]) << "step " << i + 1;
+        if (c.message) {
+            EXPECT_EQ(last_message(), c.message);
+        }
+        if (!c.result) {
+            for (uint16_t i = 0; i < 3; ++i) EXPECT_EQ(s->steps[i].runtime_flags & step_listed, 0u) << "no mark outlives a failed list";
+        }
+        remove_channel_from_programmer(2, 0);
+        set_command_line_text("");
         free_stacks_for_test();
     }
 }

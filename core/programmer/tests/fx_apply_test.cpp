@@ -309,6 +309,23 @@ TEST_F(FxApply, HeadsFollowTheSelectionOrderAndCanBeReselected) {
     for (uint32_t h : {1u, 11u, 21u}) EXPECT_TRUE(at(h).selection_flags & SEL_SELECTED) << h;
 }
 
+// An FX that drives a colour head's virtual dimmer selects that colour head again: the dimmer's
+// entry selects by its head number, as the colour head's own channels would.
+TEST_F(FxApply, SelectingAnFxsHeadsFindsTheColourHeadOfItsVirtualDimmer) {
+    Personality* led = make_type("Led", {16, 17, 18});
+    patch(110, 8, led);
+    patch(120, 8, make_type("Vdim", {0}));
+    ASSERT_TRUE(at(120).selection_flags & SEL_VDIM_ENTRY) << "the patch links the dimmer to the colour head";
+    select_head(110);
+    ASSERT_EQ(add_programmer_fx(wave({0}), 0, nullptr, fx_elements_none, false, 0, 0), 1);
+    FxInstance* fx = programmer_cue->fx_list;
+    ASSERT_EQ(fx->channel_count, 1u);
+    EXPECT_EQ(fx->channels[0].channel, 120u) << "the colour head's intensity is its virtual dimmer";
+    deselect_all_heads();
+    EXPECT_EQ(select_fx_heads(fx), 1);
+    EXPECT_TRUE(at(110).selection_flags & SEL_SELECTED) << "the colour head of head number 8";
+}
+
 // Random order on element heads moves each head's block of entries whole; the phase pattern
 // (offsets) stays with the positions.
 TEST_F(FxApply, RandomOrderOnElementHeadsMovesWholeBlocks) {
