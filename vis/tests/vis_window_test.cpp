@@ -957,6 +957,36 @@ TEST_F(VisWindowTest, TheFixedFunctionPathThrowsTheLightPoolsOntoAnEvenFloor) {
     frame()[0] = frame()[2] = 0;
 }
 
+// Seen from outside the room, the fixed-function path leaves out the front wall that faces away
+// from the camera and shades the floor, the rear wall and a side wall in their own greys.
+TEST_F(VisWindowTest, TheFixedFunctionPathShadesTheRoomsFacesAndCullsTheNearWall) {
+    if (!app) return;
+    View view(live, nullptr, false);
+    view.resize(240, 160);
+    OrbitCamera cam;
+    cam.target = QVector3D(0, 1.5f, 0);
+    cam.azimuth = 200;
+    cam.elevation = 25;
+    cam.distance = 30;
+    cam.zoom = 40;
+    view.setCamera(cam);
+    ASSERT_TRUE(show_and_wait(view));
+    ASSERT_TRUE(view.rendererStarted());
+    vis_update_rooms();
+    wait_for_frame(view);
+    const QImage image = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    image.save(shots() + "/view_gl2_room_box.png");
+    const QPoint floor = view.roomPointToPixel({2, 0, 4}).toPoint();
+    const QPoint rear = view.roomPointToPixel({2, 5, -10}).toPoint();
+    const QPoint side = view.roomPointToPixel({-14, 5, -2}).toPoint();
+    for (const QPoint& p : {floor, rear, side}) ASSERT_TRUE(image.rect().contains(p)) << p.x() << "," << p.y();
+    const int f = qGray(image.pixel(floor)), r = qGray(image.pixel(rear)), s = qGray(image.pixel(side));
+    // 0.34, 0.29 and 0.19 of the room's brightness.
+    EXPECT_GT(r, 10);
+    EXPECT_NEAR(f * 29, r * 34, 3 * 34);
+    EXPECT_NEAR(s * 29, r * 19, 3 * 29);
+}
+
 // A palette snapshot asked of the room: each path's view draws the room off screen and hands a
 // 64 x 64 picture to the icon library, the lit beam bright in it and the unlit room dark, then
 // reports the snapshot done; the view's own picture and camera stay as they were.
