@@ -221,7 +221,7 @@ int quillon_tick() {
     vis_link_receive_dmx(vis_dmx_input_frame.data(), vis_mc_frame.data(), vis_pass_count);
     // The keep-alive goes to the broadcast address of the chosen interface.
     mc_keep_alive(vis_pass_count, setup_value(opt_ip_address) | ~setup_value(opt_subnet_mask));
-    // A picture fetched from the console has the room built again, which now finds it.
+    // A picture the console sent anew has the room built again, which now finds it.
     if (console_files_arrived()) layout_change_flags |= layout_items_changed;
     const int updated = vis_update_rooms();
     follow_console_tick();

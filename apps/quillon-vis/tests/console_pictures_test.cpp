@@ -1,6 +1,6 @@
 // Pictures named by the console's layout come from the console on a worker: a console that takes
-// the connection and answers late holds up nobody, the picture that arrives is announced once,
-// and a path asked of the same console again is not fetched again.
+// the connection and answers late holds up nobody, a picture that arrives changed is announced
+// once, and one that comes back as it was is not announced.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -72,7 +72,7 @@ void wait_for_arrival() {
 
 }  // namespace
 
-TEST(ConsolePictures, AFetchRunsBesideTheCallerAndEachPathIsAskedOnce) {
+TEST(ConsolePictures, AFetchRunsBesideTheCallerAndOnlyAChangedPictureBuildsTheRoomAgain) {
     REQUIRE_PRIVATE_NETWORK();
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
@@ -81,28 +81,38 @@ TEST(ConsolePictures, AFetchRunsBesideTheCallerAndEachPathIsAskedOnce) {
     HandServer console;
     ASSERT_NE(console.port, 0);
     const uint32_t address = make_ipv4(127, 0, 0, 1);
-    const QString picture = scratch.path() + "/show/bitmaps/backdrop.png";
-    const QString other = scratch.path() + "/show/bitmaps/floor.png";
+    const QByteArray picture = (scratch.path() + "/show/bitmaps/backdrop.png").toUtf8();
+    const QByteArray other = (scratch.path() + "/show/bitmaps/floor.png").toUtf8();
+    auto ask = [&](const QByteArray& path) { request_console_file(path.constData(), address, console.port); };
 
-    // The request returns before the console has even taken the connection: the answer comes
+    // The requests return before the console has even taken the connection: the answers come
     // from this thread afterwards, which a fetch made by the caller would never have waited for.
-    request_console_file(picture.toUtf8().constData(), address, console.port);
+    // The picture asked for again while on its way is not fetched twice.
+    ask(picture);
     EXPECT_FALSE(console_files_arrived());
+    ask(picture);
+    ask(other);
     int connection = -1;
     EXPECT_EQ(console.accept_request(connection), "show/bitmaps/backdrop.png");
     HandServer::answer(connection, "the backdrop");
-    wait_for_arrival();
-    EXPECT_EQ(read_all(picture), QStringLiteral("the backdrop"));
-    EXPECT_FALSE(console_files_arrived());   // announced once
-
-    // Asked again with the room's next build: no second fetch; the next connection is the
-    // other picture's.
-    request_console_file(picture.toUtf8().constData(), address, console.port);
-    request_console_file(other.toUtf8().constData(), address, console.port);
     EXPECT_EQ(console.accept_request(connection), "show/bitmaps/floor.png");
+    EXPECT_TRUE(console_files_arrived());   // the backdrop, new here
+    EXPECT_FALSE(console_files_arrived());  // announced once
     HandServer::answer(connection, "the floor");
     wait_for_arrival();
-    EXPECT_EQ(read_all(other), QStringLiteral("the floor"));
+    EXPECT_EQ(read_all(QString::fromUtf8(picture)), QStringLiteral("the backdrop"));
+    EXPECT_EQ(read_all(QString::fromUtf8(other)), QStringLiteral("the floor"));
+
+    // The room's next build asks again: the same backdrop changes nothing, a new floor does.
+    ask(picture);
+    ask(other);
+    EXPECT_EQ(console.accept_request(connection), "show/bitmaps/backdrop.png");
+    HandServer::answer(connection, "the backdrop");
+    EXPECT_EQ(console.accept_request(connection), "show/bitmaps/floor.png");
+    EXPECT_FALSE(console_files_arrived());
+    HandServer::answer(connection, "a new floor");
+    wait_for_arrival();
+    EXPECT_EQ(read_all(QString::fromUtf8(other)), QStringLiteral("a new floor"));
 
     finish_console_files();
     set_data_folder(QString());
