@@ -91,7 +91,7 @@ void fill_room(RoomRenderer& r, int heads, bool gl3) {
     rd.setRoomDimensions({20, 6, 8});
     rd.glPath = gl3 ? 1 : 0;
     r.dimensions = rd.roomDimensions;
-    r.rebuildRoomBox();
+    r.buildRoomBox();
     FixtureBody body;
     const float size[3] = {0.3f, 0.4f, 0.3f};
     buildFixtureBody(body, r.geometry, 1, size, 0.1f);

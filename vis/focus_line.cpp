@@ -47,6 +47,15 @@ void FocusLineData::announceAll() {
     Q_EMIT allChanged(position, yRotation, zRotation, length);
 }
 
+void FocusLineData::emitAllValues() {
+    Q_EMIT xPositionChanged(position.x());
+    Q_EMIT yPositionChanged(position.y());
+    Q_EMIT zPositionChanged(position.z());
+    Q_EMIT yRotationChanged(yRotation);
+    Q_EMIT zRotationChanged(zRotation);
+    Q_EMIT lengthChanged(length);
+}
+
 void FocusLineData::setAll(const QVector3D& p, float yRot, float zRot, float len, bool updateVosk) {
     const float a = wrap(yRot), b = wrap(zRot);
     if (p == position && len == length && a == yRotation && b == zRotation) return;

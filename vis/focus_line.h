@@ -22,6 +22,9 @@ public:
     // When active: lineChanged and recalcLine with the current end points.
     void reannounce();
     void announceAll();
+    // The six value signals with the current position, rotations and length, so that a new
+    // editor's value lines show them at once.
+    void emitAllValues();
     // The next multiple of the step above (shift) or below the value.
     static float bump(float value, float step, bool shift);
 

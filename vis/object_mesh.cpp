@@ -182,10 +182,6 @@ int lensLayerForGobo(uint32_t gobo) {
     return gobo == 26 ? 10 : 0;
 }
 
-namespace {
-
-}  // namespace
-
 QMatrix4x4 lensDiscPlacement(const Fixture& f, const QVector3D& c) {
     QMatrix4x4 b0;
     b0.translate(f.lensOffset);

@@ -126,7 +126,7 @@ void PrepareWorker::prepare(RoomRenderer* renderer, RenderData* rd) {
             renderer->lastBuildCount = r->buildCount;
             renderer->clearObjects();
             renderer->dimensions = r->dimensions;
-            renderer->rebuildRoomBox();
+            renderer->buildRoomBox();
             for (const uint32_t id : r->objectIds())
                 if (RoomObject* o = r->object(id)) renderer->addObjectMesh(*o, textureLoader, previewImages);
             // The cleared copy makes the next pass take the render data again.

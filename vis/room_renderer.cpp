@@ -24,14 +24,56 @@ void RoomRenderer::clearObjects() {
     beamRecords.clear();
     objectData.clear();
     beams.clear();
-    roomBox = roomFloor = roomWall = {};
+    roomBox = roomFaces = roomOutline = {};
+    for (DrawRange& r : roomFaceRanges) r = {};
     renderData.version = 0;
 }
 
-void RoomRenderer::rebuildRoomBox() {
-    // A floor slab whose top is the floor and a slab just behind the rear wall: walls nearer the
-    // camera would hide the room from a camera outside it.
+void RoomRenderer::buildRoomBox() {
     const float w = dimensions.x(), h = dimensions.y(), d = dimensions.z();
+    // The six inner faces, each wound counter-clockwise seen from inside the room, so that from
+    // a camera outside it the walls nearer the camera are culled. World coordinates: the datum
+    // is the origin.
+    const float xL = -w / 2 - datum.x(), xR = w / 2 - datum.x(), yB = -datum.y(), yT = h - datum.y();
+    const float zB = -d / 2 - datum.z(), zF = d / 2 - datum.z();
+    auto v = [](float x, float y, float z, float s, float t, float nx, float ny, float nz) {
+        Vertex out;
+        out.position[0] = x, out.position[1] = y, out.position[2] = z;
+        out.texCoord[0] = s, out.texCoord[1] = t;
+        out.normal[0] = nx, out.normal[1] = ny, out.normal[2] = nz;
+        return out;
+    };
+    const std::vector<Vertex> corners = {
+        v(xR, yT, zF, 0, 0, 0, -1, 0), v(xL, yT, zF, 1, 0, 0, -1, 0), v(xL, yT, zB, 1, 1, 0, -1, 0), v(xR, yT, zB, 0, 1, 0, -1, 0),
+        v(xR, yB, zB, 0, 0, 0, 1, 0),  v(xL, yB, zB, 1, 0, 0, 1, 0),  v(xL, yB, zF, 1, 1, 0, 1, 0),  v(xR, yB, zF, 0, 1, 0, 1, 0),
+        v(xR, yB, zF, 0, 0, 0, 0, -1), v(xL, yB, zF, 1, 0, 0, 0, -1), v(xL, yT, zF, 1, 1, 0, 0, -1), v(xR, yT, zF, 0, 1, 0, 0, -1),
+        v(xR, yT, zB, 0, 1, 0, 0, 1),  v(xL, yT, zB, 1, 1, 0, 0, 1),  v(xL, yB, zB, 1, 0, 0, 0, 1),  v(xR, yB, zB, 0, 0, 0, 0, 1),
+        v(xL, yB, zF, 0, 0, 1, 0, 0),  v(xL, yB, zB, 1, 0, 1, 0, 0),  v(xL, yT, zB, 1, 1, 1, 0, 0),  v(xL, yT, zF, 0, 1, 1, 0, 0),
+        v(xR, yB, zB, 0, 0, -1, 0, 0), v(xR, yB, zF, 1, 0, -1, 0, 0), v(xR, yT, zF, 1, 1, -1, 0, 0), v(xR, yT, zB, 0, 1, -1, 0, 0),
+        v(xL, 0, 0, 0, 0, 0, 0, 0),    v(xR, 0, 0, 0, 0, 0, 0, 0),    v(0, yB, 0, 0, 0, 0, 0, 0),    v(0, yT, 0, 0, 0, 0, 0, 0),
+        v(0, 0, zB, 0, 0, 0, 0, 0),    v(0, 0, zF, 0, 0, 0, 0, 0),
+    };
+    const uint32_t base = geometry.appendVertices(corners);
+    std::vector<uint32_t> faces;
+    for (uint32_t f = 0; f < 6; ++f)
+        for (const uint32_t k : {0u, 1u, 2u, 2u, 3u, 0u}) faces.push_back(f * 4 + k);
+    const uint32_t first = geometry.appendIndices(faces, base);
+    // Faces in the order above: ceiling, floor, front, rear, left, right; six indices each.
+    const auto face = [first](uint32_t f, int32_t count, int32_t icon) { return DrawRange{first + f * 24, count, 0, 0, icon}; };
+    roomFaces = {first, 36, 0, 0, 0};
+    roomFaceRanges[0] = face(3, 6, 15);    // rear wall
+    roomFaceRanges[1] = face(2, 6, 15);    // front wall
+    roomFaceRanges[2] = face(0, 6, 16);    // ceiling
+    roomFaceRanges[3] = face(1, 6, 17);    // floor
+    roomFaceRanges[4] = face(4, 12, 18);   // left and right walls
+    // The ceiling's and the floor's corners in an order that, as a line loop, runs along every
+    // edge of the box. Stored twice; the second copy is the one drawn.
+    const std::vector<uint32_t> outline = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 6, 7, 4, 5, 2, 3};
+    geometry.appendIndices(outline, base);
+    roomOutline = {0, 0, geometry.appendIndices(outline, base), 16, 26};
+
+    // The shader path's box: a floor slab whose top is the floor and a slab just behind the rear
+    // wall, which casts and receives light as the objects do.
     const float floor[3] = {w, 0.1f, d}, rear[3] = {w, h, 0.1f};
     QMatrix4x4 floor_at, rear_at;
     floor_at.translate(-datum.x(), -0.05f - datum.y(), -datum.z());
@@ -39,12 +81,7 @@ void RoomRenderer::rebuildRoomBox() {
     DrawRange wall;
     appendBox(roomBox, geometry, floor, floor_at);
     appendBox(wall, geometry, rear, rear_at);
-    const int32_t floorTris = roomBox.triCount;
     geometry.appendRange(roomBox, wall);
-    // The merge moves the indices: the floor's triangles come first in the joined range, the
-    // wall's right after them.
-    roomFloor = {roomBox.triOffset, floorTris, 0, 0, 0};
-    roomWall = {roomBox.triOffset + uint32_t(floorTris) * 4, roomBox.triCount - floorTris, 0, 0, 0};
     roomBox.texture = 15;
 }
 

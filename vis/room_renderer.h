@@ -53,7 +53,7 @@ public:
     // Drops every mesh and record and rebuilds the geometry buffer's built-in shapes.
     void clearObjects();
     // The room's walls and floor, from the copied dimensions and datum.
-    void rebuildRoomBox();
+    void buildRoomBox();
     void addObjectMesh(const RoomObject& object, const TextureLoader& loader, PreviewImageMap* previews);
     ObjectMesh* mesh(uint32_t itemId) const { return itemId < meshes.size() ? meshes[itemId].get() : nullptr; }
     void writeAllMatrices();
@@ -104,6 +104,8 @@ public:
     // goes into the output texture through the resolved framebuffer entry points.
     bool initialiseGL2(const FramebufferFunctions& fb);
     bool renderGL2(const FramebufferFunctions& fb);
+    // The room's inner faces in their greys and its outline.
+    void drawRoomBoxGL2(QOpenGLFunctions_2_0& gl);
     // Every lit beam's picture added onto the surfaces inside it (no shadows on this path).
     void drawProjectionsGL2(QOpenGLFunctions_2_0& gl);
     QImage outputImageGL2(const FramebufferFunctions& fb);
@@ -126,7 +128,11 @@ public:
     GeometryBuffer geometry;
     RangeSpheres rangeSpheres;   // of the geometry's object ranges, for the shadow casters
     DrawRange roomBox;
-    DrawRange roomFloor, roomWall;   // the box's two parts, shaded apart on the fixed-function path
+    // The fixed-function path's box: all six faces, the faces in five greys (rear wall, front wall,
+    // ceiling, floor, side walls) and its outline as a line loop.
+    DrawRange roomFaces;
+    DrawRange roomFaceRanges[5];
+    DrawRange roomOutline;
     bool drawRoomBox = true;
     // The render worker's, given when the renderer's GL objects are made.
     TextureStore* textureStore = nullptr;

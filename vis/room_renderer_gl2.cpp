@@ -1,6 +1,6 @@
 // The fixed-function path's drawing of a prepared frame, for drivers without OpenGL 3.3: the
-// objects in flat colours with their outlines, the lenses in the light they send out, the floor and
-// rear wall in two greys, then every lit beam as its stack of additive slices, all kept inside
+// objects in flat colours with their outlines, the lenses in the light they send out, the room's
+// faces in five greys, then every lit beam as its stack of additive slices, all kept inside
 // the room by six clip planes, and the light each beam throws onto the surfaces in its picture.
 // No shadows, no picking, no post passes.
 #include <cstring>
@@ -172,12 +172,7 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
             gl->glPopMatrix();
         }
         gl->glDisable(GL_POLYGON_OFFSET_FILL);
-        if (drawRoomBox) {
-            gl->glColor3f(0.19f * room, 0.19f * room, 0.20f * room);
-            draw_triangles(*gl, roomFloor.triOffset, roomFloor.triCount);
-            gl->glColor3f(0.29f * room, 0.29f * room, 0.31f * room);
-            draw_triangles(*gl, roomWall.triOffset, roomWall.triCount);
-        }
+        if (drawRoomBox) drawRoomBoxGL2(*gl);
 
         // Beams add their light and never hide each other.
         gl->glEnable(GL_BLEND);
@@ -198,6 +193,29 @@ bool RoomRenderer::renderGL2(const FramebufferFunctions& fb) {
     gl->glPopAttrib();
     gl->glFinish();
     return buffers;
+}
+
+void RoomRenderer::drawRoomBoxGL2(QOpenGLFunctions_2_0& gl) {
+    if (roomFaces.triCount <= 0) return;
+    // Faces wound counter-clockwise seen from inside: from a camera outside the room the walls
+    // nearer it are culled and the room stays in sight.
+    gl.glEnable(GL_CULL_FACE);
+    gl.glCullFace(GL_BACK);
+    gl.glFrontFace(GL_CCW);
+    const float b = renderData.roomBrightness;
+    gl.glColor3f(0.26f * b, 0.26f * b, 0.25f * b);
+    if (roomOutline.lineCount > 0)
+        gl.glDrawElements(GL_LINE_LOOP, GLsizei(roomOutline.lineCount), GL_UNSIGNED_INT, byte_offset(roomOutline.lineOffset));
+    const struct {
+        float r, g, bl;
+        int range;
+    } shades[] = {{0.34f, 0.34f, 0.36f, 3}, {0.34f, 0.34f, 0.36f, 1}, {0.29f, 0.29f, 0.31f, 0},
+                  {0.19f, 0.19f, 0.20f, 4}, {0.17f, 0.17f, 0.18f, 2}};
+    for (const auto& s : shades) {
+        gl.glColor3f(s.r * b, s.g * b, s.bl * b);
+        draw_triangles(gl, roomFaceRanges[s.range].triOffset, roomFaceRanges[s.range].triCount);
+    }
+    gl.glDisable(GL_CULL_FACE);
 }
 
 void RoomRenderer::drawProjectionsGL2(QOpenGLFunctions_2_0& gl) {
@@ -256,10 +274,13 @@ void RoomRenderer::drawProjectionsGL2(QOpenGLFunctions_2_0& gl) {
                 draw_triangles(gl, o.bodyTriOffset, int32_t(o.bodyTriCount));
                 gl.glPopMatrix();
             }
-            if (drawRoomBox) {
-                // The room box is built in world coordinates.
+            if (drawRoomBox && roomFaces.triCount > 0) {
+                // The room box is built in world coordinates; only its faces turned to the camera
+                // take light, as only they were drawn.
                 b.applyGL2Projection(world, gl, beams);
-                draw_triangles(gl, roomBox.triOffset, roomBox.triCount);
+                gl.glEnable(GL_CULL_FACE);
+                draw_triangles(gl, roomFaces.triOffset, roomFaces.triCount);
+                gl.glDisable(GL_CULL_FACE);
             }
         }
     }

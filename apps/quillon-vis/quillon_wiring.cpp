@@ -1,5 +1,6 @@
 #include "apps/quillon-vis/quillon_wiring.h"
 
+#include "apps/quillon-vis/console_pictures.h"
 #include "apps/quillon-vis/quillon_console_choice.h"
 
 #include "core/files/patch_records.h"
@@ -30,6 +31,7 @@
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer_show_hooks.h"
 #include "core/services/data_paths.h"
+#include "core/show/layout_items.h"
 #include "core/engine/palette_layout.h"
 #include "vis/console_levels.h"
 #include "vis/focus_line.h"
@@ -164,10 +166,11 @@ void connect_quillon_program() {
     };
     vis_hooks().reload_icon = [](uint32_t icon) { send_snapshot_done(icon); };
     vis_hooks().console_linked = [] { return any_link_is_console(); };
-    // A picture the console's layout names comes from the console followed, as its show did.
+    // A picture the console's layout names comes from the console followed, as its show did, on
+    // a worker of its own: the room is built meanwhile with what is on disk.
     vis_hooks().fetch_console_file = [](const char* path) {
         const uint32_t console = any_link_is_console() ? uint32_t(setup_value(opt_show_data_sync_ip)) : 0;
-        if (console != 0) kftp_get_file(path, console, path);
+        if (console != 0) request_console_file(path, console);
     };
     // Console types 14 to 16 are the Pellix desks, which have no visualiser source to choose.
     vis_hooks().show_is_pellix = [] {
@@ -199,6 +202,7 @@ void connect_quillon_program() {
 uint32_t quillon_pass_count() { return vis_pass_count; }
 
 void quillon_close_links() {
+    finish_console_files();
     finish_show_grab();
     close_comms_links();
 }
@@ -217,6 +221,8 @@ int quillon_tick() {
     vis_link_receive_dmx(vis_dmx_input_frame.data(), vis_mc_frame.data(), vis_pass_count);
     // The keep-alive goes to the broadcast address of the chosen interface.
     mc_keep_alive(vis_pass_count, setup_value(opt_ip_address) | ~setup_value(opt_subnet_mask));
+    // A picture the console sent anew has the room built again, which now finds it.
+    if (console_files_arrived()) layout_change_flags |= layout_items_changed;
     const int updated = vis_update_rooms();
     follow_console_tick();
     visualiser_show_sync_tick(vis_sync_stopped);

@@ -112,7 +112,7 @@ void PlotBox::buildFocusActions() {
     resetLine_ = new CvAction(QStringLiteral("RESET"), QStringLiteral("LINE"), this);
     resetLine_->setStateBit(CvAction::StateMarkRight, true);
     connect(resetLine_, &CvAction::buttonActivated, line, &Vis::FocusLineData::resetData);
-    line->announceAll();
+    line->emitAllValues();   // the value lines start filled
     updateFocusLineBase();
 
     setButtonAction(6, focusTarget_);

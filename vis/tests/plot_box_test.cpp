@@ -19,6 +19,7 @@
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/command_line_messages.h"
+#include "vis/focus_line.h"
 #include "vis/plot/plot_view.h"
 #include "vis/plot/scene.h"
 #include "vis/room.h"
@@ -191,6 +192,36 @@ TEST_F(PlotBoxTest, FocusButtonsNeedASelection) {
     box->buttonAction(0)->trigger(false);
     settle();
     EXPECT_EQ(box->buttonAction(9)->buttonLine(0), QStringLiteral("PAPER"));
+}
+
+// The focus line's encoders show its values from the moment the box opens, before the line
+// is changed.
+TEST_F(PlotBoxTest, TheFocusLineEncodersShowTheLinesValuesOnOpening) {
+    hang({{0, 0}});
+    Vis::FocusLineData* line = vis_get_focus_line_data();
+    line->setAll(QVector3D(1.5f, 0, -2), 30, 0, 4, false);
+    open();
+    select_head_and_update(1, false);
+    vis_update_rooms();
+    box->buttonAction(8)->trigger(false);
+    settle();
+    ASSERT_EQ(box->scene()->selectMode, Plot::FocusSelectionOnLineHold);
+    struct Shown {
+        uint encoder;
+        const char* name;
+        QString value;
+    };
+    for (const Shown& s : {Shown{1, "Rot Z", QStringLiteral("   0\u00B0")}, Shown{2, "Rot Y", QStringLiteral("  30\u00B0")},
+                           Shown{3, "Length", QStringLiteral("   4m")}, Shown{7, "Pos X", QStringLiteral(" 1.5m")},
+                           Shown{5, "Pos Z", QStringLiteral("  -2m")}}) {
+        CvAction* a = box->encoderAction(s.encoder);
+        ASSERT_NE(a, nullptr) << s.name;
+        EXPECT_EQ(a->encoderLine(0), QString::fromLatin1(s.name));
+        EXPECT_EQ(a->encoderLine(2), s.value) << s.name;
+    }
+    line->resetData();
+    box->buttonAction(0)->trigger(false);
+    settle();
 }
 
 TEST_F(PlotBoxTest, PaletteBasesShowAndStoreTheirNumberOnce) {

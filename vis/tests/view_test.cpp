@@ -441,7 +441,9 @@ TEST_F(ViewTest, TheFixedFunctionPathDrawsTheRoomAndNeverPicks) {
     const QColor wall = picture.pixelColor(2, 60);     // the rear wall beyond it, darker
     EXPECT_GT(wall.red(), 40);
     EXPECT_LT(wall.red(), 120);
-    EXPECT_EQ(picture.pixelColor(2, 2), QColor(0, 0, 0));   // no ceiling
+    const QColor ceiling = picture.pixelColor(2, 2);     // the ceiling over it, darker still
+    EXPECT_GT(ceiling.red(), 20);
+    EXPECT_LT(ceiling.red(), wall.red() - 15);
     // No select target on this path: a click picks nothing and the select modes stay off.
     QSignalSpy picked(view.get(), &View::targetSelected);
     send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);

@@ -912,8 +912,9 @@ TEST_F(VisWindowTest, ASelectedHeadGlowsRedAndEdgesAreSmoothedOnlyWhenAsked) {
     deselect_head_and_update(1);
 }
 
-// The fixed-function path lights the floor under the lit heads as the shader path does; the
-// floor away from them is one even grey, never split along its diagonal.
+// The fixed-function path lights the floor under the lit heads as the shader path does, in the
+// perspective view and seen from straight above; the floor away from them is one even grey,
+// never split along its diagonal, and the ceiling hides nothing from above.
 TEST_F(VisWindowTest, TheFixedFunctionPathThrowsTheLightPoolsOntoAnEvenFloor) {
     if (!app) return;
     frame()[0] = frame()[2] = 255;
@@ -930,31 +931,67 @@ TEST_F(VisWindowTest, TheFixedFunctionPathThrowsTheLightPoolsOntoAnEvenFloor) {
     view.setCamera(cam);
     ASSERT_TRUE(show_and_wait(view));
     ASSERT_TRUE(view.rendererStarted());
-    view.setRenderOptions(0x1);
+    const auto picture = [&](int32_t projection, uint32_t options) {
+        view.setProjection(projection);
+        if (projection == Perspective) view.setCamera(cam);
+        else view.setZoom(3);
+        view.setRenderOptions(options);
+        vis_update_rooms();
+        wait_for_frame(view);
+        return view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    };
+    for (const int32_t projection : {int32_t(Perspective), int32_t(TopView)}) {
+        SCOPED_TRACE(projection);
+        const QImage image = picture(projection, 0x1);
+        image.save(shots() + QStringLiteral("/view_gl2_pools_%1.png").arg(projection));
+        // The two outer heads' pools beside their heads, the floor between them and in the
+        // corners (either side of every diagonal) one grey.
+        const QPoint left = view.roomPointToPixel({-1, 0, 0.3f}).toPoint(), right = view.roomPointToPixel({1, 0, -0.3f}).toPoint();
+        const QPoint between = view.roomPointToPixel({0, 0, 0.5f}).toPoint();
+        const QPoint corners[4] = {{2, image.height() - 3}, {image.width() - 3, image.height() - 3}, {2, image.height() / 2},
+                                   {image.width() - 3, image.height() / 2}};
+        for (const QPoint& p : {left, right, between}) ASSERT_TRUE(image.rect().contains(p));
+        const int floor = qGray(image.pixel(between));
+        EXPECT_GT(floor, 20);
+        for (const QPoint& p : corners) EXPECT_NEAR(qGray(image.pixel(p)), floor, 3) << p.x() << "," << p.y();
+        EXPECT_GT(qGray(image.pixel(left)), floor + 50);
+        EXPECT_GT(qGray(image.pixel(right)), floor + 50);
+        // "Draw projected light even when beam is not drawn" off: no beam, no light.
+        const QImage dark = picture(projection, 0x1 | 0x100);
+        EXPECT_NEAR(qGray(dark.pixel(left)), floor, 3);
+    }
+    vis_remove_view();
+    frame()[0] = frame()[2] = 0;
+}
+
+// Seen from outside the room, the fixed-function path leaves out the front wall that faces away
+// from the camera and shades the floor, the rear wall and a side wall in their own greys.
+TEST_F(VisWindowTest, TheFixedFunctionPathShadesTheRoomsFacesAndCullsTheNearWall) {
+    if (!app) return;
+    View view(live, nullptr, false);
+    view.resize(240, 160);
+    OrbitCamera cam;
+    cam.target = QVector3D(0, 1.5f, 0);
+    cam.azimuth = 200;
+    cam.elevation = 25;
+    cam.distance = 30;
+    cam.zoom = 40;
+    view.setCamera(cam);
+    ASSERT_TRUE(show_and_wait(view));
+    ASSERT_TRUE(view.rendererStarted());
     vis_update_rooms();
     wait_for_frame(view);
     const QImage image = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
-    image.save(shots() + "/view_gl2_pools.png");
-    // The two outer heads' pools beside their heads, the floor between them and in the corners
-    // (either side of every diagonal) one grey.
-    const QPoint left = view.roomPointToPixel({-1, 0, 0.3f}).toPoint(), right = view.roomPointToPixel({1, 0, -0.3f}).toPoint();
-    const QPoint between = view.roomPointToPixel({0, 0, 0.5f}).toPoint();
-    const QPoint corners[4] = {{2, image.height() - 3}, {image.width() - 3, image.height() - 3}, {2, image.height() / 2},
-                               {image.width() - 3, image.height() / 2}};
-    for (const QPoint& p : {left, right, between}) ASSERT_TRUE(image.rect().contains(p));
-    const int floor = qGray(image.pixel(between));
-    EXPECT_GT(floor, 20);
-    for (const QPoint& p : corners) EXPECT_NEAR(qGray(image.pixel(p)), floor, 3) << p.x() << "," << p.y();
-    EXPECT_GT(qGray(image.pixel(left)), floor + 50);
-    EXPECT_GT(qGray(image.pixel(right)), floor + 50);
-    // "Draw projected light even when beam is not drawn" off: no beam, no light.
-    view.setRenderOptions(0x1 | 0x100);
-    vis_update_rooms();
-    wait_for_frame(view);
-    const QImage dark = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
-    EXPECT_NEAR(qGray(dark.pixel(left)), floor, 3);
-    vis_remove_view();
-    frame()[0] = frame()[2] = 0;
+    image.save(shots() + "/view_gl2_room_box.png");
+    const QPoint floor = view.roomPointToPixel({2, 0, 4}).toPoint();
+    const QPoint rear = view.roomPointToPixel({2, 5, -10}).toPoint();
+    const QPoint side = view.roomPointToPixel({-14, 5, -2}).toPoint();
+    for (const QPoint& p : {floor, rear, side}) ASSERT_TRUE(image.rect().contains(p)) << p.x() << "," << p.y();
+    const int f = qGray(image.pixel(floor)), r = qGray(image.pixel(rear)), s = qGray(image.pixel(side));
+    // 0.34, 0.29 and 0.19 of the room's brightness.
+    EXPECT_GT(r, 10);
+    EXPECT_NEAR(f * 29, r * 34, 3 * 34);
+    EXPECT_NEAR(s * 29, r * 19, 3 * 29);
 }
 
 // A palette snapshot asked of the room: each path's view draws the room off screen and hands a
