@@ -1458,7 +1458,7 @@ TEST_F(SetupFileStepsTest, SettingsLoadFromAFileAndANewShowErasesOnlyWhenConfirm
 }
 
 // A new show starts from the show folder's defaults.set when one was saved; without it the
-// settings stay as they are.
+// show's options start at 0, whatever the last show had.
 TEST_F(SetupFileStepsTest, ANewShowTakesTheSavedDefaults) {
     const uint32_t big_text = setup_option_id("Big text mode");
     for (const bool saved : {false, true}) {
@@ -1476,7 +1476,7 @@ TEST_F(SetupFileStepsTest, ANewShowTakesTheSavedDefaults) {
         press(209);   // NEW SHOW
         answer(setup, "Y");
         EXPECT_TRUE(patch_summary().empty());
-        EXPECT_EQ(setup_value(big_text), saved ? 2u : 1u) << saved;
+        EXPECT_EQ(setup_value(big_text), saved ? 2u : 0u) << saved;
         answer(setup, "");   // the programming mode
     }
     set_setup_value(big_text, 0);
