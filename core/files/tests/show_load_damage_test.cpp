@@ -7,6 +7,8 @@
 #include "core/show/fx_table.h"
 #include "core/show/page_table.h"
 #include "core/programmer/palette_table.h"
+#include "core/programmer/attribute_filter.h"
+#include "core/programmer/record_cues.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -98,6 +100,23 @@ TEST_F(ShowLoadRules, GoodRecordsAroundABadOneStillLoad) {
     EXPECT_EQ(load(text), 0);
     EXPECT_TRUE(cue_table[1]);
     EXPECT_TRUE(cue_stack_table[2]);
+}
+
+// A record command half set up and an attribute filter of the old show do not carry over.
+TEST_F(ShowLoadRules, ClearingTheShowEndsTheRecordCommandAndTheFilter) {
+    record_mode = 2;
+    record_cue_only = record_multi_step = true;
+    last_recorded_cue = 40;
+    programmer_filter_on = true;
+    programmer_attribute_filter.type_flags = 4;
+    programmer_attribute_filter.filter.words[0] = 0x10;
+    clear_show_file_tables();
+    EXPECT_EQ(record_mode, 0);
+    EXPECT_FALSE(record_cue_only || record_multi_step);
+    EXPECT_EQ(last_recorded_cue, 1);
+    EXPECT_FALSE(programmer_filter_on);
+    EXPECT_EQ(programmer_attribute_filter.type_flags, 0);
+    EXPECT_EQ(programmer_attribute_filter.filter.words[0], 0u);
 }
 
 TEST_F(ShowLoadRules, RecordsOfOtherSubsystemsAndUnknownLettersAreSkipped) {
