@@ -175,6 +175,19 @@ TEST_F(ShowLoadRules, UnpatchedEntriesAreDroppedAndPalettesSorted) {
     EXPECT_EQ(p->entries[1].channel, 9u);
 }
 
+// A channel a palette holds twice keeps the later value only, so a lookup finds one answer.
+TEST_F(ShowLoadRules, APaletteChannelHeldTwiceKeepsItsLaterValue) {
+    EXPECT_EQ(load(version + "F,1001,\"p\",4,9,1,0,2,20,0,9,7,0,2,30,0,;\n"), 1);
+    const Palette* p = palette_tables[0][0];
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->entry_count, 2u);
+    EXPECT_EQ(p->entries[0].channel, 2u);
+    EXPECT_EQ(p->entries[0].level, 0x30);
+    EXPECT_EQ(p->entries[1].channel, 9u);
+    EXPECT_EQ(p->entries[1].level, 7);
+    EXPECT_EQ(palette_level_for_channel(2, 0x1001), 0x30);
+}
+
 TEST_F(ShowLoadRules, CueChannelZeroFollowsThePreviousChannel) {
     // From version 69 a channel of 0 is the previous one plus one; 45 is beyond the patch.
     std::string text = version + "S,0001,\"a\",4,0,0," + times + "1f,10,0,20,2c,30,0,40," + cue_tail;
