@@ -12,6 +12,8 @@
 #include "core/programmer/fx_lists.h"
 #include "core/show/fx_table.h"
 #include "core/programmer/fx_self_contained.h"
+#include "core/programmer/stored_fx.h"
+#include "core/programmer/clear_locate.h"
 #include "core/programmer/group_stacks.h"
 #include "core/services/record_memory.h"
 #include "core/programmer/programmer.h"
@@ -393,6 +395,55 @@ TEST_F(FxLists, AStoredFxTakesItsOwnCopyOfTheCueItPlays) {
     EXPECT_EQ(fx_table[6], held);
     EXPECT_EQ(held->body, nullptr);
     EXPECT_EQ(cue_table[1], nullptr) << "the copy stayed in the cue table";
+    clear_fx_tables();
+    show_hooks().copy_cue_fx = nullptr;
+}
+
+// A stored FX replayed on other heads: each selected channel takes its own recorded entry, else
+// the next recorded entry of its attribute in turn; a head the programmer already plays in an FX
+// leaves that FX; with the cue gone, the FX's own copy is laid on by head type.
+TEST_F(FxLists, AStoredFxIsLaidOntoTheSelectedHeads) {
+    show_hooks().copy_cue_fx = [](Cue* source, Cue* dest, bool) { return copy_fx_list(source, dest, false, false); };
+    apply(wave("Sweep", {4, 5}), {1, 11});
+    ASSERT_EQ(record_into_cue(3, 0), 1);
+    Fx* fx = new_fx(4, 0, 0);
+    fx->cue_number = 3;
+    fx_table[4] = fx;
+    struct Case {
+        std::vector<uint32_t> heads;
+        std::vector<uint32_t> channels;
+    };
+    const Case cases[] = {
+        {{21, 31, 41}, {22, 23, 32, 33, 42, 43}},   // recorded heads 1 and 11 in turn, then 1 again
+        {{11, 21}, {12, 13, 22, 23}},               // head 11 keeps its own entries; 21 takes the first
+    };
+    for (const Case& c : cases) {
+        clear_programmer(0, true);
+        apply(wave("Other", {4}), {21});
+        deselect_all_heads();
+        for (uint32_t h : c.heads) select_head(h);
+        ASSERT_EQ(apply_stored_fx(fx), 1);
+        ASSERT_EQ(programmer_cue->fx_count, 1) << "head 21 left the FX it played, which had no other head";
+        const FxInstance* made = programmer_cue->fx_list;
+        EXPECT_EQ(channels(made), c.channels);
+        EXPECT_STREQ(made->wave->name, "Sweep");
+        for (uint32_t ch : c.channels) {
+            EXPECT_EQ(slot_of(ch)->programmer_fx, made) << ch;
+            EXPECT_TRUE(slot_of(ch)->selection_flags & prog_fx_driven) << ch;
+        }
+    }
+    // Self-contained: the FX's own copy of the cue, mapped by head type.
+    ASSERT_EQ(make_stored_fx_self_contained(4), 1);
+    fx = fx_table[4];   // the self-contained FX is a new record
+    free_cue(cue_table[3]);   // the cue it was recorded into is gone
+    cue_table[3] = nullptr;
+    clear_programmer(0, true);
+    deselect_all_heads();
+    EXPECT_EQ(apply_stored_fx(fx), 0) << "a self-contained FX needs selected heads";
+    select_head(51);
+    ASSERT_EQ(apply_stored_fx(fx), 1);
+    EXPECT_EQ(channels(programmer_cue->fx_list), (std::vector<uint32_t>{52, 53}));
+    clear_programmer(0, true);
     clear_fx_tables();
     show_hooks().copy_cue_fx = nullptr;
 }
