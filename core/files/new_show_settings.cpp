@@ -6,6 +6,7 @@
 #include "core/files/show_file_peek.h"
 #include "core/files/show_save.h"
 #include "core/input/setup_options.h"
+#include "core/input/status_line.h"
 #include "core/input/core_startup.h"
 #include "core/programmer/programmer_services.h"
 #include "core/show/cue_table.h"
@@ -43,5 +44,7 @@ int load_default_settings(std::time_t now) {
     for (uint16_t& t : programmer_options.default_times) t = 0;
     programmer_options.programmer_tracking = 0;
 
-    return load_show_default_settings();
+    const int loaded = load_show_default_settings();
+    update_panel_lamps();   // the lamps that show options follow the new show's values
+    return loaded;
 }
