@@ -60,7 +60,8 @@ std::vector<std::pair<int, int>> drain_engine_queue(std::vector<engine::EngineCo
     for (engine::EngineCommand c;;) {
         engine::take_engine_command(c);
         if (c.type == 0) break;
-        if (c.type == engine::cmd_load_playback || c.type == engine::cmd_playback_channel_list)
+        if (c.type == engine::cmd_load_playback || c.type == engine::cmd_playback_channel_list ||
+            c.type == engine::cmd_curve || c.type == engine::cmd_dimmer_curve)
             std::free(engine::get_pointer<void>(c, 1));
         if (c.type == engine::cmd_cue_copy) {
             // A programmer cue copy carries its own FX clones.

@@ -66,7 +66,8 @@ std::vector<std::pair<uint32_t, uint32_t>> take_engine_queue() {
         engine::take_engine_command(c);
         if (c.type == 0) break;
         if (c.type == engine::cmd_load_playback || c.type == engine::cmd_stack_update ||
-            c.type == engine::cmd_playback_channel_list || c.type == engine::cmd_snapshot)
+            c.type == engine::cmd_playback_channel_list || c.type == engine::cmd_snapshot ||
+            c.type == engine::cmd_curve || c.type == engine::cmd_dimmer_curve)
             std::free(engine::get_pointer<void>(c, c.type == engine::cmd_snapshot ? 2 : 1));
         if (c.type == engine::cmd_cue_copy) {
             Cue* cue = engine::get_pointer<Cue>(c, 2);
