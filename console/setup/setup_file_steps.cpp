@@ -27,6 +27,7 @@
 #include "core/files/new_show_settings.h"
 #include "core/files/settings_record.h"
 #include "core/files/settings_to_engine.h"
+#include "core/files/show_file_hooks.h"
 #include "core/files/show_file_peek.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
@@ -194,6 +195,8 @@ int step_new_show() {
     abort_autosave();
     show_save_state.autosave_requested = false;
     setup_state.pending_show_path[0] = 0;
+    // A restart before the new show is saved does not bring the old show back.
+    write_status_show_name("");
     clear_show_file_tables();
     // The new show's own settings under a fresh backup name, then the saved defaults over them.
     load_default_settings(std::time_t(platform::wall_time_s()));
