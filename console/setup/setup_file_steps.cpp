@@ -203,6 +203,8 @@ int step_new_show() {
     rebuild_after_show_load();
     engine::reset_all_faders();
     reinit_after_show_load(true);
+    // Edits half made in other windows belonged to the old show.
+    cancel_all_windows(setup_window_id);
     mark_all_windows_dirty();
     // The new show starts in the programming mode chosen next.
     return open_programming_mode_list(setup_window_id, "Select programming mode (if unsure select Normal)",
