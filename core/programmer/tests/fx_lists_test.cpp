@@ -22,6 +22,8 @@
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
+#include "core/show/groups.h"
+#include "core/show/object_store.h"
 #include "core/show/show_hooks.h"
 
 namespace {
@@ -446,6 +448,45 @@ TEST_F(FxLists, AStoredFxIsLaidOntoTheSelectedHeads) {
     clear_programmer(0, true);
     clear_fx_tables();
     show_hooks().copy_cue_fx = nullptr;
+}
+
+// A group FX is laid over the selected groups in their selection order, one entry per wave
+// attribute each; a wave without attributes leaves the programmer as it was.
+TEST_F(FxLists, AStoredGroupFxCoversTheSelectedGroups) {
+    for (const auto& [id, order] : {std::pair<uint16_t, uint16_t>{2, 2}, {5, 1}}) {
+        group_table[id] = new_group(id, 0);
+        group_table[id]->selection_order = order;
+    }
+    FxWave* two = wave("Pair", {4, 5});
+    FxWave* none = wave("Empty", {});
+    Cue* c = new_cue(3, 0, 0);
+    cue_table[3] = c;
+    FxInstance* f = new_fx_instance(2, 0, 0, 0);
+    f->layout_flags = fx_on_groups;
+    f->channels[0].channel = f->channels[1].channel = 1;
+    f->channels[1].offset = 500;
+    f->channel_count = 2;
+    c->fx_list = f;
+    c->fx_count = 1;
+    Fx* fx = new_fx(4, 0, 0);
+    fx->cue_number = 3;
+    fx_table[4] = fx;
+    struct Case {
+        FxWave* wave;
+        int result;
+        std::vector<uint32_t> channels;
+    };
+    for (const Case& k : {Case{none, 0, {}}, Case{two, 1, {5, 5, 2, 2}}}) {
+        clear_programmer(0, true);
+        f->wave = k.wave;
+        EXPECT_EQ(apply_stored_fx(fx), k.result) << k.wave->name;
+        EXPECT_EQ(channels(programmer_cue->fx_list), k.channels) << k.wave->name;
+    }
+    EXPECT_EQ(programmer_cue->fx_list->channels[1].offset, programmer_cue->fx_list->channels[3].offset)
+        << "each group takes the recorded entries in turn";
+    clear_programmer(0, true);
+    clear_fx_tables();
+    for (uint16_t id : {2, 5}) free_group(group_table[id]), group_table[id] = nullptr;
 }
 
 // A moved group takes the group FX of every cue with it; an FX of channels keeps its channels.
