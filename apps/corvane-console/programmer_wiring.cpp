@@ -9,6 +9,8 @@
 #include "console/shell/layout_buttons.h"
 #include "console/windows/window_records.h"
 #include "core/engine/control_surface.h"
+#include "core/files/new_show_settings.h"
+#include "core/platform/clock.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_input_stats.h"
@@ -84,7 +86,10 @@ int allocate_at_startup(const HookArgs&) {
     }
     // allocate_programmer logs its own reason.
     allocation_failed = !allocate_programmer();
-    if (!allocation_failed) init_dimmer_curves();
+    if (allocation_failed) return 0;
+    init_dimmer_curves();
+    // The empty show the console starts with has a new show's settings until a show loads.
+    load_default_settings(std::time_t(platform::wall_time_s()));
     return allocation_failed ? 0 : 1;
 }
 

@@ -15,6 +15,7 @@
 #include "core/programmer/cue_ops.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/fx_apply.h"
+#include "core/programmer/stored_fx.h"
 #include "core/programmer/fx_lists.h"
 #include "core/show/fx_table.h"
 #include "core/programmer/fx_waves.h"
@@ -100,27 +101,6 @@ Cue* copy_generic_cue(const Cue& from) {
     for (uint32_t i = 0; times && i < timed; ++i) copy->channel_times[i] = from.channel_times[i];
     copy_fx_list(const_cast<Cue*>(&from), copy, false, false);
     return copy;
-}
-
-// The FX instances of the cue join the programmer, kept to the selected heads.
-int apply_fx_cue(Cue* cue) {
-    int applied = 0;
-    FxInstance* fx = cue->fx_list;
-    for (uint32_t i = 0; fx && i < cue->fx_count && programmer_cue->fx_count < max_programmer_fx; ++i, fx = fx->next) {
-        FxInstance* copy = copy_fx_instance(fx);
-        if (!copy) break;
-        if (!filter_fx_to_selected_heads(copy)) {
-            free_fx_instance(copy);
-            continue;
-        }
-        copy->next = programmer_cue->fx_list;
-        programmer_cue->fx_list = copy;
-        ++programmer_cue->fx_count;
-        mark_programmer_fx_changed(copy);
-        ++applied;
-    }
-    if (applied) programmer_fx_list_changed = true;
-    return applied;
 }
 
 void button(int id, int b) {
@@ -349,9 +329,7 @@ int fx_window_remove(int id, uint32_t item) {
 int fx_window_select(int, uint32_t item) {
     Fx* fx = item < fx_items ? fx_at(item + 1) : nullptr;
     if (!fx) return item_op_failed;
-    Cue* source = cue_of(fx);
-    if (!source && count_selected_heads()) source = fx->body;
-    if (source) apply_fx_cue(source);
+    apply_stored_fx(fx);
     request_programmer_update(0);
     last_selected_fx = uint16_t(item + 1);
     mark_window_dirty(fx_window_id);

@@ -24,8 +24,10 @@
 #include "core/services/file_access.h"
 #include "core/files/head_type_exchange.h"
 #include "core/files/library_files.h"
+#include "core/files/new_show_settings.h"
 #include "core/files/settings_record.h"
 #include "core/files/settings_to_engine.h"
+#include "core/files/show_file_hooks.h"
 #include "core/files/show_file_peek.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
@@ -34,6 +36,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
+#include "core/platform/clock.h"
 #include "core/services/data_paths.h"
 #include "core/show/users.h"
 
@@ -186,18 +189,22 @@ int step_new_show() {
     const bool yes = setup_answered_yes();
     clear_line();
     if (!yes) return 1;
-    // The new show has no name until it is saved: an autosave half written for the old show, a
+    // The new show goes under a fresh backup name: an autosave half written for the old show, a
     // later save's overwrite question and the shut-down autosave must not reach the old show's
     // files with it.
     abort_autosave();
     show_save_state.autosave_requested = false;
-    current_show_name[0] = 0;
     setup_state.pending_show_path[0] = 0;
+    // A restart before the new show is saved does not bring the old show back.
+    write_status_show_name("");
     clear_show_file_tables();
-    load_show_default_settings();
+    // The new show's own settings under a fresh backup name, then the saved defaults over them.
+    load_default_settings(std::time_t(platform::wall_time_s()));
     rebuild_after_show_load();
     engine::reset_all_faders();
     reinit_after_show_load(true);
+    // Edits half made in other windows belonged to the old show.
+    cancel_all_windows(setup_window_id);
     mark_all_windows_dirty();
     // The new show starts in the programming mode chosen next.
     return open_programming_mode_list(setup_window_id, "Select programming mode (if unsure select Normal)",

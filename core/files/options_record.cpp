@@ -300,6 +300,14 @@ void reset_options_record_state() {
     S.words[161] = S.words[162] = 0xf00;
 }
 
+void reset_show_settings() {
+    for (const OptionField& f : table())
+        if (f.option && f.width != w_text) set_setup_value(option_id(f.option), 0);
+    for (const char* on : {"Auto backup", "Keep a backup archive", "Programmer overrides HTP",
+                           "Use first free Cues, Stacks, Palettes", "Current playback follows last touched"})
+        set_setup_value(option_id(on), 1);
+}
+
 int read_options_record(RecordReader& r) {
     const uint16_t version = r.show_file_version;
     const uint32_t n = version > 8 ? show_record_read_hex(r) : 61;

@@ -21,5 +21,9 @@ void reset_options_record_state();
 // Reads the fields of one Y record whose letters have been read; 1. The programmer then takes the
 // record's "Programmer overrides FX" and sends itself to the engine again.
 int read_options_record(RecordReader& r);
+// A new show's options: every option the record holds at 0 but "Auto backup", "Keep a backup
+// archive", "Programmer overrides HTP" ("All Playbacks"), "Use first free Cues, Stacks, Palettes"
+// and "Current playback follows last touched", which start at 1.
+void reset_show_settings();
 // Writes the Y record (views and key macros follow it from their own writers).
 void write_options_record(RecordWriter& w);

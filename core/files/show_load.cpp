@@ -11,6 +11,7 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/palette_table.h"
+#include "core/programmer/record_cues.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/core_startup.h"
 #include "core/files/show_file_hooks.h"
@@ -207,4 +208,6 @@ void clear_show_file_tables() {
     clear_palette_tables();
     clear_page_table();
     run_show_table_clearers();
+    // A record command or filter half set up for the old show does not carry into the next.
+    reset_programmer_command_state();
 }

@@ -45,6 +45,20 @@ void sort_palette_entries(Palette* palette) {
     if (!palette || !palette->entries) return;
     std::stable_sort(palette->entries, palette->entries + palette->entry_count,
                      [](const PaletteEntry& a, const PaletteEntry& b) { return a.channel < b.channel; });
+    rebuild_palette_channel_index(palette);
+}
+
+int rebuild_palette_channel_index(Palette* palette) {
+    if (!palette || !palette->entries || palette->entry_count < 2) return 1;
+    // The entries are in channel order with equal channels in their first order: the last of each
+    // run is the later value, and the one a lookup by channel must find.
+    uint32_t kept = 0;
+    const uint32_t n = palette->entry_count;
+    for (uint32_t i = 0; i < n; ++i)
+        if (i + 1 == n || palette->entries[i + 1].channel != palette->entries[i].channel)
+            palette->entries[kept++] = palette->entries[i];
+    palette->entry_count = kept;
+    return kept == n ? 1 : 0;
 }
 
 void update_palette_attribute_mask(Palette* palette) {

@@ -15,7 +15,11 @@ void free_palette(Palette* palette);
 Palette** palette_slot(uint16_t id);
 // The palette's level for the channel; 0 when the palette, the channel or the type is absent.
 uint8_t palette_level_for_channel(uint32_t channel, uint16_t reference);
+// Orders the entries by channel; a channel held twice keeps only its later entry
+// (rebuild_palette_channel_index).
 void sort_palette_entries(Palette* palette);
+// Drops every earlier entry of a channel held again further on; 1 when no channel was held twice.
+int rebuild_palette_channel_index(Palette* palette);
 // Recomputes the has-values flag and the attribute mask from the entries.
 void update_palette_attribute_mask(Palette* palette);
 

@@ -279,7 +279,15 @@ void go_playback(uint16_t p) {
     sync_next_if_set(p);
 }
 
-void set_playback_step(uint16_t p, uint16_t step, bool without_fade) {
+namespace {
+
+struct StepTiming {
+    uint16_t code;
+    uint16_t time;
+};
+
+void post_playback_step(uint16_t p, uint16_t step, StepTiming (*timing)(const CueStack*, uint16_t, uint16_t),
+                        uint16_t given) {
     CueStack* s = stack_of(p);
     if (!s || step >= s->step_count || !s->steps) return;
     s->current_step = ps.current_step[p] = step;
@@ -291,17 +299,29 @@ void set_playback_step(uint16_t p, uint16_t step, bool without_fade) {
     } else {
         refresh_windows(p);
     }
-    uint16_t code = pc_jump, time = 0;
-    if (without_fade) {
-        code = pc_jump | pc_without_fade;
-    } else if (stack_has_b(s, sb_fader_controls_timing)) {
-        code = pc_jump | pc_timed;
-        time = fader_fade_time(get_playback_level(p));
-    }
-    engine::engine_post_playback_control(p, step, code, time);
+    const StepTiming t = timing(s, p, given);
+    engine::engine_post_playback_control(p, step, t.code, t.time);
     if (playback_sync_on(s)) playback_hooks().sync_send_jump(p, step);
     engine::engine_post_playback_step(p, step, 0);
     sync_next_if_set(p);
+}
+
+StepTiming usual_timing(const CueStack* s, uint16_t p, uint16_t without_fade) {
+    if (without_fade) return {uint16_t(pc_jump | pc_without_fade), 0};
+    if (stack_has_b(s, sb_fader_controls_timing)) return {uint16_t(pc_jump | pc_timed), fader_fade_time(get_playback_level(p))};
+    return {pc_jump, 0};
+}
+
+StepTiming given_timing(const CueStack*, uint16_t, uint16_t ticks) { return {uint16_t(pc_jump | pc_timed), ticks}; }
+
+}  // namespace
+
+void set_playback_step(uint16_t p, uint16_t step, bool without_fade) {
+    post_playback_step(p, step, &usual_timing, without_fade ? 1 : 0);
+}
+
+void set_playback_step_timed(uint16_t p, uint16_t step, uint16_t fade_ticks) {
+    post_playback_step(p, step, &given_timing, fade_ticks);
 }
 
 void jump_playback_step(uint16_t p, uint16_t step, bool without_fade) {

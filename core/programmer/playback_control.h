@@ -25,6 +25,8 @@ void release_playback(uint16_t p, bool use_typed_time, bool no_hold);
 void go_playback(uint16_t p);
 int press_playback_go(uint16_t p);
 void set_playback_step(uint16_t p, uint16_t step, bool without_fade);
+// The same jump fading over fade_ticks (a step command's given time).
+void set_playback_step_timed(uint16_t p, uint16_t step, uint16_t fade_ticks);
 void jump_playback_step(uint16_t p, uint16_t step, bool without_fade);
 int jump_playback_to_cue_id(uint16_t p, int key, bool enter);
 int pause_playback(uint16_t p);

@@ -1,4 +1,5 @@
 #include "core/programmer/record_cues.h"
+#include "core/programmer/attribute_filter.h"
 
 #include <cstdio>
 #include <cstring>
@@ -168,11 +169,16 @@ void copy_time_block(Cue& to, const Cue& from) {
     std::memcpy(&to.int_in_delay, &from.int_in_delay, sizeof(uint16_t) * 14);
 }
 
-void reset_record_options() {
+void reset_programmer_command_state() {
     record_mode = 0;
     record_channel_option = 0;
     record_entire_state = include_fx_only = record_cue_only = record_multi_step = false;
     last_recorded_cue = 1;
+    programmer_filter_on = false;
+    ProgrammerAttributeFilter& f = programmer_attribute_filter;
+    f.type_flags = 0;
+    f.filter = f.previous_filter = AttributeMask{};
+    f.refresh_programmer_window = f.refresh_attribute_window = true;
 }
 
 uint32_t request_cue_snapshot_icon(uint32_t options) {

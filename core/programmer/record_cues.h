@@ -36,5 +36,5 @@ int record_into_cue(uint32_t n, int overwrite);
 uint32_t request_cue_snapshot_icon(uint32_t options);
 // The delays and fades of a cue's time block (group times, FX times, longest times).
 void copy_time_block(Cue& to, const Cue& from);
-// Resets the options to their first values (programmer command state reset).
-void reset_record_options();
+// The record options, the last recorded cue and the attribute filter to their first values.
+void reset_programmer_command_state();

@@ -18,6 +18,9 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/cue_stack_edit.h"
 #include "core/programmer/free_numbers.h"
+#include "core/programmer/level_format.h"
+#include "core/programmer/masters.h"
+#include "core/input/setup_options.h"
 #include "core/show/show_link_seam.h"
 
 namespace {
@@ -39,6 +42,9 @@ uint32_t test_flags[playback_count];
 constexpr int cue_test_windows[] = {16, 13, 27, 39, 40};
 constexpr int stack_test_windows[] = {13, 27, 39, 40};
 constexpr uint32_t stack_solo = 0x40;
+constexpr uint32_t test_rate_master = 7;   // "Test Cue Stacks Rate Master"
+
+bool crossfade_master_sets_test_rates() { return setup_value(opt_crossfade_master_function) == test_rate_master; }
 
 bool cue_exists(uint32_t c) { return c >= 1 && c <= max_cue_number && cue_table[c]; }
 bool stack_exists(uint32_t s) { return s >= 1 && s <= max_cue_stack_number && cue_stack_table[s]; }
@@ -81,6 +87,11 @@ bool start_stack_test_playback(uint32_t stack, uint16_t* out, uint16_t level, bo
     if (!load_outside_pages(uint16_t(q), cue_stack_table[stack])) return false;
     playback_state.swop[q] = 0;
     set_playback_swop(uint16_t(q), solo);
+    // A test started while the crossfade master is the test rate master runs at its rate at once.
+    if (crossfade_master_sets_test_rates()) {
+        const uint16_t r = uint16_t(dmx_to_rate_scale(master_faders.crossfade_master_position));
+        set_playback_rates(uint16_t(q), r, 0, r);
+    }
     start_on(uint16_t(q), level);
     *out = uint16_t(q);
     return true;
@@ -88,6 +99,9 @@ bool start_stack_test_playback(uint32_t stack, uint16_t* out, uint16_t level, bo
 
 bool stop_stack_test_playback(uint32_t stack, uint16_t p) {
     if (!stack_exists(stack) || p >= playback_count || playback_state.stack[p] != cue_stack_table[stack]) return false;
+    // The normal rate goes back while the stack is still loaded: the stack keeps its rates, and a
+    // later test or page would start at the test master's.
+    if (crossfade_master_sets_test_rates()) set_playback_rates(p, 256, 0, 256);
     if (!stack_release_time(cue_stack_table[stack])) {
         set_playback_test_level(p, 0);
         unload_playback_stack(p);

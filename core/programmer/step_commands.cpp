@@ -137,6 +137,13 @@ void go_command(uint16_t p, int n, float v, float b, float c, float d) {
     if (n >= 3 && c == 1) {
         playback_state.pending_step[q] = uint16_t(i);
         engine::engine_post_playback_control(q, uint16_t(i), pc_set_next, 0);
+    } else if (n >= 4) {
+        // The fourth value is the jump's fade, read as a typed fade time would be.
+        char text[32];
+        std::snprintf(text, sizeof text, "%f", double(std::max<float>(d, 0)));
+        TimingEntry entry{};
+        parse_timing_text(text, &entry);
+        set_playback_step_timed(q, uint16_t(i), entry.time);
     } else {
         set_playback_step(q, uint16_t(i), false);
     }

@@ -1,12 +1,13 @@
 #include "core/remote/scheduled_automations.h"
 
-#include <cctype>
+#include <cstdio>
 #include <ctime>
 
 #include "core/files/small_show_records.h"
 #include "core/input/system_status.h"
 #include "core/platform/clock.h"
 #include "core/remote/automations.h"
+#include "core/programmer/timed_triggers.h"
 
 namespace {
 
@@ -55,31 +56,10 @@ int local_second_of_day(int32_t epoch) {
 
 bool schedule_date_matches(const char* text, const LocalTime& today) {
     if (!text || !text[0]) return true;
-    bool weekdays[7] = {};
-    bool any_weekday = false;
-    int numbers[3] = {-1, -1, -1};
-    int count = 0, value = -1;
-    for (size_t i = 0; i < 16 && text[i] && text[i] != 'Z' && text[i] != 'z'; ++i) {
-        const char c = text[i];
-        const char lower = char(std::tolower(static_cast<unsigned char>(c)));
-        if (lower >= 'a' && lower <= 'g') {
-            weekdays[lower - 'a'] = any_weekday = true;
-        } else if (c >= '0' && c <= '9') {
-            value = (value < 0 ? 0 : value) * 10 + (c - '0');
-            if (value > 100000) value = 100000;
-        } else if (c == '.' || c == '/' || c == ':') {
-            if (count < 3) numbers[count++] = value;
-            value = -1;
-        }
-    }
-    if (value >= 0 && count < 3) numbers[count++] = value;
-    const int day = numbers[0], month = numbers[1];
-    int year = numbers[2];
-    if (year >= 0 && year < 100) year += 2000;
-    if (year >= 0 && year != today.year) return false;
-    if (month >= 0 && month != today.month) return false;
-    if (any_weekday) return weekdays[today.weekday];
-    return day < 0 || day == today.day;
+    // The automation's text field is read no further than its 16 characters.
+    char bounded[17];
+    std::snprintf(bounded, sizeof bounded, "%.16s", text);
+    return date_filter_matches(bounded, today.day, today.month, today.year, today.weekday) != 0;
 }
 
 int scheduled_second_of_day(uint32_t word, int sunrise, int sunset) {

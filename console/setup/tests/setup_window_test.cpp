@@ -1458,7 +1458,7 @@ TEST_F(SetupFileStepsTest, SettingsLoadFromAFileAndANewShowErasesOnlyWhenConfirm
 }
 
 // A new show starts from the show folder's defaults.set when one was saved; without it the
-// settings stay as they are.
+// show's options start at 0, whatever the last show had.
 TEST_F(SetupFileStepsTest, ANewShowTakesTheSavedDefaults) {
     const uint32_t big_text = setup_option_id("Big text mode");
     for (const bool saved : {false, true}) {
@@ -1473,10 +1473,16 @@ TEST_F(SetupFileStepsTest, ANewShowTakesTheSavedDefaults) {
         }
         set_setup_value(big_text, 1);
         reset_fixture_patch();
+        static std::vector<std::string> status_names;
+        status_names.clear();
+        auto kept_status = show_file_hooks.save_status_file;
+        show_file_hooks.save_status_file = [](const char* show) { status_names.emplace_back(show); };
         press(209);   // NEW SHOW
         answer(setup, "Y");
+        show_file_hooks.save_status_file = kept_status;
+        EXPECT_EQ(status_names, std::vector<std::string>{""}) << "the status file no longer names the old show";
         EXPECT_TRUE(patch_summary().empty());
-        EXPECT_EQ(setup_value(big_text), saved ? 2u : 1u) << saved;
+        EXPECT_EQ(setup_value(big_text), saved ? 2u : 0u) << saved;
         answer(setup, "");   // the programming mode
     }
     set_setup_value(big_text, 0);

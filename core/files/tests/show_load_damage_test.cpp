@@ -7,6 +7,8 @@
 #include "core/show/fx_table.h"
 #include "core/show/page_table.h"
 #include "core/programmer/palette_table.h"
+#include "core/programmer/attribute_filter.h"
+#include "core/programmer/record_cues.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -100,6 +102,23 @@ TEST_F(ShowLoadRules, GoodRecordsAroundABadOneStillLoad) {
     EXPECT_TRUE(cue_stack_table[2]);
 }
 
+// A record command half set up and an attribute filter of the old show do not carry over.
+TEST_F(ShowLoadRules, ClearingTheShowEndsTheRecordCommandAndTheFilter) {
+    record_mode = 2;
+    record_cue_only = record_multi_step = true;
+    last_recorded_cue = 40;
+    programmer_filter_on = true;
+    programmer_attribute_filter.type_flags = 4;
+    programmer_attribute_filter.filter.words[0] = 0x10;
+    clear_show_file_tables();
+    EXPECT_EQ(record_mode, 0);
+    EXPECT_FALSE(record_cue_only || record_multi_step);
+    EXPECT_EQ(last_recorded_cue, 1);
+    EXPECT_FALSE(programmer_filter_on);
+    EXPECT_EQ(programmer_attribute_filter.type_flags, 0);
+    EXPECT_EQ(programmer_attribute_filter.filter.words[0], 0u);
+}
+
 TEST_F(ShowLoadRules, RecordsOfOtherSubsystemsAndUnknownLettersAreSkipped) {
     std::string text = version + "E2,1,2;\ngx,1;\nJ,\"a\";\nef,1;\nt1,1;\nT,1,2,3;\nG,0001,\"g\",;\n" + good_cue;
     EXPECT_EQ(load(text), 1);
@@ -154,6 +173,19 @@ TEST_F(ShowLoadRules, UnpatchedEntriesAreDroppedAndPalettesSorted) {
     ASSERT_EQ(p->entry_count, 2u);
     EXPECT_EQ(p->entries[0].channel, 2u);
     EXPECT_EQ(p->entries[1].channel, 9u);
+}
+
+// A channel a palette holds twice keeps the later value only, so a lookup finds one answer.
+TEST_F(ShowLoadRules, APaletteChannelHeldTwiceKeepsItsLaterValue) {
+    EXPECT_EQ(load(version + "F,1001,\"p\",4,9,1,0,2,20,0,9,7,0,2,30,0,;\n"), 1);
+    const Palette* p = palette_tables[0][0];
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->entry_count, 2u);
+    EXPECT_EQ(p->entries[0].channel, 2u);
+    EXPECT_EQ(p->entries[0].level, 0x30);
+    EXPECT_EQ(p->entries[1].channel, 9u);
+    EXPECT_EQ(p->entries[1].level, 7);
+    EXPECT_EQ(palette_level_for_channel(2, 0x1001), 0x30);
 }
 
 TEST_F(ShowLoadRules, CueChannelZeroFollowsThePreviousChannel) {

@@ -26,7 +26,7 @@ protected:
     }
     void TearDown() override {
         programmer_options = ProgrammerOptions{};
-        reset_record_options();
+        reset_programmer_command_state();
         ProgrammerTest::TearDown();
     }
     static Cue* cue(uint16_t n, const std::map<uint32_t, uint8_t>& levels) {

@@ -12,6 +12,8 @@
 #include "core/programmer/fx_lists.h"
 #include "core/show/fx_table.h"
 #include "core/programmer/fx_self_contained.h"
+#include "core/programmer/stored_fx.h"
+#include "core/programmer/clear_locate.h"
 #include "core/programmer/group_stacks.h"
 #include "core/services/record_memory.h"
 #include "core/programmer/programmer.h"
@@ -20,6 +22,8 @@
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
+#include "core/show/groups.h"
+#include "core/show/object_store.h"
 #include "core/show/show_hooks.h"
 
 namespace {
@@ -395,6 +399,94 @@ TEST_F(FxLists, AStoredFxTakesItsOwnCopyOfTheCueItPlays) {
     EXPECT_EQ(cue_table[1], nullptr) << "the copy stayed in the cue table";
     clear_fx_tables();
     show_hooks().copy_cue_fx = nullptr;
+}
+
+// A stored FX replayed on other heads: each selected channel takes its own recorded entry, else
+// the next recorded entry of its attribute in turn; a head the programmer already plays in an FX
+// leaves that FX; with the cue gone, the FX's own copy is laid on by head type.
+TEST_F(FxLists, AStoredFxIsLaidOntoTheSelectedHeads) {
+    show_hooks().copy_cue_fx = [](Cue* source, Cue* dest, bool) { return copy_fx_list(source, dest, false, false); };
+    apply(wave("Sweep", {4, 5}), {1, 11});
+    ASSERT_EQ(record_into_cue(3, 0), 1);
+    Fx* fx = new_fx(4, 0, 0);
+    fx->cue_number = 3;
+    fx_table[4] = fx;
+    struct Case {
+        std::vector<uint32_t> heads;
+        std::vector<uint32_t> channels;
+    };
+    const Case cases[] = {
+        {{21, 31, 41}, {22, 23, 32, 33, 42, 43}},   // recorded heads 1 and 11 in turn, then 1 again
+        {{11, 21}, {12, 13, 22, 23}},               // head 11 keeps its own entries; 21 takes the first
+    };
+    for (const Case& c : cases) {
+        clear_programmer(0, true);
+        apply(wave("Other", {4}), {21});
+        deselect_all_heads();
+        for (uint32_t h : c.heads) select_head(h);
+        ASSERT_EQ(apply_stored_fx(fx), 1);
+        ASSERT_EQ(programmer_cue->fx_count, 1) << "head 21 left the FX it played, which had no other head";
+        const FxInstance* made = programmer_cue->fx_list;
+        EXPECT_EQ(channels(made), c.channels);
+        EXPECT_STREQ(made->wave->name, "Sweep");
+        for (uint32_t ch : c.channels) {
+            EXPECT_EQ(slot_of(ch)->programmer_fx, made) << ch;
+            EXPECT_TRUE(slot_of(ch)->selection_flags & prog_fx_driven) << ch;
+        }
+    }
+    // Self-contained: the FX's own copy of the cue, mapped by head type.
+    ASSERT_EQ(make_stored_fx_self_contained(4), 1);
+    fx = fx_table[4];   // the self-contained FX is a new record
+    free_cue(cue_table[3]);   // the cue it was recorded into is gone
+    cue_table[3] = nullptr;
+    clear_programmer(0, true);
+    deselect_all_heads();
+    EXPECT_EQ(apply_stored_fx(fx), 0) << "a self-contained FX needs selected heads";
+    select_head(51);
+    ASSERT_EQ(apply_stored_fx(fx), 1);
+    EXPECT_EQ(channels(programmer_cue->fx_list), (std::vector<uint32_t>{52, 53}));
+    clear_programmer(0, true);
+    clear_fx_tables();
+    show_hooks().copy_cue_fx = nullptr;
+}
+
+// A group FX is laid over the selected groups in their selection order, one entry per wave
+// attribute each; a wave without attributes leaves the programmer as it was.
+TEST_F(FxLists, AStoredGroupFxCoversTheSelectedGroups) {
+    for (const auto& [id, order] : {std::pair<uint16_t, uint16_t>{2, 2}, {5, 1}}) {
+        group_table[id] = new_group(id, 0);
+        group_table[id]->selection_order = order;
+    }
+    FxWave* two = wave("Pair", {4, 5});
+    FxWave* none = wave("Empty", {});
+    Cue* c = new_cue(3, 0, 0);
+    cue_table[3] = c;
+    FxInstance* f = new_fx_instance(2, 0, 0, 0);
+    f->layout_flags = fx_on_groups;
+    f->channels[0].channel = f->channels[1].channel = 1;
+    f->channels[1].offset = 500;
+    f->channel_count = 2;
+    c->fx_list = f;
+    c->fx_count = 1;
+    Fx* fx = new_fx(4, 0, 0);
+    fx->cue_number = 3;
+    fx_table[4] = fx;
+    struct Case {
+        FxWave* wave;
+        int result;
+        std::vector<uint32_t> channels;
+    };
+    for (const Case& k : {Case{none, 0, {}}, Case{two, 1, {5, 5, 2, 2}}}) {
+        clear_programmer(0, true);
+        f->wave = k.wave;
+        EXPECT_EQ(apply_stored_fx(fx), k.result) << k.wave->name;
+        EXPECT_EQ(channels(programmer_cue->fx_list), k.channels) << k.wave->name;
+    }
+    EXPECT_EQ(programmer_cue->fx_list->channels[1].offset, programmer_cue->fx_list->channels[3].offset)
+        << "each group takes the recorded entries in turn";
+    clear_programmer(0, true);
+    clear_fx_tables();
+    for (uint16_t id : {2, 5}) free_group(group_table[id]), group_table[id] = nullptr;
 }
 
 // A moved group takes the group FX of every cue with it; an FX of channels keeps its channels.

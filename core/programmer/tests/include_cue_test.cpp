@@ -30,7 +30,7 @@ protected:
         patch(11, 2, spot);
     }
     void TearDown() override {
-        reset_record_options();
+        reset_programmer_command_state();
         programmer_filter_on = false;
         programmer_attribute_filter = ProgrammerAttributeFilter{};
         update_pending = UpdatePending{};

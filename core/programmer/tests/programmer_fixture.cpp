@@ -56,7 +56,7 @@ void ProgrammerTest::SetUp() {
     engine::control_surface().grand_master_level = engine::control_surface().programmer_master_level = 256;
     engine::control_surface().programmer_level_override = 0xffff;
     blind_mode = false;
-    reset_record_options();
+    reset_programmer_command_state();
     clear_undo_ring();
     undo_enabled = true;
     install_command_line_message_hooks();

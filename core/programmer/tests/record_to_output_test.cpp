@@ -102,7 +102,7 @@ protected:
         show_settings = ShowSettings{};
         engine::control_surface().grand_master_level = engine::control_surface().programmer_master_level = 256;
         engine::control_surface().programmer_level_override = 0xffff;
-        reset_record_options();
+        reset_programmer_command_state();
         clear_undo_ring();
         reset_engine_push_state();
         install_command_line_message_hooks();

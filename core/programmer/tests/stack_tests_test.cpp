@@ -9,6 +9,9 @@
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/stack_tests.h"
+#include "core/programmer/level_format.h"
+#include "core/programmer/masters.h"
+#include "core/input/setup_options.h"
 #include "core/programmer/tests/playback_fixture.h"
 
 namespace playback_test {
@@ -81,6 +84,28 @@ TEST_F(StackTests, FreePlaybacksAreTakenFromTheSecondWingThenFromTheTop) {
     EXPECT_EQ(last_message(), "No free playbacks for testing Cue Stack");
     EXPECT_EQ(get_stack_test_level(3), 0);
     for (uint16_t q = 0; q < playback_count; ++q) ps.stack[q] = nullptr;
+}
+
+// With the crossfade master as the test rate master a stack test starts at the master's rate and
+// gives the playback its normal rate back when it ends; under another master function it keeps it.
+TEST_F(StackTests, AStackTestRunsAtTheTestRateMasterWhileItLasts) {
+    make_stack(1, {{1, step_wait_for_go}});
+    master_faders.crossfade_master_position = 64;
+    const uint16_t rate = uint16_t(dmx_to_rate_scale(64));
+    ASSERT_NE(rate, 256);
+    for (const uint32_t function : {7u, 0u}) {
+        set_setup_value(opt_crossfade_master_function, function);
+        ASSERT_EQ(test_cue_stack(1, 256, false), 1);
+        int q = -1;
+        ASSERT_TRUE(get_stack_test_playback(1, &q));
+        EXPECT_EQ(ps.speed_rate[q], function == 7 ? rate : 256) << function;
+        EXPECT_EQ(ps.size_rate[q], function == 7 ? rate : 256) << function;
+        ASSERT_EQ(test_cue_stack(1, 0, false), 1);
+        EXPECT_EQ(ps.speed_rate[q], 256) << function;
+        ticks(3);
+    }
+    set_setup_value(opt_crossfade_master_function, 0);
+    master_faders = MasterFaders{};
 }
 
 TEST_F(StackTests, ACueTestPlaysThroughATemporaryStackThatGoesAfterwards) {

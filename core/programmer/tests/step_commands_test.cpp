@@ -15,6 +15,7 @@
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/stack_tests.h"
+#include "core/programmer/playback_levels.h"
 #include "core/programmer/step_commands.h"
 #include "core/programmer/tests/playback_fixture.h"
 
@@ -194,6 +195,21 @@ TEST_F(StepCommands, GoJumpsAndReleases) {
     EXPECT_EQ(ps.media_wait_flags[5] & 0x60, 0x20);
     EXPECT_EQ(ps.media_wait_time[5], 3000u);
     EXPECT_EQ(ps.media_wait_layer[5], 1);
+}
+
+// A fourth value of G is the jump's fade in seconds (without it the jump takes the cue's times).
+TEST_F(StepCommands, AGoWithAFourthValueFadesTheJumpOverThatTime) {
+    patch(1, engine::ch_intensity);
+    patch(2, engine::ch_intensity);
+    ps.fader_level[1] = 256;
+    update_playback_output_level(1);
+    ASSERT_EQ(run_step_macro_text(5, "G2/2/0/3"), 1);
+    ticks(30);
+    EXPECT_EQ(ps.current_step[1], 1);
+    EXPECT_GT(out(2), 0);
+    EXPECT_LT(out(2), 255) << "a third of the way through its three seconds";
+    ticks(100);
+    EXPECT_EQ(out(2), 255);
 }
 
 TEST_F(StepCommands, StackTestsFromAStep) {

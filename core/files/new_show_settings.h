@@ -1,0 +1,8 @@
+#pragma once
+// The settings a new show starts with: the show's options, its special cues, the cue-stack and
+// programmer defaults, a fresh backup name, then the show folder's "defaults.set" over them.
+// GUI thread.
+#include <ctime>
+
+// now names the backup file. 1 when "defaults.set" was read, 0 when the start values stay.
+int load_default_settings(std::time_t now);

@@ -1,0 +1,82 @@
+#include "core/files/new_show_settings.h"
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+#include "core/programmer/programmer_services.h"
+#include "core/services/data_paths.h"
+#include "core/show/cue_table.h"
+#include "core/show/programmer_seam.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+uint32_t value(const char* name) { return setup_value(setup_option_id(name)); }
+void set(const char* name, uint32_t v) { set_setup_value(setup_option_id(name), v); }
+
+class NewShowSettings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkpath("show");
+        set_data_folder(dir.path());
+        reset_setup_values();
+    }
+    void TearDown() override {
+        reset_setup_values();
+        show_settings = {};
+        stack_defaults = {};
+        global_stack_defaults = {};
+        programmer_options = {};
+        current_show_name[0] = 0;
+    }
+    QTemporaryDir dir;
+};
+
+// What the last show left behind does not reach the new one; the kept special cues and the
+// options a new show starts on are the exceptions.
+TEST_F(NewShowSettings, AShowStartsFromItsOwnStartValues) {
+    struct Case { const char* option; uint32_t before, after; };
+    const Case cases[] = {
+        {"Big text mode", 2, 0}, {"Fan mode", 1, 0}, {"Programmer overrides FX", 1, 0},
+        {"Programmer tracking", 1, 0}, {"Derive settings from previous Cue", 0, 1}, {"Debug mode (Must be 0)", 4, 0},
+        {"Auto backup", 0, 1}, {"Keep a backup archive", 0, 1}, {"Programmer overrides HTP", 0, 1},
+        {"Use first free Cues, Stacks, Palettes", 0, 1}, {"Current playback follows last touched", 0, 1},
+    };
+    for (const Case& c : cases) set(c.option, c.before);
+    show_settings.highlight_cue = 4, show_settings.lowlight_cue = 5;
+    show_settings.locate_cue = 6, show_settings.default_cue = 7;
+    global_stack_defaults.chase_step_ms = 500;
+    global_stack_defaults.default_words[2] = 0;
+    stack_defaults.single.option_a = 0x2000;
+    programmer_options.default_times[1] = 99;
+    programmer_options.programmer_tracking = 1;
+    std::snprintf(current_show_name, sizeof current_show_name, "show/old.shw");
+
+    EXPECT_EQ(load_default_settings(0), 0);   // no defaults.set in the show folder
+
+    for (const Case& c : cases) EXPECT_EQ(value(c.option), c.after) << c.option;
+    EXPECT_EQ(show_settings.highlight_cue, 0);
+    EXPECT_EQ(show_settings.lowlight_cue, 0);
+    EXPECT_EQ(show_settings.locate_cue, 6);
+    EXPECT_EQ(show_settings.default_cue, 7);
+    EXPECT_EQ(global_stack_defaults.chase_step_ms, 2000u);
+    for (uint16_t t : global_stack_defaults.times) EXPECT_EQ(t, 60);
+    EXPECT_EQ(global_stack_defaults.default_words[0], 256);
+    EXPECT_EQ(global_stack_defaults.default_words[2], 1);   // running
+    EXPECT_EQ(global_stack_defaults.default_words[3], 1);   // forward
+    EXPECT_EQ(stack_defaults.single.option_a, 0u);
+    EXPECT_TRUE(stack_defaults.derive_from_previous);
+    EXPECT_EQ(programmer_options.default_times[1], 0);
+    EXPECT_EQ(programmer_options.programmer_tracking, 0);
+    // The old show's name is gone: the new show saves only under a backup name of its own.
+    const std::string name = current_show_name;
+    EXPECT_EQ(name.find("old"), std::string::npos);
+    EXPECT_EQ(name.rfind(".sbk"), name.size() - 4) << name;
+    EXPECT_EQ(name.rfind(std::string(show_dir_path()) + "/", 0), 0u) << name;
+}
+
+}  // namespace
