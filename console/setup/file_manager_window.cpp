@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <iterator>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -22,6 +23,7 @@
 #include "core/files/head_mode_list.h"
 #include "core/files/personality_summary.h"
 #include "core/heads/head_index.h"
+#include "core/heads/personality_registry.h"
 #include "core/input/command_keys.h"
 #include "core/input/setup_options.h"
 #include "core/input/command_line_messages.h"
@@ -45,6 +47,19 @@ const char* const search_rows[fm_search_rows] = {
     "Magenta/Green channel number"};
 
 void put(WindowCell* cell, const char* text) { std::snprintf(cell->text2, sizeof cell->text2, "%.39s", text); }
+
+// An icon file ("iconXXXXXXXX.mc2") shows its icon while icons are drawn at all.
+void put_icon_of_file(WindowCell* cell, const char* name) {
+    if (setup_value(opt_icon_size) == 0 || !std::strstr(name, ".mc2") || std::strlen(name) < 12) return;
+    char digits[9];
+    std::memcpy(digits, name + 4, 8);
+    digits[8] = 0;
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(digits, &end, 16);
+    if (end != digits + 8 || id == 0) return;
+    cell->media = uint32_t(id);
+    cell->cell_flags |= cell_picture;
+}
 
 bool head_folder() { return std::strcmp(file_manager_state().ext_filter, ".hed") == 0; }
 bool wave_folder() { return std::strcmp(file_manager_state().ext_filter, ".wve") == 0; }
@@ -88,7 +103,13 @@ void info_line(int id, ConsoleWindow* w, const FileManagerState& st) {
         case fm_view_manufacturers: std::snprintf(text, sizeof text, "%s", e.manufacturer); break;
         case fm_view_heads: w->flags &= ~window_flag_message_band; break;
         case fm_view_modes: std::snprintf(text, sizeof text, "%s %s", st.chosen_manufacturer, e.head_name); break;
-        case fm_view_all_heads: std::snprintf(text, sizeof text, "%s %s %s", e.manufacturer, e.head_name, e.mode); break;
+        case fm_view_all_heads:
+            if (const Personality* p = find_personality_by_file(e.name))
+                std::snprintf(text, sizeof text, "%s %s %s (%i patched)", e.manufacturer, e.head_name, e.mode,
+                              int(p->usage_count));
+            else
+                std::snprintf(text, sizeof text, "%s %s %s", e.manufacturer, e.head_name, e.mode);
+            break;
         default:
             if (head_folder() && e.name[0]) {
                 PersonalitySummary summary{};
@@ -128,6 +149,8 @@ void details_cell(const FileManagerState& st, const FileEntry& e, uint32_t colum
             char wave[16];
             read_wave_summary(entry_file_path(st, e).c_str(), wave);
             std::snprintf(text, sizeof text, "%s", wave);
+        } else {
+            put_icon_of_file(cell, e.name);
         }
         break;
     case 5:
@@ -191,6 +214,7 @@ void grid_cell(const FileManagerState& st, uint32_t item, const FileEntry& e, Wi
         std::snprintf(shown, sizeof shown, starred ? "%.25s*" : "%.25s", text);
         std::snprintf(text, sizeof text, "%s", shown);
     }
+    put_icon_of_file(cell, e.name);
     put(cell, text);
 }
 
