@@ -209,10 +209,15 @@ void grid_cell(const FileManagerState& st, uint32_t item, const FileEntry& e, Wi
     if (wave_folder()) {
         // A star marks a wave whose flag word has bit 0 set.
         char wave[16];
-        const bool starred = read_wave_summary(entry_file_path(st, e).c_str(), wave) & 0x1;
+        uint32_t icon = 0;
+        const bool starred = read_wave_summary(entry_file_path(st, e).c_str(), wave, &icon) & 0x1;
         char shown[40];
         std::snprintf(shown, sizeof shown, starred ? "%.25s*" : "%.25s", text);
         std::snprintf(text, sizeof text, "%s", shown);
+        if (icon) {
+            cell->media = icon;
+            cell->cell_flags |= cell_picture;
+        }
     }
     put_icon_of_file(cell, e.name);
     put(cell, text);

@@ -595,6 +595,7 @@ TEST_F(FileManagerTest, WaveFilesAreNamedByTheirWaveAndStarredByItsFlag) {
     ASSERT_TRUE(sweep && plain);
     sweep->flags = 0x1;
     plain->flags = 0;
+    sweep->icon_id = 0x2a000005;
     ASSERT_EQ(save_wave_file((dir.path() + "/show/fx/sweep.wve").toStdString().c_str(), sweep), 1);
     ASSERT_EQ(save_wave_file((dir.path() + "/show/fx/plain.wve").toStdString().c_str(), plain), 1);
     open_chooser("show/fx", ".wve", 0);
@@ -605,6 +606,14 @@ TEST_F(FileManagerTest, WaveFilesAreNamedByTheirWaveAndStarredByItsFlag) {
     };
     EXPECT_EQ(listed("sweep.wve"), "sweep.wve*");
     EXPECT_EQ(listed("plain.wve"), "plain.wve");
+    // The list shows each wave's icon, read past its samples; a wave without one shows none.
+    const auto icon_of = [&](const char* name) {
+        const uint32_t i = item_of(name), columns = std::max<uint32_t>(console_window(fm)->columns, 1);
+        const WindowCell* c = cell_record(fm, i / columns, i % columns);
+        return c && (c->cell_flags & cell_picture) ? c->media : 0u;
+    };
+    EXPECT_EQ(icon_of("sweep.wve"), 0x2a000005u);
+    EXPECT_EQ(icon_of("plain.wve"), 0u);
     press_button(fm, 203);   // ADV VIEW
     put_cursor_on("sweep.wve");
     console_window(fm)->cursor *= 7;
