@@ -1810,6 +1810,20 @@ TEST_F(SetupDmxTest, PolvaneOutputSwitchesTheInterfaceOnAndHotTakeoverStampsTheI
     engine::engine_hooks().set_input_timestamp = stamp;
 }
 
+// A universe name keeps at most 15 bytes and never splits a character.
+TEST_F(SetupDmxTest, AUniverseNameIsCutToFifteenBytesOnACharacterBoundary) {
+    struct Case {
+        const char* typed;
+        const char* kept;
+    };
+    for (const Case& c : {Case{"Stage left", "Stage left"}, Case{"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNO"},
+                          Case{"ABCDEFGHIJKLMN\xc3\xbc", "ABCDEFGHIJKLMN"}, Case{"B\xc3\xbchne", "B\xc3\xbchne"}}) {
+        set_cell(1, 1, c.typed);
+        EXPECT_STREQ(settings_record_state.universe_names[1], c.kept) << c.typed;
+        EXPECT_EQ(cell(setup, 1, 1), c.kept);
+    }
+}
+
 TEST_F(SetupDmxTest, OutputTypesAndNumbersAreTypedAsTheOperatorReadsThem) {
     struct Case {
         const char* type;
