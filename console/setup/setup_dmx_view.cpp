@@ -21,7 +21,6 @@
 #include "core/input/status_line.h"
 #include "core/output/artnet.h"
 #include "core/output/universe_settings.h"
-#include "core/platform/utf8_cut.h"
 #include "core/programmer/text_helpers.h"
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
@@ -497,14 +496,9 @@ int dmx_set_item(uint32_t row, uint32_t column) {
     const char* t = command_line_text;
     const bool typed = t[0] != 0;
     switch (column) {
-    case 1: {
-        // Cut to 15 bytes on a character boundary, so a long name never ends in half a letter.
-        char* name = settings_record_state.universe_names[u];
-        const size_t keep = utf8_cut_length(t, std::strlen(t), 15);
-        std::memcpy(name, t, keep);
-        name[keep] = 0;
+    case 1:
+        set_typed_name(settings_record_state.universe_names[u], sizeof settings_record_state.universe_names[u], t);
         break;
-    }
     case 2:
         if (!typed)
             flags(u) ^= universe_output_enabled;

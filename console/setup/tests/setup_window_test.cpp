@@ -513,6 +513,9 @@ TEST_F(SetupWindowTest, OnlyASuperUserEditsTheUsers) {
     user_table[1].rights = user_super;
     set_cell(2, 1, "Bob");
     EXPECT_EQ(cell(setup, 2, 1), "Bob");
+    // A long name keeps 15 bytes without splitting its last letter.
+    set_cell(2, 1, "ABCDEFGHIJKLMN\xc3\xa9");
+    EXPECT_STREQ(user_table[3].name, "ABCDEFGHIJKLMN");
 }
 
 TEST_F(SetupWindowTest, TheStatusViewListsTheStatusItemsOfItsTabAndRefreshesOnlyLiveTabs) {
