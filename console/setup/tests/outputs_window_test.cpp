@@ -737,6 +737,11 @@ TEST_F(OutputsPlan, SetOnTheGridEncoderStoresTheGridsTextAndNoGridIsAnError) {
     press_button(ow, 400);
     EXPECT_STREQ(grid_table[1]->name, "Back wall pixel");
     EXPECT_EQ(message(), "Stored text");
+    // The cut never leaves half a letter.
+    command_mode = mode_set;
+    type_text("Back wall pixe\xc3\xa9");
+    press_button(ow, 400);
+    EXPECT_STREQ(grid_table[1]->name, "Back wall pixe");
     EXPECT_FALSE(command_mode & mode_set);
     EXPECT_EQ(outputs_window_state(ow).grid_number, 1) << "SET does not select another grid";
     type_text("7");
