@@ -335,6 +335,25 @@ TEST_F(FileManagerTest, TheSimpleViewGroupsNamesByTheirPrefix) {
     EXPECT_EQ(cell(fm, 0, 1), "show");
 }
 
+// Names are UTF-8: a group of names that start with an accented letter is that whole letter,
+// and a long name is cut on a character boundary.
+TEST_F(FileManagerTest, GroupsAndCutsNeverSplitALetter) {
+    const std::string long_name = std::string(38, 'a') + "\xc3\xa9.shw";
+    for (const char* name : {"show/\xc3\x89" "clat.shw", "show/\xc3\x89" "cho.shw"}) make_file(QString::fromUtf8(name));
+    make_file(QString::fromUtf8(("show/" + long_name).c_str()));
+    open_chooser("show", ".shw", 0x10 | 0x4);
+    ASSERT_EQ(console_window(fm)->item_count, 2u);
+    EXPECT_EQ(cell(fm, 0, 1), "\xc3\x89");
+    console_window(fm)->cursor = 1;
+    press_enter(fm);
+    title(fm);
+    EXPECT_EQ(file_manager_state().view, fm_view_list);
+    EXPECT_EQ(console_window(fm)->item_count, 2u) << "the filter is the whole letter";
+    press_button(fm, 203);   // ADV VIEW: the name column holds 39 bytes
+    title(fm);
+    EXPECT_EQ(cell(fm, item_of(long_name.c_str()), 0), std::string(38, 'a'));
+}
+
 TEST_F(FileManagerTest, TheExtensionPromptTakesTheOperatorsForms) {
     open_chooser("show", ".shw", 0);
     struct Case {
