@@ -68,6 +68,7 @@ void playback_five_drives_channel_one(int step) {
 #include "console/windows/window_types.h"
 #include "core/input/command_keys.h"
 #include "core/input/setup_options.h"
+#include "core/programmer/typed_attribute_entry.h"
 #include "core/input/key_codes.h"
 
 namespace {
@@ -505,6 +506,45 @@ TEST_F(OutputsWindow, TypedLevelsAreIntensityPercentOrDmxValues) {
         command_mode = 0;
         EXPECT_EQ(channel_slot_table[c.channel].value, c.level) << c.typed;
     }
+}
+
+// VALS and RAW give a non-intensity level in the "Attribute display" units (the plain level with
+// "Normal"), and the head's name carries its tag colour as a corner swatch.
+TEST_F(OutputsWindow, TheHeadsSheetShowsLevelsInTheAttributeDisplayUnitsAndTheHeadsTagColour) {
+    patch(1, 1, make_type("Spot", {0, 4}));
+    open_window(ow);
+    title(ow);
+    uint32_t pan = 0;
+    for (uint32_t k = 0; k < 64 && !pan; ++k)
+        if (map_attribute_column(k) == 4) pan = 3 + k;
+    ASSERT_LT(pan, console_window(ow)->columns);
+    engine::es.buffers.output[1] = 127;   // channel 2, the pan
+    outputs_request_engine_data();
+    engine::drain_engine_commands();
+    engine::process_engine_events();
+    const uint32_t display_before = setup_value(opt_attribute_display);
+    for (uint32_t mode : {0u, 1u, 3u}) {
+        set_setup_value(opt_attribute_display, mode);
+        char expected[40] = "127";
+        if (mode) format_attribute_value(expected, sizeof expected, 127, 1, 4, 2);
+        if (mode == 1) {
+            EXPECT_STRNE(expected, "127") << "Percent shows another form";
+        }
+        EXPECT_EQ(cell(ow, 0, pan), expected) << "display mode " << mode;
+    }
+    set_setup_value(opt_attribute_display, display_before);
+
+    const uint32_t tags_before = setup_value(158);   // "Col tags"
+    set_setup_value(158, 9);                          // by universe: universe 1 is brown
+    const WindowCell* name = cell_record(ow, 0, 0);
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->paint_flags & 0x8000);
+    EXPECT_EQ(name->media, 0x804000u);
+    set_setup_value(158, 0);
+    name = cell_record(ow, 0, 0);
+    ASSERT_NE(name, nullptr);
+    EXPECT_FALSE(name->paint_flags & 0x8000);
+    set_setup_value(158, tags_before);
 }
 
 TEST_F(OutputsWindow, TouchingANameOrNumberSelectsTheHeadAloneAndTheSheetsAskForLevels) {
