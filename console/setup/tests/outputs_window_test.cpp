@@ -986,6 +986,57 @@ TEST_F(OutputsPlan, TouchingACellSelectsItsHeadAlone) {
     EXPECT_TRUE(channel_slot_table[3].selection_flags & SEL_SELECTED);
 }
 
+// "Head nos" widens the editor's cells for three- and four-digit head numbers; the last such
+// cell in grid order decides.
+TEST_F(OutputsPlan, HeadNumbersOfThreeOrFourDigitsWidenTheEditorsCells) {
+    edit();
+    press_button(ow, 204);
+    answer(ow, "256");   // "Head nos"
+    ASSERT_EQ(grid_table[1]->cells[0].intensity, 1u);
+    ASSERT_EQ(grid_table[1]->cells[1].intensity, 2u);
+    const uint32_t kept[2] = {channel_slot_table[1].head_number, channel_slot_table[2].head_number};
+    struct Case {
+        uint32_t first, second, width;
+    };
+    for (const Case& c : {Case{1200, 2, 38}, Case{1200, 150, 29}, Case{5, 150, 29}}) {
+        channel_slot_table[1].head_number = c.first;
+        channel_slot_table[2].head_number = c.second;
+        title(ow);
+        EXPECT_EQ(console_window(ow)->column_widths[0], c.width) << c.first << " then " << c.second;
+    }
+    channel_slot_table[1].head_number = kept[0];
+    channel_slot_table[2].head_number = kept[1];
+}
+
+// A typed "universe-channel" places the head patched there.
+TEST_F(OutputsPlan, ATypedDmxAddressPlacesTheHeadPatchedThere) {
+    edit();
+    console_window(ow)->cursor = 3;
+    command_mode = mode_set;
+    answer(ow, "1-4");
+    command_mode = 0;
+    EXPECT_EQ(grid_table[1]->cells[3].head, 4u);
+    EXPECT_EQ(grid_table[1]->cells[3].intensity, 4u);
+    EXPECT_STREQ(command_line_text, "5");
+}
+
+// A group cell selects its group alone, or adds and takes it away with additive selection.
+TEST_F(OutputsPlan, TouchingAGroupCellSelectsItsGroup) {
+    select_head(1);
+    select_head(2);
+    ASSERT_EQ(record_group_from_selection(7), 1);
+    deselect_all_heads();
+    select_head(4);
+    grid_table[1]->flags |= grid_of_groups;
+    grid_table[1]->cells[0].head = 7;
+    title(ow);
+    ASSERT_EQ(outputs_plan_touch(ow, 0), 1);
+    EXPECT_TRUE(group_is_selected(7));
+    EXPECT_TRUE(channel_slot_table[1].selection_flags & SEL_SELECTED);
+    EXPECT_FALSE(channel_slot_table[4].selection_flags & SEL_SELECTED) << "selected alone";
+    grid_table[1]->flags &= ~grid_of_groups;
+}
+
 TEST_F(OutputsPlan, AnEmptyCellActsOnTheHeadsInLineBesideIt) {
     auto touch = [&](uint32_t item) {
         title(ow);
