@@ -17,6 +17,7 @@
 #include "core/programmer/palettes.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/stack_tests.h"
 #include "core/show/channel_slots.h"
 #include "core/show/display_times.h"
 #include "core/show/programmer_seam.h"
@@ -82,7 +83,11 @@ void origin_text(uint32_t source, char* out, size_t size) {
     case no_source: std::snprintf(out, size, "%s", "-"); return;
     default: break;
     }
+    // A playback testing a cue or a cue stack is named by what it tests.
+    const uint32_t tests = source < playback_count ? playback_test_flags(uint16_t(source)) : 0;
     if (source < 10) std::snprintf(out, size, "%u", unsigned(source + 1));
+    else if (tests & playback_tests_cue) std::snprintf(out, size, "%s", "Cue Store");
+    else if (tests & playback_tests_stack) std::snprintf(out, size, "%s", "Stack Store");
     else std::snprintf(out, size, "%u-%u", unsigned((source - 10) / 24 + 1), unsigned((source - 10) % 24 + 1));
 }
 

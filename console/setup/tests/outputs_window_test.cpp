@@ -28,10 +28,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Before the Qt headers, which take the word the playback slots are named by: playback 5 drives
+// Before the Qt headers, which take the word the playback slots are named by: a playback drives
 // channel 1 (an LTP channel) from the given step, or (step < 0) nothing does.
-void playback_five_drives_channel_one(int step) {
-    engine::EnginePlayback& p = engine::es.slots[5];
+void playback_drives_channel_one(int slot, int step) {
+    engine::EnginePlayback& p = engine::es.slots[slot];
     p.channels[1].owner = step < 0 ? 0 : 0x02;
     p.step = uint16_t(step < 0 ? 0 : step);
     engine::es.live_channels[1].last_step = p.step;   // the step that set the channel
@@ -40,6 +40,7 @@ void playback_five_drives_channel_one(int step) {
     if (step < 0) engine::es.live_channels[1].flags &= ~engine::ch_ltp;
     else engine::es.live_channels[1].flags |= engine::ch_ltp;
 }
+void playback_five_drives_channel_one(int step) { playback_drives_channel_one(5, step); }
 }  // namespace
 
 #include <QColor>
@@ -68,6 +69,7 @@ void playback_five_drives_channel_one(int step) {
 #include "console/windows/window_types.h"
 #include "core/input/command_keys.h"
 #include "core/input/setup_options.h"
+#include "core/programmer/stack_tests.h"
 #include "core/programmer/typed_attribute_entry.h"
 #include "core/input/key_codes.h"
 
@@ -1153,6 +1155,33 @@ TEST_F(OutputsWindow, BarChartDrawsEachChannelsLevelInItsUniversesRow) {
         EXPECT_EQ(image.pixel(51, 40), rest) << c.outputs;      // channel 2 at zero
     }
     engine_universe_table.flags[0] = flags;
+}
+
+// A wing playback that tests a cue stack is named "Stack Store" by the sheet's origin view.
+TEST_F(OutputsWindow, APlaybackTestingAStackShowsAsTheStackStore) {
+    patch(1, 1, make_type("Dim", {0}));
+    reset_test_state();
+    CueStack* stack = new_cue_stack(1);
+    stack->steps = new_cue_steps(1);
+    stack->step_count = 1;
+    cue_stack_table[1] = stack;
+    ASSERT_EQ(test_cue_stack(1, 256, false), 1);
+    int q = -1;
+    ASSERT_TRUE(get_stack_test_playback(1, &q));
+    ASSERT_GE(q, 10) << "a wing playback";
+    engine::drain_engine_commands();
+    playback_drives_channel_one(q, 0);
+    open_window(ow);
+    press_button(ow, 205);   // VIEW PLAYBACK
+    engine_round();
+    EXPECT_EQ(cell(ow, 0, 3), "Stack Store");
+    ASSERT_EQ(test_cue_stack(1, 0, false), 1);
+    engine::drain_engine_commands();
+    playback_drives_channel_one(q, -1);
+    reset_test_state();
+    cue_stack_table[1] = nullptr;
+    free_cue_steps(stack->steps, 1);
+    free_cue_stack(stack);
 }
 
 TEST_F(OutputsWindow, CueIdsShowThePlaybackAndTheCueOfTheStepThatSetsTheChannel) {
