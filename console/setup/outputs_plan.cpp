@@ -21,6 +21,7 @@
 #include "core/show/channel_slots.h"
 #include "core/show/display_times.h"
 #include "core/show/grid_store.h"
+#include "core/show/engine_post_seam.h"
 #include "core/show/groups.h"
 #include "core/show/keypad_parse.h"
 #include "core/show/programmer_seam.h"
@@ -34,6 +35,8 @@
 #include "console/windows/window_records.h"
 
 namespace {
+
+constexpr int group_window = 5;
 
 constexpr int shown_by[4] = {1, 25, 33, 34};
 
@@ -380,10 +383,34 @@ int outputs_plan_move_cell(int window, uint32_t destination, uint32_t source) {
     return 1;
 }
 
+// COPY from the GROUP window: every selected group in turn, as group cells from the destination.
+static int copy_selected_groups(Grid* g, uint32_t destination) {
+    const uint32_t cells = uint32_t(g->width) * g->height;
+    const uint32_t count = std::min<uint32_t>(count_selected_groups(), max_groups);
+    uint32_t placed = 0;
+    for (uint32_t k = 0; k < count && destination + placed < cells; ++k) {
+        const uint32_t group = nth_selected_group(k);
+        if (!group_at(group)) continue;
+        engine_post_group(group, 0);
+        if (set_grid_cell(g, destination + placed, group, 0, 0, 0, cell_used | cell_holds_group)) ++placed;
+    }
+    if (placed) {
+        g->changed |= 1;
+        finish_change(g);
+    }
+    return placed ? 1 : 0;
+}
+
 int outputs_plan_copy_cell(int window, uint32_t destination, uint32_t source) {
     const OutputsWindowState& st = outputs_window_state(window);
     Grid* g = outputs_grid(st);
     if (!editable(window, g)) return 0;
+    const int from_window = operation_source_window();
+    if (from_window != 0 && from_window != window) {
+        // Of other windows only the GROUP window gives cells.
+        if (from_window != group_window || destination >= uint32_t(g->width) * g->height) return 0;
+        return copy_selected_groups(g, destination);
+    }
     const Grid* from = st.copy_source_grid && st.copy_source_grid <= max_grid_number ? grid_table[st.copy_source_grid] : g;
     if (!from || destination >= uint32_t(g->width) * g->height || source >= uint32_t(from->width) * from->capacity_rows)
         return 0;

@@ -55,6 +55,7 @@ void playback_five_drives_channel_one(int step) { playback_drives_channel_one(5,
 #include "console/setup/outputs_window.h"
 #include "console/windows/boxs.h"
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/item_operations.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
 #include "core/input/command_line_messages.h"
@@ -1037,6 +1038,33 @@ TEST_F(OutputsPlan, TouchingAGroupCellSelectsItsGroup) {
     EXPECT_TRUE(channel_slot_table[1].selection_flags & SEL_SELECTED);
     EXPECT_FALSE(channel_slot_table[4].selection_flags & SEL_SELECTED) << "selected alone";
     grid_table[1]->flags &= ~grid_of_groups;
+}
+
+// COPY from the GROUP window writes every selected group as a group cell, one after another;
+// another window gives nothing.
+TEST_F(OutputsPlan, CopyFromTheGroupWindowPlacesTheSelectedGroups) {
+    select_head(1);
+    ASSERT_EQ(record_group_from_selection(3), 1);
+    deselect_all_heads();
+    select_head(2);
+    ASSERT_EQ(record_group_from_selection(4), 1);
+    deselect_all_heads();
+    select_group(3);
+    add_group_to_selection(4, true, false);
+    ASSERT_EQ(count_selected_groups(), 2u);
+    edit();
+    set_operation_source_window(5);
+    EXPECT_EQ(outputs_plan_copy_cell(ow, 2, 0), 1);
+    set_operation_source_window(0);
+    const GridCell* cells = grid_table[1]->cells;
+    EXPECT_EQ(cells[2].head, 3u);
+    EXPECT_EQ(cells[3].head, 4u);
+    EXPECT_TRUE(cells[2].flags & cell_holds_group);
+    EXPECT_EQ(cells[3].intensity, 2u) << "the group's first member";
+    set_operation_source_window(12);
+    EXPECT_EQ(outputs_plan_copy_cell(ow, 0, 0), 0);
+    set_operation_source_window(0);
+    EXPECT_EQ(cells[0].head, 1u) << "left as it was";
 }
 
 TEST_F(OutputsPlan, AnEmptyCellActsOnTheHeadsInLineBesideIt) {
