@@ -240,6 +240,19 @@ void outputs_plan_cell_text(int window, uint32_t item, WindowCell* cell) {
     if (editing && (labels & (outputs_label_names | outputs_label_numbers))) cell->colour = 2;
     else if (editing) cell->colour = int32_t(colour | 0x80000000u | 0x3f000000u);
     else cell->colour = int32_t(colour | 0x80000000u);
+    if (c.flags & (cell_expanded | cell_one_element)) {
+        // The parts or elements of one head are outlined together: a line wherever the
+        // neighbour belongs to another head, or at the grid's edge.
+        const uint32_t column = item % g->width, row = item / g->width;
+        const uint32_t base = grid_cell_head_base(column, row, g);
+        const auto other = [&](uint32_t k, uint32_t r) { return grid_cell_head_base(k, r, g) != base; };
+        uint16_t lines = 0;
+        if (column == 0 || other(column - 1, row)) lines |= 4;
+        if (column + 1 >= g->width || other(column + 1, row)) lines |= 8;
+        if (row == 0 || other(column, row - 1)) lines |= 1;
+        if (row + 1 >= g->height || other(column, row + 1)) lines |= 2;
+        cell->paint_flags = uint16_t(cell->paint_flags | lines);
+    }
     const uint32_t ch = cell_channel(c);
     const ChannelSlot* s = slot_of(ch);
     if (s && (s->selection_flags & SEL_SELECTED)) cell->cell_flags = uint16_t(cell->cell_flags | 0x0200);

@@ -1067,6 +1067,22 @@ TEST_F(OutputsPlan, CopyFromTheGroupWindowPlacesTheSelectedGroups) {
     EXPECT_EQ(cells[0].head, 1u) << "left as it was";
 }
 
+// The elements of one head are outlined together: lines only where the neighbour is another
+// head or the grid ends.
+TEST_F(OutputsPlan, TheElementsOfOneHeadShareOneOutline) {
+    Grid* g = grid_table[1];
+    ASSERT_EQ(set_grid_cell(g, 0, 1, 0, 0, 0, cell_used | cell_one_element), 1);
+    ASSERT_EQ(set_grid_cell(g, 1, 1, 0, 0, 0, cell_used | cell_one_element), 1);
+    title(ow);
+    const auto lines = [&](uint32_t column) {
+        const WindowCell* c = cell_record(ow, 0, column);
+        return c ? c->paint_flags & 0xf : 0xff;
+    };
+    EXPECT_EQ(lines(0), 4 | 1 | 2) << "left edge, top and bottom, none towards its own element";
+    EXPECT_EQ(lines(1), 8 | 1 | 2) << "a line towards head 3";
+    EXPECT_EQ(lines(2), 0) << "a plain head cell is not outlined";
+}
+
 TEST_F(OutputsPlan, AnEmptyCellActsOnTheHeadsInLineBesideIt) {
     auto touch = [&](uint32_t item) {
         title(ow);
