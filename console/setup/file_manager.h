@@ -153,6 +153,8 @@ int compare_by_size(const FileEntry& a, const FileEntry& b);
 int compare_by_type(const FileEntry& a, const FileEntry& b);
 int compare_by_head_name(const FileEntry& a, const FileEntry& b);
 // The group prefix of the simple view: up to the last blank, else the first character.
+// The bytes of a name's first letter (a UTF-8 character), 0 for an empty name.
+int first_letter_bytes(const char* name);
 void group_prefix(char* out, size_t size, const char* name);
 int build_mode_choices(const char* manufacturer, const char* head_name);
 int find_mode_entry(int* out, const char* manufacturer, const char* head_name, int choice);

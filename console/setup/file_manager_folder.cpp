@@ -260,10 +260,17 @@ int compare_by_head_name(const FileEntry& a, const FileEntry& b) {
     return c ? c : compare_names(a, b);
 }
 
+int first_letter_bytes(const char* name) {
+    if (!name[0]) return 0;
+    int n = 1;
+    while ((static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) ++n;
+    return n;
+}
+
 void group_prefix(char* out, size_t size, const char* name) {
     const char* blank = std::strrchr(name, ' ');
     if (blank) std::snprintf(out, size, "%.*s", int(blank - name), name);
-    else std::snprintf(out, size, "%.1s", name);
+    else std::snprintf(out, size, "%.*s", first_letter_bytes(name), name);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <iterator>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -22,11 +23,13 @@
 #include "core/files/head_mode_list.h"
 #include "core/files/personality_summary.h"
 #include "core/heads/head_index.h"
+#include "core/heads/personality_registry.h"
 #include "core/input/command_keys.h"
 #include "core/input/setup_options.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/services/data_paths.h"
+#include "core/platform/utf8_cut.h"
 #include "console/windows/boxs.h"
 #include "console/windows/cell_icons.h"
 #include "console/windows/item_operations.h"
@@ -44,7 +47,26 @@ const char* const search_rows[fm_search_rows] = {
     "Shutter/strobe channel number", "Pan channel number", "Tilt channel number", "Cyan/Red channel number",
     "Magenta/Green channel number"};
 
-void put(WindowCell* cell, const char* text) { std::snprintf(cell->text2, sizeof cell->text2, "%.39s", text); }
+// Names are UTF-8: every cut of a shown text ends on a character boundary.
+void cut_at(char* text, size_t limit) { text[utf8_cut_length(text, std::strlen(text), limit)] = 0; }
+void put(WindowCell* cell, const char* text) {
+    const size_t keep = utf8_cut_length(text, std::strlen(text), cell_line_chars);
+    std::memcpy(cell->text2, text, keep);
+    cell->text2[keep] = 0;
+}
+
+// An icon file ("iconXXXXXXXX.mc2") shows its icon while icons are drawn at all.
+void put_icon_of_file(WindowCell* cell, const char* name) {
+    if (setup_value(opt_icon_size) == 0 || !std::strstr(name, ".mc2") || std::strlen(name) < 12) return;
+    char digits[9];
+    std::memcpy(digits, name + 4, 8);
+    digits[8] = 0;
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(digits, &end, 16);
+    if (end != digits + 8 || id == 0) return;
+    cell->media = uint32_t(id);
+    cell->cell_flags |= cell_picture;
+}
 
 bool head_folder() { return std::strcmp(file_manager_state().ext_filter, ".hed") == 0; }
 bool wave_folder() { return std::strcmp(file_manager_state().ext_filter, ".wve") == 0; }
@@ -88,7 +110,13 @@ void info_line(int id, ConsoleWindow* w, const FileManagerState& st) {
         case fm_view_manufacturers: std::snprintf(text, sizeof text, "%s", e.manufacturer); break;
         case fm_view_heads: w->flags &= ~window_flag_message_band; break;
         case fm_view_modes: std::snprintf(text, sizeof text, "%s %s", st.chosen_manufacturer, e.head_name); break;
-        case fm_view_all_heads: std::snprintf(text, sizeof text, "%s %s %s", e.manufacturer, e.head_name, e.mode); break;
+        case fm_view_all_heads:
+            if (const Personality* p = find_personality_by_file(e.name))
+                std::snprintf(text, sizeof text, "%s %s %s (%i patched)", e.manufacturer, e.head_name, e.mode,
+                              int(p->usage_count));
+            else
+                std::snprintf(text, sizeof text, "%s %s %s", e.manufacturer, e.head_name, e.mode);
+            break;
         default:
             if (head_folder() && e.name[0]) {
                 PersonalitySummary summary{};
@@ -112,22 +140,28 @@ void info_line(int id, ConsoleWindow* w, const FileManagerState& st) {
 void details_cell(const FileManagerState& st, const FileEntry& e, uint32_t column, WindowCell* cell) {
     char text[200] = "";
     switch (column) {
-    case 0: std::snprintf(text, sizeof text, "%.39s", e.name); break;
+    case 0: std::snprintf(text, sizeof text, "%s", e.name); break;
     case 1:
-        std::snprintf(text, sizeof text, "%.39s",
+        std::snprintf(text, sizeof text, "%s",
                       QDateTime::fromSecsSinceEpoch(e.modified).toString("dd/MM/yyyy hh:mm:ss").toUtf8().constData());
         break;
     case 2: std::snprintf(text, sizeof text, "%u", unsigned(e.size)); break;
-    case 3: std::snprintf(text, sizeof text, "%.39s", e.extension); break;
+    case 3: std::snprintf(text, sizeof text, "%s", e.extension); break;
     case 4:
         if (head_folder()) {
             PersonalitySummary summary{};
-            if (read_personality_summary(entry_file_path(st, e).c_str(), summary))
-                std::snprintf(text, sizeof text, "%.34s (%i)", summary.description, int(summary.channel_total));
+            if (read_personality_summary(entry_file_path(st, e).c_str(), summary)) {
+                char description[sizeof summary.description];
+                std::snprintf(description, sizeof description, "%s", summary.description);
+                cut_at(description, 34);
+                std::snprintf(text, sizeof text, "%s (%i)", description, int(summary.channel_total));
+            }
         } else if (wave_folder()) {
             char wave[16];
             read_wave_summary(entry_file_path(st, e).c_str(), wave);
             std::snprintf(text, sizeof text, "%s", wave);
+        } else {
+            put_icon_of_file(cell, e.name);
         }
         break;
     case 5:
@@ -146,7 +180,7 @@ void details_cell(const FileManagerState& st, const FileEntry& e, uint32_t colum
         if (head_folder()) {
             uint32_t channels = 0, faults = 0;
             if (read_personality_file_info(entry_file_path(st, e).c_str(), nullptr, 0, &channels, &faults, nullptr) && faults)
-                std::snprintf(text, sizeof text, "%.39s",
+                std::snprintf(text, sizeof text, "%s",
                               ("<ERR> " + analysis_flag_codes(faults) + " (" + std::to_string(channels) + ")").c_str());
         }
         break;
@@ -160,16 +194,17 @@ void grid_cell(const FileManagerState& st, uint32_t item, const FileEntry& e, Wi
     const bool icons = std::strstr(st.folder, "icons") != nullptr, fx = std::strstr(st.folder, "fx") != nullptr;
     if (st.view != fm_view_list) {
         if (icons && item < 256) std::snprintf(text, sizeof text, "class %i", int(item) + 1);
-        else if (fx && item < 8) std::snprintf(text, sizeof text, "%.25s", e.name);
+        else if (fx && item < 8) std::snprintf(text, sizeof text, "%s", e.name);
         else if (st.view == fm_view_simple) {
             char prefix[160];
             group_prefix(prefix, sizeof prefix, e.name);
-            std::snprintf(text, sizeof text, "%.25s", prefix);
-        } else if (st.view == fm_view_manufacturers) std::snprintf(text, sizeof text, "%.25s", e.manufacturer);
-        else if (st.view == fm_view_heads) std::snprintf(text, sizeof text, "%.25s", e.head_name);
-        else if (st.view == fm_view_modes) std::snprintf(text, sizeof text, "%.25s", e.mode);
-        else if (e.mode[0]) std::snprintf(text, sizeof text, "%.25s", (std::string(e.manufacturer) + " " + e.head_name + " " + e.mode).c_str());
-        else std::snprintf(text, sizeof text, "%.25s", (std::string(e.manufacturer) + " " + e.head_name).c_str());
+            std::snprintf(text, sizeof text, "%s", prefix);
+        } else if (st.view == fm_view_manufacturers) std::snprintf(text, sizeof text, "%s", e.manufacturer);
+        else if (st.view == fm_view_heads) std::snprintf(text, sizeof text, "%s", e.head_name);
+        else if (st.view == fm_view_modes) std::snprintf(text, sizeof text, "%s", e.mode);
+        else if (e.mode[0]) std::snprintf(text, sizeof text, "%s", (std::string(e.manufacturer) + " " + e.head_name + " " + e.mode).c_str());
+        else std::snprintf(text, sizeof text, "%s", (std::string(e.manufacturer) + " " + e.head_name).c_str());
+        if (!(icons && item < 256)) cut_at(text, 25);
         put(cell, text);
         return;
     }
@@ -179,18 +214,24 @@ void grid_cell(const FileManagerState& st, uint32_t item, const FileEntry& e, Wi
         if (const char* blank = std::strrchr(name, ' ')) name = blank + 1;
     // Pixel-map waves listed by their FX class drop the "pix" every one of them starts with.
     if (std::strcmp(st.name_filter, "fx") == 0 && strncasecmp(name, "pix", 3) == 0) name += 3;
-    std::snprintf(text, sizeof text, "%.79s", name);
+    std::snprintf(text, sizeof text, "%s", name);
+    cut_at(text, 79);
     if (st.mode_flags & chooser_hide_extensions)
         if (char* dot = std::strchr(text, '.')) *dot = 0;
     if (head_folder() && e.manufacturer[0]) std::snprintf(text, sizeof text, "%s %s", e.head_name, e.mode);
     if (wave_folder()) {
         // A star marks a wave whose flag word has bit 0 set.
         char wave[16];
-        const bool starred = read_wave_summary(entry_file_path(st, e).c_str(), wave) & 0x1;
-        char shown[40];
-        std::snprintf(shown, sizeof shown, starred ? "%.25s*" : "%.25s", text);
-        std::snprintf(text, sizeof text, "%s", shown);
+        uint32_t icon = 0;
+        const bool starred = read_wave_summary(entry_file_path(st, e).c_str(), wave, &icon) & 0x1;
+        cut_at(text, 25);
+        if (starred) std::strncat(text, "*", sizeof text - std::strlen(text) - 1);
+        if (icon) {
+            cell->media = icon;
+            cell->cell_flags |= cell_picture;
+        }
     }
+    put_icon_of_file(cell, e.name);
     put(cell, text);
 }
 
@@ -538,7 +579,7 @@ int file_manager_enter(int id) {
         } else {
             const char* blank = std::strchr(e.name, ' ');
             if (blank) std::snprintf(st.name_filter, sizeof st.name_filter, "%.*s", int(blank - e.name), e.name);
-            else std::snprintf(st.name_filter, sizeof st.name_filter, "%.1s", e.name);
+            else std::snprintf(st.name_filter, sizeof st.name_filter, "%.*s", first_letter_bytes(e.name), e.name);
         }
         set_file_manager_view(id, fm_view_list);
         mark_window_dirty(id);

@@ -20,6 +20,7 @@
 #include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/setup/outputs_window.h"
+#include "console/setup/setup_views.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/encoder_order.h"
 #include "console/windows/panel_layout.h"
@@ -237,7 +238,7 @@ void plan_action(int window, OutputsWindowState& st, int id) {
         if (command_mode & mode_set) {
             // SET names the grid with the typed text.
             char typed[sizeof g->name];
-            std::snprintf(typed, sizeof typed, "%.15s", command_line_text);
+            set_typed_name(typed, sizeof typed, command_line_text);
             set_command_line_text("");
             if (!g) {
                 show_message("No grid", true);

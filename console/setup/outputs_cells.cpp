@@ -9,11 +9,15 @@
 #include "core/show/attribute_ranges.h"
 #include "core/heads/attributes.h"
 #include "core/heads/gel_table.h"
+#include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/programmer/attribute_columns.h"
+#include "core/programmer/head_tag_colour.h"
+#include "core/programmer/typed_attribute_entry.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/stack_tests.h"
 #include "core/show/channel_slots.h"
 #include "core/show/display_times.h"
 #include "core/show/programmer_seam.h"
@@ -79,13 +83,34 @@ void origin_text(uint32_t source, char* out, size_t size) {
     case no_source: std::snprintf(out, size, "%s", "-"); return;
     default: break;
     }
+    // A playback testing a cue or a cue stack is named by what it tests.
+    const uint32_t tests = source < playback_count ? playback_test_flags(uint16_t(source)) : 0;
     if (source < 10) std::snprintf(out, size, "%u", unsigned(source + 1));
+    else if (tests & playback_tests_cue) std::snprintf(out, size, "%s", "Cue Store");
+    else if (tests & playback_tests_stack) std::snprintf(out, size, "%s", "Stack Store");
     else std::snprintf(out, size, "%u-%u", unsigned((source - 10) / 24 + 1), unsigned((source - 10) % 24 + 1));
 }
 
+// Intensity in per cent; other attributes in the "Attribute display" units, 16-bit with the
+// fine channel's level when the channel has one, or as the plain level.
 void numeric_text(const ChannelSlot& s, uint8_t level, char* out, size_t size) {
-    if (s.attribute == attribute_intensity) percent_text(level, out, size);
-    else std::snprintf(out, size, "%03d", level);
+    if (s.attribute == attribute_intensity) {
+        percent_text(level, out, size);
+    } else if (setup_value(opt_attribute_display) != 0) {
+        const bool fine = s.fine_link != 0;
+        const uint32_t value = fine ? uint32_t(level) << 8 | level_of(outputs_source_word(s.fine_link)) : level;
+        format_attribute_value(out, size, value, fine ? 2 : 1, s.attribute, s.channel);
+    } else {
+        std::snprintf(out, size, "%03d", level);
+    }
+}
+
+// The head's tag colour as the cell's corner swatch, when it has one.
+void put_head_colour(uint32_t head_channel, WindowCell* cell) {
+    uint32_t colour = 0;
+    if (!get_head_display_colour(head_channel, &colour)) return;
+    cell->media = colour;
+    cell->paint_flags = uint16_t(cell->paint_flags | 0x8000);
 }
 
 void attribute_cell(const OutputsWindowState& st, const ChannelSlot& s, WindowCell* cell) {
@@ -157,6 +182,7 @@ void heads_cell(int window, const OutputsWindowState& st, uint32_t item, WindowC
     case 0:
         std::snprintf(cell->text2, sizeof cell->text2, "%.31s", head.text);
         cell->colour = selected ? 1 : 3;
+        put_head_colour(head.channel, cell);
         return;
     case 1:
         if (head.personality->id == generic_dimmer_id && head.gel < gel_count) {
@@ -229,6 +255,7 @@ void chans_cell(int window, const OutputsWindowState& st, uint32_t item, WindowC
     if (kind == 1) {
         format_head_number(head.channel, cell->text2, sizeof cell->text2);
         cell->colour = selected && !(head.selection_flags & SEL_EXCLUDED) ? 1 : 3;
+        put_head_colour(head.channel, cell);
         return;
     }
     const uint32_t word = outputs_source_word(ch);

@@ -21,6 +21,9 @@
 #include "core/show/channel_slots.h"
 #include "core/show/display_times.h"
 #include "core/show/grid_store.h"
+#include "core/show/engine_post_seam.h"
+#include "core/show/groups.h"
+#include "core/show/keypad_parse.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
 #include "core/input/status_line.h"
@@ -32,6 +35,8 @@
 #include "console/windows/window_records.h"
 
 namespace {
+
+constexpr int group_window = 5;
 
 constexpr int shown_by[4] = {1, 25, 33, 34};
 
@@ -174,6 +179,15 @@ void outputs_plan_layout(int window) {
             column_base = std::min<uint32_t>(uint32_t(width) / g->width, 50);
             row_base = std::min<uint32_t>(uint32_t(height) / (g->height + 2u), 50);
         }
+        // Head numbers of three or four digits need wider cells; the last such cell decides.
+        if ((st.view_flags & outputs_label_numbers) && sized && g->cells)
+            for (uint32_t i = 0; i < uint32_t(g->width) * g->height; ++i) {
+                const GridCell& c = g->cells[i];
+                const ChannelSlot* s = (c.flags & cell_used) && c.intensity ? slot_of(c.intensity) : nullptr;
+                if (!s || !s->personality) continue;
+                if (s->head_number >= 1000) column_base = 38;
+                else if (s->head_number >= 100) column_base = 29;
+            }
         if (st.view_flags & outputs_label_names) column_base = 50;
         column_width = std::max<uint32_t>(column_base * st.zoom / 100, 5);
         row_height = std::max<uint32_t>(row_base * st.zoom / 100, 12);
@@ -226,6 +240,19 @@ void outputs_plan_cell_text(int window, uint32_t item, WindowCell* cell) {
     if (editing && (labels & (outputs_label_names | outputs_label_numbers))) cell->colour = 2;
     else if (editing) cell->colour = int32_t(colour | 0x80000000u | 0x3f000000u);
     else cell->colour = int32_t(colour | 0x80000000u);
+    if (c.flags & (cell_expanded | cell_one_element)) {
+        // The parts or elements of one head are outlined together: a line wherever the
+        // neighbour belongs to another head, or at the grid's edge.
+        const uint32_t column = item % g->width, row = item / g->width;
+        const uint32_t base = grid_cell_head_base(column, row, g);
+        const auto other = [&](uint32_t k, uint32_t r) { return grid_cell_head_base(k, r, g) != base; };
+        uint16_t lines = 0;
+        if (column == 0 || other(column - 1, row)) lines |= 4;
+        if (column + 1 >= g->width || other(column + 1, row)) lines |= 8;
+        if (row == 0 || other(column, row - 1)) lines |= 1;
+        if (row + 1 >= g->height || other(column, row + 1)) lines |= 2;
+        cell->paint_flags = uint16_t(cell->paint_flags | lines);
+    }
     const uint32_t ch = cell_channel(c);
     const ChannelSlot* s = slot_of(ch);
     if (s && (s->selection_flags & SEL_SELECTED)) cell->cell_flags = uint16_t(cell->cell_flags | 0x0200);
@@ -264,15 +291,27 @@ int outputs_plan_set_item(int window, uint32_t item) {
         long head = std::strtol(command_line_text, &end, 10);
         long element = 0;
         if (end && *end == '.') element = std::strtol(end + 1, nullptr, 10);
-        // A range insert takes the selected heads one after another.
-        const uint32_t taken = st.insert_next_channel;
+        // A range insert takes the selected heads one after another; "u-c" names the head at a
+        // DMX address.
+        uint32_t taken = st.insert_next_channel;
+        const size_t typed = std::strlen(command_line_text);
+        const bool address = !(g->flags & grid_of_groups) &&
+                             ((typed > 1 && command_line_text[1] == '-') || (typed > 2 && command_line_text[2] == '-'));
+        if (address) {
+            const uint32_t at = parse_dmx_address_text();
+            const ChannelSlot* s = at ? slot_of(at) : nullptr;
+            if (!s || !s->personality) return 0;
+            taken = head_base_channel(at);
+        }
         if (taken) head = long(channel_slot_table[taken].head_number), element = 0;
         if (head <= 0 || head > long(max_head_number) || element < 0) return 0;
         const uint32_t ch = (g->flags & grid_of_groups) ? 0 : taken ? taken : find_head_channel_by_number(uint32_t(head));
         if (!(g->flags & grid_of_groups) && !ch) return 0;
         if (!set_grid_cell(g, item, uint32_t(head), ch, uint32_t(element), 0, cell_used)) return 0;
         char next[24];
-        if (taken) {
+        if (address) {
+            std::snprintf(next, sizeof next, "%ld", head + 1);
+        } else if (taken) {
             st.insert_next_channel = next_selected_head(taken);
             std::snprintf(next, sizeof next, "%u",
                           st.insert_next_channel ? unsigned(channel_slot_table[st.insert_next_channel].head_number) : 0u);
@@ -307,7 +346,13 @@ int outputs_plan_touch(int window, uint32_t item) {
     if (!g || !g->cells || !g->width || item >= uint32_t(g->width) * g->height) return 0;
     const uint32_t width = g->width, height = g->height, row = item / width, column = item % width;
     auto used = [&](uint32_t i) { return (g->cells[i].flags & cell_used) != 0; };
-    if (used(item)) {
+    if (used(item) && ((g->flags & grid_of_groups) || (g->cells[item].flags & cell_holds_group))) {
+        // A group cell adds or takes away its group, or selects it alone.
+        const uint32_t group = g->cells[item].head;
+        if (!group_at(group)) return 0;
+        if (head_select_is_additive() || st.head_select_from_drag) add_group_to_selection(group, !group_is_selected(group), false);
+        else select_group(group);
+    } else if (used(item)) {
         const bool additive = head_select_is_additive() || st.head_select_from_drag;
         if (!additive) deselect_all_heads();
         outputs_plan_select_cell_head(window, item, additive ? 0 : 1);
@@ -351,10 +396,34 @@ int outputs_plan_move_cell(int window, uint32_t destination, uint32_t source) {
     return 1;
 }
 
+// COPY from the GROUP window: every selected group in turn, as group cells from the destination.
+static int copy_selected_groups(Grid* g, uint32_t destination) {
+    const uint32_t cells = uint32_t(g->width) * g->height;
+    const uint32_t count = std::min<uint32_t>(count_selected_groups(), max_groups);
+    uint32_t placed = 0;
+    for (uint32_t k = 0; k < count && destination + placed < cells; ++k) {
+        const uint32_t group = nth_selected_group(k);
+        if (!group_at(group)) continue;
+        engine_post_group(group, 0);
+        if (set_grid_cell(g, destination + placed, group, 0, 0, 0, cell_used | cell_holds_group)) ++placed;
+    }
+    if (placed) {
+        g->changed |= 1;
+        finish_change(g);
+    }
+    return placed ? 1 : 0;
+}
+
 int outputs_plan_copy_cell(int window, uint32_t destination, uint32_t source) {
     const OutputsWindowState& st = outputs_window_state(window);
     Grid* g = outputs_grid(st);
     if (!editable(window, g)) return 0;
+    const int from_window = operation_source_window();
+    if (from_window != 0 && from_window != window) {
+        // Of other windows only the GROUP window gives cells.
+        if (from_window != group_window || destination >= uint32_t(g->width) * g->height) return 0;
+        return copy_selected_groups(g, destination);
+    }
     const Grid* from = st.copy_source_grid && st.copy_source_grid <= max_grid_number ? grid_table[st.copy_source_grid] : g;
     if (!from || destination >= uint32_t(g->width) * g->height || source >= uint32_t(from->width) * from->capacity_rows)
         return 0;

@@ -2,10 +2,12 @@
 // and column from the item number.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "console/setup/setup_views.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/window_records.h"
+#include "core/platform/utf8_cut.h"
 
 namespace {
 
@@ -29,6 +31,13 @@ void PromptOut::choose(const char* text, const SelectChoice* choices, int n, int
     *list = choices;
     *count = n;
     *choice = current;
+}
+
+void set_typed_name(char* field, size_t size, const char* typed) {
+    if (size == 0) return;
+    const size_t keep = utf8_cut_length(typed, std::strlen(typed), size - 1);
+    std::memcpy(field, typed, keep);
+    field[keep] = 0;
 }
 
 void setup_cell_style(WindowCell* cell, int colour_code) {

@@ -496,7 +496,9 @@ int dmx_set_item(uint32_t row, uint32_t column) {
     const char* t = command_line_text;
     const bool typed = t[0] != 0;
     switch (column) {
-    case 1: std::snprintf(settings_record_state.universe_names[u], 16, "%.15s", t); break;
+    case 1:
+        set_typed_name(settings_record_state.universe_names[u], sizeof settings_record_state.universe_names[u], t);
+        break;
     case 2:
         if (!typed)
             flags(u) ^= universe_output_enabled;

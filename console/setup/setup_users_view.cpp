@@ -115,7 +115,7 @@ int users_set_item(uint32_t row, uint32_t column) {
     UserProfile& u = user_table[n];
     const char* typed = command_line_text;
     switch (column) {
-    case 1: std::snprintf(u.name, sizeof u.name, "%.15s", typed); break;
+    case 1: set_typed_name(u.name, sizeof u.name, typed); break;
     case 2: {
         // Kept only as its salted hash; the typed text leaves the command line at once.
         set_user_password(n, typed);

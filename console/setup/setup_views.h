@@ -1,5 +1,6 @@
 #pragma once
 // The SETUP record's cell callbacks and their branches by view.
+#include <cstddef>
 #include <cstdint>
 
 struct WindowCell;
@@ -31,6 +32,9 @@ struct PromptOut {
 void setup_cell_style(WindowCell* cell, int colour_code);
 void setup_cell_heading(WindowCell* cell);
 inline constexpr uint16_t cell_greyed = 0x20;
+// A typed name into a fixed field of size bytes (15 characters for the 16-byte names), cut on a
+// character boundary.
+void set_typed_name(char* field, size_t size, const char* typed);
 
 // Settings view (options) and Status view.
 int settings_cell_text(uint32_t row, uint32_t column, WindowCell* cell);

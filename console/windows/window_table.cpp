@@ -1,4 +1,5 @@
 #include "console/windows/window_records.h"
+#include "core/platform/utf8_cut.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -38,8 +39,9 @@ const char* cursor_cell_text(int id) {
 
 namespace {
 
+// A line ends on a character boundary; a letter that would not fit starts the next line.
 size_t copy_line(char* line, const char* from, size_t available) {
-    const size_t n = available < size_t(cell_line_chars) ? available : size_t(cell_line_chars);
+    const size_t n = utf8_cut_length(from, available, size_t(cell_line_chars));
     std::memcpy(line, from, n);
     line[n] = 0;
     return n;

@@ -358,8 +358,22 @@ FxWave* load_wave_file(const char* path, bool replace) {
     return last;
 }
 
-uint16_t read_wave_summary(const char* path, char* name) {
+// Reads past the wave body up to its icon id: the settings, both sample planes, then the icon.
+uint32_t read_wave_icon(RecordReader& r, uint32_t heads, uint32_t attribs, uint32_t steps) {
+    const uint16_t v = r.show_file_version;
+    if (v < 20) return 0;
+    // Three attributes, then period, size, spread, word, second flags and width.
+    for (int i = 0; i < 9; ++i) show_record_read_hex32(r);
+    const uint64_t samples = uint64_t(heads) * attribs * steps;
+    for (int plane = 0; plane < 2; ++plane)
+        for (uint64_t k = 0; k < samples && record_has_more(r) && !r.record_failed; ++k) show_record_read_hex(r);
+    const uint32_t icon = show_record_read_hex32(r);
+    return r.record_failed ? 0 : icon;
+}
+
+uint16_t read_wave_summary(const char* path, char* name, uint32_t* icon) {
     name[0] = 0;
+    if (icon) *icon = 0;
     FILE* file = path ? fopen_utf8(path, "rb") : nullptr;
     if (!file) return 0;
     auto r = std::make_unique<RecordReader>();
@@ -375,11 +389,13 @@ uint16_t read_wave_summary(const char* path, char* name) {
             show_record_read_hex(*r);   // id
             char read_name[16];
             show_record_read_text(*r, read_name, sizeof read_name);
-            for (int i = 0; i < 3; ++i) show_record_read_hex(*r);   // heads, attributes, steps
+            uint32_t sizes[3];   // heads, attributes, steps
+            for (uint32_t& n : sizes) n = show_record_read_hex(*r);
             const uint16_t read_flags = uint16_t(show_record_read_hex(*r));
             if (!r->record_failed) {
                 std::memcpy(name, read_name, sizeof read_name);
                 flags = read_flags;
+                if (icon) *icon = read_wave_icon(*r, sizes[0], sizes[1], sizes[2]);
             }
             break;
         }

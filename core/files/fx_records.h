@@ -19,8 +19,9 @@ int write_fx_record(RecordWriter& w, uint16_t id, bool embed);
 void write_all_fx_records(RecordWriter& w);
 FxWave* load_wave_file(const char* path, bool replace);
 // The name (16 bytes) and flag word of a wave file's first wave, read without loading it; the
-// flag word is 0 (and the name empty) when the file holds no readable wave.
-uint16_t read_wave_summary(const char* path, char* name);
+// flag word is 0 (and the name empty) when the file holds no readable wave. icon, when given,
+// gets the wave's icon id (0 when it has none or the record is cut short).
+uint16_t read_wave_summary(const char* path, char* name, uint32_t* icon = nullptr);
 int save_wave_file(const char* path, const FxWave* wave);
 // 1 when every wave that belongs in the FX folder was written; a wave whose name is not a plain
 // file name is refused (logged) and makes the result 0.

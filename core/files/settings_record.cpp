@@ -42,8 +42,8 @@ enum Fix : uint8_t {
 
 enum Special : uint8_t {
     sp_line1, sp_universe_flags, sp_wing_count, sp_wings, sp_fader_calibration, sp_zone_words,
-    sp_media_servers, sp_remotes, sp_sixteen, sp_universe_fourth, sp_keldnet, sp_wing_words,
-    sp_universe_fifth, sp_display_words,
+    sp_media_servers, sp_remotes, sp_sixteen, sp_unicast_first, sp_keldnet, sp_wing_words,
+    sp_unicast_second_and_name, sp_display_words,
 };
 
 struct Field {
@@ -167,7 +167,7 @@ std::vector<Field> build_fields() {
     add(opt(3, "Force window on external monitor"));
     add(word(3, S.cue_storage_word).end());
     // 35-40
-    add(compound(0, sp_universe_fourth));
+    add(compound(0, sp_unicast_first));
     add(word(7, S.port_words[21]).net());
     add(opt(7, "Playback sync port").net().with(fix_sync_port));
     add(opt32(4, "Show data sync IP").net());
@@ -208,7 +208,7 @@ std::vector<Field> build_fields() {
     add(opt32(3, "Net session ID").from(54));
     add(chars(3, S.net_session_name, 15).from(54));
     add(opt32(3, "Net session mode").from(54).end());
-    add(compound(0, sp_universe_fifth).from(57).end());
+    add(compound(0, sp_unicast_second_and_name).from(57).end());
     add(word(1, S.last_wing_word).end());
     // 49-56
     add(word32(3, S.line49_words[0]));
@@ -320,8 +320,8 @@ void write_special(RecordWriter& w, const Field& f, const char* show_path) {
             show_record_printf(w, "%04x,", 16);
             for (int i = 0; i < 16; ++i) show_record_printf(w, "%04x,", 0);
             break;
-        case sp_universe_fourth:
-            for (int u = 0; u < n; ++u) show_record_printf(w, "%08x,", S.universe_fourth[u]);
+        case sp_unicast_first:
+            for (int u = 0; u < n; ++u) show_record_printf(w, "%08x,", universe_unicast_table[u].first);
             break;
         case sp_keldnet: {
             auto listed = [](const SettingsKeldnetDevice& d) { return (d.flags & 5) == 5 && d.port_count > 0; };
@@ -356,9 +356,9 @@ void write_special(RecordWriter& w, const Field& f, const char* show_path) {
             show_record_printf(w, "%04x,", settings_wing_entries);
             for (uint32_t v : S.wing_words) show_record_printf(w, "%04x,", v & 0xffff);
             break;
-        case sp_universe_fifth:
+        case sp_unicast_second_and_name:
             for (int u = 0; u < n; ++u) {
-                show_record_printf(w, "%08x,", S.universe_fifth[u]);
+                show_record_printf(w, "%08x,", universe_unicast_table[u].second);
                 put_text(w, S.universe_names[u], 15);
             }
             break;
@@ -493,10 +493,10 @@ void read_special(LoadContext& c, const Field& f) {
             for (uint32_t i = 0; i < count; ++i) show_record_read_hex(r);
             break;
         }
-        case sp_universe_fourth:
+        case sp_unicast_first:
             for (uint32_t u = 0; u < c.universes_read; ++u) {
                 uint32_t v = show_record_read_hex32(r);
-                if (keep && u < max_universes) S.universe_fourth[u] = v;
+                if (keep && u < max_universes) universe_unicast_table[u].first = v;
             }
             break;
         case sp_keldnet: {
@@ -543,13 +543,13 @@ void read_special(LoadContext& c, const Field& f) {
             }
             break;
         }
-        case sp_universe_fifth:
+        case sp_unicast_second_and_name:
             for (uint32_t u = 0; u < c.universes_read; ++u) {
                 uint32_t v = show_record_read_hex32(r);
                 char name[16];
                 show_record_read_text(r, name, sizeof name);
                 if (keep && u < max_universes) {
-                    S.universe_fifth[u] = v;
+                    universe_unicast_table[u].second = v;
                     std::snprintf(S.universe_names[u], sizeof S.universe_names[u], "%s", name);
                 }
             }
@@ -659,6 +659,7 @@ SettingsRecordHooks settings_record_hooks;
 
 void reset_settings_record_state() {
     std::memset(&S, 0, sizeof S);
+    std::memset(universe_unicast_table, 0, sizeof universe_unicast_table);
     S.calibration_level = 70;
     S.configured_universes = 64;
     for (SettingsWingEntry& e : S.wings) e.words[0] = 8;
@@ -717,7 +718,8 @@ void apply_old_version_rules(const LoadContext& c) {
         for (uint32_t u = 32; u < max_universes; ++u) {
             S.universes.flags[u] = 0x1100000 + (u % 16) * 17;
             S.universes.second[u] = (u / 16) << 24 | (u / 16) << 28;
-            S.universes.third[u] = S.universe_fourth[u] = S.universe_fifth[u] = 0;
+            S.universes.third[u] = 0;
+            universe_unicast_table[u] = {};
         }
     }
 }

@@ -83,8 +83,8 @@ struct SettingsRecordState {
     uint32_t playback_option_word;
     uint32_t configured_universes;
     UniverseTable universes;   // flags, zone word (second), mapping word (third)
-    uint32_t universe_fourth[max_universes];
-    uint32_t universe_fifth[max_universes];
+    // The fourth and fifth universe words are the universe's two unicast targets, kept in
+    // universe_unicast_table so the senders read what SETUP typed.
     char universe_names[max_universes][16];
     char execute_text[16];
     SettingsMediaServer media_servers[settings_media_servers];

@@ -60,7 +60,7 @@ void reset_options_to_defaults() {
     for (int u = 0; u < max_universes; ++u) {
         t.flags[u] = universe_artnet_output | universe_artnet_input;
         t.second[u] = t.third[u] = 0;
-        settings_record_state.universe_fourth[u] = settings_record_state.universe_fifth[u] = 0;
+        universe_unicast_table[u] = {};
         set_table_output_address(t, u, uint16_t(u));
         set_table_input_address(t, u, uint16_t(u));
     }

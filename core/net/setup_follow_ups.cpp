@@ -254,7 +254,7 @@ void setup_training_console(uint32_t n) {
     for (int u = 0; u < count; ++u) {
         t.flags[u] = universe_artnet_output | universe_artnet_input;
         t.second[u] = t.third[u] = 0;
-        settings_record_state.universe_fourth[u] = settings_record_state.universe_fifth[u] = 0;
+        universe_unicast_table[u] = {};
         set_table_output_address(t, u, uint16_t(u));
         set_table_input_address(t, u, uint16_t(u));
     }

@@ -55,10 +55,11 @@ struct KeldnetDatagram {
 // Reads an unscrambled datagram; false without the magic or with a payload past its end.
 bool read_keldnet_datagram(const uint8_t* data, size_t length, KeldnetDatagram& datagram);
 
-// The product codes of the node kinds.
+// The product codes of the node kinds. The five-port kind, the one whose configuration the console
+// manages, is the V63 that the NETWORK window inserts and names by its model word 0x334A.
 enum class KeldnetKind { eight_port, five_port, four_port, three_port, two_output, output_and_input, other };
 constexpr uint16_t keldnet_product_eight_port = 0x4B08;
-constexpr uint16_t keldnet_product_five_port = 0x4B05;
+constexpr uint16_t keldnet_product_five_port = 0x334A;
 constexpr uint16_t keldnet_product_four_port = 0x4B04;
 constexpr uint16_t keldnet_product_three_port = 0x4B03;
 constexpr uint16_t keldnet_product_two_output = 0x4B02;

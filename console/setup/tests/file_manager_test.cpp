@@ -30,6 +30,7 @@
 #include "core/output/tests/private_network.h"
 #include "core/platform/socket.h"
 #include "core/input/status_line.h"
+#include "core/input/setup_options.h"
 #include "core/services/data_paths.h"
 #include "core/show/patch_window.h"
 #include "core/show/object_store.h"
@@ -334,6 +335,25 @@ TEST_F(FileManagerTest, TheSimpleViewGroupsNamesByTheirPrefix) {
     EXPECT_EQ(cell(fm, 0, 1), "show");
 }
 
+// Names are UTF-8: a group of names that start with an accented letter is that whole letter,
+// and a long name is cut on a character boundary.
+TEST_F(FileManagerTest, GroupsAndCutsNeverSplitALetter) {
+    const std::string long_name = std::string(38, 'a') + "\xc3\xa9.shw";
+    for (const char* name : {"show/\xc3\x89" "clat.shw", "show/\xc3\x89" "cho.shw"}) make_file(QString::fromUtf8(name));
+    make_file(QString::fromUtf8(("show/" + long_name).c_str()));
+    open_chooser("show", ".shw", 0x10 | 0x4);
+    ASSERT_EQ(console_window(fm)->item_count, 2u);
+    EXPECT_EQ(cell(fm, 0, 1), "\xc3\x89");
+    console_window(fm)->cursor = 1;
+    press_enter(fm);
+    title(fm);
+    EXPECT_EQ(file_manager_state().view, fm_view_list);
+    EXPECT_EQ(console_window(fm)->item_count, 2u) << "the filter is the whole letter";
+    press_button(fm, 203);   // ADV VIEW: the name column holds 39 bytes
+    title(fm);
+    EXPECT_EQ(cell(fm, item_of(long_name.c_str()), 0), std::string(38, 'a'));
+}
+
 TEST_F(FileManagerTest, TheExtensionPromptTakesTheOperatorsForms) {
     open_chooser("show", ".shw", 0);
     struct Case {
@@ -522,6 +542,68 @@ TEST_F(FileManagerTest, TheUserTagOfAManufacturerSetsOrClearsAllItsHeadsAsOne) {
     install_head_index({});
 }
 
+// The all-heads view names the head under the cursor, with its patched count once it is loaded.
+TEST_F(FileManagerTest, TheAllHeadsInfoLineCountsThePatchedHeadsOfALoadedType) {
+    auto entry = [](const char* maker, const char* name, const char* mode, const char* file) {
+        HeadIndexEntry e{};
+        std::snprintf(e.manufacturer, sizeof e.manufacturer, "%s", maker);
+        std::snprintf(e.name, sizeof e.name, "%s", name);
+        std::snprintf(e.mode, sizeof e.mode, "%s", mode);
+        std::snprintf(e.file, sizeof e.file, "%s", file);
+        return e;
+    };
+    install_head_index({entry("Acme", "Spot", "Std", "Acme_Spot_Std"), entry("Maker", "Wash", "Std", "Maker_Wash_Std")});
+    QDir(dir.path()).mkpath("show/heads");
+    uint16_t id = 0;
+    Personality* p = nullptr;
+    register_personality("Maker_Wash_Std", &id, 1, false, &p);
+    ASSERT_NE(p, nullptr);
+    p->usage_count = 3;
+    open_chooser("show/heads", ".hed", chooser_simple_or_heads);
+    set_file_manager_view(fm, fm_view_all_heads);
+    title(fm);
+    ASSERT_EQ(console_window(fm)->item_count, 2u);
+    put_cursor_on("Maker_Wash_Std.hed");
+    title(fm);
+    EXPECT_STREQ(console_window(fm)->message, "Maker Wash Std (3 patched)");
+    put_cursor_on("Acme_Spot_Std.hed");
+    title(fm);
+    EXPECT_STREQ(console_window(fm)->message, "Acme Spot Std");
+    p->usage_count = 0;
+    clear_personality_list();
+    install_head_index({});
+}
+
+// An icon file shows the icon its name numbers, in the list and in the details, while icons are
+// drawn; other names and a switched-off icon size show text only.
+TEST_F(FileManagerTest, IconFilesShowTheIconTheirNameNumbers) {
+    QDir(dir.path()).mkpath("show/pics");
+    for (const char* name : {"show/pics/icon2a000001.mc2", "show/pics/iconzz.mc2", "show/pics/icon2a000002.txt"})
+        make_file(name);
+    const uint32_t size_before = setup_value(opt_icon_size);
+    struct Case {
+        uint32_t icon_size;
+        const char* name;
+        uint32_t icon;
+    };
+    for (const Case& c : {Case{1, "icon2a000001.mc2", 0x2a000001}, Case{0, "icon2a000001.mc2", 0},
+                          Case{1, "iconzz.mc2", 0}, Case{1, "icon2a000002.txt", 0}}) {
+        set_setup_value(opt_icon_size, c.icon_size);
+        open_chooser("show/pics", "", 0x10);
+        for (uint16_t view : {uint16_t(fm_view_list), uint16_t(fm_view_details)}) {
+            set_file_manager_view(fm, view);
+            title(fm);
+            const uint32_t i = item_of(c.name), columns = std::max<uint32_t>(console_window(fm)->columns, 1);
+            const WindowCell* cell = view == fm_view_list ? cell_record(fm, i / columns, i % columns) : cell_record(fm, i, 4);
+            ASSERT_NE(cell, nullptr) << c.name;
+            EXPECT_EQ((cell->cell_flags & cell_picture) ? cell->media : 0u, c.icon) << c.name << " view " << view;
+        }
+        close_file_chooser(0);
+        deliver();
+    }
+    set_setup_value(opt_icon_size, size_before);
+}
+
 TEST(FileTypes, ExtensionsAndClassWordsMatchAsTheFilterReadsThem) {
     struct Case {
         const char* name;
@@ -567,6 +649,7 @@ TEST_F(FileManagerTest, WaveFilesAreNamedByTheirWaveAndStarredByItsFlag) {
     ASSERT_TRUE(sweep && plain);
     sweep->flags = 0x1;
     plain->flags = 0;
+    sweep->icon_id = 0x2a000005;
     ASSERT_EQ(save_wave_file((dir.path() + "/show/fx/sweep.wve").toStdString().c_str(), sweep), 1);
     ASSERT_EQ(save_wave_file((dir.path() + "/show/fx/plain.wve").toStdString().c_str(), plain), 1);
     open_chooser("show/fx", ".wve", 0);
@@ -577,6 +660,14 @@ TEST_F(FileManagerTest, WaveFilesAreNamedByTheirWaveAndStarredByItsFlag) {
     };
     EXPECT_EQ(listed("sweep.wve"), "sweep.wve*");
     EXPECT_EQ(listed("plain.wve"), "plain.wve");
+    // The list shows each wave's icon, read past its samples; a wave without one shows none.
+    const auto icon_of = [&](const char* name) {
+        const uint32_t i = item_of(name), columns = std::max<uint32_t>(console_window(fm)->columns, 1);
+        const WindowCell* c = cell_record(fm, i / columns, i % columns);
+        return c && (c->cell_flags & cell_picture) ? c->media : 0u;
+    };
+    EXPECT_EQ(icon_of("sweep.wve"), 0x2a000005u);
+    EXPECT_EQ(icon_of("plain.wve"), 0u);
     press_button(fm, 203);   // ADV VIEW
     put_cursor_on("sweep.wve");
     console_window(fm)->cursor *= 7;

@@ -118,6 +118,14 @@ TEST_F(NetworkWindowTest, InsertAsksForAProfileAndAddsAV63AtTheLowestFreeId) {
     EXPECT_EQ(cell(net, 0, 4), "Art-Net Out");
     EXPECT_EQ(cell(net, 0, 2), "Not detected");
     EXPECT_EQ(message(), "Inserted device");
+    // The inserted V63 has its four DMX outputs on Art-Net universes 0-3 and its extra port.
+    const KeldnetDevice& d = keldnet_device_table[0];
+    ASSERT_EQ(d.port_count, 5u);
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(d.ports[p].direction, 1u) << p;
+        EXPECT_EQ(d.ports[p].protocol, 2u) << p;
+        EXPECT_EQ(d.ports[p].universe, uint16_t(p)) << p;
+    }
 }
 
 TEST_F(NetworkWindowTest, CancelForgetsThePendingInsert) {

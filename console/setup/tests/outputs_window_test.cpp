@@ -28,10 +28,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Before the Qt headers, which take the word the playback slots are named by: playback 5 drives
+// Before the Qt headers, which take the word the playback slots are named by: a playback drives
 // channel 1 (an LTP channel) from the given step, or (step < 0) nothing does.
-void playback_five_drives_channel_one(int step) {
-    engine::EnginePlayback& p = engine::es.slots[5];
+void playback_drives_channel_one(int slot, int step) {
+    engine::EnginePlayback& p = engine::es.slots[slot];
     p.channels[1].owner = step < 0 ? 0 : 0x02;
     p.step = uint16_t(step < 0 ? 0 : step);
     engine::es.live_channels[1].last_step = p.step;   // the step that set the channel
@@ -40,6 +40,7 @@ void playback_five_drives_channel_one(int step) {
     if (step < 0) engine::es.live_channels[1].flags &= ~engine::ch_ltp;
     else engine::es.live_channels[1].flags |= engine::ch_ltp;
 }
+void playback_five_drives_channel_one(int step) { playback_drives_channel_one(5, step); }
 }  // namespace
 
 #include <QColor>
@@ -54,6 +55,7 @@ void playback_five_drives_channel_one(int step) {
 #include "console/setup/outputs_window.h"
 #include "console/windows/boxs.h"
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/item_operations.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
 #include "core/input/command_line_messages.h"
@@ -68,6 +70,8 @@ void playback_five_drives_channel_one(int step) {
 #include "console/windows/window_types.h"
 #include "core/input/command_keys.h"
 #include "core/input/setup_options.h"
+#include "core/programmer/stack_tests.h"
+#include "core/programmer/typed_attribute_entry.h"
 #include "core/input/key_codes.h"
 
 namespace {
@@ -507,6 +511,45 @@ TEST_F(OutputsWindow, TypedLevelsAreIntensityPercentOrDmxValues) {
     }
 }
 
+// VALS and RAW give a non-intensity level in the "Attribute display" units (the plain level with
+// "Normal"), and the head's name carries its tag colour as a corner swatch.
+TEST_F(OutputsWindow, TheHeadsSheetShowsLevelsInTheAttributeDisplayUnitsAndTheHeadsTagColour) {
+    patch(1, 1, make_type("Spot", {0, 4}));
+    open_window(ow);
+    title(ow);
+    uint32_t pan = 0;
+    for (uint32_t k = 0; k < 64 && !pan; ++k)
+        if (map_attribute_column(k) == 4) pan = 3 + k;
+    ASSERT_LT(pan, console_window(ow)->columns);
+    engine::es.buffers.output[1] = 127;   // channel 2, the pan
+    outputs_request_engine_data();
+    engine::drain_engine_commands();
+    engine::process_engine_events();
+    const uint32_t display_before = setup_value(opt_attribute_display);
+    for (uint32_t mode : {0u, 1u, 3u}) {
+        set_setup_value(opt_attribute_display, mode);
+        char expected[40] = "127";
+        if (mode) format_attribute_value(expected, sizeof expected, 127, 1, 4, 2);
+        if (mode == 1) {
+            EXPECT_STRNE(expected, "127") << "Percent shows another form";
+        }
+        EXPECT_EQ(cell(ow, 0, pan), expected) << "display mode " << mode;
+    }
+    set_setup_value(opt_attribute_display, display_before);
+
+    const uint32_t tags_before = setup_value(158);   // "Col tags"
+    set_setup_value(158, 9);                          // by universe: universe 1 is brown
+    const WindowCell* name = cell_record(ow, 0, 0);
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->paint_flags & 0x8000);
+    EXPECT_EQ(name->media, 0x804000u);
+    set_setup_value(158, 0);
+    name = cell_record(ow, 0, 0);
+    ASSERT_NE(name, nullptr);
+    EXPECT_FALSE(name->paint_flags & 0x8000);
+    set_setup_value(158, tags_before);
+}
+
 TEST_F(OutputsWindow, TouchingANameOrNumberSelectsTheHeadAloneAndTheSheetsAskForLevels) {
     Personality* spot = make_type("Spot", {0, 4});
     patch(1, 1, spot);
@@ -737,6 +780,11 @@ TEST_F(OutputsPlan, SetOnTheGridEncoderStoresTheGridsTextAndNoGridIsAnError) {
     press_button(ow, 400);
     EXPECT_STREQ(grid_table[1]->name, "Back wall pixel");
     EXPECT_EQ(message(), "Stored text");
+    // The cut never leaves half a letter.
+    command_mode = mode_set;
+    type_text("Back wall pixe\xc3\xa9");
+    press_button(ow, 400);
+    EXPECT_STREQ(grid_table[1]->name, "Back wall pixe");
     EXPECT_FALSE(command_mode & mode_set);
     EXPECT_EQ(outputs_window_state(ow).grid_number, 1) << "SET does not select another grid";
     type_text("7");
@@ -941,6 +989,100 @@ TEST_F(OutputsPlan, TouchingACellSelectsItsHeadAlone) {
     EXPECT_TRUE(channel_slot_table[3].selection_flags & SEL_SELECTED);
 }
 
+// "Head nos" widens the editor's cells for three- and four-digit head numbers; the last such
+// cell in grid order decides.
+TEST_F(OutputsPlan, HeadNumbersOfThreeOrFourDigitsWidenTheEditorsCells) {
+    edit();
+    press_button(ow, 204);
+    answer(ow, "256");   // "Head nos"
+    ASSERT_EQ(grid_table[1]->cells[0].intensity, 1u);
+    ASSERT_EQ(grid_table[1]->cells[1].intensity, 2u);
+    const uint32_t kept[2] = {channel_slot_table[1].head_number, channel_slot_table[2].head_number};
+    struct Case {
+        uint32_t first, second, width;
+    };
+    for (const Case& c : {Case{1200, 2, 38}, Case{1200, 150, 29}, Case{5, 150, 29}}) {
+        channel_slot_table[1].head_number = c.first;
+        channel_slot_table[2].head_number = c.second;
+        title(ow);
+        EXPECT_EQ(console_window(ow)->column_widths[0], c.width) << c.first << " then " << c.second;
+    }
+    channel_slot_table[1].head_number = kept[0];
+    channel_slot_table[2].head_number = kept[1];
+}
+
+// A typed "universe-channel" places the head patched there.
+TEST_F(OutputsPlan, ATypedDmxAddressPlacesTheHeadPatchedThere) {
+    edit();
+    console_window(ow)->cursor = 3;
+    command_mode = mode_set;
+    answer(ow, "1-4");
+    command_mode = 0;
+    EXPECT_EQ(grid_table[1]->cells[3].head, 4u);
+    EXPECT_EQ(grid_table[1]->cells[3].intensity, 4u);
+    EXPECT_STREQ(command_line_text, "5");
+}
+
+// A group cell selects its group alone, or adds and takes it away with additive selection.
+TEST_F(OutputsPlan, TouchingAGroupCellSelectsItsGroup) {
+    select_head(1);
+    select_head(2);
+    ASSERT_EQ(record_group_from_selection(7), 1);
+    deselect_all_heads();
+    select_head(4);
+    grid_table[1]->flags |= grid_of_groups;
+    grid_table[1]->cells[0].head = 7;
+    title(ow);
+    ASSERT_EQ(outputs_plan_touch(ow, 0), 1);
+    EXPECT_TRUE(group_is_selected(7));
+    EXPECT_TRUE(channel_slot_table[1].selection_flags & SEL_SELECTED);
+    EXPECT_FALSE(channel_slot_table[4].selection_flags & SEL_SELECTED) << "selected alone";
+    grid_table[1]->flags &= ~grid_of_groups;
+}
+
+// COPY from the GROUP window writes every selected group as a group cell, one after another;
+// another window gives nothing.
+TEST_F(OutputsPlan, CopyFromTheGroupWindowPlacesTheSelectedGroups) {
+    select_head(1);
+    ASSERT_EQ(record_group_from_selection(3), 1);
+    deselect_all_heads();
+    select_head(2);
+    ASSERT_EQ(record_group_from_selection(4), 1);
+    deselect_all_heads();
+    select_group(3);
+    add_group_to_selection(4, true, false);
+    ASSERT_EQ(count_selected_groups(), 2u);
+    edit();
+    set_operation_source_window(5);
+    EXPECT_EQ(outputs_plan_copy_cell(ow, 2, 0), 1);
+    set_operation_source_window(0);
+    const GridCell* cells = grid_table[1]->cells;
+    EXPECT_EQ(cells[2].head, 3u);
+    EXPECT_EQ(cells[3].head, 4u);
+    EXPECT_TRUE(cells[2].flags & cell_holds_group);
+    EXPECT_EQ(cells[3].intensity, 2u) << "the group's first member";
+    set_operation_source_window(12);
+    EXPECT_EQ(outputs_plan_copy_cell(ow, 0, 0), 0);
+    set_operation_source_window(0);
+    EXPECT_EQ(cells[0].head, 1u) << "left as it was";
+}
+
+// The elements of one head are outlined together: lines only where the neighbour is another
+// head or the grid ends.
+TEST_F(OutputsPlan, TheElementsOfOneHeadShareOneOutline) {
+    Grid* g = grid_table[1];
+    ASSERT_EQ(set_grid_cell(g, 0, 1, 0, 0, 0, cell_used | cell_one_element), 1);
+    ASSERT_EQ(set_grid_cell(g, 1, 1, 0, 0, 0, cell_used | cell_one_element), 1);
+    title(ow);
+    const auto lines = [&](uint32_t column) {
+        const WindowCell* c = cell_record(ow, 0, column);
+        return c ? c->paint_flags & 0xf : 0xff;
+    };
+    EXPECT_EQ(lines(0), 4 | 1 | 2) << "left edge, top and bottom, none towards its own element";
+    EXPECT_EQ(lines(1), 8 | 1 | 2) << "a line towards head 3";
+    EXPECT_EQ(lines(2), 0) << "a plain head cell is not outlined";
+}
+
 TEST_F(OutputsPlan, AnEmptyCellActsOnTheHeadsInLineBesideIt) {
     auto touch = [&](uint32_t item) {
         title(ow);
@@ -1057,6 +1199,33 @@ TEST_F(OutputsWindow, BarChartDrawsEachChannelsLevelInItsUniversesRow) {
         EXPECT_EQ(image.pixel(51, 40), rest) << c.outputs;      // channel 2 at zero
     }
     engine_universe_table.flags[0] = flags;
+}
+
+// A wing playback that tests a cue stack is named "Stack Store" by the sheet's origin view.
+TEST_F(OutputsWindow, APlaybackTestingAStackShowsAsTheStackStore) {
+    patch(1, 1, make_type("Dim", {0}));
+    reset_test_state();
+    CueStack* stack = new_cue_stack(1);
+    stack->steps = new_cue_steps(1);
+    stack->step_count = 1;
+    cue_stack_table[1] = stack;
+    ASSERT_EQ(test_cue_stack(1, 256, false), 1);
+    int q = -1;
+    ASSERT_TRUE(get_stack_test_playback(1, &q));
+    ASSERT_GE(q, 10) << "a wing playback";
+    engine::drain_engine_commands();
+    playback_drives_channel_one(q, 0);
+    open_window(ow);
+    press_button(ow, 205);   // VIEW PLAYBACK
+    engine_round();
+    EXPECT_EQ(cell(ow, 0, 3), "Stack Store");
+    ASSERT_EQ(test_cue_stack(1, 0, false), 1);
+    engine::drain_engine_commands();
+    playback_drives_channel_one(q, -1);
+    reset_test_state();
+    cue_stack_table[1] = nullptr;
+    free_cue_steps(stack->steps, 1);
+    free_cue_stack(stack);
 }
 
 TEST_F(OutputsWindow, CueIdsShowThePlaybackAndTheCueOfTheStepThatSetsTheChannel) {

@@ -513,6 +513,9 @@ TEST_F(SetupWindowTest, OnlyASuperUserEditsTheUsers) {
     user_table[1].rights = user_super;
     set_cell(2, 1, "Bob");
     EXPECT_EQ(cell(setup, 2, 1), "Bob");
+    // A long name keeps 15 bytes without splitting its last letter.
+    set_cell(2, 1, "ABCDEFGHIJKLMN\xc3\xa9");
+    EXPECT_STREQ(user_table[3].name, "ABCDEFGHIJKLMN");
 }
 
 TEST_F(SetupWindowTest, TheStatusViewListsTheStatusItemsOfItsTabAndRefreshesOnlyLiveTabs) {
@@ -1814,6 +1817,20 @@ TEST_F(SetupDmxTest, PolvaneOutputSwitchesTheInterfaceOnAndHotTakeoverStampsTheI
     engine::drain_engine_commands();
     EXPECT_EQ(universe_input_monitor[1].last_receive_tick, 0u);
     engine::engine_hooks().set_input_timestamp = stamp;
+}
+
+// A universe name keeps at most 15 bytes and never splits a character.
+TEST_F(SetupDmxTest, AUniverseNameIsCutToFifteenBytesOnACharacterBoundary) {
+    struct Case {
+        const char* typed;
+        const char* kept;
+    };
+    for (const Case& c : {Case{"Stage left", "Stage left"}, Case{"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNO"},
+                          Case{"ABCDEFGHIJKLMN\xc3\xbc", "ABCDEFGHIJKLMN"}, Case{"B\xc3\xbchne", "B\xc3\xbchne"}}) {
+        set_cell(1, 1, c.typed);
+        EXPECT_STREQ(settings_record_state.universe_names[1], c.kept) << c.typed;
+        EXPECT_EQ(cell(setup, 1, 1), c.kept);
+    }
 }
 
 TEST_F(SetupDmxTest, OutputTypesAndNumbersAreTypedAsTheOperatorReadsThem) {

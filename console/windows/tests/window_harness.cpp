@@ -134,6 +134,8 @@ std::string WindowHarness::cell(int id, uint32_t row, uint32_t column) {
     return text;
 }
 
+const WindowCell* WindowHarness::cell_record(int id, uint32_t row, uint32_t column) { return drawn_cell(id, row, column); }
+
 int32_t WindowHarness::cell_state(int id, uint32_t row, uint32_t column) {
     const WindowCell* c = drawn_cell(id, row, column);
     return c ? c->colour : -1;

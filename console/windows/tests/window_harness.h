@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/show/tests/show_fixture.h"
+
+struct WindowCell;
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include <QImage>
 #include <QRect>
@@ -43,6 +45,8 @@ protected:
     std::string title(int id);
     // The cell's lines that hold text, joined by "|", after a redraw.
     std::string cell(int id, uint32_t row, uint32_t column);
+    // The drawn cell itself (null when not drawn), for what its text does not show.
+    const WindowCell* cell_record(int id, uint32_t row, uint32_t column);
     // Its state word (the cell's colour field).
     int32_t cell_state(int id, uint32_t row, uint32_t column);
     // The command line's current message.

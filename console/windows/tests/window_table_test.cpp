@@ -56,6 +56,16 @@ TEST_F(WindowTable, SetCellTextCutsTheTextOverThreeLines) {
     }
 }
 
+// A two-byte letter across the 39-byte line end moves whole to the next line.
+TEST_F(WindowTable, SetCellTextNeverSplitsALetterBetweenLines) {
+    const std::string text = std::string(38, 'a') + "\xc3\xa9" + "b";
+    WindowCell cell{};
+    set_cell_text(&cell, text.c_str());
+    EXPECT_EQ(std::string(cell.text1), std::string(38, 'a'));
+    EXPECT_EQ(std::string(cell.text2), "\xc3\xa9" "b");
+    EXPECT_STREQ(cell.text3, "");
+}
+
 TEST_F(WindowTable, CursorTextOfAWindowWithoutCellsIsEmpty) {
     ConsoleWindow& w = console_window_table[4];
     w.cursor = 3;

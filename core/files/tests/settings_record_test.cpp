@@ -112,6 +112,8 @@ protected:
         s.universes.flags[0] = universe_output_enabled | universe_artnet_output;
         s.universes.second[2] = 0x12000000;
         std::strcpy(s.universe_names[3], "Stage left");
+        universe_unicast_table[3] = {0x0a01a8c0, 0x0b01a8c0};   // 192.168.1.10 and .11
+        universe_unicast_table[2].second = 0x0100007f;
         std::strcpy(s.media_text, "media one");
         std::strcpy(s.media_servers[1].name, "Server");
         s.media_servers[1].address = 0x7f000002;
@@ -133,6 +135,7 @@ TEST_F(SettingsRecordTest, StatusRecordRoundTripsEveryField) {
     set_distinct_values();
     const std::string first = write(SettingsSource::status_file);
     ASSERT_NE(first.find("secret-key"), std::string::npos);
+    ASSERT_NE(first.find("0a01a8c0,"), std::string::npos);
 
     reset_setup_values();
     reset_settings_record_state();
@@ -143,6 +146,10 @@ TEST_F(SettingsRecordTest, StatusRecordRoundTripsEveryField) {
     EXPECT_EQ(settings_record_state.keldnet_count, 1u);
     EXPECT_EQ(settings_record_state.keldnet[0].ports[1].number, 9u);
     EXPECT_STREQ(settings_record_state.universe_names[3], "Stage left");
+    EXPECT_EQ(universe_unicast_table[3].first, 0x0a01a8c0u);
+    EXPECT_EQ(universe_unicast_table[3].second, 0x0b01a8c0u);
+    EXPECT_EQ(universe_unicast_table[2].second, 0x0100007fu);
+    EXPECT_EQ(universe_unicast_table[4].first, 0u);
     EXPECT_EQ(settings_record_state.vis_window.x, -20);
     EXPECT_EQ(settings_record_state.vis_window.y, 35);
     EXPECT_EQ(settings_record_state.vis_window.width, 820);
