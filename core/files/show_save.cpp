@@ -14,6 +14,7 @@
 #include "core/input/console_log.h"
 #include "core/platform/clock.h"
 #include "core/show/cue_table.h"
+#include "core/show/display_times.h"
 #include "core/services/data_paths.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/core_startup.h"
@@ -132,10 +133,7 @@ void write_opening_sections(RecordWriter& w, const char* saved_as) {
 }
 
 void save_time_text(char* buffer, size_t size) {
-    std::time_t now = std::time_t(platform::wall_time_s());
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    std::strftime(buffer, size, "%d %b %Y %H:%M:%S", &tm);
+    if (!current_time_text(buffer, size) && buffer && size) buffer[0] = 0;
 }
 
 namespace {

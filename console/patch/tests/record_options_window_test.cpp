@@ -27,7 +27,7 @@ class RecordOptions : public WindowHarness {
 protected:
     void SetUp() override {
         WindowHarness::SetUp();
-        reset_record_options();
+        reset_programmer_command_state();
         programmer_attribute_filter = ProgrammerAttributeFilter{};
         programmer_filter_on = false;
         record_options_window_state() = RecordOptionsWindowState{};
@@ -39,7 +39,7 @@ protected:
         open_window(ro);
     }
     void TearDown() override {
-        reset_record_options();
+        reset_programmer_command_state();
         programmer_attribute_filter = ProgrammerAttributeFilter{};
         programmer_filter_on = false;
         WindowHarness::TearDown();

@@ -55,7 +55,7 @@ protected:
         close_fast_dialog();
         delete host;
         programmer_fan = ProgrammerFan{};
-        reset_record_options();
+        reset_programmer_command_state();
         record_options = RecordOptions{};
         std::memset(selection_state.element_subselection, 0, sizeof selection_state.element_subselection);
         selection_state.element_subselection_active = 0;
