@@ -10,7 +10,6 @@
 #include "console/windows/window_records.h"
 #include "core/engine/control_surface.h"
 #include "core/files/new_show_settings.h"
-#include "core/platform/clock.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_input_stats.h"
@@ -89,7 +88,7 @@ int allocate_at_startup(const HookArgs&) {
     if (allocation_failed) return 0;
     init_dimmer_curves();
     // The empty show the console starts with has a new show's settings until a show loads.
-    load_default_settings(std::time_t(platform::wall_time_s()));
+    load_default_settings();
     return allocation_failed ? 0 : 1;
 }
 

@@ -36,7 +36,6 @@
 #include "core/input/core_startup.h"
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
-#include "core/platform/clock.h"
 #include "core/services/data_paths.h"
 #include "core/show/users.h"
 
@@ -189,7 +188,7 @@ int step_new_show() {
     const bool yes = setup_answered_yes();
     clear_line();
     if (!yes) return 1;
-    // The new show goes under a fresh backup name: an autosave half written for the old show, a
+    // The new show has no name until it is saved: an autosave half written for the old show, a
     // later save's overwrite question and the shut-down autosave must not reach the old show's
     // files with it.
     abort_autosave();
@@ -199,7 +198,7 @@ int step_new_show() {
     write_status_show_name("");
     clear_show_file_tables();
     // The new show's own settings under a fresh backup name, then the saved defaults over them.
-    load_default_settings(std::time_t(platform::wall_time_s()));
+    load_default_settings();
     rebuild_after_show_load();
     engine::reset_all_faders();
     reinit_after_show_load(true);

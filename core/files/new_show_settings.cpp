@@ -23,12 +23,13 @@ void set_named(const char* name, uint32_t value) {
 
 }  // namespace
 
-int load_default_settings(std::time_t now) {
+int load_default_settings() {
     reset_show_settings();
 
     // The locate and default cues are kept: they name cues the operator chose to keep.
     show_settings.highlight_cue = show_settings.lowlight_cue = 0;
-    make_backup_file_name(current_show_name, now);
+    // A new show has no name until it is saved, so no save or autosave reaches another show's files.
+    current_show_name[0] = 0;
     set_named("Derive settings from previous Cue", 1);
     set_named("Programmer tracking", 0);
     set_named("Debug mode (Must be 0)", 0);

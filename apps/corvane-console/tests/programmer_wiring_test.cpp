@@ -80,7 +80,7 @@ std::vector<std::pair<int, int>> drain_engine_queue(std::vector<engine::EngineCo
 }
 }  // namespace
 
-// Start-up also gives the empty show a new show's settings, under a backup name of its own.
+// Start-up also gives the empty show a new show's settings, with no name until it is saved.
 TEST(ProgrammerWiring, StartUpAllocatesThePatchForEveryUniverse) {
     connect_programmer_to_console();
     global_stack_defaults.chase_step_ms = 500;
@@ -89,9 +89,7 @@ TEST(ProgrammerWiring, StartUpAllocatesThePatchForEveryUniverse) {
     EXPECT_FALSE(programmer_allocation_failed());
     EXPECT_EQ(patch_channel_count(), universe_count * 512);
     EXPECT_EQ(global_stack_defaults.chase_step_ms, 2000u);
-    const std::string name = current_show_name;
-    EXPECT_TRUE(name.size() > 4 && name.compare(name.size() - 4, 4, ".sbk") == 0) << name;
-    current_show_name[0] = 0;
+    EXPECT_STREQ(current_show_name, "");
     global_stack_defaults = GlobalStackDefaults{};
     drain_engine_queue();
     free_programmer();

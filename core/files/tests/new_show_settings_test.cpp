@@ -56,7 +56,7 @@ TEST_F(NewShowSettings, AShowStartsFromItsOwnStartValues) {
     programmer_options.programmer_tracking = 1;
     std::snprintf(current_show_name, sizeof current_show_name, "show/old.shw");
 
-    EXPECT_EQ(load_default_settings(0), 0);   // no defaults.set in the show folder
+    EXPECT_EQ(load_default_settings(), 0);   // no defaults.set in the show folder
 
     for (const Case& c : cases) EXPECT_EQ(value(c.option), c.after) << c.option;
     EXPECT_EQ(show_settings.highlight_cue, 0);
@@ -72,11 +72,8 @@ TEST_F(NewShowSettings, AShowStartsFromItsOwnStartValues) {
     EXPECT_TRUE(stack_defaults.derive_from_previous);
     EXPECT_EQ(programmer_options.default_times[1], 0);
     EXPECT_EQ(programmer_options.programmer_tracking, 0);
-    // The old show's name is gone: the new show saves only under a backup name of its own.
-    const std::string name = current_show_name;
-    EXPECT_EQ(name.find("old"), std::string::npos);
-    EXPECT_EQ(name.rfind(".sbk"), name.size() - 4) << name;
-    EXPECT_EQ(name.rfind(std::string(show_dir_path()) + "/", 0), 0u) << name;
+    // The old show's name is gone: the new show has none until it is saved.
+    EXPECT_STREQ(current_show_name, "");
 }
 
 }  // namespace

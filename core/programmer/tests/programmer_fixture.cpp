@@ -133,6 +133,7 @@ std::vector<TakenCommand> ProgrammerTest::take_commands() {
             break;
         case cmd_cue_fx_update: engine::free_fx_instance_list(get_pointer<FxInstance>(c, 2)); break;
         case cmd_group_copy: block = get_pointer<void>(c, 1); break;
+        case cmd_channel_pairs: block = get_pointer<void>(c, 2); break;
         case cmd_programmer_capture:
             std::free(get_pointer<void>(c, 3));
             block = get_pointer<void>(c, 5);
