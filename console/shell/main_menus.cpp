@@ -280,7 +280,7 @@ void CvMainWindow::buildMenus() {
         QAction* a = panel->addAction(QString::fromLatin1(p.text));
         a->setStatusTip(QString::fromLatin1(panel_tips[i]));
         a->setCheckable(true);
-        a->setChecked(p.mode == 12);
+        a->setChecked(p.mode == PANEL_FULL);
         panels->addAction(a);
         connect(a, &QAction::triggered, this, p.slot);
     }
@@ -388,17 +388,17 @@ void CvMainWindow::set_layout() {
     if (n >= 1 && n <= 12) recall_window_layout(n);
 }
 
-void CvMainWindow::set_panel_full() { set_panel_mode(12); }
-void CvMainWindow::set_panel_normal() { set_panel_mode(0); }
-void CvMainWindow::set_panel_simple() { set_panel_mode(8); }
-void CvMainWindow::set_panel_touch() { set_panel_mode(2); }
-void CvMainWindow::set_panel_touch2() { set_panel_mode(10); }
-void CvMainWindow::set_panel_touch_remote() { set_panel_mode(15); }
-void CvMainWindow::set_panel_pellam() { set_panel_mode(3); }
+void CvMainWindow::set_panel_full() { set_panel_mode(PANEL_FULL); }
+void CvMainWindow::set_panel_normal() { set_panel_mode(PANEL_NORMAL); }
+void CvMainWindow::set_panel_simple() { set_panel_mode(PANEL_SIMPLE); }
+void CvMainWindow::set_panel_touch() { set_panel_mode(PANEL_TOUCH); }
+void CvMainWindow::set_panel_touch2() { set_panel_mode(PANEL_TOUCH2); }
+void CvMainWindow::set_panel_touch_remote() { set_panel_mode(PANEL_TOUCH_REMOTE); }
+void CvMainWindow::set_panel_pellam() { set_panel_mode(PANEL_PELLAM); }
 // The Ostrel modes close the visualiser and hide the media output first.
-void CvMainWindow::set_panel_full_ostrel() { select_ostrel_panel_mode(16); }
-void CvMainWindow::set_panel_ostrel() { select_ostrel_panel_mode(17); }
-void CvMainWindow::set_panel_ostrel_panel() { select_ostrel_panel_mode(18); }
+void CvMainWindow::set_panel_full_ostrel() { select_ostrel_panel_mode(PANEL_FULL_OSTREL); }
+void CvMainWindow::set_panel_ostrel() { select_ostrel_panel_mode(PANEL_OSTREL); }
+void CvMainWindow::set_panel_ostrel_panel() { select_ostrel_panel_mode(PANEL_OSTREL_PANEL); }
 
 // The show operations are SETUP's: it opens, asks and reports on the command line.
 void CvMainWindow::file_new() { run_setup_action(0x40024, 0, 0); }

@@ -95,24 +95,24 @@ TEST_F(PanelPaintingTest, TheShownWindowHasItsLampsAndAFullFadersKnobAtKnownPixe
         QColor colour;
     } lamps[] = {{40, Qt::blue}, {38, Qt::red}, {20, Qt::green}};
     for (const auto& l : lamps) {
-        const PanelItem* key = item_of(panel_key, l.key);
+        const PanelItem* key = item_of(PANEL_KEY, l.key);
         ASSERT_NE(key, nullptr);
         EXPECT_EQ(shot.pixelColor(lamp_point(*key)), l.colour) << "key " << l.key;
     }
-    const PanelItem* dark = item_of(panel_key, 41);
-    const PanelItem* plain = item_of(panel_key, 42);
+    const PanelItem* dark = item_of(PANEL_KEY, 41);
+    const PanelItem* plain = item_of(PANEL_KEY, 42);
     EXPECT_EQ(shot.pixelColor(lamp_point(*dark)), shot.pixelColor(lamp_point(*plain)));
 
     // The grand master starts full: its knob stands at the top of the fader.
-    const PanelItem* grand = item_of(panel_fader, 10);
+    const PanelItem* grand = item_of(PANEL_FADER, 10);
     ASSERT_NE(grand, nullptr);
     EXPECT_EQ(shot.pixelColor(grand->x + 6, grand->y + 6), knob_body);
     EXPECT_NE(shot.pixelColor(grand->x + 6, grand->y + grand->height - 6), knob_body);
 }
 
 TEST_F(PanelPaintingTest, TheKnobFollowsTheLevelAndAPressedButtonSinks) {
-    add_panel_item(panel_fader, 3, 0, 100, 100, 30, 227, "");   // travel 200
-    add_panel_item(panel_button, 72, 0, 200, 100, 40, 30, "");
+    add_panel_item(PANEL_FADER, 3, 0, 100, 100, 30, 227, "");   // travel 200
+    add_panel_item(PANEL_BUTTON, 72, 0, 200, 100, 40, 30, "");
     panel_metrics.origin_x = 600;
     panel_metrics.origin_y = 600;
     panel_metrics.panel_width = panel_metrics.panel_height = 10;
@@ -135,8 +135,8 @@ TEST_F(PanelPaintingTest, TheKnobFollowsTheLevelAndAPressedButtonSinks) {
 }
 
 TEST_F(PanelPaintingTest, NothingIsPaintedInsideTheWindowAreaOrForTheOtherLayer) {
-    add_panel_item(panel_key, 53, 0, 10, 10, 40, 30, "clr");
-    add_panel_item(panel_key, 54, panel_style_playback_window, 60, 10, 40, 30, "<--");
+    add_panel_item(PANEL_KEY, 53, 0, 10, 10, 40, 30, "clr");
+    add_panel_item(PANEL_KEY, 54, panel_style_playback_window, 60, 10, 40, 30, "<--");
     panel_metrics.origin_x = 100;
     panel_metrics.origin_y = 100;
     panel_metrics.panel_width = 200;
