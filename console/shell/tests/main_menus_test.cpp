@@ -19,6 +19,7 @@
 #include "console/windows/panel_layout.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_manager.h"
+#include "console/windows/window_placement.h"
 #include "console/windows/window_records.h"
 #include "core/input/core_startup.h"
 
@@ -311,4 +312,23 @@ TEST_F(MainMenusTest, TheViewEntriesWithoutACurrentWindowChangeNothing) {
     EXPECT_TRUE(entry("View", "Max")->isChecked());
     EXPECT_TRUE(entry("View", "Internal")->isChecked());
     EXPECT_EQ(current_window_id(), no_current_window_id);
+}
+
+// EXECUTE's full screen has no menus; leaving it builds every menu afresh in its built-in state.
+TEST_F(MainMenusTest, TheExecuteFullScreenEmptiesTheMenuBarAndLeavingItRebuildsIt) {
+    entry("Panel", "Touch")->trigger();
+    entry("Layout", "Layout 3")->trigger();
+    ASSERT_TRUE(entry("Layout", "Layout 3")->isChecked());
+    execute_only_mode = 1;
+    window->refreshMenus();
+    EXPECT_TRUE(window->menuBar()->actions().isEmpty());
+    window->refreshMenus();   // the removed entries stay out of reach
+    EXPECT_TRUE(window->menuBar()->actions().isEmpty());
+    execute_only_mode = 0;
+    window->refreshMenus();
+    EXPECT_EQ(window->menuBar()->actions().size(), 10);
+    EXPECT_TRUE(entry("Panel", "Full")->isChecked());
+    EXPECT_FALSE(entry("Panel", "Touch")->isChecked());
+    EXPECT_FALSE(entry("Layout", "Layout 3")->isChecked());
+    set_panel_mode(PANEL_FULL);
 }
