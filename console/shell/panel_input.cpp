@@ -60,27 +60,18 @@ bool is_shift(const PanelItem& it) {
     return (it.kind == PANEL_BUTTON || it.kind == PANEL_KEY) && (it.number == 79 || it.number == 82 || it.number == 50);
 }
 
-// Layer-1 items live on the Halvard playback screen, while it exists.
-void repaint(const PanelItem& it) {
-    if (!main_window) return;
-    QWidget* target = (it.style & panel_style_playback_window)
-                          ? (panel_state.wing_mode ? static_cast<QWidget*>(main_window->halvardPlaybackWindow()) : nullptr)
-                          : main_window->panel();
-    if (target) target->update(it.x, it.y, it.width, it.height);
-}
-
-void repaint_key(uint32_t key) {
+void repaint_panel_key(uint32_t key) {
     if (panel_state.mode == hidden_mode) return;
     for (int i = 0; i < panel_item_table.count; ++i) {
         const PanelItem& it = panel_item_table.items[i];
-        if (it.kind == PANEL_KEY && it.number == key) return repaint(it);
+        if (it.kind == PANEL_KEY && it.number == key) return repaint_panel_item(it);
     }
 }
 
 void set_lamps(const uint32_t* keys, int n, uint16_t state) {
     for (int i = 0; i < n; ++i) {
         panel_values.key_lamps[keys[i]] = state;
-        repaint_key(keys[i]);
+        repaint_panel_key(keys[i]);
     }
 }
 
@@ -155,7 +146,7 @@ void drag_dial(PanelItem& it, int x, int y) {
     while (angle >= 360) angle -= 360;
     it.auxiliary = uint16_t(angle);
     it.press_state |= dragged_bit;
-    repaint(it);
+    repaint_panel_item(it);
 }
 
 PanelItem* first_pressed_dial() {
@@ -194,14 +185,14 @@ int panel_press(int x, int y, int layer) {
     } else if (key_kind(it->kind)) {
         it->press_state |= pressed_bit;
         if (!is_ctrl(*it) && !is_shift(*it)) send_key(*it, true);
-        repaint(*it);
+        repaint_panel_item(*it);
     } else if (it->kind == PANEL_ENCODER) {
         it->press_state = uint16_t(pressed_bit | (y <= it->y + it->height / 2 ? upper_half_bit : 0));
         it->last_x = uint16_t(x);
         it->last_y = uint16_t(y);
         // 0 means idle, so a press on the very first tick counts as tick 1.
         it->press_tick = std::max(current_engine_tick(), 1u);
-        repaint(*it);
+        repaint_panel_item(*it);
     }
     return 1;
 }
@@ -233,13 +224,13 @@ int panel_release(int x, int y, int layer) {
                     emu_panel_key_click(84);   // the window the button opened goes to full size
                 }
             }
-            repaint(*it);
+            repaint_panel_item(*it);
         } else if (it->kind == PANEL_ENCODER) {
             if (!((it->style & panel_style_dial) && (it->press_state & dragged_bit)))
                 turn_encoder(*it, y <= it->y + it->height / 2);
             it->press_state &= 0xff00;
             it->press_tick = 0;
-            repaint(*it);
+            repaint_panel_item(*it);
         } else if (it->kind == PANEL_FADER || it->kind == PANEL_WING_FADER) {
             it->press_state &= 0xff00;
             if (wing_mode_on() && it->auxiliary == bump_down) emu_panel_key_up(uint32_t(it->number) + bump_key_offset);
@@ -294,7 +285,7 @@ int panel_drag(int x, int y, int layer) {
         stored = level;
         if (it->kind == PANEL_FADER) emu_panel_fader(it->number, level);
         else emu_panel_fader_high(it->number, level);
-        repaint(*it);
+        repaint_panel_item(*it);
     } else if (it && it->kind == PANEL_ENCODER && (it->press_state & pressed_bit) && (it->style & panel_style_dial)) {
         drag_dial(*it, x, y);
         return 1;
@@ -311,14 +302,14 @@ void repeat_panel_encoders() {
         if ((it.style & panel_style_dial) && (it.press_state & dragged_bit)) continue;
         if (double(now - it.press_tick) <= repeat_delay_ticks) continue;
         turn_encoder(it, it.press_state & upper_half_bit);
-        if (it.style & panel_style_dial) repaint(it);
+        if (it.style & panel_style_dial) repaint_panel_item(it);
     }
 }
 
-void set_panel_lamp(uint32_t key, uint32_t state) {
+void set_panel_key_lamp(uint32_t key, uint32_t state) {
     if (key >= 223) return;
     panel_values.key_lamps[key] = uint16_t(state);
-    repaint_key(key);
+    repaint_panel_key(key);
 }
 
 void follow_builtin_wing_lamps() {
@@ -328,17 +319,17 @@ void follow_builtin_wing_lamps() {
     for (uint32_t lamp = 0; lamp < std::size(wing_followed); ++lamp) {
         if (wing_lamps[lamp] == wing_followed[lamp]) continue;
         wing_followed[lamp] = wing_lamps[lamp];
-        set_panel_item_value(lamp, wing_lamps[lamp]);
+        set_panel_wing_key_lamp(lamp, wing_lamps[lamp]);
     }
 }
 
-void set_panel_item_value(uint32_t key, uint32_t state) {
+void set_panel_wing_key_lamp(uint32_t key, uint32_t state) {
     if (key >= std::size(panel_values.wing_key_lamps)) return;
     panel_values.wing_key_lamps[key] = uint16_t(state);
     if (panel_state.mode == hidden_mode) return;
     for (int i = 0; i < panel_item_table.count; ++i) {
         const PanelItem& it = panel_item_table.items[i];
-        if (it.kind == PANEL_WING_KEY && it.number == key) return repaint(it);
+        if (it.kind == PANEL_WING_KEY && it.number == key) return repaint_panel_item(it);
     }
 }
 
@@ -347,16 +338,16 @@ void set_panel_fader_level(uint32_t fader, uint32_t level) {
     panel_values.fader_levels[fader] = uint16_t(level);
     for (int i = 0; i < panel_item_table.count; ++i) {
         const PanelItem& it = panel_item_table.items[i];
-        if (it.kind == PANEL_FADER && it.number == fader) return repaint(it);
+        if (it.kind == PANEL_FADER && it.number == fader) return repaint_panel_item(it);
     }
 }
 
-void set_panel_fader_value(uint32_t fader, uint32_t level) {
+void set_panel_wing_fader_level(uint32_t fader, uint32_t level) {
     if (fader >= std::size(panel_values.wing_fader_levels)) return;
     panel_values.wing_fader_levels[fader] = uint16_t(level);
     for (int i = 0; i < panel_item_table.count; ++i) {
         const PanelItem& it = panel_item_table.items[i];
-        if (it.kind == PANEL_WING_FADER && it.number == fader) return repaint(it);
+        if (it.kind == PANEL_WING_FADER && it.number == fader) return repaint_panel_item(it);
     }
 }
 
@@ -369,7 +360,7 @@ void set_panel_button_legend(uint32_t number, const char* text) {
     if (!shown) return;
     for (int i = 0; i < panel_item_table.count; ++i) {
         const PanelItem& it = panel_item_table.items[i];
-        if ((it.kind == PANEL_LABEL || it.kind == PANEL_LEGEND) && it.number == number) repaint(it);
+        if ((it.kind == PANEL_LABEL || it.kind == PANEL_LEGEND) && it.number == number) repaint_panel_item(it);
     }
 }
 
@@ -388,7 +379,7 @@ int refresh_panel_level_cells() {
     for (int i = 0; i < panel_item_table.count; ++i) {
         const PanelItem& it = panel_item_table.items[i];
         if (it.kind == PANEL_OUTPUT_VIEW || (it.kind == PANEL_LEVEL_CELL && it.number < level_cells && marked[it.number]))
-            repaint(it);
+            repaint_panel_item(it);
     }
     return 1;
 }
@@ -396,4 +387,20 @@ int refresh_panel_level_cells() {
 void reset_panel_values() {
     panel_values = PanelValues{};
     panel_values.fader_levels[grand_master] = panel_values.fader_levels[sub_master] = 255;
+}
+
+// Layer-1 items live on the Halvard playback screen, while it exists.
+void repaint_panel_item(const PanelItem& it) {
+    if (!main_window) return;
+    QWidget* target = (it.style & panel_style_playback_window)
+                          ? (panel_state.wing_mode ? static_cast<QWidget*>(main_window->halvardPlaybackWindow()) : nullptr)
+                          : main_window->panel();
+    if (target) target->update(it.x, it.y, it.width, it.height);
+}
+
+void repaint_panel() {
+    if (!main_window) return;
+    if (panel_state.wing_mode)
+        if (QWidget* playback = main_window->halvardPlaybackWindow()) playback->update();
+    if (QWidget* panel = main_window->panel()) panel->update();
 }

@@ -186,7 +186,7 @@ void set_panel_mode(int requested) {
         p.last_geometry_mode = uint16_t(g);
     }
     if (requested == p.previous_mode) return;
-    if (main_window && main_window->panel()) main_window->panel()->update();
+    repaint_panel();
     refresh_programmer_key_lamps();
     mark_all_windows_dirty();
     if (g >= 0 && g < 32 && (remembered_modes >> g) & 1) p.remembered_mode = uint16_t(g);

@@ -180,7 +180,7 @@ TEST_F(PanelInputTest, TheCoresKeyLampsReachTheOnScreenKeysThroughTheEmulatedBoa
         return emu_board_in_put(reinterpret_cast<const uint8_t*>(a.text), int(a.out_size));
     });
     set_subsystem_hook(SubsystemHook::set_panel_lamp, [](const HookArgs& a) {
-        set_panel_lamp(uint32_t(a.a), uint32_t(a.b));
+        set_panel_key_lamp(uint32_t(a.a), uint32_t(a.b));
         return 0;
     });
     add_panel_item(PANEL_KEY, 50, 0, 250, 10, 40, 30, "SHIFT");

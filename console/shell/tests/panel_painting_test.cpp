@@ -84,10 +84,10 @@ TEST_F(PanelPaintingTest, TheShownWindowHasItsLampsAndAFullFadersKnobAtKnownPixe
     resize_panel(window.panel()->width(), window.panel()->height());
     ASSERT_EQ(get_panel_mode(), 12);
     // Select key 40 lights blue for state 1, crossfade flash key 38 red; state 3 shows no lamp.
-    set_panel_lamp(40, 1);
-    set_panel_lamp(38, 1);
-    set_panel_lamp(41, 3);
-    set_panel_lamp(20, 2);
+    set_panel_key_lamp(40, 1);
+    set_panel_key_lamp(38, 1);
+    set_panel_key_lamp(41, 3);
+    set_panel_key_lamp(20, 2);
     const QImage shot = window.panel()->grab().toImage();
 
     const struct {
