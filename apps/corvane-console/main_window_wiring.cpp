@@ -53,15 +53,15 @@ void connect_main_window_hooks() {
     });
     // The lamps and item values of the board the on-screen panel plays show on its keys.
     set_subsystem_hook(SubsystemHook::set_panel_lamp, [](const HookArgs& args) {
-        set_panel_lamp(uint32_t(args.a), uint32_t(args.b));
+        set_panel_key_lamp(uint32_t(args.a), uint32_t(args.b));
         return 0;
     });
     set_subsystem_hook(SubsystemHook::set_panel_fader_value, [](const HookArgs& args) {
-        set_panel_fader_value(uint32_t(args.a), uint32_t(args.b));
+        set_panel_wing_fader_level(uint32_t(args.a), uint32_t(args.b));
         return 0;
     });
     set_subsystem_hook(SubsystemHook::set_panel_item_value, [](const HookArgs& args) {
-        set_panel_item_value(uint32_t(args.a), uint32_t(args.b));
+        set_panel_wing_key_lamp(uint32_t(args.a), uint32_t(args.b));
         return 0;
     });
     // The core start resets the on-screen panel before the window shows it.

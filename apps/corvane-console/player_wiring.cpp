@@ -94,7 +94,7 @@ bool started_flag() { return (media_flags() & Configuration::EMBEDDED_RUNNING) !
 
 QString start_guard_path() { return QString::fromUtf8(data_path_utf8(start_guard_file)); }
 
-void set_menu_options(bool on) {
+void setMpMenuOptions(bool on) {
     if (QAction* a = embedded.entries[view_output]) a->setChecked(on);
     if (embedded.conversions_alive) {
         const MediaMenuActions& m = embedded.conversions;
@@ -107,26 +107,26 @@ void set_menu_options(bool on) {
     if (QAction* a = embedded.entries[window_entry]) a->setEnabled(on);
 }
 
-void mp_started_ok() {
+void MPStartedOK() {
     set_started_flag(true);
-    set_menu_options(true);
+    setMpMenuOptions(true);
     QFile::remove(start_guard_path());
 }
 
-void hide_mp();
+void HideMP();
 
-void init_mp() {
+void InitMP() {
     if (embedded.player) return;
     set_started_flag(false);
-    set_menu_options(true);
+    setMpMenuOptions(true);
     request_autosave(true);
     embedded.player = Player::instance(true);
     Player* p = embedded.player;
     if (!p) return;
-    QObject::connect(p, &Player::shuttingDown, p, [] { hide_mp(); });
-    QObject::connect(p, &Player::startedUp, p, [] { mp_started_ok(); });
+    QObject::connect(p, &Player::shuttingDown, p, [] { HideMP(); });
+    QObject::connect(p, &Player::startedUp, p, [] { MPStartedOK(); });
     // Something in the console (the preview) had the player render for it: it runs.
-    QObject::connect(p, &Player::startRendering, p, [] { set_menu_options(true); });
+    QObject::connect(p, &Player::startRendering, p, [] { setMpMenuOptions(true); });
     QObject::connect(p, &Player::fullScreenChanged, p, [](bool on) {
         if (QAction* a = embedded.entries[full_screen]) a->setChecked(on);
     });
@@ -141,22 +141,22 @@ void init_mp() {
 
 // The player made (once), set up and made current, not yet shown; null when it could not be set up.
 Player* create_player() {
-    init_mp();
+    InitMP();
     Player* p = embedded.player;
     if (!p || !p->isSetUp()) return nullptr;
     embedded_player_manager()->setPlayer(p);
     return p;
 }
 
-void show_mp() {
+void ShowMP() {
     post_command_line_message("Starting Stelmar...", false);
-    init_mp();
+    InitMP();
     if (Player* waiting = embedded.player; waiting && waiting->isWaitingForMedia()) {
         // Shown once the basic media download has ended and the player has set itself up.
         auto* once = new QObject(waiting);
         QObject::connect(waiting, &Player::startedUp, once, [once] {
             once->deleteLater();
-            show_mp();
+            ShowMP();
         });
         post_command_line_message("Stelmar waits for the basic media download", false);
         return;
@@ -175,7 +175,7 @@ void show_mp() {
 // The player's window left the console's box: the player stays, hidden, as Media Player > View
 // Media Output off leaves it.
 void player_box_exists(bool on) {
-    set_menu_options(on);
+    setMpMenuOptions(on);
     if (on) return;
     if (embedded.player) embedded.player->hideWindow();
     set_started_flag(false);
@@ -190,7 +190,7 @@ QWidget* make_media_player_box(QWidget* parent, int id) {
 // The show keeps which of its Stelmar entries is this console's player.
 void player_server_id_changed(uint id) { small_status_state.media_server_words[server_number_word] = id; }
 
-void open_player_selection() {
+void SelectMPServer() {
     if (embedded.select_dialog) {
         embedded.select_dialog->activateWindow();
         return;
@@ -212,31 +212,31 @@ void open_vzf_converter() {
     dialog->show();
 }
 
-void hide_mp() {
+void HideMP() {
     if (panel_state.wing_mode != 0) {
         send_window_message(media_player_box, message_close, 0, 0);
     } else {
-        set_menu_options(false);
+        setMpMenuOptions(false);
         if (embedded.player) embedded.player->hideWindow();
         set_started_flag(false);
     }
     post_command_line_message("Stelmar stopped", false);
 }
 
-void toggle_mp() {
+void ToggleMP() {
     if (embedded.player && embedded.player->isVisible()) {
         log_printf_plain("Stopping Stelmar - ToggleMP() from menu");
-        hide_mp();
+        HideMP();
     } else {
         log_printf_plain("Starting Stelmar - ToggleMP() from menu");
-        show_mp();
+        ShowMP();
     }
 }
 
-void open_mp_window() {
+void openMpWindow() {
     if (!main_window) return;
     log_printf_plain("Starting Stelmar - loading demo show");
-    show_mp();
+    ShowMP();
 }
 
 // Menus are built again on a change of role; the new entries take the player's state.
@@ -249,10 +249,10 @@ void attach_menu(QMenu* menu, QAction* const* entries) {
     if (embedded.player) embedded.conversions.connectTo(embedded.player);
     QAction* view = entries[view_output];
     view->setEnabled(true);
-    QObject::connect(view, &QAction::triggered, view, [] { toggle_mp(); });
+    QObject::connect(view, &QAction::triggered, view, [] { ToggleMP(); });
     QAction* select = entries[select_player];
     select->setEnabled(true);
-    QObject::connect(select, &QAction::triggered, select, [] { open_player_selection(); });
+    QObject::connect(select, &QAction::triggered, select, [] { SelectMPServer(); });
     QAction* demo = entries[load_demo];
     demo->setEnabled(true);
     QObject::connect(demo, &QAction::triggered, demo, [] { run_setup_action(0x4001F, 1, 0); });
@@ -262,7 +262,7 @@ void attach_menu(QMenu* menu, QAction* const* entries) {
     QObject::connect(entries[window_entry], &QAction::triggered, entries[window_entry], [] {
         if (embedded.player && embedded.player->mainWindow()) embedded.player->mainWindow()->openWindowDialog();
     });
-    set_menu_options(embedded.player && embedded.player->isVisible());
+    setMpMenuOptions(embedded.player && embedded.player->isVisible());
     // Once, about a second after the main window's first menus, when the show and its
     // media-server words are loaded.
     static bool start_checked = false;
@@ -272,13 +272,13 @@ void attach_menu(QMenu* menu, QAction* const* entries) {
         QObject::connect(main_window, &QObject::destroyed, [] {
             if (embedded.player) embedded.player->hideWindow();
         });
-        QTimer::singleShot(1000, main_window, &check_for_immediate_mp_startup);
+        QTimer::singleShot(1000, main_window, &checkForImmediateMpStartup);
     }
 }
 
 }  // namespace
 
-void check_for_immediate_mp_startup() {
+void checkForImmediateMpStartup() {
     const QString guard = start_guard_path();
     if (QFile::exists(guard)) {
         log_printf_plain("SMR lock file exists, not autostarting.");
@@ -289,7 +289,7 @@ void check_for_immediate_mp_startup() {
     f.open(QIODevice::WriteOnly);
     f.close();
     log_printf_plain("Starting Stelmar - prog_mp_options auto startup");
-    show_mp();
+    ShowMP();
 }
 
 PlayerManager* embedded_player_manager() {
@@ -312,10 +312,10 @@ void connect_embedded_player_to_console() {
     };
     set_player_program(std::move(program));
     window_hooks().attach_media_player_menu = &attach_menu;
-    window_hooks().open_media_output = &open_mp_window;
+    window_hooks().open_media_output = &openMpWindow;
     // Nothing to hide, nothing said: a console starting in an Ostrel mode shows no "Stelmar stopped".
     window_hooks().hide_media_output = [] {
-        if ((embedded.player && embedded.player->isVisible()) || window_is_shown(media_player_box)) hide_mp();
+        if ((embedded.player && embedded.player->isVisible()) || window_is_shown(media_player_box)) HideMP();
     };
     window_hooks().open_vzf_converter = &open_vzf_converter;
     register_window_box(media_player_window_id, &make_media_player_box);

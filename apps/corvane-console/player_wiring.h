@@ -8,4 +8,4 @@ class PlayerManager;
 // The holder of the current player, made by connect_embedded_player_to_console and kept for the run.
 PlayerManager* embedded_player_manager();
 // Starts the player when the saved started flag is set and no start-guard file is left.
-void check_for_immediate_mp_startup();
+void checkForImmediateMpStartup();

@@ -84,7 +84,7 @@ bool append_within(std::string& text, const char* piece, size_t limit) {
     return true;
 }
 
-void relabel(int id) {
+void cue_store_soft_buttons(int id) {
     const ShowSettings& s = show_settings;
     const StoreButton buttons[] = {
         {203, "IMPORT", "CUE", 0x102},
@@ -119,11 +119,11 @@ void toggle_special(int id, uint16_t& cue, bool resend_patch) {
     cue = cue ? 0 : uint16_t(cursor_cue(id));
     refresh_head_attribute_info(0);
     if (resend_patch) send_patch_to_engine();
-    relabel(id);
+    cue_store_soft_buttons(id);
     mark_window_dirty(id);
 }
 
-void button(int id, int b) {
+void cue_store_button(int id, int b) {
     const uint32_t c = cursor_cue(id);
     ShowSettings& s = show_settings;
     switch (b) {
@@ -387,7 +387,7 @@ int cue_store_include(int, uint32_t item) {
 
 int cue_store_window_proc(int id, int message, uint16_t code, int parameter) {
     static const StoreWindowParts parts{
-        &relabel, &button, [](int id) {
+        &cue_store_soft_buttons, &cue_store_button, [](int id) {
             return store_answer_remove_unused(remove_unused_pending, &remove_all_unused_cues) || import_answer(id);
         }};
     return store_window_proc(id, message, code, parameter, parts);

@@ -58,7 +58,7 @@ void mark_fx_windows() {
     for (int w : {fx_window_id, cue_window, output_window}) mark_window_dirty(w);
 }
 
-void relabel(int id) {
+void fx_window_soft_buttons(int id) {
     // Started for playback only, the console neither edits nor writes FX libraries.
     const bool playback = start_flags.playback_only != 0;
     const StoreButton all[] = {
@@ -103,7 +103,7 @@ Cue* copy_generic_cue(const Cue& from) {
     return copy;
 }
 
-void button(int id, int b) {
+void fx_window_button(int id, int b) {
     switch (b) {
     case 205:
         mark_window_dirty(fx_editor_window);
@@ -349,7 +349,7 @@ int fx_window_include(int, uint32_t item) {
 }
 
 int fx_window_proc(int id, int message, uint16_t code, int parameter) {
-    static const StoreWindowParts parts{&relabel, &button,
+    static const StoreWindowParts parts{&fx_window_soft_buttons, &fx_window_button,
                                         [](int w) {
                                             if (!library_pending) return false;
                                             library_answer(w);

@@ -92,7 +92,7 @@ void set_intensity(uint32_t value) {
 }
 
 // Soft buttons and the encoders the window uses.
-void relabel(int id) {
+void group_window_soft_buttons(int id) {
     const bool heads = view_of(id) == view_heads;
     const StoreButton buttons[] = {
         {200, "VIEW", "GROUPS", heads ? 0x002 : 0x003},
@@ -154,7 +154,7 @@ void step_intensity() {
     else set_intensity(i < 127 ? 255 : i == 127 ? 0 : 127);
 }
 
-void button(int id, int b) {
+void group_window_button(int id, int b) {
     const bool shift = shift_held();
     switch (b) {
     case 200:
@@ -179,7 +179,7 @@ void button(int id, int b) {
         else deselect_all_heads();
         state.random_order = shift;
         rebuild_channel_order(false);
-        relabel(id);
+        group_window_soft_buttons(id);
         all_dirty();
         break;
     case 210:
@@ -201,7 +201,7 @@ void button(int id, int b) {
     case 400:
         if (view_of(id) != view_heads) break;
         state.heads_mode = state.heads_mode == heads_all ? heads_selected : heads_all;
-        relabel(id);
+        group_window_soft_buttons(id);
         mark_window_dirty(group_window_id);
         break;
     case 403:
@@ -215,7 +215,7 @@ void button(int id, int b) {
         step_selection_order();
         state.random_order = false;
         rebuild_channel_order(false);
-        relabel(id);
+        group_window_soft_buttons(id);
         all_dirty();
         break;
     case 405: store_scroll_pressed(id); break;
@@ -231,7 +231,7 @@ void encoder(int id, int e) {
     const int32_t steps = take_encoder_steps(407, param, id);
     if (!steps) return;
     adjust_selected_heads_attribute(intensity, steps, nullptr, false);
-    relabel(id);
+    group_window_soft_buttons(id);
     all_dirty();
 }
 
@@ -310,7 +310,7 @@ void group_window_set_view(int id, uint16_t view, int keep_labels) {
     if ((w->view & 0xff) != view) switch_window_view(id, w->view & 0xff, view);
     w->view = uint16_t((w->view & 0xff00) | view);
     if (!keep_labels) {
-        relabel(id);
+        group_window_soft_buttons(id);
         mark_window_dirty(group_window_id);
     }
 }
@@ -482,7 +482,7 @@ int group_window_include(int id, uint32_t) {
 
 int group_window_proc(int id, int message, uint16_t code, int parameter) {
     if (message == message_focus) {
-        relabel(id);
+        group_window_soft_buttons(id);
         push_undo_state();
         return 1;
     }
@@ -494,7 +494,7 @@ int group_window_proc(int id, int message, uint16_t code, int parameter) {
     case command_encoder: encoder(id, parameter); break;
     case command_layout_value: group_window_set_view(id, uint16_t(parameter & 0xff), 0); break;
     case command_soft_button:
-    case command_held_released: button(id, parameter); break;
+    case command_held_released: group_window_button(id, parameter); break;
     default: break;
     }
     return 1;

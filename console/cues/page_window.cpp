@@ -81,7 +81,7 @@ void preload_typed(const char* text) {
     }
 }
 
-void page_button(int id, int button) {
+void page_window_button(int id, int button) {
     const ConsoleWindow* w = console_window(id);
     const uint32_t cursor = w ? w->cursor : 0;
     switch (button) {
@@ -283,7 +283,7 @@ int page_window_proc(int id, int message, uint16_t code, int parameter) {
     if (message != message_command) return 1;
     switch (code) {
     case command_soft_button:
-    case command_held_released: page_button(id, parameter); break;
+    case command_held_released: page_window_button(id, parameter); break;
     case command_cancel: set_list_pending = set_list_none; break;
     case command_key:
         if ((parameter & window_key_press) && (parameter & 0xffff) == 13) page_enter(id, parameter);

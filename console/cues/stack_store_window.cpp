@@ -138,7 +138,7 @@ int test_from_window(int id, uint32_t s, bool retest) {
     return item_op_done;
 }
 
-void button(int id, int b) {
+void cue_stack_store_button(int id, int b) {
     const ConsoleWindow* w = console_window(id);
     const uint32_t c = w ? w->cursor + 1 : 0;
     switch (b) {
@@ -357,7 +357,7 @@ int cue_stack_store_include(int, uint32_t item) {
 
 int cue_stack_store_window_proc(int id, int message, uint16_t code, int parameter) {
     static const StoreWindowParts parts{
-        [](int w) { store_label_buttons(w, buttons, int(sizeof buttons / sizeof buttons[0]), true); }, &button,
+        [](int w) { store_label_buttons(w, buttons, int(sizeof buttons / sizeof buttons[0]), true); }, &cue_stack_store_button,
         [](int) { return store_answer_remove_unused(remove_unused_pending, &remove_all_unused_stacks); }};
     return store_window_proc(id, message, code, parameter, parts);
 }

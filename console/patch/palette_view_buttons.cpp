@@ -201,7 +201,7 @@ void chosen_file(int window) {
     run_import(s.import_path, 0);
 }
 
-int enter(int window, int parameter) {
+int palette_view_enter(int window, int parameter) {
     PaletteViewState& s = st();
     switch (s.capture_state) {
     case capture_idle:
@@ -403,7 +403,7 @@ int palette_view_window_proc(int window, int message, uint16_t code, int paramet
     if (message != message_command) return 1;
     switch (code) {
     case command_key:
-        if ((parameter & window_key_press) && (parameter & 0xffff) == enter_key) enter(window, parameter);
+        if ((parameter & window_key_press) && (parameter & 0xffff) == enter_key) palette_view_enter(window, parameter);
         break;
     case command_soft_button: palette_view_button(window, parameter); break;
     case command_encoder: {

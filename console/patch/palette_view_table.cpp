@@ -158,6 +158,23 @@ void palette_view_set_view(int window, uint16_t view) {
     w->repaint_all = 3;
 }
 
+namespace {
+
+// REC, MOVE and COPY have no meaning on a palette's values.
+int palette_view_refuse_item(int, uint32_t) { return 0; }
+int palette_view_refuse_item(int, uint32_t, uint32_t) { return 0; }
+
+// The head columns take a head's value as a number, the attribute columns any value text.
+int palette_view_edit_prompt(int id, int* kind, char* prompt, const SelectChoice**, int*, int*, int*, char*) {
+    const ConsoleWindow* v = console_window(id);
+    if (!v || !v->columns) return 0;
+    *kind = v->cursor % v->columns < palette_view_head_columns ? 4 : 1;
+    std::snprintf(prompt, 200, "%s", "Enter value");
+    return 1;
+}
+
+}  // namespace
+
 void palette_view_window_init(int window) {
     ConsoleWindow* w = console_window(window);
     if (!w) return;
@@ -169,18 +186,12 @@ void palette_view_window_init(int window) {
     c.refreshItems = &palette_view_draw_title;
     c.itemText = &palette_view_item_text;
     c.windowProc = &palette_view_window_proc;
-    c.recordItem = [](int, uint32_t) { return 0; };
-    c.moveItem = [](int, uint32_t, uint32_t) { return 0; };
-    c.copyItem = [](int, uint32_t, uint32_t) { return 0; };
+    c.recordItem = &palette_view_refuse_item;
+    c.moveItem = &palette_view_refuse_item;
+    c.copyItem = &palette_view_refuse_item;
     c.setItem = &palette_view_set_item;
     c.removeItem = &palette_view_remove_item;
-    c.editPrompt = [](int id, int* kind, char* prompt, const SelectChoice**, int*, int*, int*, char*) {
-        const ConsoleWindow* v = console_window(id);
-        if (!v || !v->columns) return 0;
-        *kind = v->cursor % v->columns < palette_view_head_columns ? 4 : 1;
-        std::snprintf(prompt, 200, "%s", "Enter value");
-        return 1;
-    };
+    c.editPrompt = &palette_view_edit_prompt;
     // The palette another window pointed the view at before it was built stays shown.
     const uint16_t shown = state.palette_id;
     state = PaletteViewState{};

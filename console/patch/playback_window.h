@@ -66,11 +66,14 @@ int playback_include_item(int id, uint32_t item);
 void playback_label_buttons();
 void playback_legends();
 int playback_window_button(int id, int button);
-int playback_window_encoder(int id, int encoder);
+int playback_encoder_turned(int id, int encoder);
 // A cell's fader dragged to value (0-255).
 int playback_window_fader(int id, int value);
 // Enter while "Reset all playback rates to 100%?" is open: true when it took the answer.
 bool playback_answer_reset_rates();
+// Enter outside the select mode: the reset question's answer, else the pending command on the
+// chosen cells.
+void playback_enter_key(int id, int parameter);
 
 // The stack number the window page puts on the item's playback; 0 for none.
 int playback_window_item_stack(uint32_t item);

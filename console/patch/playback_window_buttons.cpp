@@ -83,7 +83,7 @@ void legend(int e, const char* l1, const char* l2, const char* l3) {
 }
 
 // The rows and gaps of a view: large buttons, or faders filling the window in three or four rows.
-void set_view(uint16_t view) {
+void playback_set_view(uint16_t view) {
     st().view = view;
     if (ConsoleWindow* w = console_window(playback_window_id)) {
         if (view == 0) {
@@ -116,7 +116,7 @@ void press_and_release(uint16_t p, uint32_t function) {
     engine::engine_hooks().handle_playback_button(p, function, 0);
 }
 
-void release_item(uint16_t p) {
+void playback_release_item(uint16_t p) {
     if (!st().view_active) {
         if (testing_disabled()) return;
         if (!playback_state.stack[p] || playback_state.loaded_page[p] != st().window_page) return;
@@ -151,8 +151,8 @@ void press(int id, int b) {
     const uint16_t p = cursor_playback(id);
     const bool on_playback = p < playback_count;
     switch (b) {
-    case 200: set_view(0); break;
-    case 201: set_view(1); break;
+    case 200: playback_set_view(0); break;
+    case 201: playback_set_view(1); break;
     case 203:
         if (st().has_spare) st().hide_spare = !st().hide_spare;
         label_buttons();
@@ -174,7 +174,7 @@ void press(int id, int b) {
             press_and_release(p, b == 206 ? go_button : pause_button);
         break;
     case 208:
-        if (on_playback) release_item(p);
+        if (on_playback) playback_release_item(p);
         break;
     case 210:
         if (!testing_disabled()) release_all_playbacks(true);
@@ -308,7 +308,7 @@ int playback_window_button(int id, int b) {
     return 1;
 }
 
-int playback_window_encoder(int id, int e) {
+int playback_encoder_turned(int id, int e) {
     turned(id, e);
     return 1;
 }
@@ -316,6 +316,12 @@ int playback_window_encoder(int id, int e) {
 int playback_window_fader(int id, int value) {
     fader_moved(id, value);
     return 1;
+}
+
+void playback_enter_key(int id, int parameter) {
+    if (playback_answer_reset_rates()) return;
+    // The pending command (SET, REC...) or, with none, the test toggle of the cursor cell.
+    apply_command_to_selection(id, uint32_t(parameter));
 }
 
 bool playback_answer_reset_rates() {

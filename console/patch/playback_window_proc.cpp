@@ -26,7 +26,6 @@ int playback_window_proc(int id, int message, uint16_t code, int parameter) {
     switch (code) {
     case command_key:
         if ((parameter & 0xffff) != enter_key) break;
-        if (playback_answer_reset_rates()) break;
         if (command_mode & mode_select) {
             // The select key picks the cursor's playback as the current one.
             const uint32_t p = playback_window_item_playback(w->cursor);
@@ -34,13 +33,12 @@ int playback_window_proc(int id, int message, uint16_t code, int parameter) {
             clear_message();
             clear_command_mode(0);
         } else {
-            // The pending command (SET, REC...) or, with none, the test toggle of the cursor cell.
-            apply_command_to_selection(id, uint32_t(parameter));
+            playback_enter_key(id, parameter);
         }
         mark_window_dirty(id);
         break;
     case command_soft_button: playback_window_button(id, parameter); break;
-    case command_encoder: playback_window_encoder(id, parameter); break;
+    case command_encoder: playback_encoder_turned(id, parameter); break;
     case command_cell_level: playback_window_fader(id, parameter); break;
     case command_operation_pending:
         playback_window_state().source_page = playback_window_state().window_page;

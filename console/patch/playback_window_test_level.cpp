@@ -64,7 +64,7 @@ void stop_test(uint16_t p) {
 }
 
 // The test level typed on the command line (relative to the current one while encoder 404 turns).
-int test_from_command_line(uint16_t p) {
+int playback_test_from_command_line(uint16_t p) {
     if (playback_window_state().view_active) return 0;
     int level = std::atoi(command_line_text);
     const uint16_t current = playback_state.test_level[p];
@@ -108,7 +108,7 @@ int playback_set_item(int id, uint32_t item) {
     const uint32_t p = playback_window_item_playback(item);
     if (p >= uint32_t(playback_count)) return 0;
     if (command_line_not_numeric()) return name_playback_stack(playback_window_state().window_page, uint16_t(p));
-    const int done = test_from_command_line(uint16_t(p));
+    const int done = playback_test_from_command_line(uint16_t(p));
     playback_test_legend();
     return done;
 }

@@ -52,7 +52,7 @@ void button(int id, int b, const char* line1, const char* line2, int style) {
 
 int lit(bool on, int style) { return on ? style | state_lit : style; }
 
-void encoder_legend(int id, int e) {
+void record_options_encoder_legend(int id, int e) {
     if (encoder_owner(e, id) != id) return;
     if (e == 402)
         set_encoder_legend(e, "Mask", command_state.keep_attribute_restriction ? "Locked" : "Unlocked", "", id, e, 2, 0);
@@ -96,6 +96,14 @@ void take_channel_option() {
 
 RecordOptionsWindowState& record_options_window_state() { return state; }
 
+namespace {
+
+// The boxes take REC, SET and REM without change; MOVE and COPY are refused.
+int record_options_accept_item(int, uint32_t) { return 1; }
+int record_options_refuse_item(int, uint32_t, uint32_t) { return 0; }
+
+}  // namespace
+
 void record_options_window_init(int id) {
     ConsoleWindow* w = console_window(id);
     if (!w) return;
@@ -109,13 +117,11 @@ void record_options_window_init(int id) {
     c.refreshItems = &record_options_draw_title;
     c.itemText = &record_options_item_text;
     c.windowProc = &record_options_window_proc;
-    const auto accept = [](int, uint32_t) { return 1; };
-    const auto refuse = [](int, uint32_t, uint32_t) { return 0; };
-    c.recordItem = accept;
-    c.setItem = accept;
-    c.removeItem = accept;
-    c.moveItem = refuse;
-    c.copyItem = refuse;
+    c.recordItem = &record_options_accept_item;
+    c.setItem = &record_options_accept_item;
+    c.removeItem = &record_options_accept_item;
+    c.moveItem = &record_options_refuse_item;
+    c.copyItem = &record_options_refuse_item;
     c.selectItem = &record_options_select_item;
     state.choice_pending = 0;
 }
@@ -124,8 +130,8 @@ void record_options_draw_title(int id) {
     ConsoleWindow* w = console_window(id);
     if (!w) return;
     w->item_count = box_count;
-    encoder_legend(id, 402);
-    encoder_legend(id, 405);
+    record_options_encoder_legend(id, 402);
+    record_options_encoder_legend(id, 405);
     if (active_window_id() == id) record_options_soft_buttons(id);
     const char* title = include_mode() ? "INCLUDE OPTIONS" : copy_mode() ? "COPY OPTIONS" : "RECORD OPTIONS";
     std::snprintf(w->title, sizeof w->title, "%s", title);
@@ -216,7 +222,7 @@ void record_options_soft_buttons(int id) {
         if (e == 402 || e == 403 || e == 405) {
             set_soft_button(e, e == 402 ? "Lock/Unlck" : "", "", "", id, e, 2);
             attach_encoder(e, id, e);
-            encoder_legend(id, e);
+            record_options_encoder_legend(id, e);
         } else {
             set_soft_button(e, "", "", "", id, e, 0);
             set_encoder_legend(e, "", "", "", id, e, 0, 0);
@@ -292,6 +298,18 @@ void record_options_button(int id, int b) {
     record_options_soft_buttons(id);
 }
 
+namespace {
+
+// Only encoder 405 turns: it scrolls the boxes by whole rows.
+void record_options_encoder(int id, int encoder) {
+    uint32_t param = 0;
+    const int32_t steps = take_encoder_steps(encoder, param, id);
+    ConsoleWindow* w = console_window(id);
+    if (encoder == 405 && w) scroll_to(id, int32_t(steps * int32_t(w->box_columns ? w->box_columns : 1) + int32_t(w->cursor)));
+}
+
+}  // namespace
+
 int record_options_window_proc(int id, int message, uint16_t code, int parameter) {
     if (message == message_focus) {
         record_options_soft_buttons(id);
@@ -309,13 +327,7 @@ int record_options_window_proc(int id, int message, uint16_t code, int parameter
             }
         }
         break;
-    case command_encoder: {
-        uint32_t param = 0;
-        const int32_t steps = take_encoder_steps(parameter, param, id);
-        ConsoleWindow* w = console_window(id);
-        if (parameter == 405 && w) scroll_to(id, int32_t(steps * int32_t(w->box_columns ? w->box_columns : 1) + int32_t(w->cursor)));
-        break;
-    }
+    case command_encoder: record_options_encoder(id, parameter); break;
     case command_soft_button:
     case command_held_released: record_options_button(id, parameter); break;
     default: break;

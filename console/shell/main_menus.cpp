@@ -23,6 +23,10 @@ namespace {
 
 constexpr int no_window = 109;
 constexpr int multi_window_client = 3;
+const char* const setup_entries[8] = {"General", "DMX IO", "Wings", "Media", "Monitors", "Status", "File Manager",
+                                     "Net Manager"};
+// The menu's order crosses the views of DMX IO and Wings, and of Monitors and Status.
+const uint32_t setup_codes[8] = {0x40000, 0x40002, 0x40001, 0x40003, 0x40005, 0x40004, 0x4003D, 0x4003E};
 constexpr uint32_t setup_quit_action = 0x40033;
 constexpr uint32_t multiwin_client_action = 0x40042;
 constexpr uint32_t update_software_action = 0x40044;
@@ -47,12 +51,13 @@ const WindowEntry window_entries[24] = {
     {"Plot", {38}},        {"Curve Editor", {41}}, {"Stelmar  pixmap", {42}}, {"Help", {19}},
 };
 
-// The first instance that is not open, else the last one, which is opened again.
+// The first instance that is not open, else the last one, which is opened again. A window that
+// another one covers is still open: it is not taken again.
 int window_for_entry(const WindowEntry& e) {
     int last = 0;
     for (int id : e.ids) {
         if (!id) break;
-        if (!window_is_shown(id)) return id;
+        if (!window_is_open(id)) return id;
         last = id;
     }
     return last;
@@ -63,11 +68,21 @@ bool window_current() { return current_window_id() != no_window && current_windo
 struct PanelEntry {
     const char* text;
     int mode;
+    void (CvMainWindow::*slot)();
 };
 const PanelEntry panel_entries[] = {
-    {"Full", 12},    {"Simple", 8},   {"PellamWing", 3}, {nullptr, 0}, {"Touch", 2},
-    {"Touch 2", 10}, {"Touch Remote", 15}, {"Original", 0}, {nullptr, 0}, {"Single monitor Ostrel", 16},
-    {"Halvard Ostrel", 17}, {"Halvard Ostrel Panel", 18},
+    {"Full", 12, &CvMainWindow::set_panel_full},
+    {"Simple", 8, &CvMainWindow::set_panel_simple},
+    {"PellamWing", 3, &CvMainWindow::set_panel_pellam},
+    {nullptr, 0, nullptr},
+    {"Touch", 2, &CvMainWindow::set_panel_touch},
+    {"Touch 2", 10, &CvMainWindow::set_panel_touch2},
+    {"Touch Remote", 15, &CvMainWindow::set_panel_touch_remote},
+    {"Original", 0, &CvMainWindow::set_panel_normal},
+    {nullptr, 0, nullptr},
+    {"Single monitor Ostrel", 16, &CvMainWindow::set_panel_full_ostrel},
+    {"Halvard Ostrel", 17, &CvMainWindow::set_panel_ostrel},
+    {"Halvard Ostrel Panel", 18, &CvMainWindow::set_panel_ostrel_panel},
 };
 const char* const panel_tips[] = {"Switch to Full panel", "Switch to Simple panel", "Switch to PellamWing panel", "",
                                   "Switch to Touch panel", "Switch to Touch 2 panel", "Switch to Touch Remote panel",
@@ -99,47 +114,36 @@ void CvMainWindow::buildMenus() {
     QMenu* help = menu_bar->addMenu(tr("Help"));
 
     // File: the show operations are SETUP's, which asks and reports on the command line.
-    struct SetupEntry {
+    using Slot = void (CvMainWindow::*)();
+    struct FileEntry {
         const char* text;
         const char* tip;
-        uint32_t code;
-        int first;
+        Slot slot;
     };
-    const auto add_setup_entry = [this](QMenu* menu, const SetupEntry& e) {
-        QAction* a = menu->addAction(tr(e.text));
-        a->setStatusTip(tr(e.tip));
-        connect(a, &QAction::triggered, this, [&e] { run_setup_action(e.code, e.first, 0); });
+    static const FileEntry file_entries[] = {
+        {"New", "Start New Show", &CvMainWindow::file_new},
+        {"Open (Load Show)", "Open (Load) Show", &CvMainWindow::file_load},
+        {"Save", "Save Show to hard disc", &CvMainWindow::file_save},
+        {"Save As", "Save Show to new file name", &CvMainWindow::file_save_as},
+        {"Save a Copy", "Save a copy to a new file name", &CvMainWindow::file_save_copy},
+        {nullptr, nullptr, nullptr},
+        {"Load Show + Console ", "Load Show and console settings", &CvMainWindow::file_load_console},
+        {"Load Backup ", "Load show from backup archive", &CvMainWindow::file_load_backup},
+        {"Open show folder", "Opens the show folder in the system file explorer", &CvMainWindow::file_open_explorer},
+        {nullptr, nullptr, nullptr},
+        {"Import Show", "Import and merge show", &CvMainWindow::file_import_show},
+        {"Import Settings", "Import settings", &CvMainWindow::file_import_settings},
+        {"Export Show", "Export show", &CvMainWindow::file_export_show},
+        {"Export Settings", "Export settings", &CvMainWindow::file_export_settings},
     };
-    static const SetupEntry file_entries[] = {
-        {"New", "Start New Show", 0x40024, 0},
-        {"Open (Load Show)", "Open (Load) Show", 0x4001F, 0},
-        {"Save", "Save Show to hard disc", 0x40011, 0},
-        {"Save As", "Save Show to new file name", 0x40011, 1},
-        {nullptr, nullptr, 0, 0},   // Save a Copy
-        {"Load Show + Console ", "Load Show and console settings", 0x40023, 0},
-        {"Load Backup ", "Load show from backup archive", 0x4001E, 0},
-        {nullptr, nullptr, 1, 0},   // Open show folder
-        {"Import Show", "Import and merge show", 0x40018, 0},
-        {"Import Settings", "Import settings", 0x40019, 0},
-        {"Export Show", "Export show", 0x40015, 0},
-        {"Export Settings", "Export settings", 0x40016, 0},
-    };
-    for (const SetupEntry& e : file_entries) {
-        if (!e.text && e.code == 0) {
-            QAction* save_copy = file->addAction(tr("Save a Copy"));
-            save_copy->setStatusTip(tr("Save a copy to a new file name"));
-            connect(save_copy, &QAction::triggered, this, &CvMainWindow::file_save_copy);
-            file->addSeparator();
-            continue;
-        }
+    for (const FileEntry& e : file_entries) {
         if (!e.text) {
-            QAction* explorer = file->addAction(tr("Open show folder"));
-            explorer->setStatusTip(tr("Opens the show folder in the system file explorer"));
-            connect(explorer, &QAction::triggered, this, &CvMainWindow::file_open_explorer);
             file->addSeparator();
             continue;
         }
-        add_setup_entry(file, e);
+        QAction* a = file->addAction(tr(e.text));
+        a->setStatusTip(tr(e.tip));
+        connect(a, &QAction::triggered, this, e.slot);
     }
     QAction* print_window = file->addAction(tr("Print Window"));
     print_window->setToolTip(tr("Print the contents of the active window"));
@@ -151,12 +155,8 @@ void CvMainWindow::buildMenus() {
     QAction* quit = file->addAction(tr("Quit"));
     quit->setStatusTip(tr("Quit Corvane"));
     quit->setShortcut(QKeySequence::Quit);
-    connect(quit, &QAction::triggered, this, [] { run_setup_action(setup_quit_action, 0, 0); });
+    connect(quit, &QAction::triggered, this, &CvMainWindow::file_quit);
 
-    static const char* const setup_entries[8] = {"General", "DMX IO", "Wings", "Media", "Monitors", "Status",
-                                                 "File Manager", "Net Manager"};
-    // The menu's order crosses the views of DMX IO and Wings, and of Monitors and Status.
-    static const uint32_t setup_codes[8] = {0x40000, 0x40002, 0x40001, 0x40003, 0x40005, 0x40004, 0x4003D, 0x4003E};
     for (int i = 0; i < 8; ++i) {
         QAction* a = setup->addAction(QString::fromLatin1(setup_entries[i]));
         a->setStatusTip(tr("Open %1 settings").arg(a->text()));
@@ -165,8 +165,7 @@ void CvMainWindow::buildMenus() {
             a->setShortcut(QKeySequence::Preferences);
             a->setMenuRole(QAction::PreferencesRole);
         }
-        const uint32_t code = setup_codes[i];
-        connect(a, &QAction::triggered, this, [code] { run_setup_action(code, 0, 0); });
+        connect(a, &QAction::triggered, this, &CvMainWindow::setup);
     }
 
     auto* layouts = new QActionGroup(menu_bar);
@@ -176,7 +175,7 @@ void CvMainWindow::buildMenus() {
         a->setCheckable(true);
         a->setData(n);
         layouts->addAction(a);
-        connect(a, &QAction::triggered, this, [n] { recall_window_layout(n); });
+        connect(a, &QAction::triggered, this, &CvMainWindow::set_layout);
     }
 
     for (int i = 0; i < 24; ++i) {
@@ -184,8 +183,7 @@ void CvMainWindow::buildMenus() {
         QAction* a = window->addAction(QString::fromLatin1(e.text));
         a->setStatusTip(QStringLiteral("Open %1 window").arg(QString::fromLatin1(e.text)));
         a->setData(i);
-        connect(a, &QAction::triggered, this,
-                [&e] { send_window_message(window_for_entry(e), message_command, command_open, 0); });
+        connect(a, &QAction::triggered, this, &CvMainWindow::open_window);
         if (i == 1 || i == 8 || i == 14 || i == 19) window->addSeparator();
     }
 
@@ -196,9 +194,7 @@ void CvMainWindow::buildMenus() {
         a->setCheckable(true);
         a->setData(s);
         menus.shapes->addAction(a);
-        connect(a, &QAction::triggered, this, [s] {
-            if (window_current()) set_current_window_position(s);
-        });
+        connect(a, &QAction::triggered, this, &CvMainWindow::set_shape);
     }
     view->addSeparator();
     menus.monitors = new QActionGroup(menu_bar);
@@ -208,45 +204,31 @@ void CvMainWindow::buildMenus() {
         a->setCheckable(true);
         a->setData(m);
         menus.monitors->addAction(a);
-        connect(a, &QAction::triggered, this, [m] {
-            if (window_current()) set_current_window_screen(m);
-        });
+        connect(a, &QAction::triggered, this, &CvMainWindow::set_external_win);
     }
     menus.seen_wing_mode = 0xffff;   // the first refresh labels the monitor entries
     view->addSeparator();
     QAction* close = view->addAction(tr("Close"));
     close->setStatusTip(tr("Close window"));
-    connect(close, &QAction::triggered, this, [] {
-        if (window_current()) close_window_and_refocus(current_window_id());
-    });
+    connect(close, &QAction::triggered, this, &CvMainWindow::close_win);
     QAction* close_all = view->addAction(tr("Close All"));
     close_all->setStatusTip(tr("Close all windows"));
-    connect(close_all, &QAction::triggered, this, [] { close_all_windows(); });
+    connect(close_all, &QAction::triggered, this, &CvMainWindow::close_all);
 
     QAction* dmx = tools->addAction(tr("DMX Viewer"));
-    connect(dmx, &QAction::triggered, this, [] {
-        constexpr int outputs_window = 1;
-        window_set_view(outputs_window, 2, 0);
-        send_window_message(outputs_window, message_command, command_open, 0);
-    });
+    connect(dmx, &QAction::triggered, this, &CvMainWindow::tools_dmx_view);
     QAction* vzf = tools->addAction(tr("VZF Converter"));
     vzf->setStatusTip(tr("Convert a movie file into a VZF file for the pixelmapper"));
     vzf->setEnabled(window_hooks().open_vzf_converter != nullptr);
-    connect(vzf, &QAction::triggered, this, [] {
-        if (auto open = window_hooks().open_vzf_converter) open();
-    });
+    connect(vzf, &QAction::triggered, this, &CvMainWindow::tools_convert_vzf);
     QAction* multiwin = tools->addAction(tr("Multi Window Client"));
     multiwin->setStatusTip(tr("Use this Corvane as a Multi Window Client"));
-    connect(multiwin, &QAction::triggered, this, [] { run_setup_action(multiwin_client_action, 0, 0); });
+    connect(multiwin, &QAction::triggered, this, &CvMainWindow::tools_multiwin_client);
     QAction* sound = tools->addAction(tr("Sound Input"));
     sound->setStatusTip(tr("Select an audio interface for sound to light"));
-    connect(sound, &QAction::triggered, this, [] {
-        if (auto open = window_hooks().open_sound_input_dialog) open();
-    });
+    connect(sound, &QAction::triggered, this, &CvMainWindow::openSelectAudioDialog);
     QAction* midi = tools->addAction(tr("Select MIDI Device"));
-    connect(midi, &QAction::triggered, this, [] {
-        if (auto open = window_hooks().open_midi_device_dialog) open();
-    });
+    connect(midi, &QAction::triggered, this, &CvMainWindow::openSelectMidiDialog);
     QAction* test_show = tools->addAction(tr("Create Test Show"));
     test_show->setStatusTip(tr("Create test show for a fixture"));
     connect(test_show, &QAction::triggered, this, &CvMainWindow::create_test_show);
@@ -255,11 +237,12 @@ void CvMainWindow::buildMenus() {
     location->setStatusTip(tr("Change where the data files are located"));
     connect(location, &QAction::triggered, this, &CvMainWindow::tools_change_file_loc);
     tools->addSeparator();
-    static const SetupEntry update_entries[] = {
-        {"Update Software", "Update Corvane software", update_software_action, 0},
-        {"Update Heads", "Check and Update heads", update_heads_action, 0},
-    };
-    for (const SetupEntry& e : update_entries) add_setup_entry(tools, e);
+    QAction* update_software = tools->addAction(tr("Update Software"));
+    update_software->setStatusTip(tr("Update Corvane software"));
+    connect(update_software, &QAction::triggered, this, &CvMainWindow::tools_update_software);
+    QAction* update_heads = tools->addAction(tr("Update Heads"));
+    update_heads->setStatusTip(tr("Check and Update heads"));
+    connect(update_heads, &QAction::triggered, this, &CvMainWindow::tools_update_heads);
     QAction* heads = tools->addAction(tr("Install Head file(s)"));
     heads->setStatusTip(tr("Installs Head file(s) into Corvane"));
     connect(heads, &QAction::triggered, this, &CvMainWindow::tools_import_head);
@@ -268,18 +251,12 @@ void CvMainWindow::buildMenus() {
     menus.view_visualiser = vis->addAction(tr("View Visualiser"));
     menus.view_visualiser->setToolTip(tr("Open visualiser window"));
     menus.view_visualiser->setCheckable(true);
-    connect(menus.view_visualiser, &QAction::triggered, this, [] {
-        if (auto toggle = window_hooks().toggle_visualiser) toggle();
-    });
+    connect(menus.view_visualiser, &QAction::triggered, this, &CvMainWindow::ToggleVis);
     menus.old_renderer = vis->addAction(tr("Use old renderer"));
     menus.old_renderer->setToolTip(tr("Open visualiser using old renderer"));
-    connect(menus.old_renderer, &QAction::triggered, this, [] {
-        if (auto old = window_hooks().show_old_visualiser) old();
-    });
+    connect(menus.old_renderer, &QAction::triggered, this, &CvMainWindow::showOldVis);
     menus.reset_visualiser = vis->addAction(tr("Reset Vis position"));
-    connect(menus.reset_visualiser, &QAction::triggered, this, [] {
-        if (auto reset = window_hooks().reset_visualiser_position) reset();
-    });
+    connect(menus.reset_visualiser, &QAction::triggered, this, &CvMainWindow::resetVis);
     // The media player is hosted by the program that builds it; it connects and enables these.
     QAction** media_entries = menus.media_entries;
     media_entries[0] = waiting(media, "&View Media Output");
@@ -303,22 +280,15 @@ void CvMainWindow::buildMenus() {
         QAction* a = panel->addAction(QString::fromLatin1(p.text));
         a->setStatusTip(QString::fromLatin1(panel_tips[i]));
         a->setCheckable(true);
-        a->setChecked(p.mode == 12);
+        a->setChecked(p.mode == PANEL_FULL);
         panels->addAction(a);
-        connect(a, &QAction::triggered, this, [&p] {
-            if (p.mode >= 16) return select_ostrel_panel_mode(p.mode);
-            set_panel_mode(p.mode);
-        });
+        connect(a, &QAction::triggered, this, p.slot);
     }
 
     QAction* manual = help->addAction(tr("Manual"));
-    connect(manual, &QAction::triggered, this, [] {
-        if (auto open = window_hooks().open_help_topic) open("contents", 1);
-    });
+    connect(manual, &QAction::triggered, this, &CvMainWindow::help_manual);
     QAction* install = help->addAction(tr("Install Wings/Interfaces"));
-    connect(install, &QAction::triggered, this, [] {
-        if (auto open = window_hooks().open_help_topic) open("Corvane on Windows", 1);
-    });
+    connect(install, &QAction::triggered, this, &CvMainWindow::help_install);
     QAction* about = help->addAction(tr("About"));
     connect(about, &QAction::triggered, this, &CvMainWindow::help_about);
 }
@@ -377,4 +347,112 @@ void CvMainWindow::inHalvardMode(bool on) {
     if (m[3]) m[3]->setVisible(!on);
     if (m[4]) m[4]->setVisible(!on);
     if (m[0]) m[0]->setCheckable(!on);
+}
+
+int CvMainWindow::entryData() const {
+    const auto* a = qobject_cast<const QAction*>(sender());
+    bool ok = false;
+    const int value = a ? a->data().toInt(&ok) : -1;
+    return ok ? value : -1;
+}
+
+void CvMainWindow::setup() {
+    const int i = entryData();
+    if (i >= 0 && i < int(std::size(setup_codes))) run_setup_action(setup_codes[i], 0, 0);
+}
+
+void CvMainWindow::open_window() {
+    const int i = entryData();
+    if (i >= 0 && i < int(std::size(window_entries)))
+        send_window_message(window_for_entry(window_entries[i]), message_command, command_open, 0);
+}
+
+void CvMainWindow::set_shape() {
+    const int s = entryData();
+    if (s >= 0 && s < int(std::size(window_shape_names)) && window_current()) set_current_window_position(s);
+}
+
+void CvMainWindow::set_external_win() {
+    const int m = entryData();
+    if (m >= 0 && m < 5 && window_current()) set_current_window_screen(m);
+}
+
+void CvMainWindow::close_win() {
+    if (window_current()) close_window_and_refocus(current_window_id());
+}
+
+void CvMainWindow::close_all() { close_all_windows(); }
+
+void CvMainWindow::set_layout() {
+    const int n = entryData();
+    if (n >= 1 && n <= 12) recall_window_layout(n);
+}
+
+void CvMainWindow::set_panel_full() { set_panel_mode(PANEL_FULL); }
+void CvMainWindow::set_panel_normal() { set_panel_mode(PANEL_NORMAL); }
+void CvMainWindow::set_panel_simple() { set_panel_mode(PANEL_SIMPLE); }
+void CvMainWindow::set_panel_touch() { set_panel_mode(PANEL_TOUCH); }
+void CvMainWindow::set_panel_touch2() { set_panel_mode(PANEL_TOUCH2); }
+void CvMainWindow::set_panel_touch_remote() { set_panel_mode(PANEL_TOUCH_REMOTE); }
+void CvMainWindow::set_panel_pellam() { set_panel_mode(PANEL_PELLAM); }
+// The Ostrel modes close the visualiser and hide the media output first.
+void CvMainWindow::set_panel_full_ostrel() { select_ostrel_panel_mode(PANEL_FULL_OSTREL); }
+void CvMainWindow::set_panel_ostrel() { select_ostrel_panel_mode(PANEL_OSTREL); }
+void CvMainWindow::set_panel_ostrel_panel() { select_ostrel_panel_mode(PANEL_OSTREL_PANEL); }
+
+// The show operations are SETUP's: it opens, asks and reports on the command line.
+void CvMainWindow::file_new() { run_setup_action(0x40024, 0, 0); }
+void CvMainWindow::file_load() { run_setup_action(0x4001F, 0, 0); }
+void CvMainWindow::file_save() { run_setup_action(0x40011, 0, 0); }
+void CvMainWindow::file_save_as() { run_setup_action(0x40011, 1, 0); }
+void CvMainWindow::file_load_console() { run_setup_action(0x40023, 0, 0); }
+void CvMainWindow::file_load_backup() { run_setup_action(0x4001E, 0, 0); }
+void CvMainWindow::file_import_show() { run_setup_action(0x40018, 0, 0); }
+void CvMainWindow::file_import_settings() { run_setup_action(0x40019, 0, 0); }
+void CvMainWindow::file_export_show() { run_setup_action(0x40015, 0, 0); }
+void CvMainWindow::file_export_settings() { run_setup_action(0x40016, 0, 0); }
+void CvMainWindow::file_quit() { run_setup_action(setup_quit_action, 0, 0); }
+
+void CvMainWindow::tools_dmx_view() {
+    constexpr int outputs_window = 1;
+    window_set_view(outputs_window, 2, 0);
+    send_window_message(outputs_window, message_command, command_open, 0);
+}
+
+void CvMainWindow::tools_multiwin_client() { run_setup_action(multiwin_client_action, 0, 0); }
+void CvMainWindow::tools_update_software() { run_setup_action(update_software_action, 0, 0); }
+void CvMainWindow::tools_update_heads() { run_setup_action(update_heads_action, 0, 0); }
+
+// The converter, the audio and MIDI dialogs and the visualiser window belong to the program
+// that builds them; the menu reaches them through the window hooks.
+void CvMainWindow::tools_convert_vzf() {
+    if (auto open = window_hooks().open_vzf_converter) open();
+}
+
+void CvMainWindow::openSelectAudioDialog() {
+    if (auto open = window_hooks().open_sound_input_dialog) open();
+}
+
+void CvMainWindow::openSelectMidiDialog() {
+    if (auto open = window_hooks().open_midi_device_dialog) open();
+}
+
+void CvMainWindow::ToggleVis() {
+    if (auto toggle = window_hooks().toggle_visualiser) toggle();
+}
+
+void CvMainWindow::showOldVis() {
+    if (auto old = window_hooks().show_old_visualiser) old();
+}
+
+void CvMainWindow::resetVis() {
+    if (auto reset = window_hooks().reset_visualiser_position) reset();
+}
+
+void CvMainWindow::help_manual() {
+    if (auto open = window_hooks().open_help_topic) open("contents", 1);
+}
+
+void CvMainWindow::help_install() {
+    if (auto open = window_hooks().open_help_topic) open("Corvane on Windows", 1);
 }

@@ -97,6 +97,49 @@ public slots:
     // Queued from the panel hardware code when the Halvard wing comes or goes.
     void openHalvardWingWindow() { placeHalvardWingWindow(true); }
     void closeHalvardWingWindow() { placeHalvardWingWindow(false); }
+    // The menu entries that hand their work on. The shared ones read the index or number that
+    // the sending entry carries as its data.
+    void setup();
+    void open_window();
+    void set_shape();
+    void set_external_win();
+    void close_win();
+    void close_all();
+    void set_layout();
+    void set_panel_full();
+    void set_panel_normal();
+    void set_panel_simple();
+    void set_panel_touch();
+    void set_panel_touch2();
+    void set_panel_touch_remote();
+    void set_panel_pellam();
+    void set_panel_full_ostrel();
+    void set_panel_ostrel();
+    void set_panel_ostrel_panel();
+    void file_new();
+    void file_load();
+    void file_save();
+    void file_save_as();
+    void file_load_console();
+    void file_load_backup();
+    void file_import_show();
+    void file_import_settings();
+    void file_export_show();
+    void file_export_settings();
+    void file_quit();
+    void tools_dmx_view();
+    void tools_multiwin_client();
+    void tools_update_software();
+    void tools_update_heads();
+    void tools_fix_mac_ftdi() {}   // nothing to mend on this platform
+    void tools_convert_vzf();
+    void openSelectAudioDialog();
+    void openSelectMidiDialog();
+    void ToggleVis();
+    void showOldVis();
+    void resetVis();
+    void help_manual();
+    void help_install();
     // The menu entries that ask through a dialog of their own.
     void file_save_copy();
     void file_open_explorer();
@@ -113,6 +156,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The data of the menu entry whose signal runs the current slot; -1 for none.
+    int entryData() const;
     QTimer tick_timer;
     QElapsedTimer since_tick;
     int one_second_timer = 0;

@@ -51,36 +51,27 @@ bool in_window_area(int x, int y, int layer) {
 bool holding_keys() { return strcasecmp(command_line_text, "hold") == 0; }
 
 bool key_kind(uint16_t kind) {
-    return kind == panel_button || kind == panel_key || kind == panel_extra_key || kind == panel_wing_key;
+    return kind == PANEL_BUTTON || kind == PANEL_KEY || kind == PANEL_EXTRA_KEY || kind == PANEL_WING_KEY;
 }
-bool extra_kind(uint16_t kind) { return kind == panel_extra_key || kind == panel_wing_key; }
+bool extra_kind(uint16_t kind) { return kind == PANEL_EXTRA_KEY || kind == PANEL_WING_KEY; }
 
-bool is_ctrl(const PanelItem& it) { return (it.kind == panel_button || it.kind == panel_key) && (it.number == 80 || it.number == 81); }
+bool is_ctrl(const PanelItem& it) { return (it.kind == PANEL_BUTTON || it.kind == PANEL_KEY) && (it.number == 80 || it.number == 81); }
 bool is_shift(const PanelItem& it) {
-    return (it.kind == panel_button || it.kind == panel_key) && (it.number == 79 || it.number == 82 || it.number == 50);
+    return (it.kind == PANEL_BUTTON || it.kind == PANEL_KEY) && (it.number == 79 || it.number == 82 || it.number == 50);
 }
 
-// Layer-1 items live on the Halvard playback screen, while it exists.
-void repaint(const PanelItem& it) {
-    if (!main_window) return;
-    QWidget* target = (it.style & panel_style_playback_window)
-                          ? (panel_state.wing_mode ? static_cast<QWidget*>(main_window->halvardPlaybackWindow()) : nullptr)
-                          : main_window->panel();
-    if (target) target->update(it.x, it.y, it.width, it.height);
-}
-
-void repaint_key(uint32_t key) {
+void repaint_panel_key(uint32_t key) {
     if (panel_state.mode == hidden_mode) return;
     for (int i = 0; i < panel_item_table.count; ++i) {
         const PanelItem& it = panel_item_table.items[i];
-        if (it.kind == panel_key && it.number == key) return repaint(it);
+        if (it.kind == PANEL_KEY && it.number == key) return repaint_panel_item(it);
     }
 }
 
 void set_lamps(const uint32_t* keys, int n, uint16_t state) {
     for (int i = 0; i < n; ++i) {
         panel_values.key_lamps[keys[i]] = state;
-        repaint_key(keys[i]);
+        repaint_panel_key(keys[i]);
     }
 }
 
@@ -135,7 +126,7 @@ constexpr uint16_t bump_armed = 1, bump_down = 2;
 void release_panel_fader_bumps() {
     for (int i = 0; i < panel_item_table.count; ++i) {
         PanelItem& it = panel_item_table.items[i];
-        if ((it.kind != panel_fader && it.kind != panel_wing_fader) || it.auxiliary != bump_down) continue;
+        if ((it.kind != PANEL_FADER && it.kind != PANEL_WING_FADER) || it.auxiliary != bump_down) continue;
         emu_panel_key_up(uint32_t(it.number) + bump_key_offset);
         it.auxiliary = 0;
     }
@@ -155,19 +146,19 @@ void drag_dial(PanelItem& it, int x, int y) {
     while (angle >= 360) angle -= 360;
     it.auxiliary = uint16_t(angle);
     it.press_state |= dragged_bit;
-    repaint(it);
+    repaint_panel_item(it);
 }
 
 PanelItem* first_pressed_dial() {
     for (int i = 0; i < panel_item_table.count; ++i) {
         PanelItem& it = panel_item_table.items[i];
-        if (it.kind == panel_encoder && (it.press_state & pressed_bit)) return (it.style & panel_style_dial) ? &it : nullptr;
+        if (it.kind == PANEL_ENCODER && (it.press_state & pressed_bit)) return (it.style & panel_style_dial) ? &it : nullptr;
     }
     return nullptr;
 }
 
 uint16_t& stored_level(const PanelItem& it) {
-    return it.kind == panel_wing_fader ? panel_values.wing_fader_levels[it.number % 24]
+    return it.kind == PANEL_WING_FADER ? panel_values.wing_fader_levels[it.number % 24]
                                        : panel_values.fader_levels[it.number % 61];
 }
 
@@ -185,7 +176,7 @@ int panel_press(int x, int y, int layer) {
     if (in_window_area(x, y, layer)) return 0;
     PanelItem* it = find_panel_item(x, y, layer);
     if (!it) return 1;
-    if (it->kind == panel_fader || it->kind == panel_wing_fader) {
+    if (it->kind == PANEL_FADER || it->kind == PANEL_WING_FADER) {
         const int level = stored_level(*it);
         const int knob = it->y + (255 - level) * travel_of(*it) / 255;
         it->auxiliary = level == 0 ? 1 : 0;
@@ -194,14 +185,14 @@ int panel_press(int x, int y, int layer) {
     } else if (key_kind(it->kind)) {
         it->press_state |= pressed_bit;
         if (!is_ctrl(*it) && !is_shift(*it)) send_key(*it, true);
-        repaint(*it);
-    } else if (it->kind == panel_encoder) {
+        repaint_panel_item(*it);
+    } else if (it->kind == PANEL_ENCODER) {
         it->press_state = uint16_t(pressed_bit | (y <= it->y + it->height / 2 ? upper_half_bit : 0));
         it->last_x = uint16_t(x);
         it->last_y = uint16_t(y);
         // 0 means idle, so a press on the very first tick counts as tick 1.
         it->press_tick = std::max(current_engine_tick(), 1u);
-        repaint(*it);
+        repaint_panel_item(*it);
     }
     return 1;
 }
@@ -233,18 +224,18 @@ int panel_release(int x, int y, int layer) {
                     emu_panel_key_click(84);   // the window the button opened goes to full size
                 }
             }
-            repaint(*it);
-        } else if (it->kind == panel_encoder) {
+            repaint_panel_item(*it);
+        } else if (it->kind == PANEL_ENCODER) {
             if (!((it->style & panel_style_dial) && (it->press_state & dragged_bit)))
                 turn_encoder(*it, y <= it->y + it->height / 2);
             it->press_state &= 0xff00;
             it->press_tick = 0;
-            repaint(*it);
-        } else if (it->kind == panel_fader || it->kind == panel_wing_fader) {
+            repaint_panel_item(*it);
+        } else if (it->kind == PANEL_FADER || it->kind == PANEL_WING_FADER) {
             it->press_state &= 0xff00;
             if (wing_mode_on() && it->auxiliary == bump_down) emu_panel_key_up(uint32_t(it->number) + bump_key_offset);
             it->auxiliary = 0;
-        } else if (it->kind == panel_mode_button) {
+        } else if (it->kind == PANEL_MODE_BUTTON) {
             const int mode = get_panel_mode();
             switch (it->number) {
                 case 0: set_panel_mode(0); break;
@@ -278,9 +269,9 @@ int panel_drag(int x, int y, int layer) {
         return 0;
     }
     PanelItem* it = find_panel_drag_target(x, y, layer);
-    if (it && (it->kind == panel_fader || it->kind == panel_wing_fader) && (it->press_state & pressed_bit)) {
+    if (it && (it->kind == PANEL_FADER || it->kind == PANEL_WING_FADER) && (it->press_state & pressed_bit)) {
         uint16_t& stored = stored_level(*it);
-        if (it->kind == panel_fader && wing_mode_on() && stored == 0 && y > it->y + it->height && it->auxiliary == bump_armed) {
+        if (it->kind == PANEL_FADER && wing_mode_on() && stored == 0 && y > it->y + it->height && it->auxiliary == bump_armed) {
             emu_panel_key_down(uint32_t(it->number) + bump_key_offset);
             it->auxiliary = bump_down;
         }
@@ -292,10 +283,10 @@ int panel_drag(int x, int y, int layer) {
         // With SHIFT held the fader creeps one step towards the pointer.
         if (shift_held()) level = level > stored ? uint16_t(stored + 1) : stored > 0 ? uint16_t(stored - 1) : 0;
         stored = level;
-        if (it->kind == panel_fader) emu_panel_fader(it->number, level);
+        if (it->kind == PANEL_FADER) emu_panel_fader(it->number, level);
         else emu_panel_fader_high(it->number, level);
-        repaint(*it);
-    } else if (it && it->kind == panel_encoder && (it->press_state & pressed_bit) && (it->style & panel_style_dial)) {
+        repaint_panel_item(*it);
+    } else if (it && it->kind == PANEL_ENCODER && (it->press_state & pressed_bit) && (it->style & panel_style_dial)) {
         drag_dial(*it, x, y);
         return 1;
     }
@@ -307,18 +298,18 @@ void repeat_panel_encoders() {
     const uint32_t now = current_engine_tick();
     for (int i = 0; i < panel_item_table.count; ++i) {
         PanelItem& it = panel_item_table.items[i];
-        if (it.kind != panel_encoder || !(it.press_state & pressed_bit) || !it.press_tick) continue;
+        if (it.kind != PANEL_ENCODER || !(it.press_state & pressed_bit) || !it.press_tick) continue;
         if ((it.style & panel_style_dial) && (it.press_state & dragged_bit)) continue;
         if (double(now - it.press_tick) <= repeat_delay_ticks) continue;
         turn_encoder(it, it.press_state & upper_half_bit);
-        if (it.style & panel_style_dial) repaint(it);
+        if (it.style & panel_style_dial) repaint_panel_item(it);
     }
 }
 
-void set_panel_lamp(uint32_t key, uint32_t state) {
+void set_panel_key_lamp(uint32_t key, uint32_t state) {
     if (key >= 223) return;
     panel_values.key_lamps[key] = uint16_t(state);
-    repaint_key(key);
+    repaint_panel_key(key);
 }
 
 void follow_builtin_wing_lamps() {
@@ -328,17 +319,17 @@ void follow_builtin_wing_lamps() {
     for (uint32_t lamp = 0; lamp < std::size(wing_followed); ++lamp) {
         if (wing_lamps[lamp] == wing_followed[lamp]) continue;
         wing_followed[lamp] = wing_lamps[lamp];
-        set_panel_item_value(lamp, wing_lamps[lamp]);
+        set_panel_wing_key_lamp(lamp, wing_lamps[lamp]);
     }
 }
 
-void set_panel_item_value(uint32_t key, uint32_t state) {
+void set_panel_wing_key_lamp(uint32_t key, uint32_t state) {
     if (key >= std::size(panel_values.wing_key_lamps)) return;
     panel_values.wing_key_lamps[key] = uint16_t(state);
     if (panel_state.mode == hidden_mode) return;
     for (int i = 0; i < panel_item_table.count; ++i) {
         const PanelItem& it = panel_item_table.items[i];
-        if (it.kind == panel_wing_key && it.number == key) return repaint(it);
+        if (it.kind == PANEL_WING_KEY && it.number == key) return repaint_panel_item(it);
     }
 }
 
@@ -347,16 +338,16 @@ void set_panel_fader_level(uint32_t fader, uint32_t level) {
     panel_values.fader_levels[fader] = uint16_t(level);
     for (int i = 0; i < panel_item_table.count; ++i) {
         const PanelItem& it = panel_item_table.items[i];
-        if (it.kind == panel_fader && it.number == fader) return repaint(it);
+        if (it.kind == PANEL_FADER && it.number == fader) return repaint_panel_item(it);
     }
 }
 
-void set_panel_fader_value(uint32_t fader, uint32_t level) {
+void set_panel_wing_fader_level(uint32_t fader, uint32_t level) {
     if (fader >= std::size(panel_values.wing_fader_levels)) return;
     panel_values.wing_fader_levels[fader] = uint16_t(level);
     for (int i = 0; i < panel_item_table.count; ++i) {
         const PanelItem& it = panel_item_table.items[i];
-        if (it.kind == panel_wing_fader && it.number == fader) return repaint(it);
+        if (it.kind == PANEL_WING_FADER && it.number == fader) return repaint_panel_item(it);
     }
 }
 
@@ -369,7 +360,7 @@ void set_panel_button_legend(uint32_t number, const char* text) {
     if (!shown) return;
     for (int i = 0; i < panel_item_table.count; ++i) {
         const PanelItem& it = panel_item_table.items[i];
-        if ((it.kind == panel_label || it.kind == panel_legend) && it.number == number) repaint(it);
+        if ((it.kind == PANEL_LABEL || it.kind == PANEL_LEGEND) && it.number == number) repaint_panel_item(it);
     }
 }
 
@@ -387,8 +378,8 @@ int refresh_panel_level_cells() {
     if (!any) return 0;
     for (int i = 0; i < panel_item_table.count; ++i) {
         const PanelItem& it = panel_item_table.items[i];
-        if (it.kind == panel_output_view || (it.kind == panel_level_cell && it.number < level_cells && marked[it.number]))
-            repaint(it);
+        if (it.kind == PANEL_OUTPUT_VIEW || (it.kind == PANEL_LEVEL_CELL && it.number < level_cells && marked[it.number]))
+            repaint_panel_item(it);
     }
     return 1;
 }
@@ -396,4 +387,20 @@ int refresh_panel_level_cells() {
 void reset_panel_values() {
     panel_values = PanelValues{};
     panel_values.fader_levels[grand_master] = panel_values.fader_levels[sub_master] = 255;
+}
+
+// Layer-1 items live on the Halvard playback screen, while it exists.
+void repaint_panel_item(const PanelItem& it) {
+    if (!main_window) return;
+    QWidget* target = (it.style & panel_style_playback_window)
+                          ? (panel_state.wing_mode ? static_cast<QWidget*>(main_window->halvardPlaybackWindow()) : nullptr)
+                          : main_window->panel();
+    if (target) target->update(it.x, it.y, it.width, it.height);
+}
+
+void repaint_panel() {
+    if (!main_window) return;
+    if (panel_state.wing_mode)
+        if (QWidget* playback = main_window->halvardPlaybackWindow()) playback->update();
+    if (QWidget* panel = main_window->panel()) panel->update();
 }

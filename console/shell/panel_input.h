@@ -3,6 +3,8 @@
 // the console reports back for the panel to show (key lamps, fader levels, legends).
 #include <cstdint>
 
+struct PanelItem;
+
 struct PanelValues {
     uint16_t wing_fader_levels[24] = {};
     uint16_t wing_key_lamps[131] = {};
@@ -28,20 +30,26 @@ int panel_drag(int x, int y, int layer);
 void repeat_panel_encoders();
 
 // The on-screen front-panel key's lamp (the emulated board shows the core's lamps of keys 0-70).
-void set_panel_lamp(uint32_t key, uint32_t state);
+void set_panel_key_lamp(uint32_t key, uint32_t state);
 // In the wing modes the built-in wing's lamps the core set since the last call reach the on-screen
 // wing keys.
 void follow_builtin_wing_lamps();
 // The on-screen wing key's lamp (item 0-130).
-void set_panel_item_value(uint32_t key, uint32_t state);
+void set_panel_wing_key_lamp(uint32_t key, uint32_t state);
 void set_panel_fader_level(uint32_t fader, uint32_t level);
 // The on-screen wing fader's level (fader + 24 x wing; the panel shows wing 0's 24 faders).
-void set_panel_fader_value(uint32_t fader, uint32_t level);
+void set_panel_wing_fader_level(uint32_t fader, uint32_t level);
 void set_panel_button_legend(uint32_t number, const char* text);
 
 // In panel mode 8: repaints the level cells whose programmer level changed (all of them after a
 // CLEAR on the panel) and the output views; 1 when anything changed.
 int refresh_panel_level_cells();
+
+// Invalidates the item's rectangle: on the panel widget, or for a layer-1 item on the Halvard
+// playback screen while wing mode shows it.
+void repaint_panel_item(const PanelItem& item);
+// The whole panel widget, and the Halvard playback screen while wing mode shows it.
+void repaint_panel();
 
 // The start-up values: all dark and down, grand master and sub master full.
 void reset_panel_values();

@@ -8,7 +8,7 @@ namespace {
 
 int layer_of(const PanelItem& item) { return (item.style & panel_style_playback_window) ? 1 : 0; }
 
-bool drag_kind(uint16_t kind) { return kind == panel_encoder || kind == panel_fader || kind == panel_wing_fader; }
+bool drag_kind(uint16_t kind) { return kind == PANEL_ENCODER || kind == PANEL_FADER || kind == PANEL_WING_FADER; }
 
 }  // namespace
 
@@ -35,7 +35,7 @@ void clear_panel_items() { panel_item_table.count = 0; }
 PanelItem* find_panel_item(int x, int y, int layer) {
     for (int i = 0; i < panel_item_table.count; ++i) {
         PanelItem& it = panel_item_table.items[i];
-        if (layer_of(it) != layer || it.kind == panel_frame) continue;
+        if (layer_of(it) != layer || it.kind == PANEL_FRAME) continue;
         if (x >= it.x && x <= it.x + it.width && y >= it.y && y <= it.y + it.height) return &it;
     }
     return nullptr;

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 enum PanelItemKind : uint16_t {
-    panel_button = 1, panel_key, panel_encoder, panel_fader, panel_logo, panel_mode_button, panel_label,
-    panel_bar, panel_frame, panel_output_view, panel_heading, panel_level_cell, panel_legend, panel_extra_key,
-    panel_wing_key, panel_wing_fader,
+    PANEL_BUTTON = 1, PANEL_KEY, PANEL_ENCODER, PANEL_FADER, PANEL_LOGO, PANEL_MODE_BUTTON, PANEL_LABEL,
+    PANEL_BAR, PANEL_FRAME, PANEL_OUTPUT_VIEW, PANEL_HEADING, PANEL_LEVEL_CELL, PANEL_LEGEND, PANEL_EXTRA_KEY,
+    PANEL_WING_KEY, PANEL_WING_FADER,
 };
 
 inline constexpr uint16_t panel_style_large = 0x1;

@@ -37,7 +37,7 @@ uint16_t key_kind(int number) {
                         (number >= 99 && number <= 114) || number == 135 || number == 136 || number == 65 ||
                         number == 66 || number == 69 || number == 70 || number == 71 || number == 72 ||
                         number == 34 || number == 36 || (number >= 157 && number <= 166) || number >= 301;
-    return button ? panel_button : panel_key;
+    return button ? PANEL_BUTTON : PANEL_KEY;
 }
 
 void add(uint16_t kind, int number, int x, int y, int w, int h, const char* text = "", uint16_t style = 0) {
@@ -85,7 +85,7 @@ void programming_keys(int x, int y, int w, int h, int gap) {
 
 void encoder(int number, int x, int y, int size_w, int size_h, uint16_t style, bool letter) {
     static const char* const letters[8] = {"A", "B", "C", "D", "E", "F", "Y", "X"};
-    add(panel_encoder, number, x, y, size_w, size_h, letter ? letters[number] : "", style);
+    add(PANEL_ENCODER, number, x, y, size_w, size_h, letter ? letters[number] : "", style);
 }
 
 // The top of the encoder beside the window area's encoder row (0 to 3), centred on the row.
@@ -104,10 +104,10 @@ void margin_encoders(const Frame& f, int size) {
 void mode_buttons(const Frame& f, int mode) {
     const char* touch = mode == 2 ? "Touc2" : mode == 15 ? "ToucR" : "Touch";
     const int x = f.W - (mode == 1 ? 184 : 162);
-    add(panel_mode_button, 0, x, 2, 40, 20, "Norm");
-    add(panel_mode_button, 1, x + 40, 2, 40, 20, touch);
-    add(panel_mode_button, 4, x + 80, 2, 40, 20, "Simple");
-    add(panel_mode_button, 3, x + 120, 2, 40, 20, "Pellam");
+    add(PANEL_MODE_BUTTON, 0, x, 2, 40, 20, "Norm");
+    add(PANEL_MODE_BUTTON, 1, x + 40, 2, 40, 20, touch);
+    add(PANEL_MODE_BUTTON, 4, x + 80, 2, 40, 20, "Simple");
+    add(PANEL_MODE_BUTTON, 3, x + 120, 2, 40, 20, "Pellam");
 }
 
 void page_buttons(int x, int y, int size, bool short_legends) {
@@ -137,7 +137,7 @@ void playback_columns(const Frame& f, const Column& wanted) {
         const int key_x = c.keys_beside ? x : x + (width - c.key) / 2;
         const int fader_x = c.keys_beside ? x : x + (width - c.fader_w) / 2;
         const int side = x + c.fader_w + 2;
-        add(panel_fader, k, fader_x, c.fader_y, c.fader_w, c.fader_h, "", c.fader_style);
+        add(PANEL_FADER, k, fader_x, c.fader_y, c.fader_w, c.fader_h, "", c.fader_style);
         add_key(39 + k, key_x, c.s_y, c.key, c.key, "S");
         add_key(20 + k, c.keys_beside ? side : key_x, c.go_y, c.key, c.key, ">");
         add_key(10 + k, c.keys_beside ? side : key_x, c.pause_y, c.key, c.key, "||");
@@ -149,8 +149,8 @@ void playback_columns(const Frame& f, const Column& wanted) {
 // ">>" and "<<" keys stand above the section instead of beside GO and pause.
 int crossfade(int x, const Column& c, bool stacked = false) {
     const int width = c.fader_w + (stacked ? 1 : 2) * (c.key + 2);
-    add(panel_label, 0, x, c.s_y, width, c.key, "XFADE");
-    add(panel_fader, 12, x, c.fader_y, c.fader_w, c.fader_h, "", c.fader_style);
+    add(PANEL_LABEL, 0, x, c.s_y, width, c.key, "XFADE");
+    add(PANEL_FADER, 12, x, c.fader_y, c.fader_w, c.fader_h, "", c.fader_style);
     const int keys_x = x + c.fader_w + 2;
     const int go_y = c.keys_beside ? c.fader_y : c.go_y;
     const int pause_y = c.keys_beside ? c.fader_y + c.key + 2 : c.pause_y;
@@ -176,8 +176,8 @@ int masters(int x, const Column& c, int taller) {
     } ms[2] = {{11, 33, "SUB"}, {10, 32, "GRAND"}};
     for (int i = 0; i < 2; ++i) {
         const int mx = x + i * pitch;
-        add(panel_label, 0, mx - 2, c.s_y, pitch - 2, c.key - taller - 1, ms[i].label);
-        add(panel_fader, ms[i].fader, mx, c.fader_y - taller, c.fader_w, c.fader_h + taller, "", c.fader_style);
+        add(PANEL_LABEL, 0, mx - 2, c.s_y, pitch - 2, c.key - taller - 1, ms[i].label);
+        add(PANEL_FADER, ms[i].fader, mx, c.fader_y - taller, c.fader_w, c.fader_h + taller, "", c.fader_style);
         add_key(ms[i].button, mx, c.flash_y, c.key, c.key, "");
     }
     return 2 * pitch;
@@ -215,7 +215,7 @@ void ctrl_shift_corners(const Frame& f, int w, int h, const char* ctrl, const ch
 }
 
 int logo(int x, int y, int w, int h) {
-    add(panel_logo, 0, x, y, w, h);
+    add(PANEL_LOGO, 0, x, y, w, h);
     return h;
 }
 
@@ -229,7 +229,7 @@ void build_full(const Frame& f) {
         const int x = k < 4 ? 10 : f.right() + 10;
         const int y = f.T + 20 + (k % 4) * pitch;
         static const char* const letters[8] = {"A", "B", "C", "D", "E", "F", "Y", "X"};
-        add(panel_label, 0, x + size / 2 - 8, y - 17, 15, 15, letters[k]);
+        add(PANEL_LABEL, 0, x + size / 2 - 8, y - 17, 15, 15, letters[k]);
         encoder(k, x, y, size, size, panel_style_dial, false);
     }
     Column c{23, 23, 116, 0, 0, 0, 0, 0, 0, false};
@@ -242,12 +242,12 @@ void build_full(const Frame& f) {
 
     // Grand and sub master in the left margin.
     const int fader_y = f.H - 29 - 116;
-    add(panel_label, 0, 2, fader_y - 68, 40, 15, "GRAND");
-    add(panel_label, 0, 42, fader_y - 68, 38, 15, "SUB");
+    add(PANEL_LABEL, 0, 2, fader_y - 68, 40, 15, "GRAND");
+    add(PANEL_LABEL, 0, 42, fader_y - 68, 38, 15, "SUB");
     grid({{36, "dbo"}, {34, "a/s"}}, 1, 6, fader_y - 52, 28, 23, 2);
     grid({{72, "nxt"}, {71, "prv"}}, 1, 51, fader_y - 52, 28, 23, 2);
-    add(panel_fader, 10, 10, fader_y, 23, 116);
-    add(panel_fader, 11, 55, fader_y, 23, 116);
+    add(PANEL_FADER, 10, 10, fader_y, 23, 116);
+    add(PANEL_FADER, 11, 55, fader_y, 23, 116);
     add_key(32, 10, f.H - 27, 23, 23, "");
     add_key(33, 55, f.H - 27, 23, 23, "");
 
@@ -267,7 +267,7 @@ void build_full(const Frame& f) {
 
     // The programming keys in their frame, with a gap after the third column.
     const int fx = f.right() + 55, fy = frame_y;
-    add(panel_frame, 0, fx, fy, 250, 70);
+    add(PANEL_FRAME, 0, fx, fy, 250, 70);
     grid({{49, "rel"}, {51, "sel"}, {53, "clr"}, {skip, ""}, {55, "undo"}, {57, "rem"}, {59, "mve"}, {61, "cpy"},
           {50, "shift"}, {52, "blind"}, {54, "<--"}, {skip, ""}, {56, "set"}, {58, "inc"}, {60, "upd"}, {62, "rec"}},
          8, fx + 5, fy + 5, 30, 30, 0);
@@ -324,7 +324,7 @@ void build_normal(const Frame& f, int mode) {
     const int v = f.AH <= 600 ? 30 : (f.AH - 600) / 10 + 30;
     const bool s = u <= 31;
     int y = top;
-    if (y - 22 > 20) add(panel_label, 0, rx, y - 17, 6 * u, 15, "WINDOWS");
+    if (y - 22 > 20) add(PANEL_LABEL, 0, rx, y - 17, 6 * u, 15, "WINDOWS");
     const int block_y = y;
     grid({{83, "min"}, {84, "max"}, {85, "close", "clse"}, {86, "next"}, {87, "ext"}, {88, "size"},
           {73, "lay 1"}, {74, "lay 2"}, {75, "lay 3"}, {76, "time line", u <= 23 ? "tl" : "time line"}, {77, "media", "med"},
@@ -339,18 +339,18 @@ void build_normal(const Frame& f, int mode) {
           {68, "odd even"}, {67, "single"}, {66, "all"}},
          4, rx, y, hw, v, 0, s);
     y += grid_height(2, v, 0);
-    if (framed) add(panel_frame, 0, rx - 3, block_y - 3, 6 * u + 6, y - block_y + 6);
+    if (framed) add(PANEL_FRAME, 0, rx - 3, block_y - 3, 6 * u + 6, y - block_y + 6);
     y += logo(rx, y + 4, 142, 68) + 8;
 
     // The programming keys below the last encoder, where the whole right part is free.
     const int last_encoder = encoder_row_y(f, 3, encoder_size) + encoder_size;
     y = std::max(y, last_encoder + 4);
     if (f.H - f.bottom() > 259) {
-        add(panel_label, 0, f.right() + 2, y, 7 * K, 15, "EDITOR");
+        add(PANEL_LABEL, 0, f.right() + 2, y, 7 * K, 15, "EDITOR");
         y += 17;
     }
     programming_keys(f.right() + 4, y, K, K, 0);
-    if (framed) add(panel_frame, 0, f.right() + 1, y - 3, 7 * K + 6, 2 * K + 6);
+    if (framed) add(PANEL_FRAME, 0, f.right() + 1, y - 3, 7 * K + 6, 2 * K + 6);
 
     const int x = f.right() + 6;
     masters(x + crossfade(x, c) + 6, c, 4);
@@ -445,51 +445,51 @@ void build_wand() {
     static const char* const numbers[4] = {"1", "2", "3", "4"};
     for (int k = 0; k < 4; ++k) {
         const int x = 55 + 90 * k;
-        add(panel_legend, k, x, 90, 50, 40);
+        add(PANEL_LEGEND, k, x, 90, 50, 40);
         add_key(39 + k, x, 134, 50, 50, "S");
         add_key(20 + k, x, 188, 50, 50, ">");
         add_key(10 + k, x, 242, 50, 50, "||");
-        add(panel_fader, k, x + 2, 296, 45, 300, "", panel_style_large);
+        add(PANEL_FADER, k, x + 2, 296, 45, 300, "", panel_style_large);
         add_key(k, x, 600, 50, 50, "");
-        add(panel_label, 0, x, 654, 50, 20, numbers[k]);
+        add(PANEL_LABEL, 0, x, 654, 50, 20, numbers[k]);
     }
 }
 
 void build_simple(const Frame& f) {
     const bool two_rows = f.H > 700;
     const int frame_h = two_rows ? 330 : 160;
-    add(panel_heading, 0, 10, 12, 200, 16, "PROGRAMMER");
-    add(panel_frame, 0, 10, 30, f.W - 30, frame_h);
+    add(PANEL_HEADING, 0, 10, 12, 200, 16, "PROGRAMMER");
+    add(PANEL_FRAME, 0, 10, 30, f.W - 30, frame_h);
     const int pitch = (f.W - 50) / 25;
     for (int n = 0; n < (two_rows ? 48 : 24); ++n) {
         const int x = 28 + (n % 24) * pitch, y = 36 + (n / 24) * 160;
         char channel[4];
         std::snprintf(channel, sizeof channel, "%d", n + 1);
-        add(panel_fader, 13 + n, x, y + 16, 23, 100);
-        add(panel_level_cell, n, x + 1, y, 20, 14);
-        add(panel_label, 0, x - 4, y + 118, pitch - 4, 14, channel);
-        add(panel_legend, 13 + n, x - 4, y + 134, pitch - 4, 16);
+        add(PANEL_FADER, 13 + n, x, y + 16, 23, 100);
+        add(PANEL_LEVEL_CELL, n, x + 1, y, 20, 14);
+        add(PANEL_LABEL, 0, x - 4, y + 118, pitch - 4, 14, channel);
+        add(PANEL_LEGEND, 13 + n, x - 4, y + 134, pitch - 4, 16);
     }
     add_key(53, 28 + 24 * pitch, 36, 30, 30, "clr");
 
     // The show keys left of the window area, the playbacks below both.
     grid({{302, "SAVE SHOW"}, {301, "LOAD SHOW"}, {303, "TEST SHOW"}}, 1, 10, f.T, 40, 40, 2);
     const int top = std::max(f.bottom(), f.T + 3 * 42) + 4;
-    add(panel_heading, 0, 10, top, 200, 16, "PLAYBACKS");
+    add(PANEL_HEADING, 0, 10, top, 200, 16, "PLAYBACKS");
     const int key = 28, keys_y = top + 18, fader_y = keys_y + 3 * (key + 2);
     const int flash_y = f.H - key - 2;
     const int fader_h = flash_y - 2 - fader_y;
     auto column = [&](int fader, int x, int s, int go, int pause, int flash) {
-        add(panel_fader, fader, x, fader_y, 32, fader_h, "", panel_style_large);
+        add(PANEL_FADER, fader, x, fader_y, 32, fader_h, "", panel_style_large);
         if (s >= 0) add_key(s, x + 2, keys_y, key, key, "S");
         if (go >= 0) add_key(go, x + 2, keys_y + key + 2, key, key, ">");
         if (pause >= 0) add_key(pause, x + 2, keys_y + 2 * (key + 2), key, key, "||");
         add_key(flash, x + 2, flash_y, key, key, "");
     };
-    add(panel_label, 0, 10, keys_y, 32, key, "GRAND");
+    add(PANEL_LABEL, 0, 10, keys_y, 32, key, "GRAND");
     column(10, 10, -1, -1, -1, 32);
     grid({{36, "dbo"}, {34, "a/s"}, {72, "nxt"}, {71, "prv"}}, 1, 48, keys_y, key, key, 2);
-    add(panel_label, 0, 82, keys_y, 32, key, "SUB");
+    add(PANEL_LABEL, 0, 82, keys_y, 32, key, "SUB");
     column(11, 82, -1, -1, -1, 33);
     const int rx = f.right() + 10;
     const int playback_pitch = std::min(58, (rx - 140) / 10);
@@ -498,15 +498,15 @@ void build_simple(const Frame& f) {
     grid({{49, "rel"}, {56, "set"}, {57, "rem"}, {62, "rec"}}, 4, rx, f.T, 32, 32, 2);
     int y = f.T + 36;
     y += logo(rx, y, 142, 68) + 4;
-    add(panel_heading, 0, rx, y, 200, 16, "OUTPUTS");
+    add(PANEL_HEADING, 0, rx, y, 200, 16, "OUTPUTS");
     y += 18;
     const int ow = std::min(240, f.W - rx - 4);
-    add(panel_frame, 0, rx, y, ow, f.H - y - 4);
-    add(panel_output_view, 0, rx + 3, y + 3, ow - 6, f.H - y - 10);
+    add(PANEL_FRAME, 0, rx, y, ow, f.H - y - 4);
+    add(PANEL_OUTPUT_VIEW, 0, rx + 3, y + 3, ow - 6, f.H - y - 10);
 }
 
 void build_pellam(const Frame& f) {
-    for (int k = 0; k < 3; ++k) add(panel_bar, 0, k * f.W / 3 + f.W / 45, 7, f.W / 3 - 2 * (f.W / 45), 5);
+    for (int k = 0; k < 3; ++k) add(PANEL_BAR, 0, k * f.W / 3 + f.W / 45, 7, f.W / 3 - 2 * (f.W / 45), 5);
 }
 
 // The wing section: fifteen columns of wing keys and faders, then the sub master and crossfade.
@@ -517,21 +517,21 @@ void wing_section(int x0, int y0, int pitch, int band_h, uint16_t layer, bool wi
     for (int w = 0; w < 15; ++w) {
         const int x = column_x(w);
         int y = y0;
-        add(panel_wing_key, 60 + w, x, y, kw, kh, "", layer);
-        add(panel_wing_key, 45 + w, x, y += kh + 2, kw, kh, "S", layer);
-        add(panel_wing_key, 30 + w, x, y += kh + 2, kw, kh, ">", layer);
-        add(panel_wing_key, 15 + w, x, y += kh + 2, kw, kh, "||", layer);
-        add(panel_wing_fader, w, x + (kw - 23) / 2, y += kh + 2, 23, fader_h, "", layer);
-        add(panel_wing_key, w, x, y + fader_h + 2, kw, kh, "", layer);
+        add(PANEL_WING_KEY, 60 + w, x, y, kw, kh, "", layer);
+        add(PANEL_WING_KEY, 45 + w, x, y += kh + 2, kw, kh, "S", layer);
+        add(PANEL_WING_KEY, 30 + w, x, y += kh + 2, kw, kh, ">", layer);
+        add(PANEL_WING_KEY, 15 + w, x, y += kh + 2, kw, kh, "||", layer);
+        add(PANEL_WING_FADER, w, x + (kw - 23) / 2, y += kh + 2, 23, fader_h, "", layer);
+        add(PANEL_WING_KEY, w, x, y + fader_h + 2, kw, kh, "", layer);
     }
     const int x = column_x(15);
     const int fh = std::min(156, band_h - 2 * (kh + 2) - 4);
-    add(panel_fader, 11, x, y0, 23, fh, "", layer);
-    add(panel_fader, 12, x + 27, y0, 23, fh, "", layer);
+    add(PANEL_FADER, 11, x, y0, 23, fh, "", layer);
+    add(PANEL_FADER, 12, x + 27, y0, 23, fh, "", layer);
     if (wing_keys_for_crossfade) {
         const Key keys[5] = {{75, ">"}, {76, "||"}, {77, ">>"}, {78, "<<"}, {79, ">"}};
         for (int i = 0; i < 5; ++i)
-            add(panel_wing_key, keys[i].number, x + 55 + (i % 2) * (kw + 2), y0 + (i / 2) * (kh + 2), kw, kh, keys[i].text, layer);
+            add(PANEL_WING_KEY, keys[i].number, x + 55 + (i % 2) * (kw + 2), y0 + (i / 2) * (kh + 2), kw, kh, keys[i].text, layer);
     } else {
         grid({{31, ">"}, {30, "||"}, {37, ">>"}, {35, "<<"}, {38, ">"}}, 2, x + 55, y0, kw, kh, 2);
     }
@@ -572,18 +572,18 @@ void build_ostrel(const Frame& f, int mode) {
     keypad(x, y0 + 2 * (kh + g) + 4, kw, kh, g);
     x += 4 * (kw + g) + 8;
     logo(x, y0, 139, 81);
-    add(panel_label, 0, x, y0 + 84, 60, 15, "FADER");
+    add(PANEL_LABEL, 0, x, y0 + 84, 60, 15, "FADER");
     add_key(36, x, y0 + 100, kw, kh, "DBO");
-    add(panel_fader, 10, x + kw + 4, y0 + 100, 23, 140);
+    add(PANEL_FADER, 10, x + kw + 4, y0 + 100, 23, 140);
     grid({{34, "ADD SWAP"}, {159, "GOTO"}, {32, "TAP"}}, 1, x + kw + 32, y0 + 100, kw, kh, g);
     x += 145;
     grid({{72, "NEXT PAGE"}, {71, "PREV PAGE"}}, 1, x, y0, kw, kh, g);
-    add(panel_label, 0, x, y0 + 2 * (kh + g), kw, 15, "BUTTON");
-    add(panel_extra_key, 81, x, y0 + 2 * (kh + g) + 16, kw, kh, "NEXT PAGE");
-    add(panel_extra_key, 80, x, y0 + 3 * (kh + g) + 16, kw, kh, "PREV PAGE");
-    add(panel_label, 0, x, y0 + 4 * (kh + g) + 18, kw, 15, "EXEC");
-    add(panel_extra_key, 83, x, y0 + 4 * (kh + g) + 34, kw, kh, "NEXT PAGE");
-    add(panel_extra_key, 82, x, y0 + 5 * (kh + g) + 34, kw, kh, "PREV PAGE");
+    add(PANEL_LABEL, 0, x, y0 + 2 * (kh + g), kw, 15, "BUTTON");
+    add(PANEL_EXTRA_KEY, 81, x, y0 + 2 * (kh + g) + 16, kw, kh, "NEXT PAGE");
+    add(PANEL_EXTRA_KEY, 80, x, y0 + 3 * (kh + g) + 16, kw, kh, "PREV PAGE");
+    add(PANEL_LABEL, 0, x, y0 + 4 * (kh + g) + 18, kw, 15, "EXEC");
+    add(PANEL_EXTRA_KEY, 83, x, y0 + 4 * (kh + g) + 34, kw, kh, "NEXT PAGE");
+    add(PANEL_EXTRA_KEY, 82, x, y0 + 5 * (kh + g) + 34, kw, kh, "PREV PAGE");
     x += kw + 10;
 
     if (mode == 16) {

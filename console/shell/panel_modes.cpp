@@ -25,9 +25,7 @@ PanelState panel_state;
 
 namespace {
 
-constexpr int compact_mode = 1, pellam_mode = 3, full_screen_window_mode = 4, playback_role_mode = 7;
-constexpr int wand_mode = 11;
-constexpr int first_wing_mode = 16, last_wing_mode = 18;
+constexpr int first_wing_mode = PANEL_FULL_OSTREL, last_wing_mode = PANEL_OSTREL_PANEL;
 constexpr int compact_height = 270;
 constexpr int wing_scheme = 3;
 constexpr int wing_window = 17, setup_window = 4;
@@ -96,36 +94,36 @@ PanelArea window_area_for_mode(int mode, int W, int H) {
         return W <= 639 ? 416 : W <= 1000 ? W - 224 : W <= 1140 ? 800 : W - wide_margin;
     };
     switch (mode) {
-        case 0:
-        case 10:
+        case PANEL_NORMAL:
+        case PANEL_TOUCH2:
             a.left = side();
             a.top = H >= 550 ? 15 : 0;
             a.width = normal_width(370);
             a.height = H <= 479 ? 312 - a.top : H <= 749 ? H - 168 - a.top : H <= 819 ? 575 : H - 260 - a.top;
             break;
-        case 1: a = {35, 0, W - 440, 65}; break;
-        case 2:
-        case 15:
+        case PANEL_COMPACT: a = {35, 0, W - 440, 65}; break;
+        case PANEL_TOUCH:
+        case PANEL_TOUCH_REMOTE:
             a.left = side();
-            a.top = mode == 15 ? 86 : 136;
+            a.top = mode == PANEL_TOUCH_REMOTE ? 86 : 136;
             a.width = normal_width(340);
-            a.height = mode == 15 ? H - 100 : H - 150;
+            a.height = mode == PANEL_TOUCH_REMOTE ? H - 100 : H - 150;
             break;
-        case 3: a = {0, 25, W - 4, H - 29}; break;
-        case 6: a = {0, 0, 800, 600}; break;
-        case 7: a = {80, 60, W - 160, H - 64}; break;
-        case 8: a = {110, H >= 701 ? 390 : 220, W - 370, 105}; break;
-        case 9: a = {0, 0, W - 5, H - 5}; break;
-        case 11: a = {0, 0, 0, 0}; break;
-        case 12:
+        case PANEL_PELLAM: a = {0, 25, W - 4, H - 29}; break;
+        case PANEL_HIDDEN: a = {0, 0, 800, 600}; break;
+        case PANEL_PLAYBACK_ROLE: a = {80, 60, W - 160, H - 64}; break;
+        case PANEL_SIMPLE: a = {110, H >= 701 ? 390 : 220, W - 370, 105}; break;
+        case PANEL_SIMPLE_WINDOW: a = {0, 0, W - 5, H - 5}; break;
+        case PANEL_WAND: a = {0, 0, 0, 0}; break;
+        case PANEL_FULL:
             a.left = 80;
             a.top = H >= 550 ? 10 : 0;
             a.width = W - 390;
             a.height = H >= 550 ? H - 230 : H >= 480 ? H - 220 : 312;
             break;
-        case 16:
-        case 18: a = {0, 0, W, H - 260}; break;
-        case 17: a = {0, 0, W, H}; break;
+        case PANEL_FULL_OSTREL:
+        case PANEL_OSTREL_PANEL: a = {0, 0, W, H - 260}; break;
+        case PANEL_OSTREL: a = {0, 0, W, H}; break;
         default: a.keep_size = true; break;   // 4 (the framework's own size), 5, 13, 14, above 18
     }
     return a;
@@ -133,10 +131,10 @@ PanelArea window_area_for_mode(int mode, int W, int H) {
 
 void place_window_area(int mode) {
     PanelState& p = panel_state;
-    if (p.previous_mode == compact_mode && mode != compact_mode) {
+    if (p.previous_mode == PANEL_COMPACT && mode != PANEL_COMPACT) {
         p.width = p.saved_width;
         p.height = p.saved_height;
-    } else if (mode == compact_mode && p.previous_mode != compact_mode) {
+    } else if (mode == PANEL_COMPACT && p.previous_mode != PANEL_COMPACT) {
         p.saved_width = p.width;
         p.saved_height = p.height;
         p.height = compact_height;
@@ -144,7 +142,7 @@ void place_window_area(int mode) {
     const PanelArea a = window_area_for_mode(mode, p.width, p.height);
     panel_metrics.origin_x = uint16_t(a.left);
     panel_metrics.origin_y = uint16_t(a.top);
-    if (!a.keep_size && mode != full_screen_window_mode &&
+    if (!a.keep_size && mode != PANEL_FULL_SCREEN_WINDOW &&
         (a.width != panel_metrics.panel_width || a.height != panel_metrics.panel_height))
         compute_layout_metrics(a.width, a.height);
     layout_soft_buttons();
@@ -157,9 +155,9 @@ void set_panel_mode(int requested) {
     const bool was_wing = p.wing_mode != 0;
     int g = requested;
     if (start_flags.wand) {
-        g = wand_mode;
+        g = PANEL_WAND;
     } else if (start_flags.playback_only) {
-        g = requested == pellam_mode ? pellam_mode : playback_role_mode;
+        g = requested == PANEL_PELLAM ? PANEL_PELLAM : PANEL_PLAYBACK_ROLE;
     } else if (wing_request(requested)) {
         if (was_wing) {
             if (requested != p.previous_mode) {
@@ -183,12 +181,12 @@ void set_panel_mode(int requested) {
             else main_window->setGeometry(10, 35, 1280, 768);
         }
         // The playback screen goes with the wing modes that leave the panel's full screen.
-        if (main_window) main_window->placeHalvardPlaybackWindow(p.wing_mode && g != 16);
+        if (main_window) main_window->placeHalvardPlaybackWindow(p.wing_mode && g != PANEL_FULL_OSTREL);
         if (main_window) main_window->placeHalvardWingWindow(panel_module_present());
         p.last_geometry_mode = uint16_t(g);
     }
     if (requested == p.previous_mode) return;
-    if (main_window && main_window->panel()) main_window->panel()->update();
+    repaint_panel();
     refresh_programmer_key_lamps();
     mark_all_windows_dirty();
     if (g >= 0 && g < 32 && (remembered_modes >> g) & 1) p.remembered_mode = uint16_t(g);

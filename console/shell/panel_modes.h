@@ -4,6 +4,14 @@
 // own colours and button counts, and re-laying the panel out after a resize.
 #include <cstdint>
 
+// The panel's layouts; 5, 13 and 14 are free numbers that keep the window area's size.
+enum PanelMode : uint16_t {
+    PANEL_NORMAL = 0, PANEL_COMPACT = 1, PANEL_TOUCH = 2, PANEL_PELLAM = 3, PANEL_FULL_SCREEN_WINDOW = 4,
+    PANEL_HIDDEN = 6, PANEL_PLAYBACK_ROLE = 7, PANEL_SIMPLE = 8, PANEL_SIMPLE_WINDOW = 9, PANEL_TOUCH2 = 10,
+    PANEL_WAND = 11, PANEL_FULL = 12, PANEL_TOUCH_REMOTE = 15, PANEL_FULL_OSTREL = 16, PANEL_OSTREL = 17,
+    PANEL_OSTREL_PANEL = 18,
+};
+
 struct PanelArea {
     int left = 0, top = 0, width = 0, height = 0;
     bool keep_size = false;   // the mode keeps the window area's current size

@@ -28,7 +28,7 @@ QColor panel_text() { return scheme_slot_colour(scheme_line_colour); }
 void picture(QPainter& p, const QRect& target, const char* name) { p.drawImage(target, QImage(QString::fromLatin1(name))); }
 
 int lamp_of(const PanelItem& it) {
-    if (it.kind == panel_wing_key) return it.number < 131 ? panel_values.wing_key_lamps[it.number] : 0;
+    if (it.kind == PANEL_WING_KEY) return it.number < 131 ? panel_values.wing_key_lamps[it.number] : 0;
     return it.number < 223 ? panel_values.key_lamps[it.number] : 0;
 }
 
@@ -37,8 +37,8 @@ QColor lamp_colour(const PanelItem& it, int lamp, bool& lit) {
     lit = true;
     if (lamp == 2 || lamp == 5 || lamp == 7) return Qt::green;
     if (lamp == 1 || lamp == 4 || lamp == 6) {
-        const bool blue = (it.kind == panel_key && it.number >= 39 && it.number <= 48) ||
-                          (it.kind == panel_wing_key && panel_state.wing_mode == halvard_wing_mode && it.number >= 45 &&
+        const bool blue = (it.kind == PANEL_KEY && it.number >= 39 && it.number <= 48) ||
+                          (it.kind == PANEL_WING_KEY && panel_state.wing_mode == halvard_wing_mode && it.number >= 45 &&
                            it.number <= 59);
         return blue ? Qt::blue : Qt::red;
     }
@@ -54,7 +54,7 @@ void paint_button(QPainter& p, const PanelItem& it) {
     font.setPixelSize(r.width() > 60 ? 15 : 12);
     p.setFont(font);
     picture(p, r, ":/gfx/button.png");
-    if (it.kind == panel_key || it.kind == panel_wing_key) {
+    if (it.kind == PANEL_KEY || it.kind == PANEL_WING_KEY) {
         bool lit = false;
         const QColor colour = lamp_colour(it, lamp_of(it), lit);
         if (lit) {
@@ -97,7 +97,7 @@ void paint_encoder(QPainter& p, const PanelItem& it) {
 }
 
 void paint_fader(QPainter& p, const PanelItem& it) {
-    const int level = it.kind == panel_wing_fader ? (it.number < 24 ? panel_values.wing_fader_levels[it.number] : 0)
+    const int level = it.kind == PANEL_WING_FADER ? (it.number < 24 ? panel_values.wing_fader_levels[it.number] : 0)
                                                   : (it.number < 61 ? panel_values.fader_levels[it.number] : 0);
     const int cx = it.x + it.width / 2;
     picture(p, QRect(QPoint(cx - 3, it.y), QPoint(cx + 2, it.y + it.height - 1)), ":/gfx/fadertrack.png");
@@ -169,25 +169,25 @@ void paint_item(QPainter& p, const PanelItem& it) {
     const QRect r(it.x, it.y, it.width, it.height);
     p.fillRect(r, panel_background());
     switch (it.kind) {
-        case panel_button:
-        case panel_key:
-        case panel_mode_button:
-        case panel_extra_key:
-        case panel_wing_key: paint_button(p, it); break;
-        case panel_encoder: paint_encoder(p, it); break;
-        case panel_fader:
-        case panel_wing_fader: paint_fader(p, it); break;
-        case panel_logo: paint_logo(p, it); break;
-        case panel_label:
-        case panel_heading:
+        case PANEL_BUTTON:
+        case PANEL_KEY:
+        case PANEL_MODE_BUTTON:
+        case PANEL_EXTRA_KEY:
+        case PANEL_WING_KEY: paint_button(p, it); break;
+        case PANEL_ENCODER: paint_encoder(p, it); break;
+        case PANEL_FADER:
+        case PANEL_WING_FADER: paint_fader(p, it); break;
+        case PANEL_LOGO: paint_logo(p, it); break;
+        case PANEL_LABEL:
+        case PANEL_HEADING:
             p.setPen(Qt::white);
             p.drawText(r, Qt::AlignCenter, QString::fromLatin1(it.text));
             break;
-        case panel_bar: p.fillRect(r, Qt::white); break;
-        case panel_frame: paint_frame(p, it); break;
-        case panel_output_view: paint_output_view(p, it); break;
-        case panel_level_cell: paint_level_cell(p, it); break;
-        case panel_legend:
+        case PANEL_BAR: p.fillRect(r, Qt::white); break;
+        case PANEL_FRAME: paint_frame(p, it); break;
+        case PANEL_OUTPUT_VIEW: paint_output_view(p, it); break;
+        case PANEL_LEVEL_CELL: paint_level_cell(p, it); break;
+        case PANEL_LEGEND:
             if (it.number <= 60) {
                 p.setPen(Qt::white);
                 p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, QString::fromLatin1(panel_values.legends[it.number]));

@@ -144,6 +144,11 @@ int window_widget_valid(int id) {
     return id >= 1 && id <= last_console_window_id && window_widget(id) && list_head && list_head->id == id ? 1 : 0;
 }
 
+int window_is_open(int id) {
+    const ConsoleWindow* w = console_window(id);
+    return w && (w->state & window_shown) ? 1 : 0;
+}
+
 int window_is_shown(int id) {
     const ConsoleWindow* w = console_window(id);
     if (!w || !(w->state & window_shown) || (w->flags & window_flag_external_monitor)) return 0;

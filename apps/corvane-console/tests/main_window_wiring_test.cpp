@@ -379,7 +379,7 @@ TEST(MainWindowWiring, ARunningPlaybackLightsItsGoKeyOnTheOnScreenWing) {
     constexpr uint16_t p = 2, go_key = 30 + p;
     bool on_screen = false;
     for (int i = 0; i < panel_item_table.count; ++i)
-        on_screen = on_screen || (panel_item_table.items[i].kind == panel_wing_key && panel_item_table.items[i].number == go_key);
+        on_screen = on_screen || (panel_item_table.items[i].kind == PANEL_WING_KEY && panel_item_table.items[i].number == go_key);
     ASSERT_TRUE(on_screen);
 
     CueStep step{};

@@ -69,7 +69,7 @@ TEST_F(PlayerWiring, AGuardLeftByAStartThatNeverCompletedKeepsThePlayerOff) {
         small_status_state.media_server_words[0] = started ? started_flag : 0;
         writeGuard();
         lines.clear();
-        check_for_immediate_mp_startup();
+        checkForImmediateMpStartup();
         EXPECT_EQ(lines, (std::vector<std::string>{"SMR lock file exists, not autostarting."})) << started;
         EXPECT_EQ(guardText(), "hung");
         EXPECT_EQ(Player::instance(false), nullptr);
@@ -78,7 +78,7 @@ TEST_F(PlayerWiring, AGuardLeftByAStartThatNeverCompletedKeepsThePlayerOff) {
 
 TEST_F(PlayerWiring, WithoutTheStartedFlagNothingStartsAndNoGuardIsMade) {
     small_status_state.media_server_words[0] = 0x1;   // full screen only
-    check_for_immediate_mp_startup();
+    checkForImmediateMpStartup();
     EXPECT_TRUE(lines.empty());
     EXPECT_FALSE(QFile::exists(guard));
     EXPECT_EQ(Player::instance(false), nullptr);

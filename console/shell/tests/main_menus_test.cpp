@@ -19,6 +19,7 @@
 #include "console/windows/panel_layout.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_manager.h"
+#include "console/windows/window_placement.h"
 #include "console/windows/window_records.h"
 #include "core/input/core_startup.h"
 
@@ -278,4 +279,56 @@ TEST_F(MainMenusTest, WingModeHidesTheMediaOutputsWindowEntriesUntilItEnds) {
     set_panel_mode(12);
     e = entries();
     EXPECT_TRUE(e.full_screen_visible && e.window_visible && e.view_output_checkable);
+}
+
+// A window kind with several instances opens the first one that is not open; with all of them
+// open the last one is sent the open command again.
+TEST_F(MainMenusTest, TheWindowEntriesOpenTheFirstFreeInstanceOfTheirKind) {
+    const struct {
+        const char* entry;
+        std::vector<int> opened;
+    } kinds[] = {{"Outputs", {1, 25, 33, 34, 34}}, {"Programmer", {2, 30, 30}}, {"Cue Stack", {14, 26}}, {"Media", {28, 32}},
+                 {"Patch", {3, 3}}};
+    for (const auto& k : kinds) {
+        QAction* a = entry("Window", k.entry);
+        ASSERT_NE(a, nullptr) << k.entry;
+        for (size_t n = 0; n < k.opened.size(); ++n) {
+            a->trigger();
+            EXPECT_EQ(current_window_id(), k.opened[n]) << k.entry << " press " << n + 1;
+            EXPECT_TRUE(window_is_open(k.opened[n])) << k.entry << " press " << n + 1;
+        }
+        init_window_records();
+    }
+}
+
+// The View entries act on the current window only: with none, they change nothing.
+TEST_F(MainMenusTest, TheViewEntriesWithoutACurrentWindowChangeNothing) {
+    init_window_records();
+    ASSERT_EQ(current_window_id(), no_current_window_id);
+    entry("View", "Left")->trigger();
+    entry("View", "External 2")->trigger();
+    entry("View", "Close")->trigger();
+    window->refreshMenus();
+    EXPECT_TRUE(entry("View", "Max")->isChecked());
+    EXPECT_TRUE(entry("View", "Internal")->isChecked());
+    EXPECT_EQ(current_window_id(), no_current_window_id);
+}
+
+// EXECUTE's full screen has no menus; leaving it builds every menu afresh in its built-in state.
+TEST_F(MainMenusTest, TheExecuteFullScreenEmptiesTheMenuBarAndLeavingItRebuildsIt) {
+    entry("Panel", "Touch")->trigger();
+    entry("Layout", "Layout 3")->trigger();
+    ASSERT_TRUE(entry("Layout", "Layout 3")->isChecked());
+    execute_only_mode = 1;
+    window->refreshMenus();
+    EXPECT_TRUE(window->menuBar()->actions().isEmpty());
+    window->refreshMenus();   // the removed entries stay out of reach
+    EXPECT_TRUE(window->menuBar()->actions().isEmpty());
+    execute_only_mode = 0;
+    window->refreshMenus();
+    EXPECT_EQ(window->menuBar()->actions().size(), 10);
+    EXPECT_TRUE(entry("Panel", "Full")->isChecked());
+    EXPECT_FALSE(entry("Panel", "Touch")->isChecked());
+    EXPECT_FALSE(entry("Layout", "Layout 3")->isChecked());
+    set_panel_mode(PANEL_FULL);
 }

@@ -51,11 +51,11 @@ struct PanelInputTest : ::testing::Test {
         reset_panel_layout();
         panel_metrics.origin_x = 500;   // the window area out of the way
         panel_metrics.origin_y = 500;
-        add_panel_item(panel_key, 53, 0, 10, 10, 40, 30, "CLEAR");
-        add_panel_item(panel_fader, 3, 0, 60, 10, 30, 227, "");   // travel 200
-        add_panel_item(panel_encoder, 0, 0, 100, 10, 40, 40, "");
-        add_panel_item(panel_key, 80, 0, 150, 10, 40, 30, "CTRL");
-        add_panel_item(panel_key, 7, panel_style_large, 200, 10, 40, 30, "");
+        add_panel_item(PANEL_KEY, 53, 0, 10, 10, 40, 30, "CLEAR");
+        add_panel_item(PANEL_FADER, 3, 0, 60, 10, 30, 227, "");   // travel 200
+        add_panel_item(PANEL_ENCODER, 0, 0, 100, 10, 40, 40, "");
+        add_panel_item(PANEL_KEY, 80, 0, 150, 10, 40, 30, "CTRL");
+        add_panel_item(PANEL_KEY, 7, panel_style_large, 200, 10, 40, 30, "");
     }
     void TearDown() override {
         reset_panel();
@@ -157,7 +157,7 @@ TEST_F(PanelInputTest, DraggingAnOnScreenFaderToItsBottomSetsItTo0InTheCore) {
     reset_panel();
     panel_metrics.origin_x = 900;
     panel_metrics.origin_y = 900;
-    add_panel_item(panel_fader, 10, 0, 60, 10, 30, 227, "");   // the grand master, full at start
+    add_panel_item(PANEL_FADER, 10, 0, 60, 10, 30, 227, "");   // the grand master, full at start
     set_subsystem_hook(SubsystemHook::master_fader_moved, &record_fader);
 
     QTest::mousePress(window.panel(), Qt::LeftButton, {}, QPoint(70, 15));
@@ -180,10 +180,10 @@ TEST_F(PanelInputTest, TheCoresKeyLampsReachTheOnScreenKeysThroughTheEmulatedBoa
         return emu_board_in_put(reinterpret_cast<const uint8_t*>(a.text), int(a.out_size));
     });
     set_subsystem_hook(SubsystemHook::set_panel_lamp, [](const HookArgs& a) {
-        set_panel_lamp(uint32_t(a.a), uint32_t(a.b));
+        set_panel_key_lamp(uint32_t(a.a), uint32_t(a.b));
         return 0;
     });
-    add_panel_item(panel_key, 50, 0, 250, 10, 40, 30, "SHIFT");
+    add_panel_item(PANEL_KEY, 50, 0, 250, 10, 40, 30, "SHIFT");
     panel_press(260, 20, 0);
     panel_release(260, 20, 0);
     ASSERT_EQ(panel_values.key_lamps[50], 2);
@@ -241,7 +241,7 @@ int visualiser_toggles = 0;
 
 // A dial is turned by dragging it, by the larger movement; a dragged dial's release adds no step.
 TEST_F(PanelInputTest, DraggingADialTurnsItByTheLargerMovementAndItsReleaseAddsNoStep) {
-    add_panel_item(panel_encoder, 5, panel_style_dial, 300, 10, 40, 40, "");
+    add_panel_item(PANEL_ENCODER, 5, panel_style_dial, 300, 10, 40, 40, "");
     panel_press(320, 30, 0);
     panel_drag(325, 31, 0);   // 5 across, 1 down
     std::vector<int> turned = queued();
@@ -284,7 +284,7 @@ TEST_F(PanelInputTest, AFaderPulledBelowItsBottomInWingModeIsAKeyAndShiftMakesIt
 
 TEST_F(PanelInputTest, TheVisualiserModeButtonTogglesTheVisualiser) {
     window_hooks().toggle_visualiser = [] { ++visualiser_toggles; };
-    add_panel_item(panel_mode_button, 5, 0, 300, 60, 40, 20, "Vis");
+    add_panel_item(PANEL_MODE_BUTTON, 5, 0, 300, 60, 40, 20, "Vis");
     panel_press(310, 70, 0);
     panel_release(310, 70, 0);
     EXPECT_EQ(visualiser_toggles, 1);
@@ -323,7 +323,7 @@ TEST_F(PanelInputTest, ALegendRepaintsTheItemsThatShowIt) {
         clear_panel_items();
         panel_metrics.origin_x = 900;
         panel_metrics.origin_y = 700;
-        add_panel_item(panel_legend, uint16_t(c.legend), 0, 300, 200, 50, 40, "");
+        add_panel_item(PANEL_LEGEND, uint16_t(c.legend), 0, 300, 200, 50, 40, "");
         QCoreApplication::processEvents();
         PaintWatch watch;
         window.panel()->installEventFilter(&watch);

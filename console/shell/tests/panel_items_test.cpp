@@ -16,13 +16,13 @@ struct PanelItemsTest : ::testing::Test {
 }  // namespace
 
 TEST_F(PanelItemsTest, ARebuiltItemStartsReleased) {
-    ASSERT_TRUE(add_panel_item(panel_fader, 3, 0, 10, 10, 40, 200, ""));
+    ASSERT_TRUE(add_panel_item(PANEL_FADER, 3, 0, 10, 10, 40, 200, ""));
     PanelItem& held = panel_item_table.items[0];
     held.press_state = 2 * 17 + 1;
     held.press_tick = 1234;
     held.auxiliary = 2;
     clear_panel_items();   // the mode is built again while the fader is held
-    ASSERT_TRUE(add_panel_item(panel_key, 53, 0, 10, 10, 40, 40, "CLEAR"));
+    ASSERT_TRUE(add_panel_item(PANEL_KEY, 53, 0, 10, 10, 40, 40, "CLEAR"));
     const PanelItem& rebuilt = panel_item_table.items[0];
     EXPECT_EQ(rebuilt.press_state, 0);
     EXPECT_EQ(rebuilt.press_tick, 0u);
@@ -31,19 +31,19 @@ TEST_F(PanelItemsTest, ARebuiltItemStartsReleased) {
 }
 
 TEST_F(PanelItemsTest, TheTableHoldsAtMost299ItemsAndTextsOf15Characters) {
-    for (int i = 0; i < 299; ++i) ASSERT_TRUE(add_panel_item(panel_label, uint16_t(i), 0, 0, 0, 1, 1, "x"));
-    EXPECT_FALSE(add_panel_item(panel_label, 299, 0, 0, 0, 1, 1, "x"));
+    for (int i = 0; i < 299; ++i) ASSERT_TRUE(add_panel_item(PANEL_LABEL, uint16_t(i), 0, 0, 0, 1, 1, "x"));
+    EXPECT_FALSE(add_panel_item(PANEL_LABEL, 299, 0, 0, 0, 1, 1, "x"));
     EXPECT_EQ(panel_item_table.count, 299);
     clear_panel_items();
-    add_panel_item(panel_label, 0, 0, 0, 0, 1, 1, "a legend far too long");
+    add_panel_item(PANEL_LABEL, 0, 0, 0, 0, 1, 1, "a legend far too long");
     EXPECT_EQ(std::strlen(panel_item_table.items[0].text), 15u);
 }
 
 TEST_F(PanelItemsTest, HitTestsTakeTheFirstItemOfTheLayerAndSkipFrames) {
-    add_panel_item(panel_frame, 0, 0, 0, 0, 100, 100, "");
-    add_panel_item(panel_key, 1, panel_style_playback_window, 10, 10, 20, 20, "");
-    add_panel_item(panel_key, 2, 0, 10, 10, 20, 20, "");
-    add_panel_item(panel_key, 3, 0, 10, 10, 20, 20, "");
+    add_panel_item(PANEL_FRAME, 0, 0, 0, 0, 100, 100, "");
+    add_panel_item(PANEL_KEY, 1, panel_style_playback_window, 10, 10, 20, 20, "");
+    add_panel_item(PANEL_KEY, 2, 0, 10, 10, 20, 20, "");
+    add_panel_item(PANEL_KEY, 3, 0, 10, 10, 20, 20, "");
     const struct {
         int x, y, layer, number;   // -1: nothing
     } cases[] = {{10, 10, 0, 2}, {30, 30, 0, 2}, {31, 30, 0, -1}, {5, 5, 0, -1}, {20, 20, 1, 1}, {20, 31, 1, -1}};
@@ -54,8 +54,8 @@ TEST_F(PanelItemsTest, HitTestsTakeTheFirstItemOfTheLayerAndSkipFrames) {
 }
 
 TEST_F(PanelItemsTest, AHeldFaderStaysTheDragTargetBesideAndJustBelowIt) {
-    add_panel_item(panel_key, 9, 0, 0, 0, 300, 300, "");
-    add_panel_item(panel_fader, 4, 0, 100, 50, 30, 200, "");
+    add_panel_item(PANEL_KEY, 9, 0, 0, 0, 300, 300, "");
+    add_panel_item(PANEL_FADER, 4, 0, 100, 50, 30, 200, "");
     EXPECT_EQ(find_panel_drag_target(110, 260, 0)->number, 4);   // 10 below the bottom
     EXPECT_EQ(find_panel_drag_target(110, 261, 0), nullptr);
     EXPECT_EQ(find_panel_drag_target(10, 100, 0), nullptr);      // beside it, not held

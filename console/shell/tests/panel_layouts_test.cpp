@@ -44,11 +44,11 @@ void lay_out(int mode, int width, int height) {
     resize_panel(width, height);
 }
 
-bool painted_kind(uint16_t kind) { return kind != panel_frame; }
+bool painted_kind(uint16_t kind) { return kind != PANEL_FRAME; }
 bool control_kind(uint16_t kind) {
-    return kind == panel_button || kind == panel_key || kind == panel_encoder || kind == panel_fader ||
-           kind == panel_mode_button || kind == panel_extra_key || kind == panel_wing_key || kind == panel_wing_fader ||
-           kind == panel_level_cell || kind == panel_legend;
+    return kind == PANEL_BUTTON || kind == PANEL_KEY || kind == PANEL_ENCODER || kind == PANEL_FADER ||
+           kind == PANEL_MODE_BUTTON || kind == PANEL_EXTRA_KEY || kind == PANEL_WING_KEY || kind == PANEL_WING_FADER ||
+           kind == PANEL_LEVEL_CELL || kind == PANEL_LEGEND;
 }
 int layer_of(const PanelItem& it) { return (it.style & panel_style_playback_window) ? 1 : 0; }
 bool overlap(const PanelItem& a, const PanelItem& b) {
@@ -62,16 +62,16 @@ std::string describe(const PanelItem& it) {
 // Keys and extra keys have numbers of their own; buttons share the key numbers.
 int number_space(uint16_t kind) {
     switch (kind) {
-        case panel_button:
-        case panel_key: return 1;
-        case panel_extra_key: return 2;
-        case panel_wing_key: return 3;
-        case panel_fader: return 4;
-        case panel_wing_fader: return 5;
-        case panel_encoder: return 6;
-        case panel_mode_button: return 7;
-        case panel_level_cell: return 8;
-        case panel_legend: return 9;
+        case PANEL_BUTTON:
+        case PANEL_KEY: return 1;
+        case PANEL_EXTRA_KEY: return 2;
+        case PANEL_WING_KEY: return 3;
+        case PANEL_FADER: return 4;
+        case PANEL_WING_FADER: return 5;
+        case PANEL_ENCODER: return 6;
+        case PANEL_MODE_BUTTON: return 7;
+        case PANEL_LEVEL_CELL: return 8;
+        case PANEL_LEGEND: return 9;
         default: return 0;
     }
 }
@@ -184,7 +184,7 @@ TEST_F(PanelLayoutsTest, EachModeCarriesItsOwnGroups) {
     EXPECT_TRUE(has(2, 80) && has(2, 83));
     lay_out(18, 1920, 1080);
     EXPECT_TRUE(has(3, 75) && has(3, 79));
-    EXPECT_EQ(find_panel_item(item_of(panel_wing_fader, 0)->x + 2, item_of(panel_wing_fader, 0)->y + 2, 0), nullptr)
+    EXPECT_EQ(find_panel_item(item_of(PANEL_WING_FADER, 0)->x + 2, item_of(PANEL_WING_FADER, 0)->y + 2, 0), nullptr)
         << "mode 18's wing lives in the playback window";
 }
 
@@ -198,20 +198,20 @@ TEST_F(PanelLayoutsTest, ModesWithoutControlsAndTheSimpleModesRows) {
     lay_out(8, 1024, 700);
     EXPECT_TRUE(has(4, 36));
     EXPECT_FALSE(has(4, 37));
-    EXPECT_EQ(item_of(panel_frame, 0)->height, 160);
+    EXPECT_EQ(item_of(PANEL_FRAME, 0)->height, 160);
     lay_out(8, 1024, 701);
     EXPECT_TRUE(has(4, 60));
-    EXPECT_EQ(item_of(panel_frame, 0)->height, 330);
+    EXPECT_EQ(item_of(PANEL_FRAME, 0)->height, 330);
     // Mode 0's buttons read short below 32 pixels.
     lay_out(0, 1024, 746);
-    EXPECT_STREQ(item_of(panel_button, 85)->text, "clse");
+    EXPECT_STREQ(item_of(PANEL_BUTTON, 85)->text, "clse");
     lay_out(0, 1920, 1080);
-    EXPECT_STREQ(item_of(panel_button, 85)->text, "close");
-    EXPECT_STREQ(item_of(panel_key, 53)->text, "clear");
-    EXPECT_TRUE(item_of(panel_fader, 0)->style & panel_style_large);
+    EXPECT_STREQ(item_of(PANEL_BUTTON, 85)->text, "close");
+    EXPECT_STREQ(item_of(PANEL_KEY, 53)->text, "clear");
+    EXPECT_TRUE(item_of(PANEL_FADER, 0)->style & panel_style_large);
     // Touch2's nine window buttons bring their window to full size.
     lay_out(10, 1024, 746);
-    EXPECT_TRUE(item_of(panel_button, 111)->style & panel_style_large);
+    EXPECT_TRUE(item_of(PANEL_BUTTON, 111)->style & panel_style_large);
 }
 
 TEST_F(PanelLayoutsTest, ClicksOnTheBuiltPanelReachTheConsolesHandlers) {
@@ -236,7 +236,7 @@ TEST_F(PanelLayoutsTest, ClicksOnTheBuiltPanelReachTheConsolesHandlers) {
     auto centre = [](const PanelItem* it) { return QPoint(it->x + it->width / 2, it->y + it->height / 2); };
 
     // CLEAR, pressed on the panel, is held in the console as front-panel key 53.
-    const PanelItem* clear = item_of(panel_key, 53);
+    const PanelItem* clear = item_of(PANEL_KEY, 53);
     ASSERT_NE(clear, nullptr);
     QTest::mousePress(window.panel(), Qt::LeftButton, {}, centre(clear));
     read_panel_messages();
@@ -246,14 +246,14 @@ TEST_F(PanelLayoutsTest, ClicksOnTheBuiltPanelReachTheConsolesHandlers) {
     EXPECT_EQ(input_state.held_key_last, HeldKey{});
 
     // Encoder A clicked in its upper half turns the window's first encoder button one step up.
-    const PanelItem* a = item_of(panel_encoder, 0);
+    const PanelItem* a = item_of(PANEL_ENCODER, 0);
     ASSERT_NE(a, nullptr);
     QTest::mouseClick(window.panel(), Qt::LeftButton, {}, QPoint(a->x + a->width / 2, a->y + 5));
     read_panel_messages();
     EXPECT_EQ(turns, (std::vector<std::pair<int, int>>{{400, 1}}));
 
     // The grand master pulled from its knob to below its bottom reaches the core at 0.
-    const PanelItem* grand = item_of(panel_fader, 10);
+    const PanelItem* grand = item_of(PANEL_FADER, 10);
     ASSERT_NE(grand, nullptr);
     const QPoint knob(grand->x + grand->width / 2, grand->y + 5), below(knob.x(), grand->y + grand->height + 5);
     QTest::mousePress(window.panel(), Qt::LeftButton, {}, knob);

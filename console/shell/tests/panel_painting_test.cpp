@@ -84,10 +84,10 @@ TEST_F(PanelPaintingTest, TheShownWindowHasItsLampsAndAFullFadersKnobAtKnownPixe
     resize_panel(window.panel()->width(), window.panel()->height());
     ASSERT_EQ(get_panel_mode(), 12);
     // Select key 40 lights blue for state 1, crossfade flash key 38 red; state 3 shows no lamp.
-    set_panel_lamp(40, 1);
-    set_panel_lamp(38, 1);
-    set_panel_lamp(41, 3);
-    set_panel_lamp(20, 2);
+    set_panel_key_lamp(40, 1);
+    set_panel_key_lamp(38, 1);
+    set_panel_key_lamp(41, 3);
+    set_panel_key_lamp(20, 2);
     const QImage shot = window.panel()->grab().toImage();
 
     const struct {
@@ -95,24 +95,24 @@ TEST_F(PanelPaintingTest, TheShownWindowHasItsLampsAndAFullFadersKnobAtKnownPixe
         QColor colour;
     } lamps[] = {{40, Qt::blue}, {38, Qt::red}, {20, Qt::green}};
     for (const auto& l : lamps) {
-        const PanelItem* key = item_of(panel_key, l.key);
+        const PanelItem* key = item_of(PANEL_KEY, l.key);
         ASSERT_NE(key, nullptr);
         EXPECT_EQ(shot.pixelColor(lamp_point(*key)), l.colour) << "key " << l.key;
     }
-    const PanelItem* dark = item_of(panel_key, 41);
-    const PanelItem* plain = item_of(panel_key, 42);
+    const PanelItem* dark = item_of(PANEL_KEY, 41);
+    const PanelItem* plain = item_of(PANEL_KEY, 42);
     EXPECT_EQ(shot.pixelColor(lamp_point(*dark)), shot.pixelColor(lamp_point(*plain)));
 
     // The grand master starts full: its knob stands at the top of the fader.
-    const PanelItem* grand = item_of(panel_fader, 10);
+    const PanelItem* grand = item_of(PANEL_FADER, 10);
     ASSERT_NE(grand, nullptr);
     EXPECT_EQ(shot.pixelColor(grand->x + 6, grand->y + 6), knob_body);
     EXPECT_NE(shot.pixelColor(grand->x + 6, grand->y + grand->height - 6), knob_body);
 }
 
 TEST_F(PanelPaintingTest, TheKnobFollowsTheLevelAndAPressedButtonSinks) {
-    add_panel_item(panel_fader, 3, 0, 100, 100, 30, 227, "");   // travel 200
-    add_panel_item(panel_button, 72, 0, 200, 100, 40, 30, "");
+    add_panel_item(PANEL_FADER, 3, 0, 100, 100, 30, 227, "");   // travel 200
+    add_panel_item(PANEL_BUTTON, 72, 0, 200, 100, 40, 30, "");
     panel_metrics.origin_x = 600;
     panel_metrics.origin_y = 600;
     panel_metrics.panel_width = panel_metrics.panel_height = 10;
@@ -135,8 +135,8 @@ TEST_F(PanelPaintingTest, TheKnobFollowsTheLevelAndAPressedButtonSinks) {
 }
 
 TEST_F(PanelPaintingTest, NothingIsPaintedInsideTheWindowAreaOrForTheOtherLayer) {
-    add_panel_item(panel_key, 53, 0, 10, 10, 40, 30, "clr");
-    add_panel_item(panel_key, 54, panel_style_playback_window, 60, 10, 40, 30, "<--");
+    add_panel_item(PANEL_KEY, 53, 0, 10, 10, 40, 30, "clr");
+    add_panel_item(PANEL_KEY, 54, panel_style_playback_window, 60, 10, 40, 30, "<--");
     panel_metrics.origin_x = 100;
     panel_metrics.origin_y = 100;
     panel_metrics.panel_width = 200;
