@@ -347,6 +347,23 @@ void append_programmer_fx(FxInstance* fx) {
     programmer_fx_list_changed = true;
 }
 
+FxInstance* copy_fx_onto_patched_heads(const FxInstance* fx, FxWave* wave) {
+    FxInstance* copy = copy_fx_instance(fx);
+    if (!copy) return nullptr;
+    copy->wave = wave;
+    if (copy->layout_flags & fx_on_groups) return copy;
+    uint32_t k = 0;
+    for (uint32_t i = 0; i < copy->channel_count; ++i) {
+        ChannelSlot* s = slot_of(copy->channels[i].channel);
+        if (!s || !s->personality) continue;   // unpatched since
+        s->selection_flags |= prog_fx_driven;
+        s->programmer_fx = copy;
+        copy->channels[k++] = copy->channels[i];
+    }
+    copy->channel_count = k;
+    return copy;
+}
+
 int compute_fx_step_sizes(FxInstance* fx, uint32_t w, int32_t d) {
     if (!fx) return 0;
     if (!fx->wave || !fx->channels) return 1;

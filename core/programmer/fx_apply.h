@@ -49,6 +49,10 @@ int apply_fx_to_selected_heads(FxWave* wave, int zero_size, const uint32_t* valu
                                uint16_t mix_code, uint32_t user_value);
 // The instance goes last in the programmer's FX list, marked changed for the programmer sync.
 void append_programmer_fx(FxInstance* fx);
+// A copy of a kept FX (an undo state's, an engine snapshot's) on the show's wave, keeping only
+// the channels still patched, each now driven by the copy; nullptr when the copy cannot be made.
+// The caller appends it.
+FxInstance* copy_fx_onto_patched_heads(const FxInstance* fx, FxWave* wave);
 // 1, or 0 for a null instance.
 int compute_fx_step_sizes(FxInstance* fx, uint32_t change_mask, int32_t delta);
 // Mode 4 is random order (element heads only); otherwise selection order. 1 when the order changed.

@@ -30,20 +30,8 @@ void take_snapshot_fx(const Cue& snapshot) {
         // The engine's copy runs its own copy of the wave: the programmer takes the show's.
         FxWave* wave = f->wave ? find_wave(f->wave->id) : nullptr;
         if (f->wave && !wave) continue;   // deleted since the engine looked
-        FxInstance* copy = copy_fx_instance(f);
+        FxInstance* copy = copy_fx_onto_patched_heads(f, wave);
         if (!copy) break;
-        copy->wave = wave;
-        if (!(copy->layout_flags & fx_on_groups)) {
-            uint32_t k = 0;
-            for (uint32_t i = 0; i < copy->channel_count; ++i) {
-                ChannelSlot* s = slot_of(copy->channels[i].channel);
-                if (!s || !s->personality) continue;   // unpatched since the engine looked
-                s->selection_flags |= prog_fx_driven;
-                s->programmer_fx = copy;
-                copy->channels[k++] = copy->channels[i];
-            }
-            copy->channel_count = k;
-        }
         copy->options &= uint16_t(~fx_handed_over);
         append_programmer_fx(copy);
     }

@@ -160,20 +160,8 @@ void restore_fx(const SavedFx& saved) {
         const uint16_t id = index < saved.wave_ids.size() ? saved.wave_ids[index] : 0;
         FxWave* wave = id ? find_wave(id) : nullptr;
         if (id && !wave) continue;   // its wave was deleted since
-        FxInstance* copy = copy_fx_instance(f);
+        FxInstance* copy = copy_fx_onto_patched_heads(f, wave);
         if (!copy) break;
-        copy->wave = wave;
-        if (!(copy->layout_flags & fx_on_groups)) {
-            uint32_t k = 0;
-            for (uint32_t i = 0; i < copy->channel_count; ++i) {
-                ChannelSlot* s = patched_slot(copy->channels[i].channel);
-                if (!s) continue;   // unpatched since
-                s->selection_flags |= prog_fx_driven;
-                s->programmer_fx = copy;
-                copy->channels[k++] = copy->channels[i];
-            }
-            copy->channel_count = k;
-        }
         append_programmer_fx(copy);
     }
 }
