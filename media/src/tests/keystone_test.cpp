@@ -2,6 +2,9 @@
 #include "media/src/keystone.h"
 
 #include <gtest/gtest.h>
+#include <cctype>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -59,6 +62,8 @@ struct GridCase {
     bool shown;
 };
 
+void PrintTo(const GridCase& c, std::ostream* os) { *os << c.what; }
+
 class KeystoneErrorGridShown : public testing::TestWithParam<GridCase> {};
 
 TEST_P(KeystoneErrorGridShown, OnlyForCornersThatAreNotStrictlyConvex) {
@@ -76,4 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
                     GridCase{"a trapezium", {0.2f, 0, 0.8f, 0, 0, 1, 1, 1}, false},
                     GridCase{"a bow tie", {0, 0, 1, 0, 1, 1, 0, 1}, true},
                     GridCase{"three corners on one line", {0, 0, 1, 0, 0, 1, 0, 0.5f}, true},
-                    GridCase{"left and right swapped", {1, 0, 0, 0, 1, 1, 0, 1}, true}));
+                    GridCase{"left and right swapped", {1, 0, 0, 0, 1, 1, 0, 1}, true}),
+    [](const testing::TestParamInfo<GridCase>& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+        return name;
+    });

@@ -175,6 +175,8 @@ struct QueueCase {
     const char* line;
 };
 
+void PrintTo(const QueueCase& c, std::ostream* os) { *os << c.line; }
+
 class MediaLayerQueue : public testing::TestWithParam<QueueCase> {};
 
 TEST_P(MediaLayerQueue, TheFrameDueIsDrawnAndSupersededOnesGo) {
@@ -203,7 +205,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(QueueCase{{10, 11, 12}, 11, 11, 2, "CONTINUE with frame"},
                     QueueCase{{10, 12}, 11, 10, 2, "rendering old frame CONTINUE"},
                     QueueCase{{12}, 11, 12, 1, "rendering future frame CONTINUE"},
-                    QueueCase{{11, 11}, 11, 11, 1, "MediaLayer::newFrame() dropping"}));
+                    QueueCase{{11, 11}, 11, 11, 1, "MediaLayer::newFrame() dropping"}),
+    [](const testing::TestParamInfo<QueueCase>& info) {
+        std::string name = "queued";
+        for (SequenceNumber s : info.param.queued) name += "_" + std::to_string(s);
+        return name + "_output_" + std::to_string(info.param.output);
+    });
 
 }  // namespace
 
