@@ -260,7 +260,7 @@ void attach_menu(QMenu* menu, QAction* const* entries) {
         if (embedded.player && embedded.player->mainWindow()) embedded.player->mainWindow()->fullScreen(on);
     });
     QObject::connect(entries[window_entry], &QAction::triggered, entries[window_entry], [] {
-        if (embedded.player && embedded.player->mainWindow()) embedded.player->mainWindow()->openWindowDialog();
+        if (embedded.player) embedded.player->showWindowSizeDialog();
     });
     setMpMenuOptions(embedded.player && embedded.player->isVisible());
     // Once, about a second after the main window's first menus, when the show and its
@@ -310,6 +310,7 @@ void connect_embedded_player_to_console() {
     program.post_status = [](const QString& text, bool error) {
         post_command_line_message(text.toUtf8().constData(), error);
     };
+    program.halvard_wing_mode = [] { return panel_state.wing_mode == halvard_wing_mode ? 2 : 0; };
     set_player_program(std::move(program));
     window_hooks().attach_media_player_menu = &attach_menu;
     window_hooks().open_media_output = &openMpWindow;

@@ -41,6 +41,34 @@ void MediaManager::noteIndexFile() {
     index_size_ = index.exists() ? index.size() : -1;
 }
 
+void MediaManager::watchIndexFile() {
+    if (index_watcher_) return;
+    index_watcher_ = std::make_unique<QFileSystemWatcher>();
+    const QString index = library_->indexPath();
+    // The folder too: an index replaced by a rename, or made where there was none, is a new file
+    // that a watch on the old one no longer sees.
+    make_parent_dir(index);
+    index_watcher_->addPath(QFileInfo(index).absolutePath());
+    if (QFileInfo::exists(index)) index_watcher_->addPath(index);
+    QObject::connect(index_watcher_.get(), &QFileSystemWatcher::fileChanged, index_watcher_.get(),
+                     [this](const QString& path) { watchedFileChange(path); });
+    QObject::connect(index_watcher_.get(), &QFileSystemWatcher::directoryChanged, index_watcher_.get(),
+                     [this](const QString&) { watchedFileChange(library_->indexPath()); });
+}
+
+void MediaManager::watchedFileChange(const QString& path) {
+    const QString index = library_->indexPath();
+    if (index_watcher_ && QFileInfo::exists(index) && !index_watcher_->files().contains(index)) index_watcher_->addPath(index);
+    if (path != index) return;
+    const QFileInfo now(index);
+    // The manager's own write is already the library it holds.
+    if ((now.exists() ? now.lastModified() : QDateTime()) == index_time_ && (now.exists() ? now.size() : -1) == index_size_)
+        return;
+    MANAGER_LOG(D, "MediaManager::watchedFileChange() : %s", qPrintable(path));
+    MANAGER_LOG(I, "Reading %s", qPrintable(index));
+    refresh();
+}
+
 bool MediaManager::refresh() {
     const QFileInfo index(library_->indexPath());
     const QDateTime time = index.exists() ? index.lastModified() : QDateTime();
@@ -55,6 +83,7 @@ bool MediaManager::refresh() {
 bool MediaManager::writeMediaLibrary() {
     std::lock_guard<std::recursive_mutex> held(medialib::media_index_file_lock());
     const QString index = library_->indexPath();
+    MANAGER_LOG(D, "MediaManager::writeMediaLibrary() to %s", qPrintable(index));
     const bool ok = library_->write(index) && copy_index_beside_thumbnails(index);
     if (!ok) MANAGER_LOG(E, "Couldn't write media index '%s'", qPrintable(index));
     noteIndexFile();

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QSize>
+#include <QFileSystemWatcher>
 #include <functional>
 #include <memory>
 
@@ -26,6 +27,10 @@ public:
     bool refresh();
     // Writes the index through a temporary and installs its copy beside the thumbnails.
     bool writeMediaLibrary();
+    // From now on a change of index.csv on disk (a conversion's merge, an index rebuild, another
+    // program) re-reads the library; the manager's own writes do not. Needs the Qt event loop of
+    // the calling thread.
+    void watchIndexFile();
 
     // Saves the output's picture to "output.png" and its thumbnail to "thumb.tmp.jpg" in the data
     // folder and arms the snapshot.
@@ -43,6 +48,7 @@ private:
     bool assignSnapshot(unsigned library, unsigned element);
     bool assignText(unsigned library, unsigned element);
     void noteIndexFile();
+    void watchedFileChange(const QString& path);
     QString libraryFolder(unsigned library) const;
 
     Output output_;
@@ -50,4 +56,5 @@ private:
     QDateTime index_time_;
     qint64 index_size_ = -1;
     Pending pending_ = Pending::none;
+    std::unique_ptr<QFileSystemWatcher> index_watcher_;
 };

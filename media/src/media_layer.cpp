@@ -94,10 +94,13 @@ MediaLayer::MediaLayer(const LayerContext& context)
     video_thread_.setObjectName(name);
     worker_->moveToThread(&video_thread_);
     // QThread's own priority does nothing on Linux: the thread gives itself its nice value.
-    connect(&video_thread_, &QThread::started, worker_.get(), [name] {
+    connect(&video_thread_, &QThread::started, worker_.get(), [name, letter = context_.letter] {
         platform::set_current_thread_name(name);
         apply_thread_priority(QThread::LowPriority);
+        layer_log(LogCategory::D, letter, "Video thread started.");
     }, Qt::DirectConnection);
+    connect(&video_thread_, &QThread::finished, worker_.get(),
+            [letter = context_.letter] { layer_log(LogCategory::D, letter, "Bye."); }, Qt::DirectConnection);
     connect(this, &MediaLayer::frameChangeSignal, this, &MediaLayer::frameChange);
     video_thread_.start();
 
@@ -107,17 +110,17 @@ MediaLayer::MediaLayer(const LayerContext& context)
     audio_thread_.setObjectName(audio_name);
     AudioStream* stream = audio_stream_ = new AudioStream(context_);
     stream->moveToThread(&audio_thread_);
-    connect(&audio_thread_, &QThread::started, stream, [audio_name, stream] {
+    connect(&audio_thread_, &QThread::started, stream, [audio_name, stream, letter = context_.letter] {
         platform::set_current_thread_name(audio_name);
         apply_thread_priority(QThread::TimeCriticalPriority);
-        if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Audio thread started.");
+        layer_log(LogCategory::D, letter, "Audio thread started.");
         stream->threadStarted();
     }, Qt::DirectConnection);
     // The output ends in its own thread; the stream itself stays until the layer goes, so the
     // layer's setters never reach a deleted object after the shell has stopped the threads.
-    connect(&audio_thread_, &QThread::finished, stream, [stream] {
+    connect(&audio_thread_, &QThread::finished, stream, [stream, letter = context_.letter] {
         stream->threadFinished();
-        if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Audio Bye.");
+        layer_log(LogCategory::D, letter, "Audio Bye.");
     }, Qt::DirectConnection);
     connect(this, &MediaLayer::stopAudio, stream, &AudioStream::stop);
     connect(this, &MediaLayer::setMasterVolume, stream, &AudioStream::setMasterVolume);
@@ -531,7 +534,40 @@ void MediaLayer::queueFrame(const Frame& frame) {
     queue_.push_back(frame);
 }
 
+void MediaLayer::logFrameTaken(const Frame& f, SequenceNumber sequence) const {
+    const char* action = end_action_name(f.action);
+    void* picture = static_cast<void*>(f.picture.get());
+    if (f.action == STOP_BLACK) {
+        layer_log(LogCategory::V, context_.letter, "MediaLayer::renderFromQueue() ~%lld %s dequed frame %p",
+                  (long long)sequence, action, picture);
+        return;
+    }
+    if (f.action != STOP && f.sequence < sequence)
+        layer_log(LogCategory::V, context_.letter, "rendering old frame %s %p %u<%u", action, picture, unsigned(f.sequence),
+                  unsigned(sequence));
+    else if (f.action != STOP && f.sequence > sequence)
+        layer_log(LogCategory::V, context_.letter, "rendering future frame %s %p %u>%u", action, picture,
+                  unsigned(f.sequence), unsigned(sequence));
+    layer_log(LogCategory::V, context_.letter, "MediaLayer::renderFromQueue() ~%lld %s with frame %p pts %f",
+              (long long)sequence, action, picture, double(float(f.startUs) / 1000000.0f));
+}
+
+void MediaLayer::logQueue(SequenceNumber sequence) const {
+    for (size_t k = queue_.size(); k-- > 0;) {
+        const Frame& f = queue_[k];
+        const char mark = f.sequence > sequence ? '+' : f.discard ? '-' : ' ';
+        layer_log(LogCategory::V, context_.letter, "MediaLayer Q%u %p ~%lld [%u] %s %c", unsigned(k),
+                  static_cast<void*>(f.picture.get()), (long long)f.sequence, f.index, end_action_name(f.action), mark);
+    }
+}
+
 bool MediaLayer::scanQueue(SequenceNumber sequence) {
+    const bool marked = markSuperseded(sequence);
+    if (media_log_enabled(LogCategory::V)) logQueue(sequence);
+    return marked;
+}
+
+bool MediaLayer::markSuperseded(SequenceNumber sequence) {
     if (queue_.size() < 2) return false;
     bool marking = false, marked = false;
     for (size_t k = queue_.size() - 1; k-- > 0;) {
@@ -574,6 +610,7 @@ bool MediaLayer::renderFromQueue(SequenceNumber sequence) {
         layer_log(LogCategory::V, context_.letter, "MediaLayer::renderFromQueue() ~%lld", (long long)sequence);
         return false;
     }
+    if (media_log_enabled(LogCategory::V)) logFrameTaken(f, sequence);
     current_frame_index_ = f.index;
     bool draw = false;
     if (f.level > 0 || (f.action == STOP && level_ > 0)) {

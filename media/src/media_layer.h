@@ -113,6 +113,7 @@ protected:
 
 private:
     friend class LayerDecoder;
+    friend struct MediaLayerQueueProbe;   // tests hand the queue decoded frames directly
     // From the decoder.
     void opened(const QString& file, MediaMode mode);
     void streamError(int code);
@@ -123,6 +124,9 @@ private:
     void openNow(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed);
     bool renderFromQueue(SequenceNumber sequence);
     bool scanQueue(SequenceNumber sequence);
+    bool markSuperseded(SequenceNumber sequence);
+    void logQueue(SequenceNumber sequence) const;
+    void logFrameTaken(const Frame& f, SequenceNumber sequence) const;
     void statusUpdate();
     void reissueRefusedLoad();
     bool followSound(SequenceNumber sequence, LayerIndex layer);

@@ -42,7 +42,8 @@ Overlay::Overlay(const LayerContext& context, bool nearest) : Mask(context, text
 
 void Overlay::setSize(const QSize& size) {
     size_ = size;
-    if (!image_.isNull()) allocate();
+    // An overlay switched on before it had a size gets its image now.
+    if (!image_.isNull() || isEnabled()) allocate();
 }
 
 void Overlay::setEnabled(bool on) {

@@ -67,6 +67,7 @@ NoDmxInput no_dmx_input;
 
 void set_player_program(PlayerProgram p) { program = std::move(p); }
 bool player_is_stand_alone() { return program.stand_alone; }
+int player_halvard_wing_mode() { return program.halvard_wing_mode ? program.halvard_wing_mode() : 0; }
 
 bool start_media_logger() { return start_media_log(QDir(data_path("log")).filePath("stelmar-server")); }
 
@@ -204,7 +205,8 @@ bool Player::setUp() {
     connect(e.window.get(), &VideoWindow::renderingComplete, this, &Player::renderingComplete);
     // A server without its settings file, or told to keep its size, starts in a window; otherwise
     // full screen. Without a settings file it is the console's rule: windowed unless last full screen.
-    const bool windowed = status.isEmpty() ? !configuration_.isFullScreen() || configuration_.isFlagSet(Configuration::WINDOW_START)
+    const bool windowed = status.isEmpty() ? player_halvard_wing_mode() != 0 || !configuration_.isFullScreen() ||
+                                                 configuration_.isFlagSet(Configuration::WINDOW_START)
                                            : !status_loaded || configuration_.isFlagSet(Configuration::WINDOW_START);
     // The configured rectangle, kept on a screen; a server without its settings file takes the
     // default place on the output screen.
@@ -225,6 +227,7 @@ bool Player::setUp() {
     composed.picture = [window] { return composed_output_picture(window); };
     composed.window_size = [window] { return window->size(); };
     e.media = std::make_unique<MediaManager>(composed);
+    e.media->watchIndexFile();
     e.msex = std::make_unique<MSEXServer>(e.media.get());
     e.decoder = std::make_unique<DMXDecoder>(program.dmx_input ? program.dmx_input : &no_dmx_input, time);
 
@@ -398,7 +401,7 @@ bool Player::setUp() {
     e.console_list.setTimerType(Qt::CoarseTimer);
     if (program.stand_alone) connect(&e.console_list, &QTimer::timeout, this, &Player::logConsoles);
     e.console_list.start();
-    configuration_.setTracking(true);
+    configuration_.setTracking(player_halvard_wing_mode() == 0);
     e.window->setExtraTargets([this] { return renderTargets(); });
     set_up_ = true;
     connect(this, &Player::startPlayer, this, &Player::start);
@@ -629,6 +632,10 @@ const medialib::MediaLibrary* Player::mediaLibrary() const { return engine_ ? &e
 MediaManager* Player::mediaManager() const { return engine_ ? engine_->media.get() : nullptr; }
 
 StelmarWindow* Player::mainWindow() const { return engine_ ? engine_->main_window.get() : nullptr; }
+
+void Player::showWindowSizeDialog() {
+    if (StelmarWindow* w = mainWindow()) w->openWindowDialog();
+}
 
 void Player::stop() {
     if (!engine_) return;

@@ -53,10 +53,15 @@ struct PlayerProgram {
     // it keeps, which the player logs when the number of linked consoles changes.
     std::function<void()> check_consoles;
     std::function<std::vector<KnownConsole>()> known_consoles;
+    // The console's on-screen panel in Halvard wing mode gives 2, else 0 (the server has none):
+    // the window then starts windowed, is not dragged and keeps no geometry.
+    std::function<int()> halvard_wing_mode;
 };
 void set_player_program(PlayerProgram program);
 // True in the stand-alone server: its window has the settings, the control window and Exit.
 bool player_is_stand_alone();
+// 2 while the console's panel is in Halvard wing mode, else 0.
+int player_halvard_wing_mode();
 
 // Starts the media log "stelmar-server" in the data folder's "log" folder, unless one runs.
 bool start_media_logger();
@@ -93,6 +98,8 @@ public:
     // The keeper of that library and of recorded media, null before set-up.
     MediaManager* mediaManager() const;
     StelmarWindow* mainWindow() const;
+    // The main window's size dialog (from the console's menu); nothing before set-up.
+    void showWindowSizeDialog();
     // The HUD's text line (0 to 3), as the output shows it.
     QString hudInfoLine(int index) const;
     Configuration& configuration() { return configuration_; }

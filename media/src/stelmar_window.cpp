@@ -54,8 +54,8 @@ StelmarWindow::StelmarWindow(QWindow* output, Player* player, Configuration* con
                              const QRect& rect, QWidget* parent)
     : QWidget(parent), output_(output), player_(player), configuration_(configuration), menu_bar_(new QMenuBar(this)),
       normal_geometry_(rect), last_saved_geometry_(rect), previous_saved_geometry_(rect) {
-    media_log(LogCategory::M, "StelmarWindow widget p=%p, child=%d start=%d", static_cast<void*>(parent), parent ? 1 : 0,
-              startMode);
+    media_log(LogCategory::M, "StelmarWindow widget p=%p, child=%d start=%d halvard=%d", static_cast<void*>(parent),
+              parent ? 1 : 0, startMode, player_halvard_wing_mode());
     setContentsMargins(0, 0, 0, 0);
     if (isTopLevelWindow()) {
         setGeometry(rect);
@@ -471,6 +471,7 @@ bool StelmarWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // Dragging anywhere over the output moves the window by the mouse's movement.
 void StelmarWindow::mousePressEvent(QMouseEvent* event) {
+    if (player_halvard_wing_mode() != 0) return;
     drag_position_ = event->globalPos();
     dragging_ = true;
 }

@@ -1,6 +1,8 @@
 #include "media/library/drop_folder_conversion.h"
 #include "media/library/conversion_worker_thread.h"
 #include "media/library/media_analysis.h"
+#include "media/library/media_manager.h"
+#include "media/src/tests/media_log_capture.h"
 #include "media/library/tests/library_fixture.h"
 #include "media/src/thread_status_sender.h"
 
@@ -379,3 +381,48 @@ TEST_F(DropFolder, ADropFolderOfAnotherNameFillsTheLibrarysOwnFolder) {
     EXPECT_FALSE(QFileInfo::exists(media + "/012_other"));
     EXPECT_TRUE(read("show/media/index.csv").contains("12,4,thumb_txt.jpg,Welcome.txt,1,1,1,0,004_Welcome.txt\n"));
 }
+
+namespace {
+
+// The player's library follows index.csv on disk: a merged conversion and an index installed by a
+// rename are read again; the manager's own write is not.
+TEST_F(DropFolder, ThePlayersLibraryIsReadAgainWhenTheIndexChangesOnDisk) {
+    MediaLogCapture log({LogCategory::D, LogCategory::I});
+    put("show/media/001_Bank/001_a.txt", "a");
+    put("show/media/index.csv", "1,1,thumb_txt.jpg,a.txt,1,1,1,0,001_a.txt\n");
+    MediaManager manager;
+    manager.watchIndexFile();
+    auto waitForEntry = [&](unsigned library, unsigned element) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000 && manager.library().entry(library, element).mediaPath.isEmpty()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        return !manager.library().entry(library, element).mediaPath.isEmpty();
+    };
+
+    put("show/media/012_Show/003_b.txt", "b");
+    put("show/media/index.csv.part", "12,3,thumb_txt.jpg,b.txt,1,1,1,0,003_b.txt\n");
+    ASSERT_EQ(merge_conversion_results(), MergeResult::merged);
+    EXPECT_TRUE(waitForEntry(12, 3));
+    EXPECT_FALSE(log.matching("Reading ").empty());
+
+    // A new index in place of the old one, as a rebuild installs it.
+    put("show/media/012_Show/004_c.txt", "c");
+    put("show/media/index.new", "12,3,thumb_txt.jpg,b.txt,1,1,1,0,003_b.txt\n12,4,thumb_txt.jpg,c.txt,1,1,1,0,004_c.txt\n");
+    ASSERT_TRUE(QFile::remove(media + "/index.csv"));
+    ASSERT_TRUE(QFile::rename(media + "/index.new", media + "/index.csv"));
+    EXPECT_TRUE(waitForEntry(12, 4));
+
+    const size_t reads = log.matching("Reading ").size();
+    ASSERT_TRUE(manager.writeMediaLibrary());
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(log.matching("Reading ").size(), reads);
+    EXPECT_FALSE(log.matching("MediaManager::writeMediaLibrary() to ").empty());
+}
+
+}  // namespace

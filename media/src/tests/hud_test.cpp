@@ -49,6 +49,16 @@ TEST(Hud, TheControlByteSwitchesGridPanelAndSelection) {
     }
 }
 
+TEST(Hud, AnOverlaySwitchedOnBeforeItsSizeGetsItsImageWithTheSize) {
+    HUDGrid grid{gl_environment().layer(9).named("grid")};
+    grid.setEnabled(true);
+    EXPECT_TRUE(grid.image().isNull());
+    grid.setSize(QSize(64, 32));
+    EXPECT_EQ(grid.image().size(), QSize(64, 32));
+    grid.setSize(QSize(16, 8));
+    EXPECT_EQ(grid.image().size(), QSize(16, 8));
+}
+
 TEST(Hud, TheGridsLinesLeaveAGapAroundTheCentreCross) {
     QImage image(512, 512, QImage::Format_ARGB32);
     {

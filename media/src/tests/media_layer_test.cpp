@@ -157,6 +157,63 @@ int wait_for_nice(const std::string& name, int expected) {
 
 }  // namespace
 
+struct MediaLayerQueueProbe {
+    static void queue(MediaLayer& layer, SequenceNumber sequence, FrameNumber index) {
+        layer.queueFrame(Frame(sequence, index, CONTINUE, 1.0f));
+    }
+};
+
+namespace {
+
+// The frame drawn for an output frame, from a queue of decoded frames (sequence numbers): which is
+// drawn, how many stay, and what the log says.
+struct QueueCase {
+    std::vector<SequenceNumber> queued;
+    SequenceNumber output;
+    FrameNumber drawn;
+    size_t left;
+    const char* line;
+};
+
+void PrintTo(const QueueCase& c, std::ostream* os) { *os << c.line; }
+
+class MediaLayerQueue : public testing::TestWithParam<QueueCase> {};
+
+TEST_P(MediaLayerQueue, TheFrameDueIsDrawnAndSupersededOnesGo) {
+    application();
+    MediaLogCapture log({LogCategory::V});
+    const QueueCase& c = GetParam();
+    FakeTime time;
+    MediaLayer layer(media_layer_context(0));
+    auto* sink = new RecordingSink(&time);
+    layer.setPixelSink(sink);
+    // Each frame's index is its sequence number, so the upload names the frame drawn.
+    for (SequenceNumber s : c.queued) MediaLayerQueueProbe::queue(layer, s, FrameNumber(s));
+    layer.render(QMatrix4x4(), c.output);
+    ASSERT_EQ(sink->uploads.size(), 1u);
+    EXPECT_EQ(sink->uploads[0].first, c.drawn);
+    EXPECT_EQ(layer.queueLength(), c.left);
+    EXPECT_FALSE(log.matching(c.line).empty()) << c.line;
+    // Drawn again for the same output frame: not uploaded again.
+    layer.render(QMatrix4x4(), c.output);
+    EXPECT_EQ(sink->uploads.size(), 1u);
+    layer.waitThreads();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queue, MediaLayerQueue,
+    testing::Values(QueueCase{{10, 11, 12}, 11, 11, 2, "CONTINUE with frame"},
+                    QueueCase{{10, 12}, 11, 10, 2, "rendering old frame CONTINUE"},
+                    QueueCase{{12}, 11, 12, 1, "rendering future frame CONTINUE"},
+                    QueueCase{{11, 11}, 11, 11, 1, "MediaLayer::newFrame() dropping"}),
+    [](const testing::TestParamInfo<QueueCase>& info) {
+        std::string name = "queued";
+        for (SequenceNumber s : info.param.queued) name += "_" + std::to_string(s);
+        return name + "_output_" + std::to_string(info.param.output);
+    });
+
+}  // namespace
+
 // Linux ignores QThread's priorities: the layer's threads must carry their weight as nice values.
 TEST(MediaLayer, ItsVideoThreadRunsLowAndItsAudioThreadAboveNormal) {
     application();

@@ -114,7 +114,16 @@ TEST_F(StelmarWindowTest, AFullScreenOutputHidesTheCursorWhileTheMouseIsOverIt) 
     window.fullScreen(false);
 }
 
-TEST_F(StelmarWindowTest, DraggingOverTheOutputMovesTheWindow) {
+// In the console's Halvard wing mode the window is not dragged; otherwise it follows the mouse.
+class StelmarWindowDrag : public StelmarWindowTest, public testing::WithParamInterface<int> {
+    void TearDown() override { set_player_program(PlayerProgram{}); }
+};
+
+TEST_P(StelmarWindowDrag, DraggingOverTheOutputMovesTheWindowOutsideHalvardWingMode) {
+    const int wing_mode = GetParam();
+    PlayerProgram program;
+    program.halvard_wing_mode = [wing_mode] { return wing_mode; };
+    set_player_program(program);
     StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -125,11 +134,14 @@ TEST_F(StelmarWindowTest, DraggingOverTheOutputMovesTheWindow) {
     };
     send(QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton);
     send(QEvent::MouseMove, QPoint(130, 90), Qt::LeftButton);
-    EXPECT_EQ(window.pos(), start + QPoint(30, -10));
+    const QPoint moved = wing_mode ? start : start + QPoint(30, -10);
+    EXPECT_EQ(window.pos(), moved);
     send(QEvent::MouseButtonRelease, QPoint(130, 90), Qt::NoButton);
     send(QEvent::MouseMove, QPoint(200, 200), Qt::NoButton);   // released: no more moving
-    EXPECT_EQ(window.pos(), start + QPoint(30, -10));
+    EXPECT_EQ(window.pos(), moved);
 }
+
+INSTANTIATE_TEST_SUITE_P(WingModes, StelmarWindowDrag, testing::Values(0, 2));
 
 TEST_F(StelmarWindowTest, MovesAreRememberedButAScreenSizedWindowIsNot) {
     StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
