@@ -535,8 +535,8 @@ void channel_fade_phase(EngineChannel& c, int slot) {
         case fade_running: set_done(rec, s, rec.target_value); break;
         case fade_delay_stored: {
             set_fade_phase(rec, fade_stored_running);
-            uint32_t goal = c.stored_target;
-            if (c.flags & ch_intensity) goal = (goal * p->level) >> 8;
+            // Stored as the target it was armed with, already at the playback's level.
+            const uint32_t goal = c.stored_target;
             if (c.stored_fade) {
                 s.increment = increment_over(int64_t(goal) * 256 - int64_t(s.value), c.stored_fade);
                 s.counter = c.stored_fade;

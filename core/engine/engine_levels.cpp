@@ -13,6 +13,7 @@
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_rest.h"
 #include "core/engine/engine_walk_team.h"
+#include "core/engine/pixel_map_render.h"
 
 namespace engine {
 
@@ -778,7 +779,9 @@ void walk_active_channels(ActiveList& list, uint8_t* out) {
 }  // namespace
 
 void run_active_channels() {
+    // The tracker's positions come first: the pixel maps drawn next place heads by them.
     if (engine_hooks().poll_position_tracker()) wake_all_channels();
+    render_pixel_maps();
     es.step_random = engine_random();
 
     const bool preview = es.preview_channels && es.current == es.preview_channels;

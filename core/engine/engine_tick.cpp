@@ -12,7 +12,6 @@
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_rest.h"
 #include "core/engine/engine_state.h"
-#include "core/engine/pixel_map_render.h"
 #include "core/engine/engine_universe_modes.h"
 #include "core/platform/clock.h"
 
@@ -126,13 +125,11 @@ void reset_tick_state() {
 }
 
 void run_engine_step() {
-    render_pixel_maps();
     run_active_channels();
     // The grids wrote into the output frame: the next walk writes every resting channel's byte again.
     if (engine_hooks().feed_grids()) es.frame_overwritten = true;
     if (es.preview_channels) {
         es.current = es.preview_channels;
-        render_pixel_maps();
         run_active_channels();
         es.current = es.live_channels;
     }

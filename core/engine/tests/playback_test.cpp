@@ -733,5 +733,27 @@ TEST_F(PlaybackTest, AStackUpdateWithoutStructureKeepsABounceChasesDirection) {
     EXPECT_EQ(take(ev_free_stack).size(), 1u);   // the new copy went back; the slot keeps its own
 }
 
+
+// A GO that comes while the channel still waits out a longer delay keeps that delay; the fade
+// stored with it goes to the level-scaled target it was stored with, not one scaled twice.
+TEST_F(PlaybackTest, AStoredFadeAfterAKeptDelayReachesTheTargetAtTheFaderLevel) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 255}}, {30, 10, 0, 0});
+    post_cue(2, {{1, 255}}, {20, 0, 0, 0});
+    load(1, {{1}, {2, 1, st_halts}}, halt_at_last());
+    activate(1, 256, 128);
+    ticks(20);
+    control(1, 0x4);   // GO while 10 steps of the first delay are left
+    std::vector<int> seen;
+    for (int k = 0; k < 30; ++k) {
+        tick();
+        seen.push_back(out(1));
+    }
+    for (size_t k = 1; k < seen.size(); ++k) EXPECT_GE(seen[k], seen[k - 1]) << "step " << k;
+    // Half-way through the stored fade the level is half-way to 127.
+    EXPECT_NEAR(seen[14], 63, 7);
+    EXPECT_EQ(seen.back(), 127);
+}
+
 }  // namespace
 }  // namespace engine_test
