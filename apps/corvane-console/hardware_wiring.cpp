@@ -4,8 +4,10 @@
 
 #include "console/setup/setup_window.h"
 #include "console/shell/panel_input.h"
+#include "console/windows/encoder_order.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_hooks.h"
+#include "core/engine/engine_timecode.h"
 #include "core/files/dmx_input_wings.h"
 #include "core/files/settings_record.h"
 #include "core/input/base_task.h"
@@ -18,6 +20,7 @@
 #include "core/input/panel_lamps.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/net/board_emulation.h"
+#include "core/output/artnet.h"
 #include "core/output/ftdi_wing_io.h"
 #include "core/output/wing_dmx.h"
 #include "core/output/hardware_scan.h"
@@ -73,6 +76,14 @@ void connect_panel_links() {
     });
     set_subsystem_hook(H::set_key_lamp, [](const HookArgs& a) {
         return a.a >= 0 && a.b >= 0 ? set_front_panel_key_lamp(uint32_t(a.a), uint32_t(a.b)) : 0;
+    });
+    set_subsystem_hook(H::renumber_wing_encoder, [](const HookArgs& a) { return int(renumber_wing_encoder(a.a)); });
+    // A MIDI module's timecode drives the engine's timecode and, when asked, goes out again as Art-Net.
+    set_subsystem_hook(H::module_timecode_frame, [](const HookArgs& a) {
+        engine::receive_timecode_frame(a.a);
+        if (setup_value(opt_timecode_generation) == 3)
+            send_artnet_timecode(uint32_t(a.a), int(setup_value(opt_frame_type)));
+        return 1;
     });
 }
 

@@ -180,6 +180,8 @@ void send_panel_display_levels() {
 
 void send_panel_reset() {
     const uint8_t m[] = {0x09};
+    // The on-screen panel is reset with the front panel, so its lamps start dark alike.
+    hand_bytes_to_link(H::write_emulated_panel, 0, m, 1);
     send_to_front_panel(m, 1);
 }
 

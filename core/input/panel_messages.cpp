@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <thread>
 
 #include "core/input/base_task.h"
@@ -28,11 +29,12 @@ namespace {
 using H = SubsystemHook;
 
 constexpr double ticks_per_second = 33.3333;
-constexpr uint32_t audio_sound_card = 5, power_fail_enabled = 0;
+constexpr uint32_t audio_sound_card = 5, power_fail_enabled = 0, timecode_decode_midi = 1;
 constexpr int max_reads_per_pass = 64;
 
 uint32_t now() { return current_engine_tick(); }
 PanelHardware& hw() { return panel_hardware; }
+bool ostrel_as_cv223() { return setup_value(opt_console_mode) == 2; }
 
 struct Acceleration {
     uint32_t last_report = 0;
@@ -53,6 +55,11 @@ struct SerialLink {
     int32_t previous_delta[2] = {};
 };
 
+struct ModuleTimecode {
+    uint32_t last = 0;       // the last accepted value
+    uint32_t backward = 0;   // steps back ignored in a row
+};
+
 struct MessageState {
     SerialLink serial;
     Acceleration acceleration[44];
@@ -60,6 +67,7 @@ struct MessageState {
     uint32_t encoder2_at = 0;
     bool power_fail_seen = false, power_restore_seen = false;
     bool beat = false;
+    ModuleTimecode timecode;
 };
 MessageState state;
 
@@ -162,14 +170,23 @@ void usb_key(const PanelDeviceRow& r, const uint8_t* m) {
             if (key <= 11) key += 141;
             else if (key >= 168 && key <= 171) return wing_key(0, key - 88, pressed);
             break;
-        case panel_kw812b:
-        case panel_kw812b_external: {
+        case panel_kw812b: {
             const uint32_t code = wing_key_code(0, key, true);
             if (code < 336) {
                 key = board_key_for_code(code);
                 break;
             }
-            return wing_key(r.device_type == panel_kw812b ? 0 : r.wing, key, pressed);
+            // An Ostrel as Cv223 keeps the playback section's other keys off wing 0.
+            if (ostrel_as_cv223()) return;
+            return wing_key(0, key, pressed);
+        }
+        case panel_kw812b_external: {
+            const uint32_t code = wing_key_code(r.wing, key, false);
+            if (code < 336) {
+                key = board_key_for_code(code);
+                break;
+            }
+            return wing_key(r.wing, key, pressed);
         }
         case panel_kw812e:
             if (key < 4 || key > 7) return;
@@ -202,7 +219,7 @@ void usb_fader(const PanelDeviceRow& r, const uint8_t* m) {
             break;
         case panel_kw812b:
             if (n >= 10 && n <= 14) {
-                if (r.wing < panel_wing_count) wing_fader(r.wing, n - 10, v);
+                if (r.wing < panel_wing_count && !ostrel_as_cv223()) wing_fader(r.wing, n - 10, v);
                 return;
             }
             if (n == 15) n = 12;
@@ -235,12 +252,50 @@ void usb_encoder(const PanelDeviceRow& r, const uint8_t* m) {
         case panel_kw812a: if (n == 4) n = 12; break;
         case panel_kw812e: if (n >= 4 && n <= 7) n = 11 - n; break;
         case panel_halvard_wing: if (n <= 3) n += 8; break;
-        default: break;
+        default: {
+            // The Halvard layout orders a wing module's eight encoders as its windows lay them out.
+            const uint8_t kind = hw().front.kind;
+            if (halvard_layout_active() && (kind == 1 || kind == 3 || kind == 5)) {
+                const int placed = call_hook(H::renumber_wing_encoder, int(n));
+                if (placed >= 0) n = uint32_t(placed);
+            }
+            break;
+        }
     }
     if (n == 2) state.encoder2_at = now();
     if (n == 0 && now() - state.encoder2_at <= 5 && state.encoder2_at) return;
     if (n > 43 || !usb_damped(n, delta)) return;
     report_encoder(n, delta, true);
+}
+
+// The device asked for the shut-down: no restart follows it and no delayed one is left waiting.
+void end_requested_restart() {
+    shutdown_reset = false;
+    delayed_shutdown_tick = 0;
+}
+
+// Two BCD-like digits: units in the low four bits, tens in the bits above (mask of their width).
+uint32_t timecode_digits(uint8_t d, uint8_t tens_mask) { return (d & 0x0fu) + ((d >> 4) & tens_mask) * 10u; }
+
+// A MIDI module's timecode frame: a step back is taken only when it persists (a module resends
+// the odd stale frame), and only a step of 1 to 499 hundredths reaches the engine.
+void module_timecode(const uint8_t* m) {
+    uint32_t hours = timecode_digits(m[4], 7);
+    if (setup_value(opt_timecode_decode) == timecode_decode_midi) hours &= 0x1f;
+    const uint32_t value = hours * 360000u + timecode_digits(m[3], 7) * 6000u + timecode_digits(m[2], 7) * 100u +
+                           timecode_digits(m[1], 3);
+    ModuleTimecode& tc = state.timecode;
+    const char* reserved = setup_text_value(opt_reserved);
+    const uint32_t patience = reserved && strcasecmp(reserved, "midi") == 0 ? 25 : 5;
+    if (value < tc.last && tc.backward < patience) {
+        ++tc.backward;
+        return;
+    }
+    tc.backward = 0;
+    const uint32_t previous = tc.last;
+    tc.last = value;
+    const uint32_t step = value > previous ? value - previous : previous - value;
+    if (step >= 1 && step <= 499) call_hook(H::module_timecode_frame, int(value));
 }
 
 void power_message(const uint8_t* m, bool usb) {
@@ -357,12 +412,18 @@ void usb_message(int row) {
                 send_to_panel_device(row, ack, 2);
             }
             shutdown_console(1, 6);
+            end_requested_restart();
             return;
         case 'T':
-            if (m[1] == '%') shutdown_console(1, 5);
+            if (m[1] != '%') return;
+            shutdown_console(1, 5);
+            end_requested_restart();
             return;
-        case 'l':
-        case 'm': r.last_heard = now(); return;
+        case 'l': r.last_heard = now(); return;
+        case 'm':
+            if (r.device_type == panel_midi_module) module_timecode(m);
+            r.last_heard = now();
+            return;
         case 'o': {
             const uint32_t n = m[1];
             if (n >= 40) return;

@@ -67,7 +67,7 @@ void clear_typed_state() {
 
 void append(char c) {
     size_t n = typed_length();
-    if (n < command_line_capacity - 2) {
+    if (n + 1 < command_line_capacity) {   // room for 999 characters and the terminator
         command_line_text[n] = c;
         command_line_text[n + 1] = 0;
     }

@@ -183,6 +183,9 @@
     /* their count in out_size, or read into out (out_size the room); a is the row */          \
     X(search_usb_devices, 0) X(write_usb_device, 0) X(read_usb_device, 0) X(rewrite_usb_device, 1)   \
     X(write_usb_firmware, 0) X(close_usb_device, 0) X(write_front_panel_link, 0)                    \
+    /* a timecode frame a MIDI module reported (a, hundredths); a wing encoder's place in the */   \
+    /* Halvard layout (a, the control; -1: as it comes) */                                          \
+    X(module_timecode_frame, 0) X(renumber_wing_encoder, -1)                                       \
     X(read_front_panel_link, 0) X(first_universe_on_ftdi_interface, 0)                              \
     /* power fail and diagnostic words */                                                          \
     X(open_confirm_dialog, 0) X(invalidate_all_windows, 0) X(set_link_state_bits, 0)              \

@@ -32,6 +32,7 @@
 #include "core/output/universe_settings.h"
 #include "core/output/tests/fake_ftdi.h"
 #include "core/input/base_task.h"
+#include "core/engine/engine_clock.h"
 #include "core/platform/clock.h"
 #include "core/platform/socket.h"
 #include "core/platform/tests/test_waits.h"
@@ -390,6 +391,15 @@ TEST_F(PanelLinks, ThePanelModuleIsThereWithItsMarkerAndThePcIsNoConsoleHardware
     panel_hardware.external_wing_override = true;
     EXPECT_EQ(call_hook(H::panel_module_detected), 1);
     EXPECT_EQ(call_hook(H::console_hardware_present), 0);
+}
+
+TEST_F(PanelLinks, AMidiModulesTimecodeReachesTheEngine) {
+    engine::timecode_value = 0;
+    engine::timecode_state = 0;
+    call_hook(H::module_timecode_frame, 12345);
+    EXPECT_EQ(engine::timecode_value.load(), 12345);
+    EXPECT_TRUE(engine::timecode_state.load() & 0x1) << "a frame received";
+    engine::timecode_state = 0;
 }
 
 }  // namespace

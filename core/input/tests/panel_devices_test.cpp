@@ -13,6 +13,7 @@
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_services.h"
+#include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/input_events.h"
 #include "core/input/panel_messages.h"
@@ -291,6 +292,59 @@ TEST_F(PanelRows, SerialLinkEncodersAreDampedAndPowerNeedsTwoReports) {
     device_reports(3, panel_front, {'.', 0xaa, 0x85}, false);
     EXPECT_EQ(input_events_waiting(), 1u) << "the second in a row reports the failure";
     reset_input_events();
+}
+
+TEST_F(PanelRows, AMidiModulesTimecodeTakesAStepBackOnlyWhenItPersists) {
+    static std::vector<int> frames;
+    frames.clear();
+    set_subsystem_hook(H::module_timecode_frame, [](const HookArgs& a) {
+        frames.push_back(a.a);
+        return 1;
+    });
+    // 'm' frames, seconds, minutes, hours, one more byte: 01:02:03:04 is 1 h 2 min 3 s 4 frames.
+    auto report = [&](uint8_t f, uint8_t s, uint8_t m = 0, uint8_t h = 0) {
+        device_reports(5, panel_midi_module,
+                       {'m', uint8_t(0x80 | f), uint8_t(0x80 | s), uint8_t(0x80 | m), uint8_t(0x80 | h), 0x80}, false);
+    };
+    report(0x05, 0x01);   // 1.05 s
+    report(0x06, 0x01);
+    for (int i = 0; i < 5; ++i) report(0x10, 0x00);   // 0.10 s, five times: a stale frame
+    EXPECT_EQ(frames, (std::vector<int>{105, 106}));
+    report(0x10, 0x00);   // the sixth is taken
+    EXPECT_EQ(frames, (std::vector<int>{105, 106, 10}));
+    report(0x10, 0x00, 0x00, 0x01);   // an hour on: taken, but too far to reach the engine
+    EXPECT_EQ(frames.size(), 3u);
+    report(0x04, 0x03, 0x02, 0x01);
+    EXPECT_EQ(frames.size(), 3u) << "still more than 499 hundredths on";
+    report(0x05, 0x03, 0x02, 0x01);
+    EXPECT_EQ(frames.back(), 360000 + 2 * 6000 + 3 * 100 + 5);
+    device_reports(3, panel_front, {'m', 0x85, 0x81, 0x80, 0x80, 0x80}, false);
+    EXPECT_EQ(frames.size(), 4u) << "only a MIDI module reports timecode";
+}
+
+TEST_F(PanelRows, AnOstrelAsCv223KeepsThePlaybackPanelsFadersOffWingZero) {
+    for (const bool ostrel : {false, true}) {
+        clear_panel_hardware();
+        set_setup_value(opt_console_mode, ostrel ? 2 : 0);
+        panel_device_opened(4, panel_kw812b);
+        panel_hardware.rows[4].wing = 0;
+        device_reports(4, panel_kw812b, {'"', 0xc0, 0x94});   // fader 10 at 64: wing fader 0
+        EXPECT_EQ(panel_hardware.wings[0].fader_value[0], ostrel ? 0 : 64) << ostrel;
+    }
+}
+
+TEST_F(PanelRows, AShutDownAskedByADeviceLeavesNoRestartOrDelayedShutDown) {
+    for (const Bytes& message : {Bytes{'S', 0xaa}, Bytes{'T', 0xa5}}) {
+        reset_base_task_state();
+        shutdown_reset = true;
+        delayed_shutdown_tick = 500;
+        device_reports(3, panel_front, message, false);
+        EXPECT_NE(shutdown_request, 0u);
+        EXPECT_FALSE(shutdown_reset);
+        EXPECT_EQ(delayed_shutdown_tick, 0u);
+    }
+    reset_base_task_state();
+    shutdown_reset = false;
 }
 
 }  // namespace

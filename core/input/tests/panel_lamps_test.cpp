@@ -210,6 +210,19 @@ TEST_F(PanelLamps, TheOnScreenHalvardPanelShowsWingOnesLamps) {
 }
 
 // Forgetting the key lamps asks the playbacks for theirs; resending all sends the 71 cached.
+TEST_F(PanelLamps, APanelResetReachesTheOnScreenPanelAndTheFrontPanel) {
+    static std::vector<Bytes> onscreen;
+    onscreen.clear();
+    set_subsystem_hook(SubsystemHook::write_emulated_panel, [](const HookArgs& a) {
+        const auto* p = reinterpret_cast<const uint8_t*>(a.text);
+        onscreen.emplace_back(p, p + a.out_size);
+        return int(a.out_size);
+    });
+    send_panel_reset();
+    EXPECT_EQ(onscreen, std::vector<Bytes>{Bytes{0x09}});
+    EXPECT_EQ(front_link, std::vector<Bytes>{Bytes{0x09}});
+}
+
 TEST_F(PanelLamps, ResendingKeyLampsForgetsThemOrSendsThemAll) {
     set_front_panel_key_lamp(5, 2);
     clear_recent_hook_calls();

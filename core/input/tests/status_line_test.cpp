@@ -84,10 +84,10 @@ TEST_F(StatusLine, BackspaceDeletesThenCancelsEverything) {
 
 TEST_F(StatusLine, TypedTextStopsAt999Characters) {
     for (int i = 0; i < 1005; ++i) enter_command_line_key(0x800000u | 'a');
-    EXPECT_EQ(std::strlen(command_line_text), 998u);
+    EXPECT_EQ(std::strlen(command_line_text), 999u);
     EXPECT_EQ(std::strlen(command_line_display()), 50u);
     enter_command_line_key('b');   // a release is ignored
-    EXPECT_EQ(command_line_text[997], 'a');
+    EXPECT_EQ(command_line_text[998], 'a');
 }
 
 TEST_F(StatusLine, PowerFailCountdownAndCancel) {
