@@ -125,9 +125,10 @@ int import_cue(RecordReader& r, bool reduced) {
             return 1;
         } else if ((import_options & import_merge_cues) && same_name) {
             // The current cue keeps its levels; the imported one adds the channels it lacks.
-            cue_table[n] = merge_cue_records(current, cue);
+            Cue* merged = merge_cue_records(current, cue);
+            cue_table[n] = merged;
             t.cues[n] = n;
-            return 1;
+            return merged != current;   // out of memory: the current cue stays as it was
         } else if (t.cues[n]) {
             free_cue(cue);
             show_record_parse_error(r, "Scene already allocated");
