@@ -53,44 +53,6 @@ uint32_t fx_channel_total(const Cue* cue) {
     return n;
 }
 
-// The imported cue's entries set into the current one (a channel both hold takes the imported
-// level), its FX instances added after the current ones; both cues' FX lists move into it. Null
-// when memory ran out (both cues then keep theirs).
-Cue* merged_cue(Cue* current, Cue* incoming) {
-    std::vector<CueEntry> entries(current->entries, current->entries + current->entry_count);
-    for (uint32_t i = 0; i < incoming->entry_count; ++i) {
-        const CueEntry& e = incoming->entries[i];
-        auto same = std::find_if(entries.begin(), entries.end(), [&](const CueEntry& x) { return x.channel == e.channel; });
-        if (same != entries.end())
-            *same = e;
-        else
-            entries.push_back(e);
-    }
-    // Channel times stay with the entries of the current cue; merged entries have none of their own.
-    const uint32_t times = current->channel_time_count ? uint32_t(entries.size()) : 0;
-    Cue* out = new_cue(current->number, uint32_t(entries.size()), times);
-    if (!out) return nullptr;
-    CueEntry* out_entries = out->entries;
-    CueTimeEntry* out_times = out->channel_times;
-    *out = *current;
-    out->entries = out_entries;
-    out->channel_times = out_times;
-    out->entry_count = uint32_t(entries.size());
-    out->channel_time_count = times;
-    std::copy(entries.begin(), entries.end(), out_entries);
-    if (times) std::copy(current->channel_times, current->channel_times + current->channel_time_count, out_times);
-    // The FX instances move: the current cue's list first, then the imported one's.
-    FxInstance** tail = &out->fx_list;
-    while (*tail) tail = &(*tail)->next;
-    *tail = incoming->fx_list;
-    out->fx_count = uint16_t(current->fx_count + incoming->fx_count);
-    current->fx_list = nullptr;
-    current->fx_count = 0;
-    incoming->fx_list = nullptr;
-    incoming->fx_count = 0;
-    return out;
-}
-
 void release_stack(CueStack* s) {
     free_cue_steps(s->steps, s->step_count);
     free_override_list(s->override_list);
@@ -162,12 +124,11 @@ int import_cue(RecordReader& r, bool reduced) {
             t.cues[n] = n;
             return 1;
         } else if ((import_options & import_merge_cues) && same_name) {
-            Cue* merged = merged_cue(current, cue);
-            free_cue(cue);
-            if (!merged) return 0;
-            replace_cue(n, merged);
+            // The current cue keeps its levels; the imported one adds the channels it lacks.
+            Cue* merged = merge_cue_records(current, cue);
+            cue_table[n] = merged;
             t.cues[n] = n;
-            return 1;
+            return merged != current;   // out of memory: the current cue stays as it was
         } else if (t.cues[n]) {
             free_cue(cue);
             show_record_parse_error(r, "Scene already allocated");

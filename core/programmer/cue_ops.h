@@ -16,6 +16,13 @@ int replace_cue(uint32_t number, Cue* replacement);
 // A cue of the same contents with a time array (all times unset), built and stored in the cue's
 // slot; the cue itself when it already has one; null when memory runs out (the cue is kept).
 Cue* cue_with_time_array(uint32_t number);
+// Two records of one cue joined: the first's entries and settings, then the second's entries (with
+// their channel times) on channels the first lacks; the second's FX lose the channels the first's
+// FX drive, an FX left without channels goes, and at most max_fx_per_cue stay. Both inputs are
+// freed and the joined cue is marked changed. When memory runs out the first comes back (the
+// second freed); with one input missing the other comes back as it is.
+constexpr uint16_t max_fx_per_cue = 15;
+Cue* merge_cue_records(Cue* first, Cue* second);
 // After a stored cue changed: marks it for the engine push and multi-console sync, then pushes.
 void note_cue_changed(Cue* cue);
 // "Normal", "Above Programmer", "High", "Mid" or "Programmer" from the two stack option words.

@@ -14,6 +14,8 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/programmer/engine_push.h"
+#include "core/programmer/fx_waves.h"
+#include "core/engine/fx_layout.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer_services.h"
 #include "core/show/programmer_seam.h"
@@ -59,10 +61,42 @@ bool refresh_entries(CueEntry* entries, uint32_t count, const Palette* palette, 
     return changed;
 }
 
+// An FX whose steps take their values from the palette: its wave works on the palette's type and
+// a step names the palette, itself or through one of the instance's ten palette slots.
+bool fx_steps_name_palette(const FxInstance& fx, uint16_t ref) {
+    const FxWave* w = fx.wave;
+    static constexpr uint16_t class_of_type[] = {0, 0, 0x10, 0x20, 0x30};
+    const int type = palette_type_of(ref);
+    if (!w || !w->samples || !palette_type_valid(type) || (w->flags & wave_palette_class) != class_of_type[type] ||
+        class_of_type[type] == 0)
+        return false;
+    const uint32_t number = ref & 0xfff;
+    const size_t samples = size_t(w->heads) * w->attribs * w->steps;
+    for (size_t i = 0; i < samples; ++i) {
+        uint32_t v = w->samples[i] & 0xff;
+        if (w->flags & wave_palette) {
+            if (v > 9) continue;
+            v = fx.fx_palettes[v] & 0xfff;
+        }
+        if (v == number) return true;
+    }
+    return false;
+}
+
+bool cue_fx_name_palette(const Cue& cue, uint16_t ref) {
+    const FxInstance* fx = cue.fx_list;
+    for (uint32_t n = 0; fx && n < cue.fx_count; ++n, fx = fx->next)
+        if (fx_steps_name_palette(*fx, ref)) return true;
+    return false;
+}
+
 void refresh_cues_and_stacks(const Palette* palette, uint16_t ref) {
     for (uint16_t n = 1; n <= max_cue_number; ++n) {
         Cue* cue = cue_table[n];
-        if (!cue || !refresh_entries(cue->entries, cue->entry_count, palette, ref)) continue;
+        if (!cue) continue;
+        // Evaluated both ways: the entries are refreshed even when an FX already marks the cue.
+        const bool entries = refresh_entries(cue->entries, cue->entry_count, palette, ref);
+        if (!entries && !cue_fx_name_palette(*cue, ref)) continue;
         cue->flags |= cue_flag_changed | cue_flag_sync_pending;
         playback_hooks().cue_changed(n);
     }

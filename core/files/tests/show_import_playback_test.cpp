@@ -151,14 +151,14 @@ TEST_F(ShowImportPlayback, TheSameCueIsKeptAndAStackOfAnotherNameStillPlaysTheCu
     EXPECT_EQ(stack_cues(2), (std::vector<uint16_t>{1}));
 }
 
-TEST_F(ShowImportPlayback, MergingCuesOfTheSameNameSetsTheImportedLevelsIntoTheCurrentCue) {
+TEST_F(ShowImportPlayback, MergingCuesOfTheSameNameAddsTheImportedChannelsTheCurrentCueLacks) {
     make_show("look", "Main");
     ASSERT_EQ(patch_head(20, 4, generic_dimmer()), 1);
     rebuild_patch_indexes();
     put_cue(1, "look", {{10, 50, 0, 0}, {20, 90, 0, 0}});
     import_options = import_patch | import_merge_heads | import_cues | import_merge_cues;
     ASSERT_EQ(import_show_items(source.c_str()), 1);
-    EXPECT_EQ(cue_text(1), "look 10=200 20=90");
+    EXPECT_EQ(cue_text(1), "look 10=50 20=90") << "the current cue keeps its level on a channel both hold";
     EXPECT_EQ(cue_table[2], nullptr);
 }
 

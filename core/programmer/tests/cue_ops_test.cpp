@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "core/engine/fx_layout.h"
+
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_queues.h"
 #include "core/show/cue_table.h"
@@ -75,6 +79,82 @@ TEST_F(CueOps, OutOfMemoryKeepsTheOldCue) {
     fail_next_show_allocations(1);
     EXPECT_EQ(cue_with_time_array(4), nullptr);
     EXPECT_EQ(cue_table[4], old);
+}
+
+// A cue of (channel, level) entries, with a fade time per entry when fades are given.
+Cue* cue_of(uint16_t number, std::vector<std::pair<uint32_t, uint8_t>> entries, std::vector<uint16_t> fades = {}) {
+    Cue* c = new_cue(number, uint32_t(entries.size()), uint32_t(fades.size()));
+    for (size_t i = 0; i < entries.size(); ++i) c->entries[i] = {entries[i].first, entries[i].second, 0, 0};
+    for (size_t i = 0; i < fades.size(); ++i) c->channel_times[i] = {0, fades[i], 1};
+    return c;
+}
+
+void add_fx(Cue* c, std::vector<uint32_t> channels) {
+    FxInstance* fx = new_fx_instance(uint32_t(channels.size()), 0, 0, 0);
+    for (size_t i = 0; i < channels.size(); ++i) fx->channels[i].channel = channels[i];
+    FxInstance** tail = &c->fx_list;
+    while (*tail) tail = &(*tail)->next;
+    *tail = fx;
+    ++c->fx_count;
+}
+
+std::vector<std::vector<uint32_t>> fx_channels(const Cue* c) {
+    std::vector<std::vector<uint32_t>> out;
+    const FxInstance* fx = c->fx_list;
+    for (uint32_t n = 0; fx && n < c->fx_count; ++n, fx = fx->next) {
+        out.emplace_back();
+        for (uint32_t i = 0; i < fx->channel_count; ++i) out.back().push_back(fx->channels[i].channel);
+    }
+    return out;
+}
+
+TEST_F(CueOps, MergedRecordsKeepTheFirstLevelsAndAddOnlyChannelsItLacks) {
+    Cue* first = cue_of(7, {{10, 50}, {12, 60}});
+    set_record_name(first->name, "Look");
+    Cue* second = cue_of(7, {{12, 255}, {11, 90}}, {0, 100});
+    Cue* joined = merge_cue_records(first, second);
+    ASSERT_NE(joined, nullptr);
+    EXPECT_STREQ(joined->name, "Look");
+    ASSERT_EQ(joined->entry_count, 3u);
+    EXPECT_EQ(joined->entries[1].level, 60) << "a channel both hold keeps the first record's level";
+    EXPECT_EQ(joined->entries[2].channel, 11u);
+    EXPECT_EQ(joined->entries[2].level, 90);
+    // The second's times come with its entry; the first's entries have none of their own.
+    ASSERT_EQ(joined->channel_time_count, 3u);
+    EXPECT_EQ(joined->channel_times[0].flags & 1, 0u);
+    EXPECT_EQ(joined->channel_times[2].fade, 100);
+    EXPECT_EQ(joined->longest_fade, 100);
+    EXPECT_NE(joined->flags & cue_flag_changed, 0);
+    free_cue(joined);
+}
+
+TEST_F(CueOps, MergedRecordsLeaveEachChannelToTheFirstRecordsFxAndKeepFifteen) {
+    Cue* first = cue_of(3, {{1, 0}});
+    add_fx(first, {1, 2});
+    Cue* second = cue_of(3, {});
+    add_fx(second, {2, 3});   // loses 2
+    add_fx(second, {1});      // left empty: dropped
+    for (uint32_t k = 0; k < 16; ++k) add_fx(second, {100 + k});
+    Cue* joined = merge_cue_records(first, second);
+    const auto fx = fx_channels(joined);
+    ASSERT_EQ(joined->fx_count, max_fx_per_cue);
+    ASSERT_EQ(fx.size(), size_t(max_fx_per_cue));
+    EXPECT_EQ(fx[0], (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(fx[1], (std::vector<uint32_t>{3}));
+    EXPECT_EQ(fx[2], (std::vector<uint32_t>{100}));
+    EXPECT_EQ(fx.back(), (std::vector<uint32_t>{112}));
+    free_cue(joined);
+}
+
+TEST_F(CueOps, MergingWithoutMemoryOrWithOneRecordLosesNothingOfTheFirst) {
+    Cue* first = cue_of(2, {{5, 40}});
+    Cue* second = cue_of(2, {{6, 1}});
+    fail_next_show_allocations(1);
+    EXPECT_EQ(merge_cue_records(first, second), first);
+    EXPECT_EQ(first->entry_count, 1u);
+    EXPECT_EQ(merge_cue_records(first, nullptr), first);
+    EXPECT_EQ(merge_cue_records(nullptr, first), first);
+    free_cue(first);
 }
 
 TEST_F(CueOps, ChangedCueIsMarkedAndPushed) {

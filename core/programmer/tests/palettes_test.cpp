@@ -365,6 +365,40 @@ TEST_F(Palettes, AMovedPaletteTakesItsFxSlotsAndExecuteItemsWithIt) {
     free_fx_wave(plain);
 }
 
+// A cue whose FX steps through colour palettes is sent again when one of them changes, whether
+// the steps name the palette themselves or through the instance's palette slots.
+TEST_F(Palettes, ChangingAPaletteMarksTheCuesWhoseFxStepThroughIt) {
+    record_warm();
+    struct Case {
+        const char* what;
+        uint16_t flags;       // wave class and slot flag
+        uint8_t sample;       // the step's value
+        uint32_t slot_zero;   // the instance's palette slot 0
+        bool marked;
+    };
+    for (const Case& c : {Case{"named by slot", uint16_t(wave_palette | 0x20), 0, 1, true},
+                          Case{"slot naming another", uint16_t(wave_palette | 0x20), 0, 4, false},
+                          Case{"named directly", 0x20, 1, 0, true},
+                          Case{"a position wave", 0x10, 1, 0, false}}) {
+        SCOPED_TRACE(c.what);
+        FxWave* wave = new_fx_wave(1, 1, 1, 2);
+        wave->flags = c.flags;
+        wave->samples[1] = c.sample;
+        wave->samples[0] = 200;
+        FxInstance* fx = new_fx_instance(0, 0, 0, 0);
+        fx->wave = wave;
+        fx->fx_palettes[0] = c.slot_zero;
+        cue_table[2] = new_cue(2, 0, 0);
+        cue_table[2]->fx_list = fx;
+        cue_table[2]->fx_count = 1;
+        update_palette_references(pal(col1), col1);
+        EXPECT_EQ((cue_table[2]->flags & cue_flag_changed) != 0, c.marked);
+        free_cue(cue_table[2]);
+        cue_table[2] = nullptr;
+        free_fx_wave(wave);
+    }
+}
+
 TEST_F(Palettes, RefreshingACueClearsReferencesThePaletteNoLongerHolds) {
     record_warm();
     ASSERT_EQ(record_into_cue(1, 0), 1);
