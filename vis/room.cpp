@@ -314,6 +314,8 @@ void Room::setDimensionsAndDatum(const QVector3D& d, const QVector3D& p) {
     }
 }
 
+void Room::follow(const Room& src) { connect(&src, &Room::thisRoomHasBeenChanged, this, &Room::cloneRoom); }
+
 void Room::cloneRoom(const Room& src, bool newShow) {
     std::lock_guard hold(mutex);
     reset();

@@ -171,6 +171,8 @@ public Q_SLOTS:
     Vis::GridError createGridFromPlane(uint gridNo, const QSize& gridSize, const QVector3D& gridPos,
                                        const QMatrix4x4& gridRot);
     void cloneRoom(const Vis::Room& src, bool newShow);
+    // Every later rebuild of src is cloned into this room.
+    void follow(const Vis::Room& src);
     void setDimensionsAndDatum(const QVector3D& dimensions, const QVector3D& datum);
 
 private:

@@ -62,11 +62,11 @@ std::shared_ptr<Vis::Room> vis_get_room(int slot) {
         // Rooms still shown from an earlier live room follow this one from its first build on.
         for (int n = 1; n < vis_room_slots; ++n)
             if (std::shared_ptr<Vis::Room> follower = slots[n].lock())
-                QObject::connect(room.get(), &Vis::Room::thisRoomHasBeenChanged, follower.get(), &Vis::Room::cloneRoom);
+                follower->follow(*room);
     } else {
         std::shared_ptr<Vis::Room> source = vis_get_room(vis_live_room);
         room->cloneRoom(*source, true);
-        QObject::connect(source.get(), &Vis::Room::thisRoomHasBeenChanged, room.get(), &Vis::Room::cloneRoom);
+        room->follow(*source);
     }
     return room;
 }

@@ -7,6 +7,7 @@
 #include "core/input/console_log.h"
 #include "vis/builtin_pictures.h"
 #include "vis/texture_store.h"
+#include "vis/textures.h"
 
 namespace Vis {
 
@@ -48,11 +49,9 @@ void TextureArray::destroy(QOpenGLFunctions_3_3_Core& gl) {
 }
 
 void loadBeamTextureArray(QOpenGLFunctions_3_3_Core& gl, TextureArray& array) {
-    static const char* const layers[] = {":/HiResSpot.png",   ":/BeamRing4-1.png", ":/BeamRing4-2.png", ":/BeamRing4-3.png",
-                                         ":/BeamRing4-4.png", ":/BeamRing3-1.png", ":/BeamRing3-2.png", ":/BeamRing3-3.png",
-                                         ":/BeamRing2-1.png", ":/BeamRing2-2.png", ":/WhiteForLens.png"};
+    const std::vector<const char*>& layers = beamTextureLayers();
     gl.glBindTexture(GL_TEXTURE_2D_ARRAY, array.texture);
-    for (int i = 0; i < int(std::size(layers)); ++i) array.loadLayer(gl, i, QString::fromLatin1(layers[i]));
+    for (int i = 0; i < int(layers.size()); ++i) array.loadLayer(gl, i, QString::fromLatin1(layers[size_t(i)]));
     gl.glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 }
 

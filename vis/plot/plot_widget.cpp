@@ -215,6 +215,14 @@ QComboBox* Widget::groupCombo() const { return groupCombo_; }
 QComboBox* Widget::attachObjectCombo() const { return attachObjectCombo_; }
 QComboBox* Widget::filterCombo() const { return filterCombo_; }
 
+void Widget::resizeEvent(QResizeEvent*) {
+    if (view_) view_->readBaseScaleFactor();
+}
+
+void Widget::showEvent(QShowEvent*) {
+    if (view_) view_->readBaseScaleFactor();
+}
+
 void Widget::filterHasChanged(Filter f) {
     show_item_with_data(filterCombo_, f);
     clearDataWidget();

@@ -45,6 +45,11 @@ public Q_SLOTS:
     void updateIsPellix(bool pellix);
     void resetView();
 
+protected:
+    // The pane's size decides the whole-plot zoom: shown or resized, the view fits again.
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void filterHasChanged(Plot::Filter f);
 
