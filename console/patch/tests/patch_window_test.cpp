@@ -36,6 +36,7 @@
 #include "console/patch/patch_items.h"
 #include "console/patch/patch_state.h"
 #include "console/patch/patch_vis.h"
+#include "console/patch/patch_view.h"
 #include "console/windows/colour_schemes.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/icon_cache.h"
@@ -2083,3 +2084,37 @@ TEST_F(PatchFieldEdits, VisPatchIsChosenWithItsButtonAndSteppedWithItsEncoderInT
     }
     vis_link_type = 0;
 }
+
+namespace {
+
+// With colour tags on, each view's head-type or address cell carries the head's colour as its
+// corner marker; unpatched channels and tags off carry none.
+TEST_F(PatchWindow, TheFirstColumnCarriesTheHeadsTagColour) {
+    constexpr uint32_t col_tags = 158, universes = 9;
+    constexpr uint16_t corner_marker = 0x8000;
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    const struct {
+        uint16_t view;
+        uint32_t setting, row;
+        bool marked;
+    } cases[] = {
+        {patch_view_channels, universes, 0, true}, {patch_view_channels, universes, 1, false},
+        {patch_view_heads, universes, 0, true},    {patch_view_dmx, universes, 0, true},
+        {patch_view_heads, 0, 0, false},           {patch_view_channels, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        set_setup_value(col_tags, c.setting);
+        set_patch_view(c.view, false);
+        title(pw);
+        const WindowCell* first = cell_record(pw, c.row, 0);
+        ASSERT_NE(first, nullptr) << c.view << " " << c.row;
+        EXPECT_EQ((first->paint_flags & corner_marker) != 0, c.marked) << c.view << " " << c.setting << " " << c.row;
+        if (c.marked) {
+            EXPECT_EQ(first->media, 0x804000u) << c.view;
+        }
+    }
+    set_setup_value(col_tags, 0);
+}
+
+}  // namespace
