@@ -23,6 +23,7 @@
 #include "core/heads/gel_table.h"
 #include "core/heads/head_index.h"
 #include "core/show/dimmer_curves.h"
+#include "core/show/fx_table.h"
 #include "core/show/groups.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/layout_items.h"
@@ -2115,6 +2116,50 @@ TEST_F(PatchWindow, TheFirstColumnCarriesTheHeadsTagColour) {
         }
     }
     set_setup_value(col_tags, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// "Split FX" in the clone choice gives the clones FX instances of their own in the cues: the
+// original heads keep theirs, and no head stays selected or marked as a new copy.
+TEST_F(PatchWindow, CloneWithSplitFxGivesTheClonesTheirOwnFx) {
+    window_hooks().patch_copy_check = &patch_copy_in_place;
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    patch(2, 2, dimmer);
+    Cue* cue = new_cue(1, 0, 0);
+    ASSERT_NE(cue, nullptr);
+    FxInstance* fx = new_fx_instance(2, 0, 0, 0);
+    ASSERT_NE(fx, nullptr);
+    fx->channels[0].channel = 1;
+    fx->channels[1].channel = 2;
+    cue->fx_list = fx;
+    cue->fx_count = 1;
+    cue_table[1] = cue;
+    press_button(pw, 200);
+    title(pw);
+    console_window(pw)->cursor = 0;
+    press_button(pw, 209);
+    answer(pw, "Y");
+    ASSERT_EQ(select_dialog_state.open, 1);
+    ASSERT_EQ(select_dialog_state.count, 3);
+    EXPECT_STREQ(select_dialog_state.choices[2].text, "Split FX");
+    patch_state.clone_parts = 7;
+    answer(pw, "Y");
+    ASSERT_EQ(slot_of(3)->personality, dimmer);
+    std::vector<std::vector<uint32_t>> lists;
+    for (const FxInstance* f = cue_table[1]->fx_list; f; f = f->next) {
+        lists.emplace_back();
+        for (uint32_t k = 0; k < f->channel_count; ++k) lists.back().push_back(f->channels[k].channel);
+    }
+    EXPECT_EQ(lists, (std::vector<std::vector<uint32_t>>{{1, 2}, {3}}));
+    EXPECT_EQ(cue_table[1]->fx_count, 2);
+    for (uint32_t ch = 1; ch <= 3; ++ch)
+        EXPECT_EQ(slot_of(ch)->selection_flags & (SEL_SELECTED | SEL_GROUP_MARK), 0u) << ch;
+    free_cue(cue_table[1]);
+    cue_table[1] = nullptr;
 }
 
 }  // namespace
