@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <strings.h>
 
+#include "console/media/capture_link.h"
 #include "console/patch/patch_items.h"
 #include "console/patch/patch_buttons.h"
 #include "console/patch/patch_rows.h"
@@ -158,7 +159,7 @@ void patch_typed_text() {
         return;
     }
     patch_state.pending = pending_none;
-    patch_from_typed_text();
+    patch_or_ask_numbering();
 }
 
 std::string show_folder() {
@@ -500,8 +501,11 @@ int answer_pending(const char* answer) {
     case pending_vis_patch: {
         patch_state.pending = pending_none;
         const long n = std::strtol(answer ? answer : "", nullptr, 10);
-        // Mode 4 makes the visualiser link exchange the patch on its next pass.
-        if (answer && answer[0] && n >= 0 && n <= 4) vis_link_type = uint16_t(n);
+        if (answer && answer[0] && n >= 0 && n <= 4) {
+            vis_link_type = uint16_t(n);
+            // The capture patch mode starts with an exchange of the patch.
+            if (n == 4) capture_request_patch();
+        }
         post_command_line_message("Set Vis Patch", false);
         update_patch_encoder_legends();
         return 1;

@@ -24,6 +24,7 @@
 #include "core/heads/head_index.h"
 #include "core/show/dimmer_curves.h"
 #include "core/show/fx_table.h"
+#include "core/show/patch_window.h"
 #include "core/show/groups.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/layout_items.h"
@@ -2160,6 +2161,29 @@ TEST_F(PatchWindow, CloneWithSplitFxGivesTheClonesTheirOwnFx) {
         EXPECT_EQ(slot_of(ch)->selection_flags & (SEL_SELECTED | SEL_GROUP_MARK), 0u) << ch;
     free_cue(cue_table[1]);
     cue_table[1] = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Typed patch text with PATCH IT, heads already patched: a head type with elements first asks
+// whether each head keeps one head number, and patches after the answer.
+TEST_F(PatchWindow, PatchItAsksAboutHeadNumbersForAHeadTypeWithElements) {
+    patch(400, 1, make_type("dim", {1}));
+    choose_head_file("test spot16.hed");
+    sixteen_channel_type->options |= person_elements_before;
+    type_text("1@2-1");
+    press_button(pw, 206);
+    ASSERT_EQ(confirm_dialog_state.open, 1);
+    EXPECT_STREQ(confirm_dialog_state.question, "Multi element head.  Patch using one head number per head?");
+    EXPECT_EQ(patch_state.pending, uint32_t(pending_one_number));
+    EXPECT_EQ(slot_of(513)->personality, nullptr);
+    // The element data of the type is not what is under test: the typed text patches after the answer.
+    sixteen_channel_type->options &= ~person_elements_before;
+    answer(pw, "N");
+    EXPECT_EQ(slot_of(513)->personality, sixteen_channel_type);
+    EXPECT_EQ(patch_state.pending, uint32_t(pending_none));
 }
 
 }  // namespace
