@@ -9,6 +9,7 @@
 
 #include "console/cues/cue_stack_buttons.h"
 #include "console/cues/cue_stack_state.h"
+#include "console/cues/cue_stack_timecode.h"
 #include "console/cues/cue_stack_window.h"
 #include "core/engine/engine_builders.h"
 #include "core/input/command_keys.h"
@@ -280,6 +281,10 @@ int cue_stack_goto_cue(int id, uint32_t row) {
     if (typed) std::snprintf(text, sizeof text, "Jumped to cue id %2.2f", double(s->steps[target].cue_id));
     else std::snprintf(text, sizeof text, "%s", "Jumped to specified cue id");
     set_command_line_text("");
+    // A timecode step is reached on the stack's clock too, so the steps after it follow on time.
+    const CueStep& step = s->steps[target];
+    if (stack_has_timecode(s) && (step.step_flags & step_timecode))
+        set_stack_internal_timecode(cue_stack_window_state(id), step.trigger_time);
     jump_playback_step(cue_stack_window_state(id).playback, uint16_t(target), false);
     post_command_line_message(text, false);
     mark_windows_14_26_dirty();

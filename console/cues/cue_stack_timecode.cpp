@@ -13,6 +13,7 @@
 #include "console/cues/macro_window_steps.h"
 #include "console/cues/step_edits.h"
 #include "core/engine/engine_clock.h"
+#include "core/engine/engine_timecode.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_macros.h"
 #include "core/input/status_line.h"
@@ -202,6 +203,16 @@ int record_track_button(int id, CueStackWindowState& st) {
 }
 
 }  // namespace
+
+void set_stack_internal_timecode(CueStackWindowState& st, uint32_t time) {
+    if (stack_on_external_timecode(st.shown)) {
+        engine::request_timecode_jump(int32_t(time));
+        return;
+    }
+    // A stopped clock starts again from the time.
+    st.stopped_timecode = time;
+    if (st.playback < playback_count) set_playback_internal_timecode(st.playback, time);
+}
 
 bool stack_has_timecode(const CueStack* s) { return s && (s->stack_flags & 0x80); }
 

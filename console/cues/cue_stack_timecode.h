@@ -17,6 +17,10 @@ inline constexpr uint16_t first_track_macro = 40, last_track_macro = 500;
 // Some step of the stack is triggered by timecode.
 bool stack_has_timecode(const CueStack* s);
 bool stack_on_external_timecode(const CueStack* s);
+struct CueStackWindowState;
+// The shown stack's clock reads `time` (hundredths, or frames on the external clock) from now:
+// the console's timecode is asked to jump, or the window's playback's own clock is moved there.
+void set_stack_internal_timecode(CueStackWindowState& st, uint32_t time);
 // Moves the stack to the other clock: its timecode steps' times and its tracks' events between
 // hundredths (own clock) and frames (external). 0 without a stack.
 int convert_stack_timecode(CueStack* s, bool to_external);

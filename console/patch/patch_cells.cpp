@@ -13,6 +13,7 @@
 #include "core/heads/personality.h"
 #include "core/show/channel_slots.h"
 #include "core/show/layout_items.h"
+#include "core/programmer/head_tag_colour.h"
 #include "core/programmer/patch_tests.h"
 #include "core/show/display_times.h"
 #include "core/show/users.h"
@@ -32,6 +33,15 @@ const char* const curve_names[17] = {"Linear", "Square", "Inv S law", "S law",  
                                      "User 9", "User 10", "Limit",   "Offset", "Off Nowrap"};
 
 enum CellState : int32_t { state_plain = 0, state_active = 1, state_patched = 2, state_identity = 3 };
+
+// The head's display colour as the cell's corner marker, when the colour tags give it one.
+constexpr uint16_t paint_head_colour = 0x8000;
+void put_head_colour(uint32_t ch, WindowCell& cell) {
+    uint32_t colour = 0;
+    if (!get_head_display_colour(ch, &colour)) return;
+    cell.media = colour;
+    cell.paint_flags |= paint_head_colour;
+}
 
 void put(WindowCell& cell, const char* text) { std::snprintf(cell.text2, sizeof cell.text2, "%.39s", text); }
 
@@ -196,6 +206,7 @@ void channel_cell(uint32_t ch, uint32_t column, WindowCell& cell) {
     switch (column) {
     case 0:
         format_patch_address(text, sizeof text, ch);
+        put_head_colour(ch, cell);
         if (state) state = state_identity;
         break;
     case 1:
@@ -235,6 +246,7 @@ void head_cell(uint16_t view, uint32_t ch, uint32_t column, WindowCell& cell) {
         switch (column) {
         case 0:
             std::snprintf(text, sizeof text, "%s %s %s", p.manufacturer, p.short_name, p.mode);
+            put_head_colour(ch, cell);
             state = state_identity;
             break;
         case 1: head_address_text(text, sizeof text, *s, false); break;
@@ -281,6 +293,7 @@ void head_cell(uint16_t view, uint32_t ch, uint32_t column, WindowCell& cell) {
         switch (column) {
         case 0:
             std::snprintf(text, sizeof text, "%s %s", p.manufacturer, p.short_name);
+            put_head_colour(ch, cell);
             state = state_identity;
             break;
         case 1: listed_head_number_text(text, sizeof text, *s); break;

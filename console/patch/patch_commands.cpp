@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <strings.h>
 
+#include "console/media/capture_link.h"
 #include "console/patch/patch_items.h"
 #include "console/patch/patch_buttons.h"
 #include "console/patch/patch_rows.h"
@@ -20,6 +21,7 @@
 #include "core/heads/head_index.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_keys.h"
+#include "core/programmer/fx_lists.h"
 #include "core/programmer/patch_tests.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
@@ -35,6 +37,7 @@
 #include "core/programmer/patch_numbering.h"
 #include "core/show/patch_window.h"
 #include "core/show/patching.h"
+#include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/item_operations.h"
@@ -51,6 +54,7 @@ constexpr uint32_t enter_key = 13;
 constexpr uint32_t option_confirmation_requests = 45, never_confirm = 1;
 constexpr uint32_t copy_key = 169;
 constexpr int head_editor_window = 11;
+constexpr uint32_t clone_split_fx = 4;   // the clone choice's "Split FX" bit
 
 int answer_pending(const char* answer);
 
@@ -155,7 +159,7 @@ void patch_typed_text() {
         return;
     }
     patch_state.pending = pending_none;
-    patch_from_typed_text();
+    patch_or_ask_numbering();
 }
 
 std::string show_folder() {
@@ -286,6 +290,20 @@ void take_patch_choice(uint32_t pending, long n) {
     mark_all_windows_dirty();
 }
 
+// "Split FX": the clones (marked as new copies) leave the FX they share with their originals in
+// every cue and get FX instances of their own.
+void split_fx_of_new_copies() {
+    deselect_all_heads();
+    for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch) {
+        ChannelSlot* s = slot_of(ch);
+        if (!s || !(s->selection_flags & SEL_GROUP_MARK)) continue;
+        s->selection_flags &= ~SEL_GROUP_MARK;
+        if (s->personality && s->head_offset == 0) select_head(ch);
+    }
+    split_fx_by_selection_in_all_cues();
+    deselect_all_heads();
+}
+
 // Pending 25: COPY on the chosen heads, the source and then the destination (the same cells:
 // clones go to free room), with the parts the clones take along.
 void clone_chosen_heads() {
@@ -301,6 +319,7 @@ void clone_chosen_heads() {
     apply_command_to_selection(patch_window_id, window_key_press | enter_key);
     if (range) w->cursor = anchor;
     apply_command_to_selection(patch_window_id, window_key_press | enter_key);
+    if (patch_state.clone_parts & clone_split_fx) split_fx_of_new_copies();
     patch_window_options.clone_type = 0;
     patch_state.clone_mode = 0;
     mark_all_windows_dirty();
@@ -368,8 +387,8 @@ int answer_pending(const char* answer) {
         set_command_line_text("");
         patch_state.pending = pending_clone_parts;
         patch_state.clone_parts = 3;
-        static const SelectChoice choices[] = {{1, "Palettes"}, {2, "Cues"}};
-        open_select_dialog(patch_window_id, "Select clone type", choices, 2, 0, &patch_state.clone_parts, nullptr);
+        static const SelectChoice choices[] = {{1, "Palettes"}, {2, "Cues"}, {clone_split_fx, "Split FX"}};
+        open_select_dialog(patch_window_id, "Select clone type", choices, 3, 0, &patch_state.clone_parts, nullptr);
         return 1;
     }
     case pending_clone_parts: clone_chosen_heads(); return 1;
@@ -482,8 +501,11 @@ int answer_pending(const char* answer) {
     case pending_vis_patch: {
         patch_state.pending = pending_none;
         const long n = std::strtol(answer ? answer : "", nullptr, 10);
-        // Mode 4 makes the visualiser link exchange the patch on its next pass.
-        if (answer && answer[0] && n >= 0 && n <= 4) vis_link_type = uint16_t(n);
+        if (answer && answer[0] && n >= 0 && n <= 4) {
+            vis_link_type = uint16_t(n);
+            // The capture patch mode starts with an exchange of the patch.
+            if (n == 4) capture_request_patch();
+        }
         post_command_line_message("Set Vis Patch", false);
         update_patch_encoder_legends();
         return 1;

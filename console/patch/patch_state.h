@@ -56,7 +56,7 @@ struct PatchWindowState {
     bool head_numbers_changed = false;   // the patch indexes are rebuilt after the command
     bool import_text = false;            // the import reads a USITT ASCII file, else a heads CSV
     uint16_t clone_mode = 0;             // COPY in the head views: 0 copy heads, 1 copy programming, 2 clone
-    uint32_t clone_parts = 3;            // the clone choice's bits: 1 "Palettes", 2 "Cues"
+    uint32_t clone_parts = 3;            // the clone choice's bits: 1 "Palettes", 2 "Cues", 4 "Split FX"
     uint32_t auto_palette_bits = 0;      // the auto-palette choice's bits, as the setting holds them
     char import_path[400] = {};
     char chosen_file[160] = {};          // the chosen head type's file in the heads folder

@@ -1864,6 +1864,27 @@ TEST_F(CueStackTimecode, RecordModeNeedsTheStackOnTheWindowsPlaybackAndAnEarlier
     EXPECT_EQ(cell(csw, 1, cue_column_wait), "0/00/09.00*");
 }
 
+// GOTO onto a timecode step of a stack on its playback's own clock sets that clock to the step's
+// time; onto a plain step it leaves the clock alone.
+TEST_F(CueStackTimecode, GotoATimecodeStepSetsThePlaybacksOwnClockToItsTime) {
+    engine::engine_clock_seconds = 5000;
+    engine::engine_clock_hundredths = 0;
+    CueStack* s = timecode_stack();
+    const uint16_t playback = cue_stack_window_state(csw).playback;
+    playback_state.stack[playback] = s;
+    playback_state.active[playback] = 1;
+    playback_state.start_seconds[playback] = 4990;   // running for 10 s
+    playback_state.start_hundredths[playback] = 0;
+    show(csw, s);
+    title(csw);
+    ASSERT_EQ(playback_internal_timecode(playback), 1000u);
+    ASSERT_EQ(cue_stack_goto_cue(csw, 1), 1);
+    EXPECT_EQ(playback_internal_timecode(playback), 1000u);   // a plain step
+    ASSERT_EQ(cue_stack_goto_cue(csw, 0), 1);
+    EXPECT_EQ(message(), "Jumped to specified cue id");
+    EXPECT_EQ(playback_internal_timecode(playback), 1050u);
+}
+
 // The clock buttons: on the console's timecode they drive the simulation and jump it; on the
 // playback's own clock they restart it, set it to a typed time, and stop and start it.
 TEST_F(CueStackTimecode, TheClockButtonsDriveTheSimulationOrThePlaybacksOwnClock) {

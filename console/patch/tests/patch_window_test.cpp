@@ -23,6 +23,8 @@
 #include "core/heads/gel_table.h"
 #include "core/heads/head_index.h"
 #include "core/show/dimmer_curves.h"
+#include "core/show/fx_table.h"
+#include "core/show/patch_window.h"
 #include "core/show/groups.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/layout_items.h"
@@ -36,6 +38,7 @@
 #include "console/patch/patch_items.h"
 #include "console/patch/patch_state.h"
 #include "console/patch/patch_vis.h"
+#include "console/patch/patch_view.h"
 #include "console/windows/colour_schemes.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/icon_cache.h"
@@ -2083,3 +2086,104 @@ TEST_F(PatchFieldEdits, VisPatchIsChosenWithItsButtonAndSteppedWithItsEncoderInT
     }
     vis_link_type = 0;
 }
+
+namespace {
+
+// With colour tags on, each view's head-type or address cell carries the head's colour as its
+// corner marker; unpatched channels and tags off carry none.
+TEST_F(PatchWindow, TheFirstColumnCarriesTheHeadsTagColour) {
+    constexpr uint32_t col_tags = 158, universes = 9;
+    constexpr uint16_t corner_marker = 0x8000;
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    const struct {
+        uint16_t view;
+        uint32_t setting, row;
+        bool marked;
+    } cases[] = {
+        {patch_view_channels, universes, 0, true}, {patch_view_channels, universes, 1, false},
+        {patch_view_heads, universes, 0, true},    {patch_view_dmx, universes, 0, true},
+        {patch_view_heads, 0, 0, false},           {patch_view_channels, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        set_setup_value(col_tags, c.setting);
+        set_patch_view(c.view, false);
+        title(pw);
+        const WindowCell* first = cell_record(pw, c.row, 0);
+        ASSERT_NE(first, nullptr) << c.view << " " << c.row;
+        EXPECT_EQ((first->paint_flags & corner_marker) != 0, c.marked) << c.view << " " << c.setting << " " << c.row;
+        if (c.marked) {
+            EXPECT_EQ(first->media, 0x804000u) << c.view;
+        }
+    }
+    set_setup_value(col_tags, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// "Split FX" in the clone choice gives the clones FX instances of their own in the cues: the
+// original heads keep theirs, and no head stays selected or marked as a new copy.
+TEST_F(PatchWindow, CloneWithSplitFxGivesTheClonesTheirOwnFx) {
+    window_hooks().patch_copy_check = &patch_copy_in_place;
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    patch(2, 2, dimmer);
+    Cue* cue = new_cue(1, 0, 0);
+    ASSERT_NE(cue, nullptr);
+    FxInstance* fx = new_fx_instance(2, 0, 0, 0);
+    ASSERT_NE(fx, nullptr);
+    fx->channels[0].channel = 1;
+    fx->channels[1].channel = 2;
+    cue->fx_list = fx;
+    cue->fx_count = 1;
+    cue_table[1] = cue;
+    press_button(pw, 200);
+    title(pw);
+    console_window(pw)->cursor = 0;
+    press_button(pw, 209);
+    answer(pw, "Y");
+    ASSERT_EQ(select_dialog_state.open, 1);
+    ASSERT_EQ(select_dialog_state.count, 3);
+    EXPECT_STREQ(select_dialog_state.choices[2].text, "Split FX");
+    patch_state.clone_parts = 7;
+    answer(pw, "Y");
+    ASSERT_EQ(slot_of(3)->personality, dimmer);
+    std::vector<std::vector<uint32_t>> lists;
+    for (const FxInstance* f = cue_table[1]->fx_list; f; f = f->next) {
+        lists.emplace_back();
+        for (uint32_t k = 0; k < f->channel_count; ++k) lists.back().push_back(f->channels[k].channel);
+    }
+    EXPECT_EQ(lists, (std::vector<std::vector<uint32_t>>{{1, 2}, {3}}));
+    EXPECT_EQ(cue_table[1]->fx_count, 2);
+    for (uint32_t ch = 1; ch <= 3; ++ch)
+        EXPECT_EQ(slot_of(ch)->selection_flags & (SEL_SELECTED | SEL_GROUP_MARK), 0u) << ch;
+    free_cue(cue_table[1]);
+    cue_table[1] = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Typed patch text with PATCH IT, heads already patched: a head type with elements first asks
+// whether each head keeps one head number, and patches after the answer.
+TEST_F(PatchWindow, PatchItAsksAboutHeadNumbersForAHeadTypeWithElements) {
+    patch(400, 1, make_type("dim", {1}));
+    choose_head_file("test spot16.hed");
+    sixteen_channel_type->options |= person_elements_before;
+    type_text("1@2-1");
+    press_button(pw, 206);
+    ASSERT_EQ(confirm_dialog_state.open, 1);
+    EXPECT_STREQ(confirm_dialog_state.question, "Multi element head.  Patch using one head number per head?");
+    EXPECT_EQ(patch_state.pending, uint32_t(pending_one_number));
+    EXPECT_EQ(slot_of(513)->personality, nullptr);
+    // The element data of the type is not what is under test: the typed text patches after the answer.
+    sixteen_channel_type->options &= ~person_elements_before;
+    answer(pw, "N");
+    EXPECT_EQ(slot_of(513)->personality, sixteen_channel_type);
+    EXPECT_EQ(patch_state.pending, uint32_t(pending_none));
+}
+
+}  // namespace
