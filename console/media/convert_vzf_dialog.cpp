@@ -130,7 +130,6 @@ void ConvertVZFDialog::progress(size_t count, size_t total, QString message) {
     if (!last) return;
     progressBar->setValue(100);
     messageBox->setEnabled(false);
-    messageBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
     if (convertButton) {
         convertButton->deleteLater();
         convertButton = nullptr;
