@@ -44,6 +44,7 @@ ConvertVZFDialog::ConvertVZFDialog(QWidget* parent, const QString& converter)
     heightEdit = new QLineEdit(QStringLiteral("20"), row);
     heightEdit->setObjectName(QStringLiteral("heightEdit"));
     heightEdit->setMaxLength(3);
+    heightEdit->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     row_layout->addWidget(width_label);
     row_layout->addWidget(widthEdit);
     row_layout->addWidget(height_label);
@@ -59,6 +60,7 @@ ConvertVZFDialog::ConvertVZFDialog(QWidget* parent, const QString& converter)
     messageBox = new QLabel(this);
     messageBox->setObjectName(QStringLiteral("messageBox"));
     messageBox->setEnabled(false);
+    messageBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
     messageBox->setFrameShape(QFrame::StyledPanel);
     messageBox->setTextFormat(Qt::PlainText);
     messageBox->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignTop);

@@ -30,8 +30,9 @@ const SlotColours& slot_colours() {
     return colours;
 }
 
-QRadioButton* radio(QWidget* parent, const char* text, int x, int y, int w) {
+QRadioButton* radio(QWidget* parent, const char* name, const char* text, int x, int y, int w) {
     auto* button = new QRadioButton(QObject::tr(text), parent);
+    button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(x, y, w, 17);
     return button;
 }
@@ -142,39 +143,49 @@ void ConvertMediaDialog::buildForm() {
     setWindowTitle(tr("Media Destination"));
     resize(500, 504);
     auto* directoryBox = new QGroupBox(tr("Folder"), this);
+    directoryBox->setObjectName(QStringLiteral("directoryBox"));
     directoryBox->setGeometry(10, 10, 211, 331);
     directoryList = new QListWidget(directoryBox);
+    directoryList->setObjectName(QStringLiteral("directoryList"));
     directoryList->setGeometry(11, 21, 191, 241);
     directoryList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     directoryList->setMaximumWidth(256);
-    showAllDirsButton = radio(directoryBox, "Show All", 14, 270, 181);
-    showUsedDirsButton = radio(directoryBox, "Show Used", 14, 285, 181);
-    showUnusedDirsButton = radio(directoryBox, "Show Unused", 14, 300, 181);
+    showAllDirsButton = radio(directoryBox, "showAllDirsButton", "Show All", 14, 270, 181);
+    showUsedDirsButton = radio(directoryBox, "showUsedDirsButton", "Show Used", 14, 285, 181);
+    showUnusedDirsButton = radio(directoryBox, "showUnusedDirsButton", "Show Unused", 14, 300, 181);
     showAllDirsButton->setChecked(true);
     auto* fileBox = new QGroupBox(tr("File"), this);
+    fileBox->setObjectName(QStringLiteral("fileBox"));
     fileBox->setGeometry(230, 10, 261, 331);
     fileList = new QListWidget(fileBox);
+    fileList->setObjectName(QStringLiteral("fileList"));
     fileList->setGeometry(9, 21, 241, 241);
     fileList->setAlternatingRowColors(false);
     fileList->setSelectionMode(QAbstractItemView::MultiSelection);
-    showAllFilesButton = radio(fileBox, "Show All", 14, 270, 111);
-    showUsedFilesButton = radio(fileBox, "Show Used", 14, 285, 231);
-    showUnusedFilesButton = radio(fileBox, "Show Unused", 14, 300, 231);
+    showAllFilesButton = radio(fileBox, "showAllFilesButton", "Show All", 14, 270, 111);
+    showUsedFilesButton = radio(fileBox, "showUsedFilesButton", "Show Used", 14, 285, 231);
+    showUnusedFilesButton = radio(fileBox, "showUnusedFilesButton", "Show Unused", 14, 300, 231);
     showAllFilesButton->setChecked(true);
     keepTogether = new QCheckBox(tr("Keep Together"), fileBox);
+    keepTogether->setObjectName(QStringLiteral("keepTogether"));
     keepTogether->setGeometry(140, 270, 111, 17);
     selectionStatus = new QLabel(fileBox);
+    selectionStatus->setObjectName(QStringLiteral("selectionStatus"));
     selectionStatus->setGeometry(140, 289, 111, 31);
     selectionStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     auto* label = new QLabel(tr("Folder Name"), this);
+    label->setObjectName(QStringLiteral("label"));
     label->setGeometry(10, 354, 101, 20);
     directoryNameText = new QPlainTextEdit(this);
+    directoryNameText->setObjectName(QStringLiteral("directoryNameText"));
     directoryNameText->setGeometry(110, 353, 201, 24);
     convertLabel = new QLabel(tr("Convert to"), this);
+    convertLabel->setObjectName(QStringLiteral("convertLabel"));
     convertLabel->setGeometry(10, 385, 481, 24);
     convertLabel->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     convertLabel->setWordWrap(true);
     outputFileText = new QPlainTextEdit(this);
+    outputFileText->setObjectName(QStringLiteral("outputFileText"));
     outputFileText->setGeometry(10, 415, 481, 41);
     outputFileText->setReadOnly(true);
     outputFileText->setAcceptDrops(false);
@@ -182,6 +193,7 @@ void ConvertMediaDialog::buildForm() {
     outputFileText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outputFileText->setCenterOnScroll(true);
     auto* buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    buttonBox->setObjectName(QStringLiteral("buttonBox"));
     buttonBox->setGeometry(320, 460, 171, 41);
     buttonBox->button(QDialogButtonBox::Ok)->setText(tr("Convert"));
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);

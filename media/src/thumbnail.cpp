@@ -4,6 +4,7 @@
 #include "media/src/gl_checks.h"
 #include "media/src/media_log.h"
 
+#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -54,12 +55,14 @@ bool Thumbnail::isDue() const {
     return enabled_ && int64_t(platform::monotonic_ms() - startMs_) > nextDueMs_;
 }
 
-void Thumbnail::renderFrame(SequenceNumber sequence) {
+void Thumbnail::renderFrame(SequenceNumber sequence, const QElapsedTimer& frameTimer) {
     const bool on = layerEnable_ && layerEnable_->isEnabled();
     if (isDue() && on) {
+        logRenderStart(frameTimer);
         begin();
         if (layerRenderer_) layerRenderer_->render(QMatrix4x4(), sequence);
         end();
+        logRenderEnd(frameTimer);
         CHECK_GL(300);
         bool save = false;
         {

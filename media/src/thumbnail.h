@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 
+class QElapsedTimer;
 class QOpenGLFramebufferObject;
 
 class Thumbnail : public QObject, public RenderTarget {
@@ -33,8 +34,9 @@ public:
     void delayFirst(int64_t ms);
 
     bool isDue() const;
-    // On the render thread with the output's context current, after each composed frame.
-    void renderFrame(SequenceNumber sequence);
+    // On the render thread with the output's context current, after each composed frame; the
+    // pass's trace lines give the output window's frame timer.
+    void renderFrame(SequenceNumber sequence, const QElapsedTimer& frameTimer);
 
     void begin() override;
     void end() override;

@@ -201,7 +201,7 @@ void VideoWindow::removeThumbnail(Thumbnail* thumbnail) {
 
 // After the frame is drawn: each thumbnail due renders its layer into its own buffer.
 void VideoWindow::renderThumbnails(SequenceNumber sequence) {
-    for (Thumbnail* t : thumbnails_) t->renderFrame(sequence);
+    for (Thumbnail* t : thumbnails_) t->renderFrame(sequence, render_timer_);
 }
 
 bool VideoWindow::live(const std::vector<RenderTarget*>& extra) const {

@@ -82,7 +82,10 @@ TEST_F(ConvertMediaDialogTest, ShowUsedWithNothingUsedHidesEveryRowAndMakesRowZe
     ConvertMediaDialog dialog;
     dialog.setFiles({"/m/a.mov"});
     dialog.fileList->setCurrentRow(40);
-    dialog.showUsedFilesButton->click();
+    // Reached by its form name, as the slots connected by name reach it.
+    auto* show_used = dialog.findChild<QRadioButton*>("showUsedFilesButton");
+    ASSERT_EQ(show_used, dialog.showUsedFilesButton);
+    show_used->click();
     int visible = 0;
     for (int row = 0; row < 255; ++row) visible += dialog.fileList->item(row)->isHidden() ? 0 : 1;
     EXPECT_EQ(visible, 0);

@@ -43,11 +43,12 @@ struct ThumbnailTest : ::testing::Test {
             EXPECT_EQ(i, 3);
             sent.push_back(p);
         });
-        for (int i = 0; i < frames; ++i) t.renderFrame(1);
+        for (int i = 0; i < frames; ++i) t.renderFrame(1, frame_timer);
         QObject::disconnect(c);
         return sent;
     }
     platform::ManualClock clock;
+    QElapsedTimer frame_timer;
     FlatLayer layer;
 };
 
@@ -74,6 +75,19 @@ TEST_F(ThumbnailTest, PicturesFollowTheScheduleByWholePeriods) {
     t.setFrameRate(0);
     clock.advance_ms(1000);
     EXPECT_TRUE(pass(t, 3).empty());
+}
+
+// A pass that takes a picture is traced in category R under the thumbnail's name; one not due is not.
+TEST_F(ThumbnailTest, APictureTakenIsTracedAsARenderPass) {
+    MediaLogCapture log({LogCategory::R});
+    Thumbnail t(gl_environment().layer(3), 4, 4, &layer, &layer);
+    t.setFrameRate(5);
+    pass(t);
+    EXPECT_TRUE(log.matching("thumb render start").empty());
+    clock.advance_ms(201);
+    ASSERT_EQ(pass(t).size(), 1u);
+    EXPECT_EQ(log.matching("thumb render start").size(), 1u);
+    EXPECT_EQ(log.matching("thumb render end").size(), 1u);
 }
 
 TEST_F(ThumbnailTest, ALayerSwitchedOffGivesOneBlackPictureAndNoBufferGivesNullPictures) {
