@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -304,9 +305,11 @@ namespace {
 // usitt.csv in the data folder: each line's tokens, to see how a file was read.
 void trace_usitt_line(FILE* trace, const UsittToken* t, int n) {
     if (!trace) return;
+    // Whole numbers as the file gave them, however large (a value past int is no reason to fail).
     for (int k = 0; k < n; ++k) {
-        if (t[k].code == usitt_decimal) std::fprintf(trace, "%i,", int(t[k].value));
-        else if (t[k].code == usitt_hex) std::fprintf(trace, "H%i,", int(t[k].value));
+        const double whole = std::trunc(double(t[k].value));
+        if (t[k].code == usitt_decimal) std::fprintf(trace, "%.0f,", whole);
+        else if (t[k].code == usitt_hex) std::fprintf(trace, "H%.0f,", whole);
         else std::fprintf(trace, "%s,", t[k].text);
     }
     std::fputc('\n', trace);

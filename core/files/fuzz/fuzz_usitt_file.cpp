@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a USITT ASCII show file into an empty one-universe patch, then empties
 // the patch and show tables again. An odd length imports the patch only, an even one patch and cues
-// (one import a run: the engine's reset after it is most of a run's time).
+// (one import a run: the engine's reset after it is most of a run's time). The import's trace goes
+// to a data folder of the fuzzer's own.
 #include "core/files/patch_exchange.h"
 #include "core/files/show_load.h"
 #include "core/files/tests/engine_queue_drain.h"
@@ -9,18 +10,27 @@
 #include "core/input/command_line_messages.h"
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
+#include "core/services/data_paths.h"
 
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+
+#include <QString>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = [] {
         reset_file_hook_recorder();
-        return "/tmp/fuzz_usitt_file_" + std::to_string(getpid()) + ".asc";
+        static char folder[] = "/tmp/corvane-fuzz-usitt-XXXXXX";
+        if (!mkdtemp(folder)) std::abort();
+        set_data_folder(QString::fromUtf8(folder));
+        std::atexit([] { std::filesystem::remove_all(folder); });
+        return std::string(folder) + "/show.asc";
     }();
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
