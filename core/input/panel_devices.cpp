@@ -285,6 +285,7 @@ int close_panel_device(int row, uint16_t reason) {
             case panel_halvard_wing:
                 p.halvard_wing_row = -1;
                 close_usb_module(row);
+                call_hook(H::open_halvard_wing_window, 0);   // 0: the wing's window goes
                 break;
             case panel_usb_module: close_usb_module(row); break;
             case panel_midi_module:
@@ -435,6 +436,7 @@ int identify_by_description(int row) {
         open_usb_module(row, 4);
         send_bytes(row, {0x03, 0xaf, 0xcf});
         send_panel_display_levels();
+        call_hook(H::open_halvard_wing_window, 1);
     } else {
         return 0;
     }
