@@ -334,6 +334,25 @@ TEST_F(PanelRows, AnOstrelAsCv223KeepsThePlaybackPanelsFadersOffWingZero) {
     }
 }
 
+// A front panel with a module inside passes the timecode settings to the MIDI modules only when
+// some timecode or MIDI setting is in use.
+TEST_F(PanelRows, AModulePanelSendsTimecodeSettingsOnlyWhenTimecodeOrMidiIsUsed) {
+    for (const bool decode_ltc : {false, true}) {
+        clear_panel_hardware();
+        set_setup_value(opt_timecode_generation, 0);
+        set_setup_value(opt_timecode_decode, decode_ltc ? 0 : 2);
+        set_setup_value(opt_midi_in_type, 0);
+        set_setup_value(opt_midi_out_type, 0);
+        identify_wing(1, 0x40);   // a MIDI and timecode module
+        ASSERT_EQ(panel_hardware.rows[1].device_type, panel_midi_module);
+        sent.clear();
+        identify_wing(2, 0x68);
+        ASSERT_EQ(panel_hardware.rows[2].device_type, panel_front_with_module);
+        const bool decode_sent = std::any_of(sent[1].begin(), sent[1].end(), [](const Bytes& b) { return b[0] == 0x60; });
+        EXPECT_EQ(decode_sent, decode_ltc);
+    }
+}
+
 // The Halvard wing's own window comes with its device and goes when the device closes.
 TEST_F(PanelRows, AHalvardWingDeviceOpensAndClosesItsWindow) {
     static std::vector<int> window_calls;
