@@ -82,8 +82,11 @@ void connect_main_window_hooks() {
         close_calibration_if_active();
         return 0;
     });
-    set_subsystem_hook(SubsystemHook::open_halvard_wing_window, [](const HookArgs&) {
-        if (main_window) QMetaObject::invokeMethod(main_window, "openHalvardWingWindow", Qt::QueuedConnection);
+    // a = 1 opens the Halvard wing window, 0 closes it; queued, as the panel code may run inside a tick.
+    set_subsystem_hook(SubsystemHook::open_halvard_wing_window, [](const HookArgs& a) {
+        if (main_window)
+            QMetaObject::invokeMethod(main_window, a.a ? "openHalvardWingWindow" : "closeHalvardWingWindow",
+                                      Qt::QueuedConnection);
         return 0;
     });
     set_subsystem_hook(SubsystemHook::create_test_show, [](const HookArgs&) {

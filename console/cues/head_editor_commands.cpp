@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "console/cues/head_editor_parts.h"
@@ -252,6 +253,11 @@ void reload_head() {
     if (head_file_of(personality_file_name(p), path, sizeof path)) {
         if (st().restore_from_library) extract_personality_from_library(heads_folder_path().c_str(), personality_file_name(p));
         if (current_head_file_path[0] && !heads_folder_file(current_head_file_path, path, sizeof path)) path[0] = 0;
+        // A head file renamed since it was loaded is found again by the old file name it keeps.
+        char renamed[160], renamed_path[160];
+        if (path[0] && !std::filesystem::exists(path) && find_head_file_by_old_name(p->old_file_name, renamed) &&
+            head_file_path(renamed, renamed_path, sizeof renamed_path) && std::filesystem::exists(renamed_path))
+            std::snprintf(path, sizeof path, "%s", renamed_path);
         if (path[0] && reload_personality_file(p, path)) {
             head_type_edited = head_index_stale = false;
             post_command_line_message("Reloaded head", false);

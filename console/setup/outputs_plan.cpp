@@ -18,6 +18,7 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/patch_tests.h"
 #include "core/programmer/programmer.h"
+#include "core/show/channel_colour.h"
 #include "core/show/channel_slots.h"
 #include "core/show/display_times.h"
 #include "core/show/grid_store.h"
@@ -74,18 +75,7 @@ uint32_t grid_wheel_colour(uint32_t ch) {
     constexpr uint32_t white = 0xffffff;
     if (!ch) return white;
     if (!shown_cue && (outputs_source_word(ch) & 0x80000000u)) return white;
-    int32_t value = 0;
-    const char* name = channel_range_name(ch, level_at(ch), &value, false);
-    if (const uint32_t rgb = gel_colour_rgb(uint32_t(value))) return rgb;
-    static const struct {
-        char letters[3];
-        uint32_t colour;
-    } named[] = {{"AM", 0x008CFF}, {"BL", 0xFF0000}, {"CY", 0xFFFF00}, {"GR", 0x008000}, {"MA", 0x800080}, {"OR", 0x00A5FF},
-                 {"PI", 0xCBC0FF}, {"PU", 0x800080}, {"RE", 0x0000FF}, {"UV", 0x82004B}, {"YE", 0x00FFFF}};
-    if (name && name[0] && name[1])
-        for (const auto& n : named)
-            if (strncasecmp(name, n.letters, 2) == 0) return n.colour;
-    return white;
+    return channel_level_colour(ch, level_at(ch));
 }
 
 uint32_t cell_colour(const GridCell& c) {

@@ -85,6 +85,12 @@ int leave_module_slot(ModuleSlot (&slots)[4], int row, bool logged) {
 }
 
 // Supervision of a present row once a second: a firmware step, or a start until it identifies.
+// Any timecode or MIDI setting other than "None" ("Timecode decode" None is 2).
+bool timecode_or_midi_in_use() {
+    return setup_value(opt_timecode_generation) != 0 || setup_value(opt_timecode_decode) != 2 ||
+           setup_value(opt_midi_out_type) != 0 || setup_value(opt_midi_in_type) != 0;
+}
+
 void supervise_present_row(int row) {
     PanelDeviceRow& r = hw().rows[row];
     if (r.firmware_state != 0) {
@@ -285,6 +291,7 @@ int close_panel_device(int row, uint16_t reason) {
             case panel_halvard_wing:
                 p.halvard_wing_row = -1;
                 close_usb_module(row);
+                call_hook(H::open_halvard_wing_window, 0);   // 0: the wing's window goes
                 break;
             case panel_usb_module: close_usb_module(row); break;
             case panel_midi_module:
@@ -356,7 +363,7 @@ void identify_panel_device(int row) {
         module(panel_front_with_module);
         open_usb_module(row, 4);
         start_usb_front_panel(row, 4);
-        send_timecode_settings_to_modules();
+        if (timecode_or_midi_in_use()) send_timecode_settings_to_modules();
     } else if (i == 0x49) {
         module(panel_audio_module);
         open_audio_module(row);
@@ -435,6 +442,7 @@ int identify_by_description(int row) {
         open_usb_module(row, 4);
         send_bytes(row, {0x03, 0xaf, 0xcf});
         send_panel_display_levels();
+        call_hook(H::open_halvard_wing_window, 1);
     } else {
         return 0;
     }

@@ -85,7 +85,7 @@ int assign_external_wing(int row) {
         if (!type_present_elsewhere(row, panel_kw812b_external)) {
             give_wing(row, j);
             wing_detected_state[j] |= 0x40;   // shown in its own window
-            call_hook(SubsystemHook::open_halvard_wing_window);
+            call_hook(SubsystemHook::open_halvard_wing_window, 1);
             return 1;
         }
         ++taken;

@@ -133,7 +133,8 @@ bool any_of(int a, std::initializer_list<int> list) { return std::find(list.begi
 
 uint16_t kind_of(const AttributeRange& r) { return range_type_word(r) & 0xf000; }
 
-bool ranges_match(int attribute, const AttributeRange& a, const AttributeRange& b) {
+// by_name: the second pass, once no range of the new channel has the old range's identifier.
+bool ranges_match(int attribute, const AttributeRange& a, const AttributeRange& b, bool by_name) {
     const uint16_t ka = kind_of(a), kb = kind_of(b);
     if (ka != kb && attribute != attr_iris) return false;
     if (attribute >= attr_gobo1 && attribute <= attr_gobo2) {
@@ -142,8 +143,8 @@ bool ranges_match(int attribute, const AttributeRange& a, const AttributeRange& 
     }
     if (any_of(attribute, {attr_gobo3, attr_gobo4}) && !any_of(ka, {0x0000, 0x1000, 0x8000})) return false;
     if (any_of(attribute, {attr_col1, attr_col2, attr_amber, attr_lime_uv}))
-        return any_of(ka, {0x0000, 0x1000, 0x2000}) && a.value == b.value;
-    if (a.value != 0 && a.value == b.value) return true;
+        return !by_name && any_of(ka, {0x0000, 0x1000, 0x2000}) && a.value == b.value;
+    if (!by_name) return a.value != 0 && a.value == b.value;
     return a.name[0] && strncasecmp(a.name, b.name, sizeof a.name) == 0;
 }
 
@@ -371,13 +372,14 @@ void build_morph_value_map(const Personality* op, uint16_t oi, const Personality
     for (uint16_t r = 0; r < op->range_count; ++r) {
         const AttributeRange& o = op->ranges[r];
         if (o.channel != oi || o.high <= o.low) continue;
-        for (uint16_t s = 0; s < np->range_count; ++s) {
-            const AttributeRange& n = np->ranges[s];
-            if (n.channel != ni || !ranges_match(a, o, n)) continue;
-            for (int k = o.low; k <= o.high; ++k)
-                map[k] = static_cast<uint8_t>(n.low + (int(n.high) - int(n.low)) * (k - o.low) / (o.high - o.low));
-            break;
-        }
+        const AttributeRange* match = nullptr;
+        for (int pass = 0; pass < 2 && !match; ++pass)
+            for (uint16_t s = 0; s < np->range_count && !match; ++s)
+                if (np->ranges[s].channel == ni && ranges_match(a, o, np->ranges[s], pass == 1)) match = &np->ranges[s];
+        if (!match) continue;
+        const AttributeRange& n = *match;
+        for (int k = o.low; k <= o.high; ++k)
+            map[k] = static_cast<uint8_t>(n.low + (int(n.high) - int(n.low)) * (k - o.low) / (o.high - o.low));
     }
 }
 

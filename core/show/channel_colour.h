@@ -6,6 +6,8 @@
 // values: one four-byte entry per channel, indexed by channel number, the 8-bit value in byte 1.
 // The result is 0x00BBGGRR (red in the low byte), the byte order the grid painter takes.
 uint32_t channel_value_colour(const uint32_t* values, uint32_t channel);
+// The same for a channel at the given 8-bit value.
+uint32_t channel_level_colour(uint32_t channel, uint8_t value);
 // 0xRRGGBB to 0x00BBGGRR and back (the same swap).
 inline uint32_t swap_red_blue(uint32_t colour) {
     return (colour & 0xff) << 16 | (colour & 0xff00) | (colour >> 16 & 0xff);

@@ -485,6 +485,28 @@ TEST_F(HeadEditor, ReloadRestoresTheSavedHeadType) {
     EXPECT_EQ(p->channel_count, 5);
 }
 
+// A head file renamed in the library since it was loaded is found by the old file name it keeps.
+TEST_F(HeadEditor, ReloadFindsARenamedHeadFileByItsOldName) {
+    choose_spot();
+    press_button(he, 211);
+    answer(he, "Acme_Spot_Mode 1");
+    Personality* p = current_personality;
+    std::snprintf(p->old_file_name, sizeof p->old_file_name, "%s", "Acme_Spot_Mode 1");
+    std::filesystem::rename(heads() / "Acme_Spot_Mode 1.hed", heads() / "Acme_Spot_New.hed");
+    HeadIndexEntry e{};
+    std::snprintf(e.manufacturer, sizeof e.manufacturer, "Acme");
+    std::snprintf(e.name, sizeof e.name, "Spot");
+    std::snprintf(e.file, sizeof e.file, "Acme_Spot_New");
+    std::snprintf(e.old_file, sizeof e.old_file, "Acme_Spot_Mode 1");
+    e.channel_count = 4;
+    install_head_index({e});
+    std::snprintf(p->channels[0].name, 16, "%s", "Changed");
+    press_button(he, 207);
+    EXPECT_STREQ(p->channels[0].name, "Dim");
+    EXPECT_EQ(message(), "Reloaded head");
+    install_head_index({});
+}
+
 TEST_F(HeadEditor, SoftButtonsFollowTheViewAndTheHeadType) {
     choose_spot();
     EXPECT_EQ(button_label(200), "VIEW GENERAL");

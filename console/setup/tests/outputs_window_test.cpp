@@ -1282,14 +1282,15 @@ TEST_F(OutputsPlan, GroupGridsAreRecreatedAtOnceWhenGeneratedAndAfterYesWhenEdit
 
 TEST_F(OutputsPlan, AColourWheelCellShowsTheColourOfItsRange) {
     Personality* wheel = make_type("Wheel", {0, 6});
-    give_test_ranges(wheel, 1, {{0, 63, 0, 0x06000008, "Open"}, {64, 127, 0, 0, "blue 2"}, {128, 255, 0, 0, "Lime"}});
+    // Built-in colour 2 is red (0xFF0000): the cell word carries red in its low byte, as for "blue 2".
+    give_test_ranges(wheel, 1, {{0, 63, 0, 0x06000002, "Red"}, {64, 127, 0, 0, "blue 2"}, {128, 255, 0, 0, "Lime"}});
     patch(5, 5, wheel);
     ASSERT_EQ(set_grid_cell(grid_table[1], 3, 5, 0, 0, 0, cell_used), 1);
     ASSERT_TRUE(grid_table[1]->cells[3].flags & cell_wheel_colour);
     const struct {
         uint8_t level;
         uint32_t colour;
-    } cases[] = {{10, gel_colour_rgb(0x06000008)}, {100, 0xFF0000}, {200, 0xFFFFFF}};
+    } cases[] = {{10, 0x0000FF}, {100, 0xFF0000}, {200, 0xFFFFFF}};
     for (const auto& c : cases) {
         engine::es.buffers.output[5] = c.level;
         engine_round();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <string>
@@ -331,6 +332,46 @@ TEST_F(PanelRows, AnOstrelAsCv223KeepsThePlaybackPanelsFadersOffWingZero) {
         device_reports(4, panel_kw812b, {'"', 0xc0, 0x94});   // fader 10 at 64: wing fader 0
         EXPECT_EQ(panel_hardware.wings[0].fader_value[0], ostrel ? 0 : 64) << ostrel;
     }
+}
+
+// A front panel with a module inside passes the timecode settings to the MIDI modules only when
+// some timecode or MIDI setting is in use.
+TEST_F(PanelRows, AModulePanelSendsTimecodeSettingsOnlyWhenTimecodeOrMidiIsUsed) {
+    for (const bool decode_ltc : {false, true}) {
+        clear_panel_hardware();
+        set_setup_value(opt_timecode_generation, 0);
+        set_setup_value(opt_timecode_decode, decode_ltc ? 0 : 2);
+        set_setup_value(opt_midi_in_type, 0);
+        set_setup_value(opt_midi_out_type, 0);
+        identify_wing(1, 0x40);   // a MIDI and timecode module
+        ASSERT_EQ(panel_hardware.rows[1].device_type, panel_midi_module);
+        sent.clear();
+        identify_wing(2, 0x68);
+        ASSERT_EQ(panel_hardware.rows[2].device_type, panel_front_with_module);
+        const bool decode_sent = std::any_of(sent[1].begin(), sent[1].end(), [](const Bytes& b) { return b[0] == 0x60; });
+        EXPECT_EQ(decode_sent, decode_ltc);
+    }
+}
+
+// The Halvard wing's own window comes with its device and goes when the device closes.
+TEST_F(PanelRows, AHalvardWingDeviceOpensAndClosesItsWindow) {
+    static std::vector<int> window_calls;
+    window_calls.clear();
+    set_subsystem_hook(H::open_halvard_wing_window, [](const HookArgs& a) { return window_calls.push_back(a.a), 0; });
+    panel_device_opened(3, panel_named_wing);
+    std::snprintf(panel_hardware.rows[3].description, sizeof panel_hardware.rows[3].description, "KW847F wing");
+    ASSERT_EQ(identify_by_description(3), 1);
+    EXPECT_EQ(panel_hardware.rows[3].device_type, panel_halvard_wing);
+    EXPECT_EQ(window_calls, std::vector<int>{1});
+    close_panel_device(3, 9);
+    EXPECT_EQ(window_calls, (std::vector<int>{1, 0}));
+    EXPECT_EQ(panel_hardware.halvard_wing_row, -1);
+    // Another board code closing leaves the window alone.
+    panel_device_opened(4, panel_named_wing);
+    std::snprintf(panel_hardware.rows[4].description, sizeof panel_hardware.rows[4].description, "KW812C module");
+    ASSERT_EQ(identify_by_description(4), 1);
+    close_panel_device(4, 9);
+    EXPECT_EQ(window_calls, (std::vector<int>{1, 0}));
 }
 
 TEST_F(PanelRows, AShutDownAskedByADeviceLeavesNoRestartOrDelayedShutDown) {

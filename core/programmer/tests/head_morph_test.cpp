@@ -136,6 +136,24 @@ TEST_F(HeadMorph, ValuesFollowMatchingRangesAndPanRanges) {
     EXPECT_EQ(entries[1].second, 161);
 }
 
+// A range with the old range's identifier wins over an earlier one that only shares its name.
+TEST_F(HeadMorph, RangesMatchByIdentifierBeforeName) {
+    Personality* a = make_type("A", {8});
+    Personality* b = make_type("B", {8});
+    add_range(a, 0, 10, 19, "Stars");
+    a->ranges[0].value = 0x0A000005;
+    add_range(b, 0, 40, 49, "Stars");
+    add_range(b, 0, 100, 109, "Dots");
+    b->ranges[1].value = 0x0A000005;
+    uint8_t map[256];
+    build_morph_value_map(a, 0, b, 0, map);
+    EXPECT_EQ(map[10], 100);
+    EXPECT_EQ(map[19], 109);
+    b->ranges[1].value = 0x0A000006;   // no identifier in common: the name decides
+    build_morph_value_map(a, 0, b, 0, map);
+    EXPECT_EQ(map[10], 40);
+}
+
 TEST_F(HeadMorph, ControlChannelsOfAnotherMakerTakeTheDefault) {
     Personality* a = make_type("A", {20});
     Personality* b = make_type("B", {20});
