@@ -118,7 +118,12 @@ void replace_in_list(Cue& holder, FxInstance* old, FxInstance* fresh) {
 
 }  // namespace
 
-FxInstance* copy_fx_instance(const FxInstance* fx) { return fx ? copy_fx_instance_sized(fx, fx->channel_count) : nullptr; }
+// A copy starts with no change marks: it is new to nobody until it is edited.
+FxInstance* copy_fx_instance(const FxInstance* fx) {
+    FxInstance* f = fx ? copy_fx_instance_sized(fx, fx->channel_count) : nullptr;
+    if (f) f->state = 0;
+    return f;
+}
 
 FxInstance* copy_fx_instance_sized(const FxInstance* src, uint32_t n) {
     if (!src) return nullptr;

@@ -135,6 +135,25 @@ TEST_F(FxLists, AFilteredCopyKeepsOnlyTheSelectedHeads) {
     free_fx_instance(copy);
 }
 
+// The sync change mark is its own state bit: marking and sending an edit must leave the
+// options (the in and out times following the cue among them) as they were.
+TEST_F(FxLists, TheSyncChangeMarkLeavesTheOptionsAlone) {
+    FxInstance* fx = apply(wave("Circle", {4, 5}), {1, 11});
+    take_programmer_fx_sync_marks();
+    const uint16_t options = uint16_t(fx->options & ~fx_handed_over);
+    fx->options = options;
+    mark_programmer_fx_changed(fx);
+    EXPECT_EQ(fx->options, options);
+    EXPECT_TRUE(take_programmer_fx_sync_marks());
+    EXPECT_EQ(fx->options, options);
+    EXPECT_FALSE(take_programmer_fx_sync_marks()) << "the mark is taken once";
+    mark_programmer_fx_changed(nullptr);
+    FxInstance* copy = copy_fx_instance(fx);
+    EXPECT_EQ(copy->state & fx_state_changed, 0) << "a copy starts unmarked";
+    EXPECT_EQ(copy->options, fx->options);
+    free_fx_instance(copy);
+}
+
 TEST_F(FxLists, HeadsTheProgrammerDrivesLeaveACopiedFx) {
     FxInstance* fx = apply(wave("Circle", {4, 5}), {1, 11});
     FxInstance* copy = copy_fx_instance(fx);
