@@ -226,6 +226,8 @@ int remove_head_from_fx(FxInstance* fx, uint32_t channel, bool clear_marks) {
     if (!fx) return 0;
     if (group_fx(*fx)) {
         if (fx->channel_count == 0) remove_programmer_fx_instance(fx);
+        else fx->state |= fx_state_changed;
+        programmer_update_pending = true;
         return 1;
     }
     for (uint32_t i = 0; i < fx->channel_count; ++i)
@@ -402,6 +404,7 @@ int propagate_fx_size(const FxInstance* fx) {
             if (!same) continue;
             s->size = fx->size;
             for (uint32_t k = 0; k < s->channel_count; ++k) s->channels[k].size = fx->channels[k].size;
+            cue->flags |= cue_flag_changed;   // the playbacks of the cue take the new size
             ++changed;
         }
     }

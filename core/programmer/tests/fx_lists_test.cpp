@@ -255,6 +255,8 @@ TEST_F(FxLists, ASizeChangeReachesOnlyInstancesOverTheSameChannels) {
     EXPECT_EQ(same->fx_list->size, 77);
     EXPECT_EQ(same->fx_list->channels[1].size, 71);
     EXPECT_NE(reordered->fx_list->size, 77);
+    EXPECT_TRUE(same->flags & cue_flag_changed) << "the playbacks of the cue take the new size";
+    EXPECT_FALSE(reordered->flags & cue_flag_changed);
 }
 
 TEST_F(FxLists, TrackingCopiesHandEachFxOverOnce) {
