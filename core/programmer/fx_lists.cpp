@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/engine/engine_stack_copy.h"
@@ -409,6 +410,19 @@ int propagate_fx_size(const FxInstance* fx) {
         }
     }
     return changed;
+}
+
+void format_fx_group_list(const FxInstance* fx, char* out, size_t size) {
+    if (!out || size == 0) return;
+    out[0] = 0;
+    if (!fx || !group_fx(*fx)) return;
+    const uint32_t block = fx->wave && fx->wave->attribs ? fx->wave->attribs : 1;
+    size_t used = 0;
+    for (uint32_t i = 0; i < fx->channel_count && used <= 34 && used + 1 < size; i += block) {
+        const int n = std::snprintf(out + used, size - used, i ? "+%u" : "%u", unsigned(fx->channels[i].channel));
+        if (n < 0) break;
+        used = std::min(size - 1, used + size_t(n));
+    }
 }
 
 int refresh_group_fx(uint32_t group) {

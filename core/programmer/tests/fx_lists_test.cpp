@@ -238,6 +238,27 @@ TEST_F(FxLists, RemovalByWaveNameTakesAllOrTheFirstHolder) {
     EXPECT_EQ(programmer_cue->fx_count, 1);
 }
 
+// One group number per head block, up to about 34 characters; nothing for an FX on heads.
+TEST_F(FxLists, TheGroupListOfAnFxOnGroups) {
+    FxWave* w = wave("PanTilt", {4, 5});
+    FxInstance* fx = new_fx_instance(40, 0, 0, 0);
+    fx->wave = w;
+    char text[48];
+    format_fx_group_list(fx, text, sizeof text);
+    EXPECT_STREQ(text, "") << "an FX on heads lists no groups";
+    fx->layout_flags |= fx_on_groups;
+    for (uint32_t k = 0; k < 40; ++k) fx->channels[k].channel = 101 + k / 2;
+    fx->channel_count = 6;
+    format_fx_group_list(fx, text, sizeof text);
+    EXPECT_STREQ(text, "101+102+103");
+    fx->channel_count = 40;
+    format_fx_group_list(fx, text, sizeof text);
+    EXPECT_STREQ(text, "101+102+103+104+105+106+107+108+109") << "ends once past 34 characters";
+    format_fx_group_list(nullptr, text, sizeof text);
+    EXPECT_STREQ(text, "");
+    free_fx_instance(fx);
+}
+
 TEST_F(FxLists, ASizeChangeReachesOnlyInstancesOverTheSameChannels) {
     FxWave* w = wave("Circle", {4});
     FxInstance* fx = apply(w, {1, 11});
