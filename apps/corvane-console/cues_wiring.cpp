@@ -19,6 +19,7 @@
 #include "console/cues/macro_window.h"
 #include "console/cues/cue_store_window.h"
 #include "console/cues/fx_editor_window.h"
+#include "core/show/fx_table.h"
 #include "console/cues/fx_store_window.h"
 #include "console/cues/group_window.h"
 #include "console/cues/head_editor_window.h"
@@ -43,6 +44,11 @@ void connect_cue_stack_windows() {
     register_window_type(fx_window_id, &fx_window_init);
     register_window_type(fx_editor_window_id, &fx_editor_init);
     set_subsystem_hook(SubsystemHook::fx_editor_wave_shown, [](const HookArgs&) { return fx_editor_shown_wave() ? 1 : 0; });
+    // An included cue's FX makes its wave the one the FX EDITOR works on.
+    set_subsystem_hook(SubsystemHook::choose_fx_wave, [](const HookArgs& a) {
+        choose_fx_wave(find_wave(uint16_t(a.a)));
+        return 1;
+    });
     register_window_type(stack_store_window_id, &cue_stack_store_window_init);
     register_window_type(group_window_id, &group_window_init);
     register_window_type(head_editor_window_id, &init_head_editor_window);

@@ -8,6 +8,7 @@
 #include "core/show/cue_table.h"
 #include "core/engine/fx_layout.h"
 #include "core/programmer/fx_cue_tidy.h"
+#include "core/programmer/fx_lists.h"
 #include "core/input/cue_timecode.h"
 #include "core/programmer/cue_tracking.h"
 #include "core/programmer/engine_push.h"
@@ -68,7 +69,7 @@ void update_all(const ConsoleWindow* w, CueWindowState& st) {
     const FxInstance* fx = cue_window_cursor_fx(w->id);
     if (!fx && st.shown->fx_count == 1) fx = st.shown->fx_list;
     if (!fx) return;
-    const int n = update_similar_fx_size(fx);
+    const int n = propagate_fx_size(fx);
     if (n == 0) {
         show_message("No similar FX found", true);
         return;

@@ -9,6 +9,7 @@
 #include "core/input/formatting_settings.h"
 #include "core/input/status_line.h"
 #include "core/programmer/fx_apply.h"
+#include "core/programmer/fx_lists.h"
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/level_format.h"
 #include "core/programmer/palette_table.h"
@@ -152,10 +153,9 @@ void wave_row_cell(const FxInstance& fx, const ChannelSlot* h, uint32_t c, bool 
         cell->cell_flags &= uint16_t(~cell_fixed);
         const uint32_t step = fx.wave->attribs ? fx.wave->attribs : 1;
         if (fx.layout_flags & fx_on_groups) {
-            std::snprintf(text, sizeof text, "%s", "Grp ");
-            for (uint32_t i = 0; i < fx.channel_count && std::strlen(text) < 38; i += step)
-                std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), i ? "+%u" : "%u",
-                              fx.channels[i].channel);
+            char groups[48];
+            format_fx_group_list(&fx, groups, sizeof groups);
+            std::snprintf(text, sizeof text, "Grp %s", groups);
         } else if (h) {
             char number[24] = "";
             format_head_number(h->channel, number, sizeof number);

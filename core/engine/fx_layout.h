@@ -47,6 +47,7 @@ struct FxInstance {
     uint16_t extra_words[3];
     uint32_t link_word;
     uint16_t init_offset;
+    uint16_t state;   // bit 5: changed since the programmer was last sent to the other consoles
     uint32_t fx_palettes[10];
     uint32_t area_columns;   // optional per-instance data: a byte area and two-word pairs
     uint8_t* area;
@@ -76,6 +77,8 @@ struct Fx {
 
 constexpr uint16_t max_fx_number = 1000;
 constexpr uint16_t fx_instance_marker = 58205;
+// State bit: the instance was created or edited since the last programmer sync.
+constexpr uint16_t fx_state_changed = 0x20;
 // Layout flag: the channel entries hold group numbers, so channel checks leave the list alone.
 constexpr uint16_t fx_on_groups = 0x2000;
 constexpr uint16_t max_fx_head_types = 99;

@@ -95,8 +95,8 @@ uint32_t fine_channel(uint32_t start, const Personality* p, uint32_t attribute) 
     return 0;
 }
 
-// Head-type ranges keep no picture of their own yet.
-uint32_t range_icon(const AttributeRange&) { return 0; }
+// A range's value is its picture: a colour or gobo icon id.
+uint32_t range_icon(const AttributeRange& r) { return uint32_t(r.value); }
 
 void refresh_mask(Palette** slot) {
     if (slot && *slot) update_palette_attribute_mask(*slot);

@@ -30,6 +30,9 @@ constexpr uint32_t step_not_tracked = 0x80000;
 constexpr uint32_t patch_htp = 0x1;
 constexpr uint32_t patch_ltp = 0x2;
 constexpr uint16_t max_tracked_fx = 15;
+// CueStack::option_word_7 bit "Block FX from other playbacks"; Cue::cue_options bit: the cue blocks FX.
+constexpr uint32_t stack_blocks_other_fx = 0x100;
+constexpr uint32_t cue_blocks_fx = 0x1;
 
 struct TrackedChannel {
     bool set = false, timed = false;
@@ -91,6 +94,7 @@ Cue* build_tracked_state(const CueStack* stack, uint32_t target, int defaults) {
     std::vector<TrackedChannel> work(channels + 1);
     std::vector<CollectedFx> collected;
     bool take_values = true, take_htp = true, take_fx = true;
+    const bool stack_blocks_fx = (stack->option_word_7 & stack_blocks_other_fx) != 0;
     for (uint32_t pos = target;;) {
         const CueStep& st = stack->steps[pos];
         const Cue* c = step_cue(stack, pos);
@@ -130,7 +134,7 @@ Cue* build_tracked_state(const CueStack* stack, uint32_t target, int defaults) {
                         if (!s || !(s->selection_flags & prog_fx_driven)) continue;
                     }
                     const bool own_value = work[ch].set && work[ch].source_step == pos;
-                    if (is_target || own_value || !(c->cue_options & 1)) {
+                    if (is_target || own_value || (!(c->cue_options & cue_blocks_fx) && !stack_blocks_fx)) {
                         work[ch].fx = f;
                         marked = true;
                     }

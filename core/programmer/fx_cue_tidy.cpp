@@ -22,14 +22,6 @@ bool holds_head(const FxInstance* fx, uint32_t head) {
 
 bool on_heads(const FxInstance* fx) { return fx && !(fx->layout_flags & fx_on_groups); }
 
-bool same_heads(const FxInstance* a, const FxInstance* b) {
-    if (a->channel_count != b->channel_count || (a->layout_flags & fx_on_groups) != (b->layout_flags & fx_on_groups))
-        return false;
-    for (uint32_t i = 0; i < a->channel_count; ++i)
-        if (a->channels[i].channel != b->channels[i].channel) return false;
-    return true;
-}
-
 }  // namespace
 
 int remove_duplicate_fx_heads(Cue* cue) {
@@ -58,23 +50,4 @@ int remove_duplicate_fx_heads(Cue* cue) {
     }
     if (removed) cue->flags |= cue_flag_changed;
     return removed;
-}
-
-int update_similar_fx_size(const FxInstance* fx) {
-    if (!fx) return 0;
-    int n = 0;
-    for (uint32_t c = 1; c <= max_cue_number; ++c) {
-        Cue* cue = cue_table[c];
-        if (!cue) continue;
-        bool changed = false;
-        for (FxInstance* other = cue->fx_list; other; other = other->next) {
-            if (other == fx || other->wave != fx->wave || !same_heads(other, fx)) continue;
-            other->size = fx->size;
-            for (uint32_t i = 0; i < fx->channel_count; ++i) other->channels[i].size = fx->channels[i].size;
-            changed = true;
-            ++n;
-        }
-        if (changed) cue->flags |= cue_flag_changed;
-    }
-    return n;
 }

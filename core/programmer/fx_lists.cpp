@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/engine/engine_stack_copy.h"
@@ -118,7 +119,12 @@ void replace_in_list(Cue& holder, FxInstance* old, FxInstance* fresh) {
 
 }  // namespace
 
-FxInstance* copy_fx_instance(const FxInstance* fx) { return fx ? copy_fx_instance_sized(fx, fx->channel_count) : nullptr; }
+// A copy starts with no change marks: it is new to nobody until it is edited.
+FxInstance* copy_fx_instance(const FxInstance* fx) {
+    FxInstance* f = fx ? copy_fx_instance_sized(fx, fx->channel_count) : nullptr;
+    if (f) f->state = 0;
+    return f;
+}
 
 FxInstance* copy_fx_instance_sized(const FxInstance* src, uint32_t n) {
     if (!src) return nullptr;
@@ -221,6 +227,8 @@ int remove_head_from_fx(FxInstance* fx, uint32_t channel, bool clear_marks) {
     if (!fx) return 0;
     if (group_fx(*fx)) {
         if (fx->channel_count == 0) remove_programmer_fx_instance(fx);
+        else fx->state |= fx_state_changed;
+        programmer_update_pending = true;
         return 1;
     }
     for (uint32_t i = 0; i < fx->channel_count; ++i)
@@ -397,10 +405,24 @@ int propagate_fx_size(const FxInstance* fx) {
             if (!same) continue;
             s->size = fx->size;
             for (uint32_t k = 0; k < s->channel_count; ++k) s->channels[k].size = fx->channels[k].size;
+            cue->flags |= cue_flag_changed;   // the playbacks of the cue take the new size
             ++changed;
         }
     }
     return changed;
+}
+
+void format_fx_group_list(const FxInstance* fx, char* out, size_t size) {
+    if (!out || size == 0) return;
+    out[0] = 0;
+    if (!fx || !group_fx(*fx)) return;
+    const uint32_t block = fx->wave && fx->wave->attribs ? fx->wave->attribs : 1;
+    size_t used = 0;
+    for (uint32_t i = 0; i < fx->channel_count && used <= 34 && used + 1 < size; i += block) {
+        const int n = std::snprintf(out + used, size - used, i ? "+%u" : "%u", unsigned(fx->channels[i].channel));
+        if (n < 0) break;
+        used = std::min(size - 1, used + size_t(n));
+    }
 }
 
 int refresh_group_fx(uint32_t group) {

@@ -3,6 +3,7 @@
 // heads it should cover, the per-channel FX marks of the programmer, and removing, splitting and
 // merging instances as heads and cues change. The tracking marks decide what a record in
 // programmer tracking mode includes. GUI thread.
+#include <cstddef>
 #include <cstdint>
 
 struct Cue;
@@ -54,6 +55,9 @@ int merge_same_wave_fx(Cue* holder);
 int relink_programmer_fx_marks();
 // The number of instances in the cues that took the instance's size.
 int propagate_fx_size(const FxInstance* fx);
+// The groups an FX on groups plays on, "%i" then "+%i" per head block, ending once the text is
+// longer than 34 characters; empty for any other FX.
+void format_fx_group_list(const FxInstance* fx, char* out, size_t size);
 // A changed group: the engine takes its new members once, and the programmer and every cue with
 // a group FX over it go to the engine again.
 int refresh_group_fx(uint32_t group);

@@ -111,7 +111,8 @@ void include_fx(const Cue& c) {
         }
         copy->options &= uint16_t(~fx_handed_over);
         append_programmer_fx(copy);
-        // The FX editor lets go of what it was doing with the FX it showed.
+        // The FX editor takes the included wave and lets go of what it was doing with the FX it showed.
+        call_hook(SubsystemHook::choose_fx_wave, copy->wave ? copy->wave->id : 0);
         call_hook(SubsystemHook::post_window_message, window_fx_editor, message_command, command_cancel);
     }
 }

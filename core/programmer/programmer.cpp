@@ -41,7 +41,6 @@ ProgrammerSyncFlags programmer_sync_flags{};
 namespace {
 
 // FX option bit: changed since the other consoles had it (fx_handed_over is the lists' own).
-constexpr uint16_t fx_changed_for_sync = 0x20;
 
 // The slot table the list was built in; a reallocated or emptied table leaves the list behind.
 const ChannelSlot* list_table = nullptr;
@@ -653,10 +652,13 @@ void send_programmer_to_engine(int fade) {
 
 void mark_programmer_fx_changed(FxInstance* fx) {
     if (fx) {
-        fx->options = static_cast<uint16_t>((fx->options & ~fx_handed_over) | fx_changed_for_sync);
+        fx->options = static_cast<uint16_t>(fx->options & ~fx_handed_over);
+        fx->state |= fx_state_changed;
     } else if (programmer_cue) {
-        for (FxInstance* f = programmer_cue->fx_list; f; f = f->next)
-            f->options = static_cast<uint16_t>((f->options & ~fx_handed_over) | fx_changed_for_sync);
+        for (FxInstance* f = programmer_cue->fx_list; f; f = f->next) {
+            f->options = static_cast<uint16_t>(f->options & ~fx_handed_over);
+            f->state |= fx_state_changed;
+        }
     }
     programmer_fx_changed = true;
 }
@@ -664,8 +666,8 @@ void mark_programmer_fx_changed(FxInstance* fx) {
 bool take_programmer_fx_sync_marks() {
     bool any = false;
     for (FxInstance* f = programmer_cue ? programmer_cue->fx_list : nullptr; f; f = f->next) {
-        any = any || (f->options & fx_changed_for_sync);
-        f->options = static_cast<uint16_t>(f->options & ~fx_changed_for_sync);
+        any = any || (f->state & fx_state_changed);
+        f->state = static_cast<uint16_t>(f->state & ~fx_state_changed);
     }
     return any;
 }

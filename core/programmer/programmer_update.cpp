@@ -6,6 +6,7 @@
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_clock.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/clear_locate.h"
 #include "core/show/cue_table.h"
@@ -26,6 +27,7 @@ namespace {
 
 constexpr size_t max_update_items = 253;
 constexpr uint32_t ticks_per_second = 33;
+constexpr uint32_t hide_cue_ids_option = 64;   // "Hide Cue Store ids (Qids)"
 
 std::vector<UpdateChoice> choices;
 std::vector<uint32_t> readback_words, step_words;   // by channel
@@ -107,7 +109,7 @@ void cue_choice_text(std::string& out, const CueStack& s, const CueStep& st, con
     if (st.text[0])
         named ? std::snprintf(text, sizeof text, "%s %2.2f %s", s.name, double(st.cue_id), st.text)
               : std::snprintf(text, sizeof text, "CS%i %2.2f %s", s.number, double(st.cue_id), st.text);
-    else if (cue.name[0])
+    else if (cue.name[0] && !setup_option_equals(hide_cue_ids_option, 1))
         named ? std::snprintf(text, sizeof text, "%s %s", s.name, cue.name)
               : std::snprintf(text, sizeof text, "CS%i %s", s.number, cue.name);
     else

@@ -95,6 +95,7 @@ FxInstance* new_fx_instance(uint32_t channels, uint32_t area_width, uint32_t are
     fx->pair_count = pairs;
     if (pairs) fx->pairs = reinterpret_cast<uint32_t*>(base + pairs_at);
     fx->options = 0x30;
+    fx->state = fx_state_changed;
     fx->marker = fx_instance_marker;
     return fx;
 }

@@ -149,6 +149,38 @@ TEST_F(CueTracking, UnblockingDropsAnFxTheStepOnlyRepeats) {
     free_fx_wave(wave);
 }
 
+// An earlier step's FX tracks on only where neither its cue nor the stack blocks FX from other
+// playbacks, unless the FX channel's value also comes from that step.
+TEST_F(CueTracking, AnEarlierFxTracksOnlyWhereNothingBlocksIt) {
+    FxWave* wave = new_fx_wave(1, 1, 1, 2);
+    struct Case {
+        uint32_t cue_options, stack_option;
+        bool value_in_step;
+        uint16_t fx;
+    } cases[] = {
+        {0, 0, false, 1}, {1, 0, false, 0}, {0, 0x100, false, 0}, {1, 0x100, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cue_options << " " << c.stack_option << " " << c.value_in_step);
+        Cue* first = c.value_in_step ? cue(1, {{1, 200}, {12, 90}}) : cue(1, {{1, 200}});
+        FxInstance* f = new_fx_instance(1, 0, 0, 0);
+        f->wave = wave;
+        f->channels[0] = {12, 1000, 0, 256, 0, 0x8002};
+        first->fx_list = f;
+        first->fx_count = 1;
+        first->cue_options = c.cue_options;
+        cue(2, {{3, 40}});
+        CueStack* s = stack({1, 2});
+        s->option_word_7 = c.stack_option;
+        Cue* state = build_tracked_state(s, 1, 0);
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(state->fx_count, c.fx);
+        free_cue(state);
+        free_stacks_for_test();
+    }
+    free_fx_wave(wave);
+}
+
 // Recording cue only into step 1 leaves step 2 playing what it played before.
 TEST_F(CueTracking, ACueOnlyRecordLeavesTheNextStepsTrackedValues) {
     for (bool cue_only : {true, false}) {

@@ -135,6 +135,25 @@ TEST_F(FxLists, AFilteredCopyKeepsOnlyTheSelectedHeads) {
     free_fx_instance(copy);
 }
 
+// The sync change mark is its own state bit: marking and sending an edit must leave the
+// options (the in and out times following the cue among them) as they were.
+TEST_F(FxLists, TheSyncChangeMarkLeavesTheOptionsAlone) {
+    FxInstance* fx = apply(wave("Circle", {4, 5}), {1, 11});
+    take_programmer_fx_sync_marks();
+    const uint16_t options = uint16_t(fx->options & ~fx_handed_over);
+    fx->options = options;
+    mark_programmer_fx_changed(fx);
+    EXPECT_EQ(fx->options, options);
+    EXPECT_TRUE(take_programmer_fx_sync_marks());
+    EXPECT_EQ(fx->options, options);
+    EXPECT_FALSE(take_programmer_fx_sync_marks()) << "the mark is taken once";
+    mark_programmer_fx_changed(nullptr);
+    FxInstance* copy = copy_fx_instance(fx);
+    EXPECT_EQ(copy->state & fx_state_changed, 0) << "a copy starts unmarked";
+    EXPECT_EQ(copy->options, fx->options);
+    free_fx_instance(copy);
+}
+
 TEST_F(FxLists, HeadsTheProgrammerDrivesLeaveACopiedFx) {
     FxInstance* fx = apply(wave("Circle", {4, 5}), {1, 11});
     FxInstance* copy = copy_fx_instance(fx);
@@ -219,6 +238,27 @@ TEST_F(FxLists, RemovalByWaveNameTakesAllOrTheFirstHolder) {
     EXPECT_EQ(programmer_cue->fx_count, 1);
 }
 
+// One group number per head block, up to about 34 characters; nothing for an FX on heads.
+TEST_F(FxLists, TheGroupListOfAnFxOnGroups) {
+    FxWave* w = wave("PanTilt", {4, 5});
+    FxInstance* fx = new_fx_instance(40, 0, 0, 0);
+    fx->wave = w;
+    char text[48];
+    format_fx_group_list(fx, text, sizeof text);
+    EXPECT_STREQ(text, "") << "an FX on heads lists no groups";
+    fx->layout_flags |= fx_on_groups;
+    for (uint32_t k = 0; k < 40; ++k) fx->channels[k].channel = 101 + k / 2;
+    fx->channel_count = 6;
+    format_fx_group_list(fx, text, sizeof text);
+    EXPECT_STREQ(text, "101+102+103");
+    fx->channel_count = 40;
+    format_fx_group_list(fx, text, sizeof text);
+    EXPECT_STREQ(text, "101+102+103+104+105+106+107+108+109") << "ends once past 34 characters";
+    format_fx_group_list(nullptr, text, sizeof text);
+    EXPECT_STREQ(text, "");
+    free_fx_instance(fx);
+}
+
 TEST_F(FxLists, ASizeChangeReachesOnlyInstancesOverTheSameChannels) {
     FxWave* w = wave("Circle", {4});
     FxInstance* fx = apply(w, {1, 11});
@@ -236,6 +276,8 @@ TEST_F(FxLists, ASizeChangeReachesOnlyInstancesOverTheSameChannels) {
     EXPECT_EQ(same->fx_list->size, 77);
     EXPECT_EQ(same->fx_list->channels[1].size, 71);
     EXPECT_NE(reordered->fx_list->size, 77);
+    EXPECT_TRUE(same->flags & cue_flag_changed) << "the playbacks of the cue take the new size";
+    EXPECT_FALSE(reordered->flags & cue_flag_changed);
 }
 
 TEST_F(FxLists, TrackingCopiesHandEachFxOverOnce) {

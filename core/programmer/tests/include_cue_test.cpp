@@ -125,7 +125,7 @@ TEST_F(IncludeCue, TheAttributeFilterAndSelectedHeadsChooseTheChannels) {
 }
 
 TEST_F(IncludeCue, FxOnlyTakesACopyOfTheCuesFxAndTheHeadLeavesTheProgrammersOwn) {
-    FxWave* wave = new_fx_wave(1, 1, 1, 2);
+    FxWave* wave = new_fx_wave(7, 1, 1, 2);
     Cue* c = cue(5, {{1, 255, 0, 0}});
     FxInstance* f = new_fx_instance(2, 0, 0, 0);
     f->wave = wave;
@@ -149,11 +149,18 @@ TEST_F(IncludeCue, FxOnlyTakesACopyOfTheCuesFxAndTheHeadLeavesTheProgrammersOwn)
         if (a.b == message_command && a.c == command_cancel) cancelled.push_back({a.a, a.c});
         return 1;
     });
+    static int chosen_wave = 0;
+    chosen_wave = 0;
+    set_subsystem_hook(SubsystemHook::choose_fx_wave, [](const HookArgs& a) {
+        chosen_wave = a.a;
+        return 1;
+    });
     include_fx_only = true;
     ASSERT_EQ(include_cue_in_programmer(nullptr, 0, 5), 1);
     reset_subsystem_hooks();
     EXPECT_EQ(cancelled, (std::vector<std::pair<int, int>>{{window_fx_editor, command_cancel}}))
         << "the FX editor lets go of its FX";
+    EXPECT_EQ(chosen_wave, 7) << "and works on the included wave";
     EXPECT_TRUE(programmer().empty());   // no values
     ASSERT_EQ(programmer_cue->fx_count, 1);
     FxInstance* copy = programmer_cue->fx_list;

@@ -459,6 +459,29 @@ TEST_F(Palettes, AutomaticPalettesShareNamesAndASecondRunAddsNothing) {
     a->range_count = b->range_count = 0;
 }
 
+// Gobo palettes are told apart by name and picture; colour palettes by name only.
+TEST_F(Palettes, AutomaticGoboPalettesKeepGobosOfOneNameWithOtherPicturesApart) {
+    constexpr int beam = 4;
+    Personality* a = make_type("GoboA", {0, 8});
+    Personality* b = make_type("GoboB", {0, 8});
+    Personality* c = make_type("GoboC", {0, 8});
+    give_test_ranges(a, 1, {{0, 9, 0x1000, 0x0A000005, "Open"}, {10, 19, 0x1000, 0x0A000010, "Star"}});
+    give_test_ranges(b, 1, {{0, 9, 0x1000, 0x0A000005, "Open"}, {20, 29, 0x1000, 0x0A000011, "Star"}});
+    give_test_ranges(c, 1, {{0, 9, 0x1000, 0x0A000005, "Open"}, {30, 39, 0x1000, 0x0A000010, "Star"}});
+    patch(40, 40, a);
+    patch(50, 50, b);
+    patch(60, 60, c);
+    for (uint32_t h : {40u, 50u, 60u}) ASSERT_EQ(create_auto_palettes(h, 0x20), 1);
+    std::vector<std::pair<std::string, Entries>> found;
+    for (const Palette* p : palette_tables[beam - 1])
+        if (p) found.push_back({p->name, entries(uint16_t(p->id & 0x7fff))});
+    EXPECT_EQ(found, (std::vector<std::pair<std::string, Entries>>{{"Open", {{41, 4}, {51, 4}, {61, 4}}},
+                                                                   {"Star", {{41, 14}, {61, 34}}},
+                                                                   {"Star", {{51, 24}}}}));
+    const Palette* star = *find_palette_by_name("Star", 0x0A000011, beam);
+    EXPECT_EQ(star->icon_id, 0x0A000011u);
+}
+
 TEST_F(Palettes, AutomaticPositionsNeedPanAndTilt) {
     EXPECT_EQ(create_auto_palettes(10, 0), 0);
     EXPECT_EQ(create_auto_palettes(11, 1), 0);   // not the first channel of a head

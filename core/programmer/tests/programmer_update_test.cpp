@@ -5,6 +5,7 @@
 
 #include "core/engine/engine_clock.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/setup_options.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/playback_tables.h"
@@ -92,6 +93,35 @@ TEST_F(ProgrammerUpdate, ChannelsOfOnePaletteAndOneCueOfferOneOfEach) {
     EXPECT_EQ(c[2].text, "Offset Patch");
     EXPECT_FALSE(c[2].chosen);
     EXPECT_STREQ(update_choice_question(), "Update Palettes and Cues?");
+}
+
+// The cue choice names the stack and step: the step text first, then the cue's name unless cue
+// store ids are hidden, else the step id.
+TEST_F(ProgrammerUpdate, TheCueChoiceNamesTheStackAndStep) {
+    struct Case {
+        const char* stack_name;
+        const char* step_text;
+        const char* cue_name;
+        uint32_t hide_ids;
+        const char* text;
+    } cases[] = {
+        {"", "", "", 0, "CS4 2.00"},          {"Spots", "", "", 0, "Spots 2.00"},
+        {"", "Open", "Warm", 0, "CS4 2.00 Open"}, {"Spots", "Open", "", 0, "Spots 2.00 Open"},
+        {"", "", "Warm", 0, "CS4 Warm"},      {"Spots", "", "Warm", 0, "Spots Warm"},
+        {"", "", "Warm", 1, "CS4 2.00"},      {"Spots", "", "Warm", 1, "Spots 2.00"},
+    };
+    set_channel_programmer_value(3, 88, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::snprintf(stack->name, sizeof stack->name, "%s", c.stack_name);
+        std::snprintf(stack->steps[1].text, sizeof stack->steps[1].text, "%s", c.step_text);
+        std::snprintf(cue_table[7]->name, sizeof cue_table[7]->name, "%s", c.cue_name);
+        set_setup_value(64, c.hide_ids);
+        capture({0xFF, 0xFF, driven()});
+        ASSERT_EQ(update_choices().size(), 2u);
+        EXPECT_EQ(update_choices()[0].text, c.text);
+    }
+    set_setup_value(64, 0);
 }
 
 TEST_F(ProgrammerUpdate, TheChosenCueTakesTheProgrammerValuesOfChannelsItHolds) {
