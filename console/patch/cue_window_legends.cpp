@@ -143,11 +143,14 @@ void cue_window_encoder_legends(int id) {
         fx_legend(400, "no fx");
     }
     fx_legend(401, "");
+    // Parts and segments step in whole notches on fine encoders.
+    if (f) set_encoder_slow(401);
     fx_legend(402, "no fx");
     fx_legend(403, "no fx");
     cell_legend(id, 404, false);
     if (st.view == cue_view_advanced_times) cell_legend(id, 405, true);
     else fx_legend(405, "");
+    if (f && st.view != cue_view_advanced_times) set_encoder_slow(405);
     fx_legend(406, "no fx");
     if (f)
         set_encoder_shift_legend(406, label, "Attack", fx_encoder_legend_text(f, 406).attack, cue_window_id, 406,

@@ -7,6 +7,7 @@
 #include "core/heads/personality.h"
 #include "core/input/key_codes.h"
 #include "core/programmer/attribute_values.h"
+#include "core/programmer/media_items.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -68,6 +69,12 @@ void palette_range_cell(int id, uint32_t item, WindowCell* cell) {
     cell->cell_flags |= cell_drawn;
     std::snprintf(cell->text1, sizeof cell->text1, "R%i", int(item + 1));
     std::snprintf(cell->text2, sizeof cell->text2, "%.15s", r->name);
+    // A range that names a media item shows it as its picture, with the item's file below.
+    if (r->value) {
+        cell->media = uint32_t(r->value);
+        cell->cell_flags |= cell_picture;
+        std::snprintf(cell->text3, sizeof cell->text3, "%.39s", media_item_file_path(uint32_t(r->value)));
+    }
     if (!applies) return;
     cell->colour = 2;
     const ChannelSlot* s = slot_of(st.channel);

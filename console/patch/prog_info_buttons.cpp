@@ -121,12 +121,34 @@ int prog_info_encoder_legend(int id, int encoder) {
     if (!f && programmer_cue) f = programmer_cue->fx_list;
     if (!fx_count()) f = nullptr;
     const FxLegendText t = fx_encoder_legend_text(f, encoder);
+    const bool times = prog_info_state_of(id).view == prog_view_advanced_times;
+    if (encoder == 404 || (encoder == 405 && times)) {
+        // The cursor cell; in the advanced times its fade on 404 and its delay on 405.
+        ProgCellValues v;
+        ConsoleWindow* w = console_window(id);
+        if (!w || !prog_info_cell_values(id, w->cursor, &v) || !v.value_text[0]) {
+            set_encoder_legend(encoder, "", "", "", id, encoder, 0, 0);
+        } else if (times) {
+            const bool delay = encoder == 405;
+            char name[48], value[16];
+            std::snprintf(name, sizeof name, delay ? "%.39s delay" : "%.39s fade", v.column_text);
+            std::snprintf(value, sizeof value, "%.2f", double(ticks_to_seconds(float(delay ? v.value2 : v.value1))));
+            set_encoder_legend(encoder, v.row_text, name, value, id, encoder, style_usable, 0);
+        } else {
+            set_encoder_legend(encoder, v.row_text, v.column_text, v.value_text, id, encoder, style_usable, 0);
+        }
+        return 1;
+    }
     switch (encoder) {
-    case 400:
     case 401:
+    case 405:
+        legend(id, encoder, t.name, t.value);
+        // Parts and segments step in whole notches on fine encoders.
+        set_encoder_slow(encoder);
+        break;
+    case 400:
     case 402:
     case 403:
-    case 405:
     case 407: legend(id, encoder, t.name, t.value); break;
     case 406: {
         legend(id, encoder, t.name, t.value);
@@ -135,15 +157,7 @@ int prog_info_encoder_legend(int id, int encoder) {
         set_soft_button(encoder, taps > 3 ? "tap done" : taps ? "tap again" : "tap to time", "", "", id, encoder, 0);
         break;
     }
-    default: {
-        ProgCellValues v;
-        ConsoleWindow* w = console_window(id);
-        if (w && prog_info_cell_values(id, w->cursor, &v) && v.value_text[0])
-            set_encoder_legend(encoder, v.row_text, v.column_text, v.value_text, id, encoder, style_usable, 0);
-        else
-            set_encoder_legend(encoder, "", "", "", id, encoder, 0, 0);
-        break;
-    }
+    default: break;
     }
     return 1;
 }

@@ -36,6 +36,7 @@
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/cue_window.h"
+#include "console/windows/soft_button.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -883,6 +884,12 @@ TEST_F(CueWindow, EncoderButtonsStepToggleOrTakeTheTypedValueAndTheLegendsShowTh
     FxInstance* fx = show_one_fx_cue(256, c);
     title(cw);
     EXPECT_EQ(encoder_legend(403), "FX|Size|100%");
+    // Parts and segments step in whole notches on fine encoders.
+    for (int e : {401, 405, 403}) {
+        const SoftButton* b = soft_button_widget(e);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(bool(b->encoderFaces[0].flags & encoder_flag_slow), e != 403) << e;
+    }
     press_button(cw, 403);   // zero size on
     EXPECT_TRUE(fx->options & 0x4);
     EXPECT_EQ(encoder_legend(403), "FX|Size|100% (0 size)");

@@ -17,6 +17,7 @@
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_palettes.h"
 #include "core/programmer/tests/test_head_types.h"
+#include "core/services/data_paths.h"
 #include "core/show/selection.h"
 #include "core/show/cue_table.h"
 #include "core/show/show_hooks.h"
@@ -24,6 +25,9 @@
 #include "core/programmer/programmer_services.h"
 #include "core/input/engine_tick_source.h"
 #include "console/windows/tests/window_harness.h"
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/beam_window.h"
 #include "console/patch/palette_view.h"
@@ -326,6 +330,33 @@ TEST_F(PaletteWindows, HoldingABeamEncoderListsTheRangesOfItsAttribute) {
     post_window_message(bw, message_command, command_button_held, 407);
     deliver();
     EXPECT_EQ(console_window(bw)->view & 0xff, beam_view_palettes);
+}
+
+TEST_F(PaletteWindows, ARangeNamingABitmapShowsItAsThePictureWithItsFile) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath("bitmaps"));
+    set_show_folder_setting(folder.path());
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const QString file = folder.path() + "/bitmaps/bitmap001-003.png";
+    ASSERT_TRUE(picture.save(file));
+    give_test_ranges(type_, 3, {{0, 9, 0, 0, "Open"}, {10, 29, 0, int32_t(0xFFFF8003u), "Pic"}});
+    type_->encoder_attribute[192 + 7] = uint8_t(gobo);
+    open_window(bw);
+    select_head(mover);
+    post_window_message(bw, message_command, command_button_held, 407);
+    deliver();
+    ASSERT_EQ(console_window(bw)->view & 0xff, beam_view_ranges);
+    title(bw);
+    const WindowCell* open = cell_record(bw, 0, 0);
+    ASSERT_TRUE(open);
+    EXPECT_FALSE(open->cell_flags & cell_picture) << "a range without an item has no picture";
+    const WindowCell* pic = cell_record(bw, 0, 1);
+    ASSERT_TRUE(pic);
+    EXPECT_TRUE(pic->cell_flags & cell_picture);
+    EXPECT_EQ(pic->media, 0xFFFF8003u);
+    EXPECT_EQ(std::string(pic->text3), file.left(39).toStdString());
+    set_show_folder_setting(QString());
 }
 
 TEST_F(PaletteWindows, APixelMapHeadShowsThePictureItsChannelsChooseOnTheFirstPage) {

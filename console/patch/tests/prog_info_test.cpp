@@ -35,6 +35,8 @@
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "console/windows/soft_button.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/windows/window_types.h"
 
 namespace {
@@ -193,6 +195,22 @@ TEST_F(ProgInfo, TypedTimesOnAnAdvancedTimeCellTruncateToTicks) {
     set_cell_text(pi, 0, column_of(0), "");
     EXPECT_FALSE(at(spot).selection_flags & prog_own_times);
     EXPECT_EQ(at(spot).fade_time, 0);
+}
+
+TEST_F(ProgInfo, InTheAdvancedTimesTheCursorCellsFadeIsOn404AndItsDelayOn405) {
+    set_channel_programmer_value(spot, 100, nullptr);
+    open_window(pi);
+    press_button(pi, 204);
+    press_button(pi, 201);
+    ASSERT_EQ(prog_info_state_of(pi).view, prog_view_advanced_times);
+    set_cell_text(pi, 0, column_of(0), "2/3");
+    ConsoleWindow* w = console_window(pi);
+    w->cursor = column_of(0);
+    title(pi);
+    const std::string fade = encoder_legend(404), delay = encoder_legend(405);
+    EXPECT_NE(fade.find("fade|3.00"), std::string::npos) << fade;
+    EXPECT_NE(delay.find("delay|2.00"), std::string::npos) << delay;
+    EXPECT_EQ(delay.find("Segments"), std::string::npos) << "not the FX segments";
 }
 
 TEST_F(ProgInfo, SimpleTimesSetTheGeneralTimesAndFxInHasNoDelay) {
@@ -357,6 +375,12 @@ TEST_F(ProgInfoFxEdits, TheEncoderLegendsNameTheFxValuesAndTapsSetTheSpeed) {
     title(pi);
     EXPECT_NE(encoder_legend(403).find("oversize"), std::string::npos) << encoder_legend(403);
     EXPECT_EQ(encoder_legend(402), "FX|Direction|Fwd");
+    // Parts and segments step in whole notches on fine encoders.
+    for (int e : {401, 405, 403}) {
+        const SoftButton* b = soft_button_widget(e);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(bool(b->encoderFaces[0].flags & encoder_flag_slow), e != 403) << e;
+    }
 
     // Taps a second apart (33 engine ticks) on the tap-to-time button.
     for (uint32_t tick : {1000u, 1033u, 1066u, 1099u}) {
