@@ -188,6 +188,22 @@ TEST_F(FxTest, LastHolderReleasedClearsTheChannelFx) {
     EXPECT_EQ(out(1), 0);
 }
 
+// A timed release takes the playback's FX down over the same time, not all at once at its end.
+TEST_F(FxTest, ATimedReleaseFadesTheFxOutOverTheReleaseTime) {
+    patch(1, ch_intensity);
+    post_fx_cue(1, {fx(wave({255, 255}), {1})});
+    run(1, 1);
+    EXPECT_EQ(out(1), 255);
+    engine_post_release_playback(1, 10, 0);
+    tick();
+    EXPECT_EQ(ch(1).fx_layer[0].fade_increment, -0x10000 / 10);
+    ticks(5);
+    EXPECT_GT(out(1), 60);
+    EXPECT_LT(out(1), 200) << "halfway through the release";
+    ticks(8);
+    EXPECT_EQ(out(1), 0);
+}
+
 TEST_F(FxTest, BadIndicesAndGoneHeadsAreSkipped) {
     for (uint32_t n = 1; n <= 3; ++n) patch(n, ch_intensity);
     clear_engine_event_log();
