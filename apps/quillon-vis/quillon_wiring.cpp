@@ -189,6 +189,7 @@ void connect_quillon_program() {
         if (length > 0) store_console_hello(source, record, size_t(length));
     };
     output_hooks.is_linked_console = [](uint32_t address) { return peer_is_trusted(address) ? 1 : 0; };
+    output_hooks.is_session_console = &console_in_session;
     // The head types, the patch and the layout are the records the rooms are built from.
     register_personality_records();
     register_patch_records();

@@ -588,6 +588,23 @@ void hand_fx_to_next(EnginePlayback& p, EngineChannel& c, uint16_t ticks) {
     start_channel_fx_if_idle(*next, r, c, with_fade, ticks);
 }
 
+void fade_channel_fx_release(EnginePlayback& p, EngineChannel& c, uint16_t ticks) {
+    if (ticks == 0 || c.fx_owner != &p) return;
+    if (c.flags & ch_ltp) {
+        bool after = false;
+        for (EnginePlayback* q = es.active_playbacks; q; q = q->next) {
+            if (q == &p) {
+                after = true;
+                continue;
+            }
+            const PlaybackChannel* r = after ? fx_record(*q, c) : nullptr;
+            if (r && (r->owner & fx_source_role)) return hand_fx_to_next(p, c, ticks);
+        }
+    }
+    c.fx_layer[0].fade_increment = per_tick(-0x10000, ticks);
+    if (c.flags2 & f2_xfade) c.xfade_increment = per_tick(0x10000, ticks);
+}
+
 void reassert_channel_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, bool restart) {
     FxInstance* fx = rec.fx_slot < uint32_t(fx_slots_per_playback) ? p.fx_slots[rec.fx_slot].instance : nullptr;
     set_channel_fx_owner(c, &p);

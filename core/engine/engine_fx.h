@@ -81,6 +81,9 @@ struct FxStepPair {
 FxStepPair fx_step_pair(const EngineChannel& c, uint32_t a, uint32_t b);
 void advance_fx_phase(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, uint32_t delta, bool restart);
 void hand_fx_to_next(EnginePlayback& p, EngineChannel& c, uint16_t ticks);
+// A timed release of the FX owner: the FX goes over the same time to the next playback running an
+// FX on an LTP channel, else fades out.
+void fade_channel_fx_release(EnginePlayback& p, EngineChannel& c, uint16_t ticks);
 // A reasserted playback takes the channel's FX back: its own FX slot's instance runs again,
 // restarted from its first phase and faded in, or (without restart) on from where it stands.
 void reassert_channel_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, bool restart);

@@ -301,6 +301,7 @@ uint32_t source_start_value(EnginePlayback& p, EngineChannel& c) {
 void fade_channel_release(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, uint16_t ticks) {
     wake_channel(c);
     if (ticks == 0) return;
+    if (rec.owner & 0x18) fade_channel_fx_release(p, c, ticks);
     if (c.flags & ch_ltp) {
         if (c.source(0).playback != &p || !(rec.owner & 0x07)) return;
         ChannelSource& s = c.source(0);

@@ -401,6 +401,18 @@ void draw_texts(PixelMapWork& w, const Params& p, const PixelGridView& g, PixelM
     if (!drawn) w.text_number[0] = w.text_number[1] = 0;
 }
 
+// Layer l of a layered grid is grid g + l (the last grid number is 5100), of the same size, read
+// under its own lock; a missing layer is skipped.
+void write_layer(const Params& p, const PixelGridView& g, uint32_t l, const uint32_t* pixels) {
+    constexpr uint32_t last_grid_number = 5100;
+    const uint32_t number = uint32_t(g.number) + l;
+    PixelGridView layer;
+    if (number > last_grid_number || !engine_hooks().open_pixel_grid(uint16_t(number), &layer)) return;
+    if (layer.cells && layer.width == g.width && layer.height == g.height)
+        output_pixel_map_cells(layer, pixels, shared.cell_source.data(), p.cell_mode, p.blend);
+    engine_hooks().close_pixel_grid(uint16_t(number));
+}
+
 // The volume image of the layer image, written layer by layer: layer l is grid g + l, of the
 // same size, read under its own lock.
 void write_volume(PixelMapWork& w, const Params& p, const PixelGridView& g, uint32_t now) {
@@ -412,19 +424,8 @@ void write_volume(PixelMapWork& w, const Params& p, const PixelGridView& g, uint
         if (shared.capture_grid[k]) captures.image[k] = shared.capture[k].data();
     run_volume_effect(p.volume, shared.layer.data(), g.width, g.height, Z, captures, w.volume, now,
                       shared.volume.data());
-    for (uint32_t l = 0; l < Z; ++l) {
-        const uint32_t* pixels = shared.volume.data() + size_t(l) * plane;
-        if (l == 0) {
-            output_pixel_map_cells(g, pixels, shared.cell_source.data(), p.cell_mode, p.blend);
-            continue;
-        }
-        const uint32_t number = uint32_t(g.number) + l;
-        PixelGridView layer;
-        if (number > 0xffff || !engine_hooks().open_pixel_grid(uint16_t(number), &layer)) continue;
-        if (layer.cells && layer.width == g.width && layer.height == g.height)
-            output_pixel_map_cells(layer, pixels, shared.cell_source.data(), p.cell_mode, p.blend);
-        engine_hooks().close_pixel_grid(uint16_t(number));
-    }
+    output_pixel_map_cells(g, shared.volume.data(), shared.cell_source.data(), p.cell_mode, p.blend);
+    for (uint32_t l = 1; l < Z; ++l) write_layer(p, g, l, shared.volume.data() + size_t(l) * plane);
 }
 
 void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const PixelGridView& g) {
@@ -600,6 +601,9 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
     }
     if (g.layers >= 2 && p.volume_mode != 0) return write_volume(w, p, g, now);
     output_pixel_map_cells(g, shared.layer.data(), shared.cell_source.data(), p.cell_mode, p.blend);
+    // A flat picture on a layered grid of heads lights every layer alike; group cells have no layers.
+    if (!(g.flags & pixel_grid_of_groups))
+        for (uint32_t l = 1; l < g.layers; ++l) write_layer(p, g, l, shared.layer.data());
 }
 
 }  // namespace

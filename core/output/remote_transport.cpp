@@ -30,10 +30,14 @@ bool from_obeyed_sender(uint32_t source) {
     const RemoteTransport& t = remote_transport;
     const uint32_t own = setup_value(opt_ip_address);
     if (!t.loopback_test && (source == own || source == make_ipv4(127, 0, 0, 1))) return false;
-    // Whom to obey is the trust registry's question, asked by the remote text stage above; here
-    // only the console's own datagrams are dropped. A session of linked consoles: the sender must be one of them.
-    if (setup_value(opt_net_session_mode) != 0 && !output_hooks.is_linked_console(source)) return false;
-    return true;
+    // A set "Playback sync IP" names the one sender; whom else to obey is the trust registry's
+    // question, asked by the remote text stage above.
+    const uint32_t only = setup_value(opt_playback_sync_ip);
+    if (only != 0 && source != only) return false;
+    // A session of linked consoles: the sender must be one of them, and in this session when it has an ID.
+    if (setup_value(opt_net_session_mode) == 0) return true;
+    if (!output_hooks.is_linked_console(source)) return false;
+    return setup_value(opt_net_session_id) == 0 || output_hooks.is_session_console(source) != 0;
 }
 
 }  // namespace

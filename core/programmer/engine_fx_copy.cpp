@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/engine/engine_builders.h"
+#include "core/input/command_line_messages.h"
+#include "core/services/record_memory.h"
 #include "core/engine/engine_stack_copy.h"
 #include "core/show/cue_table.h"
 #include "core/show/fx_table.h"
@@ -238,8 +240,11 @@ FxInstance* clone_fx_instance(const FxInstance* src) {
     const size_t at_members = at_attrs + align8(attribs * sizeof(uint32_t));
     const size_t at_area = at_members + align8(members * sizeof(FxChannelEntry));
     const size_t at_pairs = at_area + align8(size_t(steps) * rows);
-    auto* block = static_cast<uint8_t*>(std::calloc(1, at_pairs + size_t(records) * 2 * sizeof(uint32_t)));
-    if (!block) return nullptr;
+    auto* block = static_cast<uint8_t*>(alloc_record_block(1, at_pairs + size_t(records) * 2 * sizeof(uint32_t)));
+    if (!block) {
+        post_command_line_message("Out of space for wave inst data", true);
+        return nullptr;
+    }
 
     auto* fx = reinterpret_cast<FxInstance*>(block);
     *fx = *src;

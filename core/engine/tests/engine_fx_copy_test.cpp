@@ -7,6 +7,8 @@
 #include "core/programmer/engine_fx_copy.h"
 #include "core/engine/tests/playback_fixture.h"
 #include "core/show/fx_table.h"
+#include "core/input/command_line_messages.h"
+#include "core/services/record_memory.h"
 #include "core/programmer/palette_table.h"
 
 namespace engine_test {
@@ -102,6 +104,23 @@ TEST_F(FxCopyTest, CopyIsOneBlockThatOutlivesTheShowRecords) {
     EXPECT_EQ(copy->period_ms, 900u);
     std::free(copy);   // one block: nothing else to free
     EXPECT_EQ(clone_fx_instance(nullptr), nullptr);
+}
+
+// A copy that finds no memory says so and gives nothing: the cue then carries fewer FX.
+TEST_F(FxCopyTest, ACopyWithoutMemorySaysWhatRanOut) {
+    FxInstance* src = new_fx_instance(1, 0, 0, 0);
+    src->channels[0] = FxChannelEntry{4, 500, 1000, 256, 0, 0x2};
+    clear_recent_command_line_messages();
+    fail_next_show_allocations(1);
+    EXPECT_EQ(clone_fx_instance(src), nullptr);
+    const auto messages = recent_command_line_messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().text, "Out of space for wave inst data");
+    EXPECT_TRUE(messages.back().error);
+    FxInstance* copy = clone_fx_instance(src);
+    EXPECT_NE(copy, nullptr) << "the next copy finds memory again";
+    std::free(copy);
+    free_fx_instance(src);
 }
 
 TEST_F(FxCopyTest, PerMemberValuesComeFromTheSelectedPalettes) {

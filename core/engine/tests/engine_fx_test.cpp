@@ -188,6 +188,39 @@ TEST_F(FxTest, LastHolderReleasedClearsTheChannelFx) {
     EXPECT_EQ(out(1), 0);
 }
 
+// A timed release takes the playback's FX down over the same time, not all at once at its end.
+TEST_F(FxTest, ATimedReleaseFadesTheFxOutOverTheReleaseTime) {
+    patch(1, ch_intensity);
+    post_fx_cue(1, {fx(wave({255, 255}), {1})});
+    run(1, 1);
+    EXPECT_EQ(out(1), 255);
+    engine_post_release_playback(1, 10, 0);
+    tick();
+    EXPECT_EQ(ch(1).fx_layer[0].fade_increment, -0x10000 / 10);
+    ticks(5);
+    EXPECT_GT(out(1), 60);
+    EXPECT_LT(out(1), 200) << "halfway through the release";
+    ticks(8);
+    EXPECT_EQ(out(1), 0);
+}
+
+// On an LTP channel the FX goes to the next playback running one there, over the release time.
+TEST_F(FxTest, ATimedReleaseHandsAnLtpFxToTheNextPlayback) {
+    patch(1, ch_ltp);
+    post_fx_cue(1, {fx(wave({255, 255}), {1})});
+    post_fx_cue(2, {fx(wave({255, 255}), {1}, 128)});
+    run(1, 1);
+    load(2, {{2, 0, st_halts}});
+    engine_post_activate_playback(2, 256, 0, 0, 0, 256, 256, 256, 0, 0);
+    ticks(3);
+    EnginePlayback* owner = ch(1).fx_owner;
+    ASSERT_TRUE(owner == &es.slots[1] || owner == &es.slots[2]);
+    EnginePlayback* other = owner == &es.slots[1] ? &es.slots[2] : &es.slots[1];
+    engine_post_release_playback(owner->slot_index, 10, 0);
+    tick();
+    EXPECT_EQ(ch(1).fx_owner, other) << "handed on at the start of the release";
+}
+
 TEST_F(FxTest, BadIndicesAndGoneHeadsAreSkipped) {
     for (uint32_t n = 1; n <= 3; ++n) patch(n, ch_intensity);
     clear_engine_event_log();

@@ -222,6 +222,18 @@ TEST_F(VolumeGridTest, AVolumeHeadWritesEveryLayerAndACapturingHeadWritesNone) {
     }
 }
 
+// Without a volume mode the flat picture reaches every layer of the grid alike.
+TEST_F(VolumeGridTest, AFlatHeadLightsEveryLayerAlike) {
+    make_volume(4, 2);
+    patch_pixel_head();
+    play_shape(255);
+    steps(2);
+    for (uint32_t c = 0; c < 8; ++c) {
+        EXPECT_GT(red(c), 0) << "layer 0 cell " << c;
+        EXPECT_EQ(upper_red(c), red(c)) << "layer 1 cell " << c;
+    }
+}
+
 TEST_F(VolumeGridTest, AVolumeLargerThanTheUniversesRendersNothing) {
     make_volume(4, 2);
     grid.layers = 60000;   // far more cells than the universes' pixels

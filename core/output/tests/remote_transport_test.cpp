@@ -78,18 +78,18 @@ TEST_F(RemotePort, StaysClosedUntilSetUp) {
     EXPECT_EQ(remote_transport.socket, 0);
 }
 
-// The transport drops only the console's own datagrams: whom to obey among the others is the trust
-// registry's question, asked by the remote text stage.
-TEST_F(RemotePort, PassesOtherHostsWithTheirSourceAndDropsItsOwn) {
+// A set "Playback sync IP" is the one sender; without it the transport drops only the console's own
+// datagrams (whom to obey among the others is the trust registry's question, asked above).
+TEST_F(RemotePort, ObeysThePlaybackSyncSenderAndDropsItsOwn) {
     ASSERT_EQ(open_remote_udp_port(), 1);
     send_from(3, framed("GO 1"));
-    EXPECT_EQ(receive(), "GO 1");
+    EXPECT_EQ(receive(), "") << "another sender while the playback sync IP is set";
     send_from(2, framed("GO 2", 9));
     EXPECT_EQ(receive(), "GO 2");
     EXPECT_EQ(remote_transport.last_received_sequence, 9);
 
     set_setup_value(opt_playback_sync_ip, 0);
-    send_from(2, framed("GO 3"));
+    send_from(3, framed("GO 3"));
     EXPECT_EQ(receive(), "GO 3");
 
     send_from(1, framed("GO 4"));
@@ -97,6 +97,24 @@ TEST_F(RemotePort, PassesOtherHostsWithTheirSourceAndDropsItsOwn) {
     remote_transport.loopback_test = true;
     send_from(1, framed("GO 5"));
     EXPECT_EQ(receive(), "GO 5");
+}
+
+// In a net session only linked consoles are heard, and with a session ID only those carrying it.
+TEST_F(RemotePort, ANetSessionHearsItsOwnConsoles) {
+    set_setup_value(opt_playback_sync_ip, 0);
+    set_setup_value(opt_net_session_mode, 1);
+    output_hooks.is_linked_console = [](uint32_t a) { return a != make_ipv4(127, 0, 0, 4) ? 1 : 0; };
+    output_hooks.is_session_console = [](uint32_t a) { return a == make_ipv4(127, 0, 0, 2) ? 1 : 0; };
+    ASSERT_EQ(open_remote_udp_port(), 1);
+    send_from(3, framed("GO 1"));
+    EXPECT_EQ(receive(), "GO 1") << "no session ID: any linked console";
+    send_from(4, framed("GO 2"));
+    EXPECT_EQ(receive(), "") << "not linked";
+    set_setup_value(opt_net_session_id, 7);
+    send_from(3, framed("GO 3"));
+    EXPECT_EQ(receive(), "") << "linked but in another session";
+    send_from(2, framed("GO 4"));
+    EXPECT_EQ(receive(), "GO 4");
 }
 
 TEST_F(RemotePort, TakesOnlyInAReceivingModeAndOnlyWellFormedFrames) {

@@ -76,9 +76,12 @@ TEST_F(RemotePortReplies, NamesGoBackToTheAskingSenderOnly) {
     EXPECT_TRUE(replies(other).empty());
 }
 
-// The allow list trusts a host for the remote port as for every other listener.
-TEST_F(RemotePortReplies, AnAllowListedHostIsObeyedBesideTheSyncAddress) {
+// Without a sync address the allow list names whom the remote port obeys, as for every other
+// listener; a set sync address is the one sender.
+TEST_F(RemotePortReplies, TheAllowListServesWhenNoSyncAddressIsSet) {
     const int listed = peer_at(4), trusted = peer_at(2);
+    set_setup_value(opt_playback_sync_ip, 0);
+    ASSERT_TRUE(allow_peer(make_ipv4(127, 0, 0, 2)));
     ASSERT_EQ(send_datagram(listed, make_ipv4(127, 0, 0, 1), 7701, "57,2H", 5), 5);
     ASSERT_EQ(send_datagram(trusted, make_ipv4(127, 0, 0, 1), 7701, "57,3H", 5), 5);
     ASSERT_EQ(receive_when_arrived(), 1);
@@ -90,6 +93,13 @@ TEST_F(RemotePortReplies, AnAllowListedHostIsObeyedBesideTheSyncAddress) {
     const std::vector<std::string> got = replies(listed);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got.front(), "57,2,\"\"H");
+
+    set_setup_value(opt_playback_sync_ip, make_ipv4(127, 0, 0, 2));
+    ASSERT_EQ(send_datagram(listed, make_ipv4(127, 0, 0, 1), 7701, "57,2H", 5), 5);
+    ASSERT_EQ(send_datagram(trusted, make_ipv4(127, 0, 0, 1), 7701, "57,3H", 5), 5);
+    ASSERT_EQ(receive_when_arrived(), 1);
+    EXPECT_TRUE(replies(listed).empty()) << "the sync address is the one sender";
+    EXPECT_EQ(replies(trusted).size(), 1u);
 }
 
 TEST_F(RemotePortReplies, AReceiveOnlyProtocolAnswersNothing) {
