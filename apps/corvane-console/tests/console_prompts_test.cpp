@@ -215,7 +215,7 @@ TEST_F(ConsolePrompts, ANewShowHasNoNameUntilSavedAndLeavesTheOldShowsFilesAlone
     std::vector<DeskStep> steps = {[] {}, [] {}, [] { click_desk_widget(window_help); }, [] {}};
     // Steps enough for a loaded machine, where the shipped heads library takes a while to expand;
     // the run ends as soon as the last answer is read.
-    for (int k = 0; k < 400; ++k)
+    for (int k = 0; k < 1200; ++k)
         steps.push_back([] {
             switch (phase) {
             case 0:   // once the heads library has expanded, as File > New waits for it
@@ -236,7 +236,9 @@ TEST_F(ConsolePrompts, ANewShowHasNoNameUntilSavedAndLeavesTheOldShowsFilesAlone
                 phase = 3;
                 return;
             case 3:
-                if (select_dialog_state.open) return;
+                // A save waits for the head library the new show expands ("Please wait for the
+                // heads to expand."): the question comes once the expansion is done.
+                if (select_dialog_state.open || head_library_job_busy()) return;
                 print_show_name("new");
                 trigger_desk_menu("Save");
                 phase = 4;
@@ -255,7 +257,7 @@ TEST_F(ConsolePrompts, ANewShowHasNoNameUntilSavedAndLeavesTheOldShowsFilesAlone
             default: return;
             }
         });
-    const std::string said = run(steps, 150s);
+    const std::string said = run(steps, 240s);
     EXPECT_NE(said.find("old show [" + shows.toStdString() + "cycle.shw] title [SETUP (" + shows.toStdString() + "cycle.shw)"),
               std::string::npos)
         << said;
