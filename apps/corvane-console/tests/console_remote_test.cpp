@@ -349,7 +349,9 @@ TEST_F(ConsoleRemoteTest, OscExecFeedbackReachesOscDumpAndAnExecAddressPressesTh
     int status = 0;
     in_peer_shell("oscsend 127.10.0.1 8000 /feedback/EXEC", &status);
     ASSERT_EQ(status, 0);
-    std::this_thread::sleep_for(1500ms);
+    // The answer's line, then a moment in which a second answer would follow it.
+    test_waits::wait_until([&] { return lines_starting(dump, "/exec/1/5 f 0.0") > 0; }, 10000);
+    std::this_thread::sleep_for(500ms);
     EXPECT_EQ(lines_starting(dump, "/exec/1/5 f 0.0"), 1) << "the Go item's state, once\n" << run_command("cat '" + dump + "'");
     EXPECT_EQ(lines_starting(dump, "/pb/"), 0) << "playback feedback was not asked for";
     const std::string pressed = in_peer_shell("oscsend 127.10.0.1 8000 /exec/1/5", &status);
