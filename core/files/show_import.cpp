@@ -137,6 +137,12 @@ int import_patch_channel_record(RecordReader& r) {
             show_record_parse_error(r, "Out of space for channels");
             return 0;
         }
+        // A later channel of a head lands only where its first channel was placed.
+        const ChannelSlot* first = offset < t ? &channel_slot_table[t - offset] : nullptr;
+        if (!first || first->personality != p || first->head_offset != 0) {
+            show_record_parse_error(r, "Index for unknown lamp");
+            return 0;
+        }
     }
     ChannelSlot& slot = channel_slot_table[t];
     if (slot.personality) {

@@ -70,6 +70,7 @@ int resolve_cell(Grid* g, uint32_t i, uint32_t ch, uint32_t e, bool use_capacity
     ChannelSlot& head = channel_slot_table[start];
     if (head.selection_flags & SEL_VDIM_ENTRY) return 0;
     const Personality* p = head.personality;
+    if (!p) return 0;
     GridCell& c = g->cells[i];
     c.flags = static_cast<uint16_t>((c.flags & ~cell_type_option) | ((p->options & 0x2) ? cell_type_option : 0));
     if (!(p->options & person_duplicate)) e = 0;

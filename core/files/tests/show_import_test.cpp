@@ -95,6 +95,36 @@ TEST_F(ShowImport, HeadsWhoseChannelsAreTakenGoToTheNextFreeRun) {
     EXPECT_EQ(heads(), (std::vector<std::string>{"7@1:Maker_Spot", "1@6:Generic_Dimmer", "3@10:Generic_Dimmer"}));
 }
 
+// A damaged file whose spot has lost its first channel: the spot's other channels are refused,
+// not patched as pieces of a head that is not there.
+TEST_F(ShowImport, AHeadsLaterChannelsWithoutItsFirstAreRefused) {
+    std::FILE* in = std::fopen(source.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    std::string text, kept;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+    std::fclose(in);
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+        if (text.compare(at, 4, "L,5,") != 0) kept += text.substr(at, end - at);
+        at = end;
+    }
+    ASSERT_LT(kept.size(), text.size());
+    std::FILE* out = std::fopen(source.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(kept.data(), 1, kept.size(), out);
+    std::fclose(out);
+
+    import_options = import_patch;
+    import_show_items(source.c_str());
+    EXPECT_TRUE(posted_containing("Index for unknown lamp"));
+    for (uint32_t ch = 1; ch <= 64; ++ch) {
+        const ChannelSlot* s = slot_of(ch);
+        EXPECT_FALSE(s && s->personality && std::string(s->personality->file_name) == "Maker_Spot") << ch;
+    }
+    EXPECT_EQ(heads(), (std::vector<std::string>{"3@10:Generic_Dimmer"}));
+}
+
 TEST_F(ShowImport, MergingHeadsMatchesTheSameTypeAndReportsAnother) {
     ASSERT_EQ(patch_head(5, 7, head_type("Other_Wash")), 1);
     ASSERT_EQ(patch_head(10, 3, generic_dimmer()), 1);
