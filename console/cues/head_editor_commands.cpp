@@ -120,7 +120,7 @@ void choose_loaded(int id, Personality* loaded, const char* path) {
     head_type_edited = head_index_stale = false;
     st().personality = nullptr;
     head_editor_forget_cursor();
-    head_editor_relabel(id);
+    head_editor_soft_buttons(id);
 }
 
 void open_chosen_file(int id, const std::string& chosen) {
@@ -433,7 +433,7 @@ int test_cursor_attribute(int id) {
     return 0;
 }
 
-void head_editor_relabel(int id) {
+void head_editor_soft_buttons(int id) {
     if (current_window_id() != id) return;
     const Personality* p = current_personality;
     const uint16_t view = uint16_t(st().view);
@@ -503,10 +503,10 @@ void head_editor_relabel(int id) {
     for (int b : {400, 401, 405})
         set_encoder_legend(b, "", "", "", 0, b, 0, 0);
     for (int b = 408; b < 420; ++b) set_encoder_legend(b, "", "", "", 0, b, 0, 0);
-    for (int b = 402; b <= 407; ++b) head_editor_label_encoder(id, b);
+    for (int b = 402; b <= 407; ++b) head_editor_encoder_button(id, b);
 }
 
-void head_editor_label_encoder(int id, int button) {
+void head_editor_encoder_button(int id, int button) {
     if (encoder_owner(button, id) != id) return;
     const uint16_t view = uint16_t(st().view);
     const ConsoleWindow* w = console_window(id);
@@ -640,7 +640,7 @@ int head_editor_button(int id, int button) {
             else if ((p->options & person_duplicate) && convert_duplicate_to_multi(p))
                 post_command_line_message("Converted head to Multi Head", false);
             head_editor_forget_cursor();
-            head_editor_relabel(id);
+            head_editor_soft_buttons(id);
             mark_window_dirty(id);
         } else if (shift) {
             if (view == head_view_ranges) export_ranges_csv(p);
@@ -691,7 +691,7 @@ int head_editor_button(int id, int button) {
         break;
     case 402:
         s.attribute_test = !s.attribute_test;
-        head_editor_relabel(id);
+        head_editor_soft_buttons(id);
         mark_window_dirty(id);
         break;
     case 403:

@@ -288,7 +288,7 @@ int range_prompt(const Personality* p, uint32_t column, int* kind, char* prompt,
     case 0: case 7: {
         std::snprintf(prompt, 200, "%s", column == 0 ? "Set channel" : "Set dependency channel");
         *kind = prompt_select;
-        *list = head_channel_choices(p, count);
+        *list = build_head_channel_choices(p, count);
         *choice = column == 0 ? r.channel : r.dep_channel;
         break;
     }
@@ -451,7 +451,7 @@ int insert_channel_or_range(int id, Personality* p, uint32_t row) {
             return 0;
         }
         const int done = insert_personality_channel(owner, at > owner->channel_count ? owner->channel_count : at);
-        head_editor_relabel(id);
+        head_editor_soft_buttons(id);
         head_index_stale = true;
         return done;
     }

@@ -479,7 +479,7 @@ int set_general_item(int id, Personality* p, int k, const TypedValue& t) {
         head_editor_forget_cursor();
         if (v + p->dmx_max > 513) p->dmx_max = uint16_t(513 - v);
         head_index_stale = true;
-        head_editor_relabel(id);
+        head_editor_soft_buttons(id);
         break;
     case 16: p->dmx_offset = uint16_t(v > total && v <= 511 ? v : 0); break;
     case 17: p->dmx_divby = uint16_t(v >= 1 && v <= 511 ? v : 1); break;
@@ -542,7 +542,7 @@ int set_general_item(int id, Personality* p, int k, const TypedValue& t) {
             next = steps[(at + 1) % 6];
         }
         p->options = (p->options & ~kinds) | (next & kinds);
-        head_editor_relabel(id);
+        head_editor_soft_buttons(id);
         break;
     }
     case 43:
@@ -567,7 +567,7 @@ int set_general_item(int id, Personality* p, int k, const TypedValue& t) {
         if (multi && v >= 0 && v <= 511) {
             resize_personality_elements(p, uint16_t(v));
             head_editor_forget_cursor();
-            head_editor_relabel(id);
+            head_editor_soft_buttons(id);
         }
         break;
     case 48: if (two_part) name_text(p->other_manufacturer, sizeof p->other_manufacturer, t.text, 49, false); break;

@@ -188,7 +188,7 @@ int list_prompt(const Personality* p, uint16_t view, uint32_t row, uint32_t colu
             const uint32_t entry = (column - 4) / 2;
             std::snprintf(prompt, 200, "%s", "Select channel");
             *kind = prompt_select;
-            *list = head_channel_choices(p, count);
+            *list = build_head_channel_choices(p, count);
             *choice = entry < pr.entry_count && pr.entries ? int(pr.entries[entry].channel) : 0;
         } else {
             keypad("Set level (0 to 255)");

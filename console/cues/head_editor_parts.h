@@ -42,8 +42,8 @@ void head_editor_forget_cursor();
 int head_editor_cell_value(int id, uint32_t item, CellValue& out);
 TypedValue head_editor_typed_value(int id, uint32_t item);
 
-void head_editor_relabel(int id);
-void head_editor_label_encoder(int id, int button);
+void head_editor_soft_buttons(int id);
+void head_editor_encoder_button(int id, int button);
 int head_editor_button(int id, int button);
 int head_editor_answer(int id, int parameter);
 void head_editor_encoder_turned(int id, int parameter);
@@ -81,7 +81,7 @@ int capture_range_or_palette(int id, Personality* p);
 int insert_channel_or_range(int id, Personality* p, uint32_t row);
 int insert_list_item(Personality* p, uint16_t view, uint32_t row);
 // The channel choices ("%03d %.15s", ids from 1) for the select prompts; at most 100.
-const SelectChoice* head_channel_choices(const Personality* p, int* count);
+const SelectChoice* build_head_channel_choices(const Personality* p, int* count);
 
 // PALETTES, MACROS, MULTI and ELEMENTS.
 void list_cell_text(const Personality* p, uint16_t view, uint32_t row, uint32_t column, WindowCell* cell);

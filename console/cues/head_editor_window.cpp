@@ -132,6 +132,9 @@ void format_title(const Personality* p, char* out, size_t size) {
 
 HeadEditorState& head_editor_state() { return state; }
 
+// REC has no meaning here: the window edits head files, not the show.
+int head_editor_record_item(int, uint32_t) { return 0; }
+
 bool head_editor_holds(const Personality* p) { return p && p == current_personality; }
 
 uint32_t head_view_columns(uint16_t view) {
@@ -170,7 +173,7 @@ void init_head_editor_window(int id) {
     c.refreshItems = &head_editor_draw_title;
     c.itemText = &head_editor_cell_text;
     c.windowProc = &head_editor_window_proc;
-    c.recordItem = [](int, uint32_t) { return 0; };
+    c.recordItem = &head_editor_record_item;
     c.setItem = &head_editor_set_item;
     c.moveItem = &head_editor_move_item;
     c.copyItem = &head_editor_copy_item;
@@ -204,7 +207,7 @@ void set_head_editor_view(int id, uint16_t view, int no_relabel) {
     w->rows = w->item_count = 0;
     w->repaint_all = 1;
     if (no_relabel) return;
-    head_editor_relabel(id);
+    head_editor_soft_buttons(id);
     mark_window_dirty(id);
 }
 
@@ -214,7 +217,7 @@ void head_editor_draw_title(int id) {
     state.cursor_item = 0;
     const bool had = state.personality != nullptr;
     Personality* p = edited_personality();
-    if (p && !had) head_editor_relabel(id);
+    if (p && !had) head_editor_soft_buttons(id);
     if (p) {
         if (!personality_channel_count(p) &&
             (state.view == head_view_ranges || state.view == head_view_palettes || state.view == head_view_macros))
@@ -235,7 +238,7 @@ void head_editor_draw_title(int id) {
         w->columns = head_view_columns(head_view_general);
         w->item_count = w->cursor = w->first_item = 0;
     }
-    for (int b = 400; b <= 407; ++b) head_editor_label_encoder(id, b);
+    for (int b = 400; b <= 407; ++b) head_editor_encoder_button(id, b);
     write_column_titles(*w);
     char title[200];
     if (p) {
@@ -412,7 +415,7 @@ void head_channel_label(const Personality* p, uint32_t index, char* out, size_t 
     else std::snprintf(out, size, "%03d (INVALID)", int(index + 1));
 }
 
-const SelectChoice* head_channel_choices(const Personality* p, int* count) {
+const SelectChoice* build_head_channel_choices(const Personality* p, int* count) {
     static SelectChoice choices[100];
     int n = 0;
     for (; p && n < p->channel_count && n < 100; ++n) {
@@ -517,7 +520,7 @@ int head_editor_edit_prompt(int id, int* kind, char* prompt, const SelectChoice*
 
 int head_editor_window_proc(int id, int message, uint16_t code, int parameter) {
     if (message == 7) {
-        head_editor_relabel(id);
+        head_editor_soft_buttons(id);
         return 1;
     }
     if (message != 273) return 1;
@@ -531,7 +534,7 @@ int head_editor_window_proc(int id, int message, uint16_t code, int parameter) {
     case 305: head_editor_encoder_turned(id, parameter); break;
     case 307: set_head_editor_view(id, uint16_t(parameter & 0xff), 0); break;
     case 309:
-        head_editor_label_encoder(id, 404);
+        head_editor_encoder_button(id, 404);
         test_cursor_attribute(id);
         break;
     case 312: state.pending = head_pending_none; break;

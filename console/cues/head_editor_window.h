@@ -72,6 +72,7 @@ void set_head_editor_view(int id, uint16_t view, int no_relabel);
 void head_editor_draw_title(int id);
 int head_editor_window_proc(int id, int message, uint16_t code, int parameter);
 void head_editor_cell_text(int id, uint32_t item, WindowCell* cell);
+int head_editor_record_item(int id, uint32_t item);
 int head_editor_set_item(int id, uint32_t item);
 int head_editor_remove_item(int id, uint32_t item);
 int head_editor_copy_item(int id, uint32_t destination, uint32_t source);
