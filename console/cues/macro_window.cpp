@@ -53,8 +53,8 @@ void info_text(ConsoleWindow* w) {
         std::snprintf(w->message, sizeof w->message, "MACRO %i unused", int(window_state.chosen));
     } else {
         char first[key_name_size] = "", key[key_name_size] = "";
-        if (m->modifier_kind) key_step_name(m->modifier_kind, m->modifier_code, first);
-        if (m->trigger_kind) key_step_name(m->trigger_kind, m->trigger_code, key);
+        if (m->modifier_kind) key_name(m->modifier_kind, m->modifier_code, first);
+        if (m->trigger_kind) key_name(m->trigger_kind, m->trigger_code, key);
         std::snprintf(w->message, sizeof w->message, "MACRO %i programmed %i steps, assigned to %s%s%s",
                       int(m->number), int(m->step_count), first, m->modifier_kind ? "+" : "", key);
     }
@@ -154,7 +154,7 @@ int move_item(int id, uint32_t destination, uint32_t item) {
     if (!macro_transfer_checked(destination, item)) return 0;
     // The others lose the old number before the macro comes back under the new one.
     if (key_macro(item + 1) && !key_macro(destination + 1)) send_remove_key_macro(item + 1);
-    return renumber_key_macro(uint16_t(item + 1), uint16_t(destination + 1));
+    return move_key_macro(uint16_t(item + 1), uint16_t(destination + 1));
 }
 
 int copy_item(int id, uint32_t destination, uint32_t item) {
@@ -212,8 +212,8 @@ int edit_prompt(int id, int* kind, char* prompt, const SelectChoice** list, int*
     if (!w) return 0;
     const uint16_t view = view_of(id);
     if (view == macro_view_data)
-        return key_macro_step_prompt(kind, prompt, list, count, choice, w->cursor, uint32_t(window_state.chosen),
-                                     key_macro_step_columns);
+        return key_macro_step_prompt_checked(kind, prompt, list, count, choice, w->cursor,
+                                             uint32_t(window_state.chosen), key_macro_step_columns);
     if (view == macro_view_autom) return automation_prompt(kind, prompt, list, count, choice, w->cursor);
     *kind = 0;
     std::snprintf(prompt, 200, "%s", "Enter name");

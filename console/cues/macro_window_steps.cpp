@@ -60,7 +60,7 @@ void item_text(char* out, size_t size, const KeyMacroStep& s) {
     case macro_step_board_key:
     case macro_step_wing_key:
     case macro_step_pc_key:
-        key_step_name(s.kind, s.code, name);
+        key_name(s.kind, s.code, name);
         std::snprintf(out, size, "%s", name);
         break;
     case macro_step_main_fader:
@@ -242,6 +242,12 @@ int key_macro_step_prompt(int* kind, char* prompt, const SelectChoice** list, in
         std::snprintf(prompt, 200, "%s", text);
     }
     return 1;
+}
+
+int key_macro_step_prompt_checked(int* kind, char* prompt, const SelectChoice** list, int* count, int* choice,
+                                  uint32_t item, uint32_t macro, uint32_t columns) {
+    if (columns == 0) return 0;
+    return key_macro_step_prompt(kind, prompt, list, count, choice, item, macro, columns);
 }
 
 int set_key_macro_step_value(uint32_t item, uint32_t macro, uint32_t columns, bool relative, bool first) {

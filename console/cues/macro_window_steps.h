@@ -16,6 +16,9 @@ void key_macro_step_cell(WindowCell* cell, uint32_t item, uint32_t macro, uint32
 // The prompt of the item's cell: kind 1 typed entry, 2 choice list, 4 not changeable.
 int key_macro_step_prompt(int* kind, char* prompt, const SelectChoice** list, int* count, int* choice, uint32_t item,
                           uint32_t macro, uint32_t columns);
+// The same for a caller whose view may have no columns yet: 0 (no prompt of its own) then.
+int key_macro_step_prompt_checked(int* kind, char* prompt, const SelectChoice** list, int* count, int* choice,
+                                  uint32_t item, uint32_t macro, uint32_t columns);
 // Applies the command line's text to the item's cell. relative: the text is a count of encoder
 // steps; first: this is the first item of the items being set. 1 when the step exists.
 int set_key_macro_step_value(uint32_t item, uint32_t macro, uint32_t columns, bool relative, bool first);

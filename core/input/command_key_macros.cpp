@@ -159,7 +159,7 @@ int append_key_macro_step(uint16_t number, uint16_t kind, uint16_t code, uint32_
     return insert_key_macro_step(number, m->step_count, KeyMacroStep{m->step_count, kind, code, value, param});
 }
 
-int make_command_key_macro(uint16_t number, uint32_t id) {
+int create_inbuilt_key_macro(uint16_t number, uint32_t id) {
     const CommandMacro* c = command_macro(id);
     if (number < 1 || number > max_key_macros || key_macro_table[number] || !c || !c->keys[0]) return 0;
     if (!new_command_key_macro(number, id)) return 1;   // the allocator reported it
@@ -179,7 +179,7 @@ void key_macro_from_key(uint16_t number, uint32_t id, uint16_t key, bool with_sh
     key_macro_from_keys(number, id, 0, key, with_shift);
 }
 
-int link_stack_track_macros() {
+int fix_tc_tracks() {
     int links = 0;
     for (uint32_t n = 40; n <= max_key_macros; ++n) {
         const KeyMacro* m = key_macro(n);

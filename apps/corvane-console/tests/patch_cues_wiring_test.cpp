@@ -259,7 +259,7 @@ TEST_F(PatchCuesWiring, ARenumberedKeyMacroKeepsTheAutomationsThatPlayIt) {
     plays.next = &other;
     AutomationRecord* kept = automation_records;
     automation_records = &plays;
-    ASSERT_EQ(renumber_key_macro(3, 30), 1);
+    ASSERT_EQ(move_key_macro(3, 30), 1);
     EXPECT_EQ(plays.action_params[0], 30u);
     EXPECT_EQ(other.action_params[0], 3u);
     automation_records = kept;
