@@ -257,7 +257,7 @@ uint32_t mix_colour(const ChannelSlot& slot) {
 }
 
 // Delay and fade of a channel in a step, in ticks.
-void channel_times(const CueStack& s, const CueStep& step, const Cue& c, uint32_t entry, const ChannelSlot& slot,
+void timeline_channel_times(const CueStack& s, const CueStep& step, const Cue& c, uint32_t entry, const ChannelSlot& slot,
                    bool rising, uint32_t& delay, uint32_t& fade) {
     const bool by_stack = (step.step_flags & step_follows_chase) != 0;
     const uint16_t* block = by_stack ? &s.int_in_delay : &c.int_in_delay;
@@ -302,8 +302,33 @@ uint32_t step_duration(const CueStack& s, const CueStep& step, const Cue* c) {
     return c ? c->longest_total : 0;
 }
 
+// The fade of a channel in a step as the graph of view 0: from the previous level to the value
+// over the channel's delay and fade, with the value's picture where the fade ends.
+void timeline_fade_graph(WindowCell& cell, const CueStack& s, const CueStep& step, const Cue& c, uint32_t entry,
+                         const ChannelSlot& slot, int prev) {
+    const CueEntry& e = c.entries[entry];
+    const int before = prev >= 0 ? prev : (slot.patch_flags & patch_htp) ? 0 : e.level;
+    uint32_t delay = 0, fade = 0;
+    timeline_channel_times(s, step, c, entry, slot, e.level >= before, delay, fade);
+    uint32_t duration = step_duration(s, step, &c);
+    if (duration == 0) duration = 1;
+    const int kind = slot.attribute != 0 ? 1 : 2;
+    uint16_t options = graph_print_end;
+    if (kind == 1 && prev < 0) options |= graph_fill;
+    set_graph(cell, kind, options, uint8_t(before), e.level, uint8_t(std::min<uint32_t>(delay * 255 / duration, 255)),
+              uint8_t(std::min<uint32_t>((delay + fade) * 255 / duration, 255)));
+    // The value's picture where the fade ends; a mixing channel without one shows the head's mix.
+    if (const uint32_t picture = value_picture(slot, e)) {
+        set_marker(cell, 0, picture, fade_end_of(cell), false);
+    } else if (slot.attribute >= 16 && slot.attribute <= 18 && has_colour_mix(slot.personality)) {
+        cell.media = mix_colour(slot);
+        set_marker(cell, 0, 0, fade_end_of(cell), true);
+    }
+}
+
+
 // The value cell of a channel in a step; prev is the channel's previous value, -1 for none.
-void value_cell(WindowCell& cell, uint16_t view, const CueStack& s, const CueStep& step, const Cue& c, uint32_t entry,
+void timeline_value_cell(WindowCell& cell, uint16_t view, const CueStack& s, const CueStep& step, const Cue& c, uint32_t entry,
                 const ChannelSlot& slot, int prev) {
     const CueEntry& e = c.entries[entry];
     cell.cell_flags |= cell_drawn;
@@ -331,22 +356,7 @@ void value_cell(WindowCell& cell, uint16_t view, const CueStack& s, const CueSte
         put(cell, text);
         return;
     }
-    uint32_t delay = 0, fade = 0;
-    channel_times(s, step, c, entry, slot, e.level >= before, delay, fade);
-    uint32_t duration = step_duration(s, step, &c);
-    if (duration == 0) duration = 1;
-    const int kind = slot.attribute != 0 ? 1 : 2;
-    uint16_t options = graph_print_end;
-    if (kind == 1 && prev < 0) options |= graph_fill;
-    set_graph(cell, kind, options, uint8_t(before), e.level, uint8_t(std::min<uint32_t>(delay * 255 / duration, 255)),
-              uint8_t(std::min<uint32_t>((delay + fade) * 255 / duration, 255)));
-    // The value's picture where the fade ends; a mixing channel without one shows the head's mix.
-    if (const uint32_t picture = value_picture(slot, e)) {
-        set_marker(cell, 0, picture, fade_end_of(cell), false);
-    } else if (slot.attribute >= 16 && slot.attribute <= 18 && has_colour_mix(slot.personality)) {
-        cell.media = mix_colour(slot);
-        set_marker(cell, 0, 0, fade_end_of(cell), true);
-    }
+    timeline_fade_graph(cell, s, step, c, entry, slot, prev);
 }
 
 // A channel of the row's head other than the one the row shows (one row a head): its value's
@@ -507,7 +517,7 @@ uint32_t timeline_draw(int id) {
             if (r < 0 || !previous.in(uint32_t(r)) || timeline_rows.rows[r].channel != e.channel) continue;
             previous.got[r - previous.lo] = 1;
             if (WindowCell* cell = drawn.at(uint32_t(r) + 4, j))
-                value_cell(*cell, ts.view, *s, step, *c, k, channel_slot_table[e.channel], previous[r]);
+                timeline_value_cell(*cell, ts.view, *s, step, *c, k, channel_slot_table[e.channel], previous[r]);
             previous[r] = e.level;
         }
         if (ts.view == timeline_view_graph && one_row_a_head)
@@ -628,7 +638,7 @@ uint32_t tracksheet_draw(int id) {
             previous.got[row - previous.lo] = 1;
             if (WindowCell* cell = drawn.at(r, uint32_t(row) + 1)) {
                 cell->colour = colour_equal;
-                value_cell(*cell, ts.view, *s, step, *c, k, channel_slot_table[e.channel], previous[row]);
+                timeline_value_cell(*cell, ts.view, *s, step, *c, k, channel_slot_table[e.channel], previous[row]);
             }
             previous[row] = e.level;
         }
@@ -689,8 +699,10 @@ void timeline_item_text(int id, uint32_t item, WindowCell* cell) {
             if (timecode) std::snprintf(text, sizeof text, "TC:%s", time);
             else if (step.step_flags & step_remote) std::snprintf(text, sizeof text, "%s", "Rem");
             else if (step.step_flags & step_clock) {
-                const uint32_t t = step.trigger_time;
-                std::snprintf(text, sizeof text, "SC:%02u:%02u:%02u", t / 3600 % 24, t / 60 % 60, t % 60);
+                // The same time-of-day word the clock trigger reads: hundredths, wildcards, sun times.
+                char day_time[64];   // the formatter writes up to 48
+                format_time_of_day(day_time, step.trigger_time);
+                std::snprintf(text, sizeof text, "SC:%s", day_time);
             } else if (step.step_flags & step_wait_for_go) std::snprintf(text, sizeof text, "%s", "Halt");
             else std::snprintf(text, sizeof text, "%.2fs", ticks_to_seconds(step.wait));
             break;

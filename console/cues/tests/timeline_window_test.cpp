@@ -455,3 +455,20 @@ TEST_F(TimelineWindow, AnOffscreenGrabShowsTheTitleAndTheFirstRow) {
 }
 
 }  // namespace
+
+// A clock step's Time cell shows the time of day the clock trigger fires at, as typed.
+TEST_F(TimelineWindow, AClockStepShowsTheTimeOfDayItWasGiven) {
+    CueStack* s = make_stack({{{1, 255}}, {{1, 0}}});
+    s->steps[1].step_flags |= step_trigger_b;
+    show_view(timeline_view_values);
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"12/30/05", "SC:12/30/05"}, Case{"*/15/00", "SC:*/15/00"}, Case{"S+0/10/00", "SC:S+00/10/00"}}) {
+        SCOPED_TRACE(c.typed);
+        set_cell(1, 2, c.typed);
+        EXPECT_EQ(cell(tl, 1, 2), c.shown);
+    }
+    EXPECT_EQ(s->steps[1].trigger_time & 0xffffff, 10u * 6000);
+}
