@@ -774,3 +774,38 @@ TEST_F(HeadEditorModes, CopyToAllModesWithoutAnotherModeSaysSo) {
 }
 
 }  // namespace
+
+// Only Enter with the keyboard flag answers the pending question; only encoder 404 edits; the
+// section buttons stop at the first and the last tab.
+TEST_F(HeadEditor, OnlyFlaggedEnterAnswersAndOnlyEncoder404Edits) {
+    Personality* p = choose_spot();
+    HeadEditorState& st = head_editor_state();
+    struct Key {
+        int parameter;
+        bool answers;
+    };
+    for (const Key& k : {Key{13, false}, Key{0x800000 | 'a', false}, Key{0x800000 | 13, true}}) {
+        SCOPED_TRACE(k.parameter);
+        st.pending = head_pending_new;
+        type_text("N");
+        post_window_message(he, message_command, 300, k.parameter);
+        deliver();
+        EXPECT_EQ(st.pending, k.answers ? uint32_t(head_pending_none) : uint32_t(head_pending_new));
+        if (k.answers) {
+            EXPECT_EQ(message(), "Not confirmed");
+        }
+    }
+    st.pending = head_pending_none;
+    type_text("");
+
+    section(0);
+    post_window_message(he, message_command, 315, 0);
+    deliver();
+    EXPECT_EQ(st.section, 0);
+
+    view(head_view_palettes);
+    console_window(he)->cursor = 5;   // the first entry's level (128)
+    turn_encoder(he, 403, 3);
+    EXPECT_EQ(p->presets->entries[0].value, 128u);
+    EXPECT_FALSE(head_type_edited);
+}

@@ -412,3 +412,36 @@ TEST_F(MacroWindow, ATrackerAutomationChoosesItsObjectAmongTheLayoutsTrussPipeWa
     EXPECT_EQ(choice, 1);
     clear_layout_items();
 }
+
+// STOP MACRO stops the cursor's macro; with SHIFT every running macro.
+TEST_F(MacroWindow, StopMacroStopsTheCursorsMacroAndWithShiftEveryMacro) {
+    for (uint16_t n : {3, 5}) {
+        KeyMacro* m = new_key_macro(1);
+        m->number = n;
+        m->timing = 1;   // engine ticks: the step waits for its time, so the macro keeps running
+        m->playback_row = -1;
+        m->steps[0] = KeyMacroStep{100000, 256, 0, 'a', 0};
+        key_macro_table[n] = m;
+    }
+    auto running = [](uint16_t n) { return (key_macro(n)->run_flags & macro_running) != 0; };
+    auto start_both = [&] {
+        for (uint16_t n : {3, 5}) trigger_key_macro(n, false, -1);
+        ASSERT_TRUE(running(3) && running(5));
+    };
+    start_both();
+    put_cursor(2);   // macro 3
+    macro_soft_buttons(mw);
+    EXPECT_EQ(button_label(206), "STOP MACRO");
+    press_button(mw, 206);
+    EXPECT_EQ(message(), "Macro stopped");
+    EXPECT_FALSE(running(3));
+    EXPECT_TRUE(running(5));
+
+    start_both();
+    set_key_down(key_shift, 1);
+    press_button(mw, 206);
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(message(), "All macros stopped");
+    EXPECT_FALSE(running(3));
+    EXPECT_FALSE(running(5));
+}
