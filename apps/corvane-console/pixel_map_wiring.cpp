@@ -72,7 +72,7 @@ void picture_requested(const engine::EngineCommand& ev) {
             engine::hand_over_pixel_text(n, show_text_table[n].text);
         return;
     }
-    queue_pixel_picture_request(ev.args[0], ev.args[1], uint16_t(ev.args[2]));
+    queue_pixel_picture_request(ev.args[0], ev.args[1], uint16_t(ev.args[2]), ev.args[3], (ev.args[4] & 0xffff) != 0);
 }
 
 bool feed_media_grids() { return SmPixmapEngine::instance()->tick(); }

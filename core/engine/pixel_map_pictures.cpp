@@ -37,7 +37,7 @@ const PixelPicture* pixel_picture(uint32_t index) {
     return it == pictures.end() ? nullptr : it->second.get();
 }
 
-bool request_pixel_picture(uint32_t index, uint32_t media_id, uint16_t mode) {
+bool request_pixel_picture(uint32_t index, uint32_t media_id, uint16_t mode, uint32_t first_frame, uint16_t half) {
     const uint32_t now = engine_tick.load(std::memory_order_relaxed);
     if (mode == picture_load) {
         auto it = asked_at.find(index);
@@ -50,6 +50,8 @@ bool request_pixel_picture(uint32_t index, uint32_t media_id, uint16_t mode) {
     ev.args[0] = index;
     ev.args[1] = media_id;
     ev.args[2] = mode;
+    ev.args[3] = first_frame;
+    ev.args[4] = half;
     return post_engine_event(ev) != 0;
 }
 
@@ -81,8 +83,9 @@ void take_prepared_pictures() {
 void hand_over_picture(std::unique_ptr<PixelPicture> picture) {
     if (!picture) return;
     const uint32_t index = picture->index;
-    const uint64_t need = uint64_t(picture->width) * picture->height * picture->frame_count;
+    const uint64_t need = uint64_t(picture->width) * picture->height * picture->frames_in_memory();
     if (picture->width == 0 || picture->height == 0 || picture->frame_count == 0 ||
+        picture->buffered_frames > picture->frame_count ||
         picture->width > pixel_picture_max_side || picture->height > pixel_picture_max_side ||
         need > pixel_picture_max_pixels || picture->pixels.size() < need)
         return hand_over_picture_failure(index);

@@ -126,6 +126,29 @@ uint32_t advance_media_frame(PixelMapWork& w, const PixelPicture& pic, uint16_t 
     return w.frame_counter;
 }
 
+// The place in memory of movie frame counter when the movie is longer than its buffer: the half
+// just left is refilled with the frames after the other half, so the GUI side reads ahead while
+// this one is shown. A counter in neither half asks for the frames from it.
+uint32_t buffered_movie_offset(PixelMapWork& w, const PixelPicture& pic, uint32_t counter) {
+    const uint32_t held = pic.frames_in_memory();
+    const uint32_t h = held / 2, a = pic.first_half_frame, c = pic.second_half_frame;
+    auto from = [&](uint32_t frame) { return frame < pic.frame_count ? frame : 0; };
+    uint32_t offset = 0;
+    if (counter >= a && counter < a + h) {
+        offset = counter - a;
+        if (w.streaming_half == 1) request_pixel_picture(pic.index, 0, picture_load_frames, from(a + h), 1);
+        w.streaming_half = 0;
+    } else if (counter >= c && counter < c + held - h) {
+        offset = counter + h - c;
+        if (w.streaming_half == 0) request_pixel_picture(pic.index, 0, picture_load_frames, from(c + held - h), 0);
+        w.streaming_half = 1;
+    } else {
+        request_pixel_picture(pic.index, 0, picture_load_frames, counter + h < pic.frame_count ? counter : 0, 0);
+        w.streaming_half = 1;
+    }
+    return offset < held ? offset : 0;
+}
+
 uint32_t rate_percent(const PixelMapWork& w) {
     uint32_t r = 100;
     if (w.playback_rate != 256) r = r * w.playback_rate / 256;
@@ -465,6 +488,7 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
         if (index != w.current_picture) {
             w.frame_counter = 0;
             w.media_ms = 0;
+            w.streaming_half = 0;
             const PixelPicture* old = pixel_picture(w.current_picture);
             if (old && old->frame_count > 1 && w.current_picture >= 1024 && w.current_picture <= 2048 &&
                 !picture_shown_elsewhere(w, w.current_picture))
@@ -538,7 +562,10 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
             }
             w.current_picture = index;
             uint32_t frame = 0;
-            if (b >= 64 && b <= 67) frame = advance_media_frame(w, *pic, p.movie_speed, rate_percent(w));
+            if (b >= 64 && b <= 67) {
+                frame = advance_media_frame(w, *pic, p.movie_speed, rate_percent(w));
+                if (pic->frames_in_memory() < pic->frame_count) frame = buffered_movie_offset(w, *pic, frame);
+            }
             picture_view = PixelMapImage{pic->height, pic->width, const_cast<uint32_t*>(pic->frame(frame))};
             src = &picture_view;
         }

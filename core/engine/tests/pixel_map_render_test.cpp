@@ -148,6 +148,51 @@ TEST_F(PixelMapRender, LeavingAMovieNoOtherInstanceShowsFreesItOnce) {
     EXPECT_EQ(pixel_picture(1024), nullptr);
 }
 
+// A movie longer than its memory: the renderer asks for the half it left to be refilled ahead of
+// it; with a GUI side that answers each ask, every movie frame is shown in turn.
+TEST_F(PixelMapRender, AMovieLongerThanItsBufferPlaysThroughByRefillingTheHalfItLeft) {
+    constexpr uint32_t movie_frames = 10, held = 4, half = held / 2;
+    const auto frame_red = [](uint32_t f) { return 20 + 20 * f; };
+    uint32_t halves[2] = {0, half};   // the movie frame each half starts at
+    const auto hand_over_buffer = [&] {
+        auto pic = std::make_unique<PixelPicture>();
+        pic->index = 1024;
+        pic->width = 1, pic->height = 1, pic->frame_count = movie_frames;
+        pic->buffered_frames = held;
+        pic->first_half_frame = halves[0], pic->second_half_frame = halves[1];
+        for (uint32_t k = 0; k < held; ++k) pic->pixels.push_back(frame_red((halves[k / half] + k % half) % movie_frames));
+        pic->frame_ms.assign(movie_frames, 30);   // one frame an engine step
+        hand_over_picture(std::move(pic));
+    };
+    make_grid(1, 1);
+    patch_pixel_head();
+    play_shape(0);
+    set_param(17, 64);   // movie 1024
+    set_param(18, 0);
+    set_param(37, 128);
+    hand_over_buffer();
+    std::vector<uint32_t> shown;
+    int refills = 0;
+    for (int step = 0; step < 3 * int(movie_frames); ++step) {
+        steps(1);
+        for (uint32_t f = 0; f < movie_frames; ++f)
+            if (red(0) == (2 * frame_red(f) * 127) >> 8) shown.push_back(f);
+        for (const EngineCommand& e : take_events()) {
+            if (e.type != ev_picture_request || e.args[2] != picture_load_frames) continue;
+            ASSERT_EQ(e.args[0], 1024u);
+            ASSERT_LT(e.args[3], movie_frames);
+            halves[e.args[4] ? 1 : 0] = e.args[3];
+            ++refills;
+            hand_over_buffer();
+        }
+    }
+    ASSERT_GE(shown.size(), size_t(2 * movie_frames));
+    for (size_t i = 1; i < shown.size(); ++i) ASSERT_EQ(shown[i], (shown[i - 1] + 1) % movie_frames) << "step " << i;
+    // Two halves a pass of the movie, no more: each is asked for once, when it was left.
+    EXPECT_LE(refills, 3 * int(movie_frames / half) + 1);
+    EXPECT_GE(refills, 2 * int(movie_frames / half));
+}
+
 TEST_F(PixelMapRender, OversizedPicturesAreRefusedBeforeAnythingIsSizedFromThem) {
     make_grid(4, 2);
     patch_pixel_head();
