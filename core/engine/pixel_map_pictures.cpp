@@ -22,7 +22,11 @@ std::vector<std::unique_ptr<PixelPicture>> retired;       // engine -> preparati
 
 // Engine thread only.
 std::unordered_map<uint32_t, std::unique_ptr<PixelPicture>> pictures;
-std::unordered_map<uint32_t, uint32_t> asked_at;          // index -> tick + 1 of the last request
+struct Asked {
+    uint32_t tick;       // + 1
+    uint32_t media_id;   // another media item at the index is asked for at once
+};
+std::unordered_map<uint32_t, Asked> asked_at;            // index -> the last load request
 
 void retire(std::unique_ptr<PixelPicture> p) {
     if (!p) return;
@@ -41,8 +45,9 @@ bool request_pixel_picture(uint32_t index, uint32_t media_id, uint16_t mode, uin
     const uint32_t now = engine_tick.load(std::memory_order_relaxed);
     if (mode == picture_load) {
         auto it = asked_at.find(index);
-        if (it != asked_at.end() && now + 1 - it->second < picture_retry_ticks) return false;
-        asked_at[index] = now + 1;
+        if (it != asked_at.end() && it->second.media_id == media_id && now + 1 - it->second.tick < picture_retry_ticks)
+            return false;
+        asked_at[index] = Asked{now + 1, media_id};
     }
     EngineCommand ev;
     ev.type = ev_picture_request;

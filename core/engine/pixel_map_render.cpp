@@ -555,9 +555,12 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
             }
         } else {
             const PixelPicture* pic = pixel_picture(index);
-            if (!pic) {
+            if (!pic || (media_id && media_id != w.last_media_id)) {
+                // Another media item's icon: a picture holding frames goes first.
+                if (pic && pic->frame_count > 1) drop_pixel_picture(index);
                 request_pixel_picture(index, media_id);
                 w.current_picture = index;
+                w.last_media_id = media_id;
                 return;
             }
             w.current_picture = index;

@@ -26,6 +26,7 @@ struct PixelMapWork {
     uint16_t angle = 0;
     int16_t last_shape = -1;
     uint32_t current_picture = 0;
+    uint32_t last_media_id = 0;         // the media item whose icon the thumbnail picture holds
     int16_t last_bank = -1;
     uint16_t strobe_dark = 0;
     uint32_t frame_counter = 0;

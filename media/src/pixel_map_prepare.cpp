@@ -244,23 +244,19 @@ QString bitmap_movie_path(const QString& show_folder, uint32_t index) {
     return show_folder + QString::asprintf("/movies/movie%03i-%03i.vzf", int(m / 256 + 1), int(m % 256));
 }
 
-namespace {
-
-// The engine's copy of a bitmap movie's frames in memory and which movie frames they are.
-void hand_over_bitmap_movie(const ShowBitmap& b, uint32_t index) {
+void hand_over_show_bitmap(const ShowBitmap& b, uint32_t index) {
     auto pic = std::make_unique<engine::PixelPicture>();
     pic->index = index;
     pic->width = b.width;
     pic->height = b.height;
-    pic->frame_count = b.frame_count;
-    pic->buffered_frames = b.buffered_frames < b.frame_count ? b.buffered_frames : 0;
+    const bool movie = b.frame_count > 0;   // a picture drawn on the GUI side holds one frame
+    pic->frame_count = movie ? b.frame_count : 1;
+    pic->buffered_frames = movie && b.buffered_frames < b.frame_count ? b.buffered_frames : 0;
     pic->first_half_frame = b.first_half_frame;
     pic->second_half_frame = b.second_half_frame;
-    pic->pixels.assign(b.pixels, b.pixels + size_t(b.width) * b.height * b.buffered_frames);
+    pic->pixels.assign(b.pixels, b.pixels + size_t(b.width) * b.height * (movie ? b.buffered_frames : 1));
     engine::hand_over_picture(std::move(pic));
 }
-
-}  // namespace
 
 bool handle_bitmap_movie_request(const QString& show_folder, uint32_t index, uint16_t mode, uint32_t first_frame,
                                  bool second_half) {
@@ -275,13 +271,13 @@ bool handle_bitmap_movie_request(const QString& show_folder, uint32_t index, uin
                 log_once(path, "cannot be read");
                 engine::hand_over_picture_failure(index);
             } else {
-                hand_over_bitmap_movie(*b, index);
+                hand_over_show_bitmap(*b, index);
             }
             return true;
         }
         case engine::picture_load_frames:
             if (picture_table[index] && load_bitmap_movie_frames(file.constData(), int(index), first_frame, second_half))
-                hand_over_bitmap_movie(*picture_table[index], index);
+                hand_over_show_bitmap(*picture_table[index], index);
             return true;
         case engine::picture_free:
             free_show_bitmap(picture_table[index]);

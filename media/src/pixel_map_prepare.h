@@ -18,6 +18,10 @@ void prepare_pixel_picture(const QString& show_folder, uint32_t index);
 // The worker: started once, stopped at shut-down; requests queue while it runs.
 void start_pixel_picture_preparation();
 void stop_pixel_picture_preparation();
+struct ShowBitmap;
+// GUI thread: the engine's own copy of a picture of the show's picture table (a bitmap movie's
+// frames in memory and which movie frames they are, or a picture drawn here).
+void hand_over_show_bitmap(const ShowBitmap& bitmap, uint32_t index);
 // A movie index's bitmap movie, "movies/movieBBB-NNN.vzf"; empty for other indexes.
 QString bitmap_movie_path(const QString& show_folder, uint32_t index);
 // GUI thread: a request for a movie index met by its bitmap movie, which the show's picture table

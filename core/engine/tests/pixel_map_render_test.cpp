@@ -193,6 +193,33 @@ TEST_F(PixelMapRender, AMovieLongerThanItsBufferPlaysThroughByRefillingTheHalfIt
     EXPECT_GE(refills, 2 * int(movie_frames / half));
 }
 
+// A media item's icon in the instance's thumbnail picture: another item is asked for at once,
+// within the retry interval of the last ask.
+TEST_F(PixelMapRender, AnotherMediaItemIsAskedForAtOnceIntoTheSameThumbnailPicture) {
+    make_grid(4, 2);
+    patch_pixel_head();
+    play_shape(0);
+    set_param(17, 128);
+    set_param(18, 5);
+    (void)take_events();
+    const auto asks = [&] {
+        std::vector<uint32_t> media;
+        for (const EngineCommand& e : take_events())
+            if (e.type == ev_picture_request && e.args[2] == picture_load) media.push_back(e.args[1]);
+        return media;
+    };
+    steps(3);
+    EXPECT_EQ(asks(), std::vector<uint32_t>{128u << 24 | 5});
+    const uint32_t thumbnail = 2018;   // head slot 0's
+    hand_over(thumbnail, 4, 2, std::vector<uint32_t>(8, 0x0000ff));
+    steps(2);
+    EXPECT_EQ(red(0), white_at_half_tint);
+    EXPECT_TRUE(asks().empty());
+    set_param(18, 6);
+    steps(2);
+    EXPECT_EQ(asks(), std::vector<uint32_t>{128u << 24 | 6});
+}
+
 TEST_F(PixelMapRender, OversizedPicturesAreRefusedBeforeAnythingIsSizedFromThem) {
     make_grid(4, 2);
     patch_pixel_head();
