@@ -564,12 +564,28 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
                 return;
             }
             w.current_picture = index;
+            const bool streamed = pic->frames_in_memory() < pic->frame_count;
             uint32_t frame = 0;
-            if (b >= 64 && b <= 67) {
+            const uint32_t* shown = nullptr;
+            if (b >= 64 && b <= 67 && pic->frame_ms.empty()) {
+                // A bitmap movie: frame by engine tick at the movie speed.
+                if (p.movie_speed) {
+                    if (w.frame_counter >= pic->frame_count) w.frame_counter = 0;
+                    frame = streamed ? buffered_movie_offset(w, *pic, w.frame_counter) : w.frame_counter;
+                    if (frame >= pic->frames_in_memory()) frame = 0;
+                }
+                const PixelMapImage frame_image{pic->height, pic->width, const_cast<uint32_t*>(pic->frame(frame))};
+                shown = advance_frame_counter(frame_image, frame_image.pixels, w, p.movie_speed);
+                if (w.frame_counter >= pic->frame_count) {
+                    w.frame_counter -= pic->frame_count;
+                    if (w.frame_counter >= pic->frame_count) w.frame_counter = 0;
+                }
+            } else if (b >= 64 && b <= 67) {
+                // A decoded movie at its own frame rate.
                 frame = advance_media_frame(w, *pic, p.movie_speed, rate_percent(w));
-                if (pic->frames_in_memory() < pic->frame_count) frame = buffered_movie_offset(w, *pic, frame);
+                if (streamed) frame = buffered_movie_offset(w, *pic, frame);
             }
-            picture_view = PixelMapImage{pic->height, pic->width, const_cast<uint32_t*>(pic->frame(frame))};
+            picture_view = PixelMapImage{pic->height, pic->width, const_cast<uint32_t*>(shown ? shown : pic->frame(frame))};
             src = &picture_view;
         }
     } else if (!text) {

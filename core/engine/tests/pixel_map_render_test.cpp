@@ -2,6 +2,7 @@
 // effects, strobe, pictures asked for beside the engine, and bounded grids.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -191,6 +192,60 @@ TEST_F(PixelMapRender, AMovieLongerThanItsBufferPlaysThroughByRefillingTheHalfIt
     // Two halves a pass of the movie, no more: each is asked for once, when it was left.
     EXPECT_LE(refills, 3 * int(movie_frames / half) + 1);
     EXPECT_GE(refills, 2 * int(movie_frames / half));
+}
+
+// A bitmap movie steps by engine tick at its movie speed: 128 one frame a tick, above it faster,
+// 0 frozen on its first frame, below 128 slower with crossfades into the frame shown last.
+TEST_F(PixelMapRender, ABitmapMovieStepsByTickAtItsSpeedAndCrossfadesWhenSlow) {
+    constexpr uint32_t frames = 10;
+    const auto frame_red = [](uint32_t f) { return 20 + 20 * f; };
+    const auto level = [](uint32_t red) { return (2 * red * 127) >> 8; };
+    struct Case {
+        uint16_t speed;
+        int min_advance, max_advance;   // frames a tick when shown pure
+        bool crossfades;
+    };
+    for (const Case& c : {Case{128, 1, 1, false}, Case{200, 3, 4, false}, Case{0, 0, 0, false}, Case{64, 0, 1, true}}) {
+        SCOPED_TRACE(c.speed);
+        make_grid(1, 1);
+        patch_pixel_head();
+        play_shape(0);
+        set_param(17, 64);   // movie 1024
+        set_param(18, 0);
+        set_param(37, c.speed);
+        auto pic = std::make_unique<PixelPicture>();
+        pic->index = 1024;
+        pic->width = 1, pic->height = 1, pic->frame_count = frames;
+        for (uint32_t f = 0; f < frames; ++f) pic->pixels.push_back(frame_red(f));
+        hand_over_picture(std::move(pic));
+        steps(2);
+        int last = -1, mixed = 0, pure = 0;
+        for (int step = 0; step < 40; ++step) {
+            steps(1);
+            int shown = -1;
+            for (uint32_t f = 0; f < frames; ++f)
+                if (red(0) == level(frame_red(f))) shown = int(f);
+            if (shown < 0) {
+                ++mixed;
+                ASSERT_GT(red(0), level(frame_red(0)));
+                ASSERT_LT(red(0), level(frame_red(frames - 1)));
+                continue;
+            }
+            ++pure;
+            if (c.speed == 0) {
+                EXPECT_EQ(shown, 0);
+            }
+            if (last >= 0 && c.speed != 64) {
+                const int advance = (shown - last + int(frames)) % int(frames);
+                EXPECT_GE(advance, c.min_advance) << "step " << step;
+                EXPECT_LE(advance, c.max_advance) << "step " << step;
+            }
+            last = shown;
+        }
+        EXPECT_EQ(mixed > 0, c.crossfades);
+        EXPECT_GT(pure, 0);
+        reset_pixel_pictures();
+    }
 }
 
 // A media item's icon in the instance's thumbnail picture: another item is asked for at once,
