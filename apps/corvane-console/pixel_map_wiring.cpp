@@ -11,6 +11,7 @@
 #include "core/engine/pixel_map_pictures.h"
 #include "core/engine/pixel_map_text.h"
 #include "core/engine/pixel_map_types.h"
+#include "core/files/show_record_table.h"
 #include "core/files/small_show_records.h"
 #include "core/input/console_log.h"
 #include "core/input/console_services.h"
@@ -77,6 +78,12 @@ void draw_media_thumbnail(uint32_t index, uint32_t media_id) {
     }
     if (bitmap && render_icon_picture(media_id, bitmap, 64, 64)) return hand_over_show_bitmap(*bitmap, index);
     engine::hand_over_picture_failure(index);
+}
+
+// A new or loaded show: the pictures of the last one go, on this side and the engine's.
+void clear_show_pictures() {
+    free_picture_table();
+    engine::forget_show_pictures();
 }
 
 void picture_requested(const engine::EngineCommand& ev) {
@@ -233,6 +240,7 @@ void connect_pixel_maps_to_console() {
     engine::engine_hooks().media_live_done = &media_live_done;
     engine::engine_hooks().poll_live_frames = &poll_live_frames;
     engine::engine_event_handlers().picture_request = &picture_requested;
+    add_show_table_clearer(&clear_show_pictures);
     connect_media_feed();
 }
 

@@ -1,5 +1,6 @@
 #include "core/engine/pixel_map_pictures.h"
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +28,10 @@ struct Asked {
     uint32_t media_id;   // another media item at the index is asked for at once
 };
 std::unordered_map<uint32_t, Asked> asked_at;            // index -> the last load request
+
+// Bumped when the show's pictures are to be forgotten; the engine's pass compares its own copy.
+std::atomic<uint32_t> show_pictures_generation{0};
+uint32_t pictures_generation = 0;   // engine thread
 
 void retire(std::unique_ptr<PixelPicture> p) {
     if (!p) return;
@@ -69,12 +74,24 @@ void drop_pixel_picture(uint32_t index) {
     request_pixel_picture(index, 0, picture_free);
 }
 
+void forget_show_pictures() { show_pictures_generation.fetch_add(1); }
+
 void take_prepared_pictures() {
     std::vector<Handed> batch;
     {
         // Never wait on the preparation side: what is not taken now is taken next step.
         std::unique_lock<std::mutex> lock(queue_mutex, std::try_to_lock);
-        if (!lock.owns_lock() || handed.empty()) return;
+        if (!lock.owns_lock()) return;
+        const uint32_t generation = show_pictures_generation.load();
+        if (generation != pictures_generation) {
+            // Another show: its pictures are asked for afresh from its own folder.
+            pictures_generation = generation;
+            handed.clear();
+            for (auto& entry : pictures) retired.push_back(std::move(entry.second));
+            pictures.clear();
+            asked_at.clear();
+        }
+        if (handed.empty()) return;
         batch.swap(handed);
     }
     for (Handed& h : batch) {
@@ -117,6 +134,7 @@ void reset_pixel_pictures() {
     retired.clear();
     pictures.clear();
     asked_at.clear();
+    pictures_generation = show_pictures_generation.load();
 }
 
 }  // namespace engine

@@ -33,6 +33,10 @@ void hand_over_picture_failure(uint32_t index);
 // Preparation side: frees pictures the engine replaced or dropped.
 void free_retired_pictures();
 
+// Any thread, when another show is loaded: the engine's next pass drops every picture it holds
+// and what waits to be installed, so each is asked for again.
+void forget_show_pictures();
+
 // Not while the engine runs: forgets every picture and request.
 void reset_pixel_pictures();
 

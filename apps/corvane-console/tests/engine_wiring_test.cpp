@@ -17,6 +17,7 @@
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/files/settings_record.h"
+#include "core/files/show_record_table.h"
 #include "core/output/rdm_patching.h"
 #include "core/input/shell_state.h"
 #include "core/net/peer_trust.h"
@@ -256,7 +257,12 @@ TEST(EngineWiring, AMediaItemsIconBecomesTheThumbnailPictureTheEngineAskedFor) {
     engine::engine_event_handlers().picture_request(ask);
     engine::take_prepared_pictures();
     EXPECT_NE(engine::pixel_picture(thumbnail), nullptr);   // a failure installs nothing
-    free_picture_table();
+
+    // Another show: the pictures go on both sides.
+    run_show_table_clearers();
+    EXPECT_EQ(picture_table[thumbnail], nullptr);
+    engine::take_prepared_pictures();
+    EXPECT_EQ(engine::pixel_picture(thumbnail), nullptr);
     engine::reset_pixel_pictures();
     engine::reset_engine_hooks();
 }

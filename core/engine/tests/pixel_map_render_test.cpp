@@ -125,6 +125,28 @@ TEST_F(PixelMapRender, AMissingPictureIsAskedForOncePerRetryIntervalAndTheRestOf
     }
 }
 
+// Another show: the pictures of the last one are dropped and asked for again at once.
+TEST_F(PixelMapRender, AnotherShowsPicturesAreAskedForAfreshInsteadOfTheLastShowsBeingShown) {
+    make_grid(4, 2);
+    patch_pixel_head();
+    play_shape(0);
+    set_param(17, 1);   // picture 5
+    set_param(18, 5);
+    hand_over(5, 4, 2, std::vector<uint32_t>(8, 0x0000ff));
+    steps(2);
+    ASSERT_EQ(red(0), white_at_half_tint);
+    (void)take_events();
+    forget_show_pictures();
+    steps(2);
+    EXPECT_EQ(red(0), 0);
+    EXPECT_EQ(pixel_picture(5), nullptr);
+    EXPECT_EQ(picture_requests(), 1);
+    hand_over(5, 4, 2, std::vector<uint32_t>(8, 0x00ff00));   // the new show's, green
+    steps(2);
+    EXPECT_EQ(green(0), white_at_half_tint);
+    EXPECT_EQ(red(0), 0);
+}
+
 TEST_F(PixelMapRender, LeavingAMovieNoOtherInstanceShowsFreesItOnce) {
     make_grid(4, 2);
     patch_pixel_head();
