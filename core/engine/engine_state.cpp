@@ -613,6 +613,18 @@ int claim_pixmap_instance(uint32_t channel) {
     return 0;
 }
 
+static void set_pixmap_scaler(uint32_t channel, int which, uint16_t value) {
+    for (int i = 0; i < pixmap_instance_count; ++i)
+        if (es.pixmap_live[i].key != 0 && es.pixmap_live[i].key + 33 == channel) {
+            es.pixmap_live[i].scalers[which] = value;
+            es.pixmap_preview[i].scalers[which] = value;
+            return;
+        }
+}
+
+void set_pixmap_instance_size_a(uint32_t channel, uint16_t value) { set_pixmap_scaler(channel, pixmap_scaler_speed, value); }
+void set_pixmap_instance_size_b(uint32_t channel, uint16_t value) { set_pixmap_scaler(channel, pixmap_scaler_size, value); }
+
 void release_pixmap_instance(uint32_t channel) {
     if (EngineChannel* c = channel_at(channel + 33)) c->flags2 &= uint16_t(~f2_pixmap_instance);
     for (int i = 0; i < pixmap_instance_count; ++i) {

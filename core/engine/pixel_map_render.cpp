@@ -670,6 +670,7 @@ void render_pixel_map_instance(PixelMapInstance& r) {
     w.preview_rows = w.preview_columns = 0;
     if (r.key == 0) return;
     if (r.key >= fx_instance_key ? !pixel_map_fx_parameters(r, p, w) : !head_parameters(r.key, p, w)) return;
+    if (r.key < fx_instance_key) w.extra_rate = r.scalers[pixmap_scaler_speed];   // the head's fader
     size_shared();
     PixelGridView g;
     if (p.grid == 0 || !engine_hooks().open_pixel_grid(p.grid, &g)) {

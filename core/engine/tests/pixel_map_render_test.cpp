@@ -8,6 +8,9 @@
 
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_hooks.h"
+#include "core/engine/engine_fx.h"
+#include "core/engine/engine_playback.h"
+#include "core/engine/engine_state.h"
 #include "core/engine/pixel_map_pictures.h"
 #include "core/engine/pixel_map_render.h"
 #include "core/engine/tests/pixel_map_fixture.h"
@@ -268,6 +271,71 @@ TEST_F(PixelMapRender, ABitmapMovieStepsByTickAtItsSpeedAndCrossfadesWhenSlow) {
         EXPECT_GT(pure, 0);
         reset_pixel_pictures();
     }
+}
+
+// The playback fader of a pixel-map head gives its instance an FX size and speed by the stack's
+// options and fader function; the speed scales the head's movie.
+TEST_F(PixelMapRender, AHeadsPlaybackFaderSetsItsInstancesSpeedAndSize) {
+    make_grid(1, 1);
+    patch_pixel_head();
+    struct Case {
+        uint32_t options;
+        uint16_t function_code;
+        uint16_t speed, size;
+    };
+    // level b 100, function level 200
+    for (const Case& c : {Case{so_fader_fx_speed, 0, 100, 256}, Case{so_fader_fx_size, 0, 256, 100},
+                          Case{0, 2, 200, 256}, Case{0, 3, 256, 200}, Case{0, 4, 200, 200},
+                          Case{so_fader_fx_speed | so_fader_fx_size, 4, 100, 100}, Case{0, 0, 256, 256}}) {
+        SCOPED_TRACE(c.options + c.function_code);
+        EngineStack stack{};
+        stack.options.option_a = c.options;
+        stack.options.function_code = c.function_code;
+        EnginePlayback playback{};
+        playback.stack = &stack;
+        playback.level_b = 100;
+        playback.function_level = 200;
+        apply_pixmap_fader(playback, es.live_channels[control + 33]);
+        EXPECT_EQ(es.pixmap_live[0].scalers[pixmap_scaler_speed], c.speed);
+        EXPECT_EQ(es.pixmap_live[0].scalers[pixmap_scaler_size], c.size);
+        EXPECT_EQ(es.pixmap_preview[0].scalers[pixmap_scaler_speed], c.speed);
+    }
+    // Another channel of the head carries no instance: nothing changes.
+    EngineStack stack{};
+    stack.options.option_a = so_fader_fx_speed;
+    EnginePlayback playback{};
+    playback.stack = &stack;
+    playback.level_b = 7;
+    apply_pixmap_fader(playback, es.live_channels[control + 32]);
+    EXPECT_EQ(es.pixmap_live[0].scalers[pixmap_scaler_speed], 256);
+
+    // Half speed: a movie at speed 128 moves a frame every other tick or slower, not every tick.
+    play_shape(0);
+    set_param(17, 64);
+    set_param(18, 0);
+    set_param(37, 128);
+    auto pic = std::make_unique<PixelPicture>();
+    pic->index = 1024;
+    pic->width = 1, pic->height = 1, pic->frame_count = 10;
+    for (uint32_t f = 0; f < 10; ++f) pic->pixels.push_back(20 + 20 * f);
+    hand_over_picture(std::move(pic));
+    // Frames shown whole, each counted once: slow speeds crossfade between them.
+    const auto frames_in = [&](int n) {
+        int frames = 0, last = -1;
+        for (int i = 0; i < n; ++i) {
+            steps(1);
+            for (uint32_t f = 0; f < 10; ++f)
+                if (red(0) == (2 * (20 + 20 * f) * 127) >> 8 && int(f) != last) {
+                    ++frames;
+                    last = int(f);
+                }
+        }
+        return frames;
+    };
+    steps(2);
+    EXPECT_EQ(frames_in(8), 8);
+    set_pixmap_instance_size_a(control + 33, 128);
+    EXPECT_LE(frames_in(20), 5);
 }
 
 // A media item's icon in the instance's thumbnail picture: another item is asked for at once,
