@@ -391,7 +391,7 @@ uint16_t text_step(uint32_t& tick, uint8_t speed, uint32_t now) {
 
 // Draws texts A and B at the grid's size when a text, its string or its flags changed or a text
 // moved (every step into the layer image, which sampling overwrites).
-void draw_texts(PixelMapWork& w, const Params& p, const PixelGridView& g, PixelMapImage& target, uint32_t now,
+void draw_two_texts(PixelMapWork& w, const Params& p, const PixelGridView& g, PixelMapImage& target, uint32_t now,
                 bool every_step) {
     const uint16_t numbers[2] = {p.text_a, p.text_b};
     const char* strings[2] = {nullptr, nullptr};
@@ -606,7 +606,7 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
         const bool into_layer = p.effect != 0;
         PixelMapImage layer_image{0, 0, shared.layer.data()};
         PixelMapImage& target = into_layer ? layer_image : w.a;
-        draw_texts(w, p, g, target, now, into_layer || !texts_kept);
+        draw_two_texts(w, p, g, target, now, into_layer || !texts_kept);
         static PixelMapImage text_view;
         text_view = target;
         src = &text_view;
