@@ -11,8 +11,10 @@
 #include "core/engine/pixel_map_pictures.h"
 #include "core/engine/pixel_map_text.h"
 #include "core/engine/pixel_map_types.h"
+#include "core/files/show_record_table.h"
 #include "core/files/small_show_records.h"
 #include "core/input/console_log.h"
+#include "core/input/console_services.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/setup_options.h"
 #include "core/output/pixel_feed.h"
@@ -22,6 +24,7 @@
 #include "apps/corvane-console/player_wiring.h"
 #include "console/media/media_servers.h"
 #include "console/media/pixmap_engine.h"
+#include "console/windows/drawing_helpers.h"
 #include "media/src/buffered_thumbnail.h"
 #include "media/src/pixel_map_prepare.h"
 #include "media/src/player.h"
@@ -64,6 +67,25 @@ void close_show_grid(uint16_t number) {
     if (number != 0 && number <= max_grid_number) grid_locks[number].unlock_shared();
 }
 
+// A media item's icon as a pixel-map source: drawn at 64 x 64 into the instance's picture.
+void draw_media_thumbnail(uint32_t index, uint32_t media_id) {
+    if (index >= uint32_t(picture_table_size)) return;
+    ShowBitmap*& bitmap = picture_table[index];
+    // A fresh one each time: drawing an icon leaves the bitmap at that icon's size.
+    if (ShowBitmap* fresh = new_show_bitmap(uint16_t(index), 64, 64, 0)) {
+        free_show_bitmap(bitmap);
+        bitmap = fresh;
+    }
+    if (bitmap && render_icon_picture(media_id, bitmap, 64, 64)) return hand_over_show_bitmap(*bitmap, index);
+    engine::hand_over_picture_failure(index);
+}
+
+// A new or loaded show: the pictures of the last one go, on this side and the engine's.
+void clear_show_pictures() {
+    free_picture_table();
+    engine::forget_show_pictures();
+}
+
 void picture_requested(const engine::EngineCommand& ev) {
     // A scrolling text: the show's string now, copied for the engine on this (the GUI) thread.
     if (ev.args[2] == engine::picture_text) {
@@ -72,7 +94,11 @@ void picture_requested(const engine::EngineCommand& ev) {
             engine::hand_over_pixel_text(n, show_text_table[n].text);
         return;
     }
-    queue_pixel_picture_request(ev.args[0], ev.args[1], uint16_t(ev.args[2]));
+    if (ev.args[1] != 0) {
+        if (ev.args[2] == engine::picture_load) draw_media_thumbnail(ev.args[0], ev.args[1]);
+        return;
+    }
+    queue_pixel_picture_request(ev.args[0], ev.args[1], uint16_t(ev.args[2]), ev.args[3], (ev.args[4] & 0xffff) != 0);
 }
 
 bool feed_media_grids() { return SmPixmapEngine::instance()->tick(); }
@@ -214,6 +240,7 @@ void connect_pixel_maps_to_console() {
     engine::engine_hooks().media_live_done = &media_live_done;
     engine::engine_hooks().poll_live_frames = &poll_live_frames;
     engine::engine_event_handlers().picture_request = &picture_requested;
+    add_show_table_clearer(&clear_show_pictures);
     connect_media_feed();
 }
 

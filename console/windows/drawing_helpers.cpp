@@ -108,7 +108,7 @@ int draw_gif_frame(QPainter& painter, int x, int y, int w, int h, const char* pa
     return 1;
 }
 
-ShowBitmap* icon_to_show_bitmap(uint32_t icon_id, ShowBitmap* bitmap, int w, int h) {
+ShowBitmap* render_icon_picture(uint32_t icon_id, ShowBitmap* bitmap, int w, int h) {
     IconEntry* entry = bitmap ? find_cached_icon(icon_id) : nullptr;
     if (!entry) return nullptr;
     if (entry->icon.isNull()) IconLibrary::loadIcon(*entry, true);

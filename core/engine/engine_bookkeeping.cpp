@@ -163,6 +163,7 @@ void apply_channel_list(EnginePlayback& p) {
             stop_channel_fx(p, rec, *c);
             rec.phase |= 0x04;
         }
+        apply_pixmap_fader(p, *c);
     }
 }
 

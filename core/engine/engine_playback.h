@@ -167,6 +167,8 @@ uint16_t stack_step_count(const EnginePlayback& p);
 // The first and second option words of the loaded stack (0 when none); read at every fade start.
 inline uint32_t first_options(const EnginePlayback& p) { return p.stack ? p.stack->options.option_a : 0; }
 inline uint32_t second_options(const EnginePlayback& p) { return p.stack ? p.stack->options.option_b : 0; }
+// A channel that carries a pixel-map instance takes the FX size and speed of the playback's fader.
+void apply_pixmap_fader(const EnginePlayback& p, const EngineChannel& c);
 
 // ---- Per-playback tick ----
 void tick_playback(EnginePlayback& p);

@@ -168,6 +168,16 @@ void master_off(EnginePlayback& p) {
     }
 }
 
+void apply_pixmap_fader(const EnginePlayback& p, const EngineChannel& c) {
+    if (!(c.flags2 & f2_pixmap_instance) || !p.stack) return;
+    const uint32_t opts = first_options(p);
+    const uint16_t code = p.stack->options.function_code;
+    const uint16_t size = (opts & so_fader_fx_size) ? p.level_b : (code == 3 || code == 4) ? p.function_level : 256;
+    const uint16_t speed = (opts & so_fader_fx_speed) ? p.level_b : (code == 2 || code == 4) ? p.function_level : 256;
+    set_pixmap_instance_size_b(c.channel, size);
+    set_pixmap_instance_size_a(c.channel, speed);
+}
+
 void apply_playback_levels(EnginePlayback& p, uint16_t level, int16_t solo, uint16_t level_b, uint32_t function_level) {
     if (!p.stack) {
         // The programmer and master slots hold no stack: their level is only stored.
@@ -209,6 +219,7 @@ void apply_playback_levels(EnginePlayback& p, uint16_t level, int16_t solo, uint
                 (p.stack->options.function_code == 6))
                 resume_channel_fade(p, *r, *c, false);
         }
+        if (c) apply_pixmap_fader(p, *c);
         r = next;
     }
     apply_playback_fx_levels(p);

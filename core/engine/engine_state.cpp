@@ -589,7 +589,7 @@ void remove_pixmap_instance(PixelMapInstance* record) {
     record->key = 0;
 }
 
-static void init_pixmap_record(PixelMapInstance& r, uint32_t key, int index) {
+static void init_pixmap_instance(PixelMapInstance& r, uint32_t key, int index) {
     r = PixelMapInstance{};
     r.key = key;
     r.number = uint16_t(2018 + index);
@@ -605,13 +605,25 @@ int claim_pixmap_instance(uint32_t channel) {
         if (es.pixmap_live[i].key != 0) continue;
         // The instance flag sits on the record 33 channels on; beyond the last channel there is none.
         if (EngineChannel* c = channel_at(channel + 33)) c->flags2 |= f2_pixmap_instance;
-        init_pixmap_record(es.pixmap_live[i], channel, i);
-        init_pixmap_record(es.pixmap_preview[i], channel, i);
+        init_pixmap_instance(es.pixmap_live[i], channel, i);
+        init_pixmap_instance(es.pixmap_preview[i], channel, i);
         insert_pixmap_instance(&es.pixmap_live[i]);
         return 1;
     }
     return 0;
 }
+
+static void set_pixmap_scaler(uint32_t channel, int which, uint16_t value) {
+    for (int i = 0; i < pixmap_instance_count; ++i)
+        if (es.pixmap_live[i].key != 0 && es.pixmap_live[i].key + 33 == channel) {
+            es.pixmap_live[i].scalers[which] = value;
+            es.pixmap_preview[i].scalers[which] = value;
+            return;
+        }
+}
+
+void set_pixmap_instance_size_a(uint32_t channel, uint16_t value) { set_pixmap_scaler(channel, pixmap_scaler_speed, value); }
+void set_pixmap_instance_size_b(uint32_t channel, uint16_t value) { set_pixmap_scaler(channel, pixmap_scaler_size, value); }
 
 void release_pixmap_instance(uint32_t channel) {
     if (EngineChannel* c = channel_at(channel + 33)) c->flags2 &= uint16_t(~f2_pixmap_instance);

@@ -485,6 +485,11 @@ void release_pixmap_instance(uint32_t channel);
 void reset_pixmap_instances();
 void insert_pixmap_instance(PixelMapInstance* record);
 void remove_pixmap_instance(PixelMapInstance* record);
+// A pixel-map head's playback fader: the FX speed (a) and size (b) it gives the instance whose key
+// is channel - 33 (256 = normal); the speed scales its effects and movies.
+enum : int { pixmap_scaler_speed = 0, pixmap_scaler_size = 1 };
+void set_pixmap_instance_size_a(uint32_t channel, uint16_t value);
+void set_pixmap_instance_size_b(uint32_t channel, uint16_t value);
 
 // Hands a block back to the GUI side (event 135).
 void post_engine_free(void* block);

@@ -461,6 +461,49 @@ bool advance_effect_step(const PixelMapImage*& out, PixelMapWork& w, uint16_t ef
     return boundary();
 }
 
+const uint32_t* advance_frame_counter(const PixelMapImage& frame, const uint32_t* frame_pixels, PixelMapWork& w,
+                                      uint16_t speed) {
+    const uint32_t tick = tick_count();
+    uint32_t b = speed;
+    if (w.playback_rate != 256) b = w.playback_rate > 255 ? 128 - ((w.playback_rate - 256u) >> 9) : 255 - w.playback_rate / 2u;
+    if (w.channel_rate != 256) b = (b * w.channel_rate >> 8) & 255;
+    if (w.extra_rate != 256) b = (b * w.extra_rate >> 8) & 255;
+    if (b == 128) {
+        ++w.frame_counter;
+        return frame_pixels;
+    }
+    if (b == 0) return nullptr;
+    if (b > 128) {
+        const uint32_t f = (b - 128) * 1280 / 127 + 256;
+        w.frame_counter += f >> 8;
+        if ((f & 255) != 0 && tick % (256 - (f & 255)) == 0) ++w.frame_counter;
+        return frame_pixels;
+    }
+    uint32_t t = (144 - b) * 16;
+    if (b < 64) t += (64 - b) * (64 - b);
+    const uint32_t u = ((tick & 0xffff) * 256) % t;
+    // A frame larger than the grid's buffers shows without the crossfade.
+    PixelMapShared& shared = pixel_map_shared();
+    const size_t n = size_t(frame.rows) * frame.columns;
+    const bool fits = n <= w.b_pixels.size() && n <= shared.crossfade.size();
+    if (u >= 256) {
+        if (!fits) return frame_pixels;
+        static PixelMapImage fade;
+        fade = PixelMapImage{frame.rows, frame.columns, shared.crossfade.data()};
+        w.b.rows = frame.rows;
+        w.b.columns = frame.columns;
+        crossfade_images(fade, frame_pixels, w.b.pixels, u, t);
+        return fade.pixels;
+    }
+    ++w.frame_counter;
+    if (fits) {
+        w.b.rows = frame.rows;
+        w.b.columns = frame.columns;
+        std::memcpy(w.b.pixels, frame_pixels, n * 4);
+    }
+    return frame_pixels;
+}
+
 void crossfade_images(PixelMapImage& dst, const uint32_t* fresh, const uint32_t* old, uint32_t num, uint32_t den) {
     const uint32_t c = uint32_t(uint16_t(num)) * 256 / std::max<uint32_t>(uint16_t(den), 1);
     const size_t n = size_t(dst.rows) * dst.columns;

@@ -21,6 +21,11 @@ const PixelMapImage* render_generated_effect(PixelMapWork& w, const EffectCall& 
 // True when the effect draws a new frame now; may point out at image B or the crossfade image.
 bool advance_effect_step(const PixelMapImage*& out, PixelMapWork& w, uint16_t effect, uint16_t speed, uint16_t mode,
                          uint32_t count);
+// Steps the instance's frame counter through a bitmap movie at speed (128 one frame a tick, 0
+// frozen); the pixels to show (frame_pixels, or a crossfade into the last frame shown at slow
+// speeds), null when frozen.
+const uint32_t* advance_frame_counter(const PixelMapImage& frame, const uint32_t* frame_pixels, PixelMapWork& w,
+                                      uint16_t speed);
 void crossfade_images(PixelMapImage& destination, const uint32_t* new_pixels, const uint32_t* old_pixels,
                       uint32_t numerator, uint32_t denominator);
 uint32_t hue_colour(uint32_t period, uint32_t position, uint32_t offset);

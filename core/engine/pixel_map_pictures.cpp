@@ -1,5 +1,6 @@
 #include "core/engine/pixel_map_pictures.h"
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -22,7 +23,15 @@ std::vector<std::unique_ptr<PixelPicture>> retired;       // engine -> preparati
 
 // Engine thread only.
 std::unordered_map<uint32_t, std::unique_ptr<PixelPicture>> pictures;
-std::unordered_map<uint32_t, uint32_t> asked_at;          // index -> tick + 1 of the last request
+struct Asked {
+    uint32_t tick;       // + 1
+    uint32_t media_id;   // another media item at the index is asked for at once
+};
+std::unordered_map<uint32_t, Asked> asked_at;            // index -> the last load request
+
+// Bumped when the show's pictures are to be forgotten; the engine's pass compares its own copy.
+std::atomic<uint32_t> show_pictures_generation{0};
+uint32_t pictures_generation = 0;   // engine thread
 
 void retire(std::unique_ptr<PixelPicture> p) {
     if (!p) return;
@@ -37,12 +46,13 @@ const PixelPicture* pixel_picture(uint32_t index) {
     return it == pictures.end() ? nullptr : it->second.get();
 }
 
-bool request_pixel_picture(uint32_t index, uint32_t media_id, uint16_t mode) {
+bool request_pixel_picture(uint32_t index, uint32_t media_id, uint16_t mode, uint32_t first_frame, uint16_t half) {
     const uint32_t now = engine_tick.load(std::memory_order_relaxed);
     if (mode == picture_load) {
         auto it = asked_at.find(index);
-        if (it != asked_at.end() && now + 1 - it->second < picture_retry_ticks) return false;
-        asked_at[index] = now + 1;
+        if (it != asked_at.end() && it->second.media_id == media_id && now + 1 - it->second.tick < picture_retry_ticks)
+            return false;
+        asked_at[index] = Asked{now + 1, media_id};
     }
     EngineCommand ev;
     ev.type = ev_picture_request;
@@ -50,6 +60,8 @@ bool request_pixel_picture(uint32_t index, uint32_t media_id, uint16_t mode) {
     ev.args[0] = index;
     ev.args[1] = media_id;
     ev.args[2] = mode;
+    ev.args[3] = first_frame;
+    ev.args[4] = half;
     return post_engine_event(ev) != 0;
 }
 
@@ -62,12 +74,24 @@ void drop_pixel_picture(uint32_t index) {
     request_pixel_picture(index, 0, picture_free);
 }
 
+void forget_show_pictures() { show_pictures_generation.fetch_add(1); }
+
 void take_prepared_pictures() {
     std::vector<Handed> batch;
     {
         // Never wait on the preparation side: what is not taken now is taken next step.
         std::unique_lock<std::mutex> lock(queue_mutex, std::try_to_lock);
-        if (!lock.owns_lock() || handed.empty()) return;
+        if (!lock.owns_lock()) return;
+        const uint32_t generation = show_pictures_generation.load();
+        if (generation != pictures_generation) {
+            // Another show: its pictures are asked for afresh from its own folder.
+            pictures_generation = generation;
+            handed.clear();
+            for (auto& entry : pictures) retired.push_back(std::move(entry.second));
+            pictures.clear();
+            asked_at.clear();
+        }
+        if (handed.empty()) return;
         batch.swap(handed);
     }
     for (Handed& h : batch) {
@@ -81,8 +105,9 @@ void take_prepared_pictures() {
 void hand_over_picture(std::unique_ptr<PixelPicture> picture) {
     if (!picture) return;
     const uint32_t index = picture->index;
-    const uint64_t need = uint64_t(picture->width) * picture->height * picture->frame_count;
+    const uint64_t need = uint64_t(picture->width) * picture->height * picture->frames_in_memory();
     if (picture->width == 0 || picture->height == 0 || picture->frame_count == 0 ||
+        picture->buffered_frames > picture->frame_count ||
         picture->width > pixel_picture_max_side || picture->height > pixel_picture_max_side ||
         need > pixel_picture_max_pixels || picture->pixels.size() < need)
         return hand_over_picture_failure(index);
@@ -109,6 +134,7 @@ void reset_pixel_pictures() {
     retired.clear();
     pictures.clear();
     asked_at.clear();
+    pictures_generation = show_pictures_generation.load();
 }
 
 }  // namespace engine

@@ -126,6 +126,29 @@ uint32_t advance_media_frame(PixelMapWork& w, const PixelPicture& pic, uint16_t 
     return w.frame_counter;
 }
 
+// The place in memory of movie frame counter when the movie is longer than its buffer: the half
+// just left is refilled with the frames after the other half, so the GUI side reads ahead while
+// this one is shown. A counter in neither half asks for the frames from it.
+uint32_t buffered_movie_offset(PixelMapWork& w, const PixelPicture& pic, uint32_t counter) {
+    const uint32_t held = pic.frames_in_memory();
+    const uint32_t h = held / 2, a = pic.first_half_frame, c = pic.second_half_frame;
+    auto from = [&](uint32_t frame) { return frame < pic.frame_count ? frame : 0; };
+    uint32_t offset = 0;
+    if (counter >= a && counter < a + h) {
+        offset = counter - a;
+        if (w.streaming_half == 1) request_pixel_picture(pic.index, 0, picture_load_frames, from(a + h), 1);
+        w.streaming_half = 0;
+    } else if (counter >= c && counter < c + held - h) {
+        offset = counter + h - c;
+        if (w.streaming_half == 0) request_pixel_picture(pic.index, 0, picture_load_frames, from(c + held - h), 0);
+        w.streaming_half = 1;
+    } else {
+        request_pixel_picture(pic.index, 0, picture_load_frames, counter + h < pic.frame_count ? counter : 0, 0);
+        w.streaming_half = 1;
+    }
+    return offset < held ? offset : 0;
+}
+
 uint32_t rate_percent(const PixelMapWork& w) {
     uint32_t r = 100;
     if (w.playback_rate != 256) r = r * w.playback_rate / 256;
@@ -368,7 +391,7 @@ uint16_t text_step(uint32_t& tick, uint8_t speed, uint32_t now) {
 
 // Draws texts A and B at the grid's size when a text, its string or its flags changed or a text
 // moved (every step into the layer image, which sampling overwrites).
-void draw_texts(PixelMapWork& w, const Params& p, const PixelGridView& g, PixelMapImage& target, uint32_t now,
+void draw_two_texts(PixelMapWork& w, const Params& p, const PixelGridView& g, PixelMapImage& target, uint32_t now,
                 bool every_step) {
     const uint16_t numbers[2] = {p.text_a, p.text_b};
     const char* strings[2] = {nullptr, nullptr};
@@ -465,6 +488,7 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
         if (index != w.current_picture) {
             w.frame_counter = 0;
             w.media_ms = 0;
+            w.streaming_half = 0;
             const PixelPicture* old = pixel_picture(w.current_picture);
             if (old && old->frame_count > 1 && w.current_picture >= 1024 && w.current_picture <= 2048 &&
                 !picture_shown_elsewhere(w, w.current_picture))
@@ -531,15 +555,37 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
             }
         } else {
             const PixelPicture* pic = pixel_picture(index);
-            if (!pic) {
+            if (!pic || (media_id && media_id != w.last_media_id)) {
+                // Another media item's icon: a picture holding frames goes first.
+                if (pic && pic->frame_count > 1) drop_pixel_picture(index);
                 request_pixel_picture(index, media_id);
                 w.current_picture = index;
+                w.last_media_id = media_id;
                 return;
             }
             w.current_picture = index;
+            const bool streamed = pic->frames_in_memory() < pic->frame_count;
             uint32_t frame = 0;
-            if (b >= 64 && b <= 67) frame = advance_media_frame(w, *pic, p.movie_speed, rate_percent(w));
-            picture_view = PixelMapImage{pic->height, pic->width, const_cast<uint32_t*>(pic->frame(frame))};
+            const uint32_t* shown = nullptr;
+            if (b >= 64 && b <= 67 && pic->frame_ms.empty()) {
+                // A bitmap movie: frame by engine tick at the movie speed.
+                if (p.movie_speed) {
+                    if (w.frame_counter >= pic->frame_count) w.frame_counter = 0;
+                    frame = streamed ? buffered_movie_offset(w, *pic, w.frame_counter) : w.frame_counter;
+                    if (frame >= pic->frames_in_memory()) frame = 0;
+                }
+                const PixelMapImage frame_image{pic->height, pic->width, const_cast<uint32_t*>(pic->frame(frame))};
+                shown = advance_frame_counter(frame_image, frame_image.pixels, w, p.movie_speed);
+                if (w.frame_counter >= pic->frame_count) {
+                    w.frame_counter -= pic->frame_count;
+                    if (w.frame_counter >= pic->frame_count) w.frame_counter = 0;
+                }
+            } else if (b >= 64 && b <= 67) {
+                // A decoded movie at its own frame rate.
+                frame = advance_media_frame(w, *pic, p.movie_speed, rate_percent(w));
+                if (streamed) frame = buffered_movie_offset(w, *pic, frame);
+            }
+            picture_view = PixelMapImage{pic->height, pic->width, const_cast<uint32_t*>(shown ? shown : pic->frame(frame))};
             src = &picture_view;
         }
     } else if (!text) {
@@ -560,7 +606,7 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
         const bool into_layer = p.effect != 0;
         PixelMapImage layer_image{0, 0, shared.layer.data()};
         PixelMapImage& target = into_layer ? layer_image : w.a;
-        draw_texts(w, p, g, target, now, into_layer || !texts_kept);
+        draw_two_texts(w, p, g, target, now, into_layer || !texts_kept);
         static PixelMapImage text_view;
         text_view = target;
         src = &text_view;
@@ -624,6 +670,7 @@ void render_pixel_map_instance(PixelMapInstance& r) {
     w.preview_rows = w.preview_columns = 0;
     if (r.key == 0) return;
     if (r.key >= fx_instance_key ? !pixel_map_fx_parameters(r, p, w) : !head_parameters(r.key, p, w)) return;
+    if (r.key < fx_instance_key) w.extra_rate = r.scalers[pixmap_scaler_speed];   // the head's fader
     size_shared();
     PixelGridView g;
     if (p.grid == 0 || !engine_hooks().open_pixel_grid(p.grid, &g)) {

@@ -32,11 +32,15 @@ std::tm utc(int64_t t) {
 
 }  // namespace
 
+void request_font_picture(uint32_t index) {
+    if (index >= font_small5 && index <= font_courier) request_pixel_picture(index, 0);
+}
+
 int draw_font_text(PixelMapImage& image, uint16_t C, uint16_t R, uint32_t font, const char* text) {
     if (R <= 7) font = R <= 5 ? font_small5 : font_small;
     const PixelPicture* f = pixel_picture(font);
     if (!f) {
-        request_pixel_picture(font, 0);
+        request_font_picture(font);
         return 0;
     }
     const int gw = f->width / glyph_count;
@@ -239,7 +243,7 @@ int draw_scrolling_text(PixelMapImage& image, uint16_t& position, const char* ra
     const int C = image.columns, R = image.rows;
     const PixelPicture* font = pixel_picture(font_for(uint32_t(vertical ? C : R), flags));
     if (!font) {
-        request_pixel_picture(font_for(uint32_t(vertical ? C : R), flags), 0);
+        request_font_picture(font_for(uint32_t(vertical ? C : R), flags));
         return 0;
     }
     if (!raw || !*raw || !image.pixels || C == 0 || R == 0) return 1;

@@ -10,6 +10,9 @@ namespace engine {
 // Font pictures: 95 glyphs (characters 32 to 126) side by side.
 constexpr uint32_t font_small5 = 2045, font_small = 2046, font_arial = 2047, font_courier = 2048;
 
+// Asks the console for a font picture (2045-2048) at most once per retry interval; other
+// indexes ask for nothing.
+void request_font_picture(uint32_t index);
 // One line into an image the caller cleared; 0 when the font is missing (it is then requested).
 int draw_font_text(PixelMapImage& image, uint16_t columns, uint16_t rows, uint32_t font, const char* text);
 // Sets the image to columns x rows, clears it and draws the clock text of `code`; `start` is when

@@ -45,8 +45,13 @@ struct PixelPicture {
     uint32_t index = 0;
     uint16_t width = 0, height = 0;
     uint32_t frame_count = 0;
-    std::vector<uint32_t> pixels;          // frame_count x width x height
+    std::vector<uint32_t> pixels;          // frames_in_memory() x width x height
     std::vector<uint16_t> frame_ms;        // per frame; empty for stills
+    // A movie longer than its memory holds buffered_frames frames in two halves: the first half
+    // from movie frame first_half_frame, the second from second_half_frame. 0: every frame.
+    uint32_t buffered_frames = 0;
+    uint32_t first_half_frame = 0, second_half_frame = 0;
+    uint32_t frames_in_memory() const { return buffered_frames ? buffered_frames : frame_count; }
     const uint32_t* frame(uint32_t f) const { return pixels.data() + size_t(f) * width * height; }
 };
 

@@ -26,10 +26,12 @@ struct PixelMapWork {
     uint16_t angle = 0;
     int16_t last_shape = -1;
     uint32_t current_picture = 0;
+    uint32_t last_media_id = 0;         // the media item whose icon the thumbnail picture holds
     int16_t last_bank = -1;
     uint16_t strobe_dark = 0;
     uint32_t frame_counter = 0;
     uint32_t media_ms = 0;              // time into the shown frame of a GIF or movie, ms x 128
+    uint16_t streaming_half = 0;        // the half of a buffered movie shown last (0 first, 1 second)
     uint16_t last_effect = 0;
     uint16_t step = 0, step2 = 0;       // effect counters, 0 when the effect number changes
     uint8_t effect_state[100] = {};

@@ -7,6 +7,7 @@
 #include "core/services/data_paths.h"
 #include "core/input/core_startup.h"
 #include "core/input/touch_input.h"
+#include "core/output/keldnet.h"
 #include "core/show/password_hash.h"
 
 #include <algorithm>
@@ -324,31 +325,35 @@ void write_special(RecordWriter& w, const Field& f, const char* show_path) {
             for (int u = 0; u < n; ++u) show_record_printf(w, "%08x,", universe_unicast_table[u].first);
             break;
         case sp_keldnet: {
-            auto listed = [](const SettingsKeldnetDevice& d) { return (d.flags & 5) == 5 && d.port_count > 0; };
+            // The console-managed nodes with ports: what the console sends them comes back with it.
+            auto listed = [](const KeldnetDevice& d) {
+                return (d.flags & (keldnet_in_use | keldnet_managed)) == (keldnet_in_use | keldnet_managed) &&
+                       d.port_count > 0;
+            };
             uint32_t count = 0;
-            for (uint32_t i = 0; i < S.keldnet_count; ++i) count += listed(S.keldnet[i]);
+            for (const KeldnetDevice& d : keldnet_device_table) count += listed(d);
             show_record_printf(w, "%04x,\n", count);
-            for (uint32_t i = 0; i < S.keldnet_count; ++i) {
-                const SettingsKeldnetDevice& d = S.keldnet[i];
+            for (const KeldnetDevice& d : keldnet_device_table) {
                 if (!listed(d)) continue;
-                uint32_t ports = std::min<uint32_t>(d.port_count, settings_keldnet_ports);
-                show_record_printf(w, "%04x,", d.number & 0xffff);
-                put_text(w, d.name, 159);
-                show_record_printf(w, "%04x,%08x,%04x,%04x,%08x,%08x,", ports, d.flags, d.words[0] & 0xffff,
-                                   d.words[1] & 0xffff, d.long_words[0], d.long_words[1]);
-                for (uint32_t b : d.bytes) show_record_printf(w, "%x,", b & 0xff);
+                const uint32_t ports = std::min<uint32_t>(d.port_count, keldnet_max_ports);
+                show_record_printf(w, "%04x,", d.id);
+                put_text(w, d.name, sizeof d.name - 1);
+                show_record_printf(w, "%04x,%08x,%04x,%04x,%08x,%08x,", ports, d.flags, d.product, d.mapping, d.address,
+                                   d.mask);
+                for (uint8_t b : d.mac) show_record_printf(w, "%x,", b);
                 show_record_printf(w, "\n");
                 for (uint32_t p = 0; p < ports; ++p) {
-                    const SettingsKeldnetPort& port = d.ports[p];
-                    show_record_printf(w, "%04x,", port.number & 0xffff);
-                    put_text(w, port.name, 159);
-                    show_record_printf(w, "%08x,", port.flags);
-                    for (uint32_t v : port.words) show_record_printf(w, "%04x,", v & 0xffff);
+                    const KeldnetPort& port = d.ports[p];
+                    show_record_printf(w, "%04x,", port.number);
+                    put_text(w, port.name, sizeof port.name - 1);
+                    show_record_printf(w, "%08x,%04x,%04x,%04x,", port.capability, port.direction | port.protocol << 8,
+                                       port.universe, port.node_value);
+                    for (uint16_t v : port.values) show_record_printf(w, "%04x,", v);
                     show_record_printf(w, "\n");
                 }
             }
-            for (uint32_t i = 0; i < S.keldnet_count; ++i)
-                if (listed(S.keldnet[i])) show_record_printf(w, "%08x,", S.keldnet[i].trailer);
+            for (const KeldnetDevice& d : keldnet_device_table)
+                if (listed(d)) show_record_printf(w, "%08x,", d.mode_word);
             show_record_printf(w, "\n");
             break;
         }
@@ -501,37 +506,50 @@ void read_special(LoadContext& c, const Field& f) {
             break;
         case sp_keldnet: {
             uint32_t count = show_record_read_hex(r);
-            if (keep) {
-                S.keldnet_count = 0;
-                std::memset(S.keldnet, 0, sizeof S.keldnet);
-            }
-            auto device = std::make_unique<SettingsKeldnetDevice>();
+            if (keep)
+                for (KeldnetDevice& d : keldnet_device_table) d = KeldnetDevice{};
+            int loaded = 0;
+            std::vector<int> slot_of;   // the table entry each device of the record went to, -1 none
             for (uint32_t i = 0; i < count && record_has_more(r); ++i) {
-                SettingsKeldnetDevice& d = *device;
-                d = SettingsKeldnetDevice{};
-                d.number = show_record_read_hex(r);
+                slot_of.push_back(-1);
+                KeldnetDevice d{};
+                d.id = uint16_t(show_record_read_hex(r));
                 show_record_read_text(r, d.name, sizeof d.name);
-                d.port_count = show_record_read_hex(r);
-                d.flags = show_record_read_hex32(r) & ~0x8u;
-                for (uint32_t& v : d.words) v = show_record_read_hex(r);
-                for (uint32_t& v : d.long_words) v = show_record_read_hex32(r);
-                for (uint32_t& v : d.bytes) v = show_record_read_hex8(r);
-                bool with_ports = d.words[0] == keldnet_type_with_ports && (d.flags & 4);
-                for (uint32_t p = 0; p < d.port_count && record_has_more(r); ++p) {
-                    SettingsKeldnetPort port{};
-                    port.number = show_record_read_hex(r);
+                const uint32_t ports = show_record_read_hex(r);
+                d.flags = show_record_read_hex32(r) & ~keldnet_online;   // online again when it announces
+                d.product = uint16_t(show_record_read_hex(r));
+                d.mapping = uint16_t(show_record_read_hex(r));
+                d.address = show_record_read_hex32(r);
+                d.mask = show_record_read_hex32(r);
+                for (uint8_t& b : d.mac) b = uint8_t(show_record_read_hex8(r));
+                // Only the kind whose configuration the console manages is kept.
+                const bool with_ports = d.product == keldnet_product_five_port && (d.flags & keldnet_managed);
+                for (uint32_t p = 0; p < ports && record_has_more(r); ++p) {
+                    KeldnetPort port{};
+                    port.number = uint8_t(show_record_read_hex(r));
                     show_record_read_text(r, port.name, sizeof port.name);
-                    port.flags = show_record_read_hex32(r);
-                    for (uint32_t& v : port.words) v = show_record_read_hex(r);
-                    if (with_ports && p < settings_keldnet_ports) d.ports[p] = port;
+                    port.capability = show_record_read_hex32(r);
+                    const uint32_t kind = show_record_read_hex(r);
+                    port.direction = uint8_t(kind & 0xff);
+                    port.protocol = uint8_t(kind >> 8);
+                    port.universe = uint16_t(show_record_read_hex(r));
+                    port.node_value = uint16_t(show_record_read_hex(r));
+                    for (uint16_t& v : port.values) v = uint16_t(show_record_read_hex(r));
+                    if (p < uint32_t(keldnet_max_ports)) d.ports[p] = port;
                 }
-                if (!with_ports) d = SettingsKeldnetDevice{};
-                else d.port_count = std::min<uint32_t>(d.port_count, settings_keldnet_ports);
-                if (keep && i < settings_keldnet_devices) S.keldnet[S.keldnet_count++] = d;
+                d.port_count = uint16_t(std::min<uint32_t>(ports, keldnet_max_ports));
+                if (keep && with_ports && loaded < keldnet_device_capacity) {
+                    slot_of.back() = loaded;
+                    keldnet_device_table[loaded++] = d;
+                }
             }
             for (uint32_t i = 0; i < count && record_has_more(r); ++i) {
-                uint32_t v = show_record_read_hex32(r);
-                if (keep && i < S.keldnet_count) S.keldnet[i].trailer = v;
+                const uint32_t v = show_record_read_hex32(r);
+                if (i < slot_of.size() && slot_of[i] >= 0) keldnet_device_table[slot_of[i]].mode_word = v;
+            }
+            if (keep) {
+                sort_keldnet_devices();
+                keldnet_state.network_window_changed = true;
             }
             break;
         }

@@ -20,8 +20,6 @@ constexpr uint16_t settings_mask_status_options = 0xef;
 constexpr int settings_wing_entries = 8;
 constexpr int settings_remote_entries = 4;
 constexpr int settings_media_servers = 50;
-constexpr int settings_keldnet_devices = 128;
-constexpr int settings_keldnet_ports = 16;
 
 struct SettingsWingEntry {
     uint32_t words[7];
@@ -42,26 +40,6 @@ struct SettingsMediaServer {
     char texts[2][141];
     char short_texts[2][16];
 };
-
-struct SettingsKeldnetPort {
-    uint32_t number;
-    char name[160];
-    uint32_t flags;
-    uint32_t words[7];
-};
-
-struct SettingsKeldnetDevice {
-    uint32_t number;
-    char name[160];
-    uint32_t port_count;
-    uint32_t flags;
-    uint32_t words[2];   // words[0] is the device type
-    uint32_t long_words[2];
-    uint32_t bytes[6];
-    uint32_t trailer;
-    SettingsKeldnetPort ports[settings_keldnet_ports];
-};
-constexpr uint32_t keldnet_type_with_ports = 13130;
 
 // The main visualiser window's place and size: x and y signed, width and height unsigned.
 struct VisWindowGeometry {
@@ -109,8 +87,6 @@ struct SettingsRecordState {
     uint32_t hardware_words[3];
     char second_show_folder[160];
     char port_texts[4][160];   // [midi_device_port_text]: the MIDI input device's name
-    uint32_t keldnet_count;
-    SettingsKeldnetDevice keldnet[settings_keldnet_devices];
 };
 extern SettingsRecordState settings_record_state;
 // The console's report options word (0xFFFF by default: everything), which the visualiser's

@@ -17,7 +17,7 @@ bool import_head_type_selection_on = false;
 std::vector<ImportHeadTypeEntry> import_head_type_selection;
 uint32_t wing_detected_state[8];
 uint32_t wing_setup_word[8];
-ShowBitmap* show_bitmaps[show_bitmap_slots];
+ShowBitmap* picture_table[picture_table_size];
 
 const char* console_model_name(int type) {
     switch (type) {
@@ -161,7 +161,7 @@ size_t read_frames(FILE* f, ShowBitmap& b, size_t first_pixel, uint32_t frames) 
 }  // namespace
 
 ShowBitmap* load_bitmap_movie(const char* path, int slot) {
-    if (slot < 0 || slot >= show_bitmap_slots || !path) return nullptr;
+    if (slot < 0 || slot >= picture_table_size || !path) return nullptr;
     FILE* f = fopen_utf8(path, "rb");
     if (!f) return nullptr;
     PixelMapMovie h;
@@ -176,7 +176,7 @@ ShowBitmap* load_bitmap_movie(const char* path, int slot) {
         return nullptr;
     }
     uint32_t buffered = frames_to_buffer(h, in_file);
-    ShowBitmap* b = show_bitmaps[slot];
+    ShowBitmap* b = picture_table[slot];
     if (!b || b->width != h.width || b->height != h.height || b->buffered_frames != buffered) {
         // A failed allocation leaves the slot as it was.
         ShowBitmap* fresh = new_show_bitmap(uint16_t(slot), uint16_t(h.width), uint16_t(h.height), uint16_t(buffered));
@@ -184,8 +184,8 @@ ShowBitmap* load_bitmap_movie(const char* path, int slot) {
             std::fclose(f);
             return nullptr;
         }
-        free_show_bitmap(show_bitmaps[slot]);
-        show_bitmaps[slot] = b = fresh;
+        free_show_bitmap(picture_table[slot]);
+        picture_table[slot] = b = fresh;
         b->buffered_frames = buffered;
     }
     b->frame_count = std::min(h.frameCount, in_file);   // frames the file does not hold are never read
@@ -198,8 +198,8 @@ ShowBitmap* load_bitmap_movie(const char* path, int slot) {
 }
 
 int load_bitmap_movie_frames(const char* path, int slot, uint32_t frame, bool second_half) {
-    if (slot < 0 || slot >= show_bitmap_slots || !path) return 0;
-    ShowBitmap* b = show_bitmaps[slot];
+    if (slot < 0 || slot >= picture_table_size || !path) return 0;
+    ShowBitmap* b = picture_table[slot];
     if (!b || frame >= b->frame_count) return 0;
     FILE* f = fopen_utf8(path, "rb");
     if (!f) return 0;
@@ -226,8 +226,8 @@ int load_bitmap_movie_frames(const char* path, int slot, uint32_t frame, bool se
     return 1;
 }
 
-void free_show_bitmaps() {
-    for (ShowBitmap*& b : show_bitmaps) {
+void free_picture_table() {
+    for (ShowBitmap*& b : picture_table) {
         free_show_bitmap(b);
         b = nullptr;
     }

@@ -50,9 +50,10 @@ extern uint32_t wing_detected_state[8];
 extern uint32_t wing_setup_word[8];
 void update_wing_fitted_flags();
 
-constexpr int show_bitmap_slots = 100;
-// The show's bitmap table (slot 0 to 99); the show model frees them on show load.
-extern ShowBitmap* show_bitmaps[show_bitmap_slots];
+// The show's pictures by picture index: 0-1023 stills, 1024-2044 movies, 2045-2048 the fonts.
+// Made, replaced and freed on the GUI thread only.
+constexpr int picture_table_size = 2049;
+extern ShowBitmap* picture_table[picture_table_size];
 ShowBitmap* load_bitmap_movie(const char* path, int slot);
 int load_bitmap_movie_frames(const char* path, int slot, uint32_t first_frame, bool second_half);
-void free_show_bitmaps();
+void free_picture_table();

@@ -87,7 +87,7 @@ void port_record(uint8_t* r, const KeldnetPort& p) {
     std::memcpy(r + 28, p.name, std::min(sizeof p.name, size_t(40)));
 }
 
-int compare_devices(const KeldnetDevice& a, const KeldnetDevice& b) {
+int compare_keldnet_devices(const KeldnetDevice& a, const KeldnetDevice& b) {
     const bool ka = a.flags & keldnet_mode, kb = b.flags & keldnet_mode;
     if (ka != kb) return ka ? -1 : 1;
     if (ka) return int(a.id) - int(b.id);
@@ -447,7 +447,7 @@ void sort_keldnet_devices() {
                      [](const KeldnetDevice& a, const KeldnetDevice& b) {
                          const bool ua = a.flags & keldnet_in_use, ub = b.flags & keldnet_in_use;
                          if (ua != ub) return ua;
-                         return ua && compare_devices(a, b) < 0;
+                         return ua && compare_keldnet_devices(a, b) < 0;
                      });
 }
 

@@ -184,7 +184,7 @@ void calibrate(Worker& w) {
     polvane_status.calibration = w.calibration;
 }
 
-void send_frame(Worker& w) {
+void polvane_send_frame(Worker& w) {
     if (polvane_status.rdm_capable && send_rdm_request(w)) return;
     uint8_t frame[polvane_slots];
     bool blank = false;
@@ -221,7 +221,7 @@ void handle_clock(Worker& w, const uint8_t* report, size_t length) {
         queue_response(nullptr, 0);
     }
     ++polvane_status.clock_reports;
-    if (polvane_status.current_mode == polvane_mode_output) send_frame(w);
+    if (polvane_status.current_mode == polvane_mode_output) polvane_send_frame(w);
 }
 
 void handle_data(Worker& w, const uint8_t* report, size_t length) {
@@ -330,6 +330,14 @@ void polvane_worker() {
     }
 }
 
+// A stop still pending leaves the thread to finish first.
+void start_polvane_thread() {
+    log_printf_plain("Polvane thread created");
+    if (polvane_status.running || shared.stop_requested || worker.thread.joinable()) return;
+    worker.thread = std::thread(polvane_worker);
+    polvane_status.running = true;
+}
+
 }  // namespace
 
 void start_usb_dmx_interface_thread(uint32_t mode) {
@@ -350,9 +358,7 @@ void start_usb_dmx_interface_thread(uint32_t mode) {
         shared.responses.clear();
     }
     polvane_status.rdm_capable = false;
-    log_printf_plain("Polvane thread created");
-    worker.thread = std::thread(polvane_worker);
-    polvane_status.running = true;
+    start_polvane_thread();
     if (!port_registered) {
         rdm_register_port(polvane_rdm_port, &polvane_queue_rdm_request, 0, 0);
         port_registered = true;

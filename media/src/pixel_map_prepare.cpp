@@ -15,6 +15,7 @@
 
 #include "core/engine/pixel_map_pictures.h"
 #include "core/input/console_log.h"
+#include "core/input/console_services.h"
 #include "core/services/data_paths.h"
 #include "media/src/media_decoder.h"
 
@@ -237,7 +238,60 @@ void stop_pixel_picture_preparation() {
     engine::free_retired_pictures();
 }
 
-void queue_pixel_picture_request(uint32_t index, uint32_t media_id, uint16_t mode) {
+QString bitmap_movie_path(const QString& show_folder, uint32_t index) {
+    if (index < 1024 || index > 2044) return QString();
+    const uint32_t m = index - 1024;
+    return show_folder + QString::asprintf("/movies/movie%03i-%03i.vzf", int(m / 256 + 1), int(m % 256));
+}
+
+void hand_over_show_bitmap(const ShowBitmap& b, uint32_t index) {
+    auto pic = std::make_unique<engine::PixelPicture>();
+    pic->index = index;
+    pic->width = b.width;
+    pic->height = b.height;
+    const bool movie = b.frame_count > 0;   // a picture drawn on the GUI side holds one frame
+    pic->frame_count = movie ? b.frame_count : 1;
+    pic->buffered_frames = movie && b.buffered_frames < b.frame_count ? b.buffered_frames : 0;
+    pic->first_half_frame = b.first_half_frame;
+    pic->second_half_frame = b.second_half_frame;
+    pic->pixels.assign(b.pixels, b.pixels + size_t(b.width) * b.height * (movie ? b.buffered_frames : 1));
+    engine::hand_over_picture(std::move(pic));
+}
+
+bool handle_bitmap_movie_request(const QString& show_folder, uint32_t index, uint16_t mode, uint32_t first_frame,
+                                 bool second_half) {
+    const QString path = bitmap_movie_path(show_folder, index);
+    if (path.isEmpty()) return false;
+    const QByteArray file = path.toUtf8();
+    switch (mode) {
+        case engine::picture_load: {
+            if (!QFileInfo::exists(path)) return false;   // another kind of movie file: the decoder's
+            const ShowBitmap* b = load_bitmap_movie(file.constData(), int(index));
+            if (!b) {
+                log_once(path, "cannot be read");
+                engine::hand_over_picture_failure(index);
+            } else {
+                hand_over_show_bitmap(*b, index);
+            }
+            return true;
+        }
+        case engine::picture_load_frames:
+            if (picture_table[index] && load_bitmap_movie_frames(file.constData(), int(index), first_frame, second_half))
+                hand_over_show_bitmap(*picture_table[index], index);
+            return true;
+        case engine::picture_free:
+            free_show_bitmap(picture_table[index]);
+            picture_table[index] = nullptr;
+            engine::free_retired_pictures();
+            return true;
+        default: return false;
+    }
+}
+
+void queue_pixel_picture_request(uint32_t index, uint32_t media_id, uint16_t mode, uint32_t first_frame,
+                                 bool second_half) {
+    if (media_id == 0 && handle_bitmap_movie_request(QString::fromUtf8(show_dir_path()), index, mode, first_frame, second_half))
+        return;
     if (mode == engine::picture_free) return engine::free_retired_pictures();
     if (mode != engine::picture_load || media_id != 0) return;
     {

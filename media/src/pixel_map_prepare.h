@@ -18,5 +18,19 @@ void prepare_pixel_picture(const QString& show_folder, uint32_t index);
 // The worker: started once, stopped at shut-down; requests queue while it runs.
 void start_pixel_picture_preparation();
 void stop_pixel_picture_preparation();
-// GUI thread, from the engine's event 144: queues a load; frees what the engine gave back.
-void queue_pixel_picture_request(uint32_t index, uint32_t media_id, uint16_t mode);
+struct ShowBitmap;
+// GUI thread: the engine's own copy of a picture of the show's picture table (a bitmap movie's
+// frames in memory and which movie frames they are, or a picture drawn here).
+void hand_over_show_bitmap(const ShowBitmap& bitmap, uint32_t index);
+// A movie index's bitmap movie, "movies/movieBBB-NNN.vzf"; empty for other indexes.
+QString bitmap_movie_path(const QString& show_folder, uint32_t index);
+// GUI thread: a request for a movie index met by its bitmap movie, which the show's picture table
+// holds: a load reads its first buffered frames, a frames request refills one half of the buffer,
+// a free drops it; each change is handed to the engine. False when the bitmap movie is not this
+// request's to handle (no such file for a load, or not a movie index).
+bool handle_bitmap_movie_request(const QString& show_folder, uint32_t index, uint16_t mode, uint32_t first_frame,
+                                 bool second_half);
+// GUI thread, from the engine's event 144: bitmap movies are read here; other loads are queued for
+// the worker; frees what the engine gave back.
+void queue_pixel_picture_request(uint32_t index, uint32_t media_id, uint16_t mode, uint32_t first_frame = 0,
+                                 bool second_half = false);

@@ -8,12 +8,16 @@
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_queues.h"
+#include "core/engine/pixel_map_pictures.h"
 #include "core/engine/pixel_map_types.h"
+#include "core/engine/engine_events.h"
+#include "core/input/console_services.h"
 #include "core/input/base_task.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/files/settings_record.h"
+#include "core/files/show_record_table.h"
 #include "core/output/rdm_patching.h"
 #include "core/input/shell_state.h"
 #include "core/net/peer_trust.h"
@@ -31,10 +35,13 @@
 // Last: Qt's keyword macros clash with the engine's field names.
 #include "apps/corvane-console/tests/connected_console.h"
 #include "console/media/media_servers.h"
+#include "console/windows/icon_cache.h"
 
 #include <arpa/inet.h>
 
 #include <QCoreApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <thread>
 
 #include <algorithm>
@@ -221,6 +228,42 @@ TEST(EngineWiring, AGridsDepthReachesThePixelMapsAsItsLayers) {
         grid_table[7] = nullptr;
         free_grid(g);
     }
+    engine::reset_engine_hooks();
+}
+
+// A media item as a pixel-map source: the engine's ask for its icon is drawn into the instance's
+// thumbnail picture and handed to the engine; an item without an icon is handed over as missing.
+TEST(EngineWiring, AMediaItemsIconBecomesTheThumbnailPictureTheEngineAskedFor) {
+    start_connected_console();
+    constexpr uint32_t thumbnail = 2018, media_id = 128u << 24 | 5;
+    QPixmap green(64, 64);
+    green.fill(QColor(0, 255, 0));
+    touch_icon_cache_entry(media_id)->icon = QIcon(green);
+    engine::EngineCommand ask;
+    ask.type = engine::ev_picture_request;
+    ask.args[0] = thumbnail;
+    ask.args[1] = media_id;
+    ask.args[2] = engine::picture_load;
+    engine::engine_event_handlers().picture_request(ask);
+    engine::take_prepared_pictures();
+    const engine::PixelPicture* pic = engine::pixel_picture(thumbnail);
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->width, 64);
+    EXPECT_EQ(pic->height, 64);
+    EXPECT_EQ(pic->frame(0)[0] & 0xffffffu, 0x00ff00u);
+    ASSERT_NE(picture_table[thumbnail], nullptr);
+
+    ask.args[1] = 128u << 24 | 6;   // no icon cached
+    engine::engine_event_handlers().picture_request(ask);
+    engine::take_prepared_pictures();
+    EXPECT_NE(engine::pixel_picture(thumbnail), nullptr);   // a failure installs nothing
+
+    // Another show: the pictures go on both sides.
+    run_show_table_clearers();
+    EXPECT_EQ(picture_table[thumbnail], nullptr);
+    engine::take_prepared_pictures();
+    EXPECT_EQ(engine::pixel_picture(thumbnail), nullptr);
+    engine::reset_pixel_pictures();
     engine::reset_engine_hooks();
 }
 

@@ -96,14 +96,14 @@ TEST_F(IconCache, IconIntoShowBitmapFitsItsPixels) {
     e->icon = QIcon(red);
     ShowBitmap* b = new_show_bitmap(1, 8, 8, 0);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(icon_to_show_bitmap(0x2a000001, b, 4, 4), b);
+    EXPECT_EQ(render_icon_picture(0x2a000001, b, 4, 4), b);
     EXPECT_EQ(b->width, 4);
     EXPECT_EQ(b->height, 4);
     EXPECT_EQ(b->pixels[0] & 0x00ffffffu, 0x0000ffu);   // red in the low byte
     // Now 4 x 4: an 8 x 8 picture would not fit.
-    EXPECT_EQ(icon_to_show_bitmap(0x2a000001, b, 8, 8), nullptr);
-    EXPECT_EQ(icon_to_show_bitmap(0x2a000002, b, 4, 4), nullptr);
-    EXPECT_EQ(icon_to_show_bitmap(0x2a000001, nullptr, 4, 4), nullptr);
+    EXPECT_EQ(render_icon_picture(0x2a000001, b, 8, 8), nullptr);
+    EXPECT_EQ(render_icon_picture(0x2a000002, b, 4, 4), nullptr);
+    EXPECT_EQ(render_icon_picture(0x2a000001, nullptr, 4, 4), nullptr);
     free_show_bitmap(b);
 }
 

@@ -177,5 +177,18 @@ TEST_F(ScrollingText, AMissingFontDrawsNothingAndIsAskedFor) {
     for (uint32_t p : pixels) EXPECT_EQ(p, 0u) << "nothing drawn";
 }
 
+// Only the four font pictures are asked for as fonts, each at most once per retry interval.
+TEST_F(PixelMapClock, OnlyTheFourFontPicturesAreAskedForAsFonts) {
+    (void)take_events();
+    for (const uint32_t index : {2044u, 2045u, 2046u, 2047u, 2048u, 2049u, 5u}) {
+        request_font_picture(index);
+        request_font_picture(index);
+    }
+    std::vector<uint32_t> asked;
+    for (const EngineCommand& e : take_events())
+        if (e.type == ev_picture_request && e.args[2] == picture_load) asked.push_back(e.args[0]);
+    EXPECT_EQ(asked, (std::vector<uint32_t>{2045, 2046, 2047, 2048}));
+}
+
 }  // namespace
 }  // namespace engine_test

@@ -7,6 +7,7 @@
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_queues.h"
 #include "core/input/core_startup.h"
+#include "core/output/keldnet.h"
 #include "core/show/password_hash.h"
 
 #include <algorithm>
@@ -53,6 +54,14 @@ uint32_t id_of(const char* name) {
     return 0;
 }
 uint32_t value(const char* name) { return setup_value(id_of(name)); }
+void clear_keldnet_table() {
+    for (KeldnetDevice& d : keldnet_device_table) d = KeldnetDevice{};
+}
+int keldnet_devices_in_use() {
+    int n = 0;
+    for (const KeldnetDevice& d : keldnet_device_table) n += (d.flags & keldnet_in_use) != 0;
+    return n;
+}
 void set(const char* name, uint32_t v) { set_setup_value(id_of(name), v); }
 
 class SettingsRecordTest : public ::testing::Test {
@@ -60,6 +69,7 @@ protected:
     void SetUp() override {
         reset_setup_values();
         reset_settings_record_state();
+        clear_keldnet_table();
         install_settings_recorders();
         drain_engine_queue();
         reset_file_hook_recorder();
@@ -68,6 +78,7 @@ protected:
     void TearDown() override {
         settings_record_hooks = {};
         drain_engine_queue();
+        clear_keldnet_table();
     }
 
     std::string write(SettingsSource source, const char* show = "show/a.shw") {
@@ -118,15 +129,25 @@ protected:
         std::strcpy(s.media_servers[1].name, "Server");
         s.media_servers[1].address = 0x7f000002;
         std::strcpy(s.wings[2].name, "Wing 3");
-        s.keldnet_count = 1;
-        s.keldnet[0] = SettingsKeldnetDevice{};
-        s.keldnet[0].number = 3;
-        std::strcpy(s.keldnet[0].name, "Node");
-        s.keldnet[0].flags = 5;
-        s.keldnet[0].words[0] = keldnet_type_with_ports;
-        s.keldnet[0].port_count = 2;
-        s.keldnet[0].ports[1].number = 9;
-        s.keldnet[0].trailer = 0xabcdef;
+        // A node the console manages, online now, and a stand-alone node it only saw.
+        KeldnetDevice& managed = keldnet_device_table[0];
+        managed.id = 3;
+        std::strcpy(managed.name, "Node");
+        managed.flags = keldnet_in_use | keldnet_mode | keldnet_managed | keldnet_online;
+        managed.product = keldnet_product_five_port;
+        managed.mapping = keldnet_map_acn_out;
+        managed.address = 0x0a01a8c0;
+        managed.mask = 0x00ffffff;
+        const uint8_t mac[6] = {0x00, 0x50, 0xc2, 0x12, 0x34, 0xab};
+        std::memcpy(managed.mac, mac, 6);
+        managed.port_count = 2;
+        managed.ports[1] = KeldnetPort{9, 1, 33, 3, 0x1234, {176, 56, 12, 510}, {7, 8}, "Truss", 3};
+        managed.mode_word = 0xabcdef;
+        KeldnetDevice& seen = keldnet_device_table[1];
+        seen.id = 1;
+        seen.flags = keldnet_in_use | keldnet_online;
+        seen.product = 0x4B04;
+        seen.port_count = 4;
         s.vis_window = {-20, 35, 820, 610};
     }
 };
@@ -143,8 +164,28 @@ TEST_F(SettingsRecordTest, StatusRecordRoundTripsEveryField) {
     EXPECT_EQ(value("Web server port"), 8181u);
     EXPECT_EQ(value("sACN transmit priority"), 150u);
     EXPECT_FLOAT_EQ(setup_float_value(id_of("Latitude")), 51.5f);
-    EXPECT_EQ(settings_record_state.keldnet_count, 1u);
-    EXPECT_EQ(settings_record_state.keldnet[0].ports[1].number, 9u);
+    // The managed node comes back offline until it announces; the stand-alone one is not kept.
+    EXPECT_EQ(keldnet_devices_in_use(), 1);
+    const KeldnetDevice& node = keldnet_device_table[0];
+    EXPECT_EQ(node.id, 3);
+    EXPECT_STREQ(node.name, "Node");
+    EXPECT_EQ(node.flags, keldnet_in_use | keldnet_mode | keldnet_managed);
+    EXPECT_EQ(node.product, keldnet_product_five_port);
+    EXPECT_EQ(node.mapping, keldnet_map_acn_out);
+    EXPECT_EQ(node.address, 0x0a01a8c0u);
+    EXPECT_EQ(node.mask, 0x00ffffffu);
+    EXPECT_EQ(node.mac[5], 0xab);
+    EXPECT_EQ(node.mode_word, 0xabcdefu);
+    ASSERT_EQ(node.port_count, 2);
+    const KeldnetPort& port = node.ports[1];
+    EXPECT_EQ(port.number, 9);
+    EXPECT_EQ(port.direction, 1);
+    EXPECT_EQ(port.protocol, 3);
+    EXPECT_EQ(port.universe, 0x1234);
+    EXPECT_EQ(port.node_value, 33);
+    EXPECT_EQ(port.values[3], 510);
+    EXPECT_STREQ(port.name, "Truss");
+    EXPECT_EQ(port.capability, 3u);
     EXPECT_STREQ(settings_record_state.universe_names[3], "Stage left");
     EXPECT_EQ(universe_unicast_table[3].first, 0x0a01a8c0u);
     EXPECT_EQ(universe_unicast_table[3].second, 0x0b01a8c0u);
@@ -195,6 +236,7 @@ TEST_F(SettingsRecordTest, MediaServerMaskChangesOnlyMediaServerFields) {
     reset_setup_values();
     reset_settings_record_state();
     set("Serial baud rate", 2);
+    clear_keldnet_table();
     load(text, settings_mask_show_load, SettingsSource::status_file);
     EXPECT_STREQ(settings_record_state.media_text, "media one");
     EXPECT_STREQ(setup_text_value(id_of("Reserved")), "media two");
@@ -204,7 +246,7 @@ TEST_F(SettingsRecordTest, MediaServerMaskChangesOnlyMediaServerFields) {
     EXPECT_EQ(value("Timecode generation"), 0u);
     EXPECT_EQ(settings_record_state.universes.flags[0], 0u);
     EXPECT_STREQ(settings_record_state.wings[2].name, "");
-    EXPECT_EQ(settings_record_state.keldnet_count, 0u);
+    EXPECT_EQ(keldnet_devices_in_use(), 0);
     EXPECT_EQ(settings_calls.wing_settings_applied, 0u);
     // Without the network group nothing goes to the engine.
     EXPECT_TRUE(take_engine_command_types().empty());
@@ -222,12 +264,13 @@ TEST_F(SettingsRecordTest, GroupsFollowTheirMaskBits) {
                           Case{0x400, false, false, false, false, true}}) {
         reset_setup_values();
         reset_settings_record_state();
+        clear_keldnet_table();
         load(text, c.mask, SettingsSource::status_file);
         EXPECT_EQ(settings_record_state.universes.flags[0] != 0, c.universes) << c.mask;
         EXPECT_EQ(std::strcmp(settings_record_state.wings[2].name, "Wing 3") == 0, c.wings) << c.mask;
         EXPECT_EQ(value("Timecode generation") == 1, c.midi) << c.mask;
         EXPECT_EQ(value("Serial baud rate") == 5, c.ports) << c.mask;
-        EXPECT_EQ(settings_record_state.keldnet_count == 1, c.keldnet) << c.mask;
+        EXPECT_EQ(keldnet_devices_in_use() == 1, c.keldnet) << c.mask;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "core/services/data_paths.h"
 #include "core/show/password_hash.h"
 #include "core/input/core_startup.h"
+#include "core/output/keldnet.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,6 +98,33 @@ TEST_F(StatusFileTest, SavedStatusNamesTheShowAndIsPrivate) {
     EXPECT_STREQ(setup_text_value(opt_wireless_key), "k3y");
     EXPECT_EQ(read_all(path("show/laststatus.dat")), text);
     EXPECT_NE(log_text().find("Status show file show/mine.shw"), std::string::npos);
+}
+
+// The Keldnet nodes the console manages come back from the status file at start-up, offline
+// until they announce; a node it only saw does not.
+TEST_F(StatusFileTest, TheConsoleManagedKeldnetNodesComeBackWithTheStatus) {
+    for (KeldnetDevice& d : keldnet_device_table) d = KeldnetDevice{};
+    KeldnetDevice& node = keldnet_device_table[0];
+    node.id = 4;
+    node.flags = keldnet_in_use | keldnet_mode | keldnet_managed | keldnet_online;
+    node.product = keldnet_product_five_port;
+    node.port_count = 5;
+    node.ports[2].universe = 17;
+    node.ports[2].protocol = 2;
+    keldnet_device_table[1].flags = keldnet_in_use | keldnet_online;
+    keldnet_device_table[1].product = keldnet_product_five_port;
+    keldnet_device_table[1].port_count = 5;
+    ASSERT_EQ(save_status_file("show/mine.shw", nullptr), 1);
+
+    for (KeldnetDevice& d : keldnet_device_table) d = KeldnetDevice{};
+    char show[160];
+    ASSERT_EQ(load_status_file(show, nullptr), 1);
+    EXPECT_EQ(keldnet_device_table[0].id, 4);
+    EXPECT_EQ(keldnet_device_table[0].flags, keldnet_in_use | keldnet_mode | keldnet_managed);
+    EXPECT_EQ(keldnet_device_table[0].ports[2].universe, 17);
+    EXPECT_EQ(keldnet_device_table[0].ports[2].protocol, 2);
+    EXPECT_EQ(keldnet_device_table[1].flags, 0u);
+    for (KeldnetDevice& d : keldnet_device_table) d = KeldnetDevice{};
 }
 
 // A status file that holds the web server password and the wand key as typed (written by hand or

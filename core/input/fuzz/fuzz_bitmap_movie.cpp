@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         load_bitmap_movie_frames(path.c_str(), 3, frames - 1, true);
         load_bitmap_movie(path.c_str(), 3);  // the same size again keeps the buffer
     }
-    free_show_bitmaps();
+    free_picture_table();
     std::remove(path.c_str());
     return 0;
 }

@@ -121,7 +121,7 @@ TEST(ConsoleServices, BitmapMovieBufferSizes) {
         EXPECT_EQ(b->second_half_frame, c.buffered / 2);
     }
     set_setup_value(opt_movie_buffer_frames, 0);
-    free_show_bitmaps();
+    free_picture_table();
 }
 
 TEST(ConsoleServices, BitmapMovieFramesAndRejects) {
@@ -148,7 +148,7 @@ TEST(ConsoleServices, BitmapMovieFramesAndRejects) {
     EXPECT_EQ(cut->buffered_frames, 3u);
     EXPECT_EQ(load_bitmap_movie(write_movie(dir, 2047, 2047, 128, true, 0).c_str(), 5), nullptr);
     set_setup_value(opt_movie_buffer_frames, 0);
-    free_show_bitmaps();
+    free_picture_table();
 }
 
 // A movie whose info header is longer than 40 bytes, as the converter copies it from its frames:
@@ -181,7 +181,7 @@ TEST(ConsoleServices, BitmapMovieFramesStartAfterALongerInfoHeader) {
     ASSERT_EQ(std::rename(write_movie(dir, 3, 1, 3).c_str(), path.c_str()), 0);   // another movie under the name
     EXPECT_EQ(load_bitmap_movie_frames(path.c_str(), 6, 1, false), 0);
     set_setup_value(opt_movie_buffer_frames, 0);
-    free_show_bitmaps();
+    free_picture_table();
 }
 
 TEST(ConsoleServices, BitmapMovieBufferFitsTheBitmapFrameCount) {
@@ -196,5 +196,5 @@ TEST(ConsoleServices, BitmapMovieBufferFitsTheBitmapFrameCount) {
     EXPECT_EQ(load_bitmap_movie_frames(path.c_str(), 5, 69000, true), 1);
     EXPECT_EQ(b->pixels[0xffff / 2], 69000u);
     set_setup_value(opt_movie_buffer_frames, 0);
-    free_show_bitmaps();
+    free_picture_table();
 }

@@ -3,11 +3,14 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <set>
 #include <string>
 
 #include "core/engine/pixel_map_pictures.h"
 #include "core/engine/tests/pixel_map_fixture.h"
 #include "core/input/console_log.h"
+#include "core/input/console_services.h"
+#include "core/input/setup_options.h"
 #include "core/services/data_paths.h"
 // Last: Qt's keyword macros clash with the engine's field names.
 #include "media/src/pixel_map_prepare.h"
@@ -105,6 +108,70 @@ TEST_F(PixelMapMedia, AMovieDecodedByTheMediaDecoderAlternatesAtItsFrameRate) {
     int changes = 0;
     for (size_t i = 1; i < seen.size(); ++i) changes += seen[i] != seen[i - 1];
     EXPECT_EQ(changes, 7) << seen;
+}
+
+// A bitmap movie longer than the buffer setting, played through the engine's requests as the
+// console's event handling answers them: every frame is shown in turn, and leaving the movie frees
+// the show's copy.
+TEST_F(PixelMapMedia, ABitmapMovieLongerThanItsBufferPlaysEveryFrameAndIsFreedWhenLeft) {
+    ASSERT_TRUE(show.isValid());
+    constexpr uint32_t movie_frames = 10, index = 1024 + 2;
+    const auto frame_red = [](uint32_t f) { return 20 + 20 * f; };
+    QDir(show.path()).mkpath("movies");
+    ASSERT_EQ(bitmap_movie_path(show.path(), index), show.path() + "/movies/movie001-002.vzf");
+    QFile file(bitmap_movie_path(show.path(), index));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray header(54, '\0');
+    const auto put = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) header[at + i] = char(v >> (8 * i));
+    };
+    put(18, 2), put(22, 1), put(38, movie_frames);
+    file.write(header);
+    for (uint32_t f = 0; f < movie_frames; ++f)
+        for (int pixel = 0; pixel < 2; ++pixel) {
+            const uint32_t word = frame_red(f);
+            file.write(reinterpret_cast<const char*>(&word), 4);
+        }
+    file.close();
+    set_setup_value(opt_movie_buffer_frames, 4);
+
+    make_grid(2, 1);
+    patch_pixel_head();
+    play_shape(0);
+    set_param(17, 64);   // movie bank 64, number 2
+    set_param(18, 2);
+    set_param(37, 128);
+    const auto answer_requests = [&] {
+        for (const EngineCommand& e : take_events())
+            if (e.type == ev_picture_request && e.args[0] == index) {
+                ASSERT_TRUE(handle_bitmap_movie_request(show.path(), e.args[0], uint16_t(e.args[2]), e.args[3], e.args[4] != 0));
+            }
+    };
+    std::vector<uint32_t> shown;
+    for (int step = 0; step < 50; ++step) {
+        steps(1);
+        for (uint32_t f = 0; f < movie_frames; ++f)
+            if (red(0) == (2 * frame_red(f) * 127) >> 8) shown.push_back(f);
+        answer_requests();
+    }
+    ASSERT_NE(picture_table[index], nullptr);
+    EXPECT_EQ(picture_table[index]->buffered_frames, 4u);
+    const PixelPicture* movie = pixel_picture(index);
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie->frame_count, movie_frames);
+    ASSERT_GE(shown.size(), 40u);
+    std::set<uint32_t> frames_seen(shown.begin(), shown.end());
+    EXPECT_EQ(frames_seen.size(), movie_frames);
+    // 40 ms frames at 30 ms steps: a frame is shown once or twice, then the next.
+    for (size_t i = 1; i < shown.size(); ++i)
+        ASSERT_TRUE(shown[i] == shown[i - 1] || shown[i] == (shown[i - 1] + 1) % movie_frames) << "step " << i;
+
+    set_param(17, 1);   // a still picture: nothing else shows the movie
+    set_param(18, 5);
+    steps(2);
+    answer_requests();
+    EXPECT_EQ(picture_table[index], nullptr);
+    set_setup_value(opt_movie_buffer_frames, 0);
 }
 
 // A one-pixel GIF; screen_width and screen_height are its header's logical screen.
