@@ -490,4 +490,53 @@ TEST_F(StructureImport, AGroupGridWithoutItsGroupAndFullTablesAreRefused) {
     EXPECT_EQ(exec_grid_table[max_exec_grids], nullptr);
 }
 
+// An export of selected heads carries their visualiser items with the stage objects they hang on,
+// the texts, the grids with only their cells, the exec grids and the current pages without the
+// extra buttons.
+TEST_F(StructureImport, SelectedHeadsExportWithTheirLayoutItemsGridsTextsAndCurrentPages) {
+    ASSERT_EQ(patch_head(5, 7, head_type("Maker_Spot")), 1);
+    ASSERT_EQ(patch_head(10, 3, generic_dimmer()), 1);
+    rebuild_patch_indexes();
+    clear_layout_items();
+    const uint32_t truss = create_layout_object(0, 3, "Truss");
+    const uint32_t wall = create_layout_object(0, 2, "Wall");
+    ASSERT_NE(truss, 0u);
+    ASSERT_NE(wall, 0u);
+    for (uint32_t channel : {5u, 10u}) {
+        LayoutItem* head = append_new_layout_item();
+        head->id = allocate_layout_item_id();
+        head->type = layout_head;
+        head->channel = channel;
+        head->parent_id = channel == 5 ? truss : wall;
+        head->head_type_id = slot_of(channel)->personality->id;
+    }
+    grid(3, {5, 10});
+    exec_grid(2, {{9, 7}});
+    ASSERT_EQ(replace_show_text(4, "Front wash"), 1);
+    current_pages[0] = 7;
+    extra_button_mode = 3;
+    slot_of(5)->selection_flags |= SEL_SELECTED;
+    const std::string part = file("heads.shw");
+    ASSERT_EQ(export_selected_heads(part.c_str(), false), 1);
+
+    empty_show();
+    clear_structure();
+    clear_layout_items();
+    current_pages[0] = 1;
+    extra_button_mode = 5;
+    EXPECT_EQ(load_show_file(part.c_str(), 0), 1);
+    std::vector<std::pair<uint16_t, uint32_t>> layout;   // (type, channel or object id)
+    for (const LayoutItem* i = layout_item_list; i; i = i->next)
+        layout.emplace_back(i->type, i->type == layout_head ? i->channel : i->id);
+    EXPECT_EQ(layout, (std::vector<std::pair<uint16_t, uint32_t>>{{layout_object, truss}, {layout_head, 5}}));
+    ASSERT_NE(grid_table[3], nullptr);
+    EXPECT_EQ(grid_table[3]->cells[0].intensity, 5u);
+    EXPECT_EQ(grid_table[3]->cells[1].intensity, 0u) << "the dimmer was not selected";
+    EXPECT_EQ(items(2), (std::vector<std::pair<uint16_t, uint32_t>>{{9, 7}}));
+    EXPECT_STREQ(show_text(4), "Front wash");
+    EXPECT_EQ(current_pages[0], 7);
+    EXPECT_EQ(extra_button_mode, 0) << "the extra buttons stay out of the export";
+    clear_layout_items();
+}
+
 }  // namespace
