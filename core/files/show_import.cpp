@@ -352,6 +352,6 @@ int import_show_items(const char* path) {
     rebuild_after_show_load(false);
     // The engine takes the imported stacks as after any edit of the stack table.
     refresh_playback_stacks();
-    layout_change_flags |= layout_new_show;
+    vis_change_flags |= layout_new_show;
     return ok ? 1 : 0;
 }
