@@ -154,6 +154,15 @@ AutomationRecord* append_automation() {
 
 }  // namespace
 
+int new_automation_id() {
+    bool used[max_automations] = {};
+    for (const AutomationRecord* a = automation_records; a; a = a->next)
+        if (a->id < max_automations) used[a->id] = true;
+    for (uint32_t i = 0; i < max_automations; ++i)
+        if (!used[i]) return int(i);
+    return -1;
+}
+
 AutomationRecord* read_automation_record(RecordReader& r, bool strict, bool replace) {
     uint16_t id = show_record_read_hex(r);
     AutomationRecord* a = nullptr;
@@ -166,9 +175,8 @@ AutomationRecord* read_automation_record(RecordReader& r, bool strict, bool repl
         }
         if (!a) a = append_automation(), created = true;
     } else {
-        uint32_t free_id = 0;
-        while (free_id < max_automations && find_automation(uint16_t(free_id))) ++free_id;
-        if (free_id == max_automations) {
+        const int free_id = new_automation_id();
+        if (free_id < 0) {
             show_record_parse_error(r, "Out of space for autom");
             return nullptr;
         }

@@ -30,6 +30,8 @@ struct AutomationRecord {
     char* text;
 };
 extern AutomationRecord* automation_records;
+// The lowest automation id from 0 to 198 that no automation holds; -1 when all are taken.
+int new_automation_id();
 
 struct ShowText {
     char* text;
