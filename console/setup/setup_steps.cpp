@@ -130,7 +130,7 @@ int setup_load_show(const char* path, bool keep_show_name) {
         if (!keep_show_name) std::snprintf(current_show_name, sizeof current_show_name, "%s", path);
         clear_line();
         reinit_after_show_load(true);
-        if (load_show_extras(data_path_utf8(path))) rescan_show_icons();
+        if (load_show_extras(data_path_utf8(path))) refresh_show_icons();
         rebuild_generated_icon_table();
         show_message(with_settings ? "Console settings + show loaded" : "Show loaded", false);
         return 1;
