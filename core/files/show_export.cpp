@@ -113,10 +113,7 @@ void write_selection(RecordWriter& w, const void* context) {
         write_personality_record(w, p);
         show_record_printf(w, "\r\n");
     }
-    for (uint32_t ch : sel.channels) {
-        write_patch_channel_record(w, channel_slot_table[ch]);
-        show_record_printf(w, "\r\n");
-    }
+    for (uint32_t ch : sel.channels) write_patch_channel_record(w, channel_slot_table[ch], PatchRecordForm::head_export);
     write_selected_layout_items(w, sel.marked);
     for (uint32_t n = 0; n <= max_groups; ++n) {
         const Group* g = group_table[n];

@@ -518,6 +518,27 @@ TEST_F(StructureImport, SelectedHeadsExportWithTheirLayoutItemsGridsTextsAndCurr
     slot_of(5)->selection_flags |= SEL_SELECTED;
     const std::string part = file("heads.shw");
     ASSERT_EQ(export_selected_heads(part.c_str(), false), 1);
+    // The patch channels in their full form up to the hang type, the flags with eight digits.
+    std::string text;
+    {
+        FILE* f = std::fopen(part.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+        std::fclose(f);
+    }
+    const size_t at = text.find("\nL,5,");
+    ASSERT_NE(at, std::string::npos);
+    const std::string record = text.substr(at + 1, text.find(';', at) - at - 1);
+    std::vector<std::string> fields;
+    for (size_t from = 0, comma; from <= record.size(); from = comma + 1) {
+        comma = record.find(',', from);
+        if (comma == std::string::npos) comma = record.size();
+        fields.push_back(record.substr(from, comma - from));
+    }
+    EXPECT_EQ(fields.size(), 24u) << record;
+    EXPECT_EQ(fields[3].size(), 8u) << record;
+    EXPECT_EQ(text.compare(text.find(';', at), 5, ";\r\n\r\n"), 0);
 
     empty_show();
     clear_structure();
