@@ -15,6 +15,8 @@
 #include "core/files/show_export.h"
 #include "core/files/show_import.h"
 #include "core/files/show_save.h"
+#include "core/files/settings_record.h"
+#include "core/files/record_writer.h"
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/tests/patch_file_fixture.h"
 #include "core/files/tests/show_import_fixture.h"
@@ -558,6 +560,47 @@ TEST_F(StructureImport, SelectedHeadsExportWithTheirLayoutItemsGridsTextsAndCurr
     EXPECT_EQ(current_pages[0], 7);
     EXPECT_EQ(extra_button_mode, 0) << "the extra buttons stay out of the export";
     clear_layout_items();
+}
+
+// The settings of the imported file bring its media servers into the free entries of the
+// console's table; only with "Merge Heads" do they take the table from its first entry.
+TEST_F(ShowImport, ImportedMediaServersGoIntoFreeEntriesUnlessHeadsAreMerged) {
+    auto server = [](const char* name, uint32_t address) {
+        SettingsMediaServer m{};
+        std::snprintf(m.name, sizeof m.name, "%s", name);
+        m.address = address;
+        m.words[0] = 1;
+        return m;
+    };
+    reset_settings_record_state();
+    settings_record_state.media_servers[0] = server("Theirs", 0x7f000003);
+    const std::string other = file("other.shw");
+    {
+        FILE* f = std::fopen(other.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        auto w = std::make_unique<RecordWriter>();
+        show_record_writer_to_file(*w, f);
+        write_version_record(*w, 1, 0);
+        write_settings_record(*w, "", SettingsSource::show_file);
+        std::fclose(f);
+    }
+    const struct {
+        uint32_t options;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {import_settings, "Mine", "Theirs"},
+        {import_settings | import_merge_heads, "Theirs", ""},
+    };
+    for (const auto& c : cases) {
+        reset_settings_record_state();
+        settings_record_state.media_servers[0] = server("Mine", 0x7f000002);
+        import_options = c.options;
+        EXPECT_EQ(import_show_items(other.c_str()), 1);
+        EXPECT_STREQ(settings_record_state.media_servers[0].name, c.first) << c.options;
+        EXPECT_STREQ(settings_record_state.media_servers[1].name, c.second) << c.options;
+    }
+    reset_settings_record_state();
 }
 
 }  // namespace
