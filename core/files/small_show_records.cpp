@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/files/options_record.h"
 #include "core/files/record_fields.h"
@@ -357,32 +358,44 @@ RdmUid uid_of(uint64_t number) { return RdmUid{uint16_t(number >> 32), uint32_t(
 }  // namespace
 
 int read_rdm_devices_record(RecordReader& r, bool restore, bool apply) {
-    std::lock_guard<std::recursive_mutex> hold(rdm_data_lock());
-    if (restore) rdm_reset_device_table();
+    struct Stored {
+        uint64_t uid;
+        uint32_t word_a, universe, flags, word_b;
+        uint16_t word_c, address;
+        uint8_t personality;
+    };
     const uint32_t count = show_record_read_hex32(r);
     if (!record_count_fits(r, count, 8, UINT32_MAX)) return 0;
+    std::vector<Stored> devices;
     for (uint32_t i = 0; i < count && record_has_more(r); ++i) {
-        const uint64_t uid = show_record_read_hex64(r);
-        const uint32_t word_a = show_record_read_hex32(r);
-        const uint32_t universe = show_record_read_hex32(r);
-        const uint32_t flags = show_record_read_hex32(r);
-        const uint32_t word_b = show_record_read_hex32(r);
-        const uint16_t word_c = show_record_read_hex(r);
-        const uint8_t personality = uint8_t(show_record_read_hex(r));
-        const uint16_t address = show_record_read_hex(r);
-        if (r.record_failed) return 0;
+        Stored d{};
+        d.uid = show_record_read_hex64(r);
+        d.word_a = show_record_read_hex32(r);
+        d.universe = show_record_read_hex32(r);
+        d.flags = show_record_read_hex32(r);
+        d.word_b = show_record_read_hex32(r);
+        d.word_c = show_record_read_hex(r);
+        d.personality = uint8_t(show_record_read_hex(r));
+        d.address = show_record_read_hex(r);
+        devices.push_back(d);
+    }
+    // A damaged record changes nothing: the devices the console knows stay.
+    if (r.record_failed) return 0;
+    std::lock_guard<std::recursive_mutex> hold(rdm_data_lock());
+    if (restore) rdm_reset_device_table();
+    for (const Stored& d : devices) {
         // The bits of the flags word above 23 are the direct interface port, 0 for Art-Net.
-        if (restore) rdm_add_device(flags & ~0x40u & 0x00ffffffu, universe, word_a, uid_of(uid), word_b, flags >> 24);
-        RdmDevice* known = rdm_find_device(uid_of(uid));
+        if (restore) rdm_add_device(d.flags & ~0x40u & 0x00ffffffu, d.universe, d.word_a, uid_of(d.uid), d.word_b, d.flags >> 24);
+        RdmDevice* known = rdm_find_device(uid_of(d.uid));
         if (!known) continue;
         if (apply) {
-            rdm_set_personality(*known, personality);
-            rdm_set_dmx_address(*known, address);
+            rdm_set_personality(*known, d.personality);
+            rdm_set_dmx_address(*known, d.address);
         }
         if (restore) {
-            known->personality = personality;
-            known->dmx_address = address;
-            known->footprint = word_c;
+            known->personality = d.personality;
+            known->dmx_address = d.address;
+            known->footprint = d.word_c;
         }
     }
     return 1;

@@ -346,6 +346,16 @@ TEST_F(StructureRecords, TheConsolesRdmDevicesAreSavedWithTheShow) {
     EXPECT_EQ(back.personality, 4);
     EXPECT_EQ(back.dmx_address, 101);
     EXPECT_EQ(back.footprint, 12);
+
+    // A damaged record fails and leaves the devices the console knows.
+    const std::string damaged = "r,00000001,\n0000414200000001,0000000x,00000002,05000001,00000000,0003,0002,0011,;\n";
+    auto r = std::make_unique<RecordReader>();
+    show_record_reader_from_memory(*r, damaged.data(), damaged.size(), record_format_version, 0);
+    char letters[record_field_capacity];
+    ASSERT_EQ(show_record_read_line(*r, letters), 1);
+    EXPECT_EQ(read_rdm_devices_record(*r, true, false), 0);
+    ASSERT_EQ(rdm_device_table.size(), 1u);
+    EXPECT_EQ(rdm_device_table[0].uid(), (RdmUid{0x7a70, 9}));
 }
 
 TEST_F(StructureRecords, PasswordsAreNeverWrittenInTheClear) {
