@@ -100,7 +100,7 @@ bool withMutexTimeOut(Vis::Room* room, const std::function<void()>& fn) {
 }
 
 int vis_reset_settings() {
-    layout_change_flags |= layout_items_changed;
+    vis_change_flags |= layout_items_changed;
     return 1;
 }
 
@@ -152,7 +152,7 @@ void vis_move_layout_item(uint32_t itemId, const QVector3D& offset, bool recursi
         move_layout_item(item, offset.x(), offset.y(), offset.z(), recursive);
         if (vis_hooks().send_layout_item_move) vis_hooks().send_layout_item_move(itemId, offset, false, recursive);
     }
-    layout_change_flags |= layout_positions_changed;
+    vis_change_flags |= layout_positions_changed;
 }
 
 void vis_rotate_layout_item(uint32_t itemId, const QVector3D& angles, bool recursive) {
@@ -160,7 +160,7 @@ void vis_rotate_layout_item(uint32_t itemId, const QVector3D& angles, bool recur
         rotate_layout_item(item, angles.x(), angles.y(), angles.z(), recursive);
         if (vis_hooks().send_layout_item_move) vis_hooks().send_layout_item_move(itemId, angles, true, recursive);
     }
-    layout_change_flags |= layout_positions_changed;
+    vis_change_flags |= layout_positions_changed;
 }
 
 uint32_t vis_channel_selection_state(uint32_t channel) {

@@ -231,11 +231,11 @@ bool sync_trackers(Vis::Room& room) {
 
 bool vis_sync_room_with_console(Vis::Room& room, bool layoutMoved) {
     const uint32_t builds = room.buildCount, changes = room.changeCounter;
-    const uint16_t flags = layout_change_flags;
+    const uint16_t flags = vis_change_flags;
     if ((flags & (layout_items_changed | layout_new_show)) || room.buildCount <= 1) {
         rebuild(room, flags);
         // Only the bits this rebuild saw: a change marked meanwhile still reaches the next pass.
-        layout_change_flags &= uint16_t(~flags);
+        vis_change_flags &= uint16_t(~flags);
     }
     room.objectsMoved = false;
     refresh_layout(room, layoutMoved);

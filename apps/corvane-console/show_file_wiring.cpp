@@ -51,7 +51,7 @@ int load_show(const HookArgs& args) {
     // The built-in curves and the heads folder's user curves; the show's own curves replace them.
     init_dimmer_curves();
     if (load_show_file(path.c_str(), args.a)) {
-        if (load_show_extras(path.c_str())) rescan_show_icons();
+        if (load_show_extras(path.c_str())) refresh_show_icons();
         rebuild_generated_icon_table();
         return 1;
     }

@@ -223,7 +223,7 @@ int quillon_tick() {
     // The keep-alive goes to the broadcast address of the chosen interface.
     mc_keep_alive(vis_pass_count, setup_value(opt_ip_address) | ~setup_value(opt_subnet_mask));
     // A picture the console sent anew has the room built again, which now finds it.
-    if (console_files_arrived()) layout_change_flags |= layout_items_changed;
+    if (console_files_arrived()) vis_change_flags |= layout_items_changed;
     const int updated = vis_update_rooms();
     follow_console_tick();
     visualiser_show_sync_tick(vis_sync_stopped);

@@ -494,7 +494,7 @@ int automation_remove_item(uint32_t item) {
 }
 
 int insert_automation(uint32_t row) {
-    const int id = first_free_automation_id();
+    const int id = new_automation_id();
     if (id < 0) return 0;
     auto* a = static_cast<AutomationRecord*>(std::calloc(1, sizeof(AutomationRecord)));
     if (!a) return 0;

@@ -544,7 +544,7 @@ int network_enter(int id, uint32_t key) {
     }
     case 7: {
         s.pending_answer = 0;
-        const bool loaded = command_line_text[0] && load_rdm_config_from_show(data_path_utf8(command_line_text));
+        const bool loaded = command_line_text[0] && load_rdm_settings_from_show(data_path_utf8(command_line_text));
         if (loaded) show_message("Loaded RDM config from file and configured fixtures", false);
         else show_message("RDM load failed", true);
         break;

@@ -253,7 +253,7 @@ int step_grab_console(int id) {
     if (!setup_state.load_with_settings) return run_setup_console_step(id);
     close_select_dialog();
     std::snprintf(grab_chosen_console, sizeof grab_chosen_console, "%s", command_line_text);
-    return setup_open_status_options(id);
+    return choose_status_options(id);
 }
 
 // The chosen console's show is fetched on the show-sync worker, which says how it ended.

@@ -123,6 +123,16 @@ int step_mode_chosen() {
     return 1;
 }
 
+}  // namespace
+
+int choose_import_options() {
+    import_options = 0x40afe;
+    return open_select_dialog(setup_window_id, "Select import options, then press DONE", import_option_rows,
+                              int(std::size(import_option_rows)), 0, &import_options, import_option_groups);
+}
+
+namespace {
+
 int step_file_chosen() {
     if (command_line_text[0] == 0) {
         setup_state.step = 0;
@@ -143,10 +153,7 @@ int step_file_chosen() {
         setup_state.step = setup_step_palette_options;
         return open_select_dialog(setup_window_id, "Load palettes", palette_option_rows,
                                   int(std::size(palette_option_rows)), 0, &palette_load_options, nullptr);
-    default:
-        import_options = 0x40afe;
-        return open_select_dialog(setup_window_id, "Select import options, then press DONE", import_option_rows,
-                                  int(std::size(import_option_rows)), 0, &import_options, import_option_groups);
+    default: return choose_import_options();
     }
 }
 

@@ -130,7 +130,7 @@ int setup_load_show(const char* path, bool keep_show_name) {
         if (!keep_show_name) std::snprintf(current_show_name, sizeof current_show_name, "%s", path);
         clear_line();
         reinit_after_show_load(true);
-        if (load_show_extras(data_path_utf8(path))) rescan_show_icons();
+        if (load_show_extras(data_path_utf8(path))) refresh_show_icons();
         rebuild_generated_icon_table();
         show_message(with_settings ? "Console settings + show loaded" : "Show loaded", false);
         return 1;
@@ -219,7 +219,7 @@ const SelectChoice status_options[] = {
 
 }  // namespace
 
-int setup_open_status_options(int id) {
+int choose_status_options(int id) {
     setup_state.status_load_flags = settings_mask_status_options;
     setup_state.step_stamp = current_engine_tick();
     return open_select_dialog(id, "Select status options, then press DONE", status_options, int(std::size(status_options)),
@@ -253,7 +253,7 @@ int step_load_settings_chosen() {
     }
     std::snprintf(setup_state.pending_show_path, sizeof setup_state.pending_show_path, "%s", command_line_text);
     setup_state.step = 4;
-    return setup_open_status_options(setup_window_id);
+    return choose_status_options(setup_window_id);
 }
 
 int step_load() {

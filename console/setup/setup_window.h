@@ -94,7 +94,11 @@ int setup_load_show(const char* path, bool keep_show_name = false);
 
 // The status options a load with the console settings may take ("Select status options, then
 // press DONE", all but the network ones ticked); its DONE answers the armed step.
-int setup_open_status_options(int id);
+int choose_status_options(int id);
+// The import options dialog ("Select import options, then press DONE") over the setup window,
+// starting from Patch, Palettes, FX library, Cues, Cue Stacks, Playbacks, Grids, Vis, Merge
+// Palettes and All heads.
+int choose_import_options();
 
 // The start-up welcome choice of the demo start mode, and its answer (conversation step 55).
 int open_welcome_choice();

@@ -103,7 +103,7 @@ void scan_icon_files(const char* folder) {
     icon_cache_count = int(end - icon_cache);
 }
 
-void rescan_show_icons() {
+void refresh_show_icons() {
     if (setup_value(opt_icon_size) == 0)
         reset_icon_cache_entries();
     else

@@ -32,7 +32,7 @@ void reset_icon_cache_entries();
 void scan_icon_files(const char* folder);
 // After a show's icon files were unpacked: with icons off ("Icon size" 0) the entries are reset,
 // else the icon files are scanned again.
-void rescan_show_icons();
+void refresh_show_icons();
 // The show icons in use, found again from every show object that names one (cues, FX waves,
 // palettes, groups): run after each show load, so the show's own icons go back into its archive.
 void rebuild_generated_icon_table();

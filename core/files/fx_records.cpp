@@ -236,7 +236,7 @@ void write_wave_record(RecordWriter& w, const FxWave* wave) {
                        wave->pixel_map_spare[0], wave->pixel_map_spare[1], wave->pixel_map_spare[2]);
 }
 
-void write_all_wave_records(RecordWriter& w) {
+void write_all_waves(RecordWriter& w) {
     for (const FxWave* wave = wave_list; wave; wave = wave->next) write_wave_record(w, wave);
 }
 

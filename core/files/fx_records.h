@@ -9,7 +9,7 @@ struct RecordWriter;
 // keep_file_id with sync: a wave of the record's id is read into in place (item sync).
 FxWave* load_wave_record(RecordReader& r, bool keep_file_id, uint16_t* file_id, bool replace, bool sync);
 void write_wave_record(RecordWriter& w, const FxWave* wave);
-void write_all_wave_records(RecordWriter& w);
+void write_all_waves(RecordWriter& w);
 int load_fx_record(RecordReader& r, const uint16_t* wave_remap, bool replacing);
 // The fields of an X record after its id, as FX id into out (null when nothing was made: out of
 // memory gives 1, a failed record 0). cue_remap translates the file's cue number (may be null).

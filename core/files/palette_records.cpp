@@ -93,9 +93,24 @@ int write_palette_record(RecordWriter& w, const Palette* p) {
     return 1;
 }
 
+namespace {
+
+void write_palette_table(RecordWriter& w, int type) {
+    for (const Palette* p : palette_tables[type - 1]) write_palette_record(w, p);
+}
+
+}  // namespace
+
+void write_intensity_palettes(RecordWriter& w) { write_palette_table(w, 1); }
+void write_position_palettes(RecordWriter& w) { write_palette_table(w, 2); }
+void write_colour_palettes(RecordWriter& w) { write_palette_table(w, 3); }
+void write_beam_palettes(RecordWriter& w) { write_palette_table(w, 4); }
+
 void write_all_palette_records(RecordWriter& w) {
-    for (auto& table : palette_tables)
-        for (const Palette* p : table) write_palette_record(w, p);
+    write_intensity_palettes(w);
+    write_position_palettes(w);
+    write_colour_palettes(w);
+    write_beam_palettes(w);
 }
 
 namespace {

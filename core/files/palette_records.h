@@ -23,5 +23,10 @@ Palette* read_reduced_palette_fields(RecordReader& r, uint16_t id, const char* n
 // The f record: channels run-length written, values only where they differ from the last value
 // of the same channel of the same head type.
 int write_reduced_palette_record(RecordWriter& w, const Palette* palette, bool selected_only);
+// The palettes of one table in number order.
+void write_intensity_palettes(RecordWriter& w);
+void write_position_palettes(RecordWriter& w);
+void write_colour_palettes(RecordWriter& w);
+void write_beam_palettes(RecordWriter& w);
 // Intensity, position, colour and beam, each in number order.
 void write_all_palette_records(RecordWriter& w);

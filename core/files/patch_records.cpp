@@ -169,25 +169,27 @@ int read_patch_channel_record(RecordReader& r, bool sync) {
     return 1;
 }
 
-int write_patch_channel_record(RecordWriter& w, const ChannelSlot& s) {
+int write_patch_channel_record(RecordWriter& w, const ChannelSlot& s, PatchRecordForm form) {
     const Personality* p = s.personality;
+    const bool head_export = form == PatchRecordForm::head_export;
     char name[16], second[16];
     std::snprintf(name, sizeof name, "%s", s.text);
     std::snprintf(second, sizeof second, "%s", s.text + 16);
-    show_record_printf(w, "L,%x,\"%s\",%x,%x,%x,%x,%x,%x,%x,%x,%x", s.channel, show_record_text(w, name, 15),
-                       s.patch_flags, p ? p->id : 0, s.head_offset, s.low_level, s.high_level, s.extra_source,
-                       s.curve, s.head_number, s.gel);
-    bool extended = second[0] || s.park_level || (s.selection_flags & SEL_NO_PARK) || s.part_number ||
+    show_record_printf(w, head_export ? "L,%x,\"%s\",%08x,%x,%x,%x,%x,%x,%x,%x,%x" : "L,%x,\"%s\",%x,%x,%x,%x,%x,%x,%x,%x,%x",
+                       s.channel, show_record_text(w, name, 15), s.patch_flags, p ? p->id : 0, s.head_offset,
+                       s.low_level, s.high_level, s.extra_source, s.curve, s.head_number, s.gel);
+    bool extended = head_export || second[0] || s.park_level || (s.selection_flags & SEL_NO_PARK) || s.part_number ||
                     s.window_bytes[0] || s.window_half[0] || s.window_half[1] || s.window_word[0];
     for (uint32_t a : s.extra_addresses) extended = extended || a;
     if (extended) {
-        show_record_printf(w, ",\"%s\",%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x", show_record_text(w, second, 15),
+        show_record_printf(w, ",\"%s\",%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x", show_record_text(w, second, 15),
                            s.extra_addresses[0], s.extra_addresses[1], s.extra_addresses[2], s.extra_addresses[3],
                            s.extra_addresses[4], (s.selection_flags & SEL_NO_PARK) ? 1 : 0, s.park_level,
-                           s.part_number, s.window_bytes[0], s.window_half[0], s.window_half[1], s.window_word[0]);
+                           s.part_number, s.window_bytes[0], s.window_half[0], s.window_half[1]);
+        if (!head_export) show_record_printf(w, ",%x", s.window_word[0]);
     }
     const bool last = p && s.head_offset + 1u == p->channel_count;
-    show_record_printf(w, last ? ";\r\n\r\n" : ";\r\n");
+    show_record_printf(w, last || head_export ? ";\r\n\r\n" : ";\r\n");
     return 1;
 }
 

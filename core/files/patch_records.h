@@ -19,7 +19,11 @@ PatchRecordHeader read_patch_record_header(RecordReader& r);
 // type and offset: text, flags completed for the channel, levels, head number, gel and the rest
 // by file version.
 void read_patch_slot_fields(RecordReader& r, ChannelSlot& slot, const Personality* p, const char* text, uint32_t flags);
-int write_patch_channel_record(RecordWriter& w, const ChannelSlot& slot);
+// The L record of one channel: compact (ending after the gel) when nothing after it is set. The
+// export of selected heads writes every field up to the hang type, the flags with eight digits and
+// no tag colour, each record followed by a blank line.
+enum class PatchRecordForm { show, head_export };
+int write_patch_channel_record(RecordWriter& w, const ChannelSlot& slot, PatchRecordForm form = PatchRecordForm::show);
 int write_all_patch(RecordWriter& w);
 
 // The L loader and the patch section writer.

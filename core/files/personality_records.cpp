@@ -1,5 +1,8 @@
 #include "core/files/personality_records.h"
 
+#include "core/files/atomic_file.h"
+#include "core/input/core_startup.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -871,20 +874,22 @@ void write_head_file(RecordWriter& w, const Personality* head) {
     write_personality_record(w, head);
 }
 
+namespace {
+
+void write_scrambled_head_file(RecordWriter& w, const void* head) {
+    show_record_start_scrambling(w);
+    write_head_file(w, static_cast<const Personality*>(head));
+}
+
+}  // namespace
+
 int save_personality_file(const char* path, Personality* head) {
-    if (!head || !path) return 0;
+    if (start_flags.playback_only || !head || !path) return 0;
     head->options &= ~0x40000000u;
-    FILE* f = fopen_utf8(path, "w");
-    if (!f) return 0;
-    RecordWriter* w = new RecordWriter;
-    show_record_writer_to_file(*w, f);
-    show_record_start_scrambling(*w);
-    write_head_file(*w, head);
-    const bool failed = w->write_failed;
-    delete w;
-    if (std::fclose(f) != 0 || failed) return 0;
+    // Through a temporary file: a save that stops half way leaves the old head file whole.
+    if (!write_record_file_atomically(path, write_scrambled_head_file, head)) return 0;
     // Every saved head type is also offered to the other console family as a fixture file.
-    export_fixture_file(head, true);
+    export_head_fixture_file(head, true);
     return 1;
 }
 

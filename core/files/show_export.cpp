@@ -7,6 +7,7 @@
 #include "core/files/atomic_file.h"
 #include "core/files/cue_records.h"
 #include "core/files/fx_records.h"
+#include "core/files/layout_records.h"
 #include "core/files/palette_records.h"
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
@@ -14,10 +15,12 @@
 #include "core/files/show_file_hooks.h"
 #include "core/files/show_record_table.h"
 #include "core/files/show_save.h"
+#include "core/files/small_show_records.h"
 #include "core/files/stack_records.h"
 #include "core/files/structure_records.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
+#include "core/input/engine_tick_source.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/window_ids.h"
 #include "core/show/cue_table.h"
@@ -25,7 +28,9 @@
 #include "core/show/page_table.h"
 #include "core/programmer/palette_table.h"
 #include "core/show/channel_slots.h"
+#include "core/show/grid_store.h"
 #include "core/show/groups.h"
+#include "core/show/layout_items.h"
 #include "core/show/object_store.h"
 
 namespace {
@@ -88,6 +93,18 @@ void write_selected_pages(RecordWriter& w, const std::vector<bool>& stack_writte
     }
 }
 
+// The head items of the selected heads and the stage objects they hang on, in list order.
+void write_selected_layout_items(RecordWriter& w, const std::vector<bool>& selected) {
+    std::vector<uint32_t> parents;
+    for (const LayoutItem* i = layout_item_list; i; i = i->next)
+        if (i->type == layout_head && marked(selected, i->channel) && i->parent_id) parents.push_back(i->parent_id);
+    for (const LayoutItem* i = layout_item_list; i; i = i->next) {
+        const bool head = i->type == layout_head && marked(selected, i->channel);
+        const bool carrier = i->type != layout_head && std::find(parents.begin(), parents.end(), i->id) != parents.end();
+        if (head || carrier) write_layout_item_record(w, *i);
+    }
+}
+
 void write_selection(RecordWriter& w, const void* context) {
     const Selection& sel = *static_cast<const Selection*>(context);
     write_opening_sections(w, sel.path);
@@ -96,10 +113,8 @@ void write_selection(RecordWriter& w, const void* context) {
         write_personality_record(w, p);
         show_record_printf(w, "\r\n");
     }
-    for (uint32_t ch : sel.channels) {
-        write_patch_channel_record(w, channel_slot_table[ch]);
-        show_record_printf(w, "\r\n");
-    }
+    for (uint32_t ch : sel.channels) write_patch_channel_record(w, channel_slot_table[ch], PatchRecordForm::head_export);
+    write_selected_layout_items(w, sel.marked);
     for (uint32_t n = 0; n <= max_groups; ++n) {
         const Group* g = group_table[n];
         if (!g) continue;
@@ -123,7 +138,7 @@ void write_selection(RecordWriter& w, const void* context) {
     for (auto& table : palette_tables)
         for (const Palette* p : table)
             if (p) export_palette_record(w, p, sel.marked);
-    write_all_wave_records(w);
+    write_all_waves(w);
     std::vector<bool> cue_written(max_cue_number + 1, false), stack_written(max_cue_stack_number + 1, false);
     for (uint32_t n = 1; n <= max_cue_number; ++n)
         if (const Cue* cue = cue_table[n]; cue && cue->number == n) cue_written[n] = export_cue_record(w, cue, sel.marked) != 0;
@@ -136,7 +151,12 @@ void write_selection(RecordWriter& w, const void* context) {
                 write_fx_record(w, id, true);
         }
     write_selected_stacks(w, sel.marked, cue_written, stack_written);
+    write_all_text_records(w);
     write_selected_pages(w, stack_written);
+    write_current_pages_record(w, false);
+    // Grid cells of heads left out are written empty.
+    for (uint32_t n = 1; n <= max_grid_number; ++n) write_grid_record(w, n, true);
+    write_all_exec_grids(w);
 }
 
 }  // namespace
@@ -176,7 +196,13 @@ int export_cue_record(RecordWriter& w, const Cue* cue, const std::vector<bool>& 
         instances.push_back(*fx);
         channels.push_back(std::move(kept));
     }
-    if (entries.empty() && instances.empty()) return 0;
+    // The mark tells which cues the export wrote.
+    Cue* marked_cue = const_cast<Cue*>(cue);
+    if (entries.empty() && instances.empty()) {
+        marked_cue->flags &= uint16_t(~cue_flag_import_mark);
+        return 0;
+    }
+    marked_cue->flags |= cue_flag_import_mark;
     for (size_t i = 0; i < instances.size(); ++i) {
         instances[i].channels = channels[i].data();
         instances[i].channel_count = uint32_t(channels[i].size());
@@ -223,7 +249,7 @@ void write_item_selection(RecordWriter& w, const void* context) {
     write_show_section(w, ShowSection::layout_items);
     write_all_palette_records(w);
     write_show_section(w, ShowSection::groups);
-    write_all_wave_records(w);
+    write_all_waves(w);
     for (uint32_t n = 0; n <= max_cue_number; ++n)
         if (sel.cues[n] && cue_table[n] && cue_table[n]->number == n) write_cue_record(w, cue_table[n], false);
     write_all_fx_records(w);
@@ -265,11 +291,14 @@ int export_selected_items(const char* path, bool update_status) {
         for (uint16_t i = 0; s && i < s->step_count; ++i)
             if (s->steps[i].cue_number <= max_cue_number) sel.cues[s->steps[i].cue_number] = true;
     }
+    if (keep_backup_archive()) archive_backup(path);
     if (!write_record_file_atomically(path, &write_item_selection, &sel)) {
         show_message("Can't write show file", true);
         return 0;
     }
+    show_save_state.last_save_text.tick = current_engine_tick();
     if (update_status) write_status_show_name(path);
+    save_time_text(show_save_state.last_save_text.text, sizeof show_save_state.last_save_text.text);
     return 1;
 }
 
@@ -292,6 +321,7 @@ int export_selected_heads(const char* path, bool update_status) {
         show_message("Can't write show file", true);
         return 0;
     }
+    show_save_state.last_save_text.tick = current_engine_tick();
     if (update_status) write_status_show_name(path);
     return 1;
 }

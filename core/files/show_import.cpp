@@ -1,5 +1,7 @@
 #include "core/files/show_import.h"
 
+#include "core/files/settings_record.h"
+
 #include <strings.h>
 
 #include <cstdio>
@@ -304,9 +306,12 @@ int import_show_items(const char* path) {
                     done = r->show_file_version >= 3 && import_palette_record(*r) != 0;
                 break;
             case 'T':
-                // The settings, while a load mask is set (Import Settings sets its own).
+                // The settings, while a load mask is set (Import Settings sets its own). The file's
+                // media servers go into the free entries unless the heads are merged, so an import
+                // never drops a server the console controls.
                 if (show_load_state.settings_load_mask && !letters[1])
-                    if (ShowRecordLoader loader = show_record_loader('T')) loader(*r, letters);
+                    load_settings_record(*r, nullptr, show_load_state.settings_load_mask, SettingsSource::show_file,
+                                         false, !(import_options & import_merge_heads));
                 break;
             case 'Y':
                 if ((import_options & import_settings) && !letters[1])
@@ -352,6 +357,6 @@ int import_show_items(const char* path) {
     rebuild_after_show_load(false);
     // The engine takes the imported stacks as after any edit of the stack table.
     refresh_playback_stacks();
-    layout_change_flags |= layout_new_show;
+    vis_change_flags |= layout_new_show;
     return ok ? 1 : 0;
 }

@@ -174,7 +174,7 @@ int write_show_records(RecordWriter& w, const char* path) {
     write_patch_sections(w);
     write_all_palette_records(w);
     write_show_section(w, ShowSection::groups);
-    write_all_wave_records(w);
+    write_all_waves(w);
     write_all_cue_records(w, 0, max_cue_number + 1);
     write_closing_sections(w, true);
     return w.write_failed ? 0 : 1;
@@ -418,7 +418,7 @@ int autosave_slice() {
         case 2: write_all_palette_records(*w); s.autosave_state = 3; break;
         case 3:
             write_show_section(*w, ShowSection::groups);
-            write_all_wave_records(*w);
+            write_all_waves(*w);
             s.autosave_state = 4;
             s.autosave_next_cue = 0;
             break;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/files/options_record.h"
 #include "core/files/record_fields.h"
@@ -10,6 +11,7 @@
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
 #include "core/input/command_line_messages.h"
+#include "core/output/rdm_devices.h"
 #include "core/output/rdm_queue.h"
 #include "core/files/show_file_peek.h"
 #include "core/show/cue_table.h"
@@ -20,8 +22,6 @@
 #include "core/show/users.h"
 
 AutomationRecord* automation_records;
-RdmDeviceEntry rdm_device_entries[max_rdm_devices];
-uint32_t rdm_device_entry_count;
 ShowText show_text_table[max_show_texts + 1];
 
 namespace {
@@ -155,6 +155,15 @@ AutomationRecord* append_automation() {
 
 }  // namespace
 
+int new_automation_id() {
+    bool used[max_automations] = {};
+    for (const AutomationRecord* a = automation_records; a; a = a->next)
+        if (a->id < max_automations) used[a->id] = true;
+    for (uint32_t i = 0; i < max_automations; ++i)
+        if (!used[i]) return int(i);
+    return -1;
+}
+
 AutomationRecord* read_automation_record(RecordReader& r, bool strict, bool replace) {
     uint16_t id = show_record_read_hex(r);
     AutomationRecord* a = nullptr;
@@ -167,9 +176,8 @@ AutomationRecord* read_automation_record(RecordReader& r, bool strict, bool repl
         }
         if (!a) a = append_automation(), created = true;
     } else {
-        uint32_t free_id = 0;
-        while (free_id < max_automations && find_automation(uint16_t(free_id))) ++free_id;
-        if (free_id == max_automations) {
+        const int free_id = new_automation_id();
+        if (free_id < 0) {
             show_record_parse_error(r, "Out of space for autom");
             return nullptr;
         }
@@ -342,56 +350,72 @@ int write_users_record(RecordWriter& w) {
 
 // RDM devices.
 
+namespace {
+
+uint64_t uid_number(const RdmUid& uid) { return uint64_t(uid.manufacturer) << 32 | uid.device; }
+RdmUid uid_of(uint64_t number) { return RdmUid{uint16_t(number >> 32), uint32_t(number)}; }
+
+}  // namespace
+
 int read_rdm_devices_record(RecordReader& r, bool restore, bool apply) {
-    if (restore) rdm_device_entry_count = 0;
+    struct Stored {
+        uint64_t uid;
+        uint32_t word_a, universe, flags, word_b;
+        uint16_t word_c, address;
+        uint8_t personality;
+    };
     const uint32_t count = show_record_read_hex32(r);
     if (!record_count_fits(r, count, 8, UINT32_MAX)) return 0;
+    std::vector<Stored> devices;
     for (uint32_t i = 0; i < count && record_has_more(r); ++i) {
-        RdmDeviceEntry e{};
-        e.uid = show_record_read_hex64(r);
-        e.word_a = show_record_read_hex32(r);
-        e.universe = show_record_read_hex32(r);
-        const uint32_t flags = show_record_read_hex32(r);
-        e.word_b = show_record_read_hex32(r);
-        e.word_c = show_record_read_hex(r);
-        e.personality = uint8_t(show_record_read_hex(r));
-        e.address = show_record_read_hex(r);
-        RdmDeviceEntry* known = nullptr;
-        for (uint32_t k = 0; k < rdm_device_entry_count && !known; ++k)
-            if (rdm_device_entries[k].uid == e.uid) known = &rdm_device_entries[k];
-        if (restore && !known && rdm_device_entry_count < max_rdm_devices) {
-            known = &rdm_device_entries[rdm_device_entry_count++];
-            *known = e;
-            known->flags = flags & ~0x40u & 0x00ffffffu;
-            known->port = uint8_t(flags >> 24);
-        }
-        // Applied to the device of that UID on the wire now, whether or not the show lists it.
-        if (apply) rdm_apply_stored_settings(e.uid, e.personality, e.address);
+        Stored d{};
+        d.uid = show_record_read_hex64(r);
+        d.word_a = show_record_read_hex32(r);
+        d.universe = show_record_read_hex32(r);
+        d.flags = show_record_read_hex32(r);
+        d.word_b = show_record_read_hex32(r);
+        d.word_c = show_record_read_hex(r);
+        d.personality = uint8_t(show_record_read_hex(r));
+        d.address = show_record_read_hex(r);
+        devices.push_back(d);
+    }
+    // A damaged record changes nothing: the devices the console knows stay.
+    if (r.record_failed) return 0;
+    std::lock_guard<std::recursive_mutex> hold(rdm_data_lock());
+    if (restore) rdm_reset_device_table();
+    for (const Stored& d : devices) {
+        // The bits of the flags word above 23 are the direct interface port, 0 for Art-Net.
+        if (restore) rdm_add_device(d.flags & ~0x40u & 0x00ffffffu, d.universe, d.word_a, uid_of(d.uid), d.word_b, d.flags >> 24);
+        RdmDevice* known = rdm_find_device(uid_of(d.uid));
         if (!known) continue;
+        if (apply) {
+            rdm_set_personality(*known, d.personality);
+            rdm_set_dmx_address(*known, d.address);
+        }
         if (restore) {
-            known->personality = e.personality;
-            known->address = e.address;
-            known->word_c = e.word_c;
+            known->personality = d.personality;
+            known->dmx_address = d.address;
+            known->footprint = d.word_c;
         }
     }
     return 1;
 }
 
-int load_rdm_config_from_show(const char* path) {
+int load_rdm_settings_from_show(const char* path) {
     const int read = read_show_file_records(path, 'r', [](RecordReader& r) { return read_rdm_devices_record(r, false, true); });
     if (!read) post_command_line_message("Can't open show file", true);
     return read;
 }
 
 int write_rdm_devices_record(RecordWriter& w) {
-    if (!rdm_device_entry_count) return 0;
-    show_record_printf(w, "r,%08x,\n", rdm_device_entry_count);
-    for (uint32_t k = 0; k < rdm_device_entry_count; ++k) {
-        const RdmDeviceEntry& e = rdm_device_entries[k];
-        show_record_printf(w, "%016llX,%08x,%08x,%08x,%08x,%04x,%04x,%04x,", static_cast<unsigned long long>(e.uid),
-                           e.word_a, e.universe, e.flags | (uint32_t(e.port) << 24), e.word_b, e.word_c,
-                           e.personality, e.address);
-    }
+    std::lock_guard<std::recursive_mutex> hold(rdm_data_lock());
+    if (rdm_device_table.empty()) return 0;
+    show_record_printf(w, "r,%08x,\n", uint32_t(rdm_device_table.size()));
+    for (const RdmDevice& d : rdm_device_table)
+        show_record_printf(w, "%016llX,%08x,%08x,%08x,%08x,%04x,%04x,%04x,",
+                           static_cast<unsigned long long>(uid_number(d.uid())), d.port_address, d.universe,
+                           (d.flags & 0x00ffffffu) | (d.port_id << 24), d.node_address, d.footprint, d.personality,
+                           d.dmx_address);
     show_record_printf(w, ";\n");
     return 1;
 }
@@ -520,7 +544,6 @@ void clear_small_show_records() {
         free_curve(user_curve_table[n]);
         user_curve_table[n] = nullptr;
     }
-    rdm_device_entry_count = 0;
     for (KeyMacro*& k : key_macro_table) free_key_macro(k), k = nullptr;
     for (ShowText& t : show_text_table) {
         free_show_text(t.text);

@@ -3,8 +3,9 @@
 // and show texts (A).
 //
 // Key macros, user curves and views load into and save from the show model's key_macro_table,
-// user_curve_table and window_layout_table. Automations, RDM devices and texts are held here,
-// whole, until their owning subsystems take the tables over.
+// user_curve_table and window_layout_table; the RDM devices into and from the console's
+// rdm_device_table. Automations and texts are held here, whole, until their owning subsystems take
+// the tables over.
 #include <cstdint>
 
 struct RecordReader;
@@ -13,7 +14,6 @@ struct RecordWriter;
 constexpr uint32_t max_stored_views = 48;
 constexpr uint32_t max_automations = 199;   // ids 0-198
 constexpr uint32_t max_show_texts = 1000;
-constexpr uint32_t max_rdm_devices = 1024;
 
 // Views load into and save from the show model's window_layout_table (layouts 1-48).
 
@@ -30,17 +30,8 @@ struct AutomationRecord {
     char* text;
 };
 extern AutomationRecord* automation_records;
-
-struct RdmDeviceEntry {
-    uint64_t uid;
-    uint32_t word_a, universe, flags, word_b;
-    uint16_t word_c;
-    uint8_t personality;
-    uint16_t address;
-    uint8_t port;   // direct interface port, 0 = found through Art-Net
-};
-extern RdmDeviceEntry rdm_device_entries[max_rdm_devices];
-extern uint32_t rdm_device_entry_count;
+// The lowest automation id from 0 to 198 that no automation holds; -1 when all are taken.
+int new_automation_id();
 
 struct ShowText {
     char* text;
@@ -67,12 +58,16 @@ int write_curve_record(RecordWriter& w, uint32_t number);
 int write_all_curves(RecordWriter& w);
 int read_users_record(RecordReader& r);
 int write_users_record(RecordWriter& w);
+// restore (show load): the console's RDM device table becomes the record's devices with their
+// personality, address and footprint; apply: each stored device the console knows now is sent its
+// stored personality and address.
 int read_rdm_devices_record(RecordReader& r, bool restore, bool apply);
+// Every device of the console's RDM device table; 0 and nothing written when it is empty.
 int write_rdm_devices_record(RecordWriter& w);
-// The RDM devices a show file stored that are on the wire now get their stored personality and
-// address again; the show's own RDM table stays as it is. "Can't open show file" and 0 when it
-// cannot be read.
-int load_rdm_config_from_show(const char* path);
+// The RDM devices a show file stored that the console knows now get their stored personality and
+// address again; the device table stays as it is. "Can't open show file" and 0 when it cannot be
+// read.
+int load_rdm_settings_from_show(const char* path);
 int read_key_macro_record(RecordReader& r, bool replace);
 // The fields after the number, as key macro number (replacing one there once read whole).
 int read_key_macro_fields(RecordReader& r, uint32_t number);

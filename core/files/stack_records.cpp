@@ -361,9 +361,13 @@ int load_current_pages_record(RecordReader& r) {
     return 1;
 }
 
-void write_current_pages_record(RecordWriter& w) {
+void write_current_pages_record(RecordWriter& w, bool with_extra_buttons) {
     show_record_printf(w, "Q,%04x,", current_page_count);
     for (uint16_t page : current_pages) show_record_printf(w, "%04x,", page);
+    if (!with_extra_buttons) {
+        show_record_write_text(w, ";\n\n");
+        return;
+    }
     show_record_printf(w, "\n%04x,%04x,", extra_button_mode, 9);
     for (uint16_t page : extra_button_pages) show_record_printf(w, "%04x,", page);
     show_record_write_text(w, ";\n\n");

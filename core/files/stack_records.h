@@ -29,4 +29,5 @@ int load_page_record(RecordReader& r);
 void write_page_record(RecordWriter& w, uint16_t number, const Page& page);
 void write_page_records(RecordWriter& w);
 int load_current_pages_record(RecordReader& r);
-void write_current_pages_record(RecordWriter& w);
+// Without the extra buttons the record ends after the current pages.
+void write_current_pages_record(RecordWriter& w, bool with_extra_buttons = true);

@@ -214,7 +214,7 @@ void read_fixture_field(const unsigned char* field, size_t width, bool scrambled
     for (size_t n = std::strlen(out); n > 0 && out[n - 1] == ' '; --n) out[n - 1] = 0;
 }
 
-int export_fixture_file(const Personality* p, bool list, const char* root) {
+int export_head_fixture_file(const Personality* p, bool list, const char* root) {
     if (!p || (p->options & person_master)) return 0;
     if (!root) root = data_path_utf8("mega");
     const uint16_t n = personality_channel_count(p);

@@ -21,7 +21,7 @@ void read_fixture_field(const unsigned char* field, size_t width, bool scrambled
 // 1 when written. Nothing for a null head type, a multi-type list head, one over 32 channels,
 // a two-part head whose element type is not loaded, or names that are not plain file names.
 // root (null: the data folder's "mega") must exist; its manufacturer folder is made when missing.
-int export_fixture_file(const Personality* p, bool list, const char* root = nullptr);
+int export_head_fixture_file(const Personality* p, bool list, const char* root = nullptr);
 
 // Writes the text listing of a fixture file to heads/decode.fix; 0 when either file cannot be
 // opened or the file holds no whole record.

@@ -409,15 +409,6 @@ bool automation_type_exists(uint32_t type) {
     return false;
 }
 
-int first_free_automation_id() {
-    bool used[automation_id_limit] = {};
-    for (const AutomationRecord* a = automation_records; a; a = a->next)
-        if (a->id < automation_id_limit) used[a->id] = true;
-    for (uint32_t i = 0; i < automation_id_limit; ++i)
-        if (!used[i]) return int(i);
-    return -1;
-}
-
 void store_automation_dmx_input(uint32_t first, const uint8_t* bytes, uint32_t count) {
     if (first < 1 || first >= dmx_input_copy.size() || !bytes) return;
     if (count > dmx_input_copy.size() - first) count = uint32_t(dmx_input_copy.size() - first);

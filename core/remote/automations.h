@@ -41,7 +41,6 @@ int scene_setter_automations(uint32_t button, bool pressed);
 int serial_input_automations(const uint8_t* bytes, size_t n, size_t* consumed);
 int run_automations_of_type(uint32_t type, uint32_t level);
 bool automation_type_exists(uint32_t type);
-int first_free_automation_id();
 
 // The engine's answer to automation_dmx_request: DMX input levels from channel first (1-based).
 void store_automation_dmx_input(uint32_t first, const uint8_t* bytes, uint32_t count);

@@ -279,9 +279,9 @@ TEST_F(VisWiring, GroupChangesOfTheShowReachTheLiveRoom) {
     show_hooks().vis_update_group(12);   // no such group on the console: the room drops it
     EXPECT_EQ(live->groups.count(12), 0u);
     EXPECT_TRUE(subsystem_hook_connected(SubsystemHook::vis_reset_settings));
-    layout_change_flags = 0;
+    vis_change_flags = 0;
     call_hook(SubsystemHook::vis_reset_settings);
-    EXPECT_TRUE(layout_change_flags & layout_items_changed);
+    EXPECT_TRUE(vis_change_flags & layout_items_changed);
 }
 
 TEST_F(VisWiring, ASnapshotTheVisualiserFinishesIsDrawnAnewFromItsFile) {

@@ -509,8 +509,6 @@ TEST_F(NetworkWindowTest, RestoreAddressSetsWhatAShowFileStoredOnTheDevicesAgain
         return 1;
     };
     view(network_view_rdm);
-    rdm_device_entries[0] = RdmDeviceEntry{0x00007A7000000009, 1, 0, 1, 0, 0, 1, 0x20, 0};
-    rdm_device_entry_count = 1;
     auto address_sets = [] {
         std::vector<uint32_t> sets;
         for (int i = rdm_request_queue.read; i != rdm_request_queue.write; i = (i + 1) % rdm_queue_capacity)
@@ -538,11 +536,11 @@ TEST_F(NetworkWindowTest, RestoreAddressSetsWhatAShowFileStoredOnTheDevicesAgain
         EXPECT_EQ(message(), c.said) << c.chosen;
         EXPECT_EQ(network_window_state().pending_answer, 0u);
         EXPECT_EQ(address_sets(), c.sets) << c.chosen;
-        ASSERT_EQ(rdm_device_entry_count, 1u) << c.chosen;
-        EXPECT_EQ(rdm_device_entries[0].uid, 0x00007A7000000009u) << c.chosen;
-        EXPECT_EQ(rdm_device_entries[0].address, 0x20) << c.chosen;
+        // Only sent: the device table changes when the device answers.
+        ASSERT_EQ(rdm_device_table.size(), 1u) << c.chosen;
+        EXPECT_EQ(rdm_device_table[0].uid(), (RdmUid{0x7A70, 1})) << c.chosen;
+        EXPECT_EQ(rdm_device_table[0].dmx_address, 1) << c.chosen;
     }
-    rdm_device_entry_count = 0;
     window_hooks().open_file_chooser = nullptr;
 }
 

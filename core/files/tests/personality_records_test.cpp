@@ -11,6 +11,7 @@
 #include "core/heads/personality_counts.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
 #include "core/services/data_paths.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/object_store.h"
@@ -164,8 +165,24 @@ TEST_F(PersonalityRecords, HeadFileIsScrambledAndReadsBackIdentical) {
     Personality* head = build_head(5, "maker_spot_mode1");
     head->options |= person_library_marks;
     const std::string path = (dir.path() + "/maker_spot_mode1.hed").toStdString();
+    // The playback start mode writes no head file and leaves the one there alone.
+    {
+        QFile old(QString::fromStdString(path));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    start_flags.playback_only = 1;
+    EXPECT_EQ(save_personality_file(path.c_str(), head), 0);
+    start_flags.playback_only = 0;
+    {
+        QFile old(QString::fromStdString(path));
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("old"));
+    }
+    EXPECT_NE(head->options & 0x40000000u, 0u);
     ASSERT_EQ(save_personality_file(path.c_str(), head), 1);
     EXPECT_EQ(head->options & 0x40000000u, 0u);   // no longer as delivered
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"maker_spot_mode1.hed"}) << "no temporary left";
 
     FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);

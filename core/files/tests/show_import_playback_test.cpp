@@ -281,8 +281,12 @@ TEST_F(ShowImportPlayback, AnExportOfSelectedHeadsKeepsOnlyWhatPlaysOnThem) {
     p->entries[1] = {20, 22, 0, 0};
     palette_tables[0][0] = p;
     slot_of(10)->selection_flags |= SEL_SELECTED;
+    cue_table[2]->flags |= cue_flag_import_mark;
     const std::string part = file("part.shw");
     ASSERT_EQ(export_selected_heads(part.c_str(), false), 1);
+    // The written cue is marked, the one left out loses its mark.
+    EXPECT_TRUE(cue_table[1]->flags & cue_flag_import_mark);
+    EXPECT_FALSE(cue_table[2]->flags & cue_flag_import_mark);
 
     empty_show();
     ASSERT_EQ(load_show_file(part.c_str(), 0), 1);

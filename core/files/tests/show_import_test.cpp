@@ -15,6 +15,8 @@
 #include "core/files/show_export.h"
 #include "core/files/show_import.h"
 #include "core/files/show_save.h"
+#include "core/files/settings_record.h"
+#include "core/files/record_writer.h"
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/tests/patch_file_fixture.h"
 #include "core/files/tests/show_import_fixture.h"
@@ -488,6 +490,117 @@ TEST_F(StructureImport, AGroupGridWithoutItsGroupAndFullTablesAreRefused) {
     EXPECT_TRUE(posted_containing("All grids already allocated"));
     EXPECT_EQ(grid_table[101], nullptr);
     EXPECT_EQ(exec_grid_table[max_exec_grids], nullptr);
+}
+
+// An export of selected heads carries their visualiser items with the stage objects they hang on,
+// the texts, the grids with only their cells, the exec grids and the current pages without the
+// extra buttons.
+TEST_F(StructureImport, SelectedHeadsExportWithTheirLayoutItemsGridsTextsAndCurrentPages) {
+    ASSERT_EQ(patch_head(5, 7, head_type("Maker_Spot")), 1);
+    ASSERT_EQ(patch_head(10, 3, generic_dimmer()), 1);
+    rebuild_patch_indexes();
+    clear_layout_items();
+    const uint32_t truss = create_layout_object(0, 3, "Truss");
+    const uint32_t wall = create_layout_object(0, 2, "Wall");
+    ASSERT_NE(truss, 0u);
+    ASSERT_NE(wall, 0u);
+    for (uint32_t channel : {5u, 10u}) {
+        LayoutItem* head = append_new_layout_item();
+        head->id = allocate_layout_item_id();
+        head->type = layout_head;
+        head->channel = channel;
+        head->parent_id = channel == 5 ? truss : wall;
+        head->head_type_id = slot_of(channel)->personality->id;
+    }
+    grid(3, {5, 10});
+    exec_grid(2, {{9, 7}});
+    ASSERT_EQ(replace_show_text(4, "Front wash"), 1);
+    current_pages[0] = 7;
+    extra_button_mode = 3;
+    slot_of(5)->selection_flags |= SEL_SELECTED;
+    const std::string part = file("heads.shw");
+    ASSERT_EQ(export_selected_heads(part.c_str(), false), 1);
+    // The patch channels in their full form up to the hang type, the flags with eight digits.
+    std::string text;
+    {
+        FILE* f = std::fopen(part.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+        std::fclose(f);
+    }
+    const size_t at = text.find("\nL,5,");
+    ASSERT_NE(at, std::string::npos);
+    const std::string record = text.substr(at + 1, text.find(';', at) - at - 1);
+    std::vector<std::string> fields;
+    for (size_t from = 0, comma; from <= record.size(); from = comma + 1) {
+        comma = record.find(',', from);
+        if (comma == std::string::npos) comma = record.size();
+        fields.push_back(record.substr(from, comma - from));
+    }
+    EXPECT_EQ(fields.size(), 24u) << record;
+    EXPECT_EQ(fields[3].size(), 8u) << record;
+    EXPECT_EQ(text.compare(text.find(';', at), 5, ";\r\n\r\n"), 0);
+
+    empty_show();
+    clear_structure();
+    clear_layout_items();
+    current_pages[0] = 1;
+    extra_button_mode = 5;
+    EXPECT_EQ(load_show_file(part.c_str(), 0), 1);
+    std::vector<std::pair<uint16_t, uint32_t>> layout;   // (type, channel or object id)
+    for (const LayoutItem* i = layout_item_list; i; i = i->next)
+        layout.emplace_back(i->type, i->type == layout_head ? i->channel : i->id);
+    EXPECT_EQ(layout, (std::vector<std::pair<uint16_t, uint32_t>>{{layout_object, truss}, {layout_head, 5}}));
+    ASSERT_NE(grid_table[3], nullptr);
+    EXPECT_EQ(grid_table[3]->cells[0].intensity, 5u);
+    EXPECT_EQ(grid_table[3]->cells[1].intensity, 0u) << "the dimmer was not selected";
+    EXPECT_EQ(items(2), (std::vector<std::pair<uint16_t, uint32_t>>{{9, 7}}));
+    EXPECT_STREQ(show_text(4), "Front wash");
+    EXPECT_EQ(current_pages[0], 7);
+    EXPECT_EQ(extra_button_mode, 0) << "the extra buttons stay out of the export";
+    clear_layout_items();
+}
+
+// The settings of the imported file bring its media servers into the free entries of the
+// console's table; only with "Merge Heads" do they take the table from its first entry.
+TEST_F(ShowImport, ImportedMediaServersGoIntoFreeEntriesUnlessHeadsAreMerged) {
+    auto server = [](const char* name, uint32_t address) {
+        SettingsMediaServer m{};
+        std::snprintf(m.name, sizeof m.name, "%s", name);
+        m.address = address;
+        m.words[0] = 1;
+        return m;
+    };
+    reset_settings_record_state();
+    settings_record_state.media_servers[0] = server("Theirs", 0x7f000003);
+    const std::string other = file("other.shw");
+    {
+        FILE* f = std::fopen(other.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        auto w = std::make_unique<RecordWriter>();
+        show_record_writer_to_file(*w, f);
+        write_version_record(*w, 1, 0);
+        write_settings_record(*w, "", SettingsSource::show_file);
+        std::fclose(f);
+    }
+    const struct {
+        uint32_t options;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {import_settings, "Mine", "Theirs"},
+        {import_settings | import_merge_heads, "Theirs", ""},
+    };
+    for (const auto& c : cases) {
+        reset_settings_record_state();
+        settings_record_state.media_servers[0] = server("Mine", 0x7f000002);
+        import_options = c.options;
+        EXPECT_EQ(import_show_items(other.c_str()), 1);
+        EXPECT_STREQ(settings_record_state.media_servers[0].name, c.first) << c.options;
+        EXPECT_STREQ(settings_record_state.media_servers[1].name, c.second) << c.options;
+    }
+    reset_settings_record_state();
 }
 
 }  // namespace

@@ -78,6 +78,7 @@ protected:
         clear_personality_list();
         clear_show_file_tables();
         clear_show_structure_tables();
+        reset_rdm_state();
         ASSERT_TRUE(allocate_channel_slots());
         clear_recent_command_line_messages();
         register_personality_records();
@@ -98,6 +99,7 @@ protected:
         reset_channel_slots();
         clear_personality_list();
         clear_show_file_tables();
+        reset_rdm_state();
     }
     // Reads records through the show's dispatch table; false when any record failed.
     bool read(const std::string& text, uint16_t version = record_format_version) {
@@ -233,9 +235,16 @@ TEST_F(StructureRecords, EveryFamilyRoundTripsThroughAShow) {
     EXPECT_EQ(blackout->steps[1].param, 3u);
     EXPECT_EQ(blackout->word, 1u);
     EXPECT_STREQ(show_text_table[1000].text, "Last text");
-    ASSERT_EQ(rdm_device_entry_count, 1u);
-    EXPECT_EQ(rdm_device_entries[0].port, 5);
-    EXPECT_EQ(rdm_device_entries[0].address, 0x11);
+    // The show's RDM devices become the console's, without the found-now bit 6.
+    ASSERT_EQ(rdm_device_table.size(), 1u);
+    EXPECT_EQ(rdm_device_table[0].uid(), (RdmUid{0x4142, 1}));
+    EXPECT_EQ(rdm_device_table[0].port_id, 5u);
+    EXPECT_EQ(rdm_device_table[0].flags, 0x1u);
+    EXPECT_EQ(rdm_device_table[0].port_address, 1u);
+    EXPECT_EQ(rdm_device_table[0].universe, 2u);
+    EXPECT_EQ(rdm_device_table[0].footprint, 3);
+    EXPECT_EQ(rdm_device_table[0].personality, 2);
+    EXPECT_EQ(rdm_device_table[0].dmx_address, 0x11);
     EXPECT_TRUE(check_user_password(2, "letmein"));
     EXPECT_FALSE(check_user_password(2, "letmeout"));
 }
@@ -262,7 +271,9 @@ TEST_F(StructureRecords, LoadingASecondShowLeavesNothingOfTheFirst) {
     EXPECT_EQ(user_curve_table[2], nullptr);
     EXPECT_EQ(key_macro_table[7], nullptr);
     EXPECT_EQ(show_text_table[1000].text, nullptr);
-    EXPECT_EQ(rdm_device_entry_count, 0u);
+    // The devices the console knows are not show data: a show without RDM records leaves them.
+    EXPECT_EQ(rdm_device_table.size(), 1u);
+    reset_rdm_state();
     EXPECT_EQ(save_show(), second);
 }
 
@@ -275,18 +286,17 @@ TEST_F(StructureRecords, ClearingTheShowEndsAKeyMacroRecording) {
     EXPECT_EQ(key_macro_recorder.current, 0);
 }
 
-// The stored settings become SET requests for a device found on the wire, and only when applied.
-TEST_F(StructureRecords, StoredRdmSettingsAreSentToAFoundDeviceOnlyWhenApplied) {
+// The stored settings become SET requests for a device the console knows, and only when applied;
+// the show load restores the device table without sending anything.
+TEST_F(StructureRecords, StoredRdmSettingsAreSentToAKnownDeviceOnlyWhenApplied) {
     const RdmUid found{0x4142, 1};
     const std::string text = "r,00000001,\n0000414200000001,00000001,00000002,05000001,00000000,0003,0002,0011,;\n";
-    auto read_record = [&](bool apply) {
-        clear_small_show_records();
+    auto read_record = [&](bool restore, bool apply) {
         auto r = std::make_unique<RecordReader>();
         show_record_reader_from_memory(*r, text.data(), text.size(), record_format_version, 0);
         char letters[record_field_capacity];
         ASSERT_EQ(show_record_read_line(*r, letters), 1);
-        read_rdm_devices_record(*r, true, apply);
-        ASSERT_EQ(rdm_device_entry_count, 1u);
+        EXPECT_EQ(read_rdm_devices_record(*r, restore, apply), 1);
     };
     auto set_requests = [] {
         std::vector<std::pair<uint16_t, uint32_t>> sets;
@@ -296,20 +306,56 @@ TEST_F(StructureRecords, StoredRdmSettingsAreSentToAFoundDeviceOnlyWhenApplied) 
         }
         return sets;
     };
-    reset_rdm_state();
     ASSERT_EQ(rdm_add_device(0, 1, 0, found, 0, 0), 1);
     rdm_find_device(found)->personality_count = 3;
-    read_record(false);
+    read_record(true, false);
     EXPECT_TRUE(set_requests().empty());
-    read_record(true);
+    ASSERT_EQ(rdm_device_table.size(), 1u);
+    EXPECT_EQ(rdm_device_table[0].dmx_address, 0x11);
+    rdm_find_device(found)->personality_count = 3;
+    read_record(false, true);
     EXPECT_EQ(set_requests(), (std::vector<std::pair<uint16_t, uint32_t>>{{rdm_pid::dmx_personality, 2u},
                                                                           {rdm_pid::dmx_start_address, 0x11u}}));
-    // A device not on the wire: the settings are only kept.
+    // A device the console does not know: nothing is sent and the table stays empty.
     reset_rdm_state();
-    read_record(true);
+    read_record(false, true);
     EXPECT_TRUE(set_requests().empty());
-    EXPECT_EQ(rdm_device_entries[0].address, 0x11);
+    EXPECT_TRUE(rdm_device_table.empty());
+}
+
+// The console's RDM devices go into the show and come back from it.
+TEST_F(StructureRecords, TheConsolesRdmDevicesAreSavedWithTheShow) {
+    EXPECT_EQ(save_show().find("\nr,"), std::string::npos) << "no devices, no record";
+    ASSERT_EQ(rdm_add_device(0x51, 3, 0x21, RdmUid{0x7a70, 9}, 0x0a000005, 2), 1);
+    RdmDevice* d = rdm_find_device(RdmUid{0x7a70, 9});
+    d->personality = 4;
+    d->dmx_address = 101;
+    d->footprint = 12;
+    const std::string show = save_show();
     reset_rdm_state();
+    clear_show_file_tables();
+    ASSERT_EQ(load_show_text(show.data(), show.size(), 0), 1);
+    ASSERT_EQ(rdm_device_table.size(), 1u);
+    const RdmDevice& back = rdm_device_table[0];
+    EXPECT_EQ(back.uid(), (RdmUid{0x7a70, 9}));
+    EXPECT_EQ(back.flags, 0x11u) << "the found-now bit is not restored";
+    EXPECT_EQ(back.universe, 3u);
+    EXPECT_EQ(back.port_address, 0x21u);
+    EXPECT_EQ(back.node_address, 0x0a000005u);
+    EXPECT_EQ(back.port_id, 2u);
+    EXPECT_EQ(back.personality, 4);
+    EXPECT_EQ(back.dmx_address, 101);
+    EXPECT_EQ(back.footprint, 12);
+
+    // A damaged record fails and leaves the devices the console knows.
+    const std::string damaged = "r,00000001,\n0000414200000001,0000000x,00000002,05000001,00000000,0003,0002,0011,;\n";
+    auto r = std::make_unique<RecordReader>();
+    show_record_reader_from_memory(*r, damaged.data(), damaged.size(), record_format_version, 0);
+    char letters[record_field_capacity];
+    ASSERT_EQ(show_record_read_line(*r, letters), 1);
+    EXPECT_EQ(read_rdm_devices_record(*r, true, false), 0);
+    ASSERT_EQ(rdm_device_table.size(), 1u);
+    EXPECT_EQ(rdm_device_table[0].uid(), (RdmUid{0x7a70, 9}));
 }
 
 TEST_F(StructureRecords, PasswordsAreNeverWrittenInTheClear) {
@@ -391,7 +437,7 @@ TEST_F(StructureRecords, SyncRefillsItemsInPlace) {
     ASSERT_TRUE(read(patch_text));
     ASSERT_TRUE(read("H,00000001,1,0,5,0,0,0,0,0,0,\"A\",0,\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",1,1,4,0,0;"
                      "H,00000002,1,0,5,0,0,0,0,0,0,\"B\",0,\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",4,2,4,0,0;"));
-    layout_change_flags = 0;
+    vis_change_flags = 0;
     // Weight 2.5 is kept; the item stays first in the list.
     RecordWriter masker;
     const std::string weight = show_record_masked_float_text(masker, 2.5f);
@@ -401,7 +447,7 @@ TEST_F(StructureRecords, SyncRefillsItemsInPlace) {
     ASSERT_EQ(layout_item_list->id, 1u);
     EXPECT_STREQ(layout_item_list->text, "A2");
     EXPECT_EQ(layout_item_list->weight, 2.5f);
-    EXPECT_EQ(layout_change_flags, layout_positions_changed);
+    EXPECT_EQ(vis_change_flags, layout_positions_changed);
     EXPECT_EQ(layout_item_list->next->id, 2u);
     EXPECT_EQ(layout_item_list->next->next, nullptr);
 

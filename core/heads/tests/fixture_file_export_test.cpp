@@ -119,7 +119,7 @@ TEST_F(FixtureFileExport, OneChannelDimmerWithoutRangesReadsBackFieldByField) {
     Personality* p = head({0}, "Par", "Std");
     p->channels[0].default_level = 0x100 | 42;
     p->pan_range = 540, p->tilt_range = 270;
-    ASSERT_EQ(export_fixture_file(p, true, root.c_str()), 1);
+    ASSERT_EQ(export_head_fixture_file(p, true, root.c_str()), 1);
     const auto f = file("Par_Std");
     ASSERT_EQ(f.size(), 2 * fixture_record_size);
     EXPECT_EQ(field(f, 0, 0, 50, false), "Par_Std");
@@ -167,7 +167,7 @@ TEST_F(FixtureFileExport, RangeNamesColoursAndInitEntriesAsTheOtherSystemReadsTh
                  {"Red", 50, 59, int32_t(0x06000000 | 3)},
                  {"Wheel pic", 60, 69, int32_t(0x0C00AB07)},
                  {"Above table", 70, 79, int32_t(0x06000000 | 200)}});
-    ASSERT_EQ(export_fixture_file(p, false, root.c_str()), 1);
+    ASSERT_EQ(export_head_fixture_file(p, false, root.c_str()), 1);
     const auto f = file("Wash");
     ASSERT_EQ(f.size(), 5 * fixture_record_size);
     const std::vector<std::string> names = {"RAN chase",
@@ -199,7 +199,7 @@ TEST_F(FixtureFileExport, FiftyRangesLeaveNoRoomForInit) {
     p->ranges = new_attribute_ranges(60);
     for (int r = 0; r < 60; ++r) std::snprintf(p->ranges[r].name, sizeof p->ranges[r].name, "step %d", r);
     p->channels[0].range_count = 60;
-    ASSERT_EQ(export_fixture_file(p, false, root.c_str()), 1);
+    ASSERT_EQ(export_head_fixture_file(p, false, root.c_str()), 1);
     const auto f = file("Spot");
     EXPECT_EQ(range_name(f, 0, 49), "step 49");
 }
@@ -224,7 +224,7 @@ TEST_F(FixtureFileExport, HeadKindFollowsChannelCountAndAttributes) {
     for (const Case& c : cases) {
         Personality* p = head(c.attributes);
         p->options = c.options;
-        ASSERT_EQ(export_fixture_file(p, false, root.c_str()), 1);
+        ASSERT_EQ(export_head_fixture_file(p, false, root.c_str()), 1);
         const auto f = file("Spot");
         const size_t n = c.attributes.size();
         ASSERT_EQ(f.size(), (n + 1) * fixture_record_size);
@@ -237,7 +237,7 @@ TEST_F(FixtureFileExport, RepeatedElementsAreWrittenOutAndOver32ChannelsNothing)
     Personality* p = head({0, 6, 16}, "Bar");
     p->options = person_repeat;
     p->element_count = 4;
-    ASSERT_EQ(export_fixture_file(p, true, root.c_str()), 1);
+    ASSERT_EQ(export_head_fixture_file(p, true, root.c_str()), 1);
     const auto f = file("Bar");
     ASSERT_EQ(f.size(), 13 * fixture_record_size);
     const char* const names[] = {"dimmer", "color", "cyan"};
@@ -256,7 +256,7 @@ TEST_F(FixtureFileExport, RepeatedElementsAreWrittenOutAndOver32ChannelsNothing)
         } else {
             big->options = person_repeat, big->element_count = uint16_t(elements);
         }
-        EXPECT_EQ(export_fixture_file(big, false, root.c_str()), 0);
+        EXPECT_EQ(export_head_fixture_file(big, false, root.c_str()), 0);
         EXPECT_FALSE(fs::exists(root / "Acme" / "Big.FIX"));
     }
 }
@@ -276,7 +276,7 @@ TEST_F(FixtureFileExport, NamesThatWouldLeaveTheFolderAreRefused) {
         std::snprintf(p->manufacturer, sizeof p->manufacturer, "%s", c.maker);
         std::snprintf(p->short_name, sizeof p->short_name, "%s", c.name);
         std::snprintf(p->mode, sizeof p->mode, "%s", c.mode);
-        EXPECT_EQ(export_fixture_file(p, true, root.c_str()), 0) << c.maker << "|" << c.name << "|" << c.mode;
+        EXPECT_EQ(export_head_fixture_file(p, true, root.c_str()), 0) << c.maker << "|" << c.name << "|" << c.mode;
     }
     std::vector<fs::path> written;
     for (const auto& e : fs::recursive_directory_iterator(folder))
@@ -287,9 +287,9 @@ TEST_F(FixtureFileExport, NamesThatWouldLeaveTheFolderAreRefused) {
 
 TEST_F(FixtureFileExport, WithoutTheRootFolderNothingIsWritten) {
     Personality* p = head({0});
-    EXPECT_EQ(export_fixture_file(p, true, (folder / "absent").c_str()), 0);
+    EXPECT_EQ(export_head_fixture_file(p, true, (folder / "absent").c_str()), 0);
     EXPECT_FALSE(fs::exists(folder / "absent"));
-    EXPECT_EQ(export_fixture_file(nullptr, true, root.c_str()), 0);
+    EXPECT_EQ(export_head_fixture_file(nullptr, true, root.c_str()), 0);
 }
 
 }  // namespace
