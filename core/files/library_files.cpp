@@ -74,8 +74,6 @@ int expand_heads_library(const char* folder) {
         close_pack_output(out, *w);
         return 0;
     }
-    remove_utf8(pack_path_in_folder(folder, "JB Lighting_VScanP2_P2 Hog.hed").c_str());
-
     auto r = std::make_unique<RecordReader>();
     auto w = std::make_unique<RecordWriter>();
     std::fseek(pack, 0, SEEK_END);
