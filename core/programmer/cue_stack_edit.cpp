@@ -142,6 +142,7 @@ int copy_cue_stack(uint32_t n, uint32_t m, bool unlinked, int mode) {
     }
     if (own_cues) {
         std::vector<bool> done(copy->step_count, false);
+        std::vector<uint32_t> made;   // removed again when a later copy fails: no orphan cues
         for (uint32_t i = 0; i < copy->step_count; ++i) {
             const uint16_t c = copy->steps[i].cue_number;
             const Cue* cue = cue_at(c);
@@ -152,8 +153,10 @@ int copy_cue_stack(uint32_t n, uint32_t m, bool unlinked, int mode) {
             if (!to) {
                 post_command_line_message("Copy non linked failed", true);
                 discard_stack(copy);
+                for (uint32_t m : made) remove_cue(m);
                 return 0;
             }
+            made.push_back(to);
             // Later steps of the same cue share the first copy.
             for (uint32_t j = i; j < copy->step_count; ++j)
                 if (from->steps[j].cue_number == c && !done[j] && (always ? j == i : true)) {

@@ -225,6 +225,18 @@ TEST_F(StackEdit, UnlinkedCopySharesOnlyWhatOtherStacksUse) {
     EXPECT_EQ(copy_cue_stack(1, 5, true, 0), 0);  // destination taken
 }
 
+TEST_F(StackEdit, AnUnlinkedCopyThatRunsOutOfCueNumbersLeavesNoCopiedCues) {
+    for (uint16_t c : {2, 3}) insert_cue_step(stack, c, stack->step_count, 0, false);
+    // One free cue number: the first cue is copied, the second finds none.
+    for (uint16_t c = 10; c < max_cue_number; ++c) cue_table[c] = new_cue(c, 0, 0);
+    ASSERT_EQ(copy_cue_stack(1, 5, true, 0), 0);
+    EXPECT_EQ(last_message(), "Copy non linked failed");
+    EXPECT_EQ(cue_stack_table[5], nullptr);
+    EXPECT_EQ(cue_table[max_cue_number], nullptr);   // the copy made on the way is gone again
+    EXPECT_EQ(cues(), std::vector<uint16_t>({2, 3}));
+    for (uint16_t c = 10; c <= max_cue_number; ++c) free_cue(cue_table[c]), cue_table[c] = nullptr;
+}
+
 TEST_F(StackEdit, UnlinkedStepsAndCopies) {
     steps_with_ids({1, 2});
     EXPECT_EQ(make_step_unlinked(stack, 0), 1);
