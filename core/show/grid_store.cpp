@@ -134,7 +134,7 @@ void track_element_layout(Grid* g, const GridCell& c, uint16_t* widest, uint16_t
 }
 
 // Re-resolves every used cell after the patch changed; no locking.
-void refresh_cells(Grid* g) {
+void refresh_grid_cells(Grid* g) {
     uint16_t widest = 0, tallest = 0;
     const uint32_t n = cells_of(g);
     for (uint32_t i = 0; i < n; ++i) {
@@ -240,7 +240,7 @@ void re_resolve(Grid* g) {
     rebuild_head_lookup_table();
     {
         GridWriteLock lock(g);
-        refresh_cells(g);
+        refresh_grid_cells(g);
     }
     expand_element_cells(g);
 }
