@@ -51,9 +51,12 @@ struct GridWriteLock {
 
 void zero_cell(GridCell& c) { c = GridCell{}; }
 
+// The head a grid cell's number names: the lookup table's, which passes over a virtual dimmer
+// that shares the number of the head it drives; numbers beyond the table by the patch.
 uint32_t head_channel_for_number(uint32_t h) {
     if (h < 1 || h > max_head_number) return 0;
-    const uint32_t ch = find_head_channel_by_number(h);
+    uint32_t ch = h < head_lookup_size ? head_lookup_table[h] : 0;
+    if (!slot_of(ch) || !channel_slot_table[ch].personality) ch = find_head_channel_by_number(h);
     return ch ? head_base_channel(ch) : 0;
 }
 
