@@ -245,6 +245,7 @@ uint32_t create_head_layout_item(uint32_t ch) {
     if (const ChannelSlot* s = slot_of(ch); s && s->personality) {
         item->head_number = s->head_number;
         item->head_type_id = s->personality->id;
+        item->weight = s->personality->weight;   // the rig's load, as the show file keeps it
     }
     item->x = layout_cursor.x, item->y = layout_cursor.y, item->z = layout_cursor.z;
     advance_cursor();

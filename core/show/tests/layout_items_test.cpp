@@ -107,6 +107,21 @@ TEST_F(Layout, HeadItemsFollowThePatch) {
     EXPECT_EQ(find_head_layout_item(2), nullptr);
 }
 
+TEST_F(Layout, AHeadItemTakesItsHeadsNumberTypeAndWeight) {
+    Personality* spot = make_type("Spot", {0, 4, 5});
+    spot->weight = 18.5f;
+    patch(1, 7, spot);
+    const LayoutItem* head = find_layout_item(create_head_layout_item(1));
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->head_number, 7u);
+    EXPECT_EQ(head->head_type_id, spot->id);
+    EXPECT_FLOAT_EQ(head->weight, 18.5f);
+    const LayoutItem* empty = find_layout_item(create_head_layout_item(100));   // nothing patched there
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->head_number, 0u);
+    EXPECT_FLOAT_EQ(empty->weight, 0);
+}
+
 TEST_F(Layout, PlacementWalksTheCursor) {
     prepare_layout_placement(4);
     EXPECT_EQ(layout_cursor.x, -2);
