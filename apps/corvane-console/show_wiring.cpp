@@ -6,6 +6,7 @@
 #include "core/output/universe_settings.h"
 #include "core/programmer/channel_times.h"
 #include "core/programmer/page_loading.h"
+#include "core/programmer/palette_table.h"
 #include "core/programmer/palette_maintenance.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
@@ -13,6 +14,7 @@
 #include "core/show/channel_slots.h"
 #include "core/show/grid_store.h"
 #include "core/show/show_hooks.h"
+#include "media/src/file_utils.h"
 
 namespace {
 
@@ -33,6 +35,12 @@ void connect_show_to_console() {
     h.copy_channel_in_palettes = [](uint32_t from, uint32_t to) { copy_channel_in_all_palettes(from, to); };
     h.create_head_auto_palettes = [](uint32_t ch, uint32_t flags) { create_auto_palettes_for_head(ch, flags); };
     h.expand_palettes_after_patch = &expand_palettes_after_patch;
+    h.palette_channel_level = [](uint32_t ch, uint16_t reference) {
+        const PaletteEntry* e = palette_entry_for_channel(ch, reference);
+        return e ? int(e->level) : -1;
+    };
+    // Head types give their lengths as typed texts with units.
+    h.parse_length_metres = [](const char* text) { return parse_length_metres(QString::fromUtf8(text)); };
     // A channel's network address, from the console's own universe table.
     h.universe_output_port_address = [](uint32_t u) { return uint32_t(table_output_address(settings_record_state.universes, int(u))); };
     h.universe_input_port_address = [](uint32_t u) { return uint32_t(table_input_address(settings_record_state.universes, int(u))); };

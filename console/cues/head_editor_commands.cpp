@@ -228,10 +228,18 @@ void save_to_usb() {
     post_command_line_message("Failed to save to USB", true);
 }
 
-// The chosen head file read again into the edited head type, which patched heads may use: a file
-// of another channel count is refused.
-int reload_personality_file(Personality* p, const char* path) {
-    Personality* copy = read_personality_file_detached(path);
+// The edited head type read again, in place, from its head file at the current path, which
+// patched heads may use: a file of another channel count is refused. A head file renamed in the
+// library since it was loaded is found again by the old file name it keeps.
+int reload_personality_from_file(Personality* p, const char* current_path) {
+    if (!p || !current_path || !current_path[0]) return 0;
+    std::string path = current_path;
+    const bool resource = path.rfind(":/", 0) == 0;
+    char renamed[160], renamed_path[160];
+    if (!resource && !std::filesystem::exists(path) && find_head_file_by_old_name(p->old_file_name, renamed) &&
+        head_file_path(renamed, renamed_path, sizeof renamed_path) && std::filesystem::exists(renamed_path))
+        path = renamed_path;
+    Personality* copy = read_personality_file_detached(path.c_str());
     if (!copy) {
         post_command_line_message("Could not find personality", true);
         return 0;
@@ -242,7 +250,7 @@ int reload_personality_file(Personality* p, const char* path) {
         post_command_line_message("Personality has different number of channels", true);
         return 0;
     }
-    return load_personality(path, p) != nullptr;
+    return load_personality(path.c_str(), p) != nullptr;
 }
 
 void reload_head() {
@@ -253,12 +261,7 @@ void reload_head() {
     if (head_file_of(personality_file_name(p), path, sizeof path)) {
         if (st().restore_from_library) extract_personality_from_library(heads_folder_path().c_str(), personality_file_name(p));
         if (current_head_file_path[0] && !heads_folder_file(current_head_file_path, path, sizeof path)) path[0] = 0;
-        // A head file renamed since it was loaded is found again by the old file name it keeps.
-        char renamed[160], renamed_path[160];
-        if (path[0] && !std::filesystem::exists(path) && find_head_file_by_old_name(p->old_file_name, renamed) &&
-            head_file_path(renamed, renamed_path, sizeof renamed_path) && std::filesystem::exists(renamed_path))
-            std::snprintf(path, sizeof path, "%s", renamed_path);
-        if (path[0] && reload_personality_file(p, path)) {
+        if (path[0] && reload_personality_from_file(p, path)) {
             head_type_edited = head_index_stale = false;
             post_command_line_message("Reloaded head", false);
         }

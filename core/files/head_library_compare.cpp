@@ -134,15 +134,18 @@ int compare_with_library_head(const Personality* p) {
     char path[160] = "";
     if (!find_head_file(p->manufacturer, p->short_name, p->mode, path)) return 0;
     // A plain file name typed names the library file to compare with instead.
-    if (command_line_text[0] && !head_file_path(command_line_text, path, sizeof path)) return 0;
-    char found[1024];
-    bool exists = find_file_ignoring_case(found, path) != 0;
-    if (!exists) {
-        char old[160];
-        if (find_head_file_by_old_name(p->file_name, old) && head_file_path(old, path, sizeof path))
-            exists = find_file_ignoring_case(found, path) != 0;
+    bool exists = false;
+    if (command_line_text[0]) {
+        if (!is_plain_file_name(command_line_text)) return 0;
+        exists = find_head_file_path(command_line_text, path, sizeof path);
+    } else {
+        char found[path_buffer_size];
+        exists = find_file_ignoring_case(found, path) != 0;
+        if (exists) std::snprintf(path, sizeof path, "%s", found);
     }
-    return exists ? compare_personality_with_file(p, found, nullptr) : 0;
+    char old[160];
+    if (!exists && find_head_file_by_old_name(p->file_name, old)) exists = find_head_file_path(old, path, sizeof path);
+    return exists ? compare_personality_with_file(p, path, nullptr) : 0;
 }
 
 int set_head_file_flags(const char* path, uint32_t flags) {

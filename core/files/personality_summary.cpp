@@ -72,7 +72,7 @@ bool find_personality_file(const Personality* p, char* path) {
     char tried[path_buffer_size];
     std::snprintf(tried, sizeof tried, "%s", path);
     if (p->other_file_name[0] && existing_head_file(p->other_file_name, path)) return true;
-    log_printf("File not found %s in %s", tried, p->file_name);
+    log_printf("File not found %s in %s", tried, personality_file_name(p));
     path[0] = 0;
     return false;
 }

@@ -150,7 +150,7 @@ void finish_load(bool ok, bool damaged) {
 void rebuild_after_show_load(bool select_user) {
     rebuild_patch_indexes();
     refresh_all_grids();
-    send_grid_groups_to_engine();
+    post_all_group_grids();
     build_all_group_grids();
     link_all_head_channels();
     restore_multipart_marks();

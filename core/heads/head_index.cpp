@@ -144,6 +144,14 @@ bool head_file_path(const char* file, char* out, size_t size) {
     return true;
 }
 
+bool find_head_file_path(const char* file, char* out, size_t size) {
+    if (!head_file_path(file, out, size)) return false;
+    char found[path_buffer_size];
+    if (!find_file_ignoring_case(found, out)) return false;
+    std::snprintf(out, size, "%s", found);
+    return true;
+}
+
 const HeadIndexEntry* find_head_index_entry(const HeadIndex& index, const char* manufacturer, const char* name,
                                             const char* mode) {
     if (!manufacturer) return nullptr;

@@ -48,6 +48,9 @@ bool head_entry_before(const HeadIndexEntry& a, const HeadIndexEntry& b);
 std::string heads_folder_path();
 // <heads folder>/<file>(.hed); false (and out empty) for a name that is not a plain file name.
 bool head_file_path(const char* file, char* out, size_t size);
+// head_file_path, then the letter case of the head file of that name in the heads folder when one
+// exists; true when it exists.
+bool find_head_file_path(const char* file, char* out, size_t size);
 
 const HeadIndexEntry* find_head_index_entry(const HeadIndex& index, const char* manufacturer, const char* name,
                                             const char* mode);

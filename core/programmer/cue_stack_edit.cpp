@@ -1,5 +1,6 @@
 #include "core/programmer/cue_stack_edit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -141,6 +142,7 @@ int copy_cue_stack(uint32_t n, uint32_t m, bool unlinked, int mode) {
     }
     if (own_cues) {
         std::vector<bool> done(copy->step_count, false);
+        std::vector<uint32_t> made;   // removed again when a later copy fails: no orphan cues
         for (uint32_t i = 0; i < copy->step_count; ++i) {
             const uint16_t c = copy->steps[i].cue_number;
             const Cue* cue = cue_at(c);
@@ -151,8 +153,10 @@ int copy_cue_stack(uint32_t n, uint32_t m, bool unlinked, int mode) {
             if (!to) {
                 post_command_line_message("Copy non linked failed", true);
                 discard_stack(copy);
+                for (uint32_t m : made) remove_cue(m);
                 return 0;
             }
+            made.push_back(to);
             // Later steps of the same cue share the first copy.
             for (uint32_t j = i; j < copy->step_count; ++j)
                 if (from->steps[j].cue_number == c && !done[j] && (always ? j == i : true)) {
@@ -397,12 +401,22 @@ int move_stack_step(CueStack* s, uint32_t a, uint32_t t, float x, bool no_derive
     if (!s || s->step_count < 2 || a == t || a >= s->step_count || t > s->step_count) return 0;
     // The step is taken out before it goes back in: a cue the insert would refuse keeps it in place.
     if (!cue_at(s->steps[a].cue_number)) return 0;
+    // Deleting works in place, so a failed insert (the heap ran out) puts the steps back as they were.
+    const uint16_t n = s->step_count;
+    const std::vector<CueStep> before(s->steps, s->steps + n);
+    const auto option_a = s->option_word_1;
+    const auto option_b = s->option_word_7;
+    const auto option_value = s->option_word_6;
     CueStep saved = s->steps[a];
-    duplicate_texts(saved);
+    for (int k = 0; k < 4; ++k) *step_texts(s->steps[a], k) = nullptr;   // its texts travel with it
     delete_stack_step(s, a);
     if (a < t) --t;
     if (!insert_cue_step(s, saved.cue_number, t, x, no_derive)) {
-        free_texts(saved);
+        std::copy(before.begin(), before.end(), s->steps);
+        s->step_count = n;
+        s->option_word_1 = option_a, s->option_word_7 = option_b, s->option_word_6 = option_value;
+        recalc_stack_step_times(s);
+        recount_cue_references();
         return 0;
     }
     CueStep& step = s->steps[t];

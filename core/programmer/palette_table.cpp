@@ -31,14 +31,19 @@ Palette** palette_slot(uint16_t id) {
     return &palette_tables[type - 1][number - 1];
 }
 
-uint8_t palette_level_for_channel(uint32_t channel, uint16_t reference) {
+const PaletteEntry* palette_entry_for_channel(uint32_t channel, uint16_t reference) {
     Palette** slot = palette_slot(reference);
-    if (!slot || !*slot) return 0;
+    if (!slot || !*slot || !(*slot)->entries) return nullptr;
     const Palette* p = *slot;
     const PaletteEntry* end = p->entries + p->entry_count;
     const PaletteEntry* e = std::lower_bound(static_cast<const PaletteEntry*>(p->entries), end, channel,
                                              [](const PaletteEntry& a, uint32_t ch) { return a.channel < ch; });
-    return (e != end && e->channel == channel) ? e->level : 0;
+    return (e != end && e->channel == channel) ? e : nullptr;
+}
+
+uint8_t palette_level_for_channel(uint32_t channel, uint16_t reference) {
+    const PaletteEntry* e = palette_entry_for_channel(channel, reference);
+    return e ? e->level : 0;
 }
 
 void sort_palette_entries(Palette* palette) {

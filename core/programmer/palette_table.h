@@ -13,6 +13,8 @@ void free_palette(Palette* palette);
 // The table slot a palette id (or reference word) names: table of its type, entry number - 1;
 // null for types other than 1-4 and numbers outside 1-1024.
 Palette** palette_slot(uint16_t id);
+// The palette's entry for the channel; null when the palette, the channel or the type is absent.
+const PaletteEntry* palette_entry_for_channel(uint32_t channel, uint16_t reference);
 // The palette's level for the channel; 0 when the palette, the channel or the type is absent.
 uint8_t palette_level_for_channel(uint32_t channel, uint16_t reference);
 // Orders the entries by channel; a channel held twice keeps only its later entry

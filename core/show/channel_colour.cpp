@@ -4,6 +4,7 @@
 
 #include "core/show/attribute_ranges.h"
 #include "core/heads/gel_table.h"
+#include "core/show/programmer_seam.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ uint32_t channel_level_colour(uint32_t channel, uint8_t value) {
     const uint32_t code = static_cast<uint32_t>(range_value);
     if (code >= builtin_colour_base && code < builtin_colour_base + builtin_colour_count)
         return swap_red_blue(gel_colour_rgb(code));
+    // A channel standing at the value of the palette it refers to shows white, whatever its range.
+    const ProgrammerEntry entry = programmer_entry(channel);
+    if (entry.palette < 0 && palette_channel_level(channel, static_cast<uint16_t>(entry.palette)) == value) return 0xFFFFFF;
     if (!name || !name[0] || !name[1]) return 0xFFFFFF;
     const char a = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
     const char b = static_cast<char>(std::toupper(static_cast<unsigned char>(name[1])));

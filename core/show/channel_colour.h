@@ -1,6 +1,7 @@
 #pragma once
 // The display colour of a channel's current value, for the grid cells: the built-in colour of its
-// range, or a colour guessed from the range name's first letters.
+// range, white at the value of the palette the channel refers to, or a colour guessed from the
+// range name's first letters.
 #include <cstdint>
 
 // values: one four-byte entry per channel, indexed by channel number, the 8-bit value in byte 1.

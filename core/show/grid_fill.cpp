@@ -402,20 +402,31 @@ void build_all_group_grids() {
         if (group_at(n)) build_group_grid(n, false);
 }
 
-int send_grid_groups_to_engine() {
-    constexpr uint32_t highest_group = 5000;
-    std::vector<bool> sent(highest_group + 1);
-    for (uint32_t n = 1; n <= max_grid_number; ++n) {
-        const Grid* g = grid_table[n];
-        if (!g || !(g->flags & grid_of_groups) || !g->cells) continue;
-        const uint32_t cells = uint32_t(g->width) * g->capacity_rows;
-        for (uint32_t i = 0; i < cells; ++i) {
-            const GridCell& c = g->cells[i];
-            if (!(c.flags & cell_used) || c.head < 1 || c.head > highest_group || sent[c.head] || !group_at(c.head)) continue;
-            sent[c.head] = true;
-            engine_post_group(c.head, 0);
-        }
+namespace {
+constexpr uint32_t highest_group = 5000;
+
+// Each group a used cell of a grid of groups names goes to the engine once, in cell order.
+void post_grid_groups(const Grid* g, std::vector<bool>& sent) {
+    if (!g || !(g->flags & grid_of_groups) || !g->cells) return;
+    const uint32_t cells = uint32_t(g->width) * g->capacity_rows;
+    for (uint32_t i = 0; i < cells; ++i) {
+        const GridCell& c = g->cells[i];
+        if (!(c.flags & cell_used) || c.head < 1 || c.head > highest_group || sent[c.head] || !group_at(c.head)) continue;
+        sent[c.head] = true;
+        engine_post_group(c.head, 0);
     }
+}
+}  // namespace
+
+int post_group_grid(const Grid* g) {
+    std::vector<bool> sent(highest_group + 1);
+    post_grid_groups(g, sent);
+    return 1;
+}
+
+int post_all_group_grids() {
+    std::vector<bool> sent(highest_group + 1);
+    for (uint32_t n = 1; n <= max_grid_number; ++n) post_grid_groups(grid_table[n], sent);
     return 1;
 }
 

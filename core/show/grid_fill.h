@@ -42,8 +42,9 @@ int expand_grid_element_cells(Grid* grid, uint32_t cell, uint32_t head_channel, 
 int build_group_grid(uint32_t group, bool rebuild);
 void build_all_group_grids();
 // The engine gets a copy of every group a grid of groups shows (each once), so the grid's cells
-// play them; after a show load. 1.
-int send_grid_groups_to_engine();
+// play them: of one grid, or of every grid after a show load. 1.
+int post_group_grid(const Grid* grid);
+int post_all_group_grids();
 int create_grid_groups(const Grid* grid);
 // One group per multi-element head in the grid, named by the head, of its element sub-heads.
 int create_multi_head_groups(const Grid* grid);

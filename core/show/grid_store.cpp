@@ -51,9 +51,12 @@ struct GridWriteLock {
 
 void zero_cell(GridCell& c) { c = GridCell{}; }
 
+// The head a grid cell's number names: the lookup table's, which passes over a virtual dimmer
+// that shares the number of the head it drives; numbers beyond the table by the patch.
 uint32_t head_channel_for_number(uint32_t h) {
     if (h < 1 || h > max_head_number) return 0;
-    const uint32_t ch = find_head_channel_by_number(h);
+    uint32_t ch = h < head_lookup_size ? head_lookup_table[h] : 0;
+    if (!slot_of(ch) || !channel_slot_table[ch].personality) ch = find_head_channel_by_number(h);
     return ch ? head_base_channel(ch) : 0;
 }
 
@@ -134,7 +137,7 @@ void track_element_layout(Grid* g, const GridCell& c, uint16_t* widest, uint16_t
 }
 
 // Re-resolves every used cell after the patch changed; no locking.
-void refresh_cells(Grid* g) {
+void refresh_grid_cells(Grid* g) {
     uint16_t widest = 0, tallest = 0;
     const uint32_t n = cells_of(g);
     for (uint32_t i = 0; i < n; ++i) {
@@ -240,7 +243,7 @@ void re_resolve(Grid* g) {
     rebuild_head_lookup_table();
     {
         GridWriteLock lock(g);
-        refresh_cells(g);
+        refresh_grid_cells(g);
     }
     expand_element_cells(g);
 }

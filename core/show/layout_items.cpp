@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/show/channel_slots.h"
@@ -21,6 +22,14 @@ LayoutCursor layout_cursor{};
 bool head_morph_active = false;
 
 namespace {
+
+// The length a head type's description gives ("1.2m", "800", "4'"); 0 without one.
+float head_type_length_metres(const Personality* p) {
+    auto parse = show_hooks().parse_length_metres;
+    if (!parse) return 0;
+    const std::string text(p->description, strnlen(p->description, sizeof p->description));
+    return parse(text.c_str());
+}
 
 // The last item appended, while it is still the list's last: a show load appends thousands of
 // items, and walking the list for each made the load quadratic. Every unlink clears it.
@@ -236,6 +245,7 @@ uint32_t create_head_layout_item(uint32_t ch) {
     if (const ChannelSlot* s = slot_of(ch); s && s->personality) {
         item->head_number = s->head_number;
         item->head_type_id = s->personality->id;
+        item->weight = s->personality->weight;   // the rig's load, as the show file keeps it
     }
     item->x = layout_cursor.x, item->y = layout_cursor.y, item->z = layout_cursor.z;
     advance_cursor();
@@ -448,8 +458,8 @@ int mount_head_on_object(LayoutItem* h, const LayoutItem* o, float a, uint32_t m
         turn = multiply(axis(1, -a), turn);
     }
     if (p && p->shape == 20) {
-        // A head without a yoke of its own: half its length (millimetres) off the mounting height.
-        local[1] -= static_cast<float>(p->total_height) / 2000.0f;
+        // A string of lamps hangs by its middle: half the length its description gives.
+        local[1] -= head_type_length_metres(p) / 2;
         turn = multiply(turn, axis(2, 90));
     } else if (p && p->coarse_channel_of[4] == no_channel_index) {
         const float down[3] = {0, -1, 0};

@@ -116,6 +116,10 @@ void set_unpatched_channel_test_level(uint32_t ch, uint8_t level) {
 void remove_channel_from_palettes(uint32_t ch) {
     if (auto f = show_hooks().remove_channel_from_palettes) f(ch);
 }
+int palette_channel_level(uint32_t ch, uint16_t reference) {
+    auto f = show_hooks().palette_channel_level;
+    return f ? f(ch, reference) : -1;
+}
 void suspend_patch_test() {
     if (auto f = show_hooks().suspend_patch_test) f();
 }

@@ -114,6 +114,8 @@ void format_head_number(uint32_t ch, char* buffer, size_t size);
 void send_parked_channels_to_engine();
 void set_unpatched_channel_test_level(uint32_t ch, uint8_t level);
 void remove_channel_from_palettes(uint32_t ch);
+// The level a palette (id or reference word) recorded for the channel; -1 when it holds none.
+int palette_channel_level(uint32_t ch, uint16_t reference);
 void suspend_patch_test();
 void resume_patch_test();
 // The reference counts of all cues from the stacks' steps.

@@ -69,6 +69,7 @@ struct CueStack;
     X(copy_channel_in_palettes, void, (uint32_t from, uint32_t to), "palettes")                     \
     X(create_head_auto_palettes, void, (uint32_t channel, uint32_t flags), "palettes")              \
     X(expand_palettes_after_patch, void, (), "palettes")                                            \
+    X(palette_channel_level, int, (uint32_t channel, uint16_t reference), "palettes")              \
     X(activate_head_attribute_group, void, (uint32_t channel, uint32_t group), "programmer")        \
     X(set_programmer_level, void, (uint32_t channel, uint8_t value), "programmer")                  \
     X(activate_programmer_channel, void, (uint32_t channel), "programmer")                          \
@@ -84,7 +85,8 @@ struct CueStack;
     X(set_levels_from_command_line, void, (uint32_t attribute_mask, int a, int b), "programmer")    \
     X(restore_undo_selection, int, (), "programmer undo")                                           \
     X(convert_channel_value, uint8_t, (uint32_t from, uint32_t to, uint8_t value), "head types")    \
-    X(read_head_type_file, struct Personality*, (const char* name), "show files")
+    X(read_head_type_file, struct Personality*, (const char* name), "show files")                  \
+    X(parse_length_metres, float, (const char* text), "file utilities")
 
 struct ShowHooks {
 #define CORVANE_SHOW_HOOK_MEMBER(name, result, params, owner) result(*name) params = nullptr;

@@ -84,3 +84,30 @@ TEST(PaletteWiring, PatchedHeadsGetTheirAutomaticPalettesOnceAndLeaveThemWhenUnp
 }
 
 }  // namespace
+
+namespace {
+
+// The outputs plan asks through the show model what a palette recorded for a channel, and the
+// layout what length a head type's description gives.
+TEST(ShowWiring, PaletteLevelsAndLengthTextsReachTheShowModel) {
+    clear_palette_tables();
+    connect_show_to_console();
+    Palette* p = new_palette(2);
+    p->id = 0x2003;
+    p->entries[0] = {4, 120, 0, 0};
+    p->entries[1] = {9, 0, 0, 0};
+    palette_tables[1][2] = p;
+    const ShowHooks& h = show_hooks();
+    ASSERT_NE(h.palette_channel_level, nullptr);
+    EXPECT_EQ(h.palette_channel_level(4, 0x8000 | 0x2003), 120);
+    EXPECT_EQ(h.palette_channel_level(9, 0x8000 | 0x2003), 0);   // recorded at 0
+    EXPECT_EQ(h.palette_channel_level(5, 0x8000 | 0x2003), -1);  // not in the palette
+    EXPECT_EQ(h.palette_channel_level(4, 0x8000 | 0x2004), -1);  // no such palette
+    ASSERT_NE(h.parse_length_metres, nullptr);
+    EXPECT_FLOAT_EQ(h.parse_length_metres("1.5cm"), 0.015f);
+    EXPECT_FLOAT_EQ(h.parse_length_metres("250"), 0.25f);
+    clear_palette_tables();
+    reset_show_hooks();
+}
+
+}  // namespace

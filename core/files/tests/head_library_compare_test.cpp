@@ -110,6 +110,9 @@ TEST_F(HeadCompare, TheLibraryFileComesFromTheIndexOrTheTypedName) {
     EXPECT_EQ(compare_with_library_head(p), 0);   // the index does not know the head type
     index_entry("Maker_Wash_Std");
     EXPECT_EQ(compare_with_library_head(p), 1);
+    // Typed in other letters and with its extension, the library file is still found.
+    std::snprintf(command_line_text, 64, "%s", "maker_wash_std.hed");
+    EXPECT_EQ(compare_with_library_head(p), 1);
     p->dmx_max = 3;
     ASSERT_TRUE(save_personality_file(path("Maker_Wash_Typed").c_str(), p));
     p->dmx_max = 0;

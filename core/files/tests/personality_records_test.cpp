@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+
+#include "core/input/console_log.h"
 #include <memory>
 #include <string>
 
@@ -630,7 +632,18 @@ TEST_F(PersonalityRecords, TwoPartHeadLoadsItsCompanionFromTheHeadsFolder) {
     auto probe = std::make_unique<Personality>();
     std::snprintf(probe->other_manufacturer, sizeof probe->other_manufacturer, "Maker");
     std::snprintf(probe->other_short_name, sizeof probe->other_short_name, "Part");
+    std::snprintf(probe->manufacturer, sizeof probe->manufacturer, "Maker");
+    std::snprintf(probe->short_name, sizeof probe->short_name, "Main");
+    static std::string logged;
+    logged.clear();
+    set_console_log_mirror([](bool, const char* format, va_list args) {
+        char line[400];
+        std::vsnprintf(line, sizeof line, format, args);
+        logged += line;
+    });
     EXPECT_FALSE(find_personality_file(probe.get(), found));
+    set_console_log_mirror(nullptr);
+    EXPECT_EQ(logged, "File not found " + heads + "/Maker_Part.hed in Maker_Main.hed");   // names the head type's file
     std::snprintf(probe->other_file_name, sizeof probe->other_file_name, "old_part");
     ASSERT_TRUE(find_personality_file(probe.get(), found));
     EXPECT_EQ(std::string(found), heads + "/old_part.hed");

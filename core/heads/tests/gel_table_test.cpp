@@ -12,6 +12,7 @@
 #include "core/input/shell_state.h"
 #include "core/heads/personality_memory.h"
 #include "core/show/patching.h"
+#include "core/show/show_hooks.h"
 
 namespace {
 
@@ -127,7 +128,10 @@ protected:
         finalise_personality_channels(p);
         patch_personality_at(1, 1, p, "Wheel");
     }
-    void TearDown() override { clear_personality_list(); }
+    void TearDown() override {
+        reset_show_hooks();
+        clear_personality_list();
+    }
 
     uint32_t colour_at(uint8_t value) {
         values[1] = static_cast<uint32_t>(value) << 8;
@@ -142,6 +146,23 @@ TEST_F(ValueColour, BuiltinColoursKeepRedAndBlueApart) {
     EXPECT_EQ(colour_at(35), 0x800080u);
     EXPECT_EQ(colour_at(45), 0xFFFFFFu);
     EXPECT_EQ(channel_value_colour(nullptr, 1), 0xFFFFFFu);
+}
+
+// The wheel's level recorded in colour palette 3.
+int recorded_level = 0;
+int palette_level(uint32_t ch, uint16_t reference) { return ch == 1 && (reference & 0x7FFF) == 0x2003 ? recorded_level : -1; }
+
+TEST_F(ValueColour, AChannelAtItsPaletteValueShowsWhite) {
+    show_hooks().palette_channel_level = &palette_level;
+    channel_slot_table[1].programmer_half = 0x8000 | 0x2003;   // refers to colour palette 3
+    recorded_level = 25;   // the "blue" range
+    EXPECT_EQ(colour_at(25), 0xFFFFFFu);
+    EXPECT_EQ(colour_at(35), 0x800080u);   // moved off the palette's value: its range colour again
+    recorded_level = 5;    // built-in red
+    EXPECT_EQ(colour_at(5), 0x0000FFu);    // a built-in colour wins
+    recorded_level = 25;
+    channel_slot_table[1].programmer_half = 0x2003;   // a plain value, no palette reference
+    EXPECT_EQ(colour_at(25), 0xFF0000u);
 }
 
 }  // namespace

@@ -151,6 +151,32 @@ TEST_F(StackEdit, AMoveRefusedForAMissingCueKeepsTheStep) {
     expect_ring();
 }
 
+TEST_F(StackEdit, AMoveTheHeapCannotMakeKeepsTheSteps) {
+    stack_defaults.single = {0x0F, 0x10, 5, 0x2000};
+    stack_defaults.multi = {0x3C, 0x10, 7, 0x100};
+    steps_with_ids({1, 2});
+    stack->steps[0].cue_number = 3;
+    stack->steps[0].comment_text = dup_show_text("first");
+    stack->steps[0].wait = 33;
+    stack->option_word_1 = 0x77;   // the operator's own options, not the defaults
+    const std::vector<uint16_t> flags = {uint16_t(stack->steps[0].step_flags), uint16_t(stack->steps[1].step_flags)};
+    fail_next_show_allocations(1);
+    EXPECT_EQ(move_stack_step(stack, 0, 2, 0, false), 0);
+    EXPECT_EQ(last_message(), "Out of space for stack step data");
+    EXPECT_EQ(ids(), std::vector<float>({1, 2}));
+    EXPECT_EQ(cues(), std::vector<uint16_t>({3, 1}));
+    EXPECT_STREQ(stack->steps[0].comment_text, "first");
+    EXPECT_EQ(stack->steps[0].wait, 33);
+    EXPECT_EQ(std::vector<uint16_t>({uint16_t(stack->steps[0].step_flags), uint16_t(stack->steps[1].step_flags)}), flags);
+    EXPECT_EQ(stack->option_word_1, 0x77u);
+    expect_ring();
+    // With room the same move goes through and the text goes along.
+    ASSERT_EQ(move_stack_step(stack, 0, 2, 0, false), 1);
+    EXPECT_EQ(cues(), std::vector<uint16_t>({1, 3}));
+    EXPECT_STREQ(stack->steps[1].comment_text, "first");
+    EXPECT_EQ(stack->steps[0].comment_text, nullptr);
+}
+
 TEST_F(StackEdit, StartTimesAndSummaryFlags) {
     steps_with_ids({1, 2, 3, 4});
     cue_table[1]->longest_total = 100;
@@ -197,6 +223,18 @@ TEST_F(StackEdit, UnlinkedCopySharesOnlyWhatOtherStacksUse) {
     EXPECT_EQ(copy->steps[2].cue_number, 3);                   // another stack uses it: shared
     EXPECT_EQ(cue_count(), cues_before + 1);                   // one cue copied
     EXPECT_EQ(copy_cue_stack(1, 5, true, 0), 0);  // destination taken
+}
+
+TEST_F(StackEdit, AnUnlinkedCopyThatRunsOutOfCueNumbersLeavesNoCopiedCues) {
+    for (uint16_t c : {2, 3}) insert_cue_step(stack, c, stack->step_count, 0, false);
+    // One free cue number: the first cue is copied, the second finds none.
+    for (uint16_t c = 10; c < max_cue_number; ++c) cue_table[c] = new_cue(c, 0, 0);
+    ASSERT_EQ(copy_cue_stack(1, 5, true, 0), 0);
+    EXPECT_EQ(last_message(), "Copy non linked failed");
+    EXPECT_EQ(cue_stack_table[5], nullptr);
+    EXPECT_EQ(cue_table[max_cue_number], nullptr);   // the copy made on the way is gone again
+    EXPECT_EQ(cues(), std::vector<uint16_t>({2, 3}));
+    for (uint16_t c = 10; c <= max_cue_number; ++c) free_cue(cue_table[c]), cue_table[c] = nullptr;
 }
 
 TEST_F(StackEdit, UnlinkedStepsAndCopies) {

@@ -252,11 +252,17 @@ TEST_F(GridFill, AGridOfGroupsSendsEachOfItsGroupsToTheEngineOnce) {
     for (uint32_t i = 0; i < 4; ++i) groups->cells[i] = GridCell{named[i], {}, 0, cell_used, 0};
     grid_table[6]->cells[0] = GridCell{3, {}, 0, cell_used, 0};   // a grid of heads: head 3
     clear_recorded_engine_posts();
-    EXPECT_EQ(send_grid_groups_to_engine(), 1);
+    EXPECT_EQ(post_all_group_grids(), 1);
     std::vector<uint32_t> sent;
     for (const auto& post : recorded_engine_posts())
         if (post.command == engine::cmd_group_copy) sent.push_back(post.argument);
     EXPECT_EQ(sent, (std::vector<uint32_t>{7, 3}));
+    // One grid alone: the grid of heads sends nothing, the grid of groups its two groups.
+    clear_recorded_engine_posts();
+    EXPECT_EQ(post_group_grid(grid_table[6]), 1);
+    EXPECT_TRUE(recorded_engine_posts().empty());
+    EXPECT_EQ(post_group_grid(groups), 1);
+    EXPECT_EQ(recorded_engine_posts().size(), 2u);
 }
 
 TEST_F(GridFill, PartsOfAMultiPartHeadGoIntoConsecutiveGrids) {

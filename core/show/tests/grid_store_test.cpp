@@ -55,6 +55,22 @@ TEST_F(Grids, VirtualDimmersAndUnknownHeadsAreNotPlaced) {
     EXPECT_EQ(set_grid_cell_from_channel(g, 0, 200, 0, false, 0), 0);  // unpatched
 }
 
+// A colour head shares its number with the one-channel dimmer that drives it; the dimmer may lie
+// on a lower channel, yet the number names the colour head in a grid.
+TEST_F(Grids, AHeadNumberSharedWithItsVirtualDimmerNamesTheHead) {
+    Personality* rgb = make_type("RGB", {16, 17, 18});
+    patch(1, 5, generic_dimmer());
+    patch(10, 5, rgb);
+    ASSERT_EQ(at(10).vdim_link, 1u);
+    Grid* g = grid(1, 1, 1);
+    ASSERT_EQ(set_grid_cell(g, 0, 5, 0, 0, 0, 0), 1);
+    EXPECT_TRUE(g->cells[0].flags & cell_used);
+    EXPECT_EQ(g->cells[0].colour[0], 10u);
+    EXPECT_EQ(g->cells[0].intensity, 1u);   // the dimmer drives the head's colour
+    refresh_all_grids();
+    EXPECT_EQ(g->cells[0].colour[0], 10u);
+}
+
 TEST_F(Grids, AutomaticGridsTakeOnlyGroupMembers) {
     patch(1, 1, generic_dimmer());
     patch(2, 2, generic_dimmer());

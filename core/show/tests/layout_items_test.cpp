@@ -1,7 +1,10 @@
 #include "core/show/tests/show_fixture.h"
 
 #include "core/show/layout_items.h"
+#include "core/show/show_hooks.h"
 
+#include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -104,6 +107,21 @@ TEST_F(Layout, HeadItemsFollowThePatch) {
     EXPECT_EQ(find_head_layout_item(2), nullptr);
 }
 
+TEST_F(Layout, AHeadItemTakesItsHeadsNumberTypeAndWeight) {
+    Personality* spot = make_type("Spot", {0, 4, 5});
+    spot->weight = 18.5f;
+    patch(1, 7, spot);
+    const LayoutItem* head = find_layout_item(create_head_layout_item(1));
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->head_number, 7u);
+    EXPECT_EQ(head->head_type_id, spot->id);
+    EXPECT_FLOAT_EQ(head->weight, 18.5f);
+    const LayoutItem* empty = find_layout_item(create_head_layout_item(100));   // nothing patched there
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->head_number, 0u);
+    EXPECT_FLOAT_EQ(empty->weight, 0);
+}
+
 TEST_F(Layout, PlacementWalksTheCursor) {
     prepare_layout_placement(4);
     EXPECT_EQ(layout_cursor.x, -2);
@@ -170,6 +188,24 @@ TEST_F(Mounting, HeadsWithoutPanHangFurtherOutAndEndMeasuredModelsUseTheirEnd) {
     truss->model_code = 65537;
     ASSERT_EQ(mount_head_on_object(can, truss, 1, 0), 1);
     expect_at(can, 7, 4.7f - 0.26f, 0);
+}
+
+TEST_F(Mounting, AStringHangsByHalfTheLengthItsDescriptionGives) {
+    Personality* string = make_type("Festoon", {0});
+    string->shape = 20;
+    std::snprintf(string->description, sizeof string->description, "%s", "1.2m");
+    show_hooks().parse_length_metres = [](const char* text) { return std::strcmp(text, "1.2m") == 0 ? 1.2f : 0.0f; };
+    patch(10, 2, string);
+    LayoutItem* lamps = find_layout_item(create_head_layout_item(10));
+    ASSERT_EQ(mount_head_on_object(lamps, truss, 1, 0), 1);
+    expect_at(lamps, 1, 5 - 0.6f, 0);
+    // It is turned a quarter about its own length axis, not hung further out like a head without pan.
+    const LayoutMatrix got = layout_rotation(lamps->rx, lamps->ry, lamps->rz), want = layout_rotation(0, 0, 90);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(got.m[i][j], want.m[i][j], 1e-4);
+    std::snprintf(string->description, sizeof string->description, "%s", "no length");
+    ASSERT_EQ(mount_head_on_object(lamps, truss, 1, 0), 1);
+    expect_at(lamps, 1, 5, 0);
 }
 
 TEST_F(Mounting, SlotsSpreadHeadsAlongTheObjectAndRemountKeepsTheirPlace) {
