@@ -128,7 +128,9 @@ int window_of_key(uint32_t code) {
     case 228:
         if (command_line_is("1")) return window_media;
         if (command_line_is("2")) return window_media_2;
-        return ctrl ? window_media_2 : window_media;
+        if (ctrl) return window_media_2;
+        // The Halvard panel's media preview sits on ALT + MEDIA.
+        return halvard_layout_active() && key_held(key_alt) ? window_media_preview : window_media;
     case 229:
         if (command_line_is("1")) return window_execute;
         if (command_line_is("2")) return window_execute_2;
@@ -391,6 +393,28 @@ int handle_window_key(uint32_t key) {
     const bool pressed = key_is_press(key);
     // Another window asked for: the Record Options SHIFT brought up give way.
     close_record_options_window();
+    // EXECUTE full screen takes no window keys while it is locked; otherwise the key ends it
+    // first, as its CLOSE would.
+    if (const int full_screen = call_hook(H::execute_full_screen_state)) {
+        if (full_screen == execute_full_screen_locked) return 0;
+        call_hook(H::send_window_message, window_execute, message_command, command_key_code, int(key_press | key_close));
+    }
+    if (call_hook(H::playback_selection_active)) {
+        // With a playback's SELECT held a window key opens nothing on its release (a press left
+        // waiting is dropped, so no hold follows); the attribute keys show their group time in
+        // the CUE window instead.
+        if (!pressed) {
+            input_state.window_key_press_tick = 0;
+            input_state.held_window = 0;
+            return 0;
+        }
+        if (code >= key_intensity && code <= key_beam) {
+            call_hook(H::cue_window_end_choose);
+            call_hook(H::send_window_message, window_cue, message_command, command_open, 0);
+            call_hook(H::cue_window_palette_key, int(code));
+            return 1;
+        }
+    }
     if (pressed && ((code >= key_group && code <= key_beam) || code == key_fx) && programmer_attribute_key(code))
         return 1;
     // FX twice in a row is the FX window's ADD FX; the second release then opens nothing.
@@ -558,6 +582,9 @@ int head_stepping_key(uint32_t code, bool pressed) {
     case key_single:
         if (!pressed) return 0;
         if (shift_held()) call_hook(H::step_pair, 0);
+        // From the Group window SINGLE goes on to the heads' positions when that window is up.
+        else if (call_hook(H::current_window_id) == window_group && call_hook(H::window_item_check, window_position))
+            call_hook(H::send_window_message, window_position, message_command, command_open, 0);
         call_hook(H::press_single_key);
         return 1;
     case key_pair:

@@ -972,3 +972,131 @@ TEST_F(Keys, LeftAndRightWithMinusOrPlusStopOrStartFollowingTheMaster) {
         set_key_down(key_right, 0);
     }
 }
+
+// Each window key opens its window on the release: a digit typed before it chooses among the
+// numbered windows of the kind, CTRL the second of them, ALT on the Halvard panel its preview.
+TEST_F(Keys, WindowKeysOpenTheWindowTheTypedDigitOrTheKeysHeldChoose) {
+    static int panel_mode = 0;
+    set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return panel_mode; });
+    struct Case {
+        uint32_t code;
+        const char* typed;
+        std::vector<uint32_t> held;
+        int mode;
+        int window;
+    } const cases[] = {
+        {208, "", {}, 0, window_programmer},
+        {208, "2", {}, 0, window_programmer_2},
+        {208, "1", {key_ctrl}, 0, window_programmer},
+        {208, "", {key_ctrl}, 0, window_programmer_2},
+        {209, "3", {}, 0, window_outputs_3},
+        {209, "4", {}, 0, window_outputs_4},
+        {209, "", {key_ctrl}, 0, window_outputs_2},
+        {213, "2", {}, 0, window_cue_stack_2},
+        {221, "", {key_ctrl}, 0, window_media_player},
+        {221, "", {}, 0, window_visualiser},
+        {228, "", {}, 0, window_media},
+        {228, "", {key_alt}, 0, window_media},
+        {228, "", {key_alt}, 16, window_media_preview},
+        {228, "", {key_ctrl, key_alt}, 16, window_media_2},
+        {228, "1", {key_alt}, 17, window_media},
+        {229, "3", {}, 0, window_execute_3},
+        {229, "", {key_ctrl}, 0, window_execute_2},
+        {229, "", {}, 0, window_execute},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " '" + c.typed + "' mode " + std::to_string(c.mode));
+        panel_mode = c.mode;
+        std::snprintf(command_line_text, sizeof command_line_text, "%s", c.typed);
+        for (uint32_t k : c.held) set_key_down(k, 1);
+        clear_recent_hook_calls();
+        press_and_release_key(c.code);
+        for (uint32_t k : c.held) set_key_down(k, 0);
+        EXPECT_EQ(count_prefix("post_window_message(" + std::to_string(c.window) + ",273,302,"), 1);
+        EXPECT_EQ(count_prefix("post_window_message("), 1);
+    }
+    command_line_text[0] = 0;
+    panel_mode = 0;
+}
+
+// While EXECUTE shows full screen a window key first ends it with CLOSE; locked (its key lock,
+// or the console running in it) the key does nothing at all.
+TEST_F(Keys, AWindowKeyEndsTheExecuteFullScreenUnlessItIsLocked) {
+    static int full_screen = 0;
+    set_subsystem_hook(SubsystemHook::execute_full_screen_state, [](const HookArgs&) { return full_screen; });
+    const std::string close = "send_window_message(27,273,300," + std::to_string(key_press | key_close) + ")";
+    for (int state : {0, execute_full_screen_shown, execute_full_screen_locked}) {
+        SCOPED_TRACE(state);
+        full_screen = state;
+        clear_recent_hook_calls();
+        press_and_release_key(key_cue);
+        EXPECT_EQ(called(close), state == execute_full_screen_shown);
+        EXPECT_EQ(count_prefix("post_window_message(12,273,302,"), state == execute_full_screen_locked ? 0 : 1);
+        // The locked full screen leaves the pending word and the programmer alone too.
+        clear_recent_hook_calls();
+        dispatch_key(key_press | key_head, 0);
+        EXPECT_EQ(is_key_pending(key_head), state != execute_full_screen_locked);
+        dispatch_key(key_head, 0);
+        clear_key_modifiers();
+    }
+    full_screen = 0;
+}
+
+// With a playback's SELECT held the attribute keys show that playback's cue at the key's group
+// time in the CUE window, and no window key opens its window on the release, nor holds it later.
+TEST_F(Keys, WithAPlaybackSelectedTheAttributeKeysShowTheirTimeInTheCueWindow) {
+    static int selected = 0;
+    set_subsystem_hook(SubsystemHook::playback_selection_active, [](const HookArgs&) { return selected; });
+    selected = 1;
+    for (uint32_t code : {key_intensity, key_position, key_colour, key_beam}) {
+        SCOPED_TRACE(code);
+        clear_recent_hook_calls();
+        dispatch_key(key_press | code, 0);
+        const std::vector<std::string> calls = recent_hook_calls();
+        const auto at = [&calls](const std::string& prefix) {
+            for (size_t i = 0; i < calls.size(); ++i)
+                if (calls[i].rfind(prefix, 0) == 0) return int(i);
+            return -1;
+        };
+        const int end = at("cue_window_end_choose"), open = at("send_window_message(12,273,302,"),
+                  key = at("cue_window_palette_key(" + std::to_string(code) + ",");
+        ASSERT_GE(end, 0);
+        EXPECT_LT(end, open);
+        EXPECT_LT(open, key);
+        EXPECT_FALSE(is_key_pending(0)) << "no pending word while a playback is selected";
+        dispatch_key(code, 0);
+        EXPECT_EQ(count_prefix("post_window_message("), 0);
+    }
+    // GROUP still waits on its press, but its release opens nothing and no hold follows.
+    clear_recent_hook_calls();
+    dispatch_key(key_press | key_group, 0);
+    dispatch_key(key_group, 0);
+    advance_ticks(20);
+    run_input_timers();
+    EXPECT_EQ(count_prefix("post_window_message(5,"), 0);
+    EXPECT_EQ(count_prefix("hold_window_open("), 0);
+    EXPECT_EQ(count_prefix("cue_window_palette_key"), 0);
+    selected = 0;
+    clear_recent_hook_calls();
+    press_and_release_key(key_intensity);
+    EXPECT_EQ(count_prefix("post_window_message(7,273,302,"), 1);
+    EXPECT_EQ(count_prefix("cue_window_palette_key"), 0);
+}
+
+// SINGLE from the Group window brings up the Position window when it is shown, then steps.
+TEST_F(Keys, SingleFromTheGroupWindowGoesOnToThePositionWindow) {
+    static int current = 0, position_shown = 0;
+    set_subsystem_hook(SubsystemHook::current_window_id, [](const HookArgs&) { return current; });
+    set_subsystem_hook(SubsystemHook::window_item_check,
+                       [](const HookArgs& a) { return a.a == window_position ? position_shown : 0; });
+    for (auto [window, shown, opens] : {std::tuple{window_group, 1, true}, {window_group, 0, false},
+                                        {window_colour, 1, false}}) {
+        SCOPED_TRACE(std::to_string(window) + " shown " + std::to_string(shown));
+        current = window;
+        position_shown = shown;
+        clear_recent_hook_calls();
+        press_and_release_key(179);
+        EXPECT_EQ(called("send_window_message(10,273,302,0)"), opens);
+        EXPECT_TRUE(called("press_single_key"));
+    }
+}
