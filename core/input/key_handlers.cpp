@@ -164,6 +164,26 @@ int open_window_on_release(int target, bool pressed) {
 
 void current_playback_button(int playback, int code, int pressed) {
     const bool jump = command_line_text[0] && (code == 8 || code == 10);
+    if (call_hook(H::playback_selection_active)) {
+        // Every playback whose SELECT is held takes the button, each with the typed cue id; the
+        // selection is set aside meanwhile, so the playbacks do not act on it again.
+        bool chosen[macro_playback_rows] = {};
+        for (int i = 0; i < macro_playback_rows; ++i) chosen[i] = call_hook(H::playback_selected, i) != 0;
+        const std::string typed = command_line_text;
+        call_hook(H::suspend_playback_selection, 1);
+        for (int i = 0; i < macro_playback_rows; ++i) {
+            if (!chosen[i]) continue;
+            if (jump) {
+                call_hook(H::jump_to_typed_cue, i, code, pressed);
+                set_command_line_text(typed.c_str());
+            } else {
+                call_hook(H::handle_playback_button, i, code, pressed);
+            }
+        }
+        call_hook(H::suspend_playback_selection, 0);
+        if (jump) clear_command_line_message();
+        return;
+    }
     if (jump) {
         call_hook(H::jump_to_typed_cue, playback, code, pressed);
         clear_command_line_message();
@@ -508,6 +528,7 @@ void all_key(bool pressed) {
         return;
     }
     call_hook(H::close_fast_dialog);
+    call_hook(H::end_programmer_edit);
     const bool select_mode = (command_mode & mode_select) != 0;
     if (key_held(key_remove)) {
         call_hook(H::remove_palette_attributes, 1);
@@ -549,6 +570,7 @@ int head_step_key(bool next, bool pressed) {
         input_state.next_head_follow_up = false;
         return 0;
     }
+    call_hook(H::end_programmer_edit);
     if (key_held(next ? key_prev_head : key_next_head)) {
         call_hook(H::reselect_whole_selection);
         if (!next) input_state.next_head_follow_up = false;
@@ -577,10 +599,12 @@ int head_stepping_key(uint32_t code, bool pressed) {
     case key_odd_even:
         if (!pressed) return call_hook(H::close_fast_dialog), 0;
         call_hook(H::open_fast_dialog, fast_odd_even, 0);
+        call_hook(H::end_programmer_edit);
         call_hook(H::step_odd_even, 0);
         return 1;
     case key_single:
         if (!pressed) return 0;
+        call_hook(H::end_programmer_edit);
         if (shift_held()) call_hook(H::step_pair, 0);
         // From the Group window SINGLE goes on to the heads' positions when that window is up.
         else if (call_hook(H::current_window_id) == window_group && call_hook(H::window_item_check, window_position))
@@ -588,14 +612,17 @@ int head_stepping_key(uint32_t code, bool pressed) {
         call_hook(H::press_single_key);
         return 1;
     case key_pair:
-        if (pressed) call_hook(H::step_pair, 0);
-        return pressed;
+        if (!pressed) return 0;
+        call_hook(H::end_programmer_edit);
+        call_hook(H::step_pair, 0);
+        return 1;
     case key_highlight:
         if (pressed) call_hook(H::toggle_highlight);
         return pressed;
     case key_mirror:
         if (pressed) return 0;
         if (input_state.mirror_follow_up) return input_state.mirror_follow_up = false, 0;
+        call_hook(H::end_programmer_edit);
         call_hook(H::flip_selected_heads, 1);
         return 1;
     case key_next_head: return head_step_key(true, pressed);

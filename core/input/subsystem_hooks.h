@@ -265,6 +265,10 @@
     X(execute_full_screen_state, 0)                                                                \
     /* a playback's SELECT held: the CUE window leaves its choice and shows a key's group time */  \
     X(cue_window_end_choose, 0) X(cue_window_palette_key, 0)                                       \
+    /* a 1: the playback selection is set aside (none); a 0: it comes back */                     \
+    X(suspend_playback_selection, 0)                                                               \
+    /* the selection keys close the programmer's edit gesture: the next change is a new undo */   \
+    X(end_programmer_edit, 0)                                                                      \
     /* 1 while a window (a) is shown */                                                            \
     X(window_item_check, 0)                                                                        \
     /* the Halvard MACRO buttons: exec grid items, a window's item, a window layout */            \

@@ -685,30 +685,30 @@ TEST_F(Keys, ProgrammerKeysChooseTheActiveHeadsByTheKeysHeldWithThem) {
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {{}, "", 181, false, {"select_next_head"}},   // NEXT HEAD acts on its release
+        {{}, "", 181, false, {"end_programmer_edit", "select_next_head"}},   // NEXT HEAD acts on its release
         {{}, "", 181, true, {}},
-        {{182}, "", 181, false, {"reselect_whole_selection"}},
-        {{key_all}, "", 181, false, {"select_next_group"}},
-        {{key_colour}, "", 181, false, {"press_screen_button(402,1,0,0)", "press_screen_button(402,0,0,0)"}},
-        {{}, "", 182, true, {"select_previous_head"}},   // PREV HEAD on its press
-        {{181}, "", 182, true, {"reselect_whole_selection"}},
-        {{key_all}, "", 182, true, {"select_previous_group"}},
-        {{}, "", 178, true, {"step_odd_even"}},
-        {{}, "", 179, true, {"press_single_key"}},
-        {{key_shift}, "", 179, true, {"step_pair", "press_single_key"}},
-        {{}, "", 207, true, {"step_pair"}},
+        {{182}, "", 181, false, {"end_programmer_edit", "reselect_whole_selection"}},
+        {{key_all}, "", 181, false, {"end_programmer_edit", "select_next_group"}},
+        {{key_colour}, "", 181, false, {"end_programmer_edit", "press_screen_button(402,1,0,0)", "press_screen_button(402,0,0,0)"}},
+        {{}, "", 182, true, {"end_programmer_edit", "select_previous_head"}},   // PREV HEAD on its press
+        {{181}, "", 182, true, {"end_programmer_edit", "reselect_whole_selection"}},
+        {{key_all}, "", 182, true, {"end_programmer_edit", "select_previous_group"}},
+        {{}, "", 178, true, {"end_programmer_edit", "step_odd_even"}},
+        {{}, "", 179, true, {"end_programmer_edit", "press_single_key"}},
+        {{key_shift}, "", 179, true, {"end_programmer_edit", "step_pair", "press_single_key"}},
+        {{}, "", 207, true, {"end_programmer_edit", "step_pair"}},
         {{}, "", 215, true, {"toggle_highlight"}},
         {{}, "", 206, true, {}},
-        {{}, "", 206, false, {"flip_selected_heads(1,0,0,0)"}},
+        {{}, "", 206, false, {"end_programmer_edit", "flip_selected_heads(1,0,0,0)"}},
         {{}, "", 176, true, {"locate_selected_heads(1,0,0,0)"}},
         {{key_fan}, "", 176, true, {"step_fan_part"}},   // FAN held: the first fan shape
-        {{key_fan}, "", 181, false, {"step_fan_part(1,0,0,0)"}},
-        {{key_fan}, "", 182, true, {"step_fan_part(-1,0,0,0)"}},
+        {{key_fan}, "", 181, false, {"end_programmer_edit", "step_fan_part(1,0,0,0)"}},
+        {{key_fan}, "", 182, true, {"end_programmer_edit", "step_fan_part(-1,0,0,0)"}},
         {{key_shift}, "", 176, true, {"run_key_macro(Lamp On)"}},
         {{key_shift, key_ctrl}, "", 176, true, {"run_key_macro(Lamp off)"}},
         {{key_ctrl}, "", 176, true, {"run_key_macro(Reset)"}},
-        {{}, "", 180, false, {"reselect_whole_selection"}},
-        {{}, "50", 180, false, {"select_heads_at_level_command"}},   // typed after ALL went down
+        {{}, "", 180, false, {"end_programmer_edit", "reselect_whole_selection"}},
+        {{}, "50", 180, false, {"end_programmer_edit", "select_heads_at_level_command"}},   // typed after ALL went down
     };
     for (const Case& c : cases) {
         reset_input_state();   // ALL last went down with an empty command line
@@ -720,7 +720,7 @@ TEST_F(Keys, ProgrammerKeysChooseTheActiveHeadsByTheKeysHeldWithThem) {
         std::vector<std::string> calls;
         for (const std::string& call : recent_hook_calls())
             for (const char* name :
-                 {"select_next_head", "select_previous_head", "select_next_group", "select_previous_group",
+                 {"end_programmer_edit", "select_next_head", "select_previous_head", "select_next_group", "select_previous_group",
                   "reselect_whole_selection", "select_heads_at_level_command", "press_screen_button", "step_odd_even",
                   "step_pair", "press_single_key", "toggle_highlight", "flip_selected_heads", "locate_selected_heads",
                   "run_key_macro", "step_fan_part", "rdm_step_device"})
@@ -1099,4 +1099,28 @@ TEST_F(Keys, SingleFromTheGroupWindowGoesOnToThePositionWindow) {
         EXPECT_EQ(called("send_window_message(10,273,302,0)"), opens);
         EXPECT_TRUE(called("press_single_key"));
     }
+}
+
+// With playbacks selected, MAN PAUSE and MAN >> go to each of them, the selection set aside
+// meanwhile; a typed cue id serves every one of them.
+TEST_F(Keys, TheManualButtonsActOnEverySelectedPlayback) {
+    set_subsystem_hook(SubsystemHook::playback_selection_active, [](const HookArgs&) { return 1; });
+    set_subsystem_hook(SubsystemHook::playback_selected, [](const HookArgs& a) { return a.a == 3 || a.a == 12 ? 1 : 0; });
+    // The jump uses up the typed text, as the command line's entry does.
+    set_subsystem_hook(SubsystemHook::jump_to_typed_cue, [](const HookArgs&) { return command_line_text[0] = 0, 1; });
+    dispatch_key(key_press | key_man_pause, 0);
+    std::vector<std::string> acted;
+    for (const std::string& c : recent_hook_calls())
+        if (c.rfind("handle_playback_button", 0) == 0 || c.rfind("suspend_playback_selection", 0) == 0) acted.push_back(c);
+    EXPECT_EQ(acted, (std::vector<std::string>{"suspend_playback_selection(1,0,0,0)", "handle_playback_button(3,9,1,0)",
+                                               "handle_playback_button(12,9,1,0)", "suspend_playback_selection"}));
+    dispatch_key(key_man_pause, 0);
+    std::snprintf(command_line_text, sizeof command_line_text, "%s", "4");
+    clear_recent_hook_calls();
+    dispatch_key(key_press | key_man_forward, 0);
+    EXPECT_TRUE(called("jump_to_typed_cue(3,10,1,0)"));
+    EXPECT_TRUE(called("jump_to_typed_cue(12,10,1,0)")) << "the second playback still had the cue id typed";
+    EXPECT_EQ(count_prefix("handle_playback_button"), 0);
+    dispatch_key(key_man_forward, 0);
+    command_line_text[0] = 0;
 }
