@@ -1455,3 +1455,62 @@ TEST_F(OutputsWindow, TheHeadsSheetShowsWholeNamesAndItsLastColumnInsideTheWindo
 }
 
 }  // namespace
+
+namespace {
+
+// A bar head of two elements on channels 5 and 6, each element a cell of its own.
+class OutputsPlanElements : public OutputsPlan {
+protected:
+    void SetUp() override {
+        OutputsPlan::SetUp();
+        Personality* bar = make_type("Bar", {0, 0}, person_duplicate);
+        patch(5, 5, bar);
+        channel_slot_table[5].element = 1;
+        channel_slot_table[6].element = 2;
+        ASSERT_EQ(resize_grid(1, 2, 1), 1);
+        for (uint32_t i = 0; i < 2; ++i) {
+            ASSERT_EQ(set_grid_cell(grid_table[1], i, 5, 5 + i, i + 1, 0, cell_used | cell_one_element), 1);
+            grid_table[1]->cells[i].intensity = 5 + i;
+        }
+        title(ow);
+    }
+    static bool in_sub_selection(uint32_t element) { return selection_state.element_subselection[element] != 0; }
+    bool lit(uint32_t column) {
+        title(ow);
+        const WindowCell* c = cell_record(ow, 0, column);
+        return c && (c->cell_flags & 0x0200);
+    }
+};
+
+}  // namespace
+
+// A single touch leaves that element of the head alone selected and says so; with SHIFT the
+// first element toggles the head and a later one adds itself; a drag adds each element it crosses.
+TEST_F(OutputsPlanElements, TouchingAnElementCellSubSelectsThatElement) {
+    select_head(1);
+    ASSERT_EQ(outputs_plan_touch(ow, 1), 1);
+    EXPECT_FALSE(channel_slot_table[1].selection_flags & SEL_SELECTED) << "a single touch selects alone";
+    EXPECT_TRUE(channel_slot_table[5].selection_flags & SEL_SELECTED);
+    EXPECT_TRUE(in_sub_selection(2));
+    EXPECT_FALSE(in_sub_selection(1));
+    EXPECT_EQ(message().rfind("Selected head ", 0), 0u) << message();
+    EXPECT_TRUE(lit(1));
+    EXPECT_FALSE(lit(0)) << "element 1 is outside the sub-selection";
+    set_key_down(key_shift, 1);
+    ASSERT_EQ(outputs_plan_touch(ow, 0), 1);   // the first element toggles the head: it goes
+    EXPECT_FALSE(channel_slot_table[5].selection_flags & SEL_SELECTED);
+    EXPECT_FALSE(in_sub_selection(1));
+    ASSERT_EQ(outputs_plan_touch(ow, 0), 1);   // and comes back with that element
+    EXPECT_TRUE(channel_slot_table[5].selection_flags & SEL_SELECTED);
+    EXPECT_TRUE(in_sub_selection(1));
+    EXPECT_TRUE(in_sub_selection(2)) << "added to the element already chosen";
+    EXPECT_TRUE(lit(0));
+    EXPECT_TRUE(lit(1));
+    set_key_down(key_shift, 0);
+    deselect_all_heads();
+    outputs_window_state(ow).head_select_from_drag = 1;
+    ASSERT_EQ(outputs_plan_touch(ow, 0), 1);
+    outputs_window_state(ow).head_select_from_drag = 0;
+    EXPECT_TRUE(channel_slot_table[5].selection_flags & SEL_SELECTED);
+    EXPECT_TRUE(in_sub_selection(1));
+}
