@@ -2,6 +2,7 @@
 // only through the engine's answers to the window's read requests, a tick after they were asked
 // for; the PLAN view's grid size, insert and group operations; views, titles and legends.
 // Before any Qt header: the engine state and the head records have members named like Qt keywords.
+#include "core/input/subsystem_hooks.h"
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_hooks.h"
@@ -188,6 +189,27 @@ TEST_F(OutputsWindow, DmxSheetShowsOneUniverseWithChannelNumbersAsHeaders) {
     EXPECT_EQ(cell_state(ow, 0, 1), 2);   // patched
     EXPECT_EQ(cell_state(ow, 0, 2), 0);
     EXPECT_EQ(encoder_legend(400), "Universe|1|");
+}
+
+// On the first-run panel (panel mode 8) only channels 1-48 are asked for, whatever the view.
+TEST_F(OutputsWindow, TheFirstRunPanelRefreshesOnlyTheFirstFortyEightChannels) {
+    patch(1, 1, make_type("Dim", {0}));
+    open_dmx_view();
+    title(ow);
+    static int mode = 8;
+    set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return mode; });
+    const ConsoleWindow* w = console_window(ow);
+    const uint32_t columns = w->columns - 1;   // channels a row, after the row's label
+    const auto shown = [&](uint32_t ch) { return cell(ow, (ch - 1) / columns, (ch - 1) % columns + 1); };
+    engine::es.buffers.output[47] = 200;   // channel 48
+    engine::es.buffers.output[48] = 201;   // channel 49
+    engine_round();
+    EXPECT_EQ(shown(48), "200");
+    EXPECT_EQ(shown(49), "000");
+    mode = 12;
+    engine_round();
+    EXPECT_EQ(shown(49), "201");
+    set_subsystem_hook(SubsystemHook::panel_mode, nullptr);
 }
 
 TEST_F(OutputsWindow, InputsModeShowsTheReceivedValues) {
