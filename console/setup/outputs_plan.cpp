@@ -383,6 +383,9 @@ int outputs_plan_select_cell_head(int window, uint32_t item, int mode) {
 
 int outputs_plan_touch(int window, uint32_t item) {
     const OutputsWindowState& st = outputs_window_state(window);
+    // A command over several cells adds each cell's head or group to the others.
+    const ConsoleWindow* w = console_window(window);
+    const bool several = w && w->op_total > 1;
     const Grid* g = outputs_grid(st);
     if (!g || !g->cells || !g->width || item >= uint32_t(g->width) * g->height) return 0;
     const uint32_t width = g->width, height = g->height, row = item / width, column = item % width;
@@ -391,16 +394,17 @@ int outputs_plan_touch(int window, uint32_t item) {
         // A group cell adds or takes away its group, or selects it alone.
         const uint32_t group = g->cells[item].head;
         if (!group_at(group)) return 0;
-        if (head_select_is_additive() || st.head_select_from_drag) add_group_to_selection(group, !group_is_selected(group), false);
+        if (head_select_is_additive() || st.head_select_from_drag || several)
+            add_group_to_selection(group, !group_is_selected(group), false);
         else select_group(group);
     } else if (used(item)) {
         const GridCell& c = g->cells[item];
         const uint32_t ch = cell_channel(c);
         if (!ch || !slot_of(ch) || !slot_of(ch)->personality) return 0;
         if (c.flags & cell_one_element) {
-            touch_element_cell(ch, st.head_select_from_drag, head_select_is_additive());
+            touch_element_cell(ch, st.head_select_from_drag, head_select_is_additive() || several);
         } else {
-            const bool additive = head_select_is_additive() || st.head_select_from_drag;
+            const bool additive = head_select_is_additive() || st.head_select_from_drag || several;
             if (!additive) deselect_all_heads();
             outputs_plan_select_cell_head(window, item, additive ? 0 : 1);
         }

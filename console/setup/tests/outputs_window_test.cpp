@@ -1011,6 +1011,23 @@ TEST_F(OutputsPlan, TouchingACellSelectsItsHeadAlone) {
     EXPECT_TRUE(channel_slot_table[3].selection_flags & SEL_SELECTED);
 }
 
+// SELECT over a marked range of cells selects every head in it, not only the last one.
+TEST_F(OutputsPlan, SelectOverAMarkedRangeTakesEveryHeadInIt) {
+    select_head(4);
+    title(ow);
+    ConsoleWindow* w = console_window(ow);
+    w->state |= window_selection;
+    w->range_anchor = 0;
+    w->range_end = 1;
+    w->cursor = 1;
+    command_mode = mode_select;
+    press_enter(ow);
+    command_mode = 0;
+    EXPECT_TRUE(channel_slot_table[1].selection_flags & SEL_SELECTED);
+    EXPECT_TRUE(channel_slot_table[2].selection_flags & SEL_SELECTED);
+    EXPECT_FALSE(channel_slot_table[3].selection_flags & SEL_SELECTED);
+}
+
 // "Head nos" widens the editor's cells for three- and four-digit head numbers; the last such
 // cell in grid order decides.
 TEST_F(OutputsPlan, HeadNumbersOfThreeOrFourDigitsWidenTheEditorsCells) {
