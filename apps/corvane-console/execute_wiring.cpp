@@ -4,6 +4,7 @@
 
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/input/window_ids.h"
 #include "core/programmer/playback_seam.h"
 #include "core/show/show_records.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -12,6 +13,7 @@
 #include "console/cues/exec_users.h"
 #include "console/cues/execute_window.h"
 #include "console/windows/window_hooks.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_selection.h"
 #include "console/windows/window_types.h"
@@ -35,6 +37,12 @@ void connect_execute_windows() {
         register_window_type(id, &init_execute_window);
     set_subsystem_hook(H::set_exec_window_grid_size_mode,
                        [](const HookArgs& a) { return set_exec_window_grid_size_mode(a.a); });
+    // Locked is the key lock or the run-in-EXECUTE mode, both of which guard leaving it.
+    set_subsystem_hook(H::execute_full_screen_state, [](const HookArgs&) {
+        if (!execute_grid_mode()) return 0;
+        return execute_window_state(execute_window_id).key_lock || execute_only() ? execute_full_screen_locked
+                                                                                    : execute_full_screen_shown;
+    });
     set_subsystem_hook(H::exec_page, [](const HookArgs&) { return int(get_exec_page()); });
     set_subsystem_hook(H::set_exec_page, [](const HookArgs& a) { return set_exec_page(a.a); });
     set_subsystem_hook(H::exec_window_item_press,

@@ -79,6 +79,17 @@ void connect_input_to_console() {
         return valid_playback(a.a) ? int(playback_state.test_level[a.a]) : 0;
     });
     set_subsystem_hook(H::playback_selection_active, [](const HookArgs&) { return get_current_playback(nullptr) ? 1 : 0; });
+    set_subsystem_hook(H::suspend_playback_selection, [](const HookArgs& a) {
+        static uint16_t set_aside = no_select_held;
+        if (a.a) {
+            set_aside = select_held_playback;
+            select_held_playback = no_select_held;
+        } else if (set_aside != no_select_held) {
+            select_held_playback = set_aside;
+            set_aside = no_select_held;
+        }
+        return 1;
+    });
     set_subsystem_hook(H::playback_selected, [](const HookArgs& a) {
         return valid_playback(a.a) && (select_held_playback == a.a || playback_state.select_down[a.a]) ? 1 : 0;
     });

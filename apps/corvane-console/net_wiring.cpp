@@ -2,6 +2,7 @@
 
 #include "console/windows/remote_dialog_state.h"
 #include "console/windows/remote_window_mirror.h"
+#include "console/windows/window_records.h"
 #include "console/windows/screen_table.h"
 #include "core/engine/engine_events.h"
 #include "core/files/settings_record.h"
@@ -58,6 +59,7 @@ void connect_window_mirror() {
     h.set_window_open = &set_mirror_window_open;
     h.store_client_window_size = &store_mirror_client_window_size;
     h.apply_window_extras = &apply_mirror_window_extras;
+    h.window_check_item = [](int window) { ensure_visible_window_cells(window); };
 }
 
 }  // namespace

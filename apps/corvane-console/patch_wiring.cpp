@@ -38,6 +38,9 @@ QWidget* make_connected_patch_box(QWidget* parent, int id) {
 void connect_patch_window() {
     register_window_box(patch_window_id, &make_connected_patch_box);
     register_window_type(cue_window_id, &cue_window_init);
+    set_subsystem_hook(SubsystemHook::cue_window_end_choose, [](const HookArgs&) { return cue_window_end_choose(), 1; });
+    set_subsystem_hook(SubsystemHook::cue_window_palette_key,
+                       [](const HookArgs& a) { return cue_window_show_group_time(uint32_t(a.a)), 1; });
     register_window_type(playback_window_id, &playback_window_init);
     register_window_type(colour_window_id, &colour_window_init);
     register_window_type(position_window_id, &position_window_init);

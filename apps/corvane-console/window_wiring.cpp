@@ -124,6 +124,7 @@ void connect_windows_to_console() {
     connect(H::update_screen_geometry, [](const HookArgs& a) { return update_screen_geometry(a.a); });
     connect(H::cycle_window_screen, [](const HookArgs& a) { return cycle_window_screen(a.a); });
     connect(H::window_screen_index, [](const HookArgs& a) { return window_screen_if_shown(a.a); });
+    connect(H::window_item_check, [](const HookArgs& a) { return window_item_check(a.a); });
     connect(H::set_full_screen_layout, [](const HookArgs& a) { return update_layout_button_row(a.a), 0; });
     connect(H::layout_soft_buttons, [](const HookArgs&) { return layout_soft_buttons(), 0; });
     connect(H::close_keyboard_dialog, [](const HookArgs&) { return close_keyboard_dialog(); });

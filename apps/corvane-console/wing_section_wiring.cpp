@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/programmer/undo.h"
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_hooks.h"
 #include "core/show/attribute_ranges.h"
@@ -114,6 +115,7 @@ void connect_wing_sections_to_console() {
     set_subsystem_hook(H::toggle_highlight, [](const HookArgs&) { return toggle_highlight(), 1; });
     set_subsystem_hook(H::step_odd_even, [](const HookArgs& a) { return step_odd_even(a.a != 0), 1; });
     set_subsystem_hook(H::step_pair, [](const HookArgs& a) { return step_pair(a.a != 0), 1; });
+    set_subsystem_hook(H::end_programmer_edit, [](const HookArgs&) { return end_programmer_edit(), 1; });
     set_subsystem_hook(H::flip_selected_heads, [](const HookArgs& a) { return flip_selected_heads(a.a != 0), 1; });
     set_subsystem_hook(H::locate_selected_heads, [](const HookArgs& a) { return locate_selected_heads(a.a != 0), 1; });
     set_subsystem_hook(H::fan_mode_on, [](const HookArgs&) { return programmer_fan.on ? 1 : 0; });

@@ -110,6 +110,9 @@ void cue_window_encoder_legends(int id);
 void cue_window_stack_changed(uint16_t playback);
 // Back to following the console: the lock and the tracking view end.
 void cue_window_end_choose();
+// An attribute key (193-196) pressed with a playback's SELECT held: the Simple Times view, its
+// cursor on the fade of that key's time row (the selected heads' own row when heads are selected).
+void cue_window_show_group_time(uint32_t key);
 
 // The FX view's row; null past the rows or in another view.
 const FxViewRow* cue_window_fx_row(uint32_t row);

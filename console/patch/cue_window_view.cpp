@@ -299,6 +299,21 @@ void cue_window_stack_changed(uint16_t playback) {
     mark_window_dirty(cue_window_id);
 }
 
+void cue_window_show_group_time(uint32_t key) {
+    constexpr uint32_t first_key = 193, last_key = 196;   // INTENSITY, POSITION, COLOUR, BEAM
+    ConsoleWindow* w = console_window(cue_window_id);
+    if (!w || key < first_key || key > last_key) return;
+    cue_window_set_view(cue_window_id, cue_view_simple_times, 0);
+    cue_window_draw_title(cue_window_id);
+    // With heads selected the key's own time row of those heads, else the cue's general time of
+    // the group (Int In, Pos, Colour, Beam).
+    const uint32_t k = key - first_key;
+    const uint32_t row = selected_head_first ? 10 + k : k == 0 ? 1 : k + 2;
+    const uint32_t item = row * w->columns + 2;   // the fade column
+    if (item < w->item_count) window_scroll_to(cue_window_id, item);
+    mark_window_dirty(cue_window_id);
+}
+
 void cue_window_end_choose() {
     state.locked = 0;
     state.tracking = 0;

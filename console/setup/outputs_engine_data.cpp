@@ -12,8 +12,10 @@
 #include "core/programmer/head_colour.h"
 #include "core/output/universe_settings.h"
 #include "core/show/channel_slots.h"
+#include "core/input/subsystem_hooks.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <QString>
 #include <cstdlib>
 #include <cstring>
@@ -311,7 +313,11 @@ int outputs_request_engine_data() {
     const OutputsWindowState& st = outputs_window_state(outputs_window_id);
     const uint32_t universe_first = uint32_t(st.universe) * universe_channels + 1;
     const bool graphics = st.view == outputs_view_movement || st.view == outputs_view_chart;
-    if (outputs_inputs_mode()) {
+    constexpr int small_panel_mode = 8, small_panel_channels = 48;
+    if (call_hook(SubsystemHook::panel_mode) == small_panel_mode) {
+        // The first-run panel shows only the first channels.
+        engine::engine_post_read_channel_levels(1, std::min<uint32_t>(small_panel_channels, n), request_tag);
+    } else if (outputs_inputs_mode()) {
         if (st.view == outputs_view_dmx) {
             if (universe_first + universe_channels - 1 <= n)
                 engine::engine_post_read_dmx_input(universe_first, universe_channels, request_tag);

@@ -27,6 +27,8 @@
 #include "core/show/keypad_parse.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
+#include "core/show/subselection.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/setup/outputs_window.h"
@@ -113,6 +115,55 @@ bool cell_height_small(int window) {
 }
 
 uint32_t cell_channel(const GridCell& c) { return c.intensity ? c.intensity : c.colour[0]; }
+
+bool channel_selected(uint32_t ch) {
+    const ChannelSlot* s = ch ? slot_of(ch) : nullptr;
+    return s && (s->selection_flags & SEL_SELECTED);
+}
+
+// A group cell lights while its group is selected, an element cell while its channel is selected
+// and inside the element sub-selection, any other cell while its red (else intensity) channel is.
+bool cell_highlighted(const GridCell& c, bool group_cell) {
+    if (group_cell) return group_at(c.head) && group_is_selected(c.head);
+    if (c.flags & cell_one_element) return channel_selected(cell_channel(c)) && channel_in_element_selection(cell_channel(c));
+    return channel_selected(c.colour[0]) || channel_selected(c.intensity);
+}
+
+// An element cell works on its head and on the element sub-selection: a drag selects the head with
+// its element; an added touch toggles the head for the first element and adds the others; a
+// single touch leaves that element of that head alone selected.
+void touch_element_cell(uint32_t ch, bool dragging, bool additive) {
+    SelectionState& sel = selection_state;
+    const uint32_t head = head_base_channel(ch);
+    const uint32_t element = std::min<uint32_t>(slot_of(ch)->element, element_flag_count - 1);
+    if (dragging) {
+        select_head(head);
+        sel.element_subselection[element] = 1;
+    } else if (additive) {
+        if (element < 2) {
+            toggle_head_selection(head);
+            sel.element_subselection[element] = channel_selected(head) ? 1 : 0;
+        } else {
+            select_head(head);
+            sel.element_subselection[element] = 1;
+        }
+    } else {
+        deselect_all_heads();
+        std::fill(std::begin(sel.element_subselection), std::end(sel.element_subselection), 0u);
+        select_head(head);
+        sel.element_subselection[element] = 1;
+    }
+    subselect_elements(element_flag_count, sel.element_subselection);
+}
+
+// The touched head, when it is selected, on the command line with the selected heads' level.
+void show_selected_head(uint32_t ch) {
+    if (!channel_selected(head_base_channel(ch))) return;
+    char number[40] = {}, text[80];
+    format_head_number(ch, number, sizeof number);
+    std::snprintf(text, sizeof text, "Selected head %s (%i%%)", number, int(dmx_percent_table[selected_heads_level()]));
+    post_command_line_message(text, false);
+}
 
 // Cells change under the grid's write lock: the pixel-map feed reads them from its own thread.
 void write_cell(Grid* g, uint32_t at, const GridCell& c) {
@@ -245,9 +296,9 @@ void outputs_plan_cell_text(int window, uint32_t item, WindowCell* cell) {
     }
     const uint32_t ch = cell_channel(c);
     const ChannelSlot* s = slot_of(ch);
-    if (s && (s->selection_flags & SEL_SELECTED)) cell->cell_flags = uint16_t(cell->cell_flags | 0x0200);
-    if (!labels || !c.intensity) return;
     const bool group_cell = (g->flags & grid_of_groups) || (c.flags & cell_holds_group);
+    if (cell_highlighted(c, group_cell)) cell->cell_flags = uint16_t(cell->cell_flags | 0x0200);
+    if (!labels || !c.intensity) return;
     char number[40] = {};
     if (group_cell) std::snprintf(number, sizeof number, "G%u", unsigned(c.head));
     else if (s && s->personality) format_head_number(ch, number, sizeof number);
@@ -332,6 +383,9 @@ int outputs_plan_select_cell_head(int window, uint32_t item, int mode) {
 
 int outputs_plan_touch(int window, uint32_t item) {
     const OutputsWindowState& st = outputs_window_state(window);
+    // A command over several cells adds each cell's head or group to the others.
+    const ConsoleWindow* w = console_window(window);
+    const bool several = w && w->op_total > 1;
     const Grid* g = outputs_grid(st);
     if (!g || !g->cells || !g->width || item >= uint32_t(g->width) * g->height) return 0;
     const uint32_t width = g->width, height = g->height, row = item / width, column = item % width;
@@ -340,12 +394,21 @@ int outputs_plan_touch(int window, uint32_t item) {
         // A group cell adds or takes away its group, or selects it alone.
         const uint32_t group = g->cells[item].head;
         if (!group_at(group)) return 0;
-        if (head_select_is_additive() || st.head_select_from_drag) add_group_to_selection(group, !group_is_selected(group), false);
+        if (head_select_is_additive() || st.head_select_from_drag || several)
+            add_group_to_selection(group, !group_is_selected(group), false);
         else select_group(group);
     } else if (used(item)) {
-        const bool additive = head_select_is_additive() || st.head_select_from_drag;
-        if (!additive) deselect_all_heads();
-        outputs_plan_select_cell_head(window, item, additive ? 0 : 1);
+        const GridCell& c = g->cells[item];
+        const uint32_t ch = cell_channel(c);
+        if (!ch || !slot_of(ch) || !slot_of(ch)->personality) return 0;
+        if (c.flags & cell_one_element) {
+            touch_element_cell(ch, st.head_select_from_drag, head_select_is_additive() || several);
+        } else {
+            const bool additive = head_select_is_additive() || st.head_select_from_drag || several;
+            if (!additive) deselect_all_heads();
+            outputs_plan_select_cell_head(window, item, additive ? 0 : 1);
+        }
+        show_selected_head(ch);
     } else if (!(g->flags & grid_of_groups)) {
         // An empty cell acts on the heads in a line beside it, as far as the first gap.
         if (column == 0 || (column + 1 < width && used(item + 1))) {

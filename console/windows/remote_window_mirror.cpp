@@ -357,8 +357,7 @@ void apply_mirror_window_state(int n, const WindowStateMessage& s) {
     w.item_count = uint32_t(v[ws_display + 4]) | uint32_t(v[ws_display + 5]) << 16;
     for (int i = 0; i < window_state_widths; ++i) w.column_widths[i] = v[ws_column_widths + i];
     // At most the grid the console shows: its rows by its columns per row.
-    const uint64_t cells = uint64_t(w.visible_rows) * w.columns;
-    if (cells > 0 && cells <= uint64_t(window_max_columns) * 256) ensure_window_cells(id, uint32_t(cells));
+    ensure_visible_window_cells(id);
     post_window_update(id);
     // The console learns at what size this client shows the window, once per change.
     if (w.client_height != v[ws_content_height] || w.client_width != v[ws_content_width]) {

@@ -224,6 +224,9 @@ ConsoleWindow* console_window(int id);
 int allocate_window_cells(int id, uint32_t n);
 // allocate_window_cells when n is nonzero and above cell_count; 1 otherwise.
 int ensure_window_cells(int id, uint32_t n);
+// Cells enough for the grid the window shows (its visible rows by its columns per row); a grid
+// past 256 rows of the widest row is no real one and is left alone. 1 unless memory ran out.
+int ensure_visible_window_cells(int id);
 // Second line of the cell under the cursor; "" when the window has no such cell.
 const char* cursor_cell_text(int id);
 // Spreads a text of up to 117 characters over the three lines, 39 to a line.

@@ -30,6 +30,14 @@ int ensure_window_cells(int id, uint32_t n) {
     return 1;
 }
 
+int ensure_visible_window_cells(int id) {
+    const ConsoleWindow* w = console_window(id);
+    if (!w) return 1;
+    const uint64_t cells = uint64_t(w->visible_rows) * w->columns;
+    if (cells == 0 || cells > uint64_t(window_max_columns) * 256) return 1;
+    return ensure_window_cells(id, uint32_t(cells));
+}
+
 const char* cursor_cell_text(int id) {
     const ConsoleWindow* w = console_window(id);
     if (!w || !w->cells || w->cursor < w->first_item) return "";

@@ -17,7 +17,7 @@ enum KeyCode : uint16_t {
     key_left = 18, key_right = 19, key_home = 22, key_end = 23, key_page_up = 24, key_page_down = 25,
     key_thru = 160, key_full = 161, key_at = 162, key_select = 164, key_undo = 165, key_clear = 167, key_copy = 169,
     key_update = 170, key_remove = 171, key_set = 172, key_move = 173, key_include = 174, key_record = 175,
-    key_fan = 177, key_all = 180, key_head = 189, key_time = 190, key_goto = 191, key_group = 192,
+    key_fan = 177, key_all = 180, key_close = 186, key_head = 189, key_time = 190, key_goto = 191, key_group = 192,
     key_intensity = 193, key_position = 194, key_colour = 195, key_beam = 196, key_cue = 197, key_blind = 198, key_help = 201,
     key_page = 203, key_fx = 210, key_release = 214, key_page_left = 216, key_page_right = 217, key_swap_add = 218,
     key_man_forward = 219, key_man_back = 220, key_flash_1 = 256, key_pause_1 = 266, key_go_1 = 276,

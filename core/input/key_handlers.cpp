@@ -128,7 +128,9 @@ int window_of_key(uint32_t code) {
     case 228:
         if (command_line_is("1")) return window_media;
         if (command_line_is("2")) return window_media_2;
-        return ctrl ? window_media_2 : window_media;
+        if (ctrl) return window_media_2;
+        // The Halvard panel's media preview sits on ALT + MEDIA.
+        return halvard_layout_active() && key_held(key_alt) ? window_media_preview : window_media;
     case 229:
         if (command_line_is("1")) return window_execute;
         if (command_line_is("2")) return window_execute_2;
@@ -162,6 +164,26 @@ int open_window_on_release(int target, bool pressed) {
 
 void current_playback_button(int playback, int code, int pressed) {
     const bool jump = command_line_text[0] && (code == 8 || code == 10);
+    if (call_hook(H::playback_selection_active)) {
+        // Every playback whose SELECT is held takes the button, each with the typed cue id; the
+        // selection is set aside meanwhile, so the playbacks do not act on it again.
+        bool chosen[macro_playback_rows] = {};
+        for (int i = 0; i < macro_playback_rows; ++i) chosen[i] = call_hook(H::playback_selected, i) != 0;
+        const std::string typed = command_line_text;
+        call_hook(H::suspend_playback_selection, 1);
+        for (int i = 0; i < macro_playback_rows; ++i) {
+            if (!chosen[i]) continue;
+            if (jump) {
+                call_hook(H::jump_to_typed_cue, i, code, pressed);
+                set_command_line_text(typed.c_str());
+            } else {
+                call_hook(H::handle_playback_button, i, code, pressed);
+            }
+        }
+        call_hook(H::suspend_playback_selection, 0);
+        if (jump) clear_command_line_message();
+        return;
+    }
     if (jump) {
         call_hook(H::jump_to_typed_cue, playback, code, pressed);
         clear_command_line_message();
@@ -391,6 +413,28 @@ int handle_window_key(uint32_t key) {
     const bool pressed = key_is_press(key);
     // Another window asked for: the Record Options SHIFT brought up give way.
     close_record_options_window();
+    // EXECUTE full screen takes no window keys while it is locked; otherwise the key ends it
+    // first, as its CLOSE would.
+    if (const int full_screen = call_hook(H::execute_full_screen_state)) {
+        if (full_screen == execute_full_screen_locked) return 0;
+        call_hook(H::send_window_message, window_execute, message_command, command_key_code, int(key_press | key_close));
+    }
+    if (call_hook(H::playback_selection_active)) {
+        // With a playback's SELECT held a window key opens nothing on its release (a press left
+        // waiting is dropped, so no hold follows); the attribute keys show their group time in
+        // the CUE window instead.
+        if (!pressed) {
+            input_state.window_key_press_tick = 0;
+            input_state.held_window = 0;
+            return 0;
+        }
+        if (code >= key_intensity && code <= key_beam) {
+            call_hook(H::cue_window_end_choose);
+            call_hook(H::send_window_message, window_cue, message_command, command_open, 0);
+            call_hook(H::cue_window_palette_key, int(code));
+            return 1;
+        }
+    }
     if (pressed && ((code >= key_group && code <= key_beam) || code == key_fx) && programmer_attribute_key(code))
         return 1;
     // FX twice in a row is the FX window's ADD FX; the second release then opens nothing.
@@ -484,6 +528,7 @@ void all_key(bool pressed) {
         return;
     }
     call_hook(H::close_fast_dialog);
+    call_hook(H::end_programmer_edit);
     const bool select_mode = (command_mode & mode_select) != 0;
     if (key_held(key_remove)) {
         call_hook(H::remove_palette_attributes, 1);
@@ -525,6 +570,7 @@ int head_step_key(bool next, bool pressed) {
         input_state.next_head_follow_up = false;
         return 0;
     }
+    call_hook(H::end_programmer_edit);
     if (key_held(next ? key_prev_head : key_next_head)) {
         call_hook(H::reselect_whole_selection);
         if (!next) input_state.next_head_follow_up = false;
@@ -553,22 +599,30 @@ int head_stepping_key(uint32_t code, bool pressed) {
     case key_odd_even:
         if (!pressed) return call_hook(H::close_fast_dialog), 0;
         call_hook(H::open_fast_dialog, fast_odd_even, 0);
+        call_hook(H::end_programmer_edit);
         call_hook(H::step_odd_even, 0);
         return 1;
     case key_single:
         if (!pressed) return 0;
+        call_hook(H::end_programmer_edit);
         if (shift_held()) call_hook(H::step_pair, 0);
+        // From the Group window SINGLE goes on to the heads' positions when that window is up.
+        else if (call_hook(H::current_window_id) == window_group && call_hook(H::window_item_check, window_position))
+            call_hook(H::send_window_message, window_position, message_command, command_open, 0);
         call_hook(H::press_single_key);
         return 1;
     case key_pair:
-        if (pressed) call_hook(H::step_pair, 0);
-        return pressed;
+        if (!pressed) return 0;
+        call_hook(H::end_programmer_edit);
+        call_hook(H::step_pair, 0);
+        return 1;
     case key_highlight:
         if (pressed) call_hook(H::toggle_highlight);
         return pressed;
     case key_mirror:
         if (pressed) return 0;
         if (input_state.mirror_follow_up) return input_state.mirror_follow_up = false, 0;
+        call_hook(H::end_programmer_edit);
         call_hook(H::flip_selected_heads, 1);
         return 1;
     case key_next_head: return head_step_key(true, pressed);

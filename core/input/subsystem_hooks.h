@@ -261,6 +261,16 @@
     X(make_palette_attributes_hard, 0) X(remove_selected_heads_fx, 0)                              \
     /* the COLOUR or BEAM key pressed again when it was the last key released */                \
     X(colour_key_repeat, 0) X(beam_key_repeat, 0)                                                  \
+    /* EXECUTE's full screen: 0 not shown, 1 shown, 2 shown and locked (key lock or run in it) */ \
+    X(execute_full_screen_state, 0)                                                                \
+    /* a playback's SELECT held: the CUE window leaves its choice and shows a key's group time */  \
+    X(cue_window_end_choose, 0) X(cue_window_palette_key, 0)                                       \
+    /* a 1: the playback selection is set aside (none); a 0: it comes back */                     \
+    X(suspend_playback_selection, 0)                                                               \
+    /* the selection keys close the programmer's edit gesture: the next change is a new undo */   \
+    X(end_programmer_edit, 0)                                                                      \
+    /* 1 while a window (a) is shown */                                                            \
+    X(window_item_check, 0)                                                                        \
     /* the Halvard MACRO buttons: exec grid items, a window's item, a window layout */            \
     X(select_exec_grid, 0) X(exec_item_flash_on, 0) X(exec_item_release, 0) X(exec_item_press, 0)  \
     /* the automations' Exec level and Exec toggle */                                             \

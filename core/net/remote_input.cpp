@@ -162,6 +162,8 @@ void handle_remote_input(int n, const uint8_t* m, uint32_t length) {
         default:
             break;
     }
+    // The input may have resized or scrolled the focused window.
+    if (auto check = remote_window_hooks().window_check_item) check(call_hook(SubsystemHook::current_window_id));
 }
 
 void handle_window_action(int, const uint8_t* m, uint32_t length) {

@@ -38,6 +38,8 @@ struct RemoteWindowHooks {
     bool (*window_grid)(int window, uint16_t& columns, uint16_t& rows) = nullptr;
     // The screens this client shows (a remote client asks for as many).
     int (*client_screen_count)() = nullptr;
+    // After a client's input: the focused window's cells cover the grid it now shows.
+    void (*window_check_item)(int window) = nullptr;
 };
 
 RemoteWindowHooks& remote_window_hooks();

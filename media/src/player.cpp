@@ -136,10 +136,14 @@ Player::~Player() {
 void Player::initialise() {
     if (!ready_) return;
     engine_ = std::make_unique<Engine>();
-    // The stand-alone server makes no offer.
+    // The windows and their OpenGL come first: a machine that cannot show media is told so
+    // before it is offered any to download. The stand-alone server makes no offer.
+    if (!checkOpenGLVersion()) {
+        stop();
+        return;
+    }
     if (!program.stand_alone && offerBasicMedia()) return;
-    if (setUp()) return;
-    stop();
+    if (!setUp()) stop();
 }
 
 // True when the operator chose to download: the set-up waits for the download's end.
@@ -170,11 +174,12 @@ void Player::delayedStart() {
     stop();
 }
 
-bool Player::setUp() {
+// The output window and the main window holding it, then the output's OpenGL context: false
+// (with the reason in setUpError) when this machine's OpenGL cannot run the media server.
+bool Player::checkOpenGLVersion() {
     Engine& e = *engine_;
     init_media_gl_resources();
-    FrameClockDriver& clock = e.timing.engine();
-    TimeSource* time = &clock.clock();
+    TimeSource* time = &e.timing.engine().clock();
     const QString status = program.status_file;
     // The stand-alone server reads its words from its settings file below; the console's come
     // with its show and are kept, unless the show never had any.
@@ -187,21 +192,7 @@ bool Player::setUp() {
         // Written back at once, so a first start leaves its defaults for the operator to edit.
         save_media_server_status_file(status.toUtf8().constData());
     }
-    if (program.input_changed) {
-        auto tell = [this] { program.input_changed(configuration_.dmxUniverse(), configuration_.dmxProtocol()); };
-        tell();
-        connect(&configuration_, &Configuration::dmxUniverseChanged, this, tell);
-        connect(&configuration_, &Configuration::dmxProtocolChanged, this, tell);
-    }
     e.window = std::make_unique<VideoWindow>(configuration_.windowRect(), time);
-    // Shared with the console's GL widgets, which draw what the player renders into their targets.
-    if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Player::checkOpenGLVersion() - window->initialiseGLContext()");
-    if (!e.window->initialiseGLContext(&error_, QOpenGLContext::globalShareContext())) return false;
-    if (media_log_enabled(LogCategory::D)) {
-        const QStringList devices = audio_outputs().available();
-        media_log(LogCategory::D, "%d audio devices", int(devices.size()));
-        for (const QString& d : devices) media_log(LogCategory::D, "Audio device: %s", d.toUtf8().constData());
-    }
     connect(e.window.get(), &VideoWindow::renderingComplete, this, &Player::renderingComplete);
     // A server without its settings file, or told to keep its size, starts in a window; otherwise
     // full screen. Without a settings file it is the console's rule: windowed unless last full screen.
@@ -214,9 +205,30 @@ bool Player::setUp() {
     const QRect rect = !status.isEmpty() && !status_loaded ? Screens::windowRect(QRect(), true)
                                                           : Screens::windowRect(configuration_.windowRect());
     e.main_window = std::make_unique<StelmarWindow>(e.window.get(), this, &configuration_, windowed ? 1 : 0, rect);
-    e.screens.attach(e.main_window.get());
     e.main_window->applyStartState();
     connect(e.main_window.get(), &StelmarWindow::fullScreenChanged, this, &Player::fullScreenChanged);
+    // Shared with the console's GL widgets, which draw what the player renders into their targets.
+    if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Player::checkOpenGLVersion() - window->initialiseGLContext()");
+    if (!e.window->initialiseGLContext(&error_, QOpenGLContext::globalShareContext())) return false;
+    return true;
+}
+
+bool Player::setUp() {
+    Engine& e = *engine_;
+    FrameClockDriver& clock = e.timing.engine();
+    TimeSource* time = &clock.clock();
+    if (media_log_enabled(LogCategory::D)) {
+        const QStringList devices = audio_outputs().available();
+        media_log(LogCategory::D, "%d audio devices", int(devices.size()));
+        for (const QString& d : devices) media_log(LogCategory::D, "Audio device: %s", d.toUtf8().constData());
+    }
+    if (program.input_changed) {
+        auto tell = [this] { program.input_changed(configuration_.dmxUniverse(), configuration_.dmxProtocol()); };
+        tell();
+        connect(&configuration_, &Configuration::dmxUniverseChanged, this, tell);
+        connect(&configuration_, &Configuration::dmxProtocolChanged, this, tell);
+    }
+    e.screens.attach(e.main_window.get());
     blend_table_acquire();
     e.blend_acquired = true;
     e.window->makeCurrent();

@@ -157,6 +157,7 @@ signals:
 private:
     explicit Player(QObject* parent);
     void initialise();
+    bool checkOpenGLVersion();
     bool offerBasicMedia();
     void delayedStart();
     bool setUp();

@@ -1,6 +1,11 @@
 // The core's window calls reach the window framework once the console is connected: the show
 // model's and the shell's redraw marks, posted messages and the current window.
 #include "apps/corvane-console/window_wiring.h"
+#include "apps/corvane-console/execute_wiring.h"
+#include "console/cues/execute_window.h"
+#include "core/input/key_dispatch.h"
+#include "core/show/object_store.h"
+#include "core/show/programmer_seam.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/fast_dialog.h"
 #include "console/windows/keyboard_dialog.h"
@@ -245,4 +250,29 @@ TEST_F(WindowWiring, ATappedTempoRepaintsBothCommandLines) {
         EXPECT_EQ(m.window, i == 0 ? 102 : 108);
         EXPECT_EQ(m.message, message_update);
     }
+}
+
+// A window key pressed over the EXECUTE full screen ends it first, as its CLOSE would; under the
+// key lock the key does nothing and the full screen stays.
+TEST_F(WindowWiring, AWindowKeyLeavesTheExecuteFullScreenUnlessTheKeyLockHoldsIt) {
+    widget_test_application();
+    connect_execute_windows();
+    exec_grid_table[1] = new_exec_grid(1, 2, 2);
+    ASSERT_NE(exec_grid_table[1], nullptr);
+    send_window_message(execute_window_id, message_command, command_open, 0);
+    set_exec_window_page(execute_window_id, 1);
+    set_execute_view(execute_window_id, exec_view_max);
+    ASSERT_EQ(call_hook(SubsystemHook::execute_full_screen_state), 1);
+    execute_window_state(execute_window_id).key_lock = 1;
+    EXPECT_EQ(call_hook(SubsystemHook::execute_full_screen_state), 2);
+    press_and_release_key(key_cue);
+    EXPECT_TRUE(execute_grid_mode());
+    EXPECT_EQ(execute_window_state(execute_window_id).pending, 0) << "not even the password is asked";
+    execute_window_state(execute_window_id).key_lock = 0;
+    press_and_release_key(key_cue);
+    EXPECT_FALSE(execute_grid_mode());
+    EXPECT_EQ(call_hook(SubsystemHook::execute_full_screen_state), 0);
+    set_execute_view(execute_window_id, exec_view_design);
+    free_exec_grid(exec_grid_table[1]);
+    exec_grid_table[1] = nullptr;
 }

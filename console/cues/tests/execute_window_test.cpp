@@ -58,6 +58,9 @@
 #include "console/cues/exec_users.h"
 #include "console/cues/execute_window.h"
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/window_keys.h"
+#include "console/windows/window_hooks.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
@@ -855,6 +858,29 @@ TEST_F(ExecuteWindow, OutsideExecuteOnlyModeCloseOnlyLeavesTheMaxView) {
     request_quit();
     EXPECT_EQ(execute_window_state(exe).view, exec_view_design);
     EXPECT_EQ(shutdown_request, 0u);
+}
+
+// The CLOSE key a window key sends first ends the full screen; under the key lock it only asks
+// for the password and the full screen stays.
+TEST_F(ExecuteWindow, CloseSentToTheFullScreenEndsItUnlessTheKeyLockAsks) {
+    make_grid(1, 1, 1);
+    // As the console wires it: a close of the full screen is EXECUTE's quit request.
+    const auto before = window_hooks().request_quit;
+    window_hooks().request_quit = &request_quit;
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked);
+        open_on(exe, 1, exec_view_max);
+        execute_window_state(exe).key_lock = locked ? 1 : 0;
+        ASSERT_TRUE(execute_grid_mode());
+        send_window_message(exe, message_command, command_key, window_key_press | 186);
+        EXPECT_EQ(execute_window_state(exe).view, locked ? exec_view_max : exec_view_design);
+        EXPECT_EQ(execute_window_state(exe).pending, locked ? exec_dialog_key_lock : 0);
+        EXPECT_EQ(shutdown_request, 0u);
+        execute_window_state(exe).key_lock = 0;
+        execute_window_state(exe).pending = 0;
+        set_execute_view(exe, exec_view_design);
+    }
+    window_hooks().request_quit = before;
 }
 
 TEST_F(ExecuteWindow, AUserPasswordInAnotherCaseIsRefused) {

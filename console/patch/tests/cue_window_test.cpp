@@ -19,6 +19,7 @@
 #include "core/output/tests/private_network.h"
 #include "core/programmer/attribute_columns.h"
 #include "core/show/cue_table.h"
+#include "core/show/selection.h"
 #include "core/engine/fx_layout.h"
 #include "core/show/fx_table.h"
 #include "core/programmer/engine_push.h"
@@ -1189,4 +1190,40 @@ TEST_F(CueWindow, AnAdvancedTimeOnACueWithoutOwnTimesGivesItRoomForThem) {
     EXPECT_EQ(c->channel_times[0].delay, 33);
     EXPECT_EQ(c->channel_times[0].fade, 99);
     EXPECT_EQ(cell(cw, 0, column_of(0)), "1.00/3.00s");
+}
+
+// An attribute key with a playback's SELECT held: Simple Times, the cursor on the fade of the
+// key's general time, or of its individual time row while heads are selected.
+TEST_F(CueWindow, AnAttributeKeyShowsItsGroupTimeOnTheFadeColumn) {
+    Cue* c = make_cue(1, "One", {{dimmer, 10}, {spot, 20}});
+    c->pos_fade = 33;
+    hold_stack({1});
+    open_window(cw);
+    struct Case {
+        uint32_t key;
+        bool heads;
+        uint32_t row;
+        const char* label;
+    } const cases[] = {
+        {193, false, 1, "Int In"}, {194, false, 3, "Pos"}, {195, false, 4, "Colour"}, {196, false, 5, "Beam"},
+        {193, true, 10, "Int"},    {196, true, 13, "Beam"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.key);
+        if (k.heads) select_head(spot);
+        cue_window_set_view(cw, cue_view_levels, 0);
+        cue_window_show_group_time(k.key);
+        const ConsoleWindow* w = console_window(cw);
+        EXPECT_EQ(cue_window_state().view, cue_view_simple_times);
+        title(cw);
+        ASSERT_EQ(w->cursor, k.row * w->columns + 2);
+        EXPECT_EQ(cell(cw, k.row, 0), k.label);
+        EXPECT_GE(w->cursor, w->first_item) << "scrolled to the cursor";
+        if (k.heads) deselect_head(spot);
+    }
+    EXPECT_EQ(cell(cw, 3, 2), "1.00s") << "the position fade the cursor sits on";
+    // Other keys leave the window as it is.
+    cue_window_set_view(cw, cue_view_levels, 0);
+    cue_window_show_group_time(197);
+    EXPECT_EQ(cue_window_state().view, cue_view_levels);
 }

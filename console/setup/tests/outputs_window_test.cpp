@@ -2,6 +2,7 @@
 // only through the engine's answers to the window's read requests, a tick after they were asked
 // for; the PLAN view's grid size, insert and group operations; views, titles and legends.
 // Before any Qt header: the engine state and the head records have members named like Qt keywords.
+#include "core/input/subsystem_hooks.h"
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_hooks.h"
@@ -188,6 +189,27 @@ TEST_F(OutputsWindow, DmxSheetShowsOneUniverseWithChannelNumbersAsHeaders) {
     EXPECT_EQ(cell_state(ow, 0, 1), 2);   // patched
     EXPECT_EQ(cell_state(ow, 0, 2), 0);
     EXPECT_EQ(encoder_legend(400), "Universe|1|");
+}
+
+// On the first-run panel (panel mode 8) only channels 1-48 are asked for, whatever the view.
+TEST_F(OutputsWindow, TheFirstRunPanelRefreshesOnlyTheFirstFortyEightChannels) {
+    patch(1, 1, make_type("Dim", {0}));
+    open_dmx_view();
+    title(ow);
+    static int mode = 8;
+    set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return mode; });
+    const ConsoleWindow* w = console_window(ow);
+    const uint32_t columns = w->columns - 1;   // channels a row, after the row's label
+    const auto shown = [&](uint32_t ch) { return cell(ow, (ch - 1) / columns, (ch - 1) % columns + 1); };
+    engine::es.buffers.output[47] = 200;   // channel 48
+    engine::es.buffers.output[48] = 201;   // channel 49
+    engine_round();
+    EXPECT_EQ(shown(48), "200");
+    EXPECT_EQ(shown(49), "000");
+    mode = 12;
+    engine_round();
+    EXPECT_EQ(shown(49), "201");
+    set_subsystem_hook(SubsystemHook::panel_mode, nullptr);
 }
 
 TEST_F(OutputsWindow, InputsModeShowsTheReceivedValues) {
@@ -989,6 +1011,23 @@ TEST_F(OutputsPlan, TouchingACellSelectsItsHeadAlone) {
     EXPECT_TRUE(channel_slot_table[3].selection_flags & SEL_SELECTED);
 }
 
+// SELECT over a marked range of cells selects every head in it, not only the last one.
+TEST_F(OutputsPlan, SelectOverAMarkedRangeTakesEveryHeadInIt) {
+    select_head(4);
+    title(ow);
+    ConsoleWindow* w = console_window(ow);
+    w->state |= window_selection;
+    w->range_anchor = 0;
+    w->range_end = 1;
+    w->cursor = 1;
+    command_mode = mode_select;
+    press_enter(ow);
+    command_mode = 0;
+    EXPECT_TRUE(channel_slot_table[1].selection_flags & SEL_SELECTED);
+    EXPECT_TRUE(channel_slot_table[2].selection_flags & SEL_SELECTED);
+    EXPECT_FALSE(channel_slot_table[3].selection_flags & SEL_SELECTED);
+}
+
 // "Head nos" widens the editor's cells for three- and four-digit head numbers; the last such
 // cell in grid order decides.
 TEST_F(OutputsPlan, HeadNumbersOfThreeOrFourDigitsWidenTheEditorsCells) {
@@ -1455,3 +1494,62 @@ TEST_F(OutputsWindow, TheHeadsSheetShowsWholeNamesAndItsLastColumnInsideTheWindo
 }
 
 }  // namespace
+
+namespace {
+
+// A bar head of two elements on channels 5 and 6, each element a cell of its own.
+class OutputsPlanElements : public OutputsPlan {
+protected:
+    void SetUp() override {
+        OutputsPlan::SetUp();
+        Personality* bar = make_type("Bar", {0, 0}, person_duplicate);
+        patch(5, 5, bar);
+        channel_slot_table[5].element = 1;
+        channel_slot_table[6].element = 2;
+        ASSERT_EQ(resize_grid(1, 2, 1), 1);
+        for (uint32_t i = 0; i < 2; ++i) {
+            ASSERT_EQ(set_grid_cell(grid_table[1], i, 5, 5 + i, i + 1, 0, cell_used | cell_one_element), 1);
+            grid_table[1]->cells[i].intensity = 5 + i;
+        }
+        title(ow);
+    }
+    static bool in_sub_selection(uint32_t element) { return selection_state.element_subselection[element] != 0; }
+    bool lit(uint32_t column) {
+        title(ow);
+        const WindowCell* c = cell_record(ow, 0, column);
+        return c && (c->cell_flags & 0x0200);
+    }
+};
+
+}  // namespace
+
+// A single touch leaves that element of the head alone selected and says so; with SHIFT the
+// first element toggles the head and a later one adds itself; a drag adds each element it crosses.
+TEST_F(OutputsPlanElements, TouchingAnElementCellSubSelectsThatElement) {
+    select_head(1);
+    ASSERT_EQ(outputs_plan_touch(ow, 1), 1);
+    EXPECT_FALSE(channel_slot_table[1].selection_flags & SEL_SELECTED) << "a single touch selects alone";
+    EXPECT_TRUE(channel_slot_table[5].selection_flags & SEL_SELECTED);
+    EXPECT_TRUE(in_sub_selection(2));
+    EXPECT_FALSE(in_sub_selection(1));
+    EXPECT_EQ(message().rfind("Selected head ", 0), 0u) << message();
+    EXPECT_TRUE(lit(1));
+    EXPECT_FALSE(lit(0)) << "element 1 is outside the sub-selection";
+    set_key_down(key_shift, 1);
+    ASSERT_EQ(outputs_plan_touch(ow, 0), 1);   // the first element toggles the head: it goes
+    EXPECT_FALSE(channel_slot_table[5].selection_flags & SEL_SELECTED);
+    EXPECT_FALSE(in_sub_selection(1));
+    ASSERT_EQ(outputs_plan_touch(ow, 0), 1);   // and comes back with that element
+    EXPECT_TRUE(channel_slot_table[5].selection_flags & SEL_SELECTED);
+    EXPECT_TRUE(in_sub_selection(1));
+    EXPECT_TRUE(in_sub_selection(2)) << "added to the element already chosen";
+    EXPECT_TRUE(lit(0));
+    EXPECT_TRUE(lit(1));
+    set_key_down(key_shift, 0);
+    deselect_all_heads();
+    outputs_window_state(ow).head_select_from_drag = 1;
+    ASSERT_EQ(outputs_plan_touch(ow, 0), 1);
+    outputs_window_state(ow).head_select_from_drag = 0;
+    EXPECT_TRUE(channel_slot_table[5].selection_flags & SEL_SELECTED);
+    EXPECT_TRUE(in_sub_selection(1));
+}

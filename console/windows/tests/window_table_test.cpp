@@ -94,6 +94,25 @@ TEST_F(WindowTable, CellsGrowAndKeepWhatTheyHeld) {
     EXPECT_EQ(console_window(43), nullptr);
 }
 
+// The grid a window shows (rows by columns per row) always has its cells; a grid no window
+// could show leaves the store as it was.
+TEST_F(WindowTable, TheShownGridAlwaysHasItsCells) {
+    ConsoleWindow& w = console_window_table[6];
+    struct Case {
+        uint16_t rows;
+        uint16_t columns;
+        uint32_t cells;
+    } const cases[] = {{3, 4, 12}, {2, 4, 12}, {5, 4, 20}, {0, 4, 20}, {60000, 60000, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns));
+        w.visible_rows = c.rows;
+        w.columns = c.columns;
+        EXPECT_EQ(ensure_visible_window_cells(6), 1);
+        EXPECT_EQ(w.cell_count, c.cells);
+    }
+    EXPECT_EQ(ensure_visible_window_cells(0), 1);
+}
+
 TEST_F(WindowTable, TableColumnsFitFromTheFirstScrolledColumn) {
     ConsoleWindow& w = console_window_table[6];
     w.kind = 1;

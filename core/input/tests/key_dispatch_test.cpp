@@ -685,30 +685,30 @@ TEST_F(Keys, ProgrammerKeysChooseTheActiveHeadsByTheKeysHeldWithThem) {
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {{}, "", 181, false, {"select_next_head"}},   // NEXT HEAD acts on its release
+        {{}, "", 181, false, {"end_programmer_edit", "select_next_head"}},   // NEXT HEAD acts on its release
         {{}, "", 181, true, {}},
-        {{182}, "", 181, false, {"reselect_whole_selection"}},
-        {{key_all}, "", 181, false, {"select_next_group"}},
-        {{key_colour}, "", 181, false, {"press_screen_button(402,1,0,0)", "press_screen_button(402,0,0,0)"}},
-        {{}, "", 182, true, {"select_previous_head"}},   // PREV HEAD on its press
-        {{181}, "", 182, true, {"reselect_whole_selection"}},
-        {{key_all}, "", 182, true, {"select_previous_group"}},
-        {{}, "", 178, true, {"step_odd_even"}},
-        {{}, "", 179, true, {"press_single_key"}},
-        {{key_shift}, "", 179, true, {"step_pair", "press_single_key"}},
-        {{}, "", 207, true, {"step_pair"}},
+        {{182}, "", 181, false, {"end_programmer_edit", "reselect_whole_selection"}},
+        {{key_all}, "", 181, false, {"end_programmer_edit", "select_next_group"}},
+        {{key_colour}, "", 181, false, {"end_programmer_edit", "press_screen_button(402,1,0,0)", "press_screen_button(402,0,0,0)"}},
+        {{}, "", 182, true, {"end_programmer_edit", "select_previous_head"}},   // PREV HEAD on its press
+        {{181}, "", 182, true, {"end_programmer_edit", "reselect_whole_selection"}},
+        {{key_all}, "", 182, true, {"end_programmer_edit", "select_previous_group"}},
+        {{}, "", 178, true, {"end_programmer_edit", "step_odd_even"}},
+        {{}, "", 179, true, {"end_programmer_edit", "press_single_key"}},
+        {{key_shift}, "", 179, true, {"end_programmer_edit", "step_pair", "press_single_key"}},
+        {{}, "", 207, true, {"end_programmer_edit", "step_pair"}},
         {{}, "", 215, true, {"toggle_highlight"}},
         {{}, "", 206, true, {}},
-        {{}, "", 206, false, {"flip_selected_heads(1,0,0,0)"}},
+        {{}, "", 206, false, {"end_programmer_edit", "flip_selected_heads(1,0,0,0)"}},
         {{}, "", 176, true, {"locate_selected_heads(1,0,0,0)"}},
         {{key_fan}, "", 176, true, {"step_fan_part"}},   // FAN held: the first fan shape
-        {{key_fan}, "", 181, false, {"step_fan_part(1,0,0,0)"}},
-        {{key_fan}, "", 182, true, {"step_fan_part(-1,0,0,0)"}},
+        {{key_fan}, "", 181, false, {"end_programmer_edit", "step_fan_part(1,0,0,0)"}},
+        {{key_fan}, "", 182, true, {"end_programmer_edit", "step_fan_part(-1,0,0,0)"}},
         {{key_shift}, "", 176, true, {"run_key_macro(Lamp On)"}},
         {{key_shift, key_ctrl}, "", 176, true, {"run_key_macro(Lamp off)"}},
         {{key_ctrl}, "", 176, true, {"run_key_macro(Reset)"}},
-        {{}, "", 180, false, {"reselect_whole_selection"}},
-        {{}, "50", 180, false, {"select_heads_at_level_command"}},   // typed after ALL went down
+        {{}, "", 180, false, {"end_programmer_edit", "reselect_whole_selection"}},
+        {{}, "50", 180, false, {"end_programmer_edit", "select_heads_at_level_command"}},   // typed after ALL went down
     };
     for (const Case& c : cases) {
         reset_input_state();   // ALL last went down with an empty command line
@@ -720,7 +720,7 @@ TEST_F(Keys, ProgrammerKeysChooseTheActiveHeadsByTheKeysHeldWithThem) {
         std::vector<std::string> calls;
         for (const std::string& call : recent_hook_calls())
             for (const char* name :
-                 {"select_next_head", "select_previous_head", "select_next_group", "select_previous_group",
+                 {"end_programmer_edit", "select_next_head", "select_previous_head", "select_next_group", "select_previous_group",
                   "reselect_whole_selection", "select_heads_at_level_command", "press_screen_button", "step_odd_even",
                   "step_pair", "press_single_key", "toggle_highlight", "flip_selected_heads", "locate_selected_heads",
                   "run_key_macro", "step_fan_part", "rdm_step_device"})
@@ -971,4 +971,156 @@ TEST_F(Keys, LeftAndRightWithMinusOrPlusStopOrStartFollowingTheMaster) {
         set_key_down(key_left, 0);
         set_key_down(key_right, 0);
     }
+}
+
+// Each window key opens its window on the release: a digit typed before it chooses among the
+// numbered windows of the kind, CTRL the second of them, ALT on the Halvard panel its preview.
+TEST_F(Keys, WindowKeysOpenTheWindowTheTypedDigitOrTheKeysHeldChoose) {
+    static int panel_mode = 0;
+    set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return panel_mode; });
+    struct Case {
+        uint32_t code;
+        const char* typed;
+        std::vector<uint32_t> held;
+        int mode;
+        int window;
+    } const cases[] = {
+        {208, "", {}, 0, window_programmer},
+        {208, "2", {}, 0, window_programmer_2},
+        {208, "1", {key_ctrl}, 0, window_programmer},
+        {208, "", {key_ctrl}, 0, window_programmer_2},
+        {209, "3", {}, 0, window_outputs_3},
+        {209, "4", {}, 0, window_outputs_4},
+        {209, "", {key_ctrl}, 0, window_outputs_2},
+        {213, "2", {}, 0, window_cue_stack_2},
+        {221, "", {key_ctrl}, 0, window_media_player},
+        {221, "", {}, 0, window_visualiser},
+        {228, "", {}, 0, window_media},
+        {228, "", {key_alt}, 0, window_media},
+        {228, "", {key_alt}, 16, window_media_preview},
+        {228, "", {key_ctrl, key_alt}, 16, window_media_2},
+        {228, "1", {key_alt}, 17, window_media},
+        {229, "3", {}, 0, window_execute_3},
+        {229, "", {key_ctrl}, 0, window_execute_2},
+        {229, "", {}, 0, window_execute},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " '" + c.typed + "' mode " + std::to_string(c.mode));
+        panel_mode = c.mode;
+        std::snprintf(command_line_text, sizeof command_line_text, "%s", c.typed);
+        for (uint32_t k : c.held) set_key_down(k, 1);
+        clear_recent_hook_calls();
+        press_and_release_key(c.code);
+        for (uint32_t k : c.held) set_key_down(k, 0);
+        EXPECT_EQ(count_prefix("post_window_message(" + std::to_string(c.window) + ",273,302,"), 1);
+        EXPECT_EQ(count_prefix("post_window_message("), 1);
+    }
+    command_line_text[0] = 0;
+    panel_mode = 0;
+}
+
+// While EXECUTE shows full screen a window key first ends it with CLOSE; locked (its key lock,
+// or the console running in it) the key does nothing at all.
+TEST_F(Keys, AWindowKeyEndsTheExecuteFullScreenUnlessItIsLocked) {
+    static int full_screen = 0;
+    set_subsystem_hook(SubsystemHook::execute_full_screen_state, [](const HookArgs&) { return full_screen; });
+    const std::string close = "send_window_message(27,273,300," + std::to_string(key_press | key_close) + ")";
+    for (int state : {0, execute_full_screen_shown, execute_full_screen_locked}) {
+        SCOPED_TRACE(state);
+        full_screen = state;
+        clear_recent_hook_calls();
+        press_and_release_key(key_cue);
+        EXPECT_EQ(called(close), state == execute_full_screen_shown);
+        EXPECT_EQ(count_prefix("post_window_message(12,273,302,"), state == execute_full_screen_locked ? 0 : 1);
+        // The locked full screen leaves the pending word and the programmer alone too.
+        clear_recent_hook_calls();
+        dispatch_key(key_press | key_head, 0);
+        EXPECT_EQ(is_key_pending(key_head), state != execute_full_screen_locked);
+        dispatch_key(key_head, 0);
+        clear_key_modifiers();
+    }
+    full_screen = 0;
+}
+
+// With a playback's SELECT held the attribute keys show that playback's cue at the key's group
+// time in the CUE window, and no window key opens its window on the release, nor holds it later.
+TEST_F(Keys, WithAPlaybackSelectedTheAttributeKeysShowTheirTimeInTheCueWindow) {
+    static int selected = 0;
+    set_subsystem_hook(SubsystemHook::playback_selection_active, [](const HookArgs&) { return selected; });
+    selected = 1;
+    for (uint32_t code : {key_intensity, key_position, key_colour, key_beam}) {
+        SCOPED_TRACE(code);
+        clear_recent_hook_calls();
+        dispatch_key(key_press | code, 0);
+        const std::vector<std::string> calls = recent_hook_calls();
+        const auto at = [&calls](const std::string& prefix) {
+            for (size_t i = 0; i < calls.size(); ++i)
+                if (calls[i].rfind(prefix, 0) == 0) return int(i);
+            return -1;
+        };
+        const int end = at("cue_window_end_choose"), open = at("send_window_message(12,273,302,"),
+                  key = at("cue_window_palette_key(" + std::to_string(code) + ",");
+        ASSERT_GE(end, 0);
+        EXPECT_LT(end, open);
+        EXPECT_LT(open, key);
+        EXPECT_FALSE(is_key_pending(0)) << "no pending word while a playback is selected";
+        dispatch_key(code, 0);
+        EXPECT_EQ(count_prefix("post_window_message("), 0);
+    }
+    // GROUP still waits on its press, but its release opens nothing and no hold follows.
+    clear_recent_hook_calls();
+    dispatch_key(key_press | key_group, 0);
+    dispatch_key(key_group, 0);
+    advance_ticks(20);
+    run_input_timers();
+    EXPECT_EQ(count_prefix("post_window_message(5,"), 0);
+    EXPECT_EQ(count_prefix("hold_window_open("), 0);
+    EXPECT_EQ(count_prefix("cue_window_palette_key"), 0);
+    selected = 0;
+    clear_recent_hook_calls();
+    press_and_release_key(key_intensity);
+    EXPECT_EQ(count_prefix("post_window_message(7,273,302,"), 1);
+    EXPECT_EQ(count_prefix("cue_window_palette_key"), 0);
+}
+
+// SINGLE from the Group window brings up the Position window when it is shown, then steps.
+TEST_F(Keys, SingleFromTheGroupWindowGoesOnToThePositionWindow) {
+    static int current = 0, position_shown = 0;
+    set_subsystem_hook(SubsystemHook::current_window_id, [](const HookArgs&) { return current; });
+    set_subsystem_hook(SubsystemHook::window_item_check,
+                       [](const HookArgs& a) { return a.a == window_position ? position_shown : 0; });
+    for (auto [window, shown, opens] : {std::tuple{window_group, 1, true}, {window_group, 0, false},
+                                        {window_colour, 1, false}}) {
+        SCOPED_TRACE(std::to_string(window) + " shown " + std::to_string(shown));
+        current = window;
+        position_shown = shown;
+        clear_recent_hook_calls();
+        press_and_release_key(179);
+        EXPECT_EQ(called("send_window_message(10,273,302,0)"), opens);
+        EXPECT_TRUE(called("press_single_key"));
+    }
+}
+
+// With playbacks selected, MAN PAUSE and MAN >> go to each of them, the selection set aside
+// meanwhile; a typed cue id serves every one of them.
+TEST_F(Keys, TheManualButtonsActOnEverySelectedPlayback) {
+    set_subsystem_hook(SubsystemHook::playback_selection_active, [](const HookArgs&) { return 1; });
+    set_subsystem_hook(SubsystemHook::playback_selected, [](const HookArgs& a) { return a.a == 3 || a.a == 12 ? 1 : 0; });
+    // The jump uses up the typed text, as the command line's entry does.
+    set_subsystem_hook(SubsystemHook::jump_to_typed_cue, [](const HookArgs&) { return command_line_text[0] = 0, 1; });
+    dispatch_key(key_press | key_man_pause, 0);
+    std::vector<std::string> acted;
+    for (const std::string& c : recent_hook_calls())
+        if (c.rfind("handle_playback_button", 0) == 0 || c.rfind("suspend_playback_selection", 0) == 0) acted.push_back(c);
+    EXPECT_EQ(acted, (std::vector<std::string>{"suspend_playback_selection(1,0,0,0)", "handle_playback_button(3,9,1,0)",
+                                               "handle_playback_button(12,9,1,0)", "suspend_playback_selection"}));
+    dispatch_key(key_man_pause, 0);
+    std::snprintf(command_line_text, sizeof command_line_text, "%s", "4");
+    clear_recent_hook_calls();
+    dispatch_key(key_press | key_man_forward, 0);
+    EXPECT_TRUE(called("jump_to_typed_cue(3,10,1,0)"));
+    EXPECT_TRUE(called("jump_to_typed_cue(12,10,1,0)")) << "the second playback still had the cue id typed";
+    EXPECT_EQ(count_prefix("handle_playback_button"), 0);
+    dispatch_key(key_man_forward, 0);
+    command_line_text[0] = 0;
 }

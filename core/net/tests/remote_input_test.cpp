@@ -289,6 +289,25 @@ TEST_F(RemoteInputTest, NothingHappensWithoutRemoteControlFromStrangersOrForBadI
     EXPECT_TRUE(posted.empty());
 }
 
+// After each input the console acted on, the focused window's cells are checked against the
+// grid it shows; ignored input checks nothing.
+TEST_F(RemoteInputTest, EachInputActedOnChecksTheFocusedWindowsCells) {
+    static std::vector<int> checked;
+    checked.clear();
+    remote_window_hooks().window_check_item = [](int window) { checked.push_back(window); };
+    set_subsystem_hook(SubsystemHook::current_window_id, [](const HookArgs&) { return 9; });
+    set_setup_value(125, 1);
+    arrive({7, remote_mouse, 30, 40, 1});   // not trusted yet
+    ASSERT_TRUE(allow_peer(client_ip));
+    arrive({740, remote_mouse, 30, 40, 1});
+    EXPECT_TRUE(checked.empty());
+    arrive({7, remote_mouse, 30, 40, 1});
+    arrive({210, remote_button, 1, 0, 0});
+    arrive({1, remote_main_fader, 2, 128, 0});
+    EXPECT_EQ(checked, (std::vector<int>{9, 9, 9}));
+    reset_remote_window_hooks();
+}
+
 // Blocks go out by address: the client at .10 gets screens 1-3 before the one at .20 gets 4-5.
 TEST(WindowBlocks, BlocksAreHandedOutInAddressOrder) {
     reset_comms_links();

@@ -80,6 +80,33 @@ TEST_F(PlayerLifetime, IsCreatedOnceAndStartedOnce) {
     delete second;
 }
 
+// The output window and its OpenGL are made and checked before the basic media are looked at:
+// a data folder without them is offered them only once the windows stand.
+TEST_F(PlayerLifetime, TheOpenGlCheckComesBeforeTheBasicMediaOffer) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    set_data_folder(data.path());
+    MediaLogCapture log({LogCategory::D});
+    install_counting_program(true);
+    Player* player = Player::instance(true);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->isSetUp()) << player->setUpError().toStdString();
+    const std::vector<std::string> lines = log.lines();
+    const auto first = [&lines](const std::string& text) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(text) != std::string::npos) return int(i);
+        return -1;
+    };
+    const int gl = first("Player::checkOpenGLVersion()"), offer = first("No basic media"),
+              audio = first("audio devices");
+    ASSERT_GE(gl, 0);
+    ASSERT_GE(offer, 0) << "an empty data folder has no basic media";
+    EXPECT_LT(gl, offer);
+    EXPECT_LT(offer, audio) << "the set-up follows the offer";
+    delete player;
+    set_data_folder(QString());
+}
+
 TEST_F(PlayerLifetime, AFailedInstallationCheckBuildsNothing) {
     MediaLogCapture log({LogCategory::D});
     install_counting_program(false);
