@@ -3,6 +3,7 @@
 // guarded paths: picture names from shows, Power off, the execute password and the quit marker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -23,6 +24,7 @@
 #include "core/engine/palette_layout.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/palette_values.h"
+#include "core/programmer/palettes.h"
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/programmer.h"
 #include "core/show/groups.h"
@@ -466,6 +468,66 @@ TEST_F(ExecBusking, ALinkPaletteTakesThePressedPalettesValues) {
     EXPECT_FALSE(lit(link));
     EXPECT_TRUE(lit(pressed));
     EXPECT_EQ(selected_head_first, nullptr) << "the selection comes back";
+    clear_palette_tables();
+}
+
+// Beside a group in its block, a palette is lit only while the group's own heads hold it, and
+// Clear only while the group's heads are in the programmer; an unlinked Clear sees any head.
+TEST_F(ExecBusking, APaletteAndClearInAGroupsBlockFollowTheGroupsHeads) {
+    for (uint32_t h = 0; h < 4; ++h) select_head(1 + h);
+    const uint16_t half = create_palette_from_values(0, 100, 0, 0, 0, 0, "Half", 0);
+    deselect_all_heads();
+    ASSERT_NE(half, 0);
+    for (uint32_t h : {3u, 4u}) select_head(h);
+    ASSERT_EQ(record_group_from_selection(2), 1);
+    deselect_all_heads();
+    make_grid(1, 4, 1)->flags = 0;   // boxes: plain on and off states
+    add_exec_item(1, 0, exec_group, 1, "Back", 1);
+    add_exec_item(1, 1, exec_beam_palette, (half & 0xfff) - 1u, "Half", 1);
+    add_exec_item(1, 2, exec_special, 3, "Clear", 1);
+    add_exec_item(1, 3, exec_special, 3, "Clear all", 0);
+    open_on(exe, 1, exec_view_execute);
+    const struct {
+        std::vector<uint32_t> heads;   // given the palette, added to those before
+        int32_t palette, block_clear, clear;
+    } steps[] = {
+        {{}, 2, 2, 2},
+        {{1, 2}, 2, 2, 1},
+        {{3}, 1, 1, 1},
+    };
+    for (const auto& c : steps) {
+        for (uint32_t h : c.heads) select_head(h);
+        if (!c.heads.empty()) {
+            ASSERT_EQ(apply_palette_to_selected_heads(half, ~uint64_t(0), false, nullptr, nullptr), 1);
+        }
+        deselect_all_heads();
+        title(exe);
+        EXPECT_EQ(cell_state(exe, 0, 1), c.palette) << c.heads.size();
+        EXPECT_EQ(cell_state(exe, 0, 2), c.block_clear) << c.heads.size();
+        EXPECT_EQ(cell_state(exe, 0, 3), c.clear) << c.heads.size();
+    }
+    clear_palette_tables();
+}
+
+// An attribute encoder shows the first selected head's programmed level beside its name, and the
+// level as its bar; without a selection only the name.
+TEST_F(ExecBusking, AnAttributeEncoderShowsTheSelectedHeadsProgrammedValue) {
+    for (uint32_t h = 0; h < 4; ++h) select_head(1 + h);
+    const uint16_t half = create_palette_from_values(0, 100, 0, 0, 0, 0, "Half", 0);
+    ASSERT_EQ(apply_palette_to_selected_heads(half, ~uint64_t(0), false, nullptr, nullptr), 1);
+    make_grid(1, 1, 1);
+    ExecGridItem* e = add_exec_item(1, 0, exec_encoder, 1, "Dim", 0);
+    e->parameter = 0;
+    open_on(exe, 1, exec_view_execute);
+    WindowCell cell{};
+    execute_item_text(exe, 0, &cell);
+    EXPECT_EQ(std::string(cell.text2), "Dim 39%");   // 100 of 255 in the default display
+    EXPECT_EQ(cell.value, 100);
+    deselect_all_heads();
+    WindowCell plain{};
+    execute_item_text(exe, 0, &plain);
+    EXPECT_EQ(std::string(plain.text2), "Dim");
+    EXPECT_EQ(plain.value, 0);
     clear_palette_tables();
 }
 
@@ -984,12 +1046,21 @@ TEST_F(ExecuteWindow, ZoneSpecialsHandTheirOperationAndMask) {
     static std::vector<std::pair<int, uint32_t>> asked;
     asked.clear();
     playback_hooks().set_zone_universes = [](int operation, uint32_t mask) { asked.push_back({operation, mask}); };
-    make_grid(1, 4, 1);
+    make_grid(1, 4, 1)->flags = 0;
     for (uint32_t code = 5; code <= 8; ++code) add_exec_item(1, code - 5, exec_special, code, "", 0)->parameter = 0x5;
     open_on(exe, 1, exec_view_execute);
     for (uint32_t c = 0; c < 4; ++c) exec_item_press(exe, 1, c);
     const std::vector<std::pair<int, uint32_t>> expected{{0, 5u}, {1, 5u}, {2, 5u}, {3, 5u}};
     EXPECT_EQ(asked, expected);
+    // Each is lit while its zones are as it leaves them: here only the universes' hot takeover is set.
+    asked.clear();
+    playback_hooks().zone_state_matches = [](int operation, uint32_t mask) {
+        asked.push_back({operation, mask});
+        return operation == 2 ? 1 : 0;
+    };
+    title(exe);
+    for (uint32_t c = 0; c < 4; ++c) EXPECT_EQ(cell_state(exe, 0, c), c == 2 ? 1 : 2) << c;
+    EXPECT_NE(std::find(asked.begin(), asked.end(), std::pair<int, uint32_t>{3, 5u}), asked.end());
     reset_playback_hooks();
 }
 
