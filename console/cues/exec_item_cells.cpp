@@ -462,3 +462,12 @@ int exec_item_cell(int id, uint32_t page, uint32_t cell, WindowCell* out) {
     exec_item_cell_state(id, page, cell, out, false);
     return 1;
 }
+
+int exec_item_cell_with_name(int id, uint32_t page, uint32_t cell, WindowCell* out, char* name, size_t size) {
+    const ExecGridItem* i = exec_cell_item(exec_grid(page), cell);
+    if (!i) return 0;
+    out->colour = 2;
+    exec_item_cell_state(id, page, cell, out, false);
+    std::snprintf(name, size, "%.15s", i->name);
+    return 1;
+}

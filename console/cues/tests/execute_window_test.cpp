@@ -185,6 +185,21 @@ TEST_F(ExecuteWindow, ColourIndexThreeOnAColouredPageGivesItsOnAndOffWords) {
     EXPECT_EQ(uint32_t(cell_state(exe, 0, 1)), 0x80000040u);
 }
 
+// A playback key's legend: the item's name and its plain state, never a colour word, even on a
+// Coloured page; nothing for an empty cell.
+TEST_F(ExecuteWindow, AKeyLegendTakesTheItemsNameAndPlainState) {
+    ExecGrid* g = make_grid(1, 2, 1);
+    g->flags = exec_grid_coloured;
+    add_exec_item(1, 0, exec_timing, 1, "1 sec", 0)->run_state = exec_run_on;
+    char name[40] = "";
+    WindowCell cell{};
+    ASSERT_EQ(exec_item_cell_with_name(exe, 1, 0, &cell, name, sizeof name), 1);
+    EXPECT_STREQ(name, "1 sec");
+    EXPECT_EQ(cell.colour, 1);
+    WindowCell empty{};
+    EXPECT_EQ(exec_item_cell_with_name(exe, 1, 1, &empty, name, sizeof name), 0);
+}
+
 TEST_F(ExecuteWindow, LinkedItemsInOneRowAreOutlinedAsOneBlock) {
     make_grid(1, 3, 1);
     for (uint32_t c = 0; c < 3; ++c) add_exec_item(1, c, exec_timing, c, "t", 7);
