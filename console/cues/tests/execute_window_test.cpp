@@ -59,6 +59,11 @@
 #include "console/cues/exec_item_cells.h"
 #include "console/cues/exec_users.h"
 #include "console/cues/execute_window.h"
+#include "console/cues/stack_store_window.h"
+#include "core/programmer/playback_commands.h"
+#include "core/show/cue_table.h"
+#include "console/windows/window_selection.h"
+#include "console/windows/item_operations.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -198,6 +203,111 @@ TEST_F(ExecuteWindow, AKeyLegendTakesTheItemsNameAndPlainState) {
     EXPECT_EQ(cell.colour, 1);
     WindowCell empty{};
     EXPECT_EQ(exec_item_cell_with_name(exe, 1, 1, &empty, name, sizeof name), 0);
+}
+
+// COPY of the stacks chosen in the CUE STACK STORE fills the cells from the destination on with
+// stack items named after the stacks: a missing stack leaves no item, an occupied cell stops the
+// copy, a placeholder gives way and hands on its link.
+// Enter with a command pending applies it to the cell, as the program wires it.
+void apply_pending_commands_on_enter() {
+    set_subsystem_hook(SubsystemHook::window_choose_media,
+                       [](const HookArgs& a) { return apply_command_to_selection(a.a, uint32_t(a.b)); });
+}
+
+TEST_F(ExecuteWindow, CopyFromTheStackStoreFillsCellsUntilAnOccupiedOne) {
+    apply_pending_commands_on_enter();
+    register_window_type(stack_store_window_id, &cue_stack_store_window_init);
+    for (uint16_t n : {1, 2, 3}) {
+        cue_stack_table[n] = new_cue_stack(n);
+        std::snprintf(cue_stack_table[n]->name, sizeof cue_stack_table[n]->name, "Stack %u", unsigned(n));
+    }
+    struct Case {
+        const char* what;
+        uint32_t last;      // stacks 1 to last chosen (0-based item)
+        int obstacle;       // cell holding a macro item, -1 none
+        int placeholder;    // cell holding a placeholder of link 3, -1 none
+        uint16_t missing;   // stack number taken out of the table, 0 none
+        std::vector<std::string> names;   // cells 3 to 6
+        const char* said;
+    };
+    const Case cases[] = {
+        {"three", 2, -1, -1, 0, {"Stack 1", "Stack 2", "Stack 3", ""}, ""},
+        {"macro in the way", 2, 4, -1, 0, {"Stack 1", "M", "", ""}, "Destination not empty"},
+        {"placeholder", 0, -1, 3, 0, {"Stack 1", "", "", ""}, ""},
+        {"missing stack", 2, -1, -1, 2, {"Stack 1", "Stack 3", "", ""}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_exec_grids();
+        make_grid(1, 8, 1);
+        if (c.obstacle >= 0) add_exec_item(1, uint32_t(c.obstacle), exec_macro, 0, "M", 0);
+        if (c.placeholder >= 0) add_exec_item(1, uint32_t(c.placeholder), exec_placeholder, 0, "", 3);
+        CueStack* kept = c.missing ? cue_stack_table[c.missing] : nullptr;
+        if (c.missing) cue_stack_table[c.missing] = nullptr;
+        open_on(exe, 1, exec_view_design);
+        open_window(stack_store_window_id);
+        title(stack_store_window_id);
+        ConsoleWindow* store = console_window(stack_store_window_id);
+        store->range_anchor = 0;
+        store->range_end = c.last;
+        store->state |= window_selection;
+        store->cursor = 0;
+        clear_command_line_message();
+        command_mode = mode_copy;
+        press_enter(stack_store_window_id);
+        title(exe);
+        console_window(exe)->cursor = 3;
+        press_enter(exe);
+        command_mode = 0;
+        for (uint32_t k = 0; k < 4; ++k) {
+            const ExecGridItem* i = exec_cell_item(exec_grid(1), 3 + k);
+            EXPECT_EQ(i ? std::string(i->name) : std::string(), c.names[k]) << k;
+        }
+        EXPECT_EQ(message(), c.said);
+        if (c.placeholder >= 0) {
+            EXPECT_EQ(exec_cell_item(exec_grid(1), 3)->link, 3);
+        }
+        if (c.missing) cue_stack_table[c.missing] = kept;
+    }
+}
+
+// SET and REM by Enter on the cursor cell: SET names the item and the stack it plays, REM empties
+// the cell.
+TEST_F(ExecuteWindow, SetAndRemoveOnTheCursorCellByEnter) {
+    apply_pending_commands_on_enter();
+    cue_stack_table[4] = new_cue_stack(4);
+    make_grid(1, 2, 1);
+    add_exec_item(1, 0, exec_cue_stack, 3, "Old", 0);
+    add_exec_item(1, 1, exec_macro, 0, "M", 0);
+    open_on(exe, 1, exec_view_design);
+    type_text("Chorus");
+    apply_mode(exe, mode_set, 0);
+    EXPECT_STREQ(exec_cell_item(exec_grid(1), 0)->name, "Chorus");
+    EXPECT_STREQ(cue_stack_table[4]->name, "Chorus");
+    apply_mode(exe, mode_remove, 1);
+    EXPECT_EQ(exec_cell_item(exec_grid(1), 1), nullptr);
+}
+
+// COPY from a playback onto a cell makes an item of the stack on that playback.
+TEST_F(ExecuteWindow, CopyFromAPlaybackMakesAnItemOfItsStack) {
+    apply_pending_commands_on_enter();
+    cue_stack_table[4] = new_cue_stack(4);
+    std::snprintf(cue_stack_table[4]->name, sizeof cue_stack_table[4]->name, "%s", "Verse");
+    playback_state.stack[2] = cue_stack_table[4];
+    make_grid(1, 2, 1);
+    open_on(exe, 1, exec_view_execute);
+    command_source_playback = 2;
+    command_mode = mode_copy | mode_source_chosen;
+    console_window(exe)->cursor = 1;
+    press_enter(exe);
+    command_mode = 0;
+    command_source_playback = 0xFFFF;
+    playback_state.stack[2] = nullptr;
+    const ExecGridItem* i = exec_cell_item(exec_grid(1), 1);
+    ASSERT_NE(i, nullptr);
+    EXPECT_EQ(i->kind, exec_cue_stack);
+    EXPECT_EQ(i->reference, 3u);
+    EXPECT_STREQ(i->name, "Verse");
 }
 
 TEST_F(ExecuteWindow, LinkedItemsInOneRowAreOutlinedAsOneBlock) {
