@@ -24,7 +24,9 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/execute_window.h"
 #include "console/cues/group_window.h"
+#include "console/patch/media_window.h"
 #include "console/patch/playback_window.h"
+#include "core/programmer/palettes.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/window_selection.h"
 #include "console/windows/window_messages.h"
@@ -101,7 +103,8 @@ const char* object_name(uint16_t type, uint32_t target) {
 // not exist leave no item. The PLAYBACK window gives the stacks its page puts on its playbacks.
 int copy_from_store(uint32_t page, uint32_t destination, int window) {
     const bool playbacks = window == playback_window_id;
-    const uint16_t type = playbacks ? uint16_t(exec_cue_stack) : store_item_type(window);
+    const bool media = window == media_window_id || window == media_info_window_id;
+    const uint16_t type = playbacks ? uint16_t(exec_cue_stack) : media ? uint16_t(exec_intensity_palette) : store_item_type(window);
     if (!type || (window == 5 && !group_window_shows_groups())) {
         post_command_line_message("Copy not allowed to this window", true);
         return item_op_failed;
@@ -111,19 +114,28 @@ int copy_from_store(uint32_t page, uint32_t destination, int window) {
     bool blocked = false;
     for (uint32_t n = 0; window_item_range(window, &item, n) && cell < exec_grid_cells(g); ++n) {
         uint32_t target = item;
+        uint16_t kind = type;
         if (playbacks) {
             const int stack = playback_window_item_stack(item);
             if (stack < 1) continue;
             target = uint32_t(stack - 1);
+        } else if (media) {
+            // A media item becomes the palette of its value, of the type that value makes.
+            const int id = record_media_item_palette(window, item);
+            const int palette = palette_type_of(uint16_t(id));
+            if (id <= 0 || palette < 1 || palette > 4) continue;
+            const uint16_t kinds[4] = {exec_intensity_palette, exec_position_palette, exec_colour_palette, exec_beam_palette};
+            kind = kinds[palette - 1];
+            target = uint32_t((id & 0xfff) - 1);
         }
-        const char* name = object_name(type, target);
+        const char* name = object_name(kind, target);
         if (!name) continue;
         uint16_t link = 0;
         if (!take_destination(page, cell, &link)) {
             blocked = true;
             break;
         }
-        add_exec_item(page, cell, type, target, name, link);
+        add_exec_item(page, cell, kind, target, name, link);
         ++cell;
     }
     exec_grid_changed(page);
