@@ -45,6 +45,7 @@
 #include "console/cues/cue_stack_window.h"
 #include "console/windows/colour_schemes.h"
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/encoder_order.h"
 #include "console/windows/tests/pixel_checks.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_records.h"
@@ -847,6 +848,18 @@ TEST_F(CueStackButtons, EncoderZeroInTheOptionsViewGoesToTheListInTheNextColumnM
     EXPECT_EQ(cue_stack_window_state(csw).column_mode, 1);
     title(csw);
     EXPECT_STREQ(console_window(csw)->column_titles[3], "Comment");
+}
+
+// Taking the soft buttons puts the wing encoders back in their own order, whatever layout the
+// window before left.
+TEST_F(CueStackButtons, TakingTheButtonsPutsTheEncoderOrderBack) {
+    for (const int id : {csw, info}) {
+        set_encoder_order({4, 5, 6, 7, 0, 1, 2, 3});
+        show(id, make_stack(1));
+        post_window_message(id, message_focus);
+        deliver();
+        for (int k = 0; k < encoder_order_count; ++k) EXPECT_EQ(encoder_order_table[k], k) << id << " " << k;
+    }
 }
 
 TEST_F(CueStackButtons, TheFindStepLookupGivesTheIndexOrTheInsertPlace) {
