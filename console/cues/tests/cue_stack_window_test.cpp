@@ -853,9 +853,10 @@ TEST_F(CueStackButtons, EncoderZeroInTheOptionsViewGoesToTheListInTheNextColumnM
 // Taking the soft buttons puts the wing encoders back in their own order, whatever layout the
 // window before left.
 TEST_F(CueStackButtons, TakingTheButtonsPutsTheEncoderOrderBack) {
+    CueStack* s = make_stack(1);
     for (const int id : {csw, info}) {
         set_encoder_order({4, 5, 6, 7, 0, 1, 2, 3});
-        show(id, make_stack(1));
+        show(id, s);
         post_window_message(id, message_focus);
         deliver();
         for (int k = 0; k < encoder_order_count; ++k) EXPECT_EQ(encoder_order_table[k], k) << id << " " << k;
