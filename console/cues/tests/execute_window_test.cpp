@@ -634,6 +634,40 @@ TEST_F(ExecBusking, APaletteAndClearInAGroupsBlockFollowTheGroupsHeads) {
     clear_palette_tables();
 }
 
+// REC on a cue item makes a new stack that starts with the cue and takes the programmer as its next
+// step; REC on an empty cell records a stack and puts it there; REC on a macro records nothing.
+TEST_F(ExecBusking, RecordOnACueItemStartsAStackWithTheCue) {
+    apply_pending_commands_on_enter();
+    register_window_type(stack_store_window_id, &cue_stack_store_window_init);
+    open_window(stack_store_window_id);
+    for (uint32_t h = 0; h < 4; ++h) select_head(1 + h);
+    const uint16_t half = create_palette_from_values(0, 100, 0, 0, 0, 0, "Half", 0);
+    ASSERT_EQ(apply_palette_to_selected_heads(half, ~uint64_t(0), false, nullptr, nullptr), 1);
+    cue_table[7] = new_cue(7, 0, 0);
+    make_grid(1, 3, 1);
+    add_exec_item(1, 0, exec_cue, 6, "Look", 0);
+    add_exec_item(1, 2, exec_macro, 0, "M", 0);
+    open_on(exe, 1, exec_view_design);
+    apply_mode(exe, mode_record, 0);
+    const CueStack* made = cue_stack_table[1];
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->step_count, 2);
+    EXPECT_EQ(made->steps[0].cue_number, 7);
+    EXPECT_EQ(exec_cell_item(exec_grid(1), 0)->kind, exec_cue) << "the cue item stays";
+
+    apply_mode(exe, mode_record, 1);
+    ASSERT_NE(cue_stack_table[2], nullptr);
+    const ExecGridItem* shown = exec_cell_item(exec_grid(1), 1);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->kind, exec_cue_stack);
+    EXPECT_EQ(shown->reference, 1u);
+
+    apply_mode(exe, mode_record, 2);
+    EXPECT_EQ(cue_stack_table[3], nullptr);
+    deselect_all_heads();
+    clear_palette_tables();
+}
+
 // An attribute encoder shows the first selected head's programmed level beside its name, and the
 // level as its bar; without a selection only the name.
 TEST_F(ExecBusking, AnAttributeEncoderShowsTheSelectedHeadsProgrammedValue) {
