@@ -94,6 +94,7 @@ protected:
     }
     void TearDown() override {
         drain_engine_queue();   // what the presses posted
+        clear_cue_tables();     // the stacks REC and COPY made, with their steps
         clear_exec_grids();
         reset_execute_windows();
         set_data_folder(QString());
