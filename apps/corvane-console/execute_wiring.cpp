@@ -84,8 +84,10 @@ void connect_execute_windows() {
         const ExecGrid* g = exec_grid(1);
         if (!g) return -1;
         *index = key == 9 ? uint32_t(g->columns) + p : p;
-        if (!exec_cell_item(g, *index)) return 0;
-        return item_name_and_state(1, *index, name, size, state);
+        WindowCell cell{};
+        if (!exec_item_cell_with_name(execute_window_id, 1, *index, &cell, name, size)) return 0;
+        *state = cell.colour;
+        return 1;
     };
     playback_hooks().exec_grid_item_state = [](uint16_t grid, uint32_t index) {
         char name[40];

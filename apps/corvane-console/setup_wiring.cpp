@@ -38,6 +38,7 @@ void connect_setup_window() {
     register_window_type(setup_window_id, [](int id) { init_setup_window(id); });
     // Step commands switch the universes of DMX zones on and off.
     playback_hooks().set_zone_universes = [](int operation, uint32_t zone_mask) { set_zone_universes(operation, zone_mask); };
+    playback_hooks().zone_state_matches = [](int operation, uint32_t zone_mask) { return zone_state_matches(operation, zone_mask); };
     register_window_type(file_manager_window_id, [](int id) { init_file_manager_window(id); });
     window_hooks().open_file_chooser = &open_file_chooser;
     register_window_type(help_window_id, [](int id) { help_window_init(id); });

@@ -34,6 +34,7 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/cue_stack_window.h"
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/encoder_order.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
@@ -253,6 +254,8 @@ void cue_stack_relabel_buttons(int id) {
     for (int button = 212; button < 220; ++button) set_soft_button(button, "", "", "", id, button, 0);
     cue_stack_label_encoders(id);
     soft_button_owner_window = id;
+    // A window before this one may have laid the wing encoders out in an order of its own.
+    reset_encoder_order();
 }
 
 int cue_stack_soft_button(int id, int button) {

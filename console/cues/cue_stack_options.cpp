@@ -38,7 +38,7 @@ enum Store : uint8_t {
     in_audio_channel,
     in_audio_word,     // index into level, parameter 1 and parameter 2
     in_rate_divisor,
-    in_step_time,      // index into the default time block; 10 and 11 the FX fades
+    in_step_time,      // index into the default time block; 10 and 11 the FX fades, 12 and 13 their delays
     in_fx,             // 0 speed, 1 in fade, 2 out fade
 };
 
@@ -53,7 +53,6 @@ constexpr uint16_t sec = option_kind_section, flag = option_kind_flag, num = opt
                    ticks = option_kind_ticks, ms = option_kind_ms;
 // Indexes into the ten delay and fade words (HTP in, HTP out, position, colour, beam).
 enum : uint32_t { in_delay, in_fade, out_delay, out_fade, pos_delay, pos_fade, col_delay, col_fade, beam_delay, beam_fade };
-constexpr uint32_t no_default_time = 99;
 
 const OptionRow options[cue_stack_option_ids] = {
     {{sec, "Fader action"}, in_none, 0},
@@ -180,9 +179,8 @@ const OptionRow options[cue_stack_option_ids] = {
     {{ticks, "Position delay"}, in_step_time, pos_delay},
     {{ticks, "Colour delay"}, in_step_time, col_delay},
     {{ticks, "Beam delay"}, in_step_time, beam_delay},
-    // The default time block holds no FX delays.
-    {{ticks, "FX in delay"}, in_step_time, no_default_time},
-    {{ticks, "FX out delay"}, in_step_time, no_default_time},
+    {{ticks, "FX in delay"}, in_step_time, 12},
+    {{ticks, "FX out delay"}, in_step_time, 13},
     {{sec, ""}, in_none, 0},
     {{sec, "FX options"}, in_none, 0},
     {{ticks, "Speed"}, in_fx, 0},
@@ -242,6 +240,8 @@ uint16_t* default_step_time(uint32_t index) {
     if (index < 10) return &programmer_options.default_times[index];
     if (index == 10) return &programmer_options.default_fx_in_fade;
     if (index == 11) return &programmer_options.default_fx_out_fade;
+    if (index == 12) return &programmer_options.default_fx_in_delay;
+    if (index == 13) return &programmer_options.default_fx_out_delay;
     return nullptr;
 }
 uint16_t* fx_default(uint32_t index) {
@@ -352,7 +352,7 @@ int set_on(CueStack* s, uint32_t& step_word, bool defaults, uint32_t id, const c
         return 1;
     }
     case in_xfade: {
-        if (!typed) return 0;
+        // No text reads as 0, as for every number.
         const long share = (v < 0 ? 0 : v) * 256 / 100;
         s->chase_crossfade = uint16_t(share > 256 ? 256 : share);
         return 1;
@@ -385,8 +385,8 @@ int set_on(CueStack* s, uint32_t& step_word, bool defaults, uint32_t id, const c
         s->option_words_2_5[o.bit] = clamp_u16(value);
         return 1;
     case in_rate_divisor:
-        if (defaults || !typed) return 0;
-        s->option_word_11 = uint16_t(v);
+        if (defaults) return 0;
+        s->option_word_11 = clamp_u16(value);
         return 1;
     case in_step_time: {
         uint16_t* t = default_step_time(o.bit);

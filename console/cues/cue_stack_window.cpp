@@ -24,6 +24,7 @@
 #include "core/input/cue_timecode.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/group_stacks.h"
+#include "core/programmer/playback_buttons.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_stack_fields.h"
@@ -73,9 +74,14 @@ void put(WindowCell* cell, const char* text) { std::snprintf(cell->text2, sizeof
 
 enum : uint32_t { first_master_option = 32, last_master_option = 39, priority_option = 59, move_when_dark_option = 61 };
 
+}  // namespace
+
 // What a changed option sets off on the window's playback; 0 when that playback has to be
 // activated again before the option takes effect.
-int option_changed(const CueStackWindowState& st, CueStack* s, uint32_t option) {
+int cue_stack_option_changed(int id, uint32_t option) {
+    const CueStackWindowState& st = cue_stack_window_state(id);
+    CueStack* s = st.shown;
+    if (!s) return 0;
     const bool loaded = st.playback < playback_count && playback_state.stack[st.playback] == s;
     if (option >= first_master_option && option <= last_master_option) {
         if (loaded) release_playback(st.playback, false, false);
@@ -93,6 +99,8 @@ int option_changed(const CueStackWindowState& st, CueStack* s, uint32_t option) 
     }
     return 1;
 }
+
+namespace {
 
 // The rows of an options page, its ids limited to last.
 uint32_t page_rows(uint32_t page, uint32_t last) {
@@ -481,7 +489,9 @@ void cue_stack_item_text(int id, uint32_t item, WindowCell* cell) {
     cell->colour = column == 0 ? 3 : 2;
 }
 
-int cue_stack_set_item(int id, uint32_t item) {
+int cue_stack_set_item(int id, uint32_t item) { return cue_stack_set_value(id, item); }
+
+int cue_stack_set_value(int id, uint32_t item) {
     ConsoleWindow* w = console_window(id);
     if (!w || w->columns == 0) return item_op_failed;
     CueStackWindowState& st = cue_stack_window_state(id);
@@ -501,8 +511,10 @@ int cue_stack_set_item(int id, uint32_t item) {
         if (column != 1 || row >= page_rows(st.options_page, cue_stack_last_stack_option) ||
             !set_cue_stack_option(s, option, command_line_text))
             return item_op_failed;
-        const int taken = option_changed(st, s, option);
+        const int taken = cue_stack_option_changed(id, option);
         push_cue_stack(s);
+        // "Flash always swaps" and its kin decide what each loaded playback's first button does.
+        refresh_playback_button_modes();
         return taken ? item_op_done : item_op_failed;
     }
     if (view != cue_view_list || row > s->step_count) return item_op_failed;

@@ -10,7 +10,12 @@ void cue_stack_window_init(int id);
 void cue_stack_set_view(int id, uint16_t view, int quiet);
 void cue_stack_draw_title(int id);
 void cue_stack_item_text(int id, uint32_t item, WindowCell* cell);
+// SET on the cell: the slot hands it to cue_stack_set_value.
 int cue_stack_set_item(int id, uint32_t item);
+int cue_stack_set_value(int id, uint32_t item);
+// What a changed option of the shown stack sets off: 0 when its playback has to be activated
+// again before the option takes effect.
+int cue_stack_option_changed(int id, uint32_t option);
 // REM of a step, after the operator confirms.
 int cue_stack_remove_item(int id, uint32_t item);
 // MOVE of the source row's step to the destination row (destinations in the first column act).

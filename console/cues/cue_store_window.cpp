@@ -1,4 +1,5 @@
 #include "console/cues/cue_store_window.h"
+#include "core/net/item_sync.h"
 
 #include <cstdio>
 #include <cstring>
@@ -330,8 +331,11 @@ int cue_store_move(int id, uint32_t destination, uint32_t source) {
         cue_stack_changed(n);
     }
     refresh_playback_stacks();
-    for (Fx* fx : fx_table)
-        if (fx && fx->cue_number == s) fx->cue_number = uint16_t(d);
+    for (uint32_t f = 1; f <= max_fx_number; ++f)
+        if (Fx* fx = fx_table[f]; fx && fx->cue_number == s) {
+            fx->cue_number = uint16_t(d);
+            sync_fx_changed(f);
+        }
     // The console's special cues go with the cue rather than naming a number now empty.
     for (uint16_t* special : {&show_settings.default_cue, &show_settings.locate_cue, &show_settings.highlight_cue,
                               &show_settings.lowlight_cue})

@@ -7,12 +7,26 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/show/cue_table.h"
+#include "core/show/fx_table.h"
+#include "core/show/groups.h"
+#include "core/files/icon_files.h"
+#include "core/input/key_macros.h"
+#include "core/programmer/cue_ops.h"
+#include "core/programmer/cue_stack_edit.h"
+#include "core/programmer/free_numbers.h"
+#include "core/programmer/palette_table.h"
+#include "core/programmer/playback_commands.h"
+#include "core/programmer/playback_tables.h"
 #include "core/show/object_store.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/show_link_seam.h"
 #include "core/show/show_records.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/execute_window.h"
+#include "console/cues/group_window.h"
+#include "console/patch/media_window.h"
+#include "console/patch/playback_window.h"
+#include "core/programmer/palettes.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/window_selection.h"
 #include "console/windows/window_messages.h"
@@ -67,29 +81,79 @@ uint16_t store_item_type(int window) {
     }
 }
 
-// The objects selected in a store window fill the cells from the destination on.
+// The name of the object an item of that type aims at (0-based target); null when there is none.
+const char* object_name(uint16_t type, uint32_t target) {
+    const uint32_t n = target + 1;
+    switch (type) {
+    case exec_cue_stack: return n <= max_cue_stack_number && cue_stack_table[n] ? cue_stack_table[n]->name : nullptr;
+    case exec_cue: return n <= max_cue_number && cue_table[n] ? cue_table[n]->name : nullptr;
+    case exec_group: return group_at(n) ? group_at(n)->name : nullptr;
+    case exec_macro: return key_macro(n) ? key_macro(n)->name : nullptr;
+    case exec_fx: return n <= max_fx_number && fx_table[n] ? fx_table[n]->name : nullptr;
+    case exec_intensity_palette: case exec_position_palette: case exec_colour_palette: case exec_beam_palette: {
+        const int kind = type == exec_intensity_palette ? 1 : type == exec_position_palette ? 2 : type == exec_colour_palette ? 3 : 4;
+        const Palette* p = target < uint32_t(palette_slots) ? palette_tables[kind - 1][target] : nullptr;
+        return p ? p->name : nullptr;
+    }
+    default: return nullptr;
+    }
+}
+
+// The objects selected in a store window fill the cells from the destination on; objects that do
+// not exist leave no item. The PLAYBACK window gives the stacks its page puts on its playbacks.
 int copy_from_store(uint32_t page, uint32_t destination, int window) {
-    const uint16_t type = store_item_type(window);
-    if (!type) {
+    const bool playbacks = window == playback_window_id;
+    const bool media = window == media_window_id || window == media_info_window_id;
+    const uint16_t type = playbacks ? uint16_t(exec_cue_stack) : media ? uint16_t(exec_intensity_palette) : store_item_type(window);
+    if (!type || (window == 5 && !group_window_shows_groups())) {
         post_command_line_message("Copy not allowed to this window", true);
         return item_op_failed;
     }
     const ExecGrid* g = exec_grid(page);
     uint32_t cell = destination, item = 0;
+    bool blocked = false;
     for (uint32_t n = 0; window_item_range(window, &item, n) && cell < exec_grid_cells(g); ++n) {
-        const char* name = "";
-        if (type == exec_cue_stack) {
-            if (item + 1 > max_cue_stack_number || !cue_stack_table[item + 1]) continue;
-            name = cue_stack_table[item + 1]->name;
-        } else if (type == exec_cue) {
-            if (item + 1 > max_cue_number || !cue_table[item + 1]) continue;
-            name = cue_table[item + 1]->name;
+        uint32_t target = item;
+        uint16_t kind = type;
+        if (playbacks) {
+            const int stack = playback_window_item_stack(item);
+            if (stack < 1) continue;
+            target = uint32_t(stack - 1);
+        } else if (media) {
+            // A media item becomes the palette of its value, of the type that value makes.
+            const int id = record_media_item_palette(window, item);
+            const int palette = palette_type_of(uint16_t(id));
+            if (id <= 0 || palette < 1 || palette > 4) continue;
+            const uint16_t kinds[4] = {exec_intensity_palette, exec_position_palette, exec_colour_palette, exec_beam_palette};
+            kind = kinds[palette - 1];
+            target = uint32_t((id & 0xfff) - 1);
         }
+        const char* name = object_name(kind, target);
+        if (!name) continue;
         uint16_t link = 0;
-        if (!take_destination(page, cell, &link)) break;
-        add_exec_item(page, cell, type, item, name, link);
+        if (!take_destination(page, cell, &link)) {
+            blocked = true;
+            break;
+        }
+        add_exec_item(page, cell, kind, target, name, link);
         ++cell;
     }
+    exec_grid_changed(page);
+    // The items made before an occupied cell stay; the refusal is still said.
+    return blocked ? item_op_failed : item_op_done;
+}
+
+// COPY with a playback as the source: the stack on it becomes a cue stack item.
+int copy_from_playback(uint32_t page, uint32_t destination) {
+    const uint16_t p = command_source_playback;
+    CueStack* s = p < playback_count ? playback_state.stack[p] : nullptr;
+    if (!s) {
+        post_command_line_message("Source is empty", true);
+        return item_op_failed;
+    }
+    uint16_t link = 0;
+    if (!take_destination(page, destination, &link)) return item_op_failed;
+    add_exec_item(page, destination, exec_cue_stack, uint32_t(s->number - 1), s->name, link);
     exec_grid_changed(page);
     return item_op_done;
 }
@@ -172,12 +236,16 @@ int execute_record_item(int id, uint32_t cell) {
     int result = item_op_done;
     if (i && !placeholder(i)) {
         if (i->kind == exec_cue_stack) result = record_into(i->reference + 1);
+        // A cue becomes the first step of a stack of its own, which the programmer is recorded into.
+        if (i->kind == exec_cue && i->reference + 1 <= max_cue_number && cue_table[i->reference + 1]) {
+            const uint32_t s = find_free_cue_stack_number(1);
+            result = s && store_cue_in_stack(s, i->reference + 1, false) ? record_into(s) : item_op_failed;
+        }
     } else {
         const uint16_t link = i ? i->link : 0;
         clear_exec_cell(page, cell);
-        uint32_t s = 1;
-        while (s <= max_cue_stack_number && cue_stack_table[s]) ++s;
-        result = s <= max_cue_stack_number ? record_into(s) : 0;
+        const uint32_t s = find_free_cue_stack_number(1);
+        result = s ? record_into(s) : 0;
         if (result == item_op_done && cue_stack_table[s])
             add_exec_item_with_text(id, page, cell, exec_cue_stack, s - 1, cue_stack_table[s]->name, link);
     }
@@ -190,6 +258,21 @@ int execute_set_item(int id, uint32_t cell) {
     const uint16_t page = exec_window_page(id);
     ExecGridItem* i = exec_cell_item(exec_grid(page), cell);
     if (!i) return item_op_done;
+    if (command_state.set_icon) {
+        // The typed text names an icon file: the item shows it, and so does the cue it plays
+        // (stacks keep no picture of their own).
+        const uint32_t icon = icon_id_from_file_name(QString::fromUtf8(command_line_text));
+        i->word = icon;
+        if (i->kind == exec_cue && i->reference + 1 <= max_cue_number && cue_table[i->reference + 1]) {
+            cue_table[i->reference + 1]->icon_id = icon;
+            note_cue_changed(cue_table[i->reference + 1]);
+            mark_window_dirty(16);
+        } else if (i->kind == exec_cue_stack) {
+            mark_window_dirty(13);
+        }
+        exec_grid_changed(page);
+        return item_op_done;
+    }
     std::snprintf(i->name, sizeof i->name, "%.15s", command_line_text);
     if (i->kind == exec_cue_stack && i->reference + 1 <= max_cue_stack_number && cue_stack_table[i->reference + 1]) {
         std::snprintf(cue_stack_table[i->reference + 1]->name, 16, "%s", i->name);
@@ -225,6 +308,7 @@ int execute_move_item(int id, uint32_t destination, uint32_t source) {
     for (ExecGridItem* i = to->cells[destination]; i; i = i->next) i->id = uint16_t(destination);
     exec_grid_changed(to_page);
     if (from_page != to_page) exec_grid_changed(from_page);
+    if (ConsoleWindow* w = console_window(id)) w->repaint_all = 1;
     mark_window_dirty(execute_window_id);
     return item_op_done;
 }
@@ -233,6 +317,8 @@ int execute_copy_item(int id, uint32_t destination, uint32_t source) {
     const uint16_t page = exec_window_page(id);
     ExecGrid* g = exec_grid(page);
     if (!g || destination >= exec_grid_cells(g)) return item_op_failed;
+    if ((command_mode & mode_source_chosen) && command_source_playback < playback_count)
+        return copy_from_playback(page, destination);
     const int from_window = operation_source_window();
     uint16_t from_page = execute_window_state(id).source_grid;
     if (from_window && from_window != id && is_execute_window(from_window)) from_page = exec_window_page(from_window);

@@ -16,6 +16,13 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/stack_tests.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/attribute_values.h"
+#include "core/programmer/palette_table.h"
+#include "core/programmer/palettes.h"
+#include "core/programmer/playback_seam.h"
+#include "core/programmer/typed_attribute_entry.h"
+#include "core/show/groups.h"
+#include "core/show/selection.h"
 #include "core/services/data_paths.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/show_records.h"
@@ -112,9 +119,32 @@ void store_cell(const ExecGridItem& i, WindowCell* out) {
 // Global Tap cells blink on for a second after their state was last computed.
 uint32_t global_tap_tick = 0;
 
-int32_t special_state(int id, const ExecGrid* g, const ExecGridItem& i) {
+// Calls each(slot) for every channel of the group's member heads until it answers true.
+template <typename Each>
+bool any_group_channel(uint32_t group, Each each) {
+    const Group* g = group_at(group);
+    for (uint32_t m = 0; g && m < g->member_count; ++m) {
+        const ChannelSlot* head = slot_of(g->members[m]);
+        if (!head || !head->personality) continue;
+        for (uint32_t k = 0; k < head->personality->channel_count; ++k)
+            if (const ChannelSlot* s = slot_of(g->members[m] + k); s && each(*s)) return true;
+    }
+    return false;
+}
+
+// Clear is lit while there is something to clear: the linked group's heads, else any head.
+bool clear_state(uint32_t page, uint32_t cell) {
+    if (const uint32_t group = exec_linked_group(page, cell))
+        return any_group_channel(group, [](const ChannelSlot& s) { return (s.selection_flags & prog_in_programmer) != 0; });
+    return programmer_channel_count > 0;
+}
+
+int32_t special_state(int id, uint32_t page, uint32_t cell, const ExecGridItem& i) {
     const ExecWindowState& st = execute_window_state(id);
     switch (i.reference) {
+    case 3: return clear_state(page, cell) ? 1 : 2;
+    case 5: case 6: case 7: case 8:
+        return playback_hooks().zone_state_matches(int(i.reference) - 5, i.parameter) ? 1 : 2;
     case 4: return blind_mode ? 1 : 2;
     case 9:
         if (!current_user_may_use_exec_grid(i.parameter)) return 2;
@@ -128,8 +158,42 @@ int32_t special_state(int id, const ExecGrid* g, const ExecGridItem& i) {
         return on ? 1 : 2;
     }
     case 28: return current_user == i.parameter ? 1 : 2;
-    default: (void)g; return 2;
+    default: return 2;
     }
+}
+
+// The palette an item names: colour, beam, position or intensity palette of its target.
+const Palette* item_palette(const ExecGridItem& i) {
+    const int type = i.kind == exec_intensity_palette ? 1 : i.kind == exec_position_palette ? 2
+                   : i.kind == exec_colour_palette    ? 3 : i.kind == exec_beam_palette     ? 4 : 0;
+    if (!type || i.reference >= uint32_t(palette_slots)) return nullptr;
+    return palette_tables[type - 1][i.reference];
+}
+
+// A palette beside a group in its link block is lit while one of the group's heads holds that
+// palette in the programmer.
+bool group_palette_on(uint32_t group, const Palette& p) {
+    const Group* g = group_at(group);
+    const uint16_t reference = palette_reference(p.id);
+    for (uint32_t k = 0; g && k < p.entry_count; ++k) {
+        const ChannelSlot* s = slot_of(p.entries[k].channel);
+        if (s && s->personality && (s->selection_flags & prog_in_programmer) && s->programmer_half == reference &&
+            group_has_member(g, s->head_start))
+            return true;
+    }
+    return false;
+}
+
+// An attribute encoder shows the first selected head's programmed value of its attribute.
+void attribute_encoder_value(const ExecGridItem& i, WindowCell* out) {
+    uint32_t value = 0;
+    int bytes = 0;
+    if (!count_selected_heads() || !get_selected_attribute_value16(i.parameter, &value, &bytes) || bytes <= 0) return;
+    char text[40] = "";
+    format_attribute_value(text, sizeof text, value, bytes, i.parameter, find_selected_attribute_channel(i.parameter));
+    const size_t n = std::strlen(out->text2);
+    std::snprintf(out->text2 + n, sizeof out->text2 - n, " %s", text);
+    out->value = uint16_t(bytes >= 2 ? (value >> ((bytes - 1) * 8)) & 0xff : value & 0xff);
 }
 
 void link_borders(const ExecGrid* g, uint32_t cell, const ExecGridItem& i, WindowCell* out) {
@@ -229,19 +293,28 @@ int exec_item_cell_state(int id, uint32_t page, uint32_t cell, WindowCell* out, 
     const ExecGridItem& i = *item;
     switch (i.kind) {
     case exec_macro: case exec_cue_stack: case exec_cue: case exec_fx: case exec_group:
-    case exec_colour_palette: case exec_beam_palette: case exec_position_palette: case exec_intensity_palette:
-        store_cell(i, out);
+    case exec_colour_palette: case exec_beam_palette: case exec_position_palette: case exec_intensity_palette: {
+        const Palette* p = item_palette(i);
+        const uint32_t group = p ? exec_linked_group(page, cell) : 0;
+        if (group) {
+            out->colour = group_palette_on(group, *p) ? 1 : 2;
+            if (p->icon_id) out->media = p->icon_id, out->cell_flags |= cell_picture;
+        } else {
+            store_cell(i, out);
+        }
         if (i.kind >= exec_colour_palette && i.kind != exec_group &&
             ((i.flags & exec_style_link) || exec_has_linked_palette_button(page, cell)))
             out->colour = (i.run_state & exec_run_on) ? 1 : 2;
         break;
+    }
     case exec_special:
         if (i.word) out->media = i.word, out->cell_flags |= cell_picture;
-        out->colour = special_state(id, g, i);
+        out->colour = special_state(id, page, cell, i);
         if (i.reference == 9 && !current_user_may_use_exec_grid(i.parameter)) out->text2[0] = 0;
         break;
     case exec_encoder:
         out->colour = 2;
+        if (i.reference == 1) attribute_encoder_value(i, out);
         if (i.reference == 0) {
             int p = 0;
             const ExecGridItem* stack = exec_rate_encoder_stack(page, cell);
@@ -387,5 +460,14 @@ int exec_item_cell(int id, uint32_t page, uint32_t cell, WindowCell* out) {
     }
     if (i->kind == exec_encoder && (i->flags & exec_style_encoder)) out->paint_flags |= exec_border_encoder;
     exec_item_cell_state(id, page, cell, out, false);
+    return 1;
+}
+
+int exec_item_cell_with_name(int id, uint32_t page, uint32_t cell, WindowCell* out, char* name, size_t size) {
+    const ExecGridItem* i = exec_cell_item(exec_grid(page), cell);
+    if (!i) return 0;
+    out->colour = 2;
+    exec_item_cell_state(id, page, cell, out, false);
+    std::snprintf(name, size, "%.15s", i->name);
     return 1;
 }

@@ -2,6 +2,7 @@
 // The cells of an EXECUTE page: label, name, style letters or picture, state or colour, and the
 // border and size flags that join neighbouring cells into faders, clocks and link blocks. The
 // same state is read without a window by the remote pages.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,8 @@ inline constexpr uint16_t exec_cell_execute = 0x4000, exec_cell_colour = 0x8000;
 void execute_item_text(int id, uint32_t item, WindowCell* cell);
 // The EXECUTE-view cell without label, letters, clocks or pictures (remote pages); 0 without grid.
 int exec_item_cell(int id, uint32_t page, uint32_t cell, WindowCell* out);
+// A playback key's legend of an occupied cell: its state without colour and the item's name.
+int exec_item_cell_with_name(int id, uint32_t page, uint32_t cell, WindowCell* out, char* name, size_t size);
 // The per-type state, level, texts and link borders of an occupied cell.
 int exec_item_cell_state(int id, uint32_t page, uint32_t cell, WindowCell* out, bool coloured);
 // The colour word of an item: its colour index's, else its type's.

@@ -374,7 +374,8 @@ void enter_key(int id) {
         open_keyboard_dialog(id, "Enter password", "");
         return;
     }
-    execute_dialog_answer(id, 13);
+    // Without a dialog the key applies a pending command (REC, SET, COPY...) to the cursor cell.
+    execute_dialog_answer(id, window_key_press | 13);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "core/show/selection.h"
 #include "core/show/show_link_seam.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/windows/encoder_order.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/soft_button_faces.h"
@@ -75,6 +76,8 @@ void fx_window_soft_buttons(int id) {
     for (const StoreButton& b : all)
         if (!playback || (b.id != 205 && b.id != 208 && b.id != 209)) shown[n++] = b;
     store_label_buttons(id, shown, n, true);
+    // A window before this one may have laid the wing encoders out in an order of its own.
+    reset_encoder_order();
     for (int e : fx_encoders) {
         set_soft_button(e, "", "", "", id, e, 0);
         attach_encoder(e, id, e);

@@ -126,6 +126,10 @@ int record_new_step(uint32_t s) {
     return item_op_done;
 }
 
+// REC into stack s by the record mode: a new step, or the programmer merged into or taken out of
+// its cues.
+int cue_stack_record(int id, uint32_t s) { return record_mode ? merge_into_stack(id, s) : record_new_step(s); }
+
 int test_from_window(int id, uint32_t s, bool retest) {
     const bool was_tested = get_stack_test_level(s) != 0;
     if (!toggle_test_cue_stack(s, retest)) return item_op_failed;
@@ -248,7 +252,7 @@ int cue_stack_store_record(int id, uint32_t item) {
         multi_step_window = stack_store_window_id;
     }
     const bool first_item = !window_operation_message()[0];
-    const int result = record_mode ? merge_into_stack(id, s) : record_new_step(s);
+    const int result = cue_stack_record(id, s);
     if (result != item_op_done) return result;
     const char* suffix = record_multi_step ? ": Press REC for next, <-- to exit" : "";
     char text[160];

@@ -285,6 +285,22 @@ void set_zone_universes(int action, uint32_t zone_mask) {
     show_message(said[action], false);
 }
 
+int zone_state_matches(int action, uint32_t zone_mask) {
+    if (action < zone_enable || action > zone_clear_hot_takeover) return 0;
+    bool any = false;
+    for (int u = 0; u < configured_universes() && u < max_universes; ++u) {
+        if (!(zone_mask & (1u << (zone_word(u) & 0xf)))) continue;
+        const uint32_t f = flags(u);
+        const bool as_left = action == zone_enable    ? (f & universe_output_enabled) != 0
+                             : action == zone_disable ? (f & universe_output_enabled) == 0
+                             : action == zone_set_hot_takeover ? (f & universe_hot_takeover) != 0
+                                                               : (f & universe_hot_takeover) == 0;
+        if (!as_left) return 0;
+        any = true;
+    }
+    return any ? 1 : 0;
+}
+
 int setup_universe_zone(int u) { return u >= 0 && u < configured_universes() ? int(zone_word(u) & 0xf) : 0; }
 
 int setup_highest_zone() {

@@ -94,6 +94,9 @@ bool setup_dmx_recent_conflict();
 // taken off hot takeover, and the engine is told.
 enum ZoneAction { zone_enable = 0, zone_disable = 1, zone_set_hot_takeover = 2, zone_clear_hot_takeover = 3 };
 void set_zone_universes(int action, uint32_t zone_mask);
+// 1 when some universe has its zone in the mask and every such universe is as the action
+// leaves it.
+int zone_state_matches(int action, uint32_t zone_mask);
 // The highest zone (0-15) of universes 1-16.
 int setup_highest_zone();
 // The zone (0-15) of universe u (0-based) of the configured ones; 0 beyond them.

@@ -43,6 +43,9 @@ int load_default_settings() {
     stack_defaults = StackDefaults{};
     stack_defaults.derive_from_previous = true;
     for (uint16_t& t : programmer_options.default_times) t = 0;
+    for (uint16_t* t : {&programmer_options.default_fx_in_fade, &programmer_options.default_fx_out_fade,
+                        &programmer_options.default_fx_in_delay, &programmer_options.default_fx_out_delay})
+        *t = 0;
     programmer_options.programmer_tracking = 0;
 
     const int loaded = load_show_default_settings();

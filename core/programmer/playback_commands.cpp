@@ -569,7 +569,7 @@ constexpr uint32_t exec_item_stack = 1, exec_item_cue = 2;
 
 // An EXECUTE item onto the playback: a cue stack item goes onto an empty slot, a cue item (or,
 // with COPY unlinked, a copy of it) is recorded onto the playback; other items change nothing.
-int assign_exec_item(uint16_t page, uint16_t p, int window) {
+int copy_exec_item_to_playback(int window, uint16_t page, uint16_t p) {
     uint32_t kind = 0, number = 0;
     if (!playback_hooks().exec_source_item(window, &kind, &number)) {
         post_command_line_message("Source is empty", true);
@@ -638,7 +638,7 @@ void assign_press(uint16_t p, uint16_t page, int source) {
     operation_result_text[0] = 0;
     const int done = source == stack_store ? assign_stored_stack(page, p)
                      : source == cue_store ? assign_stored_cue(page, p)
-                                           : assign_exec_item(page, p, source);
+                                           : copy_exec_item_to_playback(source, page, p);
     if (done && operation_result_text[0]) show_message(operation_result_text, false);
     else if (done) clear_message();
     call_hook(H::mark_all_windows_dirty);

@@ -116,6 +116,9 @@ struct PlaybackHooks {
     int (*exec_grid_item_state)(uint16_t grid, uint32_t index) = [](uint16_t, uint32_t) { return 0; };
     // SETUP's DMX zones: operation 0 enables, 1 disables the universes of the zones in the mask.
     void (*set_zone_universes)(int operation, uint32_t zone_mask) = [](int, uint32_t) {};
+    // 1 when some universe has its zone in the mask and all such universes are as the operation
+    // leaves them (0 output enabled, 1 disabled, 2 hot takeover set, 3 cleared).
+    int (*zone_state_matches)(int operation, uint32_t zone_mask) = [](int, uint32_t) { return 0; };
 };
 PlaybackHooks& playback_hooks();
 // Puts every hook back to its neutral function.

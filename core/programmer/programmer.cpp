@@ -678,6 +678,8 @@ void copy_default_times_to_cue(Cue* cue) {
     for (int i = 0; i < 10; ++i) times[i] = programmer_options.default_times[i];
     cue->fx_in_fade = programmer_options.default_fx_in_fade;
     cue->fx_out_fade = programmer_options.default_fx_out_fade;
+    cue->fx_in_delay = programmer_options.default_fx_in_delay;
+    cue->fx_out_delay = programmer_options.default_fx_out_delay;
 }
 
 void copy_default_times_to_programmer() { copy_default_times_to_cue(programmer_cue); }

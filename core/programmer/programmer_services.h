@@ -31,9 +31,11 @@ struct ProgrammerOptions {
     uint16_t console_mode = 0;               // 2: heads follow the first selected head
     uint16_t update_clears_programmer = 0;   // "Update clears programmer": 0 No, 1 Yes
     // The default time block: delays and fades in cue order (intensity in, intensity out,
-    // position, colour, beam), then the FX fade-in and fade-out defaults; engine ticks.
+    // position, colour, beam), then the FX fade-in and fade-out defaults and their delays;
+    // engine ticks.
     uint16_t default_times[10] = {};
     uint16_t default_fx_in_fade = 0, default_fx_out_fade = 0;
+    uint16_t default_fx_in_delay = 0, default_fx_out_delay = 0;
 };
 extern ProgrammerOptions programmer_options;
 

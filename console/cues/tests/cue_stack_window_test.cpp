@@ -26,7 +26,10 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/test_stacks.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/programmer_services.h"
+#include "core/programmer/playback_buttons.h"
 #include "core/programmer/playback_commands.h"
+#include "core/engine/control_surface.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tap_tempo.h"
 #include "console/windows/tests/window_harness.h"
@@ -42,6 +45,7 @@
 #include "console/cues/cue_stack_window.h"
 #include "console/windows/colour_schemes.h"
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/encoder_order.h"
 #include "console/windows/tests/pixel_checks.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_records.h"
@@ -474,6 +478,22 @@ TEST_F(CueStackWindow, OptionsThatNeedTheStackReloadedSaySoOnAnActivePlayback) {
     playback_state.stack[3] = nullptr;
 }
 
+// What the first button of a loaded playback does follows "Flash always swaps" as soon as it is set.
+TEST_F(CueStackWindow, FlashAlwaysSwapsSetsTheLoadedPlaybacksFirstButton) {
+    CueStack* s = make_stack(2);
+    playback_state.stack[3] = s;
+    uint32_t& first_button = engine::control_surface().fader_buttons[3][0].function;
+    first_button = button_code_flash_or_swap;
+    show(csw, s);
+    post_window_message(csw, message_command, command_layout_value, cue_view_options);
+    deliver();
+    set_cell(csw, option_row("Flash always swaps"), 1, "1");
+    EXPECT_EQ(first_button, uint32_t(button_code_swap));
+    set_cell(csw, option_row("Flash always swaps"), 1, "0");
+    EXPECT_EQ(first_button, uint32_t(button_code_flash_or_swap));
+    playback_state.stack[3] = nullptr;
+}
+
 // Help in the cue list names the window; in the options the option on the cursor's row.
 TEST_F(CueStackWindow, HelpNamesTheOptionUnderTheCursor) {
     CueStack* s = make_stack(2);
@@ -637,6 +657,8 @@ TEST_F(CueStackWindow, TheDefaultsViewSetsTheSingleAndMultiCueDefaults) {
         {"Xfade", 1, "50", "50%", "50%"},
         {"Speed", 2, "2", "2.00s", "2.00s"},
         {"Rate Divisor", 1, "3", "", ""},
+        {"FX in delay", 1, "1", "1.00s", "1.00s"},
+        {"FX out delay", 2, "0.5", "0.50s", "0.50s"},
     };
     const StackDefaults saved = stack_defaults;
     const GlobalStackDefaults saved_global = global_stack_defaults;
@@ -664,6 +686,15 @@ TEST_F(CueStackWindow, TheDefaultsViewSetsTheSingleAndMultiCueDefaults) {
     EXPECT_EQ(stack_defaults.single.option_b, 0u);
     set_cell(csw, option_row("Xfade"), 2, "50");
     EXPECT_EQ(global_stack_defaults.default_words[0], 128);
+    // The FX delays are default step times like the rest: new cues take them.
+    const ProgrammerOptions saved_times = programmer_options;
+    set_cell(csw, option_row("FX in delay"), 1, "2");
+    set_cell(csw, option_row("FX out delay"), 1, "3");
+    Cue fresh{};
+    copy_default_times_to_cue(&fresh);
+    EXPECT_EQ(fresh.fx_in_delay, 66);
+    EXPECT_EQ(fresh.fx_out_delay, 99);
+    programmer_options = saved_times;
     stack_defaults = saved;
     global_stack_defaults = saved_global;
 }
@@ -817,6 +848,19 @@ TEST_F(CueStackButtons, EncoderZeroInTheOptionsViewGoesToTheListInTheNextColumnM
     EXPECT_EQ(cue_stack_window_state(csw).column_mode, 1);
     title(csw);
     EXPECT_STREQ(console_window(csw)->column_titles[3], "Comment");
+}
+
+// Taking the soft buttons puts the wing encoders back in their own order, whatever layout the
+// window before left.
+TEST_F(CueStackButtons, TakingTheButtonsPutsTheEncoderOrderBack) {
+    CueStack* s = make_stack(1);
+    for (const int id : {csw, info}) {
+        set_encoder_order({4, 5, 6, 7, 0, 1, 2, 3});
+        show(id, s);
+        post_window_message(id, message_focus);
+        deliver();
+        for (int k = 0; k < encoder_order_count; ++k) EXPECT_EQ(encoder_order_table[k], k) << id << " " << k;
+    }
 }
 
 TEST_F(CueStackButtons, TheFindStepLookupGivesTheIndexOrTheInsertPlace) {

@@ -125,8 +125,10 @@ TEST_F(CueStoreWindow, MoveRenumbersTheStacksThatNameTheCueUnlessOneIsPlaying) {
     CueStack* s = make_stack(6, 2);
     fx_table[1] = new_fx(1, 0, 0);
     fx_table[1]->cue_number = 2;
+    const uint32_t fx_changes = fx_table[1]->change_count;
     show_settings.default_cue = 2;
     copy_or_move(cs, mode_move, 1, 9);
+    EXPECT_GT(fx_table[1]->change_count, fx_changes) << "the FX that follows the cue is reported changed";
     ASSERT_NE(cue_table[10], nullptr);
     EXPECT_EQ(cue_table[2], nullptr);
     EXPECT_EQ(cue_table[10]->number, 10);

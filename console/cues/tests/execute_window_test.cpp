@@ -3,6 +3,7 @@
 // guarded paths: picture names from shows, Power off, the execute password and the quit marker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -23,6 +24,7 @@
 #include "core/engine/palette_layout.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/palette_values.h"
+#include "core/programmer/palettes.h"
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/programmer.h"
 #include "core/show/groups.h"
@@ -57,6 +59,11 @@
 #include "console/cues/exec_item_cells.h"
 #include "console/cues/exec_users.h"
 #include "console/cues/execute_window.h"
+#include "console/cues/stack_store_window.h"
+#include "core/programmer/playback_commands.h"
+#include "core/show/cue_table.h"
+#include "console/windows/window_selection.h"
+#include "console/windows/item_operations.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_hooks.h"
@@ -90,6 +97,7 @@ protected:
     }
     void TearDown() override {
         drain_engine_queue();   // what the presses posted
+        clear_cue_tables();     // the stacks REC and COPY made, with their steps
         clear_exec_grids();
         reset_execute_windows();
         set_data_folder(QString());
@@ -184,6 +192,126 @@ TEST_F(ExecuteWindow, ColourIndexThreeOnAColouredPageGivesItsOnAndOffWords) {
     open_on(exe, 1, exec_view_execute);
     EXPECT_EQ(uint32_t(cell_state(exe, 0, 0)), 0x80000080u);
     EXPECT_EQ(uint32_t(cell_state(exe, 0, 1)), 0x80000040u);
+}
+
+// A playback key's legend: the item's name and its plain state, never a colour word, even on a
+// Coloured page; nothing for an empty cell.
+TEST_F(ExecuteWindow, AKeyLegendTakesTheItemsNameAndPlainState) {
+    ExecGrid* g = make_grid(1, 2, 1);
+    g->flags = exec_grid_coloured;
+    add_exec_item(1, 0, exec_timing, 1, "1 sec", 0)->run_state = exec_run_on;
+    char name[40] = "";
+    WindowCell cell{};
+    ASSERT_EQ(exec_item_cell_with_name(exe, 1, 0, &cell, name, sizeof name), 1);
+    EXPECT_STREQ(name, "1 sec");
+    EXPECT_EQ(cell.colour, 1);
+    WindowCell empty{};
+    EXPECT_EQ(exec_item_cell_with_name(exe, 1, 1, &empty, name, sizeof name), 0);
+}
+
+// COPY of the stacks chosen in the CUE STACK STORE fills the cells from the destination on with
+// stack items named after the stacks: a missing stack leaves no item, an occupied cell stops the
+// copy, a placeholder gives way and hands on its link.
+// Enter with a command pending applies it to the cell, as the program wires it.
+void apply_pending_commands_on_enter() {
+    set_subsystem_hook(SubsystemHook::window_choose_media,
+                       [](const HookArgs& a) { return apply_command_to_selection(a.a, uint32_t(a.b)); });
+}
+
+TEST_F(ExecuteWindow, CopyFromTheStackStoreFillsCellsUntilAnOccupiedOne) {
+    apply_pending_commands_on_enter();
+    register_window_type(stack_store_window_id, &cue_stack_store_window_init);
+    for (uint16_t n : {1, 2, 3}) {
+        cue_stack_table[n] = new_cue_stack(n);
+        std::snprintf(cue_stack_table[n]->name, sizeof cue_stack_table[n]->name, "Stack %u", unsigned(n));
+    }
+    struct Case {
+        const char* what;
+        uint32_t last;      // stacks 1 to last chosen (0-based item)
+        int obstacle;       // cell holding a macro item, -1 none
+        int placeholder;    // cell holding a placeholder of link 3, -1 none
+        uint16_t missing;   // stack number taken out of the table, 0 none
+        std::vector<std::string> names;   // cells 3 to 6
+        const char* said;
+    };
+    const Case cases[] = {
+        {"three", 2, -1, -1, 0, {"Stack 1", "Stack 2", "Stack 3", ""}, ""},
+        {"macro in the way", 2, 4, -1, 0, {"Stack 1", "M", "", ""}, "Destination not empty"},
+        {"placeholder", 0, -1, 3, 0, {"Stack 1", "", "", ""}, ""},
+        {"missing stack", 2, -1, -1, 2, {"Stack 1", "Stack 3", "", ""}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_exec_grids();
+        make_grid(1, 8, 1);
+        if (c.obstacle >= 0) add_exec_item(1, uint32_t(c.obstacle), exec_macro, 0, "M", 0);
+        if (c.placeholder >= 0) add_exec_item(1, uint32_t(c.placeholder), exec_placeholder, 0, "", 3);
+        CueStack* kept = c.missing ? cue_stack_table[c.missing] : nullptr;
+        if (c.missing) cue_stack_table[c.missing] = nullptr;
+        open_on(exe, 1, exec_view_design);
+        open_window(stack_store_window_id);
+        title(stack_store_window_id);
+        ConsoleWindow* store = console_window(stack_store_window_id);
+        store->range_anchor = 0;
+        store->range_end = c.last;
+        store->state |= window_selection;
+        store->cursor = 0;
+        clear_command_line_message();
+        command_mode = mode_copy;
+        press_enter(stack_store_window_id);
+        title(exe);
+        console_window(exe)->cursor = 3;
+        press_enter(exe);
+        command_mode = 0;
+        for (uint32_t k = 0; k < 4; ++k) {
+            const ExecGridItem* i = exec_cell_item(exec_grid(1), 3 + k);
+            EXPECT_EQ(i ? std::string(i->name) : std::string(), c.names[k]) << k;
+        }
+        EXPECT_EQ(message(), c.said);
+        if (c.placeholder >= 0) {
+            EXPECT_EQ(exec_cell_item(exec_grid(1), 3)->link, 3);
+        }
+        if (c.missing) cue_stack_table[c.missing] = kept;
+    }
+}
+
+// SET and REM by Enter on the cursor cell: SET names the item and the stack it plays, REM empties
+// the cell.
+TEST_F(ExecuteWindow, SetAndRemoveOnTheCursorCellByEnter) {
+    apply_pending_commands_on_enter();
+    cue_stack_table[4] = new_cue_stack(4);
+    make_grid(1, 2, 1);
+    add_exec_item(1, 0, exec_cue_stack, 3, "Old", 0);
+    add_exec_item(1, 1, exec_macro, 0, "M", 0);
+    open_on(exe, 1, exec_view_design);
+    type_text("Chorus");
+    apply_mode(exe, mode_set, 0);
+    EXPECT_STREQ(exec_cell_item(exec_grid(1), 0)->name, "Chorus");
+    EXPECT_STREQ(cue_stack_table[4]->name, "Chorus");
+    apply_mode(exe, mode_remove, 1);
+    EXPECT_EQ(exec_cell_item(exec_grid(1), 1), nullptr);
+}
+
+// COPY from a playback onto a cell makes an item of the stack on that playback.
+TEST_F(ExecuteWindow, CopyFromAPlaybackMakesAnItemOfItsStack) {
+    apply_pending_commands_on_enter();
+    cue_stack_table[4] = new_cue_stack(4);
+    std::snprintf(cue_stack_table[4]->name, sizeof cue_stack_table[4]->name, "%s", "Verse");
+    playback_state.stack[2] = cue_stack_table[4];
+    make_grid(1, 2, 1);
+    open_on(exe, 1, exec_view_execute);
+    command_source_playback = 2;
+    command_mode = mode_copy | mode_source_chosen;
+    console_window(exe)->cursor = 1;
+    press_enter(exe);
+    command_mode = 0;
+    command_source_playback = 0xFFFF;
+    playback_state.stack[2] = nullptr;
+    const ExecGridItem* i = exec_cell_item(exec_grid(1), 1);
+    ASSERT_NE(i, nullptr);
+    EXPECT_EQ(i->kind, exec_cue_stack);
+    EXPECT_EQ(i->reference, 3u);
+    EXPECT_STREQ(i->name, "Verse");
 }
 
 TEST_F(ExecuteWindow, LinkedItemsInOneRowAreOutlinedAsOneBlock) {
@@ -469,6 +597,100 @@ TEST_F(ExecBusking, ALinkPaletteTakesThePressedPalettesValues) {
     EXPECT_FALSE(lit(link));
     EXPECT_TRUE(lit(pressed));
     EXPECT_EQ(selected_head_first, nullptr) << "the selection comes back";
+    clear_palette_tables();
+}
+
+// Beside a group in its block, a palette is lit only while the group's own heads hold it, and
+// Clear only while the group's heads are in the programmer; an unlinked Clear sees any head.
+TEST_F(ExecBusking, APaletteAndClearInAGroupsBlockFollowTheGroupsHeads) {
+    for (uint32_t h = 0; h < 4; ++h) select_head(1 + h);
+    const uint16_t half = create_palette_from_values(0, 100, 0, 0, 0, 0, "Half", 0);
+    deselect_all_heads();
+    ASSERT_NE(half, 0);
+    for (uint32_t h : {3u, 4u}) select_head(h);
+    ASSERT_EQ(record_group_from_selection(2), 1);
+    deselect_all_heads();
+    make_grid(1, 4, 1)->flags = 0;   // boxes: plain on and off states
+    add_exec_item(1, 0, exec_group, 1, "Back", 1);
+    add_exec_item(1, 1, exec_beam_palette, (half & 0xfff) - 1u, "Half", 1);
+    add_exec_item(1, 2, exec_special, 3, "Clear", 1);
+    add_exec_item(1, 3, exec_special, 3, "Clear all", 0);
+    open_on(exe, 1, exec_view_execute);
+    const struct {
+        std::vector<uint32_t> heads;   // given the palette, added to those before
+        int32_t palette, block_clear, clear;
+    } steps[] = {
+        {{}, 2, 2, 2},
+        {{1, 2}, 2, 2, 1},
+        {{3}, 1, 1, 1},
+    };
+    for (const auto& c : steps) {
+        for (uint32_t h : c.heads) select_head(h);
+        if (!c.heads.empty()) {
+            ASSERT_EQ(apply_palette_to_selected_heads(half, ~uint64_t(0), false, nullptr, nullptr), 1);
+        }
+        deselect_all_heads();
+        title(exe);
+        EXPECT_EQ(cell_state(exe, 0, 1), c.palette) << c.heads.size();
+        EXPECT_EQ(cell_state(exe, 0, 2), c.block_clear) << c.heads.size();
+        EXPECT_EQ(cell_state(exe, 0, 3), c.clear) << c.heads.size();
+    }
+    clear_palette_tables();
+}
+
+// REC on a cue item makes a new stack that starts with the cue and takes the programmer as its next
+// step; REC on an empty cell records a stack and puts it there; REC on a macro records nothing.
+TEST_F(ExecBusking, RecordOnACueItemStartsAStackWithTheCue) {
+    apply_pending_commands_on_enter();
+    register_window_type(stack_store_window_id, &cue_stack_store_window_init);
+    open_window(stack_store_window_id);
+    for (uint32_t h = 0; h < 4; ++h) select_head(1 + h);
+    const uint16_t half = create_palette_from_values(0, 100, 0, 0, 0, 0, "Half", 0);
+    ASSERT_EQ(apply_palette_to_selected_heads(half, ~uint64_t(0), false, nullptr, nullptr), 1);
+    cue_table[7] = new_cue(7, 0, 0);
+    make_grid(1, 3, 1);
+    add_exec_item(1, 0, exec_cue, 6, "Look", 0);
+    add_exec_item(1, 2, exec_macro, 0, "M", 0);
+    open_on(exe, 1, exec_view_design);
+    apply_mode(exe, mode_record, 0);
+    const CueStack* made = cue_stack_table[1];
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->step_count, 2);
+    EXPECT_EQ(made->steps[0].cue_number, 7);
+    EXPECT_EQ(exec_cell_item(exec_grid(1), 0)->kind, exec_cue) << "the cue item stays";
+
+    apply_mode(exe, mode_record, 1);
+    ASSERT_NE(cue_stack_table[2], nullptr);
+    const ExecGridItem* shown = exec_cell_item(exec_grid(1), 1);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->kind, exec_cue_stack);
+    EXPECT_EQ(shown->reference, 1u);
+
+    apply_mode(exe, mode_record, 2);
+    EXPECT_EQ(cue_stack_table[3], nullptr);
+    deselect_all_heads();
+    clear_palette_tables();
+}
+
+// An attribute encoder shows the first selected head's programmed level beside its name, and the
+// level as its bar; without a selection only the name.
+TEST_F(ExecBusking, AnAttributeEncoderShowsTheSelectedHeadsProgrammedValue) {
+    for (uint32_t h = 0; h < 4; ++h) select_head(1 + h);
+    const uint16_t half = create_palette_from_values(0, 100, 0, 0, 0, 0, "Half", 0);
+    ASSERT_EQ(apply_palette_to_selected_heads(half, ~uint64_t(0), false, nullptr, nullptr), 1);
+    make_grid(1, 1, 1);
+    ExecGridItem* e = add_exec_item(1, 0, exec_encoder, 1, "Dim", 0);
+    e->parameter = 0;
+    open_on(exe, 1, exec_view_execute);
+    WindowCell cell{};
+    execute_item_text(exe, 0, &cell);
+    EXPECT_EQ(std::string(cell.text2), "Dim 39%");   // 100 of 255 in the default display
+    EXPECT_EQ(cell.value, 100);
+    deselect_all_heads();
+    WindowCell plain{};
+    execute_item_text(exe, 0, &plain);
+    EXPECT_EQ(std::string(plain.text2), "Dim");
+    EXPECT_EQ(plain.value, 0);
     clear_palette_tables();
 }
 
@@ -1010,12 +1232,21 @@ TEST_F(ExecuteWindow, ZoneSpecialsHandTheirOperationAndMask) {
     static std::vector<std::pair<int, uint32_t>> asked;
     asked.clear();
     playback_hooks().set_zone_universes = [](int operation, uint32_t mask) { asked.push_back({operation, mask}); };
-    make_grid(1, 4, 1);
+    make_grid(1, 4, 1)->flags = 0;
     for (uint32_t code = 5; code <= 8; ++code) add_exec_item(1, code - 5, exec_special, code, "", 0)->parameter = 0x5;
     open_on(exe, 1, exec_view_execute);
     for (uint32_t c = 0; c < 4; ++c) exec_item_press(exe, 1, c);
     const std::vector<std::pair<int, uint32_t>> expected{{0, 5u}, {1, 5u}, {2, 5u}, {3, 5u}};
     EXPECT_EQ(asked, expected);
+    // Each is lit while its zones are as it leaves them: here only the universes' hot takeover is set.
+    asked.clear();
+    playback_hooks().zone_state_matches = [](int operation, uint32_t mask) {
+        asked.push_back({operation, mask});
+        return operation == 2 ? 1 : 0;
+    };
+    title(exe);
+    for (uint32_t c = 0; c < 4; ++c) EXPECT_EQ(cell_state(exe, 0, c), c == 2 ? 1 : 2) << c;
+    EXPECT_NE(std::find(asked.begin(), asked.end(), std::pair<int, uint32_t>{3, 5u}), asked.end());
     reset_playback_hooks();
 }
 

@@ -15,6 +15,7 @@
 #include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/fx_store_window.h"
+#include "console/windows/encoder_order.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_types.h"
 
@@ -189,6 +190,14 @@ protected:
     }
     FxInstance* fx_ = nullptr;
 };
+
+// The FX window's encoders are the wing's own, in order, once it takes the buttons.
+TEST_F(FxStoreEncoders, TakingTheButtonsPutsTheEncoderOrderBack) {
+    set_encoder_order({4, 5, 6, 7, 0, 1, 2, 3});
+    post_window_message(fw, message_focus);
+    deliver();
+    for (int k = 0; k < encoder_order_count; ++k) EXPECT_EQ(encoder_order_table[k], k) << k;
+}
 
 TEST_F(FxStoreEncoders, LegendsShowTheSelectedHeadsFx) {
     title(fw);

@@ -1952,6 +1952,13 @@ TEST_F(SetupDmxTest, ZonesOfUniversesAreEnabledDisabledAndPutOnHotTakeoverTogeth
         EXPECT_EQ(message(), c.said);
         for (uint32_t u = 0; u < 4; ++u) EXPECT_EQ(cell(setup, u, 2), c.status[u]) << c.typed << c.action << u;
     }
+    // Zone 2 is now disabled and off hot takeover; zone 8 holds no universe, so nothing matches it.
+    const struct {
+        uint32_t mask;
+        int action, matches;
+    } states[] = {{1u << 1, 1, 1}, {1u << 1, 0, 0}, {1u << 1, 3, 1}, {1u << 1, 2, 0},
+                  {(1u << 1) | (1u << 4), 1, 1}, {1u << 7, 1, 0}, {1u << 7, 3, 0}};
+    for (const auto& z : states) EXPECT_EQ(zone_state_matches(z.action, z.mask), z.matches) << z.mask << " " << z.action;
     // No zone ticked, and a zone out of range.
     press_button(setup, 206);
     answer(setup, "");
