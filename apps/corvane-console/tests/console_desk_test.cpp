@@ -946,9 +946,12 @@ TEST_F(ConsoleDesk, TheVzfConverterMakesAMovieForThePixelMaps) {
 }
 
 // The basic media package in the started console: with no media and the package address set,
-// starting the player offers the download; Yes fetches the five clips over HTTPS from a local
-// server whose certificate only the test trusts, and installs each whole.
-TEST_F(ConsoleDesk, TheBasicMediaPackageIsFetchedOverHttpsAndInstalled) {
+// starting the player offers the download once its OpenGL check has passed; Yes fetches the five
+// clips over HTTPS from a local server whose certificate only the test trusts, and installs each whole.
+TEST_F(ConsoleDesk, TheBasicMediaPackageIsFetchedOverHttpsAndInstalledOnARealDisplay) {
+    if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
     const QString served = home + "/served", data = home + "/Documents/Corvane";
     ASSERT_TRUE(QDir().mkpath(served + "/files") && QDir().mkpath(data));
     const QString cert = home + "/server.pem", key = home + "/server.key";
@@ -1005,7 +1008,9 @@ TEST_F(ConsoleDesk, TheBasicMediaPackageIsFetchedOverHttpsAndInstalled) {
         }
     });
     for (int again = 0; again < 20; ++again) steps.push_back([] {});
+    set_desk_child_display(display.name);
     const std::string said = run(steps, 60s);
+    set_desk_child_display("");
     server.terminate();
     server.waitForFinished(3000);
     EXPECT_NE(said.find("offer [<center><b>You do not have any media installed</b></center>]"), std::string::npos) << said;
