@@ -548,19 +548,22 @@ int assign_stored_stack(uint16_t page, uint16_t p) {
     return 1;
 }
 
+// The cue a playback takes: the cue itself, or with COPY unlinked a copy of it (0 when the copy failed).
+uint32_t cue_or_unlinked_copy(uint32_t cue) {
+    if (!command_state.copy_unlinked) return cue;
+    const uint32_t copy = find_free_cue_number(1);
+    if (!copy || !copy_cue(cue, copy, 0)) {
+        post_command_line_message("Copy non linked failed", true);
+        return 0;
+    }
+    return copy;
+}
+
 int assign_stored_cue(uint16_t page, uint16_t p) {
     const std::vector<uint32_t> items = source_items(cue_store);
     if (items.empty()) return 0;
-    uint32_t cue = items[0] + 1;
-    if (command_state.copy_unlinked) {
-        const uint32_t copy = find_free_cue_number(1);
-        if (!copy || !copy_cue(cue, copy, 0)) {
-            post_command_line_message("Copy non linked failed", true);
-            return 0;
-        }
-        cue = copy;
-    }
-    if (!record_cue_to_playback(page, p, cue, false)) return 0;
+    const uint32_t cue = cue_or_unlinked_copy(items[0] + 1);
+    if (!cue || !record_cue_to_playback(page, p, cue, false)) return 0;
     operation_result_text[0] = 0;
     return 1;
 }
@@ -578,15 +581,8 @@ int copy_exec_item_to_playback(int window, uint16_t page, uint16_t p) {
     if (kind == exec_item_stack) {
         if (!slot_stack(page, p) && cue_stack_table_entry(number)) assign_stack_to_playback(page, p, number);
     } else if (kind == exec_item_cue && number >= 1 && number <= max_cue_number && cue_table[number]) {
-        uint32_t cue = number;
-        if (command_state.copy_unlinked) {
-            const uint32_t copy = find_free_cue_number(1);
-            if (!copy || !copy_cue(cue, copy, 0)) {
-                post_command_line_message("Copy non linked failed", true);
-                return 0;
-            }
-            cue = copy;
-        }
+        const uint32_t cue = cue_or_unlinked_copy(number);
+        if (!cue) return 0;
         record_cue_to_playback(page, p, cue, false);
     }
     operation_result_text[0] = 0;
