@@ -101,6 +101,10 @@ void connect_main_window_hooks() {
         update_layout_buttons();
         return 0;
     });
+    set_subsystem_hook(SubsystemHook::new_show_layouts, [](const HookArgs&) {
+        new_show_layouts();
+        return 0;
+    });
     window_hooks().handle_global_window_message = &global_window_proc;
     // A playback command's question: the global window takes the answer and presses the playback's
     // select button again.
