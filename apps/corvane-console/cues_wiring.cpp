@@ -28,6 +28,7 @@
 #include "console/cues/timeline_state.h"
 #include "console/cues/timeline_window.h"
 #include "console/patch/cue_window.h"
+#include "console/windows/window_messages.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_types.h"
 #include "media/src/cue_audio.h"
@@ -69,6 +70,12 @@ void connect_cue_stack_windows() {
         cue_window_stack_changed(p);
     };
     h.cue_window_end_choose = &cue_window_end_choose;
+    set_subsystem_hook(SubsystemHook::cue_window_palette_key, [](const HookArgs& a) {
+        cue_window_end_choose();
+        send_window_message(cue_window_id, message_command, command_open, 0);
+        cue_window_show_group_time(uint32_t(a.a));
+        return 1;
+    });
     // The stack's chase block: its times follow its speed and crossfade; "Direction" 1 is forward.
     h.recalc_chase_timing = &recalc_stack_chase_timing;
     // "Audio sets BPM": the analyser's beats set the stacks' chase speed.

@@ -55,6 +55,10 @@ int cue_window_edit_prompt(int id, int* kind, char* prompt, const SelectChoice**
 // Locks the window to an existing cue 1-5000 (taken from the stack's step when given) and opens
 // the Simple Times view when asked, else Levels. 1 when locked, 0 for a bad or empty number.
 int cue_window_show_cue(uint16_t cue, CueStack* stack, uint16_t step_index, int times_view);
+// INTENSITY, POSITION, COLOUR or BEAM (keys 193-196) pressed while a playback is selected: the
+// Simple Times view with the cursor on the fade of that key's individual times when heads are
+// selected, else on the fade of its general time. Other keys do nothing.
+void cue_window_show_group_time(uint32_t key);
 
 // The faces of soft buttons 200-211 for the view, the lock and the step.
 void cue_window_soft_buttons();

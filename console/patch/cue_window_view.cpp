@@ -8,6 +8,7 @@
 #include "core/show/cue_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/channel_slots.h"
+#include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/boxs.h"
 #include "console/windows/soft_button_faces.h"
@@ -151,7 +152,7 @@ void format_title(char* out, unsigned size) {
     const CueStep& step = s->steps[st.step_index];
     if (setup_value(hide_cue_ids_option)) {
         if (step.text[0]) std::snprintf(out, size, "CUE (CS%i Cue id %2.2f %.16s)", int(st.stack_id), step.cue_id, step.text);
-        else std::snprintf(out, size, "CUE (%s)", c.name);
+        else std::snprintf(out, size, "CUE (CS%i Cue id %2.2f %s)", int(st.stack_id), step.cue_id, c.name);
     } else if (step.text[0]) {
         std::snprintf(out, size, "CUE (Q%i: %s used in CS%i Cue id %2.2f %.16s)", int(c.number), c.name,
                       int(st.stack_id), step.cue_id, step.text);
@@ -291,6 +292,22 @@ int cue_window_show_cue(uint16_t cue, CueStack* stack, uint16_t step_index, int 
     cue_window_set_view(cue_window_id, times_view ? cue_view_simple_times : cue_view_levels, 1);
     cue_window_soft_buttons();
     return 1;
+}
+
+void cue_window_show_group_time(uint32_t key) {
+    constexpr uint32_t first_key = 193, last_key = 196;   // INTENSITY, POSITION, COLOUR, BEAM
+    if (key < first_key || key > last_key) return;
+    // Rows of the Simple Times view: Int, Pos, Colour, Beam of the individual times, and
+    // Int In, Pos, Colour, Beam of the general times.
+    constexpr uint32_t individual_rows[4] = {10, 11, 12, 13}, general_rows[4] = {1, 3, 4, 5};
+    constexpr uint32_t fade_column = 2;
+    cue_window_set_view(cue_window_id, cue_view_simple_times, 0);
+    cue_window_draw_title(cue_window_id);
+    const ConsoleWindow* w = console_window(cue_window_id);
+    if (!w || !w->columns) return;
+    const uint32_t k = key - first_key;
+    const uint32_t row = selected_head_first ? individual_rows[k] : general_rows[k];
+    window_item_visible(cue_window_id, row * w->columns + fade_column);
 }
 
 void cue_window_stack_changed(uint16_t playback) {

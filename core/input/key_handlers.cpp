@@ -391,6 +391,15 @@ int handle_window_key(uint32_t key) {
     const bool pressed = key_is_press(key);
     // Another window asked for: the Record Options SHIFT brought up give way.
     close_record_options_window();
+    // With a playback selected the attribute keys show the CUE window's time of their group, and
+    // no window key opens a window on its release.
+    if (call_hook(H::playback_selection_active)) {
+        if (!pressed) return 0;
+        if (code >= key_intensity && code <= key_beam) {
+            call_hook(H::cue_window_palette_key, int(code));
+            return 1;
+        }
+    }
     if (pressed && ((code >= key_group && code <= key_beam) || code == key_fx) && programmer_attribute_key(code))
         return 1;
     // FX twice in a row is the FX window's ADD FX; the second release then opens nothing.

@@ -269,7 +269,9 @@
     X(exec_page_item_target, 0)                                                                    \
     X(select_window_item, 0) X(recall_window_layout, 0)                                             \
     /* a new show's window layouts (the panel's own; none on most panels) */                      \
-    X(new_show_layouts, 0)
+    X(new_show_layouts, 0)                                                                         \
+    /* INTENSITY to BEAM (a: the key) with a playback selected: the CUE window on that key's time */ \
+    X(cue_window_palette_key, 0)
 
 enum class SubsystemHook : int {
 #define CORVANE_HOOK_ENUM(name, fallback) name,

@@ -194,7 +194,7 @@ TEST_F(CueWindow, TheTitleHidesTheCueNumberWithTheSetupOption) {
     CueStack* s = hold_stack({1});
     open_window(cw);
     set_setup_value(64, 1);
-    EXPECT_EQ(title(cw), "CUE (Front)");
+    EXPECT_EQ(title(cw), "CUE (CS1 Cue id 1.00 Front)");   // the cue's name stands for the empty step text
     std::snprintf(s->steps[0].text, sizeof s->steps[0].text, "%s", "Opening");
     EXPECT_EQ(title(cw), "CUE (CS1 Cue id 1.00 Opening)");
     set_setup_value(64, 0);
@@ -1189,4 +1189,34 @@ TEST_F(CueWindow, AnAdvancedTimeOnACueWithoutOwnTimesGivesItRoomForThem) {
     EXPECT_EQ(c->channel_times[0].delay, 33);
     EXPECT_EQ(c->channel_times[0].fade, 99);
     EXPECT_EQ(cell(cw, 0, column_of(0)), "1.00/3.00s");
+}
+
+// INTENSITY to BEAM with a playback selected put the cursor on the fade of their group: the
+// individual times with heads selected, the general times without.
+TEST_F(CueWindow, AnAttributeKeyWithAPlaybackSelectedShowsItsGroupsFade) {
+    make_cue(1, "Front", {{dimmer, 127}, {spot, 255}});
+    hold_stack({1});
+    open_window(cw);
+    const struct {
+        bool heads;
+        uint32_t key, row;
+        const char* label;
+    } cases[] = {{false, 193, 1, "Int In"}, {false, 194, 3, "Pos"}, {false, 195, 4, "Colour"}, {false, 196, 5, "Beam"},
+                 {true, 193, 10, "Int"},    {true, 194, 11, "Pos"},  {true, 195, 12, "Colour"}, {true, 196, 13, "Beam"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << " heads " << c.heads);
+        deselect_all_heads();
+        if (c.heads) select_head(dimmer);
+        cue_window_set_view(cw, cue_view_levels, 0);
+        cue_window_show_group_time(c.key);
+        const ConsoleWindow* w = console_window(cw);
+        EXPECT_EQ(cue_window_state().view, cue_view_simple_times);
+        EXPECT_EQ(w->cursor, c.row * 4 + 2);
+        EXPECT_EQ(cell(cw, c.row, 0), c.label);
+    }
+    // Another key leaves the window as it is.
+    cue_window_set_view(cw, cue_view_levels, 0);
+    cue_window_show_group_time(197);
+    EXPECT_EQ(cue_window_state().view, cue_view_levels);
+    deselect_all_heads();
 }
