@@ -44,6 +44,7 @@ void connect_main_window_hooks() {
     set_base_stage_function(BaseStage::check_comment, &check_command_line_stage);
     set_subsystem_hook(SubsystemHook::panel_animation_tick, [](const HookArgs&) {
         repeat_panel_encoders();
+        apply_remembered_panel_mode();
         return 0;
     });
     // A main fader's input event shows the level on the on-screen fader.

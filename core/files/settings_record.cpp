@@ -46,7 +46,7 @@ enum Fix : uint8_t {
 enum Special : uint8_t {
     sp_line1, sp_universe_flags, sp_wing_count, sp_wings, sp_fader_calibration, sp_zone_words,
     sp_media_servers, sp_remotes, sp_sixteen, sp_unicast_first, sp_keldnet, sp_wing_words,
-    sp_unicast_second_and_name, sp_display_words, sp_desk_controls,
+    sp_unicast_second_and_name, sp_display_words, sp_desk_controls, sp_panel_mode,
 };
 
 struct Field {
@@ -240,7 +240,9 @@ std::vector<Field> build_fields() {
     // Whom the console obeys is the operator's choice for this console: never taken from a show.
     add(opt_text(4, "Remote allow list", 159).net().key());
     // The desk controls travel with every show and status file; a record without them keeps the desk.
-    add(compound(always, sp_desk_controls).end());
+    add(compound(always, sp_desk_controls));
+    // The panel mode the next start comes back to: the console's own, taken only from its status file.
+    add(compound(always, sp_panel_mode).end());
     return t;
 }
 
@@ -278,6 +280,7 @@ void put_text(RecordWriter& w, const char* t, int size) { show_record_printf(w, 
 // display and wing LCD levels, the all-wings contrast, the eight wing contrasts, lamp level,
 // volume, mute.
 constexpr int desk_control_words = 18;
+constexpr unsigned long max_panel_mode = 18;
 
 uint16_t* desk_control_field(int i) {
     PanelLampSettings& p = panel_lamps;
@@ -417,6 +420,7 @@ void write_special(RecordWriter& w, const Field& f, const char* show_path) {
             show_record_printf(w, "\n");
             for (int i = 0; i < desk_control_words; ++i) show_record_printf(w, "%04x,", desk_control_word(i));
             break;
+        case sp_panel_mode: show_record_printf(w, "%04x,", unsigned(console_settings.remembered_panel_mode)); break;
     }
 }
 
@@ -627,6 +631,14 @@ void read_special(LoadContext& c, const Field& f) {
                 if (keep) set_desk_control_word(i, uint32_t(std::strtoul(text, nullptr, 16)));
             }
             break;
+        case sp_panel_mode: {
+            char text[record_field_capacity];
+            if (!record_has_more(r) || show_record_read_field(r, text) != 0 || (r.record_ended && !text[0])) break;
+            const unsigned long mode = std::strtoul(text, nullptr, 16);
+            if (keep && c.source == SettingsSource::status_file && mode <= max_panel_mode)
+                console_settings.remembered_panel_mode = uint16_t(mode);
+            break;
+        }
     }
 }
 

@@ -24,6 +24,8 @@ struct ConsoleSettings {
     uint16_t desk_lcd_contrast = 0;          // the all-wings LCD contrast
     uint16_t desk_volume = 63;
     uint16_t desk_muted = 0;
+    // The on-screen panel mode the next start comes back to; 0 none. Kept by the status file.
+    uint16_t remembered_panel_mode = 0;
 };
 extern ConsoleSettings console_settings;
 

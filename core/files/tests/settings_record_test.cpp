@@ -494,3 +494,28 @@ TEST_F(SettingsRecordTest, ARecordWithoutTheDeskKeepsTheDeskAndOffRangeValuesAre
     EXPECT_EQ(console_settings.desk_volume, 127);
     EXPECT_EQ(console_settings.desk_muted, 1);
 }
+
+// The panel mode to come back to travels in every record but is taken from the status file only:
+// a show does not change how this console's screen is laid out.
+TEST_F(SettingsRecordTest, TheRememberedPanelModeComesBackFromTheStatusFileOnly) {
+    console_settings.remembered_panel_mode = 8;
+    const std::string text = write(SettingsSource::status_file);
+    const struct {
+        SettingsSource source;
+        uint16_t mask, before, after;
+    } cases[] = {{SettingsSource::status_file, settings_mask_all, 0, 8},
+                 {SettingsSource::show_file, settings_mask_show_load, 2, 2}};
+    for (const auto& c : cases) {
+        console_settings.remembered_panel_mode = c.before;
+        load(text, c.mask, c.source);
+        EXPECT_EQ(console_settings.remembered_panel_mode, c.after);
+    }
+    // A mode number no panel has is not taken.
+    std::string wild = text;
+    const size_t at = wild.rfind("0008,");
+    ASSERT_NE(at, std::string::npos);
+    wild.replace(at, 5, "0030,");
+    console_settings.remembered_panel_mode = 12;
+    load(wild, settings_mask_all, SettingsSource::status_file);
+    EXPECT_EQ(console_settings.remembered_panel_mode, 12);
+}
