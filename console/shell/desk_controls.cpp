@@ -16,7 +16,6 @@ constexpr int global_window = 109;
 constexpr int style_desk = 2;
 constexpr int top_level = 127;
 constexpr uint16_t lamp_white = 0, lamp_off = 1, lamp_blue = 2, lamp_both = 3, lamp_always = 4;
-constexpr uint16_t all_wings = 0xffff;
 
 int percent(int level) { return level * 100 / top_level; }
 
@@ -73,7 +72,7 @@ void update_desk_control_legend(int p) {
         }
         case 405:
             second = "Contrast";
-            if (contrast_wing == all_wings || contrast_wing >= 8) {
+            if (contrast_wing == all_contrast_wings || contrast_wing >= 8) {
                 first = "Wing LCD";
                 level(console_settings.desk_lcd_contrast);
             } else {
@@ -160,7 +159,7 @@ int desk_encoder_turned(int window, int encoder) {
         case 403: adjust(s.led_brightness, steps, 0); break;
         case 404: adjust(s.desk_lamp_level, steps, 0); break;
         case 405:
-            if (contrast_wing == all_wings || contrast_wing >= 8) {
+            if (contrast_wing == all_contrast_wings || contrast_wing >= 8) {
                 for (uint16_t& c : s.wing_lcd_contrast) adjust(c, steps, 0);
                 adjust(console_settings.desk_lcd_contrast, steps, 0);
             } else {

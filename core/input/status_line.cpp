@@ -27,7 +27,7 @@ uint16_t typing_flag = 0;
 uint16_t remote_keypad_flag = 0;
 UpdatePending update_pending;
 PanelLampSettings panel_lamps;
-uint16_t contrast_wing = 0xffff;
+uint16_t contrast_wing = all_contrast_wings;
 bool screen_saver_on = false;
 uint32_t lights_alarm_until = 0;
 bool lights_alarm_phase = false;

@@ -25,7 +25,9 @@ struct PanelLampSettings {
     uint16_t wing_lcd_contrast[8] = {};
 };
 extern PanelLampSettings panel_lamps;
-// The wing 0-7 whose LCD contrast the contrast encoder sets, 0xffff all of them.
+// The wing 0-7 whose LCD contrast the contrast encoder sets, 0xffff all of them: a wing key
+// pressed with CTRL held picks its wing until CTRL is let go.
+inline constexpr uint16_t all_contrast_wings = 0xffff;
 extern uint16_t contrast_wing;
 extern bool screen_saver_on;
 extern uint32_t lights_alarm_until;

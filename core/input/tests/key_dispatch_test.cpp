@@ -349,6 +349,25 @@ TEST_F(Keys, FrontPanelLayout) {
     wing_setup_word[1] = 0;
 }
 
+// A wing key pressed with CTRL held points the contrast encoder at that wing until CTRL is let go;
+// the desk legends are written again on each change.
+TEST_F(Keys, AWingKeyWithCtrlHeldPicksTheWingTheContrastEncoderSets) {
+    handle_wing_key(2, 0, 1);   // without CTRL: all wings still
+    handle_wing_key(2, 0, 0);
+    EXPECT_EQ(contrast_wing, all_contrast_wings);
+    set_key_down(key_ctrl, 1);
+    clear_recent_hook_calls();
+    handle_wing_key(2, 0, 1);
+    EXPECT_EQ(contrast_wing, 2);
+    EXPECT_EQ(count_prefix("update_layout_buttons"), 1);
+    handle_wing_key(2, 0, 0);
+    handle_wing_key(2, 1, 1);   // the same wing again: nothing to write
+    EXPECT_EQ(count_prefix("update_layout_buttons"), 1);
+    set_key_down(key_ctrl, 0);
+    EXPECT_EQ(contrast_wing, all_contrast_wings);
+    EXPECT_EQ(count_prefix("update_layout_buttons"), 2);
+}
+
 // In help mode a wing key shows its help instead of acting; a wing driven by DMX input has no keys.
 TEST_F(Keys, WingKeysShowTheirHelpAndADmxInputWingHasNone) {
     set_subsystem_hook(SubsystemHook::help_mode_on, [](const HookArgs&) { return 1; });
