@@ -11,6 +11,8 @@
 #include "core/input/status_line.h"
 #include "core/programmer/attribute_columns.h"
 #include "core/programmer/head_tag_colour.h"
+#include "core/input/formatting_settings.h"
+#include "core/programmer/level_format.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/typed_attribute_entry.h"
@@ -393,12 +395,12 @@ void palette_view_encoder_legend(int window) {
         return;
     }
     const ChannelSlot& h = channel_slot_table[head];
-    char name[16] = "", value[16] = "";
+    char name[16] = "", value[format_text_capacity] = "";
     if (c.entry) {
         const Personality* p = h.personality;
         const uint32_t offset = c.channel->channel - head;
         std::snprintf(name, sizeof name, "%.15s", offset < p->channel_count ? p->channels[offset].name : "");
-        if (c.attribute == 0) std::snprintf(value, sizeof value, "%d%%", (c.entry->level * 100 + 127) / 255);
+        if (c.attribute == 0) format_level_percent(value, c.entry->level);
         else std::snprintf(value, sizeof value, "%03d", int(c.entry->level));
     }
     set_encoder_texts(encoder, h.text, name, value, 2, 0, window);

@@ -290,6 +290,10 @@ TEST_F(PaletteView, TypedValuesAreIntensityPercentOrBytesAndTheEncoderAddsWithin
     const uint32_t intensity_cell = column_of(0), pan_cell = column_of(4);
     apply_mode_typed(intensity_cell, "50");
     EXPECT_EQ(level(id, 1), 127);
+    // The encoder's legend on the cell shows the level as every window does: 127 is 49 per cent.
+    console_window(pv)->cursor = intensity_cell;
+    title(pv);
+    EXPECT_EQ(encoder_legend(404).substr(encoder_legend(404).rfind('|') + 1), "49%");
     apply_mode_typed(pan_cell, "50");
     EXPECT_EQ(level(id, 2), 50);
     apply_mode_typed(pan_cell, "300");
