@@ -303,11 +303,14 @@ void cue_window_show_group_time(uint32_t key) {
     constexpr uint32_t fade_column = 2;
     cue_window_set_view(cue_window_id, cue_view_simple_times, 0);
     cue_window_draw_title(cue_window_id);
-    const ConsoleWindow* w = console_window(cue_window_id);
+    ConsoleWindow* w = console_window(cue_window_id);
     if (!w || !w->columns) return;
     const uint32_t k = key - first_key;
-    const uint32_t row = selected_head_first ? individual_rows[k] : general_rows[k];
-    window_item_visible(cue_window_id, row * w->columns + fade_column);
+    const uint32_t item = (selected_head_first ? individual_rows[k] : general_rows[k]) * w->columns + fade_column;
+    if (item >= w->item_count) return;
+    // The cursor goes there even while the window, just opened, has no rows on screen to scroll.
+    w->cursor = item;
+    window_item_visible(cue_window_id, item);
 }
 
 void cue_window_stack_changed(uint16_t playback) {
