@@ -44,6 +44,7 @@ void connect_main_window_hooks() {
     set_base_stage_function(BaseStage::check_comment, &check_command_line_stage);
     set_subsystem_hook(SubsystemHook::panel_animation_tick, [](const HookArgs&) {
         repeat_panel_encoders();
+        apply_remembered_panel_mode();
         return 0;
     });
     // A main fader's input event shows the level on the on-screen fader.
@@ -99,6 +100,10 @@ void connect_main_window_hooks() {
     set_subsystem_hook(SubsystemHook::refresh_command_buttons, [](const HookArgs&) { return repaint_command_line(); });
     set_subsystem_hook(SubsystemHook::update_layout_buttons, [](const HookArgs&) {
         update_layout_buttons();
+        return 0;
+    });
+    set_subsystem_hook(SubsystemHook::new_show_layouts, [](const HookArgs&) {
+        new_show_layouts();
         return 0;
     });
     window_hooks().handle_global_window_message = &global_window_proc;

@@ -55,6 +55,10 @@ int cue_window_edit_prompt(int id, int* kind, char* prompt, const SelectChoice**
 // Locks the window to an existing cue 1-5000 (taken from the stack's step when given) and opens
 // the Simple Times view when asked, else Levels. 1 when locked, 0 for a bad or empty number.
 int cue_window_show_cue(uint16_t cue, CueStack* stack, uint16_t step_index, int times_view);
+// INTENSITY, POSITION, COLOUR or BEAM (keys 193-196) pressed while a playback is selected: the
+// Simple Times view with the cursor on the fade of that key's individual times when heads are
+// selected, else on the fade of its general time. Other keys do nothing.
+void cue_window_show_group_time(uint32_t key);
 
 // The faces of soft buttons 200-211 for the view, the lock and the step.
 void cue_window_soft_buttons();
@@ -110,9 +114,6 @@ void cue_window_encoder_legends(int id);
 void cue_window_stack_changed(uint16_t playback);
 // Back to following the console: the lock and the tracking view end.
 void cue_window_end_choose();
-// An attribute key (193-196) pressed with a playback's SELECT held: the Simple Times view, its
-// cursor on the fade of that key's time row (the selected heads' own row when heads are selected).
-void cue_window_show_group_time(uint32_t key);
 
 // The FX view's row; null past the rows or in another view.
 const FxViewRow* cue_window_fx_row(uint32_t row);

@@ -8,6 +8,7 @@
 #include "core/show/cue_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/channel_slots.h"
+#include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/boxs.h"
 #include "console/windows/soft_button_faces.h"
@@ -151,7 +152,7 @@ void format_title(char* out, unsigned size) {
     const CueStep& step = s->steps[st.step_index];
     if (setup_value(hide_cue_ids_option)) {
         if (step.text[0]) std::snprintf(out, size, "CUE (CS%i Cue id %2.2f %.16s)", int(st.stack_id), step.cue_id, step.text);
-        else std::snprintf(out, size, "CUE (%s)", c.name);
+        else std::snprintf(out, size, "CUE (CS%i Cue id %2.2f %s)", int(st.stack_id), step.cue_id, c.name);
     } else if (step.text[0]) {
         std::snprintf(out, size, "CUE (Q%i: %s used in CS%i Cue id %2.2f %.16s)", int(c.number), c.name,
                       int(st.stack_id), step.cue_id, step.text);
@@ -293,24 +294,28 @@ int cue_window_show_cue(uint16_t cue, CueStack* stack, uint16_t step_index, int 
     return 1;
 }
 
+void cue_window_show_group_time(uint32_t key) {
+    constexpr uint32_t first_key = 193, last_key = 196;   // INTENSITY, POSITION, COLOUR, BEAM
+    if (key < first_key || key > last_key) return;
+    // Rows of the Simple Times view: Int, Pos, Colour, Beam of the individual times, and
+    // Int In, Pos, Colour, Beam of the general times.
+    constexpr uint32_t individual_rows[4] = {10, 11, 12, 13}, general_rows[4] = {1, 3, 4, 5};
+    constexpr uint32_t fade_column = 2;
+    cue_window_set_view(cue_window_id, cue_view_simple_times, 0);
+    cue_window_draw_title(cue_window_id);
+    ConsoleWindow* w = console_window(cue_window_id);
+    if (!w || !w->columns) return;
+    const uint32_t k = key - first_key;
+    const uint32_t item = (selected_head_first ? individual_rows[k] : general_rows[k]) * w->columns + fade_column;
+    if (item >= w->item_count) return;
+    // The cursor goes there even while the window, just opened, has no rows on screen to scroll.
+    w->cursor = item;
+    window_item_visible(cue_window_id, item);
+}
+
 void cue_window_stack_changed(uint16_t playback) {
     const CueWindowState& st = state;
     if (st.locked || playback >= playback_count || !st.stack || playback_state.stack[playback] != st.stack) return;
-    mark_window_dirty(cue_window_id);
-}
-
-void cue_window_show_group_time(uint32_t key) {
-    constexpr uint32_t first_key = 193, last_key = 196;   // INTENSITY, POSITION, COLOUR, BEAM
-    ConsoleWindow* w = console_window(cue_window_id);
-    if (!w || key < first_key || key > last_key) return;
-    cue_window_set_view(cue_window_id, cue_view_simple_times, 0);
-    cue_window_draw_title(cue_window_id);
-    // With heads selected the key's own time row of those heads, else the cue's general time of
-    // the group (Int In, Pos, Colour, Beam).
-    const uint32_t k = key - first_key;
-    const uint32_t row = selected_head_first ? 10 + k : k == 0 ? 1 : k + 2;
-    const uint32_t item = row * w->columns + 2;   // the fade column
-    if (item < w->item_count) window_scroll_to(cue_window_id, item);
     mark_window_dirty(cue_window_id);
 }
 

@@ -53,6 +53,9 @@ void media_window_set_view(int window, uint16_t view);
 void media_window_title(int window);
 void media_cell_text(int window, uint32_t item, WindowCell* cell);
 int media_window_select_item(int window, uint32_t item);
+// Asks the chosen head's server for its live image: the whole output while the preview shows the
+// output, else the head's layer. Nothing without a chosen media-server head.
+void media_window_live_image(int window);
 int media_window_proc(int window, int message, uint16_t code, int parameter);
 
 // What an item of the window is.
@@ -101,14 +104,15 @@ int media_move_item(int window, uint32_t destination, uint32_t item);
 
 // The media banks and server slots: Enter answers the window's pending question (a chosen file
 // copied into the first free bank entry, a server menu choice, an address), else acts on the
-// items. The first free picture (bitmaps/bitmapBBB-NNN.bmp or .jpg) and movie entry, 1-1023, 0
-// when all are used. LOAD for a pixel-mapper head, by its library channel (the programmer's value
+// items. The first free picture entry (bitmaps/bitmapBBB-NNN, neither .bmp nor .jpg there), 1-1023,
+// with its .jpg path in out_path (160 bytes); the first free movie (movies/movieBBB-NNN.vzf) as
+// 1024 + its entry, with its path; 0 and an empty path when all are used. LOAD for a pixel-mapper head, by its library channel (the programmer's value
 // while programmed): 1 picture, 2 movie, 13 gif, 0 none. Pressing it on a pixel-mapper head opens
 // the file chooser by the channel's output (a picture for any bank that is no movie or gif bank);
 // 0 for another head.
 int media_window_enter(int window, uint32_t key);
-int media_first_free_picture();
-int media_first_free_movie();
+int media_free_bitmap_name(char* out_path);
+int media_free_movie_name(char* out_path);
 int media_load_kind(int window);
 int media_load_button(int window);
 

@@ -6,6 +6,7 @@
 #include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/media_window.h"
+#include "console/media/media_servers.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -92,6 +93,13 @@ void set_range_low(uint32_t attribute, uint32_t channel, uint32_t index) {
 
 }  // namespace
 
+void media_window_live_image(int window) {
+    const MediaWindowState& st = get_media_window_state(window);
+    uint32_t server = 0, layer = 0;
+    if (!st.chosen_channel || !media_head_server(st.chosen_channel, &server, &layer)) return;
+    media_server_live_image(int(server), st.preview_output ? 0xffffu : layer, 0);
+}
+
 int media_window_select_item(int window, uint32_t item) {
     MediaWindowState& st = get_media_window_state(window);
     const ConsoleWindow* w = console_window(window);
@@ -128,9 +136,11 @@ int media_window_select_item(int window, uint32_t item) {
             if (st.view == media_view_choose && !st.keep_choose) media_choose_end(window);
             mark_window_dirty(window);
         }
+        media_window_live_image(window);
         return 1;
     default: break;
     }
     for (int e = 400; e < 408; ++e) clear_encoder_steps(e);
+    media_window_live_image(window);
     return 1;
 }

@@ -54,6 +54,9 @@ QString show_folder() { return QString::fromUtf8(show_dir_path()); }
 
 bool exists(const QString& path) { return QFile::exists(path); }
 
+// A movie entry is numbered from 1024 on, past the picture entries.
+constexpr int movie_entry_base = 1024;
+
 QString bank_path(const char* form, int n, const char* extension) {
     char name[64];
     std::snprintf(name, sizeof name, form, n / 256 + 1, n % 256, extension);
@@ -159,7 +162,8 @@ void copy_picture() {
         show_message("Not a picture file (bmp or jpg)", true);
         return;
     }
-    const int n = media_first_free_picture();
+    char free_path[160];
+    const int n = media_free_bitmap_name(free_path);
     if (n == 0) return;
     const QString extension = QFileInfo(QString::fromUtf8(source)).suffix().toLower();
     const QString dest = bank_path("bitmaps/bitmap%03i-%03i.%s", n, extension.toLatin1().constData());
@@ -178,9 +182,10 @@ void copy_movie() {
         show_message("Not a Keldwyn movie file (vzf). Use Corvane Media Centre to convert.", true);
         return;
     }
-    const int n = media_first_free_movie();
-    if (n == 0) return;
-    const QString dest = bank_path("movies/movie%03i-%03i.%s", n, "vzf");
+    char free_path[160];
+    const int n = media_free_movie_name(free_path) - movie_entry_base;
+    if (n < 0) return;
+    const QString dest = QString::fromUtf8(free_path);
     QFile::remove(dest);
     if (!QFile::copy(QString::fromUtf8(source), dest)) {
         show_message("Failed to copy movie", true);
@@ -331,17 +336,27 @@ int load_kind(int value) {
 
 }  // namespace
 
-int media_first_free_picture() {
-    for (int n = 1; n <= bank_entries; ++n)
-        if (!exists(bank_path("bitmaps/bitmap%03i-%03i.%s", n, "bmp")) &&
-            !exists(bank_path("bitmaps/bitmap%03i-%03i.%s", n, "jpg")))
+int media_free_bitmap_name(char* out_path) {
+    out_path[0] = 0;
+    for (int n = 1; n <= bank_entries; ++n) {
+        const QString jpg = bank_path("bitmaps/bitmap%03i-%03i.%s", n, "jpg");
+        if (!exists(bank_path("bitmaps/bitmap%03i-%03i.%s", n, "bmp")) && !exists(jpg)) {
+            std::snprintf(out_path, 160, "%s", jpg.toUtf8().constData());
             return n;
+        }
+    }
     return 0;
 }
 
-int media_first_free_movie() {
-    for (int n = 1; n <= bank_entries; ++n)
-        if (!exists(bank_path("movies/movie%03i-%03i.%s", n, "vzf"))) return n;
+int media_free_movie_name(char* out_path) {
+    out_path[0] = 0;
+    for (int n = 1; n <= bank_entries; ++n) {
+        const QString movie = bank_path("movies/movie%03i-%03i.%s", n, "vzf");
+        if (!exists(movie)) {
+            std::snprintf(out_path, 160, "%s", movie.toUtf8().constData());
+            return n + movie_entry_base;
+        }
+    }
     return 0;
 }
 

@@ -31,6 +31,9 @@ struct PaletteViewState {
     int32_t row_index = -1;
     uint32_t row_order_pos = 0;
     uint32_t row_count = 0;
+    // Columns per row: the head and attribute columns, then the element columns of the widest
+    // multi-element head in the palette.
+    uint32_t columns = palette_view_columns;
     char import_path[palette_view_path_capacity] = {};
 };
 PaletteViewState& palette_view_state();

@@ -146,8 +146,8 @@ void flip_rows(int window) {
     if (!slot || !*slot) return;
     uint32_t item = 0;
     for (uint32_t n = 0; window_item_range(window, &item, n); ++n) {
-        if (item % palette_view_columns != 0) continue;
-        const uint32_t head = palette_view_seek_row(item / palette_view_columns);
+        if (item % palette_view_state().columns != 0) continue;
+        const uint32_t head = palette_view_seek_row(item / palette_view_state().columns);
         if (!head || !*slot) continue;
         const Personality* p = channel_slot_table[head].personality;
         if (p->coarse_channel_of[attr_pan] != no_channel_index) {
@@ -303,7 +303,7 @@ void palette_view_soft_buttons(int window) {
     set_soft_button_shifted(210, "EXPAND", "ALL PALETTE", "", window, 210, 2);
     if (soft_button_in_window(211, window)) {
         const ConsoleWindow* w = console_window(window);
-        const bool head_column = w && (w->cursor % palette_view_columns) < palette_view_head_columns;
+        const bool head_column = w && (w->cursor % palette_view_state().columns) < palette_view_head_columns;
         if (s.view == palette_view_values) button(window, 211, "REMOVE", head_column ? "HEAD" : "ATTR", has ? 0x202 : 0x200);
         else button(window, 211, "", "", has ? 0x202 : 0x200);
     }

@@ -10,6 +10,9 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/programmer/attribute_columns.h"
+#include "core/programmer/head_tag_colour.h"
+#include "core/input/formatting_settings.h"
+#include "core/programmer/level_format.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/typed_attribute_entry.h"
@@ -30,7 +33,7 @@ namespace {
 PaletteViewState state;
 
 constexpr uint16_t generic_dimmer_id = 1;
-constexpr uint16_t flag_colour_dot = 0x100, dim_flag = 0x20;
+constexpr uint16_t flag_colour_dot = 0x100, dim_flag = 0x20, paint_head_colour = 0x8000;
 constexpr uint16_t head_column_widths[palette_view_head_columns] = {80, 80, 40};
 const char type_letters[5] = {'?', 'I', 'P', 'C', 'B'};
 
@@ -135,9 +138,9 @@ uint32_t palette_view_seek_row(uint32_t n) {
 }
 
 uint32_t palette_view_cell_channel(uint32_t item) {
-    const uint32_t column = item % palette_view_columns;
+    const uint32_t column = item % state.columns;
     if (column < palette_view_head_columns) return 0;
-    const uint32_t head = palette_view_seek_row(item / palette_view_columns);
+    const uint32_t head = palette_view_seek_row(item / state.columns);
     if (!head) return 0;
     const AttributeCell c = attribute_cell(head, column);
     return c.entry ? c.channel->channel : 0;
@@ -204,19 +207,25 @@ void palette_view_draw_title(int window) {
     if (!w) return;
     restart_rows();
     resolve_palette();
-    uint32_t rows = 0;
+    uint32_t rows = 0, elements = 0;
     if (state.palette) {
         uint32_t last_head = 0;
         for (uint32_t i = 0; i < state.palette->entry_count; ++i) {
             const uint32_t h = head_base_channel(state.palette->entries[i].channel);
-            if (h && h != last_head) ++rows;
+            if (h && h != last_head) {
+                ++rows;
+                const ChannelSlot* head = slot_of(h);
+                if (head && personality_is_multi_element(head->personality))
+                    elements = std::max(elements, count_head_element_columns(head));
+            }
             if (h) last_head = h;
         }
     }
     state.row_count = rows;
-    w->columns = palette_view_columns;
+    state.columns = palette_view_columns + elements;
+    w->columns = state.columns;
     w->rows = rows;
-    w->item_count = rows * palette_view_columns;
+    w->item_count = rows * state.columns;
     if (w->first_item >= w->item_count) w->first_item = 0;
     if (w->cursor >= w->item_count) w->cursor = 0;
     palette_view_encoder_legend(window);
@@ -227,6 +236,10 @@ void palette_view_draw_title(int window) {
         std::snprintf(w->column_titles[2], 40, "%s", "Hd no");
         for (uint32_t c = palette_view_head_columns; c < palette_view_columns && c < uint32_t(window_titled_columns); ++c)
             std::snprintf(w->column_titles[c], 40, "%.15s", attribute_long_name(map_attribute_column(c - 3)));
+        // The element columns are named by the palette's first head.
+        const ChannelSlot* first = slot_of(head_base_channel(state.palette->entries[0].channel));
+        for (uint32_t c = palette_view_columns; c < state.columns && c < uint32_t(window_titled_columns); ++c)
+            if (!first || !format_attribute_short_name(w->column_titles[c], 40, first, c - 3)) w->column_titles[c][0] = 0;
         w->flags = uint16_t(w->flags & ~window_flag_message_band);
         w->message[0] = 0;
     } else {
@@ -259,19 +272,23 @@ void palette_view_item_text(int window, uint32_t item, WindowCell* cell) {
     cell->value = 0;
     cell->colour = 0;
     cell->cell_flags = uint16_t(cell->cell_flags & ~(cell_drawn | flag_colour_dot | dim_flag));
-    cell->paint_flags = uint16_t(cell->paint_flags & ~(0x20 | 0x8000));
-    if (item >= state.row_count * palette_view_columns || state.view > palette_view_raw) return;
-    const uint32_t head = palette_view_seek_row(item / palette_view_columns);
+    cell->paint_flags = uint16_t(cell->paint_flags & ~(0x20 | paint_head_colour));
+    if (item >= state.row_count * state.columns || state.view > palette_view_raw) return;
+    const uint32_t head = palette_view_seek_row(item / state.columns);
     if (!head) {
         cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn | dim_flag);
         return;
     }
-    const uint32_t column = item % palette_view_columns;
+    const uint32_t column = item % state.columns;
     const ChannelSlot& h = channel_slot_table[head];
     cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn);
     if (column == 0) {
         std::snprintf(cell->text1, sizeof cell->text1, "%s", h.text);
         cell->colour = 3;
+        if (uint32_t tag = 0; get_head_display_colour(head, &tag)) {
+            cell->media = tag;
+            cell->paint_flags = uint16_t(cell->paint_flags | paint_head_colour);
+        }
         return;
     }
     if (column == 1) {
@@ -324,10 +341,10 @@ void palette_view_item_text(int window, uint32_t item, WindowCell* cell) {
 
 int palette_view_set_item(int window, uint32_t item) {
     (void)window;
-    if (item >= state.row_count * palette_view_columns) return 0;
+    if (item >= state.row_count * state.columns) return 0;
     if (state.view == palette_view_used) return 0;
-    const uint32_t head = palette_view_seek_row(item / palette_view_columns);
-    const uint32_t column = item % palette_view_columns;
+    const uint32_t head = palette_view_seek_row(item / state.columns);
+    const uint32_t column = item % state.columns;
     Palette** slot = palette_slot(state.palette_id);
     if (!head || !slot || !*slot || column < palette_view_head_columns) return 0;
     const AttributeCell c = attribute_cell(head, column);
@@ -347,10 +364,10 @@ int palette_view_set_item(int window, uint32_t item) {
 int palette_view_remove_item(int window, uint32_t item) {
     (void)window;
     if (state.view > palette_view_raw) return 0;
-    const uint32_t head = palette_view_seek_row(item / palette_view_columns);
+    const uint32_t head = palette_view_seek_row(item / state.columns);
     Palette** slot = palette_slot(state.palette_id);
     if (!head || !slot || !*slot) return 0;
-    const uint32_t column = item % palette_view_columns;
+    const uint32_t column = item % state.columns;
     if (column >= palette_view_head_columns) {
         const AttributeCell c = attribute_cell(head, column);
         if (c.entry) remove_channel_from_palette(c.channel->channel, slot);
@@ -369,21 +386,21 @@ void palette_view_encoder_legend(int window) {
     if (encoder_owner(encoder, window) != window) return;
     const ConsoleWindow* w = console_window(window);
     const uint32_t item = w ? w->cursor : 0;
-    const uint32_t head = w && item < state.row_count * palette_view_columns && state.view != palette_view_used
-                              ? palette_view_seek_row(item / palette_view_columns) : 0;
-    const uint32_t column = item % palette_view_columns;
+    const uint32_t head = w && item < state.row_count * state.columns && state.view != palette_view_used
+                              ? palette_view_seek_row(item / state.columns) : 0;
+    const uint32_t column = item % state.columns;
     const AttributeCell c = head && column >= palette_view_head_columns ? attribute_cell(head, column) : AttributeCell{};
     if (!head) {
         set_encoder_texts(encoder, "", "", "", 0, 0, window);
         return;
     }
     const ChannelSlot& h = channel_slot_table[head];
-    char name[16] = "", value[16] = "";
+    char name[16] = "", value[format_text_capacity] = "";
     if (c.entry) {
         const Personality* p = h.personality;
         const uint32_t offset = c.channel->channel - head;
         std::snprintf(name, sizeof name, "%.15s", offset < p->channel_count ? p->channels[offset].name : "");
-        if (c.attribute == 0) std::snprintf(value, sizeof value, "%d%%", (c.entry->level * 100 + 127) / 255);
+        if (c.attribute == 0) format_level_percent(value, c.entry->level);
         else std::snprintf(value, sizeof value, "%03d", int(c.entry->level));
     }
     set_encoder_texts(encoder, h.text, name, value, 2, 0, window);

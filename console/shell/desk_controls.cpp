@@ -7,9 +7,8 @@
 #include "console/windows/soft_button_faces.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_sources.h"
+#include "core/input/shell_state.h"
 #include "core/input/status_line.h"
-
-DeskSound desk_sound;
 
 namespace {
 
@@ -17,7 +16,6 @@ constexpr int global_window = 109;
 constexpr int style_desk = 2;
 constexpr int top_level = 127;
 constexpr uint16_t lamp_white = 0, lamp_off = 1, lamp_blue = 2, lamp_both = 3, lamp_always = 4;
-constexpr uint16_t all_wings = 0xffff;
 
 int percent(int level) { return level * 100 / top_level; }
 
@@ -55,8 +53,8 @@ void update_desk_control_legend(int p) {
         case 402:
             first = "Sound";
             second = "Volume";
-            if (desk_sound.muted) std::snprintf(third, sizeof third, "Muted");
-            else level(desk_sound.volume);
+            if (console_settings.desk_muted) std::snprintf(third, sizeof third, "Muted");
+            else level(console_settings.desk_volume);
             break;
         case 403:
             first = "LEDs";
@@ -74,13 +72,13 @@ void update_desk_control_legend(int p) {
         }
         case 405:
             second = "Contrast";
-            if (desk_sound.contrast_wing == all_wings || desk_sound.contrast_wing >= 8) {
+            if (contrast_wing == all_contrast_wings || contrast_wing >= 8) {
                 first = "Wing LCD";
-                level(desk_sound.all_wings_contrast);
+                level(console_settings.desk_lcd_contrast);
             } else {
-                std::snprintf(wing_name, sizeof wing_name, "Wing %i LCD", desk_sound.contrast_wing + 1);
+                std::snprintf(wing_name, sizeof wing_name, "Wing %i LCD", contrast_wing + 1);
                 first = wing_name;
-                level(s.wing_lcd_contrast[desk_sound.contrast_wing]);
+                level(s.wing_lcd_contrast[contrast_wing]);
             }
             break;
         case 406:
@@ -125,7 +123,7 @@ void desk_control_pressed(int control) {
                 s.led_brightness = 0;
             }
             break;
-        case 402: desk_sound.muted = !desk_sound.muted; break;
+        case 402: console_settings.desk_muted = !console_settings.desk_muted; break;
         case 403: s.led_brightness = s.led_brightness == top_level ? 0 : top_level; break;
         case 404:
             // The button steps White, Off, Blue, Always; Both is set elsewhere and goes on to Always.
@@ -157,15 +155,15 @@ int desk_encoder_turned(int window, int encoder) {
             refresh[2] = 407;
             refresh[3] = 401;
             break;
-        case 402: adjust(desk_sound.volume, steps, 0); break;
+        case 402: adjust(console_settings.desk_volume, steps, 0); break;
         case 403: adjust(s.led_brightness, steps, 0); break;
         case 404: adjust(s.desk_lamp_level, steps, 0); break;
         case 405:
-            if (desk_sound.contrast_wing == all_wings || desk_sound.contrast_wing >= 8) {
+            if (contrast_wing == all_contrast_wings || contrast_wing >= 8) {
                 for (uint16_t& c : s.wing_lcd_contrast) adjust(c, steps, 0);
-                adjust(desk_sound.all_wings_contrast, steps, 0);
+                adjust(console_settings.desk_lcd_contrast, steps, 0);
             } else {
-                adjust(s.wing_lcd_contrast[desk_sound.contrast_wing], steps, 0);
+                adjust(s.wing_lcd_contrast[contrast_wing], steps, 0);
             }
             break;
         case 406: adjust(s.wing_lcd_brightness, steps, 1); break;

@@ -4,15 +4,6 @@
 // steps the desk lamp; turning one sets the brightness, contrast or volume it names.
 #include <cstdint>
 
-// The desk settings the console core has no field for; levels run 0 to 127.
-struct DeskSound {
-    uint16_t volume = 63;
-    uint16_t muted = 0;
-    uint16_t all_wings_contrast = 0;
-    uint16_t contrast_wing = 0xffff;   // the wing the contrast encoder sets, 0xffff all of them
-};
-extern DeskSound desk_sound;
-
 inline constexpr int first_desk_control = 400, last_desk_control = 407;
 
 // The CTRL legend of encoder 400 to 407; other ids do nothing.

@@ -18,6 +18,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
+#include "core/input/shell_state.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/highlight.h"
 
@@ -189,7 +190,7 @@ void set_panel_mode(int requested) {
     repaint_panel();
     refresh_programmer_key_lamps();
     mark_all_windows_dirty();
-    if (g >= 0 && g < 32 && (remembered_modes >> g) & 1) p.remembered_mode = uint16_t(g);
+    if (g >= 0 && g < 32 && (remembered_modes >> g) & 1) console_settings.remembered_panel_mode = uint16_t(g);
 }
 
 int relayout_screens() {
@@ -203,6 +204,15 @@ int relayout_screens() {
 
 int get_panel_mode() { return panel_state.mode; }
 
+void apply_remembered_panel_mode() {
+    if (panel_state.remembered_mode_applied) return;
+    panel_state.remembered_mode_applied = true;
+    const uint16_t mode = console_settings.remembered_panel_mode;
+    if (mode == 0 || mode >= 32 || !((remembered_modes >> mode) & 1)) return;
+    if (panel_state.wing_mode || panel_state.mode == PANEL_FULL_SCREEN_WINDOW) return;
+    set_panel_mode(mode);
+}
+
 void resize_panel(int width, int height) {
     panel_state.width = uint16_t(width);
     panel_state.height = uint16_t(height);
@@ -210,9 +220,7 @@ void resize_panel(int width, int height) {
 }
 
 void reset_panel() {
-    const uint16_t remembered = panel_state.remembered_mode;
     panel_state = PanelState{};
-    panel_state.remembered_mode = remembered;
     clear_panel_items();
     reset_panel_values();
 }

@@ -23,8 +23,8 @@ struct PanelState {
     uint16_t saved_width = 1024, saved_height = 746;   // while the compact mode 1 shows
     uint16_t wing_mode = 0;                            // 2 in modes 16 to 18
     uint16_t last_geometry_mode = 0xffff;
-    uint16_t remembered_mode = 0;                      // kept with the console settings
-    uint16_t operator_colour_scheme = 0;               // the scheme to return to after wing mode
+    uint16_t operator_colour_scheme = 0;
+    bool remembered_mode_applied = false;              // once a run, after the core has started               // the scheme to return to after wing mode
 };
 extern PanelState panel_state;
 
@@ -37,6 +37,9 @@ PanelArea window_area_for_mode(int mode, int width, int height);
 void place_window_area(int mode);
 void set_panel_mode(int requested);
 int get_panel_mode();
+// Once a run, from the base task: the panel mode the status file kept (console_settings'
+// remembered_panel_mode), unless it is 0 or the panel is in wing mode or the full-screen window.
+void apply_remembered_panel_mode();
 void resize_panel(int width, int height);
 // The panel's button widgets made afresh for the current counts, named and laid out, and every
 // console window closed. 1.

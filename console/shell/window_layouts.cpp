@@ -243,7 +243,11 @@ int name_window_layout(int layout, const char* text) {
 int set_default_window_layout(int layout, int count, const char* name, const uint16_t windows[5],
                               const uint16_t shapes[5], const uint16_t monitors[5]) {
     if (!valid_layout(layout) || count < 0) return 0;
-    remove_window_layout(layout);
+    // A fixed layout is the console's own: replacing one is not news for linked consoles.
+    if (window_layout_table[layout]) {
+        free_window_layout(window_layout_table[layout]);
+        window_layout_table[layout] = nullptr;
+    }
     WindowLayout* l = new_window_layout(uint16_t(layout), uint16_t(count), 0);
     if (!l) return 0;
     for (int i = 0; i < std::min(count, 5); ++i) {
@@ -254,4 +258,13 @@ int set_default_window_layout(int layout, int count, const char* name, const uin
     std::snprintf(l->name, sizeof l->name, "%.15s", name ? name : "");
     window_layout_table[layout] = l;
     return 1;
+}
+
+void new_show_layouts() {
+    if (!panel_state.wing_mode) return;
+    const uint16_t palette_windows[5] = {5, 10, 9, 8, 14}, palette_shapes[5] = {5, 6, 7, 8, 0},
+                   palette_monitors[5] = {0, 0, 0, 0, 1};
+    set_default_window_layout(1, 5, "Palettes", palette_windows, palette_shapes, palette_monitors);
+    const uint16_t execute_windows[5] = {27, 39}, execute_shapes[5] = {}, execute_monitors[5] = {0, 1};
+    set_default_window_layout(2, 2, "Execute", execute_windows, execute_shapes, execute_monitors);
 }

@@ -26,3 +26,6 @@ int name_window_layout(int layout, const char* text);
 // Up to five windows with their shapes and monitors, replacing the slot; 0 when out of space.
 int set_default_window_layout(int layout, int count, const char* name, const uint16_t windows[5],
                               const uint16_t shapes[5], const uint16_t monitors[5]);
+// A new show's layouts: on the wing-mode panel 1 "Palettes" (GROUP, POSITION, COLOUR, BEAM on the
+// right screen, CUE STACK on the left) and 2 "Execute" (both EXECUTE windows); none elsewhere.
+void new_show_layouts();

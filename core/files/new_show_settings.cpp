@@ -49,6 +49,6 @@ int load_default_settings() {
     programmer_options.programmer_tracking = 0;
 
     const int loaded = load_show_default_settings();
-    update_panel_lamps();   // the lamps that show options follow the new show's values
+    new_show_defaults();   // the desk, then the lamps that show options follow
     return loaded;
 }

@@ -6,12 +6,15 @@
 #include "core/input/setup_options.h"
 #include "core/services/data_paths.h"
 #include "core/input/core_startup.h"
+#include "core/input/key_sources.h"
+#include "core/input/shell_state.h"
 #include "core/input/touch_input.h"
 #include "core/output/keldnet.h"
 #include "core/show/password_hash.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
@@ -44,7 +47,7 @@ enum Fix : uint8_t {
 enum Special : uint8_t {
     sp_line1, sp_universe_flags, sp_wing_count, sp_wings, sp_fader_calibration, sp_zone_words,
     sp_media_servers, sp_remotes, sp_sixteen, sp_unicast_first, sp_keldnet, sp_wing_words,
-    sp_unicast_second_and_name, sp_display_words,
+    sp_unicast_second_and_name, sp_display_words, sp_desk_controls, sp_panel_mode,
 };
 
 struct Field {
@@ -237,6 +240,10 @@ std::vector<Field> build_fields() {
     add(opt_text(4, "Wand key", 159).net().password());
     // Whom the console obeys is the operator's choice for this console: never taken from a show.
     add(opt_text(4, "Remote allow list", 159).net().key());
+    // The desk controls travel with every show and status file; a record without them keeps the desk.
+    add(compound(always, sp_desk_controls));
+    // The panel mode the next start comes back to: the console's own, taken only from its status file.
+    add(compound(always, sp_panel_mode).end());
     return t;
 }
 
@@ -268,6 +275,49 @@ void put_hex(RecordWriter& w, Kind k, uint32_t v) {
 }
 
 void put_text(RecordWriter& w, const char* t, int size) { show_record_printf(w, "\"%s\",", show_record_text(w, t, size)); }
+
+
+// The desk controls in the order the record carries them: lock, displays off, lamp mode, LED,
+// display and wing LCD levels, the all-wings contrast, the eight wing contrasts, lamp level,
+// volume, mute.
+constexpr int desk_control_words = 18;
+constexpr unsigned long max_panel_mode = 18;
+
+uint16_t* desk_control_field(int i) {
+    PanelLampSettings& p = panel_lamps;
+    ConsoleSettings& c = console_settings;
+    if (i >= 7 && i < 15) return &p.wing_lcd_contrast[i - 7];
+    switch (i) {
+        case 1: return &p.backlights_off;
+        case 2: return &p.desk_lamp_mode;
+        case 3: return &p.led_brightness;
+        case 4: return &p.display_brightness;
+        case 5: return &p.wing_lcd_brightness;
+        case 6: return &c.desk_lcd_contrast;
+        case 15: return &p.desk_lamp_level;
+        case 16: return &c.desk_volume;
+        case 17: return &c.desk_muted;
+        default: return nullptr;
+    }
+}
+
+uint32_t desk_control_word(int i) {
+    if (i == 0) return desk_locked ? 1 : 0;
+    return *desk_control_field(i);
+}
+
+// A value off its range is held at the nearest end; a lamp mode past Always is White.
+void set_desk_control_word(int i, uint32_t v) {
+    if (i == 0) {
+        desk_locked = v != 0;
+        return;
+    }
+    uint16_t& field = *desk_control_field(i);
+    if (i == 1 || i == 17) field = v ? 1 : 0;
+    else if (i == 2) field = uint16_t(v <= 4 ? v : 0);
+    else if (i == 4 || i == 5) field = uint16_t(std::clamp<uint32_t>(v, 1, 127));
+    else field = uint16_t(std::min<uint32_t>(v, 127));
+}
 
 int written_universe_count() { return std::clamp(console_universe_count, 0, int(max_universes)); }
 
@@ -371,6 +421,11 @@ void write_special(RecordWriter& w, const Field& f, const char* show_path) {
             show_record_printf(w, "%i,%i,%04x,%04x,%04x,", int(S.vis_window.x), int(S.vis_window.y), unsigned(S.vis_window.width),
                                unsigned(S.vis_window.height), S.vis_window_word & 0xffff);
             break;
+        case sp_desk_controls:
+            show_record_printf(w, "\n");
+            for (int i = 0; i < desk_control_words; ++i) show_record_printf(w, "%04x,", desk_control_word(i));
+            break;
+        case sp_panel_mode: show_record_printf(w, "%04x,", unsigned(console_settings.remembered_panel_mode)); break;
     }
 }
 
@@ -584,6 +639,22 @@ void read_special(LoadContext& c, const Field& f) {
                 S.vis_window.height = uint16_t(words[1]);
                 S.vis_window_word = words[2] & 0xffff;
             }
+            break;
+        }
+        case sp_desk_controls:
+            // Records of older files end before the desk: whatever they lack stays as it is.
+            for (int i = 0; i < desk_control_words && record_has_more(r); ++i) {
+                char text[record_field_capacity];
+                if (show_record_read_field(r, text) != 0 || (r.record_ended && !text[0])) break;
+                if (keep) set_desk_control_word(i, uint32_t(std::strtoul(text, nullptr, 16)));
+            }
+            break;
+        case sp_panel_mode: {
+            char text[record_field_capacity];
+            if (!record_has_more(r) || show_record_read_field(r, text) != 0 || (r.record_ended && !text[0])) break;
+            const unsigned long mode = std::strtoul(text, nullptr, 16);
+            if (keep && c.source == SettingsSource::status_file && mode <= max_panel_mode)
+                console_settings.remembered_panel_mode = uint16_t(mode);
             break;
         }
     }

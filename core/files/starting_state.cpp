@@ -5,6 +5,7 @@
 
 #include "core/files/settings_record.h"
 #include "core/input/setup_options.h"
+#include "core/input/shell_state.h"
 #include "core/output/universe_settings.h"
 
 namespace {
@@ -55,6 +56,7 @@ void reset_options_to_defaults() {
     set_setup_value(opt_colour_scheme, scheme >= 1 && scheme <= 5 ? scheme : 1);
     set_setup_text_value(opt_show_file_path, "show");
     set_setup_text_value(setup_option_id("Reserved"), "");
+    console_settings.remembered_panel_mode = 0;
 
     UniverseTable& t = settings_record_state.universes;
     for (int u = 0; u < max_universes; ++u) {

@@ -1,5 +1,8 @@
 #include "core/input/key_codes.h"
 
+#include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
+
 #include <cstring>
 
 uint8_t key_down[key_code_count];
@@ -40,6 +43,11 @@ void set_key_down(uint32_t code, uint8_t state) {
     if (code >= key_code_count) return;
     key_down[code] = state;
     key_consumed[code] = 0;
+    // The contrast encoder goes back to all wings when CTRL is let go; its legend says so.
+    if (code == key_ctrl && !state && contrast_wing != all_contrast_wings) {
+        contrast_wing = all_contrast_wings;
+        call_hook(SubsystemHook::update_layout_buttons);
+    }
 }
 
 bool shift_held() { return key_down[key_shift] != 0; }

@@ -225,6 +225,10 @@ int handle_wing_key(uint32_t wing, uint32_t button, uint32_t state) {
         return 0;
     }
     track_held_key(5, uint16_t(button), state != 0);
+    if (state && ctrl_held() && contrast_wing != wing) {
+        contrast_wing = uint16_t(wing);
+        call_hook(H::update_layout_buttons);
+    }
     const uint32_t code = wing_key_code(wing, button, false);
     const bool help_held = key_held(key_help);
     if ((help_held || call_hook(H::help_mode_on)) && code != key_help) {

@@ -20,6 +20,12 @@ struct ConsoleSettings {
     uint8_t crossfade_master_level = 0;
     uint16_t visualiser = 0;                 // bit 0: insert patched heads into the 3D layout
     bool theatre_patch_syntax = false;       // "Keypad syntax - Theatre Patch"
+    // The desk controls the panel lamps do not hold (levels 0-127); saved with the settings record.
+    uint16_t desk_lcd_contrast = 0;          // the all-wings LCD contrast
+    uint16_t desk_volume = 63;
+    uint16_t desk_muted = 0;
+    // The on-screen panel mode the next start comes back to; 0 none. Kept by the status file.
+    uint16_t remembered_panel_mode = 0;
 };
 extern ConsoleSettings console_settings;
 

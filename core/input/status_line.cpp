@@ -10,6 +10,8 @@
 #include "core/input/mouse_pan_tilt.h"
 #include "core/input/panel_lamps.h"
 #include "core/input/setup_options.h"
+#include "core/input/shell_state.h"
+#include "core/input/key_sources.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/platform/clock.h"
 
@@ -25,6 +27,7 @@ uint16_t typing_flag = 0;
 uint16_t remote_keypad_flag = 0;
 UpdatePending update_pending;
 PanelLampSettings panel_lamps;
+uint16_t contrast_wing = all_contrast_wings;
 bool screen_saver_on = false;
 uint32_t lights_alarm_until = 0;
 bool lights_alarm_phase = false;
@@ -434,6 +437,19 @@ void reset_status_texts() {
     char name[160] = "";
     if (gethostname(name, sizeof name - 1) != 0) name[0] = 0;
     std::snprintf(host_name, 16, "%s", name);
+}
+
+void new_show_defaults() {
+    PanelLampSettings& s = panel_lamps;
+    s.display_brightness = s.wing_lcd_brightness = s.desk_lamp_level = 127;
+    s.desk_lamp_mode = 0;
+    s.led_brightness = 0;
+    s.backlights_off = 0;
+    console_settings.desk_volume = 63;
+    console_settings.desk_muted = 0;
+    desk_locked = false;
+    call_hook(H::new_show_layouts);
+    update_panel_lamps();
 }
 
 void update_panel_lamps() {

@@ -25,6 +25,10 @@ struct PanelLampSettings {
     uint16_t wing_lcd_contrast[8] = {};
 };
 extern PanelLampSettings panel_lamps;
+// The wing 0-7 whose LCD contrast the contrast encoder sets, 0xffff all of them: a wing key
+// pressed with CTRL held picks its wing until CTRL is let go.
+inline constexpr uint16_t all_contrast_wings = 0xffff;
+extern uint16_t contrast_wing;
 extern bool screen_saver_on;
 extern uint32_t lights_alarm_until;
 extern bool lights_alarm_phase;
@@ -53,6 +57,10 @@ void enter_command_line_key(uint32_t key);
 void cancel_all();
 void reset_status_texts();
 void update_panel_lamps();
+// A new show's desk: unlocked, lit, white desk lamp and screens at full, LEDs off, volume 63 and
+// not muted (the contrasts are the console's and stay); the new-show layouts on a wing-mode panel;
+// then the lamps.
+void new_show_defaults();
 void check_lights_alarm();
 
 constexpr const char* software_version_text = "1.8.0.5";

@@ -277,7 +277,9 @@
     X(exec_item_press_with_level, 0) X(exec_item_flash_toggle, 0)                                  \
     /* the exec grid a page-link item (a page, b cell) goes to; 0 for other items */              \
     X(exec_page_item_target, 0)                                                                    \
-    X(select_window_item, 0) X(recall_window_layout, 0)
+    X(select_window_item, 0) X(recall_window_layout, 0)                                             \
+    /* a new show's window layouts (the panel's own; none on most panels) */                      \
+    X(new_show_layouts, 0)
 
 enum class SubsystemHook : int {
 #define CORVANE_HOOK_ENUM(name, fallback) name,

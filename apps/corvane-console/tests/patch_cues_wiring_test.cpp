@@ -192,6 +192,30 @@ TEST_F(PatchCuesWiring, TheCueKeyOpensTheCueWindowOnTheSelectedPlaybacksCue) {
     free_warm_stack(stack);
 }
 
+// With a playback's SELECT held, the COLOUR key opens the CUE window on the colour fade of the
+// playback's cue instead of the COLOUR window.
+TEST_F(PatchCuesWiring, ColourWithAPlaybackSelectedOpensTheCueWindowOnTheColourFade) {
+    CueStack* stack = make_warm_stack();
+    // A cue with a level, so that its times have rows.
+    free_cue(cue_table[7]);
+    cue_table[7] = new_cue(7, 1, 0);
+    cue_table[7]->entries[0].channel = 1;
+    cue_table[7]->entries[0].level = 200;
+    selected_playback = 0;
+    playback_state.stack[0] = stack;
+    select_held_playback = 0;
+    press_panel_key(key_colour);
+    select_held_playback = no_select_held;
+    ASSERT_NE(window_widget(12), nullptr);
+    EXPECT_TRUE(window_is_shown(12));
+    EXPECT_EQ(window_widget(9), nullptr) << "the COLOUR window stays closed";
+    EXPECT_EQ(cue_window_state().view, cue_view_simple_times);
+    const ConsoleWindow* w = console_window(12);
+    EXPECT_EQ(w->cursor, 4 * w->columns + 2);   // the general Colour time's fade
+    playback_state.stack[0] = nullptr;
+    free_warm_stack(stack);
+}
+
 TEST_F(PatchCuesWiring, ViewCueOnACueStackStepOpensTheCueWindowOnThatStepsCue) {
     CueStack* stack = make_warm_stack();
     cue_stack_table[3] = stack;

@@ -195,7 +195,7 @@ TEST_F(CueWindow, TheTitleHidesTheCueNumberWithTheSetupOption) {
     CueStack* s = hold_stack({1});
     open_window(cw);
     set_setup_value(64, 1);
-    EXPECT_EQ(title(cw), "CUE (Front)");
+    EXPECT_EQ(title(cw), "CUE (CS1 Cue id 1.00 Front)");   // the cue's name stands for the empty step text
     std::snprintf(s->steps[0].text, sizeof s->steps[0].text, "%s", "Opening");
     EXPECT_EQ(title(cw), "CUE (CS1 Cue id 1.00 Opening)");
     set_setup_value(64, 0);

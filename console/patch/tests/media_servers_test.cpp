@@ -95,7 +95,11 @@ TEST_F(MediaServers, APictureLandsInTheFirstFreeBankEntryWithItsOwnExtension) {
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     taken.close();
     make_file("stage.JPG", "jpeg bytes");
-    EXPECT_EQ(media_first_free_picture(), 2);
+    char free_path[160];
+    EXPECT_EQ(media_free_bitmap_name(free_path), 2);
+    EXPECT_EQ(QString::fromUtf8(free_path), show + "/bitmaps/bitmap001-002.jpg");
+    EXPECT_EQ(media_free_movie_name(free_path), 1024 + 1);
+    EXPECT_EQ(QString::fromUtf8(free_path), show + "/movies/movie001-001.vzf");
     answer_with(1, data.path() + "/stage.JPG");
     const QString dest = show + "/bitmaps/bitmap001-002.jpg";
     ASSERT_TRUE(arrives(dest)) << message();

@@ -22,6 +22,7 @@
 #include "console/patch/media_window.h"
 #include "console/media/media_index.h"
 #include "console/media/media_servers.h"
+#include "console/media/media_thread.h"
 #include "console/windows/encoder_order.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_records.h"
@@ -286,3 +287,28 @@ TEST_F(MediaWindow, TheTitleDescribesTheChosenHeadsMedia) {
 }
 
 }  // namespace
+
+// Choosing anything in the window asks the chosen head's server for its live picture: the whole
+// output while the preview shows it, else the head's own layer.
+TEST_F(MediaWindow, ASelectionAsksForTheLivePictureOfTheChosenHeadsServer) {
+    select_head(3);   // server 0, its second layer
+    title(mw);
+    // Items of the 12-column header: 4 server 0, 1 the "Pos" column, 17 the second layer.
+    const struct {
+        uint16_t preview_output;
+        uint32_t item;
+        uint16_t layer;
+    } cases[] = {{1, 4, 0xffff}, {0, 4, 1}, {0, 17, 1}, {1, 1, 0xffff}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "item " << c.item << " preview " << c.preview_output);
+        MediaServerEntry& e = media_server_table[0];
+        e.requests &= ~media_flag_live_wanted;
+        media_thread_globals.live_layer = 0x1234;
+        get_media_window_state(mw).preview_output = c.preview_output;
+        apply_mode(mw, 0, c.item);
+        EXPECT_NE(e.requests & media_flag_live_wanted, 0u);
+        EXPECT_EQ(media_thread_globals.live_layer, c.layer);
+        if (!get_media_window_state(mw).chosen_channel) select_head(3);
+        title(mw);
+    }
+}

@@ -17,6 +17,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/programmer/attribute_columns.h"
+#include "core/programmer/clear_locate.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_palettes.h"
@@ -289,6 +290,10 @@ TEST_F(PaletteView, TypedValuesAreIntensityPercentOrBytesAndTheEncoderAddsWithin
     const uint32_t intensity_cell = column_of(0), pan_cell = column_of(4);
     apply_mode_typed(intensity_cell, "50");
     EXPECT_EQ(level(id, 1), 127);
+    // The encoder's legend on the cell shows the level as every window does: 127 is 49 per cent.
+    console_window(pv)->cursor = intensity_cell;
+    title(pv);
+    EXPECT_EQ(encoder_legend(404).substr(encoder_legend(404).rfind('|') + 1), "49%");
     apply_mode_typed(pan_cell, "50");
     EXPECT_EQ(level(id, 2), 50);
     apply_mode_typed(pan_cell, "300");
@@ -331,3 +336,35 @@ TEST_F(PaletteView, RowsFollowTheSelectionOrderUnlessAutoRowOrderingIsOn) {
 
 }  // namespace
 
+
+// A bar of three cells gets the columns of its second and third cells after the 64 attribute
+// columns, named by the palette's first head; a palette of single heads keeps 67 columns.
+TEST_F(PaletteView, AMultiCellHeadAddsItsCellColumnsAfterTheAttributes) {
+    Personality* bar = make_type("Bar", {0, 16, 17, 16, 17, 16, 17}, person_repeat);
+    const char* names[] = {"Dimmer", "Red", "Magenta", "Red", "Magenta", "Red", "Magenta"};
+    for (int k = 0; k < 7; ++k) std::snprintf(bar->channels[k].name, sizeof bar->channels[k].name, "%s", names[k]);
+    patch(1, 1, bar);
+    const uint16_t elements[] = {0, 1, 1, 2, 2, 3, 3};
+    for (uint32_t i = 0; i < 7; ++i) at(1 + i).element = elements[i];
+    for (uint32_t ch = 1; ch <= 7; ++ch) set_channel_programmer_value(ch, uint8_t(10 * ch), nullptr);
+    const uint16_t id = palette_id(colour, 2);
+    ASSERT_EQ(record_palette_entry(palette_reference(id), palette_type_attributes(colour), true), 1);
+    show_palette_in_view(id);
+    open_window(pv);
+    title(pv);
+    const ConsoleWindow* w = console_window(pv);
+    ASSERT_EQ(w->columns, palette_view_columns + 4);
+    const char* headers[] = {"Red2", "Mage2", "Red3", "Mage3"};
+    for (uint32_t k = 0; k < 4; ++k) EXPECT_STREQ(w->column_titles[palette_view_columns + k], headers[k]) << k;
+    // The third cell's red (channel 6, level 60) shows its own value in its column.
+    EXPECT_EQ(cell(pv, 0, palette_view_columns + 2), "23.5%");
+
+    const uint16_t single = palette_id(colour, 3);
+    patch(20, 2, make_type("RGB", {16, 17, 18}));
+    clear_programmer(0, true);
+    set_channel_programmer_value(20, 5, nullptr);
+    ASSERT_EQ(record_palette_entry(palette_reference(single), palette_type_attributes(colour), true), 1);
+    show_palette_in_view(single);
+    title(pv);
+    EXPECT_EQ(w->columns, palette_view_columns);
+}

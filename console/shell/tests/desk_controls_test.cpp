@@ -13,6 +13,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_sources.h"
+#include "core/input/shell_state.h"
 #include "core/input/status_line.h"
 
 namespace {
@@ -23,7 +24,8 @@ struct DeskControlsTest : ::testing::Test {
         bank = std::make_unique<SoftButtonBank>();
         panel_lamps = PanelLampSettings{};
         panel_lamps.display_brightness = panel_lamps.wing_lcd_brightness = panel_lamps.desk_lamp_level = 127;
-        desk_sound = DeskSound{};
+        console_settings = ConsoleSettings{};
+        contrast_wing = 0xffff;
         desk_locked = false;
         clear_recent_command_line_messages();
         update_layout_buttons();
@@ -32,7 +34,8 @@ struct DeskControlsTest : ::testing::Test {
         set_key_down(key_ctrl, 0);
         desk_locked = false;
         panel_lamps = PanelLampSettings{};
-        desk_sound = DeskSound{};
+        console_settings = ConsoleSettings{};
+        contrast_wing = 0xffff;
         bank.reset();
     }
     static void press(int control) { global_window_proc(273, 303, control); }
@@ -120,14 +123,14 @@ TEST_F(DeskControlsTest, TurnsKeepEveryLevelInItsRange) {
     EXPECT_EQ(panel_lamps.wing_lcd_brightness, 1);
 
     turn(402, 100);
-    EXPECT_EQ(desk_sound.volume, 127);
+    EXPECT_EQ(console_settings.desk_volume, 127);
     turn(404, -200);
     EXPECT_EQ(panel_lamps.desk_lamp_level, 0);
     turn(405, 64);   // every wing's contrast and the all-wings value
     EXPECT_EQ(panel_lamps.wing_lcd_contrast[0], 64);
     EXPECT_EQ(panel_lamps.wing_lcd_contrast[7], 64);
     EXPECT_EQ(legend(405), "Wing LCD|Contrast|50%");
-    desk_sound.contrast_wing = 2;
+    contrast_wing = 2;
     turn(405, -10);
     EXPECT_EQ(panel_lamps.wing_lcd_contrast[2], 54);
     EXPECT_EQ(panel_lamps.wing_lcd_contrast[3], 64);

@@ -11,6 +11,7 @@
 #include "core/input/console_services.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
+#include "core/input/shell_state.h"
 
 namespace {
 
@@ -93,11 +94,34 @@ TEST_F(PanelModesTest, ThePlaybackAndWandRolesForceTheirModes) {
 
 TEST_F(PanelModesTest, OnlyTheListedModesAreKeptForTheNextStart) {
     set_panel_mode(8);
-    EXPECT_EQ(panel_state.remembered_mode, 8);
+    EXPECT_EQ(console_settings.remembered_panel_mode, 8);
     set_panel_mode(9);
-    EXPECT_EQ(panel_state.remembered_mode, 8);
+    EXPECT_EQ(console_settings.remembered_panel_mode, 8);
     set_panel_mode(2);
-    EXPECT_EQ(panel_state.remembered_mode, 2);
+    EXPECT_EQ(console_settings.remembered_panel_mode, 2);
+}
+
+// The base task brings the kept mode back once a run, and not over wing mode.
+TEST_F(PanelModesTest, TheKeptModeComesBackOnceARun) {
+    const struct {
+        uint16_t kept;
+        bool wing;
+        int mode_after;
+    } cases[] = {{8, false, 8}, {0, false, 12}, {16, true, 16}, {1, false, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kept " << c.kept << " wing " << c.wing);
+        reset_panel();
+        set_panel_mode(c.wing ? 16 : 12);
+        console_settings.remembered_panel_mode = c.kept;
+        apply_remembered_panel_mode();
+        EXPECT_EQ(get_panel_mode(), c.mode_after);
+        set_panel_mode(2);
+        console_settings.remembered_panel_mode = 8;
+        apply_remembered_panel_mode();   // once only
+        EXPECT_EQ(get_panel_mode(), 2);
+        set_panel_mode(12);
+    }
+    console_settings.remembered_panel_mode = 0;
 }
 
 TEST_F(PanelModesTest, LeavingWingModeGivesTheOperatorsColourSchemeBack) {

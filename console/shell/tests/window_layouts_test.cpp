@@ -2,8 +2,11 @@
 // windows front-most first; names, moves and removals keep the table sound.
 #include "console/shell/tests/console_windows_fixture.h"
 
+#include <array>
 #include <string>
+#include <vector>
 
+#include "console/shell/panel_modes.h"
 #include "console/shell/window_layouts.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/tests/soft_button_bank.h"
@@ -123,4 +126,35 @@ TEST_F(WindowLayoutsTest, RecordsAndNamesOfOperatorLayoutsAreAnnouncedButLayout0
     EXPECT_EQ(window_layout_table[6]->change_counter, 2);   // created at 1, announced once
     ASSERT_EQ(name_window_layout(6, "Busk"), 1);
     EXPECT_EQ(window_layout_table[6]->change_counter, 3);
+}
+
+TEST_F(WindowLayoutsTest, ANewShowOnTheWingPanelStartsWithItsPalettesAndExecuteLayouts) {
+    open(beam_window);
+    ASSERT_EQ(record_window_layout(1, 0), 1);
+    new_show_layouts();   // not a wing-mode panel: the layouts stay as they are
+    ASSERT_NE(window_layout_table[1], nullptr);
+    EXPECT_EQ(window_layout_table[1]->entry_count, 1);
+    EXPECT_EQ(window_layout_table[2], nullptr);
+
+    panel_state.wing_mode = halvard_wing_mode;
+    new_show_layouts();
+    panel_state.wing_mode = 0;
+    struct Want {
+        int layout;
+        const char* name;
+        std::vector<std::array<int, 3>> entries;   // window, shape, monitor
+    } wants[] = {{1, "Palettes", {{5, 5, 0}, {10, 6, 0}, {9, 7, 0}, {8, 8, 0}, {14, 0, 1}}},
+                 {2, "Execute", {{27, 0, 0}, {39, 0, 1}}}};
+    for (const Want& w : wants) {
+        const WindowLayout* l = window_layout_table[w.layout];
+        ASSERT_NE(l, nullptr) << w.layout;
+        EXPECT_STREQ(l->name, w.name);
+        EXPECT_EQ(l->monitor_mask, 0);
+        ASSERT_EQ(l->entry_count, w.entries.size());
+        for (size_t i = 0; i < w.entries.size(); ++i) {
+            EXPECT_EQ(l->entries[i].window, w.entries[i][0]) << w.name << i;
+            EXPECT_EQ(l->entries[i].shape, w.entries[i][1]) << w.name << i;
+            EXPECT_EQ(l->entries[i].monitor, w.entries[i][2]) << w.name << i;
+        }
+    }
 }

@@ -1,6 +1,10 @@
 #include "core/files/new_show_settings.h"
 #include "core/input/core_startup.h"
+#include "core/input/key_sources.h"
 #include "core/input/setup_options.h"
+#include "core/input/shell_state.h"
+#include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/programmer/programmer_services.h"
 #include "core/services/data_paths.h"
 #include "core/show/cue_table.h"
@@ -32,6 +36,10 @@ protected:
         global_stack_defaults = {};
         programmer_options = {};
         current_show_name[0] = 0;
+        panel_lamps = {};
+        console_settings = {};
+        desk_locked = false;
+        reset_subsystem_hooks();
     }
     QTemporaryDir dir;
 };
@@ -74,6 +82,39 @@ TEST_F(NewShowSettings, AShowStartsFromItsOwnStartValues) {
     EXPECT_EQ(programmer_options.programmer_tracking, 0);
     // The old show's name is gone: the new show has none until it is saved.
     EXPECT_STREQ(current_show_name, "");
+}
+
+int new_show_layout_calls = 0;
+
+// A new show unlocks and lights the desk whatever the last show left; the wing contrasts are the
+// console's own and stay; the panel is asked for its new-show layouts.
+TEST_F(NewShowSettings, TheDeskStartsUnlockedAndLit) {
+    desk_locked = true;
+    panel_lamps.backlights_off = 1;
+    panel_lamps.desk_lamp_mode = 4;
+    panel_lamps.led_brightness = 90;
+    panel_lamps.display_brightness = panel_lamps.wing_lcd_brightness = panel_lamps.desk_lamp_level = 5;
+    panel_lamps.wing_lcd_contrast[3] = 44;
+    console_settings.desk_lcd_contrast = 33;
+    console_settings.desk_volume = 2;
+    console_settings.desk_muted = 1;
+    new_show_layout_calls = 0;
+    set_subsystem_hook(SubsystemHook::new_show_layouts, [](const HookArgs&) { return ++new_show_layout_calls; });
+
+    load_default_settings();
+    const PanelLampSettings& p = panel_lamps;
+    EXPECT_FALSE(desk_locked);
+    EXPECT_EQ(p.backlights_off, 0);
+    EXPECT_EQ(p.desk_lamp_mode, 0);
+    EXPECT_EQ(p.led_brightness, 0);
+    EXPECT_EQ(p.display_brightness, 127);
+    EXPECT_EQ(p.wing_lcd_brightness, 127);
+    EXPECT_EQ(p.desk_lamp_level, 127);
+    EXPECT_EQ(console_settings.desk_volume, 63);
+    EXPECT_EQ(console_settings.desk_muted, 0);
+    EXPECT_EQ(p.wing_lcd_contrast[3], 44);
+    EXPECT_EQ(console_settings.desk_lcd_contrast, 33);
+    EXPECT_EQ(new_show_layout_calls, 1);
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include "core/engine/engine_queues.h"
 #include "core/input/core_startup.h"
 #include "core/output/keldnet.h"
+#include "core/input/key_sources.h"
+#include "core/input/shell_state.h"
+#include "core/input/status_line.h"
 #include "core/show/password_hash.h"
 
 #include <algorithm>
@@ -79,6 +82,9 @@ protected:
         settings_record_hooks = {};
         drain_engine_queue();
         clear_keldnet_table();
+        panel_lamps = PanelLampSettings{};
+        console_settings = ConsoleSettings{};
+        desk_locked = false;
     }
 
     std::string write(SettingsSource source, const char* show = "show/a.shw") {
@@ -445,3 +451,114 @@ TEST_F(SettingsRecordTest, OldFilesGetTheirUniverseAndSyncDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+// A desk set to values no default has.
+void set_distinct_desk() {
+    desk_locked = true;
+    PanelLampSettings& p = panel_lamps;
+    p.backlights_off = 1;
+    p.desk_lamp_mode = 2;
+    p.led_brightness = 11;
+    p.display_brightness = 22;
+    p.wing_lcd_brightness = 33;
+    for (int i = 0; i < 8; ++i) p.wing_lcd_contrast[i] = uint16_t(40 + i);
+    p.desk_lamp_level = 55;
+    console_settings.desk_lcd_contrast = 66;
+    console_settings.desk_volume = 77;
+    console_settings.desk_muted = 1;
+}
+
+void expect_distinct_desk() {
+    const PanelLampSettings& p = panel_lamps;
+    EXPECT_TRUE(desk_locked);
+    EXPECT_EQ(p.backlights_off, 1);
+    EXPECT_EQ(p.desk_lamp_mode, 2);
+    EXPECT_EQ(p.led_brightness, 11);
+    EXPECT_EQ(p.display_brightness, 22);
+    EXPECT_EQ(p.wing_lcd_brightness, 33);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(p.wing_lcd_contrast[i], 40 + i) << i;
+    EXPECT_EQ(p.desk_lamp_level, 55);
+    EXPECT_EQ(console_settings.desk_lcd_contrast, 66);
+    EXPECT_EQ(console_settings.desk_volume, 77);
+    EXPECT_EQ(console_settings.desk_muted, 1);
+}
+
+}  // namespace
+
+TEST_F(SettingsRecordTest, TheDeskControlsComeBackFromShowAndStatusFiles) {
+    struct Case {
+        SettingsSource source;
+        uint16_t mask;
+    } cases[] = {{SettingsSource::status_file, settings_mask_all}, {SettingsSource::show_file, settings_mask_show_load}};
+    for (const Case& c : cases) {
+        set_distinct_desk();
+        const std::string text = write(c.source);
+        panel_lamps = PanelLampSettings{};
+        console_settings = ConsoleSettings{};
+        desk_locked = false;
+        load(text, c.mask, c.source);
+        expect_distinct_desk();
+    }
+}
+
+TEST_F(SettingsRecordTest, ARecordWithoutTheDeskKeepsTheDeskAndOffRangeValuesAreHeldInRange) {
+    set_distinct_desk();
+    std::string text = write(SettingsSource::status_file);
+    const size_t desk = text.rfind("\n0001,0001,0002,000b,");
+    ASSERT_NE(desk, std::string::npos) << text;
+    // Half the desk line survives: what is there loads, the rest stays.
+    std::string cut = text.substr(0, desk) + "\n0000,0000,;\n";
+    load(cut, settings_mask_all, SettingsSource::status_file);
+    EXPECT_FALSE(desk_locked);
+    EXPECT_EQ(panel_lamps.backlights_off, 0);
+    EXPECT_EQ(panel_lamps.desk_lamp_mode, 2);
+    EXPECT_EQ(console_settings.desk_volume, 77);
+    // An older record ends before the desk line.
+    set_distinct_desk();
+    load(text.substr(0, desk) + ";\n", settings_mask_all, SettingsSource::status_file);
+    expect_distinct_desk();
+    // Levels past 127, screens at 0 and an unknown lamp mode.
+    std::string wild = text.substr(0, desk) + "\n0005,0003,0009,00ff,0000,0000,0200,";
+    for (int i = 0; i < 8; ++i) wild += "0080,";
+    wild += "0100,ffff,0002,;\n";
+    load(wild, settings_mask_all, SettingsSource::status_file);
+    const PanelLampSettings& p = panel_lamps;
+    EXPECT_TRUE(desk_locked);
+    EXPECT_EQ(p.backlights_off, 1);
+    EXPECT_EQ(p.desk_lamp_mode, 0);
+    EXPECT_EQ(p.led_brightness, 127);
+    EXPECT_EQ(p.display_brightness, 1);
+    EXPECT_EQ(p.wing_lcd_brightness, 1);
+    EXPECT_EQ(console_settings.desk_lcd_contrast, 127);
+    EXPECT_EQ(p.wing_lcd_contrast[7], 127);
+    EXPECT_EQ(p.desk_lamp_level, 127);
+    EXPECT_EQ(console_settings.desk_volume, 127);
+    EXPECT_EQ(console_settings.desk_muted, 1);
+}
+
+// The panel mode to come back to travels in every record but is taken from the status file only:
+// a show does not change how this console's screen is laid out.
+TEST_F(SettingsRecordTest, TheRememberedPanelModeComesBackFromTheStatusFileOnly) {
+    console_settings.remembered_panel_mode = 8;
+    const std::string text = write(SettingsSource::status_file);
+    const struct {
+        SettingsSource source;
+        uint16_t mask, before, after;
+    } cases[] = {{SettingsSource::status_file, settings_mask_all, 0, 8},
+                 {SettingsSource::show_file, settings_mask_show_load, 2, 2}};
+    for (const auto& c : cases) {
+        console_settings.remembered_panel_mode = c.before;
+        load(text, c.mask, c.source);
+        EXPECT_EQ(console_settings.remembered_panel_mode, c.after);
+    }
+    // A mode number no panel has is not taken.
+    std::string wild = text;
+    const size_t at = wild.rfind("0008,");
+    ASSERT_NE(at, std::string::npos);
+    wild.replace(at, 5, "0030,");
+    console_settings.remembered_panel_mode = 12;
+    load(wild, settings_mask_all, SettingsSource::status_file);
+    EXPECT_EQ(console_settings.remembered_panel_mode, 12);
+}

@@ -6,6 +6,7 @@
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
+#include "core/input/key_handlers.h"
 #include "core/input/key_layouts.h"
 #include "core/input/console_services.h"
 #include "core/input/key_sources.h"
@@ -346,6 +347,25 @@ TEST_F(Keys, FrontPanelLayout) {
         EXPECT_EQ(wing_key_code(1, c.position, false), c.code) << std::hex << c.setup_word << " " << std::dec << c.position;
     }
     wing_setup_word[1] = 0;
+}
+
+// A wing key pressed with CTRL held points the contrast encoder at that wing until CTRL is let go;
+// the desk legends are written again on each change.
+TEST_F(Keys, AWingKeyWithCtrlHeldPicksTheWingTheContrastEncoderSets) {
+    handle_wing_key(2, 0, 1);   // without CTRL: all wings still
+    handle_wing_key(2, 0, 0);
+    EXPECT_EQ(contrast_wing, all_contrast_wings);
+    set_key_down(key_ctrl, 1);
+    clear_recent_hook_calls();
+    handle_wing_key(2, 0, 1);
+    EXPECT_EQ(contrast_wing, 2);
+    EXPECT_EQ(count_prefix("update_layout_buttons"), 1);
+    handle_wing_key(2, 0, 0);
+    handle_wing_key(2, 1, 1);   // the same wing again: nothing to write
+    EXPECT_EQ(count_prefix("update_layout_buttons"), 1);
+    set_key_down(key_ctrl, 0);
+    EXPECT_EQ(contrast_wing, all_contrast_wings);
+    EXPECT_EQ(count_prefix("update_layout_buttons"), 2);
 }
 
 // In help mode a wing key shows its help instead of acting; a wing driven by DMX input has no keys.
@@ -804,6 +824,40 @@ TEST_F(Keys, AttributeWindowKeysWithRemoveIncludeOrMoveHeldActOnTheProgrammerIns
                 if (call.substr(0, call.find('(')) == name) calls.push_back(call);
         EXPECT_EQ(calls, c.calls) << "code " << c.code;
     }
+}
+
+// With a playback's SELECT held, INTENSITY to BEAM show the CUE window's time of their group
+// instead of their own windows, and no window key opens a window on its release.
+TEST_F(Keys, WithAPlaybackSelectedTheAttributeKeysGoToTheCueWindow) {
+    static int selected = 0;
+    set_subsystem_hook(SubsystemHook::playback_selection_active, [](const HookArgs&) { return selected; });
+    struct Case {
+        int selected;
+        uint32_t key;
+        bool press;
+        int result;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {1, key_intensity, true, 1, {"cue_window_palette_key(193,0,0,0)"}},
+        {1, key_beam, true, 1, {"cue_window_palette_key(196,0,0,0)"}},
+        {1, key_colour, false, 0, {}},
+        {1, key_group, false, 0, {}},
+        {0, key_colour, false, 1, {"post_window_message(9,273,302,0)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << " selected " << c.selected << " press " << c.press);
+        reset_input_state();
+        selected = c.selected;
+        clear_recent_hook_calls();
+        EXPECT_EQ(handle_window_key((c.press ? key_press : 0) | c.key), c.result);
+        std::vector<std::string> calls;
+        for (const std::string& call : recent_hook_calls())
+            for (const char* name : {"cue_window_palette_key", "post_window_message"})
+                if (call.substr(0, call.find('(')) == name) calls.push_back(call);
+        EXPECT_EQ(calls, c.calls);
+    }
+    selected = 0;
 }
 
 TEST_F(Keys, SoftKeysAndEncoderButtonsPressTheirScreenButtons) {
