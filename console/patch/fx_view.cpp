@@ -68,7 +68,7 @@ void fx_values(const FxInstance& fx, const ChannelSlot* h, uint16_t kind, uint32
     switch (c) {
     case fx_col_attribute:
         if (kind == fx_row_parameters && colour_mix_fx(fx)) {
-            format_colour_mix_name(buffer, fx.extra_words[0]);
+            format_colour_mix_name(buffer, fx.extra_words[fx_word_mix_code]);
             std::snprintf(text, 40, "%s", buffer);
         } else if (kind == fx_row_parameters && fx.wave && (fx.wave->flags & wave_single_attribute) && h &&
                    h->personality) {

@@ -44,8 +44,6 @@ constexpr int style_lit = 1, style_usable = 2;
 constexpr uint64_t all_attributes = ~uint64_t(0);
 const SelectChoice fx_reorder_choices[5] = {{0, "Normal"}, {1, "Reverse"}, {2, "Into centre"}, {3, "Centre out"}, {4, "Random"}};
 
-// The attack of a width FX, in tenths of a per cent (the word after the colour system).
-
 int lit(bool on, int style) { return on ? style | style_lit : style; }
 
 uint32_t fx_count() { return programmer_cue ? programmer_cue->fx_count : 0; }

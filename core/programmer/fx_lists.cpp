@@ -128,7 +128,7 @@ FxInstance* copy_fx_instance(const FxInstance* fx) {
 
 FxInstance* copy_fx_instance_sized(const FxInstance* src, uint32_t n) {
     if (!src) return nullptr;
-    const uint32_t width = src->area ? src->width : 0;
+    const uint32_t width = src->area ? src->area_width : 0;
     const uint32_t capacity = std::max(n, src->channel_count);
     FxInstance* f = new_fx_instance(capacity, width, width ? src->area_columns : 0, src->pair_count);
     if (!f) return nullptr;

@@ -588,7 +588,7 @@ TEST_F(ProgInfoFx, APixelMapFxOnAGroupAsksWhichColourSystemItDrives) {
         EXPECT_EQ(prog_info_state_of(pi).pending, prog_pending_none);
         ASSERT_EQ(programmer_cue->fx_count, before + c.fx_added);
         if (c.fx_added) {
-            EXPECT_EQ(programmer_cue->fx_list->extra_words[0], 10) << "the colour system chosen";
+            EXPECT_EQ(programmer_cue->fx_list->extra_words[fx_word_mix_code], 10) << "the colour system chosen";
         }
     }
 }

@@ -259,6 +259,24 @@ TEST_F(FxLists, TheGroupListOfAnFxOnGroups) {
     free_fx_instance(fx);
 }
 
+// A copy carries an instance's byte area as allocated, whatever the FX's width says.
+TEST_F(FxLists, ACopyCarriesTheByteAreaItWasGiven) {
+    for (const uint16_t width : {uint16_t(0), uint16_t(1000)}) {
+        FxInstance* fx = new_fx_instance(1, 3, 4, 0);
+        ASSERT_NE(fx, nullptr);
+        fx->width = width;
+        for (uint8_t k = 0; k < 12; ++k) fx->area[k] = uint8_t(k + 1);
+        FxInstance* copy = copy_fx_instance(fx);
+        ASSERT_NE(copy, nullptr);
+        ASSERT_NE(copy->area, nullptr) << width;
+        EXPECT_NE(copy->area, fx->area);
+        EXPECT_EQ(copy->area_columns, 4u);
+        EXPECT_EQ(copy->area[11], 12) << width;
+        free_fx_instance(copy);
+        free_fx_instance(fx);
+    }
+}
+
 TEST_F(FxLists, ASizeChangeReachesOnlyInstancesOverTheSameChannels) {
     FxWave* w = wave("Circle", {4});
     FxInstance* fx = apply(w, {1, 11});
