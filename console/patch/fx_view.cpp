@@ -158,7 +158,7 @@ void wave_row_cell(const FxInstance& fx, const ChannelSlot* h, uint32_t c, bool 
             std::snprintf(text, sizeof text, "Grp %s", groups);
         } else if (h) {
             char number[24] = "";
-            format_head_number(h->channel, number, sizeof number);
+            format_head_number(h->channel, number, sizeof number, true);
             std::snprintf(text, sizeof text, "%u (%.15s %.15s)", fx.channel_count / step,
                           h->personality ? h->personality->short_name : "", number);
         }
@@ -185,7 +185,7 @@ void head_row_cell(const FxInstance& fx, const FxChannelEntry& e, const ChannelS
         else std::snprintf(text, sizeof text, "%.15s", h->personality->short_name);
     } else if (c == 2) {
         if (on_groups) std::snprintf(text, sizeof text, "%u hds", g ? g->member_count : 0);
-        else format_head_number(h->channel, text, sizeof text);
+        else format_head_number(h->channel, text, sizeof text, true);
     } else if (c <= fx_col_spread) {
         entry_values(fx, e, h, fx_row_head, c, text);
     } else {

@@ -250,7 +250,7 @@ void outputs_plan_cell_text(int window, uint32_t item, WindowCell* cell) {
     const bool group_cell = (g->flags & grid_of_groups) || (c.flags & cell_holds_group);
     char number[40] = {};
     if (group_cell) std::snprintf(number, sizeof number, "G%u", unsigned(c.head));
-    else if (s && s->personality) format_head_number(ch, number, sizeof number);
+    else if (s && s->personality) format_head_number(ch, number, sizeof number, true);
     else std::snprintf(number, sizeof number, "%u", unsigned(c.head));
     if (labels & outputs_label_names) {
         const ChannelSlot* head = s ? slot_of(head_base_channel(ch)) : nullptr;

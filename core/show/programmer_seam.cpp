@@ -100,11 +100,6 @@ void set_levels_from_command_line(uint32_t attribute_mask, int a, int b) {
     if (auto f = show_hooks().set_levels_from_command_line) f(attribute_mask, a, b);
 }
 
-void format_head_number(uint32_t ch, char* buffer, size_t size) {
-    const ChannelSlot* s = slot_of(ch);
-    std::snprintf(buffer, size, "%u", s ? s->head_number : 0u);
-}
-
 void send_parked_channels_to_engine() { call_hook(SubsystemHook::send_parked_channels_to_engine); }
 
 void set_unpatched_channel_test_level(uint32_t ch, uint8_t level) {
