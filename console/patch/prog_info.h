@@ -47,8 +47,6 @@ struct ProgInfoState {
     std::vector<FxViewRow> fx_rows;
 };
 ProgInfoState& prog_info_state_of(int id);
-// Whether the instance is still one of the programmer's FX (a remembered one may be gone).
-bool fx_in_programmer(const FxInstance* fx);
 
 void prog_info_init(int id);
 void prog_info_set_view(int id, uint16_t view);

@@ -162,7 +162,7 @@ int prog_info_encoder_legend(int id, int encoder) {
 
 void prog_info_soft_buttons(int id) {
     ProgInfoState& st = prog_info_state_of(id);
-    if (!fx_in_programmer(st.fx)) st.fx = nullptr;
+    if (!cue_has_fx_instance(programmer_cue, st.fx)) st.fx = nullptr;
     const bool fx_view = st.view == prog_view_fx;
     button(id, 200, "VIEW", "LEVELS", lit(st.view == prog_view_levels, 2));
     button(id, 201, "VIEW", "TIMES", lit(st.view == prog_view_simple_times || st.view == prog_view_advanced_times, 2));

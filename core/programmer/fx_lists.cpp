@@ -146,6 +146,15 @@ FxInstance* copy_fx_instance_sized(const FxInstance* src, uint32_t n) {
     return f;
 }
 
+int cue_has_fx_instance(const Cue* holder, const FxInstance* fx) {
+    if (!fx) return 1;
+    if (!holder || !holder->fx_count) return 0;
+    uint32_t n = 0;
+    for (const FxInstance* f = holder->fx_list; f && n < holder->fx_count; f = f->next, ++n)
+        if (f == fx) return 1;
+    return 0;
+}
+
 int copy_fx_list(Cue* source, Cue* dest, bool only_new, bool filter) {
     if (!source || !dest) return 0;
     dest->fx_list = nullptr;

@@ -111,12 +111,6 @@ void set_unpatched_channel_test_level(uint32_t ch, uint8_t level) {
 void remove_channel_from_palettes(uint32_t ch) {
     if (auto f = show_hooks().remove_channel_from_palettes) f(ch);
 }
-void suspend_patch_test() {
-    if (auto f = show_hooks().suspend_patch_test) f();
-}
-void resume_patch_test() {
-    if (auto f = show_hooks().resume_patch_test) f();
-}
 
 void recount_cue_references() {
     for (uint32_t c = 1; c <= max_cue_number; ++c)

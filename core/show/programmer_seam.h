@@ -113,8 +113,6 @@ void set_levels_from_command_line(uint32_t attribute_mask, int a, int b);
 void send_parked_channels_to_engine();
 void set_unpatched_channel_test_level(uint32_t ch, uint8_t level);
 void remove_channel_from_palettes(uint32_t ch);
-void suspend_patch_test();
-void resume_patch_test();
 // The reference counts of all cues from the stacks' steps.
 void recount_cue_references();
 // The four palette tables copy a channel's entries to another channel.

@@ -259,6 +259,24 @@ TEST_F(FxLists, TheGroupListOfAnFxOnGroups) {
     free_fx_instance(fx);
 }
 
+// Membership looks only at the holder's counted FX: a remembered instance that has left the list
+// is not found, and a null instance counts as held.
+TEST_F(FxLists, MembershipOfAnInstanceInAList) {
+    FxInstance* a = apply(wave("One", {4}), {1});
+    FxInstance* b = apply(wave("Two", {5}), {11});
+    EXPECT_EQ(cue_has_fx_instance(programmer_cue, a), 1);
+    EXPECT_EQ(cue_has_fx_instance(programmer_cue, b), 1);
+    EXPECT_EQ(cue_has_fx_instance(programmer_cue, nullptr), 1);
+    EXPECT_EQ(cue_has_fx_instance(nullptr, a), 0);
+    programmer_cue->fx_count = 1;
+    EXPECT_EQ(cue_has_fx_instance(programmer_cue, b), 0) << "past the count";
+    programmer_cue->fx_count = 2;
+    remove_programmer_fx_instance(a);
+    EXPECT_EQ(cue_has_fx_instance(programmer_cue, b), 1);
+    Cue empty{};
+    EXPECT_EQ(cue_has_fx_instance(&empty, b), 0);
+}
+
 // A copy carries an instance's byte area as allocated, whatever the FX's width says.
 TEST_F(FxLists, ACopyCarriesTheByteAreaItWasGiven) {
     for (const uint16_t width : {uint16_t(0), uint16_t(1000)}) {
