@@ -285,7 +285,7 @@ void apply_all_fader_levels() {
 
 uint32_t programmer_level() {
     const uint32_t own =
-        surface.programmer_level_override == 0xffff ? surface.programmer_master_level : surface.programmer_level_override;
+        surface.prog_level_override == 0xffff ? surface.programmer_master_level : surface.prog_level_override;
     const uint64_t l = (uint64_t(own) * grand_master_output()) >> 8;
     return l > 256 ? 256 : uint32_t(l);
 }

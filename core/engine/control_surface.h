@@ -40,7 +40,7 @@ struct ControlSurface {
     uint16_t command_mode;   // 0x100: DMX-input buttons press button 3
     bool applying_fader_levels;
     // Kept by the master faders: 0xFFFF override means none; 256 is full.
-    uint16_t programmer_level_override = 0xffff;
+    uint16_t prog_level_override = 0xffff;
     uint16_t programmer_master_level = 256;
     uint16_t second_master_level = 256;
     uint16_t grand_master_level = 256;

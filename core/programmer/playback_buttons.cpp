@@ -71,7 +71,7 @@ bool at_or_below_threshold(uint16_t p) {
 void post_levels(uint16_t p) {
     post_playback_levels(p);
     if (stack_is_prog_master(ps.stack[p])) {
-        engine::control_surface().programmer_level_override = ps.output_level[p];
+        engine::control_surface().prog_level_override = ps.output_level[p];
         engine::post_programmer_level();
     }
 }

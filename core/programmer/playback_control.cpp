@@ -124,7 +124,7 @@ void activate_playback(uint16_t p, bool hold, uint16_t control) {
         engine::engine_post_stack_playback_levels(p, s, ps.output_level[p], uint16_t(ps.swop[p]), get_playback_level(p));
         if (playback_sync_on(s)) h.sync_send_level(p, ps.output_level[p]);
         if (stack_is_prog_master(s)) {
-            engine::control_surface().programmer_level_override = ps.output_level[p];
+            engine::control_surface().prog_level_override = ps.output_level[p];
             engine::post_programmer_level();
         }
         call_hook(SubsystemHook::mark_window_dirty, 17);
@@ -167,7 +167,7 @@ void release_playback(uint16_t p, bool use_typed_time, bool no_hold) {
     const uint16_t page = current_pages[page_group_of_playback(p)];
     if (level_only(s)) {
         if (stack_is_prog_master(s)) {
-            engine::control_surface().programmer_level_override = 0xffff;
+            engine::control_surface().prog_level_override = 0xffff;
             engine::post_programmer_level();
         }
         engine::engine_post_release_playback(p, 0, 0);

@@ -43,7 +43,7 @@ bool all_at_threshold(uint16_t p) {
 }
 
 void post_prog_master(uint16_t p) {
-    engine::control_surface().programmer_level_override = ps.output_level[p];
+    engine::control_surface().prog_level_override = ps.output_level[p];
     engine::post_programmer_level();
 }
 

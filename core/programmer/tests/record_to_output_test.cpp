@@ -101,7 +101,7 @@ protected:
         programmer_options = ProgrammerOptions{};
         show_settings = ShowSettings{};
         engine::control_surface().grand_master_level = engine::control_surface().programmer_master_level = 256;
-        engine::control_surface().programmer_level_override = 0xffff;
+        engine::control_surface().prog_level_override = 0xffff;
         reset_programmer_command_state();
         clear_undo_ring();
         reset_engine_push_state();
