@@ -27,6 +27,7 @@ void restore_page_fader(uint16_t p, uint16_t page) {
     set_playback_fader_level(p, level);
     if (other_page) page_table[kept].fader_levels[p] = kept_level;
     if (p < 10) call_hook(SubsystemHook::set_panel_button_state, p, level);
+    else call_hook(SubsystemHook::set_panel_fader_value, p - 10, level);
     engine::move_fader(p, level);
 }
 

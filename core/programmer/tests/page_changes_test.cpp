@@ -1,5 +1,7 @@
 // Page changes: an inactive playback takes the new page's stack, an active one keeps its own, the
 // page keys step by one or to the next used page, and "Only one page programmed" when none is.
+#include <vector>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +10,7 @@
 #include "core/input/setup_options.h"
 #include "core/engine/control_surface.h"
 #include "core/programmer/page_changes.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/programmer/page_loading.h"
 #include "core/show/page_table.h"
 #include "core/programmer/playback_control.h"
@@ -200,28 +203,50 @@ TEST_F(PageChanges, IdlePlaybacksTakeUpWhatTheirPagesNowHold) {
     EXPECT_EQ(ps.stack[4], one);
 }
 
-// Motorised faders of playbacks 0-29 go to the level the new page stored for them.
+// Motorised faders of playbacks 0-29 go to the level the new page stored for them, and the panel
+// shows it: a main playback's on its fader display, a wing playback's on its on-screen fader.
+std::vector<std::string> panel_shows;
+
 TEST_F(PageChanges, MotorisedFadersTakeThePageLevelsOfTheFirstThirtyPlaybacks) {
     struct Case {
         bool motorised;
         uint16_t playback;
         int16_t level_after;   // the playback's fader level after the change to page 3
+        const char* panel;     // what the panel was told on the change to page 3
     };
-    const Case cases[] = {{true, 0, 128}, {true, 12, 64}, {true, 29, 200}, {true, 30, 0}, {false, 12, 0}};
+    const Case cases[] = {{true, 0, 128, "main 0 128"}, {true, 12, 64, "wing 2 64"}, {true, 29, 200, "wing 19 200"},
+                          {true, 30, 0, ""}, {false, 12, 0, ""}};
+    set_subsystem_hook(SubsystemHook::set_panel_button_state, [](const HookArgs& a) {
+        panel_shows.push_back("main " + std::to_string(a.a) + " " + std::to_string(a.b));
+        return 0;
+    });
+    set_subsystem_hook(SubsystemHook::set_panel_fader_value, [](const HookArgs& a) {
+        panel_shows.push_back("wing " + std::to_string(a.a) + " " + std::to_string(a.b));
+        return 0;
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.playback) + (c.motorised ? " motorised" : " plain"));
         engine::control_surface().motorised_faders = c.motorised;
         page_table[3].stacks[c.playback] = two;
         page_table[3].fader_levels[c.playback] = uint16_t(c.playback == 0 ? 128 : c.playback == 12 ? 64 : 200);
         playback_state.fader_level[c.playback] = 0;
+        panel_shows.clear();
         change_page(0, 3);
         EXPECT_EQ(playback_state.fader_level[c.playback], c.level_after);
         if (c.level_after) {
             EXPECT_EQ(engine::get_fader_requested(c.playback), uint32_t(c.level_after));
         }
+        if (*c.panel) {
+            EXPECT_NE(std::find(panel_shows.begin(), panel_shows.end(), c.panel), panel_shows.end()) << c.panel;
+        } else {
+            const std::string own = "wing " + std::to_string(c.playback - 10) + " ";
+            for (const std::string& shown : panel_shows) EXPECT_NE(shown.rfind(own, 0), 0u) << shown;
+        }
         change_page(0, 1);
         page_table[3].stacks[c.playback] = c.playback < 2 ? page_table[3].stacks[c.playback] : nullptr;
     }
+    set_subsystem_hook(SubsystemHook::set_panel_button_state, nullptr);
+    set_subsystem_hook(SubsystemHook::set_panel_fader_value, nullptr);
     engine::control_surface().motorised_faders = 0;
 }
 
