@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/input/command_line_messages.h"
+#include "core/input/halvard_macro_keys.h"
 #include "core/input/setup_options.h"
 #include "core/engine/control_surface.h"
 #include "core/programmer/page_changes.h"
@@ -201,6 +202,32 @@ TEST_F(PageChanges, IdlePlaybacksTakeUpWhatTheirPagesNowHold) {
     EXPECT_EQ(ps.stack[3], three) << "a store change swaps it for the page's";
     EXPECT_EQ(ps.stack[0], one);
     EXPECT_EQ(ps.stack[4], one);
+}
+
+// On the compact console the exec keys, while they show playbacks, follow the page of group 3
+// (one below it: their pages count from 0); other banks and other consoles keep theirs.
+TEST_F(PageChanges, TheCompactConsolesExecKeysFollowTheWingPageWhileTheyShowPlaybacks) {
+    struct Case {
+        uint16_t console_type;
+        uint16_t bank;
+        uint16_t group_3_link;
+        uint16_t page_after;
+    };
+    const Case cases[] = {{2, 2, 0, 4}, {2, 1, 0, 7}, {0, 2, 0, 7}, {2, 2, 5, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.console_type) + " bank " + std::to_string(c.bank));
+        playback_options.console_type = c.console_type;
+        halvard_macro_banks = HalvardMacroBanks{};
+        halvard_macro_banks.type = c.bank;
+        halvard_macro_banks.page[c.bank] = 7;
+        page_group_links[3] = c.group_3_link;
+        change_page(0, 5);
+        EXPECT_EQ(halvard_macro_banks.page[c.bank], c.page_after);
+        change_page(0, 1);
+    }
+    playback_options.console_type = 0;
+    page_group_links[3] = 0;
+    halvard_macro_banks = HalvardMacroBanks{};
 }
 
 // Motorised faders of playbacks 0-29 go to the level the new page stored for them, and the panel
