@@ -60,7 +60,7 @@ void mark_fx_windows() {
 
 void fx_window_soft_buttons(int id) {
     // Started for playback only, the console neither edits nor writes FX libraries.
-    const bool playback = start_flags.playback_only != 0;
+    const bool playback = start_flags.playback_start_mode != 0;
     const StoreButton all[] = {
         {205, "EDIT", "FX", 0x102},
         {206, "ADD", "FX", 0x002, "RELOAD", "FX"},

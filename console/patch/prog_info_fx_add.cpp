@@ -159,7 +159,7 @@ int step_apply(int id) {
         st.scroll_to_fx = 1;
         prog_info_soft_buttons(id);
         // The playback start mode keeps its FX in the FX store: the window gives way to it.
-        if (start_flags.playback_only) {
+        if (start_flags.playback_start_mode) {
             post_window_message(id, message_command, command_key, window_key_press | close_window_key);
             post_window_message(fx_store_window, message_command, command_open, 0);
         }

@@ -276,7 +276,7 @@ void fill_fx_library(RecordWriter& w, const void* context) {
 }  // namespace
 
 int save_fx_library(const char* path) {
-    if (!path || start_flags.playback_only) return 0;
+    if (!path || start_flags.playback_start_mode) return 0;
     for (uint16_t id = 1; id <= max_fx_number; ++id)
         if (fx_table[id]) self_contain_fx(id);
     return write_record_file_atomically(path, fill_fx_library, path) ? 1 : 0;

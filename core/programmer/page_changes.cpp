@@ -137,7 +137,7 @@ void step_page(uint16_t group, uint32_t key) {
     if (group > 16) return;
     const uint16_t cur = current_pages[group];
     const bool up = (key == 293 || key == 397 || key == 399) && !shift_held();
-    const bool search = !recording_allowed() || start_flags.playback_only || setup_value(opt_next_page_next_used) != 0;
+    const bool search = !recording_allowed() || start_flags.playback_start_mode || setup_value(opt_next_page_next_used) != 0;
     if ((up && cur >= 499) || (!up && cur <= 1)) {
         if (search) post_command_line_message("Only one page programmed", true);
         return;

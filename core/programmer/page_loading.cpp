@@ -16,7 +16,7 @@ namespace {
 
 // Motorised faders of the main playbacks and the first wing take the page's stored level.
 void restore_page_fader(uint16_t p, uint16_t page) {
-    if (!engine::control_surface().motorised_faders || p >= 30) return;
+    if (!engine::control_surface().motor_faders || p >= 30) return;
     const uint16_t level = page_table[page].fader_levels[p];
     playback_state.fader_level[p] = int16_t(level);
     update_playback_output_level(p);

@@ -422,7 +422,7 @@ void reset_all_playback_rates() {
         if (s) s->scale_1 = s->scale_2 = 256;
 }
 
-int change_playback_rate(uint16_t p, int32_t delta) {
+int adjust_playback_speed(uint16_t p, int32_t delta) {
     if (!speed_change_allowed(p)) return 0;
     return apply_step_speed(p, true, delta);
 }

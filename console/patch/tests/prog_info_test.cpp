@@ -455,7 +455,7 @@ TEST_F(ProgInfoFx, InThePlaybackStartModeAnAddedFxOpensTheFxStoreInsteadOfThisWi
     constexpr int fx_store = 24;
     register_window_type(fx_store, [](int id) { std::snprintf(console_window(id)->type_name, 16, "%s", "FX"); });
     for (const bool playback_start : {false, true}) {
-        start_flags.playback_only = playback_start;
+        start_flags.playback_start_mode = playback_start;
         open_window(pi);
         press_button(pi, 206);
         answer(pi, (fx_folder + "/Pulse.wve").c_str());
@@ -464,7 +464,7 @@ TEST_F(ProgInfoFx, InThePlaybackStartModeAnAddedFxOpensTheFxStoreInsteadOfThisWi
         EXPECT_EQ((console_window(pi)->state & window_shown) != 0, !playback_start) << playback_start;
         EXPECT_EQ((console_window(fx_store)->state & window_shown) != 0, playback_start) << playback_start;
     }
-    start_flags.playback_only = 0;
+    start_flags.playback_start_mode = 0;
 }
 
 // REORDER FX through its menu: Normal is channel order whatever the FX held, Random shuffles.

@@ -253,7 +253,7 @@ TEST_F(PageChanges, MotorisedFadersTakeThePageLevelsOfTheFirstThirtyPlaybacks) {
     });
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.playback) + (c.motorised ? " motorised" : " plain"));
-        engine::control_surface().motorised_faders = c.motorised;
+        engine::control_surface().motor_faders = c.motorised;
         page_table[3].stacks[c.playback] = two;
         page_table[3].fader_levels[c.playback] = uint16_t(c.playback == 0 ? 128 : c.playback == 12 ? 64 : 200);
         playback_state.fader_level[c.playback] = 0;
@@ -274,7 +274,7 @@ TEST_F(PageChanges, MotorisedFadersTakeThePageLevelsOfTheFirstThirtyPlaybacks) {
     }
     set_subsystem_hook(SubsystemHook::set_panel_button_state, nullptr);
     set_subsystem_hook(SubsystemHook::set_panel_fader_value, nullptr);
-    engine::control_surface().motorised_faders = 0;
+    engine::control_surface().motor_faders = 0;
 }
 
 }  // namespace
@@ -287,7 +287,7 @@ namespace {
 // the old page stays its loaded page and keeps its stored level; a motorised fader still goes to
 // the new page's level.
 TEST_F(PageChanges, AStackOnBothPagesStaysLoadedAndKeepsTheOldPagesLevel) {
-    engine::control_surface().motorised_faders = 1;
+    engine::control_surface().motor_faders = 1;
     page_table[1].fader_levels[1] = 40;
     page_table[3].fader_levels[1] = 200;
     place(1, 1, two);   // PB2 holds two on pages 1 and 3
@@ -298,7 +298,7 @@ TEST_F(PageChanges, AStackOnBothPagesStaysLoadedAndKeepsTheOldPagesLevel) {
     EXPECT_EQ(playback_state.loaded_page[1], 1);
     EXPECT_EQ(playback_state.fader_level[1], 200);
     EXPECT_EQ(page_table[1].fader_levels[1], 40);
-    engine::control_surface().motorised_faders = 0;
+    engine::control_surface().motor_faders = 0;
 }
 
 }  // namespace
