@@ -600,7 +600,8 @@ void copy_from_window_press(uint16_t p, uint16_t page, int source) {
         if (playback_hooks().copy_selected_cues_to_playback(page, p)) clear_message();
         call_hook(H::mark_all_windows_dirty);
     } else if (palette_type_of_window(source) || source == group_window) {
-        record_items_to_playback(page, p, source);
+        if (source == group_window) record_groups_to_playback(page, p);
+        else record_palettes_to_playback(page, p);
         call_hook(H::mark_window_dirty, source);
     }
     end_press(p);
@@ -635,13 +636,9 @@ void assign_press(uint16_t p, uint16_t page, int source) {
         close_question();
         remove_stack_on_playback(page, p);
     }
-    operation_result_text[0] = 0;
-    const int done = source == stack_store ? assign_stored_stack(page, p)
-                     : source == cue_store ? assign_stored_cue(page, p)
-                                           : assign_exec_item(page, p, source);
+    const int done = assign_item_to_playback(page, p);
     if (done && operation_result_text[0]) show_message(operation_result_text, false);
     else if (done) clear_message();
-    call_hook(H::mark_all_windows_dirty);
     end_press(p);
 }
 
@@ -712,6 +709,24 @@ int name_playback_stack(uint16_t page, uint16_t p) {
     if (playback_state.loaded_page[p] == page) update_playback_legend(p);
     for (int w : {17, 12, 31, 14, 16, 13}) call_hook(H::mark_window_dirty, w);
     return 1;
+}
+
+int record_palettes_to_playback(uint16_t page, uint16_t p) {
+    const int source = playback_hooks().command_source_window();
+    return palette_type_of_window(source) ? record_items_to_playback(page, p, source) : 0;
+}
+
+int record_groups_to_playback(uint16_t page, uint16_t p) { return record_items_to_playback(page, p, group_window); }
+
+int assign_item_to_playback(uint16_t page, uint16_t p) {
+    const int source = playback_hooks().command_source_window();
+    if (!assigns_from(source)) return 0;
+    operation_result_text[0] = 0;
+    const int done = source == stack_store ? assign_stored_stack(page, p)
+                     : source == cue_store ? assign_stored_cue(page, p)
+                                           : assign_exec_item(page, p, source);
+    call_hook(H::mark_all_windows_dirty);
+    return done;
 }
 
 int record_window_items_to_playback(uint16_t page, uint16_t p, int window) {
