@@ -113,7 +113,7 @@ void flash_down(uint16_t p, uint16_t f) {
     ps.flash_level[p] = 256;
     update_playback_output_level(p);
     ps.flash_down[p] = 1;
-    if (f == button_code_swap || (f == button_code_flash_or_swap && add_swop_mode)) {
+    if (f == button_code_swap || (f == button_code_flash_or_swap && add_swap_mode)) {
         set_playback_swop(p, true);
     }
     if (!ps.active[p] && stack_has_a(s, sa_flash_activates)) {

@@ -115,8 +115,8 @@ int build_stack_legend(uint16_t p, PlaybackLegend& out);
 uint16_t flash_lamp_of(uint16_t p, uint16_t cur_page) {
     const CueStack* s = playback_state.stack[p];
     const uint16_t flashes = stack_has_a(s, sa_flash_always_swaps) ? 0 : 1;
-    if (stack_has_a(s, sa_flash_toggles) && playback_state.active[p]) return uint16_t(add_swop_mode ? 6 : 6 + flashes);
-    return uint16_t((cur_page == playback_state.loaded_page[p] ? 1 : 4) + (add_swop_mode ? 0 : flashes));
+    if (stack_has_a(s, sa_flash_toggles) && playback_state.active[p]) return uint16_t(add_swap_mode ? 6 : 6 + flashes);
+    return uint16_t((cur_page == playback_state.loaded_page[p] ? 1 : 4) + (add_swap_mode ? 0 : flashes));
 }
 
 // Faders 8 and 9 of a split crossfade show the crossfade of the selected playback: its state and

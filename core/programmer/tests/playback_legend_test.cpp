@@ -355,11 +355,11 @@ TEST_F(PlaybackLegendTest, TheCompactConsolesExecKeysShowTheirBanksItems) {
     mark_playbacks_dirty_now();
     refresh_dirty_legends();
     for (int i = 0; i < 12; ++i) EXPECT_EQ(key_lamp_state(256 + i), i == 4 ? 2 : 0) << i;
-    add_swop_mode = 1;
+    add_swap_mode = true;
     mark_playbacks_dirty_now();
     refresh_dirty_legends();
     EXPECT_EQ(key_lamp_state(256 + 4), 1) << "a swapping flash";
-    add_swop_mode = 0;
+    add_swap_mode = false;
     playback_options.console_type = 0;
     set_key_lamp(256 + 4, 7);
     mark_playbacks_dirty_now();
