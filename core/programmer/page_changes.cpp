@@ -92,7 +92,7 @@ void change_group_playbacks(uint16_t group, uint16_t page) {
                 activate_playback(q, false, 0);
             }
         }
-        update_playback_legend_display(q);
+        update_playback_legend(q);
     }
 }
 
@@ -113,7 +113,7 @@ void change_page(uint16_t group, uint16_t page) {
     }
     for (uint16_t i = 0; i <= 16; ++i) {
         if (i != group && page_group_links[i] != group) {
-            if (i >= 1) update_playback_legend_display(uint16_t(12 * i - 2));
+            if (i >= 1) update_playback_legend(uint16_t(12 * i - 2));
             continue;
         }
         current_pages[i] = page;

@@ -54,7 +54,7 @@ void load_page_stack_into_playback(uint16_t p, uint16_t page) {
             playback_state.current_step[p] = 0;
             playback_state.speed_rate[p] = playback_state.size_rate[p] = 256;
         }
-        update_playback_legend_display(p);
+        update_playback_legend(p);
         return;
     }
     // The same stack on both pages stays loaded: the engine keeps its copy and its state.
@@ -74,7 +74,7 @@ void load_page_stack_into_playback(uint16_t p, uint16_t page) {
         }
     }
     restore_page_fader(p, page);
-    update_playback_legend_display(p);
+    update_playback_legend(p);
 }
 
 void reload_playback_from_page(uint16_t p, uint16_t page) {

@@ -11,6 +11,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
 #include "core/input/playback_legends.h"
+#include "core/programmer/playback_legend_text.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/cue_table.h"
