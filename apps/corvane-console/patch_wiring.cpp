@@ -73,7 +73,7 @@ void connect_patch_window() {
     engine::EngineHooks& e = engine::engine_hooks();
     e.channels_under_test = &channels_under_direct_test;
     e.refresh_channel_test_levels = &refresh_channel_test_levels;
-    show_hooks().suspend_patch_test = &suspend_running_patch_test;
-    show_hooks().resume_patch_test = &resume_running_patch_test;
+    show_hooks().suspend_patch_test = &suspend_patch_test;
+    show_hooks().resume_patch_test = &resume_patch_test;
     window_hooks().patch_copy_check = &patch_copy_in_place;
 }

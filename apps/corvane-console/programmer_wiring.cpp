@@ -282,7 +282,7 @@ void connect_programmer_to_console() {
     set_subsystem_hook(SubsystemHook::merge_into_current_playback,
                        [](const HookArgs& a) { return merge_into_current_playback(a.a != 0); });
     set_subsystem_hook(SubsystemHook::change_playback_rate, [](const HookArgs& a) {
-        return a.a >= 0 && a.a < playback_count ? change_playback_rate(uint16_t(a.a), a.b) : 0;
+        return a.a >= 0 && a.a < playback_count ? adjust_playback_speed(uint16_t(a.a), a.b) : 0;
     });
     set_subsystem_hook(SubsystemHook::update_pending_item, [](const HookArgs&) { return update_pending_item(); });
     set_subsystem_hook(SubsystemHook::read_dmx_input_for_capture, [](const HookArgs&) { return read_dmx_input_for_capture(); });

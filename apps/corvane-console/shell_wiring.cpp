@@ -136,7 +136,7 @@ int name_of_page(const HookArgs& args) {
     write_out(args, name);
     return name[0] ? 1 : 0;
 }
-int add_mode(const HookArgs&) { return add_swop_mode ? 1 : 0; }
+int add_mode(const HookArgs&) { return add_swap_mode ? 1 : 0; }
 int blind(const HookArgs&) { return blind_mode ? 1 : 0; }
 int remote_control(const HookArgs&) { return remote_control_active ? 1 : 0; }
 // 2 while a sliced autosave is being written, 1 while the show has changes not yet autosaved.

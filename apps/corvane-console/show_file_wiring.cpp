@@ -117,5 +117,5 @@ void connect_show_files_to_console() {
     library_file_hooks.heads_expansion_stop = &head_library_stop_requested;
     library_file_hooks.heads_expansion_progress = &note_head_library_progress;
     // A library file saves an FX with its own copy of the cue it plays.
-    library_file_hooks.make_fx_self_contained = [](uint16_t id) { make_stored_fx_self_contained(id); };
+    library_file_hooks.make_fx_self_contained = [](uint16_t id) { make_fx_self_contained(id); };
 }

@@ -176,5 +176,5 @@ void connect_wing_sections_to_console() {
     });
 
     // The playbacks' legends, asked for by the control surface.
-    engine::engine_hooks().update_all_playback_legends = [] { update_all_playback_legend_displays(); };
+    engine::engine_hooks().update_all_playback_legends = [] { update_all_playback_legends(); };
 }

@@ -47,7 +47,7 @@ const char* const clock_names[10] = {"Timecode", "Timecode Full", "TC Sim",   "S
                                      "Restart TC", "Time 24h",    "Time 12h", "Next Sched Time", "Next Sched Event"};
 const char* const grid_options[5] = {"Win Size", "Set Wallpaper", "Clear Wallpaper", "Set Password", "Set User"};
 
-bool editing_allowed() { return recording_allowed() && !start_flags.playback_only; }
+bool editing_allowed() { return recording_allowed() && !start_flags.playback_start_mode; }
 
 std::string take_typed() {
     std::string s = command_line_text;

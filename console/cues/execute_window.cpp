@@ -56,7 +56,7 @@ const char* style_name(uint32_t flags) {
     return "Button";
 }
 
-bool editing_allowed() { return recording_allowed() && !start_flags.playback_only; }
+bool editing_allowed() { return recording_allowed() && !start_flags.playback_start_mode; }
 
 uint16_t view_of(int id) { return execute_window_state(id).view; }
 

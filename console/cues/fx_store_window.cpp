@@ -61,7 +61,7 @@ void mark_fx_windows() {
 
 void fx_window_soft_buttons(int id) {
     // Started for playback only, the console neither edits nor writes FX libraries.
-    const bool playback = start_flags.playback_only != 0;
+    const bool playback = start_flags.playback_start_mode != 0;
     const StoreButton all[] = {
         {205, "EDIT", "FX", 0x102},
         {206, "ADD", "FX", 0x002, "RELOAD", "FX"},
@@ -231,30 +231,31 @@ void fx_window_item_text(int, uint32_t item, WindowCell* cell) {
     store_cell(cell, label, fx ? fx->name : "", cue_of(fx) ? "*" : "", state, 0);
 }
 
-int fx_window_record(int, uint32_t item) {
-    if (item >= fx_items) return item_op_failed;
-    const uint32_t f = item + 1;
-    if (fx_at(f)) return store_refuse("FX already in use");
+int record_fx(uint16_t n) {
+    if (n < 1 || n > max_fx_number || fx_at(n)) return 0;
     const uint32_t q = find_free_cue_number(1);
-    if (!q || !record_into_cue(q, 0)) {
-        mark_fx_windows();
-        return item_op_failed;
-    }
-    Fx* fx = new_fx(uint16_t(f), 0, 0);
+    if (!q || !record_into_cue(q, 0)) return 0;
+    Fx* fx = new_fx(n, 0, 0);
     if (!fx) {
         remove_cue(q);
-        mark_fx_windows();
-        return item_op_failed;
+        return 0;
     }
     fx->cue_number = uint16_t(q);
     std::memcpy(fx->name, cue_table[q]->name, sizeof fx->name);
-    fx_table[f] = fx;
-    sync_fx_changed(f);
+    fx_table[n] = fx;
+    sync_fx_changed(n);
     char text[40];
-    std::snprintf(text, sizeof text, "Recorded FX %u", f);
+    std::snprintf(text, sizeof text, "Recorded FX %u", unsigned(n));
     set_window_operation_message(text);
+    return 1;
+}
+
+int fx_window_record(int, uint32_t item) {
+    if (item >= fx_items) return item_op_failed;
+    if (fx_at(item + 1)) return store_refuse("FX already in use");
+    const int recorded = record_fx(uint16_t(item + 1));
     mark_fx_windows();
-    return item_op_done;
+    return recorded ? item_op_done : item_op_failed;
 }
 
 int fx_window_set(int, uint32_t item) {

@@ -13,6 +13,9 @@ void fx_window_init(int id);
 void fx_window_draw_title(int id);
 void fx_window_item_text(int id, uint32_t item, WindowCell* cell);
 int fx_window_proc(int id, int message, uint16_t code, int parameter);
+// Records the programmer into the first free cue and FX n naming it ("Recorded FX %i"); 0 when
+// n is taken, no cue is free or the recording failed.
+int record_fx(uint16_t n);
 int fx_window_record(int id, uint32_t item);
 int fx_window_set(int id, uint32_t item);
 int fx_window_move(int id, uint32_t destination, uint32_t source);

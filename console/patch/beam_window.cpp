@@ -114,7 +114,7 @@ void label_buttons(int id) {
         const int style = p == 4 ? 0x102 : 2;
         label_window_button(id, 200 + p, "PAGE", numbers[p], p == page ? ((style & ~0xff) | lit) : style);
     }
-    if (start_flags.playback_only) label_window_button(id, 205, "", "", 0x300);
+    if (start_flags.playback_start_mode) label_window_button(id, 205, "", "", 0x300);
     else label_window_button(id, 205, "VIEW", "PALETTE", 0x302);
     label_palette_item_buttons(id, &beam_window_cell);
     attach_palette_encoders(id);
@@ -152,7 +152,7 @@ void press(int id, int button, bool centre) {
         palette_window_state(id).encoder_page = uint16_t(button - 200);
         mark_window_dirty(id);
     } else if (button == 205) {
-        if (!start_flags.playback_only) show_cursor_palette_in_view(id);
+        if (!start_flags.playback_start_mode) show_cursor_palette_in_view(id);
     } else if (const int64_t item = palette_button_item(id, button); item >= 0) {
         if (ranges_shown(id)) select_palette_range(id, uint32_t(item));
         else press_palette_item_button(id, button);

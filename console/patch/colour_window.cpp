@@ -72,7 +72,7 @@ void label_buttons(int id) {
     label_window_button(id, 202, "COLOUR", "PICKER", 0x302);
     label_window_button(id, 203, "COL", "MIX", lit_when(0x202, view != colour_view_palettes));
     label_window_button(id, 204, "COL", "MODE", 0x102);
-    if (view == colour_view_palettes && start_flags.playback_only) label_window_button(id, 205, "", "", 0);
+    if (view == colour_view_palettes && start_flags.playback_start_mode) label_window_button(id, 205, "", "", 0);
     else if (view == colour_view_palettes) label_window_button(id, 205, "VIEW", "PALETTE", 0x302);
     else label_window_button(id, 205, "COL", "TYPE", 0x302);
     label_palette_item_buttons(id, &colour_window_cell);
@@ -119,7 +119,7 @@ void press_button(int id, int button) {
         ask_colour_mode(id);
     } else if (button == 205) {
         if (view == colour_view_palettes) {
-            if (!start_flags.playback_only) show_cursor_palette_in_view(id);
+            if (!start_flags.playback_start_mode) show_cursor_palette_in_view(id);
         } else {
             state.last_gel_view = next_gel_view(state.last_gel_view);
             colour_window_set_view(id, state.last_gel_view, 0);

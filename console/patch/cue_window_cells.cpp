@@ -31,7 +31,7 @@ void head_label(const ChannelSlot& head, uint32_t column, WindowCell* cell) {
     } else if (column == 1) {
         if (head.personality) std::snprintf(text, sizeof text, "%.15s", head.personality->short_name);
     } else {
-        format_head_number(head.channel, text, sizeof text - 1);
+        format_head_number(head.channel, text, sizeof text - 1, true);
         if (head.selection_flags & SEL_VDIM_ENTRY) std::snprintf(text + std::strlen(text), 2, "%s", "v");
     }
     put(cell, text);

@@ -159,7 +159,7 @@ int fx_edit_prompt(const ConsoleWindow& w, uint32_t column, int* kind, char* pro
         const FxWave* wave = r->fx->wave;
         const int parts = fx_wave_part_count(wave);
         if (k >= fx_col_speed && k < fx_col_speed + uint32_t(parts) && wave && (wave->flags & wave_palette)) {
-            const int n = build_fx_part_palette_choices(wave);
+            const int n = list_palettes_for_wave(wave);
             *kind = prompt_choice;
             *list = select_choices();
             *count = n;

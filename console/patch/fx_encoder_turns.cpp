@@ -10,7 +10,7 @@
 #include "core/programmer/time_format.h"
 #include "core/programmer/fx_apply.h"
 
-uint16_t& fx_attack(FxInstance& f) { return f.extra_words[1]; }
+uint16_t& fx_attack(FxInstance& f) { return f.extra_words[fx_word_attack]; }
 
 void set_fx_parts_field(FxInstance& f, int parts_less_one) {
     f.options = uint16_t((f.options & 0x1FF) | std::clamp(parts_less_one, 0, 127) << 9);
@@ -141,7 +141,7 @@ FxLegendText fx_encoder_legend_text(const FxInstance* f, int encoder) {
         t.name = "Xfade";
         if (f) {
             std::snprintf(t.value, sizeof t.value, "%d%%", f->xfade / 10);
-            const uint16_t attack = f->extra_words[1];
+            const uint16_t attack = f->extra_words[fx_word_attack];
             if (attack == 0) std::snprintf(t.attack, sizeof t.attack, "%s", "Even");
             else if (!width_fx) std::snprintf(t.attack, sizeof t.attack, "%s", "N/A");
             else if (f->width > 499) std::snprintf(t.attack, sizeof t.attack, "%s", "Set Width");

@@ -68,7 +68,7 @@ void fx_values(const FxInstance& fx, const ChannelSlot* h, uint16_t kind, uint32
     switch (c) {
     case fx_col_attribute:
         if (kind == fx_row_parameters && colour_mix_fx(fx)) {
-            format_colour_mix_name(buffer, fx.extra_words[0]);
+            format_colour_mix_name(buffer, fx.extra_words[fx_word_mix_code]);
             std::snprintf(text, 40, "%s", buffer);
         } else if (kind == fx_row_parameters && fx.wave && (fx.wave->flags & wave_single_attribute) && h &&
                    h->personality) {
@@ -158,7 +158,7 @@ void wave_row_cell(const FxInstance& fx, const ChannelSlot* h, uint32_t c, bool 
             std::snprintf(text, sizeof text, "Grp %s", groups);
         } else if (h) {
             char number[24] = "";
-            format_head_number(h->channel, number, sizeof number);
+            format_head_number(h->channel, number, sizeof number, true);
             std::snprintf(text, sizeof text, "%u (%.15s %.15s)", fx.channel_count / step,
                           h->personality ? h->personality->short_name : "", number);
         }
@@ -185,7 +185,7 @@ void head_row_cell(const FxInstance& fx, const FxChannelEntry& e, const ChannelS
         else std::snprintf(text, sizeof text, "%.15s", h->personality->short_name);
     } else if (c == 2) {
         if (on_groups) std::snprintf(text, sizeof text, "%u hds", g ? g->member_count : 0);
-        else format_head_number(h->channel, text, sizeof text);
+        else format_head_number(h->channel, text, sizeof text, true);
     } else if (c <= fx_col_spread) {
         entry_values(fx, e, h, fx_row_head, c, text);
     } else {

@@ -242,7 +242,7 @@ void intensity_soft_buttons(int window) {
         button(window, 203, "VIEW", "PALETTE", 0x202);
         for (int id = 204; id < 220; ++id) button(window, id, "", "", 0);
     } else {
-        const bool playback_start = start_flags.playback_only != 0;
+        const bool playback_start = start_flags.playback_start_mode != 0;
         button(window, 200, "VIEW", "PALETTES", 2);
         button(window, 201, "VIEW", "PROG", s.view == intensity_view_programmer ? 3 : 2);
         button(window, 202, "VIEW", "PRESETS", s.view == intensity_view_presets ? 0x103 : 0x102);

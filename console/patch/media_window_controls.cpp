@@ -212,7 +212,7 @@ void media_soft_buttons(int window) {
     button(window, 208, "CLEAR", "SELECTED", 0x002);
     button(window, 209, "CLEAR", "ALL", 0x102);
     button(window, 210, "SERVER", "SETUP", 0x302);
-    if (start_flags.playback_only) {
+    if (start_flags.playback_start_mode) {
         button(window, 211, "", "", 0);
     } else if (!pixmap_head(st)) {
         button(window, 211, "RELOAD", "THUMBS", 0x202);
@@ -344,7 +344,7 @@ int media_button(int window, int id) {
         return 1;
     }
     case 211:
-        if (start_flags.playback_only) return 1;
+        if (start_flags.playback_start_mode) return 1;
         if (pixmap_head(st)) {
             media_load_button(window);
             return 1;

@@ -303,7 +303,7 @@ void palette_view_item_text(int window, uint32_t item, WindowCell* cell) {
         return;
     }
     if (column == 2) {
-        format_head_number(head, cell->text1, sizeof cell->text1);
+        format_head_number(head, cell->text1, sizeof cell->text1, true);
         cell->colour = 3;
         return;
     }

@@ -249,7 +249,7 @@ void label_window_button(int id, int button, const char* line1, const char* line
 
 int64_t palette_button_item(int id, int button) {
     const ConsoleWindow* w = console_window(id);
-    if (!w || soft_button_bank_count <= 6 || start_flags.playback_only) return -1;
+    if (!w || soft_button_bank_count <= 6 || start_flags.playback_start_mode) return -1;
     const int last = 199 + soft_button_bank_count;
     if (button < first_item_button || button > last) return -1;
     return int64_t(w->first_item) + (button - first_item_button);
@@ -258,7 +258,7 @@ int64_t palette_button_item(int id, int button) {
 void label_palette_item_buttons(int id, void (*item_text)(int, uint32_t, WindowCell*)) {
     const ConsoleWindow* w = console_window(id);
     if (!w || soft_button_bank_count <= 6) return;
-    if (start_flags.playback_only) {
+    if (start_flags.playback_start_mode) {
         for (int button = first_item_button; button <= 199 + soft_button_bank_count; ++button)
             label_window_button(id, button, "", "", button == first_item_button ? 0x200 : 0);
         return;

@@ -93,11 +93,11 @@ int toggle_patch_test(uint16_t view) {
     if (!w || w->columns == 0) return 0;
     const uint32_t row = w->cursor / w->columns;
     const bool channel_was_tested = patch_test_state.channel_test, head_was_tested = patch_test_state.head_test;
-    stop_running_patch_test();
+    stop_patch_test();
     if (view == patch_view_channels) {
-        if (!channel_was_tested) start_patch_channel_test(row + 1);
+        if (!channel_was_tested) start_channel_test(row + 1);
     } else if (!head_was_tested) {
-        if (const uint32_t head = patch_row_head(view, row)) start_patch_head_test(head);
+        if (const uint32_t head = patch_row_head(view, row)) start_head_test(head);
     }
     mark_window_dirty(patch_window_id);
     return 1;

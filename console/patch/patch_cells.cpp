@@ -109,7 +109,7 @@ void limit_text(const ChannelSlot& s, uint16_t limit, char* text, unsigned size)
 
 void head_number_text(char* out, unsigned size, const ChannelSlot& s) {
     char number[24];
-    format_head_number(s.channel, number, sizeof number);
+    format_head_number(s.channel, number, sizeof number, true);
     std::snprintf(out, size, "%s%s", number, (s.selection_flags & SEL_VDIM_ENTRY) ? "v" : "");
 }
 

@@ -675,7 +675,7 @@ void patch_window_cancel() {
     if (patch_state.pending != pending_import_type) patch_state.pending = pending_none;
     patch_state.test_show_pending = false;
     patch_state.clone_mode = 0;
-    stop_running_patch_test();
+    stop_patch_test();
 }
 
 int patch_export_heads() {

@@ -376,9 +376,9 @@ int set_unpatched_channel(uint32_t ch, uint32_t column) {
     const long n = std::strtol(command_line_text, nullptr, 10);
     const uint32_t head = n >= 1 && n <= long(max_head_number) ? find_head_channel_by_number(uint32_t(n)) : 0;
     if (!head) return 0;
-    suspend_running_patch_test();
+    suspend_patch_test();
     const int moved = move_head_to_address(head_base_channel(head), ch, false);
-    resume_running_patch_test();
+    resume_patch_test();
     if (moved == 1) rebuild_patch_indexes();
     mark_window_dirty(patch_window_id);
     return moved;

@@ -262,9 +262,9 @@ int patch_move_item(uint32_t destination, uint32_t source) {
         // The head moves from its first channel's cell; its other channels come along.
         if (source % w->columns != 0) return item_op_failed;
         if (head_base_channel(ch) != ch) return item_op_done;
-        suspend_running_patch_test();
+        suspend_patch_test();
         const int moved = move_head_to_address(ch, to_row + 1, false);
-        resume_running_patch_test();
+        resume_patch_test();
         if (moved == 1) rebuild_patch_indexes();
         mark_window_dirty(patch_window_id);
         return moved;
@@ -274,9 +274,9 @@ int patch_move_item(uint32_t destination, uint32_t source) {
     // The first free run for the head at or after the destination head's channel.
     const uint32_t to = find_free_channels(head_channel_count(head), target);
     if (!to) return item_op_failed;
-    suspend_running_patch_test();
+    suspend_patch_test();
     const int moved = move_head_to_address(head, to, false);
-    resume_running_patch_test();
+    resume_patch_test();
     if (moved == 1) rebuild_patch_indexes();
     mark_window_dirty(patch_window_id);
     return moved;

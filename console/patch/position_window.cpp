@@ -74,7 +74,7 @@ void label_encoders(int id) {
 }
 
 void label_buttons(int id) {
-    if (start_flags.playback_only) {
+    if (start_flags.playback_start_mode) {
         // The playback start mode leaves the window's own buttons blank.
         for (int button = 200; button <= 205; ++button) label_window_button(id, button, "", "", 0);
         set_soft_button_shifted(202, "", "", "", id, 202, 0);
@@ -97,7 +97,7 @@ void label_buttons(int id) {
 void press(int id, int button, bool centre) {
     if (button >= first_encoder_button && button < first_encoder_button + palette_encoder_count()) {
         palette_encoder_press(id, position_encoder_attribute(id, button), centre);
-    } else if (start_flags.playback_only && button >= 200 && button <= 205) {
+    } else if (start_flags.playback_start_mode && button >= 200 && button <= 205) {
         // Blank in the playback start mode.
     } else if (button == 202) {
         flip_selected_heads(shift_held());

@@ -47,8 +47,6 @@ struct ProgInfoState {
     std::vector<FxViewRow> fx_rows;
 };
 ProgInfoState& prog_info_state_of(int id);
-// Whether the instance is still one of the programmer's FX (a remembered one may be gone).
-bool fx_in_programmer(const FxInstance* fx);
 
 void prog_info_init(int id);
 void prog_info_set_view(int id, uint16_t view);
@@ -141,9 +139,11 @@ struct TimesSource {
 };
 void simple_times_cell(uint32_t row, uint32_t column, WindowCell* cell, const TimesSource& source);
 
-// The palettes of the wave's part type that hold values for the selected heads, as the shared
-// select list (its values are palette numbers). The number of choices.
-int build_fx_part_palette_choices(const FxWave* wave);
-// With a group selected, the colour mixing systems its heads offer (RGB, RGBW, RGBA, RGBAW) as
-// the shared select list, valued by their FX mix codes. The number of choices; 0 without a group.
-int build_colour_fx_attribute_choices();
+// The palettes of a palette wave's kind ("P12 name", valued by the palette number) that hold
+// values for the selected heads, or all of them with nothing selected, as the shared select list.
+// The number of choices.
+int list_palettes_for_wave(const FxWave* wave);
+// The colour systems (RGB, RGBW, RGBA, RGBAW) and single attributes (mix code 32 + attribute) of
+// the first selected group's heads as the shared select list. 1 when the operator must choose;
+// with one choice its code is typed instead and 0 returned; 0 without a group.
+int list_colour_mix_types();

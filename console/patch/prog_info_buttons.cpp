@@ -44,8 +44,6 @@ constexpr int style_lit = 1, style_usable = 2;
 constexpr uint64_t all_attributes = ~uint64_t(0);
 const SelectChoice fx_reorder_choices[5] = {{0, "Normal"}, {1, "Reverse"}, {2, "Into centre"}, {3, "Centre out"}, {4, "Random"}};
 
-// The attack of a width FX, in tenths of a per cent (the word after the colour system).
-
 int lit(bool on, int style) { return on ? style | style_lit : style; }
 
 uint32_t fx_count() { return programmer_cue ? programmer_cue->fx_count : 0; }
@@ -164,7 +162,7 @@ int prog_info_encoder_legend(int id, int encoder) {
 
 void prog_info_soft_buttons(int id) {
     ProgInfoState& st = prog_info_state_of(id);
-    if (!fx_in_programmer(st.fx)) st.fx = nullptr;
+    if (!cue_has_fx_instance(programmer_cue, st.fx)) st.fx = nullptr;
     const bool fx_view = st.view == prog_view_fx;
     button(id, 200, "VIEW", "LEVELS", lit(st.view == prog_view_levels, 2));
     button(id, 201, "VIEW", "TIMES", lit(st.view == prog_view_simple_times || st.view == prog_view_advanced_times, 2));

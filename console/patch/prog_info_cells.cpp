@@ -57,7 +57,7 @@ void head_label(const ChannelSlot& head, uint32_t column, WindowCell* cell) {
         }
         cell->colour = counted ? state_highlight : state_label;
     } else {
-        format_head_number(head.channel, text, sizeof text);
+        format_head_number(head.channel, text, sizeof text, false);
         cell->colour = counted ? state_highlight : state_label;
     }
     put(cell, text);

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/patch/prog_info.h"
 #include "core/services/file_access.h"
@@ -63,7 +64,7 @@ FxWave* load_chosen_wave(bool reload) {
 void ask_part_palette(int id, const FxWave* wave, uint16_t part) {
     char prompt[64];
     std::snprintf(prompt, sizeof prompt, "Select palette %i to use in FX", part + 1);
-    build_fx_part_palette_choices(wave);
+    list_palettes_for_wave(wave);
     open_select_dialog_current(id, prompt, nullptr);
 }
 
@@ -158,7 +159,7 @@ int step_apply(int id) {
         st.scroll_to_fx = 1;
         prog_info_soft_buttons(id);
         // The playback start mode keeps its FX in the FX store: the window gives way to it.
-        if (start_flags.playback_only) {
+        if (start_flags.playback_start_mode) {
             post_window_message(id, message_command, command_key, window_key_press | close_window_key);
             post_window_message(fx_store_window, message_command, command_open, 0);
         }
@@ -183,7 +184,7 @@ int step_file_chosen(int id) {
     }
     if (has_part_palettes(wave) && fx_wave_part_count(wave)) {
         st.part_index = 0;
-        if (build_fx_part_palette_choices(wave)) {
+        if (list_palettes_for_wave(wave)) {
             st.pending = prog_pending_part_palette;
             ask_part_palette(id, wave, 0);
         } else {
@@ -205,10 +206,14 @@ int step_file_chosen(int id) {
         return 1;
     }
     // A pixel-map FX drives one of the colour systems the group's heads have.
-    if (pixel_map(wave) && build_colour_fx_attribute_choices()) {
-        st.pending = prog_pending_colour_systems;
-        open_select_dialog_current(id, "Choose attributes to apply FX to", nullptr);
-        return 1;
+    if (pixel_map(wave)) {
+        if (list_colour_mix_types()) {
+            st.pending = prog_pending_colour_systems;
+            open_select_dialog_current(id, "Choose attributes to apply FX to", nullptr);
+            return 1;
+        }
+        // The group's heads have one colour system only: it is the one the FX drives.
+        if (typed()) st.attr_choice = typed_number();
     }
     set_command_line_text("");
     return step_wave_loaded(id);
@@ -240,55 +245,62 @@ int step_part_palette(int id) {
 
 }  // namespace
 
-int build_fx_part_palette_choices(const FxWave* wave) {
+int list_palettes_for_wave(const FxWave* wave) {
     begin_select_choices();
-    if (!wave) return 0;
-    // Wave part types 0x10 position, 0x20 colour, 0x30 beam are palette types 2, 3 and 4.
-    const int type = ((wave->flags & wave_part_type_mask) >> 4) + 1;
-    if (type < 2) return 0;
+    if (!has_part_palettes(wave)) return 0;
+    // Wave palette kinds 1 position, 2 colour, 3 beam are palette types 2, 3 and 4.
+    const int kind = (wave->flags & wave_part_type_mask) >> 4;
+    const char letter = "PCB"[kind - 1];
+    const bool any_selected = selected_head_first != nullptr;
     int count = 0;
     for (int n = 0; n < palette_slots; ++n) {
-        const Palette* p = palette_tables[type - 1][n];
+        const Palette* p = palette_tables[kind][n];
         if (!p || !p->entry_count) continue;
-        bool holds = false;
+        bool holds = !any_selected;
         for (const ChannelSlot* s = selected_head_first; s && !holds; s = s->next_selected)
             for (uint32_t k = 0; k < p->entry_count && !holds; ++k)
                 holds = slot_of(p->entries[k].channel) && slot_of(p->entries[k].channel)->head_start == s->head_start;
         if (!holds) continue;
-        char text[40];
-        std::snprintf(text, sizeof text, "%.15s", p->name[0] ? p->name : "");
-        if (!text[0]) std::snprintf(text, sizeof text, "%c%03d", "IPCB"[type - 1], n + 1);
+        char text[48];
+        std::snprintf(text, sizeof text, "%c%i %.15s", letter, n + 1, p->name);
         add_select_choice(text, uint32_t(n + 1), 0);
         ++count;
     }
     return count;
 }
 
-int build_colour_fx_attribute_choices() {
+int list_colour_mix_types() {
+    const Group* group = selection_state.group_selection_active ? group_at(nth_selected_group(0)) : nullptr;
+    if (!group) return 0;
     begin_select_choices();
-    if (!selection_state.group_selection_active) return 0;
-    constexpr uint32_t red = 16, green = 17, blue = 18, white = 19, amber = 27;
-    struct System {
-        const char* name;
-        uint32_t code;
-        bool white, amber;
-    };
-    static const System systems[] = {
-        {"RGB", 0, false, false}, {"RGBW", 10, true, false}, {"RGBA", 8, false, true}, {"RGBAW", 9, true, true}};
-    bool offered[4] = {};
-    for (const ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
-        const ChannelSlot* head = slot_of(s->head_start);
-        const Personality* p = head ? head->personality : nullptr;
-        if (!p) continue;
-        auto has = [p](uint32_t a) { return p->coarse_channel_of[a] != no_channel_index; };
-        if (!has(red) || !has(green) || !has(blue)) continue;
-        for (int k = 0; k < 4; ++k)
-            if ((!systems[k].white || has(white)) && (!systems[k].amber || has(amber))) offered[k] = true;
+    bool present[64] = {};
+    for (uint32_t m = 0; m < group->member_count; ++m) {
+        const uint32_t head = group->members[m];
+        const uint32_t n = head_channel_count(head);
+        for (uint32_t k = 0; k < n; ++k)
+            if (const ChannelSlot* s = slot_of(head + k); s && s->personality && s->attribute < 64) present[s->attribute] = true;
     }
-    int count = 0;
-    for (int k = 0; k < 4; ++k)
-        if (offered[k]) add_select_choice(systems[k].name, systems[k].code, 0), ++count;
-    return count;
+    constexpr uint32_t cyan = 16, magenta = 17, yellow = 18, white = 19, amber = 27;
+    struct Choice {
+        std::string text;
+        uint32_t code;
+    };
+    std::vector<Choice> choices;
+    if (present[cyan] && present[magenta] && present[yellow]) {
+        choices.push_back({"RGB", 0});
+        if (present[white]) choices.push_back({"RGBW", 10});
+        if (present[white] && present[amber]) choices.push_back({"RGBA", 8}), choices.push_back({"RGBAW", 9});
+        if (present[amber] && !present[white]) choices.push_back({"RGBA", 8});
+    }
+    for (uint32_t a = 0; a < 64; ++a)
+        if (present[a] && a != cyan && a != magenta && a != yellow) choices.push_back({attribute_long_name(a), 32 + a});
+    for (const Choice& c : choices) add_select_choice(c.text.c_str(), c.code, 0);
+    if (choices.size() == 1) {
+        char code[12];
+        std::snprintf(code, sizeof code, "%i", int(choices[0].code));
+        set_command_line_text(code);
+    }
+    return choices.size() > 1 ? 1 : 0;
 }
 
 int prog_info_enter(int id, int key) {

@@ -1,6 +1,8 @@
 #include <cstdio>
 
 #include "console/patch/prog_info.h"
+
+#include "core/programmer/fx_lists.h"
 #include "core/heads/attributes.h"
 #include "core/input/setup_options.h"
 #include "core/programmer/attribute_columns.h"
@@ -95,14 +97,6 @@ void write_column_headers(int id, ConsoleWindow& w) {
 }
 
 }  // namespace
-
-bool fx_in_programmer(const FxInstance* fx) {
-    if (!fx || !programmer_cue) return false;
-    uint32_t n = 0;
-    for (const FxInstance* f = programmer_cue->fx_list; f && n < programmer_cue->fx_count; f = f->next, ++n)
-        if (f == fx) return true;
-    return false;
-}
 
 ProgInfoState& prog_info_state_of(int id) { return id == prog_info_window_id ? info_state : prog_state; }
 
@@ -215,7 +209,7 @@ void prog_info_draw_title(int id) {
     ConsoleWindow* w = console_window(id);
     if (!w) return;
     ProgInfoState& st = prog_info_state_of(id);
-    if (!fx_in_programmer(st.fx)) st.fx = nullptr;
+    if (!cue_has_fx_instance(programmer_cue, st.fx)) st.fx = nullptr;
     st.heads.clear();
     st.fx_rows.clear();
     uint32_t last_parameters = 0;

@@ -43,7 +43,7 @@ void legend(int window, int id, const char* line1, const char* line2, const char
 }
 
 bool may_record() {
-    return call_hook(SubsystemHook::recording_allowed) != 0 && !start_flags.playback_only;
+    return call_hook(SubsystemHook::recording_allowed) != 0 && !start_flags.playback_start_mode;
 }
 
 int lit(bool on) { return on ? 1 : 0; }

@@ -195,7 +195,7 @@ void heads_cell(int window, const OutputsWindowState& st, uint32_t item, WindowC
         cell->colour = lit ? 1 : 3;
         return;
     case 2:
-        format_head_number(head.channel, cell->text2, sizeof cell->text2);
+        format_head_number(head.channel, cell->text2, sizeof cell->text2, true);
         cell->colour = lit ? 1 : 3;
         return;
     default: break;
@@ -253,7 +253,7 @@ void chans_cell(int window, const OutputsWindowState& st, uint32_t item, WindowC
         return;
     }
     if (kind == 1) {
-        format_head_number(head.channel, cell->text2, sizeof cell->text2);
+        format_head_number(head.channel, cell->text2, sizeof cell->text2, true);
         cell->colour = selected && !(head.selection_flags & SEL_EXCLUDED) ? 1 : 3;
         put_head_colour(head.channel, cell);
         return;

@@ -160,7 +160,7 @@ void touch_element_cell(uint32_t ch, bool dragging, bool additive) {
 void show_selected_head(uint32_t ch) {
     if (!channel_selected(head_base_channel(ch))) return;
     char number[40] = {}, text[80];
-    format_head_number(ch, number, sizeof number);
+    format_head_number(ch, number, sizeof number, true);
     std::snprintf(text, sizeof text, "Selected head %s (%i%%)", number, int(dmx_percent_table[selected_heads_level()]));
     post_command_line_message(text, false);
 }
@@ -301,7 +301,7 @@ void outputs_plan_cell_text(int window, uint32_t item, WindowCell* cell) {
     if (!labels || !c.intensity) return;
     char number[40] = {};
     if (group_cell) std::snprintf(number, sizeof number, "G%u", unsigned(c.head));
-    else if (s && s->personality) format_head_number(ch, number, sizeof number);
+    else if (s && s->personality) format_head_number(ch, number, sizeof number, true);
     else std::snprintf(number, sizeof number, "%u", unsigned(c.head));
     if (labels & outputs_label_names) {
         const ChannelSlot* head = s ? slot_of(head_base_channel(ch)) : nullptr;

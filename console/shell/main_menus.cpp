@@ -306,7 +306,7 @@ void CvMainWindow::clearMenuBar() {
 }
 
 void CvMainWindow::refreshMenus() {
-    if (!menu_bar || start_flags.playback_only) return;
+    if (!menu_bar || start_flags.playback_start_mode) return;
     if (console_role != menus.seen_role) {
         menus.seen_role = console_role;
         if (console_role == multi_window_client) clearMenuBar();

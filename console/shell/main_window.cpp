@@ -134,7 +134,7 @@ CvMainWindow::CvMainWindow(int argc, char** argv, void (*fill_panel)(QWidget* pa
         "color: white} QMenuBar::item{ background-color: transparent; }"));
     layout->addWidget(menu_bar);
     // The playback role has no menus.
-    if (start_flags.playback_only) menu_bar->hide();
+    if (start_flags.playback_start_mode) menu_bar->hide();
     else buildMenus();
 
     panel_ = new Panel;

@@ -54,7 +54,7 @@ void enter_wing_mode() {
     set_setup_value(opt_colour_scheme, wing_scheme);
     set_colour_scheme(wing_scheme);
     set_button_counts(12, 16, 8, setup_value(opt_console_mode) == 2 ? 10 : 30);
-    engine::control_surface().motorised_faders = 0;
+    engine::control_surface().motor_faders = 0;
     update_screen_geometry(0);
     relayout_screens();
     if (main_window) main_window->inHalvardMode(true);
@@ -68,7 +68,7 @@ void leave_wing_mode() {
     set_setup_value(opt_colour_scheme, panel_state.operator_colour_scheme);
     set_colour_scheme(panel_state.operator_colour_scheme);
     set_button_counts(12, 12, 8, 10);
-    engine::control_surface().motorised_faders = 0;
+    engine::control_surface().motor_faders = 0;
     relayout_screens();
     if (main_window) main_window->inHalvardMode(false);
     mark_window_dirty(wing_window);
@@ -157,7 +157,7 @@ void set_panel_mode(int requested) {
     int g = requested;
     if (start_flags.wand) {
         g = PANEL_WAND;
-    } else if (start_flags.playback_only) {
+    } else if (start_flags.playback_start_mode) {
         g = requested == PANEL_PELLAM ? PANEL_PELLAM : PANEL_PLAYBACK_ROLE;
     } else if (wing_request(requested)) {
         if (was_wing) {

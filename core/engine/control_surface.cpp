@@ -48,7 +48,7 @@ bool channel_exists(uint32_t channel) {
 // A configuration assigns a new level the fader must pick up (motorised faders go there).
 void assign_requested(FaderSlot& f, uint32_t level) {
     f.requested = level > 255 ? 255 : level;
-    if (surface.motorised_faders) {
+    if (surface.motor_faders) {
         f.current = f.requested;
         f.pickup = pickup_taken;
     } else if (f.requested == f.current) {
@@ -168,7 +168,7 @@ void move_fader(uint32_t fader, uint32_t level) {
         f->pickup = pickup_taken;
         return;
     }
-    if (surface.motorised_faders) {
+    if (surface.motor_faders) {
         log_printf("Main fader move %i, %i", int(fader + 1), int(level));
         hooks().set_motor_fader(fader, level);
     }
@@ -206,7 +206,7 @@ void set_fader_touch_state(uint32_t fader, uint32_t position, bool touched) {
                 return;
             }
             f->pickup = (f->pickup & pickup_touched) | pickup_taken;
-            if (surface.motorised_faders) value = f->requested;
+            if (surface.motor_faders) value = f->requested;
         }
         apply_fader_value(fader, value);
     }
@@ -285,7 +285,7 @@ void apply_all_fader_levels() {
 
 uint32_t programmer_level() {
     const uint32_t own =
-        surface.programmer_level_override == 0xffff ? surface.programmer_master_level : surface.programmer_level_override;
+        surface.prog_level_override == 0xffff ? surface.programmer_master_level : surface.prog_level_override;
     const uint64_t l = (uint64_t(own) * grand_master_output()) >> 8;
     return l > 256 ? 256 : uint32_t(l);
 }
@@ -362,7 +362,7 @@ void apply_dmx_input_faders(uint32_t wing) {
     }
 }
 
-void set_playback_go_function(uint32_t fader, uint32_t code) {
+void set_first_button_function(uint32_t fader, uint32_t code) {
     if (fader >= fader_count) return;
     uint32_t& f = surface.fader_buttons[fader][0].function;
     if (f == 1 || f == 2 || f == 12) f = code;

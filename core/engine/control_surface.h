@@ -32,7 +32,7 @@ struct ControlSurface {
     FaderButton fader_buttons[fader_count][fader_button_count];
     uint16_t wing_mode[wing_count];
     uint16_t wing_offset[wing_count];
-    uint16_t motorised_faders;
+    uint16_t motor_faders;
     uint16_t fader_selection_started;
     // DMX-input wings (wing_setup_word bit 0x04): the value and valid byte of each position.
     uint32_t wing_fader_count[wing_count];
@@ -40,7 +40,7 @@ struct ControlSurface {
     uint16_t command_mode;   // 0x100: DMX-input buttons press button 3
     bool applying_fader_levels;
     // Kept by the master faders: 0xFFFF override means none; 256 is full.
-    uint16_t programmer_level_override = 0xffff;
+    uint16_t prog_level_override = 0xffff;
     uint16_t programmer_master_level = 256;
     uint16_t second_master_level = 256;
     uint16_t grand_master_level = 256;
@@ -76,7 +76,7 @@ void set_dbo_state(bool on);
 uint32_t press_fader_button(uint32_t fader, uint32_t button, uint32_t pressed);
 uint32_t run_fader_button(uint32_t fader, uint32_t button, uint32_t pressed);
 void apply_dmx_input_faders(uint32_t wing);
-void set_playback_go_function(uint32_t fader, uint32_t code);
+void set_first_button_function(uint32_t fader, uint32_t code);
 char fader_pickup_mark(uint32_t fader);
 
 // Wing modes (bits 1-15 of wing_mode).

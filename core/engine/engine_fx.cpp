@@ -239,7 +239,7 @@ uint32_t fx_row_channel(const FxInstance& fx, uint32_t row, uint32_t& cursor) {
     if (!g || !g->members) return 0;
     const FxWave& w = *fx.wave;
     const uint16_t columns = std::max<uint16_t>(w.attribs, 1);
-    uint32_t a = fx.width;
+    uint32_t a = fx.link_word;
     if (!(w.flags & fd_own_attribute)) a = w.attributes ? w.attributes[row % columns] : 0;
     while (cursor < g->member_count) {
         const uint32_t head = g->members[cursor++];

@@ -43,13 +43,14 @@ struct FxInstance {
     uint32_t spread;   // thousandths of a cycle
     uint16_t segments;
     uint16_t layout_flags;   // bit 13: the channels are group numbers
-    uint16_t width;
-    uint16_t extra_words[3];
-    uint32_t link_word;
+    uint16_t width;            // tenths of a per cent; only a width FX reads it
+    uint16_t extra_words[3];   // attack of a width FX, colour-mix code, the value given on applying
+    uint32_t link_word;        // base attribute: the attribute a single-attribute wave drives
     uint16_t init_offset;
     uint16_t state;   // bit 5: changed since the programmer was last sent to the other consoles
     uint32_t fx_palettes[10];
     uint32_t area_columns;   // optional per-instance data: a byte area and two-word pairs
+    uint32_t area_width;     // bytes per area column
     uint8_t* area;
     uint32_t pair_count;
     uint32_t* pairs;
@@ -82,3 +83,5 @@ constexpr uint16_t fx_state_changed = 0x20;
 // Layout flag: the channel entries hold group numbers, so channel checks leave the list alone.
 constexpr uint16_t fx_on_groups = 0x2000;
 constexpr uint16_t max_fx_head_types = 99;
+// The words of FxInstance::extra_words.
+constexpr int fx_word_attack = 0, fx_word_mix_code = 1, fx_word_user_value = 2;

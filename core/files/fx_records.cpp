@@ -405,7 +405,7 @@ uint16_t read_wave_summary(const char* path, char* name, uint32_t* icon) {
 }
 
 int save_wave_file(const char* path, const FxWave* wave) {
-    if (start_flags.playback_only || !wave || !path) return 0;
+    if (start_flags.playback_start_mode || !wave || !path) return 0;
     auto fill = [](RecordWriter& w, const void* context) {
         const auto* wave = static_cast<const FxWave*>(context);
         show_record_write_text(w, "\\ Corvane FX file.\n");

@@ -32,7 +32,7 @@ LibraryFileHooks library_file_hooks;
 namespace {
 
 bool heads_expansion_stop() { return library_file_hooks.heads_expansion_stop && library_file_hooks.heads_expansion_stop(); }
-void make_fx_self_contained(uint16_t id) {
+void self_contain_fx(uint16_t id) {
     if (library_file_hooks.make_fx_self_contained) library_file_hooks.make_fx_self_contained(id);
 }
 
@@ -274,9 +274,9 @@ void fill_fx_library(RecordWriter& w, const void* context) {
 }  // namespace
 
 int save_fx_library(const char* path) {
-    if (!path || start_flags.playback_only) return 0;
+    if (!path || start_flags.playback_start_mode) return 0;
     for (uint16_t id = 1; id <= max_fx_number; ++id)
-        if (fx_table[id]) make_fx_self_contained(id);
+        if (fx_table[id]) self_contain_fx(id);
     return write_record_file_atomically(path, fill_fx_library, path) ? 1 : 0;
 }
 

@@ -884,7 +884,7 @@ void write_scrambled_head_file(RecordWriter& w, const void* head) {
 }  // namespace
 
 int save_personality_file(const char* path, Personality* head) {
-    if (start_flags.playback_only || !head || !path) return 0;
+    if (start_flags.playback_start_mode || !head || !path) return 0;
     head->options &= ~0x40000000u;
     // Through a temporary file: a save that stops half way leaves the old head file whole.
     if (!write_record_file_atomically(path, write_scrambled_head_file, head)) return 0;

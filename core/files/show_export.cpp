@@ -270,7 +270,7 @@ void write_item_selection(RecordWriter& w, const void* context) {
 }  // namespace
 
 int export_selected_items(const char* path, bool update_status) {
-    if (start_flags.playback_only || !path) return 0;
+    if (start_flags.playback_start_mode || !path) return 0;
     abort_autosave();
     ItemSelection sel;
     sel.path = path;
@@ -303,7 +303,7 @@ int export_selected_items(const char* path, bool update_status) {
 }
 
 int export_selected_heads(const char* path, bool update_status) {
-    if (start_flags.playback_only || !path) return 0;
+    if (start_flags.playback_start_mode || !path) return 0;
     Selection sel{{}, {}, {}, path};
     for (uint32_t i = 0; patched_channel_order && i < patched_channel_count; ++i) {
         const ChannelSlot& s = channel_slot_table[patched_channel_order[i]];

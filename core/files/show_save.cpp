@@ -196,7 +196,7 @@ int write_show_records_to_log() {
 }
 
 int save_show_file(const char* path_in, int update_status) {
-    if (start_flags.playback_only || heads_library_expanding()) return 0;
+    if (start_flags.playback_start_mode || heads_library_expanding()) return 0;
     // A path made by data_path_utf8 lives in a buffer the archive's own paths reuse.
     char path[1000];
     std::snprintf(path, sizeof path, "%s", path_in ? path_in : "");
@@ -345,7 +345,7 @@ void backup_check_stage() {
 }
 
 void autosave_step() {
-    if (console_role || start_flags.playback_only ||
+    if (console_role || start_flags.playback_start_mode ||
         heads_library_expanding())
         return;
     if (show_save_state.autosave_running) {

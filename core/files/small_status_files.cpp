@@ -88,7 +88,7 @@ void write_playback_status_record(RecordWriter& w, const char* show_name, uint32
 }
 
 int save_playback_status_file(const char* path) {
-    if (start_flags.playback_only) return 0;
+    if (start_flags.playback_start_mode) return 0;
     PlaybackStatusContext context{"", 0};
     auto fill = [](RecordWriter& w, const void* c) {
         auto* pc = static_cast<const PlaybackStatusContext*>(c);
@@ -143,7 +143,7 @@ int save_calibration_file() {
 }
 
 int save_calibration_file_unless_playback_mode() {
-    return start_flags.playback_only ? 0 : save_calibration_file();
+    return start_flags.playback_start_mode ? 0 : save_calibration_file();
 }
 
 int load_calibration_file() {
@@ -161,7 +161,7 @@ int load_calibration_file() {
 }
 
 int save_core_params_file() {
-    if (start_flags.playback_only) return 0;
+    if (start_flags.playback_start_mode) return 0;
     auto fill = [](RecordWriter& w, const void*) {
         write_small_header(w, "Corvane core parameters file");
         show_record_printf(w, "t2,%04x,\n%04x,%04x,\n\"%s\",;\n", settings_record_state.configured_universes & 0xffff,

@@ -115,7 +115,7 @@ void write_show_playback_status(RecordWriter& w) { write_playback_status_record(
 }  // namespace
 
 int save_status_file(const char* show_path, const char* status_path) {
-    if (start_flags.playback_only) return 0;
+    if (start_flags.playback_start_mode) return 0;
     save_calibration_file();
     const std::string target = data_path_utf8(status_path && status_path[0] ? status_path : status_file_name);
     StatusContext context{show_path ? show_path : ""};
@@ -141,7 +141,7 @@ void write_settings_text(RecordWriter& w, const void*) {
 }  // namespace
 
 int save_settings_file(const char* path) {
-    if (start_flags.playback_only) return 0;
+    if (start_flags.playback_start_mode) return 0;
     return write_record_file_atomically(data_path_utf8(path), write_settings_text, nullptr) ? 1 : 0;
 }
 
@@ -167,7 +167,7 @@ int load_status_file(char* show_path_out, const char* profile) {
         if (holds_typed_secret()) {
             // Both files are written again as the writer writes secrets: hashed.
             const StatusContext context{show_path_out};
-            if (!start_flags.playback_only) write_record_file_atomically(status.c_str(), write_status_text, &context);
+            if (!start_flags.playback_start_mode) write_record_file_atomically(status.c_str(), write_status_text, &context);
             write_record_file_atomically(last.c_str(), write_status_text, &context);
         } else {
             copy_file_atomically(status.c_str(), last.c_str());

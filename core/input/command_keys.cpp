@@ -360,8 +360,8 @@ int handle_command_key(uint32_t key) {
     call_hook(H::close_keyboard_dialog);
     call_hook(H::close_select_dialog);
     if (const int acted = key_before_recording_checks(code); acted >= 0) return acted;
-    if (start_flags.playback_only || !call_hook(H::recording_allowed)) {
-        show_message(start_flags.playback_only ? "Action not allowed - Corvane started in Playback mode"
+    if (start_flags.playback_start_mode || !call_hook(H::recording_allowed)) {
+        show_message(start_flags.playback_start_mode ? "Action not allowed - Corvane started in Playback mode"
                                                : "Action not allowed - recording is disabled",
                      true);
         return 0;

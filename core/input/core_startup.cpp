@@ -95,7 +95,7 @@ void set_start_flags_from_argument(const char* argument) {
     if (same_name(argument, "wand")) start_flags.remote = start_flags.wand = 1;
     if (same_name(argument, "remote")) start_flags.remote = 1;
     if (same_name(argument, "multiwin")) start_flags.remote = start_flags.multi_window = 1;
-    if (same_name(argument, "playback")) start_flags.playback_only = 1;
+    if (same_name(argument, "playback")) start_flags.playback_start_mode = 1;
 }
 
 uint32_t multiwin_console_address = 0;
@@ -228,10 +228,10 @@ void apply_start_mode() {
     if (working_file_exists("stdostrel.txt")) call_hook(H::set_panel_ostrel_panel);
     uint32_t mode = setup_value(opt_start_mode);
     bool in_execute = setup_value(opt_run_in_execute) != 0;
-    if (mode == 2 && !in_execute && !start_flags.playback_only) {
+    if (mode == 2 && !in_execute && !start_flags.playback_start_mode) {
         log_printf("Entering demo mode");
         call_hook(H::open_show_type_chooser);
-    } else if ((mode == 0 || mode == 4) && !start_flags.playback_only) {
+    } else if ((mode == 0 || mode == 4) && !start_flags.playback_start_mode) {
         call_hook(H::post_window_message, 19, 273, 302);
     }
     if (select_profile) {
@@ -341,7 +341,7 @@ void shutdown_console(uint32_t reason, uint32_t detail) {
     say("Waiting for heads to finish unpacking...");
     call_hook(H::heads_library_lock_wait, 5000);
     call_hook(H::run_automation_events, 9, 0);
-    if ((call_hook(H::recording_allowed) || setup_value(opt_auto_backup) != 0) && !start_flags.playback_only) {
+    if ((call_hook(H::recording_allowed) || setup_value(opt_auto_backup) != 0) && !start_flags.playback_start_mode) {
         say("Autosaving to .sbk");
         // A show never saved nor loaded gets its backup name now: the autosave, and the status
         // file it writes with the setup, are what a Quit or a SIGTERM keeps of this run.

@@ -9,7 +9,7 @@ struct StartFlags {
     uint16_t remote = 0;         // "wand", "remote" and "multiwin"
     uint16_t wand = 0;
     uint16_t multi_window = 0;
-    uint16_t playback_only = 0;  // "playback"
+    uint16_t playback_start_mode = 0;  // "playback"
 };
 extern StartFlags start_flags;
 // 0 console, 1 remote control of another console, 2 network wing, 3 multi-window client.

@@ -686,6 +686,8 @@ void set_dbo(bool on) {
 
 void set_add_swap(bool on) {
     input_state.add_swap = on;
-    update_all_playback_legends();
+    // The flash lamps and the playback legends show the new mode.
+    update_wing_section_legends();
+    call_hook(H::mark_playbacks_dirty);
     if (setup_value(opt_playback_sync_type) & playback_sync_state_bit) call_hook(H::send_sync_swap_state, on ? 1 : 0);
 }

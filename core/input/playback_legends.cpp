@@ -8,13 +8,13 @@ constexpr uint32_t playback_count = 202, first_wing_playback = 10, wing_position
 
 }  // namespace
 
-void update_playback_legend(uint32_t playback) {
+void update_wing_section_legend(uint32_t playback) {
     if (playback >= playback_count || playback < first_wing_playback) return;
     if (wing_sections.mode == 0) return;
     const uint32_t index = playback - first_wing_playback;
     wing_section_legend(index / wing_positions, index % wing_positions);
 }
 
-void update_all_playback_legends() {
-    for (uint32_t p = 0; p < playback_count; ++p) update_playback_legend(p);
+void update_wing_section_legends() {
+    for (uint32_t p = 0; p < playback_count; ++p) update_wing_section_legend(p);
 }

@@ -4,5 +4,5 @@
 #include <cstdint>
 
 // Playback p, 0-201 (10 + 24 x wing + position for the wing playbacks).
-void update_playback_legend(uint32_t playback);
-void update_all_playback_legends();
+void update_wing_section_legend(uint32_t playback);
+void update_wing_section_legends();

@@ -238,7 +238,7 @@ void page_button(uint32_t n) {
     } else if (s.mode == 4 || s.mode == 16) {
         if (!media_range_button(n)) return;
     }
-    update_all_playback_legends();
+    update_wing_section_legends();
 }
 
 void select_only(int ch) {
@@ -285,7 +285,7 @@ void item_button(uint32_t wing, uint32_t n, bool pressed) {
             call_hook(H::toggle_head_selection, int(ch));
         } else {
             select_only(int(ch));
-            update_all_playback_legends();
+            update_wing_section_legends();
         }
         call_hook(H::mark_data_windows_dirty);
         break;
@@ -297,7 +297,7 @@ void item_button(uint32_t wing, uint32_t n, bool pressed) {
         call_hook(H::window_item_visible, p.window, int(p.index));
         call_hook(H::window_choose_media, p.window, int(key));
         call_hook(H::mark_window_dirty, p.window);
-        update_all_playback_legends();
+        update_wing_section_legends();
         return;
     }
     case 4:
@@ -305,7 +305,7 @@ void item_button(uint32_t wing, uint32_t n, bool pressed) {
         if (int64_t(b) >= item_count(window_media)) return;
         if (pressed || mode == 16) call_hook(H::media_window_select_item, window_media, int(b));
         call_hook(H::mark_window_dirty, window_media);
-        update_all_playback_legends();
+        update_wing_section_legends();
         return;
     case 5:
     case 17: {
@@ -350,7 +350,7 @@ void item_button(uint32_t wing, uint32_t n, bool pressed) {
         return;
     default: return;
     }
-    update_playback_legend(legend_playback_of(wing, n));
+    update_wing_section_legend(legend_playback_of(wing, n));
 }
 
 }  // namespace

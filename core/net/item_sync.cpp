@@ -213,7 +213,7 @@ const ItemOps page_ops{
         sync_playbacks_to_pages();
         reapply_playback_test_levels();
         mark_playbacks_dirty();   // their legends may name the page's stacks
-        update_all_playback_legend_displays();
+        update_all_playback_legends();
         request_data_windows_redraw();
     },
 };

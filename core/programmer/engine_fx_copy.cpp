@@ -25,7 +25,7 @@ uint16_t columns_of(const FxWave& w) { return std::max<uint16_t>(w.attribs, 1); 
 
 uint16_t row_attribute(const FxInstance& fx, uint32_t row) {
     const FxWave& w = *fx.wave;
-    if (w.flags & 0x1) return fx.width;
+    if (w.flags & 0x1) return uint16_t(fx.link_word);
     return w.attributes ? uint16_t(w.attributes[row % columns_of(w)]) : 0;
 }
 
@@ -264,6 +264,7 @@ FxInstance* clone_fx_instance(const FxInstance* src) {
     fx->channels = reinterpret_cast<FxChannelEntry*>(block + at_members);
     if (members) std::memcpy(fx->channels, src->channels, members * sizeof(FxChannelEntry));
     fx->area_columns = rows;
+    fx->area_width = steps;
     fx->area = steps && rows ? block + at_area : nullptr;
     fx->pair_count = records;
     fx->pairs = records ? reinterpret_cast<uint32_t*>(block + at_pairs) : nullptr;

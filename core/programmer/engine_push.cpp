@@ -92,7 +92,7 @@ void push_changed_stacks_to_engine() {
         // The first change bit that matches decides: a reload carries the steps and the list.
         if (stack->stack_flags & stack_reload_needed) {
             unload_playback_stack(p);
-            load_page_stack_into_playback(p, playback_page(p));
+            load_page_stack_into_playback(p, playback_state.loaded_page[p]);
             note_stack_changed(*stack);
         } else if (stack->stack_flags & stack_changed_flag) {
             engine::engine_post_stack_update(p, stack, engine::engine_stack_options(*stack), 1);

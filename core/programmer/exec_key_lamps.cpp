@@ -34,7 +34,7 @@ uint32_t key_lamp(uint16_t type, uint16_t page, uint32_t i) {
     case playback_bank: {
         const uint32_t pg = uint32_t(page) + 1;
         if (pg > max_page_number || !page_table[pg].stacks[bank_playback + i]) return 0;
-        return add_swop_mode || stack_has_a(page_table[pg].stacks[bank_playback + i], sa_flash_always_swaps) ? 1 : 2;
+        return add_swap_mode || stack_has_a(page_table[pg].stacks[bank_playback + i], sa_flash_always_swaps) ? 1 : 2;
     }
     case group_bank:
         if (group_is_selected(n)) return 1;

@@ -235,8 +235,8 @@ int add_programmer_fx(FxWave* wave, int zero_size, const uint32_t* values, int e
     fx->width = wave->default_width;
     fx->init_offset = 0;
     fx->wave = wave;
-    fx->extra_words[0] = mix_code;
-    fx->link_word = user_value;
+    fx->extra_words[fx_word_mix_code] = mix_code;
+    fx->extra_words[fx_word_user_value] = uint16_t(user_value);
     uint16_t options = zero_size ? 0x36 : 0x32;
     if (wave->flags & wave_from_zero) options |= 0x80;
     if (wave->flags & wave_full_base) options |= 0x100;
@@ -244,7 +244,7 @@ int add_programmer_fx(FxWave* wave, int zero_size, const uint32_t* values, int e
     const uint16_t flags = zero_size ? (fx_entry_run | fx_entry_zero_size) : fx_entry_run;
     if (wave->flags & wave_single_attribute) {
         if (wave->flags2 & wave_pixel_map) wave->attributes[0] = mix_code < 32 ? 16 : uint32_t(mix_code - 32);
-        fx->width = uint16_t(wave->attributes[0]);
+        fx->link_word = wave->attributes[0];
     }
     if (values) std::memcpy(fx->fx_palettes, values, sizeof fx->fx_palettes);
 

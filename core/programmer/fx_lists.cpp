@@ -128,7 +128,7 @@ FxInstance* copy_fx_instance(const FxInstance* fx) {
 
 FxInstance* copy_fx_instance_sized(const FxInstance* src, uint32_t n) {
     if (!src) return nullptr;
-    const uint32_t width = src->area ? src->width : 0;
+    const uint32_t width = src->area ? src->area_width : 0;
     const uint32_t capacity = std::max(n, src->channel_count);
     FxInstance* f = new_fx_instance(capacity, width, width ? src->area_columns : 0, src->pair_count);
     if (!f) return nullptr;
@@ -144,6 +144,15 @@ FxInstance* copy_fx_instance_sized(const FxInstance* src, uint32_t n) {
     if (area && src->area) std::memcpy(area, src->area, size_t(width) * src->area_columns);
     if (pairs && src->pairs) std::memcpy(pairs, src->pairs, sizeof(uint32_t) * 2 * src->pair_count);
     return f;
+}
+
+int cue_has_fx_instance(const Cue* holder, const FxInstance* fx) {
+    if (!fx) return 1;
+    if (!holder || !holder->fx_count) return 0;
+    uint32_t n = 0;
+    for (const FxInstance* f = holder->fx_list; f && n < holder->fx_count; f = f->next, ++n)
+        if (f == fx) return 1;
+    return 0;
 }
 
 int copy_fx_list(Cue* source, Cue* dest, bool only_new, bool filter) {

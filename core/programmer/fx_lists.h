@@ -35,6 +35,8 @@ int clear_tracking_marks();
 // 1 when the tracking marks were cleared before a record into (stack, step).
 int reset_tracking_before_record(uint16_t stack, uint16_t step);
 
+// 1 when fx is one of the holder's FX (also for a null fx); 0 for a null or FX-less holder.
+int cue_has_fx_instance(const Cue* holder, const FxInstance* fx);
 int remove_programmer_fx_instance(FxInstance* fx);
 int remove_head_from_fx(FxInstance* fx, uint32_t channel, bool clear_marks);
 int remove_head_from_fx_checked(FxInstance* fx, uint32_t channel, bool clear_marks);

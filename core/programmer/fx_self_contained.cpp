@@ -53,7 +53,7 @@ Fx* build_fx_from_cue(const Cue& cue, uint16_t n) {
     return r;
 }
 
-int make_stored_fx_self_contained(uint16_t n) {
+int make_fx_self_contained(uint16_t n) {
     Fx* old = n >= 1 && n <= max_fx_number ? fx_table[n] : nullptr;
     if (!old) return 0;
     if (old->body) return 1;

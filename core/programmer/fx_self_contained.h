@@ -11,4 +11,4 @@ struct Fx;
 Fx* build_fx_from_cue(const Cue& cue, uint16_t n);
 // 1 when FX n is (now) self-contained, or when its rebuild failed after the copy; 0 for no FX, no
 // cue behind it, no free cue number or a failed copy.
-int make_stored_fx_self_contained(uint16_t n);
+int make_fx_self_contained(uint16_t n);

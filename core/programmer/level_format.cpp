@@ -95,7 +95,7 @@ int format_colour_mix_name(char* out, uint32_t code) {
     if (code == 8) text = "RGBA";
     else if (code == 9) text = "RGBAW";
     else if (code == 10) text = "RGBW";
-    else if (code >= 32 && code <= 111) text = attribute_short_name(code - 32);
+    else if (code >= 32 && code <= 111) text = attribute_long_name(code - 32);
     std::snprintf(out, format_text_capacity, "%s", text);
     return 1;
 }

@@ -9,6 +9,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
+#include "core/input/halvard_macro_keys.h"
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
@@ -30,6 +31,8 @@ namespace {
 
 constexpr int32_t wait_release_on_page = page_change_release_mark, wait_activate_on_page = page_change_activate_mark;
 constexpr uint32_t step_cues_ahead = 0x8000;
+// The bank type of the compact console's exec keys that shows playbacks.
+constexpr uint16_t playback_key_bank = 2;
 // "Playback sync type": bit 0 playback sync, bit 4 the page.
 constexpr uint16_t sync_playbacks = 0x1, sync_pages = 0x10;
 
@@ -89,7 +92,7 @@ void change_group_playbacks(uint16_t group, uint16_t page) {
                 activate_playback(q, false, 0);
             }
         }
-        update_playback_legend_display(q);
+        update_playback_legend(q);
     }
 }
 
@@ -109,9 +112,15 @@ void change_page(uint16_t group, uint16_t page) {
         next_page_preset = 0;
     }
     for (uint16_t i = 0; i <= 16; ++i) {
-        if (i != group && page_group_links[i] != group) continue;
+        if (i != group && page_group_links[i] != group) {
+            if (i >= 1) update_playback_legend(uint16_t(12 * i - 2));
+            continue;
+        }
         current_pages[i] = page;
         change_group_playbacks(i, page);
+        // The compact console's exec keys, while they show playbacks, page with the first wing.
+        if (i == 3 && compact_console() && halvard_macro_banks.type == playback_key_bank)
+            halvard_macro_banks.page[playback_key_bank] = uint16_t(page - 1);
     }
     for (int32_t& w : playback_state.media_wait_flags) w &= ~(wait_release_on_page | wait_activate_on_page);
     log_trace(17, group, page, 0);
@@ -128,7 +137,7 @@ void step_page(uint16_t group, uint32_t key) {
     if (group > 16) return;
     const uint16_t cur = current_pages[group];
     const bool up = (key == 293 || key == 397 || key == 399) && !shift_held();
-    const bool search = !recording_allowed() || start_flags.playback_only || setup_value(opt_next_page_next_used) != 0;
+    const bool search = !recording_allowed() || start_flags.playback_start_mode || setup_value(opt_next_page_next_used) != 0;
     if ((up && cur >= 499) || (!up && cur <= 1)) {
         if (search) post_command_line_message("Only one page programmed", true);
         return;

@@ -16,7 +16,7 @@ namespace {
 
 // Motorised faders of the main playbacks and the first wing take the page's stored level.
 void restore_page_fader(uint16_t p, uint16_t page) {
-    if (!engine::control_surface().motorised_faders || p >= 30) return;
+    if (!engine::control_surface().motor_faders || p >= 30) return;
     const uint16_t level = page_table[page].fader_levels[p];
     playback_state.fader_level[p] = int16_t(level);
     update_playback_output_level(p);
@@ -27,6 +27,7 @@ void restore_page_fader(uint16_t p, uint16_t page) {
     set_playback_fader_level(p, level);
     if (other_page) page_table[kept].fader_levels[p] = kept_level;
     if (p < 10) call_hook(SubsystemHook::set_panel_button_state, p, level);
+    else call_hook(SubsystemHook::set_panel_fader_value, p - 10, level);
     engine::move_fader(p, level);
 }
 
@@ -53,7 +54,7 @@ void load_page_stack_into_playback(uint16_t p, uint16_t page) {
             playback_state.current_step[p] = 0;
             playback_state.speed_rate[p] = playback_state.size_rate[p] = 256;
         }
-        update_playback_legend_display(p);
+        update_playback_legend(p);
         return;
     }
     // The same stack on both pages stays loaded: the engine keeps its copy and its state.
@@ -73,7 +74,7 @@ void load_page_stack_into_playback(uint16_t p, uint16_t page) {
         }
     }
     restore_page_fader(p, page);
-    update_playback_legend_display(p);
+    update_playback_legend(p);
 }
 
 void reload_playback_from_page(uint16_t p, uint16_t page) {

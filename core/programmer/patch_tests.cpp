@@ -92,7 +92,7 @@ int test_head(uint32_t channel) {
     return 1;
 }
 
-uint32_t start_patch_head_test(uint32_t channel) {
+uint32_t start_head_test(uint32_t channel) {
     st.head_test = true;
     st.current = channel;
     test_head(channel);
@@ -100,7 +100,7 @@ uint32_t start_patch_head_test(uint32_t channel) {
     return channel;
 }
 
-uint32_t start_patch_channel_test(uint32_t channel) {
+uint32_t start_channel_test(uint32_t channel) {
     if (ChannelSlot* s = slot_of(channel)) {
         if (through_programmer(s)) set_channel_programmer_value(channel, 255, nullptr);
         else if (!(s->selection_flags & prog_direct_test)) direct_on(*s, direct_test_level());
@@ -111,7 +111,7 @@ uint32_t start_patch_channel_test(uint32_t channel) {
     return channel;
 }
 
-uint32_t stop_running_patch_test() {
+uint32_t stop_patch_test() {
     if (st.channel_test) {
         end_current_channel_test();
         st.channel_test = false;
@@ -127,14 +127,14 @@ uint32_t stop_running_patch_test() {
     return 0;
 }
 
-void suspend_running_patch_test() {
+void suspend_patch_test() {
     st.suspended = st.channel_test ? 1 : st.head_test ? 2 : 0;
-    stop_running_patch_test();
+    stop_patch_test();
 }
 
-void resume_running_patch_test() {
-    if (st.suspended == 1) start_patch_channel_test(st.current);
-    else if (st.suspended == 2) start_patch_head_test(st.current);
+void resume_patch_test() {
+    if (st.suspended == 1) start_channel_test(st.current);
+    else if (st.suspended == 2) start_head_test(st.current);
 }
 
 uint32_t move_patch_test(uint32_t channel) {

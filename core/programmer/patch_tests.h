@@ -24,14 +24,14 @@ extern PatchTestState patch_test_state;
 uint16_t direct_test_level();
 // 0 for an unpatched channel.
 int test_head(uint32_t channel);
-uint32_t start_patch_head_test(uint32_t channel);
-uint32_t start_patch_channel_test(uint32_t channel);
-uint32_t stop_running_patch_test();
+uint32_t start_head_test(uint32_t channel);
+uint32_t start_channel_test(uint32_t channel);
+uint32_t stop_patch_test();
 uint32_t move_patch_test(uint32_t channel);
 uint32_t end_patch_test_at(uint32_t channel);
 // Around patch changes.
-void suspend_running_patch_test();
-void resume_running_patch_test();
+void suspend_patch_test();
+void resume_patch_test();
 // 1 when switched on; 0 when switched off or in Test mode.
 int toggle_channel_test(uint32_t channel, uint16_t level);
 // 0 in Test mode.

@@ -71,7 +71,7 @@ bool at_or_below_threshold(uint16_t p) {
 void post_levels(uint16_t p) {
     post_playback_levels(p);
     if (stack_is_prog_master(ps.stack[p])) {
-        engine::control_surface().programmer_level_override = ps.output_level[p];
+        engine::control_surface().prog_level_override = ps.output_level[p];
         engine::post_programmer_level();
     }
 }
@@ -113,7 +113,7 @@ void flash_down(uint16_t p, uint16_t f) {
     ps.flash_level[p] = 256;
     update_playback_output_level(p);
     ps.flash_down[p] = 1;
-    if (f == button_code_swap || (f == button_code_flash_or_swap && add_swop_mode)) {
+    if (f == button_code_swap || (f == button_code_flash_or_swap && add_swap_mode)) {
         set_playback_swop(p, true);
     }
     if (!ps.active[p] && stack_has_a(s, sa_flash_activates)) {
@@ -186,10 +186,10 @@ void flash_button(uint16_t p, uint16_t f, bool pressed, uint16_t page) {
         if (pressed) {
             if (select_go_pauses(p) && (go_pause || and_go)) {
                 pause_playback(p);
-                if (!and_go) return update_playback_legend_display(p);
+                if (!and_go) return update_playback_legend(p);
             } else if (taps_with(s, tap_select_flash)) {
                 tap_playback_speed(p);
-                return update_playback_legend_display(p);
+                return update_playback_legend(p);
             } else {
                 engine::engine_post_playback_reassert(p, reassert_select_flash);
             }
@@ -200,18 +200,18 @@ void flash_button(uint16_t p, uint16_t f, bool pressed, uint16_t page) {
         } else if (is_non_playback_fader(p)) {
             plain_flash(p, f, pressed, page);
         }
-        return update_playback_legend_display(p);
+        return update_playback_legend(p);
     }
     if (go_pause) go_pause_flash(p, f, pressed, page);
     else plain_flash(p, f, pressed, page);
-    update_playback_legend_display(p);
+    update_playback_legend(p);
 }
 
 void select_button(uint16_t p, bool pressed) {
     if (playback_options.tap_to_time_buttons == tap_select && !shift_held()) {
         if (pressed) tap_playback_speed(p);
         else if (p != selected_playback) post_command_line_message("TAP (press SHIFT+S to select)", false);
-        return update_playback_legend_display(p);
+        return update_playback_legend(p);
     }
     select_press_tick = 0;
     const bool long_press_ends = select_hold_window != 0;
@@ -234,7 +234,7 @@ void select_button(uint16_t p, bool pressed) {
         select_held_playback = no_select_held;
         ps.select_down[p] = 0;
     }
-    update_playback_legend_display(p);
+    update_playback_legend(p);
 }
 
 // One step on or back without fade, wrapping round the stack.
@@ -263,10 +263,10 @@ void pause_button(uint16_t p, uint16_t code, bool pressed) {
     const bool own = stack_has_b(s, sb_pause_exec_grid);
     if ((exec_grid_for_go_pause() || own) && main_exec_playback(p) && (s->step_count <= 1 || own) &&
         playback_hooks().exec_grid_playback_button(p, code, pressed))
-        return update_playback_legend_display(p);
+        return update_playback_legend(p);
     if (stack_has_a(s, sa_pause_swaps)) {
         playback_swap_button(p, pressed);
-        return update_playback_legend_display(p);
+        return update_playback_legend(p);
     }
     if (pressed) {
         if (stack_has_b(s, sb_pause_releases)) release_playback(p, false, false);
@@ -274,7 +274,7 @@ void pause_button(uint16_t p, uint16_t code, bool pressed) {
         else if (select_held_on(p)) step_without_fade(p, false);
         else pause_playback(p);
     }
-    update_playback_legend_display(p);
+    update_playback_legend(p);
 }
 
 void go_button(uint16_t p, bool pressed) {
@@ -282,7 +282,7 @@ void go_button(uint16_t p, bool pressed) {
     const bool own = stack_has_b(s, sb_go_exec_grid);
     if ((exec_grid_for_go_pause() || own) && main_exec_playback(p) && (own || s->step_count <= 1) &&
         playback_hooks().exec_grid_playback_button(p, button_code_go, pressed))
-        return update_playback_legend_display(p);
+        return update_playback_legend(p);
     // A GO release changes nothing, not even the legend.
     if (!pressed) return;
     if (select_held_on(p)) {
@@ -294,7 +294,7 @@ void go_button(uint16_t p, bool pressed) {
     } else {
         press_playback_go(p);
     }
-    update_playback_legend_display(p);
+    update_playback_legend(p);
 }
 
 // Faders 8 and 9 of a split crossfade: their GO and PAUSE work on the selected playback's crossfade.
@@ -351,8 +351,8 @@ void handle_playback_button(uint16_t p, uint16_t f, bool pressed) {
     case button_code_next_step:
     case button_code_previous_step:
         if (pressed) manual_step(p, f == button_code_next_step);
-        return update_playback_legend_display(p);
-    default: return update_playback_legend_display(p);
+        return update_playback_legend(p);
+    default: return update_playback_legend(p);
     }
 }
 
@@ -430,7 +430,7 @@ void open_stack_window_on_long_select() {
 void refresh_playback_button_mode(uint16_t p) {
     if (!playback_valid(p)) return;
     const CueStack* s = ps.stack[p];
-    engine::set_playback_go_function(p, stack_has_a(s, sa_flash_always_swaps) ? button_code_swap : button_code_flash_or_swap);
+    engine::set_first_button_function(p, stack_has_a(s, sa_flash_always_swaps) ? button_code_swap : button_code_flash_or_swap);
 }
 
 void refresh_playback_button_modes() {

@@ -11,6 +11,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
 #include "core/input/playback_legends.h"
+#include "core/programmer/playback_legend_text.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/cue_table.h"
@@ -572,7 +573,7 @@ constexpr uint32_t exec_item_stack = 1, exec_item_cue = 2;
 
 // An EXECUTE item onto the playback: a cue stack item goes onto an empty slot, a cue item (or,
 // with COPY unlinked, a copy of it) is recorded onto the playback; other items change nothing.
-int copy_exec_item_to_playback(int window, uint16_t page, uint16_t p) {
+int assign_exec_item(uint16_t page, uint16_t p, int window) {
     uint32_t kind = 0, number = 0;
     if (!playback_hooks().exec_source_item(window, &kind, &number)) {
         post_command_line_message("Source is empty", true);
@@ -596,7 +597,8 @@ void copy_from_window_press(uint16_t p, uint16_t page, int source) {
         if (playback_hooks().copy_selected_cues_to_playback(page, p)) clear_message();
         call_hook(H::mark_all_windows_dirty);
     } else if (palette_type_of_window(source) || source == group_window) {
-        record_items_to_playback(page, p, source);
+        if (source == group_window) record_groups_to_playback(page, p);
+        else record_palettes_to_playback(page, p);
         call_hook(H::mark_window_dirty, source);
     }
     end_press(p);
@@ -631,13 +633,9 @@ void assign_press(uint16_t p, uint16_t page, int source) {
         close_question();
         remove_stack_on_playback(page, p);
     }
-    operation_result_text[0] = 0;
-    const int done = source == stack_store ? assign_stored_stack(page, p)
-                     : source == cue_store ? assign_stored_cue(page, p)
-                                           : copy_exec_item_to_playback(source, page, p);
+    const int done = assign_item_to_playback(page, p);
     if (done && operation_result_text[0]) show_message(operation_result_text, false);
     else if (done) clear_message();
-    call_hook(H::mark_all_windows_dirty);
     end_press(p);
 }
 
@@ -708,6 +706,24 @@ int name_playback_stack(uint16_t page, uint16_t p) {
     if (playback_state.loaded_page[p] == page) update_playback_legend(p);
     for (int w : {17, 12, 31, 14, 16, 13}) call_hook(H::mark_window_dirty, w);
     return 1;
+}
+
+int record_palettes_to_playback(uint16_t page, uint16_t p) {
+    const int source = playback_hooks().command_source_window();
+    return palette_type_of_window(source) ? record_items_to_playback(page, p, source) : 0;
+}
+
+int record_groups_to_playback(uint16_t page, uint16_t p) { return record_items_to_playback(page, p, group_window); }
+
+int assign_item_to_playback(uint16_t page, uint16_t p) {
+    const int source = playback_hooks().command_source_window();
+    if (!assigns_from(source)) return 0;
+    operation_result_text[0] = 0;
+    const int done = source == stack_store ? assign_stored_stack(page, p)
+                     : source == cue_store ? assign_stored_cue(page, p)
+                                           : assign_exec_item(page, p, source);
+    call_hook(H::mark_all_windows_dirty);
+    return done;
 }
 
 int record_window_items_to_playback(uint16_t page, uint16_t p, int window) {

@@ -20,6 +20,13 @@ extern PlaybackBeingNamed playback_being_named;
 int remove_stack_on_playback(uint16_t page, uint16_t p);
 // Each palette (or group) chosen in the window becomes a cue recorded onto the playback. 1.
 int record_window_items_to_playback(uint16_t page, uint16_t p, int window);
+// The same from the window the command took its source from: a palette window (0 for another
+// window), or the group window.
+int record_palettes_to_playback(uint16_t page, uint16_t p);
+int record_groups_to_playback(uint16_t page, uint16_t p);
+// A stored stack or cue, or an execute window's item, from the command's source window onto the
+// playback; 0 when nothing was assigned.
+int assign_item_to_playback(uint16_t page, uint16_t p);
 // The press of playback p's select button in a command mode: 1 when the command took it.
 int playback_select_command(uint16_t p);
 

@@ -124,7 +124,7 @@ void activate_playback(uint16_t p, bool hold, uint16_t control) {
         engine::engine_post_stack_playback_levels(p, s, ps.output_level[p], uint16_t(ps.swop[p]), get_playback_level(p));
         if (playback_sync_on(s)) h.sync_send_level(p, ps.output_level[p]);
         if (stack_is_prog_master(s)) {
-            engine::control_surface().programmer_level_override = ps.output_level[p];
+            engine::control_surface().prog_level_override = ps.output_level[p];
             engine::post_programmer_level();
         }
         call_hook(SubsystemHook::mark_window_dirty, 17);
@@ -167,7 +167,7 @@ void release_playback(uint16_t p, bool use_typed_time, bool no_hold) {
     const uint16_t page = current_pages[page_group_of_playback(p)];
     if (level_only(s)) {
         if (stack_is_prog_master(s)) {
-            engine::control_surface().programmer_level_override = 0xffff;
+            engine::control_surface().prog_level_override = 0xffff;
             engine::post_programmer_level();
         }
         engine::engine_post_release_playback(p, 0, 0);
@@ -237,7 +237,7 @@ void release_playback(uint16_t p, bool use_typed_time, bool no_hold) {
             reload_playback_from_page(p, page);
         }
         refresh_windows(p);
-        update_playback_legend_display(p);
+        update_playback_legend(p);
     }
     if (ps.audio_player[p]) h.stop_audio_player(p);
     if (ps.test_level[p] && (release_time == 0 || !was_running)) set_playback_test_level(p, 0);
@@ -614,7 +614,7 @@ void playback_step_started(uint16_t p, uint16_t step, uint16_t running) {
         run_step_macro(p, step);
     }
     refresh_windows(p);
-    update_playback_legend_display(p);
+    update_playback_legend(p);
 }
 
 void playback_step_finished(uint16_t p, uint16_t step, uint16_t wait_cleared) {
@@ -633,7 +633,7 @@ void playback_step_finished(uint16_t p, uint16_t step, uint16_t wait_cleared) {
         stop_stack_cue_test(number);
     }
     refresh_windows(p);
-    update_playback_legend_display(p);
+    update_playback_legend(p);
 }
 
 void playback_step_state_changed(uint16_t p, uint16_t running, uint16_t step, uint16_t time, uint32_t kept) {
@@ -654,7 +654,7 @@ void playback_step_state_changed(uint16_t p, uint16_t running, uint16_t step, ui
         }
     }
     playback_hooks().refresh_stack_windows(p);
-    update_playback_legend_display(p);
+    update_playback_legend(p);
 }
 
 int playback_release_finished(uint16_t p) {

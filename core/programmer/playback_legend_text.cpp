@@ -115,8 +115,8 @@ int build_stack_legend(uint16_t p, PlaybackLegend& out);
 uint16_t flash_lamp_of(uint16_t p, uint16_t cur_page) {
     const CueStack* s = playback_state.stack[p];
     const uint16_t flashes = stack_has_a(s, sa_flash_always_swaps) ? 0 : 1;
-    if (stack_has_a(s, sa_flash_toggles) && playback_state.active[p]) return uint16_t(add_swop_mode ? 6 : 6 + flashes);
-    return uint16_t((cur_page == playback_state.loaded_page[p] ? 1 : 4) + (add_swop_mode ? 0 : flashes));
+    if (stack_has_a(s, sa_flash_toggles) && playback_state.active[p]) return uint16_t(add_swap_mode ? 6 : 6 + flashes);
+    return uint16_t((cur_page == playback_state.loaded_page[p] ? 1 : 4) + (add_swap_mode ? 0 : flashes));
 }
 
 // Faders 8 and 9 of a split crossfade show the crossfade of the selected playback: its state and
@@ -507,7 +507,7 @@ uint32_t playback_colour_tag(uint16_t p) {
     return default_key_colour;
 }
 
-void update_playback_legend_display(uint16_t p) {
+void update_playback_legend(uint16_t p) {
     if (legend_updates_blocked || p >= playback_count) return;
     const PlaybackStateTable& ps = playback_state;
     if (p == selected_playback && !split_crossfade_fader(p)) {
@@ -579,19 +579,19 @@ void update_playback_legend_display(uint16_t p) {
     } else {
         wing_legend(p);
     }
-    update_playback_legend(p);
+    update_wing_section_legend(p);
 }
 
-void update_all_playback_legend_displays() {
-    for (uint16_t p = 0; p < playback_count; ++p) update_playback_legend_display(p);
+void update_all_playback_legends() {
+    for (uint16_t p = 0; p < playback_count; ++p) update_playback_legend(p);
 }
 
 void refresh_changed_page_legends() {
     for (uint16_t p = 0; p < 10; ++p)
-        if (playback_state.loaded_page[p] != current_pages[page_group_of_playback(p)]) update_playback_legend_display(p);
+        if (playback_state.loaded_page[p] != current_pages[page_group_of_playback(p)]) update_playback_legend(p);
     if (page_banner_until_tick && now() > page_banner_until_tick) {
         page_banner_until_tick = 0;
-        for (uint16_t p = 10; p <= 190; p += 12) update_playback_legend_display(p);
+        for (uint16_t p = 10; p <= 190; p += 12) update_playback_legend(p);
     }
 }
 
@@ -627,7 +627,7 @@ void update_page_soft_buttons() {
 
 void refresh_dirty_legends() {
     if (!playbacks_dirty) return;
-    update_all_playback_legend_displays();
+    update_all_playback_legends();
     update_page_soft_buttons();
     if (playback_options.console_type == 2) update_exec_key_lamps();
     playbacks_dirty = false;

@@ -57,8 +57,8 @@ uint32_t playback_colour_tag(uint16_t p);
 
 // The playback's soft button (playbacks below soft_button_playbacks, and the playbacks of a split
 // wing while a panel module is fitted), key lamps and key colours, and wing legend.
-void update_playback_legend_display(uint16_t p);
-void update_all_playback_legend_displays();
+void update_playback_legend(uint16_t p);
+void update_all_playback_legends();
 // Every base-task pass: the main playbacks still showing another page than their group's, and the
 // first playbacks of the half-wings once the page banner's time is up.
 void refresh_changed_page_legends();

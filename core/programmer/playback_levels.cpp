@@ -43,7 +43,7 @@ bool all_at_threshold(uint16_t p) {
 }
 
 void post_prog_master(uint16_t p) {
-    engine::control_surface().programmer_level_override = ps.output_level[p];
+    engine::control_surface().prog_level_override = ps.output_level[p];
     engine::post_programmer_level();
 }
 
@@ -173,7 +173,7 @@ void post_playback_levels(uint16_t p) {
     const CueStack* s = ps.stack[p];
     engine::engine_post_stack_playback_levels(p, s, ps.output_level[p], uint16_t(ps.swop[p]), get_playback_level(p));
     if (playback_sync_on(s)) playback_hooks().sync_send_level(p, ps.output_level[p]);
-    update_playback_legend_display(p);
+    update_playback_legend(p);
 }
 
 void set_playback_fader_level(uint16_t p, uint16_t level) {
@@ -218,7 +218,7 @@ void apply_playback_fader_change(uint16_t p, uint16_t old_level, uint16_t new_le
     if (stack_is_master(s)) {
         if (xfade) manual_crossfade_move(p, new_level, new_level);
         if (!ps.active[p]) {
-            update_playback_legend_display(p);
+            update_playback_legend(p);
             return;
         }
         if (stack_is_prog_master(s)) post_prog_master(p);
@@ -230,12 +230,12 @@ void apply_playback_fader_change(uint16_t p, uint16_t old_level, uint16_t new_le
         if (!ps.active[p] && !ps.held[p]) {
             if (rising && stack_has_a(s, sa_fader_activates)) {
                 activate_playback(p, false, 0);
-                update_playback_legend_display(p);
+                update_playback_legend(p);
                 return;
             }
             if (rising && stack_has_b(s, sb_htp_always)) {
                 activate_playback(p, true, 0);
-                update_playback_legend_display(p);
+                update_playback_legend(p);
                 return;
             }
         } else {
@@ -246,7 +246,7 @@ void apply_playback_fader_change(uint16_t p, uint16_t old_level, uint16_t new_le
                     ps.output_level[p] = 0;
                     reload_playback_from_page(p, page);
                 }
-                update_playback_legend_display(p);
+                update_playback_legend(p);
                 if (playback_sync_on(ps.stack[p])) h.sync_send_level(p, ps.output_level[p]);
                 return;
             }
@@ -267,7 +267,7 @@ void apply_playback_fader_change(uint16_t p, uint16_t old_level, uint16_t new_le
             post_prog_master(p);
             post_playback_levels(p);
         } else {
-            update_playback_legend_display(p);
+            update_playback_legend(p);
         }
         return;
     }
@@ -422,7 +422,7 @@ void reset_all_playback_rates() {
         if (s) s->scale_1 = s->scale_2 = 256;
 }
 
-int change_playback_rate(uint16_t p, int32_t delta) {
+int adjust_playback_speed(uint16_t p, int32_t delta) {
     if (!speed_change_allowed(p)) return 0;
     return apply_step_speed(p, true, delta);
 }

@@ -24,7 +24,7 @@ constexpr uint16_t all_playbacks = 0xffff;
 constexpr uint16_t test_playbacks = 0xfffe;
 int set_playback_rates(uint16_t p, uint16_t speed, uint16_t mode, uint16_t size);
 void reset_all_playback_rates();
-int change_playback_rate(uint16_t p, int32_t delta);
+int adjust_playback_speed(uint16_t p, int32_t delta);
 int tap_playback_speed(uint16_t p);
 // One tap on the record; the tapped period in ms under the stack's rate divisor ("Mult by 2"
 // halves it, "Div by n" multiplies it by n), 0 while the taps give no period yet.

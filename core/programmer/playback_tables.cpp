@@ -24,7 +24,6 @@ uint32_t last_select_button_tick = 0;
 uint16_t double_press_toggle = 0;
 uint16_t global_speed_rate = 256;
 uint16_t global_size_rate = 256;
-uint16_t add_swop_mode = 0;
 uint16_t last_xfade_level = 0;
 
 uint16_t playback_fader_master_level = 256;
@@ -216,7 +215,7 @@ void reset_playback_state() {
     last_select_button_tick = 0;
     double_press_toggle = 0;
     global_speed_rate = global_size_rate = 256;
-    add_swop_mode = 0;
+    add_swap_mode = false;
     last_xfade_level = 0;
 }
 
@@ -225,7 +224,7 @@ void reset_playbacks_and_masters() {
     cs.grand_master_level = 256;
     cs.dbo_on = false;
     cs.programmer_master_level = 256;
-    cs.programmer_level_override = 0xffff;
+    cs.prog_level_override = 0xffff;
     cs.second_master_level = 256;
     reset_master_faders();
     playback_fader_master_level = add_swap_master_level = further_master_level = 256;

@@ -3,6 +3,7 @@
 // arrays, names, page groups, wing modes, masters and resets.
 #include <cstdint>
 
+#include "core/input/key_state.h"
 #include "core/input/console_services.h"
 #include "core/show/page_table.h"
 
@@ -77,7 +78,8 @@ extern uint32_t last_select_button_tick;
 extern uint16_t double_press_toggle;
 extern uint16_t global_speed_rate;
 extern uint16_t global_size_rate;
-extern uint16_t add_swop_mode;
+// FLASH buttons of code 12 swap while the SWAP/ADD key's mode is on: the key's own state.
+inline bool& add_swap_mode = input_state.add_swap;
 extern uint16_t last_xfade_level;
 
 // Master levels 0-256. The grand master, the programmer master and its override and the preset

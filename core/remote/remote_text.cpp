@@ -353,7 +353,8 @@ void execute_remote_command(const RemoteCommand& c) {
         }
         if (kind == 3) {
             input_state.add_swap = value != 0;
-            update_all_playback_legends();
+            update_wing_section_legends();
+            call_hook(H::mark_playbacks_dirty);
         }
         // Another console's flash buttons: the playback's flash mark.
         if ((kind == 4 || kind == 5) && value >= 1 && remote_playback_allowed(value - 1))

@@ -1,5 +1,6 @@
 #include "core/show/channel_slots.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -249,6 +250,30 @@ uint32_t channel_element_index(uint32_t ch) {
     }
     if (p->options & person_repeat) return p->channel_count ? (ch - a) / p->channel_count + 1 : 0;
     return 0;
+}
+
+uint32_t head_part_number(uint32_t ch) {
+    const ChannelSlot* s = slot_of(ch);
+    if (!s || !s->personality) return 0;
+    if (s->patch_flags & patch_multipart) return channel_element_index(ch);
+    const Personality* p = head_personality(ch);
+    return p && (p->options & person_duplicate) ? s->element : 0;
+}
+
+void format_head_number(uint32_t ch, char* out, size_t size, bool element_flag) {
+    if (!out || !size) return;
+    out[0] = 0;
+    const ChannelSlot* s = slot_of(ch);
+    if (!s || !s->personality) return;
+    const unsigned number = s->head_number;
+    if (s->element) {
+        if (element_flag) std::snprintf(out, size, "%u.%u", number, unsigned(s->element));
+        else std::snprintf(out, size, "%u.", number);
+    } else if (const uint32_t part = (s->patch_flags & patch_multipart) ? head_part_number(ch) : 0) {
+        std::snprintf(out, size, "%u.%u", number, unsigned(part));
+    } else {
+        std::snprintf(out, size, "%u", number);
+    }
 }
 
 int head_parts_share_number(uint32_t ch) {

@@ -1,6 +1,7 @@
 #pragma once
 // The patch: one slot per DMX channel, numbered (universe - 1) x 512 + channel from 1. A head is a
 // run of consecutive slots; the patched and selected lists are threaded through the slots.
+#include <cstddef>
 #include <cstdint>
 
 #include "core/heads/personality.h"
@@ -146,6 +147,12 @@ Personality* head_personality(uint32_t ch);
 uint32_t head_part_count(uint32_t ch);
 uint32_t head_element_count(uint32_t ch);
 uint32_t channel_element_index(uint32_t ch);
+// 1-based: the element of a channel of a head counted by element numbers, or the part of a
+// channel of a multi-part head; 0 for any other channel.
+uint32_t head_part_number(uint32_t ch);
+// The number a window shows for a head: "%i", "%i.%i" for an element (with element_flag, else
+// "%i.") or for a part of a multi-part head; empty for a channel without a head type.
+void format_head_number(uint32_t ch, char* out, size_t size, bool element_flag);
 int head_parts_share_number(uint32_t ch);
 int set_head_number(uint32_t ch, uint32_t n, bool same_number);
 uint32_t head_virtual_dimmer_channel(uint32_t ch);

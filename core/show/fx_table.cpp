@@ -90,6 +90,7 @@ FxInstance* new_fx_instance(uint32_t channels, uint32_t area_width, uint32_t are
     fx->channel_count = channels;
     if (area_width) {
         fx->area_columns = area_columns;
+        fx->area_width = area_width;
         fx->area = reinterpret_cast<uint8_t*>(base + sizeof(FxInstance) + entries);
     }
     fx->pair_count = pairs;

@@ -17,6 +17,7 @@
 #include "core/show/engine_post_seam.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
+#include "core/show/show_hooks.h"
 #include "core/show/head_lookup.h"
 #include "core/show/keypad_parse.h"
 #include "core/show/layout_items.h"
@@ -521,11 +522,11 @@ int move_head_from_text(ChannelSlot* S, bool text_given) {
 
     char comment[80];
     std::snprintf(comment, sizeof comment, "Moved head %u to DMX %u-%u", S->head_number, (e - 1) / 512 + 1, (e - 1) % 512 + 1);
-    suspend_patch_test();
+    if (auto f = show_hooks().suspend_patch_test) f();
     patch_changed = 1;
     const int moved = move_head_to_address(B, e, false);
     if (moved == -2) {
-        resume_patch_test();
+        if (auto f = show_hooks().resume_patch_test) f();
         slave_patch_refused();
         return -2;
     }
@@ -535,7 +536,7 @@ int move_head_from_text(ChannelSlot* S, bool text_given) {
         patch_address_state.next_address = e + spacing;
     }
     refresh_extra_address_links(moved == 1 ? e : B);
-    resume_patch_test();
+    if (auto f = show_hooks().resume_patch_test) f();
     slave_patch_refused();
     return moved;
 }

@@ -100,11 +100,6 @@ void set_levels_from_command_line(uint32_t attribute_mask, int a, int b) {
     if (auto f = show_hooks().set_levels_from_command_line) f(attribute_mask, a, b);
 }
 
-void format_head_number(uint32_t ch, char* buffer, size_t size) {
-    const ChannelSlot* s = slot_of(ch);
-    std::snprintf(buffer, size, "%u", s ? s->head_number : 0u);
-}
-
 void send_parked_channels_to_engine() { call_hook(SubsystemHook::send_parked_channels_to_engine); }
 
 void set_unpatched_channel_test_level(uint32_t ch, uint8_t level) {
@@ -119,12 +114,6 @@ void remove_channel_from_palettes(uint32_t ch) {
 int palette_channel_level(uint32_t ch, uint16_t reference) {
     auto f = show_hooks().palette_channel_level;
     return f ? f(ch, reference) : -1;
-}
-void suspend_patch_test() {
-    if (auto f = show_hooks().suspend_patch_test) f();
-}
-void resume_patch_test() {
-    if (auto f = show_hooks().resume_patch_test) f();
 }
 
 void recount_cue_references() {

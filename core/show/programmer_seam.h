@@ -110,14 +110,11 @@ void refresh_loaded_stacks();
 void select_current_playback_heads();
 int restore_undo_selection();
 void set_levels_from_command_line(uint32_t attribute_mask, int a, int b);
-void format_head_number(uint32_t ch, char* buffer, size_t size);
 void send_parked_channels_to_engine();
 void set_unpatched_channel_test_level(uint32_t ch, uint8_t level);
 void remove_channel_from_palettes(uint32_t ch);
 // The level a palette (id or reference word) recorded for the channel; -1 when it holds none.
 int palette_channel_level(uint32_t ch, uint16_t reference);
-void suspend_patch_test();
-void resume_patch_test();
 // The reference counts of all cues from the stacks' steps.
 void recount_cue_references();
 // The four palette tables copy a channel's entries to another channel.

@@ -506,7 +506,7 @@ size_t format_selection_title(char* buffer, size_t size) {
         if (single->selection_flags & SEL_VDIM_ENTRY) {
             append("+v");
         } else {
-            format_head_number(single->channel, number, sizeof number);
+            format_head_number(single->channel, number, sizeof number, true);
             const char* type = single->personality->short_name;
             if (std::strncmp(single->text, type, sizeof single->text) != 0 && single->text[0])
                 std::snprintf(item, sizeof item, "%s %s : %s", type, number, single->text);
@@ -530,7 +530,7 @@ size_t format_selection_title(char* buffer, size_t size) {
                 }
                 if (id == previous_id && static_cast<int64_t>(s->head_number) == previous_number) {
                     if (!marker[0]) return;
-                    format_head_number(s->channel, number, sizeof number);
+                    format_head_number(s->channel, number, sizeof number, true);
                     std::snprintf(item, sizeof item, ",%s%s", number, marker);
                 } else {
                     std::snprintf(item, sizeof item, ",%u%s", s->head_number, marker);
@@ -540,7 +540,7 @@ size_t format_selection_title(char* buffer, size_t size) {
                     stop = true;
                     return;
                 }
-                format_head_number(s->channel, number, sizeof number);
+                format_head_number(s->channel, number, sizeof number, true);
                 if (first) std::snprintf(item, sizeof item, "%s %s%s", s->personality->short_name, number, marker);
                 else if (s->selection_flags & SEL_VDIM_ENTRY) std::snprintf(item, sizeof item, "+v");
                 else std::snprintf(item, sizeof item, " %s %s%s", s->personality->short_name, number, marker);

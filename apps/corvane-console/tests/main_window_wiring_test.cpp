@@ -389,14 +389,14 @@ TEST(MainWindowWiring, ARunningPlaybackLightsItsGoKeyOnTheOnScreenWing) {
     playback_state.stack[p] = &stack;
     playback_state.active[p] = 1;
     playback_state.step_running[p] = 1;
-    update_playback_legend_display(p);
+    update_playback_legend(p);
     follow_builtin_wing_lamps();
     EXPECT_EQ(panel_values.wing_key_lamps[go_key], 2);
     EXPECT_EQ(panel_values.wing_key_lamps[go_key + 1], 0) << "the next playback stays dark";
 
     playback_state.active[p] = 0;
     playback_state.step_running[p] = 0;
-    update_playback_legend_display(p);
+    update_playback_legend(p);
     follow_builtin_wing_lamps();
     EXPECT_EQ(panel_values.wing_key_lamps[go_key], 0);
 

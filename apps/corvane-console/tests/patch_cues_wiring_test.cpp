@@ -239,9 +239,9 @@ TEST_F(PatchCuesWiring, TheEnginesTestRefreshAsksTheProgrammersPatchTests) {
     console_settings.universe_count = 1;
     ASSERT_TRUE(allocate_channel_slots());
     EXPECT_FALSE(engine::engine_hooks().channels_under_test());
-    ASSERT_EQ(start_patch_channel_test(5), 5u);
+    ASSERT_EQ(start_channel_test(5), 5u);
     EXPECT_TRUE(engine::engine_hooks().channels_under_test());
-    stop_running_patch_test();
+    stop_patch_test();
     EXPECT_FALSE(engine::engine_hooks().channels_under_test());
 }
 

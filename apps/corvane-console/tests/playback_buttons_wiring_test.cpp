@@ -360,7 +360,7 @@ TEST_F(PlaybackButtons, ASwappingFlashSendsTheSwapStateUnderSwapSync) {
     one_step(80, 5, sa_flash_activates | sa_flash_releases);
     set_setup_value(opt_playback_sync_type, 2);
     run_base_task();
-    add_swop_mode = 1;
+    add_swap_mode = true;
     key(flash_of(5), true);
     settle();
     EXPECT_EQ(playback_state.swop[5], 1);
@@ -370,6 +370,26 @@ TEST_F(PlaybackButtons, ASwappingFlashSendsTheSwapStateUnderSwapSync) {
     EXPECT_EQ(playback_state.swop[5], 0);
     EXPECT_EQ(out(1), 0);
     EXPECT_EQ(swap_messages, (std::vector<std::string>{"mode on", "5 on", "mode off", "5 off"}));
+}
+
+// The SWAP/ADD key is the mode the FLASH buttons read: while it is on a flash swaps, and the
+// playback's flash lamp shows it.
+TEST_F(PlaybackButtons, TheSwapAddKeyMakesTheFlashButtonsSwap) {
+    one_step(80, 5, sa_flash_activates | sa_flash_releases);
+    run_base_task();
+    for (const bool swapping : {true, false}) {
+        SCOPED_TRACE(swapping ? "SWAP/ADD on" : "SWAP/ADD off");
+        key(key_swap_add, true);
+        key(key_swap_add, false);
+        EXPECT_EQ(add_swap_mode, swapping);
+        key(flash_of(5), true);
+        settle();
+        EXPECT_EQ(playback_state.swop[5], swapping ? 1 : 0);
+        EXPECT_EQ(out(1), 255);
+        key(flash_of(5), false);
+        settle();
+        EXPECT_EQ(playback_state.swop[5], 0);
+    }
 }
 
 TEST_F(PlaybackButtons, AStackThatAlwaysSwapsMakesItsFlashButtonASwapWhenItIsLoaded) {

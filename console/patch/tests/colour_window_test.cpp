@@ -283,7 +283,7 @@ protected:
         engine_.configure_universes(1, 0x80000000u | 0x01000000u);   // output on, Art-Net
         engine_.set_output_settings(0, 0);
         engine::control_surface().grand_master_level = engine::control_surface().programmer_master_level = 256;
-        engine::control_surface().programmer_level_override = 0xffff;
+        engine::control_surface().prog_level_override = 0xffff;
         reset_engine_push_state();
         install_playback_engine_hooks();
         install_engine_patch_handover();

@@ -467,14 +467,14 @@ TEST_F(PaletteWindows, PaletteButtonsShowTheItemsUnlessTheConsoleRunsForPlayback
     press_button(pw, 206);
     EXPECT_EQ(value(mover + 1), 40) << "the button applies its palette";
 
-    start_flags.playback_only = 1;
+    start_flags.playback_start_mode = 1;
     post_window_message(pw, message_focus);
     deliver();
     EXPECT_EQ(button_label(202), " ");
     EXPECT_EQ(button_label(206), " ");
     press_button(pw, 202);
     EXPECT_EQ(value(mover + 1), 40) << "no FLIP";
-    start_flags.playback_only = 0;
+    start_flags.playback_start_mode = 0;
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ protected:
         open_window(patch_window_id);
     }
     void TearDown() override {
-        stop_running_patch_test();
+        stop_patch_test();
         free_programmer();
         current_personality = nullptr;
         reset_artnet_state();

@@ -105,7 +105,7 @@ protected:
         ASSERT_NE(window_box(pw), nullptr);
     }
     void TearDown() override {
-        stop_running_patch_test();
+        stop_patch_test();
         free_programmer();
         set_head_type_loader(nullptr);
         reset_window_hooks();

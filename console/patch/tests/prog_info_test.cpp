@@ -2,6 +2,7 @@
 // with typed values and times, and ADD FX from a wave file chosen in the show's fx folder.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -454,7 +455,7 @@ TEST_F(ProgInfoFx, InThePlaybackStartModeAnAddedFxOpensTheFxStoreInsteadOfThisWi
     constexpr int fx_store = 24;
     register_window_type(fx_store, [](int id) { std::snprintf(console_window(id)->type_name, 16, "%s", "FX"); });
     for (const bool playback_start : {false, true}) {
-        start_flags.playback_only = playback_start;
+        start_flags.playback_start_mode = playback_start;
         open_window(pi);
         press_button(pi, 206);
         answer(pi, (fx_folder + "/Pulse.wve").c_str());
@@ -463,7 +464,7 @@ TEST_F(ProgInfoFx, InThePlaybackStartModeAnAddedFxOpensTheFxStoreInsteadOfThisWi
         EXPECT_EQ((console_window(pi)->state & window_shown) != 0, !playback_start) << playback_start;
         EXPECT_EQ((console_window(fx_store)->state & window_shown) != 0, playback_start) << playback_start;
     }
-    start_flags.playback_only = 0;
+    start_flags.playback_start_mode = 0;
 }
 
 // REORDER FX through its menu: Normal is channel order whatever the FX held, Random shuffles.
@@ -553,15 +554,20 @@ TEST_F(ProgInfoFx, APixelMapFxOnAGroupAsksWhichColourSystemItDrives) {
     patch(40, 40, led);
     patch(50, 41, led);
     make_group(3, {40, 50});
+    Personality* strobe = make_type("Strobe", {2});
+    patch(60, 42, strobe);
+    make_group(4, {60});
     struct Case {
-        bool group;
-        const char* typed;   // the colour system chosen
+        uint32_t group;      // 0: a head only
+        const char* typed;   // the colour system chosen; none when nothing is asked
         const char* said;
         int fx_added;
+        uint16_t mix_code;
     };
     const Case cases[] = {
-        {true, "10", "Added FX", 1},
-        {false, nullptr, "Pixel map FX requires a group to be selected", 0},
+        {3, "10", "Added FX", 1, 10},
+        {4, nullptr, "Added FX", 1, 32 + 2},   // the shutter alone: taken without a question
+        {0, nullptr, "Pixel map FX requires a group to be selected", 0, 0},
     };
     open_window(pi);
     for (const Case& c : cases) {
@@ -569,7 +575,7 @@ TEST_F(ProgInfoFx, APixelMapFxOnAGroupAsksWhichColourSystemItDrives) {
         const int before = programmer_cue->fx_count;
         deselect_all_heads();
         if (c.group) {
-            select_group(3);
+            select_group(c.group);
         } else {
             select_head(40);
         }
@@ -578,19 +584,53 @@ TEST_F(ProgInfoFx, APixelMapFxOnAGroupAsksWhichColourSystemItDrives) {
         if (c.typed) {
             ASSERT_TRUE(select_dialog_state.open);
             EXPECT_STREQ(select_dialog_state.prompt, "Choose attributes to apply FX to");
-            ASSERT_EQ(select_dialog_state.count, 2) << "RGB and RGBW; no amber";
-            EXPECT_STREQ(select_dialog_state.choices[0].text, "RGB");
-            EXPECT_STREQ(select_dialog_state.choices[1].text, "RGBW");
-            EXPECT_EQ(select_dialog_state.choices[1].value, 10);
+            ASSERT_EQ(select_dialog_state.count, 4) << "RGB and RGBW (no amber), then the other attributes";
+            const char* texts[] = {"RGB", "RGBW", "Int", "White"};
+            const uint32_t codes[] = {0, 10, 32, 32 + 19};
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_STREQ(select_dialog_state.choices[k].text, texts[k]) << k;
+                EXPECT_EQ(select_dialog_state.choices[k].value, codes[k]) << k;
+            }
             answer(pi, c.typed);
+        } else {
+            EXPECT_FALSE(select_dialog_state.open);
         }
         EXPECT_EQ(message(), c.said);
         EXPECT_EQ(prog_info_state_of(pi).pending, prog_pending_none);
         ASSERT_EQ(programmer_cue->fx_count, before + c.fx_added);
         if (c.fx_added) {
-            EXPECT_EQ(programmer_cue->fx_list->extra_words[0], 10) << "the colour system chosen";
+            const FxInstance* added = programmer_cue->fx_list;
+            while (added->next) added = added->next;
+            EXPECT_EQ(added->extra_words[fx_word_mix_code], c.mix_code) << "the colour system chosen";
         }
     }
+}
+
+// A palette wave offers the palettes of its kind that hold the selected heads, by letter, number
+// and name; with nothing selected every palette of the kind that has entries.
+TEST_F(ProgInfoFx, APaletteWaveOffersThePalettesOfItsKind) {
+    FxWave* w = new_fx_wave(150, 1, 1, 3);
+    w->flags = wave_palette | 0x20;
+    std::snprintf(palette_tables[2][4]->name, sizeof palette_tables[2][4]->name, "%s", "Deep red");
+    Palette* elsewhere = new_palette(1);
+    elsewhere->id = 0x3007;
+    elsewhere->entries[0] = {spot + 50, 10, 0, 0};
+    palette_tables[2][6] = elsewhere;
+    palette_tables[2][8] = new_palette(0);   // no entries: never offered
+    auto texts = [] {
+        std::vector<std::string> v;
+        for (int k = 0; k < select_choice_count(); ++k) v.push_back(select_choices()[k].text);
+        return v;
+    };
+    EXPECT_EQ(list_palettes_for_wave(w), 2);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"C1 ", "C5 Deep red"}));
+    EXPECT_EQ(select_choices()[1].value, 5u);
+    deselect_all_heads();
+    EXPECT_EQ(list_palettes_for_wave(w), 3);
+    EXPECT_EQ(texts().back(), "C7 ");
+    w->flags = 0x20;
+    EXPECT_EQ(list_palettes_for_wave(w), 0) << "not a palette wave";
+    free_fx_wave(w);
 }
 
 TEST_F(ProgInfoFx, AWaveNamedOutsideTheFxFolderIsNotOpened) {

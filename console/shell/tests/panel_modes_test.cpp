@@ -82,7 +82,7 @@ TEST_F(PanelModesTest, TheCompactModeKeepsThePanelSizeToComeBackTo) {
 }
 
 TEST_F(PanelModesTest, ThePlaybackAndWandRolesForceTheirModes) {
-    start_flags.playback_only = 1;
+    start_flags.playback_start_mode = 1;
     set_panel_mode(0);
     EXPECT_EQ(panel_state.last_geometry_mode, 7);
     set_panel_mode(3);
@@ -158,13 +158,13 @@ TEST_F(PanelModesTest, EnteringOstrelTakesAHalvardWingOffWing1WithAnError) {
         clear_recent_command_line_messages();
         wing_setup_word[0] = c.wing1;
         wing_setup_word[1] = c.wing2;
-        engine::control_surface().motorised_faders = 1;
+        engine::control_surface().motor_faders = 1;
         set_setup_value(156, c.console_mode);
         set_panel_mode(16);
         EXPECT_EQ(panel_state.wing_mode, halvard_wing_mode);
         EXPECT_EQ(wing_setup_word[0], c.wing1_after) << std::hex << c.wing1;
         EXPECT_EQ(wing_setup_word[1], c.wing2_after) << std::hex << c.wing2;
-        EXPECT_EQ(engine::control_surface().motorised_faders, 0);
+        EXPECT_EQ(engine::control_surface().motor_faders, 0);
         bool said = false;
         for (const CommandLineMessage& m : recent_command_line_messages())
             said |= m.error && m.text == "Halvard wing cannot be used on wing 1 in Ostrel mode";

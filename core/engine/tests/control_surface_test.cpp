@@ -151,7 +151,7 @@ TEST_P(GrandMasterTest, TheProgrammerLevelIsScaledByTheGrandMaster) {
     const GrandMasterCase& c = GetParam();
     ControlSurface& s = control_surface();
     const ControlSurface saved = s;
-    s.programmer_level_override = c.override_level;
+    s.prog_level_override = c.override_level;
     s.programmer_master_level = c.programmer_master;
     s.grand_master_level = c.grand;
     s.second_master_level = 128;

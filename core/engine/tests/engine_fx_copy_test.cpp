@@ -2,6 +2,7 @@
 // resolved from palettes and the phase offsets of a group FX.
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "core/engine/engine_fx.h"
 #include "core/programmer/engine_fx_copy.h"
@@ -201,4 +202,24 @@ TEST_F(FxCopyTest, CueListIsClonedUpToItsCount) {
 }
 
 }  // namespace
+// A group FX of a single-attribute wave finds each member's channel of the attribute it drives,
+// not of a number its width gives.
+TEST_F(FxCopyTest, AGroupFxOfOneChosenAttributeFindsThatChannelOfEachMember) {
+    engine_hooks().head_channel = [](uint32_t head, uint16_t attribute) { return head + attribute; };
+    FxWave* w = new_fx_wave(1, 1, 1, 2);
+    w->flags = 0x1;
+    FxInstance* fx = new_fx_instance(1, 0, 0, 0);
+    fx->wave = w;
+    fx->layout_flags = fx_on_groups;
+    fx->width = 500;
+    fx->link_word = 5;
+    fx->channels[0] = FxChannelEntry{7, 1000, 1000, 256, 0, 0x2};
+    std::vector<uint32_t> found;
+    uint32_t cursor = 0;
+    while (uint32_t ch = show_fx_row_channel(*fx, 0, cursor)) found.push_back(ch);
+    EXPECT_EQ(found, (std::vector<uint32_t>{15, 25, 35}));
+    free_fx_instance(fx);
+    free_fx_wave(w);
+}
+
 }  // namespace engine_test

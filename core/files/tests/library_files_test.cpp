@@ -227,9 +227,9 @@ TEST_F(LibraryFiles, FxLibrarySavesAtomicallyAndLoadsBack) {
         EXPECT_EQ(read_whole_file(inside), inside_before);
     }
     ::chmod(locked.c_str(), 0700);
-    start_flags.playback_only = 1;
+    start_flags.playback_start_mode = 1;
     EXPECT_EQ(save_fx_library(path.c_str()), 0);
-    start_flags.playback_only = 0;
+    start_flags.playback_start_mode = 0;
 
     EXPECT_EQ(load_fx_library((path + ".none").c_str()), 0);
     EXPECT_TRUE(logged_or_posted("Can't open FX library file"));

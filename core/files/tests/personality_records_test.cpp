@@ -173,9 +173,9 @@ TEST_F(PersonalityRecords, HeadFileIsScrambledAndReadsBackIdentical) {
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
-    start_flags.playback_only = 1;
+    start_flags.playback_start_mode = 1;
     EXPECT_EQ(save_personality_file(path.c_str(), head), 0);
-    start_flags.playback_only = 0;
+    start_flags.playback_start_mode = 0;
     {
         QFile old(QString::fromStdString(path));
         ASSERT_TRUE(old.open(QIODevice::ReadOnly));

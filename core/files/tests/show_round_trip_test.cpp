@@ -211,7 +211,7 @@ TEST_F(ShowRoundTrip, WaveFileRoundTrip) {
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->id, 1);   // lowest free id
     EXPECT_EQ(fresh->attribs, 5);
-    start_flags.playback_only = 1;
+    start_flags.playback_start_mode = 1;
     EXPECT_EQ(save_wave_file((dir.path() + "/show/none.wve").toStdString().c_str(), fresh), 0);
     EXPECT_FALSE(QFile::exists(dir.path() + "/show/none.wve"));
 }

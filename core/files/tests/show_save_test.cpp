@@ -243,7 +243,7 @@ TEST_F(ShowSave, TheWaitingEmergencyFileHasNoNameOnDisk) {
 }
 
 TEST_F(ShowSave, PlaybackStartModeWritesNothing) {
-    start_flags.playback_only = 1;
+    start_flags.playback_start_mode = 1;
     EXPECT_EQ(save_named("x"), 0);
     EXPECT_FALSE(QFile::exists(path.c_str()));
 }

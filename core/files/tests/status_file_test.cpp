@@ -165,7 +165,7 @@ TEST_F(StatusFileTest, NeitherTheStatusFileNorItsLastGoodCopyKeepsASecretAsTyped
 }
 
 TEST_F(StatusFileTest, PlaybackStartModeWritesNothing) {
-    start_flags.playback_only = 1;
+    start_flags.playback_start_mode = 1;
     EXPECT_EQ(save_status_file("show/mine.shw", nullptr), 0);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("show/status.dat"))));
 }

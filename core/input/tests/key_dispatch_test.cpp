@@ -973,7 +973,7 @@ TEST_F(Keys, ShiftSetAgainOpensTheIconChooserAndAPlaybackStartRefusesEveryComman
 
     reset_command_state();
     set_key_down(key_shift, 0);
-    start_flags.playback_only = 1;
+    start_flags.playback_start_mode = 1;
     for (uint32_t key : {key_record, key_copy, key_set}) {
         press_and_release_key(key);
         EXPECT_EQ(command_mode, 0) << key;

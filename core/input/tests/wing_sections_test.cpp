@@ -271,7 +271,7 @@ TEST_F(WingSectionPages, EachModesLegendsShowItsItemsAndLampsOnTheSectionPositio
 TEST_F(WingSectionPages, WhileTheModeButtonIsHeldTheTopShowsTheModesWithTheCurrentOneLit) {
     wing_sections.mode = 3;
     press(wing_section_mode_button);
-    update_all_playback_legends();
+    update_wing_section_legends();
     const char* labels[] = {"Play Back", "Exec", "Heads", "Palet", "Media", "Cue", "Cue Stack", "", "", "",
                             "Head Test", "DMX Test"};
     for (uint32_t m = 0; m < 12; ++m) {

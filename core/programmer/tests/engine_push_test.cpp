@@ -163,6 +163,24 @@ TEST_F(EnginePush, ReloadWinsOverStepUpdateAndAllStacksAreCleared) {
     EXPECT_EQ(unloaded->stack_flags, 0u);
 }
 
+// A reload reloads the page the playback was loaded from: a held playback still fading out its old
+// page's stack keeps it after the operator paged on.
+TEST_F(EnginePush, AReloadKeepsThePageThePlaybackWasLoadedFrom) {
+    CueStack* s = load_stack(7, 3, {});
+    CueStack* other = new_cue_stack(4);
+    cue_stack_table[4] = other;
+    page_table[2].stacks[7] = other;
+    current_pages[0] = 2;
+    playback_state.held[7] = 1;
+    s->stack_flags = stack_reload_needed;
+    ++engine::engine_tick;
+    refresh_playback_stacks();
+    take_commands();
+    EXPECT_EQ(playback_state.stack[7], s);
+    EXPECT_EQ(playback_state.loaded_page[7], 1);
+    current_pages[0] = 1;
+}
+
 TEST_F(EnginePush, ChannelListChangeSendsACopyOfTheList) {
     CueStack* s = load_stack(2, 5, {});
     s->override_list = new_override_list(2);

@@ -89,6 +89,28 @@ TEST_F(FxApply, APanTiltWaveOverFourHeadsSpreadsOneCycle) {
     EXPECT_FALSE(programmer_is_clear());
 }
 
+// A single-attribute wave keeps the attribute it drives apart from its width: the width FX's
+// width stays what the wave gave whichever attribute is chosen.
+TEST_F(FxApply, ASingleAttributeWaveKeepsItsAttributeApartFromItsWidth) {
+    FxWave* w = wave({5}, wave_single_attribute);
+    w->default_width = 500;
+    select_heads(2);
+    ASSERT_EQ(add_programmer_fx(w, 0, nullptr, fx_elements_none, false, 9, 0), 1);
+    const FxInstance* tilt = last_fx();
+    EXPECT_EQ(tilt->width, 500);
+    EXPECT_EQ(tilt->link_word, 5u);
+    EXPECT_EQ(tilt->extra_words[fx_word_mix_code], 9);
+    EXPECT_EQ(tilt->extra_words[fx_word_attack], 0) << "the attack starts even";
+    deselect_all_heads();
+    select_head(21);
+    select_head(31);
+    w->attributes[0] = 4;
+    ASSERT_EQ(add_programmer_fx(w, 0, nullptr, fx_elements_none, false, 0, 0), 1);
+    EXPECT_EQ(last_fx()->link_word, 4u);
+    EXPECT_EQ(last_fx()->width, 500);
+    EXPECT_EQ(last_fx()->channels[0].channel, 22u) << "the pan of the head at 21";
+}
+
 // An FX the operator applies reaches the engine with the programmer at once, without waiting for
 // the base task.
 TEST_F(FxApply, AnAppliedFxGoesToTheEngineAtOnce) {

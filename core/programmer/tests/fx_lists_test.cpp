@@ -259,6 +259,42 @@ TEST_F(FxLists, TheGroupListOfAnFxOnGroups) {
     free_fx_instance(fx);
 }
 
+// Membership looks only at the holder's counted FX: a remembered instance that has left the list
+// is not found, and a null instance counts as held.
+TEST_F(FxLists, MembershipOfAnInstanceInAList) {
+    FxInstance* a = apply(wave("One", {4}), {1});
+    FxInstance* b = apply(wave("Two", {5}), {11});
+    EXPECT_EQ(cue_has_fx_instance(programmer_cue, a), 1);
+    EXPECT_EQ(cue_has_fx_instance(programmer_cue, b), 1);
+    EXPECT_EQ(cue_has_fx_instance(programmer_cue, nullptr), 1);
+    EXPECT_EQ(cue_has_fx_instance(nullptr, a), 0);
+    programmer_cue->fx_count = 1;
+    EXPECT_EQ(cue_has_fx_instance(programmer_cue, b), 0) << "past the count";
+    programmer_cue->fx_count = 2;
+    remove_programmer_fx_instance(a);
+    EXPECT_EQ(cue_has_fx_instance(programmer_cue, b), 1);
+    Cue empty{};
+    EXPECT_EQ(cue_has_fx_instance(&empty, b), 0);
+}
+
+// A copy carries an instance's byte area as allocated, whatever the FX's width says.
+TEST_F(FxLists, ACopyCarriesTheByteAreaItWasGiven) {
+    for (const uint16_t width : {uint16_t(0), uint16_t(1000)}) {
+        FxInstance* fx = new_fx_instance(1, 3, 4, 0);
+        ASSERT_NE(fx, nullptr);
+        fx->width = width;
+        for (uint8_t k = 0; k < 12; ++k) fx->area[k] = uint8_t(k + 1);
+        FxInstance* copy = copy_fx_instance(fx);
+        ASSERT_NE(copy, nullptr);
+        ASSERT_NE(copy->area, nullptr) << width;
+        EXPECT_NE(copy->area, fx->area);
+        EXPECT_EQ(copy->area_columns, 4u);
+        EXPECT_EQ(copy->area[11], 12) << width;
+        free_fx_instance(copy);
+        free_fx_instance(fx);
+    }
+}
+
 TEST_F(FxLists, ASizeChangeReachesOnlyInstancesOverTheSameChannels) {
     FxWave* w = wave("Circle", {4});
     FxInstance* fx = apply(w, {1, 11});
@@ -407,7 +443,7 @@ TEST_F(FxLists, AStoredFxTakesItsOwnCopyOfTheCueItPlays) {
     fx->fx_flags = 0x55;
     std::snprintf(fx->name, sizeof fx->name, "Stored");
     fx_table[4] = fx;
-    ASSERT_EQ(make_stored_fx_self_contained(4), 1);
+    ASSERT_EQ(make_fx_self_contained(4), 1);
     const Fx* r = fx_table[4];
     ASSERT_NE(r->body, nullptr);
     EXPECT_EQ(r->body->fx_count, 1);
@@ -421,11 +457,11 @@ TEST_F(FxLists, AStoredFxTakesItsOwnCopyOfTheCueItPlays) {
     EXPECT_EQ(map, (std::vector<std::pair<uint32_t, uint16_t>>{{2, 4}, {3, 5}, {12, 4}, {13, 5}}));
     EXPECT_NE(cue_table[3], nullptr) << "the cue it played stays";
     EXPECT_EQ(cue_table[1], nullptr) << "the copy left the cue table";
-    EXPECT_EQ(make_stored_fx_self_contained(4), 1) << "already self-contained";
-    EXPECT_EQ(make_stored_fx_self_contained(5), 0) << "no FX";
+    EXPECT_EQ(make_fx_self_contained(4), 1) << "already self-contained";
+    EXPECT_EQ(make_fx_self_contained(5), 0) << "no FX";
     fx_table[5] = new_fx(5, 0, 0);
     fx_table[5]->cue_number = 9;
-    EXPECT_EQ(make_stored_fx_self_contained(5), 0) << "no cue behind it";
+    EXPECT_EQ(make_fx_self_contained(5), 0) << "no cue behind it";
     // The FX itself cannot be built: a failure, the FX plays its cue as before and no copy stays.
     show_hooks().copy_cue_fx = [](Cue* source, Cue* dest, bool) {
         const int copied = copy_fx_list(source, dest, false, false);
@@ -435,7 +471,7 @@ TEST_F(FxLists, AStoredFxTakesItsOwnCopyOfTheCueItPlays) {
     fx_table[6] = new_fx(6, 0, 0);
     fx_table[6]->cue_number = 3;
     const Fx* held = fx_table[6];
-    EXPECT_EQ(make_stored_fx_self_contained(6), 0);
+    EXPECT_EQ(make_fx_self_contained(6), 0);
     EXPECT_EQ(fx_table[6], held);
     EXPECT_EQ(held->body, nullptr);
     EXPECT_EQ(cue_table[1], nullptr) << "the copy stayed in the cue table";
@@ -477,7 +513,7 @@ TEST_F(FxLists, AStoredFxIsLaidOntoTheSelectedHeads) {
         }
     }
     // Self-contained: the FX's own copy of the cue, mapped by head type.
-    ASSERT_EQ(make_stored_fx_self_contained(4), 1);
+    ASSERT_EQ(make_fx_self_contained(4), 1);
     fx = fx_table[4];   // the self-contained FX is a new record
     free_cue(cue_table[3]);   // the cue it was recorded into is gone
     cue_table[3] = nullptr;

@@ -83,9 +83,11 @@ TEST(LevelFormat, ColourMixNames) {
     EXPECT_STREQ(out, "RGBAW");
     format_colour_mix_name(out, 3);
     EXPECT_STREQ(out, "RGB");
-    // Codes from 32 name an attribute by its short name; past the name table the name is empty.
+    // Codes from 32 name an attribute as the FX choice lists do; past the name table the name is empty.
     format_colour_mix_name(out, 32 + 27);
-    EXPECT_STREQ(out, "Amb");
+    EXPECT_STREQ(out, "Amber");
+    format_colour_mix_name(out, 32 + 2);
+    EXPECT_STREQ(out, "Shutter");
     format_colour_mix_name(out, 32 + 79);
     EXPECT_STREQ(out, "");
 }

@@ -1,13 +1,17 @@
 // Page changes: an inactive playback takes the new page's stack, an active one keeps its own, the
 // page keys step by one or to the next used page, and "Only one page programmed" when none is.
+#include <vector>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/input/command_line_messages.h"
+#include "core/input/halvard_macro_keys.h"
 #include "core/input/setup_options.h"
 #include "core/engine/control_surface.h"
 #include "core/programmer/page_changes.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/programmer/page_loading.h"
 #include "core/show/page_table.h"
 #include "core/programmer/playback_control.h"
@@ -200,29 +204,77 @@ TEST_F(PageChanges, IdlePlaybacksTakeUpWhatTheirPagesNowHold) {
     EXPECT_EQ(ps.stack[4], one);
 }
 
-// Motorised faders of playbacks 0-29 go to the level the new page stored for them.
+// On the compact console the exec keys, while they show playbacks, follow the page of group 3
+// (one below it: their pages count from 0); other banks and other consoles keep theirs.
+TEST_F(PageChanges, TheCompactConsolesExecKeysFollowTheWingPageWhileTheyShowPlaybacks) {
+    struct Case {
+        uint16_t console_type;
+        uint16_t bank;
+        uint16_t group_3_link;
+        uint16_t page_after;
+    };
+    const Case cases[] = {{2, 2, 0, 4}, {2, 1, 0, 7}, {0, 2, 0, 7}, {2, 2, 5, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.console_type) + " bank " + std::to_string(c.bank));
+        playback_options.console_type = c.console_type;
+        halvard_macro_banks = HalvardMacroBanks{};
+        halvard_macro_banks.type = c.bank;
+        halvard_macro_banks.page[c.bank] = 7;
+        page_group_links[3] = c.group_3_link;
+        change_page(0, 5);
+        EXPECT_EQ(halvard_macro_banks.page[c.bank], c.page_after);
+        change_page(0, 1);
+    }
+    playback_options.console_type = 0;
+    page_group_links[3] = 0;
+    halvard_macro_banks = HalvardMacroBanks{};
+}
+
+// Motorised faders of playbacks 0-29 go to the level the new page stored for them, and the panel
+// shows it: a main playback's on its fader display, a wing playback's on its on-screen fader.
+std::vector<std::string> panel_shows;
+
 TEST_F(PageChanges, MotorisedFadersTakeThePageLevelsOfTheFirstThirtyPlaybacks) {
     struct Case {
         bool motorised;
         uint16_t playback;
         int16_t level_after;   // the playback's fader level after the change to page 3
+        const char* panel;     // what the panel was told on the change to page 3
     };
-    const Case cases[] = {{true, 0, 128}, {true, 12, 64}, {true, 29, 200}, {true, 30, 0}, {false, 12, 0}};
+    const Case cases[] = {{true, 0, 128, "main 0 128"}, {true, 12, 64, "wing 2 64"}, {true, 29, 200, "wing 19 200"},
+                          {true, 30, 0, ""}, {false, 12, 0, ""}};
+    set_subsystem_hook(SubsystemHook::set_panel_button_state, [](const HookArgs& a) {
+        panel_shows.push_back("main " + std::to_string(a.a) + " " + std::to_string(a.b));
+        return 0;
+    });
+    set_subsystem_hook(SubsystemHook::set_panel_fader_value, [](const HookArgs& a) {
+        panel_shows.push_back("wing " + std::to_string(a.a) + " " + std::to_string(a.b));
+        return 0;
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.playback) + (c.motorised ? " motorised" : " plain"));
-        engine::control_surface().motorised_faders = c.motorised;
+        engine::control_surface().motor_faders = c.motorised;
         page_table[3].stacks[c.playback] = two;
         page_table[3].fader_levels[c.playback] = uint16_t(c.playback == 0 ? 128 : c.playback == 12 ? 64 : 200);
         playback_state.fader_level[c.playback] = 0;
+        panel_shows.clear();
         change_page(0, 3);
         EXPECT_EQ(playback_state.fader_level[c.playback], c.level_after);
         if (c.level_after) {
             EXPECT_EQ(engine::get_fader_requested(c.playback), uint32_t(c.level_after));
         }
+        if (*c.panel) {
+            EXPECT_NE(std::find(panel_shows.begin(), panel_shows.end(), c.panel), panel_shows.end()) << c.panel;
+        } else {
+            const std::string own = "wing " + std::to_string(c.playback - 10) + " ";
+            for (const std::string& shown : panel_shows) EXPECT_NE(shown.rfind(own, 0), 0u) << shown;
+        }
         change_page(0, 1);
         page_table[3].stacks[c.playback] = c.playback < 2 ? page_table[3].stacks[c.playback] : nullptr;
     }
-    engine::control_surface().motorised_faders = 0;
+    set_subsystem_hook(SubsystemHook::set_panel_button_state, nullptr);
+    set_subsystem_hook(SubsystemHook::set_panel_fader_value, nullptr);
+    engine::control_surface().motor_faders = 0;
 }
 
 }  // namespace
@@ -235,7 +287,7 @@ namespace {
 // the old page stays its loaded page and keeps its stored level; a motorised fader still goes to
 // the new page's level.
 TEST_F(PageChanges, AStackOnBothPagesStaysLoadedAndKeepsTheOldPagesLevel) {
-    engine::control_surface().motorised_faders = 1;
+    engine::control_surface().motor_faders = 1;
     page_table[1].fader_levels[1] = 40;
     page_table[3].fader_levels[1] = 200;
     place(1, 1, two);   // PB2 holds two on pages 1 and 3
@@ -246,7 +298,7 @@ TEST_F(PageChanges, AStackOnBothPagesStaysLoadedAndKeepsTheOldPagesLevel) {
     EXPECT_EQ(playback_state.loaded_page[1], 1);
     EXPECT_EQ(playback_state.fader_level[1], 200);
     EXPECT_EQ(page_table[1].fader_levels[1], 40);
-    engine::control_surface().motorised_faders = 0;
+    engine::control_surface().motor_faders = 0;
 }
 
 }  // namespace

@@ -45,18 +45,18 @@ protected:
 };
 
 TEST_F(PatchTests, APatchedChannelTestGoesThroughTheProgrammerAtFull) {
-    start_patch_channel_test(1);
+    start_channel_test(1);
     EXPECT_EQ(programmer_channels(), (std::vector<uint32_t>{1}));
     EXPECT_EQ(at(1).value, 255);
     EXPECT_TRUE(test_levels().empty());
-    stop_running_patch_test();
+    stop_patch_test();
     EXPECT_TRUE(programmer_channels().empty());
     EXPECT_FALSE(patch_test_state.channel_test);
 }
 
 TEST_F(PatchTests, AnUnpatchedChannelIsDrivenDirectlyUnderTheGrandMaster) {
     patch_test_level_setting = 128;
-    start_patch_channel_test(100);
+    start_channel_test(100);
     EXPECT_EQ(test_levels(), (Posted{{100, 128}}));
     EXPECT_TRUE(direct(100));
     engine::control_surface().grand_master_level = 128;
@@ -66,7 +66,7 @@ TEST_F(PatchTests, AnUnpatchedChannelIsDrivenDirectlyUnderTheGrandMaster) {
     move_patch_test(101);
     EXPECT_EQ(test_levels(), (Posted{{100, 0}, {101, 64}}));
     EXPECT_FALSE(direct(100));
-    stop_running_patch_test();
+    stop_patch_test();
     EXPECT_EQ(test_levels(), (Posted{{101, 0}}));
     EXPECT_EQ(patch_test_state.direct_count, 0u);
     EXPECT_TRUE(programmer_channels().empty());
@@ -74,7 +74,7 @@ TEST_F(PatchTests, AnUnpatchedChannelIsDrivenDirectlyUnderTheGrandMaster) {
 
 TEST_F(PatchTests, AHeadTestLocatesTheHeadWithItsIntensityAtTheTestLevel) {
     patch_test_level_setting = 200;
-    start_patch_head_test(10);
+    start_head_test(10);
     EXPECT_EQ(at(10).value, 128);
     EXPECT_EQ(at(12).value, 200);   // the test level, not the locate value
     EXPECT_EQ(programmer_channels(), (std::vector<uint32_t>{10, 11, 12}));
@@ -89,11 +89,11 @@ TEST_F(PatchTests, AHeadTestLocatesTheHeadWithItsIntensityAtTheTestLevel) {
 }
 
 TEST_F(PatchTests, ASuspendedTestComesBackWhereItWas) {
-    start_patch_channel_test(100);
+    start_channel_test(100);
     test_levels();
-    suspend_running_patch_test();
+    suspend_patch_test();
     EXPECT_EQ(test_levels(), (Posted{{100, 0}}));
-    resume_running_patch_test();
+    resume_patch_test();
     EXPECT_EQ(test_levels(), (Posted{{100, 255}}));
     EXPECT_TRUE(patch_test_state.channel_test);
 }

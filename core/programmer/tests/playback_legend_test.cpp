@@ -6,11 +6,13 @@
 
 #include "core/engine/control_surface.h"
 #include "core/input/setup_options.h"
+#include "core/input/status_line.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/engine/engine_clock.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/masters.h"
+#include "core/programmer/playback_commands.h"
 #include "core/programmer/playback_legend_text.h"
 #include "core/programmer/playback_seam.h"
 #include "core/show/display_times.h"
@@ -152,10 +154,28 @@ TEST_F(PlaybackLegendTest, TheSoftButtonGetsTheLines) {
     });
     make_cue(1, {{1, 255}});
     on_pb1({{1, step_wait_for_go, 1}}, "Solo");
-    update_playback_legend_display(0);
-    update_playback_legend_display(12);   // a wing playback has no soft button
+    update_playback_legend(0);
+    update_playback_legend(12);   // a wing playback has no soft button
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "300:PB1\nSolo\n    1.00\n(1) \n");
+}
+
+// Naming a stack on its playback shows the new name on the playback's soft button at once.
+TEST_F(PlaybackLegendTest, NamingAStackOnItsPlaybackShowsTheNameAtOnce) {
+    set_subsystem_hook(SubsystemHook::set_playback_soft_button, [](const HookArgs& a) {
+        shown.push_back(std::to_string(a.a) + ":" + (a.text ? a.text : ""));
+        return 1;
+    });
+    make_cue(1, {{1, 255}});
+    CueStack* s = on_pb1({{1, step_wait_for_go, 1}}, "Solo");
+    page_table[1].stacks[0] = s;
+    playback_state.loaded_page[0] = 1;
+    set_command_line_text("Chorus");
+    ASSERT_EQ(name_playback_stack(1, 0), 1);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().substr(0, 15), "300:PB1\nChorus\n");
+    page_table[1].stacks[0] = nullptr;
+    set_command_line_text("");
 }
 
 TEST_F(PlaybackLegendTest, UnderASplitCrossfadePb9AndPb10ShowTheSelectedPlaybacksCrossfade) {
@@ -337,10 +357,10 @@ TEST_F(PlaybackLegendTest, HeldOffLegendsLeaveTheKeysAsTheyWere) {
     on_pb1({{1, step_wait_for_go}});
     set_key_lamp(0, 0);
     legend_updates_blocked = true;
-    update_playback_legend_display(0);
+    update_playback_legend(0);
     EXPECT_EQ(key_lamp_state(0), 0);
     legend_updates_blocked = false;
-    update_playback_legend_display(0);
+    update_playback_legend(0);
     EXPECT_NE(key_lamp_state(0), 0) << "the flash key shows its loaded stack";
 }
 
@@ -355,11 +375,11 @@ TEST_F(PlaybackLegendTest, TheCompactConsolesExecKeysShowTheirBanksItems) {
     mark_playbacks_dirty_now();
     refresh_dirty_legends();
     for (int i = 0; i < 12; ++i) EXPECT_EQ(key_lamp_state(256 + i), i == 4 ? 2 : 0) << i;
-    add_swop_mode = 1;
+    add_swap_mode = true;
     mark_playbacks_dirty_now();
     refresh_dirty_legends();
     EXPECT_EQ(key_lamp_state(256 + 4), 1) << "a swapping flash";
-    add_swop_mode = 0;
+    add_swap_mode = false;
     playback_options.console_type = 0;
     set_key_lamp(256 + 4, 7);
     mark_playbacks_dirty_now();

@@ -244,12 +244,12 @@ TEST_F(PlaybackLevelsTest, TapAllSkipsInhibitedStacks) {
 
 TEST_F(PlaybackLevelsTest, SpeedNudgesNeedTheRightToModify) {
     CueStack* s = loaded(0, 2, 0, 0, 0x100);
-    EXPECT_EQ(change_playback_rate(0, -100), 1);
+    EXPECT_EQ(adjust_playback_speed(0, -100), 1);
     EXPECT_EQ(s->chase_step_ms, 900u);
-    EXPECT_EQ(change_playback_rate(0, -5000), 1);   // would not stay above 0
+    EXPECT_EQ(adjust_playback_speed(0, -5000), 1);   // would not stay above 0
     EXPECT_EQ(s->chase_step_ms, 900u);
     console_settings.modifications_disabled = 1;
-    EXPECT_EQ(change_playback_rate(0, 100), 0);
+    EXPECT_EQ(adjust_playback_speed(0, 100), 0);
     console_settings.modifications_disabled = 0;
     EXPECT_EQ(s->chase_step_ms, 900u);
     EXPECT_EQ(recent_command_line_messages().back().text, "Modification not allowed");
@@ -266,7 +266,7 @@ TEST_F(PlaybackLevelsTest, ASpeedNudgeOnAnFxStepSendsTheCuesFxToThePlayback) {
     cue->fx_list = fx;
     cue->fx_count = 1;
     loaded(3, 1);
-    EXPECT_EQ(change_playback_rate(3, 250), 1);
+    EXPECT_EQ(adjust_playback_speed(3, 250), 1);
     EXPECT_EQ(fx->period_ms, 1250u);
     for (uint32_t k = 0; k < 2; ++k) EXPECT_EQ(fx->channels[k].period_ms, 1250) << "every head takes the new speed";
     const auto updates = queued(cmd_cue_fx_update);

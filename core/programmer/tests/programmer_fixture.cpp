@@ -54,7 +54,7 @@ void ProgrammerTest::SetUp() {
     show_settings = ShowSettings{};
     clear_modifier_keys();
     engine::control_surface().grand_master_level = engine::control_surface().programmer_master_level = 256;
-    engine::control_surface().programmer_level_override = 0xffff;
+    engine::control_surface().prog_level_override = 0xffff;
     blind_mode = false;
     reset_programmer_command_state();
     clear_undo_ring();

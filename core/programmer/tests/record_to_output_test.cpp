@@ -101,7 +101,7 @@ protected:
         programmer_options = ProgrammerOptions{};
         show_settings = ShowSettings{};
         engine::control_surface().grand_master_level = engine::control_surface().programmer_master_level = 256;
-        engine::control_surface().programmer_level_override = 0xffff;
+        engine::control_surface().prog_level_override = 0xffff;
         reset_programmer_command_state();
         clear_undo_ring();
         reset_engine_push_state();
@@ -992,14 +992,14 @@ TEST_F(RecordToOutput, AnUnpatchedChannelUnderTestCarriesTheTestLevelUnderTheGra
         return sent.size() >= 100 ? int(sent[99]) : -1;
     };
     patch_test_level_setting = 128;
-    start_patch_channel_test(100);
+    start_channel_test(100);
     passes(2);
     EXPECT_EQ(channel_100(), 128);
     engine::control_surface().grand_master_level = 128;
     refresh_channel_test_levels();
     passes(2);
     EXPECT_EQ(channel_100(), 64);
-    stop_running_patch_test();
+    stop_patch_test();
     passes(2);
     EXPECT_EQ(channel_100(), 0);
     engine::control_surface().grand_master_level = 256;

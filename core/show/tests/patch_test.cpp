@@ -440,6 +440,28 @@ TEST_F(MultiPart, MarksAndQueries) {
     EXPECT_EQ(head_number_index[7], 0u);
 }
 
+// The number a window shows: the part after a dot for a multi-part head's elements, the element
+// after a dot (or only the dot) for a head counted by element numbers, nothing without a head.
+TEST_F(MultiPart, HeadNumbersShowTheirPartOrElement) {
+    Personality* pixels = make_type("pix", {16, 17, 16, 17}, person_duplicate);
+    for (int k = 0; k < 4; ++k) pixels->channels[k].element = uint16_t(k / 2 + 1);
+    patch(20, 9, pixels);
+    struct Case {
+        uint32_t channel;
+        bool element_flag;
+        const char* text;
+    } cases[] = {{1, true, "7"}, {2, true, "7"}, {4, true, "7.1"}, {7, true, "7.2"}, {20, true, "9.1"},
+                 {23, true, "9.2"}, {23, false, "9."}, {50, true, ""}};
+    for (const Case& c : cases) {
+        char text[16] = "x";
+        format_head_number(c.channel, text, sizeof text, c.element_flag);
+        EXPECT_STREQ(text, c.text) << c.channel << (c.element_flag ? " with" : " without") << " the element flag";
+    }
+    EXPECT_EQ(head_part_number(7), 2u);
+    EXPECT_EQ(head_part_number(22), 2u);
+    EXPECT_EQ(head_part_number(2), 0u);
+}
+
 TEST_F(MultiPart, NumberingGivesElementsTheirOwnNumbers) {
     set_head_number(5, 20, false);
     EXPECT_EQ(at(1).head_number, 20u);
