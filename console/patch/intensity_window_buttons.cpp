@@ -17,6 +17,7 @@
 #include "core/programmer/clear_locate.h"
 #include "core/programmer/park.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/typed_attribute_entry.h"
 #include "core/programmer/undo.h"
 #include "core/show/channel_slots.h"
 #include "core/show/keypad_parse.h"
@@ -159,6 +160,71 @@ const char* head_label(uint32_t head) {
     const ChannelSlot& h = channel_slot_table[head];
     if (h.personality->id == generic_dimmer_id && h.gel < gel_count) return gel_table[h.gel].name;
     return h.personality->short_name;
+}
+
+// The channel of the head's type for the attribute (head = its first channel) and that channel's
+// name; 0 when the type has no such channel.
+uint32_t head_attribute_channel(uint32_t head, uint32_t attribute, const char** name) {
+    *name = nullptr;
+    const Personality* p = head ? channel_slot_table[head].personality : nullptr;
+    if (!p || attribute >= 64) return 0;
+    const uint16_t k = p->coarse_channel_of[attribute];
+    if (k == no_channel_index || k >= p->channel_count) return 0;
+    *name = p->channels[k].name[0] ? p->channels[k].name : nullptr;
+    return head + k;
+}
+
+uint8_t coarse_of(uint32_t value, int bytes) { return uint8_t(bytes >= 2 ? value >> ((bytes - 1) * 8) : value); }
+
+// The intensity-mode legend of the programmer view: the selected heads' attribute 1.
+void int_mode_legend(int window, int id) {
+    const IntensityWindowState& s = st();
+    uint32_t value = 0;
+    int bytes = 0;
+    if (s.view != intensity_view_programmer) return legend(window, id, "", "", "", 0);
+    if (!s.first_selected || !get_selected_attribute_value16(1, &value, &bytes))
+        return legend(window, id, "Int", "mode", "", 0);
+    const char* name = nullptr;
+    const uint32_t ch = head_attribute_channel(s.first_selected, 1, &name);
+    char text[40] = "--";
+    if (bytes) format_attribute_value(text, sizeof text, value, bytes, 1, ch ? ch : s.first_selected);
+    int32_t colour = 0;
+    const char* range = ch ? channel_range_name(ch, coarse_of(value, bytes), &colour, false) : nullptr;
+    legend(window, id, name ? name : "Int mode", text, range && range[0] ? range : "", 2);
+}
+
+// The selected heads' intensity (their preset level in the presets view).
+void selected_intensity_legend(int window, int id) {
+    const IntensityWindowState& s = st();
+    uint32_t value = 0;
+    int bytes = 0;
+    if (!s.first_selected || !get_selected_attribute_value16(0, &value, &bytes))
+        return legend(window, id, "No selected", "Heads", "", 0);
+    if (presets()) {
+        const uint32_t ch = find_selected_attribute_channel(0);
+        value = ch ? channel_slot_table[ch].park_level : 0;
+        bytes = 1;
+    }
+    const char* name = nullptr;
+    const uint32_t ch = head_attribute_channel(s.first_selected, 0, &name);
+    int32_t colour = 0;
+    const char* range = ch ? channel_range_name(ch, coarse_of(value, bytes), &colour, false) : nullptr;
+    char text[40] = "";
+    format_attribute_value(text, sizeof text, value, bytes, 0, ch ? ch : s.first_selected);
+    legend(window, id, "Sel Heads", range && range[0] ? range : ch && name ? name : "Int", text, 2);
+}
+
+// The value button 407 sets: the 100-50-0 cycle of the selected heads' intensity (of their
+// preset level in the presets view), or the next range when the intensity channel has ranges.
+uint32_t next_selected_intensity(bool back) {
+    uint32_t value = 0;
+    int bytes = 0;
+    if (!get_selected_attribute_value16(0, &value, &bytes)) return 0;
+    const uint32_t ch = find_selected_attribute_channel(0);
+    if (presets()) return next_cycle_level(ch ? channel_slot_table[ch].park_level : 0);
+    const uint8_t v = coarse_of(value, bytes);
+    if (!ch || channel_range_count(ch) == 0) return next_cycle_level(v);
+    return back ? previous_range_value(ch, v) : next_range_value(ch, v);
 }
 
 void refresh_after_filter(int window) {
@@ -320,21 +386,8 @@ int intensity_encoder_legend(int window, int id) {
         break;
     }
     case 405: legend(window, id, "Scroll", "Window", "", 2); break;
-    case 406:
-        if (s.view == intensity_view_programmer) legend(window, id, "Int", "mode", "", 0);
-        else legend(window, id, "", "", "", 0);
-        break;
-    case 407: {
-        uint32_t value = 0;
-        int bytes = 0;
-        if (s.first_selected && get_selected_attribute_value16(0, &value, &bytes)) {
-            std::snprintf(line, sizeof line, "%u", unsigned(bytes == 2 ? value >> 8 : value));
-            legend(window, id, "Sel Heads", "Int", line, 2);
-        } else {
-            legend(window, id, "No selected", "Heads", "", 0);
-        }
-        break;
-    }
+    case 406: int_mode_legend(window, id); break;
+    case 407: selected_intensity_legend(window, id); break;
     default: return 0;
     }
     return 1;
@@ -417,6 +470,7 @@ int intensity_button(int window, int id) {
     }
     case 404: {
         if (w->cursor >= s.row_count) return 1;
+        if (held_key_action(0)) return 1;
         const uint32_t ch = head_intensity_channel(intensity_seek_row(w->cursor));
         if (!ch) return 1;
         char text[16];
@@ -444,6 +498,7 @@ int intensity_button(int window, int id) {
             intensity_soft_buttons(window);
             clear_command_mode(0);
         }
+        if (held_key_action(1)) return 1;
         if (!typed) {
             const uint8_t level = get_channel_programmer_level(ch);
             value = shift ? previous_range_value(ch, level) : next_range_value(ch, level);
@@ -453,11 +508,8 @@ int intensity_button(int window, int id) {
         return 1;
     }
     case 407: {
-        uint32_t value = 0;
-        int bytes = 0;
-        if (get_selected_attribute_value16(0, &value, &bytes)) value = bytes == 2 ? value >> 8 : value;
-        else value = 0;
-        value = next_cycle_level(uint8_t(value));
+        if (held_key_action(0)) return 1;
+        uint32_t value = next_selected_intensity(shift);
         if ((command_mode & mode_set) && command_line_text[0]) {
             const long p = std::strtol(command_line_text, nullptr, 10);
             if (p > 100 || p < 0) return 0;
@@ -466,7 +518,7 @@ int intensity_button(int window, int id) {
             clear_command_mode(0);
             intensity_soft_buttons(window);
         }
-        if (presets()) set_selected_heads_preset_level(0, uint8_t(value));
+        if (presets()) set_preset_levels(0, uint8_t(value));
         else set_selected_heads_attribute(0, value, nullptr, 0);
         mark_window_dirty(intensity_window_id);
         mark_window_dirty(patch_window);
@@ -509,11 +561,13 @@ int intensity_encoder(int window, int id) {
         if (steps) window_move_rows(window, steps);
         return 1;
     case 406:
+        if (held_key_action(1)) return 1;
         if (!presets()) adjust_selected_heads_attribute(1, steps, nullptr, false);
         mark_window_dirty(intensity_window_id);
         return 1;
     case 407:
-        if (presets()) adjust_selected_heads_preset_level(0, steps);
+        if (held_key_action(0)) return 1;
+        if (presets()) adjust_preset_levels(0, steps);
         else adjust_selected_heads_attribute(0, steps, nullptr, false);
         mark_window_dirty(intensity_window_id);
         return 1;

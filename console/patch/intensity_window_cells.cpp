@@ -2,6 +2,7 @@
 
 #include "core/heads/gel_table.h"
 #include "core/heads/personality_registry.h"
+#include "core/input/command_keys.h"
 #include "core/programmer/palette_tools.h"
 #include "core/programmer/palettes.h"
 #include "core/show/channel_slots.h"
@@ -159,7 +160,13 @@ int intensity_select_item(int window, uint32_t item) {
 
 int intensity_include_item(int window, uint32_t item) {
     IntensityWindowState& st = intensity_window_state();
-    if (st.view != intensity_view_palettes) return 0;
+    if (st.view != intensity_view_palettes) {
+        // Capturing input takes the intensities of the output into the programmer in every view.
+        if (!command_state.include_capture) return 0;
+        const PaletteKind* kind = palette_kind_of_window(window);
+        if (kind) grab_output_into_programmer(kind->mask, 0);
+        return 1;
+    }
     const int done = palette_include_item(window, item);
     const PaletteKind* kind = palette_kind_of_window(window);
     const ConsoleWindow* w = console_window(window);

@@ -37,15 +37,14 @@ const char* channel_name_of(const ChannelSlot* head, uint32_t attribute) {
     return p->channels[k].name;
 }
 
-// REMOVE, SET or MOVE held: the attribute leaves the programmer, becomes active or hard.
+}  // namespace
+
 bool held_key_action(uint32_t attribute) {
     if (key_held(key_remove_code)) return remove_attribute_from_programmer(attribute), true;
     if (key_held(key_set_code)) return activate_attribute(attribute), true;
     if (key_held(key_move_code)) return make_attribute_hard_values(attribute), true;
     return false;
 }
-
-}  // namespace
 
 uint32_t head_encoder_attribute(const ChannelSlot* head, uint32_t entry) {
     if (!head || !head->personality || entry > 255) return palette_no_encoder;

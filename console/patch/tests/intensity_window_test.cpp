@@ -7,6 +7,10 @@
 
 #include <string>
 
+#include "core/programmer/tests/test_head_types.h"
+#include "core/programmer/typed_attribute_entry.h"
+#include "core/input/key_codes.h"
+#include <cstdio>
 #include "core/input/command_keys.h"
 #include "core/input/status_line.h"
 #include "core/programmer/palettes.h"
@@ -231,6 +235,89 @@ TEST_F(IntensityWindow, EncoderButtonsNameTheirStepsForTheView) {
         for (int k = 0; k < 8; ++k) EXPECT_EQ(button_label(400 + k), c.faces[size_t(k)]) << 400 + k;
         for (size_t k = 0; k < c.shifted.size(); ++k) EXPECT_EQ(button_label(int(401 + k), true), c.shifted[k]);
     }
+}
+
+TEST_F(IntensityWindow, IncludeWhileCapturingInputTakesTheIntensitiesIntoTheProgrammerInTheHeadViews) {
+    select_head(2);
+    apply_mode(iw, mode_include, 1);
+    EXPECT_FALSE(channel_slot_table[2].selection_flags & SEL_IN_PROGRAMMER) << "a plain include in view 0 does nothing";
+    command_state.include_capture = 1;
+    apply_mode(iw, mode_include, 1);
+    command_state.include_capture = 0;
+    EXPECT_TRUE(channel_slot_table[2].selection_flags & SEL_IN_PROGRAMMER);
+    EXPECT_FALSE(channel_slot_table[1].selection_flags & SEL_IN_PROGRAMMER) << "only the selected head";
+}
+
+// A head with an intensity channel and a named intensity-mode channel, both with ranges.
+class IntensityModeHead : public IntensityWindow {
+protected:
+    static constexpr uint32_t spot = 10;   // intensity, intensity mode
+    void SetUp() override {
+        IntensityWindow::SetUp();
+        Personality* t = make_type("Spot", {0, 1});
+        std::snprintf(t->channels[1].name, sizeof t->channels[1].name, "%s", "Shutter");
+        give_test_ranges(t, 1, {{0, 99, 0, 0, "Closed"}, {100, 199, 0, 0, "Strobe"}, {200, 255, 0, 0, "Open"}});
+        patch(spot, 4, t);
+        for (uint32_t k : {uint32_t(key_remove), uint32_t(key_set), uint32_t(key_move), uint32_t(key_shift)})
+            set_key_down(k, 0);
+    }
+    void TearDown() override {
+        for (uint32_t k : {uint32_t(key_remove), uint32_t(key_set), uint32_t(key_move)}) set_key_down(k, 0);
+        IntensityWindow::TearDown();
+    }
+    static std::string formatted(uint32_t value, uint32_t attribute, uint32_t channel) {
+        char text[40] = "";
+        format_attribute_value(text, sizeof text, value, 1, attribute, channel);
+        return text;
+    }
+};
+
+TEST_F(IntensityModeHead, ModeAndIntensityLegendsNameTheSelectedHeadsChannelValueAndRange) {
+    EXPECT_EQ(encoder_legend(406), "Int|mode|");
+    EXPECT_EQ(encoder_legend(407), "No selected|Heads|");
+    select_head(spot);
+    set_channel_programmer_value(spot, 200, nullptr);
+    set_channel_programmer_value(spot + 1, 150, nullptr);
+    title(iw);
+    EXPECT_EQ(encoder_legend(406), "Shutter|" + formatted(150, 1, spot + 1) + "|Strobe");
+    // No ranges on the intensity channel and no name: "Int" with the value.
+    EXPECT_EQ(encoder_legend(407), "Sel Heads|Int|" + formatted(200, 0, spot));
+    // The presets view shows the preset level and has no intensity-mode legend.
+    set_channel_preset_level(spot, 51);
+    press_button(iw, 202);
+    EXPECT_EQ(encoder_legend(407), "Sel Heads|Int|" + formatted(51, 0, spot));
+    EXPECT_EQ(encoder_legend(406), "||");
+}
+
+TEST_F(IntensityModeHead, HeldRemoveSetOrMoveActOnTheAttributeInsteadOfChangingIt) {
+    select_head(spot);
+    set_channel_programmer_value(spot, 90, nullptr);
+    set_channel_programmer_value(spot + 1, 150, nullptr);
+    title(iw);
+    set_key_down(key_remove, 1);
+    press_button(iw, 407);
+    EXPECT_FALSE(channel_slot_table[spot].selection_flags & SEL_IN_PROGRAMMER) << "intensity taken out";
+    EXPECT_TRUE(channel_slot_table[spot + 1].selection_flags & SEL_IN_PROGRAMMER);
+    turn_encoder(iw, 406, 5);
+    EXPECT_FALSE(channel_slot_table[spot + 1].selection_flags & SEL_IN_PROGRAMMER) << "intensity mode taken out";
+    set_key_down(key_remove, 0);
+    // Without a held key the same controls change the values again.
+    set_channel_programmer_value(spot + 1, 150, nullptr);
+    turn_encoder(iw, 406, 5);
+    EXPECT_EQ(channel_slot_table[spot + 1].value, 155);
+    press_button(iw, 406);
+    EXPECT_EQ(channel_slot_table[spot + 1].value, 227) << "the middle of the next range";
+}
+
+TEST_F(IntensityModeHead, IntensityButtonCyclesThePresetLevelInThePresetsView) {
+    select_head(spot);
+    set_channel_programmer_value(spot, 10, nullptr);
+    set_channel_preset_level(spot, 255);
+    press_button(iw, 202);
+    press_button(iw, 407);
+    EXPECT_EQ(channel_slot_table[spot].park_level, 127) << "from the preset level, not the programmer's 10";
+    press_button(iw, 407);
+    EXPECT_EQ(channel_slot_table[spot].park_level, 0);
 }
 
 }  // namespace
