@@ -174,8 +174,16 @@ void prog_info_soft_buttons(int id) {
     set_soft_button_shifted(206, "RELOAD", "FX", "", id, 206, 2);
     button(id, 207, "CHANGE", "FX", 0x102);
     set_soft_button_shifted(207, fx_view ? "SPLIT" : "MAKE", fx_view ? "FX" : "HARD", "", id, 207, 0x102);
-    if (fx_view) button(id, 208, "REORDER", "FX", 0x102);
-    else button(id, 208, "REC", "OPTIONS", 0x302);
+    if (fx_view) {
+        // A pixel-map FX or an FX on groups keeps its own order.
+        const FxInstance* f = cursor_fx(id);
+        if (!f && programmer_cue && fx_count()) f = programmer_cue->fx_list;
+        const bool fixed = f && ((f->wave && (f->wave->flags2 & wave_pixel_map)) || (f->layout_flags & fx_on_groups));
+        if (fixed) button(id, 208, "", "", 0x100);
+        else button(id, 208, "REORDER", "FX", 0x102);
+    } else {
+        button(id, 208, "REC", "OPTIONS", 0x302);
+    }
     set_soft_button_shifted(208, fx_view ? "JOIN" : "CAPTURE", fx_view ? "FX" : "INPUT", "", id, 208, fx_view ? 0x102 : 0x302);
     button(id, 209, "SNAP", "SHOT", 0x302);
     set_soft_button_shifted(209, "ACTIVE", "", "", id, 209, 0x302);
@@ -276,7 +284,11 @@ void prog_info_button(int id, int b) {
         if (st.view != prog_view_fx) {
             // CAPTURE INPUT: the DMX input of the selected heads comes into the programmer.
             if (shift) request_input_capture();
-            else post_window_message(record_options_window, message_command, command_open, 0);
+            else {
+                // Opened on its own request: it closes again when the command mode ends.
+                command_state.record_options_on_request = 1;
+                post_window_message(record_options_window, message_command, command_open, 0);
+            }
             return;
         }
         if (shift) {

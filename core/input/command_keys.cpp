@@ -77,7 +77,7 @@ constexpr int fast_menu_record = 2;
 // SHIFT with a command key opens the Record Options window for the mode.
 void open_record_options() {
     call_hook(H::post_window_message, window_record_options, message_command, command_open);
-    command_state.record_options_by_shift = 1;
+    command_state.record_options_on_request = 1;
 }
 
 // Keys held at the press: attribute keys limit what the command takes, the keypad signs choose
@@ -189,7 +189,7 @@ int record_next_in_sequence() {
     if (!call_hook(H::record_multiple_on)) return -1;
     const int step = call_hook(H::record_multiple_step);
     if (step < 0) return -1;
-    if (command_state.record_options_by_shift) close_record_options_window();
+    if (command_state.record_options_on_request) close_record_options_window();
     else call_hook(H::close_fast_dialog);
     if (step == 0) {
         call_hook(H::record_to_multiple_playback);
@@ -395,9 +395,9 @@ int handle_command_key(uint32_t key) {
 }
 
 void close_record_options_window() {
-    if (!command_state.record_options_by_shift) return;
+    if (!command_state.record_options_on_request) return;
     call_hook(H::post_window_message, window_record_options, message_close);
-    command_state.record_options_by_shift = 0;
+    command_state.record_options_on_request = 0;
 }
 
 void clear_command_mode(int keep) {
@@ -407,7 +407,7 @@ void clear_command_mode(int keep) {
         command_mode = 0;
         return;
     }
-    if (command_state.record_options_by_shift) close_record_options_window();
+    if (command_state.record_options_on_request) close_record_options_window();
     else if (setup_value(opt_always_show_record_options)) call_hook(H::close_fast_dialog);
     if (command_mode & mode_record) {
         update_pending.stack_playback = update_pending.step = 65535;

@@ -20,7 +20,7 @@ struct CommandState {
     uint16_t keep_attribute_restriction = 0;
     uint16_t record_fx_only = 0;   // FX held: only the FX are recorded or included
     uint16_t include_capture = 0;  // CTRL + INCLUDE: the input is read, INCLUDE again takes it
-    uint16_t record_options_by_shift = 0;    // SHIFT opened the Record Options window for this mode
+    uint16_t record_options_on_request = 0;    // Record Options opened for this command (SHIFT or REC OPTIONS)
     uint16_t copy_kind = 0;     // 3 keypad "*" held, 6 copy heads
     uint16_t copy_unlinked = 0;
     uint16_t copy_destination_entered = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/engine/fx_layout.h"
 #include "core/engine/engine_clock.h"
 #include "core/files/fx_records.h"
 #include "core/show/attribute_ranges.h"
@@ -276,6 +277,14 @@ TEST_F(ProgInfo, RecordOnTheWindowIsRefusedWithItsMessage) {
     apply_mode(pi, mode_record, column_of(0));
     EXPECT_EQ(message(), "Recording to Prog window not supported");
     EXPECT_EQ(cue_table[1], nullptr);
+}
+
+TEST_F(ProgInfo, RecOptionsOpenedByItsButtonCloseAgainWhenTheCommandEnds) {
+    open_window(pi);
+    press_button(pi, 208);
+    EXPECT_EQ(command_state.record_options_on_request, 1);
+    clear_command_mode(0);
+    EXPECT_EQ(command_state.record_options_on_request, 0);
 }
 
 // An FX of a one-attribute wave on the spot's red, straight into the programmer.
@@ -657,6 +666,23 @@ TEST_F(ProgInfoFx, AddFxWithoutSelectedHeadsSaysSoAndOpensNoChooser) {
     press_button(pi, 206);
     EXPECT_EQ(message(), "No selected heads");
     EXPECT_TRUE(chooser_folders.empty());
+}
+
+TEST_F(ProgInfoFx, ReorderIsOfferedOnlyForAnFxThatKeepsNoOrderOfItsOwn) {
+    FxWave* w = create_fx_wave("Pulse", 1, 1, 2);
+    ASSERT_NE(w, nullptr);
+    w->attributes[0] = 0;
+    ASSERT_TRUE(save_wave_file((fx_folder + "/Pulse.wve").c_str(), w));
+    clear_fx_tables();
+    open_window(pi);
+    press_button(pi, 206);
+    answer(pi, (fx_folder + "/Pulse.wve").c_str());
+    ASSERT_EQ(message(), "Added FX");
+    press_button(pi, 202);
+    EXPECT_EQ(button_label(208), "REORDER FX");
+    programmer_cue->fx_list->layout_flags |= fx_on_groups;
+    prog_info_soft_buttons(pi);
+    EXPECT_EQ(button_label(208), " ") << "an FX on groups";
 }
 
 }  // namespace
