@@ -21,7 +21,7 @@
 namespace {
 
 constexpr uint16_t generic_dimmer_id = 1;
-constexpr int programmer_window = 5;
+constexpr int group_window = 5;
 constexpr uint16_t flag_level_box = 0x10, flag_head_number = 0x100, flag_selected = 0x200;
 
 void refresh_first_selected(IntensityWindowState& st) {
@@ -154,7 +154,7 @@ int intensity_select_item(int window, uint32_t item) {
     if (!head) return 0;
     toggle_head_selection(head);
     mark_window_dirty(intensity_window_id);
-    mark_window_dirty(programmer_window);
+    mark_window_dirty(group_window);
     return 1;
 }
 
