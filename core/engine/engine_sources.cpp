@@ -252,6 +252,18 @@ int drop_level_role(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
         } else {
             rec.target_value = 0;
         }
+        // An FX role without an FX of its own only held other FX off for this level: it goes
+        // with it, and the playback no longer holds the channel.
+        if (rec.fx_slot == no_fx_slot) {
+            release_channel_fx(p, rec, c);
+            clear_record(rec);
+            if (c.source_count) --c.source_count;
+            if (c.source_count == 0) {
+                c.source(0).playback = nullptr;
+                c.flags2 |= f2_unheld;
+            }
+            return 1;
+        }
     } else if (int k = source_slot_of(c, p); k >= 0) {
         c.source(k).increment = 0;
         c.source(k).counter = 0;

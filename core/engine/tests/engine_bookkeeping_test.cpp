@@ -1,6 +1,8 @@
 #include <cstdlib>
 
 #include "core/engine/engine_bookkeeping.h"
+#include "core/engine/engine_fx.h"
+#include "core/engine/engine_playback.h"
 #include "core/engine/tests/playback_fixture.h"
 
 namespace engine_test {
@@ -140,6 +142,38 @@ TEST_F(BookkeepingTest, AChannelListForASlotWithoutAStackGoesBack) {
         EXPECT_EQ(take(ev_free_block).size(), 1u) << "slot " << slot;
     }
     EXPECT_EQ(out(1), 0);
+}
+
+// A playback that held FX off its channels (an FX role with no FX of its own) loses an LTP
+// channel with the level: the channel is free again, not held by an empty record. On an
+// intensity channel the FX role keeps the playback's slot.
+TEST_F(BookkeepingTest, DroppingAnLtpLevelAlsoEndsAnFxRoleWithoutAnFx) {
+    patch(1, ch_ltp);
+    patch(2, ch_intensity);
+    post_cue(1, {{1, 100}, {2, 100}});
+    load(0, {{1}}, halt_at_last());
+    activate(0);
+    ticks(2);
+    EnginePlayback& p = es.slots[0];
+    EngineChannel &ltp = es.live_channels[1], &intensity = es.live_channels[2];
+    add_fx_source(p, p.channels[1], ltp);
+    add_fx_source(p, p.channels[2], intensity);
+    ASSERT_EQ(ltp.fx_owner, &p);
+
+    EXPECT_EQ(drop_level_role(p, p.channels[1], ltp), 1);
+    EXPECT_EQ(p.channels[1].owner, 0);
+    EXPECT_EQ(ltp.source_count, 0);
+    EXPECT_EQ(ltp.source(0).playback, nullptr);
+    EXPECT_TRUE(ltp.flags2 & f2_unheld);
+    EXPECT_NE(ltp.fx_owner, &p);
+
+    EXPECT_EQ(drop_level_role(p, p.channels[2], intensity), 0);
+    EXPECT_EQ(p.channels[2].owner, fx_source_role);
+    EXPECT_EQ(intensity.source_count, 1);
+    EXPECT_EQ(intensity.source(0).playback, &p);
+    // The caller leaves the dropped record out of the playback's list.
+    p.active_channels = &p.channels[2];
+    p.channels[2].next = nullptr;
 }
 
 }  // namespace
