@@ -84,10 +84,11 @@ void add_channel_source(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
     wake_channel(c);
     const bool had_role = (rec.owner & 0x0f) != 0;
     if (c.flags & ch_ltp) {
+        // An FX role alone does not make the playback the channel's owner: only a level does.
         if (c.source_count == 0) {
             queue_channel(c);
-            c.source(0).playback = &p;
-        } else if (c.source(0).playback != &p &&
+            if (role != 0x08) c.source(0).playback = &p;
+        } else if (role != 0x08 && c.source(0).playback != &p &&
                    (stands_before(p, c.source(0).playback) || p.slot_index == slot_preview_programmer)) {
             c.source(0).playback = &p;
         }

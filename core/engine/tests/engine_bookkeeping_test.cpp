@@ -176,5 +176,30 @@ TEST_F(BookkeepingTest, DroppingAnLtpLevelAlsoEndsAnFxRoleWithoutAnFx) {
     p.channels[2].next = nullptr;
 }
 
+// Only a level makes a playback the owner of an LTP channel: a playback standing first with an FX
+// role alone leaves the channel to the playback whose step sets it.
+TEST_F(BookkeepingTest, AnFxRoleAloneDoesNotTakeAnLtpChannel) {
+    patch(1, ch_ltp);
+    patch(2, ch_ltp);
+    hold_channel(0, 1, 100, 0);
+    ticks(2);
+    post_cue(2, {{3, 50}});
+    patch(3, ch_intensity);
+    load(1, {{2}}, halt_at_last());
+    activate(1, 256, 256, 5);
+    ticks(2);
+    ASSERT_EQ(es.active_playbacks, &es.slots[1]);
+    EnginePlayback& fx = es.slots[1];
+    add_fx_source(fx, fx.channels[1], es.live_channels[1]);
+    EXPECT_EQ(es.live_channels[1].source(0).playback, &es.slots[0]);
+    EXPECT_EQ(es.live_channels[1].source_count, 2);
+    // On a channel nobody holds, the FX role puts the channel on the active list without an owner.
+    add_fx_source(fx, fx.channels[2], es.live_channels[2]);
+    EXPECT_EQ(es.live_channels[2].source(0).playback, nullptr);
+    EXPECT_EQ(es.live_channels[2].source_count, 1);
+    EXPECT_FALSE(es.live_channels[2].flags2 & f2_unheld);
+    EXPECT_EQ(es.live_channels[2].fx_owner, &fx);
+}
+
 }  // namespace
 }  // namespace engine_test
