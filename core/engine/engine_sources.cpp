@@ -23,7 +23,7 @@ EnginePlayback* next_level_holder(EnginePlayback& p, const EngineChannel& c) {
     return nullptr;
 }
 
-void queue_channel(EngineChannel& c) {
+void queue_active_channel(EngineChannel& c) {
     c.flags2 &= uint16_t(~0x3abu);   // 0x1, 0x2, 0x8, 0x80, 0x100, 0x200
     activate_channel(c);
 }
@@ -86,7 +86,7 @@ void add_channel_source(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
     if (c.flags & ch_ltp) {
         // An FX role alone does not make the playback the channel's owner: only a level does.
         if (c.source_count == 0) {
-            queue_channel(c);
+            queue_active_channel(c);
             if (role != 0x08) c.source(0).playback = &p;
         } else if (role != 0x08 && c.source(0).playback != &p &&
                    (stands_before(p, c.source(0).playback) || p.slot_index == slot_preview_programmer)) {
@@ -97,7 +97,7 @@ void add_channel_source(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
     } else if (source_slot_of(c, p) < 0 && c.source_count < source_slot_count) {
         int k = c.source_count;
         if (c.source_count == 0) {
-            queue_channel(c);
+            queue_active_channel(c);
             k = 0;
         } else if (p.slot_index == slot_programmer) {
             k = (c.source(0).playback && c.source(0).playback->slot_index == slot_parked_floor) ? 1 : 0;
