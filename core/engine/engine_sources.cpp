@@ -144,7 +144,19 @@ void choose_winner(EngineChannel& c) {
 }
 
 uint32_t value_of_playback(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
-    if (rec.owner & 0x04) return rec.target_value;
+    if (rec.owner & 0x04) {
+        // The list's value under the playback's level now, not when the list was applied.
+        const OverrideList* list = p.stack ? p.stack->stack.override_list : nullptr;
+        const uint32_t n = channel_number(c);
+        for (uint32_t i = 0; list && list->entries && i < list->count; ++i) {
+            const CueEntry& e = list->entries[i];
+            if (e.channel != n) continue;
+            c.palette_ref = e.reference;
+            c.raw_value = e.level;
+            return list_entry_value(p, c, e);
+        }
+        return rec.target_value;
+    }
     const Cue* cue = p.cue_data;
     if ((rec.owner & 0x02) && cue && rec.entry_index < cue->entry_count &&
         cue->entries[rec.entry_index].channel == channel_number(c)) {

@@ -201,5 +201,34 @@ TEST_F(BookkeepingTest, AnFxRoleAloneDoesNotTakeAnLtpChannel) {
     EXPECT_EQ(es.live_channels[2].fx_owner, &fx);
 }
 
+// What a playback's channel list gives a channel (the value another playback's release falls back
+// to) follows the playback's level now and names the entry's palette.
+TEST_F(BookkeepingTest, AListValueOfAPlaybackFollowsItsPresentLevel) {
+    patch(1, ch_ltp | ch_intensity);
+    post_cue(1, {{2, 10}});
+    patch(2, ch_intensity);
+    CueStep step{};
+    step.cue_number = 1;
+    OverrideList* list = list_of({{1, 100}});
+    CueStack stack{};
+    stack.number = 1;
+    stack.step_count = 1;
+    stack.steps = &step;
+    stack.override_list = list;
+    ASSERT_EQ(engine_post_load_stack(0, &stack, halt_at_last(), 0, 0), 1);
+    std::free(list);
+    activate(0);
+    ticks(2);
+    EnginePlayback& p = es.slots[0];
+    EngineChannel& c = es.live_channels[1];
+    ASSERT_TRUE(p.channels[1].owner & 0x04);
+    EXPECT_EQ(value_of_playback(p, p.channels[1], c), 100u << 8);
+    p.stack->stack.override_list->entries[0].reference = 0x8007;
+    p.level = 128;
+    EXPECT_EQ(value_of_playback(p, p.channels[1], c), 50u << 8);
+    EXPECT_EQ(c.palette_ref, 0x8007);
+    EXPECT_EQ(c.raw_value, 100);
+}
+
 }  // namespace
 }  // namespace engine_test
