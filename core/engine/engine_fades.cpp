@@ -573,15 +573,18 @@ void channel_fade_phase(EngineChannel& c, int slot) {
 
 namespace engine {
 
+uint32_t list_entry_value(const EnginePlayback& p, const EngineChannel& c, const CueEntry& e) {
+    uint32_t v = uint32_t(e.level) << 8;
+    if (c.flags & ch_16bit) v |= e.spare;   // the list carries the fine byte beside the value
+    if (c.flags & ch_intensity) v = (v * p.level) >> 8;
+    return std::min<uint32_t>(v, 0xffff);
+}
+
 void set_channel_from_list(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const OverrideList& list,
                            uint32_t entry) {
     if (!list.entries || entry >= list.count) return;
     wake_channel(c);
-    const CueEntry& e = list.entries[entry];
-    uint32_t v = uint32_t(e.level) << 8;
-    if (c.flags & ch_16bit) v |= e.spare;   // the list carries the fine byte beside the value
-    if (c.flags & ch_intensity) v = (v * p.level) >> 8;
-    v = std::min<uint32_t>(v, 0xffff);
+    const uint32_t v = list_entry_value(p, c, list.entries[entry]);
     rec.target_value = uint16_t(v);
     ChannelSource* s = fade_slot(p, c);
     if (!s) return;

@@ -551,6 +551,11 @@ void activate_channel(EngineChannel& c) {
     es.active_list_changed = true;
 }
 
+void mark_channel_active(EngineChannel& c) {
+    c.flags2 &= uint16_t(~f2_unheld);
+    activate_channel(c);
+}
+
 void deactivate_channel(EngineChannel& c) {
     if (!(c.flags2 & f2_active)) return;
     ActiveList& list = current_active_list();

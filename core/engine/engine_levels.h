@@ -17,6 +17,8 @@ void rebuild_output_from_channels();
 
 // Puts a channel on the current array's active list (no change when it is already there).
 void activate_channel(EngineChannel& c);
+// A channel written without a playback holding it (the pixel-map output) joins the active list.
+void mark_channel_active(EngineChannel& c);
 void deactivate_channel(EngineChannel& c);
 
 // Fade hooks of a source slot: the curved fades and the fade phases run here.

@@ -134,6 +134,8 @@ void fade_channel_to(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, 
 int move_when_dark(EnginePlayback& p, const Cue& cue, uint16_t ticks);
 int move_next_cue_when_dark(EnginePlayback& p, const Cue* cue, uint16_t ticks);
 // A channel's value from entry `entry` of the slot's channel list: it jumps there (phase 0x80).
+// The value a channel-list entry gives the channel under the playback's level (8.8).
+uint32_t list_entry_value(const EnginePlayback& p, const EngineChannel& c, const CueEntry& e);
 void set_channel_from_list(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const OverrideList& list,
                            uint32_t entry);
 uint8_t fine_value_lookup(const CueEntry* entries, uint32_t count, uint32_t from, uint32_t fine_channel);

@@ -23,7 +23,7 @@ EnginePlayback* next_level_holder(EnginePlayback& p, const EngineChannel& c) {
     return nullptr;
 }
 
-void queue_channel(EngineChannel& c) {
+void queue_active_channel(EngineChannel& c) {
     c.flags2 &= uint16_t(~0x3abu);   // 0x1, 0x2, 0x8, 0x80, 0x100, 0x200
     activate_channel(c);
 }
@@ -84,10 +84,11 @@ void add_channel_source(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
     wake_channel(c);
     const bool had_role = (rec.owner & 0x0f) != 0;
     if (c.flags & ch_ltp) {
+        // An FX role alone does not make the playback the channel's owner: only a level does.
         if (c.source_count == 0) {
-            queue_channel(c);
-            c.source(0).playback = &p;
-        } else if (c.source(0).playback != &p &&
+            queue_active_channel(c);
+            if (role != 0x08) c.source(0).playback = &p;
+        } else if (role != 0x08 && c.source(0).playback != &p &&
                    (stands_before(p, c.source(0).playback) || p.slot_index == slot_preview_programmer)) {
             c.source(0).playback = &p;
         }
@@ -96,7 +97,7 @@ void add_channel_source(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
     } else if (source_slot_of(c, p) < 0 && c.source_count < source_slot_count) {
         int k = c.source_count;
         if (c.source_count == 0) {
-            queue_channel(c);
+            queue_active_channel(c);
             k = 0;
         } else if (p.slot_index == slot_programmer) {
             k = (c.source(0).playback && c.source(0).playback->slot_index == slot_parked_floor) ? 1 : 0;
@@ -143,7 +144,19 @@ void choose_winner(EngineChannel& c) {
 }
 
 uint32_t value_of_playback(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
-    if (rec.owner & 0x04) return rec.target_value;
+    if (rec.owner & 0x04) {
+        // The list's value under the playback's level now, not when the list was applied.
+        const OverrideList* list = p.stack ? p.stack->stack.override_list : nullptr;
+        const uint32_t n = channel_number(c);
+        for (uint32_t i = 0; list && list->entries && i < list->count; ++i) {
+            const CueEntry& e = list->entries[i];
+            if (e.channel != n) continue;
+            c.palette_ref = e.reference;
+            c.raw_value = e.level;
+            return list_entry_value(p, c, e);
+        }
+        return rec.target_value;
+    }
     const Cue* cue = p.cue_data;
     if ((rec.owner & 0x02) && cue && rec.entry_index < cue->entry_count &&
         cue->entries[rec.entry_index].channel == channel_number(c)) {
@@ -251,6 +264,18 @@ int drop_level_role(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
             hand_channel_to_next(p, c);
         } else {
             rec.target_value = 0;
+        }
+        // An FX role without an FX of its own only held other FX off for this level: it goes
+        // with it, and the playback no longer holds the channel.
+        if (rec.fx_slot == no_fx_slot) {
+            release_channel_fx(p, rec, c);
+            clear_record(rec);
+            if (c.source_count) --c.source_count;
+            if (c.source_count == 0) {
+                c.source(0).playback = nullptr;
+                c.flags2 |= f2_unheld;
+            }
+            return 1;
         }
     } else if (int k = source_slot_of(c, p); k >= 0) {
         c.source(k).increment = 0;

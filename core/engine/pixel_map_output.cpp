@@ -135,8 +135,8 @@ void finish_pixel_map_pass() {
         const PassValue& v = pass_values[n];
         c->pixmap_accumulator = v.acc;
         c->pixmap_grid = v.grid;
-        c->flags2 = uint16_t((c->flags2 & ~f2_pixmap_mix & ~f2_unheld) | v.mix);
-        activate_channel(*c);
+        c->flags2 = uint16_t((c->flags2 & ~f2_pixmap_mix) | v.mix);
+        mark_channel_active(*c);
     }
     pass_written.clear();
     if (++pass_number == 0) {

@@ -58,13 +58,13 @@ void move_surface_fader(uint32_t slot, uint32_t value) { call_hook(H::set_fader_
 }  // namespace
 
 void handle_main_fader(uint32_t fader, uint32_t value) {
-    if (call_hook(H::forward_key_to_linked_console, 5, int(fader), int(value), 0)) return;
     focus_current_window();
     note_user_activity();
     if (start_flags.wand) {
         call_hook(H::wand_send_fader, int(fader), int(std::min<uint32_t>(value, 255)));
         return;
     }
+    if (call_hook(H::forward_key_to_linked_console, 5, int(fader), int(value), 0)) return;
     if (refused_locked()) return;
     if (board_test.active && board_test.faders) {
         char text[64];
@@ -93,10 +93,11 @@ void apply_fader_move(uint32_t fader, uint32_t value) {
 }
 
 void handle_wing_fader(uint32_t wing, uint32_t fader, uint32_t value) {
-    if (call_hook(H::forward_key_to_linked_console, 7, int(fader), int(value), int(wing))) return;
     focus_current_window();
     note_user_activity();
+    // A wing driven by DMX input has no faders of its own to pass on.
     if (wing > 7 || (wing_setup_word[wing] & 0x04)) return;
+    if (call_hook(H::forward_key_to_linked_console, 7, int(fader), int(value), int(wing))) return;
     if (refused_locked()) return;
     if (board_test.active && board_test.faders) {
         // A Halvard console's wing 0 is its own playback section, after the ten main faders.

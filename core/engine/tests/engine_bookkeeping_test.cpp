@@ -1,6 +1,8 @@
 #include <cstdlib>
 
 #include "core/engine/engine_bookkeeping.h"
+#include "core/engine/engine_fx.h"
+#include "core/engine/engine_playback.h"
 #include "core/engine/tests/playback_fixture.h"
 
 namespace engine_test {
@@ -140,6 +142,92 @@ TEST_F(BookkeepingTest, AChannelListForASlotWithoutAStackGoesBack) {
         EXPECT_EQ(take(ev_free_block).size(), 1u) << "slot " << slot;
     }
     EXPECT_EQ(out(1), 0);
+}
+
+// A playback that held FX off its channels (an FX role with no FX of its own) loses an LTP
+// channel with the level: the channel is free again, not held by an empty record. On an
+// intensity channel the FX role keeps the playback's slot.
+TEST_F(BookkeepingTest, DroppingAnLtpLevelAlsoEndsAnFxRoleWithoutAnFx) {
+    patch(1, ch_ltp);
+    patch(2, ch_intensity);
+    post_cue(1, {{1, 100}, {2, 100}});
+    load(0, {{1}}, halt_at_last());
+    activate(0);
+    ticks(2);
+    EnginePlayback& p = es.slots[0];
+    EngineChannel &ltp = es.live_channels[1], &intensity = es.live_channels[2];
+    add_fx_source(p, p.channels[1], ltp);
+    add_fx_source(p, p.channels[2], intensity);
+    ASSERT_EQ(ltp.fx_owner, &p);
+
+    EXPECT_EQ(drop_level_role(p, p.channels[1], ltp), 1);
+    EXPECT_EQ(p.channels[1].owner, 0);
+    EXPECT_EQ(ltp.source_count, 0);
+    EXPECT_EQ(ltp.source(0).playback, nullptr);
+    EXPECT_TRUE(ltp.flags2 & f2_unheld);
+    EXPECT_NE(ltp.fx_owner, &p);
+
+    EXPECT_EQ(drop_level_role(p, p.channels[2], intensity), 0);
+    EXPECT_EQ(p.channels[2].owner, fx_source_role);
+    EXPECT_EQ(intensity.source_count, 1);
+    EXPECT_EQ(intensity.source(0).playback, &p);
+    // The caller leaves the dropped record out of the playback's list.
+    p.active_channels = &p.channels[2];
+    p.channels[2].next = nullptr;
+}
+
+// Only a level makes a playback the owner of an LTP channel: a playback standing first with an FX
+// role alone leaves the channel to the playback whose step sets it.
+TEST_F(BookkeepingTest, AnFxRoleAloneDoesNotTakeAnLtpChannel) {
+    patch(1, ch_ltp);
+    patch(2, ch_ltp);
+    hold_channel(0, 1, 100, 0);
+    ticks(2);
+    post_cue(2, {{3, 50}});
+    patch(3, ch_intensity);
+    load(1, {{2}}, halt_at_last());
+    activate(1, 256, 256, 5);
+    ticks(2);
+    ASSERT_EQ(es.active_playbacks, &es.slots[1]);
+    EnginePlayback& fx = es.slots[1];
+    add_fx_source(fx, fx.channels[1], es.live_channels[1]);
+    EXPECT_EQ(es.live_channels[1].source(0).playback, &es.slots[0]);
+    EXPECT_EQ(es.live_channels[1].source_count, 2);
+    // On a channel nobody holds, the FX role puts the channel on the active list without an owner.
+    add_fx_source(fx, fx.channels[2], es.live_channels[2]);
+    EXPECT_EQ(es.live_channels[2].source(0).playback, nullptr);
+    EXPECT_EQ(es.live_channels[2].source_count, 1);
+    EXPECT_FALSE(es.live_channels[2].flags2 & f2_unheld);
+    EXPECT_EQ(es.live_channels[2].fx_owner, &fx);
+}
+
+// What a playback's channel list gives a channel (the value another playback's release falls back
+// to) follows the playback's level now and names the entry's palette.
+TEST_F(BookkeepingTest, AListValueOfAPlaybackFollowsItsPresentLevel) {
+    patch(1, ch_ltp | ch_intensity);
+    post_cue(1, {{2, 10}});
+    patch(2, ch_intensity);
+    CueStep step{};
+    step.cue_number = 1;
+    OverrideList* list = list_of({{1, 100}});
+    CueStack stack{};
+    stack.number = 1;
+    stack.step_count = 1;
+    stack.steps = &step;
+    stack.override_list = list;
+    ASSERT_EQ(engine_post_load_stack(0, &stack, halt_at_last(), 0, 0), 1);
+    std::free(list);
+    activate(0);
+    ticks(2);
+    EnginePlayback& p = es.slots[0];
+    EngineChannel& c = es.live_channels[1];
+    ASSERT_TRUE(p.channels[1].owner & 0x04);
+    EXPECT_EQ(value_of_playback(p, p.channels[1], c), 100u << 8);
+    p.stack->stack.override_list->entries[0].reference = 0x8007;
+    p.level = 128;
+    EXPECT_EQ(value_of_playback(p, p.channels[1], c), 50u << 8);
+    EXPECT_EQ(c.palette_ref, 0x8007);
+    EXPECT_EQ(c.raw_value, 100);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "shell_fixture.h"
 #include "core/input/setup_options.h"
 
+#include "core/input/console_services.h"
 #include "core/input/core_startup.h"
 #include "core/input/faders.h"
 #include "core/input/key_codes.h"
@@ -111,4 +112,26 @@ TEST_F(Faders, TheWandSendsItsKeysAndFadersAway) {
     handle_main_fader(3, 120);
     EXPECT_FALSE(called("wand_send_fader(3,120,0,0)"));
     EXPECT_TRUE(called("set_fader_touch_state(3,120,0,0)"));
+}
+
+// With the console linked, faders go to the worked console; a wing driven by DMX input has no
+// faders to pass on, and a wand sends its faders to its own receiver first.
+TEST_F(Faders, ForwardedFadersSkipDmxWingsAndLeaveTheWandItsOwn) {
+    set_subsystem_hook(SubsystemHook::forward_key_to_linked_console, [](const HookArgs&) { return 1; });
+    handle_wing_fader(1, 4, 99);
+    EXPECT_TRUE(called("forward_key_to_linked_console(7,4,99,1)"));
+    EXPECT_FALSE(called("set_fader_touch_state(38,99,0,0)"));
+    clear_recent_hook_calls();
+    const uint32_t word = wing_setup_word[2];
+    wing_setup_word[2] = 0x04;
+    handle_wing_fader(2, 4, 99);
+    EXPECT_FALSE(called("forward_key_to_linked_console(7,4,99,2)"));
+    EXPECT_FALSE(called("set_fader_touch_state(62,99,0,0)"));
+    wing_setup_word[2] = word;
+    start_flags.wand = 1;
+    handle_main_fader(3, 120);
+    EXPECT_TRUE(called("wand_send_fader(3,120,0,0)"));
+    EXPECT_FALSE(called("forward_key_to_linked_console(5,3,120,0)"));
+    start_flags.wand = 0;
+    set_subsystem_hook(SubsystemHook::forward_key_to_linked_console, nullptr);
 }
