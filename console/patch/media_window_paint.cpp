@@ -14,6 +14,7 @@
 #include "core/show/grid_store.h"
 #include "core/show/channel_slots.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/media/media_lookups.h"
 #include "console/media/media_servers.h"
 #include "console/patch/media_window.h"
 #include "console/windows/drawing_helpers.h"
@@ -131,6 +132,18 @@ void pixmap_layer(QPainter& painter, const QRect& box, uint32_t head) {
     }
 }
 
+// The thumbnail the server sent for what a layer head shows (its bank and file outputs), from the
+// server's thumbnail folder; none when the server keeps no folder or the file is not there.
+QImage layer_thumbnail(int server, uint32_t head, int width, int height) {
+    QString folder;
+    if (!head || !media_server_thumb_folder(server, &folder) || folder.isEmpty()) return {};
+    const std::string name = media_thumbnail_name(server, output_value(attribute_channel(head, attr_bank)),
+                                                  output_value(attribute_channel(head, attr_file)));
+    if (name.empty()) return {};
+    const QImage image(folder + "/" + QString::fromStdString(name));
+    return image.isNull() ? image : image.scaled(width, height);
+}
+
 void frame(QPainter& painter, const QRect& r) {
     painter.setPen(scheme_colour(SchemeRole::foreground));
     painter.setBrush(Qt::NoBrush);
@@ -145,7 +158,15 @@ QImage media_thumbnail_image(int width, int height, int server, int layer, bool 
         return grid_image(width, height, server_head(uint32_t(server), layer));
     // Other servers: the latest image the media thread received (and a new one asked for).
     const QImage image = media_server_live_image(server, layer < 0 ? 0xffffu : uint32_t(layer), live ? 1u : 0u);
-    return image.isNull() ? image : image.scaled(width, height);
+    if (!image.isNull()) return image.scaled(width, height);
+    // Without one, the thumbnail of what the layer shows; for the whole output the first layer's found.
+    if (media_server_type(uint32_t(server)) == 0 || media_server_type(uint32_t(server)) == media_type_live_feed) return {};
+    if (layer >= 0) return layer_thumbnail(server, media_layer_head(uint32_t(server), uint32_t(layer)), width, height);
+    for (uint32_t l = 0; l < uint32_t(layer_columns); ++l) {
+        const QImage thumb = layer_thumbnail(server, media_layer_head(uint32_t(server), l), width, height);
+        if (!thumb.isNull()) return thumb;
+    }
+    return {};
 }
 
 int draw_media_thumbnail(QPainter& painter, int x, int y, int width, int height, int server, int layer, bool live) {
@@ -209,7 +230,16 @@ int media_window_paint(int window, QPainter* painter) {
         if (!head) continue;
         const int left = 4 * v + i * v;
         const QRect picture(QPoint(left + 3, 17), QPoint(left + v - 3, 54));
-        if (type == media_type_pixmap) pixmap_layer(p, picture, head);
+        if (type == media_type_pixmap) {
+            pixmap_layer(p, picture, head);
+        } else if (type != media_type_live_feed) {
+            // A Stelmar server's layer shows what it plays now; any server the thumbnail of its media.
+            QImage image;
+            if (type == media_type_stelmar && !st.preview_output)
+                image = media_server_live_image(int(server), uint32_t(i), 1u);
+            if (image.isNull()) image = layer_thumbnail(int(server), head, picture.width(), picture.height());
+            if (!image.isNull()) p.drawImage(picture, image);
+        }
         char level[8];
         std::snprintf(level, sizeof level, "%i%%", int(dmx_percent_table[output_value(attribute_channel(head, attr_intensity))]));
         const QRect box(QPoint(left, 58), QPoint(left + v, 72));

@@ -16,6 +16,8 @@
 #include "core/heads/personality_registry.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_state.h"
+#include "core/show/keypad_parse.h"
 #include "core/input/status_line.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/text_helpers.h"
@@ -30,6 +32,7 @@
 #include "console/patch/media_window.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/item_operations.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_hooks.h"
@@ -377,6 +380,13 @@ int media_window_enter(int window, uint32_t key) {
     MediaWindowState& st = get_media_window_state(window);
     const uint16_t pending = st.pending_dialog;
     if (pending == 0 || (command_mode & mode_active_mask)) {
+        // A number typed at a key's prompt picks the item first: "3/..." on item 3, the rest kept.
+        constexpr uint32_t pointer_enter = 0x400000;
+        if (!(command_mode & mode_active_mask) && is_key_pending(0) && command_line_text[0] && !(key & pointer_enter)) {
+            const long n = std::strtol(command_line_text, nullptr, 10);
+            if (n >= 1) window_item_visible(window, uint32_t(n - 1));
+            strip_to_after_slash(command_line_text);
+        }
         apply_command_to_selection(window, key);
         mark_window_dirty(window);
         return 1;

@@ -122,6 +122,13 @@ int handle_setup_button(int id, int button) {
     return 1;
 }
 
+int setup_scroll_by_encoder(int id, int encoder) {
+    uint32_t param = 0;
+    const int32_t steps = take_encoder_steps(encoder, param, id);
+    if (encoder == 405 && steps != 0) window_move_rows(id, steps);
+    return 1;
+}
+
 int setup_window_proc(int id, int message, uint16_t code, int parameter) {
     ConsoleWindow* wp = console_window(id);
     if (!wp) return 1;
@@ -154,12 +161,7 @@ int setup_window_proc(int id, int message, uint16_t code, int parameter) {
         setup_soft_buttons(id);
         mark_window_dirty(id);
         break;
-    case command_encoder: {
-        uint32_t param = 0;
-        const int32_t steps = take_encoder_steps(parameter, param, id);
-        if (parameter == 405 && steps != 0) window_move_rows(id, steps);
-        break;
-    }
+    case command_encoder: setup_scroll_by_encoder(id, parameter); break;
     case command_column_header:
         if (parameter >= 0 && parameter < setup_tab_count) change_tab(w, parameter);
         break;

@@ -16,6 +16,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
+#include "core/net/console_list.h"
 
 SetupWindowState setup_state;
 
@@ -211,6 +212,8 @@ int setup_set_view(int id, uint16_t view) {
     if (view == setup_view_status) set_tabs(w, setup_status_tabs);
     if (view == setup_view_dmx) w.frozen_columns = 1;
     // The Media and Status views list the Art-Net nodes as they answer afresh.
+    // The Status view's console list is asked for afresh as well.
+    if (view == setup_view_status) send_comms_udp_request(0);
     if (view == setup_view_media || view == setup_view_status) clear_and_poll_artnet_nodes();
     if (view != setup_view_settings && view != setup_view_dmx) setup_state.last_system_view = view;
     w.rebuild_cells = 1;

@@ -63,6 +63,8 @@ int setup_option_row(uint32_t row);
 // Soft buttons 200-219 and encoders 400-419 of the current view.
 int setup_soft_buttons(int id);
 int setup_encoder_legend(int id, int encoder);
+// Encoder 405 scrolls the window by the rows it turned since the last call; returns 1.
+int setup_scroll_by_encoder(int id, int encoder);
 
 // The window procedure: answers, cancels, views, tabs and button presses.
 int setup_window_proc(int id, int message, uint16_t code, int parameter);

@@ -45,6 +45,49 @@ bool skipped_column(const ConsoleWindow& w, uint32_t column) {
     return w.column_min_widths[column] == 0;
 }
 
+// Insert on a scrolled table: a page to the left, so the column just left of the first scrolled
+// one ends the view; the cursor keeps its place among the visible columns.
+void table_page_left(ConsoleWindow& w, uint32_t row, uint32_t col) {
+    const uint32_t c = w.columns, frozen = w.frozen_columns;
+    const uint32_t before = w.first_column;
+    const uint32_t wanted = frozen + before - 1;
+    w.first_column = 0;
+    window_row_layout(w.id);
+    while (uint32_t(w.first_column) + w.visible_columns <= wanted && w.first_column + 1u < before) {
+        ++w.first_column;
+        window_row_layout(w.id);
+    }
+    if (col < frozen) return;   // frozen columns never scroll
+    const uint32_t shift = before - w.first_column;
+    const uint32_t first_shown = frozen + w.first_column, end = uint32_t(w.first_column) + w.visible_columns;
+    uint32_t target = col >= shift ? col - shift : 0;
+    if (target < first_shown) target = 0;
+    else if (end > 0 && target >= end) target = end - 1;
+    w.cursor = row * c + std::min(target, c - 1);
+}
+
+// Delete on a table: a page to the right, so the last visible column becomes the first scrolled
+// one; the cursor moves right as far, to the last column when every column is in view.
+void table_page_right(ConsoleWindow& w, uint32_t row, uint32_t col) {
+    const uint32_t c = w.columns, frozen = w.frozen_columns;
+    const uint32_t last_shown = uint32_t(w.first_column) + w.visible_columns - 1;
+    uint32_t moved = 0;
+    while (frozen + w.first_column < last_shown && uint32_t(w.first_column) + w.visible_columns < c) {
+        ++w.first_column;
+        window_row_layout(w.id);
+        ++moved;
+    }
+    uint32_t target = uint32_t(w.first_column) + w.visible_columns >= c && frozen + w.first_column < last_shown
+                          ? c - 1
+                          : col + moved;
+    if (w.kind == 1 && !window_columns_fit(w.id)) {
+        ++w.first_column;
+        window_row_layout(w.id);
+        if (target < frozen + w.first_column) target += frozen + 1;
+    }
+    w.cursor = row * c + std::min(target, c - 1);
+}
+
 // The cursor keys; true when the cursor or the scroll changed.
 bool navigation_key(ConsoleWindow& w, int key) {
     const int id = w.id;
@@ -142,11 +185,21 @@ bool navigation_key(ConsoleWindow& w, int key) {
         return true;
     case 216:
         if (col == 0) return false;
-        w.cursor = row * c;
+        if (!is_table(w) || w.first_column == 0) {
+            w.cursor = row * c;
+            return true;
+        }
+        table_page_left(w, row, col);
+        w.flags |= window_flag_refill;
         return true;
     case 217:
         if (col + 1 >= c) return false;
-        w.cursor = std::min(row * c + c - 1, last);
+        if (!is_table(w)) {
+            w.cursor = std::min(row * c + c - 1, last);
+            return true;
+        }
+        table_page_right(w, row, col);
+        w.flags |= window_flag_refill;
         return true;
     default:
         return false;
@@ -388,6 +441,9 @@ int window_set_view(int id, uint16_t view, int argument) {
     if (w->callbacks.setView) {
         w->callbacks.setView(id, view, argument);
         send_window_message(id, 273, 301, 0);
+    } else if (Boxs* box = window_box(id)) {
+        // A box that draws its view itself asks for no redraw.
+        if (box->setView(view, argument)) send_window_message(id, 273, 301, 0);
     }
     return 1;
 }

@@ -14,6 +14,7 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_selection.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/setup_options.h"
 #include "core/input/formatting_settings.h"
@@ -57,6 +58,8 @@ void fill_cell(ConsoleWindow& w, uint32_t k) {
         c.cell_flags |= cell_cursor;
     else
         c.cell_flags &= ~cell_cursor;
+    // The refill starts the cell afresh: the selection marks come back from the selection.
+    if (item < w.item_count && item_in_selection(w, item)) c.cell_flags |= cell_selected;
     post_process_texts(w.id, c);
 }
 

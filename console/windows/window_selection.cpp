@@ -224,7 +224,8 @@ void refresh_selection_marks(int id) {
     ConsoleWindow* w = console_window(id);
     if (!w) return;
     for (uint32_t k = 0; k < w->cell_count; ++k)
-        if (item_in_selection(*w, w->first_item + k)) w->cells[k].cell_flags |= cell_selected;
+        if (item_in_selection(*w, w->first_item + k) && !(w->cells[k].cell_flags & cell_selected))
+            mark_cell_of(*w, w->first_item + k);
 }
 
 int select_cursor_column(int id, bool keep_anchor) {

@@ -336,4 +336,49 @@ TEST_F(MediaPaint, AServersItemsShowTheirThumbnailsFromItsIndexAndChoosingOneSet
     set_data_folder(QString());
 }
 
+// A server's layer column in the header strip and its overview tile show the thumbnail of what the
+// layer head plays (its bank and file outputs), read from the server's thumbnail folder.
+TEST_F(MediaPaint, AServersLayerColumnAndTileShowTheThumbnailOfWhatTheLayerPlays) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    set_data_folder(data.path());
+    const QString folder = data.path() + "/thumbs/Deck";
+    QDir().mkpath(folder);
+    const QRgb colours[2] = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
+    for (int k = 0; k < 2; ++k) {
+        QImage thumb(64, 46, QImage::Format_RGB32);
+        thumb.fill(colours[k]);
+        ASSERT_TRUE(thumb.save(folder + QString("/thumb10_%1.jpg").arg(k), "PNG"));
+    }
+    patch(301, 10, make_type("Layer", {0, 8, 9}));
+    SettingsMediaServer& m = settings_record_state.media_servers[1];
+    m.words[0] = 5;
+    m.words[2] = 10;
+    m.words[3] = 1;
+    std::snprintf(m.name, sizeof m.name, "%s", "Deck");
+    out(303, 10);   // bank 10
+    select_head(301);
+    title(mw);
+    const int v = get_media_window_state(mw).column_width;
+    ASSERT_GT(v, 20);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        out(302, uint8_t(k));   // file k
+        QImage image = grab(mw);
+        ASSERT_FALSE(image.isNull());
+        const QRgb column = at(image, 4 * v + v / 2, 35);
+        EXPECT_TRUE(near(column, qRed(colours[k]), qGreen(colours[k]), qBlue(colours[k]))) << std::hex << column;
+        media_window_set_view(mw, media_view_outputs);
+        image = grab(mw);
+        const ConsoleWindow* w = console_window(mw);
+        const int width = w->client_width ? w->client_width : w->width;
+        const int tile = width / (width / 120 > 0 ? width / 120 : 1);
+        const QRgb picture = at(image, tile + 8 + 50, 18 + 50);
+        EXPECT_TRUE(near(picture, qRed(colours[k]), qGreen(colours[k]), qBlue(colours[k]))) << std::hex << picture;
+        media_window_set_view(mw, media_view_servers);
+        title(mw);
+    }
+    set_data_folder(QString());
+}
+
 }  // namespace

@@ -25,6 +25,8 @@
 #include "console/media/media_thread.h"
 #include "console/windows/encoder_order.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/window_keys.h"
+#include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
 
@@ -102,6 +104,36 @@ TEST_F(MediaWindow, ServerCellSelectsItsLayersAndAnEmptyOneAsksForTheType) {
     EXPECT_TRUE(select_dialog_state.open);
     EXPECT_STREQ(select_dialog_state.prompt, "Choose Media Server Type");
     close_select_dialog();
+}
+
+// At a key's prompt a typed number picks the item the Enter acts on; a pointer's Enter or no
+// prompt leaves the cursor where it is.
+TEST_F(MediaWindow, ANumberTypedAtAPromptPicksTheItemBeforeEnter) {
+    struct Case {
+        const char* what;
+        uint32_t pending_word;
+        int extra_bits;
+        bool server_two;
+    } cases[] = {
+        {"at a prompt", key_position, 0, true},
+        {"without a prompt", 0, 0, false},
+        {"an Enter from the pointer", key_position, 0x400000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        deselect_all_heads();
+        select_head(3);   // layer 2 of server 1
+        title(mw);
+        console_window(mw)->cursor = 4;   // server 1's cell
+        set_command_line_text("6");         // server 2's cell
+        input_state.pending_key_word = c.pending_word;
+        send_window_message(mw, message_command, command_key, window_key_press | c.extra_bits | key_enter);
+        deliver();
+        input_state.pending_key_word = 0;
+        EXPECT_EQ(selected(7), c.server_two);
+        EXPECT_EQ(console_window(mw)->cursor, c.server_two ? 5u : 4u);
+        set_command_line_text("");
+    }
 }
 
 TEST_F(MediaWindow, BankButtonWrapsBothWays) {

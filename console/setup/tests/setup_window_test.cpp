@@ -2805,3 +2805,22 @@ TEST_F(SetupWindowTest, TheBoardsTabUpgradesAndChecksTheFirmwareOfTheInterfaceUn
     panel_hardware.rows[0] = PanelDeviceRow{};
     window_hooks().open_file_chooser = kept_chooser;
 }
+
+namespace {
+
+// Encoder 405 scrolls the rows by the steps it turned; another encoder scrolls nothing.
+TEST_F(SetupWindowTest, EncoderFourHundredFiveMovesTheCursorByTheRowsItTurned) {
+    post_window_message(setup, message_command, command_column_header, 11);   // "All"
+    deliver();
+    title(setup);
+    ConsoleWindow& w = window();
+    w.cursor = 2 * w.columns + 1;
+    turn_encoder(setup, 405, 5);
+    EXPECT_EQ(w.cursor, 7 * w.columns + 1);
+    turn_encoder(setup, 405, -3);
+    EXPECT_EQ(w.cursor, 4 * w.columns + 1);
+    turn_encoder(setup, 404, 2);
+    EXPECT_EQ(w.cursor, 4 * w.columns + 1);
+}
+
+}  // namespace

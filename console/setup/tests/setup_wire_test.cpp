@@ -18,6 +18,9 @@
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
 #include "core/output/universe_settings.h"
+#include "core/output/artnet_codec.h"
+#include "core/platform/socket.h"
+#include "core/input/setup_options.h"
 #include "core/show/channel_slots.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +191,44 @@ TEST_F(SetupSacnTest, UniverseOneSwitchedToSacnUnicastIsDecodedWithTheChannelsLe
     const std::string data = run_command("tshark -r '" + pcap + "' " + acn + " -T fields -e acn.dmx.data 2>/dev/null");
     // Channel 7 at full, its neighbours at zero, as the dissector lists the first twenty slots.
     EXPECT_NE(data.find("001-020: 00 00 00 00 00 00 FF 00 00 00 |"), std::string::npos) << data.substr(0, 200);
+}
+
+}  // namespace
+
+namespace {
+
+// Showing the Status view asks the session's consoles to answer (request 0) besides polling the
+// nodes; the other views ask no console.
+TEST_F(SetupDmxView, TheStatusViewAsksTheConsolesOnTheNetworkAfresh) {
+    REQUIRE_PRIVATE_NETWORK();
+    Listener peer("127.0.0.2", 6454);
+    ASSERT_GT(peer.socket, 0);
+    const uint32_t ip = setup_value(opt_ip_address), mask = setup_value(opt_subnet_mask);
+    artnet_state.socket = create_socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_TRUE(bind_socket(artnet_state.socket, make_ipv4(127, 0, 0, 1), 0));
+    set_setup_value(opt_ip_address, make_ipv4(127, 0, 0, 2));
+    set_setup_value(opt_subnet_mask, 0xffffffffu);
+    reset_setup_window_state();
+    register_window_type(setup, [](int id) { init_setup_window(id); });
+    open_window(setup);
+    post_window_message(setup, message_command, command_layout_value, setup_view_wings);
+    deliver();
+    // The poll of the nodes goes to the same port: only console requests count here.
+    auto console_request = [&] {
+        while (auto packet = peer.take(300)) {
+            uint32_t words[5];
+            if (parse_artnet_console_request(packet->data(), packet->size(), words)) return int(words[0]);
+        }
+        return -1;
+    };
+    EXPECT_EQ(console_request(), -1);
+    post_window_message(setup, message_command, command_layout_value, setup_view_status);
+    deliver();
+    EXPECT_EQ(console_request(), 0);
+    close_socket(artnet_state.socket);
+    artnet_state.socket = 0;
+    set_setup_value(opt_ip_address, ip);
+    set_setup_value(opt_subnet_mask, mask);
 }
 
 }  // namespace

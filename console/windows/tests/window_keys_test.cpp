@@ -12,6 +12,7 @@
 #include "console/windows/tests/panel_host.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_hooks.h"
+#include "console/windows/window_layout.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -305,4 +306,92 @@ TEST_F(WindowKeys, KeepCursorInWidgetScrollsIntoTheShownPart) {
         EXPECT_EQ(w.first_column, t.first_column);
         clear_window_record(id);
     }
+}
+
+// A table of 40-pixel columns in a client area that shows five of them at a time.
+class WindowTableKeys : public WindowKeys {
+protected:
+    ConsoleWindow& table(uint32_t columns, uint16_t frozen) {
+        ConsoleWindow& w = window(1, columns, columns * 6, 4);
+        w.client_width = 210;
+        w.client_height = 100;
+        w.title_height = 20;
+        w.row_height_nominal = 20;
+        w.frozen_columns = frozen;
+        window_row_layout(id);
+        return w;
+    }
+};
+
+TEST_F(WindowTableKeys, InsertOnAScrolledTablePagesLeftKeepingTheCursorsPlace) {
+    struct Case {
+        const char* what;
+        uint16_t frozen, first_column;
+        uint32_t column, new_first_column, new_column;
+    } cases[] = {
+        {"back to the first columns", 0, 5, 7, 0, 2},
+        {"a page short of them, past a frozen column", 1, 5, 8, 1, 4},
+        {"in column 0 nothing moves", 1, 5, 0, 5, 0},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        ConsoleWindow& w = table(10, t.frozen);
+        w.first_column = t.first_column;
+        window_row_layout(id);
+        w.cursor = 2 * 10 + t.column;
+        key(216);
+        EXPECT_EQ(w.first_column, t.new_first_column);
+        EXPECT_EQ(w.cursor, 2 * 10 + (t.column == 0 ? 0 : t.new_column));
+        clear_window_record(id);
+    }
+}
+
+TEST_F(WindowTableKeys, DeletePagesRightOrGoesToTheLastColumnOfATableThatFits) {
+    ConsoleWindow& w = table(10, 0);
+    w.cursor = 10 + 1;
+    key(217);
+    // The last visible column (4) went by; the columns from there still did not fit: one more.
+    EXPECT_EQ(w.first_column, 5);
+    EXPECT_EQ(w.cursor, 10u + 5);
+    EXPECT_EQ(codes, (std::vector<int>{309}));
+    clear_window_record(id);
+
+    ConsoleWindow& fits = table(4, 0);
+    fits.cursor = 4 + 1;
+    key(217);
+    EXPECT_EQ(fits.first_column, 0);
+    EXPECT_EQ(fits.cursor, 4u + 3);
+}
+
+int box_view = -1;
+class ViewBox : public Boxs {
+public:
+    ViewBox(QWidget* parent, int id, int answer) : Boxs(parent, id), answer(answer) {}
+    int setView(uint16_t view, int) override {
+        box_view = view;
+        return answer;
+    }
+    int answer;
+};
+
+TEST_F(WindowKeys, AViewWithoutACallbackGoesToTheBoxWhichSaysWhetherToRedraw) {
+    widget_test_application();
+    for (int answer : {0, 1}) {
+        SCOPED_TRACE(answer);
+        clear_window_messages();
+        QWidget host;
+        clear_window_record(id);
+        set_window_widget(id, new ViewBox(&host, id, answer));
+        ConsoleWindow& w = window(0, 4, 8, 2);
+        w.callbacks.windowProc = nullptr;
+        w.view_count = 3;
+        box_view = -1;
+        EXPECT_EQ(window_set_view(id, 3, 0), 0);
+        EXPECT_EQ(box_view, -1);
+        EXPECT_EQ(window_set_view(id, 2, 0), 1);
+        EXPECT_EQ(box_view, 2);
+        EXPECT_EQ((w.state & window_redrawn) != 0, answer != 0);
+        set_window_widget(id, nullptr);
+    }
+    clear_window_messages();
 }

@@ -16,6 +16,7 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_selection.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/formatting_settings.h"
 
@@ -180,3 +181,30 @@ TEST_F(WindowRedraw, AChangedMessageRepaintsTheTitleStripAndTheScrollBar) {
 }
 
 }  // namespace
+
+TEST_F(WindowRedraw, ARedrawKeepsTheSelectionMarksAndRepaintsNothingForThem) {
+    redraw_window(test_window, false);
+    painted();
+    ConsoleWindow& w = record();
+    w.state |= window_selection;
+    w.range_anchor = 5;
+    w.range_end = 6;
+    refresh_selection_marks(test_window);
+    redraw_window(test_window, false);
+    QApplication::processEvents();
+    EXPECT_NE(w.cells[5].cell_flags & cell_selected, 0);
+    EXPECT_NE(w.cells[6].cell_flags & cell_selected, 0);
+    EXPECT_EQ(w.cells[4].cell_flags & cell_selected, 0);
+    // The two newly marked cells (row 1, columns 1 and 2) are repainted, nothing else.
+    ASSERT_EQ(widget.paints.size(), 1u);
+    EXPECT_EQ(widget.paints[0].boundingRect(), QRect(2 + 100, 22 + 20 + 60, 200, 60));
+    painted();
+    redraw_window(test_window, false);
+    QApplication::processEvents();
+    EXPECT_NE(w.cells[5].cell_flags & cell_selected, 0);
+    EXPECT_TRUE(widget.paints.empty());   // marks already painted stay without a repaint
+    // A full refill marks them too.
+    redraw_window(test_window, true);
+    EXPECT_NE(w.cells[5].cell_flags & cell_selected, 0);
+    EXPECT_EQ(w.cells[7].cell_flags & cell_selected, 0);
+}
