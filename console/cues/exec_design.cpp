@@ -14,6 +14,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/heads/attributes.h"
 #include "core/net/item_sync.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/stack_tests.h"
@@ -425,7 +426,8 @@ int create_setup_option_item(int id, uint32_t option, uint32_t value) {
 }
 
 int create_encoder_item(int id, uint32_t target, uint32_t value) {
-    if (!create_exec_item_at_cursor(id, exec_encoder, target, value, target == 0 ? "Rate" : "Attribute")) return 0;
+    if (!create_exec_item_at_cursor(id, exec_encoder, target, value, target == 0 ? "Rate" : attribute_short_name(value)))
+        return 0;
     const ConsoleWindow* w = console_window(id);
     if (ExecGridItem* i = exec_cell_item(exec_window_grid(id), w->cursor)) i->flags |= exec_style_encoder;
     return 1;
@@ -573,12 +575,18 @@ int execute_dialog_answer(int id, int key) {
         if (value == 0) {
             create_encoder_item(id, 0, 0);
         } else {
+            begin_select_choices();
+            for (uint32_t a = 0; a < no_attribute; ++a) {
+                char label[32];
+                std::snprintf(label, sizeof label, "%u %s", a, attribute_long_name(a));
+                add_select_choice(label, a, a == 0);
+            }
             st.pending = exec_dialog_attribute;
-            open_keyboard_dialog(id, "Select attribute", "");
+            open_select_dialog_current(id, "Select attribute", nullptr);
         }
         break;
     case exec_dialog_attribute:
-        if (!cancelled(answer)) create_encoder_item(id, 1, value);
+        if (!cancelled(answer) && value < no_attribute) create_encoder_item(id, 1, value);
         break;
     case exec_dialog_grid_options:
         if (!cancelled(answer)) grid_option_answer(id, value);
