@@ -536,6 +536,8 @@ int execute_dialog_answer(int id, int key) {
     st.pending = 0;
     const std::string answer = take_typed();
     const uint32_t value = uint32_t(std::strtoul(answer.c_str(), nullptr, 10));
+    // The item dialogs clear the message line before they act, so that a refusal stays readable.
+    if (pending >= exec_dialog_setup_option && pending <= exec_dialog_clock) clear_command_line_message();
     switch (pending) {
     case exec_dialog_grid_size: grid_size_answer(id, answer); break;
     case exec_dialog_window_size: window_size_answer(id, answer); break;
@@ -615,6 +617,5 @@ int execute_dialog_answer(int id, int key) {
         break;
     default: break;
     }
-    if (pending >= exec_dialog_setup_option && pending <= exec_dialog_clock && !st.pending) clear_command_line_message();
     return 1;
 }

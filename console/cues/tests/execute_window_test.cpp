@@ -462,6 +462,30 @@ TEST_F(ExecuteWindow, EncoderItemsComeFromTheRateOrAttributeChoice) {
     EXPECT_EQ(execute_window_state(exe).pending, 0);
 }
 
+// The answer of an item dialog on an occupied cell changes nothing and says why.
+TEST_F(ExecuteWindow, AnItemChosenForAnOccupiedCellIsRefusedOnTheCommandLine) {
+    make_grid(1, 2, 1);
+    add_exec_item(1, 0, exec_cue_stack, 0, "Stack", 0);
+    open_on(exe, 1, exec_view_design);
+    for (const char* special : {"23", "24", "27", "22"}) {
+        SCOPED_TRACE(special);
+        console_window(exe)->cursor = 0;
+        press_button(exe, 205);
+        answer(exe, special);
+        answer(exe, "1");
+        EXPECT_EQ(message(), "Entry not empty");
+        EXPECT_EQ(exec_grid_table[1]->cells[0]->kind, exec_cue_stack);
+        EXPECT_EQ(exec_grid_table[1]->cells[0]->next, nullptr);
+        clear_command_line_message();
+    }
+    console_window(exe)->cursor = 1;
+    press_button(exe, 205);
+    answer(exe, "23");
+    answer(exe, "4");
+    EXPECT_STREQ(exec_grid_table[1]->cells[1]->name, "White Flick");
+    EXPECT_EQ(message(), "");
+}
+
 TEST_F(ExecuteWindow, TimingItemsKeepOneTimeAndOneSpreadPerBlock) {
     make_grid(1, 3, 1);
     ExecGridItem* two = add_exec_item(1, 0, exec_timing, 2, "2 secs", 1);
