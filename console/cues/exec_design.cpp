@@ -16,6 +16,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/heads/attributes.h"
 #include "core/net/item_sync.h"
+#include "core/programmer/palettes.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/stack_tests.h"
 #include "core/services/data_paths.h"
@@ -35,6 +36,7 @@
 #include "console/cues/exec_item_cells.h"
 #include "console/cues/exec_users.h"
 #include "console/cues/execute_window.h"
+#include "console/patch/palette_view.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_hooks.h"
@@ -118,6 +120,17 @@ void fill_busking(int id, bool simple) {
     post_command_line_message(simple ? "Assigned simple busking" : "Assigned timing, rate, FX items", false);
 }
 
+// The palette type (1 intensity, 2 position, 3 colour, 4 beam) of a palette item; 0 for others.
+int exec_palette_type(uint16_t kind) {
+    switch (kind) {
+    case exec_intensity_palette: return 1;
+    case exec_position_palette: return 2;
+    case exec_colour_palette: return 3;
+    case exec_beam_palette: return 4;
+    default: return 0;
+    }
+}
+
 void view_item(int id) {
     const ConsoleWindow* w = console_window(id);
     const ExecGridItem* i = exec_cell_item(exec_window_grid(id), w->cursor);
@@ -130,6 +143,9 @@ void view_item(int id) {
     } else if (i->kind == exec_cue) {
         if (auto show = window_hooks().show_cue_in_cue_window) show(uint16_t(i->reference + 1), 0, 0, 0);
         post_window_message(12, message_command, command_open, 0);
+    } else if (const int type = exec_palette_type(i->kind)) {
+        show_palette_in_view(palette_id(type, uint16_t(i->reference + 1)));
+        post_window_message(palette_view_window_id, message_command, command_open, 0);
     }
 }
 

@@ -63,6 +63,8 @@
 #include "core/programmer/playback_commands.h"
 #include "core/show/cue_table.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/window_manager.h"
+#include "console/patch/palette_view.h"
 #include "console/windows/window_selection.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/confirm_dialog.h"
@@ -484,6 +486,25 @@ TEST_F(ExecuteWindow, AnItemChosenForAnOccupiedCellIsRefusedOnTheCommandLine) {
     answer(exe, "4");
     EXPECT_STREQ(exec_grid_table[1]->cells[1]->name, "White Flick");
     EXPECT_EQ(message(), "");
+}
+
+// VIEW ITEM on a palette item points the palette view at it by type and number and opens it.
+TEST_F(ExecuteWindow, ViewItemOnAPaletteOpensThePaletteViewOnIt) {
+    register_window_type(palette_view_window_id, &palette_view_window_init);
+    make_grid(1, 4, 1);
+    add_exec_item(1, 0, exec_intensity_palette, 0, "I1", 0);
+    add_exec_item(1, 1, exec_position_palette, 6, "P7", 0);
+    add_exec_item(1, 2, exec_colour_palette, 4, "C5", 0);
+    add_exec_item(1, 3, exec_beam_palette, 1, "B2", 0);
+    open_on(exe, 1, exec_view_design);
+    const uint16_t expected[4] = {0x1001, 0x2007, 0x3005, 0x4002};
+    for (uint32_t c = 0; c < 4; ++c) {
+        console_window(exe)->cursor = c;
+        press_button(exe, 204);
+        EXPECT_EQ(palette_view_state().palette_id, expected[c]) << c;
+    }
+    deliver();
+    EXPECT_TRUE(window_is_open(palette_view_window_id));
 }
 
 TEST_F(ExecuteWindow, TimingItemsKeepOneTimeAndOneSpreadPerBlock) {
