@@ -14,7 +14,9 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/heads/attributes.h"
 #include "core/net/item_sync.h"
+#include "core/programmer/palettes.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/stack_tests.h"
 #include "core/services/data_paths.h"
@@ -34,6 +36,7 @@
 #include "console/cues/exec_item_cells.h"
 #include "console/cues/exec_users.h"
 #include "console/cues/execute_window.h"
+#include "console/patch/palette_view.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_hooks.h"
@@ -117,6 +120,17 @@ void fill_busking(int id, bool simple) {
     post_command_line_message(simple ? "Assigned simple busking" : "Assigned timing, rate, FX items", false);
 }
 
+// The palette type (1 intensity, 2 position, 3 colour, 4 beam) of a palette item; 0 for others.
+int exec_palette_type(uint16_t kind) {
+    switch (kind) {
+    case exec_intensity_palette: return 1;
+    case exec_position_palette: return 2;
+    case exec_colour_palette: return 3;
+    case exec_beam_palette: return 4;
+    default: return 0;
+    }
+}
+
 void view_item(int id) {
     const ConsoleWindow* w = console_window(id);
     const ExecGridItem* i = exec_cell_item(exec_window_grid(id), w->cursor);
@@ -129,6 +143,9 @@ void view_item(int id) {
     } else if (i->kind == exec_cue) {
         if (auto show = window_hooks().show_cue_in_cue_window) show(uint16_t(i->reference + 1), 0, 0, 0);
         post_window_message(12, message_command, command_open, 0);
+    } else if (const int type = exec_palette_type(i->kind)) {
+        show_palette_in_view(palette_id(type, uint16_t(i->reference + 1)));
+        post_window_message(palette_view_window_id, message_command, command_open, 0);
     }
 }
 
@@ -425,7 +442,8 @@ int create_setup_option_item(int id, uint32_t option, uint32_t value) {
 }
 
 int create_encoder_item(int id, uint32_t target, uint32_t value) {
-    if (!create_exec_item_at_cursor(id, exec_encoder, target, value, target == 0 ? "Rate" : "Attribute")) return 0;
+    if (!create_exec_item_at_cursor(id, exec_encoder, target, value, target == 0 ? "Rate" : attribute_short_name(value)))
+        return 0;
     const ConsoleWindow* w = console_window(id);
     if (ExecGridItem* i = exec_cell_item(exec_window_grid(id), w->cursor)) i->flags |= exec_style_encoder;
     return 1;
@@ -534,6 +552,8 @@ int execute_dialog_answer(int id, int key) {
     st.pending = 0;
     const std::string answer = take_typed();
     const uint32_t value = uint32_t(std::strtoul(answer.c_str(), nullptr, 10));
+    // The item dialogs clear the message line before they act, so that a refusal stays readable.
+    if (pending >= exec_dialog_setup_option && pending <= exec_dialog_clock) clear_command_line_message();
     switch (pending) {
     case exec_dialog_grid_size: grid_size_answer(id, answer); break;
     case exec_dialog_window_size: window_size_answer(id, answer); break;
@@ -573,12 +593,18 @@ int execute_dialog_answer(int id, int key) {
         if (value == 0) {
             create_encoder_item(id, 0, 0);
         } else {
+            begin_select_choices();
+            for (uint32_t a = 0; a < no_attribute; ++a) {
+                char label[32];
+                std::snprintf(label, sizeof label, "%u %s", a, attribute_long_name(a));
+                add_select_choice(label, a, a == 0);
+            }
             st.pending = exec_dialog_attribute;
-            open_keyboard_dialog(id, "Select attribute", "");
+            open_select_dialog_current(id, "Select attribute", nullptr);
         }
         break;
     case exec_dialog_attribute:
-        if (!cancelled(answer)) create_encoder_item(id, 1, value);
+        if (!cancelled(answer) && value < no_attribute) create_encoder_item(id, 1, value);
         break;
     case exec_dialog_grid_options:
         if (!cancelled(answer)) grid_option_answer(id, value);
@@ -607,6 +633,5 @@ int execute_dialog_answer(int id, int key) {
         break;
     default: break;
     }
-    if (pending >= exec_dialog_setup_option && pending <= exec_dialog_clock && !st.pending) clear_command_line_message();
     return 1;
 }

@@ -62,6 +62,9 @@
 #include "console/cues/stack_store_window.h"
 #include "core/programmer/playback_commands.h"
 #include "core/show/cue_table.h"
+#include "console/windows/select_dialog.h"
+#include "console/windows/window_manager.h"
+#include "console/patch/palette_view.h"
 #include "console/windows/window_selection.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/confirm_dialog.h"
@@ -392,6 +395,116 @@ TEST_F(ExecuteWindow, SimpleBuskingOnTwelveCellsLeavesOutTheLastFour) {
     EXPECT_STREQ(g->cells[11]->name, "Fade");
     for (uint32_t c = 0; c < 12; ++c)
         for (const char* absent : {"Snap", "Parts 2", "Parts 3", "Parts 4"}) EXPECT_STRNE(g->cells[c]->name, absent);
+}
+
+// Each item belongs to its own cell: an occupied cell loses its item rather than pushing the rest
+// on, a placeholder is replaced keeping its region, and the fill stops at the last cell.
+TEST_F(ExecuteWindow, AllBuskingPassesOverAnOccupiedCellAndStopsAtTheGridsEnd) {
+    make_grid(1, 5, 4);
+    add_exec_item(1, 3, exec_cue_stack, 0, "Stack", 0);
+    add_exec_item(1, 4, exec_placeholder, 0, "", 7);
+    open_on(exe, 1, exec_view_design);
+    console_window(exe)->cursor = 1;
+    press_button(exe, 205);
+    answer(exe, "25");
+    const ExecGrid* g = exec_grid_table[1];
+    EXPECT_EQ(g->cells[0], nullptr);
+    const char* const expected[20] = {"",           "No times",  "1 sec",      "Stack",     "3 secs",
+                                      "Normal",     "Reverse",   "Out to In",  "In to Out", "Random",
+                                      "Int Chase",  "Zoom Chase", "White Flick", "Col Flick", "2 Col FX",
+                                      "3 Col FX",   "Set Col 1", "Set Col 2",  "Set Col 3", "Tap rate"};
+    for (uint32_t c = 1; c < 20; ++c) {
+        ASSERT_NE(g->cells[c], nullptr) << c;
+        EXPECT_STREQ(g->cells[c]->name, expected[c]) << c;
+    }
+    EXPECT_EQ(g->cells[3]->kind, exec_cue_stack);
+    EXPECT_EQ(g->cells[4]->kind, exec_timing);
+    EXPECT_EQ(g->cells[4]->link, 7);
+    EXPECT_EQ(g->cells[16]->reference, 32768u);
+    EXPECT_EQ(message(), "Assigned timing, rate, FX items");
+}
+
+// Rate, or an attribute chosen from the list, each as an Encoder-style item.
+TEST_F(ExecuteWindow, EncoderItemsComeFromTheRateOrAttributeChoice) {
+    make_grid(1, 3, 1);
+    open_on(exe, 1, exec_view_design);
+    console_window(exe)->cursor = 0;
+    press_button(exe, 205);
+    answer(exe, "18");
+    EXPECT_STREQ(select_dialog_state.prompt, "Select encoder option");
+    answer(exe, "1");
+    ASSERT_EQ(execute_window_state(exe).pending, exec_dialog_attribute);
+    EXPECT_STREQ(select_dialog_state.prompt, "Select attribute");
+    ASSERT_GE(select_choice_count(), 13);
+    EXPECT_STREQ(select_choices()[13].text, "13 Zoom");
+    answer(exe, "13");
+    const ExecGrid* g = exec_grid_table[1];
+    ASSERT_NE(g->cells[0], nullptr);
+    EXPECT_EQ(g->cells[0]->kind, exec_encoder);
+    EXPECT_EQ(g->cells[0]->reference, 1u);
+    EXPECT_EQ(g->cells[0]->parameter, 13u);
+    EXPECT_STREQ(g->cells[0]->name, "Zoo");
+    EXPECT_TRUE(g->cells[0]->flags & exec_style_encoder);
+
+    console_window(exe)->cursor = 1;
+    press_button(exe, 205);
+    answer(exe, "18");
+    answer(exe, "0");
+    ASSERT_NE(g->cells[1], nullptr);
+    EXPECT_EQ(g->cells[1]->reference, 0u);
+    EXPECT_STREQ(g->cells[1]->name, "Rate");
+    EXPECT_TRUE(g->cells[1]->flags & exec_style_encoder);
+
+    console_window(exe)->cursor = 2;   // no attribute past the table
+    press_button(exe, 205);
+    answer(exe, "18");
+    answer(exe, "1");
+    answer(exe, "99");
+    EXPECT_EQ(g->cells[2], nullptr);
+    EXPECT_EQ(execute_window_state(exe).pending, 0);
+}
+
+// The answer of an item dialog on an occupied cell changes nothing and says why.
+TEST_F(ExecuteWindow, AnItemChosenForAnOccupiedCellIsRefusedOnTheCommandLine) {
+    make_grid(1, 2, 1);
+    add_exec_item(1, 0, exec_cue_stack, 0, "Stack", 0);
+    open_on(exe, 1, exec_view_design);
+    for (const char* special : {"23", "24", "27", "22"}) {
+        SCOPED_TRACE(special);
+        console_window(exe)->cursor = 0;
+        press_button(exe, 205);
+        answer(exe, special);
+        answer(exe, "1");
+        EXPECT_EQ(message(), "Entry not empty");
+        EXPECT_EQ(exec_grid_table[1]->cells[0]->kind, exec_cue_stack);
+        EXPECT_EQ(exec_grid_table[1]->cells[0]->next, nullptr);
+        clear_command_line_message();
+    }
+    console_window(exe)->cursor = 1;
+    press_button(exe, 205);
+    answer(exe, "23");
+    answer(exe, "4");
+    EXPECT_STREQ(exec_grid_table[1]->cells[1]->name, "White Flick");
+    EXPECT_EQ(message(), "");
+}
+
+// VIEW ITEM on a palette item points the palette view at it by type and number and opens it.
+TEST_F(ExecuteWindow, ViewItemOnAPaletteOpensThePaletteViewOnIt) {
+    register_window_type(palette_view_window_id, &palette_view_window_init);
+    make_grid(1, 4, 1);
+    add_exec_item(1, 0, exec_intensity_palette, 0, "I1", 0);
+    add_exec_item(1, 1, exec_position_palette, 6, "P7", 0);
+    add_exec_item(1, 2, exec_colour_palette, 4, "C5", 0);
+    add_exec_item(1, 3, exec_beam_palette, 1, "B2", 0);
+    open_on(exe, 1, exec_view_design);
+    const uint16_t expected[4] = {0x1001, 0x2007, 0x3005, 0x4002};
+    for (uint32_t c = 0; c < 4; ++c) {
+        console_window(exe)->cursor = c;
+        press_button(exe, 204);
+        EXPECT_EQ(palette_view_state().palette_id, expected[c]) << c;
+    }
+    deliver();
+    EXPECT_TRUE(window_is_open(palette_view_window_id));
 }
 
 TEST_F(ExecuteWindow, TimingItemsKeepOneTimeAndOneSpreadPerBlock) {
