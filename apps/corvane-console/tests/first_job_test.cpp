@@ -27,6 +27,7 @@
 #include "console/patch/palette_window.h"
 #include "console/windows/panel_widgets.h"
 #include "console/setup/help_window.h"
+#include "console/cues/cue_stack_state.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_redraw.h"
@@ -527,6 +528,15 @@ void first_hour_cues() {
                         std::printf("channel %u: in programmer %d level %u palette %d\n", ch, bool(e.in_use) ? 1 : 0,
                                     unsigned(uint8_t(e.level)), int(e.palette));
                     }
+                    keys({key_colour});
+                    then(300, [] {
+                    turn_encoder(0, 20);
+                    then(400, [] {
+                    const ProgrammerEntry colour = programmer_entry(15);
+                    std::printf("colour channel: in programmer %d level %u\n", bool(colour.in_use) ? 1 : 0,
+                                unsigned(uint8_t(colour.level)));
+                    post_window_message(colour_window_id, message_close, 0, 0);
+                    deliver();
                     record_on_pb1("cue 2", [] {
                         keys({key_next_page});
                         then(400, [] {
@@ -545,6 +555,8 @@ void first_hour_cues() {
                                 });
                             });
                         });
+                    });
+                    });
                     });
                 });
             });
@@ -565,7 +577,21 @@ void go_twice(const char* done, std::function<void()> next) {
     });
 }
 
-void first_hour_playback() { go_twice("first hour done", save_then_quit); }
+// PB1's select key makes it the current playback; in its CUE STACK window cue 2's Fade becomes 2 s.
+void first_hour_playback() {
+    keys({key_select_1});
+    then(400, [] {
+        open_console_window(cue_stack_window_id);
+        set_cell(cue_stack_window_id, 1, 6, "2");
+        const CueStack* stack = page_table[1].stacks[0];
+        const Cue* cue = stack && stack->step_count > 1 ? cue_table[stack->steps[1].cue_number] : nullptr;
+        std::printf("cue 2 fades: in %u out %u\n", cue ? unsigned(cue->int_in_fade) : 0u, cue ? unsigned(cue->int_out_fade) : 0u);
+        report_message("fade set");
+        post_window_message(cue_stack_window_id, message_close, 0, 0);
+        deliver();
+        go_twice("first hour done", save_then_quit);
+    });
+}
 
 // The second start: the show the Quit kept, both pages, and the same two GOs.
 void first_hour_again() {
@@ -801,6 +827,18 @@ TEST_F(FirstJobTest, SetupMadeOnAFreshConsoleOutlivesASigtermWithoutASave) {
     stop_console_program(console);
 }
 
+// Whether a frame on the way from cue 1 to cue 2 held the spot and the dimmers between their two
+// levels: the fade took them across together.
+bool crossfaded(const std::vector<std::string>& changes) {
+    for (const std::string& c : changes) {
+        const size_t spot = c.find("11="), dimmer = c.find("1=");
+        if (spot == std::string::npos || dimmer != 0) continue;
+        const int s = std::stoi(c.substr(spot + 3)), d = std::stoi(c.substr(2));
+        if (s > 0 && s < 255 && d > 0 && d < 127) return true;
+    }
+    return false;
+}
+
 // A designer's first hour on a fresh data folder, step by step through the console's own windows
 // and keys, ending with the same output on the wire after a restart.
 TEST_F(FirstJobTest, TheFirstHourFromPatchToPlaybackSurvivesARestart) {
@@ -814,22 +852,25 @@ TEST_F(FirstJobTest, TheFirstHourFromPatchToPlaybackSurvivesARestart) {
                              "group 1: 4 members, selected 4", "group at 50: page 1 [Levels set @50%]",
                              "cue 1: page 1 [Recorded Cue id 1.00 on Playback 1 ]", "palette applied: page 1 [Set POS 1]",
                              "channel 13: in programmer 1 level 168", "channel 14: in programmer 1 level 148",
+                             "colour channel: in programmer 1 level 20", "cue 2 fades: in 66 out 66",
                              "cue 2: page 1 [Recorded Cue id 2.00 on Playback 1 ]", "next page: page 2",
                              "page 2 cue: page 2 [Recorded Cue id 1.00 on Playback 1 ]", "back to page 1: page 1",
                              "page 1 PB1 2 steps, page 2 PB1 1 steps", "PB1 at step 2", "save: page 1 [Show saved "})
         EXPECT_TRUE(output_has(step)) << step << "\n" << output();
     // The encoders moved the spot's pan and tilt from their defaults; cue 1 put the group at 50%.
-    const std::string spot = "11=255 12=15 13=168 14=148 17=128 18=128 19=128 ";
+    const std::string spot = "11=255 12=15 13=168 14=148 15=20 17=128 18=128 19=128 ";
     EXPECT_NE(std::find(first.begin(), first.end(), "1=127 2=127 3=127 4=127 12=15 13=168 14=148 17=128 18=128 19=128 "), first.end())
         << joined(first);
     ASSERT_FALSE(first.empty()) << output();
     EXPECT_EQ(first.back(), spot) << joined(first);
+    EXPECT_TRUE(crossfaded(first)) << "cue 2's 2 s fade went out as a snap: " << joined(first);
 
     start(&first_hour_again);
     const std::vector<std::string> again = levels_seen("restart done", 40s);
     EXPECT_TRUE(output_has("loaded: 5 heads, group 1 4 members, page 1 PB1 2 steps, page 2 PB1 1 steps")) << output();
     ASSERT_FALSE(again.empty()) << output();
     EXPECT_EQ(again.back(), first.back()) << joined(again) << "\n" << output();
+    EXPECT_TRUE(crossfaded(again)) << "the loaded cue 2 lost its fade: " << joined(again);
     const int stopped = stop_console_program(console);
     EXPECT_TRUE(stopped >= 0 && WIFEXITED(stopped) && WEXITSTATUS(stopped) == 0) << "wait status " << stopped;
 }
