@@ -23,6 +23,7 @@
 #include "core/show/groups.h"
 #include "core/show/selection.h"
 #include "core/show/programmer_seam.h"
+#include "core/programmer/playback_stack_fields.h"
 #include "console/cues/group_window.h"
 #include "console/patch/palette_window.h"
 #include "console/windows/panel_widgets.h"
@@ -133,6 +134,10 @@ void open_console_window(int window) {
     deliver();
 }
 
+// PB1's fader pushed up to full, as the panel reports a fader's move: the fader sets the level of
+// its playback's intensities.
+void raise_pb1_fader() { post_main_fader(0, 255); }
+
 // SETUP: the console's address on the second host's network, then universe 1 on Art-Net
 // Port-Address 1 (which OLA's universe 1 listens to) and its output on.
 void set_up_artnet() {
@@ -154,6 +159,7 @@ void set_up_artnet() {
     std::printf("universe 1: out type %d\n", (settings_record_state.universes.flags[0] & universe_artnet_output) ? 1 : 0);
     post_window_message(setup_window_id, message_close, 0, 0);
     deliver();
+    raise_pb1_fader();
 }
 
 // PATCH: the generic dimmer (SHIFT CHOOSE DIMMER), "10@1-1" and PATCH IT.
@@ -236,6 +242,7 @@ void record_copy_go_on_pb2() {
 void first_job_copy() {
     install_program_stop_signals();
     set_up_artnet();
+    post_main_fader(1, 255);   // PB2's fader up too, for the stack the copy brings
     patch_ten_dimmers();
     for (uint32_t k : {uint32_t('1'), uint32_t(key_thru), uint32_t('5'), uint32_t(key_full), uint32_t(key_enter)})
         panel_key(k);
@@ -331,6 +338,7 @@ void first_job_sigterm() {
 void restart_go() {
     install_program_stop_signals();
     report_message("restarted");
+    raise_pb1_fader();
     go_on_pb1();
 }
 
@@ -600,7 +608,22 @@ void first_hour_again() {
                 unsigned(patched_head_count), group_at(1) ? unsigned(group_at(1)->member_count) : 0u,
                 page_table[1].stacks[0] ? unsigned(page_table[1].stacks[0]->step_count) : 0u,
                 page_table[2].stacks[0] ? unsigned(page_table[2].stacks[0]->step_count) : 0u);
-    go_twice("restart done", [] {});
+    // The fader brought up starts PB1 at cue 1; GO then plays cue 2.
+    raise_pb1_fader();
+    then(1500, [] {
+        std::printf("PB1 at step %u after the fader\n", unsigned(playback_state.current_step[0]) + 1);
+        panel_key(key_go_1);
+    });
+    then(5000, [] {
+        // Once cue 2's fade is through, PB1's fader brought down to half.
+        std::printf("PB1 at step %u\n", unsigned(playback_state.current_step[0]) + 1);
+        post_main_fader(0, 128);
+        then(1000, [] {
+            std::printf("PB1 fader at %u, output %u, option A %x\n", unsigned(playback_state.fader_level[0]),
+                        unsigned(playback_state.output_level[0]), unsigned(stack_option_a(playback_state.stack[0])));
+            say("restart done");
+        });
+    });
 }
 
 void first_hour() {
@@ -869,7 +892,9 @@ TEST_F(FirstJobTest, TheFirstHourFromPatchToPlaybackSurvivesARestart) {
     const std::vector<std::string> again = levels_seen("restart done", 40s);
     EXPECT_TRUE(output_has("loaded: 5 heads, group 1 4 members, page 1 PB1 2 steps, page 2 PB1 1 steps")) << output();
     ASSERT_FALSE(again.empty()) << output();
-    EXPECT_EQ(again.back(), first.back()) << joined(again) << "\n" << output();
+    EXPECT_NE(std::find(again.begin(), again.end(), first.back()), again.end()) << joined(again) << "\n" << output();
+    // The fader scales the spot's intensity only; its position and colour hold.
+    EXPECT_EQ(again.back(), "11=127 12=15 13=168 14=148 15=20 17=128 18=128 19=128 ") << joined(again) << "\n" << output();
     EXPECT_TRUE(crossfaded(again)) << "the loaded cue 2 lost its fade: " << joined(again);
     const int stopped = stop_console_program(console);
     EXPECT_TRUE(stopped >= 0 && WIFEXITED(stopped) && WEXITSTATUS(stopped) == 0) << "wait status " << stopped;
