@@ -892,6 +892,8 @@ TEST_F(FirstJobTest, TheFirstHourFromPatchToPlaybackSurvivesARestart) {
     const std::vector<std::string> again = levels_seen("restart done", 40s);
     EXPECT_TRUE(output_has("loaded: 5 heads, group 1 4 members, page 1 PB1 2 steps, page 2 PB1 1 steps")) << output();
     ASSERT_FALSE(again.empty()) << output();
+    // The restarted spot starts from its default position and colour: cue 2's whole look on the
+    // wire shows that its palette position and colour were kept with the show.
     EXPECT_NE(std::find(again.begin(), again.end(), first.back()), again.end()) << joined(again) << "\n" << output();
     // The fader scales the spot's intensity only; its position and colour hold.
     EXPECT_EQ(again.back(), "11=127 12=15 13=168 14=148 15=20 17=128 18=128 19=128 ") << joined(again) << "\n" << output();
