@@ -41,6 +41,10 @@ int load_default_settings() {
     std::memcpy(chase.default_words, words, sizeof words);
     chase.default_dword = 0;
     stack_defaults = StackDefaults{};
+    // A new show's stacks: the fader and flash activate and release the stack, the fader sets the
+    // level of its intensities, and a release goes back to the first step.
+    constexpr uint32_t new_show_stack_option_a = 0x801f;
+    stack_defaults.single.option_a = stack_defaults.multi.option_a = new_show_stack_option_a;
     stack_defaults.derive_from_previous = true;
     for (uint16_t& t : programmer_options.default_times) t = 0;
     for (uint16_t* t : {&programmer_options.default_fx_in_fade, &programmer_options.default_fx_out_fade,

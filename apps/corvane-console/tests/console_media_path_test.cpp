@@ -8,6 +8,7 @@
 #include "core/files/head_library_jobs.h"
 #include "core/files/settings_record.h"
 #include "core/heads/head_index.h"
+#include "core/input/input_events.h"
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -143,6 +144,7 @@ void operator_step() {
         if (head_library_job_busy() || !QFile::exists(QString::fromStdString(heads_folder_path()) + "/media server_stelmar.hed") ||
             find_artnet_node_by_name("stelmar", nullptr) != 1 || !QFile::exists(QString::fromStdString(server_thumbnail)))
             return;
+        post_main_fader(1, 255);   // PB2's fader up: it sets the level of the cue's intensities
         post_window_message(media_window, message_command, command_open, 0);
         media_window_title(media_window);
         console_window(media_window)->cursor = 4;

@@ -4,7 +4,8 @@
 // keypad, REC onto PB1, CLEAR and GO; then File > Save, Quit (or SIGTERM), a second start and GO on
 // PB1 again. The started console is this test's own child running the program's wiring; its keys
 // arrive through the panel's input ring and its windows get the messages their buttons and cells
-// send, as an operator's presses make them.
+// send, as an operator's presses make them. The first hour goes on from there: a moving head from
+// the head library, the POSITION encoders, a palette, a group, two cues, a second page and GO.
 // Before any Qt header: the head records have members named like Qt keywords.
 #include "core/show/channel_slots.h"
 #include "core/engine/control_surface.h"
@@ -17,6 +18,17 @@
 #include "console/setup/setup_views.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/setup/setup_window.h"
+#include "console/setup/file_manager.h"
+#include "core/heads/personality.h"
+#include "core/show/groups.h"
+#include "core/show/selection.h"
+#include "core/show/programmer_seam.h"
+#include "core/programmer/playback_stack_fields.h"
+#include "console/cues/group_window.h"
+#include "console/patch/palette_window.h"
+#include "console/windows/panel_widgets.h"
+#include "console/setup/help_window.h"
+#include "console/cues/cue_stack_state.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_redraw.h"
@@ -54,9 +66,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -120,6 +134,10 @@ void open_console_window(int window) {
     deliver();
 }
 
+// PB1's fader pushed up to full, as the panel reports a fader's move: the fader sets the level of
+// its playback's intensities.
+void raise_pb1_fader() { post_main_fader(0, 255); }
+
 // SETUP: the console's address on the second host's network, then universe 1 on Art-Net
 // Port-Address 1 (which OLA's universe 1 listens to) and its output on.
 void set_up_artnet() {
@@ -141,6 +159,7 @@ void set_up_artnet() {
     std::printf("universe 1: out type %d\n", (settings_record_state.universes.flags[0] & universe_artnet_output) ? 1 : 0);
     post_window_message(setup_window_id, message_close, 0, 0);
     deliver();
+    raise_pb1_fader();
 }
 
 // PATCH: the generic dimmer (SHIFT CHOOSE DIMMER), "10@1-1" and PATCH IT.
@@ -159,7 +178,7 @@ void patch_ten_dimmers() {
 }
 
 // After each stage the next one runs a little later, once the base task has taken the keys.
-void then(int ms, void (*next)()) { QTimer::singleShot(ms, next); }
+void then(int ms, std::function<void()> next) { QTimer::singleShot(ms, std::move(next)); }
 
 // GO on PB1; a moment later the child says so, for the parent to stop recording.
 void go_on_pb1() {
@@ -223,6 +242,7 @@ void record_copy_go_on_pb2() {
 void first_job_copy() {
     install_program_stop_signals();
     set_up_artnet();
+    post_main_fader(1, 255);   // PB2's fader up too, for the stack the copy brings
     patch_ten_dimmers();
     for (uint32_t k : {uint32_t('1'), uint32_t(key_thru), uint32_t('5'), uint32_t(key_full), uint32_t(key_enter)})
         panel_key(k);
@@ -318,6 +338,7 @@ void first_job_sigterm() {
 void restart_go() {
     install_program_stop_signals();
     report_message("restarted");
+    raise_pb1_fader();
     go_on_pb1();
 }
 
@@ -353,6 +374,266 @@ void report_after_restart() {
     install_program_stop_signals();
     std::printf("after the restart: universe 1: out type %d\n", (settings_record_state.universes.flags[0] & universe_artnet_output) ? 1 : 0);
     say("restarted");
+}
+
+// The FILE MANAGER's cursor on the entry the view lists with this text, then Enter in it.
+bool choose_in_file_manager(const char* text) {
+    deliver();
+    redraw_window(file_manager_window_id, true);
+    const FileManagerState& st = file_manager_state();
+    for (size_t i = 0; i < st.entries.size(); ++i) {
+        const FileEntry& e = st.entries[i];
+        const char* shown = st.view == fm_view_manufacturers ? e.manufacturer : st.view == fm_view_heads ? e.head_name : e.mode;
+        if (std::strcmp(shown, text) != 0) continue;
+        window_scroll_to(file_manager_window_id, uint32_t(i));
+        post_window_message(file_manager_window_id, message_command, command_key, 0x800000 | key_enter);
+        deliver();
+        return true;
+    }
+    std::printf("file manager view %u has no %s:", unsigned(st.view), text);
+    for (const FileEntry& e : st.entries) std::printf(" [%s|%s|%s|%s]", e.name, e.manufacturer, e.head_name, e.mode);
+    std::printf("\n");
+    return false;
+}
+
+// PATCH: four dimmers at 1-1, then CHOOSE HEAD and, in the FILE MANAGER the console opens on its
+// head library, Generic > Moving Spot > the 8 bit mode, patched at 1-11.
+void patch_dimmers_and_spot() {
+    open_console_window(patch_window_id);
+    press_soft_button(patch_window_id, 200);
+    set_key_down(key_shift, 1);
+    press_soft_button(patch_window_id, 205);
+    set_key_down(key_shift, 0);
+    set_command_line_text("4@1-1");
+    press_soft_button(patch_window_id, 206);
+    if (patch_state.pending == pending_first_patch) answer(patch_window_id, "N");
+    press_soft_button(patch_window_id, 204);
+    report_message("choose head");
+    if (patch_state.pending != pending_head_file && patch_state.pending != pending_none) answer(patch_window_id, "Y");
+    choose_in_file_manager("Generic");
+    choose_in_file_manager("Moving Spot");
+    report_message("mode asked");
+    const FileManagerState& st = file_manager_state();
+    for (size_t k = 0; k < st.mode_choices.size(); ++k)
+        if (std::strstr(st.mode_choices[k].text, "8 bit")) {
+            set_command_line_text(std::to_string(k).c_str());
+            post_window_message(file_manager_window_id, message_command, command_key, 0x800000 | key_enter);
+            deliver();
+        }
+    report_message("head chosen");
+    set_command_line_text("1@1-11");
+    press_soft_button(patch_window_id, 206);
+    const ChannelSlot* spot = slot_of(11);
+    std::printf("patched %u heads, channel 11 %s head %u\n", unsigned(patched_head_count),
+                spot && spot->personality ? spot->personality->file_name : "empty", spot ? unsigned(spot->head_number) : 0u);
+    post_window_message(patch_window_id, message_close, 0, 0);
+    deliver();
+}
+
+void keys(std::initializer_list<uint32_t> codes) {
+    for (uint32_t k : codes) panel_key(k);
+}
+
+// An encoder of the front panel turned by so many steps, as the panel poll queues it.
+void turn_encoder(uint16_t encoder, int32_t steps) {
+    InputEvent e{};
+    e.type = input_encoder;
+    e.w[0] = encoder;
+    e.value = steps;
+    post_input_event(e);
+}
+
+// REC, then Enter on item n of a store window: the item records what the programmer holds.
+void record_into_item(int window, uint32_t item) {
+    keys({key_record});
+    then(300, [window, item] {
+        open_console_window(window);
+        redraw_window(window, true);
+        window_scroll_to(window, item);
+        post_window_message(window, message_command, command_key, 0x800000 | key_enter);
+        deliver();
+    });
+}
+
+void first_hour_cues();
+
+// The spot at full, turned on the POSITION encoders, recorded as position palette 1; the four
+// dimmers selected and recorded as group 1.
+void first_hour_program() {
+    keys({'5', key_full, key_enter});
+    then(500, [] {
+        report_message("spot full");
+        keys({key_position});
+        then(300, [] {
+            turn_encoder(7, 40);
+            turn_encoder(6, 20);
+            then(500, [] {
+                report_message("turned");
+                record_into_item(position_window_id, 0);
+                then(800, [] {
+                    report_message("palette");
+                    post_window_message(position_window_id, message_close, 0, 0);
+                    deliver();
+                    keys({key_clear, key_head, '1', key_thru, '4', key_enter});
+                    then(500, [] {
+                        report_message("dimmers selected");
+                        std::printf("selected %u\n", unsigned(count_selected_heads()));
+                        record_into_item(group_window_id, 0);
+                        then(800, [] {
+                            report_message("group");
+                            std::printf("group 1 %s\n", group_at(1) ? "recorded" : "missing");
+                            first_hour_cues();
+                        });
+                    });
+                });
+            });
+        });
+    });
+}
+
+// Enter on item n of a window, outside any key mode: a palette applied, a group selected.
+void touch_item(int window, uint32_t item) {
+    open_console_window(window);
+    redraw_window(window, true);
+    window_scroll_to(window, item);
+    post_window_message(window, message_command, command_key, 0x800000 | key_enter);
+    deliver();
+    post_window_message(window, message_close, 0, 0);
+    deliver();
+}
+
+// REC onto PB1, then CLEAR.
+void record_on_pb1(const char* what, std::function<void()> next) {
+    keys({key_record, key_select_1});
+    then(400, [what, next] {
+        report_message(what);
+        keys({key_clear});
+        then(500, next);
+    });
+}
+
+void first_hour_playback();
+
+// Cue 1: group 1 at 50%. Cue 2: the spot at full in position palette 1. Page 2's PB1: the four
+// dimmers full; then back to page 1.
+void first_hour_cues() {
+    keys({key_clear});
+    then(400, [] {
+        touch_item(group_window_id, 0);
+        report_message("group 1 chosen");
+        std::printf("group 1: %u members, selected %u\n", group_at(1) ? unsigned(group_at(1)->member_count) : 0u,
+                    unsigned(count_selected_heads()));
+        keys({key_at, '5', '0', key_enter});
+        then(500, [] {
+            report_message("group at 50");
+            record_on_pb1("cue 1", [] {
+                keys({key_head, '5', key_enter, '5', key_full, key_enter});
+                then(400, [] {
+                    touch_item(position_window_id, 0);
+                    report_message("palette applied");
+                    for (uint32_t ch : {13u, 14u}) {
+                        const ProgrammerEntry e = programmer_entry(ch);
+                        std::printf("channel %u: in programmer %d level %u palette %d\n", ch, bool(e.in_use) ? 1 : 0,
+                                    unsigned(uint8_t(e.level)), int(e.palette));
+                    }
+                    keys({key_colour});
+                    then(300, [] {
+                    turn_encoder(0, 20);
+                    then(400, [] {
+                    const ProgrammerEntry colour = programmer_entry(15);
+                    std::printf("colour channel: in programmer %d level %u\n", bool(colour.in_use) ? 1 : 0,
+                                unsigned(uint8_t(colour.level)));
+                    post_window_message(colour_window_id, message_close, 0, 0);
+                    deliver();
+                    record_on_pb1("cue 2", [] {
+                        keys({key_next_page});
+                        then(400, [] {
+                            report_message("next page");
+                            keys({'1', key_thru, '4', key_full, key_enter});
+                            then(400, [] {
+                                record_on_pb1("page 2 cue", [] {
+                                    keys({key_prev_page});
+                                    then(400, [] {
+                                        report_message("back to page 1");
+                                        std::printf("page 1 PB1 %u steps, page 2 PB1 %u steps\n",
+                                                    page_table[1].stacks[0] ? unsigned(page_table[1].stacks[0]->step_count) : 0u,
+                                                    page_table[2].stacks[0] ? unsigned(page_table[2].stacks[0]->step_count) : 0u);
+                                        first_hour_playback();
+                                    });
+                                });
+                            });
+                        });
+                    });
+                    });
+                    });
+                });
+            });
+        });
+    });
+}
+
+// GO on PB1 twice, a while apart: cue 1, then cue 2.
+void go_twice(const char* done, std::function<void()> next) {
+    panel_key(key_go_1);
+    then(1500, [done, next] {
+        panel_key(key_go_1);
+        then(1500, [done, next] {
+            std::printf("PB1 at step %u\n", unsigned(playback_state.current_step[0]) + 1);
+            say(done);
+            then(1500, next);
+        });
+    });
+}
+
+// PB1's select key makes it the current playback; in its CUE STACK window cue 2's Fade becomes 2 s.
+void first_hour_playback() {
+    keys({key_select_1});
+    then(400, [] {
+        open_console_window(cue_stack_window_id);
+        set_cell(cue_stack_window_id, 1, 6, "2");
+        const CueStack* stack = page_table[1].stacks[0];
+        const Cue* cue = stack && stack->step_count > 1 ? cue_table[stack->steps[1].cue_number] : nullptr;
+        std::printf("cue 2 fades: in %u out %u\n", cue ? unsigned(cue->int_in_fade) : 0u, cue ? unsigned(cue->int_out_fade) : 0u);
+        report_message("fade set");
+        post_window_message(cue_stack_window_id, message_close, 0, 0);
+        deliver();
+        go_twice("first hour done", save_then_quit);
+    });
+}
+
+// The second start: the show the Quit kept, both pages, and the same two GOs.
+void first_hour_again() {
+    install_program_stop_signals();
+    std::printf("loaded: %u heads, group 1 %u members, page 1 PB1 %u steps, page 2 PB1 %u steps\n",
+                unsigned(patched_head_count), group_at(1) ? unsigned(group_at(1)->member_count) : 0u,
+                page_table[1].stacks[0] ? unsigned(page_table[1].stacks[0]->step_count) : 0u,
+                page_table[2].stacks[0] ? unsigned(page_table[2].stacks[0]->step_count) : 0u);
+    // The fader brought up starts PB1 at cue 1; GO then plays cue 2.
+    raise_pb1_fader();
+    then(1500, [] {
+        std::printf("PB1 at step %u after the fader\n", unsigned(playback_state.current_step[0]) + 1);
+        panel_key(key_go_1);
+    });
+    then(5000, [] {
+        // Once cue 2's fade is through, PB1's fader brought down to half.
+        std::printf("PB1 at step %u\n", unsigned(playback_state.current_step[0]) + 1);
+        post_main_fader(0, 128);
+        then(1000, [] {
+            std::printf("PB1 fader at %u, output %u, option A %x\n", unsigned(playback_state.fader_level[0]),
+                        unsigned(playback_state.output_level[0]), unsigned(stack_option_a(playback_state.stack[0])));
+            say("restart done");
+        });
+    });
+}
+
+void first_hour() {
+    install_program_stop_signals();
+    set_up_artnet();
+    create_soft_buttons();   // the panel's soft buttons and encoders, which count the encoders' turns
+    post_window_message(help_window_id, message_close, 0, 0);   // the start's HELP closed: keys go to the programmer
+    deliver();
+    patch_dimmers_and_spot();
+    then(300, first_hour_program);
 }
 
 std::string file_bytes(const std::string& path) {
@@ -567,6 +848,58 @@ TEST_F(FirstJobTest, SetupMadeOnAFreshConsoleOutlivesASigtermWithoutASave) {
     EXPECT_NE(second.find("after the restart: universe 1: out type 1"), std::string::npos) << output();
     EXPECT_EQ(second.find("Can't open status file"), std::string::npos) << output();
     stop_console_program(console);
+}
+
+// Whether a frame on the way from cue 1 to cue 2 held the spot and the dimmers between their two
+// levels: the fade took them across together.
+bool crossfaded(const std::vector<std::string>& changes) {
+    for (const std::string& c : changes) {
+        const size_t spot = c.find("11="), dimmer = c.find("1=");
+        if (spot == std::string::npos || dimmer != 0) continue;
+        const int s = std::stoi(c.substr(spot + 3)), d = std::stoi(c.substr(2));
+        if (s > 0 && s < 255 && d > 0 && d < 127) return true;
+    }
+    return false;
+}
+
+// A designer's first hour on a fresh data folder, step by step through the console's own windows
+// and keys, ending with the same output on the wire after a restart.
+TEST_F(FirstJobTest, TheFirstHourFromPatchToPlaybackSurvivesARestart) {
+    start(&first_hour);
+    const std::vector<std::string> first = levels_seen("first hour done", 60s);
+    const int status = wait_for_end(30s);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << output();
+    for (const char* step : {"head chosen: page 1 [Chose Generic_Moving Spot_8 bit.hed]",
+                             "patched 5 heads, channel 11 Generic_Moving Spot_8 bit head 5",
+                             "palette: page 1 [Recorded Palette entry POS 1]", "dimmers selected: page 1 [Selected head 1>4 (0%)]",
+                             "group 1: 4 members, selected 4", "group at 50: page 1 [Levels set @50%]",
+                             "cue 1: page 1 [Recorded Cue id 1.00 on Playback 1 ]", "palette applied: page 1 [Set POS 1]",
+                             "channel 13: in programmer 1 level 168", "channel 14: in programmer 1 level 148",
+                             "colour channel: in programmer 1 level 20", "cue 2 fades: in 66 out 66",
+                             "cue 2: page 1 [Recorded Cue id 2.00 on Playback 1 ]", "next page: page 2",
+                             "page 2 cue: page 2 [Recorded Cue id 1.00 on Playback 1 ]", "back to page 1: page 1",
+                             "page 1 PB1 2 steps, page 2 PB1 1 steps", "PB1 at step 2", "save: page 1 [Show saved "})
+        EXPECT_TRUE(output_has(step)) << step << "\n" << output();
+    // The encoders moved the spot's pan and tilt from their defaults; cue 1 put the group at 50%.
+    const std::string spot = "11=255 12=15 13=168 14=148 15=20 17=128 18=128 19=128 ";
+    EXPECT_NE(std::find(first.begin(), first.end(), "1=127 2=127 3=127 4=127 12=15 13=168 14=148 17=128 18=128 19=128 "), first.end())
+        << joined(first);
+    ASSERT_FALSE(first.empty()) << output();
+    EXPECT_EQ(first.back(), spot) << joined(first);
+    EXPECT_TRUE(crossfaded(first)) << "cue 2's 2 s fade went out as a snap: " << joined(first);
+
+    start(&first_hour_again);
+    const std::vector<std::string> again = levels_seen("restart done", 40s);
+    EXPECT_TRUE(output_has("loaded: 5 heads, group 1 4 members, page 1 PB1 2 steps, page 2 PB1 1 steps")) << output();
+    ASSERT_FALSE(again.empty()) << output();
+    // The restarted spot starts from its default position and colour: cue 2's whole look on the
+    // wire shows that its palette position and colour were kept with the show.
+    EXPECT_NE(std::find(again.begin(), again.end(), first.back()), again.end()) << joined(again) << "\n" << output();
+    // The fader scales the spot's intensity only; its position and colour hold.
+    EXPECT_EQ(again.back(), "11=127 12=15 13=168 14=148 15=20 17=128 18=128 19=128 ") << joined(again) << "\n" << output();
+    EXPECT_TRUE(crossfaded(again)) << "the loaded cue 2 lost its fade: " << joined(again);
+    const int stopped = stop_console_program(console);
+    EXPECT_TRUE(stopped >= 0 && WIFEXITED(stopped) && WEXITSTATUS(stopped) == 0) << "wait status " << stopped;
 }
 
 }  // namespace
