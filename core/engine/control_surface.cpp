@@ -278,7 +278,7 @@ void apply_all_fader_levels() {
     }
     surface.applying_fader_levels = false;
     post_programmer_level();
-    const uint16_t second = surface.second_master_level > 256 ? 256 : surface.second_master_level;
+    const uint16_t second = surface.preset_master_level > 256 ? 256 : surface.preset_master_level;
     engine_post_playback_levels(second_master_slot, second, 0, second, 0);
     if (hooks().channels_under_test()) hooks().refresh_channel_test_levels();
 }

@@ -42,7 +42,7 @@ struct ControlSurface {
     // Kept by the master faders: 0xFFFF override means none; 256 is full.
     uint16_t prog_level_override = 0xffff;
     uint16_t programmer_master_level = 256;
-    uint16_t second_master_level = 256;
+    uint16_t preset_master_level = 256;
     uint16_t grand_master_level = 256;
     bool dbo_on = false;   // DBO held: the grand master in force is 0
 };

@@ -36,7 +36,7 @@ void test_stack_at(uint32_t stack, uint32_t percent) {
     restore_command_line();
 }
 
-void set_preset_master(uint16_t level) { engine::control_surface().second_master_level = level; }
+void set_preset_master(uint16_t level) { engine::control_surface().preset_master_level = level; }
 
 void grand_master_moved(uint32_t value) {
     engine::ControlSurface& cs = engine::control_surface();

@@ -94,7 +94,7 @@ void free_preset_and_park_lists() {
 }
 
 void send_preset_channels_to_engine() {
-    send_list(preset_list, preset_stack, preset_slot_active, preset_engine_slot, engine::control_surface().second_master_level,
+    send_list(preset_list, preset_stack, preset_slot_active, preset_engine_slot, engine::control_surface().preset_master_level,
               preset_engine_order, false);
 }
 

@@ -225,7 +225,7 @@ void reset_playbacks_and_masters() {
     cs.dbo_on = false;
     cs.programmer_master_level = 256;
     cs.prog_level_override = 0xffff;
-    cs.second_master_level = 256;
+    cs.preset_master_level = 256;
     reset_master_faders();
     playback_fader_master_level = add_swap_master_level = further_master_level = 256;
     for (auto& w : master_words) w = 0;

@@ -154,7 +154,7 @@ TEST_P(GrandMasterTest, TheProgrammerLevelIsScaledByTheGrandMaster) {
     s.prog_level_override = c.override_level;
     s.programmer_master_level = c.programmer_master;
     s.grand_master_level = c.grand;
-    s.second_master_level = 128;
+    s.preset_master_level = 128;
     apply_all_fader_levels();
     tick();
     EXPECT_EQ(es.slots[slot_programmer].level, c.posted);

@@ -67,7 +67,7 @@ TEST_F(MastersTest, TheGrandMasterFaderSetsTheLevelsItsFunctionNames) {
         master_fader_moved(grand_master_fader, c.value);
         EXPECT_EQ(control_surface().grand_master_level, c.grand);
         EXPECT_EQ(control_surface().programmer_master_level, c.programmer);
-        EXPECT_EQ(control_surface().second_master_level, c.preset);
+        EXPECT_EQ(control_surface().preset_master_level, c.preset);
         EXPECT_EQ(posted_level(programmer_slot), c.programmer_posted);
         EXPECT_EQ(posted_level(preset_slot), c.preset);
         drain();
@@ -80,7 +80,7 @@ TEST_F(MastersTest, TheGrandMasterLeavesTheMastersTheSubMasterOwns) {
     master_fader_moved(grand_master_fader, 128);
     EXPECT_EQ(control_surface().grand_master_level, 128);
     EXPECT_EQ(control_surface().programmer_master_level, 100);
-    EXPECT_EQ(control_surface().second_master_level, 100);
+    EXPECT_EQ(control_surface().preset_master_level, 100);
     // Programmer level in force: 100 under a grand master at half.
     EXPECT_EQ(posted_level(programmer_slot), 50);
 }
