@@ -76,7 +76,7 @@ TEST_F(NewShowSettings, AShowStartsFromItsOwnStartValues) {
     EXPECT_EQ(global_stack_defaults.default_words[0], 256);
     EXPECT_EQ(global_stack_defaults.default_words[2], 1);   // running
     EXPECT_EQ(global_stack_defaults.default_words[3], 1);   // forward
-    EXPECT_EQ(stack_defaults.single.option_a, 0u);
+    EXPECT_EQ(stack_defaults.single.option_a, 0x801fu);   // the fader and flash options a new stack takes
     EXPECT_TRUE(stack_defaults.derive_from_previous);
     EXPECT_EQ(programmer_options.default_times[1], 0);
     EXPECT_EQ(programmer_options.programmer_tracking, 0);
