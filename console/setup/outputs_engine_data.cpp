@@ -306,10 +306,12 @@ int outputs_request_engine_data() {
     // The copies follow the console's channel count (sized again after the universes changed).
     const uint32_t channels = patch_channel_count();
     if (channels && channels != data.channels && !allocate_outputs_engine_data(channels)) return 0;
-    const uint32_t n = channel_count(), patched = last_head_channel();
+    const uint32_t n = channel_count();
     // Nothing reads the copies while no OUTPUTS window is open; the engine keeps a chosen input
-    // statistic counting meanwhile, and the first pass with a window open asks again.
+    // statistic counting meanwhile, and the first pass with a window open asks again. The walk
+    // over the heads waits for that answer: with a big rig it is most of a display pass.
     if (!n || !outputs_window_open()) return 0;
+    const uint32_t patched = last_head_channel();
     const OutputsWindowState& st = outputs_window_state(outputs_window_id);
     const uint32_t universe_first = uint32_t(st.universe) * universe_channels + 1;
     const bool graphics = st.view == outputs_view_movement || st.view == outputs_view_chart;

@@ -102,5 +102,5 @@ public:
     uint32_t kind = 0;
     int32_t monitor = -1;
     uint32_t dragged = 0;
-    uint32_t pressX = 0, pressY = 0;
+    int pressX = 0, pressY = 0;   // widget coordinates: a drag leaves the button, so they go negative
 };

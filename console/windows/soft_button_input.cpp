@@ -94,8 +94,8 @@ void SoftButton::mousePressEvent(QMouseEvent* event) {
     if (run_key_macro_step(macro_step_soft_button, uint16_t(buttonId), uint32_t(buttonId), 1) != 0) return;
     // A press while a consumed release left the hold standing keeps the old press time.
     if (held == 0) pressTick = current_engine_tick();
-    pressX = uint16_t(at.x());
-    pressY = uint16_t(at.y());
+    pressX = at.x();
+    pressY = at.y();
 }
 
 void SoftButton::mouseReleaseEvent(QMouseEvent* event) {
@@ -182,12 +182,12 @@ void SoftButton::mouseMoveEvent(QMouseEvent* event) {
     if (halvard_layout() == 0) return;
     const QPoint at = event->localPos().toPoint();
     if (kind == soft_button_kind_encoder) {
-        const int steps = height() + 30 > width() ? 2 * (at.y() - int(pressY)) : at.x() - int(pressX);
+        const int steps = height() + 30 > width() ? 2 * (at.y() - pressY) : at.x() - pressX;
         // A console in remote control turns the worked console's encoder.
         if (steps != 0 && remote_controlling()) {
             call_hook(H::forward_button_value_to_linked_console, buttonId, steps);
-            pressX = uint16_t(at.x());
-            pressY = uint16_t(at.y());
+            pressX = at.x();
+            pressY = at.y();
             dragged = 1;
             return;
         }
@@ -195,17 +195,17 @@ void SoftButton::mouseMoveEvent(QMouseEvent* event) {
             add_encoder_steps(buttonId, steps);
             pressTick = 0;   // a drag is no hold
         }
-        pressX = uint16_t(at.x());
-        pressY = uint16_t(at.y());
+        pressX = at.x();
+        pressY = at.y();
         dragged = 1;
         post_window_message(buttonId, message_command, command_encoder, 0);
-    } else if (kind == soft_button_kind_fader && at.y() != int(pressY)) {
+    } else if (kind == soft_button_kind_fader && at.y() != pressY) {
         // Main-fader buttons keep their level under a drag; only the wheel moves them.
         if (buttonId >= first_wing_fader_button) {
-            const int level = int(engine::get_fader_value(buttonId - fader_button_base)) - (at.y() - int(pressY));
+            const int level = int(engine::get_fader_value(buttonId - fader_button_base)) - (at.y() - pressY);
             move_fader_button(buttonId, clamp_level(level));
         }
-        pressY = uint16_t(at.y());
+        pressY = at.y();
         dragged = 1;
         pressTick = 0;
     }

@@ -251,6 +251,22 @@ TEST_F(SoftButtonInput, AHalvardEncoderDragTurnsItsStepsAndTheReleaseSendsNothin
     EXPECT_EQ(sent, (std::vector<Sent>{{command_soft_button, 400}}));
 }
 
+// A drag that leaves the encoder past its top keeps counting in the widget's own coordinates:
+// y goes negative, and the steps stay the pixels moved (no wrap to a huge jump).
+TEST_F(SoftButtonInput, AnEncoderDragPastTheTopStepsByThePixelsMoved) {
+    set_subsystem_hook(SubsystemHook::panel_mode, halvard_mode);
+    SoftButton* e = SoftButtonBank::at(400);   // tall: steps are twice the y movement
+    e->encoderFaces[face_normal].window = global_window;
+    mouse(400, QEvent::MouseButtonPress, {30, 2});
+    mouse(400, QEvent::MouseMove, {30, -3});
+    EXPECT_EQ(e->encoderSteps, -10);
+    mouse(400, QEvent::MouseMove, {30, -5});
+    EXPECT_EQ(e->encoderSteps, -14);
+    mouse(400, QEvent::MouseMove, {30, 1});
+    EXPECT_EQ(e->encoderSteps, -2);
+    mouse(400, QEvent::MouseButtonRelease, {30, 1});
+}
+
 TEST_F(SoftButtonInput, FaderButtonsFollowTheWheelAndWingFaderButtonsTheDrag) {
     auto& faders = engine::control_surface().fader_table;
     SoftButton* main5 = bank->add(nullptr, 305, soft_button_kind_fader);
