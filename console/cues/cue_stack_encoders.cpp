@@ -101,7 +101,7 @@ void timecode_legend(int id, int encoder, const CueStackWindowState& st) {
             return;
         }
         if (s->stack_flags & stack_clock_stopped) {
-            format_timecode(text, sizeof text, st.stopped_timecode);
+            format_timecode(text, sizeof text, uint32_t(s->stored_timecode));
             legend(id, 407, "Int TC", "Stopped", text, 2);
         } else {
             format_timecode(text, sizeof text, playback_internal_timecode(st.playback));

@@ -37,7 +37,6 @@ struct CueStackWindowState {
     bool tc_record = false;
     uint16_t record_first = 0, record_last = 0, record_next = 0;
     uint32_t last_timecode = 0;      // the time typed last for encoder button 407 ("*" reuses it)
-    uint32_t stopped_timecode = 0;   // where a stopped own clock starts again
     // MAKE FX: the name typed for the wave, the attributes ticked in "Select attributes" and, once
     // some were ticked, the mask the wave is limited to.
     char fx_name[160] = {};

@@ -134,14 +134,16 @@ int clock_set_button(CueStackWindowState& st, CueStack* s) {
     }
     if (st.playback >= playback_count || !playback_state.active[st.playback]) return 0;
     if (typed) {
-        set_playback_internal_timecode(st.playback, typed_timecode(st));
+        const uint32_t time = typed_timecode(st);
+        s->stored_timecode = int32_t(time);
+        set_playback_internal_timecode(st.playback, time);
         post_command_line_message("Changed timecode", false);
     } else if (s->stack_flags & stack_clock_stopped) {
         s->stack_flags &= ~stack_clock_stopped;
-        set_playback_internal_timecode(st.playback, st.stopped_timecode);
+        set_playback_internal_timecode(st.playback, uint32_t(s->stored_timecode));
         push_cue_stack(s);
     } else {
-        st.stopped_timecode = playback_internal_timecode(st.playback);
+        s->stored_timecode = int32_t(playback_internal_timecode(st.playback));
         s->stack_flags |= stack_clock_stopped;
         push_cue_stack(s);
     }
@@ -210,7 +212,7 @@ void set_stack_internal_timecode(CueStackWindowState& st, uint32_t time) {
         return;
     }
     // A stopped clock starts again from the time.
-    st.stopped_timecode = time;
+    if (st.shown) st.shown->stored_timecode = int32_t(time);
     if (st.playback < playback_count) set_playback_internal_timecode(st.playback, time);
 }
 

@@ -114,6 +114,9 @@ struct CueStack {
     uint16_t option_list[10];
     uint32_t level_word;   // posted with the playback levels
     uint32_t change_count;
+    // Where the stack's own (internal) timecode clock starts again when it was stopped, or the
+    // time typed for it last, in hundredths. Each stack keeps its own.
+    int32_t stored_timecode;
 };
 // CueStack::stack_flags bit: the steps changed since the playbacks loaded the stack.
 constexpr uint32_t stack_changed_flag = 8;

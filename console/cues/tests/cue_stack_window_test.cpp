@@ -2242,6 +2242,60 @@ TEST_F(CueStackButtons, ChaseEncodersTurnDirectionTypeFadesAndSpeed) {
     EXPECT_EQ(s->chase_step_ms, 4000u);
 }
 
+// Each stack keeps the time its own clock stopped at (or was last set to): stopping one stack
+// and then another does not make the first start again from the second's time, and a typed time
+// is where a stopped clock starts again.
+TEST_F(CueStackTimecode, EachStackKeepsItsOwnStoppedTimecode) {
+    engine::engine_clock_seconds = 5000;
+    engine::engine_clock_hundredths = 0;
+    CueStack* a = timecode_stack();
+    CueStack* b = put_ring_stack(6, {1});
+    b->steps[0].step_flags = step_timecode;
+    b->stack_flags |= 0x80;
+    constexpr uint16_t pa = 2, pb = 3;
+    for (auto [playback, stack] : {std::pair{pa, a}, std::pair{pb, b}}) {
+        playback_state.stack[playback] = stack;
+        playback_state.active[playback] = 1;
+        playback_state.start_seconds[playback] = 5000;
+        playback_state.start_hundredths[playback] = 0;
+    }
+    show(csw, a);
+    cue_stack_window_state(csw).playback = pa;
+    engine::engine_clock_seconds = 5010;
+    press_button(csw, 407);   // A stops at 10 s
+    ASSERT_TRUE(a->stack_flags & 0x1000);
+    show(csw, b);
+    cue_stack_window_state(csw).playback = pb;
+    engine::engine_clock_seconds = 5040;
+    press_button(csw, 407);   // B stops at 40 s
+    ASSERT_TRUE(b->stack_flags & 0x1000);
+
+    show(csw, a);
+    cue_stack_window_state(csw).playback = pa;
+    engine::engine_clock_seconds = 5100;
+    press_button(csw, 407);   // A runs on from its own 10 s
+    EXPECT_FALSE(a->stack_flags & 0x1000);
+    EXPECT_EQ(playback_internal_timecode(pa), 1000u);
+
+    show(csw, b);
+    cue_stack_window_state(csw).playback = pb;
+    type_text("0/02/00.00");   // typed while stopped: B starts again from 2 min
+    press_button(csw, 407);
+    EXPECT_EQ(message(), "Changed timecode");
+    engine::engine_clock_seconds = 5200;
+    press_button(csw, 407);
+    EXPECT_FALSE(b->stack_flags & 0x1000);
+    EXPECT_EQ(playback_internal_timecode(pb), 12000u);
+    for (uint16_t playback : {pa, pb}) {
+        playback_state.stack[playback] = nullptr;
+        playback_state.active[playback] = 0;
+        playback_state.start_seconds[playback] = 0;
+        playback_state.time_offset_seconds[playback] = playback_state.time_offset_hundredths[playback] = 0;
+    }
+    engine::engine_clock_seconds = 0;
+    drain_engine_queue();
+}
+
 // The clock's legends on a stack with timecode: the own clock of an inactive playback, and the
 // external timecode's simulation.
 TEST_F(CueStackButtons, TimecodeEncoderLegendsFollowTheClock) {
