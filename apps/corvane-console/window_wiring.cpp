@@ -70,7 +70,7 @@ void connect_window_input() {
     });
     connect(H::refresh_encoder_soft_buttons, [](const HookArgs&) {
         for (int id = 400; id < 412; ++id)
-            if (SoftButton* b = soft_button_widget(id); b && b->isVisible()) b->update();
+            if (SoftButton* b = soft_button_widget(id); b && b->isVisible() && b->passRefreshNeeded()) b->update();
         return 1;
     });
     connect(H::end_window_hold, [](const HookArgs& a) {

@@ -66,6 +66,10 @@ public:
     void setMonitor(int monitor) { this->monitor = monitor; }
     // The face slot the modifiers pick now.
     int faceIndex() const { return chosen_face_index(overrideActive != 0); }
+    // Whether the per-pass encoder refresh has anything new to paint: the modifiers chose another
+    // face since the last paint, or the face shows a media picture (a movie thumbnail moves on).
+    // Texts, styles and icons repaint through their setters when they change.
+    bool passRefreshNeeded() const;
 
 public slots:
     // Sends the held command of the chosen face (queued from the hold check).
@@ -102,5 +106,6 @@ public:
     uint32_t kind = 0;
     int32_t monitor = -1;
     uint32_t dragged = 0;
+    int paintedFace = -1;   // the face the last paint showed
     int pressX = 0, pressY = 0;   // widget coordinates: a drag leaves the button, so they go negative
 };

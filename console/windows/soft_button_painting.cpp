@@ -128,11 +128,19 @@ void draw_outline(QPainter& p, int l, int t, int r, int b) {
     p.setPen(kept);
 }
 
+bool SoftButton::passRefreshNeeded() const {
+    const int index = faceIndex();
+    if (index != paintedFace) return true;
+    const EncoderFace& e = encoderFaces[index];
+    return !(e.style & encoder_style_swatch) && e.image != 0;
+}
+
 void SoftButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     set_fractional_dpi_antialiasing(*this, p);
     QRect rect = edges(0, 0, width() - 1, height() - 1);
     const int index = kind == soft_button_kind_fader ? face_normal : faceIndex();
+    paintedFace = index;
     const ButtonFace& x = faces[index];
     const EncoderFace& e = encoderFaces[index];
 

@@ -15,6 +15,7 @@
 #include "console/windows/colour_schemes.h"
 #include "console/windows/layout_preview.h"
 #include "console/windows/soft_button.h"
+#include "console/windows/soft_button_painting.h"
 #include "console/windows/tests/test_icons.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_colour_roles.h"
@@ -111,6 +112,27 @@ TEST_F(SoftButtonPainting, TheShiftFaceIsPaintedWhileShiftIsHeld) {
     EXPECT_EQ(pixel(grab_of(*b), 40, 26), rgb(scheme_colour(SchemeRole::alert_face)));
     set_key_down(key_shift, 0);
     EXPECT_EQ(pixel(grab_of(*b), 40, 26), rgb(scheme_colour(SchemeRole::background)));
+}
+
+// The per-pass refresh of the encoders repaints a button only when the paint would differ: the
+// modifiers chose another face since the last paint, or the face shows a media picture.
+TEST_F(SoftButtonPainting, ThePassRefreshRepaintsOnlyAChangedFaceOrAMediaPicture) {
+    auto b = std::make_unique<SoftButton>(nullptr, 400, soft_button_kind_encoder);
+    b->setAttribute(Qt::WA_DontShowOnScreen);
+    b->setFixedSize(66, 115);
+    EXPECT_TRUE(b->passRefreshNeeded());   // never painted
+    grab_of(*b);
+    EXPECT_FALSE(b->passRefreshNeeded());
+    set_key_down(key_shift, 1);
+    EXPECT_TRUE(b->passRefreshNeeded());   // SHIFT shows the shifted face
+    grab_of(*b);
+    EXPECT_FALSE(b->passRefreshNeeded());
+    set_key_down(key_shift, 0);
+    grab_of(*b);
+    b->encoderFaces[face_normal].image = 3;   // a media item's picture
+    EXPECT_TRUE(b->passRefreshNeeded());
+    b->encoderFaces[face_normal].style |= encoder_style_swatch;   // a swatch is no picture
+    EXPECT_FALSE(b->passRefreshNeeded());
 }
 
 std::unique_ptr<SoftButton> button_of(int id, uint32_t kind, int width, int height) {
