@@ -259,15 +259,18 @@ int execute_set_item(int id, uint32_t cell) {
     ExecGridItem* i = exec_cell_item(exec_grid(page), cell);
     if (!i) return item_op_done;
     if (command_state.set_icon) {
-        // The typed text names an icon file: the item shows it, and so does the cue it plays
-        // (stacks keep no picture of their own).
+        // The typed text names an icon file: the item shows it, and so does the cue or stack it
+        // plays.
         const uint32_t icon = icon_id_from_file_name(QString::fromUtf8(command_line_text));
         i->word = icon;
         if (i->kind == exec_cue && i->reference + 1 <= max_cue_number && cue_table[i->reference + 1]) {
             cue_table[i->reference + 1]->icon_id = icon;
             note_cue_changed(cue_table[i->reference + 1]);
             mark_window_dirty(16);
-        } else if (i->kind == exec_cue_stack) {
+        } else if (i->kind == exec_cue_stack && i->reference + 1 <= max_cue_stack_number &&
+                   cue_stack_table[i->reference + 1]) {
+            cue_stack_table[i->reference + 1]->icon_id = icon;
+            cue_stack_changed(i->reference + 1);
             mark_window_dirty(13);
         }
         exec_grid_changed(page);

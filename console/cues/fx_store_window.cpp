@@ -228,7 +228,7 @@ void fx_window_item_text(int, uint32_t item, WindowCell* cell) {
     char label[16];
     std::snprintf(label, sizeof label, "F%u", f);
     const int32_t state = !fx ? store_state_unused : f == last_selected_fx ? store_state_active : store_state_recorded;
-    store_cell(cell, label, fx ? fx->name : "", cue_of(fx) ? "*" : "", state, 0);
+    store_cell(cell, label, fx ? fx->name : "", cue_of(fx) ? "*" : "", state, fx ? fx->icon_id : 0);
 }
 
 int record_fx(uint16_t n) {
@@ -261,8 +261,8 @@ int fx_window_record(int, uint32_t item) {
 int fx_window_set(int, uint32_t item) {
     Fx* fx = item < fx_items ? fx_at(item + 1) : nullptr;
     if (!fx) return item_op_failed;
-    // FX records carry no icon: an icon chosen for one changes nothing.
-    if (!store_setting_icon()) store_take_typed_name(fx->name);
+    if (store_setting_icon()) fx->icon_id = store_typed_icon();
+    else store_take_typed_name(fx->name);
     sync_fx_changed(fx->id);
     mark_window_dirty(fx_window_id);
     mark_window_dirty(cue_stack_window);
@@ -291,6 +291,7 @@ int fx_window_copy(int, uint32_t destination, uint32_t source) {
     Fx* fx = new_fx(uint16_t(destination + 1), from->map_count, from->type_count);
     if (!fx) return item_op_failed;
     std::memcpy(fx->name, from->name, sizeof fx->name);
+    fx->icon_id = from->icon_id;
     fx->fx_word = from->fx_word;
     fx->fx_flags = from->fx_flags;
     if (from->map_count) std::memcpy(fx->channel_map, from->channel_map, from->map_count * sizeof *fx->channel_map);

@@ -189,7 +189,7 @@ void page_window_item_text(int, uint32_t item, WindowCell* cell) {
     char label[16];
     std::snprintf(label, sizeof label, "P%i", int(p));
     const int32_t state = programmed ? store_state_recorded : p == current_pages[0] ? store_state_active : store_state_unused;
-    store_cell(cell, label, page_table[p].name, programmed ? "*" : "", state, 0);
+    store_cell(cell, label, page_table[p].name, programmed ? "*" : "", state, page_table[p].icon_id);
 }
 
 int page_window_record(int, uint32_t) { return item_op_failed; }
@@ -197,8 +197,11 @@ int page_window_record(int, uint32_t) { return item_op_failed; }
 int page_window_set(int, uint32_t item) {
     if (item >= page_items) return item_op_failed;
     const uint16_t p = uint16_t(item + 1);
-    // Pages carry no icon of their own: an icon chosen for one changes nothing.
-    if (store_setting_icon()) return item_op_done;
+    if (store_setting_icon()) {
+        page_table[p].icon_id = store_typed_icon();
+        page_changed(p);
+        return item_op_done;
+    }
     store_take_typed_name(page_table[p].name);
     page_changed(p);
     clear_command_line_message();

@@ -234,7 +234,7 @@ void cue_stack_store_item_text(int, uint32_t item, WindowCell* cell) {
     std::snprintf(label, sizeof label, "CS%u", s);
     if (stack) std::snprintf(steps, sizeof steps, "%u", unsigned(stack->step_count));
     const int32_t state = !stack ? store_state_unused : level ? store_state_active : store_state_recorded;
-    store_cell(cell, label, stack ? stack->name : "", steps, state, 0);
+    store_cell(cell, label, stack ? stack->name : "", steps, state, stack ? stack->icon_id : 0);
     cell->value = uint16_t(level > 255 ? 255 : level);
 }
 
@@ -270,8 +270,9 @@ int cue_stack_store_record(int id, uint32_t item) {
 int cue_stack_store_set(int, uint32_t item) {
     CueStack* stack = item < stack_items ? stack_at(item + 1) : nullptr;
     if (stack) {
-        // Stacks carry no icon of their own: an icon chosen for one changes nothing.
-        if (!store_setting_icon()) {
+        if (store_setting_icon()) {
+            stack->icon_id = store_typed_icon();
+        } else {
             store_take_typed_name(stack->name);
             name_single_cue(*stack);
         }

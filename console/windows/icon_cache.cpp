@@ -7,6 +7,7 @@
 #include "core/show/fx_table.h"
 #include "core/programmer/palette_table.h"
 #include "core/show/groups.h"
+#include "core/show/page_table.h"
 #include "core/services/data_paths.h"
 
 #include <QDir>
@@ -131,6 +132,11 @@ void rebuild_generated_icon_table() {
             if (p) mark_show_icon(p->icon_id);
     for (const Group* g : group_table)
         if (g) mark_show_icon(g->icon);
+    for (const CueStack* s : cue_stack_table)
+        if (s) mark_show_icon(s->icon_id);
+    for (const Fx* fx : fx_table)
+        if (fx) mark_show_icon(fx->icon_id);
+    for (const Page& page : page_table) mark_show_icon(page.icon_id);
 }
 
 uint32_t allocate_generated_icon_id() {

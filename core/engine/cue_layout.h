@@ -114,6 +114,7 @@ struct CueStack {
     uint16_t option_list[10];
     uint32_t level_word;   // posted with the playback levels
     uint32_t change_count;
+    uint32_t icon_id;   // 0: none
     // Where the stack's own (internal) timecode clock starts again when it was stopped, or the
     // time typed for it last, in hundredths. Each stack keeps its own.
     int32_t stored_timecode;

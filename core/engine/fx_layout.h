@@ -74,6 +74,7 @@ struct Fx {
     uint16_t type_count;
     char (*head_types)[16];
     Cue* body;   // a generic FX's own cue, never in cue_table
+    uint32_t icon_id;   // 0: none
 };
 
 constexpr uint16_t max_fx_number = 1000;

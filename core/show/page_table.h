@@ -15,6 +15,7 @@ struct Page {
     uint32_t first_word;
     uint32_t change_count;
     char name[16];
+    uint32_t icon_id;   // 0: none; stays with the page number when its contents move or go
 };
 
 extern Page page_table[max_page_number + 1];

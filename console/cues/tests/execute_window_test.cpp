@@ -295,6 +295,22 @@ TEST_F(ExecuteWindow, SetAndRemoveOnTheCursorCellByEnter) {
     EXPECT_EQ(exec_cell_item(exec_grid(1), 1), nullptr);
 }
 
+// SHIFT + SET in icon mode on a cue-stack item: the item and the stack it plays take the icon.
+TEST_F(ExecuteWindow, AnIconSetOnACueStackItemReachesItsStack) {
+    apply_pending_commands_on_enter();
+    cue_stack_table[4] = new_cue_stack(4);
+    make_grid(1, 1, 1);
+    add_exec_item(1, 0, exec_cue_stack, 3, "Old", 0);
+    open_on(exe, 1, exec_view_design);
+    type_text("icon2A000006.mc2");
+    command_state.set_icon = 1;
+    apply_mode(exe, mode_set, 0);
+    command_state.set_icon = 0;
+    EXPECT_EQ(exec_cell_item(exec_grid(1), 0)->word, 0x2A000006u);
+    EXPECT_EQ(cue_stack_table[4]->icon_id, 0x2A000006u);
+    EXPECT_STREQ(cue_stack_table[4]->name, "");
+}
+
 // COPY from a playback onto a cell makes an item of the stack on that playback.
 TEST_F(ExecuteWindow, CopyFromAPlaybackMakesAnItemOfItsStack) {
     apply_pending_commands_on_enter();

@@ -71,6 +71,18 @@ TEST_F(FxStoreWindow, CellsAndTheContentsLine) {
     EXPECT_EQ(title(fw), "FX (No heads selected)");
 }
 
+// SHIFT + SET gives an FX its icon, and a copy of the FX takes the icon with the name.
+TEST_F(FxStoreWindow, AnFxIconShowsAndGoesWithACopy) {
+    make_fx(1, "Wave", 0);
+    set_icon(fw, 0, "icon2A000003.mc2");
+    EXPECT_EQ(fx_table[1]->icon_id, 0x2A000003u);
+    EXPECT_EQ(item_icon(fw, 0), 0x2A000003u);
+    EXPECT_STREQ(fx_table[1]->name, "Wave");
+    copy_or_move(fw, mode_copy, 0, 3);
+    ASSERT_NE(fx_table[4], nullptr);
+    EXPECT_EQ(fx_table[4]->icon_id, 0x2A000003u);
+}
+
 TEST_F(FxStoreWindow, CopyOfAnFxWithoutACueSucceedsAndSaysSo) {
     make_fx(1, "Orphan", 0);
     const ConsoleWindowCallbacks& cb = console_window(fw)->callbacks;

@@ -72,6 +72,24 @@ TEST_F(PageWindow, CellsShowNameStacksAndTheCurrentPage) {
     EXPECT_STREQ(console_window(pw)->column_titles[2], "Pbs programmed");
 }
 
+// SHIFT + SET gives the page an icon; it stays with the page number when MOVE takes the page's
+// contents elsewhere, and when REM clears it.
+TEST_F(PageWindow, AnIconSetOnAPageShowsAndStaysWithItsNumber) {
+    program_page(2, 7, "Act 1");
+    set_icon(pw, 1, "icon2A000009.mc2");
+    EXPECT_EQ(page_table[2].icon_id, 0x2A000009u);
+    EXPECT_EQ(item_icon(pw, 1), 0x2A000009u);
+    EXPECT_STREQ(page_table[2].name, "Act 1");   // the icon leaves the name alone
+    copy_or_move(pw, mode_move, 1, 5);
+    EXPECT_STREQ(page_table[6].name, "Act 1");
+    EXPECT_EQ(page_table[6].icon_id, 0u);
+    EXPECT_EQ(item_icon(pw, 1), 0x2A000009u);
+    set_icon(pw, 5, "icon2A00000A.mc2");
+    remove_item(pw, 5);
+    EXPECT_EQ(page_table[6].stacks[0], nullptr);
+    EXPECT_EQ(page_table[6].icon_id, 0x2A00000Au);
+}
+
 TEST_F(PageWindow, SetCutsTheTypedNameToFifteenCharacters) {
     type_text("A very long page name");
     apply_mode(pw, mode_set, 5);

@@ -86,6 +86,16 @@ TEST_F(StackStoreWindow, ALongPlaybackListStopsNineCharactersShortWithItsComma) 
     EXPECT_EQ(line.back(), ',');
 }
 
+TEST_F(StackStoreWindow, SetInIconModeGivesTheStackItsIcon) {
+    make_cue(1, "");
+    make_stack(3, "Old", {1});
+    set_icon(ss, 2, "icon2A000004.mc2");
+    EXPECT_EQ(cue_stack_table[3]->icon_id, 0x2A000004u);
+    EXPECT_EQ(item_icon(ss, 2), 0x2A000004u);
+    EXPECT_STREQ(cue_stack_table[3]->name, "Old");
+    EXPECT_STREQ(cue_table[1]->name, "");
+}
+
 TEST_F(StackStoreWindow, SetNamesTheStackAndItsOnlyUnnamedCue) {
     make_cue(1, "");
     make_stack(3, "Old", {1});

@@ -58,6 +58,19 @@ protected:
         title(id);
         return console_window(id)->message;
     }
+    // SHIFT + SET of item n with the icon file the chooser handed back.
+    void set_icon(int id, uint32_t n, const char* file) {
+        type_text(file);
+        command_state.set_icon = 1;
+        apply_mode(id, mode_set, n);
+        command_state.set_icon = 0;
+    }
+    // The icon id item n's cell shows, 0 for none.
+    uint32_t item_icon(int id, uint32_t n) {
+        item(id, n);
+        const WindowCell* c = cell_record(id, n / columns(id), n % columns(id));
+        return c && (c->cell_flags & cell_picture) ? c->media : 0;
+    }
     // REM of item n, answered "Y".
     void remove_item(int id, uint32_t n) {
         title(id);
