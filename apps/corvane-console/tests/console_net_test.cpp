@@ -391,6 +391,17 @@ TEST_F(ConsoleNetTest, TheSlaveTakesTheOutputOverWhenTheMasterDies) {
 }
 
 
+// A master that has never saved a show (started from its settings alone): the slave's first sync
+// request makes it save one, and the slave fetches it instead of asking for ever.
+TEST_F(ConsoleNetTest, AFreshMasterSavesItsShowForTheFirstSyncRequest) {
+    start(0, 0, auto_takeover_session);
+    ASSERT_TRUE(log_shows(0, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(0));
+    start(1, 0, auto_takeover_session);
+    ASSERT_TRUE(log_shows(1, "Master clash - demoting to Slave", 15s)) << console_log_text(home(1));
+    EXPECT_TRUE(log_shows(1, "Synced to master show file", 30s)) << console_log_text(home(1)) << console_log_text(home(0));
+    EXPECT_EQ(console_log_text(home(1)).find("No response to sync request"), std::string::npos);
+}
+
 // What SETUP's configure step leaves on a console of a net session in that mode (1 "Sync Manual
 // Takeover", 2 "Sync Auto Takeover"): Equal Prog, Enhanced Playback on the sync port 6553, no sync
 // address, no remote protocol, the default detect time.
