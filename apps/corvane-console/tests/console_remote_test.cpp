@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "apps/corvane-console/tests/console_process.h"
+#include "core/input/setup_options.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "core/files/dmx_input_wings.h"
 #include "core/files/settings_record.h"
@@ -512,6 +513,34 @@ TEST_F(ConsoleRemoteTest, EveryListenerIsOnTheConsoleInterfaceOnly) {
         for (const std::string& a : found) listed += a + " ";
         EXPECT_TRUE(listens_only_on(found, OlaPeerNetwork::console_address)) << p.what << ": " << listed;
     }
+}
+
+// A console with its logging as it comes (extended logging off) says once, per sender and per
+// listener, that it refused a host it does not trust: remote text, OSC and the web remote, each
+// tried twice from the untrusted address, while the trusted peer is obeyed.
+TEST_F(ConsoleRemoteTest, ARefusedSenderIsLoggedOncePerListenerOnADefaultConsole) {
+    spec.setup_values = {{85, 0x8001}, {86, remote_port}, {87, 1}, {88, 8181}, {132, inet_addr(OlaPeerNetwork::peer_address)},
+                         {165, 3},     {163, 8000},       {162, 9000}, {164, inet_addr(OlaPeerNetwork::peer_address)},
+                         {opt_extended_logging, 0}};
+    ASSERT_NO_FATAL_FAILURE(add_untrusted_address());
+    start_console();
+    for (int round = 0; round < 2; ++round) {
+        send_from(untrusted_address, go_text);
+        send_from(untrusted_address, "/rpc", 8000);
+        const std::string reply = web_get(*this, std::string("--interface ") + untrusted_address, "/");
+        EXPECT_EQ(reply.find("Version"), std::string::npos) << reply;
+    }
+    EXPECT_TRUE(answered(web_get(*this, "", "/"), "200", "Version<TD>1.8.0.5")) << console_text();
+    std::this_thread::sleep_for(1500ms);
+    stop_console_program(console);
+    const std::string log = console_log_text(home);
+    for (const char* listener : {"remote text", "OSC message", "web request"}) {
+        const std::string line = std::string("Refused ") + listener + " from untrusted " + untrusted_address;
+        size_t n = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+        EXPECT_EQ(n, 1u) << line << "\n" << log;
+    }
+    EXPECT_EQ(log.find("from untrusted " + std::string(OlaPeerNetwork::peer_address)), std::string::npos) << log;
 }
 
 // The exec page's button 5 presses the grid's fifth cell, whose stack OLA then sees on the wire.
