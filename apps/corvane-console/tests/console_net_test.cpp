@@ -391,6 +391,38 @@ TEST_F(ConsoleNetTest, TheSlaveTakesTheOutputOverWhenTheMasterDies) {
 }
 
 
+// Two consoles on two subnets of one wire, each also holding an address on the other's subnet (its
+// "Control net IP address"): the second console (127.20.0.2) answers the first one's requests with
+// its control-net address 127.10.0.2 in its hello but sends from 127.20.0.2, as a console does whose
+// packets reach the other network from its own address. The first keeps it under the address it
+// wrote, because the operator trusts where it came from; the second lists the first likewise.
+TEST_F(ConsoleNetTest, ConsolesOnTwoSubnetsListEachOtherByTheirControlNetAddresses) {
+    const auto in_host = [this](int i, const std::string& line) {
+        const std::string out = run_command("ip netns exec " + hosts[i].ns + " sh -c '" + line + "' 2>&1; echo rc=$?");
+        EXPECT_NE(out.find("rc=0"), std::string::npos) << line << ": " << out;
+    };
+    in_host(0, "ip addr add 127.20.0.1/24 dev " + hosts[0].device);
+    in_host(1, "ip addr add 127.20.0.2/24 dev " + hosts[1].device);
+    // The second console reaches the first from its own network's address.
+    in_host(1, "ip route replace 127.10.0.1/32 dev " + hosts[1].device + " src 127.20.0.2");
+    const auto console_on = [](const char* allow, const char* control) {
+        return [allow, control] {
+            set_setup_text_value(opt_remote_allow_list, allow);
+            set_setup_value(opt_control_net_ip, inet_addr(control));
+        };
+    };
+    ASSERT_TRUE(write_status(home(0), "127.10.0.1", 0, console_on("127.20.0.2 127.10.0.2", "127.20.0.1")));
+    ASSERT_TRUE(write_status(home(1), "127.20.0.2", 0, console_on("127.20.0.1 127.10.0.1", "127.10.0.2")));
+    for (int i = 0; i < 2; ++i) {
+        const std::string ns = hosts[i].ns;
+        consoles[i] = start_console_program(home(i), home(i) + "/output.txt", [ns] { return enter_network_namespace(ns); });
+        ASSERT_GT(consoles[i], 0);
+    }
+    EXPECT_TRUE(log_shows(0, "RX new Keldwyn console from IP 127.10.0.2", 45s)) << console_log_text(home(0));
+    EXPECT_TRUE(log_shows(1, "RX new Keldwyn console from IP 127.20.0.1", 45s)) << console_log_text(home(1));
+    EXPECT_EQ(console_log_text(home(0)).find("Ignored console hello"), std::string::npos) << console_log_text(home(0));
+}
+
 // A master that has never saved a show (started from its settings alone): the slave's first sync
 // request makes it save one, and the slave fetches it instead of asking for ever.
 TEST_F(ConsoleNetTest, AFreshMasterSavesItsShowForTheFirstSyncRequest) {
