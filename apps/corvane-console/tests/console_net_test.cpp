@@ -721,6 +721,11 @@ std::string missing_items() {
     if (!key_macro_table[7]) missing += " macro-7";
     const ChannelSlot* pan = slot_of(spot_channel + 2);
     if (!pan || !(pan->patch_flags & patch_inverted)) missing += " pan-invert";
+    const ChannelSlot* rgb = slot_of(10);
+    if (!rgb || rgb->window_word[0] != 255) missing += " colour-tag";
+    const ChannelSlot* dimmer = slot_of(1);
+    if (!dimmer || !(dimmer->patch_flags & patch_inverted)) missing += " dimmer-invert";
+    if (!dimmer || dimmer->low_level == 0) missing += " dimmer-min";
     return missing;
 }
 
@@ -739,8 +744,9 @@ std::vector<DeskStep> watch_items_steps() {
 
 // The master's operator: once the test leaves the mark "record-now" in its home, "1 THRU 5 FULL
 // ENTER" with every colour, position and beam channel of the heads in the programmer, REC onto
-// PB2, one palette of each type, group 3, FX 1 and key macro 7, CLEAR, and in PATCH's Heads view
-// the spot's pan inverted.
+// PB2, one palette of each type, group 3, FX 1 and key macro 7, CLEAR; in PATCH's Heads view the
+// spot's pan inverted and the RGB head's colour tag, in its Channels view the dimmer's minimum and
+// invert.
 std::vector<DeskStep> record_each_item_steps() {
     std::vector<DeskStep> steps;
     for (int i = 0; i < 400; ++i)
@@ -791,9 +797,27 @@ std::vector<DeskStep> record_each_item_steps() {
                 uint32_t row = 0;
                 while (w && row < 64 && patch_row_head(patch_view_heads, row) != spot_channel) ++row;
                 set_command_line_text("1");
-                const int set = w ? patch_set_item(row * w->columns + 6) : 0;   // pan invert
+                int set = w ? patch_set_item(row * w->columns + 6) : 0;   // pan invert
+                // The RGB head's colour tag (column 3).
+                row = 0;
+                while (w && row < 64 && patch_row_head(patch_view_heads, row) != 10) ++row;
+                set_command_line_text("255");
+                set += w ? patch_set_item(row * w->columns + 3) : 0;
                 set_command_line_text("");
-                std::printf("master recorded, pan invert %d: %s\n", set, missing_items().c_str());
+                post_window_message(patch_window_id, message_command, command_soft_button, 201);   // Channels view
+                for (int pass = 0; pass < 8 && queued_window_messages() > 0; ++pass) drain_window_messages();
+                std::printf("heads view edits %d\n", set);
+                break;
+            }
+            case 8: {
+                // The dimmer's row: its minimum (column 5) and its invert (column 8).
+                const ConsoleWindow* w = console_window(patch_window_id);
+                set_command_line_text("10");
+                int set = w ? patch_set_item(5) : 0;
+                set_command_line_text("1");
+                set += w ? patch_set_item(8) : 0;
+                set_command_line_text("");
+                std::printf("master recorded, patch edits %d: %s\n", set, missing_items().c_str());
                 break;
             }
             default: return;
@@ -866,7 +890,7 @@ TEST_F(ConsoleSessionTest, EveryItemTheMasterRecordsReachesTheSlaveOnceAndOutliv
     QFile mark(QString::fromStdString(home(0) + "/record-now"));
     ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
     mark.close();
-    ASSERT_TRUE(desk_shows("master recorded, pan invert 1: \n", 20s, 0)) << run_command("cat '" + desk_output(0) + "'");
+    ASSERT_TRUE(desk_shows("master recorded, patch edits 2: \n", 20s, 0)) << run_command("cat '" + desk_output(0) + "'");
     ASSERT_TRUE(text_appears([&] { return run_command("cat '" + slave_output + "'").substr(before); },
                              "holds every item as 2", 15s))
         << run_command("tail -5 '" + slave_output + "'") << console_log_text(home(1)) << console_log_text(home(0));
@@ -915,9 +939,11 @@ TEST_F(ConsoleSessionTest, EveryItemTheMasterRecordsReachesTheSlaveOnceAndOutliv
     std::string counts;
     for (const auto& [item, n] : sent) counts += std::string(1, item.first) + std::to_string(item.second) + "x" + std::to_string(n) + " ";
     EXPECT_EQ(sent_back, 0) << counts;
-    for (const auto& item : std::vector<std::pair<char, uint32_t>>{
-             {'F', 0x1004}, {'F', 0x2001}, {'F', 0x3001}, {'F', 0x4001}, {'G', 3}, {'X', 1}, {'K', 7}})
+    // The group, the FX and the macro change once; a palette may be changed once more by the later
+    // steps (at most two messages, as every item).
+    for (const auto& item : std::vector<std::pair<char, uint32_t>>{{'G', 3}, {'X', 1}, {'K', 7}})
         EXPECT_EQ(sent[item], 1) << item.first << item.second << ": " << counts;
+    for (uint32_t palette : {0x1004u, 0x2001u, 0x3001u, 0x4001u}) EXPECT_GE(sent[std::make_pair('F', palette)], 1) << palette << ": " << counts;
     for (const auto& [item, n] : sent) EXPECT_LE(n, 2) << item.first << item.second << ": " << counts;
 }
 
