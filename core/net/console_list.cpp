@@ -179,6 +179,18 @@ void handle_console_request(uint32_t source, const uint32_t (&words)[5]) {
     send_hello_to(broadcast ? 0 : source, source);
 }
 
+namespace {
+
+// A hello that is not taken; a stranger sending it is told to the operator once.
+void ignore_console_hello(uint32_t record_ip, uint32_t source) {
+    char a[16], b[16];
+    log_printf("Ignored console hello for %s from %s", format_ipv4(record_ip, a, sizeof a),
+               format_ipv4(source, b, sizeof b));
+    if (source != 0 && !peer_is_trusted(source)) log_refused_peer(source, "console hello");
+}
+
+}  // namespace
+
 void store_console_hello(uint32_t source, const uint8_t* r, size_t length) {
     if (length < console_hello_size) return;
     uint32_t record_ip;   // network order, as the sender wrote it
@@ -187,9 +199,7 @@ void store_console_hello(uint32_t source, const uint8_t* r, size_t length) {
     // net address there). A hello speaking for an address it did not come from is taken only from
     // a sender the operator trusts, so a stranger cannot speak for a console.
     if (record_ip == 0 || source == 0 || (record_ip != source && !peer_is_trusted(source))) {
-        char a[16], b[16];
-        log_printf("Ignored console hello for %s from %s", format_ipv4(record_ip, a, sizeof a),
-                   format_ipv4(source, b, sizeof b));
+        ignore_console_hello(record_ip, source);
         return;
     }
     ConsoleListEntry* e = nullptr;
@@ -198,9 +208,7 @@ void store_console_hello(uint32_t source, const uint8_t* r, size_t length) {
         if (c.heard_tick != 0 && c.ip == record_ip) e = &c;
     // An entry that a trusted sender keeps is not taken over by an untrusted one.
     if (e && e->source != source && peer_is_trusted(e->source) && !peer_is_trusted(source)) {
-        char a[16], b[16];
-        log_printf("Ignored console hello for %s from %s", format_ipv4(record_ip, a, sizeof a),
-                   format_ipv4(source, b, sizeof b));
+        ignore_console_hello(record_ip, source);
         return;
     }
     if (!e) {
@@ -237,7 +245,8 @@ void store_console_hello(uint32_t source, const uint8_t* r, size_t length) {
     // consoles of the session in the allow list.
     if (fresh && same_session(*e) && !peer_is_trusted(source)) {
         char a[16];
-        log_printf("Console %s of this session is not in the Remote allow list: not trusted",
+        // Said also without extended logging: a session that never syncs has this as its reason.
+        log_notice("Console %s of this session is not in the Remote allow list: not trusted",
                    format_ipv4(source, a, sizeof a));
     }
 }

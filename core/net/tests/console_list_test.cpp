@@ -1,5 +1,6 @@
 #include "core/net/console_list.h"
 
+#include "core/input/console_log.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/net/comms_message.h"
@@ -9,9 +10,16 @@
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
 #include "core/platform/socket.h"
+#include "core/services/data_paths.h"
 
 #include <sys/socket.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <ctime>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -166,6 +174,27 @@ TEST_F(ConsoleListTest, ASessionHelloAloneTrustsNobody) {
     EXPECT_FALSE(peer_is_trusted(ip(1)));
     // The session's master is looked for among the trusted ones alone.
     EXPECT_EQ(console_in_session(ip(1)), 1);
+}
+
+// A console of this session that the operator has not allowed is said in the log of a console
+// with its logging as it comes (extended logging off): it is why the session never syncs.
+TEST_F(ConsoleListTest, AnUntrustedConsoleOfTheSessionIsLoggedWithoutExtendedLogging) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    set_data_folder(folder.path());
+    QDir(folder.path()).mkpath("log");
+    ASSERT_TRUE(open_console_log(std::time_t(0), nullptr));
+    set_log_options(true, false);
+    set_setup_value(opt_net_session_id, 7);
+    hear(ip(1), 7);
+    flush_console_log();
+    std::ifstream file(folder.path().toStdString() + "/" + log_file_name());
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    close_console_log();
+    set_data_folder(QString());
+    EXPECT_NE(text.find("Console 127.10.0.1 of this session is not in the Remote allow list: not trusted"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(ConsoleListTest, TheHelloCarriesThisConsole) {
