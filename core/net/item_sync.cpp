@@ -115,6 +115,9 @@ const ItemOps scene_ops{
     [](uint32_t id) { return remove_cue(id) != 0; },
     [](uint32_t id) {
         if (Cue* c = cue_at(id)) c->flags |= cue_flag_changed;
+        // The playbacks holding the cue reload it in the engine, as after a local edit; a cue
+        // taken from a peer is not announced again (it is not marked to be).
+        refresh_playback_stacks();
         recount_cue_references();
         special_cue_changed(id);
         redraw({window_cue_store, window_cue, window_timeline});

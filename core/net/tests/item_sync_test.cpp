@@ -1278,4 +1278,35 @@ TEST_F(SlaveItemSyncTest, AGroupFromTheMasterRebuildsItsAutomaticGridAndIsNotSen
     delete_grid(max_user_grids + group.id);
 }
 
+// A synchronised slave takes the master's edit of a cue that one of its playbacks holds: the
+// engine reloads the playback's step of that cue (else a takeover would play the old cue), and
+// nothing goes back to the master.
+TEST_F(SlaveItemSyncTest, AMastersCueReachesThePlaybackHoldingItAndIsNotSentBack) {
+    show_sync_flags |= 0x4;
+    CueStack* s = new_cue_stack(7);
+    s->steps = new_cue_steps(2);
+    s->step_count = 2;
+    s->steps[0].cue_number = 4;
+    s->steps[1].cue_number = 5;
+    cue_stack_table[7] = s;
+    playback_state.stack[2] = s;
+    const std::string text = edited_cue_5("master", 50);
+    ++engine::engine_tick;
+    playback_stack_stage();
+    take_commands();
+    send_from(peers[0], sync_to_slaves, 4, 5, text);
+    ASSERT_STREQ(cue_table[5]->name, "master");
+    ++engine::engine_tick;
+    playback_stack_stage();
+    std::vector<uint32_t> reloaded;
+    for (const TakenCommand& c : take_commands())
+        if (c.command.type == engine::cmd_reload_step_cues) reloaded.push_back(c.command.args[0]);   // playback, step
+    EXPECT_EQ(reloaded, std::vector<uint32_t>{2u | 1u << 16});
+    EXPECT_TRUE(received(peers[0]).empty()) << "the slave sent something back";
+    playback_state.stack[2] = nullptr;
+    cue_stack_table[7] = nullptr;
+    free_cue_steps(s->steps, s->step_count);
+    free_cue_stack(s);
+}
+
 }  // namespace
