@@ -27,11 +27,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include "core/input/key_macros.h"
 #include "core/input/shell_state.h"
@@ -421,6 +424,82 @@ TEST_F(ConsoleNetTest, ConsolesOnTwoSubnetsListEachOtherByTheirControlNetAddress
     EXPECT_TRUE(log_shows(0, "RX new Keldwyn console from IP 127.10.0.2", 45s)) << console_log_text(home(0));
     EXPECT_TRUE(log_shows(1, "RX new Keldwyn console from IP 127.20.0.1", 45s)) << console_log_text(home(1));
     EXPECT_EQ(console_log_text(home(0)).find("Ignored console hello"), std::string::npos) << console_log_text(home(0));
+}
+
+// A peer on the third host, trusted by the console, asks for a link, then for the channel words
+// of channels 1 to 3 (type 2): the started console answers with its own channel sources (none
+// drives these channels: source 255, level 0), not with words other consoles sent it (zero).
+TEST_F(ConsoleNetTest, AChannelWordRequestIsAnsweredWithTheConsolesOwnChannelSources) {
+    const std::string peer = hosts[2].address;
+    start(0, 0, [peer] { set_setup_text_value(opt_remote_allow_list, (std::string(session_allow_list) + " " + peer).c_str()); });
+    const std::string words_file = scratch + "/channel-words.txt";
+    const std::string console = hosts[0].address;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!enter_network_namespace(hosts[2].ns)) _exit(2);
+        const int listener = socket(AF_INET, SOCK_STREAM, 0);
+        int yes = 1;
+        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = inet_addr(peer.c_str());
+        a.sin_port = htons(comms_link_port);
+        if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 1) != 0) _exit(3);
+        uint8_t request[comms_link_request_size];
+        build_link_request(request, 0, "peer");
+        int link = -1;
+        for (int second = 0; second < 20 && link < 0; ++second) {
+            send_datagram_here(console, comms_request_port, request, sizeof request);
+            pollfd p{listener, POLLIN, 0};
+            if (poll(&p, 1, 1000) > 0) link = accept(listener, nullptr, nullptr);
+        }
+        if (link < 0) _exit(4);
+        uint8_t hello[28] = {}, ask[14] = {};
+        put_u16(hello + 8, comms_link_hello);
+        stamp_comms_header(hello, sizeof hello);
+        put_u16(ask + 8, comms_channel_word_request);
+        put_u16(ask + 10, 3);
+        put_u16(ask + 12, 1);
+        stamp_comms_header(ask, sizeof ask);
+        if (send(link, hello, sizeof hello, 0) != ssize_t(sizeof hello) || send(link, ask, sizeof ask, 0) != ssize_t(sizeof ask))
+            _exit(5);
+        std::vector<uint8_t> stream;
+        for (int wait = 0; wait < 100; ++wait) {
+            pollfd p{link, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            uint8_t buffer[4096];
+            const ssize_t n = recv(link, buffer, sizeof buffer, 0);
+            if (n <= 0) _exit(6);
+            stream.insert(stream.end(), buffer, buffer + n);
+            for (size_t at = 0; at + 10 <= stream.size();) {
+                const uint32_t length = comms_header_length(stream.data() + at);
+                if (length < 10 || at + length > stream.size()) break;
+                if (comms_message_type(stream.data() + at) == comms_channel_words && length >= 16) {
+                    std::ofstream out(words_file);
+                    const uint8_t* m = stream.data() + at;
+                    out << get_u16(m + 10) << " " << get_u16(m + 12);
+                    for (uint32_t i = 0; i < get_u16(m + 10) && 16 + 4 * i + 4 <= length; ++i) out << " " << get_u32(m + 16 + 4 * i);
+                    out.close();   // _exit flushes nothing
+                    _exit(out ? 0 : 8);
+                }
+                at += length;
+            }
+        }
+        _exit(7);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << console_log_text(home(0));
+    std::ifstream in(words_file);
+    uint32_t count = 0, first = 0;
+    in >> count >> first;
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(first, 1u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        uint32_t word = 0;
+        in >> word;
+        EXPECT_EQ(word, 0xffu) << "channel " << i + 1;
+    }
 }
 
 // A master that has never saved a show (started from its settings alone): the slave's first sync
