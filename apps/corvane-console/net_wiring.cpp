@@ -155,6 +155,8 @@ void connect_net_to_console() {
     });
     set_base_stage_function(BaseStage::hot_takeover, &hot_takeover_fade_tick);
     // The engine saw a master's DMX vanish (kind 1) or another console's reappear (kind 0).
+    // A peer's channel-word request is answered from the engine's channel sources.
+    engine::engine_event_handlers().link_channel_sources_read = &answer_channel_word_request;
     engine::engine_event_handlers().handle_takeover_input = [](uint16_t universe, uint16_t kind, uint16_t, uint16_t,
                                                               uint16_t) { apply_takeover_event(universe, kind, 0, 0, 0); };
     // Only a console the trust registry knows may make the engine give up a universe.

@@ -8,7 +8,6 @@
 #include "console/patch/patch_state.h"
 #include "console/patch/patch_vis.h"
 #include "core/net/item_sync.h"
-#include "core/net/item_sync.h"
 #include "core/engine/engine_builders.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
@@ -20,6 +19,8 @@
 #include "core/programmer/patch_tests.h"
 #include "core/programmer/programmer.h"
 #include "core/show/selection.h"
+#include "core/show/group_seam.h"
+#include "core/show/groups.h"
 #include "core/show/head_moves.h"
 #include "core/show/layout_items.h"
 #include "core/show/patching.h"
@@ -146,6 +147,7 @@ void set_invert(uint32_t ch, int attribute, const char* text) {
         if (on) s.patch_flags |= patch_inverted;
         else s.patch_flags &= ~patch_inverted;
         engine::engine_post_channel(s.channel);
+        lamp_state_changed(s.channel);
     });
 }
 
@@ -190,7 +192,10 @@ void set_swap(uint32_t ch, const char* text) {
     };
     each_head_channel(ch, attribute_pan, [&](ChannelSlot& s) { apply(s, patch_pan_tilt_swap); });
     each_head_channel(ch, attribute_tilt, [&](ChannelSlot& s) { apply(s, patch_pan_tilt_swap | patch_tilt_pan_swap); });
-    if (!pan && !tilt && head && (head->patch_flags & patch_multipart)) apply(*head, patch_pan_tilt_swap);
+    // A head with neither swaps on its first channel when it is multi-part or its type asks for it.
+    const bool swaps_first = head && ((head->patch_flags & patch_multipart) ||
+                                      (head->personality && (head->personality->options2 & person2_pan_invert)));
+    if (!pan && !tilt && swaps_first) apply(*head, patch_pan_tilt_swap);
     link_head_channels(first);
 }
 
@@ -390,6 +395,13 @@ int set_head_number(ChannelSlot& head) {
     return 1;
 }
 
+// Channels view column 4: a renumbered head also gets its type's groups when auto palettes asks.
+int renumber_head(ChannelSlot& head) {
+    if (!set_head_number(head)) return 0;
+    if ((patch_window_options.auto_palettes & 0x3) && head.personality) create_head_type_groups(head.personality);
+    return 1;
+}
+
 }  // namespace
 
 int patch_edit_prompt(int* kind, char* prompt, const SelectChoice** list, int* count, int* choice, char* text) {
@@ -511,7 +523,7 @@ int patch_set_item(uint32_t item) {
     if (c.view == patch_view_channels) {
         switch (c.column) {
         case 3: set_head_name(c.channel, text); return 1;
-        case 4: return set_head_number(*head);
+        case 4: return renumber_head(*head);
         case 5:
         case 6: set_level_limit(*s, c.column == 6, text); break;
         case 9: set_merge_mode(*s, text); break;
@@ -530,6 +542,7 @@ int patch_set_item(uint32_t item) {
         default: return 0;
         }
         engine::engine_post_channel(c.channel);
+        lamp_state_changed(c.channel);
         mark_window_dirty(patch_window_id);
         return 1;
     }
@@ -579,7 +592,10 @@ int patch_set_item(uint32_t item) {
     const long typed = std::strtol(text, nullptr, 10);
     switch (c.column) {
     case 3:
-        each_head_channel(c.channel, -1, [&](ChannelSlot& x) { channel_colour_tag(x) = uint32_t(typed); });
+        each_head_channel(c.channel, -1, [&](ChannelSlot& x) {
+            channel_colour_tag(x) = uint32_t(typed);
+            lamp_state_changed(x.channel);
+        });
         mark_all_windows_dirty();
         return 1;
     case 8: set_swap(c.channel, text); break;

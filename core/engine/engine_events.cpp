@@ -102,10 +102,13 @@ void handle(const EngineCommand& ev, DrainState& d) {
         case ev_channel_data: {
             if (low16(w[4]) && h.set_programmer_refresh_pending) h.set_programmer_refresh_pending();
             auto* b = get_pointer<EngineReadBlock>(ev, 5);
-            if (b && h.channel_sources_read) {
+            if (b && (h.channel_sources_read || h.link_channel_sources_read)) {
                 std::vector<uint32_t> words(b->count / 4);
                 if (!words.empty()) std::memcpy(words.data(), b->data, words.size() * 4);
-                h.channel_sources_read(b->request, w[2], b->first, words.data(), uint32_t(words.size()));
+                if (h.channel_sources_read)
+                    h.channel_sources_read(b->request, w[2], b->first, words.data(), uint32_t(words.size()));
+                if (h.link_channel_sources_read)
+                    h.link_channel_sources_read(b->request, w[2], b->first, words.data(), uint32_t(words.size()));
             }
             std::free(b);
             d.dirty = true;

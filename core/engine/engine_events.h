@@ -36,6 +36,10 @@ struct EngineEventHandlers {
     // Command 33's answer: one source word per channel from first (mode as posted).
     void (*channel_sources_read)(uint32_t request, uint32_t mode, uint32_t first, const uint32_t* words,
                                  uint32_t count) = nullptr;
+    // The same answers for the console links (a peer's channel-word request); each receiver takes
+    // only the requests it posted.
+    void (*link_channel_sources_read)(uint32_t request, uint32_t mode, uint32_t first, const uint32_t* words,
+                                      uint32_t count) = nullptr;
     // Command 47's answer: one u16 per channel from first (the driving playback's step).
     void (*engine_values_read)(uint32_t request, uint32_t first, const uint16_t* words, uint32_t count) = nullptr;
     // The programmer capture's answer for channels first .. first + count - 1: the readback words

@@ -71,21 +71,29 @@ void mirror_line(bool tagged, const char* format, va_list args) {
 
 void set_console_log_mirror(ConsoleLogMirror mirror) { log_mirror.store(mirror, std::memory_order_release); }
 
-void log_printf(const char* format, ...) {
-    if (log_mirror.load(std::memory_order_acquire)) {
-        va_list args;
-        va_start(args, format);
-        mirror_line(true, format, args);
-        va_end(args);
-    }
-    if (!standard_logging || !extended_logging || !log_is_open()) return;
+namespace {
+void write_tagged_line(bool needs_extended, const char* format, va_list args) {
+    if (log_mirror.load(std::memory_order_acquire)) mirror_line(true, format, args);
+    if (!standard_logging || (needs_extended && !extended_logging) || !log_is_open()) return;
     char tag[9];
     thread_tag(tag);
     char prefix[32];
     std::snprintf(prefix, sizeof prefix, "%08lx,%04x,%s,", (unsigned long)current_tick(), 0xffffu, tag);
+    write_line(prefix, format, args);
+}
+}  // namespace
+
+void log_printf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    write_line(prefix, format, args);
+    write_tagged_line(true, format, args);
+    va_end(args);
+}
+
+void log_notice(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    write_tagged_line(false, format, args);
     va_end(args);
 }
 

@@ -9,6 +9,9 @@
 
 // Text line "%08lx,%04x,%s,<message>": only with both "Standard logging" and "Extended logging".
 void log_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Text line as log_printf's, whenever "Standard logging" is on: what the operator must find
+// without extended logging (a refused sender).
+void log_notice(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Plain line without the thread tag: whenever "Standard logging" is on.
 void log_printf_plain(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A second writer every text line also goes to (quillon-vis's visualiser log); tagged is true for

@@ -1,5 +1,7 @@
 #include "core/net/comms_dispatch.h"
 
+#include "core/engine/engine_builders.h"
+#include "core/engine/engine_capture.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
@@ -20,6 +22,7 @@
 #include "core/show/layout_items.h"
 #include "core/show/selection.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -164,7 +167,7 @@ int dispatch_comms_message(int n, const uint8_t* m, uint32_t length) {
             handle_hello(n, m);
             return l.peer_version < 3 ? 0 : 1;
         case comms_channel_word_request:
-            if (length >= 14 && from_trusted(n, type)) send_channel_words(n, get_u16(m + 10), get_u16(m + 12));
+            if (length >= 14 && from_trusted(n, type)) request_channel_words(n, get_u16(m + 10), get_u16(m + 12));
             return 1;
         case comms_channel_words:
             if (from_trusted(n, type)) handle_channel_words(m, length);
@@ -258,7 +261,7 @@ int dispatch_comms_message(int n, const uint8_t* m, uint32_t length) {
     }
 }
 
-int send_channel_words(int n, uint32_t count, uint32_t first) {
+int send_channel_words(int n, uint32_t first, const uint32_t* words, uint32_t count) {
     if (!link_is_open(n)) return 0;
     while (count > 0) {
         const uint32_t block = count < 200 ? count : 200;
@@ -267,13 +270,44 @@ int send_channel_words(int n, uint32_t count, uint32_t first) {
         put_u16(m + 10, uint16_t(block));
         put_u16(m + 12, uint16_t(first));
         put_u16(m + 14, 0);
-        for (uint32_t i = 0; i < block; ++i)
-            put_u32(m + 16 + 4 * i, first + i < remote_channel_word_count ? remote_channel_words[first + i] : 0);
+        for (uint32_t i = 0; i < block; ++i) put_u32(m + 16 + 4 * i, words[i]);
         if (!send_comms_message(n, 16 + 4 * block)) return 0;
         count -= block;
         first += block;
+        words += block;
     }
     return 1;
+}
+
+namespace {
+// The engine's answers to a link's request carry this tag with the link's index; the peer asking
+// is kept so that a link taken over by another peer meanwhile is not answered.
+constexpr uint32_t channel_word_request_tag = 0x43570000;
+uint32_t channel_word_peer[comms_link_count] = {};
+}  // namespace
+
+int request_channel_words(int n, uint32_t count, uint32_t first) {
+    if (!link_is_open(n) || count == 0) return 0;
+    if (comms_router_role == CommsRouterRole::visualiser) {
+        const uint32_t end = std::min(first + count, remote_channel_word_count);
+        return first < end ? send_channel_words(n, first, remote_channel_words + first, end - first) : 0;
+    }
+    // Word c is channel c: there is no channel 0.
+    if (first == 0) {
+        first = 1;
+        --count;
+    }
+    channel_word_peer[n] = comms_links[n].ip;
+    return engine::engine_post_read_channel_sources(first, count, uint16_t(engine::source_words_output),
+                                                    channel_word_request_tag | uint32_t(n));
+}
+
+void answer_channel_word_request(uint32_t request, uint32_t mode, uint32_t first, const uint32_t* words,
+                                 uint32_t count) {
+    if ((request & ~0xffu) != channel_word_request_tag || mode != engine::source_words_output) return;
+    const uint32_t n = request & 0xffu;
+    if (n >= uint32_t(comms_link_count) || !link_is_open(int(n)) || comms_links[n].ip != channel_word_peer[n]) return;
+    send_channel_words(int(n), first, words, count);
 }
 
 void send_console_closing(uint16_t kind) {

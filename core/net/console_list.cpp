@@ -179,33 +179,50 @@ void handle_console_request(uint32_t source, const uint32_t (&words)[5]) {
     send_hello_to(broadcast ? 0 : source, source);
 }
 
+namespace {
+
+// A hello that is not taken; a stranger sending it is told to the operator once.
+void ignore_console_hello(uint32_t record_ip, uint32_t source) {
+    char a[16], b[16];
+    log_printf("Ignored console hello for %s from %s", format_ipv4(record_ip, a, sizeof a),
+               format_ipv4(source, b, sizeof b));
+    if (source != 0 && !peer_is_trusted(source)) log_refused_peer(source, "console hello");
+}
+
+}  // namespace
+
 void store_console_hello(uint32_t source, const uint8_t* r, size_t length) {
     if (length < console_hello_size) return;
     uint32_t record_ip;   // network order, as the sender wrote it
     std::memcpy(&record_ip, r, 4);
-    // Stored by where it came from: a hello that names another address than its source is not
-    // taken, so nobody can speak for a console.
-    if (record_ip != source || source == 0) {
-        char a[16], b[16];
-        log_printf("Ignored console hello for %s from %s", format_ipv4(record_ip, a, sizeof a),
-                   format_ipv4(source, b, sizeof b));
+    // The entry keeps the address the sender wrote (a console on another subnet writes its control
+    // net address there). A hello speaking for an address it did not come from is taken only from
+    // a sender the operator trusts, so a stranger cannot speak for a console.
+    if (record_ip == 0 || source == 0 || (record_ip != source && !peer_is_trusted(source))) {
+        ignore_console_hello(record_ip, source);
         return;
     }
     ConsoleListEntry* e = nullptr;
     bool fresh = false;
     for (ConsoleListEntry& c : console_list)
-        if (c.heard_tick != 0 && c.ip == source) e = &c;
+        if (c.heard_tick != 0 && c.ip == record_ip) e = &c;
+    // An entry that a trusted sender keeps is not taken over by an untrusted one.
+    if (e && e->source != source && peer_is_trusted(e->source) && !peer_is_trusted(source)) {
+        ignore_console_hello(record_ip, source);
+        return;
+    }
     if (!e) {
         e = &console_list[0];
         for (ConsoleListEntry& c : console_list)
             if (c.heard_tick < e->heard_tick) e = &c;
         char a[16];
-        log_printf("RX new Keldwyn console from IP %s", format_ipv4(source, a, sizeof a));
+        log_printf("RX new Keldwyn console from IP %s", format_ipv4(record_ip, a, sizeof a));
         fresh = true;
     }
     *e = ConsoleListEntry{};
     e->heard_tick = std::max<uint32_t>(current_engine_tick(), 1);
-    e->ip = source;
+    e->ip = record_ip;
+    e->source = source;
     e->show_saved_tick = get_u32(r + 4);
     e->auto_backup = get_u16(r + 8);
     e->flags = get_u16(r + 10);
@@ -228,7 +245,8 @@ void store_console_hello(uint32_t source, const uint8_t* r, size_t length) {
     // consoles of the session in the allow list.
     if (fresh && same_session(*e) && !peer_is_trusted(source)) {
         char a[16];
-        log_printf("Console %s of this session is not in the Remote allow list: not trusted",
+        // Said also without extended logging: a session that never syncs has this as its reason.
+        log_notice("Console %s of this session is not in the Remote allow list: not trusted",
                    format_ipv4(source, a, sizeof a));
     }
 }
@@ -326,8 +344,8 @@ uint32_t find_master_console(double window_ticks) {
     for (const ConsoleListEntry& e : console_list) {
         if (e.heard_tick == 0 || double(now) >= double(e.heard_tick) + window_ticks) continue;
         if (e.ms_state != 1 || e.session_mode == 0 || e.ip == own_ip || e.session_id != own_id) continue;
-        // Takeover decisions follow only consoles the trust registry knows.
-        if (!peer_is_trusted(e.ip)) continue;
+        // Takeover decisions follow only consoles the trust registry knows, by where they speak from.
+        if (!peer_is_trusted(e.source)) continue;
         if (ms_state == 1 && e.sender_tick <= now) continue;
         return e.ip;
     }

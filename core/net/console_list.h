@@ -15,7 +15,8 @@ constexpr double console_list_age_ticks = 1999.998;     // 60 s
 
 struct ConsoleListEntry {
     uint32_t heard_tick;     // 0 = free
-    uint32_t ip;
+    uint32_t ip;             // as the sender wrote it (its control-net address across subnets)
+    uint32_t source;         // where its last hello came from: what trust is decided on
     uint32_t show_saved_tick;
     uint16_t auto_backup;
     uint16_t flags;

@@ -115,6 +115,9 @@ const ItemOps scene_ops{
     [](uint32_t id) { return remove_cue(id) != 0; },
     [](uint32_t id) {
         if (Cue* c = cue_at(id)) c->flags |= cue_flag_changed;
+        // The playbacks holding the cue reload it in the engine, as after a local edit; a cue
+        // taken from a peer is not announced again (it is not marked to be).
+        refresh_playback_stacks();
         recount_cue_references();
         special_cue_changed(id);
         redraw({window_cue_store, window_cue, window_timeline});
@@ -128,14 +131,8 @@ const ItemOps stack_ops{
     [](RecordReader& r, bool) { return load_stack_record_for_sync(r, true) != 0; },
     [](uint32_t id) { return remove_cue_stack(id, true) != 0; },
     [](uint32_t id) {
-        // A playback running the stack takes the received steps as it takes a local edit.
-        CueStack* s = stack_at(id);
-        bool running = false;
-        for (uint16_t p = 0; s && p < playback_count; ++p) running = running || playback_state.stack[p] == s;
-        if (running) {
-            s->stack_flags |= stack_changed_flag;
-            refresh_playback_stacks();
-        }
+        // A playback running the stack takes the received steps; the stack is not sent on again.
+        if (CueStack* s = stack_at(id)) push_received_stack(*s);
         redraw({window_cue_store, window_cue});
     },
 };
@@ -719,7 +716,11 @@ int apply_item_sync(uint32_t version, int32_t ct, const char* text, size_t lengt
         // The record must be the item the header names: its number is its first field.
         RecordReader peek = r;
         char field[160];
-        if (show_record_read_field(peek, field) != 0 || uint32_t(std::strtoul(field, nullptr, 16)) != id) {
+        uint32_t number = show_record_read_field(peek, field) == 0 ? uint32_t(std::strtoul(field, nullptr, 16)) : 0;
+        // A palette's record may carry its reference bit (0x8000) with the number.
+        if (k == kind_palette) number &= 0x7fff;
+        if (number != id) {
+            log_printf("Sync %s %i: the record names %x", item_kinds[k].word, int(id), unsigned(number));
             all_loaded = false;
             continue;
         }
@@ -734,6 +735,7 @@ int apply_item_sync(uint32_t version, int32_t ct, const char* text, size_t lengt
         const bool loaded = ops.load(r, reduced);
         applying = false;
         if (!loaded) {
+            log_printf("Sync %s %i not loaded", item_kinds[k].word, int(id));
             all_loaded = false;
             continue;
         }

@@ -305,6 +305,9 @@ void apply_takeover_event(uint16_t universe, uint16_t enable, uint16_t request_f
         if ((request_flags & 0x1) && !sync_slave() && show_saved_tick >= show_save_request_tick) {
             show_save_request_tick = current_engine_tick();
             log_printf("Show save requested by another console");
+            // A show never saved nor loaded has no name to save under yet: it gets its backup
+            // name, so that the console asking can fetch it.
+            if (!current_show_name[0] && console_role == 0) call_hook(SubsystemHook::make_backup_file_name);
             request_autosave(false);
         }
         const uint32_t own_mode = setup_value(opt_net_session_mode);

@@ -13,13 +13,12 @@
 
 namespace {
 
-constexpr int refusal_capacity = 8;
-constexpr uint32_t refusal_repeat_ticks = 34;
+// Enough for every stranger a site meets; past it the oldest is forgotten and may be logged again.
+constexpr int refusal_capacity = 64;
 
 struct Refusal {
     uint32_t address;
     char what[32];
-    uint32_t tick;
 };
 
 std::mutex trust_mutex;
@@ -97,30 +96,26 @@ void disallow_peer(uint32_t address) {
 
 namespace {
 
-// True when this refusal was not logged in the last second (and notes it now).
-bool refusal_due(uint32_t address, const char* what, uint32_t now) {
+// True the first time this sender is refused by this listener (and notes it).
+bool refusal_due(uint32_t address, const char* what) {
     std::lock_guard<std::mutex> lock(trust_mutex);
-    for (Refusal& r : refusals)
-        if (r.address == address && std::strncmp(r.what, what, sizeof r.what - 1) == 0) {
-            if (now - r.tick < refusal_repeat_ticks) return false;
-            r.tick = now;
-            return true;
-        }
+    for (const Refusal& r : refusals)
+        if (r.address == address && std::strncmp(r.what, what, sizeof r.what - 1) == 0) return false;
     Refusal& r = refusals[next_refusal];
     next_refusal = (next_refusal + 1) % refusal_capacity;
     r.address = address;
     std::strncpy(r.what, what, sizeof r.what - 1);
     r.what[sizeof r.what - 1] = 0;
-    r.tick = now;
     return true;
 }
 
 }  // namespace
 
 void log_refused_peer(uint32_t address, const char* what) {
-    if (!refusal_due(address, what, current_engine_tick())) return;
+    if (!refusal_due(address, what)) return;
     char ip[16];
-    log_printf("Refused %s from untrusted %s", what, format_ipv4(address, ip, sizeof ip));
+    // The operator finds why a device is ignored without turning on extended logging.
+    log_notice("Refused %s from untrusted %s", what, format_ipv4(address, ip, sizeof ip));
 }
 
 void reset_peer_trust() {

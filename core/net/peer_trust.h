@@ -24,7 +24,8 @@ void take_setup_allow_list();
 bool allow_peer(uint32_t address);
 void disallow_peer(uint32_t address);
 
-// Logs "Refused <what> from untrusted a.b.c.d", at most once a second per address and kind.
+// Logs "Refused <what> from untrusted a.b.c.d" once per address and listener, also without
+// extended logging.
 void log_refused_peer(uint32_t address, const char* what);
 
 void reset_peer_trust();

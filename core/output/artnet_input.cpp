@@ -133,9 +133,9 @@ void handle_artnet_datagram(const uint8_t* data, size_t length, uint32_t source,
                 output_engine.network_timecode_flags |= 1;
             }
             break;
-        // Discovery requests and hellos go to the multi-console code from any sender: it stores
-        // hellos by their source and asks its trust registry before acting on a request's
-        // take-over bits. Only the message packet is for linked consoles alone.
+        // Discovery requests and hellos go to the multi-console code from any sender: it asks its
+        // trust registry before taking a hello that speaks for another address and before acting
+        // on a request's take-over bits. Only the message packet is for linked consoles alone.
         case artnet_op_console_request: {
             uint32_t words[5];
             if (parse_artnet_console_request(data, length, words))

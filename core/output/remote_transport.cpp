@@ -1,5 +1,7 @@
 #include "core/output/remote_transport.h"
 
+#include "core/net/peer_trust.h"
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -151,7 +153,12 @@ int receive_remote_datagram(void* buffer, size_t limit, uint32_t* source_out, ui
                    b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9]);
     }
     const bool takes = (remote_mode() & remote_mode_receive) != 0 || setup_value(opt_playback_sync_type) != 0;
-    if (!takes || !from_obeyed_sender(source)) return 0;
+    if (!takes) return 0;
+    if (!from_obeyed_sender(source)) {
+        // This console's own datagrams are no sender to tell the operator about.
+        if (source != setup_value(opt_ip_address) && source != make_ipv4(127, 0, 0, 1)) log_refused_peer(source, "remote text");
+        return 0;
+    }
     if (remote_mode() & remote_mode_no_header) {
         const size_t count = std::min(size_t(n), limit);
         std::memcpy(buffer, datagram, count);

@@ -108,6 +108,15 @@ void push_changed_stacks_to_engine() {
     if (engine_push_state.cue_scan_next == 1) scan_changed_cues();
 }
 
+void push_received_stack(CueStack& stack) {
+    stack.stack_flags &= ~stack_push_bits;
+    for (uint16_t p = 0; p < playback_count; ++p) {
+        if (playback_state.stack[p] != &stack) continue;
+        post_changed_step_runs(p, stack);
+        engine::engine_post_stack_update(p, &stack, engine::engine_stack_options(stack), 1);
+    }
+}
+
 void scan_changed_cues() {
     EnginePushState& st = engine_push_state;
     if (st.cue_scan_next == 1) {

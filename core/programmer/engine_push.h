@@ -16,6 +16,10 @@ void reset_engine_push_state();
 // Called after every edit of a cue or stack.
 void refresh_playback_stacks();
 void push_changed_stacks_to_engine();
+struct CueStack;
+// A stack another console sent: the playbacks holding it take its steps now. It is not announced
+// again (it came from the session), and its change marks, as the sender wrote them, go.
+void push_received_stack(CueStack& stack);
 void scan_changed_cues();
 // Base-task stage, once per pass; it also runs the delayed clear an UPDATE asked for, once the
 // cues it changed have reached the engine.

@@ -13,6 +13,7 @@
 #include "core/input/status_line.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/net/peer_trust.h"
 #include "core/platform/socket.h"
 #include "core/programmer/playback_levels.h"
 #include "core/remote/automations.h"
@@ -260,7 +261,10 @@ int receive_osc() {
         uint32_t source = 0;
         const int n = receive_datagram(osc_socket_handle(), buffer, sizeof buffer, &source, nullptr);
         if (n < 0) break;
-        if (!remote_source_trusted(source)) continue;
+        if (!remote_source_trusted(source)) {
+            log_refused_peer(source, "OSC message");
+            continue;
+        }
         handled += dispatch_osc_datagram(buffer, size_t(n));
     }
     return handled;

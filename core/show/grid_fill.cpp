@@ -333,7 +333,10 @@ int build_group_grid(uint32_t n, bool rebuild) {
     if (old && !(old->flags & grid_generated) && !rebuild) return 0;
     const uint32_t flags = old ? old->flags : 0;
     const uint32_t kept_w = old && rebuild ? old->width : 0, kept_h = old && rebuild ? old->height : 0;
-    if (old) delete_grid(number);
+    // An automatic grid is rebuilt here from the group, as every console of a session does when
+    // the group reaches it; a grid the operator had kept goes as any removal.
+    if (old && (old->flags & grid_generated)) discard_derived_grid(number);
+    else if (old) delete_grid(number);
     if (group->member_count == 0) return 0;
     const ChannelSlot* first = slot_of(group->members[0]);
     if (!first || !first->personality) return 0;

@@ -319,6 +319,11 @@ int delete_grid(uint32_t n) {
     return 1;
 }
 
+int discard_derived_grid(uint32_t n) {
+    if (valid_number(n)) replace_grid(n, nullptr);
+    return 1;
+}
+
 int resize_grid(uint32_t n, uint16_t w, uint16_t h) {
     if (!valid_number(n)) return 0;
     if (w == 0 && h == 0) return delete_grid(n);

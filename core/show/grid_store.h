@@ -24,6 +24,9 @@ void refresh_grid(Grid* grid);
 void refresh_all_grids();
 void mark_grids_dirty();
 int delete_grid(uint32_t n);
+// Frees a grid that every console builds for itself (a group's automatic grid): the other consoles
+// of a session are not told, they rebuild their own from the group.
+int discard_derived_grid(uint32_t n);
 int resize_grid(uint32_t n, uint16_t width, uint16_t height);
 int grow_grid_rows(uint32_t n, uint32_t candidates);
 // Lists the heads (or groups) not yet in the grid into the rows below it, for the grid editor.

@@ -27,14 +27,35 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-// After the protocol headers: it brings Qt's keywords.
+#include <fstream>
+
+#include "core/input/key_macros.h"
+#include "core/input/shell_state.h"
+#include "core/input/status_line.h"
+#include "core/programmer/palette_table.h"
+#include "core/programmer/palettes.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/record_palettes.h"
+#include "core/show/channel_slots.h"
+#include "core/show/fx_table.h"
+#include "core/show/groups.h"
+#include "core/show/page_table.h"
+
+// After the protocol headers: they bring Qt's keywords.
+#include "console/cues/fx_store_window.h"
+#include "console/patch/patch_fields.h"
+#include "console/patch/patch_rows.h"
+#include "console/patch/patch_state.h"
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,6 +65,8 @@
 #include <cstring>
 #include <memory>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -371,6 +394,125 @@ TEST_F(ConsoleNetTest, TheSlaveTakesTheOutputOverWhenTheMasterDies) {
 }
 
 
+// Two consoles on two subnets of one wire, each also holding an address on the other's subnet (its
+// "Control net IP address"): the second console (127.20.0.2) answers the first one's requests with
+// its control-net address 127.10.0.2 in its hello but sends from 127.20.0.2, as a console does whose
+// packets reach the other network from its own address. The first keeps it under the address it
+// wrote, because the operator trusts where it came from; the second lists the first likewise.
+TEST_F(ConsoleNetTest, ConsolesOnTwoSubnetsListEachOtherByTheirControlNetAddresses) {
+    const auto in_host = [this](int i, const std::string& line) {
+        const std::string out = run_command("ip netns exec " + hosts[i].ns + " sh -c '" + line + "' 2>&1; echo rc=$?");
+        EXPECT_NE(out.find("rc=0"), std::string::npos) << line << ": " << out;
+    };
+    in_host(0, "ip addr add 127.20.0.1/24 dev " + hosts[0].device);
+    in_host(1, "ip addr add 127.20.0.2/24 dev " + hosts[1].device);
+    // The second console reaches the first from its own network's address.
+    in_host(1, "ip route replace 127.10.0.1/32 dev " + hosts[1].device + " src 127.20.0.2");
+    const auto console_on = [](const char* allow, const char* control) {
+        return [allow, control] {
+            set_setup_text_value(opt_remote_allow_list, allow);
+            set_setup_value(opt_control_net_ip, inet_addr(control));
+        };
+    };
+    ASSERT_TRUE(write_status(home(0), "127.10.0.1", 0, console_on("127.20.0.2 127.10.0.2", "127.20.0.1")));
+    ASSERT_TRUE(write_status(home(1), "127.20.0.2", 0, console_on("127.20.0.1 127.10.0.1", "127.10.0.2")));
+    for (int i = 0; i < 2; ++i) {
+        const std::string ns = hosts[i].ns;
+        consoles[i] = start_console_program(home(i), home(i) + "/output.txt", [ns] { return enter_network_namespace(ns); });
+        ASSERT_GT(consoles[i], 0);
+    }
+    EXPECT_TRUE(log_shows(0, "RX new Keldwyn console from IP 127.10.0.2", 45s)) << console_log_text(home(0));
+    EXPECT_TRUE(log_shows(1, "RX new Keldwyn console from IP 127.20.0.1", 45s)) << console_log_text(home(1));
+    EXPECT_EQ(console_log_text(home(0)).find("Ignored console hello"), std::string::npos) << console_log_text(home(0));
+}
+
+// A peer on the third host, trusted by the console, asks for a link, then for the channel words
+// of channels 1 to 3 (type 2): the started console answers with its own channel sources (none
+// drives these channels: source 255, level 0), not with words other consoles sent it (zero).
+TEST_F(ConsoleNetTest, AChannelWordRequestIsAnsweredWithTheConsolesOwnChannelSources) {
+    const std::string peer = hosts[2].address;
+    start(0, 0, [peer] { set_setup_text_value(opt_remote_allow_list, (std::string(session_allow_list) + " " + peer).c_str()); });
+    const std::string words_file = scratch + "/channel-words.txt";
+    const std::string console = hosts[0].address;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!enter_network_namespace(hosts[2].ns)) _exit(2);
+        const int listener = socket(AF_INET, SOCK_STREAM, 0);
+        int yes = 1;
+        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = inet_addr(peer.c_str());
+        a.sin_port = htons(comms_link_port);
+        if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 1) != 0) _exit(3);
+        uint8_t request[comms_link_request_size];
+        build_link_request(request, 0, "peer");
+        int link = -1;
+        for (int second = 0; second < 20 && link < 0; ++second) {
+            send_datagram_here(console, comms_request_port, request, sizeof request);
+            pollfd p{listener, POLLIN, 0};
+            if (poll(&p, 1, 1000) > 0) link = accept(listener, nullptr, nullptr);
+        }
+        if (link < 0) _exit(4);
+        uint8_t hello[28] = {}, ask[14] = {};
+        put_u16(hello + 8, comms_link_hello);
+        stamp_comms_header(hello, sizeof hello);
+        put_u16(ask + 8, comms_channel_word_request);
+        put_u16(ask + 10, 3);
+        put_u16(ask + 12, 1);
+        stamp_comms_header(ask, sizeof ask);
+        if (send(link, hello, sizeof hello, 0) != ssize_t(sizeof hello) || send(link, ask, sizeof ask, 0) != ssize_t(sizeof ask))
+            _exit(5);
+        std::vector<uint8_t> stream;
+        for (int wait = 0; wait < 100; ++wait) {
+            pollfd p{link, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            uint8_t buffer[4096];
+            const ssize_t n = recv(link, buffer, sizeof buffer, 0);
+            if (n <= 0) _exit(6);
+            stream.insert(stream.end(), buffer, buffer + n);
+            for (size_t at = 0; at + 10 <= stream.size();) {
+                const uint32_t length = comms_header_length(stream.data() + at);
+                if (length < 10 || at + length > stream.size()) break;
+                if (comms_message_type(stream.data() + at) == comms_channel_words && length >= 16) {
+                    std::ofstream out(words_file);
+                    const uint8_t* m = stream.data() + at;
+                    out << get_u16(m + 10) << " " << get_u16(m + 12);
+                    for (uint32_t i = 0; i < get_u16(m + 10) && 16 + 4 * i + 4 <= length; ++i) out << " " << get_u32(m + 16 + 4 * i);
+                    out.close();   // _exit flushes nothing
+                    _exit(out ? 0 : 8);
+                }
+                at += length;
+            }
+        }
+        _exit(7);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << console_log_text(home(0));
+    std::ifstream in(words_file);
+    uint32_t count = 0, first = 0;
+    in >> count >> first;
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(first, 1u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        uint32_t word = 0;
+        in >> word;
+        EXPECT_EQ(word, 0xffu) << "channel " << i + 1;
+    }
+}
+
+// A master that has never saved a show (started from its settings alone): the slave's first sync
+// request makes it save one, and the slave fetches it instead of asking for ever.
+TEST_F(ConsoleNetTest, AFreshMasterSavesItsShowForTheFirstSyncRequest) {
+    start(0, 0, auto_takeover_session);
+    ASSERT_TRUE(log_shows(0, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(0));
+    start(1, 0, auto_takeover_session);
+    ASSERT_TRUE(log_shows(1, "Master clash - demoting to Slave", 15s)) << console_log_text(home(1));
+    EXPECT_TRUE(log_shows(1, "Synced to master show file", 30s)) << console_log_text(home(1)) << console_log_text(home(0));
+    EXPECT_EQ(console_log_text(home(1)).find("No response to sync request"), std::string::npos);
+}
+
 // What SETUP's configure step leaves on a console of a net session in that mode (1 "Sync Manual
 // Takeover", 2 "Sync Auto Takeover"): Equal Prog, Enhanced Playback on the sync port 6553, no sync
 // address, no remote protocol, the default detect time.
@@ -639,6 +781,249 @@ TEST_F(ConsoleSessionTest, UnderManualTakeoverTheOperatorTakesControlWithTheMast
     EXPECT_TRUE(desk_shows("desk state 1", 5s));
     expect_the_same_stage(demoted, 30.0);
     expect_ola_kept_the_stage();
+}
+
+
+// The show items the master records below, as the console running the steps holds them now: ""
+// when it holds each one, else the missing ones.
+std::string missing_items() {
+    std::string missing;
+    const CueStack* stack = page_table[1].stacks[1];
+    const uint32_t cue = stack && stack->step_count ? stack->steps[0].cue_number : 0;
+    if (!stack || !cue || cue > max_cue_number || !cue_table[cue]) missing += " stack-and-cue";
+    for (uint16_t id : {0x1004, 0x2001, 0x3001, 0x4001}) {
+        Palette** slot = palette_slot(id);
+        if (!slot || !*slot || !(*slot)->entry_count) missing += " palette-" + std::to_string(id);
+    }
+    if (!group_table[3]) missing += " group-3";
+    if (!fx_table[1]) missing += " fx-1";
+    if (!key_macro_table[7]) missing += " macro-7";
+    const ChannelSlot* pan = slot_of(spot_channel + 2);
+    if (!pan || !(pan->patch_flags & patch_inverted)) missing += " pan-invert";
+    const ChannelSlot* rgb = slot_of(10);
+    if (!rgb || rgb->window_word[0] != 255) missing += " colour-tag";
+    const ChannelSlot* dimmer = slot_of(1);
+    if (!dimmer || !(dimmer->patch_flags & patch_inverted)) missing += " dimmer-invert";
+    if (!dimmer || dimmer->low_level == 0) missing += " dimmer-min";
+    return missing;
+}
+
+// Every step says what the console holds ("holds every item as 1" with its ms state).
+std::vector<DeskStep> watch_items_steps() {
+    std::vector<DeskStep> steps;
+    for (int i = 0; i < 400; ++i)
+        steps.push_back([] {
+            const std::string missing = missing_items();
+            if (missing.empty()) std::printf("holds every item as %u\n", unsigned(ms_state));
+            else std::printf("missing%s\n", missing.c_str());
+            std::fflush(stdout);
+        });
+    return steps;
+}
+
+// The master's operator: once the test leaves the mark "record-now" in its home, "1 THRU 5 FULL
+// ENTER" with every colour, position and beam channel of the heads in the programmer, REC onto
+// PB2, one palette of each type, group 3, FX 1 and key macro 7, CLEAR; in PATCH's Heads view the
+// spot's pan inverted and the RGB head's colour tag, in its Channels view the dimmer's minimum and
+// invert.
+std::vector<DeskStep> record_each_item_steps() {
+    std::vector<DeskStep> steps;
+    for (int i = 0; i < 400; ++i)
+        steps.push_back([] {
+            static int stage = 0;
+            const std::string mark = std::string(std::getenv("HOME")) + "/record-now";
+            switch (stage) {
+            case 0:
+                if (access(mark.c_str(), F_OK) == 0) stage = 1;
+                return;
+            case 1:
+                for (uint32_t k : {uint32_t('1'), uint32_t(key_thru), uint32_t('5'), uint32_t(key_full), uint32_t(key_enter)})
+                    press_panel_key(k);
+                break;
+            case 2:
+                for (uint32_t ch : {10u, 11u, 12u}) set_channel_programmer_value(ch, 200, nullptr);
+                for (uint32_t ch = spot_channel + 1; ch < spot_channel + 16; ++ch) set_channel_programmer_value(ch, 200, nullptr);
+                break;
+            case 3: {
+                for (uint16_t id : {0x1004, 0x2001, 0x3001, 0x4001})
+                    record_palette_entry(palette_reference(id), palette_type_attributes(palette_type_of(id)), true);
+                record_group_from_selection(3);
+                break;
+            }
+            case 4: {
+                press_panel_key(key_record);
+                press_panel_key(key_select_1 + 1);
+                record_fx(1);
+                KeyMacro* m = new_key_macro(1);
+                m->number = 7;
+                m->steps[0] = KeyMacroStep{0, 1, uint16_t(key_go_1), 1, 0};
+                key_macro_table[7] = m;
+                note_key_macro_change(m);
+                break;
+            }
+            case 5:
+                press_panel_key(key_clear);
+                press_panel_key(key_clear);
+                break;
+            case 6: {
+                post_window_message(patch_window_id, message_command, command_open, 0);
+                post_window_message(patch_window_id, message_command, command_soft_button, 200);   // Heads view
+                for (int pass = 0; pass < 8 && queued_window_messages() > 0; ++pass) drain_window_messages();
+                break;
+            }
+            case 7: {
+                const ConsoleWindow* w = console_window(patch_window_id);
+                uint32_t row = 0;
+                while (w && row < 64 && patch_row_head(patch_view_heads, row) != spot_channel) ++row;
+                set_command_line_text("1");
+                int set = w ? patch_set_item(row * w->columns + 6) : 0;   // pan invert
+                // The RGB head's colour tag (column 3).
+                row = 0;
+                while (w && row < 64 && patch_row_head(patch_view_heads, row) != 10) ++row;
+                set_command_line_text("255");
+                set += w ? patch_set_item(row * w->columns + 3) : 0;
+                set_command_line_text("");
+                post_window_message(patch_window_id, message_command, command_soft_button, 201);   // Channels view
+                for (int pass = 0; pass < 8 && queued_window_messages() > 0; ++pass) drain_window_messages();
+                std::printf("heads view edits %d\n", set);
+                break;
+            }
+            case 8: {
+                // The dimmer's row: its minimum (column 5) and its invert (column 8).
+                const ConsoleWindow* w = console_window(patch_window_id);
+                set_command_line_text("10");
+                int set = w ? patch_set_item(5) : 0;
+                set_command_line_text("1");
+                set += w ? patch_set_item(8) : 0;
+                set_command_line_text("");
+                std::printf("master recorded, patch edits %d: %s\n", set, missing_items().c_str());
+                break;
+            }
+            default: return;
+            }
+            ++stage;
+            std::fflush(stdout);
+        });
+    return steps;
+}
+
+// The console-link messages in a capture, by the address that sent them, in order.
+struct LinkMessage {
+    std::string from;
+    std::vector<uint8_t> bytes;
+};
+std::vector<LinkMessage> link_messages(const std::string& pcap) {
+    const std::string text = run_command("tshark -r '" + pcap + "' -Y 'tcp.port == 4911 && tcp.len > 0' -T fields "
+                                         "-e ip.src -e tcp.srcport -e tcp.payload 2>/dev/null");
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> streams;   // (address:port, bytes)
+    std::vector<LinkMessage> messages;
+    std::stringstream lines(text);
+    std::string from, port, payload;
+    std::vector<std::string> order;
+    while (lines >> from >> port >> payload) {
+        const std::string key = from + ":" + port;
+        auto at = std::find_if(streams.begin(), streams.end(), [&](const auto& s) { return s.first == key; });
+        if (at == streams.end()) at = streams.insert(streams.end(), {key, {}});
+        for (size_t i = 0; i + 1 < payload.size(); i += 2) at->second.push_back(uint8_t(std::stoi(payload.substr(i, 2), nullptr, 16)));
+        // Whole messages leave the stream as they complete.
+        std::vector<uint8_t>& b = at->second;
+        while (b.size() >= comms_header_size && comms_header_valid(b.data(), 1u << 24) && b.size() >= comms_header_length(b.data())) {
+            const uint32_t n = comms_header_length(b.data());
+            messages.push_back({from, std::vector<uint8_t>(b.begin(), b.begin() + n)});
+            b.erase(b.begin(), b.begin() + n);
+        }
+    }
+    return messages;
+}
+
+// Two consoles of a session (mode 2): every kind of item the master records, and a pan inverted in
+// its patch, reaches the slave in one item message each, with nothing sent back; the slave keeps
+// them when it takes over, outputs the pan inverted, and the old master, started again, fetches
+// them from the new one.
+TEST_F(ConsoleSessionTest, EveryItemTheMasterRecordsReachesTheSlaveOnceAndOutlivesATakeover) {
+    pcap = scratch + "/items.pcap";
+    ASSERT_NO_FATAL_FAILURE(start_capture(1, "tcp port 4911 or udp port 6454", 150, pcap));
+    for (int i = 0; i < 2; ++i) {
+        ShowFolderSpec show = session_show(home(i), hosts[i].address.c_str(), 2);
+        show.spots = 1;
+        std::string why;
+        ASSERT_TRUE(write_show_folder(show, why)) << why;
+    }
+    const auto start_with = [this](int i, std::vector<DeskStep> steps) {
+        const int own = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(own, 0);
+        ASSERT_TRUE(enter_network_namespace(hosts[i].ns));
+        consoles[i] = start_console_desk_child(home(i), desk_output(i), std::move(steps), 500ms);
+        const bool back = setns(own, CLONE_NEWNET) == 0;
+        close(own);
+        ASSERT_TRUE(back);
+        ASSERT_GT(consoles[i], 0);
+    };
+    ASSERT_NO_FATAL_FAILURE(start_with(0, record_each_item_steps()));
+    ASSERT_TRUE(log_shows(0, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(0));
+    ASSERT_NO_FATAL_FAILURE(start_with(1, watch_items_steps()));
+    ASSERT_TRUE(log_shows(1, "Synced to master show file", 25s)) << console_log_text(home(1));
+    const std::string slave_output = desk_output(1);
+    const size_t before = run_command("cat '" + slave_output + "'").size();
+
+    QFile mark(QString::fromStdString(home(0) + "/record-now"));
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    mark.close();
+    ASSERT_TRUE(desk_shows("master recorded, patch edits 2: \n", 20s, 0)) << run_command("cat '" + desk_output(0) + "'");
+    ASSERT_TRUE(text_appears([&] { return run_command("cat '" + slave_output + "'").substr(before); },
+                             "holds every item as 2", 15s))
+        << run_command("tail -5 '" + slave_output + "'") << console_log_text(home(1)) << console_log_text(home(0));
+    // Long enough for an echo to have gone round many times.
+    std::this_thread::sleep_for(4s);
+
+    // The pan channel the master outputs now (inverted).
+    const double recorded = master_lives_on();
+    std::vector<ArtDmxFrame> master = frames_of(0);
+    ASSERT_FALSE(master.empty());
+    ASSERT_GT(master.back().levels.size(), spot_channel + 2);
+    const uint8_t pan_out = master.back().levels[spot_channel + 1];
+
+    kill_master();
+    ASSERT_TRUE(log_shows(1, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(1));
+    EXPECT_TRUE(desk_shows("holds every item as 1", 10s)) << run_command("tail -3 '" + slave_output + "'");
+    // The new master's output carries the pan as the old one did: inverted.
+    std::vector<ArtDmxFrame> second;
+    ASSERT_TRUE(text_appears([&] {
+        second = frames_of(1);
+        return !second.empty() && second.back().time > recorded + 3.0 ? "on" : "";
+    }, "on", 20s)) << "the new master sent no ArtDmx";
+    ASSERT_GT(second.back().levels.size(), spot_channel + 2);
+    EXPECT_EQ(int(second.back().levels[spot_channel + 1]), int(pan_out));
+
+    // The old master comes back, follows the new one and fetches the show with every item.
+    const std::string first_output = desk_output(0);
+    run_command("rm -f '" + first_output + "' '" + home(0) + "/record-now'");
+    ASSERT_NO_FATAL_FAILURE(start_with(0, watch_items_steps()));
+    EXPECT_TRUE(log_shows(0, "Synced to master show file", 40s)) << console_log_text(home(0));
+    EXPECT_TRUE(desk_shows("holds every item as 2", 15s, 0)) << run_command("tail -3 '" + first_output + "'");
+    stop_capture();
+
+    // On the wire: each item went from the first console to the second in type-29 messages with
+    // flags 2, one per edit, and the second sent no item back.
+    std::map<std::pair<char, uint32_t>, int> sent;
+    int sent_back = 0;
+    for (const LinkMessage& m : link_messages(pcap)) {
+        if (m.bytes.size() < 40 || comms_message_type(m.bytes.data()) != comms_item_sync) continue;
+        if (m.from == hosts[1].address) {
+            sent_back += get_u16(m.bytes.data() + 10) & 1;
+            continue;
+        }
+        ++sent[{char(m.bytes[36]), get_u32(m.bytes.data() + 24)}];
+    }
+    std::string counts;
+    for (const auto& [item, n] : sent) counts += std::string(1, item.first) + std::to_string(item.second) + "x" + std::to_string(n) + " ";
+    EXPECT_EQ(sent_back, 0) << counts;
+    // The group, the FX and the macro change once; a palette may be changed once more by the later
+    // steps (at most two messages, as every item).
+    for (const auto& item : std::vector<std::pair<char, uint32_t>>{{'G', 3}, {'X', 1}, {'K', 7}})
+        EXPECT_EQ(sent[item], 1) << item.first << item.second << ": " << counts;
+    for (uint32_t palette : {0x1004u, 0x2001u, 0x3001u, 0x4001u}) EXPECT_GE(sent[std::make_pair('F', palette)], 1) << palette << ": " << counts;
+    for (const auto& [item, n] : sent) EXPECT_LE(n, 2) << item.first << item.second << ": " << counts;
 }
 
 }  // namespace

@@ -614,12 +614,11 @@ TEST_F(QuillonMultiConsoleTest, TheChosenConsolesFillTheFourSlotsAndAnotherTakes
     }
     start_sender(5);
     EXPECT_TRUE(text_appears(logs, "Refused MC ZOVR from untrusted 127.10.0.6", 20s)) << everything();
-    // Sending on, it is refused again (at most once a second) and never takes a slot.
-    const auto until = std::chrono::steady_clock::now() + 20s;
-    while (occurrences(logs(), "Refused MC ZOVR from untrusted 127.10.0.6") < 2 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(200ms);
+    // Sending on for seconds, it is refused without a further line (once per sender) and never
+    // takes a slot.
+    std::this_thread::sleep_for(5s);
     const std::string after = logs();
-    EXPECT_GE(occurrences(after, "Refused MC ZOVR from untrusted 127.10.0.6"), 2u) << after;
+    EXPECT_EQ(occurrences(after, "Refused MC ZOVR from untrusted 127.10.0.6"), 1u) << after;
     EXPECT_EQ(after.find("Received MC ZOVR from 127.10.0.6"), std::string::npos) << after;
     EXPECT_EQ(after.find("No free MC ZOVR"), std::string::npos) << after;
     EXPECT_EQ(occurrences(after, "Received MC ZOVR from "), 4u) << after;

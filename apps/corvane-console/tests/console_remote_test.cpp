@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <fstream>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "apps/corvane-console/tests/console_process.h"
+#include "core/input/setup_options.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "core/files/dmx_input_wings.h"
 #include "core/files/settings_record.h"
@@ -123,6 +125,22 @@ struct ConsoleRemoteTest : ::testing::Test {
         const std::string out = in_peer_shell("printf " + text + " | socat -u - UDP-SENDTO:" +
                                                   std::string(OlaPeerNetwork::console_address) + ":" +
                                                   std::to_string(port) + ",bind=" + address,
+                                              &status);
+        ASSERT_EQ(status, 0) << out;
+    }
+
+    // A console hello (Art-Net 0x2051) from the address, speaking for the console at `written`.
+    void send_console_hello_from(const char* address, const char* written) {
+        std::string packet("Art-Net\0\x51\x20\0\0", 12);
+        std::string record(248, '\0');
+        const uint32_t ip = inet_addr(written);
+        std::memcpy(record.data(), &ip, 4);
+        packet += record;
+        const std::string path = home + "/hello.bin";
+        std::ofstream(path, std::ios::binary) << packet;
+        int status = 0;
+        const std::string out = in_peer_shell("socat -u OPEN:" + path + " UDP-SENDTO:" +
+                                                  std::string(OlaPeerNetwork::console_address) + ":6454,bind=" + address,
                                               &status);
         ASSERT_EQ(status, 0) << out;
     }
@@ -512,6 +530,36 @@ TEST_F(ConsoleRemoteTest, EveryListenerIsOnTheConsoleInterfaceOnly) {
         for (const std::string& a : found) listed += a + " ";
         EXPECT_TRUE(listens_only_on(found, OlaPeerNetwork::console_address)) << p.what << ": " << listed;
     }
+}
+
+// A console with its logging as it comes (extended logging off) says once, per sender and per
+// listener, that it refused a host it does not trust: remote text, OSC, the web remote and a
+// console hello speaking for the trusted peer, each tried twice from the untrusted address, while
+// the trusted peer is obeyed.
+TEST_F(ConsoleRemoteTest, ARefusedSenderIsLoggedOncePerListenerOnADefaultConsole) {
+    spec.setup_values = {{85, 0x8001}, {86, remote_port}, {87, 1}, {88, 8181}, {132, inet_addr(OlaPeerNetwork::peer_address)},
+                         {165, 3},     {163, 8000},       {162, 9000}, {164, inet_addr(OlaPeerNetwork::peer_address)},
+                         {opt_extended_logging, 0}};
+    ASSERT_NO_FATAL_FAILURE(add_untrusted_address());
+    start_console();
+    for (int round = 0; round < 2; ++round) {
+        send_from(untrusted_address, go_text);
+        send_from(untrusted_address, "/rpc", 8000);
+        send_console_hello_from(untrusted_address, OlaPeerNetwork::peer_address);
+        const std::string reply = web_get(*this, std::string("--interface ") + untrusted_address, "/");
+        EXPECT_EQ(reply.find("Version"), std::string::npos) << reply;
+    }
+    EXPECT_TRUE(answered(web_get(*this, "", "/"), "200", "Version<TD>1.8.0.5")) << console_text();
+    std::this_thread::sleep_for(1500ms);
+    stop_console_program(console);
+    const std::string log = console_log_text(home);
+    for (const char* listener : {"remote text", "OSC message", "web request", "console hello"}) {
+        const std::string line = std::string("Refused ") + listener + " from untrusted " + untrusted_address;
+        size_t n = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+        EXPECT_EQ(n, 1u) << line << "\n" << log;
+    }
+    EXPECT_EQ(log.find("from untrusted " + std::string(OlaPeerNetwork::peer_address)), std::string::npos) << log;
 }
 
 // The exec page's button 5 presses the grid's fifth cell, whose stack OLA then sees on the wire.

@@ -2,10 +2,12 @@
 // reach the console list, SETUP's status view lists the consoles heard, and the message packet
 // is obeyed only from trusted peers.
 #include "apps/corvane-console/console_wiring.h"
+#include "core/engine/engine_events.h"
 #include "core/input/base_task.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/system_status.h"
+#include "core/net/comms_dispatch.h"
 #include "core/net/comms_message.h"
 #include "core/net/console_list.h"
 #include "core/net/peer_trust.h"
@@ -38,6 +40,13 @@ struct NetWiring : ::testing::Test {
         reset_base_stage_functions();
     }
 };
+
+// The engine's channel sources answer a link peer's channel-word request in the program, beside
+// the OUTPUTS window's reads.
+TEST_F(NetWiring, TheEnginesChannelSourcesAnswerALinksChannelWordRequest) {
+    EXPECT_EQ(engine::engine_event_handlers().link_channel_sources_read, &answer_channel_word_request);
+    EXPECT_NE(engine::engine_event_handlers().channel_sources_read, nullptr);
+}
 
 TEST_F(NetWiring, AHelloHeardOnArtNetIsListedInSetup) {
     set_setup_value(opt_net_session_id, 3);

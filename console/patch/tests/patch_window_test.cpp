@@ -520,6 +520,40 @@ TEST_F(PatchFieldEdits, ChannelsViewCurveStepsAndWrapsAndInvertTakesTheTypedValu
     EXPECT_EQ(cell(pw, 0, 8), "yes");
 }
 
+// Swap on a head with neither pan nor tilt: its first channel swaps when its type asks for it
+// (flag 1 of the second flag word), and not otherwise.
+TEST_F(PatchFieldEdits, SwapOnAHeadWithoutPanOrTiltFollowsItsTypesFlag) {
+    for (const bool flagged : {false, true}) {
+        reset(4);
+        Personality* scroller = make_type(flagged ? "flagged" : "plain", {1, 16});
+        if (flagged) scroller->options2 |= 1;
+        patch(1, 1, scroller);
+        set_cell(0, 8, "1");
+        EXPECT_EQ((slot_of(1)->patch_flags & patch_pan_tilt_swap) != 0, flagged) << flagged;
+        EXPECT_EQ(slot_of(2)->patch_flags & patch_pan_tilt_swap, 0u);
+    }
+}
+
+// A renumber in the Channels view's column 4 makes the head type's group while auto palettes asks
+// for groups (bit 1 or 2), and no group without.
+TEST_F(PatchFieldEdits, ARenumberMakesTheHeadTypeGroupsWhenAutoPalettesAsks) {
+    for (const uint16_t automatic : {uint16_t(0), uint16_t(1), uint16_t(2), uint16_t(4)}) {
+        reset(4);
+        clear_group_table();
+        Personality* dimmer = make_type("dim", {1});
+        std::snprintf(dimmer->short_name, sizeof dimmer->short_name, "%s", "Dim");
+        patch(1, 1, dimmer);
+        press_button(pw, 201);   // the Channels view
+        patch_window_options.auto_palettes = automatic;
+        set_cell(0, 4, "7");
+        patch_window_options.auto_palettes = 0;
+        EXPECT_EQ(slot_of(1)->head_number, 7u) << automatic;
+        bool grouped = false;
+        for (const Group* g : group_table) grouped |= g && std::strcmp(g->name, "Dim") == 0;
+        EXPECT_EQ(grouped, (automatic & 3) != 0) << automatic;
+    }
+}
+
 TEST_F(PatchFieldEdits, AnEmptySetOnTheNameOpensItsPromptWithTheName) {
     Personality* dimmer = make_type("dim", {1});
     patch(1, 1, dimmer);

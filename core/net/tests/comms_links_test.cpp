@@ -1,6 +1,11 @@
 // The links over real sockets in a private network namespace: this console listens on 4911 of
 // every loopback address, the peer speaks from 127.10.0.2.
 #include "core/net/master_slave.h"
+#include "core/engine/engine_capture.h"
+#include "core/engine/engine_command.h"
+#include "core/engine/engine_drain.h"
+#include "core/engine/engine_queues.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/net/comms_dispatch.h"
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
@@ -150,6 +155,56 @@ TEST_F(CommsLinksTest, AChainOfRecordsIsReadWholeAndAHelloIsAnswered) {
     EXPECT_EQ(comms_message_type(reply.data() + 28), comms_status_texts);
     ASSERT_EQ(reply.size(), 28u + status + 76u);
     EXPECT_EQ(comms_message_type(reply.data() + 28 + status), comms_key_lamps);
+}
+
+// A peer's channel-word request (type 2) asks the engine for this console's own channel sources of
+// that range; the answer goes back as type 3 carrying the engine's words at their indexes, not the
+// words other consoles sent here. The stand-alone visualiser has no engine: it answers from those.
+TEST_F(CommsLinksTest, AChannelWordRequestIsAnsweredWithTheEnginesChannelSources) {
+    ASSERT_TRUE(allow_peer(peer_ip));
+    const int n = connect_peer();
+    ASSERT_GE(n, 0);
+    remote_channel_words[5] = remote_channel_words[6] = remote_channel_words[7] = 0xdeadbeef;
+    drain_engine_queue();
+    peer_send(message(comms_channel_word_request, {3, 0, 5, 0}));
+    vosk_comms_rx();
+    engine::EngineReadBlock* asked = nullptr;
+    uint32_t first = 0, bytes = 0, mode = 99;
+    {
+        engine::EngineRing& r = engine::engine_command_queue;
+        std::lock_guard<std::mutex> lock(r.mutex);
+        for (uint16_t i = r.read_index; i != r.write_index; i = uint16_t(i + 1 >= engine::ring_slots ? 0 : i + 1))
+            if (r.slots[i].type == engine::cmd_read_channel_sources) {
+                asked = engine::get_pointer<engine::EngineReadBlock>(r.slots[i], 3);
+                first = r.slots[i].args[0], bytes = r.slots[i].args[1], mode = r.slots[i].args[2];
+            }
+    }
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(first, 5u);
+    EXPECT_EQ(bytes, 12u);
+    EXPECT_EQ(mode, engine::source_words_output);
+    const uint32_t request = asked->request;
+    drain_engine_queue();
+    // The engine's words: the programmer at full on channel 5, nothing on 6 and 7.
+    const uint32_t words[3] = {0xffcb, 0xff, 0xff};
+    answer_channel_word_request(request + 1, engine::source_words_output, 5, words, 3);   // another link's
+    answer_channel_word_request(request, engine::source_words_input, 5, words, 3);        // another mode
+    EXPECT_TRUE(peer_read_all().empty());
+    answer_channel_word_request(request, engine::source_words_output, 5, words, 3);
+    const std::vector<uint8_t> reply = peer_read_all();
+    ASSERT_EQ(reply.size(), 28u);
+    EXPECT_EQ(comms_message_type(reply.data()), comms_channel_words);
+    EXPECT_EQ(get_u16(reply.data() + 10), 3);
+    EXPECT_EQ(get_u16(reply.data() + 12), 5);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(get_u32(reply.data() + 16 + 4 * i), words[i]) << i;
+
+    comms_router_role = CommsRouterRole::visualiser;
+    peer_send(message(comms_channel_word_request, {3, 0, 5, 0}));
+    vosk_comms_rx();
+    comms_router_role = CommsRouterRole::console;
+    const std::vector<uint8_t> kept = peer_read_all();
+    ASSERT_EQ(kept.size(), 28u);
+    EXPECT_EQ(get_u32(kept.data() + 16), 0xdeadbeefu);
 }
 
 TEST_F(CommsLinksTest, ThreeStrayBytesAreSkippedByTheResync) {

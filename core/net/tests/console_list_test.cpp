@@ -1,5 +1,6 @@
 #include "core/net/console_list.h"
 
+#include "core/input/console_log.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/net/comms_message.h"
@@ -9,9 +10,16 @@
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
 #include "core/platform/socket.h"
+#include "core/services/data_paths.h"
 
 #include <sys/socket.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <ctime>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -100,12 +108,55 @@ TEST_F(ConsoleListTest, NoAgingWhileRemoteAccessIsOff) {
     EXPECT_EQ(used(), 1);
 }
 
-TEST_F(ConsoleListTest, AHelloThatSpeaksForAnotherAddressIsNotStored) {
+// A console on another subnet writes its control-net address into its hello: the list keeps that
+// address, but only when the packet came from a sender the operator trusts; the session's master
+// is looked for by the trust of where its hellos come from.
+TEST_F(ConsoleListTest, AHelloSpeakingForAnotherAddressIsKeptOnlyFromATrustedSender) {
+    set_setup_value(opt_net_session_id, 7);
+    set_setup_text_value(177, "127.20.0.2");   // "Remote allow list": the sender's own address
+    take_setup_allow_list();
+    struct Case {
+        uint32_t source, written;
+        bool kept;
+    };
+    const Case cases[] = {
+        {make_ipv4(127, 20, 0, 2), ip(2), true},    // trusted, its control-net address
+        {ip(6), ip(5), false},                      // a stranger speaking for another console
+        {ip(7), ip(7), true},                       // anyone may be listed under its own address
+        {make_ipv4(127, 20, 0, 2), 0, false},       // no address at all
+    };
+    for (const Case& c : cases) {
+        reset_console_list();
+        uint8_t r[console_hello_size] = {};
+        std::memcpy(r, &c.written, 4);
+        put_u16(r + 10, hello_extended | hello_type_code | hello_console);
+        put_u32(r + 200, 2);   // session mode
+        put_u32(r + 204, 1);   // MASTER
+        put_u32(r + 208, 7);
+        store_console_hello(c.source, r, sizeof r);
+        char text[64];
+        EXPECT_EQ(console_name_text(c.written, text, sizeof text), c.kept ? 1 : 0) << std::hex << c.source;
+        EXPECT_EQ(console_name_text(c.source, text, sizeof text), c.kept && c.source == c.written ? 1 : 0);
+        // Only the trusted sender may lead the session.
+        EXPECT_EQ(find_master_console(100), c.kept && peer_is_trusted(c.source) ? c.written : 0u) << std::hex << c.source;
+    }
+}
+
+// Once a trusted sender keeps an entry, a stranger writing the same address does not replace it.
+TEST_F(ConsoleListTest, AStrangerDoesNotTakeOverAnEntryATrustedSenderKeeps) {
+    set_setup_text_value(177, "127.20.0.2");
+    take_setup_allow_list();
     uint8_t r[console_hello_size] = {};
-    const uint32_t claimed = ip(5);
-    std::memcpy(r, &claimed, 4);
-    store_console_hello(ip(6), r, sizeof r);
-    EXPECT_EQ(used(), 0);
+    const uint32_t written = ip(2);
+    std::memcpy(r, &written, 4);
+    std::strncpy(reinterpret_cast<char*>(r + 12), "backup", 15);
+    store_console_hello(make_ipv4(127, 20, 0, 2), r, sizeof r);
+    std::strncpy(reinterpret_cast<char*>(r + 12), "stranger", 15);
+    ++fake_tick;
+    store_console_hello(ip(2), r, sizeof r);
+    char text[64];
+    ASSERT_EQ(console_name_text(ip(2), text, sizeof text), 1);
+    EXPECT_STREQ(text, "backup 127.10.0.2");
 }
 
 // A hello carrying this console's session id makes nobody trusted (anyone may send one): only the
@@ -123,6 +174,27 @@ TEST_F(ConsoleListTest, ASessionHelloAloneTrustsNobody) {
     EXPECT_FALSE(peer_is_trusted(ip(1)));
     // The session's master is looked for among the trusted ones alone.
     EXPECT_EQ(console_in_session(ip(1)), 1);
+}
+
+// A console of this session that the operator has not allowed is said in the log of a console
+// with its logging as it comes (extended logging off): it is why the session never syncs.
+TEST_F(ConsoleListTest, AnUntrustedConsoleOfTheSessionIsLoggedWithoutExtendedLogging) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    set_data_folder(folder.path());
+    QDir(folder.path()).mkpath("log");
+    ASSERT_TRUE(open_console_log(std::time_t(0), nullptr));
+    set_log_options(true, false);
+    set_setup_value(opt_net_session_id, 7);
+    hear(ip(1), 7);
+    flush_console_log();
+    std::ifstream file(folder.path().toStdString() + "/" + log_file_name());
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    close_console_log();
+    set_data_folder(QString());
+    EXPECT_NE(text.find("Console 127.10.0.1 of this session is not in the Remote allow list: not trusted"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(ConsoleListTest, TheHelloCarriesThisConsole) {

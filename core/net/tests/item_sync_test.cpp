@@ -39,8 +39,10 @@
 #include "core/programmer/engine_push.h"
 #include "core/engine/engine_clock.h"
 #include "core/programmer/tests/programmer_fixture.h"
+#include "core/show/grid_fill.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
+#include "core/show/selection.h"
 #include "core/show/layout_items.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/channel_slots.h"
@@ -728,6 +730,29 @@ TEST_F(ItemSyncTest, AReceivedGroupGetsItsAutomaticGrid) {
     delete_grid(max_user_grids + group.id);
 }
 
+// The session hears of a group edit as the group alone: its automatic grid, rebuilt by the editor,
+// is rebuilt by every console from the group, and no removal of it goes out.
+TEST_F(ItemSyncTest, AGroupRecordedAgainGoesOutAloneAndKeepsItsAutomaticGrid) {
+    show_hooks().group_changed = [](uint32_t n) { sync_group_changed(n); };
+    show_hooks().send_remove_grid = [](uint32_t n) { send_grid_removal(n); };
+    constexpr uint32_t n = 3;
+    for (uint32_t heads : {1u, 2u}) {
+        deselect_all_heads();
+        for (uint32_t ch = 1; ch <= heads; ++ch) select_head(ch);
+        ASSERT_EQ(record_group_from_selection(n), 1) << heads;
+        const std::vector<Message> out = received(peers[0]);
+        ASSERT_EQ(out.size(), 1u) << heads;
+        EXPECT_EQ(comms_message_type(out[0].data()), comms_item_sync) << heads;
+        ASSERT_NE(grid_table[max_user_grids + n], nullptr) << heads;
+        received(peers[1]);
+    }
+    show_hooks().group_changed = nullptr;
+    show_hooks().send_remove_grid = nullptr;
+    deselect_all_heads();
+    delete_group(n);
+    delete_grid(max_user_grids + n);
+}
+
 // The cue store's default cue taken from another console gives the channels their new defaults.
 TEST_F(ItemSyncTest, AReceivedDefaultCueGivesTheChannelsTheirDefaults) {
     for (const bool special : {false, true}) {
@@ -1233,6 +1258,55 @@ TEST_F(SlaveItemSyncTest, ADamagedRecordLeavesTheHeldItemAsItWas) {
     fx.drop(fx.id);
     grid.drop(grid.id);
     grid.drop(grid.missing);
+}
+
+// A slave holding a group's automatic grid takes the master's new version of the group: it
+// rebuilds the grid and tells the master nothing.
+TEST_F(SlaveItemSyncTest, AGroupFromTheMasterRebuildsItsAutomaticGridAndIsNotSentBack) {
+    show_hooks().send_remove_grid = [](uint32_t n) { send_grid_removal(n); };
+    show_sync_flags |= 0x4;
+    const KindCase& group = kind_cases[1];
+    ASSERT_STREQ(group.name, "group");
+    group.make(group.id);
+    ASSERT_EQ(build_group_grid(group.id, false), 1);
+    const std::string record = group.record(group.id);
+    send_from(peers[0], sync_to_slaves, 4, group.id, record);
+    EXPECT_TRUE(received(peers[0]).empty()) << "the slave sent something back";
+    EXPECT_NE(grid_table[max_user_grids + group.id], nullptr);
+    show_hooks().send_remove_grid = nullptr;
+    group.drop(group.id);
+    delete_grid(max_user_grids + group.id);
+}
+
+// A synchronised slave takes the master's edit of a cue that one of its playbacks holds: the
+// engine reloads the playback's step of that cue (else a takeover would play the old cue), and
+// nothing goes back to the master.
+TEST_F(SlaveItemSyncTest, AMastersCueReachesThePlaybackHoldingItAndIsNotSentBack) {
+    show_sync_flags |= 0x4;
+    CueStack* s = new_cue_stack(7);
+    s->steps = new_cue_steps(2);
+    s->step_count = 2;
+    s->steps[0].cue_number = 4;
+    s->steps[1].cue_number = 5;
+    cue_stack_table[7] = s;
+    playback_state.stack[2] = s;
+    const std::string text = edited_cue_5("master", 50);
+    ++engine::engine_tick;
+    playback_stack_stage();
+    take_commands();
+    send_from(peers[0], sync_to_slaves, 4, 5, text);
+    ASSERT_STREQ(cue_table[5]->name, "master");
+    ++engine::engine_tick;
+    playback_stack_stage();
+    std::vector<uint32_t> reloaded;
+    for (const TakenCommand& c : take_commands())
+        if (c.command.type == engine::cmd_reload_step_cues) reloaded.push_back(c.command.args[0]);   // playback, step
+    EXPECT_EQ(reloaded, std::vector<uint32_t>{2u | 1u << 16});
+    EXPECT_TRUE(received(peers[0]).empty()) << "the slave sent something back";
+    playback_state.stack[2] = nullptr;
+    cue_stack_table[7] = nullptr;
+    free_cue_steps(s->steps, s->step_count);
+    free_cue_stack(s);
 }
 
 }  // namespace

@@ -4,7 +4,19 @@
 #include "core/input/setup_options.h"
 #include "core/platform/socket.h"
 
+#include "core/input/console_log.h"
+#include "core/services/data_paths.h"
+
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdarg>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -55,3 +67,52 @@ TEST_F(PeerTrustTest, AllowListIsBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the console log mirror saw, one line per call.
+std::string mirrored;
+void mirror(bool, const char* format, va_list args) {
+    char line[256];
+    std::vsnprintf(line, sizeof line, format, args);
+    mirrored += line;
+    mirrored += '\n';
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+// A refused sender is logged once per listener, however long it goes on, also with extended
+// logging off (the default), so the operator finds why a device does nothing.
+TEST_F(PeerTrustTest, ARefusedSenderIsLoggedOncePerListener) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    set_data_folder(folder.path());
+    QDir(folder.path()).mkpath("log");
+    ASSERT_TRUE(open_console_log(std::time_t(0), nullptr));
+    set_log_options(true, false);
+    mirrored.clear();
+    set_console_log_mirror(&mirror);
+    const uint32_t stranger = make_ipv4(127, 10, 0, 3), other = make_ipv4(127, 10, 0, 4);
+    for (int second = 0; second < 5; ++second, fake_tick += 34)
+        for (const char* listener : {"remote text", "OSC message", "web request"}) {
+            log_refused_peer(stranger, listener);
+            log_refused_peer(other, listener);
+        }
+    set_console_log_mirror(nullptr);
+    flush_console_log();
+    std::ifstream file(folder.path().toStdString() + "/" + log_file_name());
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    close_console_log();
+    set_data_folder(QString());
+    for (const char* listener : {"remote text", "OSC message", "web request"})
+        for (const char* who : {"127.10.0.3", "127.10.0.4"}) {
+            const std::string line = std::string("Refused ") + listener + " from untrusted " + who;
+            EXPECT_EQ(count_of(text, line + "\n"), 1u) << line << "\n" << text;
+        }
+}
