@@ -91,22 +91,29 @@ TEST_F(HeadReports, NoHeadsFolderWritesNothingAndSaysNothing) {
 
 namespace {
 
-// A head file of Acme Spot in the mode given, its channels on the attributes given; saved and
-// left unregistered. The index entry that names it.
-HeadIndexEntry save_spot_mode(const std::string& heads, const char* mode, std::initializer_list<uint16_t> attributes,
-                              void (*shape)(Personality*) = nullptr) {
+// A registered Acme Spot head type in the mode given, its channels on the attributes given.
+Personality* spot_mode(const char* mode, std::initializer_list<uint16_t> attributes) {
     const std::string file = std::string("Acme_Spot_") + mode;
     uint16_t id = 0;
     Personality* p = nullptr;
     EXPECT_TRUE(register_personality(file.c_str(), &id, uint16_t(attributes.size()), false, &p));
-    if (!p) return {};
+    if (!p) return nullptr;
     std::snprintf(p->manufacturer, sizeof p->manufacturer, "Acme");
     std::snprintf(p->short_name, sizeof p->short_name, "Spot");
     std::snprintf(p->mode, sizeof p->mode, "%s", mode);
     uint16_t k = 0;
     for (uint16_t a : attributes) p->channels[k++].attribute = a;
     finalise_personality_channels(p);
+    return p;
+}
+
+// The same saved as its head file and left unregistered; the index entry that names it.
+HeadIndexEntry save_spot_mode(const std::string& heads, const char* mode, std::initializer_list<uint16_t> attributes,
+                              void (*shape)(Personality*) = nullptr) {
+    Personality* p = spot_mode(mode, attributes);
+    if (!p) return {};
     if (shape) shape(p);
+    const std::string file = std::string("Acme_Spot_") + mode;
     EXPECT_EQ(save_personality_file((heads + file + ".hed").c_str(), p), 1);
     HeadIndexEntry e{};
     std::snprintf(e.manufacturer, sizeof e.manufacturer, "Acme");
@@ -139,15 +146,8 @@ TEST_F(HeadReports, CopiedSettingsAndPalettesLeaveNothingOfTheTargetsOwnBehind) 
         p->dmx_divby = 1;
     });
     install_head_index({save_spot_mode(heads, "Std", {0, 6}), ext});
-    uint16_t id = 0;
-    Personality* source = nullptr;
-    ASSERT_TRUE(register_personality("Acme_Spot_Std", &id, 2, false, &source));
-    std::snprintf(source->manufacturer, sizeof source->manufacturer, "Acme");
-    std::snprintf(source->short_name, sizeof source->short_name, "Spot");
-    std::snprintf(source->mode, sizeof source->mode, "Std");
-    source->channels[0].attribute = 0;
-    source->channels[1].attribute = 6;
-    finalise_personality_channels(source);
+    Personality* source = spot_mode("Std", {0, 6});
+    ASSERT_NE(source, nullptr);
     source->pan_range = 540;
     source->dmx_divby = 4;
     PersonalityPreset* q = insert_personality_preset(source, nullptr, 1);
