@@ -152,4 +152,35 @@ TEST_F(ConsolePixelMapTest, APixelMapFxPlaysOnItsGroupsGridAndMovesOverTime) {
     EXPECT_GE(columns_seen.size(), 4u) << frames << " frames with the bar\n" << console_text();
 }
 
+// An FX given a hue (a third of a turn: green) lights its bar in that colour alone.
+TEST_F(ConsolePixelMapTest, APixelMapFxGivenAHuePlaysInThatColour) {
+    ShowFolderSpec spec = pixel_show("pixel-fx-green");
+    spec.pixel_map_fx = true;
+    spec.pixel_map_fx_hue = 333;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+
+    Listener peer("127.255.255.255", artnet_port);
+    ASSERT_GT(peer.socket, 0);
+    console = start_console_program(home, home + "/console-output.txt");
+    ASSERT_GT(console, 0);
+    const uint32_t heads = uint32_t(pixel_grid_width) * pixel_grid_height;
+    int lit = 0;
+    std::string bad;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+    while (std::chrono::steady_clock::now() < end && lit < 20 && bad.empty())
+        if (auto p = peer.take(200)) {
+            const std::vector<uint8_t> s = slots_for(*p, 1);
+            for (uint32_t h = 0; h < heads && h * 3 + 2 < s.size(); ++h) {
+                if (s[3 * h] == 0 && s[3 * h + 1] == 0 && s[3 * h + 2] == 0) continue;
+                ++lit;
+                if (s[3 * h] != 0 || s[3 * h + 2] != 0 || s[3 * h + 1] == 0)
+                    bad = "head " + std::to_string(h + 1) + " at " + std::to_string(s[3 * h]) + " " +
+                          std::to_string(s[3 * h + 1]) + " " + std::to_string(s[3 * h + 2]);
+            }
+        }
+    EXPECT_TRUE(bad.empty()) << bad << "\n" << console_text();
+    EXPECT_GE(lit, 20) << console_text();
+}
+
 }  // namespace
