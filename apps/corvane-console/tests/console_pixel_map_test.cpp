@@ -42,6 +42,17 @@ struct ConsolePixelMapTest : ::testing::Test {
         return spec;
     }
 
+    // The show whose PB1 plays the pixel-map FX of that hue, written, and the console started on it.
+    void start_fx_show(const char* name, uint16_t hue) {
+        ShowFolderSpec spec = pixel_show(name);
+        spec.pixel_map_fx = true;
+        spec.pixel_map_fx_hue = hue;
+        std::string why;
+        ASSERT_TRUE(write_show_folder(spec, why)) << why;
+        console = start_console_program(home, home + "/console-output.txt");
+        ASSERT_GT(console, 0);
+    }
+
     std::string console_text() const {
         return console_log_text(home) + run_command("cat '" + home + "/console-output.txt' 2>/dev/null");
     }
@@ -103,15 +114,10 @@ TEST_F(ConsolePixelMapTest, TheMapsValueGoesOutOnEveryGridCellsColourChannels) {
 }
 
 TEST_F(ConsolePixelMapTest, APixelMapFxPlaysOnItsGroupsGridAndMovesOverTime) {
-    ShowFolderSpec spec = pixel_show("pixel-fx");
-    spec.pixel_map_fx = true;
-    std::string why;
-    ASSERT_TRUE(write_show_folder(spec, why)) << why;
-
     Listener peer("127.255.255.255", artnet_port);
     ASSERT_GT(peer.socket, 0);
-    console = start_console_program(home, home + "/console-output.txt");
-    ASSERT_GT(console, 0);
+    start_fx_show("pixel-fx", 0);
+    if (HasFatalFailure()) return;
 
     // The group's automatic grid is 7 x 7 with head i + 1 in cell i. The FX's bar lights one cell
     // of every row, the same column in each, at 253 on red, green and blue (tint 128 at full
@@ -154,16 +160,10 @@ TEST_F(ConsolePixelMapTest, APixelMapFxPlaysOnItsGroupsGridAndMovesOverTime) {
 
 // An FX given a hue (a third of a turn: green) lights its bar in that colour alone.
 TEST_F(ConsolePixelMapTest, APixelMapFxGivenAHuePlaysInThatColour) {
-    ShowFolderSpec spec = pixel_show("pixel-fx-green");
-    spec.pixel_map_fx = true;
-    spec.pixel_map_fx_hue = 333;
-    std::string why;
-    ASSERT_TRUE(write_show_folder(spec, why)) << why;
-
     Listener peer("127.255.255.255", artnet_port);
     ASSERT_GT(peer.socket, 0);
-    console = start_console_program(home, home + "/console-output.txt");
-    ASSERT_GT(console, 0);
+    start_fx_show("pixel-fx-green", 333);
+    if (HasFatalFailure()) return;
     const uint32_t heads = uint32_t(pixel_grid_width) * pixel_grid_height;
     int lit = 0;
     std::string bad;
