@@ -461,3 +461,18 @@ TEST_F(ConsolePrompts, FizmortCountsTheCuesWhoseFxShareAHead) {
         }}));
     EXPECT_NE(said.find("fizmort said [Found 1 Cues with FX errors] stopping 0"), std::string::npos) << said;
 }
+
+// The question is SETUP's even when SETUP was never opened: its answer still reaches the step.
+TEST_F(ConsolePrompts, ThePowerFailAnswerReachesSetupThatWasNeverOpened) {
+    const std::string said = run(once_started({
+        [] { post_power_fail(); }, [] {},
+        [] {
+            std::printf("power asked [%s] countdown %d\n", confirm_dialog_state.open ? confirm_dialog_state.question : "",
+                        int(delayed_shutdown_tick != 0));
+        },
+        [] { type_desk_key(int(Qt::Key_N)); }, [] {},
+        [] { std::printf("after no confirm %d countdown %d\n", int(confirm_dialog_state.open), int(delayed_shutdown_tick != 0)); }}));
+    EXPECT_NE(said.find("power asked [POWER FAIL - using battery. Save and shutdown now?] countdown 1"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("after no confirm 0 countdown 0"), std::string::npos) << said;
+}
