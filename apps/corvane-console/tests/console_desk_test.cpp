@@ -2153,6 +2153,13 @@ CellColours grid_colours(const std::vector<uint8_t>& packet) {
     return seen;
 }
 
+// Encoder 400's legend: "<tag> front <window> legend <line 1>|<line 2>|<line 3> class <style> colour <image>".
+void print_spread_legend(const char* tag) {
+    const EncoderLegendTexts t = encoder_legend_texts(400);
+    std::printf("%s front %d legend %s|%s|%s class %x colour %06x\n", tag, current_window_id(), t.lines[0], t.lines[1],
+                t.lines[2], unsigned(t.style), unsigned(t.image));
+}
+
 // The first lit cell's colour, for a failure's message.
 std::string first_lit_cell(const std::vector<uint8_t>& packet) {
     constexpr size_t header = 18;
@@ -2192,6 +2199,7 @@ TEST_F(ConsoleDesk, AnInbuiltPixelMapWavePlaysUntintedAndATypedSpreadTintsIt) {
                  std::printf("added message [%s] fx %u spread %u effect %u\nuntinted\n",
                              current_command_line_message().text.c_str(), programmer_cue ? programmer_cue->fx_count : 0u,
                              fx ? fx->spread : 9999u, fx && fx->wave ? fx->wave->pixel_map_fx : 9999u);
+                 print_spread_legend("added");
              }})
         steps.push_back(s);
     for (int i = 0; i < 12; ++i) steps.push_back([] {});   // a few seconds of the untinted bar
@@ -2201,6 +2209,7 @@ TEST_F(ConsoleDesk, AnInbuiltPixelMapWavePlaysUntintedAndATypedSpreadTintsIt) {
         click_desk_widget(spread);
         const FxInstance* fx = programmer_cue ? programmer_cue->fx_list : nullptr;
         std::printf("typed spread %u\n", fx ? fx->spread : 9999u);
+        print_spread_legend("typed");
     });
     QFile::remove(output);
     pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), std::move(steps));
@@ -2234,6 +2243,9 @@ TEST_F(ConsoleDesk, AnInbuiltPixelMapWavePlaysUntintedAndATypedSpreadTintsIt) {
     const std::string said = file_text(output);
     EXPECT_NE(said.find("added message [Added FX] fx 1 spread 0 effect 1"), std::string::npos) << said;
     EXPECT_NE(said.find("typed spread 500"), std::string::npos) << said;
+    // PROG INFO's encoder 400 shows the hue as a swatch: white for none, then cyan.
+    EXPECT_NE(said.find("added front 2 legend FX|Colour| class 802 colour ffffff"), std::string::npos) << said;
+    EXPECT_NE(said.find("typed front 2 legend FX|Colour| class 802 colour 00feff"), std::string::npos) << said;
     EXPECT_TRUE(bad.empty()) << bad << "\n" << said;
     EXPECT_GE(white, 10) << said;
     EXPECT_GE(cyan, 10) << said;
