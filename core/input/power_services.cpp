@@ -61,8 +61,10 @@ void handle_power_fail() {
     note_user_activity();
     for (int window : {36, 42, 38}) call_hook(H::post_window_message, window, message_close);
     call_hook(H::run_automation_events, automation_power_kind, 256);
-    // The answer goes to SETUP's save-and-shut-down step, whatever step was pending before.
+    // The answer goes to SETUP's save-and-shut-down step, whatever step was pending before; a
+    // "Reset desk?" it replaces leaves no restart behind, so yes shuts down as the question says.
     call_hook(H::set_setup_dialog_state, power_fail_dialog_state);
+    shutdown_reset = false;
     call_hook_text(H::open_confirm_dialog, "POWER FAIL - using battery. Save and shutdown now?", confirm_power_fail);
     log_trace(11, 0, before, delayed_shutdown_tick);
 }

@@ -410,6 +410,36 @@ TEST_F(ConsolePrompts, YesToThePowerFailQuestionSavesAndShutsDownInsteadOfAPendi
     EXPECT_FALSE(saved.isEmpty()) << said;
 }
 
+// Yes to the power-fail question shuts the console down even when it replaced SETUP's "Reset
+// desk?" (SHIFT with QUIT): the program ends with code 0 and starts no new copy of itself.
+TEST_F(ConsolePrompts, YesToThePowerFailQuestionShutsDownThoughAResetWasAsked) {
+    QFile::remove(output);
+    pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), once_started({
+        [] { press_desk_shortcut('S'); }, [] {},
+        [] {
+            set_program_restarter([] { std::printf("restarted\n"); });
+            set_key_down(key_shift, 1);
+            click_desk_widget(211);   // QUIT
+            set_key_down(key_shift, 0);
+        },
+        [] { std::printf("asked [%s] step %d\n", confirm_dialog_state.question, int(setup_state.step)); },
+        [] { post_power_fail(); }, [] {},
+        [] { type_desk_key(int(Qt::Key_Y)); }}));
+    ASSERT_GT(console, 0);
+    int status = 0;
+    pid_t ended = 0;
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while ((ended = waitpid(console, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(100ms);
+    const std::string said = file_text(output);
+    if (ended == 0) stop_console_program(console);
+    else console = 0;
+    EXPECT_NE(said.find("asked [Reset desk?] step 5"), std::string::npos) << said;
+    ASSERT_NE(ended, 0) << "the console went on running\n" << said;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << said;
+    EXPECT_EQ(said.find("restarted"), std::string::npos) << said;
+}
+
 // No keeps the console running: the countdown ends with the question, and SETUP asks nothing more.
 TEST_F(ConsolePrompts, NoToThePowerFailQuestionEndsTheCountdownAndTheLoadQuestionWithIt) {
     const std::string said = run(power_fails_during_load({
