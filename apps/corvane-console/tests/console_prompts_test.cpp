@@ -381,6 +381,18 @@ std::vector<DeskStep> power_fails_during_load(std::vector<DeskStep> then) {
     return once_started(std::move(actions));
 }
 
+// Waits up to a minute for the console to end by itself; one still running then is stopped. True
+// when it ended by itself, its wait status in status.
+bool ended_by_itself(pid_t& console, int& status) {
+    pid_t ended = 0;
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while ((ended = waitpid(console, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(100ms);
+    if (ended == 0) stop_console_program(console);
+    else console = 0;
+    return ended != 0;
+}
+
 }  // namespace
 
 // Yes to the power-fail question saves the show and shuts the console down, though SETUP's load
@@ -393,19 +405,14 @@ TEST_F(ConsolePrompts, YesToThePowerFailQuestionSavesAndShutsDownInsteadOfAPendi
     ASSERT_GT(console, 0);
     // The console ends by itself: nobody stops it.
     int status = 0;
-    pid_t ended = 0;
-    const auto end = std::chrono::steady_clock::now() + 60s;
-    while ((ended = waitpid(console, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(100ms);
+    const bool by_itself = ended_by_itself(console, status);
     const std::string said = file_text(output);
-    if (ended == 0) stop_console_program(console);
-    else console = 0;
     EXPECT_NE(said.find("asked [Load will erase current show, and lose Head Editor changes.  Is this ok?] step 3"),
               std::string::npos) << said;
     EXPECT_NE(said.find("power asked [POWER FAIL - using battery. Save and shutdown now?] step 5 countdown 1"),
               std::string::npos) << said;
     EXPECT_EQ(said.find("after yes front 18"), std::string::npos) << said;   // no FILE MANAGER chooser
-    EXPECT_EQ(ended, console == 0 ? ended : pid_t(-2)) << "the console went on running\n" << said;
+    EXPECT_TRUE(by_itself) << "the console went on running\n" << said;
     const QStringList saved = QDir(home + "/Documents/Corvane/show").entryList({QStringLiteral("*.sbk")}, QDir::Files);
     EXPECT_FALSE(saved.isEmpty()) << said;
 }
@@ -427,15 +434,10 @@ TEST_F(ConsolePrompts, YesToThePowerFailQuestionShutsDownThoughAResetWasAsked) {
         [] { type_desk_key(int(Qt::Key_Y)); }}));
     ASSERT_GT(console, 0);
     int status = 0;
-    pid_t ended = 0;
-    const auto end = std::chrono::steady_clock::now() + 60s;
-    while ((ended = waitpid(console, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(100ms);
+    const bool by_itself = ended_by_itself(console, status);
     const std::string said = file_text(output);
-    if (ended == 0) stop_console_program(console);
-    else console = 0;
     EXPECT_NE(said.find("asked [Reset desk?] step 5"), std::string::npos) << said;
-    ASSERT_NE(ended, 0) << "the console went on running\n" << said;
+    ASSERT_TRUE(by_itself) << "the console went on running\n" << said;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << said;
     EXPECT_EQ(said.find("restarted"), std::string::npos) << said;
 }
