@@ -68,6 +68,9 @@ void connect_input_to_console() {
     set_subsystem_hook(SubsystemHook::halvard_wing_page, [](const HookArgs& a) {
         return a.a >= 0 && a.a < 9 ? int(halvard_macro_banks.page[a.a]) : 0;
     });
+    set_subsystem_hook(H::set_channel_level_from_panel, [](const HookArgs& a) {
+        return a.a >= 0 && a.b >= 0 ? int(engine::set_channel_level_from_panel(uint32_t(a.a), uint32_t(a.b))) : 0;
+    });
     set_subsystem_hook(H::press_fader_button, [](const HookArgs& a) {
         return int(engine::press_fader_button(uint32_t(a.a), uint32_t(a.b), uint32_t(a.c)));
     });

@@ -1,4 +1,5 @@
 #include "apps/corvane-console/programmer_wiring.h"
+#include "core/programmer/fx_cue_tidy.h"
 #include "core/programmer/programmer_snapshot.h"
 
 #include <cstdio>
@@ -227,6 +228,7 @@ void connect_programmer_to_console() {
     });
     set_subsystem_hook(SubsystemHook::update_programmer_into_cues, [](const HookArgs&) { return request_update_capture(); });
     set_subsystem_hook(SubsystemHook::check_all_cues, [](const HookArgs&) { return check_all_cues(); });
+    set_subsystem_hook(SubsystemHook::check_cue_fx_errors, [](const HookArgs&) { return check_cue_fx_errors(); });
     set_subsystem_hook(SubsystemHook::fix_all_cues, [](const HookArgs&) { return fix_all_cues(); });
     engine::engine_event_handlers().programmer_capture = &receive_update_capture;
     set_subsystem_hook(SubsystemHook::open_update_choices, &open_update_dialog);

@@ -46,6 +46,12 @@ void connect_setup_window() {
     // CTRL + SET's touch calibration is SETUP's question.
     set_subsystem_hook(SubsystemHook::toggle_touch_calibration, [](const HookArgs&) { return calibrate_touchscreen_command(); });
     // The question of a hot takeover with a manual fade is SETUP's.
+    set_subsystem_hook(SubsystemHook::set_setup_dialog_state, [](const HookArgs& a) {
+        setup_state.step = uint16_t(a.a);
+        setup_state.step_stamp = 0;
+        return 1;
+    });
+    set_subsystem_hook(SubsystemHook::setup_dialog_state, [](const HookArgs&) { return int(setup_state.step); });
     set_subsystem_hook(SubsystemHook::ask_clear_takeover_snapshot,
                        [](const HookArgs&) { return ask_clear_takeover_snapshot(setup_window_id); });
     // LEFT + RIGHT with a digit on a slave: the control choice, as SETUP's list would take it.

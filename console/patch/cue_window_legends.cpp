@@ -3,7 +3,6 @@
 #include "console/patch/cue_window.h"
 #include "console/patch/fx_encoder_turns.h"
 #include "console/patch/fx_view.h"
-#include "core/engine/pixel_map_shapes.h"
 #include "core/engine/fx_layout.h"
 #include "core/heads/attributes.h"
 #include "core/show/cue_table.h"
@@ -132,13 +131,7 @@ void cue_window_encoder_legends(int id) {
     };
     if (f && colour_mix_fx(*f)) {
         // A colour-mixing FX shows its spread as the hue it starts from.
-        uint32_t colour = 0xffffff;
-        if (f->spread) {
-            uint16_t rgb[3];
-            engine::hsl_to_rgb(double(f->spread % 1000) / 1000, 1, 0.5, rgb);
-            colour = uint32_t(rgb[0] & 0xff) << 16 | uint32_t(rgb[1] & 0xff) << 8 | uint32_t(rgb[2] & 0xff);
-        }
-        set_encoder_legend(400, label, "Colour", "", cue_window_id, 400, swatch_class, int(colour));
+        set_encoder_legend(400, label, "Colour", "", cue_window_id, 400, swatch_class, int(colour_mix_fx_colour(*f)));
     } else {
         fx_legend(400, "no fx");
     }

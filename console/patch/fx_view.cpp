@@ -1,5 +1,7 @@
 #include "console/patch/fx_view.h"
 
+#include "core/engine/pixel_map_shapes.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -232,6 +234,13 @@ const Menu no_yes(no_yes_names, 2), speeds(speed_names, 3), directions(fx_direct
 }  // namespace
 
 bool colour_mix_fx(const FxInstance& fx) { return fx.wave && (fx.wave->flags2 & wave_pixel_map); }
+
+uint32_t colour_mix_fx_colour(const FxInstance& fx) {
+    if (!fx.spread) return 0xffffff;
+    uint16_t rgb[3];
+    engine::hsl_to_rgb(double(fx.spread % 1000) / 1000, 1, 0.5, rgb);
+    return uint32_t(rgb[0] & 0xff) << 16 | uint32_t(rgb[1] & 0xff) << 8 | uint32_t(rgb[2] & 0xff);
+}
 
 const SelectChoice* fade_type_choice_list() { return fade_types.entries; }
 

@@ -29,6 +29,9 @@ struct FxViewRow {
 
 // An FX whose wave mixes colours (its directions and parameter row are its own).
 bool colour_mix_fx(const FxInstance& fx);
+// The colour its spread starts from as red << 16 | green << 8 | blue: the fully saturated hue
+// (spread mod 1000) / 1000, white when the spread is 0. Encoder 400 shows it as a swatch.
+uint32_t colour_mix_fx_colour(const FxInstance& fx);
 
 // The rows of the first count FX of the list; the row of the last FX's parameter row.
 uint32_t collect_fx_view_rows(FxInstance* first, uint32_t count, bool adv, std::vector<FxViewRow>& rows);

@@ -4,6 +4,7 @@
 
 #include "console/patch/prog_info.h"
 #include "console/patch/fx_encoder_turns.h"
+#include "console/patch/fx_view.h"
 #include "core/engine/engine_builders.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
@@ -39,7 +40,7 @@ namespace {
 
 constexpr int enter_key = 13;
 constexpr int record_options_window = 22;
-constexpr int style_lit = 1, style_usable = 2;
+constexpr int style_lit = 1, style_usable = 2, swatch_style = 0x802;
 
 constexpr uint64_t all_attributes = ~uint64_t(0);
 const SelectChoice fx_reorder_choices[5] = {{0, "Normal"}, {1, "Reverse"}, {2, "Into centre"}, {3, "Centre out"}, {4, "Random"}};
@@ -86,7 +87,8 @@ void open_wave_chooser(int id) {
     if (window_hooks().open_file_chooser) window_hooks().open_file_chooser(id, folder, ".wve", 5);
 }
 
-void legend(int id, int encoder, const char* line2, const char* line3) {
+// Style 0 keeps the usual one (usable with an FX, else plain).
+void legend(int id, int encoder, const char* line2, const char* line3, int style = 0, int colour = 0) {
     const int n = int(fx_count());
     char line1[24] = "FX";
     FxInstance* f = cursor_fx(id);
@@ -94,7 +96,7 @@ void legend(int id, int encoder, const char* line2, const char* line3) {
         if (f && f->wave) std::snprintf(line1, sizeof line1, "%.7s FX", f->wave->name);
         else std::snprintf(line1, sizeof line1, "%s", "All FX");
     }
-    set_encoder_legend(encoder, line1, line2, line3, id, encoder, n ? style_usable : 0, 0);
+    set_encoder_legend(encoder, line1, line2, line3, id, encoder, style ? style : n ? style_usable : 0, colour);
 }
 
 }  // namespace
@@ -145,6 +147,10 @@ int prog_info_encoder_legend(int id, int encoder) {
         set_encoder_slow(encoder);
         break;
     case 400:
+        // A pixel-map FX's spread is the hue it starts from: a swatch of that colour.
+        if (f && colour_mix_fx(*f)) legend(id, encoder, "Colour", "", swatch_style, int(colour_mix_fx_colour(*f)));
+        else legend(id, encoder, t.name, t.value);
+        break;
     case 402:
     case 403:
     case 407: legend(id, encoder, t.name, t.value); break;

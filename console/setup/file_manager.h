@@ -124,10 +124,13 @@ void file_manager_title(int id);
 void file_manager_item_text(int id, uint32_t item, WindowCell* cell);
 int file_manager_window_proc(int id, int message, uint16_t code, int parameter);
 int paint_head_preview(int id, QPainter* painter);
+struct HeadModeList;
+// The preview's text: the manufacturer and head, then, for a head of several modes, each mode
+// with its summary, within 999 characters.
+std::string head_preview_text(const char* manufacturer, const char* head_name, const HeadModeList& list);
 // The wheel icons of a head's mode list from y on, 16 pixels square and 19 apart, 10 pixels more
 // between the wheels, wrapping 19 pixels lower at width. Icons the cache does not know are left
 // out. How many were drawn.
-struct HeadModeList;
 int draw_head_wheel_icons(QPainter& painter, const HeadModeList& list, int y, int width);
 int file_manager_enter(int id);
 // The entry under the cursor (item / 7 in the details view); -1 for none.

@@ -420,36 +420,37 @@ void file_manager_item_text(int id, uint32_t item, WindowCell* cell) {
     else grid_cell(st, item, e, cell);
 }
 
+std::string head_preview_text(const char* manufacturer, const char* head_name, const HeadModeList& list) {
+    std::string text = std::string(manufacturer) + " " + head_name;
+    if (list.count <= 1) return text;
+    for (uint16_t k = 0; k < list.count; ++k) {
+        const HeadModeEntry& m = list.entries[k];
+        const std::string more = std::string("    ") + m.mode + " (" + m.summary + ")";
+        if (text.size() + more.size() > 999) break;
+        text += more;
+    }
+    return text;
+}
+
 int paint_head_preview(int id, QPainter* painter) {
     const FileManagerState& st = file_manager_state();
     const ConsoleWindow* w = console_window(id);
     const int at = file_manager_cursor_entry(id);
     if (!w || !painter || st.view != fm_view_heads || at < 0) return 0;
     const FileEntry& e = st.entries[size_t(at)];
-    std::string text = std::string(st.chosen_manufacturer) + " " + e.head_name;
-    const std::shared_ptr<HeadIndex> index = current_head_index();
-    int modes = 0;
-    std::string listed;
-    for (const HeadIndexEntry& h : index->entries)
-        if (strcasecmp(h.manufacturer, st.chosen_manufacturer) == 0 && strcasecmp(h.name, e.head_name) == 0) {
-            ++modes;
-            const std::string more = std::string("    ") + h.mode + " (" + std::to_string(h.channel_count) + "ch)";
-            if (text.size() + listed.size() + more.size() < 999) listed += more;
-        }
-    if (modes == 0) return 0;
-    if (modes > 1) text += listed;
+    char file[sizeof e.name];
+    std::snprintf(file, sizeof file, "%s", e.name);
+    if (char* dot = std::strrchr(file, '.'); dot && strcasecmp(dot, ".hed") == 0) *dot = 0;
+    HeadModeList* list = build_head_mode_list(file);
+    if (!list) return 0;
+    const std::string text = head_preview_text(st.chosen_manufacturer, e.head_name, *list);
     const QRect area(0, 0, w->client_width, 30);
     // The button face, with black text on the light schemes and white on the black one.
     painter->fillRect(area, scheme_colour(SchemeRole::background));
     painter->setPen(setup_value(opt_colour_scheme) ? Qt::black : Qt::white);
     painter->drawText(area, Qt::AlignLeft | Qt::TextWordWrap, QString::fromUtf8(text.c_str()));
-    char file[sizeof e.name];
-    std::snprintf(file, sizeof file, "%s", e.name);
-    if (char* dot = std::strrchr(file, '.'); dot && strcasecmp(dot, ".hed") == 0) *dot = 0;
-    if (HeadModeList* list = build_head_mode_list(file)) {
-        draw_head_wheel_icons(*painter, *list, 30, w->client_width);
-        free_head_mode_list(list);
-    }
+    draw_head_wheel_icons(*painter, *list, 30, w->client_width);
+    free_head_mode_list(list);
     return 1;
 }
 

@@ -60,12 +60,12 @@ const SelectChoice network_led_choices[4] = {{0, "Normal"}, {1, "Off"}, {2, "Loc
 
 const char* keldnet_model_name(uint16_t model) {
     switch (model) {
-    case 0x330A: return "W69";
-    case 0x334A: return "V63";
-    case 0x342A: return "W65";
-    case 0x347A: return "Stelmar Box";
-    case 0x419B: return "Q75";
-    case 0x424A: return "PoE";
+    case keldnet_product_eight_port: return "W69";
+    case keldnet_product_five_port: return "V63";
+    case keldnet_product_four_port: return "W65";
+    case keldnet_product_three_port: return "Stelmar Box";
+    case keldnet_product_two_output: return "Q75";
+    case keldnet_product_output_and_input: return "PoE";
     default: return "Unknown";
     }
 }
@@ -105,7 +105,7 @@ int network_window_init(int id) {
     w->view_names = view_names;
     w->view_count = 5;
     state.pending_answer = 0;
-    state.insert_model = 0x334A;
+    state.insert_model = keldnet_product_five_port;
     return 1;
 }
 

@@ -36,6 +36,7 @@
 #include "core/files/show_file_hooks.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
+#include "core/input/base_task.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
@@ -375,6 +376,8 @@ int step_shutdown() {
     const bool yes = answered_yes();
     setup_state.step = 0;
     clear_line();
+    // Answered either way, a power-fail countdown is over: yes shuts down now, no keeps running.
+    delayed_shutdown_tick = 0;
     // A declined reset leaves no restart behind for a later stop.
     if (yes) shutdown_console(1, 1);
     else shutdown_reset = false;

@@ -21,6 +21,7 @@
 #include "core/engine/pixel_map_fx.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_rest.h"
+#include "core/engine/engine_sound.h"
 #include "core/engine/engine_thread.h"
 #include "core/input/console_log.h"
 
@@ -370,6 +371,7 @@ void engine_init() {
     es.ownership_changed = false;
     es.remote_trigger_this_tick = 0;
     es.remote_solo = 0;
+    reset_audio_band_levels();
     es.vis_mode = 0;
     es.vis_flags = 0;
     if (es.palette_list) post_engine_free(es.palette_list);
@@ -495,7 +497,8 @@ void note_dmx_input_seen(uint32_t u) {
 void reset_universe_input_stamps() {
     std::memset(es.takeover_stamp, 0, sizeof es.takeover_stamp);
     std::memset(es.input_loss_reported, 0, sizeof es.input_loss_reported);
-    if (engine_tick.load(std::memory_order_relaxed) < 33) std::memset(es.input_seen_stamp, 0, sizeof es.input_seen_stamp);
+    std::memset(es.input_seen_stamp, 0, sizeof es.input_seen_stamp);
+    std::memset(es.output_change_tick, 0, sizeof es.output_change_tick);
 }
 
 static void stop_output_for_takeover(uint32_t u) {
@@ -552,11 +555,10 @@ int report_dmx_input_data(uint32_t u, const uint8_t* data) {
         ev.type = ev_dmx_input_report;
         ev.args[0] = pack16(u, 1);
         post_engine_event(ev);
+        // The receiver still holds the sender's last frame: the takeover carries those levels on.
+        engine_hooks().programmer_input_copy(u, data);
         return 1;
     }
-    // A frame came in since the last tick: a takeover holds the levels the sender last sent (a
-    // frame its receiver later cleared is never kept).
-    if (t != 0 && now - t <= 1) engine_hooks().programmer_input_copy(u, data);
     return 0;
 }
 

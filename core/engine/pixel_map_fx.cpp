@@ -6,6 +6,7 @@
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_state.h"
+#include "core/engine/pixel_map_shapes.h"
 #include "core/engine/pixel_map_work.h"
 #include "core/engine/cue_layout.h"
 #include "core/engine/fx_layout.h"
@@ -25,6 +26,11 @@ struct FxRecord {
     EnginePlayback* playback = nullptr;
     const FxInstance* fx = nullptr;   // null once its cue copy went
     uint16_t wave = 0, effect = 0, options = 0, size = 0, grid = 0;
+    // What the operator gave the FX: the hue (its spread), colour code (its colour-mix code), rate
+    // (its crossfade), mode (its mode word but the groups bit every pixel-map FX has) and cell
+    // mode (its segments).
+    uint16_t hue = 0, colour_code = 0, rate = 0, mode = 0, cell_mode = 0;
+    uint32_t control = 0;   // the first channel of the FX's first head, 0 when it has none
     PixelMapFxTiming timing;
     bool live = false, fading_out = false;
     uint16_t level_b = 0, function_level = 0;   // as the size fade last saw them
@@ -76,6 +82,12 @@ void take_words(FxRecord& r, const FxInstance& fx, const Cue& cue) {
     r.options = fx.options;
     r.size = fx.size;
     r.grid = grid_of(fx);
+    r.hue = uint16_t(fx.spread);
+    r.colour_code = fx.extra_words[1] & 0xF;
+    r.rate = fx.xfade;
+    r.mode = fx.layout_flags & ~fx_on_groups;
+    r.cell_mode = fx.segments;
+    r.control = first_head_channel(fx);
     r.timing.base_cycle_ms = fx.period_ms;
     // Its own fade-out counts once the playback has no cue; one that fades out by the cue's
     // times keeps the carrying cue's.
@@ -126,6 +138,8 @@ FxRecord* record_of(const PixelMapInstance& instance) {
         if (&r.instance == &instance) return &r;
     return nullptr;
 }
+
+const EngineChannel* control_of(const FxRecord& r) { return r.control ? channel_at(r.control) : nullptr; }
 
 // The preview programmer computes into the preview array, which FX-driven maps never write.
 bool in_preview(const EnginePlayback& p) { return p.slot_index == slot_preview_programmer; }
@@ -247,7 +261,7 @@ void start_pixel_map_step_fx(EnginePlayback& p, const Cue& cue) {
         if (r == std::end(records)) r = start_record(p, fx, cue);
         if (!r) return;
         r->fading_out = false;
-        start_fx_instance_fade_in(p, r->timing, true);
+        start_fx_instance_fade_in(p, r->timing, true, control_of(*r));
         follow_fader(*r);
     });
 }
@@ -263,7 +277,7 @@ void update_pixel_map_cue_fx(EnginePlayback& p, const Cue& cue) {
         if (r == std::end(records)) return start_pixel_map_step_fx(p, cue);
         // The edit left the FX on its grid: it runs on with its fade level, now from the new copy.
         take_words(*r, fx, cue);
-        update_fx_instance_cycle(p, r->timing);
+        update_fx_instance_cycle(p, r->timing, control_of(*r));
         follow_fader(*r);
     });
 }
@@ -294,7 +308,7 @@ void advance_pixel_map_fx() {
             }
         }
         if (!r.fading_out && (p.level_b != r.level_b || p.function_level != r.function_level)) follow_fader(r);
-        update_fx_instance_cycle(p, r.timing);
+        update_fx_instance_cycle(p, r.timing, control_of(r));
         if (!step_fx_instance_timing(r.timing) && r.fading_out) drop(r);
     }
 }
@@ -308,13 +322,18 @@ bool pixel_map_fx_parameters(const PixelMapInstance& instance, PixelMapParams& p
     const FxRecord* r = record_of(instance);
     if (!r || !r->live || r->grid == 0) return false;
     const EnginePlayback& pb = *r->playback;
+    const EngineChannel* control = control_of(*r);
     w.playback_rate = 256;
     w.channel_rate = 256;
-    // Without a control channel the rates act through the cycle time alone.
+    if (control) {
+        w.channel_rate = control->fx_rate_scaler;
+        if (pb.slot_index <= 208 && pb.stack && !(options_of(pb) & so_masters_leave_level)) w.playback_rate = pb.fx_rate;
+    }
     uint64_t level = r->size;
     if (r->timing.fade_level != 256) level = level * r->timing.fade_level >> 8;
     if (r->timing.size_scale != 256) level = level * r->timing.size_scale >> 8;
     else if (options_of(pb) & fader_htp_channels) level = level * pb.level_b >> 8;
+    if (control) level = level * control->master_size >> 8;
     level = std::min<uint64_t>(level, 65535);
     p = PixelMapParams{};
     p.intensity = uint16_t(level >> 8);
@@ -322,9 +341,11 @@ bool pixel_map_fx_parameters(const PixelMapInstance& instance, PixelMapParams& p
     p.grid = r->grid;
     p.effect = r->effect;
     p.p2 = uint16_t(r->options >> 9);
-    p.p3 = 0;                  // the FX instance carries no rate or colour word
-    p.effect_mode = 3;         // nor a mode word
-    p.cell_mode = 16;          // nor a cell mode
+    p.p3 = uint16_t((uint32_t(r->rate) * 64 / 1000) & 63);
+    if (r->options & 0x8) p.p3 += r->colour_code == 12 ? 192 : r->colour_code == 14 ? 128 : r->colour_code == 0 ? 64 : 0;
+    p.effect_mode = r->mode == 0 ? 3 : 2;
+    p.cell_mode = r->cell_mode ? r->cell_mode : 16;
+    if (r->hue != 0) hsl_to_rgb(double(r->hue % 1000) / 1000.0, 1.0, 0.5, p.tint);
     const uint16_t blend_bits = r->options & 0x180;
     p.blend = blend_bits == 0x100 ? 1 : blend_bits == 0x180 ? 18 : 20;
     return true;

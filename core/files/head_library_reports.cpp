@@ -80,8 +80,12 @@ int write_head_library_reports() {
     std::fputs("\n", errors);
     for_each_head_file(folder.c_str(), [&](const char* name) {
         // Each file is read apart from the loaded head types, so no patched head is touched.
-        Personality* p = read_personality_file_detached((folder + "/" + name).c_str());
+        const std::string path = folder + "/" + name;
+        Personality* p = read_personality_file_detached(path.c_str());
         if (!p) return true;
+        // A head file marked 0x8 is written again in the present format, unless it has parts.
+        if ((p->options2 & 0x8) && !(p->options & (person_elements_before | person_elements_after)))
+            save_personality_file(path.c_str(), p);
         const auto analyse = personality_analysis_hooks.analyse_personality;
         const uint32_t checks = analyse ? analyse(p) : p->analysis_flags;
         write_error_line(errors, p, checks);

@@ -53,6 +53,7 @@ int palette_channel(const Personality& s, uint32_t c, const Personality& t) {
 void copy_physical(const Personality& s, Personality& t) {
     t.pan_range = s.pan_range;
     t.tilt_range = s.tilt_range;
+    t.dmx_divby = s.dmx_divby;   // the setting word after the ranges
     t.options2 = (t.options2 & ~(person2_pan_invert | person2_tilt_invert)) |
                  (s.options2 & (person2_pan_invert | person2_tilt_invert));
     t.rot_speed_slow = s.rot_speed_slow, t.rot_speed_fast = s.rot_speed_fast;
@@ -122,7 +123,8 @@ PersonalityPreset* preset_named(const Personality& t, const char* name) {
 }
 
 // Each palette of s at first..last takes the place of t's palette of its name (or comes last),
-// with the entries whose channels t has. One that keeps no entry leaves t's palette as it was.
+// with the entries whose channels t has. One that keeps no entry is removed, and so is t's palette
+// of its name: t keeps no palette of that name that the copy did not give it.
 void copy_palettes(const Personality& s, Personality& t, uint32_t first, uint32_t last) {
     uint32_t k = 0;
     for (const PersonalityPreset* q = s.presets; q; q = q->next, ++k) {
@@ -132,8 +134,11 @@ void copy_palettes(const Personality& s, Personality& t, uint32_t first, uint32_
             const int to = palette_channel(s, q->entries[e].channel, t);
             if (to != no_match) entries.push_back(PresetEntry{uint32_t(to), q->entries[e].value});
         }
-        if (entries.empty()) continue;
         PersonalityPreset* old = preset_named(t, q->name);
+        if (entries.empty()) {
+            if (old) delete_personality_preset(&t, old);
+            continue;
+        }
         PersonalityPreset* after = nullptr;
         if (old) {
             for (PersonalityPreset* x = t.presets; x && x != old; x = x->next) after = x;

@@ -502,8 +502,3 @@ void remove_stray_temporary_files() {
     }
 }
 
-void remove_empty_temp_saves() {
-    set_activity_holdoff(300);
-    delete_empty_backup_files();
-    set_activity_holdoff(0);
-}

@@ -64,8 +64,6 @@ int autosave_slice();
 void abort_autosave();
 
 void open_emergency_file();
-// Start-up: deletes the empty temporary files of saves that never wrote, under the activity hold-off.
-void remove_empty_temp_saves();
 // Start-up: deletes the temporaries that a run stopped while it replaced a file left beside the
 // status files, the shows, the archive and in the data and working folders (logged).
 void remove_stray_temporary_files();

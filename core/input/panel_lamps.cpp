@@ -152,6 +152,10 @@ void set_front_panel_rgb(uint32_t index, uint32_t rgb) {
     if (hw().debug_options & debug_trace_lamps) log_trace(19, index, rgb, 0x8000);
 }
 
+void set_front_panel_rgb_if_present(uint32_t index, uint32_t rgb) {
+    if (!rgb_test_on && front_present()) set_front_panel_rgb(index, rgb);
+}
+
 void set_panel_display_level(uint32_t index, uint32_t value) {
     if (index > 4) return;
     uint8_t* level = hw().front.display_level;
@@ -220,8 +224,8 @@ void set_wing_lamp(uint32_t wing, uint32_t lamp, uint32_t state) {
     WingRecord& w = hw().wings[wing];
     if (w.lamp[lamp] == state) return;
     w.lamp[lamp] = uint8_t(state);
-    // Only wing 0 is drawn there: the lamp messages carry no wing number.
-    if (halvard_mode() && wing == 0) onscreen_wing_lamp[lamp] = uint8_t(shutting_down() ? 0 : state);
+    // In Halvard mode every wing's lamps are drawn on the on-screen panel.
+    if (halvard_mode()) onscreen_wing_lamp[lamp] = uint8_t(shutting_down() ? 0 : state);
     int row = wing_row(wing);
     uint32_t sent_lamp = lamp;
     if (wing_setup_word[wing] & 0x80) {   // a Wexley Top: the Wexley Wing below carries it
@@ -262,7 +266,7 @@ WingLampLayout wing_lamp_layout(uint32_t wing) {
     return (word & 0x800) ? WingLampLayout::halvard : WingLampLayout::normal;
 }
 
-uint32_t wing_button_lamp_number(WingLampLayout layout, uint32_t b, uint32_t f) {
+uint32_t wing_button_lamp_number(uint32_t wing, WingLampLayout layout, uint32_t b, uint32_t f) {
     switch (layout) {
     case WingLampLayout::halvard:
         if (f == 0) return b < 15 ? b : (b + 45 <= 118 ? b + 45 : no_lamp);
@@ -273,7 +277,8 @@ uint32_t wing_button_lamp_number(WingLampLayout layout, uint32_t b, uint32_t f) 
         return f == 4 ? 75 : f == 5 ? 76 : no_lamp;
     case WingLampLayout::normal:
         if (f == 0) return b < 12 ? b : b + 12;
-        if (f == 1) return b < 12 ? b + 12 : no_lamp;   // b + 52 is a remote panel's, which has no row
+        // The GO lamps of buttons 12 and up exist on the 76-lamp wings alone.
+        if (f == 1) return b < 12 ? b + 12 : (wing_detected_state[wing] & 0x10) ? b + 52 : no_lamp;
         if (f == 3) return b < 12 ? b + 48 : b + 24;
         return no_lamp;
     case WingLampLayout::wexley_top:
@@ -296,7 +301,7 @@ void set_wing_button_lamp(uint32_t wing, uint32_t button, uint32_t function, uin
         call_hook(H::remote_panel_set_lamp, 0, int(index), int(shown));
     }
     const WingLampLayout layout = wing_lamp_layout(wing);
-    const uint32_t lamp = wing_button_lamp_number(layout, button, function);
+    const uint32_t lamp = wing_button_lamp_number(wing, layout, button, function);
     if (lamp == no_lamp) return;
     // The normal and Wexley Top lamps 0-75 take every state but 3, those above none.
     if (layout != WingLampLayout::halvard && (lamp >= 76 || state == 3)) return;
@@ -314,6 +319,10 @@ void set_wing_rgb(uint32_t wing, uint32_t index, uint32_t rgb) {
     if (hw().debug_options & debug_trace_lamps) log_trace(19, index, rgb, wing + 0x8001);
 }
 
+void set_wing_rgb_if_free(uint32_t wing, uint32_t index, uint32_t rgb) {
+    if (!rgb_test_on) set_wing_rgb(wing, index, rgb);
+}
+
 namespace {
 
 // A key colour's five bits a colour spread over the LED's eight.
@@ -324,9 +333,11 @@ uint32_t key_colour_rgb(uint32_t colour) {
 
 }  // namespace
 
-void set_wing_key_colour(uint32_t wing, uint32_t key, uint32_t colour) { set_wing_rgb(wing, key, key_colour_rgb(colour)); }
+void set_wing_key_colour(uint32_t wing, uint32_t key, uint32_t colour) {
+    set_wing_rgb_if_free(wing, key, key_colour_rgb(colour));
+}
 
-void set_panel_key_colour(uint32_t key, uint32_t colour) { set_front_panel_rgb(key, key_colour_rgb(colour)); }
+void set_panel_key_colour(uint32_t key, uint32_t colour) { set_front_panel_rgb_if_present(key, key_colour_rgb(colour)); }
 
 void set_wing_display_level(uint32_t wing, uint32_t index, uint32_t value) {
     if (wing >= panel_wing_count || index > 4) return;
@@ -446,7 +457,8 @@ void set_all_wing_lamps(uint32_t wing, uint32_t v) {
     uint32_t count = wing_lamps;
     if ((wing_setup_word[wing] & 0x800) || halvard_wing0) count = 80;
     else if (wing_detected_state[wing] & 0x10) count = 76;
-    const uint8_t code = halvard_wing0 || (wing_detected_state[wing] & 0x40) ? 0x07 : 0x37;
+    const bool own_section = halvard_wing0 && setup_value(opt_console_mode) != 2;   // not "Ostrel as Cv223"
+    const uint8_t code = own_section || (wing_detected_state[wing] & 0x40) ? 0x07 : 0x37;
     for (uint32_t lamp = 0; lamp < count; ++lamp) {
         const uint32_t s = v == 0 ? hw().wings[wing].lamp[lamp] : v == 8 ? 0 : v;
         const uint8_t m[] = {code, 0x82, data(lamp), data(s)};
@@ -471,13 +483,6 @@ void set_all_rgb(uint32_t rgb) {
     }
 }
 
-void reset_panel_displays() {
-    send_panel_reset();
-    std::memset(hw().front.rgb, 0, sizeof hw().front.rgb);
-    for (WingRecord& w : hw().wings) std::memset(w.rgb, 0, sizeof w.rgb);
-    for (uint32_t wing = 0; wing < panel_wing_count; ++wing)
-        if ((wing_setup_word[wing] & 0x02) && !(wing_setup_word[wing] & 0x04)) send_wing_clear(wing);
-}
 
 void send_midi_to_modules(const uint8_t* bytes, int n) {
     if (setup_value(opt_midi_out_type) == 0 || n < 0 || n > 16) return;

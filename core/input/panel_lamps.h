@@ -12,6 +12,8 @@ void set_front_panel_lamp_direct(uint32_t key, uint32_t state);
 void resend_key_lamps(bool all);
 void set_motor_fader(uint32_t fader, uint32_t value);
 void set_front_panel_rgb(uint32_t index, uint32_t rgb);
+// The same only while the RGB test is off and the front panel is present.
+void set_front_panel_rgb_if_present(uint32_t index, uint32_t rgb);
 void set_panel_display_level(uint32_t index, uint32_t value);
 void send_panel_display_levels();
 void send_panel_reset();
@@ -29,7 +31,10 @@ const uint8_t* onscreen_wing_lamp_states();
 // Wings.
 void set_wing_lamp(uint32_t wing, uint32_t lamp, uint32_t state);
 void set_wing_rgb(uint32_t wing, uint32_t index, uint32_t rgb);
-// A key colour of five bits a colour (red in bits 16-20, green 8-12, blue 0-4) on a wing's key LED.
+// The same only while the RGB test is off.
+void set_wing_rgb_if_free(uint32_t wing, uint32_t index, uint32_t rgb);
+// A key colour of five bits a colour (red in bits 16-20, green 8-12, blue 0-4) on a wing's key LED;
+// the RGB test keeps the LEDs it lit.
 void set_wing_key_colour(uint32_t wing, uint32_t key, uint32_t colour);
 // The same on a key LED of the front panel.
 void set_panel_key_colour(uint32_t key, uint32_t colour);
@@ -47,8 +52,6 @@ void set_all_wing_lamps(uint32_t wing, uint32_t v);
 // The RGB test while rgb is not 0: the front panel's LEDs 0-10 and the 32 of wing 0 and of every
 // Halvard wing.
 void set_all_rgb(uint32_t rgb);
-// The panel reset, the colour caches forgotten and 0x39 to every fitted wing without DMX In.
-void reset_panel_displays();
 // Up to 16 MIDI bytes out of every MIDI/timecode module while "MIDI out type" is not "None".
 void send_midi_to_modules(const uint8_t* bytes, int n);
 void send_wing_clear(uint32_t wing);

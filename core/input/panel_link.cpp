@@ -7,6 +7,7 @@
 #include "core/input/input_events.h"
 #include "core/input/key_sources.h"
 #include "core/input/power_on_keys.h"
+#include "core/input/subsystem_hooks.h"
 
 namespace {
 
@@ -60,7 +61,9 @@ void handle_message(const uint8_t* m) {
             const uint32_t fader = (high >> 1) & 0x3f;
             const int level = int(low | ((high & 1) << 7));
             if (m[0] == panel_message_fader) {
-                if (fader > max_main_fader || seen.fader[fader] == level) return;
+                // The faders after the masters set channel levels, on every report.
+                if (fader > max_main_fader) return void(call_hook(SubsystemHook::set_channel_level_from_panel, int(fader - 13), level));
+                if (seen.fader[fader] == level) return;
                 seen.fader[fader] = level;
                 handle_main_fader(fader, uint32_t(level));
             } else {

@@ -19,7 +19,6 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/input/window_ids.h"
 
-uint16_t power_dialog_state = 0;
 uint32_t debug_flags = 0;
 
 namespace {
@@ -62,15 +61,18 @@ void handle_power_fail() {
     note_user_activity();
     for (int window : {36, 42, 38}) call_hook(H::post_window_message, window, message_close);
     call_hook(H::run_automation_events, automation_power_kind, 256);
-    power_dialog_state = 5;
+    // The answer goes to SETUP's save-and-shut-down step, whatever step was pending before; a
+    // "Reset desk?" it replaces leaves no restart behind, so yes shuts down as the question says.
+    call_hook(H::set_setup_dialog_state, power_fail_dialog_state);
+    shutdown_reset = false;
     call_hook_text(H::open_confirm_dialog, "POWER FAIL - using battery. Save and shutdown now?", confirm_power_fail);
     log_trace(11, 0, before, delayed_shutdown_tick);
 }
 
 void handle_power_restored() {
     call_hook(H::run_automation_events, automation_power_kind, 0);
-    if (power_dialog_state == 5) {
-        power_dialog_state = 0;
+    if (call_hook(H::setup_dialog_state) == power_fail_dialog_state) {
+        call_hook(H::set_setup_dialog_state, 0);
         call_hook(H::close_confirm_dialog);
         show_message("Power restored.", false);
     }

@@ -11,7 +11,7 @@ int run_diagnostic_word();
 
 // Debug logging switches; 8 logs the panel LEDs.
 extern uint32_t debug_flags;
-// 5 while the power-fail question is open.
-extern uint16_t power_dialog_state;
+// SETUP's pending step while the power-fail question is open: its answer saves and shuts down.
+constexpr int power_fail_dialog_state = 5;
 constexpr uint32_t power_fail_delay_ticks = 7999;
 constexpr uint32_t fast_power_fail_delay_ticks = 333;

@@ -187,8 +187,11 @@
     /* Halvard layout (a, the control; -1: as it comes) */                                          \
     X(module_timecode_frame, 0) X(renumber_wing_encoder, -1)                                       \
     X(read_front_panel_link, 0) X(first_universe_on_ftdi_interface, 0)                              \
-    /* power fail and diagnostic words */                                                          \
+    /* power fail and diagnostic words; the confirm dialog's owner state is SETUP's pending step */ \
     X(open_confirm_dialog, 0) X(invalidate_all_windows, 0) X(set_link_state_bits, 0)              \
+    X(set_setup_dialog_state, 0) X(setup_dialog_state, 0)                                          \
+    /* an on-screen panel fader after the masters: channel a + 1 into the programmer at level b */ \
+    X(set_channel_level_from_panel, 0)                                                             \
     /* SETUP asks whether a hot takeover's snapshot may leave the programmer */                   \
     X(ask_clear_takeover_snapshot, 0)                                                              \
     X(write_show_records_to_log, 0) X(relayout_screens, 0) X(check_cue_fx_errors, 0)               \

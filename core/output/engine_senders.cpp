@@ -60,7 +60,11 @@ struct ArtnetSender : engine::DmxSender {
         take_engine_universes();
         open_artnet_socket();
     }
-    void reset_universe_state() override { take_engine_universes(); }
+    // A new universe table starts the conflict counts afresh.
+    void reset_universe_state() override {
+        take_engine_universes();
+        reset_artnet_conflicts();
+    }
 };
 
 struct SacnSender : engine::DmxSender {
@@ -74,7 +78,10 @@ struct SacnSender : engine::DmxSender {
         take_engine_universes();
         open_sacn_socket();
     }
-    void reset_universe_state() override { take_engine_universes(); }
+    void reset_universe_state() override {
+        take_engine_universes();
+        reset_sacn_conflicts();
+    }
 };
 
 struct PathportSender : engine::DmxSender {

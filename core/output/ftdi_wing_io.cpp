@@ -24,15 +24,6 @@ using platform::ftdi_backend;
 bool valid(int slot) { return slot >= 0 && slot < ftdi_slot_count; }
 platform::FtdiHandle handle_of(int slot) { return valid(slot) ? ftdi_devices.slots[slot].handle : nullptr; }
 
-void capture(const uint8_t* data, size_t length) {
-    BoardSerialLink& b = board_serial;
-    if (!b.capture_on || !(ftdi_wing_io.capture_mode & 0x4)) return;
-    for (size_t i = 0; i < length; ++i) {
-        b.capture[b.capture_position] = data[i];
-        if (++b.capture_position == board_capture_size) b.capture_position = 0;
-    }
-}
-
 int rewrite_and_release(int slot) {
     const int result = ftdi_rewrite_held(slot);
     ftdi_end();
@@ -72,7 +63,6 @@ int ftdi_wing_write(int slot, const uint8_t* data, size_t length) {
     platform::FtdiHandle h = handle_of(slot);
     if (!h) return 0;
     FtdiWingSlot& w = ftdi_wing_io.slots[slot];
-    capture(data, length);
     ++w.writes;
     w.bytes_written += uint32_t(length);
     if (!ftdi_try_begin()) {
@@ -132,7 +122,6 @@ int ftdi_wing_read(int slot, uint8_t* buffer, size_t limit) {
         log_printf("USB Wing Read returned -ve number of bytes.");
         return 0;
     }
-    capture(buffer, got);
     FtdiWingSlot& w = ftdi_wing_io.slots[slot];
     ++w.reads;
     w.bytes_read += uint32_t(got);

@@ -18,7 +18,6 @@ struct FtdiWingSlot {
 struct FtdiWingIo {
     FtdiWingSlot slots[ftdi_slot_count];
     uint32_t short_writes = 0;
-    uint32_t capture_mode = 0;   // bit 0x4: wing traffic goes into the board link's capture
 };
 extern FtdiWingIo ftdi_wing_io;
 

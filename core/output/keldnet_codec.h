@@ -55,15 +55,18 @@ struct KeldnetDatagram {
 // Reads an unscrambled datagram; false without the magic or with a payload past its end.
 bool read_keldnet_datagram(const uint8_t* data, size_t length, KeldnetDatagram& datagram);
 
-// The product codes of the node kinds. The five-port kind, the one whose configuration the console
-// manages, is the V63 that the NETWORK window inserts and names by its model word 0x334A.
+// The product codes of the node kinds are the model words the nodes report and the NETWORK window
+// names: W69 eight outputs, V63 four outputs and an input (the kind whose configuration the
+// console manages, and the one the NETWORK window inserts), W65 four outputs, the Stelmar Box's
+// node (two outputs and an input, behind the server's address), Q75 two outputs, PoE an output
+// and an input.
 enum class KeldnetKind { eight_port, five_port, four_port, three_port, two_output, output_and_input, other };
-constexpr uint16_t keldnet_product_eight_port = 0x4B08;
+constexpr uint16_t keldnet_product_eight_port = 0x330A;
 constexpr uint16_t keldnet_product_five_port = 0x334A;
-constexpr uint16_t keldnet_product_four_port = 0x4B04;
-constexpr uint16_t keldnet_product_three_port = 0x4B03;
-constexpr uint16_t keldnet_product_two_output = 0x4B02;
-constexpr uint16_t keldnet_product_output_and_input = 0x4B12;
+constexpr uint16_t keldnet_product_four_port = 0x342A;
+constexpr uint16_t keldnet_product_three_port = 0x347A;
+constexpr uint16_t keldnet_product_two_output = 0x419B;
+constexpr uint16_t keldnet_product_output_and_input = 0x424A;
 
 struct KeldnetKindInfo {
     KeldnetKind kind;

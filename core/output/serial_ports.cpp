@@ -133,7 +133,10 @@ int serial_port_read(void*, void* buffer, int limit) {
 int serial_port_ready() { return 1; }
 
 void reset_board_serial_link() {
+    std::memset(board_serial.transmit, 0, sizeof board_serial.transmit);
+    std::memset(board_serial.receive, 0, sizeof board_serial.receive);
     board_serial.transmit_position = board_serial.transmit_total = 0;
+    board_serial.receive_position = board_serial.receive_waiting = 0;
 }
 
 int board_serial_write(const void* data, int length) {
@@ -141,8 +144,6 @@ int board_serial_write(const void* data, int length) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     const size_t taken = std::min(size_t(length), board_ring_size - board_serial.transmit_total);
     append_wrapping(board_serial.transmit, board_ring_size, board_serial.transmit_position, bytes, taken);
-    if (board_serial.capture_on)
-        append_wrapping(board_serial.capture, board_capture_size, board_serial.capture_position, bytes, taken);
     if (board_serial.board_serial_mode && serial_port.device >= 0)
         platform::write_serial_device(serial_port.device, bytes, size_t(length));
     board_serial.transmit_total += taken;
@@ -152,12 +153,24 @@ int board_serial_write(const void* data, int length) {
 // The on-screen panel's bytes are not read here: the panel link has one reader, the board check.
 int board_serial_read(void* buffer, int limit) {
     if (limit <= 0) return 0;
+    if (board_serial.receive_waiting) {
+        auto* out = static_cast<uint8_t*>(buffer);
+        const size_t n = std::min(size_t(limit), board_serial.receive_waiting);
+        for (size_t i = 0; i < n; ++i) {
+            out[i] = board_serial.receive[board_serial.receive_position];
+            if (++board_serial.receive_position == board_ring_size) board_serial.receive_position = 0;
+        }
+        board_serial.receive_waiting -= n;
+        return int(n);
+    }
     if (board_serial.board_serial_mode && serial_port.device >= 0)
         return int(platform::read_serial_device(serial_port.device, buffer, size_t(limit)));
     return 0;
 }
 
 void start_board_serial_link() {
+    // Whatever a run before left in the link's rings is gone, with or without the board's port.
+    reset_board_serial_link();
     FILE* marker = std::fopen(data_path_utf8("boardserial"), "rbe");
     if (!marker) return;
     char device[128] = {};
@@ -165,7 +178,6 @@ void start_board_serial_link() {
     std::fclose(marker);
     device[std::strcspn(device, "\r\n")] = 0;
     board_serial.board_serial_mode = 1;
-    reset_board_serial_link();
     if (!device[0]) {
         const int open = open_board_serial_port();
         log_printf_plain("Front panel serial link on port %u %s", unsigned(setup_value(opt_serial_com_port)),

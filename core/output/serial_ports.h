@@ -9,7 +9,6 @@
 
 constexpr size_t serial_inject_capacity = 255;
 constexpr size_t board_ring_size = 1024;
-constexpr size_t board_capture_size = 10000;
 
 struct SerialPortState {
     int device = -1;
@@ -20,13 +19,15 @@ struct SerialPortState {
 };
 extern SerialPortState serial_port;
 
+// What the link sends is captured with the rest of the front-panel traffic, in the panel traffic
+// ring the board test shows (send_to_front_panel appends every block before it comes here).
 struct BoardSerialLink {
     uint8_t transmit[board_ring_size] = {};
     size_t transmit_position = 0;
     size_t transmit_total = 0;   // running count of bytes taken, at most the ring's size
-    uint8_t capture[board_capture_size] = {};
-    size_t capture_position = 0;
-    bool capture_on = false;
+    uint8_t receive[board_ring_size] = {};
+    size_t receive_position = 0;   // the next byte to read
+    size_t receive_waiting = 0;
     uint16_t board_serial_mode = 0;   // nonzero: the link goes to the serial port
     char device_path[128] = {};       // the board's own device, else the "Serial com port" one
 };
@@ -55,7 +56,7 @@ int serial_port_write(void* context, const void* data, int length);
 int serial_port_read(void* context, void* buffer, int limit);
 int serial_port_ready();
 
-// The transmit ring back to empty; the capture stays as it is.
+// Both rings back to empty, their positions and counts 0.
 void reset_board_serial_link();
 int board_serial_write(const void* data, int length);
 // In board serial mode what the port has waiting, else nothing.

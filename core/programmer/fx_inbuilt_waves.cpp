@@ -36,6 +36,7 @@ struct Recipe {
     int8_t head_shift;   // steps each further head runs behind the one before it
     Track tracks[5];
     uint8_t track_count;
+    uint16_t pixel_effect = 0;   // the pixel-map effect a pixel-map wave plays
 };
 
 constexpr uint8_t INT = 0, IRIS = 3, PAN = 4, TILT = 5, FOCUS = 12, ZOOM = 13, C = 16, M = 17, Y = 18, W = 19;
@@ -47,8 +48,9 @@ using S = Shape;
 #define T(...) Track{__VA_ARGS__}
 // A single-attribute shape of kind 5 (the attribute is chosen when the wave is applied).
 #define SHAPE(name, steps, flags, shape) {name, 5, steps, 1, uint16_t(single | (flags)), 0, 0, {T(INT, shape)}, 1}
-#define PIXEL(name, steps, flags, shape) \
-    {name, 7, steps, 1, uint16_t(single | (flags)), wave_pixel_map, 0, {T(INT, shape)}, 1}
+// A pixel-map wave: the grid plays the effect; the shape only stands for it in the FX editor.
+#define PIXEL(name, steps, flags, shape, effect) \
+    {name, 7, steps, 1, uint16_t(single | (flags)), wave_pixel_map, 0, {T(INT, shape)}, 1, effect}
 
 const Recipe recipes[] = {
     // Intensity.
@@ -151,21 +153,22 @@ const Recipe recipes[] = {
     {"whitepulsecmy", 6, 4, 1, snap, 0, 0, {T(C, S::pulse, 255, 0), T(M, S::pulse, 255, 0), T(Y, S::off)}, 3},
     {"whitepulsergb", 6, 4, 1, snap, 0, 0, {T(W, S::pulse), T(C, S::off), T(M, S::off), T(Y, S::off)}, 4},
     // Pixel maps (the colour-mix code of the instance chooses the attribute).
-    PIXEL("pixlinevert", 16, snap, S::pulse),
-    PIXEL("pixlinehoriz", 16, snap, S::pulse),
-    PIXEL("pixrandomvert", 16, snap, S::random_on_off),
-    PIXEL("pixrandomhoriz", 16, snap, S::random_on_off),
-    PIXEL("pixrandomspot", 16, snap, S::random),
-    PIXEL("pixrainbowvert", 32, 0, S::sine),
-    PIXEL("pixrainbowhoriz", 32, 0, S::sine),
-    PIXEL("pixrampvert", 32, 0, S::ramp_up),
-    PIXEL("pixramphoriz", 32, 0, S::ramp_up),
-    PIXEL("pixbuildvert", 8, snap, S::ramp_up),
-    PIXEL("pixbuildhoriz", 8, snap, S::ramp_up),
-    PIXEL("pixcircle", 32, 0, S::sine),
-    PIXEL("pixsquare", 4, snap, S::square),
-    PIXEL("pixrotline", 32, 0, S::ramp_up),
-    PIXEL("pixrothalfline", 32, 0, S::triangle),
+    // "vert" moves a vertical bar, drop, band, comet or fill across the grid, "horiz" a horizontal one.
+    PIXEL("pixlinevert", 16, snap, S::pulse, 1),
+    PIXEL("pixlinehoriz", 16, snap, S::pulse, 2),
+    PIXEL("pixrandomvert", 16, snap, S::random_on_off, 3),
+    PIXEL("pixrandomhoriz", 16, snap, S::random_on_off, 4),
+    PIXEL("pixrandomspot", 16, snap, S::random, 5),
+    PIXEL("pixrainbowvert", 32, 0, S::sine, 6),
+    PIXEL("pixrainbowhoriz", 32, 0, S::sine, 7),
+    PIXEL("pixrampvert", 32, 0, S::ramp_up, 25),
+    PIXEL("pixramphoriz", 32, 0, S::ramp_up, 26),
+    PIXEL("pixbuildvert", 8, snap, S::ramp_up, 27),
+    PIXEL("pixbuildhoriz", 8, snap, S::ramp_up, 28),
+    PIXEL("pixcircle", 32, 0, S::sine, 36),
+    PIXEL("pixsquare", 4, snap, S::square, 35),
+    PIXEL("pixrotline", 32, 0, S::ramp_up, 33),
+    PIXEL("pixrothalfline", 32, 0, S::triangle, 34),
 };
 #undef T
 #undef SHAPE
@@ -239,7 +242,9 @@ FxWave* build_inbuilt_fx_wave(const char* name) {
     w->flags2 = r->pixel_flags;
     w->default_period = fx_defaults.fx_speed;
     w->default_size = 255;
-    w->default_spread = 1;
+    // A pixel-map FX's spread is the hue that tints it: the inbuilt ones play untinted.
+    w->default_spread = (r->pixel_flags & wave_pixel_map) ? 0 : 1;
+    w->pixel_map_fx = r->pixel_effect;
     for (uint32_t a = 0; a < r->track_count; ++a) w->attributes[a] = r->tracks[a].attribute;
     for (uint32_t h = 0; h < r->heads; ++h) {
         for (uint32_t a = 0; a < r->track_count; ++a) {

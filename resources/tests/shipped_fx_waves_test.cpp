@@ -165,7 +165,15 @@ TEST_F(ShippedFxWaves, TheShapesAreWhatTheirNamesSay) {
         {"3col",   // three colour palettes in turn
          [](const FxWave& w) { return (w.flags & wave_palette) && (w.flags & 0x30) == 0x20 && fx_wave_part_count(&w) == 3; }},
         {"flicker", [](const FxWave& w) { return (w.flags & wave_no_crossfade) && lowest(w, 0) < highest(w, 0); }},
-        {"pixcircle", [](const FxWave& w) { return w.flags2 == wave_pixel_map; }},
+        // A pixel-map wave plays its effect on the grid, untinted: its spread is the tint's hue.
+        {"pixcircle",
+         [](const FxWave& w) { return w.flags2 == wave_pixel_map && w.pixel_map_fx == 36 && w.default_spread == 0; }},
+        {"pixlinevert",
+         [](const FxWave& w) { return w.flags2 == wave_pixel_map && w.pixel_map_fx == 1 && w.default_spread == 0; }},
+        {"pixrainbowhoriz",
+         [](const FxWave& w) { return w.flags2 == wave_pixel_map && w.pixel_map_fx == 7 && w.default_spread == 0; }},
+        // Any other wave spreads over the heads by one whole cycle.
+        {"cosine", [](const FxWave& w) { return w.flags2 == 0 && w.pixel_map_fx == 0 && w.default_spread == 1; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2127,6 +2127,130 @@ TEST_F(ConsoleDesk, TheLibrarysSpotAndMediaServerPatchedAndACircleOnTheSpotTurns
     EXPECT_EQ(wire_quarters(aims), 15) << aims.size() << " aims seen\n" << said;
 }
 
+// An inbuilt pixel-map wave added in the FX window to the grid's group plays its effect untinted
+// on the wire (a white bar on every cell's red, green and blue); a spread typed onto encoder 400
+// then tints it with that hue (50: half a turn, cyan). Art-Net of universe 1 on a private
+// network's loopback, read from the "untinted" line the child prints on.
+namespace {
+
+enum class CellColours { dark, white, cyan, other };
+
+// The colour of every lit cell of the pixel show's grid (head i at channels 3i + 1 to 3i + 3).
+CellColours grid_colours(const std::vector<uint8_t>& packet) {
+    ArtnetDmxView dmx;
+    constexpr size_t header = 18;   // the slots follow the header (their field's name is a Qt keyword)
+    const size_t cells = size_t(pixel_grid_width) * pixel_grid_height;
+    if (!parse_artnet_dmx(packet.data(), packet.size(), dmx) || dmx.port_address != 1 || dmx.slot_count < 3 * cells)
+        return CellColours::dark;
+    CellColours seen = CellColours::dark;
+    for (size_t c = 0; c < cells; ++c) {
+        const uint8_t r = packet[header + 3 * c], g = packet[header + 3 * c + 1], b = packet[header + 3 * c + 2];
+        if (r == 0 && g == 0 && b == 0) continue;
+        const CellColours k = r == g && g == b ? CellColours::white : r == 0 && g > 0 && b > 0 ? CellColours::cyan : CellColours::other;
+        if (seen != CellColours::dark && seen != k) return CellColours::other;
+        seen = k;
+    }
+    return seen;
+}
+
+// Encoder 400's legend: "<tag> front <window> legend <line 1>|<line 2>|<line 3> class <style> colour <image>".
+void print_spread_legend(const char* tag) {
+    const EncoderLegendTexts t = encoder_legend_texts(400);
+    std::printf("%s front %d legend %s|%s|%s class %x colour %06x\n", tag, current_window_id(), t.lines[0], t.lines[1],
+                t.lines[2], unsigned(t.style), unsigned(t.image));
+}
+
+// The first lit cell's colour, for a failure's message.
+std::string first_lit_cell(const std::vector<uint8_t>& packet) {
+    constexpr size_t header = 18;
+    for (size_t i = header; i + 2 < packet.size(); i += 3)
+        if (packet[i] || packet[i + 1] || packet[i + 2])
+            return " cell " + std::to_string((i - header) / 3 + 1) + " at " + std::to_string(packet[i]) + " " +
+                   std::to_string(packet[i + 1]) + " " + std::to_string(packet[i + 2]);
+    return " none lit";
+}
+
+}  // namespace
+
+TEST_F(ConsoleDesk, AnInbuiltPixelMapWavePlaysUntintedAndATypedSpreadTintsIt) {
+    std::string why;
+    if (!enter_private_network(why)) GTEST_SKIP() << why;
+    ShowFolderSpec spec;   // the pixel show with its grid's group; PB1 stays off
+    spec.home = home.toStdString();
+    spec.ip_address = "127.0.0.1";
+    spec.subnet_mask = "255.0.0.0";
+    spec.pixel_map_show = true;
+    spec.pixel_map_fx = true;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    Listener wire("127.255.255.255", artnet_port);
+    ASSERT_GT(wire.socket, 0);
+    constexpr int add_fx = 206, spread = 400;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] {
+                 select_group(pixel_fx_group);
+                 press_desk_shortcut('F');
+             },
+             [] {}, [] { click_desk_widget(add_fx); }, [] {}, [] {},
+             [] { choose_file("Pixel map"); }, [] {},
+             [] { choose_file("pixlinevert.wve"); }, [] {}, [] {},
+             [] {
+                 const FxInstance* fx = programmer_cue ? programmer_cue->fx_list : nullptr;
+                 std::printf("added message [%s] fx %u spread %u effect %u\nuntinted\n",
+                             current_command_line_message().text.c_str(), programmer_cue ? programmer_cue->fx_count : 0u,
+                             fx ? fx->spread : 9999u, fx && fx->wave ? fx->wave->pixel_map_fx : 9999u);
+                 print_spread_legend("added");
+             }})
+        steps.push_back(s);
+    for (int i = 0; i < 12; ++i) steps.push_back([] {});   // a few seconds of the untinted bar
+    steps.push_back([] {
+        command_mode = mode_set;
+        set_command_line_text("50");
+        click_desk_widget(spread);
+        const FxInstance* fx = programmer_cue ? programmer_cue->fx_list : nullptr;
+        std::printf("typed spread %u\n", fx ? fx->spread : 9999u);
+        print_spread_legend("typed");
+    });
+    QFile::remove(output);
+    pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), std::move(steps));
+    ASSERT_GT(console, 0);
+    // Before the typed spread every lit frame is white; after it, once the first cyan frame is out,
+    // every lit frame is cyan.
+    int white = 0, cyan = 0;
+    bool untinted = false, typed = false;
+    std::string bad;
+    const auto end = std::chrono::steady_clock::now() + 150s;
+    while (std::chrono::steady_clock::now() < end && cyan < 10 && bad.empty()) {
+        const auto p = wire.take(200);
+        if (!typed) {
+            const std::string said = file_text(output);
+            untinted = said.find("untinted\n") != std::string::npos;
+            typed = said.find("typed spread") != std::string::npos;
+        }
+        if (!p || !untinted) continue;
+        const CellColours k = grid_colours(*p);
+        if (k == CellColours::dark) continue;
+        if (!typed) {
+            if (k == CellColours::white) ++white;
+            else bad = "a tinted frame before the spread was typed";
+        } else if (k == CellColours::cyan) {
+            ++cyan;
+        } else if (k != CellColours::white || cyan > 0) {
+            bad = "a frame neither white nor cyan after the spread was typed:" + first_lit_cell(*p);
+        }
+    }
+    stop_console_program(console);
+    const std::string said = file_text(output);
+    EXPECT_NE(said.find("added message [Added FX] fx 1 spread 0 effect 1"), std::string::npos) << said;
+    EXPECT_NE(said.find("typed spread 500"), std::string::npos) << said;
+    // PROG INFO's encoder 400 shows the hue as a swatch: white for none, then cyan.
+    EXPECT_NE(said.find("added front 2 legend FX|Colour| class 802 colour ffffff"), std::string::npos) << said;
+    EXPECT_NE(said.find("typed front 2 legend FX|Colour| class 802 colour 00feff"), std::string::npos) << said;
+    EXPECT_TRUE(bad.empty()) << bad << "\n" << said;
+    EXPECT_GE(white, 10) << said;
+    EXPECT_GE(cyan, 10) << said;
+}
+
 // The CUE STACK window's encoders in the started console: pressing 401 turns "Display Current
 // Cue" on, and the legends of the front window's encoders say so.
 TEST_F(ConsoleDesk, TheCueStacksDisplayCurrentCueEncoderSaysOnOncePressed) {

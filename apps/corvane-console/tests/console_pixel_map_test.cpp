@@ -42,6 +42,17 @@ struct ConsolePixelMapTest : ::testing::Test {
         return spec;
     }
 
+    // The show whose PB1 plays the pixel-map FX of that hue, written, and the console started on it.
+    void start_fx_show(const char* name, uint16_t hue) {
+        ShowFolderSpec spec = pixel_show(name);
+        spec.pixel_map_fx = true;
+        spec.pixel_map_fx_hue = hue;
+        std::string why;
+        ASSERT_TRUE(write_show_folder(spec, why)) << why;
+        console = start_console_program(home, home + "/console-output.txt");
+        ASSERT_GT(console, 0);
+    }
+
     std::string console_text() const {
         return console_log_text(home) + run_command("cat '" + home + "/console-output.txt' 2>/dev/null");
     }
@@ -103,15 +114,10 @@ TEST_F(ConsolePixelMapTest, TheMapsValueGoesOutOnEveryGridCellsColourChannels) {
 }
 
 TEST_F(ConsolePixelMapTest, APixelMapFxPlaysOnItsGroupsGridAndMovesOverTime) {
-    ShowFolderSpec spec = pixel_show("pixel-fx");
-    spec.pixel_map_fx = true;
-    std::string why;
-    ASSERT_TRUE(write_show_folder(spec, why)) << why;
-
     Listener peer("127.255.255.255", artnet_port);
     ASSERT_GT(peer.socket, 0);
-    console = start_console_program(home, home + "/console-output.txt");
-    ASSERT_GT(console, 0);
+    start_fx_show("pixel-fx", 0);
+    if (HasFatalFailure()) return;
 
     // The group's automatic grid is 7 x 7 with head i + 1 in cell i. The FX's bar lights one cell
     // of every row, the same column in each, at 253 on red, green and blue (tint 128 at full
@@ -150,6 +156,31 @@ TEST_F(ConsolePixelMapTest, APixelMapFxPlaysOnItsGroupsGridAndMovesOverTime) {
         }
     ASSERT_TRUE(bad.empty()) << bad << "\n" << console_text();
     EXPECT_GE(columns_seen.size(), 4u) << frames << " frames with the bar\n" << console_text();
+}
+
+// An FX given a hue (a third of a turn: green) lights its bar in that colour alone.
+TEST_F(ConsolePixelMapTest, APixelMapFxGivenAHuePlaysInThatColour) {
+    Listener peer("127.255.255.255", artnet_port);
+    ASSERT_GT(peer.socket, 0);
+    start_fx_show("pixel-fx-green", 333);
+    if (HasFatalFailure()) return;
+    const uint32_t heads = uint32_t(pixel_grid_width) * pixel_grid_height;
+    int lit = 0;
+    std::string bad;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+    while (std::chrono::steady_clock::now() < end && lit < 20 && bad.empty())
+        if (auto p = peer.take(200)) {
+            const std::vector<uint8_t> s = slots_for(*p, 1);
+            for (uint32_t h = 0; h < heads && h * 3 + 2 < s.size(); ++h) {
+                if (s[3 * h] == 0 && s[3 * h + 1] == 0 && s[3 * h + 2] == 0) continue;
+                ++lit;
+                if (s[3 * h] != 0 || s[3 * h + 2] != 0 || s[3 * h + 1] == 0)
+                    bad = "head " + std::to_string(h + 1) + " at " + std::to_string(s[3 * h]) + " " +
+                          std::to_string(s[3 * h + 1]) + " " + std::to_string(s[3 * h + 2]);
+            }
+        }
+    EXPECT_TRUE(bad.empty()) << bad << "\n" << console_text();
+    EXPECT_GE(lit, 20) << console_text();
 }
 
 }  // namespace

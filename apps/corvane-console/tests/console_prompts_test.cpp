@@ -1,17 +1,23 @@
 // The command line as an operator meets it in the started console: it stays in sight whichever
 // window opens, a prompt starts empty, a new show has no name until it is saved, UNDO takes back
-// the programmer's last edit, and a typed fade shows as typed.
+// the programmer's last edit, a typed fade shows as typed, the power-fail question is answered by
+// itself whatever SETUP was asking, and a typed diagnostic word counts the cues with FX errors.
 // Before any Qt header: the core records have members named like Qt keywords.
+#include "core/engine/cue_layout.h"
 #include "core/files/head_library_jobs.h"
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
+#include "core/files/head_type_exchange.h"
+#include "core/input/input_events.h"
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
+#include "core/show/fx_table.h"
+#include "core/engine/fx_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +25,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <sys/wait.h>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -38,6 +45,7 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
+#include "console/setup/setup_window.h"
 
 using namespace std::chrono_literals;
 
@@ -350,4 +358,153 @@ TEST_F(ConsolePrompts, TypedFadeTimesShowInTheCueStackAsTyped) {
         EXPECT_NE(said.find("typed fade " + std::to_string(f.ticks) + " ", at), std::string::npos) << f.shown;
         ++at;
     }
+}
+
+namespace {
+
+// SETUP in front with its LOAD SHOW question open (the head editor holds changes, so LOAD asks
+// even with nothing patched), then the panel reports the mains gone.
+std::vector<DeskStep> power_fails_during_load(std::vector<DeskStep> then) {
+    std::vector<DeskStep> actions = {
+        [] { press_desk_shortcut('S'); }, [] {},
+        [] {
+            head_type_edited = true;
+            click_desk_widget(208);   // LOAD SHOW
+        },
+        [] { std::printf("asked [%s] step %d\n", confirm_dialog_state.question, int(setup_state.step)); },
+        [] { post_power_fail(); }, [] {},
+        [] {
+            std::printf("power asked [%s] step %d countdown %d\n", confirm_dialog_state.open ? confirm_dialog_state.question : "",
+                        int(setup_state.step), int(delayed_shutdown_tick != 0));
+        }};
+    for (DeskStep& s : then) actions.push_back(std::move(s));
+    return once_started(std::move(actions));
+}
+
+// Waits up to a minute for the console to end by itself; one still running then is stopped. True
+// when it ended by itself, its wait status in status.
+bool ended_by_itself(pid_t& console, int& status) {
+    pid_t ended = 0;
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while ((ended = waitpid(console, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(100ms);
+    if (ended == 0) stop_console_program(console);
+    else console = 0;
+    return ended != 0;
+}
+
+}  // namespace
+
+// Yes to the power-fail question saves the show and shuts the console down, though SETUP's load
+// question was pending: the answer never reaches the load, whose file chooser would erase the show.
+TEST_F(ConsolePrompts, YesToThePowerFailQuestionSavesAndShutsDownInsteadOfAPendingLoad) {
+    QFile::remove(output);
+    pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), power_fails_during_load({
+        [] { type_desk_key(int(Qt::Key_Y)); },
+        [] { std::printf("after yes front %d step %d\n", current_window_id(), int(setup_state.step)); }}));
+    ASSERT_GT(console, 0);
+    // The console ends by itself: nobody stops it.
+    int status = 0;
+    const bool by_itself = ended_by_itself(console, status);
+    const std::string said = file_text(output);
+    EXPECT_NE(said.find("asked [Load will erase current show, and lose Head Editor changes.  Is this ok?] step 3"),
+              std::string::npos) << said;
+    EXPECT_NE(said.find("power asked [POWER FAIL - using battery. Save and shutdown now?] step 5 countdown 1"),
+              std::string::npos) << said;
+    EXPECT_EQ(said.find("after yes front 18"), std::string::npos) << said;   // no FILE MANAGER chooser
+    EXPECT_TRUE(by_itself) << "the console went on running\n" << said;
+    const QStringList saved = QDir(home + "/Documents/Corvane/show").entryList({QStringLiteral("*.sbk")}, QDir::Files);
+    EXPECT_FALSE(saved.isEmpty()) << said;
+}
+
+// Yes to the power-fail question shuts the console down even when it replaced SETUP's "Reset
+// desk?" (SHIFT with QUIT): the program ends with code 0 and starts no new copy of itself.
+TEST_F(ConsolePrompts, YesToThePowerFailQuestionShutsDownThoughAResetWasAsked) {
+    QFile::remove(output);
+    pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), once_started({
+        [] { press_desk_shortcut('S'); }, [] {},
+        [] {
+            set_program_restarter([] { std::printf("restarted\n"); });
+            set_key_down(key_shift, 1);
+            click_desk_widget(211);   // QUIT
+            set_key_down(key_shift, 0);
+        },
+        [] { std::printf("asked [%s] step %d\n", confirm_dialog_state.question, int(setup_state.step)); },
+        [] { post_power_fail(); }, [] {},
+        [] { type_desk_key(int(Qt::Key_Y)); }}));
+    ASSERT_GT(console, 0);
+    int status = 0;
+    const bool by_itself = ended_by_itself(console, status);
+    const std::string said = file_text(output);
+    EXPECT_NE(said.find("asked [Reset desk?] step 5"), std::string::npos) << said;
+    ASSERT_TRUE(by_itself) << "the console went on running\n" << said;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << said;
+    EXPECT_EQ(said.find("restarted"), std::string::npos) << said;
+}
+
+// No keeps the console running: the countdown ends with the question, and SETUP asks nothing more.
+TEST_F(ConsolePrompts, NoToThePowerFailQuestionEndsTheCountdownAndTheLoadQuestionWithIt) {
+    const std::string said = run(power_fails_during_load({
+        [] { type_desk_key(int(Qt::Key_N)); }, [] {},
+        [] {
+            std::printf("after no confirm %d step %d countdown %d front %d\n", int(confirm_dialog_state.open),
+                        int(setup_state.step), int(delayed_shutdown_tick != 0), current_window_id());
+        }}));
+    EXPECT_NE(said.find("power asked [POWER FAIL - using battery. Save and shutdown now?] step 5 countdown 1"),
+              std::string::npos) << said;
+    EXPECT_NE(said.find("after no confirm 0 step 0 countdown 0 front 4"), std::string::npos) << said;
+}
+
+// "fizmort" typed before QUIT in SETUP counts the cues in which a head is in two FX (the error
+// the cue window's CHECK FX mends), and quits nothing.
+TEST_F(ConsolePrompts, FizmortCountsTheCuesWhoseFxShareAHead) {
+    const std::string said = run(once_started({
+        [] {
+            static FxWave wave{};
+            auto add_fx = [](Cue* c, std::initializer_list<uint32_t> channels) {
+                FxInstance* fx = new_fx_instance(uint32_t(channels.size()), 0, 0, 0);
+                fx->wave = &wave;
+                uint32_t i = 0;
+                for (uint32_t ch : channels) fx->channels[i++] = FxChannelEntry{ch, 1000, 0, 100, 0, 0};
+                FxInstance** end = &c->fx_list;
+                while (*end) end = &(*end)->next;
+                *end = fx;
+                ++c->fx_count;
+            };
+            Cue* twice = new_cue(7, 0, 0);   // channel 40 in two FX: an error
+            add_fx(twice, {40, 41});
+            add_fx(twice, {40});
+            cue_table[7] = twice;
+            Cue* apart = new_cue(8, 0, 0);   // two FX on different channels: fine
+            add_fx(apart, {40});
+            add_fx(apart, {90});
+            cue_table[8] = apart;
+        },
+        [] { press_desk_shortcut('S'); }, [] {},
+        [] {
+            for (int key : {int(Qt::Key_F), int(Qt::Key_I), int(Qt::Key_Z), int(Qt::Key_M), int(Qt::Key_O), int(Qt::Key_R),
+                            int(Qt::Key_T)})
+                type_desk_key(key);
+        },
+        [] { click_desk_widget(211); },   // QUIT
+        [] {
+            std::printf("fizmort said [%s] stopping %d\n", current_command_line_message().text.c_str(),
+                        int(shutdown_request != 0));
+        }}));
+    EXPECT_NE(said.find("fizmort said [Found 1 Cues with FX errors] stopping 0"), std::string::npos) << said;
+}
+
+// The question is SETUP's even when SETUP was never opened: its answer still reaches the step.
+TEST_F(ConsolePrompts, ThePowerFailAnswerReachesSetupThatWasNeverOpened) {
+    const std::string said = run(once_started({
+        [] { post_power_fail(); }, [] {},
+        [] {
+            std::printf("power asked [%s] countdown %d\n", confirm_dialog_state.open ? confirm_dialog_state.question : "",
+                        int(delayed_shutdown_tick != 0));
+        },
+        [] { type_desk_key(int(Qt::Key_N)); }, [] {},
+        [] { std::printf("after no confirm %d countdown %d\n", int(confirm_dialog_state.open), int(delayed_shutdown_tick != 0)); }}));
+    EXPECT_NE(said.find("power asked [POWER FAIL - using battery. Save and shutdown now?] countdown 1"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("after no confirm 0 countdown 0"), std::string::npos) << said;
 }

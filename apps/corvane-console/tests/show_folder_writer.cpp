@@ -253,7 +253,7 @@ Personality* pixel_map_head() {
 }
 
 // Cue 1 on PB1 plays a pixel-map FX on a group of every grid head.
-bool pixel_map_fx_cue(std::string& why) {
+bool pixel_map_fx_cue(uint16_t hue, std::string& why) {
     const uint32_t cells = uint32_t(pixel_grid_width) * pixel_grid_height;
     Group* group = new_group(pixel_fx_group, cells);
     FxWave* wave = new_fx_wave(1, 1, 1, 1);
@@ -274,6 +274,7 @@ bool pixel_map_fx_cue(std::string& why) {
     fx->wave = wave;
     fx->size = 256;
     fx->period_ms = 1000;
+    fx->spread = hue;
     fx->layout_flags = fx_on_groups;
     fx->channels[0] = FxChannelEntry{pixel_fx_group, 1000, 1000, 256, 0, 0x2};
     cue->fx_list = fx;
@@ -285,7 +286,7 @@ bool pixel_map_fx_cue(std::string& why) {
     return true;
 }
 
-bool build_pixel_map_show(bool with_fx, bool with_sound, std::string& why) {
+bool build_pixel_map_show(bool with_fx, uint16_t fx_hue, bool with_sound, std::string& why) {
     const uint32_t cells = uint32_t(pixel_grid_width) * pixel_grid_height;
     for (uint32_t i = 0; i < cells; ++i)
         if (!patch(1 + 3 * i, i + 1, generic_rgb(), why)) return false;
@@ -301,7 +302,7 @@ bool build_pixel_map_show(bool with_fx, bool with_sound, std::string& why) {
             why = "cannot put head " + std::to_string(i + 1) + " in the pixel grid";
             return false;
         }
-    if (with_fx) return pixel_map_fx_cue(why);
+    if (with_fx) return pixel_map_fx_cue(fx_hue, why);
     std::vector<ShowFolderLevel> levels(std::begin(pixel_map_cue_levels), std::end(pixel_map_cue_levels));
     if (with_sound) levels.insert(levels.end(), std::begin(pixel_map_sound_levels), std::end(pixel_map_sound_levels));
     return one_cue_on_pb1(levels.data(), levels.size(), why);
@@ -464,7 +465,7 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
         why = "cannot allocate the patch";
         return false;
     }
-    bool built = spec.pixel_map_show         ? build_pixel_map_show(spec.pixel_map_fx, spec.pixel_map_sound, why)
+    bool built = spec.pixel_map_show         ? build_pixel_map_show(spec.pixel_map_fx, spec.pixel_map_fx_hue, spec.pixel_map_sound, why)
                  : spec.dimmer_universes > 0 ? build_load_show(spec.dimmer_universes, spec.fading_load, why)
                  : spec.lit_spots > 0        ? build_lit_spots_show(spec.lit_spots, spec.lit_spots_moving, why)
                                              : build_cycle_show(spec.exec_grid_go, spec.layout_heads, why);

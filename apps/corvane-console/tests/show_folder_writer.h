@@ -45,6 +45,8 @@ struct ShowFolderSpec {
     // With pixel_map_show: PB1's cue plays the pixel-map FX pixel_fx_effect on a group of the grid's
     // heads, on the group's automatic grid, instead of the pixel-map head's levels.
     bool pixel_map_fx = false;
+    // With pixel_map_fx: the FX's hue (its spread, thousandths of a turn; 0 plays it uncoloured).
+    uint16_t pixel_map_fx_hue = 0;
     // With the cue-cycle show: exec grid 1, 4 columns by 2 rows, whose fifth cell "Go" plays PB1's
     // stack (the cell the exec page's button 5 presses).
     bool exec_grid_go = false;

@@ -68,6 +68,11 @@ TEST(QuillonProcess, StartsHeadlessBuildsItsRoomAndStops) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const std::string h = home.path().toStdString(), output = h + "/output.txt";
+    // A head file the start-up's head index has to list.
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/Documents/Corvane/show/heads"));
+    QFile head(home.path() + "/Documents/Corvane/show/heads/Acme_Spot_Std.hed");
+    ASSERT_TRUE(head.open(QIODevice::WriteOnly));
+    head.close();
     pid_t pid = spawn({QUILLON_PROGRAM}, output,
                       {"HOME=" + h, "XDG_RUNTIME_DIR=" + h, "QT_QPA_PLATFORM=offscreen", "DISPLAY=", "WAYLAND_DISPLAY=",
                        "ASAN_OPTIONS=detect_leaks=0"});
@@ -90,6 +95,7 @@ TEST(QuillonProcess, StartsHeadlessBuildsItsRoomAndStops) {
     EXPECT_TRUE(QFileInfo(QString::fromStdString(data + "/firmware")).isDir()) << data;
     EXPECT_NE(read_all(data + "/show/heads/allcols.csv").find(",,1,"), std::string::npos) << data;
     EXPECT_EQ(out.find("Installation Check"), std::string::npos) << out;
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(data + "/show/heads/headindex.csv"))) << data;
     // Its tick opens the consoles' DMX link on UDP 4912 once about 2.7 s of passes have gone by.
     bool link_open = false;
     const auto link_end = std::chrono::steady_clock::now() + std::chrono::seconds(20);

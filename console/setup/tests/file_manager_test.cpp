@@ -7,6 +7,7 @@
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
 #include "core/files/head_library_jobs.h"
+#include "core/files/head_mode_list.h"
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/tests/show_fixture.h"
 #include "core/heads/personality.h"
@@ -504,6 +505,41 @@ TEST_F(FileManagerTest, TheHeadViewsWalkTheIndexFromManufacturerToModeAndPaintTh
     EXPECT_NE(both.find("Std"), std::string::npos) << both;
     EXPECT_NE(both.find("Ext"), std::string::npos) << both;
     close_select_dialog();
+    install_head_index({});
+}
+
+// The preview names each mode of the head with its summary, built from the mode's head file; a
+// head of one mode shows its name alone.
+TEST_F(FileManagerTest, TheHeadPreviewGivesEachModeItsSummary) {
+    QDir(dir.path()).mkpath("show/heads");
+    std::vector<HeadIndexEntry> index;
+    for (const auto& [mode, channels] : {std::pair<const char*, uint16_t>{"Std", 1}, {"Ext", 3}}) {
+        const std::string file = std::string("Acme_Spot_") + mode;
+        Personality* p = nullptr;
+        uint16_t id = 0;
+        register_personality(file.c_str(), &id, channels, false, &p);
+        ASSERT_NE(p, nullptr);
+        std::snprintf(p->manufacturer, sizeof p->manufacturer, "%s", "Acme");
+        std::snprintf(p->short_name, sizeof p->short_name, "%s", "Spot");
+        std::snprintf(p->mode, sizeof p->mode, "%s", mode);
+        finalise_personality_channels(p);
+        ASSERT_TRUE(save_personality_file((dir.path().toStdString() + "/show/heads/" + file + ".hed").c_str(), p));
+        remove_personality(p, false);
+        HeadIndexEntry e{};
+        std::snprintf(e.manufacturer, sizeof e.manufacturer, "Acme");
+        std::snprintf(e.name, sizeof e.name, "Spot");
+        std::snprintf(e.mode, sizeof e.mode, "%s", mode);
+        std::snprintf(e.file, sizeof e.file, "%s", file.c_str());
+        e.channel_count = channels;
+        index.push_back(e);
+    }
+    install_head_index(index, false);
+    HeadModeList* list = build_head_mode_list("Acme_Spot_Std");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(head_preview_text("Acme", "Spot", *list), "Acme Spot    Std (1 chans)    Ext (3 chans)");
+    list->count = 1;
+    EXPECT_EQ(head_preview_text("Acme", "Spot", *list), "Acme Spot");
+    free_head_mode_list(list);
     install_head_index({});
 }
 

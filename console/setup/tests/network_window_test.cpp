@@ -290,6 +290,26 @@ TEST_F(NetworkWindowTest, PortEditsKeepTheirRangesAndNumberSelectedPortsInTurn) 
     EXPECT_EQ(cell(net, 1, 9), "100Hz");
 }
 
+// Every model NET MANAGER names, by the word its node reports: its name in the devices view and
+// the ports of its kind in the ports view, the first output mapped by the profile.
+TEST_F(NetworkWindowTest, EachNamedModelListsThePortsOfItsKind) {
+    struct Model {
+        uint16_t word;
+        const char* name;
+        uint32_t ports;
+    };
+    for (const Model& m : {Model{0x330A, "W69", 8}, Model{0x334A, "V63", 5}, Model{0x342A, "W65", 4},
+                           Model{0x347A, "Stelmar Box", 3}, Model{0x419B, "Q75", 2}, Model{0x424A, "PoE", 2}}) {
+        reset_keldnet_state();
+        ASSERT_EQ(add_keldnet_device(0, 2, m.word), 1) << m.name;   // Art-Net Out
+        view(network_view_devices);
+        EXPECT_EQ(cell(net, 0, 3), std::string(m.name) + " Keldnet");
+        view(network_view_ports);
+        ASSERT_EQ(console_window(net)->rows, m.ports) << m.name;
+        EXPECT_NE(cell(net, 0, 7), "") << m.name;   // the first output is mapped
+    }
+}
+
 TEST_F(NetworkWindowTest, APortThatWentDownShowsHowLongAgo) {
     ASSERT_EQ(add_keldnet_device(0, 2, keldnet_product_four_port), 1);
     KeldnetDevice& d = keldnet_device_table[0];

@@ -1,12 +1,16 @@
 // FX-driven pixel maps: a playback's step with a pixel-map FX plays it on its group's automatic
 // grid, fading in, following the fader and fading out by the cue's FX times.
+#include <cctype>
 #include <cstdlib>
+#include <ostream>
+#include <string>
 
 #include "core/engine/engine_fx.h"
 #include "core/programmer/engine_fx_copy.h"
 #include "core/engine/engine_hooks.h"
 #include "core/engine/pixel_map_fx.h"
 #include "core/engine/pixel_map_render.h"
+#include "core/engine/pixel_map_work.h"
 #include "core/engine/tests/playback_fixture.h"
 #include "core/show/cue_table.h"
 #include "core/show/fx_table.h"
@@ -220,6 +224,84 @@ TEST_F(PixelMapFxTest, TheFxSizeAndTheFaderSetTheIntensity) {
     ticks(12);   // the bar is drawn from the effect's first step boundary on
     ASSERT_EQ(live_pixel_map_fx_count(), 1);
     EXPECT_GT(lit_columns(0, 127), 0) << "one lit cell at 127";
+}
+
+// The words the operator gives the FX reach the renderer: hue (the spread, in thousandths of a
+// turn), colour code with flag bit 3 and rate (the crossfade) into effect parameter 3, the mode
+// word (but for the groups bit) into the effect mode, the segments as the cell mode.
+struct FxWords {
+    const char* what;
+    uint16_t spread, mix, options, xfade, mode, segments;
+    uint16_t tint[3], p3, effect_mode, cell_mode;
+};
+
+void PrintTo(const FxWords& w, std::ostream* os) { *os << w.what; }
+
+class PixelMapFxWords : public PixelMapFxTest, public ::testing::WithParamInterface<FxWords> {};
+
+TEST_P(PixelMapFxWords, AreTheRenderersParameters) {
+    const FxWords& w = GetParam();
+    FxInstance* fx = pixel_fx(1, 256, w.options);
+    fx->spread = w.spread;
+    fx->extra_words[1] = w.mix;
+    fx->xfade = w.xfade;
+    fx->layout_flags = uint16_t(fx_on_groups | w.mode);
+    fx->segments = w.segments;
+    post_fx_cue(1, fx);
+    run(1);
+    ASSERT_NE(es.render_list, nullptr);
+    PixelMapParams p;
+    PixelMapWork work;
+    ASSERT_TRUE(pixel_map_fx_parameters(*es.render_list, p, work));
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(p.tint[k], w.tint[k]) << "tint " << k;
+    EXPECT_EQ(p.p3, w.p3);
+    EXPECT_EQ(p.effect_mode, w.effect_mode);
+    EXPECT_EQ(p.cell_mode, w.cell_mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PixelMapFxWords,
+    ::testing::Values(FxWords{"plain", 0, 0, 0, 0, 0, 0, {128, 128, 128}, 0, 3, 16},
+                      FxWords{"hue a third: green", 333, 0, 0, 0, 0, 0, {0, 255, 0}, 0, 3, 16},
+                      FxWords{"hue wraps past a turn", 1333, 0, 0, 0, 0, 0, {0, 255, 0}, 0, 3, 16},
+                      FxWords{"rate half", 0, 0, 0, 500, 0, 0, {128, 128, 128}, 32, 3, 16},
+                      FxWords{"colour code 12 with bit 3", 0, 12, 0x8, 500, 0, 0, {128, 128, 128}, 224, 3, 16},
+                      FxWords{"colour code 14 with bit 3", 0, 0x3E, 0x8, 0, 0, 0, {128, 128, 128}, 128, 3, 16},
+                      FxWords{"colour code 0 with bit 3", 0, 0, 0x8, 0, 0, 0, {128, 128, 128}, 64, 3, 16},
+                      FxWords{"colour code without bit 3", 0, 12, 0, 0, 0, 0, {128, 128, 128}, 0, 3, 16},
+                      FxWords{"a direction in the mode word", 0, 0, 0, 0, 0x3, 0, {128, 128, 128}, 0, 2, 16},
+                      FxWords{"segments as the cell mode", 0, 0, 0, 0, 0, 2, {128, 128, 128}, 0, 3, 2}),
+    [](const ::testing::TestParamInfo<FxWords>& i) {
+        std::string name;
+        for (const char* c = i.param.what; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+        return name;
+    });
+
+// A coloured FX lights its cells in its hue.
+TEST_F(PixelMapFxTest, TheHueColoursTheCells) {
+    FxInstance* green = pixel_fx(1);
+    green->spread = 333;
+    post_fx_cue(1, green);
+    run(1);
+    ticks(12);
+    int lit = 0;
+    for (uint32_t cell = 0; cell < cells; ++cell) {
+        if (out(2 + 3 * cell) == 0) continue;
+        ++lit;
+        EXPECT_EQ(red(cell), 0) << cell;
+        EXPECT_EQ(out(3 + 3 * cell), 0) << cell;
+    }
+    EXPECT_GT(lit, 0);
+}
+
+// The master size of the FX's first head's channel scales it as the size does.
+TEST_F(PixelMapFxTest, TheFirstHeadsMasterSizeScalesTheIntensity) {
+    es.live_channels[1].master_size = 128;
+    post_fx_cue(1, pixel_fx(1));
+    run(1);
+    ticks(12);
+    EXPECT_GT(lit_columns(0, 127), 0) << "one lit cell at 127, as with size 128";
 }
 
 TEST_F(PixelMapFxTest, AFadingFxOutlivesItsCueCopy) {

@@ -5,6 +5,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_levels.h"
+#include "core/engine/engine_sound.h"
 #include "core/engine/tests/engine_fixture.h"
 
 namespace engine_test {
@@ -82,6 +83,25 @@ TEST_F(StateTest, UniverseTableOf64SwitchesOffTheOutputOfTheRest) {
     EXPECT_FALSE(es.universe_flags[199] & 0x80000000u);
     EXPECT_EQ(es.output_change_tick[64], 55u);
     EXPECT_EQ(es.output_change_tick[10], 0u);
+}
+
+// What the last run heard and saw does not outlive an init: the sound bands go silent and every
+// universe's takeover, input and output-change stamps start again, however late the init comes.
+TEST_F(StateTest, AnInitSilencesTheSoundBandsAndForgetsTheInputStamps) {
+    EngineCommand sound;
+    sound.type = cmd_audio_levels;
+    std::memset(&sound.args[1], 200, audio_band_count);
+    engine_audio_levels(sound);
+    ASSERT_EQ(audio_band_levels()[3], 200);
+    engine_tick.store(5000);
+    es.takeover_stamp[7] = 4900;
+    es.input_seen_stamp[7] = 4990;
+    es.output_change_tick[7] = 4000;
+    engine_init();
+    for (int b = 0; b < audio_band_count; ++b) EXPECT_EQ(audio_band_levels()[b], 0) << b;
+    EXPECT_EQ(es.takeover_stamp[7], 0u);
+    EXPECT_EQ(es.input_seen_stamp[7], 0u);
+    EXPECT_EQ(es.output_change_tick[7], 0u);
 }
 
 TEST_F(StateTest, ADetectTimeBelow66IsStoredAs66) {

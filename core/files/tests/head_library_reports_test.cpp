@@ -11,11 +11,15 @@
 #include <string>
 
 #include "core/files/head_library_reports.h"
+#include "core/files/head_mode_copy.h"
+#include "core/files/head_mode_list.h"
 #include "core/files/personality_records.h"
 #include "core/files/personality_summary.h"
 #include "core/files/tests/show_folder_log.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/head_index.h"
+#include "core/heads/personality_edit.h"
+#include "core/heads/personality_memory.h"
 #include "core/heads/personality_registry.h"
 
 namespace {
@@ -83,6 +87,80 @@ TEST_F(HeadReports, NoHeadsFolderWritesNothingAndSaysNothing) {
     EXPECT_EQ(write_head_library_reports(), 0);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(heads + "person_errors.csv")));
     EXPECT_TRUE(recent_command_line_messages().empty());
+}
+
+namespace {
+
+// A registered Acme Spot head type in the mode given, its channels on the attributes given.
+Personality* spot_mode(const char* mode, std::initializer_list<uint16_t> attributes) {
+    const std::string file = std::string("Acme_Spot_") + mode;
+    uint16_t id = 0;
+    Personality* p = nullptr;
+    EXPECT_TRUE(register_personality(file.c_str(), &id, uint16_t(attributes.size()), false, &p));
+    if (!p) return nullptr;
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "Acme");
+    std::snprintf(p->short_name, sizeof p->short_name, "Spot");
+    std::snprintf(p->mode, sizeof p->mode, "%s", mode);
+    uint16_t k = 0;
+    for (uint16_t a : attributes) p->channels[k++].attribute = a;
+    finalise_personality_channels(p);
+    return p;
+}
+
+// The same saved as its head file and left unregistered; the index entry that names it.
+HeadIndexEntry save_spot_mode(const std::string& heads, const char* mode, std::initializer_list<uint16_t> attributes,
+                              void (*shape)(Personality*) = nullptr) {
+    Personality* p = spot_mode(mode, attributes);
+    if (!p) return {};
+    if (shape) shape(p);
+    const std::string file = std::string("Acme_Spot_") + mode;
+    EXPECT_EQ(save_personality_file((heads + file + ".hed").c_str(), p), 1);
+    HeadIndexEntry e{};
+    std::snprintf(e.manufacturer, sizeof e.manufacturer, "Acme");
+    std::snprintf(e.name, sizeof e.name, "Spot");
+    std::snprintf(e.mode, sizeof e.mode, "%s", mode);
+    std::snprintf(e.file, sizeof e.file, "%s", file.c_str());
+    e.channel_count = uint16_t(attributes.size());
+    remove_personality(p, false);
+    return e;
+}
+
+PersonalityPreset* named_preset(Personality* p, const char* name) {
+    for (PersonalityPreset* q = p->presets; q; q = q->next)
+        if (std::string(q->name) == name) return q;
+    return nullptr;
+}
+
+}  // namespace
+
+// Copying the settings gives the other modes the setting word after the pan and tilt ranges too;
+// copying palettes leaves a mode no palette of a copied name that the copy could not fill.
+TEST_F(HeadReports, CopiedSettingsAndPalettesLeaveNothingOfTheTargetsOwnBehind) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath("show/heads"));
+    // The extended mode has its own "Pan" palette on its pan channel; the standard mode's "Pan"
+    // palette drives an attribute the extended mode lacks.
+    const HeadIndexEntry ext = save_spot_mode(heads, "Ext", {0, 4}, [](Personality* p) {
+        PersonalityPreset* q = insert_personality_preset(p, nullptr, 1);
+        std::snprintf(q->name, sizeof q->name, "Pan");
+        q->entries[0] = PresetEntry{1, 77};
+        p->dmx_divby = 1;
+    });
+    install_head_index({save_spot_mode(heads, "Std", {0, 6}), ext});
+    Personality* source = spot_mode("Std", {0, 6});
+    ASSERT_NE(source, nullptr);
+    source->pan_range = 540;
+    source->dmx_divby = 4;
+    PersonalityPreset* q = insert_personality_preset(source, nullptr, 1);
+    std::snprintf(q->name, sizeof q->name, "Pan");
+    q->entries[0] = PresetEntry{1, 20};   // the colour wheel, which Ext has not
+    EXPECT_EQ(copy_data_to_other_modes(source, copy_mode_physical | copy_mode_palettes, 0, 0xffff), 1);
+    Personality* copied = read_personality_file_detached((heads + "Acme_Spot_Ext.hed").c_str());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->pan_range, 540);
+    EXPECT_EQ(copied->dmx_divby, 4);
+    EXPECT_EQ(named_preset(copied, "Pan"), nullptr) << "the extended mode's own Pan palette is gone";
+    free_personality(copied);
+    install_head_index({});
 }
 
 }  // namespace

@@ -194,9 +194,9 @@ TEST_F(PanelLamps, RemotePanelWingsAndTheWingOneCopyGetLegendsAndLamps) {
     EXPECT_TRUE(usb_rows.empty()) << "no wing device serves these wings";
 }
 
-// The on-screen Halvard panel shows the Halvard-layout lamps and wing 0's lamps, whichever was
-// sent last; other wings' lamps stay off it.
-TEST_F(PanelLamps, TheOnScreenHalvardPanelShowsWingOnesLamps) {
+// The on-screen Halvard panel shows the Halvard-layout lamps and every wing's lamps, whichever was
+// sent last.
+TEST_F(PanelLamps, TheOnScreenHalvardPanelShowsTheWingsLamps) {
     set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return 16; });
     set_wing_button_lamp(0, 12, 0, 1);   // FLASH 13 of the Halvard section
     EXPECT_EQ(onscreen_wing_lamp_states()[12], 1);
@@ -204,9 +204,89 @@ TEST_F(PanelLamps, TheOnScreenHalvardPanelShowsWingOnesLamps) {
     EXPECT_EQ(onscreen_wing_lamp_states()[2], 4);
     wing_setup_word[3] = 0x800;
     set_wing_lamp(3, 20, 5);
-    EXPECT_EQ(onscreen_wing_lamp_states()[20], 0);
+    EXPECT_EQ(onscreen_wing_lamp_states()[20], 5);
     clear_halvard_lamp_cache();
     EXPECT_EQ(onscreen_wing_lamp_states()[12], 0);
+}
+
+namespace {
+
+// Wing 0 on USB row 4, present with the detected flags given.
+void wing_on_row_4(uint32_t detected) {
+    panel_hardware.rows[4].present = true;
+    panel_hardware.rows[4].device_type = panel_wing;
+    panel_hardware.rows[4].wing = 0;
+    panel_hardware.wings[0].row = 4;
+    wing_detected_state[0] = detected;
+    set_setup_value(opt_wings_and_interfaces, 2);
+}
+
+}  // namespace
+
+// The GO lamps of buttons 12 and up sit at button + 52 on a wing that reports the 76-lamp layout;
+// a wing without it has none, and a wing set up as Remote Panels lights nothing on a row.
+TEST_F(PanelLamps, GoLampsAboveTwelveLightOnlyOnTheSeventySixLampWing) {
+    struct Case {
+        uint32_t detected, setup;
+        Bytes sent;
+    } const cases[] = {
+        {0x11, 0, {0x37, 0x82, 0x80 | (13 + 52), 0x81}},
+        {0x01, 0, {}},
+        {0x11, 0x10, {}},
+    };
+    for (const Case& c : cases) {
+        clear_panel_hardware();
+        usb_rows.clear();
+        wing_on_row_4(c.detected);
+        wing_setup_word[0] = c.setup;
+        set_wing_button_lamp(0, 13, 1, 1);   // GO 14
+        set_wing_button_lamp(0, 2, 1, 1);    // GO 3: lamp 14 on every row-served wing
+        std::vector<Bytes> expected;
+        if (!(c.setup & 0x10)) expected.push_back(Bytes{0x37, 0x82, 0x80 | 14, 0x81});
+        std::vector<Bytes> sent;
+        for (const auto& [row, m] : usb_rows) sent.push_back(m);
+        if (!c.sent.empty()) expected.insert(expected.begin(), c.sent);
+        EXPECT_EQ(sent, expected) << "detected " << c.detected << " setup " << c.setup;
+    }
+}
+
+// The RGB test keeps the LEDs it lit: the playbacks' key colours wait until it ends.
+TEST_F(PanelLamps, TheRgbTestKeepsItsColoursFromThePlaybackKeyColours) {
+    wing_on_row_4(1);
+    set_all_rgb(0xff0000);
+    front_link.clear();
+    usb_rows.clear();
+    set_panel_key_colour(3, 0x1f00);
+    set_wing_key_colour(0, 2, 0x1f00);
+    EXPECT_TRUE(front_link.empty());
+    EXPECT_TRUE(usb_rows.empty());
+    set_all_rgb(0);
+    front_link.clear();
+    usb_rows.clear();
+    set_panel_key_colour(3, 0x1f00);
+    set_wing_key_colour(0, 2, 0x1f00);
+    EXPECT_EQ(front_link, std::vector<Bytes>{(Bytes{0x14, 0x83, 0x80, 0xff, 0x80})});
+    ASSERT_EQ(usb_rows.size(), 1u);
+    EXPECT_EQ(usb_rows[0].second, (Bytes{0x14, 0x82, 0x80, 0xff, 0x80}));
+    // Without a front panel its key colours are not sent.
+    panel_hardware.front.flags = 0;
+    front_link.clear();
+    set_panel_key_colour(4, 0x1f);
+    EXPECT_TRUE(front_link.empty());
+}
+
+// Wing 0 in Halvard mode takes its lamp test as the Halvard section's device (0x07) unless the
+// console runs as "Ostrel as Cv223".
+TEST_F(PanelLamps, TheHalvardSectionsLampTestFollowsTheConsoleMode) {
+    set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return 16; });
+    for (uint32_t mode : {0u, 2u}) {
+        usb_rows.clear();
+        wing_on_row_4(1);
+        set_setup_value(opt_console_mode, mode);
+        set_all_wing_lamps(0, 8);
+        ASSERT_EQ(usb_rows.size(), 80u) << mode;
+        EXPECT_EQ(usb_rows[0].second[0], mode == 2 ? 0x37 : 0x07) << mode;
+    }
 }
 
 // Forgetting the key lamps asks the playbacks for theirs; resending all sends the 71 cached.

@@ -46,6 +46,16 @@ TEST_F(PanelLink, TheReaderCallsTheHardwarePanelsHandlers) {
     EXPECT_TRUE(queued().empty());
 }
 
+// A fader after the thirteen masters sets channel number - 12 in the programmer, on every report.
+TEST_F(PanelLink, FadersAfterTheMastersSetChannelLevelsEveryTime) {
+    const uint8_t fader_20[] = {0x22, 0xC0, 0x80 | (20 << 1), 0x22, 0xC0, 0x80 | (20 << 1)};   // level 64, twice
+    panel_link_write(fader_20, sizeof fader_20);
+    read_panel_messages();
+    int heard = 0;
+    for (const std::string& call : recent_hook_calls()) heard += call == "set_channel_level_from_panel(7,64,0,0)";
+    EXPECT_EQ(heard, 2);
+}
+
 TEST_F(PanelLink, BrokenMessagesAreSkippedAndAFullRingTakesWhatFits) {
     const uint8_t garbage[] = {0xB5, 0xC0, 0x21, 0xB5, 0x22, 0xFF, 0x95};   // stray data, a cut key message
     panel_link_write(garbage, sizeof garbage);

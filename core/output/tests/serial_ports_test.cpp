@@ -111,16 +111,14 @@ TEST(SerialInjection, WithoutAPortInjectedBytesAreReadOnceWithinTheLimit) {
     EXPECT_EQ(serial_port_write(nullptr, "x", 1), 0);
 }
 
-TEST(BoardSerialLink, RingsTakeWhatFitsWrapAndCapture) {
+TEST(BoardSerialLink, RingsTakeWhatFitsAndWrap) {
     board_serial = BoardSerialLink{};
     std::vector<uint8_t> block(1000, 0x11);
     EXPECT_EQ(board_serial_write(block.data(), 1000), 1000);
-    board_serial.capture_on = true;
     std::vector<uint8_t> more(100, 0x22);
     EXPECT_EQ(board_serial_write(more.data(), 100), 24) << "the running count stops at 1024";
     EXPECT_EQ(board_serial.transmit_position, 0u) << "a position landing on 1024 becomes 0";
-    EXPECT_EQ(board_serial.capture_position, 24u);
-    EXPECT_EQ(board_serial.capture[23], 0x22);
+    EXPECT_EQ(board_serial.transmit[1023], 0x22);
     EXPECT_EQ(board_serial_write(more.data(), 0), 0);
     EXPECT_EQ(board_serial_write(more.data(), 5), 0) << "full until the link is reset";
     reset_board_serial_link();
@@ -136,6 +134,37 @@ TEST(BoardSerialLink, RingsTakeWhatFitsWrapAndCapture) {
     EXPECT_EQ(board_serial_read(out, 8), 0) << "the panel link is not this link";
     EXPECT_EQ(emu_board_out_get(out, 8), 5) << "all of it waits for the panel link's reader";
     EXPECT_EQ(std::memcmp(out, key, 5), 0);
+}
+
+// Bytes waiting in the receive ring are read first, wrapping at its end; the board's start-up
+// empties both rings, whether or not the board has a serial port of its own.
+TEST(BoardSerialLink, TheReceiveRingIsReadFirstAndStartUpEmptiesBothRings) {
+    board_serial = BoardSerialLink{};
+    board_serial.receive_position = board_ring_size - 2;
+    board_serial.receive[board_ring_size - 2] = 0x31;
+    board_serial.receive[board_ring_size - 1] = 0x32;
+    board_serial.receive[0] = 0x33;
+    board_serial.receive_waiting = 3;
+    uint8_t out[8] = {};
+    EXPECT_EQ(board_serial_read(out, 2), 2);
+    EXPECT_EQ(out[0], 0x31);
+    EXPECT_EQ(out[1], 0x32);
+    EXPECT_EQ(board_serial_read(out, 8), 1);
+    EXPECT_EQ(out[0], 0x33);
+    EXPECT_EQ(board_serial.receive_position, 1u);
+    EXPECT_EQ(board_serial_read(out, 8), 0);
+
+    const uint8_t sent[] = {0x07, 0x82, 0x85, 0x81};
+    board_serial_write(sent, 4);
+    board_serial.receive_waiting = 5;
+    board_serial.receive_position = 7;
+    start_board_serial_link();   // no "boardserial" marker in the data folder
+    EXPECT_EQ(board_serial.transmit_total, 0u);
+    EXPECT_EQ(board_serial.transmit_position, 0u);
+    EXPECT_EQ(board_serial.transmit[0], 0);
+    EXPECT_EQ(board_serial.receive_waiting, 0u);
+    EXPECT_EQ(board_serial.receive_position, 0u);
+    EXPECT_EQ(board_serial.board_serial_mode, 0);
 }
 
 }  // namespace

@@ -357,6 +357,25 @@ TEST_F(ArtnetEngineSocketTest, SettingsAndANewUniverseTableStartTheInputStatisti
     EXPECT_EQ(m.last_receive_tick, 4000u) << "kept after the first second";
 }
 
+// A new universe table starts the Art-Net and sACN conflict counts afresh, stamped with its tick.
+TEST_F(ArtnetEngineSocketTest, ANewUniverseTableStartsTheConflictCountsAfresh) {
+    install_network_senders();
+    engine::engine_tick.store(6000);
+    output_engine.engine_tick = 6000;
+    artnet_statistics.conflicts_this_period[3] = 4;
+    artnet_statistics.conflicts_last_period[3] = 2;
+    artnet_statistics.last_source[3] = 0x0A00000A;
+    sacn_statistics.conflicts_this_period[5] = 7;
+    sacn_statistics.last_source[5] = 0x0A00000B;
+    configure_universes(4);
+    EXPECT_EQ(artnet_statistics.conflicts_this_period[3], 0u);
+    EXPECT_EQ(artnet_statistics.conflicts_last_period[3], 0u);
+    EXPECT_EQ(artnet_statistics.last_source[3], 0u);
+    EXPECT_EQ(artnet_statistics.reset_tick, 6000u);
+    EXPECT_EQ(sacn_statistics.conflicts_this_period[5], 0u);
+    EXPECT_EQ(sacn_statistics.last_source[5], 0u);
+}
+
 // The engine's one output stage feeds every network protocol a universe selects.
 TEST_F(ArtnetEngineSocketTest, DispatchSendsAUniverseByEveryProtocolItSelects) {
     install_network_senders();
