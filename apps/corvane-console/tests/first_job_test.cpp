@@ -29,6 +29,7 @@
 #include "console/windows/panel_widgets.h"
 #include "console/setup/help_window.h"
 #include "console/cues/cue_stack_state.h"
+#include "console/cues/cue_stack_options.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_redraw.h"
@@ -636,6 +637,106 @@ void first_hour() {
     then(300, first_hour_program);
 }
 
+// A key of the front panel pressed (state 1) or released (0) alone, as a held key reports it.
+void panel_key_state(uint32_t code, uint16_t state) {
+    InputEvent e{};
+    e.type = input_board_key;
+    e.w[0] = uint16_t(board_key_for_code(code));
+    e.w[1] = state;
+    post_input_event(e);
+}
+
+// "n FULL ENTER", REC onto PB2 (REC, PB2's select key), CLEAR; then the next channel.
+void record_chase_step(uint32_t channel, uint32_t last, std::function<void()> next) {
+    keys({uint32_t('0' + channel), key_full, key_enter});
+    then(400, [channel, last, next] {
+        keys({key_record, key_select_1 + 1});
+        then(400, [channel, last, next] {
+            report_message("chase record");
+            keys({key_clear});
+            then(400, [channel, last, next] { channel == last ? next() : record_chase_step(channel + 1, last, next); });
+        });
+    });
+}
+
+// The three one-channel cues of PB2 made a chase in its CUE STACK window (CHASE TIMING, answered
+// yes; then Xfade 50% in its options), PB2's fader up and GO: it runs by itself for a few steps.
+void play_three_step_chase() {
+    keys({key_select_1 + 1});
+    then(400, [] {
+        open_console_window(cue_stack_window_id);
+        press_soft_button(cue_stack_window_id, 208);
+        answer(cue_stack_window_id, "Y");
+        report_message("chase timing");
+        post_window_message(cue_stack_window_id, message_command, command_layout_value, cue_view_options);
+        deliver();
+        for (uint32_t id = 0; id < cue_stack_option_ids; ++id) {
+            if (std::strcmp(cue_stack_option(id).name, "Xfade") != 0) continue;
+            for (uint32_t page = 0; page < cue_stack_option_pages; ++page)
+                if (id >= cue_stack_page_first(page) && id < cue_stack_page_end(page)) {
+                    post_window_message(cue_stack_window_id, message_command, command_column_header, int32_t(page));
+                    deliver();
+                    set_cell(cue_stack_window_id, id - cue_stack_page_first(page), 1, "50");
+                }
+        }
+        const CueStack* s = page_table[1].stacks[1];
+        std::printf("chase: %u steps, xfade %u, step %u ms, int in %u+%u\n", s ? unsigned(s->step_count) : 0u,
+                    s ? unsigned(s->chase_crossfade) : 0u, s ? unsigned(s->chase_step_ms) : 0u,
+                    s ? unsigned(s->int_in_delay) : 0u, s ? unsigned(s->int_in_fade) : 0u);
+        post_window_message(cue_stack_window_id, message_close, 0, 0);
+        deliver();
+        post_main_fader(1, 255);
+        panel_key(key_go_1 + 1);
+        then(9000, [] { say("chase played"); });
+    });
+}
+
+void first_job_chase() {
+    install_program_stop_signals();
+    set_up_artnet();
+    patch_ten_dimmers();
+    record_chase_step(4, 6, play_three_step_chase);
+}
+
+// PB1 with two cues: channels 1-3 at full, then channel 1 at 80% with channels 2 and 3 at 0 and a
+// 3 s fade. GO twice, and once the second cue is in, DBO held for a moment, then let go.
+void first_job_dbo() {
+    install_program_stop_signals();
+    set_up_artnet();
+    patch_ten_dimmers();
+    type_full('1', '3');
+    then(600, [] {
+        record_on_pb1("dbo cue 1", [] {
+            keys({'1', key_at, '8', '0', key_enter, '2', key_thru, '3', key_at, '0', key_enter});
+            then(600, [] {
+                record_on_pb1("dbo cue 2", [] {
+                    // Cue 2 fades in over 3 s, as a cue of a show does.
+                    keys({key_select_1});
+                    then(400, [] {
+                        open_console_window(cue_stack_window_id);
+                        set_cell(cue_stack_window_id, 1, 6, "3");
+                        post_window_message(cue_stack_window_id, message_close, 0, 0);
+                        deliver();
+                        panel_key(key_go_1);
+                        then(1500, [] {
+                            panel_key(key_go_1);
+                            then(4500, [] {
+                                say("cue 2 playing");
+                                panel_key_state(key_dbo, 1);
+                                then(1500, [] {
+                                    say("dbo held");
+                                    panel_key_state(key_dbo, 0);
+                                    then(5000, [] { say("dbo released"); });
+                                });
+                            });
+                        });
+                    });
+                });
+            });
+        });
+    });
+}
+
 std::string file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -900,6 +1001,63 @@ TEST_F(FirstJobTest, TheFirstHourFromPatchToPlaybackSurvivesARestart) {
     EXPECT_TRUE(crossfaded(again)) << "the loaded cue 2 lost its fade: " << joined(again);
     const int stopped = stop_console_program(console);
     EXPECT_TRUE(stopped >= 0 && WIFEXITED(stopped) && WEXITSTATUS(stopped) == 0) << "wait status " << stopped;
+}
+
+
+// The level of the channel in a change ("4=255 5=12 "), 0 when it is not named.
+int level_of(const std::string& change, int channel) {
+    const std::string key = std::to_string(channel) + "=";
+    const size_t at = (" " + change).find(" " + key);
+    return at == std::string::npos ? 0 : std::stoi(change.substr(at + key.size()));
+}
+
+// Three one-channel cues made a chase with a 50% crossfade: on the wire every step reaches its
+// recorded level (the crossfade is the fade, the rest of the step holds it), and each channel
+// goes down by a fade, not at once.
+TEST_F(FirstJobTest, AThreeStepChaseReachesEveryStepsLevelOnTheWire) {
+    start(&first_job_chase);
+    const std::vector<std::string> changes = levels_seen("chase played", 60s);
+    ASSERT_FALSE(changes.empty()) << "OLA received no ArtDmx for universe 1\n" << output();
+    EXPECT_TRUE(output_has("chase timing: page 1 [Cue Stack set to Chase timing]")) << output();
+    EXPECT_TRUE(output_has("chase: 3 steps, xfade 128")) << output();
+    // What the chase sent: after the programmer's last level (channel 6 alone) went dark at CLEAR.
+    const std::vector<std::string> recorded{"4=255 ", "dark", "5=255 ", "dark", "6=255 ", "dark"};
+    const auto from = std::search(changes.begin(), changes.end(), recorded.begin(), recorded.end());
+    ASSERT_NE(from, changes.end()) << joined(changes);
+    const std::vector<std::string> chase(from + long(recorded.size()), changes.end());
+    // A step is through once the next one has started: 4 and 5 go round at least once.
+    for (int channel : {4, 5, 6}) {
+        int highest = 0;
+        for (const std::string& c : chase) highest = std::max(highest, level_of(c, channel));
+        EXPECT_EQ(highest, 255) << "channel " << channel << " peaked at " << highest << ": " << joined(chase);
+    }
+    // Each channel comes down through levels between full and dark, not at once.
+    bool falling = false;
+    for (size_t i = 1; i < chase.size(); ++i) {
+        const int before = level_of(chase[i - 1], 5), now = level_of(chase[i], 5);
+        if (before == 255 && now > 0 && now < 255) falling = true;
+    }
+    EXPECT_TRUE(falling) << "channel 5 dropped from full at once: " << joined(chase);
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+// DBO held blacks out the cue that plays; let go, the cue comes back with no channel above its
+// level: no flash of the dark channels, no step past the lit one.
+TEST_F(FirstJobTest, DboHeldAndReleasedReturnsToTheCueWithoutAFlash) {
+    start(&first_job_dbo);
+    const std::vector<std::string> changes = levels_seen("dbo released", 60s);
+    ASSERT_FALSE(changes.empty()) << "OLA received no ArtDmx for universe 1\n" << output();
+    EXPECT_TRUE(output_has("dbo cue 2: page 1 [Recorded Cue id 2.00 on Playback 1 ]")) << output();
+    const auto last_dark = std::find(changes.rbegin(), changes.rend(), "dark");
+    ASSERT_NE(last_dark, changes.rend()) << "DBO never blacked out: " << joined(changes);
+    EXPECT_EQ(changes.back(), "1=204 ") << joined(changes) << "\n" << output();
+    for (const std::string& c : changes) {
+        EXPECT_LE(level_of(c, 1), 204) << joined(changes);
+        for (int ch : {2, 3}) EXPECT_EQ(level_of(c, ch), 0) << c << " in " << joined(changes);
+    }
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
 
 }  // namespace
