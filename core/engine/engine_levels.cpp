@@ -1032,6 +1032,16 @@ uint16_t link_source_level(uint32_t k) {
     return uint16_t(v);
 }
 
+namespace {
+
+// A level scaled by its virtual dimmer's: a dimmer at full (its 8-bit full, 0xff00, or above)
+// passes the level whole, so a colour at 100% goes out as 255.
+uint32_t scaled_by_partner(uint32_t v, uint32_t partner_level) {
+    return partner_level >= 0xff00 ? v : v * partner_level / 0xff00;
+}
+
+}  // namespace
+
 uint16_t channel_level_with_links(uint32_t k) {
     EngineChannel* c = channel_at(k);
     if (!c) return 0;
@@ -1040,7 +1050,7 @@ uint16_t channel_level_with_links(uint32_t k) {
     EngineChannel* r = c;
     if (EngineChannel* f = channel_at(c->follow_channel)) r = f;
     uint32_t v = r->level;
-    if (r->partner_channel) v = v * link_source_level(r->partner_channel) / 65535;
+    if (r->partner_channel) v = scaled_by_partner(v, link_source_level(r->partner_channel));
     if (r->flags & ch_from_input) {
         uint32_t input_channel = r == c ? r->link_channel : c->link_channel;
         uint32_t in = input_byte(input_channel);
@@ -1057,7 +1067,7 @@ uint16_t channel_level_with_links(uint32_t k) {
             if (l->level <= 0xfeff) v = (v * l->level) >> 16;
         } else {
             v = l->level;
-            if (l->partner_channel) v = v * link_source_level(l->partner_channel) / 65535;
+            if (l->partner_channel) v = scaled_by_partner(v, link_source_level(l->partner_channel));
         }
     } else if (c->flags & ch_follows) {
         if (c->flags2 & f2_following) {
@@ -1065,7 +1075,7 @@ uint16_t channel_level_with_links(uint32_t k) {
             c->source(0).value = v << 8;
         } else {
             EngineChannel* p = channel_at(c->partner_channel);
-            v = c->level * (p ? link_source_level(c->partner_channel) : 0xffffu) / 65535;
+            v = p ? scaled_by_partner(c->level, link_source_level(c->partner_channel)) : c->level;
         }
     }
     return shape_output_level(*c, std::min<uint32_t>(v, 0xffff), false);

@@ -26,6 +26,7 @@
 #include "core/programmer/playback_stack_fields.h"
 #include "console/cues/group_window.h"
 #include "console/patch/palette_window.h"
+#include "console/patch/prog_info.h"
 #include "console/windows/panel_widgets.h"
 #include "console/setup/help_window.h"
 #include "console/cues/cue_stack_state.h"
@@ -53,6 +54,7 @@
 #include "core/output/tests/peer_tools.h"
 #include "core/show/page_table.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/programmer.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
 #include "core/show/cue_table.h"
@@ -398,8 +400,8 @@ bool choose_in_file_manager(const char* text) {
 }
 
 // PATCH: four dimmers at 1-1, then CHOOSE HEAD and, in the FILE MANAGER the console opens on its
-// head library, Generic > Moving Spot > the 8 bit mode, patched at 1-11.
-void patch_dimmers_and_spot() {
+// head library, Generic > the head > the mode, patched at 1-11.
+void patch_dimmers_and_head(const char* head, const char* mode) {
     open_console_window(patch_window_id);
     press_soft_button(patch_window_id, 200);
     set_key_down(key_shift, 1);
@@ -412,11 +414,11 @@ void patch_dimmers_and_spot() {
     report_message("choose head");
     if (patch_state.pending != pending_head_file && patch_state.pending != pending_none) answer(patch_window_id, "Y");
     choose_in_file_manager("Generic");
-    choose_in_file_manager("Moving Spot");
+    choose_in_file_manager(head);
     report_message("mode asked");
     const FileManagerState& st = file_manager_state();
     for (size_t k = 0; k < st.mode_choices.size(); ++k)
-        if (std::strstr(st.mode_choices[k].text, "8 bit")) {
+        if (std::strstr(st.mode_choices[k].text, mode)) {
             set_command_line_text(std::to_string(k).c_str());
             post_window_message(file_manager_window_id, message_command, command_key, 0x800000 | key_enter);
             deliver();
@@ -430,6 +432,8 @@ void patch_dimmers_and_spot() {
     post_window_message(patch_window_id, message_close, 0, 0);
     deliver();
 }
+
+void patch_dimmers_and_spot() { patch_dimmers_and_head("Moving Spot", "8 bit"); }
 
 void keys(std::initializer_list<uint32_t> codes) {
     for (uint32_t k : codes) panel_key(k);
@@ -728,6 +732,128 @@ void first_job_dbo() {
                                     panel_key_state(key_dbo, 0);
                                     then(5000, [] { say("dbo released"); });
                                 });
+                            });
+                        });
+                    });
+                });
+            });
+        });
+    });
+}
+
+// What the programmer holds, for the parent to read: its channel count and selection.
+void report_programmer(const char* when) {
+    report_message(when);
+    std::printf("%s: programmer %u channels, highlight %d, stepping %d\n", when, unsigned(programmer_channel_count),
+                int(selection_state.highlight_state), int(selection_state.stepping_active));
+    std::fflush(stdout);
+}
+
+void close_help_window() {
+    post_window_message(help_window_id, message_close, 0, 0);   // keys go to the programmer
+    deliver();
+}
+
+// "4 THRU 6 @ 30 ENTER", then UNDO three times a moment apart.
+void first_job_undo() {
+    install_program_stop_signals();
+    set_up_artnet();
+    patch_ten_dimmers();
+    keys({'4', key_thru, '6', key_at, '3', '0', key_enter});
+    then(1500, [] {
+        report_programmer("levels");
+        say("levels set");
+        keys({key_undo});
+        then(1500, [] {
+            report_programmer("undo 1");
+            say("undone once");
+            keys({key_undo});
+            then(500, [] {
+                keys({key_undo});
+                then(1000, [] {
+                    report_programmer("undo 3");
+                    say("undone thrice");
+                });
+            });
+        });
+    });
+}
+
+constexpr uint32_t key_highlight = 215;
+
+// "1 THRU 4 @ 50 ENTER", HIGHLIGHT, and HIGHLIGHT again.
+void first_job_highlight() {
+    install_program_stop_signals();
+    set_up_artnet();
+    patch_ten_dimmers();
+    close_help_window();
+    keys({'1', key_thru, '4', key_at, '5', '0', key_enter});
+    then(1500, [] {
+        keys({key_highlight});
+        then(1500, [] {
+            report_programmer("highlight on");
+            say("highlighted");
+            keys({key_highlight});
+            then(1500, [] {
+                report_programmer("highlight off");
+                say("highlight ended");
+            });
+        });
+    });
+}
+
+// SET on the LED head's Red cell in the programmer's information window.
+void set_led_red(const char* typed) {
+    open_console_window(prog_info_window_id);
+    redraw_window(prog_info_window_id, true);
+    const ConsoleWindow* w = console_window(prog_info_window_id);
+    for (uint32_t c = 0; w && c < w->columns && c < window_titled_columns; ++c)
+        if (std::strcmp(w->column_titles[c], "Red") == 0) set_cell(prog_info_window_id, 0, c, typed);
+    std::printf("red %u\n", unsigned(uint8_t(programmer_entry(11).level)));
+}
+
+// The LED head at full, its red set to 255 and then to 150 (58.8%).
+void first_job_led_colour() {
+    install_program_stop_signals();
+    set_up_artnet();
+    close_help_window();
+    patch_dimmers_and_head("LED3ch", "RGB");
+    then(300, [] {
+        keys({key_head, '5', key_enter, '5', key_full, key_enter});
+        then(600, [] {
+            set_led_red("255");
+            then(1500, [] {
+                say("red full");
+                set_led_red("150");
+                then(1500, [] { say("red down"); });
+            });
+        });
+    });
+}
+
+// PB1: cue 1 with channels 1 and 2 at 50%, cue 2 with channel 1 at 80% (2 tracks). On cue 2,
+// "2 @ 30 ENTER" and UPDATE, its choices taken as offered.
+void first_job_update() {
+    install_program_stop_signals();
+    set_up_artnet();
+    patch_ten_dimmers();
+    close_help_window();
+    keys({'1', key_thru, '2', key_at, '5', '0', key_enter});
+    then(600, [] {
+        record_on_pb1("update cue 1", [] {
+            keys({'1', key_at, '8', '0', key_enter});
+            then(600, [] {
+                record_on_pb1("update cue 2", [] {
+                    go_twice("cue 2 playing", [] {
+                        keys({'2', key_at, '3', '0', key_enter, key_update});
+                        then(1500, [] {
+                            report_message("update asked");
+                            answer(109, "");   // the choice dialog's Enter, its choices as offered
+                            then(800, [] {
+                                report_message("update answered");
+                                const Cue* cue = cue_table[2];
+                                std::printf("cue 2: %u entries\n", cue ? unsigned(cue->entry_count) : 0u);
+                                say("update done");
                             });
                         });
                     });
@@ -1056,6 +1182,78 @@ TEST_F(FirstJobTest, DboHeldAndReleasedReturnsToTheCueWithoutAFlash) {
         EXPECT_LE(level_of(c, 1), 204) << joined(changes);
         for (int ch : {2, 3}) EXPECT_EQ(level_of(c, ch), 0) << c << " in " << joined(changes);
     }
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+
+// The changes from the first one that shows this text on.
+std::vector<std::string> changes_from(const std::vector<std::string>& changes, const std::string& first) {
+    const auto at = std::find(changes.begin(), changes.end(), first);
+    return std::vector<std::string>(at, changes.end());
+}
+
+// UNDO gives back the programmer as it was before the typed levels: the wire goes dark again and
+// the programmer is empty; more UNDOs than edits say so.
+TEST_F(FirstJobTest, UndoTakesBackTheLevelsTypedOnTheKeypad) {
+    start(&first_job_undo);
+    const std::vector<std::string> changes = levels_seen("undone thrice", 60s);
+    ASSERT_FALSE(changes.empty()) << "OLA received no ArtDmx for universe 1\n" << output();
+    EXPECT_TRUE(output_has("levels: page 1 [Levels set @30%]")) << output();
+    EXPECT_TRUE(output_has("levels: programmer 3 channels")) << output();
+    EXPECT_TRUE(output_has("undo 1: page 1 [Undone]")) << output();
+    EXPECT_TRUE(output_has("undo 1: programmer 0 channels")) << output();
+    EXPECT_TRUE(output_has("undo 3: page 1 [Undone all]")) << output();
+    const std::vector<std::string> typed = changes_from(changes, "4=76 5=76 6=76 ");
+    ASSERT_FALSE(typed.empty()) << "the typed levels never went out: " << joined(changes);
+    EXPECT_EQ(changes.back(), "dark") << joined(changes) << "\n" << output();
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+// HIGHLIGHT pressed again ends the highlight: every selected head is back at its own level and
+// none is left stepped out.
+TEST_F(FirstJobTest, HighlightPressedAgainReturnsTheHeads) {
+    start(&first_job_highlight);
+    const std::vector<std::string> changes = levels_seen("highlight ended", 60s);
+    ASSERT_FALSE(changes.empty()) << "OLA received no ArtDmx for universe 1\n" << output();
+    const std::string set = "1=127 2=127 3=127 4=127 ";
+    EXPECT_TRUE(output_has("highlight on: programmer 4 channels, highlight 1")) << output();
+    EXPECT_TRUE(output_has("highlight off: programmer 4 channels, highlight 0, stepping 0")) << output();
+    const std::vector<std::string> typed = changes_from(changes, set);
+    ASSERT_FALSE(typed.empty()) << joined(changes);
+    EXPECT_NE(std::find_if(typed.begin(), typed.end(), [&](const std::string& c) { return c != set; }), typed.end())
+        << "HIGHLIGHT changed nothing on the wire: " << joined(changes);
+    EXPECT_EQ(changes.back(), set) << joined(changes) << "\n" << output();
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+// An LED head without a dimmer of its own: its red at 100% goes out as 255, at 58.8% as 150, the
+// values the programmer shows.
+TEST_F(FirstJobTest, AnLedHeadsColourGoesOutAsTheProgrammerShowsIt) {
+    start(&first_job_led_colour);
+    const std::vector<std::string> changes = levels_seen("red down", 60s);
+    ASSERT_FALSE(changes.empty()) << "OLA received no ArtDmx for universe 1\n" << output();
+    EXPECT_TRUE(output_has("red 255\n")) << output();
+    EXPECT_TRUE(output_has("red 150\n")) << output();
+    bool full = false;
+    for (const std::string& c : changes) full = full || level_of(c, 11) == 255;
+    EXPECT_TRUE(full) << "red at 100% never went out as 255: " << joined(changes) << "\n" << output();
+    EXPECT_EQ(level_of(changes.back(), 11), 150) << joined(changes);
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+// UPDATE of a channel the playing cue does not hold changes nothing and says why.
+TEST_F(FirstJobTest, UpdateOfAChannelNotInTheCueSaysWhy) {
+    start(&first_job_update);
+    const std::vector<std::string> changes = levels_seen("update done", 60s);
+    EXPECT_TRUE(output_has("update cue 2: page 1 [Recorded Cue id 2.00 on Playback 1 ]")) << output();
+    EXPECT_TRUE(output_has("PB1 at step 2")) << output();
+    EXPECT_TRUE(output_has("update answered: page 1 [Update aborted - Q002 does not hold channel 2; UPDATE changes only what a cue holds]"))
+        << output();
+    EXPECT_TRUE(output_has("cue 2: 1 entries")) << output();
     const int status = stop_console_program(console);
     EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
