@@ -702,6 +702,17 @@ void first_job_chase() {
     record_chase_step(4, 6, play_three_step_chase);
 }
 
+// DBO held for a moment once the cue is in, then let go.
+void hold_and_release_dbo() {
+    say("cue playing");
+    panel_key_state(key_dbo, 1);
+    then(1500, [] {
+        say("dbo held");
+        panel_key_state(key_dbo, 0);
+        then(5000, [] { say("dbo released"); });
+    });
+}
+
 // PB1 with two cues: channels 1-3 at full, then channel 1 at 80% with channels 2 and 3 at 0 and a
 // 3 s fade. GO twice, and once the second cue is in, DBO held for a moment, then let go.
 void first_job_dbo() {
@@ -724,16 +735,36 @@ void first_job_dbo() {
                         panel_key(key_go_1);
                         then(1500, [] {
                             panel_key(key_go_1);
-                            then(4500, [] {
-                                say("cue 2 playing");
-                                panel_key_state(key_dbo, 1);
-                                then(1500, [] {
-                                    say("dbo held");
-                                    panel_key_state(key_dbo, 0);
-                                    then(5000, [] { say("dbo released"); });
-                                });
-                            });
+                            then(4500, hold_and_release_dbo);
                         });
+                    });
+                });
+            });
+        });
+    });
+}
+
+// PB1 with one cue, channel 1 at 80% with channels 2 and 3 at 0 and a 3 s fade, recorded while
+// the programmer had them at full; PB1's fader brought down and up again starts it, no GO.
+void first_job_dbo_fader() {
+    install_program_stop_signals();
+    set_up_artnet();
+    patch_ten_dimmers();
+    type_full('1', '3');
+    then(600, [] {
+        keys({'1', key_at, '8', '0', key_enter, '2', key_thru, '3', key_at, '0', key_enter});
+        then(600, [] {
+            record_on_pb1("dbo cue 1", [] {
+                keys({key_select_1});
+                then(400, [] {
+                    open_console_window(cue_stack_window_id);
+                    set_cell(cue_stack_window_id, 0, 6, "3");
+                    post_window_message(cue_stack_window_id, message_close, 0, 0);
+                    deliver();
+                    post_main_fader(0, 0);
+                    then(600, [] {
+                        post_main_fader(0, 255);
+                        then(5000, hold_and_release_dbo);
                     });
                 });
             });
@@ -988,6 +1019,8 @@ struct FirstJobTest : ::testing::Test {
         EXPECT_EQ(changes.back(), "dark") << joined(changes);
     }
 
+    void check_dbo_release(void (*action)(), const char* cue_recorded);
+
     // The second start loads the saved show from the status file and GO on PB1 plays its cue.
     void restart_and_play_again(void (*action)() = &restart_go) {
         ASSERT_NE(file_bytes(data("show/status.dat")).find("firstjob"), std::string::npos)
@@ -1169,16 +1202,18 @@ TEST_F(FirstJobTest, AThreeStepChaseReachesEveryStepsLevelOnTheWire) {
 }
 
 // DBO held blacks out the cue that plays; let go, the cue comes back with no channel above its
-// level: no flash of the dark channels, no step past the lit one.
-TEST_F(FirstJobTest, DboHeldAndReleasedReturnsToTheCueWithoutAFlash) {
-    start(&first_job_dbo);
+// level: no flash of the dark channels, no fade played again from the levels before the cue.
+void FirstJobTest::check_dbo_release(void (*action)(), const char* cue_recorded) {
+    start(action);
     const std::vector<std::string> changes = levels_seen("dbo released", 60s);
     ASSERT_FALSE(changes.empty()) << "OLA received no ArtDmx for universe 1\n" << output();
-    EXPECT_TRUE(output_has("dbo cue 2: page 1 [Recorded Cue id 2.00 on Playback 1 ]")) << output();
-    const auto last_dark = std::find(changes.rbegin(), changes.rend(), "dark");
-    ASSERT_NE(last_dark, changes.rend()) << "DBO never blacked out: " << joined(changes);
-    EXPECT_EQ(changes.back(), "1=204 ") << joined(changes) << "\n" << output();
-    for (const std::string& c : changes) {
+    EXPECT_TRUE(output_has(cue_recorded)) << output();
+    ASSERT_TRUE(output_has("dbo held")) << output();
+    // The end of what went out: the cue at its level, DBO's dark, and the cue again at once.
+    ASSERT_GE(changes.size(), 3u) << joined(changes);
+    const std::vector<std::string> after(changes.end() - 3, changes.end());
+    EXPECT_EQ(after, (std::vector<std::string>{"1=204 ", "dark", "1=204 "})) << joined(changes) << "\n" << output();
+    for (const std::string& c : after) {
         EXPECT_LE(level_of(c, 1), 204) << joined(changes);
         for (int ch : {2, 3}) EXPECT_EQ(level_of(c, ch), 0) << c << " in " << joined(changes);
     }
@@ -1186,6 +1221,14 @@ TEST_F(FirstJobTest, DboHeldAndReleasedReturnsToTheCueWithoutAFlash) {
     EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
 
+TEST_F(FirstJobTest, DboHeldAndReleasedReturnsToTheCueWithoutAFlash) {
+    check_dbo_release(&first_job_dbo, "dbo cue 2: page 1 [Recorded Cue id 2.00 on Playback 1 ]");
+}
+
+// The same on a cue its fader started, with no GO: the step's timer stands still.
+TEST_F(FirstJobTest, DboReleasedOnACueItsFaderStartedReturnsWithoutAFlash) {
+    check_dbo_release(&first_job_dbo_fader, "dbo cue 1: page 1 [Recorded Cue id 1.00 on Playback 1 ]");
+}
 
 // The changes from the first one that shows this text on.
 std::vector<std::string> changes_from(const std::vector<std::string>& changes, const std::string& first) {
