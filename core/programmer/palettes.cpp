@@ -1,4 +1,5 @@
 #include "core/programmer/palettes.h"
+#include "core/programmer/undo.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -309,6 +310,9 @@ int apply_palette_to_selected_heads(uint16_t id, uint64_t mask, bool nested, con
     std::vector<ChannelSlot*> targets;
     for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
         if (takes_value(s)) targets.push_back(s);
+    // One palette applied is one step for UNDO, whatever came before it.
+    end_programmer_edit();
+    note_programmer_edit();
     const bool fanned = t.fan && timed;
     LevelFan fan(t, fanned ? count_positions(targets) : 0);
     for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
@@ -340,6 +344,7 @@ int apply_palette_to_selected_heads(uint16_t id, uint64_t mask, bool nested, con
         s->selection_flags = timed ? (s->selection_flags | prog_timed) : (s->selection_flags & ~prog_timed);
         s->selection_flags &= ~prog_recorded;
     }
+    end_programmer_edit();
     request_programmer_update(0);
     programmer_sync_flags.values_changed = programmer_sync_flags.display_changed = true;
     return 1;

@@ -812,6 +812,61 @@ void first_job_undo() {
 
 constexpr uint32_t key_highlight = 215;
 
+void report_pan_tilt(const char* when) {
+    report_message(when);
+    for (uint32_t ch : {13u, 14u}) {
+        const ProgrammerEntry e = programmer_entry(ch);
+        std::printf("%s: channel %u in programmer %d level %u\n", when, ch, bool(e.in_use) ? 1 : 0, unsigned(uint8_t(e.level)));
+    }
+    std::fflush(stdout);
+}
+
+// The spot's pan and tilt turned on the POSITION encoders, then UNDO; turned again and recorded as
+// position palette 1, CLEAR, the spot selected, the palette applied from its window, then UNDO.
+void first_job_undo_encoders_and_palette() {
+    install_program_stop_signals();
+    set_up_artnet();
+    create_soft_buttons();
+    close_help_window();
+    patch_dimmers_and_spot();
+    then(300, [] {
+        keys({key_head, '5', key_enter, key_position});
+        then(500, [] {
+            turn_encoder(7, 40);
+            turn_encoder(6, 20);
+            then(800, [] {
+                report_pan_tilt("turned");
+                keys({key_undo});
+                then(800, [] {
+                    report_pan_tilt("turn undone");
+                    turn_encoder(7, 40);
+                    turn_encoder(6, 20);
+                    then(800, [] {
+                        record_into_item(position_window_id, 0);
+                        then(800, [] {
+                            report_message("palette");
+                            post_window_message(position_window_id, message_close, 0, 0);
+                            deliver();
+                            keys({key_clear, key_head, '5', key_enter});
+                            then(800, [] {
+                                touch_item(position_window_id, 0);
+                                then(800, [] {
+                                    report_pan_tilt("palette applied");
+                                    keys({key_undo});
+                                    then(800, [] {
+                                        report_pan_tilt("palette undone");
+                                        say("undo done");
+                                    });
+                                });
+                            });
+                        });
+                    });
+                });
+            });
+        });
+    });
+}
+
 // "1 THRU 4 @ 50 ENTER", HIGHLIGHT, and HIGHLIGHT again.
 void first_job_highlight() {
     install_program_stop_signals();
@@ -1250,6 +1305,22 @@ TEST_F(FirstJobTest, UndoTakesBackTheLevelsTypedOnTheKeypad) {
     const std::vector<std::string> typed = changes_from(changes, "4=76 5=76 6=76 ");
     ASSERT_FALSE(typed.empty()) << "the typed levels never went out: " << joined(changes);
     EXPECT_EQ(changes.back(), "dark") << joined(changes) << "\n" << output();
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+// UNDO takes back a turn of the encoders and a palette applied: the spot's pan and tilt leave the
+// programmer each time, as they were before. (Out of the programmer they hold their last level on
+// the wire, as after CLEAR.)
+TEST_F(FirstJobTest, UndoTakesBackEncoderTurnsAndAPaletteApplied) {
+    start(&first_job_undo_encoders_and_palette);
+    const std::vector<std::string> changes = levels_seen("undo done", 60s);
+    ASSERT_FALSE(changes.empty()) << "OLA received no ArtDmx for universe 1\n" << output();
+    for (const char* step : {"turned: channel 13 in programmer 1 level 168", "turn undone: page 1 [Undone]",
+                             "turn undone: channel 13 in programmer 0", "palette: page 1 [Recorded Palette entry POS 1]",
+                             "palette applied: channel 13 in programmer 1", "palette undone: page 1 [Undone]",
+                             "palette undone: channel 13 in programmer 0", "palette undone: channel 14 in programmer 0"})
+        EXPECT_TRUE(output_has(step)) << step << "\n" << output();
     const int status = stop_console_program(console);
     EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
