@@ -772,17 +772,17 @@ void first_job_dbo_fader() {
     });
 }
 
-// What the programmer holds, for the parent to read: its channel count and selection.
+void close_help_window() {
+    post_window_message(help_window_id, message_close, 0, 0);   // keys go to the programmer
+    deliver();
+}
+
+// What the programmer holds, for the parent to read: its channel count, highlight and stepping.
 void report_programmer(const char* when) {
     report_message(when);
     std::printf("%s: programmer %u channels, highlight %d, stepping %d\n", when, unsigned(programmer_channel_count),
                 int(selection_state.highlight_state), int(selection_state.stepping_active));
     std::fflush(stdout);
-}
-
-void close_help_window() {
-    post_window_message(help_window_id, message_close, 0, 0);   // keys go to the programmer
-    deliver();
 }
 
 // "4 THRU 6 @ 30 ENTER", then UNDO three times a moment apart.
