@@ -772,6 +772,22 @@ void first_job_dbo_fader() {
     });
 }
 
+// The programmer holding channel 1 at 80% and channels 2 and 3 at 0, typed on the keypad with
+// no playback up: DBO held for a moment, then let go.
+void first_job_dbo_programmer() {
+    install_program_stop_signals();
+    set_up_artnet();
+    patch_ten_dimmers();
+    type_full('1', '3');
+    then(600, [] {
+        keys({'1', key_at, '8', '0', key_enter, '2', key_thru, '3', key_at, '0', key_enter});
+        then(1500, [] {
+            report_message("dbo programmer");
+            hold_and_release_dbo();
+        });
+    });
+}
+
 void close_help_window() {
     post_window_message(help_window_id, message_close, 0, 0);   // keys go to the programmer
     deliver();
@@ -1283,6 +1299,11 @@ TEST_F(FirstJobTest, DboHeldAndReleasedReturnsToTheCueWithoutAFlash) {
 // The same on a cue its fader started, with no GO: the step's timer stands still.
 TEST_F(FirstJobTest, DboReleasedOnACueItsFaderStartedReturnsWithoutAFlash) {
     check_dbo_release(&first_job_dbo_fader, "dbo cue 1: page 1 [Recorded Cue id 1.00 on Playback 1 ]");
+}
+
+// The same on what the programmer holds: its levels come back with DBO's release.
+TEST_F(FirstJobTest, DboReleasedReturnsTheProgrammersLevels) {
+    check_dbo_release(&first_job_dbo_programmer, "dbo programmer: page 1 [Levels set @0%]");
 }
 
 // The changes from the first one that shows this text on.
