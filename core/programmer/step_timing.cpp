@@ -101,6 +101,8 @@ void adopt_loaded_chase_timing(CueStack* s) {
     s->chase_xfade_ticks = b.xfade_ticks;
     s->chase_wait_ticks = b.wait_ticks;
     s->chase_step_ticks = b.step_ticks;
+    // The record holds no chase flags: a stack it replaces (a synchronised console's) keeps none.
+    s->chase_flags = 0;
     note_chase_times_current(s);
 }
 

@@ -78,7 +78,9 @@ TEST(ChaseTiming, AFreshStackFollowsTheCrossfadeAndALoadedOneKeepsItsFades) {
     loaded.chase_crossfade = 128;
     loaded.int_in_fade = xfade;   // followed the crossfade when saved
     loaded.int_out_fade = 5;      // set by hand
+    loaded.chase_flags = 0x1;     // "HTP in delay" of the stack the record replaces
     adopt_loaded_chase_timing(&loaded);
+    EXPECT_EQ(loaded.chase_flags, 0u);
     EXPECT_TRUE(chase_times_current(loaded));
     EXPECT_EQ(loaded.chase_xfade_ticks, xfade);
     EXPECT_EQ(loaded.chase_step_ticks, step);
