@@ -311,8 +311,7 @@ int apply_palette_to_selected_heads(uint16_t id, uint64_t mask, bool nested, con
     for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
         if (takes_value(s)) targets.push_back(s);
     // One palette applied is one step for UNDO, whatever came before it.
-    end_programmer_edit();
-    note_programmer_edit();
+    begin_own_programmer_edit();
     const bool fanned = t.fan && timed;
     LevelFan fan(t, fanned ? count_positions(targets) : 0);
     for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
