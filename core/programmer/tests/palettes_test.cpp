@@ -558,4 +558,19 @@ TEST_F(Palettes, UndoTakesBackOnePaletteAtATime) {
     EXPECT_FALSE(at(1).selection_flags & prog_in_programmer);
 }
 
+// A palette that gives the selected heads nothing (none of its attributes on them) is no UNDO
+// step: the UNDO after it takes back the palette before it.
+TEST_F(Palettes, APaletteThatChangesNothingIsNoUndoStep) {
+    record_warm();
+    clear_programmer();
+    clear_undo_ring();
+    select({1});
+    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, nullptr), 1);
+    const int depth = undo_depth();
+    apply_palette_to_selected_heads(col1, palette_type_attributes(position), false, nullptr, nullptr);
+    EXPECT_EQ(undo_depth(), depth);
+    undo_programmer(false);
+    EXPECT_FALSE(at(1).selection_flags & prog_in_programmer);
+}
+
 }  // namespace
