@@ -9,6 +9,7 @@
 #include "console/cues/cue_stack_timecode.h"
 #include "console/cues/cue_stack_window.h"
 #include "core/engine/engine_clock.h"
+#include "core/programmer/step_timing.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/formatting_settings.h"
@@ -379,6 +380,7 @@ int cue_stack_encoder_turned(int id, int encoder) {
     case 406: {
         const int32_t x = int32_t(s->chase_crossfade) + steps;
         s->chase_crossfade = uint16_t(x < 0 ? 0 : x > 256 ? 256 : x);
+        s->chase_flags &= ~chase_flags_derived_mask;   // every delay placed anew
         break;
     }
     case 407: {

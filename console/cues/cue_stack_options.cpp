@@ -233,6 +233,19 @@ void set_stack_priority(CueStack* s, int priority) {
     if (priority == 4) s->option_word_1 |= sa_priority_bit;
 }
 
+// The chase flag of the delay at this index of chase_times (0 for a fade): Int In, Int Out,
+// Colour, Beam and Pos are bits 0-4.
+uint32_t chase_delay_flag(uint32_t index) {
+    switch (index) {
+    case 0: return 0x1;
+    case 2: return 0x2;
+    case 4: return 0x10;
+    case 6: return 0x4;
+    case 8: return 0x8;
+    default: return 0;
+    }
+}
+
 uint16_t* chase_times(CueStack* s) { return &s->int_in_delay; }
 const uint16_t* chase_times(const CueStack* s) { return &s->int_in_delay; }
 
@@ -355,6 +368,7 @@ int set_on(CueStack* s, uint32_t& step_word, bool defaults, uint32_t id, const c
         // No text reads as 0, as for every number.
         const long share = (v < 0 ? 0 : v) * 256 / 100;
         s->chase_crossfade = uint16_t(share > 256 ? 256 : share);
+        if (!defaults) s->chase_flags &= ~chase_flags_derived_mask;   // every delay placed anew
         return 1;
     }
     case in_direction:
@@ -374,7 +388,12 @@ int set_on(CueStack* s, uint32_t& step_word, bool defaults, uint32_t id, const c
         // Worked out again from the speed and Xfade only once one of them changes.
         if (!defaults && !chase_times_current(*s)) recalc_stack_chase_timing(s);
         chase_times(s)[o.bit] = in_ticks;
-        if (!defaults) note_chase_times_current(s);
+        if (!defaults) {
+            // A delay of its own keeps its group's delay, and the fade fills the rest of the step.
+            if (const uint32_t flag = chase_delay_flag(o.bit))
+                s->chase_flags = in_ticks ? (s->chase_flags | flag) : (s->chase_flags & ~flag);
+            note_chase_times_current(s);
+        }
         return 1;
     case in_audio_channel:
         if (defaults) return 0;

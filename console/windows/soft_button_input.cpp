@@ -106,6 +106,8 @@ void SoftButton::mouseReleaseEvent(QMouseEvent* event) {
     if (!left_or_ctrl(event)) return;
     if (dragged) {
         dragged = 0;   // a drag is no click
+        // An encoder let go ends its turn: the turn is one UNDO step, the next turn another.
+        if (kind == soft_button_kind_encoder) call_hook(H::end_programmer_edit);
         log_trace(trace_soft_button, buttonId, buttonId, 0);
         setPressed(false);
         return;

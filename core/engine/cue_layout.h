@@ -101,6 +101,11 @@ struct CueStack {
     // operator set by hand stay until the speed or the Xfade changes.
     uint32_t chase_timed_step_ms;
     uint16_t chase_timed_crossfade;
+    // Bit k (time group k, Int In .. Pos): the group keeps its delay and its fade fills the rest
+    // of the step; clear: its delay is placed so that its fade ends with the step.
+    uint32_t chase_flags;
+    uint16_t chase_wait_ticks;   // derived: step ticks - crossfade ticks
+    uint16_t chase_step_ticks;   // derived: the step time in ticks
     uint16_t chase_words[3];    // repeat type, running, direction
     uint32_t default_dword;
     uint32_t option_word_1;

@@ -91,6 +91,16 @@ bool is_current_cue_source(const EnginePlayback& p, const PlaybackChannel& rec, 
            cue->entries[rec.entry_index].channel == channel_number(c);
 }
 
+// The entry of the channel list that gives rec's channel its value; the list's count when none.
+uint32_t channel_list_index(const OverrideList* list, const PlaybackChannel& rec, const EngineChannel& c) {
+    if (!list || !list->entries) return list ? list->count : 0;
+    const uint32_t n = channel_number(c);
+    if (rec.entry_index < list->count && list->entries[rec.entry_index].channel == n) return rec.entry_index;
+    for (uint32_t i = 0; i < list->count; ++i)
+        if (list->entries[i].channel == n) return i;
+    return list->count;
+}
+
 uint32_t elapsed_ticks(const EnginePlayback& p) {
     return p.step_ticks > p.step_remaining ? uint32_t(p.step_ticks - p.step_remaining) : 0;
 }
@@ -289,7 +299,12 @@ void resume_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel&
     if (!s) return;
     const uint32_t start = rec.target_value;
     if (rec.owner & 0x04) {
-        set_done(rec, *s, rec.target_value);
+        // The list's value under the level now: a level of 0 on the way left the target at 0.
+        const OverrideList* list = p.stack ? p.stack->stack.override_list : nullptr;
+        if (const uint32_t i = channel_list_index(list, rec, c); list && i < list->count)
+            set_channel_from_list(p, rec, c, *list, i);
+        else
+            set_done(rec, *s, rec.target_value);
         return;
     }
     if ((rec.owner & 0x07) == 0x01) {

@@ -1013,6 +1013,14 @@ int32_t fx_wave_value(EngineChannel& c, int layer_index) {
     return int32_t((w * f.amplitude * int64_t(f.fade_level)) >> 16);
 }
 
+namespace {
+
+// A level scaled by another (a virtual dimmer, an input fader, a link channel): the other at full
+// (its 8-bit full, 0xff00, or above) passes the level whole, so 100% goes out as 255.
+uint32_t scaled_by_level(uint32_t v, uint32_t level) { return level >= 0xff00 ? v : v * level / 0xff00; }
+
+}  // namespace
+
 uint16_t link_source_level(uint32_t k) {
     EngineChannel* c = channel_at(k);
     if (!c) return 0;
@@ -1021,12 +1029,12 @@ uint16_t link_source_level(uint32_t k) {
     uint32_t in = uint32_t(input_byte(c->link_channel)) << 8;
     if (c->flags & ch_from_input) {
         if ((c->flags & ch_input_htp_merge) && c->source_count) return uint16_t(v);
-        if (c->flags & ch_scaled_by_input) return uint16_t((v * (in >> 8)) >> 8);
+        if (c->flags & ch_scaled_by_input) return uint16_t(scaled_by_level(v, in));
         return uint16_t(in);
     }
     if (c->flags & ch_input_htp_merge) return uint16_t(std::max(v, in));
     if (EngineChannel* l = channel_at(c->link_channel)) {
-        if (c->flags & ch_scaled_by_input) return uint16_t(l->level <= 0xfeff ? (v * l->level) >> 16 : v);
+        if (c->flags & ch_scaled_by_input) return uint16_t(scaled_by_level(v, l->level));
         return l->level;
     }
     return uint16_t(v);
@@ -1040,13 +1048,13 @@ uint16_t channel_level_with_links(uint32_t k) {
     EngineChannel* r = c;
     if (EngineChannel* f = channel_at(c->follow_channel)) r = f;
     uint32_t v = r->level;
-    if (r->partner_channel) v = v * link_source_level(r->partner_channel) / 65535;
+    if (r->partner_channel) v = scaled_by_level(v, link_source_level(r->partner_channel));
     if (r->flags & ch_from_input) {
         uint32_t input_channel = r == c ? r->link_channel : c->link_channel;
         uint32_t in = input_byte(input_channel);
         if ((r->flags & ch_input_htp_merge) && r->source_count) {
         } else if (r->flags & ch_scaled_by_input) {
-            v = (v * in) >> 8;
+            v = scaled_by_level(v, in << 8);
         } else {
             v = in << 8;
         }
@@ -1054,10 +1062,10 @@ uint16_t channel_level_with_links(uint32_t k) {
         v = std::max<uint32_t>(v, uint32_t(input_byte(r->link_channel)) << 8);
     } else if (EngineChannel* l = channel_at(c->link_channel)) {
         if (c->flags & ch_scaled_by_input) {
-            if (l->level <= 0xfeff) v = (v * l->level) >> 16;
+            v = scaled_by_level(v, l->level);
         } else {
             v = l->level;
-            if (l->partner_channel) v = v * link_source_level(l->partner_channel) / 65535;
+            if (l->partner_channel) v = scaled_by_level(v, link_source_level(l->partner_channel));
         }
     } else if (c->flags & ch_follows) {
         if (c->flags2 & f2_following) {
@@ -1065,7 +1073,7 @@ uint16_t channel_level_with_links(uint32_t k) {
             c->source(0).value = v << 8;
         } else {
             EngineChannel* p = channel_at(c->partner_channel);
-            v = c->level * (p ? link_source_level(c->partner_channel) : 0xffffu) / 65535;
+            v = p ? scaled_by_level(c->level, link_source_level(c->partner_channel)) : c->level;
         }
     }
     return shape_output_level(*c, std::min<uint32_t>(v, 0xffff), false);

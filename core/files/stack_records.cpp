@@ -6,6 +6,7 @@
 #include "core/files/record_writer.h"
 #include "core/engine/time_conversions.h"
 #include "core/input/console_log.h"
+#include "core/programmer/step_timing.h"
 #include "core/show/cue_table.h"
 #include "core/show/page_table.h"
 
@@ -107,6 +108,7 @@ bool read_stack_record_fields(RecordReader& r, CueStack* s, const StackImportRem
     for (int i = 0; i < 10; ++i) *stack_times(s, i) = show_record_read_hex(r);
     s->chase_crossfade = std::min<uint16_t>(show_record_read_hex(r), 256);
     for (auto& word : s->chase_words) word = show_record_read_hex(r);
+    adopt_loaded_chase_timing(s);
     s->default_dword = show_record_read_hex32(r);
     if (r.record_failed || !record_count_fits(r, steps, 7, 0xFFFF)) return false;
     if (steps) {

@@ -10,6 +10,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/attribute_filter.h"
 #include "core/programmer/palettes.h"
+#include "core/programmer/undo.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_cues.h"
 #include "core/show/channel_slots.h"
@@ -30,7 +31,7 @@ bool selected(const ChannelSlot& s) { return (s.selection_flags & SEL_SELECTED) 
 bool outside_step(const ChannelSlot& s) { return (s.selection_flags & prog_out_of_step) != 0; }
 
 void finish(const char* message) {
-    programmer_edit_pending = true;
+    end_programmer_edit();
     post_command_line_message(message, false);
     call_hook(SubsystemHook::mark_all_windows_dirty);
     request_programmer_update(0);
@@ -74,6 +75,7 @@ void remove_selected_heads_fx() {
 
 int remove_attributes_from_programmer(uint64_t mask) {
     if (!mask) return 0;
+    begin_own_programmer_edit();
     const bool with_selection = selected_head_first != nullptr;
     for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
         if (!attribute_in(mask, s->attribute)) continue;
@@ -92,6 +94,7 @@ int make_selected_heads_active(uint64_t mask) {
         post_command_line_message("No heads selected", true);
         return 0;
     }
+    begin_own_programmer_edit();
     for (ChannelSlot* h = selected_head_first; h; h = h->next_selected) {
         if (h->head_offset != 0 || !h->personality || outside_step(*h) || !channel_in_element_selection(h->channel))
             continue;
@@ -127,6 +130,7 @@ void activate_head_channels_of_type(uint32_t channel, uint32_t type) {
 }
 
 int make_selected_heads_hard_values(uint64_t mask) {
+    begin_own_programmer_edit();
     if (selected_head_first) {
         for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
             if (!outside_step(*s) && (s->element == 0 || channel_in_element_selection(s->channel)) &&
@@ -159,6 +163,7 @@ void store_captured_input(uint32_t first_channel, const uint8_t* values, const u
 
 void grab_input_to_programmer() {
     if (!input_capture_pending) return;
+    begin_own_programmer_edit();
     for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
         if (outside_step(*s) || !channel_in_element_selection(s->channel)) continue;
         if (programmer_filter_on && !attribute_bit_test(s->attribute, &programmer_attribute_filter.filter)) continue;
@@ -167,6 +172,7 @@ void grab_input_to_programmer() {
         s->programmer_half = 0;
         s->value = captured_values[s->channel - 1];
     }
+    end_programmer_edit();
     request_programmer_update(0);
     post_command_line_message("Grabbed input to programmer", false);
     input_capture_pending = false;

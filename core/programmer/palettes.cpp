@@ -1,4 +1,5 @@
 #include "core/programmer/palettes.h"
+#include "core/programmer/undo.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -309,24 +310,36 @@ int apply_palette_to_selected_heads(uint16_t id, uint64_t mask, bool nested, con
     std::vector<ChannelSlot*> targets;
     for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
         if (takes_value(s)) targets.push_back(s);
+    // One palette applied is one step for UNDO, whatever came before it; one that changes nothing
+    // is none (an UNDO after it would undo nothing).
+    bool edit_begun = false;
+    auto begin_edit = [&edit_begun] {
+        if (!edit_begun) begin_own_programmer_edit();
+        edit_begun = true;
+    };
     const bool fanned = t.fan && timed;
     LevelFan fan(t, fanned ? count_positions(targets) : 0);
     for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
         if (!patched(s) || (s->selection_flags & prog_out_of_step)) continue;
         if (!channel_in_element_selection(s->channel)) {
-            if (!selection_state.element_subselection_active) remove_channel_from_programmer(s->channel, 0);
+            if (!selection_state.element_subselection_active && (s->selection_flags & prog_in_programmer)) {
+                begin_edit();
+                remove_channel_from_programmer(s->channel, 0);
+            }
             continue;
         }
         const uint32_t i = attribute_in(mask, s->attribute) ? palette_entry_index_for_channel(s->channel, p)
                                                             : p->entry_count;
         if (i >= p->entry_count) {
             if (!attribute_in(mask, s->attribute) && programmer_options.activate_chans_head == 1) {
+                begin_edit();
                 activate_programmer_channel(s->channel);
                 s->selection_flags &= ~(prog_timed | prog_recorded);
             }
             continue;
         }
         const PaletteEntry& e = p->entries[i];
+        begin_edit();
         activate_programmer_channel(s->channel);
         s->value = e.level;
         mark_channel_for_recalc(s->channel);
@@ -340,6 +353,7 @@ int apply_palette_to_selected_heads(uint16_t id, uint64_t mask, bool nested, con
         s->selection_flags = timed ? (s->selection_flags | prog_timed) : (s->selection_flags & ~prog_timed);
         s->selection_flags &= ~prog_recorded;
     }
+    if (edit_begun) end_programmer_edit();
     request_programmer_update(0);
     programmer_sync_flags.values_changed = programmer_sync_flags.display_changed = true;
     return 1;

@@ -74,12 +74,35 @@ void recalc_stack_chase_timing(CueStack* s) {
     }
     b.xfade_ticks = s->chase_xfade_ticks;
     b.xfade_fraction = s->chase_crossfade;
+    b.flags = s->chase_flags;
+    // A stack whose chase times were never worked out (a derived crossfade is never 0) has only
+    // the defaults' times: every fade follows the crossfade, so each step reaches its level.
+    if (s->chase_xfade_ticks == 0)
+        for (uint16_t& fade : b.fades) fade = 0;
     recalc_chase_timing(&b);
     for (int k = 0; k < time_group_count; ++k) {
         *delays[k] = b.delays[k];
         *fades[k] = b.fades[k];
     }
     s->chase_xfade_ticks = b.xfade_ticks;
+    s->chase_wait_ticks = b.wait_ticks;
+    s->chase_step_ticks = b.step_ticks;
+    note_chase_times_current(s);
+}
+
+void adopt_loaded_chase_timing(CueStack* s) {
+    if (!s) return;
+    // The derived values of the stored speed and Xfade, the stored times kept as they are: a fade
+    // that followed the crossfade follows it again, one set by hand keeps its value.
+    ChaseTimingBlock b{};   // only its derived values are taken
+    b.step_ms = s->chase_step_ms;
+    b.xfade_fraction = s->chase_crossfade;
+    recalc_chase_timing(&b);
+    s->chase_xfade_ticks = b.xfade_ticks;
+    s->chase_wait_ticks = b.wait_ticks;
+    s->chase_step_ticks = b.step_ticks;
+    // The record holds no chase flags: a stack it replaces (a synchronised console's) keeps none.
+    s->chase_flags = 0;
     note_chase_times_current(s);
 }
 

@@ -36,6 +36,13 @@ void recalc_chase_timing(ChaseTimingBlock* chase);
 // The same for a stack's chase: its delays and fades from its speed and "Xfade" share (every group
 // fades over the crossfade at the end of the step; a fade equal to the old crossfade follows it).
 void recalc_stack_chase_timing(CueStack* stack);
+// A stack read from a show file: its derived crossfade, wait and step ticks for its stored speed
+// and Xfade, its stored fades and delays untouched.
+void adopt_loaded_chase_timing(CueStack* stack);
+// Bits of CueStack::chase_flags a chase delay sets by being nonzero, in time-group order.
+constexpr uint32_t chase_flag_bits = 0x1f;
+// The low bits of the chase flags that an Xfade change clears.
+constexpr uint32_t chase_flags_derived_mask = 0x3fff;
 // Whether the stack's chase times were worked out for its present speed and Xfade; a time set by
 // hand marks them so.
 bool chase_times_current(const CueStack& stack);

@@ -215,6 +215,11 @@ int push_undo_state() {
 
 void end_programmer_edit() { programmer_edit_pending = false; }
 
+void begin_own_programmer_edit() {
+    end_programmer_edit();
+    note_programmer_edit();
+}
+
 void undo_programmer(bool redo) {
     if (!undo_enabled) return;
     if (redo) {

@@ -18,6 +18,9 @@ void note_programmer_edit();
 int push_undo_state();
 // Ends the edit gesture.
 void end_programmer_edit();
+// An edit that is one UNDO step of its own, whatever gesture came before it: ends that gesture
+// and takes the snapshot; end_programmer_edit after the change.
+void begin_own_programmer_edit();
 // UNDO, or REDO with redo set (SHIFT held). Posts "Undone", "Undone all", "Redone", "Redone all".
 void undo_programmer(bool redo);
 // Forgets every snapshot (show reset).

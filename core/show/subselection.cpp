@@ -358,7 +358,18 @@ void set_highlight(int on) {
     call_hook(SubsystemHook::request_programmer_update, 0);
 }
 
-void toggle_highlight() { set_highlight(st.highlight_state == 0); }
+void toggle_highlight() {
+    if (st.highlight_state == 0) {
+        set_highlight(1);
+        return;
+    }
+    set_highlight(0);
+    // In the normal mode highlight is the stepping it started: pressed again it returns every
+    // selected head, as ALL does, and the programmer shows the heads' own levels again.
+    if (highlight_mode_off() && st.stepping_active) set_head_stepping(0);
+    call_hook(SubsystemHook::request_programmer_update, 0);
+    request_data_windows_redraw();
+}
 
 int toggle_head_exclusion(uint32_t ch) {
     ChannelSlot* s = slot_of(ch);

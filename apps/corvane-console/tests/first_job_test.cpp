@@ -26,9 +26,11 @@
 #include "core/programmer/playback_stack_fields.h"
 #include "console/cues/group_window.h"
 #include "console/patch/palette_window.h"
+#include "console/patch/prog_info.h"
 #include "console/windows/panel_widgets.h"
 #include "console/setup/help_window.h"
 #include "console/cues/cue_stack_state.h"
+#include "console/cues/cue_stack_options.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_redraw.h"
@@ -52,6 +54,7 @@
 #include "core/output/tests/peer_tools.h"
 #include "core/show/page_table.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/programmer.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
 #include "core/show/cue_table.h"
@@ -397,8 +400,8 @@ bool choose_in_file_manager(const char* text) {
 }
 
 // PATCH: four dimmers at 1-1, then CHOOSE HEAD and, in the FILE MANAGER the console opens on its
-// head library, Generic > Moving Spot > the 8 bit mode, patched at 1-11.
-void patch_dimmers_and_spot() {
+// head library, Generic > the head > the mode, patched at 1-11.
+void patch_dimmers_and_head(const char* head, const char* mode) {
     open_console_window(patch_window_id);
     press_soft_button(patch_window_id, 200);
     set_key_down(key_shift, 1);
@@ -411,11 +414,11 @@ void patch_dimmers_and_spot() {
     report_message("choose head");
     if (patch_state.pending != pending_head_file && patch_state.pending != pending_none) answer(patch_window_id, "Y");
     choose_in_file_manager("Generic");
-    choose_in_file_manager("Moving Spot");
+    choose_in_file_manager(head);
     report_message("mode asked");
     const FileManagerState& st = file_manager_state();
     for (size_t k = 0; k < st.mode_choices.size(); ++k)
-        if (std::strstr(st.mode_choices[k].text, "8 bit")) {
+        if (std::strstr(st.mode_choices[k].text, mode)) {
             set_command_line_text(std::to_string(k).c_str());
             post_window_message(file_manager_window_id, message_command, command_key, 0x800000 | key_enter);
             deliver();
@@ -429,6 +432,8 @@ void patch_dimmers_and_spot() {
     post_window_message(patch_window_id, message_close, 0, 0);
     deliver();
 }
+
+void patch_dimmers_and_spot() { patch_dimmers_and_head("Moving Spot", "8 bit"); }
 
 void keys(std::initializer_list<uint32_t> codes) {
     for (uint32_t k : codes) panel_key(k);
@@ -636,6 +641,330 @@ void first_hour() {
     then(300, first_hour_program);
 }
 
+// A key of the front panel pressed (state 1) or released (0) alone, as a held key reports it.
+void panel_key_state(uint32_t code, uint16_t state) {
+    InputEvent e{};
+    e.type = input_board_key;
+    e.w[0] = uint16_t(board_key_for_code(code));
+    e.w[1] = state;
+    post_input_event(e);
+}
+
+// "n FULL ENTER", REC onto PB2 (REC, PB2's select key), CLEAR; then the next channel.
+void record_chase_step(uint32_t channel, uint32_t last, std::function<void()> next) {
+    keys({uint32_t('0' + channel), key_full, key_enter});
+    then(400, [channel, last, next] {
+        keys({key_record, key_select_1 + 1});
+        then(400, [channel, last, next] {
+            report_message("chase record");
+            keys({key_clear});
+            then(400, [channel, last, next] { channel == last ? next() : record_chase_step(channel + 1, last, next); });
+        });
+    });
+}
+
+// The three one-channel cues of PB2 made a chase in its CUE STACK window (CHASE TIMING, answered
+// yes; then Xfade 50% in its options), PB2's fader up and GO: it runs by itself for a few steps.
+void play_three_step_chase() {
+    keys({key_select_1 + 1});
+    then(400, [] {
+        open_console_window(cue_stack_window_id);
+        press_soft_button(cue_stack_window_id, 208);
+        answer(cue_stack_window_id, "Y");
+        report_message("chase timing");
+        post_window_message(cue_stack_window_id, message_command, command_layout_value, cue_view_options);
+        deliver();
+        for (uint32_t id = 0; id < cue_stack_option_ids; ++id) {
+            if (std::strcmp(cue_stack_option(id).name, "Xfade") != 0) continue;
+            for (uint32_t page = 0; page < cue_stack_option_pages; ++page)
+                if (id >= cue_stack_page_first(page) && id < cue_stack_page_end(page)) {
+                    post_window_message(cue_stack_window_id, message_command, command_column_header, int32_t(page));
+                    deliver();
+                    set_cell(cue_stack_window_id, id - cue_stack_page_first(page), 1, "50");
+                }
+        }
+        const CueStack* s = page_table[1].stacks[1];
+        std::printf("chase: %u steps, xfade %u, step %u ms, int in %u+%u\n", s ? unsigned(s->step_count) : 0u,
+                    s ? unsigned(s->chase_crossfade) : 0u, s ? unsigned(s->chase_step_ms) : 0u,
+                    s ? unsigned(s->int_in_delay) : 0u, s ? unsigned(s->int_in_fade) : 0u);
+        post_window_message(cue_stack_window_id, message_close, 0, 0);
+        deliver();
+        post_main_fader(1, 255);
+        panel_key(key_go_1 + 1);
+        then(9000, [] { say("chase played"); });
+    });
+}
+
+void first_job_chase() {
+    install_program_stop_signals();
+    set_up_artnet();
+    patch_ten_dimmers();
+    record_chase_step(4, 6, play_three_step_chase);
+}
+
+// DBO held for a moment once the cue is in, then let go.
+void hold_and_release_dbo() {
+    say("cue playing");
+    panel_key_state(key_dbo, 1);
+    then(1500, [] {
+        say("dbo held");
+        panel_key_state(key_dbo, 0);
+        then(5000, [] { say("dbo released"); });
+    });
+}
+
+// PB1 with two cues: channels 1-3 at full, then channel 1 at 80% with channels 2 and 3 at 0 and a
+// 3 s fade. GO twice, and once the second cue is in, DBO held for a moment, then let go.
+void first_job_dbo() {
+    install_program_stop_signals();
+    set_up_artnet();
+    patch_ten_dimmers();
+    type_full('1', '3');
+    then(600, [] {
+        record_on_pb1("dbo cue 1", [] {
+            keys({'1', key_at, '8', '0', key_enter, '2', key_thru, '3', key_at, '0', key_enter});
+            then(600, [] {
+                record_on_pb1("dbo cue 2", [] {
+                    // Cue 2 fades in over 3 s, as a cue of a show does.
+                    keys({key_select_1});
+                    then(400, [] {
+                        open_console_window(cue_stack_window_id);
+                        set_cell(cue_stack_window_id, 1, 6, "3");
+                        post_window_message(cue_stack_window_id, message_close, 0, 0);
+                        deliver();
+                        panel_key(key_go_1);
+                        then(1500, [] {
+                            panel_key(key_go_1);
+                            then(4500, hold_and_release_dbo);
+                        });
+                    });
+                });
+            });
+        });
+    });
+}
+
+// PB1 with one cue, channel 1 at 80% with channels 2 and 3 at 0 and a 3 s fade, recorded while
+// the programmer had them at full; PB1's fader brought down and up again starts it, no GO.
+void first_job_dbo_fader() {
+    install_program_stop_signals();
+    set_up_artnet();
+    patch_ten_dimmers();
+    type_full('1', '3');
+    then(600, [] {
+        keys({'1', key_at, '8', '0', key_enter, '2', key_thru, '3', key_at, '0', key_enter});
+        then(600, [] {
+            record_on_pb1("dbo cue 1", [] {
+                keys({key_select_1});
+                then(400, [] {
+                    open_console_window(cue_stack_window_id);
+                    set_cell(cue_stack_window_id, 0, 6, "3");
+                    post_window_message(cue_stack_window_id, message_close, 0, 0);
+                    deliver();
+                    post_main_fader(0, 0);
+                    then(600, [] {
+                        post_main_fader(0, 255);
+                        then(5000, hold_and_release_dbo);
+                    });
+                });
+            });
+        });
+    });
+}
+
+// The programmer holding channel 1 at 80% and channels 2 and 3 at 0, typed on the keypad with
+// no playback up: DBO held for a moment, then let go.
+void first_job_dbo_programmer() {
+    install_program_stop_signals();
+    set_up_artnet();
+    patch_ten_dimmers();
+    type_full('1', '3');
+    then(600, [] {
+        keys({'1', key_at, '8', '0', key_enter, '2', key_thru, '3', key_at, '0', key_enter});
+        then(1500, [] {
+            report_message("dbo programmer");
+            hold_and_release_dbo();
+        });
+    });
+}
+
+void close_help_window() {
+    post_window_message(help_window_id, message_close, 0, 0);   // keys go to the programmer
+    deliver();
+}
+
+// What the programmer holds, for the parent to read: its channel count, highlight and stepping.
+void report_programmer(const char* when) {
+    report_message(when);
+    std::printf("%s: programmer %u channels, highlight %d, stepping %d\n", when, unsigned(programmer_channel_count),
+                int(selection_state.highlight_state), int(selection_state.stepping_active));
+    std::fflush(stdout);
+}
+
+// "4 THRU 6 @ 30 ENTER", then UNDO three times a moment apart.
+void first_job_undo() {
+    install_program_stop_signals();
+    set_up_artnet();
+    patch_ten_dimmers();
+    keys({'4', key_thru, '6', key_at, '3', '0', key_enter});
+    then(1500, [] {
+        report_programmer("levels");
+        say("levels set");
+        keys({key_undo});
+        then(1500, [] {
+            report_programmer("undo 1");
+            say("undone once");
+            keys({key_undo});
+            then(500, [] {
+                keys({key_undo});
+                then(1000, [] {
+                    report_programmer("undo 3");
+                    say("undone thrice");
+                });
+            });
+        });
+    });
+}
+
+constexpr uint32_t key_highlight = 215;
+
+void report_pan_tilt(const char* when) {
+    report_message(when);
+    for (uint32_t ch : {13u, 14u}) {
+        const ProgrammerEntry e = programmer_entry(ch);
+        std::printf("%s: channel %u in programmer %d level %u\n", when, ch, bool(e.in_use) ? 1 : 0, unsigned(uint8_t(e.level)));
+    }
+    std::fflush(stdout);
+}
+
+// The spot's pan and tilt turned on the POSITION encoders, then UNDO; turned again and recorded as
+// position palette 1, CLEAR, the spot selected, the palette applied from its window, then UNDO.
+void first_job_undo_encoders_and_palette() {
+    install_program_stop_signals();
+    set_up_artnet();
+    create_soft_buttons();
+    close_help_window();
+    patch_dimmers_and_spot();
+    then(300, [] {
+        keys({key_head, '5', key_enter, key_position});
+        then(500, [] {
+            turn_encoder(7, 40);
+            turn_encoder(6, 20);
+            then(800, [] {
+                report_pan_tilt("turned");
+                keys({key_undo});
+                then(800, [] {
+                    report_pan_tilt("turn undone");
+                    turn_encoder(7, 40);
+                    turn_encoder(6, 20);
+                    then(800, [] {
+                        record_into_item(position_window_id, 0);
+                        then(800, [] {
+                            report_message("palette");
+                            post_window_message(position_window_id, message_close, 0, 0);
+                            deliver();
+                            keys({key_clear, key_head, '5', key_enter});
+                            then(800, [] {
+                                touch_item(position_window_id, 0);
+                                then(800, [] {
+                                    report_pan_tilt("palette applied");
+                                    keys({key_undo});
+                                    then(800, [] {
+                                        report_pan_tilt("palette undone");
+                                        say("undo done");
+                                    });
+                                });
+                            });
+                        });
+                    });
+                });
+            });
+        });
+    });
+}
+
+// "1 THRU 4 @ 50 ENTER", HIGHLIGHT, and HIGHLIGHT again.
+void first_job_highlight() {
+    install_program_stop_signals();
+    set_up_artnet();
+    patch_ten_dimmers();
+    close_help_window();
+    keys({'1', key_thru, '4', key_at, '5', '0', key_enter});
+    then(1500, [] {
+        keys({key_highlight});
+        then(1500, [] {
+            report_programmer("highlight on");
+            say("highlighted");
+            keys({key_highlight});
+            then(1500, [] {
+                report_programmer("highlight off");
+                say("highlight ended");
+            });
+        });
+    });
+}
+
+// SET on the LED head's Red cell in the programmer's information window.
+void set_led_red(const char* typed) {
+    open_console_window(prog_info_window_id);
+    redraw_window(prog_info_window_id, true);
+    const ConsoleWindow* w = console_window(prog_info_window_id);
+    for (uint32_t c = 0; w && c < w->columns && c < window_titled_columns; ++c)
+        if (std::strcmp(w->column_titles[c], "Red") == 0) set_cell(prog_info_window_id, 0, c, typed);
+    std::printf("red %u\n", unsigned(uint8_t(programmer_entry(11).level)));
+}
+
+// The LED head at full, its red set to 255 and then to 150 (58.8%).
+void first_job_led_colour() {
+    install_program_stop_signals();
+    set_up_artnet();
+    close_help_window();
+    patch_dimmers_and_head("LED3ch", "RGB");
+    then(300, [] {
+        keys({key_head, '5', key_enter, '5', key_full, key_enter});
+        then(600, [] {
+            set_led_red("255");
+            then(1500, [] {
+                say("red full");
+                set_led_red("150");
+                then(1500, [] { say("red down"); });
+            });
+        });
+    });
+}
+
+// PB1: cue 1 with channels 1 and 2 at 50%, cue 2 with channel 1 at 80% (2 tracks). On cue 2,
+// "2 @ 30 ENTER" and UPDATE, its choices taken as offered.
+void first_job_update() {
+    install_program_stop_signals();
+    set_up_artnet();
+    patch_ten_dimmers();
+    close_help_window();
+    keys({'1', key_thru, '2', key_at, '5', '0', key_enter});
+    then(600, [] {
+        record_on_pb1("update cue 1", [] {
+            keys({'1', key_at, '8', '0', key_enter});
+            then(600, [] {
+                record_on_pb1("update cue 2", [] {
+                    go_twice("cue 2 playing", [] {
+                        keys({'2', key_at, '3', '0', key_enter, key_update});
+                        then(1500, [] {
+                            report_message("update asked");
+                            answer(109, "");   // the choice dialog's Enter, its choices as offered
+                            then(800, [] {
+                                report_message("update answered");
+                                const Cue* cue = cue_table[2];
+                                std::printf("cue 2: %u entries\n", cue ? unsigned(cue->entry_count) : 0u);
+                                say("update done");
+                            });
+                        });
+                    });
+                });
+            });
+        });
+    });
+}
+
 std::string file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -760,6 +1089,8 @@ struct FirstJobTest : ::testing::Test {
         ASSERT_FALSE(changes.empty()) << run;
         EXPECT_EQ(changes.back(), "dark") << joined(changes);
     }
+
+    void check_dbo_release(void (*action)(), const char* cue_recorded);
 
     // The second start loads the saved show from the status file and GO on PB1 plays its cue.
     void restart_and_play_again(void (*action)() = &restart_go) {
@@ -900,6 +1231,166 @@ TEST_F(FirstJobTest, TheFirstHourFromPatchToPlaybackSurvivesARestart) {
     EXPECT_TRUE(crossfaded(again)) << "the loaded cue 2 lost its fade: " << joined(again);
     const int stopped = stop_console_program(console);
     EXPECT_TRUE(stopped >= 0 && WIFEXITED(stopped) && WEXITSTATUS(stopped) == 0) << "wait status " << stopped;
+}
+
+
+// The level of the channel in a change ("4=255 5=12 "), 0 when it is not named.
+int level_of(const std::string& change, int channel) {
+    const std::string key = std::to_string(channel) + "=";
+    const size_t at = (" " + change).find(" " + key);
+    return at == std::string::npos ? 0 : std::stoi(change.substr(at + key.size()));
+}
+
+// Three one-channel cues made a chase with a 50% crossfade: on the wire every step reaches its
+// recorded level (the crossfade is the fade, the rest of the step holds it), and each channel
+// goes down by a fade, not at once.
+TEST_F(FirstJobTest, AThreeStepChaseReachesEveryStepsLevelOnTheWire) {
+    start(&first_job_chase);
+    const std::vector<std::string> changes = levels_seen("chase played", 60s);
+    ASSERT_FALSE(changes.empty()) << "OLA received no ArtDmx for universe 1\n" << output();
+    EXPECT_TRUE(output_has("chase timing: page 1 [Cue Stack set to Chase timing]")) << output();
+    EXPECT_TRUE(output_has("chase: 3 steps, xfade 128")) << output();
+    // What the chase sent: after the programmer's last level (channel 6 alone) went dark at CLEAR.
+    const std::vector<std::string> recorded{"4=255 ", "dark", "5=255 ", "dark", "6=255 ", "dark"};
+    const auto from = std::search(changes.begin(), changes.end(), recorded.begin(), recorded.end());
+    ASSERT_NE(from, changes.end()) << joined(changes);
+    const std::vector<std::string> chase(from + long(recorded.size()), changes.end());
+    // A step is through once the next one has started: 4 and 5 go round at least once.
+    for (int channel : {4, 5, 6}) {
+        int highest = 0;
+        for (const std::string& c : chase) highest = std::max(highest, level_of(c, channel));
+        EXPECT_EQ(highest, 255) << "channel " << channel << " peaked at " << highest << ": " << joined(chase);
+    }
+    // Each channel comes down through levels between full and dark, not at once.
+    bool falling = false;
+    for (size_t i = 1; i < chase.size(); ++i) {
+        const int before = level_of(chase[i - 1], 5), now = level_of(chase[i], 5);
+        if (before == 255 && now > 0 && now < 255) falling = true;
+    }
+    EXPECT_TRUE(falling) << "channel 5 dropped from full at once: " << joined(chase);
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+// DBO held blacks out the cue that plays; let go, the cue comes back with no channel above its
+// level: no flash of the dark channels, no fade played again from the levels before the cue.
+void FirstJobTest::check_dbo_release(void (*action)(), const char* cue_recorded) {
+    start(action);
+    const std::vector<std::string> changes = levels_seen("dbo released", 60s);
+    ASSERT_FALSE(changes.empty()) << "OLA received no ArtDmx for universe 1\n" << output();
+    EXPECT_TRUE(output_has(cue_recorded)) << output();
+    ASSERT_TRUE(output_has("dbo held")) << output();
+    // The end of what went out: the cue at its level, DBO's dark, and the cue again at once.
+    ASSERT_GE(changes.size(), 3u) << joined(changes);
+    const std::vector<std::string> after(changes.end() - 3, changes.end());
+    EXPECT_EQ(after, (std::vector<std::string>{"1=204 ", "dark", "1=204 "})) << joined(changes) << "\n" << output();
+    for (const std::string& c : after) {
+        EXPECT_LE(level_of(c, 1), 204) << joined(changes);
+        for (int ch : {2, 3}) EXPECT_EQ(level_of(c, ch), 0) << c << " in " << joined(changes);
+    }
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+TEST_F(FirstJobTest, DboHeldAndReleasedReturnsToTheCueWithoutAFlash) {
+    check_dbo_release(&first_job_dbo, "dbo cue 2: page 1 [Recorded Cue id 2.00 on Playback 1 ]");
+}
+
+// The same on a cue its fader started, with no GO: the step's timer stands still.
+TEST_F(FirstJobTest, DboReleasedOnACueItsFaderStartedReturnsWithoutAFlash) {
+    check_dbo_release(&first_job_dbo_fader, "dbo cue 1: page 1 [Recorded Cue id 1.00 on Playback 1 ]");
+}
+
+// The same on what the programmer holds: its levels come back with DBO's release.
+TEST_F(FirstJobTest, DboReleasedReturnsTheProgrammersLevels) {
+    check_dbo_release(&first_job_dbo_programmer, "dbo programmer: page 1 [Levels set @0%]");
+}
+
+// The changes from the first one that shows this text on.
+std::vector<std::string> changes_from(const std::vector<std::string>& changes, const std::string& first) {
+    const auto at = std::find(changes.begin(), changes.end(), first);
+    return std::vector<std::string>(at, changes.end());
+}
+
+// UNDO gives back the programmer as it was before the typed levels: the wire goes dark again and
+// the programmer is empty; more UNDOs than edits say so.
+TEST_F(FirstJobTest, UndoTakesBackTheLevelsTypedOnTheKeypad) {
+    start(&first_job_undo);
+    const std::vector<std::string> changes = levels_seen("undone thrice", 60s);
+    ASSERT_FALSE(changes.empty()) << "OLA received no ArtDmx for universe 1\n" << output();
+    EXPECT_TRUE(output_has("levels: page 1 [Levels set @30%]")) << output();
+    EXPECT_TRUE(output_has("levels: programmer 3 channels")) << output();
+    EXPECT_TRUE(output_has("undo 1: page 1 [Undone]")) << output();
+    EXPECT_TRUE(output_has("undo 1: programmer 0 channels")) << output();
+    EXPECT_TRUE(output_has("undo 3: page 1 [Undone all]")) << output();
+    const std::vector<std::string> typed = changes_from(changes, "4=76 5=76 6=76 ");
+    ASSERT_FALSE(typed.empty()) << "the typed levels never went out: " << joined(changes);
+    EXPECT_EQ(changes.back(), "dark") << joined(changes) << "\n" << output();
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+// UNDO takes back a turn of the encoders and a palette applied: the spot's pan and tilt leave the
+// programmer each time, as they were before. (Out of the programmer they hold their last level on
+// the wire, as after CLEAR.)
+TEST_F(FirstJobTest, UndoTakesBackEncoderTurnsAndAPaletteApplied) {
+    start(&first_job_undo_encoders_and_palette);
+    const std::vector<std::string> changes = levels_seen("undo done", 60s);
+    ASSERT_FALSE(changes.empty()) << "OLA received no ArtDmx for universe 1\n" << output();
+    for (const char* step : {"turned: channel 13 in programmer 1 level 168", "turn undone: page 1 [Undone]",
+                             "turn undone: channel 13 in programmer 0", "palette: page 1 [Recorded Palette entry POS 1]",
+                             "palette applied: channel 13 in programmer 1", "palette undone: page 1 [Undone]",
+                             "palette undone: channel 13 in programmer 0", "palette undone: channel 14 in programmer 0"})
+        EXPECT_TRUE(output_has(step)) << step << "\n" << output();
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+// HIGHLIGHT pressed again ends the highlight: every selected head is back at its own level and
+// none is left stepped out.
+TEST_F(FirstJobTest, HighlightPressedAgainReturnsTheHeads) {
+    start(&first_job_highlight);
+    const std::vector<std::string> changes = levels_seen("highlight ended", 60s);
+    ASSERT_FALSE(changes.empty()) << "OLA received no ArtDmx for universe 1\n" << output();
+    const std::string set = "1=127 2=127 3=127 4=127 ";
+    EXPECT_TRUE(output_has("highlight on: programmer 4 channels, highlight 1")) << output();
+    EXPECT_TRUE(output_has("highlight off: programmer 4 channels, highlight 0, stepping 0")) << output();
+    const std::vector<std::string> typed = changes_from(changes, set);
+    ASSERT_FALSE(typed.empty()) << joined(changes);
+    EXPECT_NE(std::find_if(typed.begin(), typed.end(), [&](const std::string& c) { return c != set; }), typed.end())
+        << "HIGHLIGHT changed nothing on the wire: " << joined(changes);
+    EXPECT_EQ(changes.back(), set) << joined(changes) << "\n" << output();
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+// An LED head without a dimmer of its own: its red at 100% goes out as 255, at 58.8% as 150, the
+// values the programmer shows.
+TEST_F(FirstJobTest, AnLedHeadsColourGoesOutAsTheProgrammerShowsIt) {
+    start(&first_job_led_colour);
+    const std::vector<std::string> changes = levels_seen("red down", 60s);
+    ASSERT_FALSE(changes.empty()) << "OLA received no ArtDmx for universe 1\n" << output();
+    EXPECT_TRUE(output_has("red 255\n")) << output();
+    EXPECT_TRUE(output_has("red 150\n")) << output();
+    bool full = false;
+    for (const std::string& c : changes) full = full || level_of(c, 11) == 255;
+    EXPECT_TRUE(full) << "red at 100% never went out as 255: " << joined(changes) << "\n" << output();
+    EXPECT_EQ(level_of(changes.back(), 11), 150) << joined(changes);
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+// UPDATE of a channel the playing cue does not hold changes nothing and says why.
+TEST_F(FirstJobTest, UpdateOfAChannelNotInTheCueSaysWhy) {
+    start(&first_job_update);
+    const std::vector<std::string> changes = levels_seen("update done", 60s);
+    EXPECT_TRUE(output_has("update cue 2: page 1 [Recorded Cue id 2.00 on Playback 1 ]")) << output();
+    EXPECT_TRUE(output_has("PB1 at step 2")) << output();
+    EXPECT_TRUE(output_has("update answered: page 1 [Update aborted - Q002 does not hold channel 2; UPDATE changes only what a cue holds]"))
+        << output();
+    EXPECT_TRUE(output_has("cue 2: 1 entries")) << output();
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
 
 }  // namespace

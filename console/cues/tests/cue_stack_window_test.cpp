@@ -57,6 +57,8 @@
 #include "console/windows/select_dialog.h"
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
+#include "console/cues/cue_stack_buttons.h"
+#include "core/engine/time_conversions.h"
 #include "core/input/key_macros.h"
 #include "core/input/setup_options.h"
 #include "core/input/command_line_messages.h"
@@ -2357,3 +2359,34 @@ TEST_F(CueStackTimecode, TheEventTheClockHasReachedReadsAsRunning) {
 }
 
 }  // namespace
+
+// A chase delay set in the options keeps that group's delay when the speed changes, its fade
+// filling the rest of the step; the other groups fade over the crossfade at the step's end. A new
+// Xfade places every delay anew.
+TEST_F(CueStackWindow, AChaseDelaySetInTheOptionsKeepsItsDelayAcrossASpeedChange) {
+    CueStack* s = make_stack(3);
+    s->chase_step_ms = 1000;
+    s->chase_crossfade = 128;
+    show(csw, s);
+    post_window_message(csw, message_command, command_layout_value, cue_view_options);
+    deliver();
+    set_cell(csw, option_row("HTP in delay"), 1, "0.3");
+    EXPECT_EQ(s->chase_flags, 0x1u);
+    const uint16_t kept = s->int_in_delay;
+    ASSERT_GT(kept, 0);
+    set_cell(csw, option_row("Speed"), 1, "2");
+    push_cue_stack(s);
+    const uint16_t step = uint16_t(engine_ms_to_ticks(2000)), xfade = uint16_t(step / 2);
+    EXPECT_EQ(s->chase_step_ticks, step);
+    EXPECT_EQ(s->chase_wait_ticks, uint16_t(step - xfade));
+    EXPECT_EQ(s->int_in_delay, kept);
+    EXPECT_EQ(s->int_in_fade, uint16_t(step - kept));
+    EXPECT_EQ(s->int_out_delay, uint16_t(step - xfade));
+    EXPECT_EQ(s->int_out_fade, xfade);
+
+    set_cell(csw, option_row("Xfade"), 1, "100");
+    push_cue_stack(s);
+    EXPECT_EQ(s->chase_flags, 0u);
+    EXPECT_EQ(s->int_in_delay, 0);
+    EXPECT_EQ(s->int_out_fade, step);
+}

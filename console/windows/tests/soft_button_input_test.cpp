@@ -228,6 +228,7 @@ int halvard_mode(const HookArgs&) { return 17; }
 
 TEST_F(SoftButtonInput, AHalvardEncoderDragTurnsItsStepsAndTheReleaseSendsNothing) {
     set_subsystem_hook(SubsystemHook::panel_mode, halvard_mode);
+    set_subsystem_hook(SubsystemHook::end_programmer_edit, record_call<SubsystemHook::end_programmer_edit>);
     SoftButton* e = SoftButtonBank::at(400);   // 66 by 115: tall, so steps are twice the y movement
     e->encoderFaces[face_normal].window = global_window;
     mouse(400, QEvent::MouseButtonPress, {30, 50});
@@ -239,9 +240,12 @@ TEST_F(SoftButtonInput, AHalvardEncoderDragTurnsItsStepsAndTheReleaseSendsNothin
     drain_window_messages();
     EXPECT_EQ(sent, (std::vector<Sent>{{command_encoder, 400}, {command_encoder, 400}}));
     sent.clear();
+    EXPECT_TRUE(calls.empty());   // the turn goes on while the encoder is held
     mouse(400, QEvent::MouseButtonRelease, {31, 54});
     EXPECT_TRUE(sent.empty());
     EXPECT_FALSE(e->faces[face_normal].state & button_state_pressed);
+    // Let go, the encoder ends the programmer edit it made: its turn is one UNDO step.
+    EXPECT_EQ(calls, (std::vector<Call>{{SubsystemHook::end_programmer_edit, 0, 0, 0}}));
     // Outside the Halvard layout a drag is nothing and the release is the click.
     set_subsystem_hook(SubsystemHook::panel_mode, nullptr);
     mouse(400, QEvent::MouseButtonPress, {30, 80});

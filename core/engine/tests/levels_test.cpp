@@ -281,6 +281,33 @@ TEST_F(LevelTest, LinkedChannelsTakeTheirLinkSourceEveryStep) {
     EXPECT_EQ(out(60), 77);
 }
 
+// A channel scaled by a DMX input: the input at full passes the channel's level whole (255 stays
+// 255), and below full it scales by the input's share of full.
+TEST_F(LevelTest, AChannelScaledByItsInputGoesOutWholeAtAFullInput) {
+    struct Case {
+        uint32_t level;
+        uint8_t input;
+        uint8_t expected;
+    };
+    const Case cases[] = {{255, 255, 255}, {150, 255, 150}, {255, 128, 128}, {200, 0, 0}};
+    uint32_t channel = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(channel);
+        ChannelPatchRecord r{};
+        r.channel = channel;
+        r.flags = ch_ltp | ch_from_input | ch_scaled_by_input;
+        r.high_limit = 0xffff;
+        r.link_channel = 5;
+        patch_record(r);
+        hold(channel, 1, dmx(c.level));
+        es.buffers.dmx_input[4] = c.input;
+        run_active_channels();
+        run_active_channels();
+        EXPECT_EQ(out(channel), c.expected);
+        ++channel;
+    }
+}
+
 TEST_F(LevelTest, APartnerChannelScalesItsChannel) {
     patch(80, ch_ltp);
     patch(81, ch_ltp);

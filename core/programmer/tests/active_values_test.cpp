@@ -3,6 +3,7 @@
 
 #include "core/input/command_line_messages.h"
 #include "core/programmer/active_values.h"
+#include "core/programmer/undo.h"
 #include "core/programmer/attribute_filter.h"
 #include "core/programmer/clear_locate.h"
 #include "core/show/fx_table.h"
@@ -66,7 +67,9 @@ TEST_F(ActiveValues, IntensityMadeActiveOnAHeadWithoutDimmerActivatesItsVirtualD
     EXPECT_EQ(last_message(), "Selected heads made active");
     EXPECT_EQ(activate_attribute(17), 1);
     EXPECT_EQ(programmer_channels(), (std::vector<uint32_t>{11, 20}));
-    EXPECT_TRUE(programmer_edit_pending);
+    // Each is an UNDO step of its own.
+    undo_programmer(false);
+    EXPECT_EQ(programmer_channels(), (std::vector<uint32_t>{20}));
 }
 
 TEST_F(ActiveValues, MakingActiveNeedsASelection) {

@@ -18,6 +18,7 @@
 #include "core/programmer/record_cues.h"
 #include "core/programmer/record_palettes.h"
 #include "core/programmer/tests/programmer_fixture.h"
+#include "core/programmer/undo.h"
 #include "core/programmer/tests/test_head_types.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
@@ -535,6 +536,41 @@ TEST_F(ProgrammerTest, TheProgrammersColourPalettesStepPerHeadType) {
     }
     EXPECT_EQ(at(2).programmer_half, palette_reference(c2));
     clear_palette_tables();
+}
+
+// Two palettes applied one after the other are two steps for UNDO: the first UNDO gives back the
+// first palette's values, the second the programmer before both.
+TEST_F(Palettes, UndoTakesBackOnePaletteAtATime) {
+    record_warm();
+    select({1});
+    program({{1, 200}, {2, 200}, {3, 200}});
+    ASSERT_EQ(record_palette_entry(col2, palette_type_attributes(colour), false), 1);
+    clear_programmer();
+    clear_undo_ring();
+    select({1});
+    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, nullptr), 1);
+    ASSERT_EQ(apply_palette_to_selected_heads(col2, palette_type_attributes(colour), false, nullptr, nullptr), 1);
+    EXPECT_EQ(at(1).value, 200);
+    undo_programmer(false);
+    EXPECT_EQ(at(1).value, 10);
+    EXPECT_EQ(at(1).programmer_half, palette_reference(col1));
+    undo_programmer(false);
+    EXPECT_FALSE(at(1).selection_flags & prog_in_programmer);
+}
+
+// A palette that gives the selected heads nothing (none of its attributes on them) is no UNDO
+// step: the UNDO after it takes back the palette before it.
+TEST_F(Palettes, APaletteThatChangesNothingIsNoUndoStep) {
+    record_warm();
+    clear_programmer();
+    clear_undo_ring();
+    select({1});
+    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, nullptr), 1);
+    const int depth = undo_depth();
+    apply_palette_to_selected_heads(col1, palette_type_attributes(position), false, nullptr, nullptr);
+    EXPECT_EQ(undo_depth(), depth);
+    undo_programmer(false);
+    EXPECT_FALSE(at(1).selection_flags & prog_in_programmer);
 }
 
 }  // namespace

@@ -59,6 +59,38 @@ TEST(ChaseTiming, RulesOverATableOfCases) {
     }
 }
 
+// A fresh stack has only the defaults' times: its first working out makes every fade follow the
+// crossfade. A stack read from a file keeps its fades: the one that followed the crossfade follows
+// the next speed, the one set by hand keeps its value.
+TEST(ChaseTiming, AFreshStackFollowsTheCrossfadeAndALoadedOneKeepsItsFades) {
+    CueStack fresh{};
+    fresh.chase_step_ms = 2000;
+    fresh.chase_crossfade = 128;
+    fresh.int_in_fade = fresh.int_out_fade = 60;
+    recalc_stack_chase_timing(&fresh);
+    const uint16_t step = uint16_t(engine_ms_to_ticks(2000)), xfade = uint16_t(step / 2);
+    EXPECT_EQ(fresh.int_in_fade, xfade);
+    EXPECT_EQ(fresh.int_in_delay, uint16_t(step - xfade));
+    EXPECT_EQ(fresh.int_in_delay + fresh.int_in_fade, step);   // the fade ends with the step
+
+    CueStack loaded{};
+    loaded.chase_step_ms = 2000;
+    loaded.chase_crossfade = 128;
+    loaded.int_in_fade = xfade;   // followed the crossfade when saved
+    loaded.int_out_fade = 5;      // set by hand
+    loaded.chase_flags = 0x1;     // "HTP in delay" of the stack the record replaces
+    adopt_loaded_chase_timing(&loaded);
+    EXPECT_EQ(loaded.chase_flags, 0u);
+    EXPECT_TRUE(chase_times_current(loaded));
+    EXPECT_EQ(loaded.chase_xfade_ticks, xfade);
+    EXPECT_EQ(loaded.chase_step_ticks, step);
+    EXPECT_EQ(loaded.int_out_fade, 5);
+    loaded.chase_step_ms = 1000;
+    recalc_stack_chase_timing(&loaded);
+    EXPECT_EQ(loaded.int_in_fade, uint16_t(engine_ms_to_ticks(1000) / 2));
+    EXPECT_EQ(loaded.int_out_fade, 5);
+}
+
 TEST(StepTiming, AllZeroStepHasFadeAndTotalOne) {
     StepTimes s{};
     EXPECT_EQ(recalc_step_max_times(&s), 1);

@@ -3,6 +3,7 @@
 
 #include "core/input/command_line_messages.h"
 #include "core/input/shell_state.h"
+#include "core/programmer/active_values.h"
 #include "core/programmer/clear_locate.h"
 #include "core/programmer/fx_apply.h"
 #include "core/programmer/input_snapshot.h"
@@ -68,6 +69,23 @@ TEST_F(Undo, OneGestureIsOneStepHoweverManyChangesItMakes) {
     undo_programmer(false);
     EXPECT_EQ(at(1).value, 10);
     EXPECT_FALSE(in(2));
+}
+
+// REMOVE of an attribute is an UNDO step of its own: it neither joins the turn still open before
+// it nor swallows the edit after it.
+TEST_F(Undo, RemovingAttributesIsOneStepOfItsOwn) {
+    edit(1, 50);
+    set_channel_programmer_value(1, 80, nullptr);   // a turn still open
+    remove_attributes_from_programmer(1);             // intensity
+    edit(2, 30);
+    undo_programmer(false);
+    EXPECT_FALSE(in(1));
+    EXPECT_FALSE(in(2));
+    undo_programmer(false);
+    EXPECT_TRUE(in(1));
+    EXPECT_EQ(at(1).value, 80);
+    undo_programmer(false);
+    EXPECT_EQ(at(1).value, 50);
 }
 
 TEST_F(Undo, RingKeepsTheFourNewestStates) {
