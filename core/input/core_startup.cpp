@@ -51,6 +51,9 @@ int last_exit_code = -1;
 char last_saved_text[40] = "", last_backup_text[40] = "", last_archived_text[40] = "";
 uint32_t backup_check_tick = 0;
 
+// The shut-down's save wrote nothing (the save hook answered below 0): the exit code says so.
+bool shutdown_save_failed = false;
+
 bool working_file_exists(const char* name) { return QFile::exists(QDir::current().absoluteFilePath(name)); }
 
 void make_folder(const char* rel) { mkdir(data_path_utf8(rel), 0777); }
@@ -192,7 +195,8 @@ void open_log_and_folders() {
             if (mode == 16) console_role = 3;
         }
         if (console_role == 0) {
-            if (call_hook_text(H::show_file_is_valid, name)) {
+            const bool valid = call_hook_text(H::show_file_is_valid, name) != 0;
+            if (valid) {
                 last_show_loaded = uint32_t(call_hook_text(H::load_show_file, name, 0));
                 if (last_show_loaded) {
                     std::snprintf(current_show_name, sizeof current_show_name, "%s", name);
@@ -203,7 +207,19 @@ void open_log_and_folders() {
                     for (const char* last : {"show/lastshow.shw", "show/lastshow.sbk"})
                         if (QFile::exists(QString::fromUtf8(data_path_utf8(last)))) remove_utf8(data_path_utf8(last));
                 }
-            } else if (name[0]) {
+            }
+            // A damaged last show: the newest of its good copies that loads whole stands in, and
+            // the show keeps its name, so that its next autosave goes beside it again.
+            if (!last_show_loaded && name[0]) {
+                char copy[160] = "";
+                HookArgs recover;
+                recover.text = name;
+                recover.out = copy;
+                recover.out_size = sizeof copy;
+                last_show_loaded = uint32_t(call_hook(H::load_good_copy_of_show, recover));
+                if (last_show_loaded) std::snprintf(current_show_name, sizeof current_show_name, "%s", name);
+            }
+            if (!last_show_loaded && !valid && name[0]) {
                 last_show_loaded = uint32_t(call_hook_text(H::load_show_file, "show/lastshow.shw", 0));
                 if (last_show_loaded) call_hook(H::make_backup_file_name);
             }
@@ -348,7 +364,8 @@ void shutdown_console(uint32_t reason, uint32_t detail) {
         if (!current_show_name[0] && console_role == 0) call_hook(H::make_backup_file_name);
         char path[160];
         std::snprintf(path, sizeof path, "%s", current_show_name);
-        if (set_file_extension_if_named(path, "sbk", true) > 0) call_hook_text(H::save_show_file, path, 1);
+        if (set_file_extension_if_named(path, "sbk", true) > 0 && call_hook_text(H::save_show_file, path, 1) < 0)
+            shutdown_save_failed = true;
         if (setup_value(opt_activate_playbacks) == 2)
             call_hook_text(H::write_playback_status, "show/playbackstatus.dat");
         else if (QFile::exists(QString::fromUtf8(data_path_utf8("show/playbackstatus.dat"))))
@@ -405,7 +422,7 @@ void run_shutdown_step() {
                 say("Shutting down");
                 if (shutdown_request == 2) power_off_computer();
                 if (shutdown_request == 3) restart_computer();
-                exit_application(0);
+                exit_application(shutdown_save_failed ? shutdown_save_failed_exit_code : 0);
             }
             break;
         default: break;
@@ -458,6 +475,7 @@ void reset_core_startup_state() {
     current_show_name[0] = 0;
     shutdown_reset = false;
     shutdown_step = 0;
+    shutdown_save_failed = false;
     start_time = 0;
     start_time_text[0] = 0;
     code_name_text[0] = 0;

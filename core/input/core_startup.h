@@ -18,6 +18,9 @@ extern uint32_t last_show_loaded;
 extern char current_show_name[160];
 extern bool shutdown_reset;
 extern uint32_t shutdown_step;
+// The program's exit code when the shut-down's save of the show failed (the show on disk stays
+// the last good one).
+constexpr int shutdown_save_failed_exit_code = 4;
 extern std::time_t start_time;
 extern char start_time_text[25];
 extern char code_name_text[160];
