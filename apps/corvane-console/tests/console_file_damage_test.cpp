@@ -285,6 +285,24 @@ std::string status_show_name(const QString& path) {
     return close < 0 ? "?" : bytes.mid(open + 1, close - open - 1).toStdString();
 }
 
+// A SIGKILL during a slow save leaves the save's temporary beside the show and the atomic
+// writer's temporaries (a moment ago): the next start removes both, says so in the log, and
+// plays the show.
+TEST_F(ConsoleFileDamage, TheStartUpClearsTheTemporariesAKilledSaveLeft) {
+    const QString folder = QFileInfo(show).path();
+    const QStringList left = {folder + "/TueDec291503512026backup.sbk", folder + "/.corvane-Ab12Cd",
+                              data + "/backuparchive/.corvane-x9Y8z7"};
+    ASSERT_TRUE(QDir().mkpath(data + "/backuparchive"));
+    for (const QString& path : left) ASSERT_TRUE(write_bytes(path, bytes_of(show).left(5000))) << path.toStdString();
+    const std::string text = run_once();
+    for (const QString& path : left) {
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString() << "\n" << text;
+        EXPECT_NE(text.find("Removed " + path.toStdString() + " left by an unfinished write"), std::string::npos)
+            << text;
+    }
+    EXPECT_EQ(text.find("Could not load last show file"), std::string::npos) << text;
+}
+
 // A last show damaged four ways beside its good autosave: the console plays the autosave, says
 // which copy it took, leaves the damaged file as it is for the operator, and the status files
 // keep naming the show's good copy, so that the next start plays it again.

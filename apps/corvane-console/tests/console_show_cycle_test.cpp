@@ -30,6 +30,10 @@
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/programmer/clear_locate.h"
+#include "core/programmer/cue_ops.h"
+#include "core/engine/engine_clock.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/fx_apply.h"
 #include "core/show/fx_table.h"
@@ -327,6 +331,27 @@ void file_manager_load_action() {
     go_one_action();
 }
 
+// The console's clock ahead of the engine's by whole backup checks, so that the next one is due
+// at once.
+uint32_t minutes_ahead = 0;
+uint32_t clock_ahead() { return engine::engine_tick_for_log() + minutes_ahead * 2100; }
+
+// A minute passes (the autosave of the freshly loaded show runs); then the operator changes cue
+// 1 (channel 1 to 77, as an UPDATE would) and another minute passes.
+void change_cue_then_a_minute_action() {
+    minutes_ahead = 1;
+    set_engine_tick_source(&clock_ahead, nullptr);
+    QTimer::singleShot(3000, [] {
+        Cue* cue = cue_table[1];
+        if (!cue || cue->entry_count == 0) return;
+        cue->entries[0].level = 77;
+        note_cue_changed(cue);
+        minutes_ahead = 2;
+        std::printf("cue 1 changed, a minute on\n");
+        std::fflush(stdout);
+    });
+}
+
 struct ConsoleShowCycleTest : ::testing::Test {
     OlaPeerNetwork net;
     std::string home;
@@ -468,6 +493,35 @@ TEST_F(ConsoleShowCycleTest, LastShowGoesOutAndIsAutosavedWithItsCueAtShutdown) 
     EXPECT_EQ(describe(cue), describe(want)) << "cue 1 of the autosave";
     // "Activate playbacks on start" is not "Last active": no playback status is kept.
     EXPECT_FALSE(file_exists(data("show/playbackstatus.dat")));
+}
+
+// "Auto backup" "On changes" with the archive kept: a change reaches the show's autosave and the
+// previous autosave reaches the archive within the next backup check, while the console runs, so
+// that a power cut (SIGKILL) loses nothing older than that.
+TEST_F(ConsoleShowCycleTest, AChangeReachesTheAutosaveAndTheArchiveWhileTheConsoleRuns) {
+    spec.with_autosave_copy = true;
+    spec.setup_values = {{opt_auto_backup, 1}, {opt_keep_backup_archive, 1}};
+    ASSERT_TRUE(start_with_action(&change_cue_then_a_minute_action));
+    const std::string autosave = data("show/" + spec.show_name + ".sbk");
+    const auto end = std::chrono::steady_clock::now() + 40s;
+    std::vector<ShowFolderLevel> cue;
+    std::string archived;
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(500ms);
+        if (console_text().find("cue 1 changed, a minute on") == std::string::npos) continue;
+        int loaded = 0;
+        cue = cue_one_of(autosave, &loaded);
+        archived = run_command("ls '" + data("backuparchive") + "' 2>/dev/null");
+        if (!cue.empty() && cue[0].level == 77 && archived.find(".sbk") != std::string::npos) break;
+    }
+    // The power cut.
+    kill(console, SIGKILL);
+    waitpid(console, nullptr, 0);
+    console = 0;
+    ASSERT_FALSE(cue.empty()) << console_text();
+    EXPECT_EQ(cue[0].channel, 1u);
+    EXPECT_EQ(cue[0].level, 77) << "the change never reached " << autosave << "\n" << console_text();
+    EXPECT_NE(archived.find(".sbk"), std::string::npos) << "nothing reached backuparchive/\n" << console_text();
 }
 
 TEST_F(ConsoleShowCycleTest, LastActivePlaybacksComeBackAtTheNextStart) {

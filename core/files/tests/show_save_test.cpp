@@ -318,6 +318,22 @@ TEST_F(Autosave, OnChangesWaitsForAChange) {
     EXPECT_TRUE(QFile::exists(dir.path() + "/show/a.sbk"));
 }
 
+// A fresh console whose show was never saved nor loaded: its first change is backed up under a
+// backup name of its own in the show folder, and the status file names that copy.
+TEST_F(Autosave, AShowWithoutANameIsBackedUpUnderABackupName) {
+    current_show_name[0] = 0;
+    set_setup_value(opt_auto_backup, 1);
+    show_changed_mark = true;
+    file_hook_calls.engine_tick += 2000;
+    run_until_idle();
+    ASSERT_NE(current_show_name[0], 0);
+    const std::string name = current_show_name;
+    EXPECT_EQ(name.substr(name.size() - 4), ".sbk") << name;
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(name))) << name;
+    ASSERT_FALSE(file_hook_calls.status_file_names.empty());
+    EXPECT_EQ(file_hook_calls.status_file_names.back(), name);
+}
+
 TEST_F(Autosave, ShowLoadedWithErrorsKeepsTheBackupsUntilConfirmed) {
     set_setup_value(opt_auto_backup, 2);
     run_until_idle();
