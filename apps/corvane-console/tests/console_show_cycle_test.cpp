@@ -31,6 +31,7 @@
 #include "core/output/tests/peer_tools.h"
 #include "core/programmer/clear_locate.h"
 #include "core/programmer/cue_ops.h"
+#include "core/input/command_keys.h"
 #include "core/engine/engine_clock.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
@@ -331,6 +332,45 @@ void file_manager_load_action() {
     go_one_action();
 }
 
+// The operator's USB drive: a folder below the scratch home, holding one file so the list has a
+// destination to choose.
+std::string usb_folder_for_test;
+
+// In the FILE MANAGER on the show folder: COPY of cycle.shw, USB DRIVE, the destination; then
+// MOVE of moved.shw the same way. The window callbacks run as the keys and buttons reach them.
+void file_manager_to_usb_action() {
+    static QWidget panel;
+    panel.resize(1024, 768);
+    set_panel_widget(&panel);
+    std::snprintf(usb_drive_root, sizeof usb_drive_root, "%s", usb_folder_for_test.c_str());
+    for (uint16_t mode : {mode_copy, mode_move}) {
+        // The show folder as the data folder names it, relative to it.
+        window_hooks().open_file_chooser(setup_window_id, "show", ".shw", 2);
+        drain_window_messages();
+        file_manager_title(file_manager_window_id);
+        file_manager_button(file_manager_window_id, 200);   // HARD DRIVE
+        drain_window_messages();
+        file_manager_title(file_manager_window_id);
+        const char* source = mode == mode_copy ? "cycle.shw" : "moved.shw";
+        const FileManagerState& st = file_manager_state();
+        for (size_t i = 0; i < st.entries.size(); ++i)
+            if (std::strcmp(st.entries[i].name, source) == 0) console_window(file_manager_window_id)->cursor = uint32_t(i);
+        command_mode = mode;
+        post_window_message(file_manager_window_id, message_command, command_key, 0x800000 | 13);   // the source
+        drain_window_messages();
+        file_manager_button(file_manager_window_id, 201);   // USB DRIVE
+        drain_window_messages();
+        file_manager_title(file_manager_window_id);
+        console_window(file_manager_window_id)->cursor = 0;
+        post_window_message(file_manager_window_id, message_command, command_key, 0x800000 | 13);   // the destination
+        drain_window_messages();
+        command_mode = 0;
+        std::printf("%s to the USB drive from %s\n", mode == mode_copy ? "copied" : "moved", st.copy_folder);
+    }
+    std::printf("file manager done\n");
+    std::fflush(stdout);
+}
+
 // The console's clock ahead of the engine's by whole backup checks, so that the next one is due
 // at once.
 uint32_t minutes_ahead = 0;
@@ -524,6 +564,37 @@ TEST_F(ConsoleShowCycleTest, AChangeReachesTheAutosaveAndTheArchiveWhileTheConso
     EXPECT_NE(archived.find(".sbk"), std::string::npos) << "nothing reached backuparchive/\n" << console_text();
 }
 
+// COPY and MOVE from the show folder onto the USB drive: each source is the file of the snapshot's
+// drive (the data folder's show folder, not a "show" folder of the working folder), the move
+// copies with its progress text and removes the source.
+TEST_F(ConsoleShowCycleTest, TheFileManagerCopiesAndMovesShowsOntoTheUsbDrive) {
+    usb_folder_for_test = home + "/usb";
+    ASSERT_EQ(run_command("mkdir -p '" + usb_folder_for_test + "' && echo x > '" + usb_folder_for_test + "/earlier.shw'"), "");
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const std::string show = show_folder_show_path(spec), moved = data("show/moved.shw");
+    ASSERT_EQ(run_command("cp '" + show + "' '" + moved + "'"), "");
+    const std::string show_bytes = file_bytes(show);
+    ASSERT_FALSE(show_bytes.empty());
+    ++runs;
+    started = std::chrono::steady_clock::now();
+    // After the start-up's head expansion, during which the FILE MANAGER is busy.
+    console = start_console_child(home, output_file(runs), [this] { return net.enter_console(); }, 8s,
+                                  &file_manager_to_usb_action);
+    ASSERT_GT(console, 0);
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < end &&
+           (console_text().find("file manager done") == std::string::npos ||
+            file_bytes(usb_folder_for_test + "/cycle.shw") != show_bytes))
+        std::this_thread::sleep_for(250ms);
+    EXPECT_TRUE(file_bytes(usb_folder_for_test + "/cycle.shw") == show_bytes) << "no whole copy\n" << console_text();
+    EXPECT_TRUE(file_bytes(show) == show_bytes) << "the source changed";
+    EXPECT_TRUE(file_bytes(usb_folder_for_test + "/moved.shw") == show_bytes) << "no whole move\n" << console_text();
+    EXPECT_FALSE(file_exists(moved)) << "the moved show is still in the show folder";
+    EXPECT_NE(console_text().find("Copying " + moved + " 0k"), std::string::npos) << console_text();
+    EXPECT_NE(console_text().find("Moved file(s)"), std::string::npos) << console_text();
+}
+
 TEST_F(ConsoleShowCycleTest, LastActivePlaybacksComeBackAtTheNextStart) {
     spec.activate_playbacks = 2;   // Last active
     std::string why;
@@ -605,8 +676,10 @@ TEST_F(ConsoleShowCycleTest, TheOptionsOfATypedShowStartItsPlaybacksAndReachTheA
     }
 }
 
-TEST_F(ConsoleShowCycleTest, DamagedShowIsRefusedAndLeftAsItWas) {
-    spec.activate_playbacks = 1;   // a half-loaded show would light PB1
+// A damaged show is left as it was on disk; its good autosave beside it plays in its place (PB1
+// lights from it) and the console says which copy it took; the autosave keeps the show's items.
+TEST_F(ConsoleShowCycleTest, DamagedShowIsLeftAsItWasAndItsAutosavePlays) {
+    spec.activate_playbacks = 1;   // PB1
     spec.with_autosave_copy = true;
     std::string why;
     ASSERT_TRUE(write_show_folder(spec, why)) << why;
@@ -625,19 +698,24 @@ TEST_F(ConsoleShowCycleTest, DamagedShowIsRefusedAndLeftAsItWas) {
     int loaded = 1;
     cue_one_of(show, &loaded);
     ASSERT_EQ(loaded, 0) << "the show loader itself takes the damaged show";
+    // The show's items: from the head types to the playback status.
+    auto items = [](const std::string& b) {
+        const size_t from = b.find("\nP,"), to = b.find("\nJ,", from);
+        return from == std::string::npos || to == std::string::npos ? std::string() : b.substr(from, to - from);
+    };
 
     start_console();
-    expect_on_wire(false, "start-up with a damaged show");
-    EXPECT_EQ(file_bytes(show), bytes) << "the damaged show changed while running";
-    EXPECT_EQ(file_bytes(backup), backup_bytes) << "its backup changed while running";
+    expect_on_wire(true, "start-up with a damaged show beside its autosave");
+    EXPECT_TRUE(file_bytes(show) == bytes) << "the damaged show changed while running";
 
     const int status = stop_console();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
-    // The log is complete once the program has stopped.
-    EXPECT_NE(console_text().find("Could not load last show file"), std::string::npos)
-        << "the log and the program's output do not say the show was not loaded:\n" << console_text();
-    EXPECT_EQ(file_bytes(show), bytes) << "the damaged show changed at shut-down";
-    EXPECT_EQ(file_bytes(backup), backup_bytes) << "its backup changed at shut-down";
+    EXPECT_NE(console_text().find("Last show file damaged - loaded its copy " + backup), std::string::npos)
+        << console_text();
+    EXPECT_EQ(console_text().find("Could not load last show file"), std::string::npos) << console_text();
+    EXPECT_TRUE(file_bytes(show) == bytes) << "the damaged show changed at shut-down";
+    EXPECT_FALSE(items(file_bytes(backup)).empty());
+    EXPECT_TRUE(items(file_bytes(backup)) == items(backup_bytes)) << "the autosave lost the show's items";
 }
 
 TEST_F(ConsoleShowCycleTest, AGoKeyInTheInputRingStartsPlaybackOnesCueOnTheWire) {
