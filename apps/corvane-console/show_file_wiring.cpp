@@ -21,6 +21,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/platform/clock.h"
 #include "core/services/data_paths.h"
+#include "core/show/show_link_seam.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -112,20 +113,28 @@ std::vector<std::string> good_copy_candidates(const std::string& show) {
 }
 
 // The last show did not load whole: the newest of its good copies that does takes its place,
-// and the operator is told which. Without one the status file names the show again, so that
-// nothing points away from its copies. 1 when a copy loaded; its path goes to out.
+// and the operator is told which (1, its path in out). With a set (the start-up) the copy is
+// taken only when nobody is there to be asked: its show starts its playbacks by itself, or
+// nobody programs this console; else it is put aside again and offered (2, its path in out).
+// Without a copy, or while it is offered, the status file names the show again, so that nothing
+// points away from its copies.
 int load_good_copy(const HookArgs& args) {
     const std::string show = show_path(args);
+    int found = 0;
     for (const std::string& copy : good_copy_candidates(show)) {
         if (!check_show_file(copy.c_str())) continue;
         HookArgs load;
         load.text = copy.c_str();
         if (load_show(load) && !show_load_state.loaded_with_errors) {
+            if (args.out && args.out_size) std::snprintf(args.out, args.out_size, "%s", copy.c_str());
+            if (args.a && !start_flags.playback_start_mode && setup_value(opt_activate_playbacks) == 0) {
+                found = 2;
+                break;
+            }
             char text[300];
             std::snprintf(text, sizeof text, "Last show file damaged - loaded its copy %s", copy.c_str());
             log_printf_plain("%s", text);
             show_message(text, true);
-            if (args.out && args.out_size) std::snprintf(args.out, args.out_size, "%s", copy.c_str());
             return 1;
         }
         log_printf_plain("The copy %s of the last show does not load whole either", copy.c_str());
@@ -133,7 +142,9 @@ int load_good_copy(const HookArgs& args) {
     clear_show_file_tables();
     rebuild_after_show_load();
     write_status_show_name(args.text ? args.text : "");
-    return 0;
+    // What the loads marked is no change of the operator's.
+    show_changed_mark = false;
+    return found;
 }
 
 int fresh_backup_name(const HookArgs&) {

@@ -216,6 +216,13 @@ int cannot_write_show(int error) {
     return 0;
 }
 
+// The console runs an empty show in place of a last show that did not load, and nothing has
+// been made in it since: a save would only point the status files away from that show.
+bool holds_only_a_set_aside_show() {
+    if (last_show_set_aside[0] && show_changed_mark) last_show_set_aside[0] = 0;
+    return last_show_set_aside[0] != 0;
+}
+
 }  // namespace
 
 int save_show_file(const char* path_in, int update_status) {
@@ -272,6 +279,7 @@ int save_show_file(const char* path_in, int update_status) {
     }
     show_save_state.autosave_is_newest = false;
     show_load_state.loaded_with_errors = false;
+    last_show_set_aside[0] = 0;
     show_save_state.last_save_text.tick = current_engine_tick();
     if (update_status) write_status_show_name(path);
     save_time_text(show_save_state.last_save_text.text, sizeof show_save_state.last_save_text.text);
@@ -285,6 +293,10 @@ int save_show_file(const char* path_in, int update_status) {
 int save_show_at_shutdown(const char* path, int update_status) {
     if (show_load_state.loaded_with_errors) {
         log_printf_plain("Show loaded with errors: %s not autosaved at shut-down", path);
+        return 0;
+    }
+    if (holds_only_a_set_aside_show()) {
+        log_printf_plain("Nothing made since %s did not load: not replaced at shut-down", last_show_set_aside);
         return 0;
     }
     return save_show_file(path, update_status);
@@ -366,6 +378,7 @@ const char* backup_fault_text() {
 }
 
 void request_autosave(bool now) {
+    holds_only_a_set_aside_show();
     show_save_state.autosave_requested = true;
     show_changed_mark = false;
     if (now) autosave_step();
@@ -375,6 +388,7 @@ void backup_check_stage() {
     uint32_t tick = current_engine_tick();
     if (tick > show_save_state.next_backup_check_tick) {
         show_save_state.next_backup_check_tick = tick + 1999;
+        holds_only_a_set_aside_show();
         uint16_t mode = auto_backup_mode();
         if (mode == 2 || (mode == 1 && show_changed_mark)) {
             show_save_state.autosave_requested = true;
@@ -394,6 +408,10 @@ void autosave_step() {
         return;
     }
     if (!show_save_state.autosave_requested) return;
+    if (holds_only_a_set_aside_show()) {
+        show_save_state.autosave_requested = false;
+        return;
+    }
     // A show that loaded with errors must not push the good copies out until it is confirmed.
     if (show_load_state.loaded_with_errors) {
         note_backup_fault("the show loaded with errors");

@@ -35,6 +35,8 @@ StartFlags start_flags;
 uint16_t console_role = 0;
 uint32_t last_show_loaded = 0;
 char current_show_name[160] = "";
+char last_show_set_aside[160] = "";
+char offered_good_copy[160] = "";
 bool shutdown_reset = false;
 uint32_t shutdown_step = 0;
 std::time_t start_time = 0;
@@ -140,6 +142,24 @@ int start_console_core() {
     return 1;
 }
 
+int take_offered_good_copy() {
+    offered_good_copy[0] = 0;
+    if (!last_show_set_aside[0]) return 0;
+    char name[160];
+    std::snprintf(name, sizeof name, "%s", last_show_set_aside);
+    char copy[160] = "";
+    HookArgs recover;
+    recover.text = name;
+    recover.out = copy;
+    recover.out_size = sizeof copy;
+    if (call_hook(H::load_good_copy_of_show, recover) != 1) return 0;
+    last_show_loaded = 1;
+    last_show_set_aside[0] = 0;
+    std::snprintf(current_show_name, sizeof current_show_name, "%s", name);
+    reinit_after_show_load(true);
+    return 1;
+}
+
 void open_log_and_folders() {
     call_hook(H::clear_engine_event_log);
     call_hook(H::reset_engine_queues);
@@ -209,20 +229,28 @@ void open_log_and_folders() {
                 }
             }
             // A damaged last show: the newest of its good copies that loads whole stands in, and
-            // the show keeps its name, so that its next autosave goes beside it again.
+            // the show keeps its name, so that its next autosave goes beside it again. An operator
+            // at the console is asked first; a start that runs by itself takes it.
             if (!last_show_loaded && name[0]) {
                 char copy[160] = "";
                 HookArgs recover;
                 recover.text = name;
                 recover.out = copy;
                 recover.out_size = sizeof copy;
-                last_show_loaded = uint32_t(call_hook(H::load_good_copy_of_show, recover));
-                if (last_show_loaded) std::snprintf(current_show_name, sizeof current_show_name, "%s", name);
+                recover.a = 1;   // an operator may be asked first
+                const int found = call_hook(H::load_good_copy_of_show, recover);
+                if (found == 1) {
+                    last_show_loaded = 1;
+                    std::snprintf(current_show_name, sizeof current_show_name, "%s", name);
+                } else if (found == 2) {
+                    std::snprintf(offered_good_copy, sizeof offered_good_copy, "%s", copy);
+                }
             }
-            if (!last_show_loaded && !valid && name[0]) {
+            if (!last_show_loaded && !offered_good_copy[0] && !valid && name[0]) {
                 last_show_loaded = uint32_t(call_hook_text(H::load_show_file, "show/lastshow.shw", 0));
                 if (last_show_loaded) call_hook(H::make_backup_file_name);
             }
+            if (!last_show_loaded && name[0]) std::snprintf(last_show_set_aside, sizeof last_show_set_aside, "%s", name);
         }
     }
 
@@ -250,6 +278,7 @@ void apply_start_mode() {
     } else if ((mode == 0 || mode == 4) && !start_flags.playback_start_mode) {
         call_hook(H::post_window_message, 19, 273, 302);
     }
+    if (offered_good_copy[0]) call_hook_text(H::offer_good_copy_of_show, offered_good_copy);
     if (select_profile) {
         call_hook_text(H::prompt_select_profile, "Select new profile?");
         return;
@@ -473,6 +502,8 @@ void reset_core_startup_state() {
     console_role = 0;
     last_show_loaded = 0;
     current_show_name[0] = 0;
+    last_show_set_aside[0] = 0;
+    offered_good_copy[0] = 0;
     shutdown_reset = false;
     shutdown_step = 0;
     shutdown_save_failed = false;

@@ -39,7 +39,7 @@
     X(media_window_snapshot, 0)                                                                     \
     /* a touch monitor's screen size (a: the source): width | height << 16, 0 when not known */    \
     X(screen_size_of_monitor, 0)                                                                    \
-    X(prompt_select_profile, 0) X(set_exec_window_grid_size_mode, 0) X(current_user_name, 0)        \
+    X(prompt_select_profile, 0) X(offer_good_copy_of_show, 0) X(set_exec_window_grid_size_mode, 0) X(current_user_name, 0)        \
     X(run_automation_events, 0) X(playback_is_active, 0) X(page_assigns_stack, 0)                   \
     /* the remote contact's state (a) and a Scene Setter button (a, pressed b) to the automations */ \
     X(remote_input_automations, 0) X(scene_setter_automations, 0)                                   \

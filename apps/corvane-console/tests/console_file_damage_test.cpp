@@ -140,6 +140,10 @@ std::set<QString> ConsoleFileDamage::files_of_a_loaded_show() const {
 }
 
 TEST_F(ConsoleFileDamage, AShowCutInsideItsOptionsRecordNeverReplacesItsAutosave) {
+    // The show starts PB1 by itself: nobody is asked, the start takes the copy.
+    spec.activate_playbacks = 1;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
     const QByteArray good_autosave = bytes_of(autosave());
     QByteArray bytes = bytes_of(show);
     const int y = bytes.indexOf("\nY,");
@@ -307,6 +311,12 @@ TEST_F(ConsoleFileDamage, TheStartUpClearsTheTemporariesAKilledSaveLeft) {
 // which copy it took, leaves the damaged file as it is for the operator, and the status files
 // keep naming the show's good copy, so that the next start plays it again.
 TEST_F(ConsoleFileDamage, ADamagedLastShowIsReplacedByItsGoodAutosave) {
+    // The show starts PB1 by itself: nobody is asked, the start takes the copy.
+    spec.activate_playbacks = 1;
+    {
+        std::string why;
+        ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    }
     const QByteArray good = bytes_of(show);
     const QString autosave = QFileInfo(show).path() + "/" + QFileInfo(show).completeBaseName() + ".sbk";
     ASSERT_TRUE(QFileInfo::exists(autosave));

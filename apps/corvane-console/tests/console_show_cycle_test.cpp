@@ -52,6 +52,7 @@
 #include "core/input/status_line.h"
 #include "console/setup/file_manager.h"
 #include "console/setup/setup_window.h"
+#include "console/windows/confirm_dialog.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_placement.h"
@@ -392,6 +393,21 @@ void change_cue_then_a_minute_action() {
     });
 }
 
+// The operator's answer to the start-up's question about the damaged last show's copy.
+const char* good_copy_answer = "Y";
+
+// What the start-up asks on SETUP is printed and answered; after a yes GO 1 plays the copy.
+void answer_good_copy_action() {
+    std::printf("asked: %s\n", confirm_dialog_state.question);
+    set_command_line_text(good_copy_answer);
+    post_window_message(setup_window_id, message_command, command_key, 0x800000 | 13);
+    drain_window_messages();
+    std::printf("answered %s: cue 1 %s, show %s\n", good_copy_answer, cue_table[1] ? "loaded" : "missing",
+                current_show_name);
+    std::fflush(stdout);
+    go_one_action();
+}
+
 struct ConsoleShowCycleTest : ::testing::Test {
     OlaPeerNetwork net;
     std::string home;
@@ -716,6 +732,59 @@ TEST_F(ConsoleShowCycleTest, DamagedShowIsLeftAsItWasAndItsAutosavePlays) {
     EXPECT_TRUE(file_bytes(show) == bytes) << "the damaged show changed at shut-down";
     EXPECT_FALSE(items(file_bytes(backup)).empty());
     EXPECT_TRUE(items(file_bytes(backup)) == items(backup_bytes)) << "the autosave lost the show's items";
+}
+
+// An operator at the console (no playback starts by itself) is asked before the damaged last
+// show's copy stands in: yes plays the copy, no leaves the console empty. Either way the status
+// files keep naming the show or its copy, and the damaged file stays as it was.
+TEST_F(ConsoleShowCycleTest, AManStartAsksBeforeTheDamagedShowsCopyStandsIn) {
+    struct Case {
+        const char* answer;
+        bool lit;
+    };
+    for (const Case c : {Case{"Y", true}, Case{"N", false}}) {
+        SCOPED_TRACE(c.answer);
+        spec.activate_playbacks = 0;
+        spec.with_autosave_copy = true;
+        std::string why;
+        ASSERT_TRUE(write_show_folder(spec, why)) << why;
+        const std::string show = show_folder_show_path(spec);
+        const std::string backup = data("show/" + spec.show_name + ".sbk");
+        std::string bytes = file_bytes(show);
+        bytes.resize(bytes.size() / 2);
+        std::ofstream(show, std::ios::binary | std::ios::trunc) << bytes;
+
+        good_copy_answer = c.answer;
+        ++runs;
+        started = std::chrono::steady_clock::now();
+        console = start_console_child(home, output_file(runs), [this] { return net.enter_console(); }, 7s,
+                                      &answer_good_copy_action);
+        ASSERT_GT(console, 0);
+        expect_on_wire(c.lit, c.lit ? "the copy taken" : "the copy declined");
+        stop_console();
+        // This run's words only: its output and its data folder's log.
+        const std::string text =
+            file_bytes(output_file(runs)) + run_command("cat '" + data("log") + "'/*.log 2>/dev/null");
+        EXPECT_NE(text.find("asked: Last show file damaged - load its copy " + backup + "?"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("answered ") + c.answer + ": cue 1 " + (c.lit ? "loaded" : "missing")),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("Last show file damaged - loaded its copy") != std::string::npos, c.lit) << text;
+        EXPECT_TRUE(file_bytes(show) == bytes) << "the damaged show was rewritten";
+        // Declined, nothing made: the shut-down leaves the status file on the damaged show, so
+        // the next start asks again; taken, it names the show's own autosave. The start's copy
+        // of it named the show.
+        const struct {
+            const char* file;
+            std::string name;
+        } named[] = {{"show/status.dat", spec.show_name + (c.lit ? ".sbk" : ".shw")},
+                     {"show/laststatus.dat", spec.show_name + ".shw"}};
+        for (const auto& n : named) {
+            const std::string bytes_named = file_bytes(data(n.file));
+            EXPECT_NE(bytes_named.find(n.name + "\""), std::string::npos) << n.file << ": " << bytes_named.substr(0, 300);
+        }
+        run_command("rm -rf '" + show_folder_data_path(home) + "'");
+    }
 }
 
 TEST_F(ConsoleShowCycleTest, AGoKeyInTheInputRingStartsPlaybackOnesCueOnTheWire) {
