@@ -272,6 +272,7 @@ protected:
         for (uint16_t n = 100; n < 350; ++n) cue_table[n] = new_cue(n, 2, 0);
         // The fixture's patching counts as a change; each test starts from a saved state.
         show_changed_mark = false;
+        last_show_set_aside[0] = 0;
     }
     // Runs base-task stages one engine tick apart until the autosave is idle; returns the passes.
     int run_until_idle() {
@@ -332,6 +333,32 @@ TEST_F(Autosave, AShowWithoutANameIsBackedUpUnderABackupName) {
     EXPECT_TRUE(QFile::exists(QString::fromStdString(name))) << name;
     ASSERT_FALSE(file_hook_calls.status_file_names.empty());
     EXPECT_EQ(file_hook_calls.status_file_names.back(), name);
+}
+
+// The console runs empty in place of a last show that did not load: with nothing made, no
+// backup takes a name of its own and the status file keeps naming that show; the first change
+// is backed up as usual.
+TEST_F(Autosave, AnEmptyShowInPlaceOfOneThatDidNotLoadIsBackedUpOnlyOnceSomethingIsMade) {
+    current_show_name[0] = 0;
+    std::snprintf(last_show_set_aside, sizeof last_show_set_aside, "show/damaged.shw");
+    set_setup_value(opt_auto_backup, 2);
+    const size_t named_before = file_hook_calls.status_file_names.size();
+    file_hook_calls.engine_tick += 2000;
+    run_until_idle();
+    request_autosave(true);
+    EXPECT_EQ(current_show_name[0], 0) << current_show_name;
+    EXPECT_EQ(file_hook_calls.status_file_names.size(), named_before);
+    EXPECT_EQ(save_show_at_shutdown((dir.path() + "/show/new.sbk").toStdString().c_str(), 1), 0);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/show/new.sbk"));
+
+    show_changed_mark = true;
+    file_hook_calls.engine_tick += 2000;
+    run_until_idle();
+    EXPECT_EQ(last_show_set_aside[0], 0);
+    ASSERT_NE(current_show_name[0], 0);
+    EXPECT_TRUE(QFile::exists(QString::fromUtf8(current_show_name))) << current_show_name;
+    ASSERT_GT(file_hook_calls.status_file_names.size(), named_before);
+    EXPECT_EQ(file_hook_calls.status_file_names.back(), std::string(current_show_name));
 }
 
 TEST_F(Autosave, ShowLoadedWithErrorsKeepsTheBackupsUntilConfirmed) {
