@@ -369,10 +369,11 @@ int file_manager_move_item(int id, uint32_t destination, uint32_t source) {
         return item_op_failed;
     }
     int result = item_op_failed;
-    // A file of that name at the destination is never overwritten; a copy that failed is removed
-    // by the copy itself and the source stays.
-    if (!QFileInfo::exists(to) &&
-        copy_file_with_progress(to.toUtf8().constData(), from.toUtf8().constData())) {
+    // A file of that name at the destination is never overwritten, and the operator hears why
+    // nothing moved; a copy that failed is removed by the copy itself and the source stays.
+    if (QFileInfo::exists(to)) {
+        show_message("Move file - destination already exists", true);
+    } else if (copy_file_with_progress(to.toUtf8().constData(), from.toUtf8().constData())) {
         show_message("Moved file(s)", false);
         result = QFile::remove(from) ? item_op_done : item_op_failed;
     }
