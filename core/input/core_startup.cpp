@@ -56,6 +56,9 @@ uint32_t backup_check_tick = 0;
 // The shut-down's save wrote nothing (the save hook answered below 0): the exit code says so.
 bool shutdown_save_failed = false;
 
+// The last show whose good copy is offered to the operator.
+char offered_show_name[160] = "";
+
 bool working_file_exists(const char* name) { return QFile::exists(QDir::current().absoluteFilePath(name)); }
 
 void make_folder(const char* rel) { mkdir(data_path_utf8(rel), 0777); }
@@ -143,10 +146,11 @@ int start_console_core() {
 }
 
 int take_offered_good_copy() {
+    if (!offered_good_copy[0] || !offered_show_name[0]) return 0;
     offered_good_copy[0] = 0;
-    if (!last_show_set_aside[0]) return 0;
+    // The show the copy stands behind, also when the operator has begun a show of their own.
     char name[160];
-    std::snprintf(name, sizeof name, "%s", last_show_set_aside);
+    std::snprintf(name, sizeof name, "%s", offered_show_name);
     char copy[160] = "";
     HookArgs recover;
     recover.text = name;
@@ -244,6 +248,7 @@ void open_log_and_folders() {
                     std::snprintf(current_show_name, sizeof current_show_name, "%s", name);
                 } else if (found == 2) {
                     std::snprintf(offered_good_copy, sizeof offered_good_copy, "%s", copy);
+                    std::snprintf(offered_show_name, sizeof offered_show_name, "%s", name);
                 }
             }
             if (!last_show_loaded && !offered_good_copy[0] && !valid && name[0]) {
@@ -504,6 +509,7 @@ void reset_core_startup_state() {
     current_show_name[0] = 0;
     last_show_set_aside[0] = 0;
     offered_good_copy[0] = 0;
+    offered_show_name[0] = 0;
     shutdown_reset = false;
     shutdown_step = 0;
     shutdown_save_failed = false;
