@@ -186,6 +186,10 @@ void connect_show_files_to_console() {
     set_subsystem_hook(SubsystemHook::load_show_file, &load_show);
     set_subsystem_hook(SubsystemHook::make_backup_file_name, &fresh_backup_name);
     set_subsystem_hook(SubsystemHook::load_good_copy_of_show, &load_good_copy);
+    set_subsystem_hook(SubsystemHook::request_autosave, [](const HookArgs& args) {
+        request_autosave(args.a != 0);
+        return 1;
+    });
     set_subsystem_hook(SubsystemHook::save_show_file, &save_show);
     // The serial number the core parameters keep goes into every show header.
     show_file_hooks.console_serial = [] { return static_cast<const char*>(small_status_state.serial); };
