@@ -408,6 +408,34 @@ void answer_good_copy_action() {
     go_one_action();
 }
 
+// The operator changes cue 1 (channel 1 to 77, as an UPDATE would); three seconds later, with
+// BACKSPACE held, SET from the front panel asks for a backup now.
+void backup_now_action() {
+    Cue* cue = cue_table[1];
+    if (!cue || cue->entry_count == 0) return;
+    cue->entries[0].level = 77;
+    note_cue_changed(cue);
+    std::printf("cue 1 changed\n");
+    std::fflush(stdout);
+    QTimer::singleShot(3000, [] {
+        std::printf("SET with BACKSPACE held next\n");
+        std::fflush(stdout);
+        set_key_down(key_backspace, 1);
+        for (uint16_t state : {uint16_t(1), uint16_t(0)}) {
+            InputEvent e{};
+            e.type = input_board_key;
+            e.w[0] = uint16_t(board_key_for_code(key_set));
+            e.w[1] = state;
+            post_input_event(e);
+        }
+        QTimer::singleShot(1000, [] {
+            set_key_down(key_backspace, 0);
+            std::printf("SET with BACKSPACE held\n");
+            std::fflush(stdout);
+        });
+    });
+}
+
 struct ConsoleShowCycleTest : ::testing::Test {
     OlaPeerNetwork net;
     std::string home;
@@ -578,6 +606,40 @@ TEST_F(ConsoleShowCycleTest, AChangeReachesTheAutosaveAndTheArchiveWhileTheConso
     EXPECT_EQ(cue[0].channel, 1u);
     EXPECT_EQ(cue[0].level, 77) << "the change never reached " << autosave << "\n" << console_text();
     EXPECT_NE(archived.find(".sbk"), std::string::npos) << "nothing reached backuparchive/\n" << console_text();
+}
+
+// "Auto backup" No: a change reaches the show's .sbk only when the operator asks for a backup
+// with SET and BACKSPACE held, and then while the console runs.
+TEST_F(ConsoleShowCycleTest, SetWithBackspaceHeldBacksTheChangedShowUpNow) {
+    spec.with_autosave_copy = true;
+    spec.setup_values = {{opt_auto_backup, 0}};
+    ASSERT_TRUE(start_with_action(&backup_now_action));
+    const std::string autosave = data("show/" + spec.show_name + ".sbk");
+    auto level_in_autosave = [&] {
+        int loaded = 0;
+        const std::vector<ShowFolderLevel> cue = cue_one_of(autosave, &loaded);
+        return cue.empty() ? -1 : int(cue[0].level);
+    };
+    const auto end = std::chrono::steady_clock::now() + 40s;
+    int before = -1, after = -1;
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(500ms);
+        const std::string text = console_text();
+        if (text.find("cue 1 changed") == std::string::npos) continue;
+        if (text.find("SET with BACKSPACE held next") == std::string::npos) {
+            before = level_in_autosave();
+            continue;
+        }
+        if (text.find("SET with BACKSPACE held\n") == std::string::npos) continue;
+        after = level_in_autosave();
+        if (after == 77) break;
+    }
+    kill(console, SIGKILL);
+    waitpid(console, nullptr, 0);
+    console = 0;
+    EXPECT_GE(before, 0) << "the autosave was never read before the key\n" << console_text();
+    EXPECT_NE(before, 77) << "the change was backed up before it was asked for\n" << console_text();
+    EXPECT_EQ(after, 77) << "the asked-for backup never reached " << autosave << "\n" << console_text();
 }
 
 // COPY and MOVE from the show folder onto the USB drive: each source is the file of the snapshot's
