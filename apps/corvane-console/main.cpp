@@ -49,6 +49,11 @@ void critical_box(const QString& title, const QString& text) {
     QMessageBox::critical(nullptr, title, text);
 }
 
+void critical_abort_box(const QString& title, const QString& text) {
+    std::fprintf(stderr, "%s: %s\n", title.toUtf8().constData(), text.toUtf8().constData());
+    QMessageBox::critical(nullptr, title, text, QMessageBox::Abort);
+}
+
 bool question_box(const QString& title, const QString& text) {
     return QMessageBox::question(nullptr, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
@@ -86,12 +91,16 @@ int main(int argc, char** argv) {
     if (has_display()) {
         DataFolderPrompts prompts;
         prompts.critical = &critical_box;
+        prompts.critical_abort = &critical_abort_box;
         prompts.ask_yes_no = &question_box;
         prompts.run_location_dialog = &run_file_location_dialog;
         set_data_folder_prompts(prompts);
     }
 
-    if (!startup_data_folder_check()) return unusable_data_folder_exit_code;
+    // A folder the console cannot use ends the run as failed; a run that moved the data and started
+    // the program again has done its work.
+    if (!startup_data_folder_check())
+        return data_folder_check_restarted() ? data_folder_exit_code : unusable_data_folder_exit_code;
     if (argc > 1 && is_change_data_dir_option(argv[1])) {
         run_change_data_dir();
         return data_folder_exit_code;

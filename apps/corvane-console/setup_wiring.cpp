@@ -92,6 +92,8 @@ void connect_setup_window() {
     set_subsystem_hook(SubsystemHook::open_show_type_chooser, [](const HookArgs&) { return open_welcome_choice(); });
     set_subsystem_hook(SubsystemHook::open_show_outcome_choice, [](const HookArgs&) { return open_show_outcome_choice(); });
     set_subsystem_hook(SubsystemHook::prompt_select_profile, [](const HookArgs&) { return ask_select_new_profile(); });
+    set_subsystem_hook(SubsystemHook::offer_good_copy_of_show,
+                       [](const HookArgs& args) { return ask_load_good_copy(args.text ? args.text : ""); });
     // SETUP showing values that change by themselves, and NET MANAGER following the Art-Net
     // nodes answering its polls, are redrawn by the base task's pass marks.
     set_pass_refresh_check(setup_window_id, [] { return setup_needs_refresh() != 0; });

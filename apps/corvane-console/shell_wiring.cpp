@@ -26,6 +26,7 @@
 #include "core/show/keypad_parse.h"
 #include "core/programmer/level_commands.h"
 #include "core/show/users.h"
+#include "core/show/show_link_seam.h"
 #include "console/media/capture_link.h"
 
 namespace {
@@ -142,7 +143,7 @@ int remote_control(const HookArgs&) { return remote_control_active ? 1 : 0; }
 // 2 while a sliced autosave is being written, 1 while the show has changes not yet autosaved.
 int autosave(const HookArgs&) {
     if (show_save_state.autosave_running) return 2;
-    return show_save_state.show_changed || show_save_state.autosave_requested ? 1 : 0;
+    return show_changed_mark || show_save_state.autosave_requested ? 1 : 0;
 }
 // (rate value 0-255, text out)
 int rate_text(const HookArgs& args) {

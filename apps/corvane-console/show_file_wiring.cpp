@@ -14,12 +14,20 @@
 #include "core/files/show_save.h"
 #include "core/files/small_status_files.h"
 #include "core/input/base_task.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/platform/clock.h"
 #include "core/services/data_paths.h"
+#include "core/show/show_link_seam.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -62,13 +70,94 @@ int load_show(const HookArgs& args) {
     return 0;
 }
 
+// The name a show file was saved as (its header's second line), empty when it has none.
+std::string saved_as_name(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray head = file.read(2048);
+    const QByteArray mark = "\\ Show saved as '";
+    const int at = head.indexOf(mark);
+    const int end = at < 0 ? -1 : head.indexOf("'\n", at + mark.size());
+    return end < 0 ? std::string() : head.mid(at + mark.size(), end - at - mark.size()).toStdString();
+}
+
+std::string without_extension(const std::string& path) {
+    const size_t dot = path.rfind('.'), slash = path.rfind('/');
+    return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+}
+
+// The copies that stand behind a show: its autosave (or show file) beside it, and the last
+// autosave kept aside and the archive copies that were saved as it; newest first.
+std::vector<std::string> good_copy_candidates(const std::string& show) {
+    const std::string stem = without_extension(show);
+    std::vector<std::pair<qint64, std::string>> found;
+    auto consider = [&](const std::string& path, bool by_name) {
+        const QFileInfo info(QString::fromStdString(path));
+        if (path == show || !info.isFile() || info.isSymLink() || info.size() == 0) return;
+        if (!by_name && without_extension(saved_as_name(path)) != stem) return;
+        for (const auto& f : found)
+            if (f.second == path) return;
+        found.emplace_back(info.lastModified().toMSecsSinceEpoch(), path);
+    };
+    consider(stem + ".sbk", true);
+    consider(stem + ".shw", true);
+    consider(data_path_utf8("show/lastshow.shw"), false);
+    consider(data_path_utf8("show/lastshow.sbk"), false);
+    const QString archive = QString::fromUtf8(data_path_utf8("backuparchive"));
+    for (const QString& name : QDir(archive).entryList({"*.sbk"}, QDir::Files))
+        consider((archive + "/" + name).toStdString(), false);
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::string> paths;
+    for (const auto& f : found) paths.push_back(f.second);
+    return paths;
+}
+
+// The last show did not load whole: the newest of its good copies that does takes its place,
+// and the operator is told which (1, its path in out). With a set (the start-up) the copy is
+// taken only when nobody is there to be asked: its show starts its playbacks by itself, or
+// nobody programs this console; else it is put aside again and offered (2, its path in out).
+// Without a copy, or while it is offered, the status file names the show again, so that nothing
+// points away from its copies.
+int load_good_copy(const HookArgs& args) {
+    const std::string show = show_path(args);
+    int found = 0;
+    for (const std::string& copy : good_copy_candidates(show)) {
+        if (!check_show_file(copy.c_str())) continue;
+        HookArgs load;
+        load.text = copy.c_str();
+        if (load_show(load) && !show_load_state.loaded_with_errors) {
+            if (args.out && args.out_size) std::snprintf(args.out, args.out_size, "%s", copy.c_str());
+            if (args.a && !start_flags.playback_start_mode && setup_value(opt_activate_playbacks) == 0) {
+                found = 2;
+                break;
+            }
+            char text[300];
+            std::snprintf(text, sizeof text, "Last show file damaged - loaded its copy %s", copy.c_str());
+            log_printf_plain("%s", text);
+            show_message(text, true);
+            return 1;
+        }
+        log_printf_plain("The copy %s of the last show does not load whole either", copy.c_str());
+    }
+    clear_show_file_tables();
+    rebuild_after_show_load();
+    write_status_show_name(args.text ? args.text : "");
+    // What the loads marked is no change of the operator's.
+    show_changed_mark = false;
+    return found;
+}
+
 int fresh_backup_name(const HookArgs&) {
     make_backup_file_name(current_show_name, std::time_t(platform::wall_time_s()));
     return 1;
 }
 
-// The one caller is the shut-down's autosave.
-int save_show(const HookArgs& args) { return save_show_at_shutdown(show_path(args).c_str(), args.a); }
+// The one caller is the shut-down's autosave: -1 when the write failed (the exit code tells),
+// 0 when nothing was to be saved.
+int save_show(const HookArgs& args) {
+    const int saved = save_show_at_shutdown(show_path(args).c_str(), args.a);
+    return saved == 0 && show_save_state.last_save_failed ? -1 : saved;
+}
 
 // The start-up's first file step, before anything of this run writes through a temporary.
 int open_emergency(const HookArgs&) {
@@ -96,6 +185,11 @@ void connect_show_files_to_console() {
     set_subsystem_hook(SubsystemHook::show_file_is_valid, &show_is_valid);
     set_subsystem_hook(SubsystemHook::load_show_file, &load_show);
     set_subsystem_hook(SubsystemHook::make_backup_file_name, &fresh_backup_name);
+    set_subsystem_hook(SubsystemHook::load_good_copy_of_show, &load_good_copy);
+    set_subsystem_hook(SubsystemHook::request_autosave, [](const HookArgs& args) {
+        request_autosave(args.a != 0);
+        return 1;
+    });
     set_subsystem_hook(SubsystemHook::save_show_file, &save_show);
     // The serial number the core parameters keep goes into every show header.
     show_file_hooks.console_serial = [] { return static_cast<const char*>(small_status_state.serial); };

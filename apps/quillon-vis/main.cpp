@@ -58,6 +58,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: %s\n", title.toUtf8().constData(), text.toUtf8().constData());
             QMessageBox::critical(nullptr, title, text);
         };
+        prompts.critical_abort = [](const QString& title, const QString& text) {
+            std::fprintf(stderr, "%s: %s\n", title.toUtf8().constData(), text.toUtf8().constData());
+            QMessageBox::critical(nullptr, title, text, QMessageBox::Abort);
+        };
         set_data_folder_prompts(prompts);
     }
     if (!startup_data_folder_check(false)) return 1;

@@ -102,6 +102,7 @@ struct FileManagerState {
     std::vector<FileEntry> entries;
     std::vector<FileEntry> copy_entries;
     char copy_folder[160] = {};
+    int16_t copy_drive = 0;   // the drive the snapshot was taken on (1: the USB drive)
     char chosen_file[160] = {};
     int16_t chosen_on_usb = 0;
     bool needs_reread = true;

@@ -15,6 +15,8 @@
 #include "core/services/file_access.h"
 #include "core/files/head_library_compare.h"
 #include "core/files/head_library_jobs.h"
+#include "core/files/library_files.h"
+#include "core/programmer/record_palettes.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
 #include "core/heads/head_index.h"
@@ -43,12 +45,18 @@ namespace {
 
 constexpr uint32_t reduced_format_bit = 0x8;
 
-// The file of a name in a folder, as the file system is asked for it.
-QString disk_path(const FileManagerState& st, const char* folder, const char* name) {
+// The file of a name in a folder of a drive (1: the USB drive, whose folders are its own; else
+// the hard drive, whose folders are relative to the data folder), as the file system is asked for it.
+QString disk_path(int drive, const char* folder, const char* name) {
     char path[400];
     file_manager_entry_path(path, sizeof path, folder, name);
-    return st.drive == 1 || QDir::isAbsolutePath(QString::fromUtf8(folder)) ? QString::fromUtf8(path)
-                                                                              : data_path(QString::fromUtf8(path));
+    return drive == 1 || QDir::isAbsolutePath(QString::fromUtf8(folder)) ? QString::fromUtf8(path)
+                                                                          : data_path(QString::fromUtf8(path));
+}
+
+// The same in the folder the window shows now.
+QString disk_path(const FileManagerState& st, const char* folder, const char* name) {
+    return disk_path(st.drive, folder, name);
 }
 
 void reread(int id) {
@@ -301,6 +309,7 @@ int snapshot_copy_source() {
     FileManagerState& st = file_manager_state();
     st.copy_entries = st.entries;
     std::snprintf(st.copy_folder, sizeof st.copy_folder, "%s", st.folder);
+    st.copy_drive = st.drive;
     return 1;
 }
 
@@ -319,7 +328,8 @@ bool copy_paths(uint32_t source, QString& from, QString& to, char* from_text, ch
     const char* name = st.copy_entries[entry].name;
     file_manager_entry_path(from_text, 400, st.copy_folder, name);
     file_manager_entry_path(to_text, 400, st.folder, typed[0] ? typed : name);
-    from = disk_path(st, st.copy_folder, name);
+    // The source lies on the drive the snapshot was taken on, whatever the window shows now.
+    from = disk_path(st.copy_drive, st.copy_folder, name);
     to = disk_path(st, st.folder, typed[0] ? typed : name);
     return true;
 }
@@ -359,7 +369,11 @@ int file_manager_move_item(int id, uint32_t destination, uint32_t source) {
         return item_op_failed;
     }
     int result = item_op_failed;
-    if (!QFileInfo::exists(to) && QFile::copy(from, to)) {
+    // A file of that name at the destination is never overwritten, and the operator hears why
+    // nothing moved; a copy that failed is removed by the copy itself and the source stays.
+    if (QFileInfo::exists(to)) {
+        show_message("Move file - destination already exists", true);
+    } else if (copy_file_with_progress(to.toUtf8().constData(), from.toUtf8().constData())) {
         show_message("Moved file(s)", false);
         result = QFile::remove(from) ? item_op_done : item_op_failed;
     }
@@ -435,6 +449,7 @@ int check_show_round_trip(const char* path) {
     if (!load_show_file(data_path_utf8(path), 0)) return 0;
     clear_message();
     reinit_after_show_load(true);
+    resolve_cue_palette_refs();
     char first[400], reduced[400], second[400];
     std::snprintf(first, sizeof first, "%s/checkshow1.shw", show_dir_path());
     std::snprintf(reduced, sizeof reduced, "%s/checkshow1_R.shw", show_dir_path());

@@ -243,6 +243,14 @@ int ask_select_new_profile() {
     return open_confirm_dialog(setup_window_id, "Select new profile?");
 }
 
+int ask_load_good_copy(const char* copy) {
+    send_window_message(setup_window_id, message_command, command_open, 0);
+    setup_state.step = setup_step_good_copy;
+    char question[200];
+    std::snprintf(question, sizeof question, "Last show file damaged - load its copy %s?", copy);
+    return open_confirm_dialog(setup_window_id, question);
+}
+
 int load_show_via_setup(const char* path) {
     show_message("Loading show - may take some time", false);
     // An ordinary show load of this path, whatever settings load SETUP was in the middle of.
@@ -305,6 +313,24 @@ int run_setup_file_step(int) {
         set_command_line_text("");
         setup_state.step = setup_step_profile_chosen;
         return step_profile_chosen();
+    case setup_step_good_copy: {
+        const bool yes = setup_answered_yes();
+        close_confirm_dialog();
+        clear_line();
+        set_command_line_text("");
+        setup_state.step = 0;
+        if (!yes) {
+            // The damaged show stays named by the status files; the next start asks again.
+            offered_good_copy[0] = 0;
+            show_message("Not confirmed", true);
+            return 1;
+        }
+        if (take_offered_good_copy())
+            force_slave_resync();
+        else
+            show_message("Could not load last show file", true);
+        return 1;
+    }
     case setup_step_media_demo: return step_media_demo();
     default: return 0;
     }

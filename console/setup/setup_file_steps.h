@@ -8,7 +8,8 @@ inline constexpr uint16_t setup_step_new_show = 2, setup_step_settings_confirmed
                           setup_step_settings_chosen = 10, setup_step_settings_name = 11, setup_step_backup_confirmed = 20,
                           setup_step_backup_chosen = 21, setup_step_profile_name = 35,
                           setup_step_profile_confirmed = 36, setup_step_profile_chosen = 37,
-                          setup_step_select_profile = 38, setup_step_media_demo = 61;
+                          setup_step_select_profile = 38, setup_step_good_copy = 39,
+                          setup_step_media_demo = 61;
 
 // "Enter profile name". 1.
 int setup_save_profile_action(int id);
@@ -16,6 +17,9 @@ int setup_save_profile_action(int id);
 int setup_load_profile_action(int id);
 // Asked from outside SETUP (a start with a profile to choose): "Select new profile?" on SETUP. 1.
 int ask_select_new_profile();
+// Asked from outside SETUP (a manned start whose last show did not load): "Last show file
+// damaged - load its copy <copy>?" on SETUP; yes loads it in the show's place. 1.
+int ask_load_good_copy(const char* copy);
 // Asked from outside SETUP (a remote console's show load): "Loading show - may take some time",
 // then SETUP's load step with the path as the answer. 1.
 int load_show_via_setup(const char* path);

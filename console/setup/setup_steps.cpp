@@ -489,6 +489,7 @@ int run_setup_step(int id, int key_flags) {
     case setup_step_profile_confirmed:
     case setup_step_profile_chosen:
     case setup_step_select_profile:
+    case setup_step_good_copy:
     case setup_step_media_demo: return run_setup_file_step(id);
     case setup_step_touch_calibration:
     case setup_step_host_name:

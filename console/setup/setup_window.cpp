@@ -256,11 +256,15 @@ int setup_draw_title(int id) {
         else
             std::snprintf(title, sizeof title, "SETUP (%s) Not saved yet", current_show_name);
     } else if (auto_backup_mode() != 0 && double(now) > double(archived) + 59999.94) {
+        // The reason, where one is known, follows the warning: what the operator can mend.
+        const char* why = backup_fault_text();
+        char reason[64] = "";
+        if (why[0]) std::snprintf(reason, sizeof reason, " (%s)", why);
         if (archived != 0)
-            std::snprintf(title, sizeof title, "SETUP (%s) %s%i mins ago", current_show_name,
-                          "Archive fail - last stored", minutes_between(now, archived));
+            std::snprintf(title, sizeof title, "SETUP (%s) %s%i mins ago%s", current_show_name,
+                          "Archive fail - last stored", minutes_between(now, archived), reason);
         else
-            std::snprintf(title, sizeof title, "SETUP (%s) %s", current_show_name, "Archive not working");
+            std::snprintf(title, sizeof title, "SETUP (%s) %s%s", current_show_name, "Archive not working", reason);
     } else {
         std::snprintf(title, sizeof title, "SETUP (%s)", current_show_name);
     }

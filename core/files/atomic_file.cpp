@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <memory>
 #include <unistd.h>
 
@@ -56,6 +57,8 @@ FILE* open_temp_beside(const char* target, std::string& temp_out) {
     std::string pattern = folder_of_path(target) + "/.corvane-XXXXXX";
     int fd = ::mkstemp(pattern.data());
     if (fd < 0) return nullptr;
+    // Held while it is written: the start-up's clearing tells a live writer's file by it.
+    hold_while_written(fd);
     FILE* file = ::fdopen(fd, "wb");
     if (!file) {
         ::close(fd);
@@ -150,25 +153,40 @@ bool copy_file_atomically(const char* from, const char* to) {
     return false;
 }
 
-int remove_stray_temporaries(const char* folder, int64_t now_s, void (*removed)(const char* path)) {
+void hold_while_written(int fd) { ::flock(fd, LOCK_EX | LOCK_NB); }
+
+bool written_by_nobody(const char* path) {
+    // Never through a link: only a regular file of the folder itself goes.
+    const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool free = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+int remove_stray_temporaries(const char* folder, bool (*is_temporary)(const char* name),
+                             void (*removed)(const char* path)) {
     DIR* dir = ::opendir(folder);
     if (!dir) return 0;
-    constexpr char prefix[] = ".corvane-";
     int count = 0;
     while (const dirent* entry = ::readdir(dir)) {
-        // open_temp_beside's names: the prefix and mkstemp's six characters.
-        if (std::strncmp(entry->d_name, prefix, sizeof prefix - 1) != 0 ||
-            std::strlen(entry->d_name) != sizeof prefix - 1 + 6)
-            continue;
+        if (!is_temporary(entry->d_name)) continue;
         const std::string path = std::string(folder) + "/" + entry->d_name;
-        struct stat st;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || int64_t(st.st_mtime) > now_s - 60) continue;
+        // A writer still at work (another program of the data folder) holds its own.
+        if (!written_by_nobody(path.c_str())) continue;
         if (::unlink(path.c_str()) != 0) continue;
         ++count;
         if (removed) removed(path.c_str());
     }
     ::closedir(dir);
     return count;
+}
+
+bool is_atomic_temp_name(const char* name) {
+    // open_temp_beside's names: the prefix and mkstemp's six characters.
+    constexpr char prefix[] = ".corvane-";
+    return std::strncmp(name, prefix, sizeof prefix - 1) == 0 && std::strlen(name) == sizeof prefix - 1 + 6;
 }
 
 bool write_record_file_atomically(const char* path, void (*fill)(RecordWriter& w, const void* context),

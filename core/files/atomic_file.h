@@ -29,10 +29,18 @@ bool copy_to_temp_beside(const char* from, const char* target, std::string& temp
 // A complete copy of from under the name to, or none at all: copy_to_temp_beside, then one
 // rename. Whatever stops it on the way, to is either the old file or the copy, never missing.
 bool copy_file_atomically(const char* from, const char* to);
-// Deletes the temporaries of open_temp_beside in folder that a run stopped during a write left
-// behind: regular files of that name last written more than a minute before now_s (a writer still
-// at work keeps its own). The number deleted; each path goes to removed when it is given.
-int remove_stray_temporaries(const char* folder, int64_t now_s, void (*removed)(const char* path) = nullptr);
+// Marks the open file as being written (an advisory lock the file's descriptor holds until it is
+// closed), so that the start-up's clearing leaves it alone.
+void hold_while_written(int fd);
+// True for a regular file (not a link) that no open descriptor holds as being written.
+bool written_by_nobody(const char* path);
+// open_temp_beside's temporary names (".corvane-" and six characters).
+bool is_atomic_temp_name(const char* name);
+// Deletes the temporaries in folder that a run stopped during a write left behind: the regular
+// files whose names is_temporary accepts and that no writer holds. The number deleted; each path
+// goes to removed when it is given.
+int remove_stray_temporaries(const char* folder, bool (*is_temporary)(const char* name),
+                             void (*removed)(const char* path) = nullptr);
 
 // Writes a record file through a temporary file beside path and one rename; fill writes the
 // text. False (and the old file untouched) when any step failed.

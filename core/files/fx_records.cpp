@@ -216,7 +216,7 @@ FxWave* load_wave_record(RecordReader& r, bool keep_file_id, uint16_t* file_id, 
         wave->flags &= 0x7FFF;
     if (!reused) insert_wave(wave);
     if (sync) mark_wave_for_sync(wave->id);
-    show_save_state.show_changed = 1;
+    show_changed_mark = true;
     return wave;
 }
 

@@ -24,6 +24,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/object_store.h"
+#include "core/show/show_link_seam.h"
 
 namespace {
 
@@ -448,7 +449,7 @@ Personality* read_personality_record(RecordReader& r, bool strict, uint16_t* fil
     }
     upgrade_media_output_levels(p);
     finalise_personality_channels(p);
-    show_save_state.show_changed = 1;
+    show_changed_mark = true;
     return p;
 }
 
@@ -665,7 +666,7 @@ int read_companion_record(RecordReader& r, Personality* parent, bool from_librar
     read_ranges_presets_macros(r, c, ranges, presets, 0);
     parent->other_part = c;
     finalise_personality_channels(c);
-    show_save_state.show_changed = 1;
+    show_changed_mark = true;
     return 1;
 }
 

@@ -179,7 +179,10 @@ int load_show_file(const char* path, int load_settings) {
     bool ok = read_show_records(*reader, load_settings, damaged);
     if (std::ferror(file)) ok = false;
     std::fclose(file);
-    if (ok) write_status_show_name(path);
+    if (ok) {
+        write_status_show_name(path);
+        last_show_set_aside[0] = 0;
+    }
     finish_load(ok, damaged);
     return ok ? 1 : 0;
 }

@@ -22,7 +22,9 @@
 #include "core/input/base_task.h"
 #include "core/files/show_file_hooks.h"
 #include "core/files/record_fields.h"
+#include "core/show/show_link_seam.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -86,6 +88,15 @@ int64_t file_age_s(const char* path, int64_t now) {
     struct stat st;
     if (::stat(path, &st) != 0) return -1;
     return now - int64_t(st.st_mtime);
+}
+
+void note_backup_fault(const char* why) {
+    std::snprintf(show_save_state.backup_fault, sizeof show_save_state.backup_fault, "%s", why);
+}
+
+// What stopped a write, from the errno it left.
+const char* write_fault(int error) {
+    return error == ENOSPC || error == EDQUOT ? "the disk is full" : "the file could not be written";
 }
 
 void set_status_text(StatusText& status) {
@@ -195,7 +206,27 @@ int write_show_records_to_log() {
     return appended ? 1 : 0;
 }
 
+namespace {
+
+// A save that could not write the show: the operator reads why, the caller sees the failure.
+int cannot_write_show(int error) {
+    const bool full = error == ENOSPC || error == EDQUOT;
+    show_message(full ? "Can't write show file: the disk is full" : "Can't write show file", true);
+    show_save_state.last_save_failed = true;
+    return 0;
+}
+
+// The console runs an empty show in place of a last show that did not load, and nothing has
+// been made in it since: a save would only point the status files away from that show.
+bool holds_only_a_set_aside_show() {
+    if (last_show_set_aside[0] && show_changed_mark) last_show_set_aside[0] = 0;
+    return last_show_set_aside[0] != 0;
+}
+
+}  // namespace
+
 int save_show_file(const char* path_in, int update_status) {
+    show_save_state.last_save_failed = false;
     if (start_flags.playback_start_mode || heads_library_expanding()) return 0;
     // A path made by data_path_utf8 lives in a buffer the archive's own paths reuse.
     char path[1000];
@@ -204,16 +235,15 @@ int save_show_file(const char* path_in, int update_status) {
     char temp[160];
     make_temp_save_name(temp, path, std::time_t(platform::wall_time_s()));
     if (file_exists(temp)) remove_utf8(temp);
+    errno = 0;
     FILE* file = fopen_utf8(temp, "wb");
     bool used_emergency = false;
     if (!file) {
+        const int open_error = errno;
         log_printf("Failed to open %s.", temp);
         const char* usb = usb_stick_folder();
         size_t usb_len = std::strlen(usb);
-        if (usb_len && strncasecmp(path, usb, usb_len) == 0) {
-            show_message("Can't write show file", true);
-            return 0;
-        }
+        if (usb_len && strncasecmp(path, usb, usb_len) == 0) return cannot_write_show(open_error);
         std::snprintf(temp, sizeof temp, "%s", data_file("show/tempshow.shw").c_str());
         file = fopen_utf8(temp, "wb");
         if (!file && emergency_file) {
@@ -223,31 +253,33 @@ int save_show_file(const char* path_in, int update_status) {
             used_emergency = true;
             if (!name_emergency_file(file)) log_printf("Failed to name the emergency file %s.", temp);
         }
-        if (!file) {
-            show_message("Can't write show file", true);
-            return 0;
-        }
+        if (!file) return cannot_write_show(open_error);
     }
     // Large blocks: a show of many megabytes goes out in few writes.
     if (!used_emergency) std::setvbuf(file, nullptr, _IOFBF, size_t(1) << 16);
+    hold_while_written(fileno(file));
     auto w = std::make_unique<RecordWriter>();
     show_record_writer_to_file(*w, file);
+    errno = 0;
     write_show_records(*w, path);
     if (!finish_file(file, *w)) {
-        // The previous show stays as it was; the incomplete copy goes.
+        const int write_error = errno;
+        // The previous show stays as it was, and so do the status files naming it; the
+        // incomplete copy goes.
         log_printf("Failed to write %s.", temp);
         remove_utf8(temp);
-        show_message("Can't write show file", true);
-        return 0;
+        return cannot_write_show(write_error);
     }
     if (keep_backup_archive()) archive_backup(path);
     if (!replace_file(temp, path)) {
         log_printf("Failed to rename temp file %s -> %s", temp, path);
         show_message("Failed to save file", true);
+        show_save_state.last_save_failed = true;
         return 0;
     }
     show_save_state.autosave_is_newest = false;
     show_load_state.loaded_with_errors = false;
+    last_show_set_aside[0] = 0;
     show_save_state.last_save_text.tick = current_engine_tick();
     if (update_status) write_status_show_name(path);
     save_time_text(show_save_state.last_save_text.text, sizeof show_save_state.last_save_text.text);
@@ -261,6 +293,10 @@ int save_show_file(const char* path_in, int update_status) {
 int save_show_at_shutdown(const char* path, int update_status) {
     if (show_load_state.loaded_with_errors) {
         log_printf_plain("Show loaded with errors: %s not autosaved at shut-down", path);
+        return 0;
+    }
+    if (holds_only_a_set_aside_show()) {
+        log_printf_plain("Nothing made since %s did not load: not replaced at shut-down", last_show_set_aside);
         return 0;
     }
     return save_show_file(path, update_status);
@@ -295,6 +331,7 @@ void archive_backup(const char* path) {
     if (!make_own_folder(folder.c_str())) {
         log_printf_plain("The backup archive %s is a link out of the data folder or cannot be made: no archive copy made",
                          folder.c_str());
+        note_backup_fault("backuparchive cannot be made");
         return;
     }
     char name[200];
@@ -303,11 +340,15 @@ void archive_backup(const char* path) {
         std::snprintf(name, sizeof name, "%s/%s.sbk", folder.c_str(), weekday_copy_names[weekday]);
         int64_t age = file_age_s(name, now);
         if (age < 0 || age > 259200) {
+            errno = 0;
             bool ok = copy_into_archive(path, name);
             log_trace(16, ok ? 1 : 0x8001, 0, weekday);
             if (ok) {
                 set_status_text(show_save_state.last_backup_text);
                 show_save_state.last_weekday_backup_day = day;
+                show_save_state.backup_fault[0] = 0;
+            } else {
+                note_backup_fault(write_fault(errno));
             }
             return;
         }
@@ -319,14 +360,27 @@ void archive_backup(const char* path) {
     std::snprintf(name, sizeof name, "%s/backup%02d%02d.sbk", folder.c_str(), utc.tm_hour, minute);
     int64_t age = file_age_s(name, now);
     if (age >= 0 && age <= 43200) return;
+    errno = 0;
     bool ok = copy_into_archive(path, name);
     log_trace(16, ok ? 2 : 0x8002, uint32_t(utc.tm_hour), uint32_t(minute));
-    if (ok) set_status_text(show_save_state.last_backup_text);
+    if (ok) {
+        set_status_text(show_save_state.last_backup_text);
+        show_save_state.backup_fault[0] = 0;
+    } else {
+        note_backup_fault(write_fault(errno));
+    }
+}
+
+const char* backup_fault_text() {
+    if (show_save_state.backup_fault[0]) return show_save_state.backup_fault;
+    if (!keep_backup_archive()) return "Keep a backup archive is No";
+    return "";
 }
 
 void request_autosave(bool now) {
+    holds_only_a_set_aside_show();
     show_save_state.autosave_requested = true;
-    show_save_state.show_changed = 0;
+    show_changed_mark = false;
     if (now) autosave_step();
 }
 
@@ -334,10 +388,11 @@ void backup_check_stage() {
     uint32_t tick = current_engine_tick();
     if (tick > show_save_state.next_backup_check_tick) {
         show_save_state.next_backup_check_tick = tick + 1999;
+        holds_only_a_set_aside_show();
         uint16_t mode = auto_backup_mode();
-        if (mode == 2 || (mode == 1 && show_save_state.show_changed)) {
+        if (mode == 2 || (mode == 1 && show_changed_mark)) {
             show_save_state.autosave_requested = true;
-            show_save_state.show_changed = 0;
+            show_changed_mark = false;
         }
         call_hook(SubsystemHook::mark_window_dirty, 4);
     }
@@ -353,8 +408,18 @@ void autosave_step() {
         return;
     }
     if (!show_save_state.autosave_requested) return;
+    if (holds_only_a_set_aside_show()) {
+        show_save_state.autosave_requested = false;
+        return;
+    }
     // A show that loaded with errors must not push the good copies out until it is confirmed.
-    if (show_load_state.loaded_with_errors) return;
+    if (show_load_state.loaded_with_errors) {
+        note_backup_fault("the show loaded with errors");
+        return;
+    }
+    // A show never saved nor loaded gets its backup name now, as the shut-down gives it one: a
+    // fresh console's work is backed up from its first change on.
+    if (!current_show_name[0]) make_backup_file_name(current_show_name, std::time_t(platform::wall_time_s()));
     // The show's name is relative to the data folder, as every other save resolves it.
     char target[160];
     std::snprintf(target, sizeof target, "%s", current_show_name[0] ? data_path_utf8(current_show_name) : "");
@@ -362,6 +427,7 @@ void autosave_step() {
     show_save_state.autosave_requested = false;
     // No show to back up yet, or no temporary file: a console waiting for the copy hears so.
     if (!target[0] || (show_save_state.autosave_state == 0 && !start_autosave(target, true))) {
+        note_backup_fault("the autosave file cannot be made");
         send_console_save_status(false);
         return;
     }
@@ -398,6 +464,7 @@ namespace {
 // An autosave that cannot go on: its temporary file goes, the operator is warned and a console
 // waiting for the copy hears that none comes.
 int give_up_autosave() {
+    note_backup_fault(write_fault(errno));
     abort_autosave();
     show_message("Unable to autosave - save to USB immediately", true);
     send_console_save_status(false);
@@ -409,6 +476,7 @@ int give_up_autosave() {
 int autosave_slice() {
     ShowSaveState& s = show_save_state;
     if (s.autosave_state == 0) return 0;
+    errno = 0;
     FILE* file = fopen_utf8(s.autosave_temp, "ab");
     if (!file) return give_up_autosave();
     auto w = std::make_unique<RecordWriter>();
@@ -431,6 +499,7 @@ int autosave_slice() {
     }
     if (!finish_file(file, *w)) return give_up_autosave();
     if (s.autosave_state != 6) return 1;
+    s.backup_fault[0] = 0;
     if (keep_backup_archive()) archive_backup(s.autosave_target);
     // The previous autosave becomes lastshow.shw only once the new one has taken its name: until
     // then it waits under a temporary name, so a failed save leaves lastshow.shw as it was.
@@ -489,8 +558,23 @@ void close_emergency_file() {
     emergency_file = nullptr;
 }
 
+bool is_save_temp_name(const char* name) {
+    // make_temp_save_name's names: weekday and month (three letters each), the day, the time and
+    // the year in 11 or more digits, then "backup.sbk". A show's own autosave ("mybackup.sbk")
+    // never has that form.
+    constexpr char tail[] = "backup.sbk";
+    const size_t length = std::strlen(name), tail_length = sizeof tail - 1;
+    if (length < 6 + 11 + tail_length || std::strcmp(name + length - tail_length, tail) != 0) return false;
+    for (int i = 0; i < 6; ++i) {
+        const bool capital = i == 0 || i == 3;
+        if (capital ? !std::isupper(uint8_t(name[i])) : !std::islower(uint8_t(name[i]))) return false;
+    }
+    for (size_t i = 6; i < length - tail_length; ++i)
+        if (!std::isdigit(uint8_t(name[i]))) return false;
+    return true;
+}
+
 void remove_stray_temporary_files() {
-    const int64_t now = platform::wall_time_s();
     auto note = [](const char* path) { log_printf_plain("Removed %s left by an unfinished write", path); };
     // The folders whose files are replaced through temporaries: the status files and the shows,
     // the archive, the data folder itself and the working folder (calibration, core parameters).
@@ -498,7 +582,10 @@ void remove_stray_temporary_files() {
     for (size_t i = 0; i < std::size(folders); ++i) {
         bool seen = false;
         for (size_t j = 0; j < i; ++j) seen |= folders[j] == folders[i];
-        if (!seen) remove_stray_temporaries(folders[i].c_str(), now, note);
+        if (seen) continue;
+        remove_stray_temporaries(folders[i].c_str(), &is_atomic_temp_name, note);
+        // A show save or autosave stopped part way leaves its temporary beside the show.
+        remove_stray_temporaries(folders[i].c_str(), &is_save_temp_name, note);
     }
 }
 

@@ -20,7 +20,6 @@ struct StatusText {
 };
 
 struct ShowSaveState {
-    uint16_t show_changed;
     bool autosave_requested;
     bool autosave_running;
     int autosave_state;   // 0 idle, 1-5 slices done, 6 finished
@@ -34,6 +33,10 @@ struct ShowSaveState {
     StatusText last_backup_text;
     char last_autosave_text[40];
     bool autosave_is_newest;
+    // Why the last autosave or archive copy was not made (empty once one was): SETUP says it.
+    char backup_fault[48];
+    // The last save_show_file wrote nothing although it was asked to (a write fault, not a refusal).
+    bool last_save_failed;
 };
 extern ShowSaveState show_save_state;
 
@@ -65,9 +68,16 @@ void abort_autosave();
 
 void open_emergency_file();
 // Start-up: deletes the temporaries that a run stopped while it replaced a file left beside the
-// status files, the shows, the archive and in the data and working folders (logged).
+// status files, the shows, the archive and in the data and working folders (logged): the atomic
+// writer's and the show saves' (make_temp_save_name), unless a live writer holds one.
 void remove_stray_temporary_files();
+// A name make_temp_save_name gives (without its folder).
+bool is_save_temp_name(const char* name);
 void close_emergency_file();
+
+// The reason SETUP's title gives while the automatic backup or the archive does not work: the
+// last fault met, or the setting that keeps the archive off; empty when nothing stops them.
+const char* backup_fault_text();
 
 // Local time as "%d %b %Y %H:%M:%S".
 void save_time_text(char* buffer, size_t size);

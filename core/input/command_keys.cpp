@@ -262,6 +262,11 @@ int update_key() {
 }
 
 int set_key() {
+    // SET with BACKSPACE held: the operator asks for a backup of the show now.
+    if (key_held(key_backspace)) {
+        call_hook(H::request_autosave, 0);
+        return 1;
+    }
     if (shift_held()) {
         // SHIFT + SET: the item chosen takes an icon instead of a value.
         command_state.set_icon = 1;

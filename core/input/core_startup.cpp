@@ -35,6 +35,8 @@ StartFlags start_flags;
 uint16_t console_role = 0;
 uint32_t last_show_loaded = 0;
 char current_show_name[160] = "";
+char last_show_set_aside[160] = "";
+char offered_good_copy[160] = "";
 bool shutdown_reset = false;
 uint32_t shutdown_step = 0;
 std::time_t start_time = 0;
@@ -50,6 +52,12 @@ void (*restart_hook)() = nullptr;
 int last_exit_code = -1;
 char last_saved_text[40] = "", last_backup_text[40] = "", last_archived_text[40] = "";
 uint32_t backup_check_tick = 0;
+
+// The shut-down's save wrote nothing (the save hook answered below 0): the exit code says so.
+bool shutdown_save_failed = false;
+
+// The last show whose good copy is offered to the operator.
+char offered_show_name[160] = "";
 
 bool working_file_exists(const char* name) { return QFile::exists(QDir::current().absoluteFilePath(name)); }
 
@@ -137,6 +145,25 @@ int start_console_core() {
     return 1;
 }
 
+int take_offered_good_copy() {
+    if (!offered_good_copy[0] || !offered_show_name[0]) return 0;
+    offered_good_copy[0] = 0;
+    // The show the copy stands behind, also when the operator has begun a show of their own.
+    char name[160];
+    std::snprintf(name, sizeof name, "%s", offered_show_name);
+    char copy[160] = "";
+    HookArgs recover;
+    recover.text = name;
+    recover.out = copy;
+    recover.out_size = sizeof copy;
+    if (call_hook(H::load_good_copy_of_show, recover) != 1) return 0;
+    last_show_loaded = 1;
+    last_show_set_aside[0] = 0;
+    std::snprintf(current_show_name, sizeof current_show_name, "%s", name);
+    reinit_after_show_load(true);
+    return 1;
+}
+
 void open_log_and_folders() {
     call_hook(H::clear_engine_event_log);
     call_hook(H::reset_engine_queues);
@@ -192,7 +219,8 @@ void open_log_and_folders() {
             if (mode == 16) console_role = 3;
         }
         if (console_role == 0) {
-            if (call_hook_text(H::show_file_is_valid, name)) {
+            const bool valid = call_hook_text(H::show_file_is_valid, name) != 0;
+            if (valid) {
                 last_show_loaded = uint32_t(call_hook_text(H::load_show_file, name, 0));
                 if (last_show_loaded) {
                     std::snprintf(current_show_name, sizeof current_show_name, "%s", name);
@@ -203,10 +231,31 @@ void open_log_and_folders() {
                     for (const char* last : {"show/lastshow.shw", "show/lastshow.sbk"})
                         if (QFile::exists(QString::fromUtf8(data_path_utf8(last)))) remove_utf8(data_path_utf8(last));
                 }
-            } else if (name[0]) {
+            }
+            // A damaged last show: the newest of its good copies that loads whole stands in, and
+            // the show keeps its name, so that its next autosave goes beside it again. An operator
+            // at the console is asked first; a start that runs by itself takes it.
+            if (!last_show_loaded && name[0]) {
+                char copy[160] = "";
+                HookArgs recover;
+                recover.text = name;
+                recover.out = copy;
+                recover.out_size = sizeof copy;
+                recover.a = 1;   // an operator may be asked first
+                const int found = call_hook(H::load_good_copy_of_show, recover);
+                if (found == 1) {
+                    last_show_loaded = 1;
+                    std::snprintf(current_show_name, sizeof current_show_name, "%s", name);
+                } else if (found == 2) {
+                    std::snprintf(offered_good_copy, sizeof offered_good_copy, "%s", copy);
+                    std::snprintf(offered_show_name, sizeof offered_show_name, "%s", name);
+                }
+            }
+            if (!last_show_loaded && !offered_good_copy[0] && !valid && name[0]) {
                 last_show_loaded = uint32_t(call_hook_text(H::load_show_file, "show/lastshow.shw", 0));
                 if (last_show_loaded) call_hook(H::make_backup_file_name);
             }
+            if (!last_show_loaded && name[0]) std::snprintf(last_show_set_aside, sizeof last_show_set_aside, "%s", name);
         }
     }
 
@@ -234,6 +283,7 @@ void apply_start_mode() {
     } else if ((mode == 0 || mode == 4) && !start_flags.playback_start_mode) {
         call_hook(H::post_window_message, 19, 273, 302);
     }
+    if (offered_good_copy[0]) call_hook_text(H::offer_good_copy_of_show, offered_good_copy);
     if (select_profile) {
         call_hook_text(H::prompt_select_profile, "Select new profile?");
         return;
@@ -348,7 +398,8 @@ void shutdown_console(uint32_t reason, uint32_t detail) {
         if (!current_show_name[0] && console_role == 0) call_hook(H::make_backup_file_name);
         char path[160];
         std::snprintf(path, sizeof path, "%s", current_show_name);
-        if (set_file_extension_if_named(path, "sbk", true) > 0) call_hook_text(H::save_show_file, path, 1);
+        if (set_file_extension_if_named(path, "sbk", true) > 0 && call_hook_text(H::save_show_file, path, 1) < 0)
+            shutdown_save_failed = true;
         if (setup_value(opt_activate_playbacks) == 2)
             call_hook_text(H::write_playback_status, "show/playbackstatus.dat");
         else if (QFile::exists(QString::fromUtf8(data_path_utf8("show/playbackstatus.dat"))))
@@ -405,7 +456,7 @@ void run_shutdown_step() {
                 say("Shutting down");
                 if (shutdown_request == 2) power_off_computer();
                 if (shutdown_request == 3) restart_computer();
-                exit_application(0);
+                exit_application(shutdown_save_failed ? shutdown_save_failed_exit_code : 0);
             }
             break;
         default: break;
@@ -456,8 +507,12 @@ void reset_core_startup_state() {
     console_role = 0;
     last_show_loaded = 0;
     current_show_name[0] = 0;
+    last_show_set_aside[0] = 0;
+    offered_good_copy[0] = 0;
+    offered_show_name[0] = 0;
     shutdown_reset = false;
     shutdown_step = 0;
+    shutdown_save_failed = false;
     start_time = 0;
     start_time_text[0] = 0;
     code_name_text[0] = 0;

@@ -16,8 +16,20 @@ extern StartFlags start_flags;
 extern uint16_t console_role;
 extern uint32_t last_show_loaded;
 extern char current_show_name[160];
+// The last show, named by the status file, that did not load, while the console holds nothing of
+// its own in its place: no save points the status files away from it (cleared by a load, a save
+// or a change).
+extern char last_show_set_aside[160];
+// The newest good copy of that show, offered to the operator at a manned start; empty when none
+// is offered.
+extern char offered_good_copy[160];
+// Loads the offered copy in place of the last show (the operator said yes); 1 when it loaded.
+int take_offered_good_copy();
 extern bool shutdown_reset;
 extern uint32_t shutdown_step;
+// The program's exit code when the shut-down's save of the show failed (the show on disk stays
+// the last good one).
+constexpr int shutdown_save_failed_exit_code = 4;
 extern std::time_t start_time;
 extern char start_time_text[25];
 extern char code_name_text[160];

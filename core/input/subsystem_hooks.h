@@ -15,7 +15,7 @@
     X(load_language_file, 0) X(reset_programmer_masters, 0) X(clear_icon_cache, 0)                  \
     X(reset_control_surface, 0) X(reset_all_faders, 0) X(reset_options_to_defaults, 0)             \
     X(start_media_thread, 0) X(load_status_file, 0) X(show_file_is_valid, 0) X(load_show_file, 0)   \
-    X(make_backup_file_name, 0) X(open_serial_port, 0) X(open_remote_udp_port, 0)                   \
+    X(make_backup_file_name, 0) X(load_good_copy_of_show, 0) X(request_autosave, 0) X(open_serial_port, 0) X(open_remote_udp_port, 0)                   \
     X(open_keldnet_socket, 0) X(update_screen_geometry, 0) X(platform_display_hook, 0)              \
     X(engine_post_settings, 0) X(reset_command_line_state, 0) X(scan_icon_files, 0)                 \
     X(rebuild_icon_usage, 0) X(reload_all_playback_pages, 0)            \
@@ -39,7 +39,7 @@
     X(media_window_snapshot, 0)                                                                     \
     /* a touch monitor's screen size (a: the source): width | height << 16, 0 when not known */    \
     X(screen_size_of_monitor, 0)                                                                    \
-    X(prompt_select_profile, 0) X(set_exec_window_grid_size_mode, 0) X(current_user_name, 0)        \
+    X(prompt_select_profile, 0) X(offer_good_copy_of_show, 0) X(set_exec_window_grid_size_mode, 0) X(current_user_name, 0)        \
     X(run_automation_events, 0) X(playback_is_active, 0) X(page_assigns_stack, 0)                   \
     /* the remote contact's state (a) and a Scene Setter button (a, pressed b) to the automations */ \
     X(remote_input_automations, 0) X(scene_setter_automations, 0)                                   \

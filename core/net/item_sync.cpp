@@ -538,6 +538,7 @@ int item_changed(int kind, uint32_t id) {
     if (kind < 0 || kind >= item_kind_count || !kind_ops[kind]) return 0;
     uint32_t* counter = kind_ops[kind]->counter(id);
     if (!counter) return 0;
+    show_changed_mark = true;
     if (applying) return 1;
     if (sync_slave()) {
         send_item_sync(kind, id, sync_to_master, -1);
@@ -579,6 +580,7 @@ int send_item_removal(int kind, uint32_t id) {
     if (kind < 0 || kind >= item_kind_count || !kind_ops[kind]) return 0;
     const uint32_t* counter = kind_ops[kind]->counter(id);
     if (!counter) return 0;   // no such item to announce
+    show_changed_mark = true;
     const int32_t ct = int32_t(*counter);
     if (applying) return 1;
     const uint16_t removal = item_kinds[kind].removal_kind;
@@ -604,6 +606,7 @@ int view_changed(uint32_t id) { return item_changed(kind_view, id); }
 int send_view_removal(uint32_t id) { return send_item_removal(kind_view, id); }
 
 int send_removal_command(uint16_t removal_kind, uint32_t id, int32_t ct) {
+    show_changed_mark = true;
     if (applying) return 1;
     if (sync_slave()) send_item_command(sync_to_master, removal_kind, id, 0, ct);
     else if (sync_master()) send_item_command(sync_to_slaves, removal_kind, id, 0, ct);
@@ -632,6 +635,7 @@ int personality_changed(uint32_t id) {
 
 int lamp_state_changed(uint32_t channel) {
     if (sync_slave() || !valid_channel(channel) || !channel_slot_table[channel].personality) return 0;
+    show_changed_mark = true;
     if (applying) return 1;
     if (sync_master() || any_link_is_visualiser()) send_item_sync(kind_lamp, channel, sync_to_slaves, -1);
     return 1;

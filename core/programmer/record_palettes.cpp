@@ -277,23 +277,47 @@ int create_auto_palettes_for_head(uint32_t channel, uint32_t flags) {
     return 1;
 }
 
-int refresh_cue_palette_values(uint16_t n) {
-    Cue* cue = n >= 1 && n <= max_cue_number ? cue_table[n] : nullptr;
-    if (!cue) return 0;
+namespace {
+
+// The cue's entries that refer to a palette take its values; false at a reference to an empty
+// slot (the entries from there on are left as they were).
+bool take_palette_values(Cue* cue) {
     for (uint32_t i = 0; i < cue->entry_count; ++i) {
         CueEntry& e = cue->entries[i];
         if (!e.reference) continue;
         Palette** slot = palette_slot(e.reference);
-        if (!slot || !*slot) return 0;
+        if (!slot || !*slot) return false;
         const Palette* p = *slot;
         const uint32_t at = palette_entry_index_for_channel(e.channel, p);
         if (at < p->entry_count) e.level = p->entries[at].level;
         else e.reference = 0;
     }
+    return true;
+}
+
+}  // namespace
+
+int refresh_cue_palette_values(uint16_t n) {
+    Cue* cue = n >= 1 && n <= max_cue_number ? cue_table[n] : nullptr;
+    if (!cue) return 0;
+    if (!take_palette_values(cue)) return 0;
     cue->flags |= cue_flag_changed;
     refresh_playback_stacks();
     playback_hooks().cue_changed(n);
     return 0;
+}
+
+int resolve_cue_palette_refs() {
+    int resolved = 0;
+    for (uint32_t n = 1; n <= max_cue_number; ++n) {
+        Cue* cue = cue_table[n];
+        if (!cue) continue;
+        take_palette_values(cue);
+        cue->flags |= cue_flag_changed;
+        ++resolved;
+    }
+    if (resolved) refresh_playback_stacks();
+    return resolved;
 }
 
 namespace {

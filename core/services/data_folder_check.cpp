@@ -35,10 +35,12 @@ DataFolderPrompts defaults() {
     p.ask_yes_no = &print_question;
     p.run_location_dialog = &move_data_to_documents_folder;
     p.restart_program = &restart_detached;
+    p.critical_abort = &print_critical;
     return p;
 }
 
 DataFolderPrompts prompts = defaults();
+bool restarted_after_move = false;
 
 bool ensure_folder(const QString& folder) {
     QDir dir(folder);
@@ -65,7 +67,10 @@ void set_data_folder_prompts(const DataFolderPrompts& p) {
     prompts.ask_yes_no = p.ask_yes_no ? p.ask_yes_no : d.ask_yes_no;
     prompts.run_location_dialog = p.run_location_dialog ? p.run_location_dialog : d.run_location_dialog;
     prompts.restart_program = p.restart_program ? p.restart_program : d.restart_program;
+    prompts.critical_abort = p.critical_abort ? p.critical_abort : d.critical_abort;
 }
+
+bool data_folder_check_restarted() { return restarted_after_move; }
 
 void reset_data_folder_prompts() { prompts = defaults(); }
 
@@ -96,6 +101,7 @@ bool startup_data_folder_check(bool offer_move) {
     const QString pointer = data_dir_pointer_file();
     QString chosen;   // empty: the working folder
     bool pointer_exists = QFileInfo::exists(pointer);
+    restarted_after_move = false;
 
     if (!pointer_exists && !QDir::current().exists("show")) {
         // A first start of a new installation: the data goes to the documents folder.
@@ -141,13 +147,16 @@ bool startup_data_folder_check(bool offer_move) {
     QString folder = data_path(QString());
     if (folder.isEmpty()) folder = QDir::currentPath();
     if (!offer_move || !data_dir_is_default()) {
-        prompts.critical("Corvane Installation Check",
-                         QString("Corvane does not have permission to write to the data directory in %1.").arg(folder));
+        prompts.critical_abort("Corvane Installation Check",
+                               QString("Corvane does not have permission to write to the data directory in %1.").arg(folder));
     } else if (prompts.ask_yes_no("Corvane Installation Check",
                                   QString("Corvane does not have permissions to write to the application folder in "
                                           "%1. Would you like to move your data to your home directory?")
                                       .arg(folder))) {
-        if (prompts.run_location_dialog()) prompts.restart_program();
+        if (prompts.run_location_dialog()) {
+            prompts.restart_program();
+            restarted_after_move = true;
+        }
     }
     return false;
 }

@@ -14,6 +14,8 @@ struct DataFolderPrompts {
     bool (*run_location_dialog)() = nullptr;
     // Starts the program again, detached, without arguments.
     void (*restart_program)() = nullptr;
+    // A critical message whose one button is Abort (the data folder cannot be written).
+    void (*critical_abort)(const QString& title, const QString& text) = nullptr;
 };
 void set_data_folder_prompts(const DataFolderPrompts& prompts);   // null members keep the defaults
 void reset_data_folder_prompts();
@@ -22,6 +24,9 @@ void reset_data_folder_prompts();
 // False: the program must end with exit code 0 (a message was given). Without offer_move an
 // unwritable folder is only reported, never offered a move (the visualiser's start).
 bool startup_data_folder_check(bool offer_move = true);
+// True when the last check ended because the data was moved and the program started itself
+// again: this run then ends with data_folder_exit_code, its work done.
+bool data_folder_check_restarted();
 // Fill a data folder from the working folder's "user" folder, never replacing a file.
 bool copy_user_folder(const QString& folder);
 // The user files compiled into the program (the inbuilt FX waves under show/fx and the head

@@ -52,8 +52,9 @@ void MoveDataDir::move_user_data_impl() {
     float counter = 0;
     failed_path_.clear();
     bool ok = true;
+    // A folder that failed does not stop the others: each is tried, and the move reports the failure.
     for (const char* name : user_data_folders)
-        if (ok) ok = move_entry(destination_ + name, data_path(name), counter);
+        if (!move_entry(destination_ + name, data_path(name), counter)) ok = false;
 
     if (cancelled_)
         emit finishedCancelled();
@@ -76,7 +77,7 @@ bool MoveDataDir::move_entry(const QString& dst, const QString& src, float& coun
     if (!source.exists() && !source.isSymLink()) return true;   // nothing of this kind to move
     if (source.isDir()) {
         if (!QDir().mkpath(dst) || !QFileInfo(dst).isDir()) {
-            failed_path_ = src;
+            if (failed_path_.isEmpty()) failed_path_ = src;   // the first failure is the one reported
             return false;
         }
         const QStringList entries = QDir(src).entryList(
@@ -90,17 +91,14 @@ bool MoveDataDir::move_entry(const QString& dst, const QString& src, float& coun
         return ok;
     }
     counter += 1;
-    const QFileInfo existing(dst);
-    // A newer file of the same name in the destination is the one to keep; the older one stays
-    // where it was, so nothing is lost either way.
-    if (existing.exists() && existing.lastModified() > source.lastModified()) return true;
-    // The copy is whole before it takes the old file's place.
+    // The moved file replaces one of the same name in the destination, newer or not; the copy is
+    // whole before it takes the old file's place.
     const QString temp = dst + ".moving";
     QFile::remove(temp);
     if (QFile::copy(src, temp) &&
         std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(dst).constData()) == 0)
         return true;
     QFile::remove(temp);
-    failed_path_ = src;
+    if (failed_path_.isEmpty()) failed_path_ = src;   // the first failure is the one reported
     return false;
 }

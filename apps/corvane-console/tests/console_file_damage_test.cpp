@@ -18,10 +18,15 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <set>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
@@ -76,6 +81,14 @@ std::string empty_files(const QString& data) {
     return s;
 }
 
+// A show file's items: its records from the head types to the playback status, without the
+// header, the console's settings and the time the playback status was written.
+QByteArray show_items_of(const QByteArray& bytes) {
+    const int from = bytes.indexOf("\nP,");
+    const int to = bytes.indexOf("\nJ,", from);
+    return from < 0 || to < 0 ? QByteArray() : bytes.mid(from, to - from);
+}
+
 class ConsoleFileDamage : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -109,6 +122,7 @@ protected:
 
     // The files a run that loaded its show may rewrite: the run files and the show's autosave.
     std::set<QString> files_of_a_loaded_show() const;
+    QString autosave() const { return QFileInfo(show).path() + "/" + QFileInfo(show).completeBaseName() + ".sbk"; }
 
     QTemporaryDir root;
     int runs = 0;
@@ -126,6 +140,11 @@ std::set<QString> ConsoleFileDamage::files_of_a_loaded_show() const {
 }
 
 TEST_F(ConsoleFileDamage, AShowCutInsideItsOptionsRecordNeverReplacesItsAutosave) {
+    // The show starts PB1 by itself: nobody is asked, the start takes the copy.
+    spec.activate_playbacks = 1;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const QByteArray good_autosave = bytes_of(autosave());
     QByteArray bytes = bytes_of(show);
     const int y = bytes.indexOf("\nY,");
     ASSERT_GT(y, 0);
@@ -137,10 +156,13 @@ TEST_F(ConsoleFileDamage, AShowCutInsideItsOptionsRecordNeverReplacesItsAutosave
 
     const std::string text = run_once();
     const auto after = checksums(data);
-    EXPECT_EQ(describe_changes(before, after, run_files), "") << text;
+    // The console plays the autosave in its place; the shut-down writes that same show back.
+    EXPECT_EQ(describe_changes(before, after, files_of_a_loaded_show()), "") << text;
+    EXPECT_EQ(show_items_of(bytes_of(autosave())), show_items_of(good_autosave)) << text;
     EXPECT_EQ(empty_files(data), "");
     EXPECT_NE(text.find("Show file ends inside a record"), std::string::npos) << text;
     EXPECT_NE(text.find("Show loaded with errors"), std::string::npos) << text;
+    EXPECT_NE(text.find("Last show file damaged - loaded its copy"), std::string::npos) << text;
 }
 
 // One bit off in the show's settings or options record ('0' read as 'p'): the console says which
@@ -255,6 +277,158 @@ TEST_F(ConsoleFileDamage, ACleanRunWritesNoEmptyFile) {
     EXPECT_EQ(describe_changes(before, checksums(data), files_of_a_loaded_show()), "") << text;
     EXPECT_EQ(empty_files(data), "");
     EXPECT_FALSE(QFileInfo::exists(data + "/efh.sbk"));
+}
+
+// The show named by the status file at path (its T record's text), or "?" when there is none.
+std::string status_show_name(const QString& path) {
+    const QByteArray bytes = bytes_of(path);
+    const int t = bytes.indexOf("\nT,");
+    if (t < 0) return "?";
+    const int open = bytes.indexOf('"', t);
+    const int close = open < 0 ? -1 : bytes.indexOf('"', open + 1);
+    return close < 0 ? "?" : bytes.mid(open + 1, close - open - 1).toStdString();
+}
+
+// A SIGKILL during a slow save leaves the save's temporary beside the show and the atomic
+// writer's temporaries (a moment ago): the next start removes both, says so in the log, and
+// plays the show.
+TEST_F(ConsoleFileDamage, TheStartUpClearsTheTemporariesAKilledSaveLeft) {
+    const QString folder = QFileInfo(show).path();
+    const QStringList left = {folder + "/TueDec291503512026backup.sbk", folder + "/.corvane-Ab12Cd",
+                              data + "/backuparchive/.corvane-x9Y8z7"};
+    ASSERT_TRUE(QDir().mkpath(data + "/backuparchive"));
+    for (const QString& path : left) ASSERT_TRUE(write_bytes(path, bytes_of(show).left(5000))) << path.toStdString();
+    const std::string text = run_once();
+    for (const QString& path : left) {
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString() << "\n" << text;
+        EXPECT_NE(text.find("Removed " + path.toStdString() + " left by an unfinished write"), std::string::npos)
+            << text;
+    }
+    EXPECT_EQ(text.find("Could not load last show file"), std::string::npos) << text;
+}
+
+// A last show damaged four ways beside its good autosave: the console plays the autosave, says
+// which copy it took, leaves the damaged file as it is for the operator, and the status files
+// keep naming the show's good copy, so that the next start plays it again.
+TEST_F(ConsoleFileDamage, ADamagedLastShowIsReplacedByItsGoodAutosave) {
+    // The show starts PB1 by itself: nobody is asked, the start takes the copy.
+    spec.activate_playbacks = 1;
+    {
+        std::string why;
+        ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    }
+    const QByteArray good = bytes_of(show);
+    const QString autosave = QFileInfo(show).path() + "/" + QFileInfo(show).completeBaseName() + ".sbk";
+    ASSERT_TRUE(QFileInfo::exists(autosave));
+    const QByteArray good_autosave = bytes_of(autosave);
+    struct Damage {
+        const char* kind;
+        QByteArray (*make)(const QByteArray& good);
+    };
+    const Damage damages[] = {
+        {"truncated", [](const QByteArray& g) { return g.left(g.size() / 2); }},
+        {"bit-flipped", [](const QByteArray& g) {
+             // The first digit of the first cue record's second line, one bit off ('0' reads 'p').
+             QByteArray b = g;
+             const int line = b.indexOf('\n', b.indexOf("\nS,") + 1) + 1;
+             if (line > 0 && b[line] == '0') b[line] = char(b[line] ^ 0x40);
+             return b;
+         }},
+        {"empty", [](const QByteArray&) { return QByteArray(); }},
+        {"binary", [](const QByteArray& g) {
+             QByteArray b(g.size(), '\0');
+             for (int i = 0; i < b.size(); ++i) b[i] = char((i * 151 + 7) & 0xff);
+             return b;
+         }},
+    };
+    const QString status = data + "/show/status.dat", last = data + "/show/laststatus.dat";
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.kind);
+        ASSERT_TRUE(write_bytes(show, good));
+        ASSERT_TRUE(write_bytes(autosave, good_autosave));
+        std::string why;
+        ASSERT_TRUE(write_show_folder_status(spec, why)) << why;
+        const QByteArray damaged = d.make(good);
+        ASSERT_NE(damaged, good);
+        ASSERT_TRUE(write_bytes(show, damaged));
+
+        const std::string text = run_once();
+        EXPECT_EQ(text.find("Could not load last show file"), std::string::npos) << text;
+        EXPECT_NE(text.find("Last show file damaged - loaded its copy " + autosave.toStdString()), std::string::npos)
+            << text;
+        EXPECT_EQ(bytes_of(show), damaged) << "the damaged show was rewritten";
+        // The status files name the show or its autosave, never nothing or a new name.
+        for (const QString& file : {status, last}) {
+            const std::string named = status_show_name(file);
+            EXPECT_TRUE(named.find(spec.show_name + ".sbk") != std::string::npos ||
+                        named.find(spec.show_name + ".shw") != std::string::npos)
+                << file.toStdString() << " names '" << named << "'";
+        }
+        // The autosave the shut-down wrote is the show again, and the next start plays it.
+        const std::string again = run_once();
+        EXPECT_EQ(again.find("Could not load last show file"), std::string::npos) << again;
+        EXPECT_NE(bytes_of(autosave).indexOf("\nS,"), -1);
+    }
+}
+
+// The data folder on a small file system of its own (a tmpfs in a mount namespace of this test
+// process, which the started consoles share), filled while the console runs so that its
+// shut-down save meets a full disk. The status files keep naming the good show, the exit code
+// says the save failed, the output says why, and the next start plays the show.
+TEST_F(ConsoleFileDamage, AFullDiskAtShutDownKeepsTheStatusFilesOnTheLastGoodShow) {
+    if (geteuid() != 0) GTEST_SKIP() << "a tmpfs of its own needs root";
+    ASSERT_EQ(unshare(CLONE_NEWNS), 0) << std::strerror(errno);
+    ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+    ASSERT_EQ(mount("corvane-test", data.toUtf8().constData(), "tmpfs", 0, "size=4m"), 0) << std::strerror(errno);
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const QString status = data + "/show/status.dat", last = data + "/show/laststatus.dat";
+    const QString filler = data + "/filler.bin";
+
+    // A clean run first: the status files as a run leaves them, naming the show.
+    run_once();
+    const std::string named = status_show_name(status);
+    ASSERT_NE(named, "?");
+    ASSERT_NE(named, "");
+    const QByteArray good_show = bytes_of(show);
+
+    const QString output = home + "/console-output-full.txt";
+    pid_t console = start_console_program(spec.home, output.toStdString());
+    ASSERT_GT(console, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (bytes_of(output).indexOf("corvane-console running") < 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // All but 15,000 bytes of the file system go to a file of the test's.
+    struct statvfs fs {};
+    ASSERT_EQ(statvfs(data.toUtf8().constData(), &fs), 0);
+    const qint64 free_bytes = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+    ASSERT_GT(free_bytes, 15000);
+    {
+        QFile f(filler);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray block(1 << 16, 'x');
+        qint64 left = free_bytes - 15000;
+        while (left > 0) {
+            const qint64 n = f.write(block.constData(), std::min<qint64>(left, block.size()));
+            if (n <= 0) break;
+            left -= n;
+        }
+    }
+    const int exit_status = stop_console_program(console);
+    const std::string text = console_log_text(spec.home) + bytes_of(output).toStdString();
+    ASSERT_TRUE(WIFEXITED(exit_status)) << "wait status " << exit_status << text;
+    EXPECT_NE(WEXITSTATUS(exit_status), 0) << text;
+    EXPECT_NE(text.find("the disk is full"), std::string::npos) << text;
+    EXPECT_EQ(status_show_name(status), named) << text;
+    EXPECT_EQ(status_show_name(last), named) << text;
+    EXPECT_EQ(bytes_of(show), good_show);
+
+    // Room again: the next start plays the show the status file names.
+    ASSERT_TRUE(QFile::remove(filler));
+    const std::string again = run_once();
+    EXPECT_EQ(again.find("Could not load last show file"), std::string::npos) << again;
+    EXPECT_NE(again.find("Status show file " + named), std::string::npos) << again;
+    EXPECT_EQ(status_show_name(status), named) << again;
 }
 
 }  // namespace

@@ -30,6 +30,11 @@
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/programmer/clear_locate.h"
+#include "core/programmer/cue_ops.h"
+#include "core/input/command_keys.h"
+#include "core/engine/engine_clock.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/fx_apply.h"
 #include "core/show/fx_table.h"
@@ -47,6 +52,7 @@
 #include "core/input/status_line.h"
 #include "console/setup/file_manager.h"
 #include "console/setup/setup_window.h"
+#include "console/windows/confirm_dialog.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_placement.h"
@@ -327,6 +333,109 @@ void file_manager_load_action() {
     go_one_action();
 }
 
+// The operator's USB drive: a folder below the scratch home, holding one file so the list has a
+// destination to choose.
+std::string usb_folder_for_test;
+
+// In the FILE MANAGER on the show folder: COPY of cycle.shw, USB DRIVE, the destination; then
+// MOVE of moved.shw the same way. The window callbacks run as the keys and buttons reach them.
+void file_manager_to_usb_action() {
+    static QWidget panel;
+    panel.resize(1024, 768);
+    set_panel_widget(&panel);
+    std::snprintf(usb_drive_root, sizeof usb_drive_root, "%s", usb_folder_for_test.c_str());
+    for (uint16_t mode : {mode_copy, mode_move}) {
+        // The show folder as the data folder names it, relative to it.
+        window_hooks().open_file_chooser(setup_window_id, "show", ".shw", 2);
+        drain_window_messages();
+        file_manager_title(file_manager_window_id);
+        file_manager_button(file_manager_window_id, 200);   // HARD DRIVE
+        drain_window_messages();
+        file_manager_title(file_manager_window_id);
+        const char* source = mode == mode_copy ? "cycle.shw" : "moved.shw";
+        const FileManagerState& st = file_manager_state();
+        for (size_t i = 0; i < st.entries.size(); ++i)
+            if (std::strcmp(st.entries[i].name, source) == 0) console_window(file_manager_window_id)->cursor = uint32_t(i);
+        command_mode = mode;
+        post_window_message(file_manager_window_id, message_command, command_key, 0x800000 | 13);   // the source
+        drain_window_messages();
+        file_manager_button(file_manager_window_id, 201);   // USB DRIVE
+        drain_window_messages();
+        file_manager_title(file_manager_window_id);
+        console_window(file_manager_window_id)->cursor = 0;
+        post_window_message(file_manager_window_id, message_command, command_key, 0x800000 | 13);   // the destination
+        drain_window_messages();
+        command_mode = 0;
+        std::printf("%s to the USB drive from %s\n", mode == mode_copy ? "copied" : "moved", st.copy_folder);
+    }
+    std::printf("file manager done\n");
+    std::fflush(stdout);
+}
+
+// The console's clock ahead of the engine's by whole backup checks, so that the next one is due
+// at once.
+uint32_t minutes_ahead = 0;
+uint32_t clock_ahead() { return engine::engine_tick_for_log() + minutes_ahead * 2100; }
+
+// A minute passes (the autosave of the freshly loaded show runs); then the operator changes cue
+// 1 (channel 1 to 77, as an UPDATE would) and another minute passes.
+void change_cue_then_a_minute_action() {
+    minutes_ahead = 1;
+    set_engine_tick_source(&clock_ahead, nullptr);
+    QTimer::singleShot(3000, [] {
+        Cue* cue = cue_table[1];
+        if (!cue || cue->entry_count == 0) return;
+        cue->entries[0].level = 77;
+        note_cue_changed(cue);
+        minutes_ahead = 2;
+        std::printf("cue 1 changed, a minute on\n");
+        std::fflush(stdout);
+    });
+}
+
+// The operator's answer to the start-up's question about the damaged last show's copy.
+const char* good_copy_answer = "Y";
+
+// What the start-up asks on SETUP is printed and answered; after a yes GO 1 plays the copy.
+void answer_good_copy_action() {
+    std::printf("asked: %s\n", confirm_dialog_state.question);
+    set_command_line_text(good_copy_answer);
+    post_window_message(setup_window_id, message_command, command_key, 0x800000 | 13);
+    drain_window_messages();
+    std::printf("answered %s: cue 1 %s, show %s\n", good_copy_answer, cue_table[1] ? "loaded" : "missing",
+                current_show_name);
+    std::fflush(stdout);
+    go_one_action();
+}
+
+// The operator changes cue 1 (channel 1 to 77, as an UPDATE would); three seconds later, with
+// BACKSPACE held, SET from the front panel asks for a backup now.
+void backup_now_action() {
+    Cue* cue = cue_table[1];
+    if (!cue || cue->entry_count == 0) return;
+    cue->entries[0].level = 77;
+    note_cue_changed(cue);
+    std::printf("cue 1 changed\n");
+    std::fflush(stdout);
+    QTimer::singleShot(3000, [] {
+        std::printf("SET with BACKSPACE held next\n");
+        std::fflush(stdout);
+        set_key_down(key_backspace, 1);
+        for (uint16_t state : {uint16_t(1), uint16_t(0)}) {
+            InputEvent e{};
+            e.type = input_board_key;
+            e.w[0] = uint16_t(board_key_for_code(key_set));
+            e.w[1] = state;
+            post_input_event(e);
+        }
+        QTimer::singleShot(1000, [] {
+            set_key_down(key_backspace, 0);
+            std::printf("SET with BACKSPACE held\n");
+            std::fflush(stdout);
+        });
+    });
+}
+
 struct ConsoleShowCycleTest : ::testing::Test {
     OlaPeerNetwork net;
     std::string home;
@@ -470,6 +579,100 @@ TEST_F(ConsoleShowCycleTest, LastShowGoesOutAndIsAutosavedWithItsCueAtShutdown) 
     EXPECT_FALSE(file_exists(data("show/playbackstatus.dat")));
 }
 
+// "Auto backup" "On changes" with the archive kept: a change reaches the show's autosave and the
+// previous autosave reaches the archive within the next backup check, while the console runs, so
+// that a power cut (SIGKILL) loses nothing older than that.
+TEST_F(ConsoleShowCycleTest, AChangeReachesTheAutosaveAndTheArchiveWhileTheConsoleRuns) {
+    spec.with_autosave_copy = true;
+    spec.setup_values = {{opt_auto_backup, 1}, {opt_keep_backup_archive, 1}};
+    ASSERT_TRUE(start_with_action(&change_cue_then_a_minute_action));
+    const std::string autosave = data("show/" + spec.show_name + ".sbk");
+    const auto end = std::chrono::steady_clock::now() + 40s;
+    std::vector<ShowFolderLevel> cue;
+    std::string archived;
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(500ms);
+        if (console_text().find("cue 1 changed, a minute on") == std::string::npos) continue;
+        int loaded = 0;
+        cue = cue_one_of(autosave, &loaded);
+        archived = run_command("ls '" + data("backuparchive") + "' 2>/dev/null");
+        if (!cue.empty() && cue[0].level == 77 && archived.find(".sbk") != std::string::npos) break;
+    }
+    // The power cut.
+    kill(console, SIGKILL);
+    waitpid(console, nullptr, 0);
+    console = 0;
+    ASSERT_FALSE(cue.empty()) << console_text();
+    EXPECT_EQ(cue[0].channel, 1u);
+    EXPECT_EQ(cue[0].level, 77) << "the change never reached " << autosave << "\n" << console_text();
+    EXPECT_NE(archived.find(".sbk"), std::string::npos) << "nothing reached backuparchive/\n" << console_text();
+}
+
+// "Auto backup" No: a change reaches the show's .sbk only when the operator asks for a backup
+// with SET and BACKSPACE held, and then while the console runs.
+TEST_F(ConsoleShowCycleTest, SetWithBackspaceHeldBacksTheChangedShowUpNow) {
+    spec.with_autosave_copy = true;
+    spec.setup_values = {{opt_auto_backup, 0}};
+    ASSERT_TRUE(start_with_action(&backup_now_action));
+    const std::string autosave = data("show/" + spec.show_name + ".sbk");
+    auto level_in_autosave = [&] {
+        int loaded = 0;
+        const std::vector<ShowFolderLevel> cue = cue_one_of(autosave, &loaded);
+        return cue.empty() ? -1 : int(cue[0].level);
+    };
+    const auto end = std::chrono::steady_clock::now() + 40s;
+    int before = -1, after = -1;
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(500ms);
+        const std::string text = console_text();
+        if (text.find("cue 1 changed") == std::string::npos) continue;
+        if (text.find("SET with BACKSPACE held next") == std::string::npos) {
+            before = level_in_autosave();
+            continue;
+        }
+        if (text.find("SET with BACKSPACE held\n") == std::string::npos) continue;
+        after = level_in_autosave();
+        if (after == 77) break;
+    }
+    kill(console, SIGKILL);
+    waitpid(console, nullptr, 0);
+    console = 0;
+    EXPECT_GE(before, 0) << "the autosave was never read before the key\n" << console_text();
+    EXPECT_NE(before, 77) << "the change was backed up before it was asked for\n" << console_text();
+    EXPECT_EQ(after, 77) << "the asked-for backup never reached " << autosave << "\n" << console_text();
+}
+
+// COPY and MOVE from the show folder onto the USB drive: each source is the file of the snapshot's
+// drive (the data folder's show folder, not a "show" folder of the working folder), the move
+// copies with its progress text and removes the source.
+TEST_F(ConsoleShowCycleTest, TheFileManagerCopiesAndMovesShowsOntoTheUsbDrive) {
+    usb_folder_for_test = home + "/usb";
+    ASSERT_EQ(run_command("mkdir -p '" + usb_folder_for_test + "' && echo x > '" + usb_folder_for_test + "/earlier.shw'"), "");
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const std::string show = show_folder_show_path(spec), moved = data("show/moved.shw");
+    ASSERT_EQ(run_command("cp '" + show + "' '" + moved + "'"), "");
+    const std::string show_bytes = file_bytes(show);
+    ASSERT_FALSE(show_bytes.empty());
+    ++runs;
+    started = std::chrono::steady_clock::now();
+    // After the start-up's head expansion, during which the FILE MANAGER is busy.
+    console = start_console_child(home, output_file(runs), [this] { return net.enter_console(); }, 8s,
+                                  &file_manager_to_usb_action);
+    ASSERT_GT(console, 0);
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < end &&
+           (console_text().find("file manager done") == std::string::npos ||
+            file_bytes(usb_folder_for_test + "/cycle.shw") != show_bytes))
+        std::this_thread::sleep_for(250ms);
+    EXPECT_TRUE(file_bytes(usb_folder_for_test + "/cycle.shw") == show_bytes) << "no whole copy\n" << console_text();
+    EXPECT_TRUE(file_bytes(show) == show_bytes) << "the source changed";
+    EXPECT_TRUE(file_bytes(usb_folder_for_test + "/moved.shw") == show_bytes) << "no whole move\n" << console_text();
+    EXPECT_FALSE(file_exists(moved)) << "the moved show is still in the show folder";
+    EXPECT_NE(console_text().find("Copying " + moved + " 0k"), std::string::npos) << console_text();
+    EXPECT_NE(console_text().find("Moved file(s)"), std::string::npos) << console_text();
+}
+
 TEST_F(ConsoleShowCycleTest, LastActivePlaybacksComeBackAtTheNextStart) {
     spec.activate_playbacks = 2;   // Last active
     std::string why;
@@ -551,8 +754,10 @@ TEST_F(ConsoleShowCycleTest, TheOptionsOfATypedShowStartItsPlaybacksAndReachTheA
     }
 }
 
-TEST_F(ConsoleShowCycleTest, DamagedShowIsRefusedAndLeftAsItWas) {
-    spec.activate_playbacks = 1;   // a half-loaded show would light PB1
+// A damaged show is left as it was on disk; its good autosave beside it plays in its place (PB1
+// lights from it) and the console says which copy it took; the autosave keeps the show's items.
+TEST_F(ConsoleShowCycleTest, DamagedShowIsLeftAsItWasAndItsAutosavePlays) {
+    spec.activate_playbacks = 1;   // PB1
     spec.with_autosave_copy = true;
     std::string why;
     ASSERT_TRUE(write_show_folder(spec, why)) << why;
@@ -571,19 +776,77 @@ TEST_F(ConsoleShowCycleTest, DamagedShowIsRefusedAndLeftAsItWas) {
     int loaded = 1;
     cue_one_of(show, &loaded);
     ASSERT_EQ(loaded, 0) << "the show loader itself takes the damaged show";
+    // The show's items: from the head types to the playback status.
+    auto items = [](const std::string& b) {
+        const size_t from = b.find("\nP,"), to = b.find("\nJ,", from);
+        return from == std::string::npos || to == std::string::npos ? std::string() : b.substr(from, to - from);
+    };
 
     start_console();
-    expect_on_wire(false, "start-up with a damaged show");
-    EXPECT_EQ(file_bytes(show), bytes) << "the damaged show changed while running";
-    EXPECT_EQ(file_bytes(backup), backup_bytes) << "its backup changed while running";
+    expect_on_wire(true, "start-up with a damaged show beside its autosave");
+    EXPECT_TRUE(file_bytes(show) == bytes) << "the damaged show changed while running";
 
     const int status = stop_console();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
-    // The log is complete once the program has stopped.
-    EXPECT_NE(console_text().find("Could not load last show file"), std::string::npos)
-        << "the log and the program's output do not say the show was not loaded:\n" << console_text();
-    EXPECT_EQ(file_bytes(show), bytes) << "the damaged show changed at shut-down";
-    EXPECT_EQ(file_bytes(backup), backup_bytes) << "its backup changed at shut-down";
+    EXPECT_NE(console_text().find("Last show file damaged - loaded its copy " + backup), std::string::npos)
+        << console_text();
+    EXPECT_EQ(console_text().find("Could not load last show file"), std::string::npos) << console_text();
+    EXPECT_TRUE(file_bytes(show) == bytes) << "the damaged show changed at shut-down";
+    EXPECT_FALSE(items(file_bytes(backup)).empty());
+    EXPECT_TRUE(items(file_bytes(backup)) == items(backup_bytes)) << "the autosave lost the show's items";
+}
+
+// An operator at the console (no playback starts by itself) is asked before the damaged last
+// show's copy stands in: yes plays the copy, no leaves the console empty. Either way the status
+// files keep naming the show or its copy, and the damaged file stays as it was.
+TEST_F(ConsoleShowCycleTest, AManStartAsksBeforeTheDamagedShowsCopyStandsIn) {
+    struct Case {
+        const char* answer;
+        bool lit;
+    };
+    for (const Case c : {Case{"Y", true}, Case{"N", false}}) {
+        SCOPED_TRACE(c.answer);
+        spec.activate_playbacks = 0;
+        spec.with_autosave_copy = true;
+        std::string why;
+        ASSERT_TRUE(write_show_folder(spec, why)) << why;
+        const std::string show = show_folder_show_path(spec);
+        const std::string backup = data("show/" + spec.show_name + ".sbk");
+        std::string bytes = file_bytes(show);
+        bytes.resize(bytes.size() / 2);
+        std::ofstream(show, std::ios::binary | std::ios::trunc) << bytes;
+
+        good_copy_answer = c.answer;
+        ++runs;
+        started = std::chrono::steady_clock::now();
+        console = start_console_child(home, output_file(runs), [this] { return net.enter_console(); }, 7s,
+                                      &answer_good_copy_action);
+        ASSERT_GT(console, 0);
+        expect_on_wire(c.lit, c.lit ? "the copy taken" : "the copy declined");
+        stop_console();
+        // This run's words only: its output and its data folder's log.
+        const std::string text =
+            file_bytes(output_file(runs)) + run_command("cat '" + data("log") + "'/*.log 2>/dev/null");
+        EXPECT_NE(text.find("asked: Last show file damaged - load its copy " + backup + "?"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("answered ") + c.answer + ": cue 1 " + (c.lit ? "loaded" : "missing")),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("Last show file damaged - loaded its copy") != std::string::npos, c.lit) << text;
+        EXPECT_TRUE(file_bytes(show) == bytes) << "the damaged show was rewritten";
+        // Declined, nothing made: the shut-down leaves the status file on the damaged show, so
+        // the next start asks again; taken, it names the show's own autosave. The start's copy
+        // of it named the show.
+        const struct {
+            const char* file;
+            std::string name;
+        } named[] = {{"show/status.dat", spec.show_name + (c.lit ? ".sbk" : ".shw")},
+                     {"show/laststatus.dat", spec.show_name + ".shw"}};
+        for (const auto& n : named) {
+            const std::string bytes_named = file_bytes(data(n.file));
+            EXPECT_NE(bytes_named.find(n.name + "\""), std::string::npos) << n.file << ": " << bytes_named.substr(0, 300);
+        }
+        run_command("rm -rf '" + show_folder_data_path(home) + "'");
+    }
 }
 
 TEST_F(ConsoleShowCycleTest, AGoKeyInTheInputRingStartsPlaybackOnesCueOnTheWire) {

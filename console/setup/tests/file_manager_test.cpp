@@ -293,6 +293,28 @@ TEST_F(FileManagerTest, CopiesAndMovesOntoThemselvesAreRefused) {
     EXPECT_TRUE(exists("show/a.shw"));
 }
 
+// A move onto a file of the same name in another folder overwrites nothing and says why.
+TEST_F(FileManagerTest, AMoveOntoAnExistingFileSaysWhyNothingMoved) {
+    make_file("show/a.shw", "the show");
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/show/old"));
+    make_file("show/old/a.shw", "another show");
+    open_chooser("show", "", 2);
+    command_mode = mode_move;
+    put_cursor_on("a.shw");
+    press_enter(fm);   // the source
+    open_chooser("show/old", "", 2);
+    put_cursor_on("a.shw");
+    press_enter(fm);   // the destination
+    command_mode = 0;
+    EXPECT_EQ(message(), "Move file - destination already exists");
+    auto contents = [this](const char* rel) {
+        QFile f(dir.path() + "/" + rel);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    EXPECT_EQ(contents("show/a.shw"), "the show");
+    EXPECT_EQ(contents("show/old/a.shw"), "another show");
+}
+
 TEST_F(FileManagerTest, ARenameStaysAPlainNameInItsFolder) {
     make_file("show/a.shw");
     open_chooser("show", "", 2);

@@ -195,23 +195,33 @@ TEST_F(SetupWindowTest, TheTitleWarnsOfAnOldSaveAndAFailingArchive) {
     reset_file_hook_recorder();
     file_hook_calls.tick_from_clock = false;
     std::snprintf(current_show_name, sizeof current_show_name, "%s", "show/gig.shw");
+    // The warning names what stops the archive, where that is known: the setting that keeps it
+    // off, or the last fault a copy met.
     struct Case {
-        uint32_t now, saved, archived, auto_backup;
+        uint32_t now, saved, archived, auto_backup, keep_archive;
+        const char* fault;
         const char* title;
     };
     const Case cases[] = {
-        {20000, 1, 1, 0, "SETUP (show/gig.shw)"},
-        {20001, 1, 1, 0, "SETUP (show/gig.shw) last saved 10 mins ago"},
-        {50000, 0, 0, 0, "SETUP (show/gig.shw) Not saved yet"},
-        {60010, 60000, 1, 0, "SETUP (show/gig.shw)"},
-        {60010, 60000, 1, 1, "SETUP (show/gig.shw) Archive fail - last stored30 mins ago"},
-        {60010, 60000, 0, 1, "SETUP (show/gig.shw) Archive not working"},
+        {20000, 1, 1, 0, 1, "", "SETUP (show/gig.shw)"},
+        {20001, 1, 1, 0, 1, "", "SETUP (show/gig.shw) last saved 10 mins ago"},
+        {50000, 0, 0, 0, 1, "", "SETUP (show/gig.shw) Not saved yet"},
+        {60010, 60000, 1, 0, 1, "", "SETUP (show/gig.shw)"},
+        {60010, 60000, 1, 1, 1, "", "SETUP (show/gig.shw) Archive fail - last stored30 mins ago"},
+        {60010, 60000, 0, 1, 1, "", "SETUP (show/gig.shw) Archive not working"},
+        {60010, 60000, 0, 1, 0, "", "SETUP (show/gig.shw) Archive not working (Keep a backup archive is No)"},
+        {60010, 60000, 1, 1, 1, "the disk is full",
+         "SETUP (show/gig.shw) Archive fail - last stored30 mins ago (the disk is full)"},
+        {60010, 60000, 0, 2, 1, "the show loaded with errors",
+         "SETUP (show/gig.shw) Archive not working (the show loaded with errors)"},
     };
     for (const Case& c : cases) {
         file_hook_calls.engine_tick = c.now;
         show_save_state.last_save_text.tick = c.saved;
         show_save_state.last_backup_text.tick = c.archived;
+        std::snprintf(show_save_state.backup_fault, sizeof show_save_state.backup_fault, "%s", c.fault);
         set_setup_value(opt_auto_backup, c.auto_backup);
+        set_setup_value(opt_keep_backup_archive, c.keep_archive);
         EXPECT_EQ(title(setup), c.title) << c.now;
     }
     show_save_state = ShowSaveState{};

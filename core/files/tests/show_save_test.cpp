@@ -11,6 +11,8 @@
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
 #include "core/platform/tests/test_waits.h"
+#include "core/show/show_link_seam.h"
+#include "core/files/atomic_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -268,6 +270,9 @@ protected:
         file_hook_calls.tick_from_clock = false;
         std::snprintf(current_show_name, 160, "%s", path.c_str());
         for (uint16_t n = 100; n < 350; ++n) cue_table[n] = new_cue(n, 2, 0);
+        // The fixture's patching counts as a change; each test starts from a saved state.
+        show_changed_mark = false;
+        last_show_set_aside[0] = 0;
     }
     // Runs base-task stages one engine tick apart until the autosave is idle; returns the passes.
     int run_until_idle() {
@@ -308,10 +313,52 @@ TEST_F(Autosave, OnChangesWaitsForAChange) {
     set_setup_value(opt_auto_backup, 1);
     run_until_idle();
     EXPECT_FALSE(QFile::exists(dir.path() + "/show/a.sbk"));
-    show_save_state.show_changed = 1;
+    show_changed_mark = true;
     file_hook_calls.engine_tick += 2000;
     run_until_idle();
     EXPECT_TRUE(QFile::exists(dir.path() + "/show/a.sbk"));
+}
+
+// A fresh console whose show was never saved nor loaded: its first change is backed up under a
+// backup name of its own in the show folder, and the status file names that copy.
+TEST_F(Autosave, AShowWithoutANameIsBackedUpUnderABackupName) {
+    current_show_name[0] = 0;
+    set_setup_value(opt_auto_backup, 1);
+    show_changed_mark = true;
+    file_hook_calls.engine_tick += 2000;
+    run_until_idle();
+    ASSERT_NE(current_show_name[0], 0);
+    const std::string name = current_show_name;
+    EXPECT_EQ(name.substr(name.size() - 4), ".sbk") << name;
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(name))) << name;
+    ASSERT_FALSE(file_hook_calls.status_file_names.empty());
+    EXPECT_EQ(file_hook_calls.status_file_names.back(), name);
+}
+
+// The console runs empty in place of a last show that did not load: with nothing made, no
+// backup takes a name of its own and the status file keeps naming that show; the first change
+// is backed up as usual.
+TEST_F(Autosave, AnEmptyShowInPlaceOfOneThatDidNotLoadIsBackedUpOnlyOnceSomethingIsMade) {
+    current_show_name[0] = 0;
+    std::snprintf(last_show_set_aside, sizeof last_show_set_aside, "show/damaged.shw");
+    set_setup_value(opt_auto_backup, 2);
+    const size_t named_before = file_hook_calls.status_file_names.size();
+    file_hook_calls.engine_tick += 2000;
+    run_until_idle();
+    request_autosave(true);
+    EXPECT_EQ(current_show_name[0], 0) << current_show_name;
+    EXPECT_EQ(file_hook_calls.status_file_names.size(), named_before);
+    EXPECT_EQ(save_show_at_shutdown((dir.path() + "/show/new.sbk").toStdString().c_str(), 1), 0);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/show/new.sbk"));
+
+    show_changed_mark = true;
+    file_hook_calls.engine_tick += 2000;
+    run_until_idle();
+    EXPECT_EQ(last_show_set_aside[0], 0);
+    ASSERT_NE(current_show_name[0], 0);
+    EXPECT_TRUE(QFile::exists(QString::fromUtf8(current_show_name))) << current_show_name;
+    ASSERT_GT(file_hook_calls.status_file_names.size(), named_before);
+    EXPECT_EQ(file_hook_calls.status_file_names.back(), std::string(current_show_name));
 }
 
 TEST_F(Autosave, ShowLoadedWithErrorsKeepsTheBackupsUntilConfirmed) {
@@ -410,8 +457,9 @@ TEST_F(Autosave, AKillAtAnyMomentLeavesTheAutosaveAndTheLastShowWhole) {
     }
 }
 
-// What writes of a run stopped half way left beside their files: only this program's
-// temporaries, and only those no writer has touched for a minute, go at the next start.
+// What writes of a run stopped half way left beside their files (a SIGKILL during a slow save):
+// only this program's temporaries, the atomic writer's and the show saves', go at the next start,
+// however fresh, unless a writer still holds one open.
 TEST_F(ShowSave, TheStartUpClearsTheTemporariesOfUnfinishedWrites) {
     struct Left {
         const char* path;
@@ -422,8 +470,12 @@ TEST_F(ShowSave, TheStartUpClearsTheTemporariesOfUnfinishedWrites) {
         {"show/.corvane-Ab12Cd", 120, true},
         {"backuparchive/.corvane-x9Y8z7", 86400, true},
         {".corvane-Qw3rTy", 3600, true},
-        {"show/.corvane-Zz9Yy8", 10, false},   // a writer still at work
-        {"show/.corvane-notes", 3600, false},   // not one of its names
+        {"show/.corvane-Zz9Yy8", 2, true},                 // the killed run stopped a moment ago
+        {"show/ThuDec172135122026backup.sbk", 2, true},    // a show save's temporary
+        {"show/SunFeb11305092026backup.sbk", 600, true},   // one with a one-digit day
+        {"show/.corvane-notes", 3600, false},              // not one of its names
+        {"show/mybackup.sbk", 3600, false},                // the autosave of show "mybackup"
+        {"show/ThuDec17backup.sbk", 3600, false},
         {"show/laststatus.dat", 3600, false},
     };
     QDir(dir.path()).mkpath("backuparchive");
@@ -438,8 +490,15 @@ TEST_F(ShowSave, TheStartUpClearsTheTemporariesOfUnfinishedWrites) {
         t[0].tv_nsec = t[1].tv_nsec = 0;
         ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), t, 0), 0);
     }
+    // A writer at work in this moment holds its temporary: it stays.
+    std::string held;
+    FILE* writing = open_temp_beside((dir.path() + "/show/status.dat").toStdString().c_str(), held);
+    ASSERT_NE(writing, nullptr);
     remove_stray_temporary_files();
     for (const Left& f : files) EXPECT_EQ(QFile::exists(dir.path() + "/" + f.path), !f.cleared) << f.path;
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(held)));
+    std::fclose(writing);
+    std::remove(held.c_str());
 }
 
 TEST_F(Autosave, SliceThatCannotOpenItsFileGivesUp) {

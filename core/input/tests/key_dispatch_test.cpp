@@ -167,6 +167,27 @@ TEST_F(Keys, SetPressedTwiceWithNothingTypedOpensTheKeyboardDialog) {
     EXPECT_TRUE(called("open_keyboard_dialog(Enter text or value for window item)"));
 }
 
+// SET with BACKSPACE held asks for a backup of the show now and starts no SET mode; SET alone
+// asks for none.
+TEST_F(Keys, SetWithBackspaceHeldAsksForABackupNow) {
+    auto asked = [] {
+        for (const std::string& call : recent_hook_calls())
+            if (call.rfind("request_autosave", 0) == 0) return true;
+        return false;
+    };
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "BACKSPACE held" : "SET alone");
+        reset_input_state();
+        reset_command_state();
+        clear_recent_hook_calls();
+        if (held) set_key_down(key_backspace, 1);
+        press_and_release_key(key_set);
+        set_key_down(key_backspace, 0);
+        EXPECT_EQ(asked(), held);
+        EXPECT_EQ(command_mode, held ? 0 : mode_set | mode_waiting);
+    }
+}
+
 TEST_F(Keys, ALongHeldCommandKeyCancelsButRecordKeepsItsMode) {
     press_and_release_key(key_move);
     ASSERT_TRUE(command_mode & mode_move);

@@ -410,6 +410,22 @@ TEST_F(Palettes, RefreshingACueClearsReferencesThePaletteNoLongerHolds) {
     EXPECT_EQ(cue_table[1]->entries[1].level, 20);
 }
 
+// After a load every cue that refers to a palette carries the palette's values again, whatever
+// levels the cue record held; cues without references keep theirs.
+TEST_F(Palettes, ResolvingAfterALoadGivesEveryReferringCueThePalettesValues) {
+    record_warm();
+    ASSERT_EQ(record_into_cue(1, 0), 1);
+    ASSERT_EQ(cue_table[1]->entries[0].reference, palette_reference(col1));
+    for (uint32_t i = 0; i < cue_table[1]->entry_count; ++i) cue_table[1]->entries[i].level = 99;   // stale levels
+    cue_table[2] = new_cue(2, 0, 0);
+    EXPECT_EQ(resolve_cue_palette_refs(), 2);
+    EXPECT_EQ(cue_table[1]->entries[0].level, 10);
+    EXPECT_EQ(cue_table[1]->entries[1].level, 20);
+    EXPECT_EQ(cue_table[1]->entries[2].level, 30);
+    free_cue(cue_table[2]);
+    cue_table[2] = nullptr;
+}
+
 // A head type with a colour wheel of named ranges on its second channel.
 Personality* wheel_type(const char* name, std::initializer_list<const char*> colours) {
     Personality* p = make_test_head_type(name, {0, 6});

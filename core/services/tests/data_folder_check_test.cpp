@@ -24,6 +24,9 @@ bool note_dialog() {
     return dialog_moves;
 }
 void note_restart() { ++restarts; }
+void note_critical_abort(const QString& title, const QString& text) {
+    said.push_back((title + "|" + text + "|Abort").toStdString());
+}
 
 }  // namespace
 
@@ -34,7 +37,7 @@ protected:
         said.clear();
         answer_yes = dialog_moves = false;
         dialogs = restarts = 0;
-        set_data_folder_prompts({&note_critical, &note_question, &note_dialog, &note_restart});
+        set_data_folder_prompts({&note_critical, &note_question, &note_dialog, &note_restart, &note_critical_abort});
     }
     void TearDown() override {
         reset_data_folder_prompts();
@@ -121,8 +124,9 @@ TEST_F(StartupCheck, UnwritableRelocatedFolderStopsWithPermissionMessage) {
     EXPECT_FALSE(startup_data_folder_check());
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0], "Corvane Installation Check|Corvane does not have permission to write to the data "
-                       "directory in /proc/sys.");
+                       "directory in /proc/sys.|Abort");
     EXPECT_EQ(dialogs, 0);
+    EXPECT_FALSE(data_folder_check_restarted());
     EXPECT_EQ(data_folder_exit_code, 0);
 }
 
@@ -137,10 +141,12 @@ TEST_F(StartupCheck, UnwritableWorkingFolderOffersTheMove) {
                        "folder in /proc. Would you like to move your data to your home directory?");
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(restarts, 1);
+    EXPECT_TRUE(data_folder_check_restarted());   // the run ends with 0: the new one goes on
     answer_yes = false;
     said.clear();
     EXPECT_FALSE(startup_data_folder_check());
     EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(data_folder_check_restarted());
 }
 
 // The visualiser's start reports the same folder and offers nothing.
@@ -151,7 +157,7 @@ TEST_F(StartupCheck, UnwritableWorkingFolderWithoutTheMoveOfferIsOnlyReported) {
     EXPECT_FALSE(startup_data_folder_check(false));
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0], "Corvane Installation Check|Corvane does not have permission to write to the data "
-                       "directory in /proc.");
+                       "directory in /proc.|Abort");
     EXPECT_EQ(dialogs, 0);
 }
 

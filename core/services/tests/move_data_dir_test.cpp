@@ -62,7 +62,7 @@ TEST_F(MoveData, IntoAnExistingFolderGoesEntryByEntry) {
     EXPECT_GE(steps.size(), 2u);   // the opening 0 and the step after the sixth entry
 }
 
-TEST_F(MoveData, ANewerFileInTheDestinationIsKeptAndTheOlderOneStays) {
+TEST_F(MoveData, ANewerFileInTheDestinationIsReplacedAndTheSourceStays) {
     write_file(work + "/show/both.shw", "older, in the old folder");
     set_modified(work + "/show/both.shw", QDateTime::currentDateTime().addDays(-2));
     write_file(work + "/show/only.shw", "moves");
@@ -73,7 +73,7 @@ TEST_F(MoveData, ANewerFileInTheDestinationIsKeptAndTheOlderOneStays) {
     mover.set_destination(dest);
     mover.move_user_data_impl();
     EXPECT_EQ(result, "finished");
-    EXPECT_EQ(read_file(dest + "show/both.shw"), "newer, in the destination");
+    EXPECT_EQ(read_file(dest + "show/both.shw"), "older, in the old folder");
     EXPECT_EQ(read_file(work + "/show/both.shw"), "older, in the old folder");
     EXPECT_EQ(read_file(dest + "show/only.shw"), "moves");
     EXPECT_FALSE(QFileInfo::exists(dest + "show/only.shw.moving"));
@@ -107,9 +107,12 @@ TEST_F(MoveData, RunsOnItsOwnThread) {
 }
 
 // A folder that cannot be made at the destination (a file of that name sits there) must not
-// look like a finished move, or the pointer would be set to a folder without the shows.
+// look like a finished move, or the pointer would be set to a folder without the shows; the
+// folders after it are moved all the same.
 TEST_F(MoveData, AFailedEntryIsReportedAndNotFinished) {
     write_file(work + "/show/a.shw", "a");
+    write_file(work + "/log/x.log", "l");
+    write_file(work + "/web/index.html", "w");
     QString dest = root.path() + "/dest/";
     write_file(dest + "show", "a file where the show folder should go");
     MoveDataDir mover;
@@ -121,4 +124,6 @@ TEST_F(MoveData, AFailedEntryIsReportedAndNotFinished) {
     EXPECT_EQ(result, "");
     EXPECT_EQ(failure, "Could not move " + data_path("show"));
     EXPECT_EQ(read_file(work + "/show/a.shw"), "a");
+    EXPECT_EQ(read_file(dest + "log/x.log"), "l");
+    EXPECT_EQ(read_file(dest + "web/index.html"), "w");
 }
