@@ -57,15 +57,20 @@ void citp_server_reset(const MsexServerSettings& settings);
 // to it, announcements and stream frames are sent from it, and on it to the multicast group.
 // Kept across resets.
 void citp_set_interface(uint32_t address);
-// One pass: listen when not yet listening, serve every connection, take one waiting connection,
+// One pass: listen when not yet listening, serve every connection, take the waiting connections,
 // announce when a second has passed and send a frame of every live stream.
 void citp_server_pass();
 // Opens the listening socket when it is not open: true when listening.
 bool citp_server_listen();
 // The bound port, 0 when not listening.
 uint16_t citp_server_port();
-// Takes at most one waiting connection; peers from 127.0.0.1 are refused.
+// Takes at most one waiting connection; peers from 127.0.0.1 are refused, and so is a host past
+// its share of the slots. A full server gives a new peer the slot of one that has sent no whole
+// message for 10 s; a trusted console, or a host that has announced itself or asked before, the
+// slot of a peer never heard, at once.
 bool msex_accept_connection();
+// Takes or refuses every waiting connection (at most 64): how many were taken.
+int msex_accept_waiting_connections();
 void msex_close_connection(int slot);
 // Reads what the connection has and answers every whole request (at most 255 a pass).
 void msex_service_connection(int slot);
