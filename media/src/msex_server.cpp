@@ -537,6 +537,23 @@ void msex_request_stream(uint16_t source, uint32_t format, int width, int height
     if (!settings.capture_sources) msex_send_stream_frame(source, format, width, height);
 }
 
+namespace {
+
+// The stream of a picture that cannot be given ends: another try each tick would only be refused
+// (and said) again until the request's time-out.
+void refuse_stream(int source, uint32_t format, int width, int height) {
+    streams[source].expiry_ms = 0;
+    char code[5] = {};
+    for (int i = 0; i < 4; ++i) {
+        const char c = char(format >> (8 * i));
+        code[i] = c >= 32 && c < 127 ? c : '?';
+    }
+    log_line("MSEX Server : Refused stream of source %d as %s %dx%d: its picture cannot be sent", source, code, width,
+             height);
+}
+
+}  // namespace
+
 uint32_t msex_live_stream_format(int source) {
     std::lock_guard<std::recursive_mutex> lock(server_mutex);
     if (source < 0 || source >= stream_sources) return 0;
@@ -583,9 +600,11 @@ bool msex_send_stream_frame(int source, uint32_t format, int width, int height) 
     size_t size = 0;
     int frame_width = 0, frame_height = 0;
     uint8_t* data = reply + msex::stream_frame_header_size;
-    if (!settings.media->streamImage(source, format, width, height, data, msex::max_stream_frame_data, &size,
-                                     &frame_width, &frame_height))
-        return false;
+    const MsexMedia::Picture picture = settings.media->streamImage(source, format, width, height, data,
+                                                                   msex::max_stream_frame_data, &size, &frame_width,
+                                                                   &frame_height);
+    if (picture == MsexMedia::Picture::refused) refuse_stream(source, format, width, height);
+    if (picture != MsexMedia::Picture::ready) return false;
     return send_frame(source, format, frame_width, frame_height, size);
 }
 

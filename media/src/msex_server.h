@@ -24,10 +24,11 @@ public:
     // The current picture of a video source (0 to 7 the layers, 8 the output) as a stream frame:
     // JPEG for "JPEG", R, G, B, A bytes for "RGBA", R, G, B bytes for any other code, at the size
     // the answering side holds it (the player's picture; width and height are those asked for,
-    // which the player does not apply). False when the source has no picture or it does not fit
-    // capacity.
-    virtual bool streamImage(int source, uint32_t format, int width, int height, uint8_t* data, size_t capacity,
-                             size_t* size, int* out_width, int* out_height) = 0;
+    // which the player does not apply). none when the source has no picture now, refused when it
+    // cannot be given as asked (it does not fit capacity, or the format is not one made here).
+    enum class Picture { ready, none, refused };
+    virtual Picture streamImage(int source, uint32_t format, int width, int height, uint8_t* data, size_t capacity,
+                                size_t* size, int* out_width, int* out_height) = 0;
     virtual void recordCommand(int library, int element, int command, const char* text) = 0;
 };
 
@@ -78,7 +79,8 @@ int msex_open_connections();
 // Sends the PLoc announcement to the configured destination: true when sent.
 bool citp_send_ploc();
 // A stream request: remembers the format and size, keeps the stream alive timeout_s seconds from
-// now (never shortening it) and sends one frame at once. Sources above 8 are ignored.
+// now (never shortening it) and sends one frame at once. Sources above 8 are ignored. A stream
+// whose picture is refused ends at once, said in the log once, not at every frame.
 void msex_request_stream(uint16_t source, uint32_t format, int width, int height, int timeout_s);
 // Sends one "StFr" of the source to the configured destination: true when sent. At most one frame
 // per source in each 30 ms tick.

@@ -245,4 +245,42 @@ TEST_F(MsexServerSlots, AConsoleHeardBeforeGetsInPastHostsNeverHeard) {
     EXPECT_EQ(msex_open_connections(), msex_connection_slots);
 }
 
+// A media side whose output picture cannot be sent as R, G, B bytes (too big for a frame) and
+// which has no picture for layer 1 yet: it counts what it is asked.
+struct CountingMedia : MsexMedia {
+    int asked[9] = {};
+    int elementCount(int) override { return 0; }
+    bool elementInfo(int, int, msex::ElementDetails*) override { return false; }
+    bool elementThumbnail(int, int, uint8_t*, size_t, size_t*, int*, int*) override { return false; }
+    Picture streamImage(int source, uint32_t, int, int, uint8_t*, size_t, size_t*, int*, int*) override {
+        ++asked[source];
+        return source == 8 ? Picture::refused : Picture::none;
+    }
+    void recordCommand(int, int, int, const char*) override {}
+};
+
+// A stream whose picture is refused ends at once: the picture is asked for once, not at every
+// frame until the request's time-out; a source with no picture yet is still asked until then.
+TEST_F(MsexServerSlots, ARefusedStreamEndsAtOnce) {
+    CountingMedia media;
+    MsexServerSettings settings;
+    settings.first_port = port;
+    settings.announce_address = make_ipv4(127, 0, 0, 1);
+    settings.announce_port = 4899;
+    settings.host_name = "streams";
+    settings.media = &media;
+    citp_server_reset(settings);
+    msex_request_stream(8, msex::four_cc("RGB8"), 65535, 65535, 255);
+    msex_request_stream(0, msex::four_cc("RGB8"), 20, 10, 255);
+    for (int pass = 0; pass < 100; ++pass) {
+        clock.advance_ms(50);
+        citp_server_pass();
+    }
+    EXPECT_EQ(media.asked[8], 1);
+    EXPECT_FALSE(msex_stream_alive(8));
+    EXPECT_GE(media.asked[0], 50);
+    EXPECT_TRUE(msex_stream_alive(0));
+    citp_server_reset(MsexServerSettings{});
+}
+
 }  // namespace
