@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
+#include <strings.h>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -209,6 +210,15 @@ bool kftp_resolve_path(const char* relative, char* out, size_t size) {
     return written > 0 && size_t(written) < size;
 }
 
+bool kftp_file_is_private(const char* relative) {
+    if (!relative) return false;
+    const char* name = relative;
+    for (const char* p = relative; *p; ++p)
+        if (*p == '/' || *p == '\\') name = p + 1;
+    const size_t n = std::strlen(name), tail = std::strlen("status.dat");
+    return strcasecmp(name, "wpaconf") == 0 || (n >= tail && strcasecmp(name + n - tail, "status.dat") == 0);
+}
+
 int kftp_serve_connection(int s, uint32_t) {
     uint8_t buffer[kftp_chunk];
     const ssize_t got = ::recv(s, buffer, sizeof buffer, 0);
@@ -228,6 +238,11 @@ int kftp_serve_connection(int s, uint32_t) {
     const uint8_t command = buffer[0];
     if ((command == 1 || command == 2) && (count < 9 || !kftp_resolve_path(relative, target, sizeof target))) {
         log_printf("KFTP invalid path");
+        ::close(s);
+        return 0;
+    }
+    if ((command == 1 || command == 2) && kftp_file_is_private(relative)) {
+        log_printf("KFTP refused %s: the console's status is not served", relative);
         ::close(s);
         return 0;
     }

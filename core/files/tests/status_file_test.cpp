@@ -95,7 +95,9 @@ TEST_F(StatusFileTest, SavedStatusNamesTheShowAndIsPrivate) {
     EXPECT_EQ(std::vector<int>({touch.left_x, touch.bottom_y, touch.right_x, touch.top_y}),
               std::vector<int>({858, 3200, 3142, 800}));
     EXPECT_EQ(setup_value(opt_ip_address), 0x7f000001u);
-    EXPECT_STREQ(setup_text_value(opt_wireless_key), "k3y");
+    // The wireless key is no file's: the status files are fetched by peers.
+    EXPECT_EQ(text.find("k3y"), std::string::npos);
+    EXPECT_STREQ(setup_text_value(opt_wireless_key), "");
     EXPECT_EQ(read_all(path("show/laststatus.dat")), text);
     EXPECT_NE(log_text().find("Status show file show/mine.shw"), std::string::npos);
 }

@@ -188,6 +188,21 @@ TEST_F(FileTransferTest, NamesOutsideTheShowFolderAreRefused) {
     EXPECT_EQ(read(scratch + "/secret"), "not for peers");
 }
 
+// The status files (which hold the console's settings) and the wireless client file are the
+// console's own: a trusted peer neither fetches nor replaces them, whatever the case of the name.
+TEST_F(FileTransferTest, TheConsolesStatusIsNeitherFetchedNorReplaced) {
+    write(scratch + "/evil", "evil");
+    for (const char* name : {"status.dat", "laststatus.dat", "wpaconf", "LastStatus.DAT", "mpstatus.dat"}) {
+        write(show + "/" + name, "console's own");
+        const std::string rel = std::string("show/") + name;
+        EXPECT_EQ(client("get " + rel + " '" + scratch + "/got'"), "closed\n") << name;
+        client("put " + rel + " '" + scratch + "/evil'");
+        EXPECT_EQ(read(show + "/" + name), "console's own") << name;
+    }
+    write(show + "/status.shw", "a show");
+    EXPECT_EQ(client("get show/status.shw '" + scratch + "/got'"), "6 6\n") << "a show of a like name is served";
+}
+
 TEST_F(FileTransferTest, AnUntrustedPeerGetsNothing) {
     reset_peer_trust();
     write(show + "/a.shw", "show");
