@@ -438,10 +438,13 @@ try:
             except OSError:
                 f.close()
                 flood[i] = flood_connection()
-        check(len(sources(good)) == 9, 'the console served was not answered during the flood (round %d)' % round)
-        if round == 2:
-            newcomer = connect('127.10.0.41')
-            check(len(sources(newcomer)) == 9, 'a new console was locked out by the flood')
+        try:
+            check(len(sources(good)) == 9, 'the console served was not answered during the flood (round %d)' % round)
+            if round == 2:
+                newcomer = connect('127.10.0.41')
+                check(len(sources(newcomer)) == 9, 'a new console was locked out by the flood')
+        except OSError as e:
+            check(False, 'a console was locked out by the flood (round %d): %s' % (round, e))
         time.sleep(2)
     for f in flood: f.close()
     if newcomer: newcomer.close()
