@@ -3,7 +3,7 @@
 stelmar-server (run in a network namespace of its own; every address is 127.10.0.x). Library and
 element info, thumbnails, video sources, stream frames, record commands, the PLoc announcement,
 the port fall-back, and hostile peers while a good peer is still served."""
-import os, shutil, socket, struct, subprocess, sys, tempfile, time
+import glob, os, shutil, socket, struct, subprocess, sys, tempfile, time
 
 program = sys.argv[1]
 # With tshark and the CITP dissector, the first run is captured and read back through it.
@@ -276,6 +276,16 @@ try:
     check(stream_frames(0.8) == [], 'an RGB8 frame of the whole output was sent')
     good.sendall(rqst(8, 0, b'XYZW', (20, 10)))
     check(stream_frames(0.5) == [], 'a stream in a format the server does not make was sent')
+    # Asked for 255 s at 65535 x 65535 (MSEX 1.2), that stream is refused at once and said once in
+    # the log, not at every frame until its time-out.
+    def log_count(text):
+        return sum(open(l, errors='replace').read().count(text)
+                   for l in glob.glob(os.path.join(work, 'log', 'stelmar-server_*.log')))
+    said = log_count('too big for buffer')
+    good.sendall(msex(b'RqSt', struct.pack('<H', 8) + b'RGB8' + struct.pack('<HHBB', 65535, 65535, 25, 255), 1, 2))
+    check(stream_frames(1.5) == [], 'an RGB8 frame of the whole output was sent')
+    said = log_count('too big for buffer') - said
+    check(said == 1, 'the refused stream was said %d times in 1.5 s' % said)
 
     # A layer source streams that layer's own live picture: with element 2 (red) on layer 1, source 0
     # gives red frames, while layer 2, which plays nothing, has none.
