@@ -378,10 +378,6 @@ void free_slot_for_new_peer(int slot, uint64_t now) {
     msex_close_connection(slot);
 }
 
-}  // namespace
-
-namespace {
-
 enum class Accepted { nobody_waiting, taken, refused };
 
 // Takes the first waiting connection into a slot, or closes it. A full server gives the slot of a
