@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -179,6 +180,9 @@ TEST_F(WebServerTest, LinksInTheServedFoldersAreNeitherWrittenThroughNorServed) 
         EXPECT_EQ(a.code, 404) << l.request;
         EXPECT_EQ(a.body.find("outside text"), std::string::npos) << l.request;
     }
+    // Nor is a FIFO under a page's name read (it would hold the server until someone wrote to it).
+    ASSERT_EQ(mkfifo((data + "/web/pipe.html").c_str(), 0644), 0);
+    EXPECT_EQ(get("", "/pipe.html").code, 404);
     EXPECT_EQ(get("", "/corvane/show/plain.txt").body, "plain text\n");
     EXPECT_EQ(get("", "/remote.html").code, 200);
     for (const char* file : {"/target.html", "/pages/page.html"}) {
