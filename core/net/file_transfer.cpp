@@ -185,6 +185,29 @@ void serve() {
 
 }  // namespace
 
+namespace {
+
+// The folders of relative, a path inside the data folder, are none of them a link: the show
+// folder itself replaced by a link would otherwise carry every transfer outside the data folder
+// (the data folder itself may be a link the operator made).
+bool no_link_below_data_folder(const char* relative) {
+    const char* root = data_path_utf8("");
+    std::string at = root[0] ? root : ".";
+    std::string rest = relative;
+    for (char& c : rest)
+        if (c == '\\') c = '/';
+    for (size_t start = 0, slash; (slash = rest.find('/', start)) != std::string::npos; start = slash + 1) {
+        const std::string part = rest.substr(start, slash - start);
+        if (part.empty() || part == ".") continue;
+        at += '/' + part;
+        struct stat st;
+        if (lstat(at.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool kftp_resolve_path(const char* relative, char* out, size_t size) {
     if (!relative || !relative[0] || std::strstr(relative, "..") || relative[0] == '/' || relative[0] == '\\' ||
         (std::strlen(relative) > 1 && relative[1] == ':'))
@@ -202,6 +225,7 @@ bool kftp_resolve_path(const char* relative, char* out, size_t size) {
     if (!realpath(folder.c_str(), real_folder)) return false;
     const size_t n = std::strlen(root);
     if (std::strncmp(real_folder, root, n) != 0 || (real_folder[n] != 0 && real_folder[n] != '/')) return false;
+    if (!no_link_below_data_folder(relative)) return false;
     struct stat st;
     if (lstat(full.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
     const std::string name = full.substr(slash + 1);

@@ -166,6 +166,25 @@ TEST_F(StatusFileTest, NeitherTheStatusFileNorItsLastGoodCopyKeepsASecretAsTyped
     }
 }
 
+// A profile is saved into the show folder, where trusted peers fetch files: it carries the
+// settings a profile load takes and none of the secrets (which that load never takes).
+TEST_F(StatusFileTest, AProfileCarriesNoSecret) {
+    set_setup_text_value(opt_remote_allow_list, "10.9.8.7");
+    set_setup_text_value(opt_web_server_password, "web-typed");
+    set_setup_text_value(opt_wand_key, "wand-typed");
+    set_setup_value(opt_serial_com_port, 4);
+    ASSERT_EQ(save_profile_file("show/mine.shw", "show/night.mpr"), 1);
+    const std::string text = read_all(path("show/night.mpr"));
+    ASSERT_EQ(text.rfind("\\ Corvane status file\n\nV,", 0), 0u) << text;
+    for (const char* secret : {"10.9.8.7", "$", "web-typed", "wand-typed"})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << text;
+    reset_setup_values();
+    char show[160];
+    ASSERT_EQ(load_profile_settings(path("show/night.mpr").c_str(), show, settings_mask_all), 1);
+    EXPECT_STREQ(show, "show/mine.shw");
+    EXPECT_EQ(setup_value(opt_serial_com_port), 4u);
+}
+
 TEST_F(StatusFileTest, PlaybackStartModeWritesNothing) {
     start_flags.playback_start_mode = 1;
     EXPECT_EQ(save_status_file("show/mine.shw", nullptr), 0);
