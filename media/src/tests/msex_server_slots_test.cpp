@@ -283,4 +283,31 @@ TEST_F(MsexServerSlots, ARefusedStreamEndsAtOnce) {
     citp_server_reset(MsexServerSettings{});
 }
 
+// A peer repeating a refused request many times a second has it refused unasked (so neither the
+// media side nor the server says it again) for a while; then it is asked once more, and another
+// request of that source is asked at once.
+TEST_F(MsexServerSlots, ARefusedRequestRepeatedIsNotAskedAgainForAWhile) {
+    CountingMedia media;
+    MsexServerSettings settings;
+    settings.first_port = port;
+    settings.announce_address = make_ipv4(127, 0, 0, 1);
+    settings.announce_port = 4899;
+    settings.host_name = "streams";
+    settings.media = &media;
+    citp_server_reset(settings);
+    for (int request = 0; request < 100; ++request) {
+        msex_request_stream(8, msex::four_cc("RGB8"), 65535, 65535, 255);
+        clock.advance_ms(50);
+        citp_server_pass();
+    }
+    EXPECT_EQ(media.asked[8], 1) << "5 s of a refused request repeated";
+    clock.advance_ms(6000);
+    msex_request_stream(8, msex::four_cc("RGB8"), 65535, 65535, 255);
+    EXPECT_EQ(media.asked[8], 2);
+    clock.advance_ms(50);   // a source sends one frame a tick
+    msex_request_stream(8, msex::four_cc("RGB8"), 60, 40, 255);
+    EXPECT_EQ(media.asked[8], 3) << "another request of the source";
+    citp_server_reset(MsexServerSettings{});
+}
+
 }  // namespace
