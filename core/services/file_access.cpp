@@ -226,6 +226,35 @@ bool make_own_folder(const char* path) {
     return lstat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+namespace {
+
+// name in folder, as a regular file and not through a link; for_writing creates it, and empties a
+// file of this folder alone (a hard-linked one is refused) only after those checks.
+FILE* open_plain_at(int folder, const char* name, bool for_writing) {
+    // Not blocking: a FIFO planted under the name must not hang the caller before it is refused.
+    const int flags = (for_writing ? O_WRONLY | O_CREAT : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    const int fd = ::openat(folder, name, flags, 0644);
+    if (fd < 0) return nullptr;
+    int saved = 0;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ok) saved = EINVAL;
+    if (ok && for_writing && (st.st_nlink != 1 || ::ftruncate(fd, 0) != 0)) {
+        ok = false;
+        saved = st.st_nlink != 1 ? EMLINK : errno;
+    }
+    if (ok) ok = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
+    FILE* f = ok ? ::fdopen(fd, for_writing ? "wb" : "rb") : nullptr;
+    if (!f) {
+        if (ok) saved = errno;
+        ::close(fd);
+        errno = saved;
+    }
+    return f;
+}
+
+}  // namespace
+
 FILE* open_data_folder_file(const char* rel, bool for_writing) {
     if (!rel || !rel[0] || std::strlen(rel) >= 1000) {
         errno = EINVAL;
@@ -256,28 +285,17 @@ FILE* open_data_folder_file(const char* rel, bool for_writing) {
         folder = next;
     }
     if (folder < 0) return nullptr;
-    // Not blocking: a FIFO planted under the name must not hang the caller before it is refused.
-    const int flags = (for_writing ? O_WRONLY | O_CREAT : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    const int fd = ::openat(folder, names.back().c_str(), flags, 0644);
-    int saved = errno;
+    FILE* f = open_plain_at(folder, names.back().c_str(), for_writing);
+    const int saved = errno;
     ::close(folder);
-    if (fd < 0) {
-        errno = saved;
+    errno = saved;
+    return f;
+}
+
+FILE* open_plain_file(const char* path, bool for_writing) {
+    if (!path || !path[0]) {
+        errno = EINVAL;
         return nullptr;
     }
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (!ok) saved = EINVAL;
-    if (ok && for_writing && (st.st_nlink != 1 || ::ftruncate(fd, 0) != 0)) {
-        ok = false;
-        saved = st.st_nlink != 1 ? EMLINK : errno;
-    }
-    if (ok) ok = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
-    FILE* f = ok ? ::fdopen(fd, for_writing ? "wb" : "rb") : nullptr;
-    if (!f) {
-        if (ok) saved = errno;
-        ::close(fd);
-        errno = saved;
-    }
-    return f;
+    return open_plain_at(AT_FDCWD, path, for_writing);
 }
