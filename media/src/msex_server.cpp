@@ -74,9 +74,9 @@ struct Stream {
     uint16_t height = 0;
     uint64_t expiry_ms = 0;
     uint64_t last_sent_tick = UINT64_MAX;
-    // The last request refused, which asked again before refused_until_ms is refused unasked.
-    uint32_t refused_format = 0;
-    int refused_width = 0, refused_height = 0;
+    // The kind of picture last refused (an unknown code is one kind): a request of that kind
+    // before refused_until_ms, of whatever size (the player sends its own), is refused unasked.
+    msex::PictureFormat refused_kind = msex::PictureFormat::unknown;
     uint64_t refused_until_ms = 0;
 };
 
@@ -527,11 +527,9 @@ void msex_request_stream(uint16_t source, uint32_t format, int width, int height
     std::lock_guard<std::recursive_mutex> lock(server_mutex);
     if (source >= stream_sources) return;
     Stream& stream = streams[source];
-    // A peer repeating a refused request is refused without asking (and saying) it again, so its
-    // requests cannot flood the log.
-    if (platform::monotonic_ms() < stream.refused_until_ms && format == stream.refused_format &&
-        width == stream.refused_width && height == stream.refused_height)
-        return;
+    // A peer repeating a refused request, at any size, is refused without asking (and saying) it
+    // again, so its requests cannot flood the log.
+    if (platform::monotonic_ms() < stream.refused_until_ms && msex::picture_format(format) == stream.refused_kind) return;
     if (timeout_s > 0) {
         stream.format = format;
         stream.width = uint16_t(width);
@@ -549,9 +547,7 @@ namespace {
 void refuse_stream(int source, uint32_t format, int width, int height) {
     Stream& stream = streams[source];
     stream.expiry_ms = 0;
-    stream.refused_format = format;
-    stream.refused_width = width;
-    stream.refused_height = height;
+    stream.refused_kind = msex::picture_format(format);
     stream.refused_until_ms = platform::monotonic_ms() + refusal_log_interval_ms;
     char code[5] = {};
     for (int i = 0; i < 4; ++i) {

@@ -283,9 +283,9 @@ TEST_F(MsexServerSlots, ARefusedStreamEndsAtOnce) {
     citp_server_reset(MsexServerSettings{});
 }
 
-// A peer repeating a refused request many times a second has it refused unasked (so neither the
-// media side nor the server says it again) for a while; then it is asked once more, and another
-// request of that source is asked at once.
+// A peer repeating a refused request many times a second, at sizes of its choosing, has it refused
+// unasked (so neither the media side nor the server says it again) for a while; then it is asked
+// once more, and a request of that source for another kind of picture is asked at once.
 TEST_F(MsexServerSlots, ARefusedRequestRepeatedIsNotAskedAgainForAWhile) {
     CountingMedia media;
     MsexServerSettings settings;
@@ -296,7 +296,7 @@ TEST_F(MsexServerSlots, ARefusedRequestRepeatedIsNotAskedAgainForAWhile) {
     settings.media = &media;
     citp_server_reset(settings);
     for (int request = 0; request < 100; ++request) {
-        msex_request_stream(8, msex::four_cc("RGB8"), 65535, 65535, 255);
+        msex_request_stream(8, msex::four_cc("RGB8"), 65535 - request, 65535, 255);
         clock.advance_ms(50);
         citp_server_pass();
     }
@@ -305,8 +305,8 @@ TEST_F(MsexServerSlots, ARefusedRequestRepeatedIsNotAskedAgainForAWhile) {
     msex_request_stream(8, msex::four_cc("RGB8"), 65535, 65535, 255);
     EXPECT_EQ(media.asked[8], 2);
     clock.advance_ms(50);   // a source sends one frame a tick
-    msex_request_stream(8, msex::four_cc("RGB8"), 60, 40, 255);
-    EXPECT_EQ(media.asked[8], 3) << "another request of the source";
+    msex_request_stream(8, msex::four_cc("JPEG"), 60, 40, 255);
+    EXPECT_EQ(media.asked[8], 3) << "another kind of picture of the source";
     citp_server_reset(MsexServerSettings{});
 }
 
