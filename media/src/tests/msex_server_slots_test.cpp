@@ -259,10 +259,8 @@ struct CountingMedia : MsexMedia {
     void recordCommand(int, int, int, const char*) override {}
 };
 
-// A stream whose picture is refused ends at once: the picture is asked for once, not at every
-// frame until the request's time-out; a source with no picture yet is still asked until then.
-TEST_F(MsexServerSlots, ARefusedStreamEndsAtOnce) {
-    CountingMedia media;
+// The server started afresh with media as its media side, announcing to the loopback.
+void serve_streams_of(CountingMedia& media) {
     MsexServerSettings settings;
     settings.first_port = port;
     settings.announce_address = make_ipv4(127, 0, 0, 1);
@@ -270,6 +268,13 @@ TEST_F(MsexServerSlots, ARefusedStreamEndsAtOnce) {
     settings.host_name = "streams";
     settings.media = &media;
     citp_server_reset(settings);
+}
+
+// A stream whose picture is refused ends at once: the picture is asked for once, not at every
+// frame until the request's time-out; a source with no picture yet is still asked until then.
+TEST_F(MsexServerSlots, ARefusedStreamEndsAtOnce) {
+    CountingMedia media;
+    serve_streams_of(media);
     msex_request_stream(8, msex::four_cc("RGB8"), 65535, 65535, 255);
     msex_request_stream(0, msex::four_cc("RGB8"), 20, 10, 255);
     for (int pass = 0; pass < 100; ++pass) {
@@ -288,13 +293,7 @@ TEST_F(MsexServerSlots, ARefusedStreamEndsAtOnce) {
 // once more, and a request of that source for another kind of picture is asked at once.
 TEST_F(MsexServerSlots, ARefusedRequestRepeatedIsNotAskedAgainForAWhile) {
     CountingMedia media;
-    MsexServerSettings settings;
-    settings.first_port = port;
-    settings.announce_address = make_ipv4(127, 0, 0, 1);
-    settings.announce_port = 4899;
-    settings.host_name = "streams";
-    settings.media = &media;
-    citp_server_reset(settings);
+    serve_streams_of(media);
     for (int request = 0; request < 100; ++request) {
         msex_request_stream(8, msex::four_cc("RGB8"), 65535 - request, 65535, 255);
         clock.advance_ms(50);
