@@ -88,10 +88,15 @@ run_fuzzer() {
   corpus="$root/build/fuzz/corpus/$name"
   mkdir -p "$corpus"
   seeds=$(find "$root" -path "*/fuzz/seeds/$name" -type d -not -path "$root/build/*" | head -n1)
+  # Every fuzzer starts from real messages: from nothing, its short run would not get past the framing.
+  if [ -z "$seeds" ] || [ -z "$(ls -A "$seeds")" ]; then
+    echo "fuzzer $name has no seeds: add real inputs under fuzz/seeds/$name beside its source"
+    return 1
+  fi
   # Crash and slow-unit files go beside the log, not into the source tree. An input that takes
   # seconds would freeze the console's GUI thread: it fails the run.
   if "$fuzzer" -max_total_time="$seconds" -timeout=5 -print_final_stats=0 -artifact_prefix="$root/build/fuzz/$name-" \
-    "$corpus" ${seeds:+"$seeds"} >"build/fuzz/$name.log" 2>&1; then
+    "$corpus" "$seeds" >"build/fuzz/$name.log" 2>&1; then
     echo "Fuzzed $name for ${seconds}s"
   else
     tail -n 60 "build/fuzz/$name.log"

@@ -39,22 +39,24 @@ public:
         return true;
     }
     // The player's own picture of the source, at its own size: a size asked for is not applied.
-    bool streamImage(int source, uint32_t format, int, int, uint8_t* data, size_t capacity, size_t* size,
-                     int* out_width, int* out_height) override {
+    Picture streamImage(int source, uint32_t format, int, int, uint8_t* data, size_t capacity, size_t* size,
+                        int* out_width, int* out_height) override {
         unsigned code = picture_rgb;
         switch (msex::picture_format(format)) {
         case msex::PictureFormat::rgb8: code = picture_rgb; break;
         case msex::PictureFormat::rgba: code = picture_rgba; break;
         case msex::PictureFormat::jpeg: code = picture_jpeg; break;
         case msex::PictureFormat::png: code = picture_png; break;
-        case msex::PictureFormat::unknown: return false;
+        case msex::PictureFormat::unknown: return Picture::refused;
         }
         int w = 0, h = 0, n = int(capacity);
-        if (!MSEXServer::layerThumbnail(unsigned(source), &w, &h, data, &n, code)) return false;
+        bool refused = false;
+        if (!MSEXServer::layerThumbnail(unsigned(source), &w, &h, data, &n, code, &refused))
+            return refused ? Picture::refused : Picture::none;
         *size = size_t(n);
         *out_width = w;
         *out_height = h;
-        return true;
+        return Picture::ready;
     }
     void recordCommand(int library, int element, int command, const char* text) override {
         MSEXServer::recordCommand(unsigned(library), unsigned(element), 0, unsigned(command), text);

@@ -80,7 +80,7 @@ int step_profile_name() {
     char path[path_buffer_size];
     if (!setup_typed_show_file(path, "mpr")) return 1;
     clear_line();
-    if (save_status_file(current_show_name, path))
+    if (save_profile_file(current_show_name, path))
         show_message("Saved profile", false);
     else
         show_message("Unable to save - check Hard Drive", true);

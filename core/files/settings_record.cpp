@@ -64,6 +64,7 @@ struct Field {
     bool sensitive = false;   // switches on a network service or changes an address
     bool secret = false;      // written into the status file only
     bool hashed = false;      // a password: only its salted hash is ever written
+    bool unkept = false;      // a secret nothing here uses: never written, nor taken from a file
     bool line_end = false;
     bool startup = false;     // kept by the early start-up read
     Fix fix = fix_none;
@@ -73,6 +74,7 @@ struct Field {
     Field& net() { sensitive = true; return *this; }
     Field& key() { secret = true; return *this; }
     Field& password() { secret = hashed = true; return *this; }
+    Field& unused_secret() { secret = unkept = true; return *this; }
     Field& from(uint16_t v) { since = v; return *this; }
     Field& with(Fix f) { fix = f; return *this; }
     Field& early() { startup = true; return *this; }
@@ -191,7 +193,10 @@ std::vector<Field> build_fields() {
     add(opt(4, "Wireless mode").net());
     add(opt(4, "Wireless channel").net());
     add(opt_text(4, "Wireless SSID", 40).net());
-    add(opt_text(4, "Wireless key", 80).net().key());
+    // The key must stay readable to be of use to an adapter, and "Wireless mode" here can only be
+    // Disabled: it is kept for the session it was typed in, and no file (the status files, which
+    // peers may fetch, included) holds it.
+    add(opt_text(4, "Wireless key", 80).net().unused_secret());
     add(opt(4, "Wireless encryption").net().end());
     add(opt(6, "MIDI show control type"));
     add(opt(7, "Audio min level"));
@@ -700,7 +705,7 @@ void read_field(LoadContext& c, const Field& f) {
                 std::snprintf(t, sizeof t, "show");
             }
             if (f.fix == fix_folder_name && !t[0]) std::snprintf(t, sizeof t, "show");
-            if (!keep) return;
+            if (!keep || f.unkept) return;
             if (f.option)
                 set_setup_text_value(id, t);
             else
@@ -771,7 +776,7 @@ void write_settings_record(RecordWriter& w, const char* show_path, SettingsSourc
             case special: write_special(w, f, show_path); break;
             case text: {
                 const char* t = f.option ? setup_text_value(id) : f.chars;
-                if (f.secret && source != SettingsSource::status_file) t = "";
+                if (f.unkept || (f.secret && source != SettingsSource::status_file)) t = "";
                 std::string hash;
                 if (f.hashed) t = (hash = stored_password(t)).c_str();
                 put_text(w, t, f.size);

@@ -27,6 +27,7 @@ namespace {
 
 struct StatusContext {
     const char* show_path;
+    SettingsSource source = SettingsSource::status_file;
 };
 
 void write_status_text(RecordWriter& w, const void* context) {
@@ -34,7 +35,7 @@ void write_status_text(RecordWriter& w, const void* context) {
     show_record_printf(w, "\\ Corvane status file\n\n");
     write_short_version_record(w);
     show_record_printf(w, "\n");
-    write_settings_record(w, c->show_path, SettingsSource::status_file);
+    write_settings_record(w, c->show_path, c->source);
 }
 
 bool file_exists(const char* path) {
@@ -120,6 +121,14 @@ int save_status_file(const char* show_path, const char* status_path) {
     const std::string target = data_path_utf8(status_path && status_path[0] ? status_path : status_file_name);
     StatusContext context{show_path ? show_path : ""};
     return write_record_file_atomically(target.c_str(), write_status_text, &context) ? 1 : 0;
+}
+
+int save_profile_file(const char* show_path, const char* path) {
+    if (start_flags.playback_start_mode || !path || !path[0]) return 0;
+    // A profile lies in the show folder, where peers fetch files; it is read back as a show
+    // file's settings, which never take a secret, so it carries none.
+    StatusContext context{show_path ? show_path : "", SettingsSource::show_file};
+    return write_record_file_atomically(data_path_utf8(path), write_status_text, &context) ? 1 : 0;
 }
 
 int load_status_settings(const char* path, char* show_path_out) {

@@ -5,6 +5,7 @@
 #include "core/services/file_access.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -172,7 +173,11 @@ bool open_console_log(std::time_t now, LogPurge purge_old_logs) {
     char relative[160];
     std::snprintf(relative, sizeof relative, "log/%s.log", stem.c_str());
     std::snprintf(log_name, sizeof log_name, "%s", relative);
-    FILE* file = std::fopen(data_path_utf8(relative), "we");
+    // Nor is a link in the log's own place followed: its name is known from the start time, and a
+    // link planted under it would have the log empty the file it leads to.
+    FILE* file = open_data_folder_file(relative, true);
+    if (!file)
+        std::fprintf(stderr, "The console log %s cannot be written: %s\n", data_path_utf8(relative), std::strerror(errno));
     {
         std::lock_guard guard(log_lock);
         if (log_file) std::fclose(log_file);

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
+#include <strings.h>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -184,6 +185,29 @@ void serve() {
 
 }  // namespace
 
+namespace {
+
+// The folders of relative, a path inside the data folder, are none of them a link: the show
+// folder itself replaced by a link would otherwise carry every transfer outside the data folder
+// (the data folder itself may be a link the operator made).
+bool no_link_below_data_folder(const char* relative) {
+    const char* root = data_path_utf8("");
+    std::string at = root[0] ? root : ".";
+    std::string rest = relative;
+    for (char& c : rest)
+        if (c == '\\') c = '/';
+    for (size_t start = 0, slash; (slash = rest.find('/', start)) != std::string::npos; start = slash + 1) {
+        const std::string part = rest.substr(start, slash - start);
+        if (part.empty() || part == ".") continue;
+        at += '/' + part;
+        struct stat st;
+        if (lstat(at.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool kftp_resolve_path(const char* relative, char* out, size_t size) {
     if (!relative || !relative[0] || std::strstr(relative, "..") || relative[0] == '/' || relative[0] == '\\' ||
         (std::strlen(relative) > 1 && relative[1] == ':'))
@@ -201,12 +225,22 @@ bool kftp_resolve_path(const char* relative, char* out, size_t size) {
     if (!realpath(folder.c_str(), real_folder)) return false;
     const size_t n = std::strlen(root);
     if (std::strncmp(real_folder, root, n) != 0 || (real_folder[n] != 0 && real_folder[n] != '/')) return false;
+    if (!no_link_below_data_folder(relative)) return false;
     struct stat st;
     if (lstat(full.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
     const std::string name = full.substr(slash + 1);
     if (name.empty()) return false;
     const int written = std::snprintf(out, size, "%s/%s", real_folder, name.c_str());
     return written > 0 && size_t(written) < size;
+}
+
+bool kftp_file_is_private(const char* relative) {
+    if (!relative) return false;
+    const char* name = relative;
+    for (const char* p = relative; *p; ++p)
+        if (*p == '/' || *p == '\\') name = p + 1;
+    const size_t n = std::strlen(name), tail = std::strlen("status.dat");
+    return strcasecmp(name, "wpaconf") == 0 || (n >= tail && strcasecmp(name + n - tail, "status.dat") == 0);
 }
 
 int kftp_serve_connection(int s, uint32_t) {
@@ -228,6 +262,11 @@ int kftp_serve_connection(int s, uint32_t) {
     const uint8_t command = buffer[0];
     if ((command == 1 || command == 2) && (count < 9 || !kftp_resolve_path(relative, target, sizeof target))) {
         log_printf("KFTP invalid path");
+        ::close(s);
+        return 0;
+    }
+    if ((command == 1 || command == 2) && kftp_file_is_private(relative)) {
+        log_printf("KFTP refused %s: the console's status is not served", relative);
         ::close(s);
         return 0;
     }

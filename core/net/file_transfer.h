@@ -28,6 +28,9 @@ bool kftp_server_running();
 // The relative path checked against the show folder: the absolute path to use in out (size
 // bytes), or false for "..", an absolute name or a path that leaves the show folder.
 bool kftp_resolve_path(const char* relative, char* out, size_t size);
+// The console's own state beside the shows (the status files, the wireless client file): no
+// peer fetches or replaces it, trusted or not.
+bool kftp_file_is_private(const char* relative);
 // Serves one accepted connection from peer; 1 when the request was handled.
 int kftp_serve_connection(int socket, uint32_t peer);
 

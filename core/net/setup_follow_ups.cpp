@@ -96,7 +96,7 @@ namespace {
 // The follow-ups of options that other parts of the console act on, by the option's name; each
 // goes through that part's hook.
 enum class FollowUp { language, sun_times, redraw, redraw_with_legends, engine_settings, colour_scheme, icons,
-                      serial_port, palette_list, box_layout, exec_grid };
+                      serial_port, tracker_protocol, box_layout, exec_grid };
 struct NamedFollowUp {
     const char* option;
     FollowUp what;
@@ -118,7 +118,7 @@ constexpr NamedFollowUp named_follow_ups[] = {
     {"Serial com port", FollowUp::serial_port}, {"Serial baud rate", FollowUp::serial_port},
     {"Serial parity", FollowUp::serial_port}, {"Serial data bits", FollowUp::serial_port},
     {"Serial stop bits", FollowUp::serial_port},
-    {"Remote tracker protocol", FollowUp::palette_list},
+    {"Remote tracker protocol", FollowUp::tracker_protocol},
     {"Screen 1 fixed number of boxs", FollowUp::box_layout}, {"Screen 2 fixed number of boxs", FollowUp::box_layout},
     {"Playback Go/Pause use Exec Grid 1", FollowUp::exec_grid},
 };
@@ -138,7 +138,12 @@ void run_named_follow_up(uint32_t id) {
             case FollowUp::colour_scheme: call_hook(SubsystemHook::set_colour_scheme, int(setup_value(id))); break;
             case FollowUp::icons: call_hook(SubsystemHook::clear_icon_cache); break;
             case FollowUp::serial_port: call_hook(SubsystemHook::open_serial_port); break;
-            case FollowUp::palette_list: call_hook(SubsystemHook::engine_post_palette_list); break;
+            case FollowUp::tracker_protocol:
+                call_hook(SubsystemHook::engine_post_palette_list);
+                // "Cv Track" and "Spot" come over the network: only from the hosts allowed.
+                if (setup_value(id) == 1 || setup_value(id) == 2)
+                    post_command_line_message("Trackers are taken only from hosts in the Remote allow list", false);
+                break;
             case FollowUp::box_layout:
                 // The windows take their box columns when they are placed again.
                 call_hook(SubsystemHook::layout_soft_buttons);

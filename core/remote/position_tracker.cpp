@@ -13,6 +13,7 @@
 #include "core/engine/engine_live_palettes.h"
 #include "core/engine/engine_state.h"
 #include "core/show/control_heads.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
@@ -31,6 +32,7 @@ std::atomic<bool> published_client{false};
 struct SocketState {
     int socket = 0;
     uint32_t protocol = 0;
+    bool refusal_said = false;   // the operator has been told of an untrusted tracker
 } tracker_socket;
 
 struct Simulator {
@@ -114,6 +116,7 @@ bool open_tracker_socket(uint32_t protocol, uint32_t own_address) {
     }
     tracker_socket.socket = s;
     tracker_socket.protocol = protocol;
+    tracker_socket.refusal_said = false;
     return true;
 }
 
@@ -130,6 +133,15 @@ void receive_trackers(uint32_t protocol) {
         if (n < 0) return;
         if (!peer_is_trusted(source)) {
             log_refused_peer(source, "tracker datagram");
+            // A new tracker "does not work" until its host is allowed: said where the operator
+            // looks, once for the protocol chosen.
+            if (!tracker_socket.refusal_said) {
+                tracker_socket.refusal_said = true;
+                char ip[16], text[96];
+                std::snprintf(text, sizeof text, "Tracker %s ignored: not in the Remote allow list",
+                              format_ipv4(source, ip, sizeof ip));
+                post_command_line_message(text, true);
+            }
             continue;
         }
         if (protocol == tracker_cv_track) take_cv_track_datagram(bytes, size_t(n));

@@ -1,15 +1,16 @@
 #include "core/remote/web_actions.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <strings.h>
 
 #include "core/services/file_access.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
 #include "core/input/setup_options.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
@@ -24,7 +25,6 @@
 #include "core/remote/remote_secrets.h"
 #include "core/remote/remote_text.h"
 #include "core/remote/web_pages.h"
-#include "core/services/data_paths.h"
 #include "core/programmer/level_commands.h"
 
 namespace {
@@ -77,12 +77,20 @@ bool ends_with(const std::string& s, const char* end) {
     return s.size() > n && s.compare(s.size() - n, n, end) == 0;
 }
 
-WebReply file_reply(const std::string& absolute, const char* type) {
-    std::ifstream in(absolute, std::ios::binary);
-    if (!in) return web_error_reply(404, "File not found.");
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return WebReply{200, type, bytes.str()};
+// rel inside the data folder; a link in its place or in its folders is not followed (it could
+// serve any file of the machine), and is said in the log.
+WebReply file_reply(const std::string& rel, const char* type) {
+    FILE* f = open_data_folder_file(rel.c_str(), false);
+    if (!f) {
+        if (errno != ENOENT) log_printf_plain("Web server refused %s: %s", rel.c_str(), std::strerror(errno));
+        return web_error_reply(404, "File not found.");
+    }
+    std::string bytes;
+    char block[8192];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0) bytes.append(block, n);
+    std::fclose(f);
+    return WebReply{200, type, bytes};
 }
 
 // The cue the keypad's go or back button leads to, shown before the key acts: GO runs the
@@ -202,7 +210,7 @@ WebReply answer_web_request(const WebRequest& request) {
     if (page.size() > 8 && strncasecmp(page.c_str(), "corvane/", 8) == 0) {
         const std::string rel = page.substr(8);
         if (!data_folder_file_allowed(rel)) return web_error_reply(404, "File not found.");
-        return file_reply(data_path_utf8(rel.c_str()), type);
+        return file_reply(rel, type);
     }
     // Show files, logs and text files are served only from their own folders above.
     if (ends_with(page, ".shw") || ends_with(page, ".log") || ends_with(page, ".txt") ||
@@ -230,5 +238,5 @@ WebReply answer_web_request(const WebRequest& request) {
         write_window_page(window);
         break;
     }
-    return file_reply(web_page_path(page.c_str()), type);
+    return file_reply("web/" + page, type);
 }

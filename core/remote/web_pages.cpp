@@ -3,20 +3,19 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
-#include <QDir>
-#include <QFileInfo>
 
 #include "core/services/file_access.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/net/console_list.h"
-#include "core/services/data_paths.h"
 
 namespace {
 
@@ -43,11 +42,13 @@ std::string address_text(uint32_t ip) {
     return text;
 }
 
-// Opens web/<name> for writing, creating the web folder when it is missing.
+// Opens web/<name> for writing, creating the web folder when it is missing; never through a
+// link planted in the web folder, which would have the page overwrite a file outside it.
 FILE* open_page(const char* name) {
-    const std::string path = web_page_path(name);
-    QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
-    return fopen_utf8(path.c_str(), "wb");
+    const std::string rel = std::string("web/") + name;
+    FILE* f = open_data_folder_file(rel.c_str(), true);
+    if (!f) log_printf_plain("Web page %s not written: %s", rel.c_str(), std::strerror(errno));
+    return f;
 }
 
 void put(FILE* f, const std::string& text) { std::fputs(text.c_str(), f); }
@@ -79,8 +80,6 @@ std::string html_escape(const char* text) {
     }
     return out;
 }
-
-std::string web_page_path(const char* name) { return data_path_utf8((std::string("web/") + name).c_str()); }
 
 int write_index_pages() {
     const std::string host = host_name();

@@ -44,8 +44,6 @@ int write_all_window_pages();
 int web_window_view_action(int window, int view_field);
 
 std::string html_escape(const char* text);
-// The data-folder path of a page of the web folder ("web/<name>").
-std::string web_page_path(const char* name);
 
 int write_index_pages();
 int write_remote_page();

@@ -5,10 +5,13 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
+
+#include <vector>
 
 namespace {
 
@@ -221,4 +224,78 @@ bool make_own_folder(const char* path) {
     if (mkdir(path, 0777) != 0 && errno != EEXIST) return false;
     struct stat st;
     return lstat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+// name in folder, as a regular file and not through a link; for_writing creates it, and empties a
+// file of this folder alone (a hard-linked one is refused) only after those checks.
+FILE* open_plain_at(int folder, const char* name, bool for_writing) {
+    // Not blocking: a FIFO planted under the name must not hang the caller before it is refused.
+    const int flags = (for_writing ? O_WRONLY | O_CREAT : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    const int fd = ::openat(folder, name, flags, 0644);
+    if (fd < 0) return nullptr;
+    int saved = 0;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ok) saved = EINVAL;
+    if (ok && for_writing && (st.st_nlink != 1 || ::ftruncate(fd, 0) != 0)) {
+        ok = false;
+        saved = st.st_nlink != 1 ? EMLINK : errno;
+    }
+    if (ok) ok = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
+    FILE* f = ok ? ::fdopen(fd, for_writing ? "wb" : "rb") : nullptr;
+    if (!f) {
+        if (ok) saved = errno;
+        ::close(fd);
+        errno = saved;
+    }
+    return f;
+}
+
+}  // namespace
+
+FILE* open_data_folder_file(const char* rel, bool for_writing) {
+    if (!rel || !rel[0] || std::strlen(rel) >= 1000) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::string parts = rel;
+    std::vector<std::string> names;
+    for (size_t start = 0;;) {
+        const size_t slash = parts.find('/', start);
+        const std::string part = parts.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == "..") {
+            errno = EINVAL;
+            return nullptr;
+        }
+        names.push_back(part);
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    // The data folder itself may be a link the operator made; nothing below it may be.
+    const char* root = data_path_utf8("");
+    int folder = ::open(root[0] ? root : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (size_t i = 0; folder >= 0 && i + 1 < names.size(); ++i) {
+        if (for_writing) ::mkdirat(folder, names[i].c_str(), 0777);
+        const int next = ::openat(folder, names[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int saved = errno;
+        ::close(folder);
+        errno = saved;
+        folder = next;
+    }
+    if (folder < 0) return nullptr;
+    FILE* f = open_plain_at(folder, names.back().c_str(), for_writing);
+    const int saved = errno;
+    ::close(folder);
+    errno = saved;
+    return f;
+}
+
+FILE* open_plain_file(const char* path, bool for_writing) {
+    if (!path || !path[0]) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    return open_plain_at(AT_FDCWD, path, for_writing);
 }

@@ -42,3 +42,14 @@ bool check_data_folder_tree();
 // symbolic link there is refused (false), so what its callers write into it (backups, logs) or
 // delete from it stays inside the data folder.
 bool make_own_folder(const char* path);
+
+// Opens rel, a '/'-separated path inside the data folder, as a regular file without following a
+// symbolic link in the file or in any folder below the data folder: a link planted there cannot
+// lead a read or a write outside it. for_writing creates the missing folders and the file, and
+// empties a file of this folder alone (a hard-linked one is refused too). Null, with errno, when
+// a part is a link, not a folder, not a regular file, or rel has an empty, "." or ".." part.
+FILE* open_data_folder_file(const char* rel, bool for_writing);
+// Opens the file at path as open_data_folder_file opens its file: a regular file, never through a
+// link in its own place, emptied for writing only when it has one link. Its folders are the
+// caller's to check (make_own_folder).
+FILE* open_plain_file(const char* path, bool for_writing);

@@ -170,11 +170,16 @@ bool MSEXServer::thumbnail(unsigned library, unsigned element, int* width, int* 
     return true;
 }
 
-bool MSEXServer::layerThumbnail(unsigned row, int* width, int* height, uint8_t* buffer, int* size, unsigned format) {
+bool MSEXServer::layerThumbnail(unsigned row, int* width, int* height, uint8_t* buffer, int* size, unsigned format,
+                                bool* refused) {
+    if (refused) *refused = false;
     if (!singleton || row > 9 || !layer_pictures) return false;
     const int layer = layer_of_row[row];
     if (layer < 0) return false;
-    if (*width > max_scaled_side || *height > max_scaled_side) return false;
+    if (*width > max_scaled_side || *height > max_scaled_side) {
+        if (refused) *refused = true;
+        return false;
+    }
     QImage picture = layer_pictures(layer);
     if (picture.isNull()) return false;
     if (*width > 0 && *height > 0 && (picture.width() != *width || picture.height() != *height))
@@ -182,7 +187,10 @@ bool MSEXServer::layerThumbnail(unsigned row, int* width, int* height, uint8_t* 
     const bool ok = format == picture_rgb || format == picture_bgr || format == picture_rgba
                         ? copy_pixels(picture, layer, buffer, size, format)
                         : encode_picture(picture, layer, buffer, size, format);
-    if (!ok) return false;
+    if (!ok) {
+        if (refused) *refused = true;
+        return false;
+    }
     *width = picture.width();
     *height = picture.height();
     return true;

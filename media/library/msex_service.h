@@ -43,8 +43,11 @@ public:
     // Copies the element's thumbnail file into buffer (size: its capacity in, the bytes out).
     static bool thumbnail(unsigned library, unsigned element, int* width, int* height, uint8_t* buffer, int* size);
     // The picture of MSEX layer row 0 to 8 (row 8 the output). width and height: when both are
-    // positive on entry the picture is scaled to them; the picture's size on return.
-    static bool layerThumbnail(unsigned row, int* width, int* height, uint8_t* buffer, int* size, unsigned format);
+    // positive on entry the picture is scaled to them; the picture's size on return. False with
+    // *refused set when the picture is there but cannot be given (a size past any console's need,
+    // or more bytes than size holds), false alone when there is no picture.
+    static bool layerThumbnail(unsigned row, int* width, int* height, uint8_t* buffer, int* size, unsigned format,
+                               bool* refused = nullptr);
     static void recordCommand(unsigned library, unsigned element, int unused, unsigned command, const char* text);
 
     // The entry of the console's media-server table (0 to 49) that stands for the player in this

@@ -154,7 +154,7 @@ bool start_media_log(const QString& prefix_path, const char* start_line) {
         const QString stamp = QLocale::c().toString(now, "yyyy-MM-dd_ddd_hh_mm_ss").toLower();
         const QString path = prefix_path + "_" + stamp + ".log";
         if (!make_log_folder(path)) return false;
-        log_file = std::fopen(QFile::encodeName(path).constData(), "we");
+        log_file = open_plain_file(QFile::encodeName(path).constData(), true);   // never through a link
         if (!log_file) return false;
         log_path = path;
         start_ms = platform::monotonic_ms();
@@ -236,7 +236,7 @@ void Logger::open(const QString& path) {
     if (file_) std::fclose(file_);
     file_ = nullptr;
     path_ = path;
-    if (make_log_folder(path)) file_ = std::fopen(QFile::encodeName(path).constData(), "we");
+    if (make_log_folder(path)) file_ = open_plain_file(QFile::encodeName(path).constData(), true);
 }
 
 QString Logger::filePath() const {

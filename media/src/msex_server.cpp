@@ -24,7 +24,20 @@ constexpr uint64_t first_message_limit_ms = 5000;
 // With every slot taken, a new peer takes the slot of the connection silent the longest, once it
 // has been silent this long; a trusted console takes the slot of the untrusted peer silent longest
 // at once. Idle connections cannot lock the consoles out.
+// Idle means no whole message: a peer dribbling bytes of one it never finishes is idle too.
 constexpr uint64_t idle_eviction_ms = 10000;
+// One host holds at most this many slots, so one untrusted machine cannot take them all; the
+// connections past it are closed as soon as they are taken off the queue.
+constexpr int connections_per_address = 3;
+// Waiting connections taken (or refused) in one pass, so a flood cannot keep a console's
+// connection queued behind it; and the queue the system keeps for them meanwhile.
+constexpr int accepts_per_pass = 64;
+constexpr int listen_backlog = 64;
+// The hosts that have sent a whole CITP message (announced themselves or asked): a full server
+// gives them the slot of a peer that never has.
+constexpr int known_peer_limit = 64;
+// A refused connection is said once for its host in this time, not once for each attempt.
+constexpr uint64_t refusal_log_interval_ms = 10000;
 constexpr uint64_t announce_interval_ms = 1000;
 constexpr int messages_per_pass = 255;
 constexpr uint64_t tick_ms = 30;
@@ -45,7 +58,7 @@ struct Connection {
     uint32_t peer = 0;
     size_t fill = 0;
     uint64_t message_start_ms = 0;
-    uint64_t last_heard_ms = 0;
+    uint64_t last_message_ms = 0;   // the last whole message, or the accepting
     uint64_t accepted_ms = 0;
     bool spoken = false;   // a whole message has come in
     uint8_t buffer[msex::max_request_length];
@@ -61,6 +74,10 @@ struct Stream {
     uint16_t height = 0;
     uint64_t expiry_ms = 0;
     uint64_t last_sent_tick = UINT64_MAX;
+    // The kind of picture last refused (an unknown code is one kind): a request of that kind
+    // before refused_until_ms, of whatever size (the player sends its own), is refused unasked.
+    msex::PictureFormat refused_kind = msex::PictureFormat::unknown;
+    uint64_t refused_until_ms = 0;
 };
 
 // The pass and a capture feed's thread both build messages in reply and read the stream table.
@@ -76,6 +93,11 @@ int announce_socket = 0;
 // announcements and stream frames leave from it, so consoles see the server where it listens.
 uint32_t interface_address = 0;
 uint64_t last_announce_ms = 0;
+uint32_t known_peers[known_peer_limit];
+int known_peer_count = 0;
+int next_known_peer = 0;
+uint32_t refused_logged_peer = 0;
+uint64_t refused_logged_ms = 0;
 uint8_t reply[msex::message_capacity];
 uint8_t thumbnail_data[msex::max_thumbnail_data];
 
@@ -262,6 +284,8 @@ void citp_server_reset(const MsexServerSettings& s) {
     close_socket(announce_socket);
     close_socket(stream_socket);
     for (Stream& stream : streams) stream = Stream{};
+    known_peer_count = next_known_peer = 0;
+    refused_logged_peer = 0;
     listen_port = 0;
     last_announce_ms = platform::monotonic_ms();
     settings = s;
@@ -291,7 +315,7 @@ bool citp_server_listen() {
         }
         ++port;
     }
-    if (!listen_socket(s, 4)) {
+    if (!listen_socket(s, listen_backlog)) {
         close_socket(s);
         return false;
     }
@@ -312,13 +336,40 @@ int silent_longest(Test takes) {
     int oldest = -1;
     for (int slot = 0; slot < msex_connection_slots; ++slot) {
         const Connection& c = connections[slot];
-        if (c.socket && takes(c) && (oldest < 0 || c.last_heard_ms < connections[oldest].last_heard_ms)) oldest = slot;
+        if (c.socket && takes(c) && (oldest < 0 || c.last_message_ms < connections[oldest].last_message_ms)) oldest = slot;
     }
     return oldest;
 }
 
 int idle_slot_to_free(uint64_t now) {
-    return silent_longest([now](const Connection& c) { return now - c.last_heard_ms >= idle_eviction_ms; });
+    return silent_longest([now](const Connection& c) { return now - c.last_message_ms >= idle_eviction_ms; });
+}
+
+bool peer_is_known(uint32_t peer) {
+    return std::find(known_peers, known_peers + known_peer_count, peer) != known_peers + known_peer_count;
+}
+
+void remember_peer(uint32_t peer) {
+    if (peer_is_known(peer)) return;
+    known_peers[next_known_peer] = peer;
+    next_known_peer = (next_known_peer + 1) % known_peer_limit;
+    known_peer_count = std::min(known_peer_count + 1, known_peer_limit);
+}
+
+int unknown_slot_to_free() {
+    return silent_longest([](const Connection& c) { return !peer_is_known(c.peer) && !peer_is_trusted(c.peer); });
+}
+
+int connections_from(uint32_t peer) {
+    return int(std::count_if(std::begin(connections), std::end(connections),
+                             [peer](const Connection& c) { return c.socket && c.peer == peer; }));
+}
+
+void log_refused_connection(uint32_t peer, uint64_t now, const char* why) {
+    if (peer == refused_logged_peer && now - refused_logged_ms < refusal_log_interval_ms) return;
+    refused_logged_peer = peer;
+    refused_logged_ms = now;
+    log_line("MSEX Server : Refused connection from %s: %s", dotted(peer).c_str(), why);
 }
 
 int untrusted_slot_to_free() {
@@ -327,39 +378,41 @@ int untrusted_slot_to_free() {
 
 void free_slot_for_new_peer(int slot, uint64_t now) {
     log_line("MSEX Server : Closed connection %i, silent for %llu s, for a new peer", slot,
-             static_cast<unsigned long long>((now - connections[slot].last_heard_ms) / 1000));
+             static_cast<unsigned long long>((now - connections[slot].last_message_ms) / 1000));
     msex_close_connection(slot);
 }
 
-}  // namespace
+enum class Accepted { nobody_waiting, taken, refused };
 
-bool msex_accept_connection() {
-    if (!listener) return false;
-    const uint64_t now = platform::monotonic_ms();
-    int slot = 0;
-    while (slot < msex_connection_slots && connections[slot].socket) ++slot;
-    const bool full = slot == msex_connection_slots;
-    if (full) {
-        if (!socket_readable(listener)) return false;   // nobody waits for a slot
-        slot = idle_slot_to_free(now);
-        if (slot >= 0) free_slot_for_new_peer(slot, now);
-    }
+// Takes the first waiting connection into a slot, or closes it. A full server gives the slot of a
+// peer idle long enough to anyone, and a trusted console or a host it has heard before the slot of
+// a peer it never has (and a trusted console that of an untrusted one).
+Accepted accept_waiting(uint64_t now) {
+    if (!listener || !socket_readable(listener)) return Accepted::nobody_waiting;
     uint32_t peer = 0;
     int s = accept_connection(listener, &peer);
-    if (s <= 0) return false;
+    if (s <= 0) return Accepted::nobody_waiting;
     if (peer == make_ipv4(127, 0, 0, 1)) {
         close_socket(s);
         log_line("Rejected loopback IP for comms");
-        return false;
+        return Accepted::refused;
     }
-    if (slot < 0) {
-        // Full and nobody idle: a trusted console still gets in, in place of an untrusted peer.
-        if (peer_is_trusted(peer)) slot = untrusted_slot_to_free();
+    if (connections_from(peer) >= connections_per_address) {
+        close_socket(s);
+        log_refused_connection(peer, now, "too many connections from one host");
+        return Accepted::refused;
+    }
+    int slot = 0;
+    while (slot < msex_connection_slots && connections[slot].socket) ++slot;
+    if (slot == msex_connection_slots) {
+        slot = idle_slot_to_free(now);
+        const bool trusted = peer_is_trusted(peer);
+        if (slot < 0 && trusted) slot = untrusted_slot_to_free();
+        if (slot < 0 && (trusted || peer_is_known(peer))) slot = unknown_slot_to_free();
         if (slot < 0) {
             close_socket(s);
-            log_line("MSEX Server : Refused connection from %s: all %i connections in use", dotted(peer).c_str(),
-                     msex_connection_slots);
-            return false;
+            log_refused_connection(peer, now, "all connections in use");
+            return Accepted::refused;
         }
         free_slot_for_new_peer(slot, now);
     }
@@ -370,12 +423,27 @@ bool msex_accept_connection() {
     c.socket = s;
     c.peer = peer;
     c.fill = 0;
-    c.last_heard_ms = now;
+    c.last_message_ms = now;
     c.accepted_ms = now;
     c.spoken = false;
     c.waiting_count = 0;
     c.waiting_checked_ms = now;
-    return true;
+    return Accepted::taken;
+}
+
+}  // namespace
+
+bool msex_accept_connection() { return accept_waiting(platform::monotonic_ms()) == Accepted::taken; }
+
+int msex_accept_waiting_connections() {
+    const uint64_t now = platform::monotonic_ms();
+    int taken = 0;
+    for (int i = 0; i < accepts_per_pass; ++i) {
+        const Accepted a = accept_waiting(now);
+        if (a == Accepted::nobody_waiting) break;
+        if (a == Accepted::taken) ++taken;
+    }
+    return taken;
 }
 
 void msex_close_connection(int slot) {
@@ -411,7 +479,6 @@ void msex_service_connection(int slot) {
             if (n > 0) {
                 if (c.fill == 0) c.message_start_ms = now;
                 c.fill += size_t(n);
-                c.last_heard_ms = now;
             }
         }
         if (c.fill == 0) return;
@@ -427,6 +494,8 @@ void msex_service_connection(int slot) {
             return;
         }
         c.spoken = true;
+        c.last_message_ms = now;
+        remember_peer(c.peer);
         dispatch(slot, c.buffer, header.length);
         ++handled;
         if (!c.socket) return;
@@ -458,6 +527,9 @@ void msex_request_stream(uint16_t source, uint32_t format, int width, int height
     std::lock_guard<std::recursive_mutex> lock(server_mutex);
     if (source >= stream_sources) return;
     Stream& stream = streams[source];
+    // A peer repeating a refused request, at any size, is refused without asking (and saying) it
+    // again, so its requests cannot flood the log.
+    if (platform::monotonic_ms() < stream.refused_until_ms && msex::picture_format(format) == stream.refused_kind) return;
     if (timeout_s > 0) {
         stream.format = format;
         stream.width = uint16_t(width);
@@ -467,6 +539,26 @@ void msex_request_stream(uint16_t source, uint32_t format, int width, int height
     // Capture sources send when their next picture is taken.
     if (!settings.capture_sources) msex_send_stream_frame(source, format, width, height);
 }
+
+namespace {
+
+// The stream of a picture that cannot be given ends: another try each tick would only be refused
+// (and said) again until the request's time-out.
+void refuse_stream(int source, uint32_t format, int width, int height) {
+    Stream& stream = streams[source];
+    stream.expiry_ms = 0;
+    stream.refused_kind = msex::picture_format(format);
+    stream.refused_until_ms = platform::monotonic_ms() + refusal_log_interval_ms;
+    char code[5] = {};
+    for (int i = 0; i < 4; ++i) {
+        const char c = char(format >> (8 * i));
+        code[i] = c >= 32 && c < 127 ? c : '?';
+    }
+    log_line("MSEX Server : Refused stream of source %d as %s %dx%d: its picture cannot be sent", source, code, width,
+             height);
+}
+
+}  // namespace
 
 uint32_t msex_live_stream_format(int source) {
     std::lock_guard<std::recursive_mutex> lock(server_mutex);
@@ -514,9 +606,11 @@ bool msex_send_stream_frame(int source, uint32_t format, int width, int height) 
     size_t size = 0;
     int frame_width = 0, frame_height = 0;
     uint8_t* data = reply + msex::stream_frame_header_size;
-    if (!settings.media->streamImage(source, format, width, height, data, msex::max_stream_frame_data, &size,
-                                     &frame_width, &frame_height))
-        return false;
+    const MsexMedia::Picture picture = settings.media->streamImage(source, format, width, height, data,
+                                                                   msex::max_stream_frame_data, &size, &frame_width,
+                                                                   &frame_height);
+    if (picture == MsexMedia::Picture::refused) refuse_stream(source, format, width, height);
+    if (picture != MsexMedia::Picture::ready) return false;
     return send_frame(source, format, frame_width, frame_height, size);
 }
 
@@ -532,7 +626,7 @@ void citp_server_pass() {
     citp_server_listen();
     // Serving first notices the peers that have gone, so their slots are free for whoever waits.
     for (int slot = 0; slot < msex_connection_slots; ++slot) msex_service_connection(slot);
-    msex_accept_connection();
+    msex_accept_waiting_connections();
     const uint64_t now = platform::monotonic_ms();
     for (int slot = 0; slot < msex_connection_slots; ++slot) send_waiting_thumbnails(slot, now);
     if (now - last_announce_ms >= announce_interval_ms) {

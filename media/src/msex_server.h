@@ -24,10 +24,11 @@ public:
     // The current picture of a video source (0 to 7 the layers, 8 the output) as a stream frame:
     // JPEG for "JPEG", R, G, B, A bytes for "RGBA", R, G, B bytes for any other code, at the size
     // the answering side holds it (the player's picture; width and height are those asked for,
-    // which the player does not apply). False when the source has no picture or it does not fit
-    // capacity.
-    virtual bool streamImage(int source, uint32_t format, int width, int height, uint8_t* data, size_t capacity,
-                             size_t* size, int* out_width, int* out_height) = 0;
+    // which the player does not apply). none when the source has no picture now, refused when it
+    // cannot be given as asked (it does not fit capacity, or the format is not one made here).
+    enum class Picture { ready, none, refused };
+    virtual Picture streamImage(int source, uint32_t format, int width, int height, uint8_t* data, size_t capacity,
+                                size_t* size, int* out_width, int* out_height) = 0;
     virtual void recordCommand(int library, int element, int command, const char* text) = 0;
 };
 
@@ -57,15 +58,20 @@ void citp_server_reset(const MsexServerSettings& settings);
 // to it, announcements and stream frames are sent from it, and on it to the multicast group.
 // Kept across resets.
 void citp_set_interface(uint32_t address);
-// One pass: listen when not yet listening, serve every connection, take one waiting connection,
+// One pass: listen when not yet listening, serve every connection, take the waiting connections,
 // announce when a second has passed and send a frame of every live stream.
 void citp_server_pass();
 // Opens the listening socket when it is not open: true when listening.
 bool citp_server_listen();
 // The bound port, 0 when not listening.
 uint16_t citp_server_port();
-// Takes at most one waiting connection; peers from 127.0.0.1 are refused.
+// Takes at most one waiting connection; peers from 127.0.0.1 are refused, and so is a host past
+// its share of the slots. A full server gives a new peer the slot of one that has sent no whole
+// message for 10 s; a trusted console, or a host that has announced itself or asked before, the
+// slot of a peer never heard, at once.
 bool msex_accept_connection();
+// Takes or refuses every waiting connection (at most 64): how many were taken.
+int msex_accept_waiting_connections();
 void msex_close_connection(int slot);
 // Reads what the connection has and answers every whole request (at most 255 a pass).
 void msex_service_connection(int slot);
@@ -73,7 +79,8 @@ int msex_open_connections();
 // Sends the PLoc announcement to the configured destination: true when sent.
 bool citp_send_ploc();
 // A stream request: remembers the format and size, keeps the stream alive timeout_s seconds from
-// now (never shortening it) and sends one frame at once. Sources above 8 are ignored.
+// now (never shortening it) and sends one frame at once. Sources above 8 are ignored. A stream
+// whose picture is refused ends at once, said in the log once, not at every frame.
 void msex_request_stream(uint16_t source, uint32_t format, int width, int height, int timeout_s);
 // Sends one "StFr" of the source to the configured destination: true when sent. At most one frame
 // per source in each 30 ms tick.

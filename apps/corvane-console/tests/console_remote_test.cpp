@@ -474,6 +474,33 @@ TEST_F(ConsoleRemoteTest, WebRemoteServesTheTrustedPeerAndItsUserPageGoesThePlay
     EXPECT_NE(console_text().find("Starting web task"), std::string::npos) << console_text();
 }
 
+// Links planted in the web and show folders of the started console lead nowhere: the index page
+// is not written through its link into a file outside the data folder, and neither the system's
+// files behind the other links nor that file are served.
+TEST_F(ConsoleRemoteTest, LinksInTheWebAndShowFoldersAreNeitherWrittenThroughNorServed) {
+    spec.setup_values = {{87, 1}, {88, 8181}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
+    const std::string data = home + "/Documents/Corvane";
+    run_command("mkdir -p '" + data + "/web' '" + data + "/show' && echo 'outside text' > '" + home + "/outside.html'");
+    ASSERT_EQ(symlink((home + "/outside.html").c_str(), (data + "/web/index.html").c_str()), 0);
+    ASSERT_EQ(symlink("/etc/passwd", (data + "/web/evil.html").c_str()), 0);
+    ASSERT_EQ(symlink("/etc/hostname", (data + "/show/host.txt").c_str()), 0);
+    start_console();
+
+    for (const char* target : {"/", "/index.html", "/evil.html", "/corvane/show/host.txt"}) {
+        const std::string reply = web_get(*this, "", target);
+        EXPECT_TRUE(answered(reply, "404", "File not found.")) << target << ": " << reply;
+        EXPECT_EQ(reply.find("root:"), std::string::npos) << target;
+    }
+    EXPECT_EQ(run_command("cat '" + home + "/outside.html'"), "outside text\n");
+    EXPECT_TRUE(answered(web_get(*this, "", "/remote.html"), "200", "")) << console_text();
+    stop_console_program(console);
+    console = 0;
+    const std::string text = console_text();
+    for (const char* line : {"Web page web/index.html not written", "Web server refused web/evil.html",
+                             "Web server refused show/host.txt"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
 // The operator's first undo through the started console: a level from remote text reaches the
 // wire, the web remote's CLEAR takes it off, and its UNDO brings the programmer back as the clear
 // found it.

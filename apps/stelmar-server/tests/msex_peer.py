@@ -3,7 +3,7 @@
 stelmar-server (run in a network namespace of its own; every address is 127.10.0.x). Library and
 element info, thumbnails, video sources, stream frames, record commands, the PLoc announcement,
 the port fall-back, and hostile peers while a good peer is still served."""
-import os, shutil, socket, struct, subprocess, sys, tempfile, time
+import glob, os, shutil, socket, struct, subprocess, sys, tempfile, time
 
 program = sys.argv[1]
 # With tshark and the CITP dissector, the first run is captured and read back through it.
@@ -276,6 +276,16 @@ try:
     check(stream_frames(0.8) == [], 'an RGB8 frame of the whole output was sent')
     good.sendall(rqst(8, 0, b'XYZW', (20, 10)))
     check(stream_frames(0.5) == [], 'a stream in a format the server does not make was sent')
+    # Asked for 255 s at 65535 x 65535 (MSEX 1.2), that stream is refused at once and said once in
+    # the log, not at every frame until its time-out.
+    def log_count(text):
+        return sum(open(l, errors='replace').read().count(text)
+                   for l in glob.glob(os.path.join(work, 'log', 'stelmar-server_*.log')))
+    said = log_count('too big for buffer')
+    good.sendall(msex(b'RqSt', struct.pack('<H', 8) + b'RGB8' + struct.pack('<HHBB', 65535, 65535, 25, 255), 1, 2))
+    check(stream_frames(1.5) == [], 'an RGB8 frame of the whole output was sent')
+    said = log_count('too big for buffer') - said
+    check(said == 1, 'the refused stream was said %d times in 1.5 s' % said)
 
     # A layer source streams that layer's own live picture: with element 2 (red) on layer 1, source 0
     # gives red frames, while layer 2, which plays nothing, has none.
@@ -395,19 +405,59 @@ try:
     for _ in range(12):
         r = connect(); check(len(sources(r)) == 9, 'a reconnect was not served'); r.close()
 
-    # Ten connections at most. Strangers fill the nine free slots: one more stranger is refused while
-    # none of them has been idle for 10 s, a trusted console gets in at once in place of the stranger
-    # silent longest, and a stranger is served again once a slot is free.
-    more = [connect(STRANGER) for _ in range(9)]
+    # One host holds three slots at most: its fourth connection is closed at once.
+    own = [connect(STRANGER) for _ in range(3)]
+    for s in own: check(len(sources(s)) == 9, 'a stranger was not served')
+    check(closed_by_server(connect(STRANGER), 3), 'a fourth connection from one host was kept')
+    for s in own: s.close()
+
+    # Ten connections at most. Strangers of nine hosts fill the nine free slots: one more stranger
+    # is refused while none of them has been idle for 10 s, a trusted console gets in at once in
+    # place of the stranger silent longest, and a stranger is served again once a slot is free.
+    hosts = ['127.10.0.%d' % (20 + i) for i in range(10)]
+    more = [connect(h) for h in hosts[:9]]
     for s in more: check(len(sources(s)) == 9, 'a stranger was not served')
-    refused = connect(STRANGER)
+    refused = connect(hosts[9])
     check(closed_by_server(refused, 3), 'an eleventh connection was kept')
     trusted = connect()
     check(len(sources(trusted)) == 9, 'a trusted console was not served on a full server')
     check(closed_by_server(more[0], 3), 'no stranger gave way to the trusted console')
     more.pop().close()
-    late = connect(STRANGER)
+    late = connect(hosts[9])
     check(len(sources(late)) == 9, 'a stranger was not served once a slot was free')
+    for s in more + [trusted, late]: s.close()
+
+    # One host opening 200 connections and sending each a byte of a CITP header every 2 s (opening
+    # again those closed) locks no console out: the console served is answered throughout, and a
+    # console new to the server gets a slot and its answer while the flood goes on.
+    def flood_connection():
+        f = socket.socket()
+        f.setblocking(False)
+        f.bind(('127.10.0.5', 0))
+        try:
+            f.connect((SERVER, port))
+        except BlockingIOError:
+            pass
+        return f
+    flood = [flood_connection() for _ in range(200)]
+    newcomer = None
+    for round in range(5):
+        for i, f in enumerate(flood):
+            try:
+                f.send(b'C')
+            except OSError:
+                f.close()
+                flood[i] = flood_connection()
+        try:
+            check(len(sources(good)) == 9, 'the console served was not answered during the flood (round %d)' % round)
+            if round == 2:
+                newcomer = connect('127.10.0.41')
+                check(len(sources(newcomer)) == 9, 'a new console was locked out by the flood')
+        except OSError as e:
+            check(False, 'a console was locked out by the flood (round %d): %s' % (round, e))
+        time.sleep(2)
+    for f in flood: f.close()
+    if newcomer: newcomer.close()
 finally:
     stop(server)
 

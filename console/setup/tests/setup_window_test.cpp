@@ -1292,11 +1292,17 @@ TEST_F(SetupFileStepsTest, AProfileBringsBackItsSettingsAndShowButNeverTheNetwor
     set_cell(5, 1, "1");   // wing 3 takes DMX input
     show_view(setup_view_settings);
     set_setup_value(opt_ip_address, 0x0a00000a);
+    set_setup_text_value(opt_remote_allow_list, "10.9.8.7");
     press(205, true);   // SAVE PROFILE
     answer(setup, "desk");
     EXPECT_EQ(message(), "Saved profile");
     const std::string profile = (dir.path() + "/show/desk.mpr").toStdString();
     ASSERT_TRUE(QFile::exists(QString::fromStdString(profile)));
+    {
+        QFile saved(QString::fromStdString(profile));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(saved.readAll().contains("10.9.8.7")) << "a profile in the show folder carries no allow list";
+    }
 
     // Another console state: no wing, another address, nothing patched.
     wing_setup_word[2] = 0;

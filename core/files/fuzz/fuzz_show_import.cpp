@@ -6,6 +6,7 @@
 #include "core/files/show_load.h"
 #include "core/files/tests/engine_queue_drain.h"
 #include "core/files/tests/file_hook_recorder.h"
+#include "core/engine/engine_state.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
 #include "core/show/channel_slots.h"
@@ -19,6 +20,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = [] {
+        // The engine is sized as a console of one universe is: it takes the patch again for every
+        // input, and over its whole capacity that was nearly all the time an input took.
+        engine::set_engine_universe_capacity(1);
         reset_file_hook_recorder();
         register_personality_records();
         register_patch_records();
@@ -28,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
-    test_patch_reset(4096);
+    test_patch_reset(512);
     for (uint32_t start = 1; start < 400; start += 16) test_patch_head(start, 12, uint16_t(1 + start % 5));
     // Every item kind with merging, then with renumbering.
     for (const uint32_t options : {0x3ffeu, 0x43ffeu & ~(import_merge_heads | import_merge_cues)}) {

@@ -14,6 +14,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/files/tests/engine_queue_drain.h"
 #include "core/files/tests/file_hook_recorder.h"
+#include "core/engine/engine_state.h"
 #include "core/programmer/playback_tables.h"
 
 #include <cstddef>
@@ -23,11 +24,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
+        // The engine is sized as a console of one universe is: it takes the patch again for every
+        // input, and over its whole capacity that was nearly all the time an input took.
+        engine::set_engine_universe_capacity(1);
         reset_file_hook_recorder();
         register_status_file_records();
         register_personality_records();
         register_patch_records();
-        allocate_channel_slots();
+        test_patch_reset(512);
         return true;
     }();
     (void)ready;

@@ -161,7 +161,6 @@ protected:
 TEST_F(SettingsRecordTest, StatusRecordRoundTripsEveryField) {
     set_distinct_values();
     const std::string first = write(SettingsSource::status_file);
-    ASSERT_NE(first.find("secret-key"), std::string::npos);
     ASSERT_NE(first.find("0a01a8c0,"), std::string::npos);
 
     reset_setup_values();

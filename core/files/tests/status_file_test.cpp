@@ -95,7 +95,9 @@ TEST_F(StatusFileTest, SavedStatusNamesTheShowAndIsPrivate) {
     EXPECT_EQ(std::vector<int>({touch.left_x, touch.bottom_y, touch.right_x, touch.top_y}),
               std::vector<int>({858, 3200, 3142, 800}));
     EXPECT_EQ(setup_value(opt_ip_address), 0x7f000001u);
-    EXPECT_STREQ(setup_text_value(opt_wireless_key), "k3y");
+    // The wireless key is no file's: the status files are fetched by peers.
+    EXPECT_EQ(text.find("k3y"), std::string::npos);
+    EXPECT_STREQ(setup_text_value(opt_wireless_key), "");
     EXPECT_EQ(read_all(path("show/laststatus.dat")), text);
     EXPECT_NE(log_text().find("Status show file show/mine.shw"), std::string::npos);
 }
@@ -162,6 +164,25 @@ TEST_F(StatusFileTest, NeitherTheStatusFileNorItsLastGoodCopyKeepsASecretAsTyped
             EXPECT_TRUE(password_matches(hashes[size_t(i)], typed[i])) << hashes[size_t(i)];
         }
     }
+}
+
+// A profile is saved into the show folder, where trusted peers fetch files: it carries the
+// settings a profile load takes and none of the secrets (which that load never takes).
+TEST_F(StatusFileTest, AProfileCarriesNoSecret) {
+    set_setup_text_value(opt_remote_allow_list, "10.9.8.7");
+    set_setup_text_value(opt_web_server_password, "web-typed");
+    set_setup_text_value(opt_wand_key, "wand-typed");
+    set_setup_value(opt_serial_com_port, 4);
+    ASSERT_EQ(save_profile_file("show/mine.shw", "show/night.mpr"), 1);
+    const std::string text = read_all(path("show/night.mpr"));
+    ASSERT_EQ(text.rfind("\\ Corvane status file\n\nV,", 0), 0u) << text;
+    for (const char* secret : {"10.9.8.7", "$", "web-typed", "wand-typed"})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << text;
+    reset_setup_values();
+    char show[160];
+    ASSERT_EQ(load_profile_settings(path("show/night.mpr").c_str(), show, settings_mask_all), 1);
+    EXPECT_STREQ(show, "show/mine.shw");
+    EXPECT_EQ(setup_value(opt_serial_com_port), 4u);
 }
 
 TEST_F(StatusFileTest, PlaybackStartModeWritesNothing) {

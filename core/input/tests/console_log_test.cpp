@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -57,6 +58,26 @@ TEST_F(ConsoleLog, FileNamedFromStartTimeWithStartTrace) {
     EXPECT_STREQ(log_file_name(), "log/Mon_Dec__7_09_05_02_2026.log");
     EXPECT_STREQ(log_start_date_text(), "Mon Dec  7 09:05:02 2026");
     EXPECT_EQ(contents(), "00001234,000c,0000,6b1676be,01080005,\n");
+}
+
+// The log's name is known from the start time: a link planted under it, symbolic or hard, is
+// not written through (the file it leads to keeps its text) and no log is opened.
+TEST_F(ConsoleLog, ALinkUnderTheLogsNameIsNotWrittenThrough) {
+    QTemporaryDir elsewhere;
+    const std::string outside = elsewhere.path().toStdString() + "/precious";
+    const std::string log = folder.path().toStdString() + "/log/Mon_Dec__7_09_05_02_2026.log";
+    ASSERT_TRUE(QDir(folder.path()).mkpath("log"));
+    for (bool symbolic : {true, false}) {
+        SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
+        std::ofstream(outside) << "outside text";
+        ASSERT_EQ(symbolic ? symlink(outside.c_str(), log.c_str()) : link(outside.c_str(), log.c_str()), 0);
+        EXPECT_FALSE(open_console_log(monday_morning, nullptr));
+        log_printf("a line");
+        close_console_log();
+        EXPECT_EQ(read_all(outside), "outside text");
+        ASSERT_EQ(unlink(log.c_str()), 0);
+    }
+    EXPECT_TRUE(open_console_log(monday_morning, nullptr)) << "a plain log is still written";
 }
 
 TEST_F(ConsoleLog, OptionsChooseWhichLinesAppear) {

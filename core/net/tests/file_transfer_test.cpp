@@ -188,6 +188,39 @@ TEST_F(FileTransferTest, NamesOutsideTheShowFolderAreRefused) {
     EXPECT_EQ(read(scratch + "/secret"), "not for peers");
 }
 
+// The show folder itself replaced by a link leads every name outside the data folder: nothing is
+// served from it nor written into it, and the console's own transfers refuse it too.
+TEST_F(FileTransferTest, AShowFolderThatIsALinkIsNeitherServedNorWritten) {
+    const std::string outside = scratch + "/outside";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(outside)));
+    write(outside + "/secret.shw", "not for peers");
+    ASSERT_EQ(run_command("rmdir '" + show + "' && echo ok"), "ok\n");
+    ASSERT_EQ(symlink(outside.c_str(), show.c_str()), 0);
+    EXPECT_EQ(client("get show/secret.shw '" + scratch + "/got'"), "closed\n");
+    write(scratch + "/evil", "evil");
+    client("put show/secret.shw '" + scratch + "/evil'");
+    client("put show/new.shw '" + scratch + "/evil'");
+    EXPECT_EQ(read(outside + "/secret.shw"), "not for peers");
+    EXPECT_EQ(run_command("ls -A '" + outside + "'"), "secret.shw\n");
+    char out[4096];
+    EXPECT_FALSE(kftp_resolve_path("show/secret.shw", out, sizeof out)) << "the console's own fetches and sends";
+}
+
+// The status files (which hold the console's settings) and the wireless client file are the
+// console's own: a trusted peer neither fetches nor replaces them, whatever the case of the name.
+TEST_F(FileTransferTest, TheConsolesStatusIsNeitherFetchedNorReplaced) {
+    write(scratch + "/evil", "evil");
+    for (const char* name : {"status.dat", "laststatus.dat", "wpaconf", "LastStatus.DAT", "mpstatus.dat"}) {
+        write(show + "/" + name, "console's own");
+        const std::string rel = std::string("show/") + name;
+        EXPECT_EQ(client("get " + rel + " '" + scratch + "/got'"), "closed\n") << name;
+        client("put " + rel + " '" + scratch + "/evil'");
+        EXPECT_EQ(read(show + "/" + name), "console's own") << name;
+    }
+    write(show + "/status.shw", "a show");
+    EXPECT_EQ(client("get show/status.shw '" + scratch + "/got'"), "6 6\n") << "a show of a like name is served";
+}
+
 TEST_F(FileTransferTest, AnUntrustedPeerGetsNothing) {
     reset_peer_trust();
     write(show + "/a.shw", "show");

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -272,6 +273,26 @@ TEST_F(SetupFollowUpsTest, WirelessNeedsTheOperatorsKeyAndNeverShowsIt) {
     apply_net_option_follow_up(93);
     EXPECT_LT(std::strlen(setup_text_value(97)), 161u);
     set_command_line_sink(nullptr);
+}
+
+// Trackers over the network are taken only from the allowed hosts: choosing such a protocol
+// says so, the others say nothing.
+TEST_F(SetupFollowUpsTest, ChoosingANetworkTrackerProtocolSaysWhoIsHeard) {
+    const uint32_t id = setup_option_id("Remote tracker protocol");
+    const struct {
+        uint32_t protocol;
+        bool said;
+    } cases[] = {{1, true}, {2, true}, {0, false}, {3, false}, {4, false}};
+    for (const auto& c : cases) {
+        follow_up_messages.clear();
+        set_command_line_sink([](const CommandLineMessage& m) { follow_up_messages.push_back(m.text); });
+        set_setup_value(id, c.protocol);
+        apply_net_option_follow_up(id);
+        set_command_line_sink(nullptr);
+        const bool said = std::find(follow_up_messages.begin(), follow_up_messages.end(),
+                                    "Trackers are taken only from hosts in the Remote allow list") != follow_up_messages.end();
+        EXPECT_EQ(said, c.said) << c.protocol;
+    }
 }
 
 }  // namespace

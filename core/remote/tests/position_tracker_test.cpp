@@ -16,6 +16,7 @@
 #include "core/engine/engine_state.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
+#include "core/input/command_line_messages.h"
 #include "core/net/peer_trust.h"
 #include "core/output/tests/private_network.h"
 #include "core/show/channel_slots.h"
@@ -113,6 +114,8 @@ TEST_F(PositionTracker, OnlyTrustedSendersAreHeard) {
         ASSERT_EQ(sendto(s, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a), ssize_t(text.size()));
         close(s);
     };
+    clear_recent_command_line_messages();
+    send_from("127.0.0.3", "9,9,9,3,Intruder\n");
     send_from("127.0.0.3", "9,9,9,3,Intruder\n");
     send_from("127.0.0.2", "1,2,3,2,Singer\n");
     send_from("127.0.0.2", "");
@@ -122,6 +125,11 @@ TEST_F(PositionTracker, OnlyTrustedSendersAreHeard) {
         return std::string(tracker_position(2).name) == "Singer";
     }));
     EXPECT_EQ(tracker_position(3).flags, 0u);
+    // The operator is told once why the intruder's tracker does nothing.
+    int told = 0;
+    for (const CommandLineMessage& m : recent_command_line_messages())
+        told += m.text == "Tracker 127.0.0.3 ignored: not in the Remote allow list" && m.error;
+    EXPECT_EQ(told, 1);
     // Switched off: the port closes.
     publish_tracker_settings(tracker_none, inet_addr("127.0.0.1"));
     tracker_tick();

@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -149,6 +150,55 @@ TEST_F(WebServerTest, RequestsAreAnsweredAsTheRemotePagesExpect) {
 }
 
 // The pages' clients expect HTTP/1.0: the status line says so and no Date header is sent.
+// A link planted in the folders the server writes and serves leads nowhere: the page it stands
+// for is refused with a log line, the file it points at keeps its text, and what is not a link
+// beside it is still served.
+TEST_F(WebServerTest, LinksInTheServedFoldersAreNeitherWrittenThroughNorServed) {
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const std::string away = outside.path().toStdString(), data = folder.path().toStdString();
+    std::ofstream(away + "/target.html") << "outside text\n";
+    QDir(outside.path()).mkpath("pages");
+    std::ofstream(away + "/pages/page.html") << "outside text\n";
+    QDir(folder.path()).mkpath("show");
+    write_file("show/plain.txt", "plain text\n");
+    const struct {
+        const char* link;
+        std::string to;
+        const char* request;
+    } links[] = {
+        {"web/index.html", away + "/target.html", "/"},          // written on every index request
+        {"web/exec.html", away + "/target.html", "/exec.html"},  // written on its own request
+        {"web/evil.html", away + "/target.html", "/evil.html"},
+        {"web/sub", away + "/pages", "/sub/page.html"},         // a folder that links out
+        {"show/host.txt", away + "/target.html", "/corvane/show/host.txt"},
+    };
+    for (const auto& l : links) ASSERT_EQ(symlink(l.to.c_str(), (data + "/" + l.link).c_str()), 0) << l.link;
+    ASSERT_TRUE(open_console_log(std::time_t(0), nullptr));
+    for (const auto& l : links) {
+        const Answer a = get("", l.request);
+        EXPECT_EQ(a.code, 404) << l.request;
+        EXPECT_EQ(a.body.find("outside text"), std::string::npos) << l.request;
+    }
+    // Nor is a FIFO under a page's name read (it would hold the server until someone wrote to it).
+    ASSERT_EQ(mkfifo((data + "/web/pipe.html").c_str(), 0644), 0);
+    EXPECT_EQ(get("", "/pipe.html").code, 404);
+    EXPECT_EQ(get("", "/corvane/show/plain.txt").body, "plain text\n");
+    EXPECT_EQ(get("", "/remote.html").code, 200);
+    for (const char* file : {"/target.html", "/pages/page.html"}) {
+        std::ifstream in(away + file);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "outside text\n")
+            << file;
+    }
+    flush_console_log();
+    std::ifstream file(data + "/" + log_file_name());
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    close_console_log();
+    for (const char* line : {"Web page web/index.html not written", "Web server refused web/evil.html",
+                             "Web server refused web/sub/page.html", "Web server refused show/host.txt"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
 TEST_F(WebServerTest, AnswersAreHttp10WithoutADate) {
     const Answer a = get("-D - --http1.1", "/");
     EXPECT_EQ(a.code, 200);

@@ -89,18 +89,22 @@ TEST_F(MsexService, LayerPicturesByRowAndFormat) {
     EXPECT_EQ(QImage::fromData(buffer.data(), size, "JPG").size(), QSize(143, 64));
     // A size past any console's need is refused before anything is scaled.
     w = 60000, h = 60000, size = int(buffer.size());
-    EXPECT_FALSE(MSEXServer::layerThumbnail(8, &w, &h, buffer.data(), &size, picture_jpeg));
+    bool refused = false;
+    EXPECT_FALSE(MSEXServer::layerThumbnail(8, &w, &h, buffer.data(), &size, picture_jpeg, &refused));
+    EXPECT_TRUE(refused);
     // Row 3 in RGBA needs 40000 bytes; row 9 and layers without a picture give nothing.
     w = h = 0, size = 39999;
     MediaLogCapture log;
-    EXPECT_FALSE(MSEXServer::layerThumbnail(3, &w, &h, buffer.data(), &size, picture_rgba));
+    EXPECT_FALSE(MSEXServer::layerThumbnail(3, &w, &h, buffer.data(), &size, picture_rgba, &refused));
+    EXPECT_TRUE(refused) << "a picture too big for the buffer is refused, not missing";
     EXPECT_EQ(log.matching("too big for buffer(39999), layer 3").size(), 1u);
     size = 40000;
     ASSERT_TRUE(MSEXServer::layerThumbnail(3, &w, &h, buffer.data(), &size, picture_rgba));
     EXPECT_EQ(size, 40000);
     size = int(buffer.size());
     EXPECT_FALSE(MSEXServer::layerThumbnail(9, &w, &h, buffer.data(), &size, picture_rgb));
-    EXPECT_FALSE(MSEXServer::layerThumbnail(2, &w, &h, buffer.data(), &size, picture_rgb));
+    EXPECT_FALSE(MSEXServer::layerThumbnail(2, &w, &h, buffer.data(), &size, picture_rgb, &refused));
+    EXPECT_FALSE(refused) << "a layer without a picture has none yet: it is not refused";
     MSEXServer::clearThumbnails();
     EXPECT_FALSE(MSEXServer::layerThumbnail(8, &w, &h, buffer.data(), &size, picture_rgb));
 }

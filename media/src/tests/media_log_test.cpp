@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 #include <thread>
 
 extern "C" {
@@ -128,6 +130,32 @@ TEST_F(MediaLogTest, ALogFolderThatLinksOutOfTheDataFolderGetsNoLog) {
     ASSERT_TRUE(QFile::link(outside.path(), data.filePath("log")));
     EXPECT_FALSE(start_media_log(data.filePath("log/stelmar-server")));
     EXPECT_TRUE(QDir(outside.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A link planted under a log's name is not written through: the file it leads to keeps its text.
+TEST_F(MediaLogTest, ALinkUnderALogsNameIsNotWrittenThrough) {
+    QTemporaryDir data, outside;
+    const QString precious = outside.filePath("precious");
+    ASSERT_TRUE(QDir(data.path()).mkpath("log/conversion"));
+    const QString path = data.filePath("log/conversion/own.log");
+    for (bool symbolic : {true, false}) {
+        SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
+        {
+            QFile f(precious);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("outside text");
+        }
+        const QByteArray from = QFile::encodeName(precious), to = QFile::encodeName(path);
+        ASSERT_EQ(symbolic ? ::symlink(from.constData(), to.constData()) : ::link(from.constData(), to.constData()), 0);
+        {
+            Logger own(path);
+            own.log(LogCategory::I, "job %d", 3);
+        }
+        QFile f(precious);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("outside text"));
+        ASSERT_TRUE(QFile::remove(path));
+    }
 }
 
 TEST_F(MediaLogTest, FfmpegMessagesUpToInfoBecomeInformationLines) {
