@@ -497,7 +497,9 @@ void note_dmx_input_seen(uint32_t u) {
 void reset_universe_input_stamps() {
     std::memset(es.takeover_stamp, 0, sizeof es.takeover_stamp);
     std::memset(es.input_loss_reported, 0, sizeof es.input_loss_reported);
-    std::memset(es.input_seen_stamp, 0, sizeof es.input_seen_stamp);
+    // Only in the first second: every settings command comes through here, and a console taking
+    // over from a master needs the time it last heard that master's input.
+    if (engine_tick.load(std::memory_order_relaxed) < 33) std::memset(es.input_seen_stamp, 0, sizeof es.input_seen_stamp);
     std::memset(es.output_change_tick, 0, sizeof es.output_change_tick);
 }
 

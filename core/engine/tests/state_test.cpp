@@ -86,7 +86,9 @@ TEST_F(StateTest, UniverseTableOf64SwitchesOffTheOutputOfTheRest) {
 }
 
 // What the last run heard and saw does not outlive an init: the sound bands go silent and every
-// universe's takeover, input and output-change stamps start again, however late the init comes.
+// universe's takeover and output-change stamps start again; the input-seen stamps only in the
+// first second, so that a settings command later keeps when the input was last heard (a hot
+// takeover holds that input).
 TEST_F(StateTest, AnInitSilencesTheSoundBandsAndForgetsTheInputStamps) {
     EngineCommand sound;
     sound.type = cmd_audio_levels;
@@ -100,8 +102,12 @@ TEST_F(StateTest, AnInitSilencesTheSoundBandsAndForgetsTheInputStamps) {
     engine_init();
     for (int b = 0; b < audio_band_count; ++b) EXPECT_EQ(audio_band_levels()[b], 0) << b;
     EXPECT_EQ(es.takeover_stamp[7], 0u);
-    EXPECT_EQ(es.input_seen_stamp[7], 0u);
+    EXPECT_EQ(es.input_seen_stamp[7], 4990u);
     EXPECT_EQ(es.output_change_tick[7], 0u);
+    engine_tick.store(20);
+    es.input_seen_stamp[7] = 10;
+    engine_init();
+    EXPECT_EQ(es.input_seen_stamp[7], 0u);
 }
 
 TEST_F(StateTest, ADetectTimeBelow66IsStoredAs66) {
