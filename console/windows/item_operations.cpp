@@ -390,7 +390,7 @@ int apply_command_to_selection(int id, uint32_t key) {
 
     const int combined = walk.calls ? walk.combined : item_op_done;
     // A value typed for a SET is used once: the line is empty for whatever the operator types next.
-    const bool used_up = (mode & mode_set) && (walk.fan || typed_for_set == command_line_text);
+    const bool used_up = (mode & mode_set) && (walk.fan || resuming || typed_for_set == command_line_text);
     if (combined == item_op_failed || used_up) clear_command_line();
     if (combined != item_op_failed) {
         if (!operation_message.empty())

@@ -15,6 +15,8 @@ extern StartFlags start_flags;
 // 0 console, 1 remote control of another console, 2 network wing, 3 multi-window client.
 extern uint16_t console_role;
 extern uint32_t last_show_loaded;
+// Whether the status file named a show to load at start (false on a first start).
+extern bool last_show_wanted;
 extern char current_show_name[160];
 extern bool shutdown_reset;
 extern uint32_t shutdown_step;

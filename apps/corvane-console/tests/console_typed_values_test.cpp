@@ -26,7 +26,10 @@
 
 #include "apps/corvane-console/tests/console_desk_child.h"
 #include "apps/corvane-console/tests/console_process.h"
+#include "apps/corvane-console/tests/loopback_status_file.h"
+#include "core/files/settings_record.h"
 #include "core/files/tests/engine_queue_drain.h"
+#include "console/windows/confirm_dialog.h"
 #include "console/windows/dialog_answers.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/popup_geometry.h"
@@ -225,4 +228,58 @@ TEST_F(ConsoleTypedValues, AFadeTypedBeforeSetGoesToTheFadeCellClickedNext) {
         [] { type_desk_key(Qt::Key_2); }, [] { press_panel_key(key_set); }, [] {},
         [] { click_top_row_cell(window_cue_stack, 6); }, [] {}, [] {}, [] { print_stack_fade("set"); }}));
     EXPECT_NE(said.find("set fade 66 line [] keypad 0"), std::string::npos) << said;
+}
+
+namespace {
+
+// Universe 1's enable bit, the question asked, the line and its message, as
+// "<tag> enabled <0|1> confirm <open> [<question>] list <open> line [<typed>] message [<text>]".
+void print_universe_1(const char* tag) {
+    std::printf("%s enabled %d confirm %d [%s] list %d line [%s] message [%s]\n", tag,
+                int((settings_record_state.universes.flags[0] & universe_output_enabled) != 0),
+                int(confirm_dialog_state.open), confirm_dialog_state.question, int(select_dialog_state.open),
+                command_line_text, current_command_line_message().text.c_str());
+    std::fflush(stdout);
+}
+
+void show_dmx_view() { post_window_message(window_setup, message_command, command_layout_value, 2); }
+
+// A left click on universe 1's Status cell.
+void click_universe_1_status() {
+    const ConsoleWindow* w = console_window(window_setup);
+    if (!w) return;
+    const int x = w->column_widths[0] + w->column_widths[1] + w->column_widths[2] / 2;
+    click_desk_widget_at(window_setup, x, w->band_height + w->title_height + w->row_height / 2);
+}
+
+void answer_confirm(char key) {
+    post_window_message(confirm_dialog_id, message_command, command_key, dialog_key_pressed_bit | key);
+}
+
+}  // namespace
+
+// Text typed with the cursor on a sending universe's Status (a selection meant for the heads) and
+// ENTER: the console asks before it stops the output, No keeps it, Yes disables it, and the line
+// says which happened.
+TEST_F(ConsoleTypedValues, SwitchingOffASendingUniverseAsksFirst) {
+    ASSERT_TRUE(write_loopback_status_file(home.toStdString(), universe_output_enabled | universe_artnet_output));
+    const std::string said = run(once_started({
+        [] { open_setup(); }, [] {}, [] { show_dmx_view(); }, [] {},
+        [] { click_universe_1_status(); }, [] {}, [] { print_universe_1("clicked"); },
+        [] { type_desk_text("7>10"); }, [] { type_desk_key(Qt::Key_Return); }, [] {}, [] { print_universe_1("asked"); },
+        [] { answer_confirm('N'); }, [] {}, [] { print_universe_1("no"); },
+        [] { type_desk_text("7>10"); }, [] { type_desk_key(Qt::Key_Return); }, [] {},
+        [] { answer_confirm('Y'); }, [] {}, [] { print_universe_1("yes"); },
+        [] {   // a double click offers the choices
+            click_universe_1_status();
+            click_universe_1_status();
+        },
+        [] {}, [] { print_universe_1("double"); }}));
+    for (const char* line : {"asked enabled 1 confirm 1 [Disable universe 1?] list 0",
+                             "no enabled 1 confirm 0 [", "] list 0 line [] message [Universe 1 still enabled]",
+                             "yes enabled 0 confirm 0 [", "] list 0 line [] message [Universe 1 disabled]",
+                             "double enabled 0 confirm 0 [", "] list 1 line [] message [Set universe status]"})
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
+    EXPECT_NE(said.find("clicked enabled 1 confirm 0 [] list 0 line [] message [Set universe status: double-click or SET to choose]"),
+              std::string::npos) << said;
 }
