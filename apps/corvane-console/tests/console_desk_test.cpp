@@ -19,6 +19,7 @@
 #include "core/show/cue_table.h"
 #include "core/show/page_table.h"
 #include "core/programmer/programmer.h"
+#include "core/show/programmer_seam.h"
 #include "core/programmer/programmer_services.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/record_cues.h"
@@ -1905,6 +1906,67 @@ void print_patched(const char* tag) {
 }
 
 }  // namespace
+
+namespace {
+
+// The panel numbers its encoders X, Y, F, E, D, C, B, A from 0.
+constexpr uint16_t encoder_a = 7, encoder_b = 6;
+
+// An encoder of the front panel turned by so many steps, as the panel poll queues it.
+void turn_panel_encoder(uint16_t encoder, int32_t steps) {
+    InputEvent e{};
+    e.type = input_encoder;
+    e.w[0] = encoder;
+    e.value = steps;
+    post_input_event(e);
+}
+
+// "<tag> ch<n> <in programmer> <level> ..." for the spot's channels.
+void print_spot_channels(const char* tag, std::initializer_list<uint32_t> channels) {
+    std::printf("%s", tag);
+    for (uint32_t ch : channels) {
+        const ProgrammerEntry e = programmer_entry(ch);
+        std::printf(" ch%u %d %u", ch, bool(e.in_use) ? 1 : 0, unsigned(uint8_t(e.level)));
+    }
+    std::printf("\n");
+}
+
+}  // namespace
+
+// The sixteen-bit spot's colour wheel and gobo wheel are on the COLOUR and BEAM encoders: turning
+// the first encoder of each moves its channel (colour 7, gobo 8 of the spot at 1).
+TEST_F(ConsoleDesk, TheSixteenBitSpotsWheelsTurnOnTheColourAndBeamEncoders) {
+    std::vector<DeskStep> steps = past_the_splash();
+    constexpr int choose_head = 204, patch_it = 206;
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { wait_for_head_library("library"); },
+             [] { press_desk_shortcut('T'); }, [] {},
+             [] { click_desk_widget(choose_head); }, [] {}, [] {},
+             [] { enter_on_chooser_entry("Generic"); }, [] {},
+             [] { enter_on_chooser_entry("Moving Spot"); }, [] {},
+             [] { answer_mode("16 bit"); }, [] {}, [] {},
+             [] { click_desk_widget(patch_it); }, [] {},
+             [] { answer_dialog(window_patch, "1@1-1"); }, [] {},
+             [] { answer_dialog(window_patch, "N"); }, [] {},
+             [] { post_window_message(window_patch, message_close, 0, 0); }, [] {},
+             [] { for (uint32_t k : {uint32_t('1'), uint32_t(key_full), uint32_t(key_enter)}) press_panel_key(k); }, [] {},
+             [] { press_panel_key(key_colour); }, [] {}, [] {},
+             [] { print_page("colour"); },
+             [] { turn_panel_encoder(encoder_a, 20); }, [] {}, [] {},
+             [] { print_spot_channels("turned colour", {7u, 8u}); }, [] { print_page("colour turned"); },
+             [] { press_panel_key(key_beam); }, [] {}, [] {},
+             [] { print_page("beam"); },
+             [] { turn_panel_encoder(encoder_b, 16); }, [] {}, [] {},
+             [] { print_spot_channels("turned beam", {7u, 8u}); }})
+        steps.push_back(s);
+    const std::string said = run(steps, 120s);
+    // COLOUR's first encoder names the spot's own colour wheel (a colour-mixing head is not needed).
+    EXPECT_NE(said.find("colour enc 400 owner 9 Colour|--|"), std::string::npos) << said;
+    EXPECT_NE(said.find("turned colour ch7 1 20 ch8 0 0"), std::string::npos) << said;
+    EXPECT_NE(said.find("colour turned enc 400 owner 9 Colour|"), std::string::npos) << said;
+    EXPECT_NE(said.find("beam enc 401 owner 8 Gobo|--|"), std::string::npos) << said;
+    EXPECT_NE(said.find("turned beam ch7 1 20 ch8 1 16"), std::string::npos) << said;
+}
 
 TEST_F(ConsoleDesk, AFreshLibraryPatchesTheSixteenBitSpotAndTheOwnMediaServer) {
     std::vector<DeskStep> steps = past_the_splash();
