@@ -20,6 +20,7 @@
 #include "core/show/page_table.h"
 #include "core/programmer/programmer.h"
 #include "core/show/programmer_seam.h"
+#include "console/windows/boxs.h"
 #include "core/programmer/programmer_services.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/record_cues.h"
@@ -397,6 +398,50 @@ TEST_F(ConsoleDesk, TheFileManagerDrawsEveryEntryOfTheShowFolder) {
     for (int k = 0; k < 4; ++k) EXPECT_GT(drawn[k], 1000) << "cell " << k << ": " << said.substr(at, 80);
     EXPECT_GT(text[0], 4) << said.substr(at, 80);
     for (int k = 1; k < 4; ++k) EXPECT_GT(text[k], 40) << "cell " << k << ": " << said.substr(at, 80);
+}
+
+namespace {
+
+// GROUP's title as its record holds it and as its window shows it: "<tag> [<record>] [<shown>]".
+void print_group_title(const char* tag) {
+    const ConsoleWindow* w = console_window(5);
+    const Boxs* box = window_box(5);
+    std::printf("%s [%s] [%s]\n", tag, w ? w->title : "", box ? box->windowTitle().toUtf8().constData() : "");
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+// The GROUP window's title follows the selection: a new selection shows in it at once.
+TEST_F(ConsoleDesk, TheGroupTitleFollowsTheSelection) {
+    ShowFolderSpec spec;   // the cue-cycle show: a dimmer and an RGB head patched
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { press_desk_shortcut('G'); }, [] {}, [] {},
+             [] { for (uint32_t k : {uint32_t(key_head), uint32_t('1'), uint32_t(key_enter)}) press_panel_key(k); },
+             [] {}, [] {}, [] { print_group_title("first"); },
+             [] { for (uint32_t k : {uint32_t(key_head), uint32_t('2'), uint32_t(key_enter)}) press_panel_key(k); },
+             [] {}, [] {}, [] { print_group_title("second"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    auto line_of = [&](const std::string& tag) {
+        const size_t at = said.find("\n" + tag + " [");
+        return at == std::string::npos ? std::string() : said.substr(at + 1, said.find('\n', at + 1) - at - 1);
+    };
+    const std::string first = line_of("first"), second = line_of("second");
+    ASSERT_FALSE(first.empty()) << said;
+    ASSERT_FALSE(second.empty()) << said;
+    auto record_of = [](const std::string& line) {
+        const size_t open = line.find('[') + 1;
+        return line.substr(open, line.find("] [") - open);
+    };
+    const std::string first_record = record_of(first), second_record = record_of(second);
+    EXPECT_NE(first_record, second_record) << said;
+    EXPECT_EQ(first, "first [" + first_record + "] [" + first_record + "]") << said;
+    EXPECT_EQ(second, "second [" + second_record + "] [" + second_record + "]") << said;
 }
 
 TEST_F(ConsoleDesk, ThePatchShowsItsHeadsOnItsFirstOpenAfterAStart) {
