@@ -444,6 +444,44 @@ TEST_F(ConsoleDesk, TheGroupTitleFollowsTheSelection) {
     EXPECT_EQ(second, "second [" + second_record + "] [" + second_record + "]") << said;
 }
 
+namespace {
+
+// OUTPUTS' heads sheet: its column headers and what the cells of a row show, as
+// "<tag> <header>=<cell> ..." for the attribute columns that have a header.
+void print_outputs_row(const char* tag, uint32_t row) {
+    const ConsoleWindow* w = console_window(1);
+    std::printf("%s", tag);
+    if (!w || !w->columns) return void(std::printf(" none\n"));
+    for (uint32_t k = 3; k < w->columns && k < 20; ++k) {
+        WindowCell cell{};
+        outputs_cell_text(1, row * w->columns + k, &cell);
+        std::printf(" %s=%s", w->column_titles[k], cell.text2);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+// An RGB head listed under a dimmer: OUTPUTS heads its colour columns with the LED's own Red,
+// Green and Blue, not with the generic Cyan, Magenta and Yellow.
+TEST_F(ConsoleDesk, OutputsNamesAnLedsColourColumnsByItsChannels) {
+    ShowFolderSpec spec;   // the cue-cycle show: a dimmer at 1 and an RGB head at 10-12
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { press_desk_shortcut('O'); }, [] {}, [] {}, [] { print_outputs_row("led", 1); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    const size_t at = said.find("\nled ");
+    ASSERT_NE(at, std::string::npos) << said;
+    const std::string line = said.substr(at + 1, said.find('\n', at + 1) - at - 1);
+    for (const char* column : {" Red=", " Green=", " Blue="}) EXPECT_NE(line.find(column), std::string::npos) << line;
+    for (const char* generic : {" Cyan=", " Magenta=", " Yellow="}) EXPECT_EQ(line.find(generic), std::string::npos) << line;
+}
+
 TEST_F(ConsoleDesk, ThePatchShowsItsHeadsOnItsFirstOpenAfterAStart) {
     // The cue-cycle show: a dimmer and an RGB head patched.
     ShowFolderSpec spec;
