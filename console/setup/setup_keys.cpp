@@ -93,16 +93,13 @@ void change_tab(ConsoleWindow& w, int tab) {
 
 bool tab_skipped(const ConsoleWindow& w, int tab) { return (w.tab_flags[tab] & 1u) != 0; }
 
-// Set when an operation on the cells has just ended: the cursor report that follows it must leave
-// the operation's message in sight.
-bool operation_just_ended = false;
+// When an operation on the cells last ended (engine tick + 1, 0 = never): the cursor report a
+// click sends right after its operation must leave the operation's message in sight.
+uint32_t operation_end_tick = 0;
 
 // A plain click on a list cell says how to choose, since a click alone changes nothing.
 void hint_list_cell(int id) {
-    if (operation_just_ended) {
-        operation_just_ended = false;
-        return;
-    }
+    if (operation_end_tick == current_engine_tick() + 1) return;
     if (command_mode != 0 || command_line_text[0] || call_hook(SubsystemHook::select_dialog_open) ||
         call_hook(SubsystemHook::keyboard_dialog_open) || call_hook(SubsystemHook::confirm_dialog_open))
         return;
@@ -194,7 +191,7 @@ int setup_window_proc(int id, int message, uint16_t code, int parameter) {
         mark_window_dirty(id);
         break;
     case command_encoder: setup_scroll_by_encoder(id, parameter); break;
-    case command_operation_done: operation_just_ended = true; break;
+    case command_operation_done: operation_end_tick = current_engine_tick() + 1; break;
     case command_cursor_moved: hint_list_cell(id); break;
     case command_column_header:
         if (parameter >= 0 && parameter < setup_tab_count) change_tab(w, parameter);
