@@ -18,6 +18,7 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_placement.h"
 #include "console/windows/window_records.h"
+#include "console/windows/whole_words.h"
 #include "core/input/formatting_settings.h"
 #include "core/programmer/text_helpers.h"
 #include "core/services/data_paths.h"
@@ -247,12 +248,11 @@ int Boxs::paintTabs(QPainter& painter) {
         painter.setPen(scheme_colour(active ? SchemeRole::accent_text : SchemeRole::text));
         if (formatting_settings.big_text_mode != 0) apply_text_case_option(win.tab_texts[k]);
         const QString text = QString::fromUtf8(win.tab_texts[k], int(strnlen(win.tab_texts[k], 40)));
-        const int wrap = Qt::TextWordWrap | Qt::TextWrapAnywhere;
         if (text_area.width() > 58) {
-            painter.drawText(text_area, Qt::AlignCenter | wrap, text);
+            draw_whole_words(painter, text_area, Qt::AlignCenter, text);
         } else {
             text_area.setLeft(text_area.left() + 2);
-            painter.drawText(text_area, Qt::AlignLeft | Qt::AlignVCenter | wrap, text);
+            draw_whole_words(painter, text_area, Qt::AlignLeft | Qt::AlignVCenter, text);
         }
         if (x + w >= win.client_width) {
             x = 0;

@@ -46,6 +46,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QStringList>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -277,6 +279,84 @@ void print_desk_colours(const char* tag) {
                 setup_value(opt_colour_scheme));
 }
 
+// Each shown tab of the window as "<tag> tab <text> lines <n> whole <0|1> widths <w>...": the rows of the tab's
+// dark text pixels (inactive tabs: dark text on a light face) grouped into lines, and whether every
+// line is as wide as a run of the label's whole words at one pixel size of the widget's font.
+// A word broken across lines ("Hardwar" / "e") matches no run.
+void print_tab_lines(const char* tag, int id) {
+    QWidget* widget = window_widget(id);
+    const ConsoleWindow* r = console_window(id);
+    const QImage image = widget ? widget->grab().toImage() : QImage();
+    if (!r || image.isNull()) return void(std::printf("%s tabs none\n", tag));
+    int visible = 0;
+    for (int k = 0; k < r->tab_count; ++k) visible += !(r->tab_flags[k] & 1);
+    if (visible == 0) return void(std::printf("%s tabs none\n", tag));
+    const int w = std::min(r->client_width / visible, 100);
+    int x = 2;
+    for (int k = 0; k < r->tab_count; ++k) {
+        if (r->tab_flags[k] & 1) continue;
+        const QString text = QString::fromUtf8(r->tab_texts[k]);
+        // The frames between the tabs: dark from the top of the face to its foot.
+        auto frame_column = [&](int px) {
+            int dark = 0;
+            for (int y = 22 + 3; y < 22 + 44; ++y) dark += qGray(image.pixel(px, y)) < 100;
+            return dark > 30;
+        };
+        std::vector<std::pair<int, int>> lines;   // left and right of each line's text pixels
+        bool in_line = false;
+        for (int y = 22 + 3; y < 22 + 44; ++y) {
+            int left = -1, right = -1;
+            for (int px = x + 2; px < x + w - 1; ++px)
+                if (qGray(image.pixel(px, y)) < 100 && !frame_column(px)) {
+                    if (left < 0) left = px;
+                    right = px;
+                }
+            if (left < 0) {
+                in_line = false;
+                continue;
+            }
+            if (!in_line) lines.push_back({left, right});
+            lines.back().first = std::min(lines.back().first, left);
+            lines.back().second = std::max(lines.back().second, right);
+            in_line = true;
+        }
+        const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool whole = false;
+        for (int size = 6; size <= 30 && !whole && !r->tab_active[k]; ++size) {
+            QFont font = widget->font();
+            font.setPixelSize(size);
+            const QFontMetrics metrics(font);
+            whole = !lines.empty();
+            for (const auto& [left, right] : lines) {
+                bool matched = false;
+                for (int a = 0; a < words.size() && !matched; ++a)
+                    for (int b = a; b < words.size() && !matched; ++b) {
+                        const QStringList run = words.mid(a, b - a + 1);
+                        const int width = metrics.tightBoundingRect(run.join(QLatin1Char(' '))).width();
+                        matched = std::abs(width - (right - left + 1)) <= 3;
+                    }
+                whole = whole && matched;
+            }
+        }
+        std::printf("%s tab %s lines %d whole %d widths", tag, text.toUtf8().constData(), int(lines.size()), whole ? 1 : 0);
+        for (const auto& [left, right] : lines) std::printf(" %d", right - left + 1);
+        std::printf("\n");
+        x += w;
+    }
+}
+
+// The splash's colour just below the caption and at the foot of window 19, beside the
+// background colour 15 % lighter and as it is, as "<tag> top <rgb> foot <rgb> lighter <rgb> background <rgb>".
+void print_splash_colours(const char* tag, int id) {
+    QWidget* w = window_widget(id);
+    const QImage image = w ? w->grab().toImage() : QImage();
+    if (image.isNull()) return void(std::printf("%s splash none\n", tag));
+    const QColor background = scheme_colour(SchemeRole::background);
+    std::printf("%s top %06x foot %06x lighter %06x background %06x\n", tag, image.pixel(10, 23) & 0xFFFFFF,
+                image.pixel(10, image.height() - 3) & 0xFFFFFF, background.lighter(115).rgb() & 0xFFFFFF,
+                background.rgb() & 0xFFFFFF);
+}
+
 // The steps that bring the desk past the splash, as an operator clicks "Continue Show".
 std::vector<DeskStep> past_the_splash() {
     return {[] {}, [] {}, [] { click_desk_widget(window_help); }, [] {}};
@@ -370,6 +450,44 @@ TEST_F(ConsoleDesk, TheSplashButtonReadsAndHelpWithoutManualSaysSoInItsTextArea)
     const std::string expected = "help text The manual is not installed on this console.  " + home.toStdString() +
                                  "/manual/corvane/index.html was not found.";
     EXPECT_NE(said.find(expected), std::string::npos) << said;
+}
+
+// At the default window size, under a real X server: the start's splash is the background's
+// gradient (15 % lighter at the top, not white), and SETUP's tabs read in whole words.
+TEST_F(ConsoleDesk, TheSplashIsTheBackgroundGradientAndSetupsTabsReadInWholeWordsOnARealDisplay) {
+    if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
+    std::vector<DeskStep> steps = {[] {}, [] {}, [] { print_splash_colours("splash", window_help); }};
+    for (DeskStep s : past_the_splash()) steps.push_back(s);
+    for (DeskStep s : std::vector<DeskStep>{[] { press_desk_shortcut('S'); }, [] {}, [] {},
+                                            [] { print_tab_lines("setup", 4); }})
+        steps.push_back(s);
+    set_desk_child_display(display.name);
+    const std::string said = run(steps);
+    set_desk_child_display("");
+    unsigned top = 0, foot = 0, lighter = 0, background = 0;
+    const size_t splash = said.find("splash top ");
+    ASSERT_NE(splash, std::string::npos) << said;
+    ASSERT_EQ(std::sscanf(said.c_str() + splash, "splash top %x foot %x lighter %x background %x", &top, &foot, &lighter,
+                          &background),
+              4);
+    auto near = [](unsigned a, unsigned b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 6) return false;
+        return true;
+    };
+    EXPECT_TRUE(near(top, lighter)) << said.substr(splash, 80);
+    EXPECT_TRUE(near(foot, background)) << said.substr(splash, 80);
+    EXPECT_FALSE(near(top, 0xFFFFFF)) << said.substr(splash, 80);
+    // Every inactive tab: its lines are runs of whole words ("Keypad" "Encoders", not "Keypad E" "ncoders").
+    for (const char* label : {"Prog", "Keypad Encoders", "Windows", "Cue Storage", "Network", "Hardware"}) {
+        const std::string line = std::string("setup tab ") + label + " lines ";
+        const size_t at = said.find(line);
+        ASSERT_NE(at, std::string::npos) << label << "\n" << said;
+        EXPECT_NE(said.substr(at, said.find('\n', at) - at).find(" whole 1"), std::string::npos)
+            << said.substr(at, said.find('\n', at) - at);
+    }
 }
 
 TEST_F(ConsoleDesk, TheFileManagerDrawsEveryEntryOfTheShowFolder) {
