@@ -191,18 +191,9 @@ int Boxs::paintHeader(QPainter& painter) {
 }
 
 void Boxs::paintHeading(QPainter& painter, const QRect& area, const QString& heading) {
-    // A heading wider than its column is written smaller (down to 8 pixels), so it reads whole
-    // instead of being cut after its first letters.
-    const QFont kept = painter.font();
-    const int advance = painter.fontMetrics().horizontalAdvance(heading);
-    if (advance > area.width() && area.width() > 0) {
-        QFont smaller = kept;
-        const int pixels = kept.pixelSize() > 0 ? kept.pixelSize() : painter.fontMetrics().height();
-        smaller.setPixelSize(std::max(8, pixels * area.width() / advance));
-        painter.setFont(smaller);
-    }
-    painter.drawText(area, 0, heading);
-    painter.setFont(kept);
+    // A heading wider than its column is written smaller, so it reads whole instead of being cut
+    // after its first letters.
+    draw_whole_line(painter, area, 0, heading);
 }
 
 int Boxs::paintTabs(QPainter& painter) {

@@ -254,13 +254,13 @@ void paint_text_contents(QPainter& painter, const ConsoleWindow& window, const W
                 second = line(cell.text1) + line(cell.text2) + line(cell.text3);
                 joined = true;
             } else {
-                painter.drawText(area, Qt::AlignLeft | Qt::AlignTop, line(cell.text1));
+                draw_whole_line(painter, area, Qt::AlignLeft | Qt::AlignTop, line(cell.text1));
             }
         } else {
             second = line(cell.text1) + QLatin1Char(' ') + line(cell.text2);
             joined = true;
         }
-        painter.drawText(area, Qt::AlignRight | Qt::AlignTop, line(cell.text3));
+        draw_whole_line(painter, area, Qt::AlignRight | Qt::AlignTop, line(cell.text3));
         area.setTop(area.top() + 15);
     } else if ((cell.cell_flags & (cell_colour_dot | cell_picture)) && cell_height > 25 && icon_drawn) {
         area.setTop(area.top() + 15);

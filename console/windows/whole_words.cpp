@@ -1,5 +1,6 @@
 #include "console/windows/whole_words.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRect>
@@ -11,6 +12,10 @@ void set_pixel_size(QPainter& painter, int pixels) {
     QFont font = painter.font();
     font.setPixelSize(pixels);
     painter.setFont(font);
+}
+
+int pixel_size(const QPainter& painter) {
+    return painter.font().pixelSize() > 0 ? painter.font().pixelSize() : painter.fontInfo().pixelSize();
 }
 
 }  // namespace
@@ -30,10 +35,24 @@ bool fit_whole_words(QPainter& painter, const QRect& area, const QString& text, 
 
 void draw_whole_words(QPainter& painter, const QRect& area, int alignment, const QString& text) {
     const QFont kept = painter.font();
-    const int pixels = kept.pixelSize() > 0 ? kept.pixelSize() : painter.fontMetrics().height();
-    const int wrap = fit_whole_words(painter, area, text, std::max(pixels, smallest_whole_word_pixels))
+    const int wrap = fit_whole_words(painter, area, text, std::max(pixel_size(painter), smallest_whole_word_pixels))
                          ? Qt::TextWordWrap
                          : Qt::TextWordWrap | Qt::TextWrapAnywhere;
     painter.drawText(area, alignment | wrap, text);
+    painter.setFont(kept);
+}
+
+void draw_whole_line(QPainter& painter, const QRect& area, int alignment, const QString& text) {
+    const QFont kept = painter.font();
+    const int advance = painter.fontMetrics().horizontalAdvance(text);
+    if (advance > area.width() && area.width() > 0) {
+        // A first guess in proportion to the width, then down a pixel at a time: rounding and
+        // kerning do not shrink in proportion.
+        int size = std::max(smallest_whole_word_pixels, pixel_size(painter) * area.width() / advance);
+        set_pixel_size(painter, size);
+        while (size > smallest_whole_word_pixels && painter.fontMetrics().horizontalAdvance(text) > area.width())
+            set_pixel_size(painter, --size);
+    }
+    painter.drawText(area, alignment, text);
     painter.setFont(kept);
 }

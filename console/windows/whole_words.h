@@ -1,6 +1,7 @@
 #pragma once
-// Text in a box of the console's windows (tabs, cells): wrapped at its blanks only, smaller when
-// that is what keeps every word whole, so a label never reads "Keypad E / ncoders".
+// Text in a box of the console's windows (tabs, cells, headings, encoder legends): wrapped at its
+// blanks only, and smaller when that is what keeps it whole, so a label never reads
+// "Keypad E / ncoders" or "Safe/Norma".
 #include <QString>
 
 class QPainter;
@@ -18,3 +19,7 @@ bool fit_whole_words(QPainter& painter, const QRect& area, const QString& text, 
 // smaller one at which every word is whole; only text too long even then breaks inside its words.
 // The painter's font is as before afterwards.
 void draw_whole_words(QPainter& painter, const QRect& area, int alignment, const QString& text);
+
+// Draws one line of text with the alignment, smaller (down to the smallest size) when it is wider
+// than the area, so it is not cut off at the area's edge. The painter's font is as before afterwards.
+void draw_whole_line(QPainter& painter, const QRect& area, int alignment, const QString& text);

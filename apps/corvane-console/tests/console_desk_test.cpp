@@ -1918,6 +1918,46 @@ TEST_F(ConsoleDesk, AddFxListsTheWavesAndTheCircleTurnsTheSpots) {
     EXPECT_NE(said.find("after head 0 quarters 15\nafter head 1 quarters 15\n"), std::string::npos) << said;
 }
 
+// The circle applied to two spots, then PROG (key 208): the speed legend of encoder 407 says what
+// a cycle of the circle takes (its steps times the step time the engine runs each member at), not
+// the step time; "<tag> fx steps <n> step <ms> legend <line1>|<line2>|<line3>".
+TEST_F(ConsoleDesk, TheFxSpeedLegendSaysWhatACycleTakes) {
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.spots = 2;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] {
+                 select_head(spot_channel);
+                 select_head(spot_channel + spot_channel_step);
+                 press_desk_shortcut('F');
+             },
+             [] {}, [] { click_desk_widget(206); }, [] {}, [] {}, [] { choose_file("Position"); }, [] {},
+             [] { choose_file("circle.wve"); }, [] {}, [] {}, [] { press_panel_key(208); }, [] {}, [] {},
+             [] {
+                 const FxInstance* f = programmer_cue ? programmer_cue->fx_list : nullptr;
+                 const EncoderLegendTexts t = encoder_legend_texts(407);
+                 std::printf("prog fx steps %d step %d legend %s|%s|%s\n", f && f->wave ? int(f->wave->steps) : -1,
+                             f && f->channel_count ? int(f->channels[0].period_ms) : -1, t.lines[0], t.lines[1],
+                             t.lines[2]);
+             }})
+        steps.push_back(s);
+    const std::string said = run(steps, 60s);
+    const size_t at = said.find("prog fx steps ");
+    ASSERT_NE(at, std::string::npos) << said;
+    int wave_steps = 0, step_ms = 0;
+    char legend[200] = "";
+    ASSERT_EQ(std::sscanf(said.c_str() + at, "prog fx steps %d step %d legend %199[^\n]", &wave_steps, &step_ms, legend), 3)
+        << said.substr(at, 120);
+    ASSERT_GT(wave_steps, 1);
+    ASSERT_GT(step_ms, 0);
+    char cycle[40];
+    std::snprintf(cycle, sizeof cycle, "FX|Speed|%.2fs", wave_steps * step_ms / 1000.0);
+    EXPECT_EQ(std::string(legend), cycle) << said.substr(at, 120);
+}
+
 // COPY ... ALL MODES in the HEAD EDITOR: two modes of one head type in the show's heads folder,
 // the first chosen with CHOOSE HEAD, and encoder button 406 (its legend "Copy Phys All Modes") in
 // GENERAL writes its physical data
