@@ -102,6 +102,7 @@
 #include "console/windows/cv_action.h"
 #include "console/windows/dialog_answers.h"
 #include "console/windows/window_messages.h"
+#include "console/windows/soft_button.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_manager.h"
@@ -345,6 +346,24 @@ void print_tab_lines(const char* tag, int id) {
     }
 }
 
+// The dark (text) pixels of a soft button's lower 20 rows that lie in its four outer columns on
+// each side (the frame left out), where a centred line wider than the button is cut off, beside
+// those further in, as
+// "<tag> legend <id> edge <n> inside <m>".
+void print_legend_edges(const char* tag, int id) {
+    QWidget* w = soft_button_widget(id);
+    const QImage image = w ? w->grab().toImage() : QImage();
+    int edge = 0, inside = 0;
+    const int top = std::max(0, image.height() - 20), bottom = image.height() - 2;
+    for (int x = 0; x < image.width(); ++x) {
+        int dark = 0;
+        for (int y = top; y < bottom; ++y) dark += qGray(image.pixel(x, y)) < 100;
+        if (dark == bottom - top) continue;   // the frame
+        (x < 4 || x >= image.width() - 4 ? edge : inside) += dark;
+    }
+    std::printf("%s legend %d edge %d inside %d\n", tag, id, edge, inside);
+}
+
 // The splash's colour just below the caption and at the foot of window 19, beside the
 // background colour 15 % lighter and as it is, as "<tag> top <rgb> foot <rgb> lighter <rgb> background <rgb>".
 void print_splash_colours(const char* tag, int id) {
@@ -453,7 +472,8 @@ TEST_F(ConsoleDesk, TheSplashButtonReadsAndHelpWithoutManualSaysSoInItsTextArea)
 }
 
 // At the default window size, under a real X server: the start's splash is the background's
-// gradient (15 % lighter at the top, not white), and SETUP's tabs read in whole words.
+// gradient (15 % lighter at the top, not white), SETUP's tabs read in whole words and its encoder
+// legends are not cut at the button's sides.
 TEST_F(ConsoleDesk, TheSplashIsTheBackgroundGradientAndSetupsTabsReadInWholeWordsOnARealDisplay) {
     if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
     VirtualDisplay display;
@@ -461,7 +481,7 @@ TEST_F(ConsoleDesk, TheSplashIsTheBackgroundGradientAndSetupsTabsReadInWholeWord
     std::vector<DeskStep> steps = {[] {}, [] {}, [] { print_splash_colours("splash", window_help); }};
     for (DeskStep s : past_the_splash()) steps.push_back(s);
     for (DeskStep s : std::vector<DeskStep>{[] { press_desk_shortcut('S'); }, [] {}, [] {},
-                                            [] { print_tab_lines("setup", 4); }})
+                                            [] { print_tab_lines("setup", 4); }, [] { print_legend_edges("setup", 400); }})
         steps.push_back(s);
     set_desk_child_display(display.name);
     const std::string said = run(steps);
@@ -480,6 +500,13 @@ TEST_F(ConsoleDesk, TheSplashIsTheBackgroundGradientAndSetupsTabsReadInWholeWord
     EXPECT_TRUE(near(top, lighter)) << said.substr(splash, 80);
     EXPECT_TRUE(near(foot, background)) << said.substr(splash, 80);
     EXPECT_FALSE(near(top, 0xFFFFFF)) << said.substr(splash, 80);
+    // Encoder A's "Safe/Normal" is written smaller where it is wider than the button, not cut at both sides.
+    int edge = -1, inside = -1;
+    const size_t legend = said.find("setup legend 400 ");
+    ASSERT_NE(legend, std::string::npos) << said;
+    ASSERT_EQ(std::sscanf(said.c_str() + legend, "setup legend 400 edge %d inside %d", &edge, &inside), 2);
+    EXPECT_EQ(edge, 0) << said.substr(legend, 60);
+    EXPECT_GT(inside, 20) << said.substr(legend, 60);
     // Every inactive tab: its lines are runs of whole words ("Keypad" "Encoders", not "Keypad E" "ncoders").
     for (const char* label : {"Prog", "Keypad Encoders", "Windows", "Cue Storage", "Network", "Hardware"}) {
         const std::string line = std::string("setup tab ") + label + " lines ";
