@@ -384,6 +384,14 @@ std::vector<DeskStep> past_the_splash() {
 class ConsoleDesk : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(home + "/Documents")); }
+    // A show with two spots in this home.
+    void write_two_spots_show() {
+        ShowFolderSpec spec;
+        spec.home = home.toStdString();
+        spec.spots = 2;
+        std::string why;
+        ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    }
     // A show of heads laid out on the stage in this home, for the tests of the plot and the 3D view.
     void write_layout_show(bool camera_head = false) {
         ShowFolderSpec spec;
@@ -1902,21 +1910,20 @@ void print_spot_aim(const char* tag) {
     }
     for (int k = 0; k < 2; ++k) std::printf("%s head %d quarters %d\n", tag, k, quarters_reached(aims[k]));
 }
+
+// The first step of giving the two spots an FX: both selected, the FX window opened.
+void select_spots_and_open_fx() {
+    select_head(spot_channel);
+    select_head(spot_channel + spot_channel_step);
+    press_desk_shortcut('F');
+}
 }  // namespace
 
 TEST_F(ConsoleDesk, AddFxListsTheWavesAndTheCircleTurnsTheSpots) {
-    ShowFolderSpec spec;
-    spec.home = home.toStdString();
-    spec.spots = 2;
-    std::string why;
-    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    ASSERT_NO_FATAL_FAILURE(write_two_spots_show());
     std::vector<DeskStep> steps = past_the_splash();
     for (DeskStep s : std::vector<DeskStep>{
-             [] {
-                 select_head(spot_channel);
-                 select_head(spot_channel + spot_channel_step);
-                 press_desk_shortcut('F');
-             },
+             select_spots_and_open_fx,
              [] {}, [] { click_desk_widget(206); }, [] {}, [] {}, [] { print_fx_chooser("chooser"); },
              [] { choose_file("Position"); }, [] {}, [] { print_fx_chooser("position"); },
              [] { choose_file("circle.wve"); }, [] {}, [] {},
@@ -1949,18 +1956,10 @@ TEST_F(ConsoleDesk, AddFxListsTheWavesAndTheCircleTurnsTheSpots) {
 // a cycle of the circle takes (its steps times the step time the engine runs each member at), not
 // the step time; "<tag> fx steps <n> step <ms> legend <line1>|<line2>|<line3>".
 TEST_F(ConsoleDesk, TheFxSpeedLegendSaysWhatACycleTakes) {
-    ShowFolderSpec spec;
-    spec.home = home.toStdString();
-    spec.spots = 2;
-    std::string why;
-    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    ASSERT_NO_FATAL_FAILURE(write_two_spots_show());
     std::vector<DeskStep> steps = past_the_splash();
     for (DeskStep s : std::vector<DeskStep>{
-             [] {
-                 select_head(spot_channel);
-                 select_head(spot_channel + spot_channel_step);
-                 press_desk_shortcut('F');
-             },
+             select_spots_and_open_fx,
              [] {}, [] { click_desk_widget(206); }, [] {}, [] {}, [] { choose_file("Position"); }, [] {},
              [] { choose_file("circle.wve"); }, [] {}, [] {}, [] { press_panel_key(208); }, [] {}, [] {},
              [] {
