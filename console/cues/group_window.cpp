@@ -35,6 +35,7 @@
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/prog_info.h"
+#include "console/windows/boxs.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_keys.h"
@@ -324,7 +325,9 @@ void group_window_draw_title(int id) {
     if (w->cursor >= w->item_count || w->first_item >= w->item_count) w->cursor = w->first_item = 0;
     char selection[200];
     format_selection_title(selection, sizeof selection);
-    std::snprintf(w->title, sizeof w->title, "GROUP (%s)", selection);
+    char title[220];
+    std::snprintf(title, sizeof title, "GROUP (%s)", selection);
+    set_window_title(id, title);   // repainted when the selection changed
 }
 
 void group_window_item_text(int id, uint32_t item, WindowCell* cell) {

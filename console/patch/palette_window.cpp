@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/heads/attributes.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
@@ -92,18 +93,37 @@ PaletteWindowState& palette_window_state(int id) {
     return states[k < 0 ? 0 : k];
 }
 
-void refresh_palette_current_head(int id, bool needs_cyan) {
-    PaletteWindowState& st = palette_window_state(id);
-    st.current_head = 0;
+namespace {
+
+bool has_colour_attribute(const Personality* p) {
+    for (uint32_t a = 0; a < 64; ++a)
+        if (p->attribute_channel_count[a] && attribute_type_of(a) == attribute_type_colour) return true;
+    return false;
+}
+
+// The first selected head (not excluded) that passes the test; 0 when none does.
+uint32_t first_selected_head(bool (*wanted)(const Personality*)) {
     for (const ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
         if (s->selection_flags & SEL_EXCLUDED) continue;
         const uint32_t head = head_base_channel(s->channel);
         if (!patched_head_start(head)) continue;
-        const Personality* p = slot_of(head)->personality;
-        if (needs_cyan && p->attribute_channel_count[cyan_attribute] == 0) continue;
-        st.current_head = head;
+        if (!wanted || wanted(slot_of(head)->personality)) return head;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void refresh_palette_current_head(int id, bool needs_cyan) {
+    PaletteWindowState& st = palette_window_state(id);
+    if (!needs_cyan) {
+        st.current_head = first_selected_head(nullptr);
         return;
     }
+    // A colour-mixing head first; a selection of wheel-only heads (a spot's colour wheel) still
+    // has a current head, or its encoders would name and turn attributes it does not have.
+    st.current_head = first_selected_head([](const Personality* p) { return p->attribute_channel_count[cyan_attribute] != 0; });
+    if (!st.current_head) st.current_head = first_selected_head(&has_colour_attribute);
 }
 
 ChannelSlot* palette_current_head(int id) {

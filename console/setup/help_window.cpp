@@ -66,10 +66,8 @@ void paint_splash(int id, QPainter& p) {
     if (!image.isNull()) {
         p.drawImage(QRect(0, 0, W, H), image);
     } else {
-        QLinearGradient gradient(0, 0, 0, H);
-        gradient.setColorAt(0, scheme_colour(SchemeRole::background).lighter(130));
-        gradient.setColorAt(1, scheme_colour(SchemeRole::background));
-        p.fillRect(QRect(0, 0, W, H), gradient);
+        const QRect all(0, 0, W, H);
+        p.fillRect(all, button_gradient(scheme_colour(SchemeRole::background), all));
     }
     QRect button(W / 2 - 50, 2 * H / 3, 100, 50);
     draw_soft_button(p, button, 1, 3);

@@ -387,6 +387,39 @@ bool own_name_is_whole(const ChannelSlot* named, uint32_t column, const char* ow
     return std::strncmp(full, own, sizeof channel->personality->channels[0].name) == 0;
 }
 
+constexpr size_t header_name_length = 6;
+constexpr uint32_t header_search_rows = 100;
+
+// The head that names an attribute column: the named head when it has a channel of the column,
+// else the first listed head from the top row in view that has one (a dimmer in the first row
+// must not leave an LED's red, green and blue under the generic Cyan, Magenta and Yellow).
+const ChannelSlot* column_head(const ChannelSlot* named, uint32_t column, uint32_t top_row) {
+    uint32_t c = column;
+    if (named && find_attribute_channel(named, &c)) return named;
+    for (uint32_t row = top_row; row < listed.size() && row < top_row + header_search_rows; ++row) {
+        const ChannelSlot* head = slot_of(listed[row]);
+        c = column;
+        if (head && find_attribute_channel(head, &c)) return head;
+    }
+    return named;
+}
+
+// The head's whole channel name when it fits the header, else its short name when that is whole.
+bool own_header_name(const ChannelSlot* head, uint32_t column, char* out, size_t size) {
+    uint32_t c = column;
+    const ChannelSlot* channel = find_attribute_channel(head, &c);
+    if (channel && channel->personality && channel->head_offset < channel->personality->channel_count) {
+        const char* full = channel->personality->channels[channel->head_offset].name;
+        const size_t n = strnlen(full, sizeof channel->personality->channels[0].name);
+        if (n > 0 && n <= header_name_length) return std::snprintf(out, size, "%.*s", int(n), full), true;
+    }
+    char own[40] = {};
+    if (!format_attribute_short_name(own, sizeof own, head, column) || !own[0] || !own_name_is_whole(head, column, own))
+        return false;
+    std::snprintf(out, size, "%.6s", own);
+    return true;
+}
+
 }  // namespace
 
 void outputs_column_headers(int window) {
@@ -408,10 +441,9 @@ void outputs_column_headers(int window) {
                 std::snprintf(text, sizeof text, "%s", fixed[k]);
             } else if (k - 3 < 64) {
                 std::snprintf(text, sizeof text, "%s", attribute_long_name(map_attribute_column(k - 3)));
+                const ChannelSlot* head = column_head(named, k - 3, w->columns ? w->first_item / w->columns : 0);
                 char own[40] = {};
-                if (named && format_attribute_short_name(own, sizeof own, named, k - 3) && own[0] &&
-                    own_name_is_whole(named, k - 3, own))
-                    std::snprintf(text, sizeof text, "%.6s", own);
+                if (head && own_header_name(head, k - 3, own, sizeof own)) std::snprintf(text, sizeof text, "%s", own);
             }
         } else if (st.view == outputs_view_chans || st.view == outputs_view_chans_parked) {
             const bool names = st.view_flags & outputs_names;

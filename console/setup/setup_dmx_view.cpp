@@ -10,6 +10,7 @@
 #include "console/setup/setup_window.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/window_messages.h"
+#include "console/windows/window_prompts.h"
 #include "console/windows/window_records.h"
 #include "core/files/settings_record.h"
 #include "core/files/settings_to_engine.h"
@@ -515,17 +516,39 @@ int dmx_set_item(uint32_t row, uint32_t column) {
     case 1:
         set_typed_name(settings_record_state.universe_names[u], sizeof settings_record_state.universe_names[u], t);
         break;
-    case 2:
-        if (!typed)
-            flags(u) ^= universe_output_enabled;
-        else if (std::strchr("YyEe1", t[0]))
+    case 2: {
+        const bool was_on = (flags(u) & universe_output_enabled) != 0;
+        const ConsoleWindow* w = console_window(setup_window_id);
+        const bool answering = w && (w->state & window_confirm_pending);
+        auto wanted_on = [&] { return command_line_text[0] ? std::strchr("YyEe1", command_line_text[0]) != nullptr : !was_on; };
+        // Switching off a universe that sends stops its output: that is asked first, whatever
+        // was typed (a selection typed with the cursor here must not end the show's output).
+        if (answering || (was_on && !wanted_on() && output_type(u) != 0)) {
+            char text[60];
+            std::snprintf(text, sizeof text, "Disable universe %d?", u + 1);
+            const int answer = confirm_window_action(setup_window_id, text);   // gives back the typed text
+            if (answer == item_op_confirming) return answer;
+            if (answer != item_op_done) {
+                std::snprintf(text, sizeof text, "Universe %d still enabled", u + 1);
+                show_message(text, false);
+                return item_op_failed;
+            }
+        }
+        const bool on = wanted_on();
+        if (on)
             flags(u) |= universe_output_enabled;
         else
             flags(u) &= ~universe_output_enabled;
+        if (on != was_on) {
+            char text[60];
+            std::snprintf(text, sizeof text, "Universe %d %s", u + 1, on ? "enabled" : "disabled");
+            set_window_operation_message(text);
+        }
         // A hot-takeover universe starts or forgets its input watch with the new state.
         if (flags(u) & universe_hot_takeover)
-            engine::engine_post_input_timestamp(uint16_t(u), (flags(u) & universe_output_enabled) ? 1 : 0);
+            engine::engine_post_input_timestamp(uint16_t(u), on ? 1 : 0);
         break;
+    }
     case 3: {
         int type = typed_output_type(t, output_type(u));
         if (type < 0) return 1;

@@ -1,17 +1,22 @@
 // The SETUP window procedure: answers and cancels of the conversation, view and tab changes, and
 // the soft buttons mapped to actions by view, SHIFT and simple mode.
+#include "console/setup/setup_views.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_placement.h"
 #include "console/windows/window_records.h"
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/touch_input.h"
 #include "core/show/users.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -88,6 +93,27 @@ void change_tab(ConsoleWindow& w, int tab) {
 
 bool tab_skipped(const ConsoleWindow& w, int tab) { return (w.tab_flags[tab] & 1u) != 0; }
 
+// When an operation on the cells last ended (engine tick + 1, 0 = never): the cursor report a
+// click sends right after its operation must leave the operation's message in sight.
+uint32_t operation_end_tick = 0;
+
+// A plain click on a list cell says how to choose, since a click alone changes nothing.
+void hint_list_cell(int id) {
+    if (operation_end_tick == current_engine_tick() + 1) return;
+    if (command_mode != 0 || command_line_text[0] || call_hook(SubsystemHook::select_dialog_open) ||
+        call_hook(SubsystemHook::keyboard_dialog_open) || call_hook(SubsystemHook::confirm_dialog_open))
+        return;
+    int kind = prompt_keyboard, count = 0, choice = 0, value = 0;
+    char prompt[200] = {}, text[200] = {};
+    const SelectChoice* list = nullptr;
+    if (!setup_edit_prompt(id, &kind, prompt, &list, &count, &choice, &value, text) || kind != prompt_choice ||
+        !prompt[0])
+        return;
+    char hint[260];
+    std::snprintf(hint, sizeof hint, "%s: double-click or SET to choose", prompt);
+    post_command_line_message(hint, false);
+}
+
 }  // namespace
 
 int handle_setup_button(int id, int button) {
@@ -140,6 +166,9 @@ int setup_window_proc(int id, int message, uint16_t code, int parameter) {
         if ((parameter & window_key_press) && (parameter & 0xffff) == 13) run_setup_step(id, parameter);
         break;
     case command_cancel: {
+        // A cancelled question leaves nothing pending: the next ENTER is a new operation.
+        w.state &= ~window_confirm_pending;
+        w.resume_item = no_window_item;
         if (touch_state.calibration_on) {
             touch_state.calibration_on = false;
             call_hook(SubsystemHook::close_calibration_if_active);
@@ -162,6 +191,8 @@ int setup_window_proc(int id, int message, uint16_t code, int parameter) {
         mark_window_dirty(id);
         break;
     case command_encoder: setup_scroll_by_encoder(id, parameter); break;
+    case command_operation_done: operation_end_tick = current_engine_tick() + 1; break;
+    case command_cursor_moved: hint_list_cell(id); break;
     case command_column_header:
         if (parameter >= 0 && parameter < setup_tab_count) change_tab(w, parameter);
         break;

@@ -118,7 +118,13 @@ int set_setup_option_from_text(int row, const char* text) {
     case setup_ipv4:
         if (!typed) return 0;
         // A choice from the console's own addresses comes back as the address's value.
-        if (!(id == opt_ip_address && listed_local_address(text, &v))) v = parse_ip_address(text);
+        // Anything but four octets (or 0, no address) is refused: run-together or half-typed text
+        // must not become some other address.
+        if (!(id == opt_ip_address && listed_local_address(text, &v)) && std::strcmp(text, "0") != 0 &&
+            !parse_ipv4_strict(text, &v)) {
+            show_message("Invalid IP address", true);
+            return 0;
+        }
         set_setup_value(id, v);
         break;
     case setup_float:

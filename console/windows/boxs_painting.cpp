@@ -18,6 +18,7 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_placement.h"
 #include "console/windows/window_records.h"
+#include "console/windows/whole_words.h"
 #include "core/input/formatting_settings.h"
 #include "core/programmer/text_helpers.h"
 #include "core/services/data_paths.h"
@@ -190,18 +191,9 @@ int Boxs::paintHeader(QPainter& painter) {
 }
 
 void Boxs::paintHeading(QPainter& painter, const QRect& area, const QString& heading) {
-    // A heading wider than its column is written smaller (down to 8 pixels), so it reads whole
-    // instead of being cut after its first letters.
-    const QFont kept = painter.font();
-    const int advance = painter.fontMetrics().horizontalAdvance(heading);
-    if (advance > area.width() && area.width() > 0) {
-        QFont smaller = kept;
-        const int pixels = kept.pixelSize() > 0 ? kept.pixelSize() : painter.fontMetrics().height();
-        smaller.setPixelSize(std::max(8, pixels * area.width() / advance));
-        painter.setFont(smaller);
-    }
-    painter.drawText(area, 0, heading);
-    painter.setFont(kept);
+    // A heading wider than its column is written smaller, so it reads whole instead of being cut
+    // after its first letters.
+    draw_whole_line(painter, area, 0, heading);
 }
 
 int Boxs::paintTabs(QPainter& painter) {
@@ -247,12 +239,11 @@ int Boxs::paintTabs(QPainter& painter) {
         painter.setPen(scheme_colour(active ? SchemeRole::accent_text : SchemeRole::text));
         if (formatting_settings.big_text_mode != 0) apply_text_case_option(win.tab_texts[k]);
         const QString text = QString::fromUtf8(win.tab_texts[k], int(strnlen(win.tab_texts[k], 40)));
-        const int wrap = Qt::TextWordWrap | Qt::TextWrapAnywhere;
         if (text_area.width() > 58) {
-            painter.drawText(text_area, Qt::AlignCenter | wrap, text);
+            draw_whole_words(painter, text_area, Qt::AlignCenter, text);
         } else {
             text_area.setLeft(text_area.left() + 2);
-            painter.drawText(text_area, Qt::AlignLeft | Qt::AlignVCenter | wrap, text);
+            draw_whole_words(painter, text_area, Qt::AlignLeft | Qt::AlignVCenter, text);
         }
         if (x + w >= win.client_width) {
             x = 0;

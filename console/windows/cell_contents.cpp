@@ -13,6 +13,7 @@
 #include "console/windows/panel_layout.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_records.h"
+#include "console/windows/whole_words.h"
 #include "core/input/setup_options.h"
 
 namespace {
@@ -20,7 +21,6 @@ namespace {
 // Painting attributes of a cell beside the bits the framework reads (window_records.h).
 constexpr uint16_t cell_red_frame = 0x200, cell_round = 0x8000;
 constexpr uint16_t paint_corner = 0x8000;
-constexpr int wrap = Qt::TextWordWrap | Qt::TextWrapAnywhere;
 
 QString line(const char* text) { return QString::fromUtf8(text, int(strnlen(text, 40))); }
 bool picture_media(uint32_t media) { return (media & 0xFF000000u) == 0xFD000000u; }
@@ -33,21 +33,6 @@ void set_pixel_size(QPainter& painter, int pixels) {
     painter.setFont(font);
 }
 bool is_execute(int id) { return id == 27 || id == 39 || id == 40; }
-
-// Sets the largest pixel size from the given one down to 10 at which the text, wrapped at its
-// blanks, fits the area; false (the size left at 10) when none does.
-bool fit_whole_words(QPainter& painter, const QRect& area, const QString& text, int pixels) {
-    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (int size = pixels; size >= 10; --size) {
-        set_pixel_size(painter, size);
-        const QFontMetrics metrics = painter.fontMetrics();
-        bool words_fit = true;
-        for (const QString& word : words) words_fit = words_fit && metrics.horizontalAdvance(word) <= area.width();
-        const QRect needed = metrics.boundingRect(area, Qt::TextWordWrap, text);
-        if (words_fit && needed.height() <= area.height()) return true;
-    }
-    return false;
-}
 
 // The picture file with "from" replaced by "to" when that file exists, else empty.
 QString companion_picture(const QString& path, const char* from, const char* to) {
@@ -182,7 +167,7 @@ void paint_picture_contents(QPainter& painter, const WindowCell& cell, const QRe
         const QFont kept = painter.font();
         set_pixel_size(painter, 14);
         painter.setPen(text);
-        painter.drawText(rect, Qt::AlignCenter | wrap, line(cell.text2));
+        draw_whole_words(painter, rect, Qt::AlignCenter, line(cell.text2));
         painter.setFont(kept);
     }
 }
@@ -269,13 +254,13 @@ void paint_text_contents(QPainter& painter, const ConsoleWindow& window, const W
                 second = line(cell.text1) + line(cell.text2) + line(cell.text3);
                 joined = true;
             } else {
-                painter.drawText(area, Qt::AlignLeft | Qt::AlignTop, line(cell.text1));
+                draw_whole_line(painter, area, Qt::AlignLeft | Qt::AlignTop, line(cell.text1));
             }
         } else {
             second = line(cell.text1) + QLatin1Char(' ') + line(cell.text2);
             joined = true;
         }
-        painter.drawText(area, Qt::AlignRight | Qt::AlignTop, line(cell.text3));
+        draw_whole_line(painter, area, Qt::AlignRight | Qt::AlignTop, line(cell.text3));
         area.setTop(area.top() + 15);
     } else if ((cell.cell_flags & (cell_colour_dot | cell_picture)) && cell_height > 25 && icon_drawn) {
         area.setTop(area.top() + 15);
@@ -295,9 +280,6 @@ void paint_text_contents(QPainter& painter, const ConsoleWindow& window, const W
     const int align = joined ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignCenter;
     // Whole words where they fit: a larger size steps down until every word fits the width and
     // the lines the height; only text that does not fit even then breaks inside its words.
-    if (text_pixels && fit_whole_words(painter, area, second, text_pixels)) {
-        painter.drawText(area, align | Qt::TextWordWrap, second);
-        return;
-    }
-    painter.drawText(area, align | wrap, second);
+    if (text_pixels) set_pixel_size(painter, text_pixels);
+    draw_whole_words(painter, area, align, second);
 }

@@ -313,6 +313,10 @@ int apply_command_to_selection(int id, uint32_t key) {
         }
     }
 
+    // The text this SET was typed for; a window that writes the value to follow (the next universe
+    // number) leaves its own text on the line.
+    const std::string typed_for_set = (mode & mode_set) ? command_line_text : "";
+
     walk.offset = int32_t(int64_t(w->cursor) - int64_t(rectangle_start(*source)));
     w->state &= ~window_confirmed_yes;
     const bool resuming = (w->state & window_confirm_pending) && w->resume_item != no_window_item;
@@ -385,12 +389,15 @@ int apply_command_to_selection(int id, uint32_t key) {
     w->op_done = w->op_total = 0;
 
     const int combined = walk.calls ? walk.combined : item_op_done;
-    if (combined == item_op_failed)
-        clear_command_line();
-    else if (!operation_message.empty())
-        post_command_line_message(operation_message.c_str(), false);
-    else
-        clear_command_line_message();
+    // A value typed for a SET is used once: the line is empty for whatever the operator types next.
+    const bool used_up = (mode & mode_set) && (walk.fan || resuming || typed_for_set == command_line_text);
+    if (combined == item_op_failed || used_up) clear_command_line();
+    if (combined != item_op_failed) {
+        if (!operation_message.empty())
+            post_command_line_message(operation_message.c_str(), false);
+        else
+            clear_command_line_message();
+    }
     operation_message.clear();
     clear_command_mode(0);
     source_window_id = 0;

@@ -9,6 +9,7 @@
 #include "console/windows/button_painting.h"
 #include "console/windows/dialog_answers.h"
 #include "console/windows/language_file.h"
+#include "console/windows/whole_words.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
@@ -417,8 +418,7 @@ void SelectDialog::paintEvent(QPaintEvent*) {
             fill_button_face(painter, face, fill, QRectF(face));
         }
         painter.setPen(text);
-        painter.drawText(slot, Qt::AlignCenter | Qt::TextWordWrap,
-                         QString::fromUtf8(translate_text(s.choices[k].text, 0)));
+        draw_whole_words(painter, slot, Qt::AlignCenter, QString::fromUtf8(translate_text(s.choices[k].text, 0)));
     }
 
     auto row_button = [&](int left, int right, int position, const char* label) {

@@ -1,10 +1,10 @@
 // The legend of an encoder: its letter, the three legend lines with a picture, and the texts of its
 // push function, in the wide strip form of the Halvard layout or the normal upright form.
 #include <QPainter>
-#include <QTextOption>
 
 #include "console/windows/panel_layout.h"
 #include "console/windows/soft_button_painting.h"
+#include "console/windows/whole_words.h"
 #include "console/windows/window_colour_roles.h"
 
 namespace {
@@ -34,10 +34,10 @@ void draw_wide(QPainter& p, QRect rect, const ButtonFace& x, const EncoderFace& 
     const int d = (r - l + 1) / 3;
     p.drawLine(d, (b - t) - 2, d, b - t);
     p.drawLine(2 * d, (b - t) - 2, 2 * d, b - t);
-    p.drawText(edges(l, t + 5, r, b), Qt::AlignHCenter, line_text(e.legend[0]));
-    p.drawText(edges(l, t + 30, r, b), Qt::AlignHCenter, line_text(e.legend[1]));
+    draw_whole_line(p, edges(l, t + 5, r, b), Qt::AlignHCenter, line_text(e.legend[0]));
+    draw_whole_line(p, edges(l, t + 30, r, b), Qt::AlignHCenter, line_text(e.legend[1]));
     p.setFont(widget_font);
-    p.drawText(edges(l, t + 55, r, b), Qt::AlignHCenter, line_text(e.legend[2]));
+    draw_whole_line(p, edges(l, t + 55, r, b), Qt::AlignHCenter, line_text(e.legend[2]));
 
     // The picture keeps to a column 40 pixels wide at the right.
     const int m = (b - 4) / 2;
@@ -54,10 +54,10 @@ void draw_wide(QPainter& p, QRect rect, const ButtonFace& x, const EncoderFace& 
     p.drawLine(r - 13, 8, r - 3, 8);
     QRect push = edges(r - 100, 10, r - 3, b);
     if (has_text(x.text[0])) {
-        p.drawText(push, Qt::AlignRight, line_text(x.text[0]));
+        draw_whole_line(p, push, Qt::AlignRight, line_text(x.text[0]));
         push.translate(0, 14);
     }
-    p.drawText(push, Qt::AlignRight, line_text(x.text[1]));
+    draw_whole_line(p, push, Qt::AlignRight, line_text(x.text[1]));
 }
 
 void draw_upright(QPainter& p, QRect rect, const ButtonFace& x, const EncoderFace& e, const QFont& widget_font,
@@ -92,8 +92,8 @@ void draw_upright(QPainter& p, QRect rect, const ButtonFace& x, const EncoderFac
     const int middle = t + (b - t + 1) / 2;
     p.drawLine(0, middle, 2, middle);
     p.drawLine(r - 2, middle, r, middle);
-    p.drawText(edges(l, t + g, r, b), Qt::AlignHCenter, line_text(e.legend[0]));
-    p.drawText(edges(l, t + g + u, r, b), Qt::AlignHCenter, line_text(e.legend[1]));
+    draw_whole_line(p, edges(l, t + g, r, b), Qt::AlignHCenter, line_text(e.legend[0]));
+    draw_whole_line(p, edges(l, t + g + u, r, b), Qt::AlignHCenter, line_text(e.legend[1]));
     p.setFont(widget_font);
 
     const int y0 = t + g + u + v;
@@ -104,11 +104,9 @@ void draw_upright(QPainter& p, QRect rect, const ButtonFace& x, const EncoderFac
         draw_media_picture(p, media, edges(l, b - 50, r, b));
     } else if (icon) {
         draw_face_icon(p, icon, x0 - 16, y0, 32);
-        p.drawText(edges(l, y0 + 36, r, b), Qt::AlignHCenter, line_text(e.legend[2]));
+        draw_whole_line(p, edges(l, y0 + 36, r, b), Qt::AlignHCenter, line_text(e.legend[2]));
     } else if (e.image == 0) {
-        QTextOption centred(Qt::AlignCenter);
-        centred.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        p.drawText(QRectF(edges(l, y0, r, b - s)), line_text(e.legend[2]), centred);
+        draw_whole_words(p, edges(l, y0, r, b - s), Qt::AlignCenter, line_text(e.legend[2]));
     }
 
     if (!has_text(x.text[0]) && !has_text(x.text[1])) return;
@@ -120,10 +118,10 @@ void draw_upright(QPainter& p, QRect rect, const ButtonFace& x, const EncoderFac
         y += 4;
     }
     if (has_text(x.text[0])) {
-        p.drawText(edges(l, y, r, b), Qt::AlignHCenter, line_text(x.text[0]));
+        draw_whole_line(p, edges(l, y, r, b), Qt::AlignHCenter, line_text(x.text[0]));
         y += 14;
     }
-    p.drawText(edges(l, y, r, b), Qt::AlignHCenter, line_text(x.text[1]));
+    draw_whole_line(p, edges(l, y, r, b), Qt::AlignHCenter, line_text(x.text[1]));
 }
 
 }  // namespace

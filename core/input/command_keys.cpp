@@ -309,7 +309,11 @@ int set_key() {
         return 1;
     }
     command_state.set_prompted = 0;
-    show_message("Set - select playback or window item", false);
+    // A value typed before SET is the value it sets: the prompt leaves it on the line.
+    if (command_line_text[0])
+        post_command_line_message("Set - select playback or window item", false);
+    else
+        show_message("Set - select playback or window item", false);
     return 1;
 }
 

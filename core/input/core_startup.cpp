@@ -34,6 +34,7 @@ using H = SubsystemHook;
 StartFlags start_flags;
 uint16_t console_role = 0;
 uint32_t last_show_loaded = 0;
+bool last_show_wanted = false;
 char current_show_name[160] = "";
 char last_show_set_aside[160] = "";
 char offered_good_copy[160] = "";
@@ -218,6 +219,8 @@ void open_log_and_folders() {
             if (mode == 8) console_role = 2;
             if (mode == 16) console_role = 3;
         }
+        // A first start (no status file, or one naming no show) has no last show to miss.
+        last_show_wanted = console_role == 0 && name[0] != 0;
         if (console_role == 0) {
             const bool valid = call_hook_text(H::show_file_is_valid, name) != 0;
             if (valid) {
@@ -306,7 +309,7 @@ void show_startup_messages() {
     } else {
         post_command_line_message("Initialisation complete", false);
     }
-    if (last_show_loaded == 0) post_command_line_message("Could not load last show file", true);
+    if (last_show_wanted && last_show_loaded == 0) post_command_line_message("Could not load last show file", true);
     if (platform::wall_time_s() <= 1292975999) post_command_line_message("Clock date and time is incorrect", true);
 }
 
@@ -506,6 +509,7 @@ void reset_core_startup_state() {
     start_flags = StartFlags{};
     console_role = 0;
     last_show_loaded = 0;
+    last_show_wanted = false;
     current_show_name[0] = 0;
     last_show_set_aside[0] = 0;
     offered_good_copy[0] = 0;

@@ -15,6 +15,8 @@ extern StartFlags start_flags;
 // 0 console, 1 remote control of another console, 2 network wing, 3 multi-window client.
 extern uint16_t console_role;
 extern uint32_t last_show_loaded;
+// Whether the status file named a show to load at start (false on a first start).
+extern bool last_show_wanted;
 extern char current_show_name[160];
 // The last show, named by the status file, that did not load, while the console holds nothing of
 // its own in its place: no save points the status files away from it (cleared by a load, a save

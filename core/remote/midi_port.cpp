@@ -1,6 +1,8 @@
 #include "core/remote/midi_port.h"
 
 #include <RtMidi.h>
+#include <jack/jack.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -31,24 +33,53 @@ MidiPort port;
 
 void quiet_errors(RtMidiError::Type, const std::string&, void*) {}
 
-// The one input object; the library picks its interface, falling back to JACK where no ALSA
-// sequencer exists.
+void silent_jack(const char*) {}
+
+bool alsa_sequencer_present() { return access("/dev/snd/seq", R_OK | W_OK) == 0; }
+
+// The JACK library prints its complaints when no server answers; a silent probe that never starts
+// one keeps a machine without JACK quiet.
+bool jack_server_running() {
+    jack_set_error_function(&silent_jack);
+    jack_set_info_function(&silent_jack);
+    jack_status_t status{};
+    jack_client_t* probe = jack_client_open("Corvane MIDI probe", JackNoStartServer, &status);
+    if (!probe) return false;
+    jack_client_close(probe);
+    return true;
+}
+
+std::unique_ptr<RtMidiIn> open_input(RtMidi::Api api) {
+    try {
+        auto in = std::make_unique<RtMidiIn>(api, "RtMidi Input Client", midi_queue_limit);
+        in->setErrorCallback(&quiet_errors, nullptr);
+        return in;
+    } catch (const RtMidiError&) {
+        return nullptr;
+    }
+}
+
+// The one input object: the ALSA sequencer when it has ports, else a JACK server that runs, else
+// the sequencer without ports (a device may come later). Said once in the log.
 RtMidiIn* input() {
     if (port.input || port.input_failed) return port.input.get();
-    for (RtMidi::Api api : {RtMidi::UNSPECIFIED, RtMidi::UNIX_JACK}) {
-        try {
-            port.input = std::make_unique<RtMidiIn>(api, "RtMidi Input Client", midi_queue_limit);
-            port.input->setErrorCallback(&quiet_errors, nullptr);
-            if (api == RtMidi::UNIX_JACK || port.input->getPortCount() > 0) break;
-            port.input.reset();
-        } catch (const RtMidiError& e) {
-            port.input.reset();
-        }
+    const char* found = nullptr;
+    std::unique_ptr<RtMidiIn> alsa = alsa_sequencer_present() ? open_input(RtMidi::LINUX_ALSA) : nullptr;
+    if (alsa && alsa->getPortCount() > 0) {
+        port.input = std::move(alsa);
+        found = "the ALSA sequencer";
+    } else if (jack_server_running() && (port.input = open_input(RtMidi::UNIX_JACK))) {
+        found = "a JACK server";
+    } else if (alsa) {
+        port.input = std::move(alsa);
+        found = "the ALSA sequencer";
     }
     if (!port.input) {
         port.input_failed = true;
-        log_printf_plain("MIDI input not available");
+        log_printf_plain("MIDI input not available: no ALSA sequencer and no JACK server");
+        return nullptr;
     }
+    log_printf_plain("MIDI input through %s, %u ports", found, port.input->getPortCount());
     return port.input.get();
 }
 

@@ -70,6 +70,10 @@ void type_desk_key(int qt_key) {
     if (desk) QTest::keyClick(desk->panel(), Qt::Key(qt_key));
 }
 
+void type_desk_text(const char* text) {
+    if (desk) QTest::keyClicks(desk->panel(), QString::fromUtf8(text));
+}
+
 void post_panel_key(uint32_t code, uint16_t state) {
     InputEvent e{};
     e.type = input_board_key;

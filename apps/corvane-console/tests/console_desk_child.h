@@ -33,6 +33,8 @@ std::string run_console_desk(const std::string& home, std::vector<DeskStep> step
 // button, an encoder, a console window).
 void press_desk_shortcut(char letter);
 void type_desk_key(int qt_key);
+// A text typed on the PC keyboard, a key for each character.
+void type_desk_text(const char* text);
 void click_desk_widget(int id);
 // A left click at (x, y) inside that widget.
 void click_desk_widget_at(int id, int x, int y);

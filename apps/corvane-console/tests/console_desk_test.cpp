@@ -19,6 +19,8 @@
 #include "core/show/cue_table.h"
 #include "core/show/page_table.h"
 #include "core/programmer/programmer.h"
+#include "core/show/programmer_seam.h"
+#include "console/windows/boxs.h"
 #include "core/programmer/programmer_services.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/record_cues.h"
@@ -44,6 +46,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QStringList>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,6 +102,7 @@
 #include "console/windows/cv_action.h"
 #include "console/windows/dialog_answers.h"
 #include "console/windows/window_messages.h"
+#include "console/windows/soft_button.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_manager.h"
@@ -275,6 +280,102 @@ void print_desk_colours(const char* tag) {
                 setup_value(opt_colour_scheme));
 }
 
+// Each shown tab of the window as "<tag> tab <text> lines <n> whole <0|1> widths <w>...": the rows of the tab's
+// dark text pixels (inactive tabs: dark text on a light face) grouped into lines, and whether every
+// line is as wide as a run of the label's whole words at one pixel size of the widget's font.
+// A word broken across lines ("Hardwar" / "e") matches no run.
+void print_tab_lines(const char* tag, int id) {
+    QWidget* widget = window_widget(id);
+    const ConsoleWindow* r = console_window(id);
+    const QImage image = widget ? widget->grab().toImage() : QImage();
+    if (!r || image.isNull()) return void(std::printf("%s tabs none\n", tag));
+    int visible = 0;
+    for (int k = 0; k < r->tab_count; ++k) visible += !(r->tab_flags[k] & 1);
+    if (visible == 0) return void(std::printf("%s tabs none\n", tag));
+    const int w = std::min(r->client_width / visible, 100);
+    int x = 2;
+    for (int k = 0; k < r->tab_count; ++k) {
+        if (r->tab_flags[k] & 1) continue;
+        const QString text = QString::fromUtf8(r->tab_texts[k]);
+        // The frames between the tabs: dark from the top of the face to its foot.
+        auto frame_column = [&](int px) {
+            int dark = 0;
+            for (int y = 22 + 3; y < 22 + 44; ++y) dark += qGray(image.pixel(px, y)) < 100;
+            return dark > 30;
+        };
+        std::vector<std::pair<int, int>> lines;   // left and right of each line's text pixels
+        bool in_line = false;
+        for (int y = 22 + 3; y < 22 + 44; ++y) {
+            int left = -1, right = -1;
+            for (int px = x + 2; px < x + w - 1; ++px)
+                if (qGray(image.pixel(px, y)) < 100 && !frame_column(px)) {
+                    if (left < 0) left = px;
+                    right = px;
+                }
+            if (left < 0) {
+                in_line = false;
+                continue;
+            }
+            if (!in_line) lines.push_back({left, right});
+            lines.back().first = std::min(lines.back().first, left);
+            lines.back().second = std::max(lines.back().second, right);
+            in_line = true;
+        }
+        const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool whole = false;
+        for (int size = 6; size <= 30 && !whole && !r->tab_active[k]; ++size) {
+            QFont font = widget->font();
+            font.setPixelSize(size);
+            const QFontMetrics metrics(font);
+            whole = !lines.empty();
+            for (const auto& [left, right] : lines) {
+                bool matched = false;
+                for (int a = 0; a < words.size() && !matched; ++a)
+                    for (int b = a; b < words.size() && !matched; ++b) {
+                        const QStringList run = words.mid(a, b - a + 1);
+                        const int width = metrics.tightBoundingRect(run.join(QLatin1Char(' '))).width();
+                        matched = std::abs(width - (right - left + 1)) <= 3;
+                    }
+                whole = whole && matched;
+            }
+        }
+        std::printf("%s tab %s lines %d whole %d widths", tag, text.toUtf8().constData(), int(lines.size()), whole ? 1 : 0);
+        for (const auto& [left, right] : lines) std::printf(" %d", right - left + 1);
+        std::printf("\n");
+        x += w;
+    }
+}
+
+// The dark (text) pixels of a soft button's lower 20 rows that lie in its four outer columns on
+// each side (the frame left out), where a centred line wider than the button is cut off, beside
+// those further in, as
+// "<tag> legend <id> edge <n> inside <m>".
+void print_legend_edges(const char* tag, int id) {
+    QWidget* w = soft_button_widget(id);
+    const QImage image = w ? w->grab().toImage() : QImage();
+    int edge = 0, inside = 0;
+    const int top = std::max(0, image.height() - 20), bottom = image.height() - 2;
+    for (int x = 0; x < image.width(); ++x) {
+        int dark = 0;
+        for (int y = top; y < bottom; ++y) dark += qGray(image.pixel(x, y)) < 100;
+        if (dark == bottom - top) continue;   // the frame
+        (x < 4 || x >= image.width() - 4 ? edge : inside) += dark;
+    }
+    std::printf("%s legend %d edge %d inside %d\n", tag, id, edge, inside);
+}
+
+// The splash's colour just below the caption and at the foot of window 19, beside the
+// background colour 15 % lighter and as it is, as "<tag> top <rgb> foot <rgb> lighter <rgb> background <rgb>".
+void print_splash_colours(const char* tag, int id) {
+    QWidget* w = window_widget(id);
+    const QImage image = w ? w->grab().toImage() : QImage();
+    if (image.isNull()) return void(std::printf("%s splash none\n", tag));
+    const QColor background = scheme_colour(SchemeRole::background);
+    std::printf("%s top %06x foot %06x lighter %06x background %06x\n", tag, image.pixel(10, 23) & 0xFFFFFF,
+                image.pixel(10, image.height() - 3) & 0xFFFFFF, background.lighter(115).rgb() & 0xFFFFFF,
+                background.rgb() & 0xFFFFFF);
+}
+
 // The steps that bring the desk past the splash, as an operator clicks "Continue Show".
 std::vector<DeskStep> past_the_splash() {
     return {[] {}, [] {}, [] { click_desk_widget(window_help); }, [] {}};
@@ -283,6 +384,14 @@ std::vector<DeskStep> past_the_splash() {
 class ConsoleDesk : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(home + "/Documents")); }
+    // A show with two spots in this home.
+    void write_two_spots_show() {
+        ShowFolderSpec spec;
+        spec.home = home.toStdString();
+        spec.spots = 2;
+        std::string why;
+        ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    }
     // A show of heads laid out on the stage in this home, for the tests of the plot and the 3D view.
     void write_layout_show(bool camera_head = false) {
         ShowFolderSpec spec;
@@ -370,6 +479,52 @@ TEST_F(ConsoleDesk, TheSplashButtonReadsAndHelpWithoutManualSaysSoInItsTextArea)
     EXPECT_NE(said.find(expected), std::string::npos) << said;
 }
 
+// At the default window size, under a real X server: the start's splash is the background's
+// gradient (15 % lighter at the top, not white), SETUP's tabs read in whole words and its encoder
+// legends are not cut at the button's sides.
+TEST_F(ConsoleDesk, TheSplashIsTheBackgroundGradientAndSetupsTabsReadInWholeWordsOnARealDisplay) {
+    if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
+    std::vector<DeskStep> steps = {[] {}, [] {}, [] { print_splash_colours("splash", window_help); }};
+    for (DeskStep s : past_the_splash()) steps.push_back(s);
+    for (DeskStep s : std::vector<DeskStep>{[] { press_desk_shortcut('S'); }, [] {}, [] {},
+                                            [] { print_tab_lines("setup", 4); }, [] { print_legend_edges("setup", 400); }})
+        steps.push_back(s);
+    set_desk_child_display(display.name);
+    const std::string said = run(steps);
+    set_desk_child_display("");
+    unsigned top = 0, foot = 0, lighter = 0, background = 0;
+    const size_t splash = said.find("splash top ");
+    ASSERT_NE(splash, std::string::npos) << said;
+    ASSERT_EQ(std::sscanf(said.c_str() + splash, "splash top %x foot %x lighter %x background %x", &top, &foot, &lighter,
+                          &background),
+              4);
+    auto near = [](unsigned a, unsigned b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 6) return false;
+        return true;
+    };
+    EXPECT_TRUE(near(top, lighter)) << said.substr(splash, 80);
+    EXPECT_TRUE(near(foot, background)) << said.substr(splash, 80);
+    EXPECT_FALSE(near(top, 0xFFFFFF)) << said.substr(splash, 80);
+    // Encoder A's "Safe/Normal" is written smaller where it is wider than the button, not cut at both sides.
+    int edge = -1, inside = -1;
+    const size_t legend = said.find("setup legend 400 ");
+    ASSERT_NE(legend, std::string::npos) << said;
+    ASSERT_EQ(std::sscanf(said.c_str() + legend, "setup legend 400 edge %d inside %d", &edge, &inside), 2);
+    EXPECT_EQ(edge, 0) << said.substr(legend, 60);
+    EXPECT_GT(inside, 20) << said.substr(legend, 60);
+    // Every inactive tab: its lines are runs of whole words ("Keypad" "Encoders", not "Keypad E" "ncoders").
+    for (const char* label : {"Prog", "Keypad Encoders", "Windows", "Cue Storage", "Network", "Hardware"}) {
+        const std::string line = std::string("setup tab ") + label + " lines ";
+        const size_t at = said.find(line);
+        ASSERT_NE(at, std::string::npos) << label << "\n" << said;
+        EXPECT_NE(said.substr(at, said.find('\n', at) - at).find(" whole 1"), std::string::npos)
+            << said.substr(at, said.find('\n', at) - at);
+    }
+}
+
 TEST_F(ConsoleDesk, TheFileManagerDrawsEveryEntryOfTheShowFolder) {
     std::vector<DeskStep> steps = past_the_splash();
     // SETUP, its FILE MANAGER button: the show folder, whose first entries are ".." and the
@@ -396,6 +551,88 @@ TEST_F(ConsoleDesk, TheFileManagerDrawsEveryEntryOfTheShowFolder) {
     for (int k = 0; k < 4; ++k) EXPECT_GT(drawn[k], 1000) << "cell " << k << ": " << said.substr(at, 80);
     EXPECT_GT(text[0], 4) << said.substr(at, 80);
     for (int k = 1; k < 4; ++k) EXPECT_GT(text[k], 40) << "cell " << k << ": " << said.substr(at, 80);
+}
+
+namespace {
+
+// GROUP's title as its record holds it and as its window shows it: "<tag> [<record>] [<shown>]".
+void print_group_title(const char* tag) {
+    const ConsoleWindow* w = console_window(5);
+    const Boxs* box = window_box(5);
+    std::printf("%s [%s] [%s]\n", tag, w ? w->title : "", box ? box->windowTitle().toUtf8().constData() : "");
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+// The GROUP window's title follows the selection: a new selection shows in it at once.
+TEST_F(ConsoleDesk, TheGroupTitleFollowsTheSelection) {
+    ShowFolderSpec spec;   // the cue-cycle show: a dimmer and an RGB head patched
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { press_desk_shortcut('G'); }, [] {}, [] {},
+             [] { for (uint32_t k : {uint32_t(key_head), uint32_t('1'), uint32_t(key_enter)}) press_panel_key(k); },
+             [] {}, [] {}, [] { print_group_title("first"); },
+             [] { for (uint32_t k : {uint32_t(key_head), uint32_t('2'), uint32_t(key_enter)}) press_panel_key(k); },
+             [] {}, [] {}, [] { print_group_title("second"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    auto line_of = [&](const std::string& tag) {
+        const size_t at = said.find("\n" + tag + " [");
+        return at == std::string::npos ? std::string() : said.substr(at + 1, said.find('\n', at + 1) - at - 1);
+    };
+    const std::string first = line_of("first"), second = line_of("second");
+    ASSERT_FALSE(first.empty()) << said;
+    ASSERT_FALSE(second.empty()) << said;
+    auto record_of = [](const std::string& line) {
+        const size_t open = line.find('[') + 1;
+        return line.substr(open, line.find("] [") - open);
+    };
+    const std::string first_record = record_of(first), second_record = record_of(second);
+    EXPECT_NE(first_record, second_record) << said;
+    EXPECT_EQ(first, "first [" + first_record + "] [" + first_record + "]") << said;
+    EXPECT_EQ(second, "second [" + second_record + "] [" + second_record + "]") << said;
+}
+
+namespace {
+
+// OUTPUTS' heads sheet: its column headers and what the cells of a row show, as
+// "<tag> <header>=<cell> ..." for the attribute columns that have a header.
+void print_outputs_row(const char* tag, uint32_t row) {
+    const ConsoleWindow* w = console_window(1);
+    std::printf("%s", tag);
+    if (!w || !w->columns) return void(std::printf(" none\n"));
+    for (uint32_t k = 3; k < w->columns && k < 20; ++k) {
+        WindowCell cell{};
+        outputs_cell_text(1, row * w->columns + k, &cell);
+        std::printf(" %s=%s", w->column_titles[k], cell.text2);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+// An RGB head listed under a dimmer: OUTPUTS heads its colour columns with the LED's own Red,
+// Green and Blue, not with the generic Cyan, Magenta and Yellow.
+TEST_F(ConsoleDesk, OutputsNamesAnLedsColourColumnsByItsChannels) {
+    ShowFolderSpec spec;   // the cue-cycle show: a dimmer at 1 and an RGB head at 10-12
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { press_desk_shortcut('O'); }, [] {}, [] {}, [] { print_outputs_row("led", 1); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    const size_t at = said.find("\nled ");
+    ASSERT_NE(at, std::string::npos) << said;
+    const std::string line = said.substr(at + 1, said.find('\n', at + 1) - at - 1);
+    for (const char* column : {" Red=", " Green=", " Blue="}) EXPECT_NE(line.find(column), std::string::npos) << line;
+    for (const char* generic : {" Cyan=", " Magenta=", " Yellow="}) EXPECT_EQ(line.find(generic), std::string::npos) << line;
 }
 
 TEST_F(ConsoleDesk, ThePatchShowsItsHeadsOnItsFirstOpenAfterAStart) {
@@ -1673,21 +1910,20 @@ void print_spot_aim(const char* tag) {
     }
     for (int k = 0; k < 2; ++k) std::printf("%s head %d quarters %d\n", tag, k, quarters_reached(aims[k]));
 }
+
+// The first step of giving the two spots an FX: both selected, the FX window opened.
+void select_spots_and_open_fx() {
+    select_head(spot_channel);
+    select_head(spot_channel + spot_channel_step);
+    press_desk_shortcut('F');
+}
 }  // namespace
 
 TEST_F(ConsoleDesk, AddFxListsTheWavesAndTheCircleTurnsTheSpots) {
-    ShowFolderSpec spec;
-    spec.home = home.toStdString();
-    spec.spots = 2;
-    std::string why;
-    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    ASSERT_NO_FATAL_FAILURE(write_two_spots_show());
     std::vector<DeskStep> steps = past_the_splash();
     for (DeskStep s : std::vector<DeskStep>{
-             [] {
-                 select_head(spot_channel);
-                 select_head(spot_channel + spot_channel_step);
-                 press_desk_shortcut('F');
-             },
+             select_spots_and_open_fx,
              [] {}, [] { click_desk_widget(206); }, [] {}, [] {}, [] { print_fx_chooser("chooser"); },
              [] { choose_file("Position"); }, [] {}, [] { print_fx_chooser("position"); },
              [] { choose_file("circle.wve"); }, [] {}, [] {},
@@ -1714,6 +1950,38 @@ TEST_F(ConsoleDesk, AddFxListsTheWavesAndTheCircleTurnsTheSpots) {
     // Each spot goes round the circle about the centre that fills the range: a pan and tilt in
     // step would draw a line across it instead, meeting it in two of its quarters only.
     EXPECT_NE(said.find("after head 0 quarters 15\nafter head 1 quarters 15\n"), std::string::npos) << said;
+}
+
+// The circle applied to two spots, then PROG (key 208): the speed legend of encoder 407 says what
+// a cycle of the circle takes (its steps times the step time the engine runs each member at), not
+// the step time; "<tag> fx steps <n> step <ms> legend <line1>|<line2>|<line3>".
+TEST_F(ConsoleDesk, TheFxSpeedLegendSaysWhatACycleTakes) {
+    ASSERT_NO_FATAL_FAILURE(write_two_spots_show());
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             select_spots_and_open_fx,
+             [] {}, [] { click_desk_widget(206); }, [] {}, [] {}, [] { choose_file("Position"); }, [] {},
+             [] { choose_file("circle.wve"); }, [] {}, [] {}, [] { press_panel_key(208); }, [] {}, [] {},
+             [] {
+                 const FxInstance* f = programmer_cue ? programmer_cue->fx_list : nullptr;
+                 const EncoderLegendTexts t = encoder_legend_texts(407);
+                 std::printf("prog fx steps %d step %d legend %s|%s|%s\n", f && f->wave ? int(f->wave->steps) : -1,
+                             f && f->channel_count ? int(f->channels[0].period_ms) : -1, t.lines[0], t.lines[1],
+                             t.lines[2]);
+             }})
+        steps.push_back(s);
+    const std::string said = run(steps, 60s);
+    const size_t at = said.find("prog fx steps ");
+    ASSERT_NE(at, std::string::npos) << said;
+    int wave_steps = 0, step_ms = 0;
+    char legend[200] = "";
+    ASSERT_EQ(std::sscanf(said.c_str() + at, "prog fx steps %d step %d legend %199[^\n]", &wave_steps, &step_ms, legend), 3)
+        << said.substr(at, 120);
+    ASSERT_GT(wave_steps, 1);
+    ASSERT_GT(step_ms, 0);
+    char cycle[40];
+    std::snprintf(cycle, sizeof cycle, "FX|Speed|%.2fs", wave_steps * step_ms / 1000.0);
+    EXPECT_EQ(std::string(legend), cycle) << said.substr(at, 120);
 }
 
 // COPY ... ALL MODES in the HEAD EDITOR: two modes of one head type in the show's heads folder,
@@ -1905,6 +2173,67 @@ void print_patched(const char* tag) {
 }
 
 }  // namespace
+
+namespace {
+
+// The panel numbers its encoders X, Y, F, E, D, C, B, A from 0.
+constexpr uint16_t encoder_a = 7, encoder_b = 6;
+
+// An encoder of the front panel turned by so many steps, as the panel poll queues it.
+void turn_panel_encoder(uint16_t encoder, int32_t steps) {
+    InputEvent e{};
+    e.type = input_encoder;
+    e.w[0] = encoder;
+    e.value = steps;
+    post_input_event(e);
+}
+
+// "<tag> ch<n> <in programmer> <level> ..." for the spot's channels.
+void print_spot_channels(const char* tag, std::initializer_list<uint32_t> channels) {
+    std::printf("%s", tag);
+    for (uint32_t ch : channels) {
+        const ProgrammerEntry e = programmer_entry(ch);
+        std::printf(" ch%u %d %u", ch, bool(e.in_use) ? 1 : 0, unsigned(uint8_t(e.level)));
+    }
+    std::printf("\n");
+}
+
+}  // namespace
+
+// The sixteen-bit spot's colour wheel and gobo wheel are on the COLOUR and BEAM encoders: turning
+// the first encoder of each moves its channel (colour 7, gobo 8 of the spot at 1).
+TEST_F(ConsoleDesk, TheSixteenBitSpotsWheelsTurnOnTheColourAndBeamEncoders) {
+    std::vector<DeskStep> steps = past_the_splash();
+    constexpr int choose_head = 204, patch_it = 206;
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { wait_for_head_library("library"); },
+             [] { press_desk_shortcut('T'); }, [] {},
+             [] { click_desk_widget(choose_head); }, [] {}, [] {},
+             [] { enter_on_chooser_entry("Generic"); }, [] {},
+             [] { enter_on_chooser_entry("Moving Spot"); }, [] {},
+             [] { answer_mode("16 bit"); }, [] {}, [] {},
+             [] { click_desk_widget(patch_it); }, [] {},
+             [] { answer_dialog(window_patch, "1@1-1"); }, [] {},
+             [] { answer_dialog(window_patch, "N"); }, [] {},
+             [] { post_window_message(window_patch, message_close, 0, 0); }, [] {},
+             [] { for (uint32_t k : {uint32_t('1'), uint32_t(key_full), uint32_t(key_enter)}) press_panel_key(k); }, [] {},
+             [] { press_panel_key(key_colour); }, [] {}, [] {},
+             [] { print_page("colour"); },
+             [] { turn_panel_encoder(encoder_a, 20); }, [] {}, [] {},
+             [] { print_spot_channels("turned colour", {7u, 8u}); }, [] { print_page("colour turned"); },
+             [] { press_panel_key(key_beam); }, [] {}, [] {},
+             [] { print_page("beam"); },
+             [] { turn_panel_encoder(encoder_b, 16); }, [] {}, [] {},
+             [] { print_spot_channels("turned beam", {7u, 8u}); }})
+        steps.push_back(s);
+    const std::string said = run(steps, 120s);
+    // COLOUR's first encoder names the spot's own colour wheel (a colour-mixing head is not needed).
+    EXPECT_NE(said.find("colour enc 400 owner 9 Colour|--|"), std::string::npos) << said;
+    EXPECT_NE(said.find("turned colour ch7 1 20 ch8 0 0"), std::string::npos) << said;
+    EXPECT_NE(said.find("colour turned enc 400 owner 9 Colour|"), std::string::npos) << said;
+    EXPECT_NE(said.find("beam enc 401 owner 8 Gobo|--|"), std::string::npos) << said;
+    EXPECT_NE(said.find("turned beam ch7 1 20 ch8 1 16"), std::string::npos) << said;
+}
 
 TEST_F(ConsoleDesk, AFreshLibraryPatchesTheSixteenBitSpotAndTheOwnMediaServer) {
     std::vector<DeskStep> steps = past_the_splash();

@@ -543,7 +543,7 @@ void first_hour_cues() {
                     }
                     keys({key_colour});
                     then(300, [] {
-                    turn_encoder(0, 20);
+                    turn_encoder(7, 20);   // encoder A: the spot's colour wheel
                     then(400, [] {
                     const ProgrammerEntry colour = programmer_entry(15);
                     std::printf("colour channel: in programmer %d level %u\n", bool(colour.in_use) ? 1 : 0,

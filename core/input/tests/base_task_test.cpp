@@ -114,7 +114,13 @@ TEST_F(BaseTask, WithoutEngineTicksStartModeComesOnPass26) {
     EXPECT_TRUE(messages().empty());
 }
 
-TEST_F(BaseTask, StartupSequenceReportsTheLastShow) {
+// A show the status file named and that did not load is reported; a first start, which names none,
+// says only that it is ready.
+class BaseTaskStartup : public BaseTask, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BaseTaskStartup, StartupSequenceReportsTheLastShow) {
+    const bool wanted = GetParam();
+    last_show_wanted = wanted;
     startup_phase = 0;
     run_base_task();                 // pass 1: too early even with ticks
     EXPECT_EQ(startup_phase, 0u);
@@ -127,10 +133,18 @@ TEST_F(BaseTask, StartupSequenceReportsTheLastShow) {
     EXPECT_EQ(startup_phase, 3u);
     EXPECT_TRUE(called("start_expand_heads_job"));
     auto m = messages();
-    ASSERT_GE(m.size(), 2u);
+    ASSERT_GE(m.size(), 1u);
     EXPECT_EQ(m[0], "Initialisation complete");
-    EXPECT_EQ(m[1], "E:Could not load last show file");
+    if (wanted) {
+        ASSERT_GE(m.size(), 2u);
+        EXPECT_EQ(m[1], "E:Could not load last show file");
+    } else {
+        for (const std::string& text : m) EXPECT_NE(text, "E:Could not load last show file");
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(LastShow, BaseTaskStartup, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Named" : "FirstStart"); });
 
 TEST_F(BaseTask, OverlayColourAlternatesForThirtySecondsWithMarker) {
     ostrel_v1_marker = true;

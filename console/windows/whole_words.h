@@ -1,0 +1,25 @@
+#pragma once
+// Text in a box of the console's windows (tabs, cells, headings, encoder legends): wrapped at its
+// blanks only, and smaller when that is what keeps it whole, so a label never reads
+// "Keypad E / ncoders" or "Safe/Norma".
+#include <QString>
+
+class QPainter;
+class QRect;
+
+// The smallest pixel size a label steps down to before it may break inside a word.
+constexpr int smallest_whole_word_pixels = 8;
+
+// Sets the largest pixel size from `pixels` down to `smallest` at which the text, wrapped at its
+// blanks, fits the area with every word on one line; false (the size left at `smallest`) when none does.
+bool fit_whole_words(QPainter& painter, const QRect& area, const QString& text, int pixels,
+                     int smallest = smallest_whole_word_pixels);
+
+// Draws the text with the alignment, wrapped at its blanks, at the painter's size or the largest
+// smaller one at which every word is whole; only text too long even then breaks inside its words.
+// The painter's font is as before afterwards.
+void draw_whole_words(QPainter& painter, const QRect& area, int alignment, const QString& text);
+
+// Draws one line of text with the alignment, smaller (down to the smallest size) when it is wider
+// than the area, so it is not cut off at the area's edge. The painter's font is as before afterwards.
+void draw_whole_line(QPainter& painter, const QRect& area, int alignment, const QString& text);
