@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     connect_quillon_program();
+    quillon_start_head_library();
     quillon_restore_console_choice();
     choose_quillon_interface();
     quillon_start_discovery();

@@ -7,6 +7,15 @@
 #include "core/files/personality_records.h"
 #include "core/files/settings_record.h"
 #include "core/files/show_load.h"
+#include "core/files/show_save.h"
+#include "core/files/show_file_hooks.h"
+#include "core/files/head_library_jobs.h"
+#include "core/heads/head_index.h"
+#include "core/files/library_files.h"
+#include "core/services/file_access.h"
+#include "core/show/unused_head_types.h"
+#include "core/input/console_log.h"
+#include "core/show/channel_slots.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
@@ -47,6 +56,8 @@
 #include <string>
 #include <vector>
 
+#include <QByteArray>
+#include <QFile>
 #include <QVector3D>
 
 namespace {
@@ -63,13 +74,37 @@ uint32_t read_received_frame(VisFrame frame, uint8_t* dst, uint32_t count) {
     return n;
 }
 
-// The show the followed console sent, or one the operator opened; a show that fails part way
-// leaves an empty show rather than half of one.
+// The show the followed console sent, or one the operator opened. A show that fails part way
+// leaves the show held before, read back from a copy written just before (the file loaded may
+// be the very file that held it, as a fetched show is); with no show held, an empty one.
+constexpr const char* held_show_copy = "quillon-held-show.shw";
+
+bool holds_a_show() { return current_show_name[0] != 0 || patched_head_list != nullptr || layout_item_list != nullptr; }
+
+void clear_show_and_head_types() {
+    clear_show_file_tables();
+    // The visualiser has no head types of its own: those of the show before go, so the ids the
+    // next show prescribes for its head types never meet another type of the same id.
+    free_unused_personalities(false);
+}
+
 int load_show(const HookArgs& args) {
     const std::string path = data_path_utf8(args.text ? args.text : "");
-    clear_show_file_tables();
+    const std::string held_path = data_path_utf8(held_show_copy);
+    QByteArray held;
+    if (holds_a_show() && save_show_file(held_path.c_str(), 0) == 1) {
+        QFile copy(QString::fromStdString(held_path));
+        if (copy.open(QIODevice::ReadOnly)) held = copy.readAll();
+        copy.close();
+        remove_utf8(held_path.c_str());
+    }
+    clear_show_and_head_types();
     if (load_show_file(path.c_str(), args.a)) return 1;
-    clear_show_file_tables();
+    clear_show_and_head_types();
+    if (!held.isEmpty()) {
+        if (load_show_text(held.constData(), size_t(held.size()), 0)) log_printf_plain("Kept the show held before");
+        else clear_show_and_head_types();
+    }
     return 0;
 }
 
@@ -190,6 +225,11 @@ void connect_quillon_program() {
     };
     output_hooks.is_linked_console = [](uint32_t address) { return peer_is_trusted(address) ? 1 : 0; };
     output_hooks.is_session_console = &console_in_session;
+    // The head library is expanded on its worker as the console does: a fetch waits for it, and
+    // the shut-down stops it at its next step.
+    show_file_hooks.heads_library_expanding = &head_library_job_busy;
+    library_file_hooks.heads_expansion_stop = &head_library_stop_requested;
+    library_file_hooks.heads_expansion_progress = &note_head_library_progress;
     // The head types, the patch and the layout are the records the rooms are built from.
     register_personality_records();
     register_patch_records();
@@ -203,12 +243,18 @@ void connect_quillon_program() {
 uint32_t quillon_pass_count() { return vis_pass_count; }
 
 void quillon_close_links() {
+    stop_head_library_job(10000);
     finish_console_files();
     finish_show_grab();
     close_comms_links();
 }
 
 void quillon_start_discovery() { send_comms_udp_request(0x20); }
+
+void quillon_start_head_library() {
+    build_head_index(false);
+    start_head_library_job(&expand_head_library, nullptr);
+}
 
 int quillon_tick() {
     ++vis_pass_count;

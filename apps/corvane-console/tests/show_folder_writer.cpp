@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/show/keypad_parse.h"
+#include "core/files/library_files.h"
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/settings_record.h"
@@ -37,6 +38,7 @@
 #include <arpa/inet.h>
 
 #include <QDir>
+#include <QFile>
 #include <algorithm>
 #include <iterator>
 #include <cstdio>
@@ -453,6 +455,42 @@ bool write_show_folder_status(const ShowFolderSpec& spec, std::string& why) {
     return true;
 }
 
+// One head of each library head type, as the console loads them: the library's pack expanded
+// into the data folder's heads folder, and each head file read from there.
+bool add_library_heads(const std::string& library, const std::string& data, std::string& why) {
+    const QString heads = QString::fromStdString(data + "/show/heads");
+    QFile::remove(heads + "/heads.all");
+    if (!QDir().mkpath(heads) || !QFile::copy(QString::fromStdString(library + "/heads.all"), heads + "/heads.all") ||
+        !expand_heads_library(heads.toUtf8().constData())) {
+        why = "cannot expand the head library into " + heads.toStdString();
+        return false;
+    }
+    const std::string folder = heads.toStdString();
+    QStringList files = QDir(heads).entryList({"*.hed"}, QDir::Files, QDir::Name);
+    uint32_t k = 0;
+    for (const QString& name : files) {
+        const std::string path = folder + "/" + name.toStdString();
+        Personality* p = read_personality_file(path.c_str(), nullptr, false);
+        if (!p) {
+            why = "cannot read head file " + path;
+            return false;
+        }
+        if (p->channel_count == 0) continue;   // a head of parts only: its parts are library heads of their own
+        const uint32_t ch = library_head_channel + k * library_head_step;
+        if (!patch(ch, library_first_head + k, p, why)) return false;
+        rebuild_patch_indexes();
+        LayoutItem* item = find_layout_item(create_head_layout_item(ch));
+        if (!item) {
+            why = "cannot place head " + name.toStdString();
+            return false;
+        }
+        set_layout_item_parent(item, 0);
+        set_layout_item_position(item, 3 + float(k), 5, 0, 0, 0, 0);
+        ++k;
+    }
+    return true;
+}
+
 bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
     if (!write_show_folder_status(spec, why)) return false;
     register_personality_records();
@@ -499,6 +537,7 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
     }
     if (built && spec.media_feed_grid) built = add_media_feed_grid(why);
     if (built && spec.tracked_head) built = add_tracked_head(why);
+    if (built && !spec.library_heads_folder.empty()) built = add_library_heads(spec.library_heads_folder, show_folder_data_path(spec.home), why);
     for (int k = 0; built && k < spec.spots; ++k)
         built = patch(spot_channel + uint32_t(k) * spot_channel_step, uint32_t(5 + k), generic_spot_16ch(), why);
     if (built && spec.osc_head) {

@@ -75,6 +75,11 @@ struct ShowFolderSpec {
     bool tracked_head = false;
     // Also: that many 16-channel spots, heads 5, 6, ... at spot_channel, spot_channel + 16, ...
     int spots = 0;
+    // Also: one head of every type of the shipped head library (the head files of the library
+    // folder, in name order, each with channels of its own), heads 101, 102, ... at
+    // library_head_channel + 64 k, in the 3D layout in a row 1 m apart, 5 m up, from x = 3.
+    // library_heads_folder: where the head files are read from (the sources' resources/heads).
+    std::string library_heads_folder;
     // Anything further the status file's settings record holds (input addresses, wing entries), set
     // last.
     std::function<void()> more_settings;
@@ -115,6 +120,8 @@ constexpr ShowFolderLevel pixel_map_sound_levels[] = {
 // The pixel-map FX show: group pixel_fx_group holds the grid's heads in cell order, so its automatic
 // grid is 7 x 7; the FX runs effect 1 (a one-cell bar along every row) with a one-second cycle.
 constexpr uint16_t pixel_fx_group = 1, pixel_fx_effect = 1, pixel_fx_grid_columns = 7;
+
+constexpr uint32_t library_head_channel = 1025, library_head_step = 64, library_first_head = 101;
 
 // The tracked spot: pan on +2 and +3 (fine), tilt on +4 and +5.
 constexpr uint32_t tracked_head_channel = 30;
