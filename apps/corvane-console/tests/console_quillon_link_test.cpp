@@ -422,6 +422,26 @@ TEST_F(QuillonPairTest, AShowWithEveryShippedHeadTypeIsFollowedAndBuilt) {
         << everything();
 }
 
+// A head the console puts into its 3D layout (INSERT SELECTED does so for a patched head) reaches
+// the visualiser that follows it, without a restart: the room is built again with it.
+TEST_F(QuillonPairTest, AHeadInsertedInTheConsolesLayoutReachesTheFollowingVisualiser) {
+    const std::string insert_now = scratch + "/insert-now";
+    spec.spots = 1;   // patched, not yet in the layout
+    start_console(0, true, {when_marked(insert_now, [] {
+                      rebuild_patch_indexes();
+                      std::printf("inserted item %u\n", unsigned(create_head_layout_item(spot_channel)));
+                  })});
+    if (HasFatalFailure()) return;
+    start_visualiser();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(text_appears([&] { return window_tree(display.name); }, "\"Keldwyn Quillon: Synced to ", 60s)) << everything();
+    ASSERT_TRUE(text_appears([&] { return vis_logs(vis_home); }, "Visualiser room built: 2 objects", 20s)) << everything();
+    mark(insert_now);
+    ASSERT_TRUE(text_appears([&] { return file_text(console_output); }, "inserted item ", 20s)) << everything();
+    EXPECT_EQ(file_text(console_output).find("inserted item 0"), std::string::npos) << everything();
+    EXPECT_TRUE(text_appears([&] { return vis_logs(vis_home); }, "Visualiser room built: 3 objects", 20s)) << everything();
+}
+
 // What the followed console asks of the visualiser, and the four-view layout it then shows: a
 // palette snapshot the console wants is drawn and reported done (types 37 and 38); a patch change
 // on the console makes the visualiser fetch its show again (type 31); then the operator loads
