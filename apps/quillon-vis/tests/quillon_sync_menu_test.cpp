@@ -141,6 +141,13 @@ TEST(QuillonLoadShow, AShowFromAFileStopsTheSyncAndTheTitleNamesIt) {
     EXPECT_TRUE(comms_closed);
     EXPECT_EQ(mc_universes_per_console(), 0u);
     EXPECT_EQ(window->windowTitle().toStdString(), "Keldwyn Quillon: (" + show.toStdString() + ")");
+    // The next show from a file is named in its turn.
+    const QString next = folder.path() + "/matinee.shw";
+    ASSERT_EQ(save_show_file(next.toUtf8().constData(), 0), 1);
+    ASSERT_TRUE(quillon_load_show(next, *settings));
+    EXPECT_EQ(window->windowTitle().toStdString(), "Keldwyn Quillon: (" + next.toStdString() + ")");
+    ASSERT_TRUE(quillon_load_show(show, *settings));
+    EXPECT_EQ(window->windowTitle().toStdString(), "Keldwyn Quillon: (" + show.toStdString() + ")");
 
     // With the show from the file, training windows open for consoles 2 to 4, each on its room and
     // its console's block of universes; following a console again offers no more of them.
