@@ -1,5 +1,7 @@
 #include "core/files/show_load.h"
 
+#include "core/input/console_log.h"
+
 #include "core/services/file_access.h"
 #include "core/files/record_reader.h"
 #include "core/files/show_record_table.h"
@@ -180,6 +182,11 @@ int load_show_file(const char* path, int load_settings) {
     if (std::ferror(file)) ok = false;
     std::fclose(file);
     if (ok) write_status_show_name(path);
+    // The log names the file and the first record that failed, whatever the message line shows.
+    else if (reader->first_error_line)
+        log_printf_plain("Could not load show file %s: Line %i : %s", path, reader->first_error_line, reader->first_error);
+    else
+        log_printf_plain("Could not load show file %s", path);
     finish_load(ok, damaged);
     return ok ? 1 : 0;
 }
