@@ -129,7 +129,6 @@ public:
     int32_t matrixVersion = 0;
     QVector3D attachColour{-1, -1, -1};
     uint8_t plotFlag = 0;
-    bool visible = true;
 
 protected:
     void recomputeCentre();
