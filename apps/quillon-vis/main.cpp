@@ -109,10 +109,8 @@ int main(int argc, char** argv) {
     }
 
     QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&settings] {
-        quillon_tick();
-        quillon_check_connection_state(*settings, quillon_link_view());
-    });
+    // The heartbeat: the settings' connection check runs the program's pass (installed by the wiring).
+    QObject::connect(&tick, &QTimer::timeout, [&settings] { settings->checkConnectionState(); });
     tick.start(40);
 
     const int code = app.exec();

@@ -1,6 +1,7 @@
 #include "apps/quillon-vis/quillon_wiring.h"
 
 #include "apps/quillon-vis/console_pictures.h"
+#include "apps/quillon-vis/quillon_connection.h"
 #include "apps/quillon-vis/quillon_console_choice.h"
 
 #include "core/files/patch_records.h"
@@ -48,6 +49,7 @@
 #include "vis/render_config.h"
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
+#include "vis/settings.h"
 #include "vis/vis_hooks.h"
 #include "vis/zovr_receiver.h"
 
@@ -201,6 +203,11 @@ void connect_quillon_program() {
     };
     vis_hooks().reload_icon = [](uint32_t icon) { send_snapshot_done(icon); };
     vis_hooks().console_linked = [] { return any_link_is_console(); };
+    // The settings' connection check is the program's heartbeat: one pass, then the state.
+    vis_hooks().check_connection_state = [](Vis::Settings& settings) {
+        quillon_tick();
+        quillon_check_connection_state(settings, quillon_link_view());
+    };
     // A picture the console's layout names comes from the console followed, as its show did, on
     // a worker of its own: the room is built meanwhile with what is on disk.
     vis_hooks().fetch_console_file = [](const char* path) {
