@@ -420,6 +420,39 @@ TEST_F(QuillonPairTest, AShowWithEveryShippedHeadTypeIsFollowedAndBuilt) {
     // The library was expanded beside the pack, as the console does.
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(vis_home + "/Documents/Corvane/show/heads/Generic_Moving Wash_16 bit.hed")))
         << everything();
+
+    // Drawn: in the 3D view the heads hang in a row 5 m up, 23 pixels a metre from x 0 at the
+    // pane's middle; each library head in front of the grey rear wall (x 3 to 14 m: the LEDs,
+    // spots, washes, the pixel bar and the media layers, in file-name order) shows a body there.
+    const std::string id = window_id(window_tree(display.name), "\"Keldwyn Quillon: Synced to ");
+    ASSERT_FALSE(id.empty());
+    const std::string shot = scratch + "/vis-heads.png";
+    const QStringList files = QDir(QString::fromStdString(spec.library_heads_folder)).entryList({"*.hed"}, QDir::Files, QDir::Name);
+    std::vector<std::string> missing;
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    do {
+        missing.clear();
+        run_command("import -display " + display.name + " -window " + id + " '" + shot + "' 2>&1");
+        const QImage view(QString::fromStdString(shot));
+        if (view.isNull()) {
+            missing.push_back("no picture");
+            continue;
+        }
+        const QRgb wall = view.pixel(200, 300);
+        int k = 0;
+        for (const QString& name : files) {
+            if (name == "media server_stelmar.hed") continue;   // a head of parts: not placed
+            const int x = 400 + 23 * (3 + k++);
+            if (x > 700) break;
+            bool body = false;
+            for (int y = 445; y <= 485 && !body; ++y)
+                for (int dx = -7; dx <= 7 && !body; ++dx)
+                    body = view.valid(x + dx, y) && std::abs(qGray(view.pixel(x + dx, y)) - qGray(wall)) > 25;
+            if (!body) missing.push_back(name.toStdString());
+        }
+        if (!missing.empty()) std::this_thread::sleep_for(500ms);
+    } while (!missing.empty() && std::chrono::steady_clock::now() < end);
+    for (const std::string& m : missing) ADD_FAILURE() << "no body drawn for " << m << " in " << shot;
 }
 
 // A head the console puts into its 3D layout (INSERT SELECTED does so for a patched head) reaches
