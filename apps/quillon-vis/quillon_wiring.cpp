@@ -8,12 +8,12 @@
 #include "core/files/personality_records.h"
 #include "core/files/settings_record.h"
 #include "core/files/show_load.h"
+#include "core/files/record_writer.h"
 #include "core/files/show_save.h"
 #include "core/files/show_file_hooks.h"
 #include "core/files/head_library_jobs.h"
 #include "core/heads/head_index.h"
 #include "core/files/library_files.h"
-#include "core/services/file_access.h"
 #include "core/show/unused_head_types.h"
 #include "core/input/console_log.h"
 #include "core/show/channel_slots.h"
@@ -54,12 +54,13 @@
 #include "vis/zovr_receiver.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <QByteArray>
-#include <QFile>
 #include <QVector3D>
 
 namespace {
@@ -77,11 +78,30 @@ uint32_t read_received_frame(VisFrame frame, uint8_t* dst, uint32_t count) {
 }
 
 // The show the followed console sent, or one the operator opened. A show that fails part way
-// leaves the show held before, read back from a copy written just before (the file loaded may
-// be the very file that held it, as a fetched show is); with no show held, an empty one.
-constexpr const char* held_show_copy = "quillon-held-show.shw";
-
+// leaves the show held before, read back from its records written aside just before the load
+// (the file loaded may be the very file that held it, as a fetched show is); with no show held,
+// an empty one.
 bool holds_a_show() { return current_show_name[0] != 0 || patched_head_list != nullptr || layout_item_list != nullptr; }
+
+QByteArray held_show_records() {
+    if (!holds_a_show()) return {};
+    FILE* aside = std::tmpfile();
+    if (!aside) return {};
+    char path[1000];   // data_path_utf8's buffer is reused while the records are written
+    std::snprintf(path, sizeof path, "%s", data_path_utf8(current_show_name));
+    auto w = std::make_unique<RecordWriter>();
+    show_record_writer_to_file(*w, aside);
+    const bool written = write_show_records(*w, path) == 1 && std::fflush(aside) == 0;
+    QByteArray text;
+    if (written) {
+        std::rewind(aside);
+        char block[65536];
+        for (size_t n; (n = std::fread(block, 1, sizeof block, aside)) > 0;) text.append(block, int(n));
+        if (std::ferror(aside)) text.clear();
+    }
+    std::fclose(aside);
+    return text;
+}
 
 void clear_show_and_head_types() {
     clear_show_file_tables();
@@ -92,14 +112,7 @@ void clear_show_and_head_types() {
 
 int load_show(const HookArgs& args) {
     const std::string path = data_path_utf8(args.text ? args.text : "");
-    const std::string held_path = data_path_utf8(held_show_copy);
-    QByteArray held;
-    if (holds_a_show() && save_show_file(held_path.c_str(), 0) == 1) {
-        QFile copy(QString::fromStdString(held_path));
-        if (copy.open(QIODevice::ReadOnly)) held = copy.readAll();
-        copy.close();
-        remove_utf8(held_path.c_str());
-    }
+    const QByteArray held = held_show_records();
     clear_show_and_head_types();
     if (load_show_file(path.c_str(), args.a)) return 1;
     clear_show_and_head_types();
