@@ -14,7 +14,6 @@
 #include "core/files/head_library_jobs.h"
 #include "core/heads/head_index.h"
 #include "core/files/library_files.h"
-#include "core/show/unused_head_types.h"
 #include "core/input/console_log.h"
 #include "core/show/channel_slots.h"
 #include "core/input/core_startup.h"
@@ -103,22 +102,15 @@ QByteArray held_show_records() {
     return text;
 }
 
-void clear_show_and_head_types() {
-    clear_show_file_tables();
-    // The visualiser has no head types of its own: those of the show before go, so the ids the
-    // next show prescribes for its head types never meet another type of the same id.
-    free_unused_personalities(false);
-}
-
 int load_show(const HookArgs& args) {
     const std::string path = data_path_utf8(args.text ? args.text : "");
     const QByteArray held = held_show_records();
-    clear_show_and_head_types();
+    clear_show_file_tables();
     if (load_show_file(path.c_str(), args.a)) return 1;
-    clear_show_and_head_types();
+    clear_show_file_tables();
     if (!held.isEmpty()) {
         if (load_show_text(held.constData(), size_t(held.size()), 0)) log_printf_plain("Kept the show held before");
-        else clear_show_and_head_types();
+        else clear_show_file_tables();
     }
     return 0;
 }

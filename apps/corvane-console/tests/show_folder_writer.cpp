@@ -174,7 +174,17 @@ bool exec_grid_with_go(std::string& why) {
     return true;
 }
 
-bool build_cycle_show(bool exec_grid_go, bool layout_heads, std::string& why) {
+bool build_cycle_show(bool exec_grid_go, bool layout_heads, const std::string& head_file, std::string& why) {
+    std::vector<ShowFolderLevel> levels(std::begin(cycle_cue_levels), std::end(cycle_cue_levels));
+    if (!head_file.empty()) {
+        Personality* p = read_personality_file(head_file.c_str(), nullptr, false);
+        if (!p) {
+            why = "cannot read head file " + head_file;
+            return false;
+        }
+        if (!patch(file_head_channel, 3, p, why)) return false;
+        if (const uint32_t pan = file_head_pan_channel(*p)) levels.push_back({pan, file_head_pan_level});
+    }
     if (!patch(1, 1, generic_dimmer(), why) || !patch(10, 2, generic_rgb(), why)) return false;
     if (layout_heads) {
         rebuild_patch_indexes();
@@ -189,7 +199,7 @@ bool build_cycle_show(bool exec_grid_go, bool layout_heads, std::string& why) {
             set_layout_item_position(item, x++, 5, 0, 0, 0, 0);
         }
     }
-    if (!one_cue_on_pb1(cycle_cue_levels, std::size(cycle_cue_levels), why)) return false;
+    if (!one_cue_on_pb1(levels.data(), levels.size(), why)) return false;
     return !exec_grid_go || exec_grid_with_go(why);
 }
 
@@ -412,6 +422,13 @@ void empty_show_tables() {
 
 }  // namespace
 
+uint32_t file_head_pan_channel(const Personality& p) {
+    constexpr int32_t pan = 4;
+    for (uint16_t k = 0; k < p.channel_count; ++k)
+        if (p.channels[k].attribute == pan && !(p.channels[k].type & channel_fine)) return file_head_channel + k;
+    return 0;
+}
+
 std::string show_folder_data_path(const std::string& home) { return home + "/Documents/Corvane"; }
 
 std::string show_folder_show_path(const ShowFolderSpec& spec) {
@@ -505,7 +522,7 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
     bool built = spec.pixel_map_show         ? build_pixel_map_show(spec.pixel_map_fx, spec.pixel_map_sound, why)
                  : spec.dimmer_universes > 0 ? build_load_show(spec.dimmer_universes, spec.fading_load, why)
                  : spec.lit_spots > 0        ? build_lit_spots_show(spec.lit_spots, spec.lit_spots_moving, why)
-                                             : build_cycle_show(spec.exec_grid_go, spec.layout_heads, why);
+                                             : build_cycle_show(spec.exec_grid_go, spec.layout_heads, spec.head_file, why);
     if (built && spec.pb1_waits_for_remote_trigger && cue_stack_table[1]) {
         cue_stack_table[1]->steps[0].step_flags |= step_trigger_c;
         recalc_stack_flags(cue_stack_table[1]);
