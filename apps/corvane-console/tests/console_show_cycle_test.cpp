@@ -13,6 +13,7 @@
 #include "core/files/personality_records.h"
 #include "core/files/show_load.h"
 #include "core/files/small_status_files.h"
+#include "core/files/status_file.h"
 #include "core/files/tests/typed_show_records.h"
 #include "core/heads/personality_memory.h"
 #include "core/heads/personality_registry.h"
@@ -807,6 +808,10 @@ TEST_F(ConsoleShowCycleTest, ASecondShowPatchesItsOwnHeadTypeUnderTheIdTheFirstS
         kill(console, SIGKILL);
         waitpid(console, nullptr, 0);
         console = 0;
+        // The next start loads the show loaded last.
+        char named[1000] = "";
+        load_status_settings(data(status_file_name).c_str(), named);
+        EXPECT_NE(std::string(named).find("show/wash.shw"), std::string::npos) << "the status file names " << named;
     }
 }
 
