@@ -63,8 +63,11 @@ FixturePositionTableModel::FixturePositionTableModel(QObject* parent) : ReportTa
                 e.manufacturer = record_text(s.personality->manufacturer, sizeof s.personality->manufacturer);
                 e.model = record_text(s.personality->short_name, sizeof s.personality->short_name);
                 e.mode = record_text(s.personality->mode, sizeof s.personality->mode);
-                e.universe = int32_t((c - 1) / 512 + 1);
-                e.address = int32_t((c - 1) % 512 + 1);
+                // A head without a DMX address (a virtual dimmer) lists none, as the fixture sheet.
+                if (!(s.patch_flags & patch_no_output)) {
+                    e.universe = int32_t((c - 1) / 512 + 1);
+                    e.address = int32_t((c - 1) % 512 + 1);
+                }
             }
         }
         e.x = item->x, e.y = item->y, e.z = item->z, e.rx = item->rx, e.ry = item->ry, e.rz = item->rz;

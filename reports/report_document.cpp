@@ -139,6 +139,8 @@ void ReportDocument::printTable(ReportTableModel* model, QPrinter* printer) {
         painter->drawLine(int(contentRect.left()), int(y), int(contentRect.left() + width), int(y));
     };
     auto vline = [&](float x, float top, float bottom) { painter->drawLine(int(x), int(top), int(x), int(bottom)); };
+    // A sheet without rows prints nothing, its note neither: no page without content.
+    if (model->rowCount() == 0) return;
     if (pagePending || currentY > contentRect.top() || pageLandscape) newPage(printer, false);
     for (int r = 0; r < model->rowCount(); ++r) {
         if (currentY + row_height > contentBottom()) newPage(printer);

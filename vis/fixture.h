@@ -53,6 +53,7 @@ public:
     Element* elementByNumber(uint32_t n) override;
     void setElementsFlag(bool v) override;
     std::vector<uint32_t> firstChannels() const override;
+    ColourFilter colourFilter() const override { return {filterName, filterColour.x(), filterColour.y(), filterColour.z()}; }
     QString label(uint8_t kind, uint32_t options) const override;
     void updateCorners() override;
 

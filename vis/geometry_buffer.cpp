@@ -149,6 +149,7 @@ void GeometryBuffer::createBuffers(bool dynamic) {
     vertexBuffer = make_buffer(QOpenGLBuffer::VertexBuffer, dynamic);
     indexBuffer = make_buffer(QOpenGLBuffer::IndexBuffer, dynamic);
     uploaded = false;
+    bindFailureLogged = false;
 }
 
 void GeometryBuffer::destroyBuffers() {
@@ -164,15 +165,16 @@ bool GeometryBuffer::upload() {
     if (vertexBuffer && vertexBuffer->bind()) {
         vertexBuffer->allocate(vertices.data(), int(vertices.size() * sizeof(Vertex)));
     } else {
-        log_printf_plain("VBO not bound.");
+        if (!bindFailureLogged) log_printf_plain("VBO not bound.");
         ok = false;
     }
     if (indexBuffer && indexBuffer->bind()) {
         indexBuffer->allocate(indices.data(), int(indices.size() * sizeof(uint32_t)));
     } else {
-        log_printf_plain("VIBO not bound.");
+        if (!bindFailureLogged) log_printf_plain("VIBO not bound.");
         ok = false;
     }
+    if (!ok) bindFailureLogged = true;
     uploaded = ok;
     return ok;
 }

@@ -42,6 +42,9 @@ RoomObject::RoomObject(uint32_t id, const ObjectDescription& d, bool centred)
     : itemId(id), name(d.name), size(d.size), centredDatum(centred) {
     setRotation(d.rotation);
     setPosition(d.position);
+    // A placement equal to the zero defaults changes nothing above, yet an end-measured object
+    // still has its centre half its length and height from the datum.
+    if (centredDatum) recomputeCentre();
 }
 
 RoomObject::RoomObject(const QVector3D& s) : size(s) {}

@@ -87,6 +87,12 @@ public:
     virtual Element* elementByNumber(uint32_t) { return nullptr; }
     virtual void setElementsFlag(bool) {}
     virtual std::vector<uint32_t> firstChannels() const { return {}; }
+    // The gel in front of the object's light: its name and its colour (1.0 each: none).
+    struct ColourFilter {
+        QString name;
+        float red = 1, green = 1, blue = 1;
+    };
+    virtual ColourFilter colourFilter() const { return {}; }
     virtual QString label(uint8_t kind, uint32_t options) const = 0;
     virtual void updateCorners();
     // The stage plot: where the object's mark goes under the plot's view, and which way it turns.
@@ -123,7 +129,6 @@ public:
     int32_t matrixVersion = 0;
     QVector3D attachColour{-1, -1, -1};
     uint8_t plotFlag = 0;
-    bool visible = true;
 
 protected:
     void recomputeCentre();

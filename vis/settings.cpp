@@ -6,6 +6,7 @@
 #include "core/show/show_link_seam.h"
 #include "core/show/vis_settings_seam.h"
 #include "vis/focus_line.h"
+#include "vis/vis_hooks.h"
 
 namespace Vis {
 
@@ -23,6 +24,10 @@ void announce_view_change() {
 }  // namespace
 
 Settings::Settings(QObject* parent) : QObject(parent) { reset(); }
+
+void Settings::checkConnectionState() {
+    if (auto pass = vis_hooks().check_connection_state) pass(*this);
+}
 
 void Settings::setRenderOptions(uint32_t r, uint32_t mask) {
     if ((r & 0x2) && (mask & 0x2)) r = (r & ~0x2u) | 0xc;

@@ -83,7 +83,8 @@ public Q_SLOTS:
     void setFocusBaseType(uint8_t type);
     void toggleFocusBaseType();
     void setFocusBasePalette(uint32_t palette);
-    void checkConnectionState() {}
+    // The program's heartbeat pass and connection state (quillon-vis); nothing in the console.
+    void checkConnectionState();
     void checkLivePreview() { Q_EMIT livePreviewEnabledChanged(!isPellix); }
 
 private:

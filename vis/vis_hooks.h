@@ -10,11 +10,15 @@ class QImage;
 class QVector3D;
 namespace Vis {
 struct PreviewPicture;
+class Settings;
 }
 
 enum class VisFrame : int { output, dmx_input, preview_output };
 
 struct VisHooks {
+    // quillon-vis: one pass of the program's heartbeat and its connection state, run by the
+    // settings' checkConnectionState; the console has none (its slot does nothing).
+    void (*check_connection_state)(Vis::Settings& settings) = nullptr;
     // Copies count bytes of the frame from channel 1 into dst; the number of bytes copied.
     uint32_t (*read_dmx_frame)(VisFrame frame, uint8_t* dst, uint32_t count) = nullptr;
     // Focus values for the selected heads go into the programmer as one unnamed palette of

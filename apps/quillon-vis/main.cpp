@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     connect_quillon_program();
+    quillon_start_head_library();
     quillon_restore_console_choice();
     choose_quillon_interface();
     quillon_start_discovery();
@@ -115,10 +116,8 @@ int main(int argc, char** argv) {
     }
 
     QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&settings] {
-        quillon_tick();
-        quillon_check_connection_state(*settings, quillon_link_view());
-    });
+    // The heartbeat: the settings' connection check runs the program's pass (installed by the wiring).
+    QObject::connect(&tick, &QTimer::timeout, [&settings] { settings->checkConnectionState(); });
     tick.start(40);
 
     const int code = app.exec();

@@ -37,8 +37,10 @@ QuillonLinkView quillon_link_view() {
 
 void quillon_check_connection_state(Vis::Settings& s, const QuillonLinkView& v) {
     if (v.sync_off) {
-        if (s.connectionState == 4) return;
-        announce(s, 4, QString::fromStdString(v.show_path), false);
+        // Another show from a file is named anew.
+        const QString path = QString::fromStdString(v.show_path);
+        if (s.connectionState == 4 && s.connectionInfo == path) return;
+        announce(s, 4, path, false);
         Q_EMIT s.livePreviewEnabledChanged(false);
         return;
     }

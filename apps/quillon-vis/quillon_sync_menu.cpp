@@ -55,12 +55,8 @@ bool load_show_from_file(const QByteArray& file) {
     const int length = std::snprintf(name, sizeof name, "%s", file.constData());
     if (length < 0 || size_t(length) >= sizeof name) return false;
     strip_data_path_in_place(name);
-    if (call_hook_text(SubsystemHook::load_show_file, name, 0) == 0) {
-        char held[sizeof current_show_name];
-        std::snprintf(held, sizeof held, "%s", current_show_name);
-        if (!held[0] || call_hook_text(SubsystemHook::load_show_file, held, 0) == 0) current_show_name[0] = 0;
-        return false;
-    }
+    // A refused show leaves the show held before (the load puts it back).
+    if (call_hook_text(SubsystemHook::load_show_file, name, 0) == 0) return false;
     std::snprintf(current_show_name, sizeof current_show_name, "%s", name);
     vis_sync_stopped = true;
     close_comms_links();

@@ -1,12 +1,21 @@
 #include "apps/quillon-vis/quillon_wiring.h"
 
 #include "apps/quillon-vis/console_pictures.h"
+#include "apps/quillon-vis/quillon_connection.h"
 #include "apps/quillon-vis/quillon_console_choice.h"
 
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/settings_record.h"
 #include "core/files/show_load.h"
+#include "core/files/record_writer.h"
+#include "core/files/show_save.h"
+#include "core/files/show_file_hooks.h"
+#include "core/files/head_library_jobs.h"
+#include "core/heads/head_index.h"
+#include "core/files/library_files.h"
+#include "core/input/console_log.h"
+#include "core/show/channel_slots.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
@@ -39,14 +48,18 @@
 #include "vis/render_config.h"
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
+#include "vis/settings.h"
 #include "vis/vis_hooks.h"
 #include "vis/zovr_receiver.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <QVector3D>
 
 namespace {
@@ -63,13 +76,42 @@ uint32_t read_received_frame(VisFrame frame, uint8_t* dst, uint32_t count) {
     return n;
 }
 
-// The show the followed console sent, or one the operator opened; a show that fails part way
-// leaves an empty show rather than half of one.
+// The show the followed console sent, or one the operator opened. A show that fails part way
+// leaves the show held before, read back from its records written aside just before the load
+// (the file loaded may be the very file that held it, as a fetched show is); with no show held,
+// an empty one.
+bool holds_a_show() { return current_show_name[0] != 0 || patched_head_list != nullptr || layout_item_list != nullptr; }
+
+QByteArray held_show_records() {
+    if (!holds_a_show()) return {};
+    FILE* aside = std::tmpfile();
+    if (!aside) return {};
+    char path[1000];   // data_path_utf8's buffer is reused while the records are written
+    std::snprintf(path, sizeof path, "%s", data_path_utf8(current_show_name));
+    auto w = std::make_unique<RecordWriter>();
+    show_record_writer_to_file(*w, aside);
+    const bool written = write_show_records(*w, path) == 1 && std::fflush(aside) == 0;
+    QByteArray text;
+    if (written) {
+        std::rewind(aside);
+        char block[65536];
+        for (size_t n; (n = std::fread(block, 1, sizeof block, aside)) > 0;) text.append(block, int(n));
+        if (std::ferror(aside)) text.clear();
+    }
+    std::fclose(aside);
+    return text;
+}
+
 int load_show(const HookArgs& args) {
     const std::string path = data_path_utf8(args.text ? args.text : "");
+    const QByteArray held = held_show_records();
     clear_show_file_tables();
     if (load_show_file(path.c_str(), args.a)) return 1;
     clear_show_file_tables();
+    if (!held.isEmpty()) {
+        if (load_show_text(held.constData(), size_t(held.size()), 0)) log_printf_plain("Kept the show held before");
+        else clear_show_file_tables();
+    }
     return 0;
 }
 
@@ -166,6 +208,11 @@ void connect_quillon_program() {
     };
     vis_hooks().reload_icon = [](uint32_t icon) { send_snapshot_done(icon); };
     vis_hooks().console_linked = [] { return any_link_is_console(); };
+    // The settings' connection check is the program's heartbeat: one pass, then the state.
+    vis_hooks().check_connection_state = [](Vis::Settings& settings) {
+        quillon_tick();
+        quillon_check_connection_state(settings, quillon_link_view());
+    };
     // A picture the console's layout names comes from the console followed, as its show did, on
     // a worker of its own: the room is built meanwhile with what is on disk.
     vis_hooks().fetch_console_file = [](const char* path) {
@@ -190,6 +237,11 @@ void connect_quillon_program() {
     };
     output_hooks.is_linked_console = [](uint32_t address) { return peer_is_trusted(address) ? 1 : 0; };
     output_hooks.is_session_console = &console_in_session;
+    // The head library is expanded on its worker as the console does: a fetch waits for it, and
+    // the shut-down stops it at its next step.
+    show_file_hooks.heads_library_expanding = &head_library_job_busy;
+    library_file_hooks.heads_expansion_stop = &head_library_stop_requested;
+    library_file_hooks.heads_expansion_progress = &note_head_library_progress;
     // The head types, the patch and the layout are the records the rooms are built from.
     register_personality_records();
     register_patch_records();
@@ -203,12 +255,18 @@ void connect_quillon_program() {
 uint32_t quillon_pass_count() { return vis_pass_count; }
 
 void quillon_close_links() {
+    stop_head_library_job(10000);
     finish_console_files();
     finish_show_grab();
     close_comms_links();
 }
 
 void quillon_start_discovery() { send_comms_udp_request(0x20); }
+
+void quillon_start_head_library() {
+    build_head_index(false);
+    start_head_library_job(&expand_head_library, nullptr);
+}
 
 int quillon_tick() {
     ++vis_pass_count;

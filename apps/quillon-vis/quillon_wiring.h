@@ -17,7 +17,11 @@ bool use_quillon_interface(uint32_t address, uint32_t mask);
 int quillon_tick();
 // The request every console answers with its hello: sent once at start-up.
 void quillon_start_discovery();
-// At quit: a show fetch still running is waited for, and the console links are closed.
+// At start-up: the head index as it stands, then the library's pack expanded into the heads
+// folder on the library worker (which indexes it again), as the console does.
+void quillon_start_head_library();
+// At quit: the library worker is stopped, a show fetch still running is waited for, and the
+// console links are closed.
 void quillon_close_links();
 // Heartbeat passes since start.
 uint32_t quillon_pass_count();

@@ -493,7 +493,11 @@ int answer_pending(const char* answer) {
         return 1;
     case pending_patch_text: patch_typed_text(); return 1;
     case pending_first_patch:
-        if (answer && (answer[0] == 'y' || answer[0] == 'Y')) console_settings.visualiser |= 1;
+        // The setup option itself: the console's copy of it is taken from the options every pass.
+        if (answer && (answer[0] == 'y' || answer[0] == 'Y')) {
+            set_setup_value(opt_visualiser, setup_value(opt_visualiser) | 1);
+            console_settings.visualiser |= 1;
+        }
         restore_command_line();
         patch_state.pending = pending_none;
         patch_or_ask_numbering();

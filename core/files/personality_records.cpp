@@ -316,6 +316,24 @@ void derive_duplicate_elements(Personality* p) {
     }
 }
 
+// A show's patch names its head types by the ids its records prescribe. A head type the show did
+// not bring and no head uses (the one the patch window or the head editor holds across the load)
+// gives way to the show's type of its id and takes a free id; without a free id the clash stays.
+void make_way_for_prescribed_id(u16 id, const char* file_name) {
+    if (id == 0 || id > max_personality_id || show_load_state.head_type_read[id]) return;
+    Personality* held = find_personality_by_id(id);
+    if (!held || held->usage_count || strcasecmp(held->file_name, file_name) == 0) return;
+    const u16 free_id = next_free_personality_id();
+    if (free_id < 2 || free_id > max_personality_id) return;
+    for (u16& to : show_load_state.personality_id_remap)
+        if (to == id) to = free_id;
+    held->id = free_id;
+}
+
+void note_head_type_read(const Personality* p) {
+    if (p && p->id <= max_personality_id) show_load_state.head_type_read[p->id] = true;
+}
+
 }  // namespace
 
 Personality* find_loaded_personality_for_record(RecordReader& r, char* manufacturer, char* short_name, char* mode) {
@@ -390,11 +408,13 @@ Personality* read_personality_record(RecordReader& r, bool strict, uint16_t* fil
     } else {
         u16 registered = id;
         Personality* found = nullptr;
+        if (strict) make_way_for_prescribed_id(id, file_name);
         if (!register_personality(file_name, &registered, channels, strict, &found)) {
             if (found && id <= 100 && found->id != 0) show_load_state.personality_id_remap[id] = found->id;
             return found;
         }
         p = found;
+        if (strict) note_head_type_read(p);
         if (p->id == 1 && id != 1) show_load_state.generic_dimmer_file_id = id;
     }
     if (p->channel_count && !p->channels) return detached ? (free_personality(p), nullptr) : nullptr;
@@ -633,7 +653,10 @@ int read_companion_record(RecordReader& r, Personality* parent, bool from_librar
         return 0;
     }
     Personality* c = nullptr;
-    if (!register_personality(file_name, &id, channels, strict, &c) || !c || !c->channels) {
+    if (strict) make_way_for_prescribed_id(id, file_name);
+    const bool created = register_personality(file_name, &id, channels, strict, &c) != 0;
+    if (created && strict) note_head_type_read(c);
+    if (!created || !c || !c->channels) {
         // A companion already loaded under this file name stays the parent's companion, so a
         // re-read head type does not lose its link.
         if (c && strcasecmp(c->file_name, file_name) == 0) parent->other_part = c;

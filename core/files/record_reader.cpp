@@ -493,6 +493,10 @@ void show_record_copy_record(RecordReader& r, RecordWriter& out) {
 
 void show_record_parse_error(RecordReader& r, const char* message) {
     r.record_failed = true;
+    if (r.first_error_line == 0) {
+        r.first_error_line = r.line_number > 0 ? r.line_number : 1;
+        std::snprintf(r.first_error, sizeof r.first_error, "%s", message);
+    }
     if (std::strncmp(message, r.last_error, sizeof r.last_error - 1) == 0) return;
     std::snprintf(r.last_error, sizeof r.last_error, "%s", message);
     if (r.source_name) {

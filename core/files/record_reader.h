@@ -54,6 +54,9 @@ struct RecordReader {
     // a record. Cleared by show_record_begin only.
     bool cut_off = false;
     char last_error[80] = {};
+    // The first parse error of the read and its line (0: none), for the message that names the file.
+    int first_error_line = 0;
+    char first_error[80] = {};
     // The file's name for the error messages of readers that load many files (head files); null
     // for a show, whose errors name only the line.
     const char* source_name = nullptr;

@@ -1,5 +1,7 @@
 #include "core/files/show_load.h"
 
+#include "core/input/console_log.h"
+
 #include "core/services/file_access.h"
 #include "core/files/record_reader.h"
 #include "core/files/show_record_table.h"
@@ -24,11 +26,13 @@
 #include "core/show/layout_items.h"
 #include "core/show/patching.h"
 #include "core/show/programmer_seam.h"
+#include "core/show/unused_head_types.h"
 #include "core/show/users.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 ShowLoadState show_load_state;
 
@@ -163,7 +167,10 @@ void rebuild_after_show_load(bool select_user) {
     mark_loaded_head_files();
 }
 
-int load_show_file(const char* path, int load_settings) {
+int load_show_file(const char* show_path, int load_settings) {
+    // A copy: callers pass data_path_utf8's buffer, which the status file writes below reuse.
+    const std::string kept_path = show_path ? show_path : "";
+    const char* path = kept_path.c_str();
     reset_load_state();
     FILE* file = fopen_utf8(path, "rb");
     if (!file) {
@@ -182,6 +189,11 @@ int load_show_file(const char* path, int load_settings) {
     if (ok) {
         write_status_show_name(path);
         last_show_set_aside[0] = 0;
+    } else if (reader->first_error_line) {
+        // The log names the file and the first record that failed, whatever the message line shows.
+        log_printf_plain("Could not load show file %s: Line %i : %s", path, reader->first_error_line, reader->first_error);
+    } else {
+        log_printf_plain("Could not load show file %s", path);
     }
     finish_load(ok, damaged);
     return ok ? 1 : 0;
@@ -211,6 +223,10 @@ void clear_show_file_tables() {
     clear_palette_tables();
     clear_page_table();
     run_show_table_clearers();
+    // With the patch gone the old show's head types are used by nobody: they go, so the next
+    // show's head types get the ids its records prescribe. The head type the patch window or the
+    // head editor holds stays, with the parts it needs.
+    free_unused_personalities(false);
     // A record command or filter half set up for the old show does not carry into the next.
     reset_programmer_command_state();
 }

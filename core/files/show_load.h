@@ -10,6 +10,9 @@ struct ShowLoadState {
     uint16_t wave_id_remap[201];
     uint16_t personality_id_remap[101];
     uint16_t generic_dimmer_file_id;
+    // The head type ids this load's own records registered; a type held from before the load
+    // (the patch window's or the head editor's) is not among them.
+    bool head_type_read[101];
     uint16_t settings_load_mask;
     // The last load had failed records, or fields that could not be read in records whose
     // loaders went on (settings, options); the autosave keeps the backups until the operator has

@@ -16,15 +16,29 @@ namespace {
 
 constexpr double one_second = 33.3333;
 
+constexpr double attempt_expiry = 99.9999;   // 3 s
+
 bool ran_once = false;
 uint32_t last_second_tick = 0;
+// When the visualiser started trying to reach its chosen console; not running when false.
+bool attempt_running = false;
+uint32_t attempt_tick = 0;
 
-// Asks the console to connect to us as a visualiser and takes its connection only.
+bool console_listed(uint32_t ip) {
+    for (const ConsoleListEntry& e : console_list)
+        if (e.heard_tick != 0 && e.ip == ip) return true;
+    return false;
+}
+
+// Asks the console to connect to us as a visualiser and takes its connection only. The console
+// decides whether it serves this visualiser (its allow list); here it becomes the "Show data sync
+// IP", and so trusted, only once its own connection is taken.
 void try_console(uint32_t ip) {
     open_comms_listener();
     send_link_request(ip, link_visualiser);
     const bool accepted = accept_comms_link(ip) != 0;
     set_setup_value(opt_show_data_sync_ip, accepted ? ip : 0);
+    if (accepted) attempt_running = false;
 }
 
 }  // namespace
@@ -55,9 +69,21 @@ int follow_console_tick() {
             next_sync_tick = 0;
             // A request made on a link that went is not answered on the next one.
             grab_requested = false;
-            // Only the console the operator chose: a console that merely answers on the network
-            // is listed, never followed, so it can neither feed a show nor be trusted here.
-            if (vis_chosen_console_ip != 0) try_console(vis_chosen_console_ip);
+            // A chosen console that has not been heard for 3 s of trying is forgotten, so the
+            // visualiser goes on to a console that is there.
+            if (vis_chosen_console_ip != 0) {
+                if (attempt_running && double(now) > double(attempt_tick) + attempt_expiry &&
+                    !console_listed(vis_chosen_console_ip)) {
+                    vis_chosen_console_ip = 0;
+                    attempt_running = false;
+                } else if (!attempt_running) {
+                    attempt_running = true;
+                    attempt_tick = now;
+                }
+            }
+            // Without a choice, the first console heard that shares its files or is a console.
+            const uint32_t target = vis_chosen_console_ip != 0 ? vis_chosen_console_ip : first_active_console_ip();
+            if (target != 0) try_console(target);
             send_comms_udp_request(0x20);
         }
     }
@@ -75,6 +101,7 @@ void vis_choose_console(uint32_t ip) {
     vis_sync_stopped = false;
     if (any_link_is_console()) drop_all_links();
     set_setup_value(opt_show_data_sync_ip, 0);
+    attempt_running = false;   // a new choice gets its own 3 s
     ran_once = false;   // asked at once, not a second later
 }
 
@@ -91,4 +118,6 @@ void reset_console_follow() {
     vis_sync_stopped = false;
     ran_once = false;
     last_second_tick = 0;
+    attempt_running = false;
+    attempt_tick = 0;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The stand-alone visualiser follows one console over the console links: it asks the console the
-// operator chose to connect to it as a visualiser peer, keeps that link alive once a second, and
-// takes only that console's link. Consoles that are merely heard are listed, never followed. The
-// console it follows is the "Show data sync IP" (so trusted) while the link is open, 0 otherwise.
+// operator chose (or, with no choice, the first console it heard) to connect to it as a
+// visualiser peer, keeps that link alive once a second, and takes only that console's link. A
+// choice not heard within 3 s of trying is forgotten. The console it follows is the "Show data
+// sync IP" (so trusted) while the link is open, 0 otherwise.
 // Called on the visualiser's own heartbeat; the console program does not run it.
 #include <cstdint>
 

@@ -648,7 +648,13 @@ int sync_automation_changed(uint32_t id) { return item_changed(kind_automation, 
 int send_automation_removal(uint32_t id) { return send_item_removal(kind_automation, id); }
 int sync_exec_grid_changed(uint32_t id) { return item_changed(kind_exec_grid, id); }
 int send_exec_grid_removal(uint32_t id) { return send_item_removal(kind_exec_grid, id); }
-int sync_layout_item_changed(uint32_t id) { return item_changed(kind_layout_item, id); }
+int sync_layout_item_changed(uint32_t id) {
+    const int result = item_changed(kind_layout_item, id);
+    // A visualiser follows this console's 3D layout even when it leads no session.
+    if (result && !applying && !sync_master() && !sync_slave() && any_link_is_visualiser())
+        send_item_sync(kind_layout_item, id, sync_to_slaves, -1);
+    return result;
+}
 int send_curve_removal(uint32_t id) { return id != 0 ? send_item_removal(kind_curve, id) : 0; }
 int send_key_macro_removal(uint32_t id) { return send_item_removal(kind_key_macro, id); }
 int send_grid_removal(uint32_t id) { return send_item_removal(kind_grid, id); }

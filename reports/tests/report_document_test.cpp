@@ -87,6 +87,25 @@ TEST_F(ReportDocumentPdf, NoOptionsGiveOneEmptyPage) {
     EXPECT_EQ(pages(path), 1);
 }
 
+// A rig of moving heads without dimmers or trusses: the dimmer sheet and the rigging sheet have
+// no rows and print no page, not even the weight note; the fixture sheet is the one page.
+TEST_F(ReportDocumentPdf, SheetsWithoutRowsPrintNoPage) {
+    Personality* spot = head_type("Acme_Spot.hed", "Acme", "Spot", "Std", 16, 20);
+    for (uint32_t n = 1; n <= 4; ++n) head(1 + 16 * (n - 1), n, spot);
+    const QString path = dir.path() + "/sheets.pdf";
+    auto printer = pdf_printer(path);
+    ReportDocument document("Movers.shw");
+    std::shared_ptr<Vis::Room> live = vis_get_room(0);
+    vis_update_rooms();
+    ASSERT_TRUE(document.print(printer.get(), live,
+                               Vis::PatchSheets | Vis::FixtureSheet | Vis::DimmerSheet | Vis::RiggingSheet));
+    live.reset();
+    ASSERT_EQ(pages(path), 1);
+    const std::string text = page_text(path, 1);
+    EXPECT_NE(text.find("Movers : Fixture Patch"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Weights include only fixtures"), std::string::npos) << text;
+}
+
 TEST_F(ReportDocumentPdf, AllOptionsGiveThePagesInOrderAndAPlotIsDrawn) {
     Personality* dimmer = head_type("Generic Dimmer", "Generic", "Dimmer", "", 1, 1);
     Personality* spot = head_type("Acme_Spot.hed", "Acme", "Spot", "Std", 1, 20);

@@ -170,10 +170,17 @@ TEST_F(ReportModels, PositionsListHeadItemsByHeadNumber) {
     LayoutItem& a = layout_head_item(512, 7, spot->id, 0, 1.5f, 2, -3);
     a.ry = 90;
     layout_head_item(90, 2, 0, 0, 0, 0, 0);   // its channel holds no head
+    ChannelSlot& virtual_dimmer = head(169, 30, spot, "Dimmer");
+    virtual_dimmer.patch_flags |= patch_no_output;
+    layout_head_item(169, 30, spot->id, 0, 0, 0, 0);
 
     FixturePositionTableModel m;
     EXPECT_EQ(m.tableName(), "Positions");
-    ASSERT_EQ(m.rowCount(), 2);
+    ASSERT_EQ(m.rowCount(), 3);
+    // The head without a DMX address has none in the list either.
+    EXPECT_EQ(cell(m, 2, 1), "Dimmer");
+    EXPECT_EQ(cell(m, 2, 5), "0");
+    EXPECT_EQ(cell(m, 2, 6), "0");
     EXPECT_EQ(cell(m, 0, 0), "2");
     EXPECT_EQ(cell(m, 0, 1), "Kept name");
     EXPECT_EQ(cell(m, 0, 2), "");

@@ -332,8 +332,9 @@ void ObjectItem::refreshLook() {
 void ObjectItem::setDisplayMode(DisplayMode mode) {
     outline->setBrush(Qt::NoBrush);
     if (mode == DisplayGels && isFixture) {
-        if (auto* f = dynamic_cast<Vis::Fixture*>(roomObject())) {
-            const QVector3D g = f->filterColour;
+        if (const Vis::RoomObject* o = roomObject()) {
+            const Vis::RoomObject::ColourFilter gel = o->colourFilter();
+            const QVector3D g(gel.red, gel.green, gel.blue);
             const float sq = g.lengthSquared();
             if (sq > 0 && sq < 3) outline->setBrush(QColor(int(g.x() * 255), int(g.y() * 255), int(g.z() * 255)));
         }

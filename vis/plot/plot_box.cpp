@@ -257,7 +257,7 @@ void PlotBox::buildActions() {
     hScroll_->setEnabled(view_->horizontalScrollBar()->maximum() > view_->horizontalScrollBar()->minimum());
 
     paperwork_ = button(this, "PAPER", "WORK", CvAction::StateMarkRight);
-    connect(paperwork_, &CvAction::buttonActivated, this, [] { open_paperwork_pdf_dialog(nullptr); });
+    connect(paperwork_, &CvAction::buttonActivated, this, [this] { open_paperwork_pdf_dialog(this); });
     deselect_ = button(this, "DESELECT", "ALL", CvAction::StateMarkLeft);
     connect(deselect_, &CvAction::buttonActivated, this, [this] {
         if (scene_) scene_->deselectAll();

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "vis/fixture_body.h"
 #include "vis/geometry_buffer.h"
 #include "vis/mesh_primitives.h"
+#include "vis/tests/vis_test_support.h"
 
 namespace {
 
@@ -58,10 +60,18 @@ TEST(GeometryBuffer, ResetHoldsTheDummyThenTheBuiltInShapes) {
     EXPECT_EQ(g.indices.size(), size);
 }
 
-TEST(GeometryBuffer, UploadWithoutBuffersIsNotMarkedUploaded) {
+// Retried on every frame drawn, the failed upload is logged once, not once a frame.
+TEST(GeometryBuffer, UploadWithoutBuffersIsNotMarkedUploadedAndLoggedOnce) {
+    LogCapture log;
     GeometryBuffer g;
-    EXPECT_FALSE(g.upload());
-    EXPECT_FALSE(g.uploaded);
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_FALSE(g.upload());
+        EXPECT_FALSE(g.uploaded);
+    }
+    const std::string text = log.text();
+    size_t n = 0;
+    for (size_t at = text.find("VBO not bound."); at != std::string::npos; at = text.find("VBO not bound.", at + 1)) ++n;
+    EXPECT_EQ(n, 1u) << text;
 }
 
 TEST(GeometryBuffer, AppendRangeJoinsAdjacentPartsTrianglesFirst) {

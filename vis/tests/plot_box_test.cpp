@@ -9,6 +9,7 @@
 #include "core/show/layout_items.h"
 #include "core/show/selection.h"
 #include "vis/plot/plot_box.h"
+#include "reports/paperwork_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,19 @@ TEST_F(PlotBoxTest, FocusButtonsNeedASelection) {
     box->buttonAction(0)->trigger(false);
     settle();
     EXPECT_EQ(box->buttonAction(9)->buttonLine(0), QStringLiteral("PAPER"));
+}
+
+// PAPER WORK opens the paperwork dialog as the plot box's own window: it closes with the box.
+TEST_F(PlotBoxTest, PaperWorkOpensItsDialogOwnedByThePlotBox) {
+    hang({{0, 0}});
+    open();
+    EXPECT_TRUE(box->findChildren<PaperWorkDialog*>().isEmpty());
+    ASSERT_EQ(box->buttonAction(9)->buttonLine(0), QStringLiteral("PAPER"));
+    box->buttonAction(9)->trigger(false);
+    settle();
+    const QList<PaperWorkDialog*> dialogs = box->findChildren<PaperWorkDialog*>();
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs.front()->parentWidget(), box);
 }
 
 // The focus line's encoders show its values from the moment the box opens, before the line

@@ -205,6 +205,39 @@ TEST_F(PlotScene, ADragMovesTheLayoutItemAndUndoPutsItBack) {
     EXPECT_FALSE(scene->redoAvailable());
 }
 
+// A truss and a pipe measured from their end, standing at the origin without rotation: the room
+// puts their centre half a length along and half a height down, and the plot draws them there
+// (a placement equal to the defaults once left them centred on the origin).
+TEST_F(PlotScene, EndMeasuredRiggingAtTheOriginStandsWhereItIsMeasured) {
+    const struct {
+        uint16_t kind;
+        uint32_t model;
+        float length;
+    } rigging[] = {{kind_truss, 0x10001, 4}, {kind_pipe, 0x20001, 3}};
+    for (const auto& r : rigging) {
+        SCOPED_TRACE(r.model);
+        const uint32_t id = create_layout_object(r.kind, r.model, "At the origin");
+        LayoutItem* item = find_layout_item(id);
+        ASSERT_NE(item, nullptr);
+        item->length = r.length;
+        set_layout_item_position(item, 0, 0, 0, 0, 0, 0);
+        vis_update_rooms();
+        scene->roomHasBeenCreated();
+        const Vis::RoomObject* o = live->object(id);
+        ASSERT_NE(o, nullptr);
+        const float height = o->size.y();
+        EXPECT_NEAR(o->worldCentre.x(), r.length / 2, 1e-5);
+        EXPECT_NEAR(o->worldCentre.y(), -height / 2, 1e-5);
+        EXPECT_NEAR(o->worldCentre.z(), 0, 1e-5);
+        ObjectItem* drawn = scene->itemForObject(id);
+        ASSERT_NE(drawn, nullptr);
+        const QVector3D at = scene->projection.fullMatrix.map(o->worldCentre);
+        const QPointF centre = drawn->sceneBoundingRect().center();
+        EXPECT_NEAR(centre.x(), at.x(), 0.05) << "plotted at " << centre.x() << "," << centre.y();
+        EXPECT_NEAR(centre.y(), at.y(), 0.05) << "plotted at " << centre.x() << "," << centre.y();
+    }
+}
+
 TEST_F(PlotScene, DraggingATrussWithItsHeadsRecordsOnlyTheTruss) {
     scene->setSelectMode(SelectItems);
     ObjectItem* t = scene->itemForObject(truss);

@@ -43,17 +43,31 @@ TEST(RoomObject, TheSamePositionChangesNothing) {
 }
 
 TEST(RoomObject, AnEndMeasuredObjectIsCentredHalfItsWidthAlongAndHalfItsHeightDown) {
-    ObjectDescription d;
-    d.type = type_straight_truss;
-    d.size = {2, 0.5f, 0.3f};
-    d.position = {0, 3, 0};
-    d.centredDatum = 1;
-    StraightTruss t(1, d);
-    expect_near(t.localCentre, {1, 2.75f, 0});
-    // Turned a quarter about y, the half width runs along -z.
-    d.rotation = {0, 90, 0};
-    StraightTruss turned(2, d);
-    expect_near(turned.localCentre, {0, 2.75f, -1});
+    // The datum at the origin without rotation equals the zero defaults: the centre is still offset.
+    const struct {
+        QVector3D position, rotation, centre;
+    } cases[] = {
+        {{0, 3, 0}, {0, 0, 0}, {1, 2.75f, 0}},
+        {{0, 3, 0}, {0, 90, 0}, {0, 2.75f, -1}},   // turned a quarter about y, the half width runs along -z
+        {{0, 0, 0}, {0, 0, 0}, {1, -0.25f, 0}},
+        {{0, 0, 0}, {0, 90, 0}, {0, -0.25f, -1}},
+    };
+    for (const auto& c : cases) {
+        ObjectDescription d;
+        d.type = type_straight_truss;
+        d.size = {2, 0.5f, 0.3f};
+        d.position = c.position;
+        d.rotation = c.rotation;
+        d.centredDatum = 1;
+        StraightTruss t(1, d);
+        expect_near(t.localCentre, c.centre);
+        expect_near(t.worldCentre, c.centre);
+        d.type = type_pipe;
+        PipeObject pipe(2, d);
+        expect_near(pipe.worldCentre, c.centre);
+        t.updateMatrices();
+        expect_near(transformPoint(t.modelMatrix, {0, 0, 0}), c.centre);
+    }
 }
 
 TEST(RoomObject, AMoveWithoutAnglesIsAPureTranslationOfObjectAndChildren) {

@@ -88,6 +88,16 @@ TEST_F(RoomSync, AHeadsGelTintsItsBeam) {
     EXPECT_EQ(fa->filterColour, QVector3D(1, 0, 0));
     EXPECT_EQ(fa->filterName.toStdString(), "Primary Red");
     EXPECT_EQ(fb->filterColour, QVector3D(1, 1, 1));
+    // The same through the object interface the plot reads; a set object has no filter.
+    const RoomObject::ColourFilter red = live->object(a)->colourFilter(), none = live->object(b)->colourFilter();
+    EXPECT_EQ(red.name.toStdString(), "Primary Red");
+    EXPECT_EQ(QVector3D(red.red, red.green, red.blue), QVector3D(1, 0, 0));
+    EXPECT_EQ(QVector3D(none.red, none.green, none.blue), QVector3D(1, 1, 1));
+    ObjectDescription d;
+    d.type = type_plain_object;
+    const RoomObject::ColourFilter plain = PlainObject(9, d).colourFilter();
+    EXPECT_TRUE(plain.name.isEmpty());
+    EXPECT_EQ(QVector3D(plain.red, plain.green, plain.blue), QVector3D(1, 1, 1));
     reset_gel_table();
 }
 

@@ -17,6 +17,7 @@
 #include "core/platform/socket.h"
 #include "core/programmer/record_cues.h"
 #include "core/show/channel_slots.h"
+#include "core/show/layout_items.h"
 #include "core/show/patching.h"
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
@@ -115,6 +116,7 @@ struct QuillonPairTest : ::testing::Test {
     std::string capture_pid;
     int host_count = 2;
     size_t vis_host = 1;   // the console is on host 0
+    bool library_heads = false;   // the console's show also holds one head of each library type
 
     void SetUp() override {
         if (geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
@@ -152,6 +154,7 @@ struct QuillonPairTest : ::testing::Test {
     std::string console_output;
     void start_console(int artnet_universes, bool allow_visualiser, std::vector<DeskStep> more = {}) {
         spec.home = scratch + "/console";
+        if (library_heads) spec.library_heads_folder = std::string(CORVANE_SOURCE_DIR) + "/resources/heads";
         spec.ip_address = "127.10.0.1";
         spec.layout_heads = true;
         spec.activate_playbacks = 1;
@@ -193,24 +196,31 @@ struct QuillonPairTest : ::testing::Test {
         ASSERT_TRUE(text_appears([&] { return window_tree(display.name); }, title_start, 40s)) << everything();
         const std::string xdo = "DISPLAY=" + display.name + " xdotool ";
         const std::string main_id = window_id(window_tree(display.name), title_start);
-        run_command(xdo + "windowfocus --sync " + main_id + " key alt+f 2>&1");
-        std::this_thread::sleep_for(300ms);
-        run_command(xdo + "key s 2>&1");
-        ASSERT_TRUE(text_appears([&] { return window_tree(display.name); }, "\"Quillon Settings\"", 10s)) << everything();
+        // A window just shown may not take the keys yet: asked again until the dialog opens.
+        bool open = false;
+        for (int attempt = 0; attempt < 4 && !open; ++attempt) {
+            run_command(xdo + "windowfocus --sync " + main_id + " key alt+f 2>&1");
+            std::this_thread::sleep_for(300ms);
+            run_command(xdo + "key s 2>&1");
+            open = text_appears([&] { return window_tree(display.name); }, "\"Quillon Settings\"", 10s);
+            if (!open) run_command(xdo + "key Escape 2>&1");
+        }
+        ASSERT_TRUE(open) << everything();
         std::this_thread::sleep_for(300ms);
         run_command(xdo + "key ctrl+Tab 2>&1");
     }
     void choose_console_in_settings() {
-        const std::string searching = "\"Keldwyn Quillon: Searching for consoles\"";
-        open_network_settings(searching);
+        // The visualiser may follow the console it heard already; the choice is made all the same.
+        open_network_settings("\"Keldwyn Quillon: ");
         if (HasFatalFailure()) return;
         const std::string xdo = "DISPLAY=" + display.name + " xdotool ";
+        const std::string choice_file = vis_home + "/Documents/Corvane/quillon-console.txt";
         const auto end = std::chrono::steady_clock::now() + 40s;
         bool chosen = false;
         while (!chosen && std::chrono::steady_clock::now() < end) {
             click_window(display.name, "Quillon Settings", 120, 163);   // the console list's first row
             std::this_thread::sleep_for(500ms);
-            chosen = window_tree(display.name).find(searching) == std::string::npos;
+            chosen = file_text(choice_file) == "127.10.0.1\n";
         }
         ASSERT_TRUE(chosen) << everything();
         run_command(xdo + "key Escape 2>&1");
@@ -327,12 +337,8 @@ TEST_P(ConsoleQuillonLinkTest, TheVisualiserFindsTheConsoleFetchesItsShowAndSays
 
     start_visualiser();
     if (HasFatalFailure()) return;
-    // Heard, the console is only listed: nothing is asked of it until the operator picks it.
-    // (the console answers the visualiser's discovery at once; following it would show within 1 s).
-    std::this_thread::sleep_for(3s);
-    EXPECT_NE(window_tree(display.name).find("\"Keldwyn Quillon: Searching for consoles\""), std::string::npos) << everything();
-    choose_console_in_settings();
-    if (HasFatalFailure()) return;
+    // Nothing chosen: a fresh visualiser follows the first console it hears.
+    ASSERT_FALSE(QFile::exists(QString::fromStdString(vis_home + "/Documents/Corvane/quillon-console.txt")));
 
     const std::string synced = "\"Keldwyn Quillon: Synced to ";
     const bool reached = text_appears([&] { return window_tree(display.name); }, synced, 60s);
@@ -387,6 +393,86 @@ TEST_P(ConsoleQuillonLinkTest, TheVisualiserFindsTheConsoleFetchesItsShowAndSays
         EXPECT_EQ(shark("udp.dstport == 4912", "-e ip.src -e udp.length"), "127.10.0.1\t555\n");
         EXPECT_NE(shark("udp.dstport == 4912", "-e data.data").find("5a4f5652010008002302"), std::string::npos);
     }
+}
+
+// A console whose show holds one head of every type of the shipped library: the visualiser that
+// follows it loads the fetched show (its heads folder holds only the library's pack until it is
+// expanded) and builds every head in its room, each with a body of its own.
+TEST_F(QuillonPairTest, AShowWithEveryShippedHeadTypeIsFollowedAndBuilt) {
+    library_heads = true;
+    start_console(0, true);
+    if (HasFatalFailure()) return;
+    start_visualiser();
+    if (HasFatalFailure()) return;
+    const auto title = [&] { return window_tree(display.name); };
+    ASSERT_TRUE(text_appears(title, "\"Keldwyn Quillon: Synced to ", 60s)) << everything();
+    // The cue-cycle show's two heads and every library head with channels of its own (the media
+    // server's head of parts has none); the pixel-map control heads ("bitmap") have no body.
+    size_t bodies = 2;
+    for (const QString& name : QDir(QString::fromStdString(spec.library_heads_folder)).entryList({"*.hed"}, QDir::Files))
+        bodies += !name.contains("bitmap") && name != "media server_stelmar.hed";
+    ASSERT_GT(bodies, 10u);
+    const std::string built = "Visualiser room built: " + std::to_string(bodies) + " objects";
+    EXPECT_TRUE(text_appears([&] { return vis_logs(vis_home); }, built, 20s)) << everything();
+    const std::string logs = vis_logs(vis_home);
+    for (const char* fault : {"Invalid channel index", "Could not create fixture template", "load show file failed"})
+        EXPECT_EQ(logs.find(fault), std::string::npos) << fault << "\n" << logs;
+    // The library was expanded beside the pack, as the console does.
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(vis_home + "/Documents/Corvane/show/heads/Generic_Moving Wash_16 bit.hed")))
+        << everything();
+
+    // Drawn: in the 3D view the heads hang in a row 5 m up, 23 pixels a metre from x 0 at the
+    // pane's middle; each library head in front of the grey rear wall (x 3 to 14 m: the LEDs,
+    // spots, washes, the pixel bar and the media layers, in file-name order) shows a body there.
+    const std::string id = window_id(window_tree(display.name), "\"Keldwyn Quillon: Synced to ");
+    ASSERT_FALSE(id.empty());
+    const std::string shot = scratch + "/vis-heads.png";
+    const QStringList files = QDir(QString::fromStdString(spec.library_heads_folder)).entryList({"*.hed"}, QDir::Files, QDir::Name);
+    std::vector<std::string> missing;
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    do {
+        missing.clear();
+        run_command("import -display " + display.name + " -window " + id + " '" + shot + "' 2>&1");
+        const QImage view(QString::fromStdString(shot));
+        if (view.isNull()) {
+            missing.push_back("no picture");
+            continue;
+        }
+        const QRgb wall = view.pixel(200, 300);
+        int k = 0;
+        for (const QString& name : files) {
+            if (name == "media server_stelmar.hed") continue;   // a head of parts: not placed
+            const int x = 400 + 23 * (3 + k++);
+            if (x > 700) break;
+            bool body = false;
+            for (int y = 445; y <= 485 && !body; ++y)
+                for (int dx = -7; dx <= 7 && !body; ++dx)
+                    body = view.valid(x + dx, y) && std::abs(qGray(view.pixel(x + dx, y)) - qGray(wall)) > 25;
+            if (!body) missing.push_back(name.toStdString());
+        }
+        if (!missing.empty()) std::this_thread::sleep_for(500ms);
+    } while (!missing.empty() && std::chrono::steady_clock::now() < end);
+    for (const std::string& m : missing) ADD_FAILURE() << "no body drawn for " << m << " in " << shot;
+}
+
+// A head the console puts into its 3D layout (INSERT SELECTED does so for a patched head) reaches
+// the visualiser that follows it, without a restart: the room is built again with it.
+TEST_F(QuillonPairTest, AHeadInsertedInTheConsolesLayoutReachesTheFollowingVisualiser) {
+    const std::string insert_now = scratch + "/insert-now";
+    spec.spots = 1;   // patched, not yet in the layout
+    start_console(0, true, {when_marked(insert_now, [] {
+                      rebuild_patch_indexes();
+                      std::printf("inserted item %u\n", unsigned(create_head_layout_item(spot_channel)));
+                  })});
+    if (HasFatalFailure()) return;
+    start_visualiser();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(text_appears([&] { return window_tree(display.name); }, "\"Keldwyn Quillon: Synced to ", 60s)) << everything();
+    ASSERT_TRUE(text_appears([&] { return vis_logs(vis_home); }, "Visualiser room built: 2 objects", 20s)) << everything();
+    mark(insert_now);
+    ASSERT_TRUE(text_appears([&] { return file_text(console_output); }, "inserted item ", 20s)) << everything();
+    EXPECT_EQ(file_text(console_output).find("inserted item 0"), std::string::npos) << everything();
+    EXPECT_TRUE(text_appears([&] { return vis_logs(vis_home); }, "Visualiser room built: 3 objects", 20s)) << everything();
 }
 
 // What the followed console asks of the visualiser, and the four-view layout it then shows: a

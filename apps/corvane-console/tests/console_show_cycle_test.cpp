@@ -13,7 +13,9 @@
 #include "core/files/personality_records.h"
 #include "core/files/show_load.h"
 #include "core/files/small_status_files.h"
+#include "core/files/status_file.h"
 #include "core/files/tests/typed_show_records.h"
+#include "core/heads/personality_memory.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
@@ -434,6 +436,39 @@ void backup_now_action() {
             std::fflush(stdout);
         });
     });
+}
+
+// The second show of the head-type test: its head 3 is a 16-bit moving wash, where the show the
+// console started with had an LED head type under the same id.
+constexpr const char* wash_show = "show/wash.shw";
+
+// What the console patched at the file head's channel after the load.
+void report_file_head() {
+    const Personality* p = channel_slot_table[file_head_channel].personality;
+    uint32_t patched = 0;
+    for (uint32_t k = 0; p && k < p->channel_count; ++k) {
+        const ChannelSlot& s = channel_slot_table[file_head_channel + k];
+        if (s.personality == p && s.head_offset == k) ++patched;
+    }
+    std::printf("file head: %s, %u channels, %u patched\n", p ? p->file_name : "(none)", p ? unsigned(p->channel_count) : 0u,
+                unsigned(patched));
+    std::fflush(stdout);
+}
+
+// SETUP's load of the wash show, then GO 1.
+void setup_load_wash_action() {
+    std::printf("setup load: %d\n", setup_load_show(wash_show));
+    report_file_head();
+    go_one_action();
+}
+
+// The load the start-up, the reload and a slave's fetched show go through, then GO 1.
+void program_load_wash_action() {
+    call_hook(SubsystemHook::reset_all_faders);
+    std::printf("program load: %d\n", call_hook_text(SubsystemHook::load_show_file, wash_show, 0));
+    reinit_after_show_load(true);
+    report_file_head();
+    go_one_action();
 }
 
 struct ConsoleShowCycleTest : ::testing::Test {
@@ -990,6 +1025,57 @@ TEST_F(ConsoleShowCycleTest, AShowChosenInTheFileManagerPlaysItsCueOnTheWire) {
     EXPECT_EQ(lit_channels(frames.back()), lit_channels(want)) << console_text();
     EXPECT_NE(console_text().find("Load this show, erasing current show from memory?"), std::string::npos) << console_text();
     EXPECT_NE(console_text().find("/show/cycle.shw\nGO 1 queued"), std::string::npos) << console_text();
+}
+
+// A show whose head type has the id the started show's LED type had: the wash heads are patched
+// as the wash (all its channels) and its pan goes out, whichever load brings the second show.
+TEST_F(ConsoleShowCycleTest, ASecondShowPatchesItsOwnHeadTypeUnderTheIdTheFirstShowsTypeHad) {
+    const std::string heads = std::string(CORVANE_SOURCE_DIR) + "/resources/heads/";
+    Personality* wash = read_personality_file((heads + "Generic_Moving Wash_16 bit.hed").c_str(), nullptr, true);
+    ASSERT_NE(wash, nullptr);
+    const std::string wash_name = wash->file_name;
+    const unsigned wash_channels = wash->channel_count;
+    const uint32_t pan = file_head_pan_channel(*wash);
+    free_personality(wash);
+    ASSERT_GT(wash_channels, 3u);
+    ASSERT_NE(pan, 0u);
+    const std::string report = "file head: " + wash_name + ", " + std::to_string(wash_channels) + " channels, " +
+                               std::to_string(wash_channels) + " patched";
+
+    const struct {
+        const char* load;
+        void (*action)();
+    } loads[] = {{"setup load: 1", &setup_load_wash_action}, {"program load: 1", &program_load_wash_action}};
+    for (const auto& l : loads) {
+        SCOPED_TRACE(l.load);
+        std::string why;
+        spec.show_name = "wash";
+        spec.head_file = heads + "Generic_Moving Wash_16 bit.hed";
+        ASSERT_TRUE(write_show_folder(spec, why)) << why;
+        // The show the console starts with, named by the status file.
+        spec.show_name = "led";
+        spec.head_file = heads + "Generic_LED3ch_RGB.hed";
+        ASSERT_TRUE(start_with_action(l.action));
+        const std::vector<std::string> frames = record_until("", 11s, 20s);
+        ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx for universe 1\n" << console_text();
+        const std::string text = console_text();
+        EXPECT_NE(text.find(l.load), std::string::npos) << text;
+        EXPECT_NE(text.find(report), std::string::npos) << text;
+        EXPECT_EQ(text.find("Invalid channel index"), std::string::npos) << text;
+        std::vector<int> dmx;
+        std::stringstream in(frames.back());
+        for (std::string value; std::getline(in, value, ',');) dmx.push_back(std::stoi(value));
+        ASSERT_EQ(dmx.size(), 512u);
+        EXPECT_EQ(dmx[pan - 1], file_head_pan_level) << "the wash's pan at " << pan << ": " << lit_channels(frames.back());
+        EXPECT_EQ(dmx[0], 255) << "the cue's dimmer: " << lit_channels(frames.back());
+        kill(console, SIGKILL);
+        waitpid(console, nullptr, 0);
+        console = 0;
+        // The next start loads the show loaded last.
+        char named[1000] = "";
+        load_status_settings(data(status_file_name).c_str(), named);
+        EXPECT_NE(std::string(named).find("show/wash.shw"), std::string::npos) << "the status file names " << named;
+    }
 }
 
 }  // namespace

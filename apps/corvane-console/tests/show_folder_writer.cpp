@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/show/keypad_parse.h"
+#include "core/files/library_files.h"
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/settings_record.h"
@@ -37,6 +38,7 @@
 #include <arpa/inet.h>
 
 #include <QDir>
+#include <QFile>
 #include <algorithm>
 #include <iterator>
 #include <cstdio>
@@ -172,7 +174,17 @@ bool exec_grid_with_go(std::string& why) {
     return true;
 }
 
-bool build_cycle_show(bool exec_grid_go, bool layout_heads, std::string& why) {
+bool build_cycle_show(bool exec_grid_go, bool layout_heads, const std::string& head_file, std::string& why) {
+    std::vector<ShowFolderLevel> levels(std::begin(cycle_cue_levels), std::end(cycle_cue_levels));
+    if (!head_file.empty()) {
+        Personality* p = read_personality_file(head_file.c_str(), nullptr, false);
+        if (!p) {
+            why = "cannot read head file " + head_file;
+            return false;
+        }
+        if (!patch(file_head_channel, 3, p, why)) return false;
+        if (const uint32_t pan = file_head_pan_channel(*p)) levels.push_back({pan, file_head_pan_level});
+    }
     if (!patch(1, 1, generic_dimmer(), why) || !patch(10, 2, generic_rgb(), why)) return false;
     if (layout_heads) {
         rebuild_patch_indexes();
@@ -187,7 +199,7 @@ bool build_cycle_show(bool exec_grid_go, bool layout_heads, std::string& why) {
             set_layout_item_position(item, x++, 5, 0, 0, 0, 0);
         }
     }
-    if (!one_cue_on_pb1(cycle_cue_levels, std::size(cycle_cue_levels), why)) return false;
+    if (!one_cue_on_pb1(levels.data(), levels.size(), why)) return false;
     return !exec_grid_go || exec_grid_with_go(why);
 }
 
@@ -411,6 +423,13 @@ void empty_show_tables() {
 
 }  // namespace
 
+uint32_t file_head_pan_channel(const Personality& p) {
+    constexpr int32_t pan = 4;
+    for (uint16_t k = 0; k < p.channel_count; ++k)
+        if (p.channels[k].attribute == pan && !(p.channels[k].type & channel_fine)) return file_head_channel + k;
+    return 0;
+}
+
 std::string show_folder_data_path(const std::string& home) { return home + "/Documents/Corvane"; }
 
 std::string show_folder_show_path(const ShowFolderSpec& spec) {
@@ -454,6 +473,42 @@ bool write_show_folder_status(const ShowFolderSpec& spec, std::string& why) {
     return true;
 }
 
+// One head of each library head type, as the console loads them: the library's pack expanded
+// into the data folder's heads folder, and each head file read from there.
+bool add_library_heads(const std::string& library, const std::string& data, std::string& why) {
+    const QString heads = QString::fromStdString(data + "/show/heads");
+    QFile::remove(heads + "/heads.all");
+    if (!QDir().mkpath(heads) || !QFile::copy(QString::fromStdString(library + "/heads.all"), heads + "/heads.all") ||
+        !expand_heads_library(heads.toUtf8().constData())) {
+        why = "cannot expand the head library into " + heads.toStdString();
+        return false;
+    }
+    const std::string folder = heads.toStdString();
+    QStringList files = QDir(heads).entryList({"*.hed"}, QDir::Files, QDir::Name);
+    uint32_t k = 0;
+    for (const QString& name : files) {
+        const std::string path = folder + "/" + name.toStdString();
+        Personality* p = read_personality_file(path.c_str(), nullptr, false);
+        if (!p) {
+            why = "cannot read head file " + path;
+            return false;
+        }
+        if (p->channel_count == 0) continue;   // a head of parts only: its parts are library heads of their own
+        const uint32_t ch = library_head_channel + k * library_head_step;
+        if (!patch(ch, library_first_head + k, p, why)) return false;
+        rebuild_patch_indexes();
+        LayoutItem* item = find_layout_item(create_head_layout_item(ch));
+        if (!item) {
+            why = "cannot place head " + name.toStdString();
+            return false;
+        }
+        set_layout_item_parent(item, 0);
+        set_layout_item_position(item, 3 + float(k), 5, 0, 0, 0, 0);
+        ++k;
+    }
+    return true;
+}
+
 bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
     if (!write_show_folder_status(spec, why)) return false;
     register_personality_records();
@@ -468,7 +523,7 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
     bool built = spec.pixel_map_show         ? build_pixel_map_show(spec.pixel_map_fx, spec.pixel_map_fx_hue, spec.pixel_map_sound, why)
                  : spec.dimmer_universes > 0 ? build_load_show(spec.dimmer_universes, spec.fading_load, why)
                  : spec.lit_spots > 0        ? build_lit_spots_show(spec.lit_spots, spec.lit_spots_moving, why)
-                                             : build_cycle_show(spec.exec_grid_go, spec.layout_heads, why);
+                                             : build_cycle_show(spec.exec_grid_go, spec.layout_heads, spec.head_file, why);
     if (built && spec.pb1_waits_for_remote_trigger && cue_stack_table[1]) {
         cue_stack_table[1]->steps[0].step_flags |= step_trigger_c;
         recalc_stack_flags(cue_stack_table[1]);
@@ -500,6 +555,7 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
     }
     if (built && spec.media_feed_grid) built = add_media_feed_grid(why);
     if (built && spec.tracked_head) built = add_tracked_head(why);
+    if (built && !spec.library_heads_folder.empty()) built = add_library_heads(spec.library_heads_folder, show_folder_data_path(spec.home), why);
     for (int k = 0; built && k < spec.spots; ++k)
         built = patch(spot_channel + uint32_t(k) * spot_channel_step, uint32_t(5 + k), generic_spot_16ch(), why);
     if (built && spec.osc_head) {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+struct Personality;
+
 struct ShowFolderLevel {
     uint32_t channel;
     uint8_t level;
@@ -77,6 +79,15 @@ struct ShowFolderSpec {
     bool tracked_head = false;
     // Also: that many 16-channel spots, heads 5, 6, ... at spot_channel, spot_channel + 16, ...
     int spots = 0;
+    // Also: one head of every type of the shipped head library (the head files of the library
+    // folder, in name order, each with channels of its own), heads 101, 102, ... at
+    // library_head_channel + 64 k, in the 3D layout in a row 1 m apart, 5 m up, from x = 3.
+    // library_heads_folder: where the head files are read from (the sources' resources/heads).
+    std::string library_heads_folder;
+    // Also (with the cue-cycle show): head 3, the head type of this head file (a path), at
+    // file_head_channel, read before the show's other head types (so the show gives it id 2);
+    // PB1's cue puts its first pan channel, when it has one, at file_head_pan_level.
+    std::string head_file;
     // Anything further the status file's settings record holds (input addresses, wing entries), set
     // last.
     std::function<void()> more_settings;
@@ -118,14 +129,23 @@ constexpr ShowFolderLevel pixel_map_sound_levels[] = {
 // grid is 7 x 7; the FX runs effect 1 (a one-cell bar along every row) with a one-second cycle.
 constexpr uint16_t pixel_fx_group = 1, pixel_fx_effect = 1, pixel_fx_grid_columns = 7;
 
+constexpr uint32_t library_head_channel = 1025, library_head_step = 64, library_first_head = 101;
+
 // The tracked spot: pan on +2 and +3 (fine), tilt on +4 and +5.
 constexpr uint32_t tracked_head_channel = 30;
+
+constexpr uint32_t file_head_channel = 200;
+constexpr uint8_t file_head_pan_level = 77;
 
 // The spots: pan on +2 and +3 (fine), tilt on +4 and +5.
 constexpr uint32_t spot_channel = 100, spot_channel_step = 16;
 
 constexpr uint16_t media_feed_side = 10;
 constexpr uint32_t media_feed_first_channel = 513, media_feed_first_head = 101;
+
+// The first pan channel (coarse) of a head of this type patched at file_head_channel; 0 when the
+// type has no pan.
+uint32_t file_head_pan_channel(const Personality& p);
 
 // The data folder below home.
 std::string show_folder_data_path(const std::string& home);

@@ -3,6 +3,14 @@
 // offered at a time.
 #include <gtest/gtest.h>
 
+// The head type headers name a field "slots": read before Qt makes that a keyword.
+#include "core/files/show_load.h"
+#include "core/heads/builtin_heads.h"
+#include "core/heads/personality_registry.h"
+#include "core/show/channel_slots.h"
+#include "core/show/patching.h"
+#include "core/show/unused_head_types.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -133,6 +141,13 @@ TEST(QuillonLoadShow, AShowFromAFileStopsTheSyncAndTheTitleNamesIt) {
     EXPECT_TRUE(comms_closed);
     EXPECT_EQ(mc_universes_per_console(), 0u);
     EXPECT_EQ(window->windowTitle().toStdString(), "Keldwyn Quillon: (" + show.toStdString() + ")");
+    // The next show from a file is named in its turn.
+    const QString next = folder.path() + "/matinee.shw";
+    ASSERT_EQ(save_show_file(next.toUtf8().constData(), 0), 1);
+    ASSERT_TRUE(quillon_load_show(next, *settings));
+    EXPECT_EQ(window->windowTitle().toStdString(), "Keldwyn Quillon: (" + next.toStdString() + ")");
+    ASSERT_TRUE(quillon_load_show(show, *settings));
+    EXPECT_EQ(window->windowTitle().toStdString(), "Keldwyn Quillon: (" + show.toStdString() + ")");
 
     // With the show from the file, training windows open for consoles 2 to 4, each on its room and
     // its console's block of universes; following a console again offers no more of them.
@@ -229,6 +244,66 @@ TEST(QuillonLoadShow, ARefusedShowKeepsTheLinkAndTheShowHeld) {
     delete window;
     settings.reset();
     set_vis_mc(0, 0, 0);
+    reset_console_follow();
+    reset_comms_links();
+}
+
+// Shows the followed console sent one after the other: the second prescribes for its own head
+// type the id the first show's type had. Each loads with its own head types (the first show's
+// type of that id was no longer in the way), and a show refused afterwards leaves the second
+// show's heads patched as they were.
+TEST(QuillonLoadShow, EachShowLoadsItsOwnHeadTypesWhateverTheIdsOfTheShowBefore) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "quillon_head_ids_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    connect_quillon_program();
+    allocate_channel_slots();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto make_show = [&](const char* type, uint16_t channels, const QString& path) {
+        clear_show_file_tables();
+        free_unused_personalities(false);
+        uint16_t id = 0;
+        Personality* p = nullptr;
+        ASSERT_EQ(register_personality(type, &id, channels, false, &p), 1);
+        ASSERT_EQ(id, 2);   // both shows give their one head type the same id
+        std::snprintf(p->short_name, sizeof p->short_name, "%s", type);
+        std::snprintf(p->manufacturer, sizeof p->manufacturer, "Test");
+        for (uint16_t c = 0; c < channels; ++c) p->channels[c].attribute = c < 3 ? 16 + c : 0;
+        finalise_personality_channels(p);
+        ASSERT_EQ(patch_personality_at(1, 1, p, ""), 1);
+        rebuild_patch_indexes();
+        ASSERT_EQ(save_show_file(path.toUtf8().constData(), 0), 1);
+    };
+    const QString wash = folder.path() + "/wash.shw", led = folder.path() + "/led.shw", broken = folder.path() + "/broken.shw";
+    make_show("Test Wash", 15, wash);
+    make_show("Test LED", 3, led);
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\\ Corvane Show File.\nV,0055,\"Corvane 1\",01080005,0000,0000,;\nS,1389,\"bad\",0,0,0,;\n");
+    }
+    std::shared_ptr<Vis::Settings> settings = vis_get_settings();
+    const struct {
+        const QString& file;
+        bool loads;
+        const char* patched;   // the head type at channel 1 afterwards
+        uint16_t channels;
+    } steps[] = {{led, true, "Test LED", 3}, {wash, true, "Test Wash", 15}, {broken, false, "Test Wash", 15}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.file.toStdString());
+        EXPECT_EQ(quillon_load_show(step.file, *settings), step.loads);
+        const Personality* p = channel_slot_table[1].personality;
+        ASSERT_NE(p, nullptr);
+        EXPECT_STREQ(p->file_name, step.patched);
+        EXPECT_EQ(p->channel_count, step.channels);
+        EXPECT_EQ(channel_slot_table[step.channels].personality, p);   // every channel of the head patched
+    }
+    settings.reset();
+    clear_show_file_tables();
+    free_unused_personalities(false);
     reset_console_follow();
     reset_comms_links();
 }

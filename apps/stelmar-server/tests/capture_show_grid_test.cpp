@@ -25,22 +25,21 @@ namespace {
 using ScreenCapture::DMXOutputEngine;
 using ScreenCapture::DmxProtocol;
 
-// A pixel head: intensity, red, green, blue and a channel kept at its default, 77.
+// A pixel head: intensity, red, green, blue and a channel kept at its default, 77. Made again
+// after a clear of the show, which frees the head types no head uses.
 Personality* pixel_type() {
-    static Personality* type = [] {
-        Personality* p = nullptr;
-        uint16_t id = 41;
-        register_personality("Grid pixel", &id, 5, true, &p);
-        const int32_t attributes[5] = {0, 16, 17, 18, 30};
-        for (uint16_t k = 0; k < 5; ++k) {
-            p->channels[k].attribute = attributes[k];
-            p->channels[k].type = k == 0 ? channel_htp : channel_ltp;
-            p->channels[k].default_level = k == 4 ? uint16_t(0x100 | 77) : 0;
-        }
-        finalise_personality_channels(p);
-        return p;
-    }();
-    return type;
+    if (Personality* p = find_personality_by_file("Grid pixel")) return p;
+    Personality* p = nullptr;
+    uint16_t id = 41;
+    register_personality("Grid pixel", &id, 5, true, &p);
+    const int32_t attributes[5] = {0, 16, 17, 18, 30};
+    for (uint16_t k = 0; k < 5; ++k) {
+        p->channels[k].attribute = attributes[k];
+        p->channels[k].type = k == 0 ? channel_htp : channel_ltp;
+        p->channels[k].default_level = k == 4 ? uint16_t(0x100 | 77) : 0;
+    }
+    finalise_personality_channels(p);
+    return p;
 }
 
 class ShowGridOutput : public ::testing::Test {

@@ -18,6 +18,7 @@
 #include "console/patch/patch_fields.h"
 #include "core/services/data_paths.h"
 #include "core/programmer/patch_tests.h"
+#include "core/programmer/console_options.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/palette_table.h"
 #include "core/heads/gel_table.h"
@@ -128,6 +129,29 @@ protected:
         }
     }
 };
+
+// "Y" to the first patch's question puts every head patched afterwards into the 3D layout, also
+// after the pass has taken the console's options again from the setup options.
+TEST_F(PatchWindow, YesToAutoInsertPutsEveryLaterPatchIntoTheLayout) {
+    clear_layout_items();
+    set_setup_value(opt_visualiser, 0);
+    take_console_options();
+    choose_head_file(heads_folder_path() + "/test spot16.hed");
+    type_text("1@1");
+    press_button(pw, 206);
+    ASSERT_EQ(patch_state.pending, uint32_t(pending_first_patch));
+    answer(pw, "Y");
+    EXPECT_NE(find_head_layout_item(1), nullptr);
+    take_console_options();   // the next pass
+    type_text("2@101");
+    press_button(pw, 206);
+    EXPECT_EQ(patch_state.pending, uint32_t(pending_none));
+    ASSERT_NE(slot_of(101)->personality, nullptr);
+    EXPECT_NE(find_head_layout_item(101), nullptr);
+    set_setup_value(opt_visualiser, 0);
+    take_console_options();
+    clear_layout_items();
+}
 
 TEST_F(PatchWindow, ChosenSixteenChannelHeadPatchedFiveTimesFromTypedText) {
     EXPECT_EQ(title(pw), "PATCH");

@@ -8,6 +8,7 @@
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
 #include "core/show/channel_slots.h"
+#include "core/show/patching.h"
 #include "core/input/shell_state.h"
 
 #include <cstring>
@@ -118,6 +119,72 @@ TEST_F(PatchRecords, RemappedIdsResolve) {
     show_load_state.personality_id_remap[9] = 4;
     EXPECT_EQ(read("L,1,\"\",0,9,0;"), 1);
     EXPECT_EQ(channel_slot_table[1].personality, head);
+}
+
+// A show of one head at channel 1 whose type, of this file name and channel count, has id 4.
+std::string show_of_one_head(const char* file_name, uint16_t channels) {
+    clear_show_file_tables();
+    clear_personality_list();
+    uint16_t id = 4;
+    Personality* p = nullptr;
+    if (register_personality(file_name, &id, channels, true, &p) != 1) return {};
+    for (uint16_t c = 0; c < channels; ++c) {
+        std::snprintf(p->channels[c].name, 16, "Ch %u", unsigned(c + 1));
+        p->channels[c].attribute = c == 0 ? 0 : int32_t(3 + c);
+        p->channels[c].type = channel_ltp;
+    }
+    finalise_personality_channels(p);
+    if (patch_personality_at(1, 1, p, "") != 1) return {};
+    rebuild_patch_indexes();
+    static char buffer[200000];
+    auto w = std::make_unique<RecordWriter>();
+    show_record_writer_to_memory(*w, buffer, sizeof buffer);
+    write_show_records(*w, "memory.shw");
+    return std::string(buffer, show_record_bytes_written(*w));
+}
+
+// A show loaded after another whose head type had the same id: its heads are patched as its own
+// type, all their channels. The head type of the show before goes, unless the patch window holds
+// it: then it stays whole under another id.
+TEST_F(PatchRecords, ASecondShowPatchesItsOwnHeadTypeUnderTheIdTheFirstShowsTypeHad) {
+    register_personality_records();
+    register_patch_records();
+    const std::string par_show = show_of_one_head("maker_par", 3), wash_show = show_of_one_head("maker_wash", 6);
+    ASSERT_FALSE(par_show.empty());
+    ASSERT_FALSE(wash_show.empty());
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "the patch window holds the first show's head type" : "nothing holds it");
+        clear_show_file_tables();
+        clear_personality_list();
+        ASSERT_EQ(load_show_text(par_show.data(), par_show.size(), 0), 1);
+        Personality* par = channel_slot_table[1].personality;
+        ASSERT_NE(par, nullptr);
+        ASSERT_EQ(par->id, 4);
+        if (held) current_personality = par;
+        clear_recent_command_line_messages();
+
+        clear_show_file_tables();
+        EXPECT_EQ(load_show_text(wash_show.data(), wash_show.size(), 0), 1);
+        EXPECT_FALSE(any_message("Personality ID clash"));
+        const Personality* wash = channel_slot_table[1].personality;
+        ASSERT_NE(wash, nullptr);
+        EXPECT_STREQ(wash->file_name, "maker_wash");
+        EXPECT_EQ(wash->channel_count, 6);
+        EXPECT_EQ(wash->id, 4);
+        for (uint32_t ch = 1; ch <= 6; ++ch) {
+            EXPECT_EQ(channel_slot_table[ch].personality, wash) << ch;
+            EXPECT_EQ(channel_slot_table[ch].head_offset, ch - 1) << ch;
+        }
+        if (held) {
+            EXPECT_EQ(find_personality_by_file("maker_par"), par);
+            EXPECT_EQ(par->channel_count, 3);
+            EXPECT_NE(par->id, 4);
+            EXPECT_EQ(current_personality, par);
+        } else {
+            EXPECT_EQ(find_personality_by_file("maker_par"), nullptr);
+        }
+        current_personality = nullptr;
+    }
 }
 
 struct BadCase {

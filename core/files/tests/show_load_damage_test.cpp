@@ -2,6 +2,7 @@
 #include "core/files/show_load.h"
 #include "core/files/show_record_table.h"
 #include "core/files/tests/show_fixture.h"
+#include "core/files/tests/show_folder_log.h"
 #include "core/input/command_line_messages.h"
 #include "core/show/cue_table.h"
 #include "core/show/fx_table.h"
@@ -11,6 +12,8 @@
 #include "core/programmer/record_cues.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
 #include <string>
 
 namespace {
@@ -84,6 +87,30 @@ TEST_P(DamagedShow, ReportsTheLineAndFailsTheLoad) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedShow, ::testing::ValuesIn(damages()));
+
+// A show file that fails to load is named in the log with the line and the fault of its first
+// bad record, whatever becomes of the message line.
+class DamagedShowFile : public ShowFolderLog {
+protected:
+    void TearDown() override {
+        clear_show_file_tables();
+        ShowFolderLog::TearDown();
+    }
+};
+
+TEST_F(DamagedShowFile, TheLogNamesTheFileAndTheFirstBadLine) {
+    reset_fixture_patch();
+    const std::string path = dir.path().toStdString() + "/show/damaged.shw";
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/show"));
+    {
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((version + good_cue + "S,zz,\"x\",;\n" + "C,07d1,\"x\",0000,0000,;\n").c_str());
+    }
+    EXPECT_EQ(load_show_file(path.c_str(), 0), 0);
+    const std::string log = log_text();
+    EXPECT_NE(log.find("Could not load show file " + path + ": Line 3 : Bad number"), std::string::npos) << log;
+}
 
 class ShowLoadRules : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
 #include "core/files/tests/file_hook_recorder.h"
+#include "core/files/show_file_hooks.h"
 #include "core/files/show_load.h"
 #include "core/show/show_hooks.h"
 #include "core/files/show_save.h"
@@ -149,6 +150,26 @@ TEST_F(ShowRoundTrip, LoadWritesTheStatusFileOnlyAfterAGoodLoad) {
     EXPECT_STREQ(show_save_state.last_save_text.text, "Show loaded");
     EXPECT_STREQ(show_save_state.last_backup_text.text, "Show loaded");
     EXPECT_EQ(head_number_index[9], head_nine);
+}
+
+// Callers name the show through data_path_utf8, whose buffer the console's status file write
+// uses as well: the status file still names the show that was loaded.
+TEST_F(ShowRoundTrip, TheStatusFileNamesTheShowLoadedThroughTheDataPathBuffer) {
+    build_fixture_show();
+    save();
+    clear_show_file_tables();
+    const std::string wanted = data_path_utf8("show/fixture.shw");
+    void (*recorder)(const char*) = show_file_hooks.save_status_file;
+    show_file_hooks.save_status_file = [](const char* show) {
+        const std::string kept = show ? show : "";
+        data_path_utf8("show/status.dat");   // as the status file write does
+        file_hook_calls.status_file_names.push_back(kept);
+    };
+    file_hook_calls.status_file_names.clear();
+    EXPECT_EQ(load_show_file(data_path_utf8("show/fixture.shw"), 0), 1);
+    show_file_hooks.save_status_file = recorder;
+    ASSERT_EQ(file_hook_calls.status_file_names.size(), 2u);
+    EXPECT_EQ(file_hook_calls.status_file_names[1], wanted);
 }
 
 // After a load the visualiser rebuilds its rooms as for a new show (its settings from the show),
