@@ -235,10 +235,14 @@ void MediaLayer::load(const QString& file, uint32_t start, uint32_t end, PlayMod
 
 void MediaLayer::openNow(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed) {
     closeMedium();
+    // The layer's sound goes at the speed of the block that loaded it, not at the last one set alone.
+    emit audio_stream_->speedChanged(speed);
     if (!file.isEmpty() && is_audio_file(file)) {
         queue_.clear();
         pending_ = {file, start, end, mode, speed};
         createAudioPlayback();
+        audio_playback_->setSpeed(speed);
+        audio_playback_->setLoop(mode == LOOP_MODE);
         opened(file, AUDIO_ONLY);
         // The range comes in frames of 1/25 s; the player counts whole seconds.
         audio_playback_->play(file, int(start / 25), int(std::min<uint32_t>(end / 25, 16777215)), level_ * gain_);
@@ -259,7 +263,17 @@ void MediaLayer::reissueRefusedLoad() {
     if (!refused_waiting_) return;
     refused_waiting_ = false;
     const LoadRequest r = refused_;
-    if (r.file == pending_.file && media_mode_ != NO_MEDIA) return;   // already showing what was asked for
+    if (r.file == pending_.file && media_mode_ != NO_MEDIA) {
+        // Already showing what was asked for: only the values of the later block still apply.
+        if (playback_) {
+            if (r.start != pending_.start) playback_->setStartFrame(r.start);
+            if (r.end != pending_.end) playback_->setEndFrame(r.end);
+            if (r.speed != pending_.speed) playback_->setSpeed(r.speed);
+            if (r.mode != pending_.mode) playback_->setMode(r.mode);
+        }
+        pending_ = r;
+        return;
+    }
     openNow(r.file, r.start, r.end, r.mode, r.speed);
 }
 
@@ -368,8 +382,17 @@ void MediaLayer::PlaybackRelay::directionChange(bool forward) {
     QMetaObject::invokeMethod(s, [s, forward] { s->setForward(forward); }, Qt::QueuedConnection);
 }
 
+// A value that comes while an open is out belongs to the medium being opened (and to a load
+// waiting for it): the playback made when the open ends starts with it.
+template <typename T>
+void MediaLayer::updateRequests(T LoadRequest::*field, T value) {
+    if (opening_) pending_.*field = value;
+    if (refused_waiting_) refused_.*field = value;
+}
+
 void MediaLayer::setSpeed(float s) {
     std::lock_guard lock(mutex_);
+    updateRequests(&LoadRequest::speed, s);
     if (playback_) playback_->setSpeed(s);
     emit audio_stream_->speedChanged(s);
     if (audio_playback_) audio_playback_->setSpeed(s);
@@ -377,18 +400,21 @@ void MediaLayer::setSpeed(float s) {
 
 void MediaLayer::setMode(PlayMode m) {
     std::lock_guard lock(mutex_);
+    updateRequests(&LoadRequest::mode, m);
     if (playback_) playback_->setMode(m);
     if (audio_playback_) audio_playback_->setLoop(m == LOOP_MODE);
 }
 
 void MediaLayer::setStartFrame(uint32_t n) {
     std::lock_guard lock(mutex_);
+    updateRequests(&LoadRequest::start, n);
     if (playback_) playback_->setStartFrame(n);
     if (audio_playback_) audio_playback_->setStartFrame(n);
 }
 
 void MediaLayer::setEndFrame(uint32_t n) {
     std::lock_guard lock(mutex_);
+    updateRequests(&LoadRequest::end, n);
     if (playback_) playback_->setEndFrame(n);
     if (audio_playback_) audio_playback_->setEndFrame(n);
 }

@@ -170,6 +170,8 @@ private:
         PlayMode mode = LOOP_MODE;
         float speed = 1;
     };
+    template <typename T>
+    void updateRequests(T LoadRequest::*field, T value);
     LoadRequest pending_;
     // A load that came while an open was out: run when the open ends, so the layer always ends
     // on the medium last asked for.
