@@ -267,9 +267,7 @@ bool Player::setUp() {
         media_log(LogCategory::I, "SW: %s, host: %s, IP: %s, server ID: %u, universe: %u",
                   qPrintable(QCoreApplication::applicationVersion()), qPrintable(QHostInfo::localHostName()),
                   qPrintable(configuration_.ipAddress().toString()), MSEXServer::playerServerId(), configuration_.dmxUniverse());
-    e.hud_layer->setInfoLine(0, "SW  : " + QCoreApplication::applicationVersion());
-    e.hud_layer->setInfoLine(1, "Host: " + QHostInfo::localHostName());
-    e.hud_layer->setInfoLine(2, "IP  : " + configuration_.ipAddress().toString());
+    updateIdentity();
     e.hud_layer->setInfoLine(3, "Srvr: -");
     output->addKeystoneTarget(&e.keystone);
     output->addKeystoneTarget(e.keystone_errors.get());
@@ -523,11 +521,19 @@ void Player::setUpPixelMapOutput() {
     });
 }
 
+void Player::updateIdentity() {
+    if (!engine_ || !engine_->hud_layer) return;
+    HUDLayer& hud = *engine_->hud_layer;
+    hud.setInfoLine(0, "SW  : " + QCoreApplication::applicationVersion());
+    hud.setInfoLine(1, "Host: " + QHostInfo::localHostName());
+    hud.setInfoLine(2, "IP  : " + configuration_.ipAddress().toString());
+}
+
+// The window's title names the control universe; the HUD's server line stays the server's.
 void Player::updateUniverse() {
     const DmxInputProtocol& protocol = dmx_input_protocol(configuration_.dmxProtocol());
     const int shown = int(configuration_.dmxUniverse()) - protocol.offset;
     setServerName(QString("%1 universe %2").arg(protocol.name).arg(shown));
-    if (engine_ && engine_->hud_layer) engine_->hud_layer->setInfoLine(3, QString("Univ: %1 (%2)").arg(shown).arg(protocol.name));
 }
 
 QString Player::hudInfoLine(int index) const {
