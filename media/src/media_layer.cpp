@@ -221,25 +221,27 @@ void MediaLayer::timerEvent(QTimerEvent* event) {
     advanceSpeaker();
 }
 
-void MediaLayer::load(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed) {
+void MediaLayer::load(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed,
+                      const QString& missing) {
     std::lock_guard lock(mutex_);
     if (opening_) {
         layer_log(LogCategory::E, context_.letter, "Can't open '%s': already opening '%s'", file.toUtf8().constData(),
                   pending_.file.toUtf8().constData());
-        refused_ = {file, start, end, mode, speed};
+        refused_ = {file, start, end, mode, speed, missing};
         refused_waiting_ = true;
         return;
     }
-    openNow(file, start, end, mode, speed);
+    openNow(file, start, end, mode, speed, missing);
 }
 
-void MediaLayer::openNow(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed) {
+void MediaLayer::openNow(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed,
+                         const QString& missing) {
     closeMedium();
     // The layer's sound goes at the speed of the block that loaded it, not at the last one set alone.
     emit audio_stream_->speedChanged(speed);
     if (!file.isEmpty() && is_audio_file(file)) {
         queue_.clear();
-        pending_ = {file, start, end, mode, speed};
+        pending_ = {file, start, end, mode, speed, QString()};
         createAudioPlayback();
         audio_playback_->setSpeed(speed);
         audio_playback_->setLoop(mode == LOOP_MODE);
@@ -252,10 +254,16 @@ void MediaLayer::openNow(const QString& file, uint32_t start, uint32_t end, Play
     }
     if (file.isEmpty() || file.endsWith(".txt")) {
         reset();
+        if (file.isEmpty() && !missing.isEmpty()) {
+            // Blank, yet named: the operator sees on the HUD which item is not there.
+            media_log_tagged(LogCategory::E, context_.letter, "No media %s in the library", missing.toUtf8().constData());
+            short_name_ = missing + " missing";
+            statusUpdate();
+        }
         return;
     }
     opening_ = true;
-    pending_ = {file, start, end, mode, speed};
+    pending_ = {file, start, end, mode, speed, QString()};
     QMetaObject::invokeMethod(worker_.get(), [w = worker_.get(), file] { w->open(file); }, Qt::QueuedConnection);
 }
 
@@ -274,7 +282,7 @@ void MediaLayer::reissueRefusedLoad() {
         pending_ = r;
         return;
     }
-    openNow(r.file, r.start, r.end, r.mode, r.speed);
+    openNow(r.file, r.start, r.end, r.mode, r.speed, r.missing);
 }
 
 void MediaLayer::opened(const QString& file, MediaMode mode) {

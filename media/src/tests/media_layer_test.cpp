@@ -675,3 +675,34 @@ INSTANTIATE_TEST_SUITE_P(FileAndSpeed, MediaLayerLoadSpeed,
                          [](const testing::TestParamInfo<LoadSpeedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// A layer pointed at an item the library lacks goes blank with one log line and the item's
+// numbers in its status (which the HUD shows); 0/0 selects nothing and says nothing.
+TEST(MediaLayer, AMissingItemIsLoggedOnceAndNamedInTheLayersStatus) {
+    application();
+    MediaLogCapture log;
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath("show/media/010_clips"));
+    medialib::MediaLibrary library(root.filePath("show/media/index.csv"), 0);
+    MediaLayer layer(media_layer_context(1));
+    QString name = "unset";
+    QObject::connect(&layer, &MediaLayer::playbackStatus,
+                     [&](LayerIndex, const PlaybackStatus& s, float) { name = s.name; });
+    MediaLayerController controller(&layer, &library);
+    uint8_t block[dmx_block_size] = {};
+    block[21] = 10;   // Folder
+    block[22] = 7;    // File
+    for (int i = 0; i < 3; ++i) {   // the same block again: nothing new
+        controller.receive(block, 0);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(log.matching("No media 10/7 in the library").size(), 1u);
+    EXPECT_EQ(name, "10/7 missing");
+    EXPECT_EQ(layer.mediaMode(), NO_MEDIA);
+    block[21] = block[22] = 0;
+    controller.receive(block, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(log.matching("No media").size(), 1u);
+    layer.waitThreads();
+}
