@@ -87,6 +87,8 @@ ProtocolSocket& socket_of(DmxProtocol protocol) { return protocol == DmxProtocol
 
 }  // namespace
 
+int intensity_percent(float intensity) { return int(double(intensity) * 100.0 + 1e-4); }
+
 bool open_dmx_protocol(DmxProtocol protocol) {
     if (protocol == DmxProtocol::Polvane) {
         start_polvane_output();
