@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QGraphicsView>
+#include <QOpenGLWidget>
 #include <QMetaMethod>
 #include <QSignalSpy>
 #include <mutex>
@@ -71,8 +73,13 @@ TEST_F(CaptureWindow, TheEditorShowsAndChangesTheSelectedFeed) {
     child<QSlider>(window, "dmxIntensity")->setValue(57);
     EXPECT_TRUE(feed->dmxEnabled());
     EXPECT_EQ(feed->dmxIntensity(), 57);
-    child<QLineEdit>(window, "feedName")->setText("x");   // a programmatic change is not an edit
-    EXPECT_EQ(feed->name(), "Stage, left");
+    // Every change of the name's text reaches the feed, typed or set.
+    child<QLineEdit>(window, "feedName")->setText("x");
+    EXPECT_EQ(feed->name(), "x");
+    // The geometry editor draws through OpenGL.
+    auto* view = window.findChild<QGraphicsView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(qobject_cast<QOpenGLWidget*>(view->viewport()), nullptr);
 }
 
 // Answers the next question box with the button given, noting its title and text.

@@ -187,10 +187,17 @@ check(not others, 'universes other than 5 were sent: %r' % sorted(set(others)))
 
 def video_sources():
     """The (id, name) entries of the running server's VSrc answer."""
-    ploc = listener.recv(2000)
-    while ploc[16:24] != b'PINFPLoc': ploc = listener.recv(2000)
-    port = struct.unpack_from('<H', ploc, 24)[0]
-    s = socket.socket(); s.bind((PEER, 0)); s.settimeout(5); s.connect((SERVER, port))
+    # An announcement of the run before may still wait in the listener: its port is closed.
+    while True:
+        ploc = listener.recv(2000)
+        if ploc[16:24] != b'PINFPLoc': continue
+        port = struct.unpack_from('<H', ploc, 24)[0]
+        s = socket.socket(); s.bind((PEER, 0)); s.settimeout(5)
+        try:
+            s.connect((SERVER, port))
+            break
+        except ConnectionRefusedError:
+            s.close()
     s.sendall(msex(b'GVSr'))
     head = recv_exact(s, 20)
     m = head + recv_exact(s, struct.unpack_from('<I', head, 8)[0] - 20)
