@@ -706,3 +706,51 @@ TEST(MediaLayer, AMissingItemIsLoggedOnceAndNamedInTheLayersStatus) {
     EXPECT_EQ(log.matching("No media").size(), 1u);
     layer.waitThreads();
 }
+
+// A movie that claims more frames than it holds: once play meets its real end, Once stops on the
+// last picture it holds and Loop starts again, with no request past that end.
+TEST(MediaLayer, AMovieShorterThanItClaimsEndsAtItsLastPicture) {
+    application();
+    const QString whole = clip("claims50.avi", 25, 50);
+    const QString cut = test_media().dir().filePath("holds_fewer.avi");
+    {
+        QFile in(whole);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        QFile out(cut);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes.left(bytes.size() * 6 / 10));
+    }
+    for (PlayMode mode : {ONCE, LOOP_MODE}) {
+        SCOPED_TRACE(play_mode_name(mode));
+        MediaLogCapture log;
+        Stage stage;
+        MediaLayer layer(media_layer_context(0));
+        auto* sink = new RecordingSink(&stage.time);
+        layer.setPixelSink(sink);
+        stage.add(layer);
+        stage.clock.reset();
+        stage.clock.enableRendering(true);
+        layer.setLevel(1);
+        layer.load(cut, 0, 0xffffffu, mode, 1.0f);
+        ASSERT_TRUE(stage.wait_opened(layer));
+        stage.run_ms(3000);
+        ASSERT_FALSE(sink->uploads.empty());
+        EXPECT_TRUE(log.matching("out of bounds").empty());
+        EXPECT_TRUE(log.matching("giving up").empty());
+        EXPECT_EQ(layer.mediaMode(), VIDEO_ONLY) << "the layer keeps its movie";
+        FrameNumber highest = 0;
+        for (const auto& u : sink->uploads) highest = std::max(highest, u.first);
+        EXPECT_LT(highest, 40u) << "it holds fewer than it claims";
+        EXPECT_GT(highest, 10u);
+        if (mode == ONCE) {
+            EXPECT_EQ(sink->uploads.back().first, highest) << "Once stops on the last picture";
+        } else {
+            const auto last = std::find_if(sink->uploads.begin(), sink->uploads.end(),
+                                           [&](const auto& u) { return u.first == highest; });
+            EXPECT_TRUE(std::any_of(last, sink->uploads.end(), [](const auto& u) { return u.first == 0; }))
+                << "Loop starts again";
+        }
+        layer.waitThreads();
+    }
+}
