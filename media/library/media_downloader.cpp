@@ -12,9 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
-#include <QImage>
 #include <QMessageBox>
-#include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
@@ -79,25 +77,6 @@ QString media_package_address() {
     return text;
 }
 
-// A grey field with a white grid, a circle, colour bars and a grey scale: enough to line up a
-// projector and to see that the output runs.
-bool write_test_picture(const QString& path) {
-    QImage picture(768, 576, QImage::Format_RGB32);
-    picture.fill(QColor(96, 96, 96));
-    QPainter p(&picture);
-    p.setPen(QPen(Qt::white, 2));
-    for (int x = 24; x < 768; x += 48) p.drawLine(x, 0, x, 575);
-    for (int y = 24; y < 576; y += 48) p.drawLine(0, y, 767, y);
-    const QColor bars[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue, Qt::black};
-    for (int i = 0; i < 8; ++i) p.fillRect(144 + i * 60, 168, 60, 120, bars[i]);
-    for (int i = 0; i < 8; ++i) p.fillRect(144 + i * 60, 288, 60, 72, QColor::fromHsv(0, 0, i * 255 / 7));
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Qt::white, 4));
-    p.drawEllipse(QPoint(384, 288), 264, 264);
-    p.end();
-    return make_parent_dir(path) && save_picture_whole(picture, path, "PNG");
-}
-
 MediaDownloader::MediaDownloader(const QString& baseAddress)
     : base_(baseAddress), presentCount_(int(basic_media_files().size())), testPictureSource_(test_picture_source()),
       testPictureTarget_(test_picture_target()) {}
@@ -145,8 +124,8 @@ void MediaDownloader::simpleInstall() {
     installOk_ = true;
     if (presentCount_ != 0) return;
     media_log(LogCategory::I, "No basic media present - performing simple install");
-    // The picture is the program's own: drawn again when its file is not there.
-    if (QFile::exists(testPictureSource_) || write_test_picture(testPictureSource_)) {
+    // The picture is installed with the program: without it the installation is broken.
+    if (QFile::exists(testPictureSource_)) {
         copy_file_replace(testPictureSource_, testPictureTarget_);
         remove_media_index();
         return;
@@ -179,8 +158,9 @@ void MediaDownloader::startDownload() {
     QTimer::singleShot(1, this, &MediaDownloader::next);
 }
 
+// In the working folder, under the package's own fixed names: nothing from outside names them.
 QString MediaDownloader::downloadPath(int index) const {
-    return path_join(data_path(QStringLiteral("temp")), QString::fromLatin1(basic_media_package[index].downloadFile));
+    return QDir::current().absoluteFilePath(QString::fromLatin1(basic_media_package[index].downloadFile));
 }
 
 void MediaDownloader::next() {
@@ -198,8 +178,18 @@ void MediaDownloader::next() {
                                           .arg(basic_media_entries - presentCount_));
         progressDialog_->setValue(0);
     }
+    if (base_.isEmpty()) {
+        // No package server is set: the download fails as an unreachable one would.
+        media_log(LogCategory::E, "No media package host set in media_package.ini: nothing to download from");
+        QTimer::singleShot(0, this, [this] {
+            QMessageBox::critical(progressDialog_, QStringLiteral("Download failed"),
+                                  QStringLiteral("No media package server is set (host in media_package.ini).\n"),
+                                  QMessageBox::Ok);
+            abandon();
+        });
+        return;
+    }
     const QString temp = downloadPath(nextIndex_);
-    make_parent_dir(temp);
     auto* d = new UrlDownloader(base_ + QString::fromLatin1(basic_media_package[nextIndex_].serverFile), temp,
                                 basic_media_download_cap);
     downloader_ = d;

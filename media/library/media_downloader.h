@@ -17,7 +17,7 @@ class MediaLibrary;
 
 struct BasicMediaEntry {
     const char* serverFile;
-    const char* downloadFile;   // in the data folder's "temp"
+    const char* downloadFile;   // in the working folder
     const char* installedAs;    // relative to the data folder
 };
 inline constexpr int basic_media_entries = 5;
@@ -37,9 +37,6 @@ QString media_package_address();
 void allow_loopback_http_package_address(bool allow);
 // Clips are far below this; a larger answer is not the clip asked for.
 inline constexpr qint64 basic_media_download_cap = qint64(512) << 20;
-
-// The project's own test picture, as it is installed when the package is declined.
-bool write_test_picture(const QString& path);
 
 class MediaDownloader : public QObject {
     Q_OBJECT

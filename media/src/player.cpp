@@ -150,11 +150,9 @@ void Player::initialise() {
 bool Player::offerBasicMedia() {
     const medialib::MediaLibrary library(media_index_path("index.csv"), 0);
     if (!basic_media_missing(library)) return false;
+    // Offered with or without a package server set: No installs the test picture, and without a
+    // server Yes fails the way an unreachable one would.
     const QString address = media_package_address();
-    if (address.isEmpty()) {
-        media_log(LogCategory::I, "No basic media, and no package address in media_package.ini: no download offered");
-        return false;
-    }
     media_log(LogCategory::I, "No basic media - offering basic download");
     downloader_ = std::make_unique<MediaDownloader>(address);
     connect(downloader_.get(), &MediaDownloader::done, this, &Player::delayedStart, Qt::QueuedConnection);

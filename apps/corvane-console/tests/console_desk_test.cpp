@@ -1008,6 +1008,8 @@ TEST_F(ConsoleDesk, TheBasicMediaPackageIsFetchedOverHttpsAndInstalledOnARealDis
         }
     });
     for (int again = 0; again < 20; ++again) steps.push_back([] {});
+    // The downloads' temporaries went to the working folder, and went again.
+    steps.push_back([] { std::printf("temporaries %d\n", int(QDir::current().entryList({"download*.tmp"}, QDir::Files).size())); });
     set_desk_child_display(display.name);
     const std::string said = run(steps, 60s);
     set_desk_child_display("");
@@ -1020,7 +1022,39 @@ TEST_F(ConsoleDesk, TheBasicMediaPackageIsFetchedOverHttpsAndInstalledOnARealDis
         EXPECT_EQ(f.readAll(), clips[size_t(i)]) << basic_media_package[i].installedAs;
     }
     EXPECT_FALSE(QFile::exists(data + "/show/media/001/001_Test_card.png")) << "a clip took its place";
-    EXPECT_TRUE(QDir(data + "/temp").entryList(QDir::Files).isEmpty());
+    EXPECT_NE(said.find("temporaries 0"), std::string::npos) << said;
+}
+
+// With no media and no package file the offer comes all the same; No, in a data folder without
+// the installed test card, says the installation is broken, and the player starts.
+TEST_F(ConsoleDesk, WithNoMediaAndNoPackageFileNoSaysTheInstallationIsBrokenOnARealDisplay) {
+    if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
+    const QString data = home + "/Documents/Corvane";
+    ASSERT_TRUE(QDir().mkpath(data));
+    std::vector<DeskStep> steps = past_the_splash();
+    steps.push_back([] { QTimer::singleShot(0, [] { trigger_desk_menu("&View Media Output"); }); });
+    for (int i = 0; i < 30; ++i)
+        steps.push_back([] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            if (QAbstractButton* no = box->button(QMessageBox::No)) {
+                std::printf("offer [%s]\n", box->text().toUtf8().constData());
+                no->click();
+            } else if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+                std::printf("problem [%s]\n", box->text().toUtf8().constData());
+                ok->click();
+            }
+        });
+    set_desk_child_display(display.name);
+    const std::string said = run(steps, 60s);
+    set_desk_child_display("");
+    EXPECT_NE(said.find("offer [<center><b>You do not have any media installed</b></center>]"), std::string::npos) << said;
+    EXPECT_NE(said.find("problem [The installation appears to be broken because there is a file missing ("), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("show/media/003/036_Philips_PM5544.png)"), std::string::npos) << said;
+    EXPECT_FALSE(QFile::exists(data + "/show/media/001/001_Test_card.png")) << "nothing drawn in its place";
 }
 
 namespace {

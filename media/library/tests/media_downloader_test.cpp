@@ -88,18 +88,24 @@ protected:
         LibraryFixture::SetUp();
         allow_loopback_http_package_address(true);
         put("show/media/index.csv", "");
+        // The downloads' temporaries go to the working folder: the data folder here, as in a
+        // started server.
+        working_ = QDir::currentPath();
+        QDir::setCurrent(data.path());
     }
     void TearDown() override {
+        QDir::setCurrent(working_);
         allow_loopback_http_package_address(false);
         LibraryFixture::TearDown();
     }
+    QString working_;
     void setAddress(const QString& url) const {
         QSettings ini(data.path() + "/media_package.ini", QSettings::IniFormat);
         ini.setValue("url", url);
     }
     bool installed(int i) const { return QFileInfo::exists(data.path() + "/" + basic_media_package[i].installedAs); }
     QByteArray installedBytes(int i) const { return read(basic_media_package[i].installedAs); }
-    QStringList temporaries() const { return QDir(data.path() + "/temp").entryList(QDir::Files); }
+    QStringList temporaries() const { return QDir(data.path()).entryList({"*.tmp"}, QDir::Files); }
 
     // Runs a Yes to the offer until done(); how often done() came.
     int downloadAll(BoxAnswerer& boxes) {
@@ -165,6 +171,7 @@ TEST_F(MediaDownload, AFailedDownloadKeepsWhatWasInstalledAndRemovesTheTemporari
 
 TEST_F(MediaDownload, DecliningInstallsTheTestPictureAndGoesOnAtOnce) {
     setAddress("https://127.0.0.1:1/files/");
+    put("show/media/003/036_Philips_PM5544.png", "the installed test card");
     BoxAnswerer boxes(QMessageBox::No);
     MediaDownloader downloader(media_package_address());
     int done = 0;
@@ -172,10 +179,8 @@ TEST_F(MediaDownload, DecliningInstallsTheTestPictureAndGoesOnAtOnce) {
     EXPECT_TRUE(downloader.offer());
     QCoreApplication::processEvents();
     EXPECT_EQ(done, 0);
-    const QImage picture(media + "/001/001_Test_card.png");
-    ASSERT_FALSE(picture.isNull());
-    EXPECT_EQ(picture.size(), QSize(768, 576));
-    EXPECT_EQ(picture.pixelColor(144 + 5 * 60 + 30, 200), QColor(Qt::red)) << "the colour bars";
+    EXPECT_EQ(read("show/media/001/001_Test_card.png"), read("show/media/003/036_Philips_PM5544.png"))
+        << "the installed source, copied";
     EXPECT_FALSE(QFileInfo::exists(media + "/index.csv")) << "removed, so the picture is indexed";
     // The test picture never counts as basic media.
     EXPECT_TRUE(basic_media_files().isEmpty());
@@ -184,6 +189,35 @@ TEST_F(MediaDownload, DecliningInstallsTheTestPictureAndGoesOnAtOnce) {
     put("show/media/002/009_extra.mov", "x");
     EXPECT_EQ(basic_media_files().size(), 2);
     EXPECT_EQ(boxes.seen.size(), 1);
+}
+
+// Without the test picture's source the installation is broken: No says so, nothing is drawn in
+// its place. Without a package server Yes fails as an unreachable server would, once.
+TEST_F(MediaDownload, WithoutTheTestPictureOrAServerTheOperatorIsToldWhy) {
+    {
+        BoxAnswerer boxes(QMessageBox::No);
+        MediaDownloader downloader(media_package_address());
+        EXPECT_TRUE(downloader.offer());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.seen.size(), 2) << boxes.seen.join(" | ").toStdString();
+        EXPECT_TRUE(boxes.seen[1].startsWith("Stelmar: The installation appears to be broken because there is a file missing ("))
+            << boxes.seen[1].toStdString();
+        EXPECT_TRUE(boxes.seen[1].contains("show/media/003/036_Philips_PM5544.png"));
+        EXPECT_FALSE(QFileInfo::exists(media + "/001/001_Test_card.png"));
+    }
+    QFile::remove(data.path() + "/media_package.ini");
+    ASSERT_EQ(media_package_address(), QString());
+    BoxAnswerer boxes(QMessageBox::Yes);
+    MediaDownloader downloader(media_package_address());
+    int done = 0;
+    QObject::connect(&downloader, &MediaDownloader::done, [&done] { ++done; });
+    EXPECT_FALSE(downloader.offer());
+    EXPECT_TRUE(wait_until([&] { return done > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(boxes.seen.join(" | ").contains("Download failed: No media package server is set"))
+        << boxes.seen.join(" | ").toStdString();
+    EXPECT_TRUE(temporaries().isEmpty());
 }
 
 TEST_F(MediaDownload, OnlyHttpsAddressesAreTakenAndPlainHttpOnlyToLoopbackInTests) {
