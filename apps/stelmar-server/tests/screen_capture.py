@@ -49,6 +49,14 @@ listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 listener.bind(ANNOUNCE)
 listener.settimeout(8)
 env = dict(os.environ, STELMAR_CITP_ANNOUNCE='%s:%d' % ANNOUNCE, HOME=work)
+def stop_server():
+    server.send_signal(signal.SIGTERM)
+    try:
+        server.wait(15)
+    except subprocess.TimeoutExpired:
+        server.kill()
+        server.wait()
+
 server = subprocess.Popen([program, '-s'], cwd=work, env=env)
 try:
     ploc = listener.recv(2000)
@@ -101,12 +109,7 @@ try:
           rgba[at] > 220 and rgba[at + 1] < 40 and rgba[at + 3] == 255,
           'the RGBA frame is %r' % ((rgba[28:32], len(rgba)) if rgba else None,))
 finally:
-    server.send_signal(signal.SIGTERM)
-    try:
-        server.wait(15)
-    except subprocess.TimeoutExpired:
-        server.kill()
-        server.wait()
+    stop_server()
     check(server.returncode == 0, 'the server ended with %s' % server.returncode)
     red.kill()
 
@@ -210,14 +213,6 @@ def video_sources():
         sources.append((sid, m[at:end].decode('utf-16-le')))
         at = end + 2 + 8   # the name's end, physical output, layer, flags, width, height
     return sources
-
-def stop_server():
-    server.send_signal(signal.SIGTERM)
-    try:
-        server.wait(15)
-    except subprocess.TimeoutExpired:
-        server.kill()
-        server.wait()
 
 # Twelve feeds: all listed, all kept across a restart.
 status_file(''.join('ef,%02x,0,500,400,400,179,1,143,64,05,"F%d",1;\n' % (i, i) for i in range(12)), '')

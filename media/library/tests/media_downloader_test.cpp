@@ -208,13 +208,7 @@ TEST_F(MediaDownload, WithoutTheTestPictureOrAServerTheOperatorIsToldWhy) {
     QFile::remove(data.path() + "/media_package.ini");
     ASSERT_EQ(media_package_address(), QString());
     BoxAnswerer boxes(QMessageBox::Yes);
-    MediaDownloader downloader(media_package_address());
-    int done = 0;
-    QObject::connect(&downloader, &MediaDownloader::done, [&done] { ++done; });
-    EXPECT_FALSE(downloader.offer());
-    EXPECT_TRUE(wait_until([&] { return done > 0; }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(done, 1);
+    EXPECT_EQ(downloadAll(boxes), 1);
     EXPECT_TRUE(boxes.seen.join(" | ").contains("Download failed: No media package server is set"))
         << boxes.seen.join(" | ").toStdString();
     EXPECT_TRUE(temporaries().isEmpty());

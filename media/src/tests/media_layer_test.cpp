@@ -131,6 +131,17 @@ QString clip(const char* name, int rate, int frames) {
                                     QString::number(frames), "-c:v", "mjpeg"});
 }
 
+// The layer on the stage with a recording pixel layer, the clock rendering, intensity full.
+RecordingSink* play_on(Stage& stage, MediaLayer& layer) {
+    auto* sink = new RecordingSink(&stage.time);
+    layer.setPixelSink(sink);
+    stage.add(layer);
+    stage.clock.reset();
+    stage.clock.enableRendering(true);
+    layer.setLevel(1);
+    return sink;
+}
+
 // The nice value of this process's thread of that name; 99 while there is none.
 int nice_of_thread(const std::string& name) {
     DIR* tasks = opendir("/proc/self/task");
@@ -237,12 +248,7 @@ TEST(MediaLayer, ATenFrameLoopUploadsEachFrameInTurnEveryFortyMilliseconds) {
     MediaLogCapture log;
     Stage stage;
     MediaLayer layer(media_layer_context(0));
-    auto* sink = new RecordingSink(&stage.time);
-    layer.setPixelSink(sink);
-    stage.add(layer);
-    stage.clock.reset();
-    stage.clock.enableRendering(true);
-    layer.setLevel(1);
+    RecordingSink* sink = play_on(stage, layer);
     layer.load(clip("ten.avi", 25, 10), 0, 9, LOOP_MODE, 1.0f);
     ASSERT_TRUE(stage.wait_opened(layer));
     stage.run_ms(1000);
@@ -391,12 +397,7 @@ TEST(MediaLayer, TheBeepSoundsWithinOneFrameOfTheFlash) {
     {
         Stage stage;
         MediaLayer layer(media_layer_context(0));
-        auto* sink = new RecordingSink(&stage.time);
-        layer.setPixelSink(sink);
-        stage.add(layer);
-        stage.clock.reset();
-        stage.clock.enableRendering(true);
-        layer.setLevel(1);
+        RecordingSink* sink = play_on(stage, layer);
         layer.setGainPan(1, 0.5f);
         layer.load(file, 0, 74, ONCE, 1.0f);
         ASSERT_TRUE(stage.wait_opened(layer));
@@ -430,12 +431,7 @@ TEST(MediaLayer, AfterASpeedChangeAndBackTheSoundPlaysOn) {
     {
         Stage stage;
         MediaLayer layer(media_layer_context(0));
-        auto* sink = new RecordingSink(&stage.time);
-        layer.setPixelSink(sink);
-        stage.add(layer);
-        stage.clock.reset();
-        stage.clock.enableRendering(true);
-        layer.setLevel(1);
+        RecordingSink* sink = play_on(stage, layer);
         layer.setGainPan(1, 0.5f);
         layer.load(file, 0, 99, ONCE, 1.0f);
         ASSERT_TRUE(stage.wait_opened(layer));
@@ -524,12 +520,7 @@ TEST_P(MediaLayerSlowOutput, TheSoundPlaysWithoutGapsAndThePicturesFollowIt) {
         Stage stage;
         stage.present_delay_ms = 200;
         MediaLayer layer(media_layer_context(0));
-        auto* sink = new RecordingSink(&stage.time);
-        layer.setPixelSink(sink);
-        stage.add(layer);
-        stage.clock.reset();
-        stage.clock.enableRendering(true);
-        layer.setLevel(1);
+        RecordingSink* sink = play_on(stage, layer);
         layer.setGainPan(1, 0.5f);
         layer.load(file, 0, 99, ONCE, 1.0f);
         ASSERT_TRUE(stage.wait_opened(layer));
@@ -726,12 +717,7 @@ TEST(MediaLayer, AMovieShorterThanItClaimsEndsAtItsLastPicture) {
         MediaLogCapture log;
         Stage stage;
         MediaLayer layer(media_layer_context(0));
-        auto* sink = new RecordingSink(&stage.time);
-        layer.setPixelSink(sink);
-        stage.add(layer);
-        stage.clock.reset();
-        stage.clock.enableRendering(true);
-        layer.setLevel(1);
+        RecordingSink* sink = play_on(stage, layer);
         layer.load(cut, 0, 0xffffffu, mode, 1.0f);
         ASSERT_TRUE(stage.wait_opened(layer));
         stage.run_ms(3000);
