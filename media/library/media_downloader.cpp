@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTimer>
 #include <QUrl>
@@ -64,17 +65,19 @@ QString media_package_address() {
     const QString path = data_path(QStringLiteral("media_package.ini"));
     if (!QFile::exists(path)) return {};
     QSettings ini(path, QSettings::IniFormat);
-    QString text = ini.value(QStringLiteral("url")).toString().trimmed();
-    const QUrl url(text, QUrl::StrictMode);
-    const bool https = url.scheme() == QLatin1String("https");
-    const bool test_http = loopback_http_allowed && url.scheme() == QLatin1String("http") &&
-                           QHostAddress(url.host()).isLoopback();
-    if (!url.isValid() || url.host().isEmpty() || (!https && !test_http)) {
-        media_log(LogCategory::E, "Media package address '%s' is not an HTTPS address: not used", qPrintable(text));
+    const QString host = ini.value(QStringLiteral("host")).toString().trimmed();
+    if (host.isEmpty()) return {};
+    // A host name or address with an optional port, nothing else: the scheme and the path are fixed.
+    static const QRegularExpression plain_host(QStringLiteral("^[A-Za-z0-9.-]+(:[0-9]{1,5})?$"));
+    const bool test_http = loopback_http_allowed && QHostAddress(host.section(QLatin1Char(':'), 0, 0)).isLoopback();
+    const QString address = (test_http ? QStringLiteral("http://") : QStringLiteral("https://")) + host +
+                            QStringLiteral("/files/");
+    const QUrl url(address, QUrl::StrictMode);
+    if (!plain_host.match(host).hasMatch() || !url.isValid() || url.host().isEmpty()) {
+        media_log(LogCategory::E, "Media package host '%s' is not a host name: not used", qPrintable(host));
         return {};
     }
-    if (!text.endsWith(QLatin1Char('/'))) text += QLatin1Char('/');
-    return text;
+    return address;
 }
 
 MediaDownloader::MediaDownloader(const QString& baseAddress)

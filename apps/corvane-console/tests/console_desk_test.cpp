@@ -945,7 +945,7 @@ TEST_F(ConsoleDesk, TheVzfConverterMakesAMovieForThePixelMaps) {
     EXPECT_EQ(layout.framesPresent, 25u);
 }
 
-// The basic media package in the started console: with no media and the package address set,
+// The basic media package in the started console: with no media and the package host set,
 // starting the player offers the download once its OpenGL check has passed; Yes fetches the five
 // clips over HTTPS from a local server whose certificate only the test trusts, and installs each whole.
 TEST_F(ConsoleDesk, TheBasicMediaPackageIsFetchedOverHttpsAndInstalledOnARealDisplay) {
@@ -991,7 +991,7 @@ TEST_F(ConsoleDesk, TheBasicMediaPackageIsFetchedOverHttpsAndInstalledOnARealDis
     {
         QFile ini(data + "/media_package.ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[General]\nurl=https://127.0.0.1:%1/files/\n").arg(port).toUtf8());
+        ini.write(QStringLiteral("[General]\nhost=127.0.0.1:%1\n").arg(port).toUtf8());
     }
     std::vector<DeskStep> steps = past_the_splash();
     steps.push_back([cert] {

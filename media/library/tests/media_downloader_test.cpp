@@ -81,7 +81,8 @@ protected:
     static void SetUpTestSuite() {
         application();
         server = new LocalHttpServer;
-        for (int i = 0; i < basic_media_entries; ++i) server->serve(basic_media_package[i].serverFile, compressed(clip(i)));
+        for (int i = 0; i < basic_media_entries; ++i)
+            server->serve(QString("files/") + basic_media_package[i].serverFile, compressed(clip(i)));
     }
     static void TearDownTestSuite() { delete server; }
     void SetUp() override {
@@ -99,9 +100,9 @@ protected:
         LibraryFixture::TearDown();
     }
     QString working_;
-    void setAddress(const QString& url) const {
+    void setHost(const QString& host) const {
         QSettings ini(data.path() + "/media_package.ini", QSettings::IniFormat);
-        ini.setValue("url", url);
+        ini.setValue("host", host);
     }
     bool installed(int i) const { return QFileInfo::exists(data.path() + "/" + basic_media_package[i].installedAs); }
     QByteArray installedBytes(int i) const { return read(basic_media_package[i].installedAs); }
@@ -126,8 +127,8 @@ TEST_F(MediaDownload, EveryClipInstallsWholeAndACutStreamInstallsNothing) {
     ASSERT_TRUE(server->ok());
     // Entry 2 is served cut short: its stream never ends.
     const QByteArray whole = compressed(clip(2));
-    server->serve(basic_media_package[2].serverFile, whole.left(whole.size() / 2));
-    setAddress(server->baseUrl());
+    server->serve(QString("files/") + basic_media_package[2].serverFile, whole.left(whole.size() / 2));
+    setHost(server->host());
     MediaLogCapture log;
     BoxAnswerer boxes(QMessageBox::Yes);
     EXPECT_EQ(downloadAll(boxes), 1);
@@ -140,7 +141,7 @@ TEST_F(MediaDownload, EveryClipInstallsWholeAndACutStreamInstallsNothing) {
     // A real clip stands in library 1: the test picture went, and the index is made again.
     EXPECT_FALSE(QFileInfo::exists(media + "/001/001_Test_card.png"));
     EXPECT_FALSE(QFileInfo::exists(media + "/index.csv"));
-    server->serve(basic_media_package[2].serverFile, whole);
+    server->serve(QString("files/") + basic_media_package[2].serverFile, whole);
 }
 
 TEST_F(MediaDownload, AFailedDownloadKeepsWhatWasInstalledAndRemovesTheTemporaries) {
@@ -148,7 +149,10 @@ TEST_F(MediaDownload, AFailedDownloadKeepsWhatWasInstalledAndRemovesTheTemporari
     // The clips of library 1 are there; the server answers the others with its error page.
     put(basic_media_package[0].installedAs, clip(0));
     put(basic_media_package[4].installedAs, clip(4));
-    setAddress(server->url("missing/"));
+    // A server of its own that holds no package: every clip asked for gets its error page.
+    LocalHttpServer empty;
+    ASSERT_TRUE(empty.ok());
+    setHost(empty.host());
     {
         BoxAnswerer boxes(QMessageBox::Yes);
         MediaDownloader downloader(media_package_address());
@@ -170,7 +174,7 @@ TEST_F(MediaDownload, AFailedDownloadKeepsWhatWasInstalledAndRemovesTheTemporari
 }
 
 TEST_F(MediaDownload, DecliningInstallsTheTestPictureAndGoesOnAtOnce) {
-    setAddress("https://127.0.0.1:1/files/");
+    setHost("127.0.0.1:1");
     put("show/media/003/036_Philips_PM5544.png", "the installed test card");
     BoxAnswerer boxes(QMessageBox::No);
     MediaDownloader downloader(media_package_address());
@@ -214,28 +218,31 @@ TEST_F(MediaDownload, WithoutTheTestPictureOrAServerTheOperatorIsToldWhy) {
     EXPECT_TRUE(temporaries().isEmpty());
 }
 
-TEST_F(MediaDownload, OnlyHttpsAddressesAreTakenAndPlainHttpOnlyToLoopbackInTests) {
+// Only the host is a setting: the address is always https://<host>/files/ (plain HTTP only to
+// loopback, in tests), and anything but a plain host name or address with a port is refused.
+TEST_F(MediaDownload, OnlyTheHostIsASettingAndTheAddressIsHttps) {
     struct Case {
-        const char* url;
+        const char* host;
         bool test_allowance;
         const char* taken;
     } cases[] = {
-        {"https://media.example.org/files/", false, "https://media.example.org/files/"},
-        {"https://media.example.org/files", false, "https://media.example.org/files/"},
-        {"http://media.example.org/files/", false, ""},
-        {"http://media.example.org/files/", true, ""},
-        {"http://127.0.0.1:8000/files/", false, ""},
-        {"http://127.0.0.1:8000/files/", true, "http://127.0.0.1:8000/files/"},
-        {"http://10.0.0.1/files/", true, ""},
-        {"ftp://media.example.org/files/", true, ""},
-        {"https:///files/", false, ""},
+        {"media.example.org", false, "https://media.example.org/files/"},
+        {"media.example.org:8443", false, "https://media.example.org:8443/files/"},
+        {"media.example.org", true, "https://media.example.org/files/"},
+        {"127.0.0.1:8000", false, "https://127.0.0.1:8000/files/"},
+        {"127.0.0.1:8000", true, "http://127.0.0.1:8000/files/"},
+        {"10.0.0.1", true, "https://10.0.0.1/files/"},
+        {"https://media.example.org/files/", false, ""},
+        {"media.example.org/other/", false, ""},
+        {"user@media.example.org", false, ""},
+        {"media.example.org?x", false, ""},
         {"", false, ""},
     };
     MediaLogCapture log;
     for (const Case& c : cases) {
-        setAddress(c.url);
+        setHost(c.host);
         allow_loopback_http_package_address(c.test_allowance);
-        EXPECT_EQ(media_package_address(), QString(c.taken)) << c.url;
+        EXPECT_EQ(media_package_address(), QString(c.taken)) << c.host;
     }
     QFile::remove(data.path() + "/media_package.ini");
     EXPECT_EQ(media_package_address(), QString()) << "no default";
