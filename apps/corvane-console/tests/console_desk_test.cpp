@@ -37,6 +37,7 @@
 #include "core/services/data_paths.h"
 #include "core/show/fx_table.h"
 #include "media/library/vzf_movie.h"
+#include "media/src/player.h"
 
 #include <gtest/gtest.h>
 
@@ -1055,6 +1056,58 @@ TEST_F(ConsoleDesk, WithNoMediaAndNoPackageFileNoSaysTheInstallationIsBrokenOnAR
         << said;
     EXPECT_NE(said.find("show/media/003/036_Philips_PM5544.png)"), std::string::npos) << said;
     EXPECT_FALSE(QFile::exists(data + "/show/media/001/001_Test_card.png")) << "nothing drawn in its place";
+}
+
+// The answer to the offer at a first start, and what the next start makes of it: No installs the
+// test card, which the next start finds in library 1 and offers nothing; Skip installs nothing,
+// so the next start offers again. Either way the player starts.
+TEST_F(ConsoleDesk, TheBasicMediaOfferAfterNoOrSkipAtTheNextStartOnARealDisplay) {
+    if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+    struct Case {
+        const char* answer;
+        bool card_installed, offered_again;
+    };
+    for (const Case& c : {Case{"No", true, false}, Case{"Skip", false, true}}) {
+        SCOPED_TRACE(c.answer);
+        const QString data = home + "/Documents/Corvane";
+        ASSERT_TRUE(QDir(data).removeRecursively() || !QDir(data).exists());
+        ASSERT_TRUE(QDir().mkpath(data + "/show/media/003"));
+        QImage card(64, 48, QImage::Format_RGB32);
+        card.fill(Qt::darkCyan);
+        ASSERT_TRUE(card.save(data + "/show/media/003/036_Philips_PM5544.png"));
+        VirtualDisplay display;
+        ASSERT_TRUE(display.start());
+        const auto start = [&](const std::string& answer) {
+            std::vector<DeskStep> steps = past_the_splash();
+            steps.push_back([] { QTimer::singleShot(0, [] { trigger_desk_menu("&View Media Output"); }); });
+            for (int i = 0; i < 25; ++i)
+                steps.push_back([answer] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (!box) return;
+                    std::printf("box [%s]\n", box->text().toUtf8().constData());
+                    for (QAbstractButton* b : box->buttons())
+                        if (b->text().remove('&') == QString::fromStdString(answer) || box->buttons().size() == 1)
+                            return b->click();
+                });
+            steps.push_back([] {
+                Player* p = Player::instance(false);
+                std::printf("player set up %d\n", int(p && p->isSetUp()));
+            });
+            set_desk_child_display(display.name);
+            const std::string said = run(steps, 60s);
+            set_desk_child_display("");
+            return said;
+        };
+        const std::string first = start(c.answer);
+        EXPECT_NE(first.find("box [<center><b>You do not have any media installed</b></center>]"), std::string::npos)
+            << first;
+        EXPECT_EQ(first.find("The installation appears to be broken"), std::string::npos) << first;
+        EXPECT_NE(first.find("player set up 1"), std::string::npos) << first;
+        EXPECT_EQ(QFile::exists(data + "/show/media/001/001_Test_card.png"), c.card_installed);
+        const std::string next = start("Skip");
+        EXPECT_EQ(next.find("box [") != std::string::npos, c.offered_again) << next;
+        EXPECT_NE(next.find("player set up 1"), std::string::npos) << next;
+    }
 }
 
 namespace {
