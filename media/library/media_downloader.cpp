@@ -8,6 +8,7 @@
 #include "media/library/zip_file.h"
 #include "media/src/file_utils.h"
 #include "media/src/media_log.h"
+#include "media/src/stelmar_title.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,8 +41,6 @@ void remove_media_index() {
     const QString index = media_index_path("index.csv");
     if (QFile::exists(index)) QFile::remove(index);
 }
-
-void set_title(QWidget* w) { w->setWindowTitle(QStringLiteral("Stelmar")); }
 
 // A clip is unpacked to at most this; the package's clips are a few tens of megabytes.
 constexpr uint64_t clip_output_limit = uint64_t(2) << 30;
@@ -88,7 +87,7 @@ MediaDownloader::~MediaDownloader() { delete progressDialog_; }
 
 bool MediaDownloader::offer() {
     QMessageBox box;
-    set_title(&box);
+    set_stelmar_icon_and_title(&box);
     box.setWindowFlags(Qt::Dialog);
     box.setIcon(QMessageBox::Warning);
     box.setTextFormat(Qt::RichText);
@@ -145,13 +144,13 @@ void MediaDownloader::showInstallProblem() {
     media_log(LogCategory::E, "Simple install failed: can't find %s", qPrintable(testPictureSource_));
     QMessageBox box(QMessageBox::Critical, QString(), problemText_, QMessageBox::NoButton, nullptr,
                     Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    set_title(&box);
+    set_stelmar_icon_and_title(&box);
     box.exec();
 }
 
 void MediaDownloader::startDownload() {
     progressDialog_ = new QProgressDialog(QStringLiteral("Downloading ..."), QStringLiteral("Cancel"), 0, 100);
-    set_title(progressDialog_);
+    set_stelmar_icon_and_title(progressDialog_);
     progressDialog_->setAutoClose(false);
     progressDialog_->setAutoReset(false);
     progressDialog_->setMinimumDuration(0);
