@@ -74,10 +74,12 @@ bool start_media_engine(QString* error) {
         return false;
     }
     // The server's interface, chosen afresh at every start of this mode.
-    // The DMX input's sockets, and the pixel map output sending through the Art-Net one, follow it.
+    // The DMX input's sockets, the pixel map output sending through the Art-Net one and the HUD's
+    // address line follow it.
     set_server_interface_follower([](uint32_t address) {
         if (dmx_input && dmx_input->setInterface(address) && open_pixel_map_network(dmx_input->artnetSocket()))
             dmx_input->ignoreOwnOutput(pixel_map_source_address());
+        if (Player* p = Player::instance(false)) p->updateIdentity();
     });
     choose_server_interface(host_interface_addresses());
     if (open_pixel_map_network(dmx_input->artnetSocket())) dmx_input->ignoreOwnOutput(pixel_map_source_address());

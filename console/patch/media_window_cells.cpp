@@ -13,6 +13,7 @@
 #include "core/show/groups.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/media/media_index.h"
+#include "console/media/media_servers.h"
 #include "console/patch/media_window.h"
 #include "console/windows/boxs.h"
 #include "console/windows/panel_layout.h"
@@ -64,14 +65,7 @@ void choose_head(MediaWindowState& st) {
 }
 
 uint16_t header_rows(uint32_t columns) {
-    bool beyond_four = false;
-    for (uint32_t s = 5; s < uint32_t(media_server_count); ++s)
-        if (media_server_type(s)) beyond_four = true;
-    uint32_t largest = 0;
-    for (uint32_t s = 0; s < uint32_t(media_server_count); ++s) {
-        if (!media_server_type(s) || (media_server_type(s) == media_type_stelmar && !beyond_four)) continue;
-        if (media_server_layer_count(s) > largest) largest = media_server_layer_count(s);
-    }
+    const uint32_t largest = uint32_t(media_server_max_layers());
     if (largest + 3 < columns) return 2;
     return largest + 3 < 2 * columns ? 3 : 4;
 }

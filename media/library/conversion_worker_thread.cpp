@@ -22,6 +22,8 @@ ConversionWorkerThread::ConversionWorkerThread(IStatusReceiver* receiver, const 
     connect(this, &ConversionWorkerThread::updateThumbsSignal, job_, [c](const QList<ConversionInfo>& r) { c->updateThumbs(r); });
     connect(this, &ConversionWorkerThread::rebuildIndexSignal, job_, [c] { c->rebuildIndex(); });
     connect(this, &ConversionWorkerThread::clearThumbsSignal, job_, [c] { c->clearThumbs(); });
+    connect(this, &ConversionWorkerThread::noteSignal, job_,
+            [c](const QString& m) { c->conversionLog().log(LogCategory::W, "%s", qPrintable(m)); });
     connect(sender_, &ThreadStatusSender::errorSignal, this, &ConversionWorkerThread::error);
     connect(sender_, &ThreadStatusSender::statusSignal, this, &ConversionWorkerThread::status);
     connect(sender_, &ThreadStatusSender::progressSignal, this, &ConversionWorkerThread::progress);

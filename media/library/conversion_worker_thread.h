@@ -26,6 +26,8 @@ public:
     void updateThumbs(const QList<ConversionInfo>& requests) { emit updateThumbsSignal(requests); }
     void clearThumbs() { emit clearThumbsSignal(); }
     void rebuildIndex() { emit rebuildIndexSignal(); }
+    // A line for the conversion log, in turn with the jobs.
+    void note(const QString& message) { emit noteSignal(message); }
     // From this thread: kills the running converter and sets the job's stop flag.
     void stop();
 
@@ -41,6 +43,7 @@ signals:
     void updateThumbsSignal(QList<ConversionInfo>);
     void clearThumbsSignal();
     void rebuildIndexSignal();
+    void noteSignal(QString message);
 
 private:
     class Job;

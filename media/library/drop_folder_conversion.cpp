@@ -3,6 +3,7 @@
 #include "core/services/data_paths.h"
 #include "media/library/conversion_worker_thread.h"
 #include "media/library/directory_watcher.h"
+#include "media/library/drop_names.h"
 #include "media/library/media_file_synchroniser.h"
 #include "media/library/media_naming.h"
 #include "media/src/file_utils.h"
@@ -185,6 +186,7 @@ void DropFolderConversion::takeFile(const QFileInfo& file) {
 }
 
 void DropFolderConversion::convertWatchedFiles() {
+    renameUnreadableFiles();
     if (stable_files_.isEmpty()) return;
     QList<ConversionInfo> requests;
     for (const QFileInfo& file : std::exchange(stable_files_, {})) {
@@ -195,6 +197,23 @@ void DropFolderConversion::convertWatchedFiles() {
     useLibraryFolders(requests);
     UPKEEP_LOG(I, "Converting media: %d file(s) (see log file in %s for details).", int(requests.size()), "log/conversion");
     worker().convert(requests);
+}
+
+// A dropped file whose name is not UTF-8 is renamed; the next looks of the watcher take it under
+// its new name. One that cannot be renamed is reported once, with the reason.
+void DropFolderConversion::renameUnreadableFiles() {
+    for (const DropRename& r : make_drop_names_readable(data_path(QStringLiteral("convert")))) {
+        QString message;
+        if (r.failure.isEmpty()) {
+            message = QStringLiteral("Renamed '%1' to '%2': its name is not UTF-8").arg(r.from, QFileInfo(r.to).fileName());
+        } else {
+            if (unreadable_reported_.contains(r.from)) continue;
+            unreadable_reported_.insert(r.from);
+            message = QStringLiteral("Not converting '%1': its name is not UTF-8 and it cannot be renamed (%2)").arg(r.from, r.failure);
+        }
+        UPKEEP_LOG(W, "Conversion: %s", qPrintable(message));
+        worker().note(message);
+    }
 }
 
 // A library keeps the folder it has: a drop folder of another name with the same number would make

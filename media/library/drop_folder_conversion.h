@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QList>
+#include <QSet>
 #include <QThread>
 #include <atomic>
 #include <memory>
@@ -64,6 +65,7 @@ private:
     ConversionWorkerThread& worker();
     void takeFile(const QFileInfo& file);
     void convertWatchedFiles();
+    void renameUnreadableFiles();
     bool refused(const ConversionInfo& request, const QFileInfo& file);
     void useLibraryFolders(QList<ConversionInfo>& requests);
     void synchroniserUpdatesEnded();
@@ -80,6 +82,7 @@ private:
     int period_ms_;
     std::unique_ptr<ThreadStatusSender> status_;
     QList<QFileInfo> stable_files_;
+    QSet<QString> unreadable_reported_;
     QList<ConversionInfo> out_of_date_;
     QStringList missing_files_;
     // The index did not load whole at the end of a conversion: it is being rebuilt from the

@@ -418,6 +418,18 @@ bool FormatConversion::rebuildIndex() {
         if (receiver_) receiver_->progress(0, 0, QStringLiteral("Rebuilding index failed"));
         return false;
     }
+    // The lines are written again by the library's own writer, which declares every library
+    // without media ("N,0,none,none") and closes each library's entries with an empty line, so a
+    // rebuilt index reads as one the server wrote. A line the library would refuse keeps the file
+    // as it was written, so that nothing found on disk goes missing from it.
+    {
+        const medialib::MediaLibrary rebuilt(tmpPath, 0);
+        if (!rebuilt.hasRejectedLines() && !rebuilt.write(tmpPath)) {
+            reportError(QStringLiteral("Couldn't write ") + tmpPath);
+            if (receiver_) receiver_->progress(0, 0, QStringLiteral("Rebuilding index failed"));
+            return false;
+        }
+    }
     // An empty library is installed too: left without an index, it would be rebuilt for ever.
     // The copy beside the thumbnails first, then the index itself, each by one rename.
     const QString copy = path_join(thumbs_folder_path(), QStringLiteral("index.csv"));

@@ -8,15 +8,15 @@
 #include "media/library/zip_file.h"
 #include "media/src/file_utils.h"
 #include "media/src/media_log.h"
+#include "media/src/stelmar_title.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
-#include <QImage>
 #include <QMessageBox>
-#include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTimer>
 #include <QUrl>
@@ -42,8 +42,6 @@ void remove_media_index() {
     if (QFile::exists(index)) QFile::remove(index);
 }
 
-void set_title(QWidget* w) { w->setWindowTitle(QStringLiteral("Stelmar")); }
-
 // A clip is unpacked to at most this; the package's clips are a few tens of megabytes.
 constexpr uint64_t clip_output_limit = uint64_t(2) << 30;
 
@@ -66,36 +64,19 @@ QString media_package_address() {
     const QString path = data_path(QStringLiteral("media_package.ini"));
     if (!QFile::exists(path)) return {};
     QSettings ini(path, QSettings::IniFormat);
-    QString text = ini.value(QStringLiteral("url")).toString().trimmed();
-    const QUrl url(text, QUrl::StrictMode);
-    const bool https = url.scheme() == QLatin1String("https");
-    const bool test_http = loopback_http_allowed && url.scheme() == QLatin1String("http") &&
-                           QHostAddress(url.host()).isLoopback();
-    if (!url.isValid() || url.host().isEmpty() || (!https && !test_http)) {
-        media_log(LogCategory::E, "Media package address '%s' is not an HTTPS address: not used", qPrintable(text));
+    const QString host = ini.value(QStringLiteral("host")).toString().trimmed();
+    if (host.isEmpty()) return {};
+    // A host name or address with an optional port, nothing else: the scheme and the path are fixed.
+    static const QRegularExpression plain_host(QStringLiteral("^[A-Za-z0-9.-]+(:[0-9]{1,5})?$"));
+    const bool test_http = loopback_http_allowed && QHostAddress(host.section(QLatin1Char(':'), 0, 0)).isLoopback();
+    const QString address = (test_http ? QStringLiteral("http://") : QStringLiteral("https://")) + host +
+                            QStringLiteral("/files/");
+    const QUrl url(address, QUrl::StrictMode);
+    if (!plain_host.match(host).hasMatch() || !url.isValid() || url.host().isEmpty()) {
+        media_log(LogCategory::E, "Media package host '%s' is not a host name: not used", qPrintable(host));
         return {};
     }
-    if (!text.endsWith(QLatin1Char('/'))) text += QLatin1Char('/');
-    return text;
-}
-
-// A grey field with a white grid, a circle, colour bars and a grey scale: enough to line up a
-// projector and to see that the output runs.
-bool write_test_picture(const QString& path) {
-    QImage picture(768, 576, QImage::Format_RGB32);
-    picture.fill(QColor(96, 96, 96));
-    QPainter p(&picture);
-    p.setPen(QPen(Qt::white, 2));
-    for (int x = 24; x < 768; x += 48) p.drawLine(x, 0, x, 575);
-    for (int y = 24; y < 576; y += 48) p.drawLine(0, y, 767, y);
-    const QColor bars[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue, Qt::black};
-    for (int i = 0; i < 8; ++i) p.fillRect(144 + i * 60, 168, 60, 120, bars[i]);
-    for (int i = 0; i < 8; ++i) p.fillRect(144 + i * 60, 288, 60, 72, QColor::fromHsv(0, 0, i * 255 / 7));
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Qt::white, 4));
-    p.drawEllipse(QPoint(384, 288), 264, 264);
-    p.end();
-    return make_parent_dir(path) && save_picture_whole(picture, path, "PNG");
+    return address;
 }
 
 MediaDownloader::MediaDownloader(const QString& baseAddress)
@@ -106,7 +87,7 @@ MediaDownloader::~MediaDownloader() { delete progressDialog_; }
 
 bool MediaDownloader::offer() {
     QMessageBox box;
-    set_title(&box);
+    set_stelmar_icon_and_title(&box);
     box.setWindowFlags(Qt::Dialog);
     box.setIcon(QMessageBox::Warning);
     box.setTextFormat(Qt::RichText);
@@ -145,8 +126,8 @@ void MediaDownloader::simpleInstall() {
     installOk_ = true;
     if (presentCount_ != 0) return;
     media_log(LogCategory::I, "No basic media present - performing simple install");
-    // The picture is the program's own: drawn again when its file is not there.
-    if (QFile::exists(testPictureSource_) || write_test_picture(testPictureSource_)) {
+    // The picture is installed with the program: without it the installation is broken.
+    if (QFile::exists(testPictureSource_)) {
         copy_file_replace(testPictureSource_, testPictureTarget_);
         remove_media_index();
         return;
@@ -163,13 +144,13 @@ void MediaDownloader::showInstallProblem() {
     media_log(LogCategory::E, "Simple install failed: can't find %s", qPrintable(testPictureSource_));
     QMessageBox box(QMessageBox::Critical, QString(), problemText_, QMessageBox::NoButton, nullptr,
                     Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    set_title(&box);
+    set_stelmar_icon_and_title(&box);
     box.exec();
 }
 
 void MediaDownloader::startDownload() {
     progressDialog_ = new QProgressDialog(QStringLiteral("Downloading ..."), QStringLiteral("Cancel"), 0, 100);
-    set_title(progressDialog_);
+    set_stelmar_icon_and_title(progressDialog_);
     progressDialog_->setAutoClose(false);
     progressDialog_->setAutoReset(false);
     progressDialog_->setMinimumDuration(0);
@@ -179,8 +160,9 @@ void MediaDownloader::startDownload() {
     QTimer::singleShot(1, this, &MediaDownloader::next);
 }
 
+// In the working folder, under the package's own fixed names: nothing from outside names them.
 QString MediaDownloader::downloadPath(int index) const {
-    return path_join(data_path(QStringLiteral("temp")), QString::fromLatin1(basic_media_package[index].downloadFile));
+    return QDir::current().absoluteFilePath(QString::fromLatin1(basic_media_package[index].downloadFile));
 }
 
 void MediaDownloader::next() {
@@ -198,8 +180,18 @@ void MediaDownloader::next() {
                                           .arg(basic_media_entries - presentCount_));
         progressDialog_->setValue(0);
     }
+    if (base_.isEmpty()) {
+        // No package server is set: the download fails as an unreachable one would.
+        media_log(LogCategory::E, "No media package host set in media_package.ini: nothing to download from");
+        QTimer::singleShot(0, this, [this] {
+            QMessageBox::critical(progressDialog_, QStringLiteral("Download failed"),
+                                  QStringLiteral("No media package server is set (host in media_package.ini).\n"),
+                                  QMessageBox::Ok);
+            abandon();
+        });
+        return;
+    }
     const QString temp = downloadPath(nextIndex_);
-    make_parent_dir(temp);
     auto* d = new UrlDownloader(base_ + QString::fromLatin1(basic_media_package[nextIndex_].serverFile), temp,
                                 basic_media_download_cap);
     downloader_ = d;

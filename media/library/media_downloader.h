@@ -17,7 +17,7 @@ class MediaLibrary;
 
 struct BasicMediaEntry {
     const char* serverFile;
-    const char* downloadFile;   // in the data folder's "temp"
+    const char* downloadFile;   // in the working folder
     const char* installedAs;    // relative to the data folder
 };
 inline constexpr int basic_media_entries = 5;
@@ -29,17 +29,15 @@ QList<QFileInfo> basic_media_files();
 // nothing in library 1.
 bool basic_media_missing(const medialib::MediaLibrary& library);
 
-// The package's base address, the setting "url" of media_package.ini in the data folder (there is
-// no default); empty when it is not set or is not an HTTPS address. Clips are fetched only over
-// HTTPS, so no one on the way can swap them.
+// The package's base address "https://<host>/files/", the host being the setting "host" of
+// media_package.ini in the data folder (there is no default); empty when it is not set or is not a
+// plain host name or address (with an optional port). Clips are fetched only over HTTPS, so no one
+// on the way can swap them.
 QString media_package_address();
-// For tests only: also take a plain HTTP address on 127.0.0.0/8.
+// For tests only: a host on 127.0.0.0/8 is fetched over plain HTTP.
 void allow_loopback_http_package_address(bool allow);
 // Clips are far below this; a larger answer is not the clip asked for.
 inline constexpr qint64 basic_media_download_cap = qint64(512) << 20;
-
-// The project's own test picture, as it is installed when the package is declined.
-bool write_test_picture(const QString& path);
 
 class MediaDownloader : public QObject {
     Q_OBJECT

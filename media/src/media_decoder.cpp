@@ -182,8 +182,9 @@ bool MediaDecoder::openMedium(const QString& name, AVIOContext* io, bool quiet, 
     audio_frame_number_ = 0;
     non_key_warned_ = false;
     last_action_ = CONTINUE;
-    skip_before_ts_ = INT64_MIN;
     last_picture_index_ = -1;
+    decoded_pictures_ = 0;
+    only_picture_.reset();
     if (!quiet && media_log_enabled(LogCategory::I))
         media_log_tagged(LogCategory::I, letter(), "%s", latin(description_).constData());
     ++media_sequence_;
@@ -283,7 +284,7 @@ void MediaDecoder::keepFramePositionsInRange() {
     constexpr int64_t room = INT64_MAX / 4;
     ticks_per_frame_ = std::clamp<int64_t>(ticks_per_frame_, 1, room / 2);
     start_ts_ = std::clamp<int64_t>(start_ts_, -room, room);
-    frame_count_ = std::clamp<int64_t>(frame_count_, 1, room / ticks_per_frame_ - 1);
+    frame_count_ = std::clamp<int64_t>(frame_count_.load(), 1, room / ticks_per_frame_ - 1);
 }
 
 void MediaDecoder::workOutTiming() {
@@ -324,10 +325,10 @@ void MediaDecoder::workOutTiming() {
     duration_ms_ = duration_in_ms(duration, tb);
     frame_count_ = video_stream_->nb_frames;
     const char* source = nullptr;
-    if (frame_count_ <= 0) {
+    if (frame_count_.load() <= 0) {
         source = "stream";
         frame_count_ = duration > 0 ? av_rescale_q(duration, tb, frame_time) : 0;
-        if (frame_count_ <= 0) {
+        if (frame_count_.load() <= 0) {
             source = "format";
             frame_count_ = format_->duration > 0 ? av_rescale_q(format_->duration, AV_TIME_BASE_Q, frame_time) : 0;
         }
@@ -343,7 +344,7 @@ void MediaDecoder::workOutTiming() {
                         .arg(video_codec_->width)
                         .arg(video_codec_->height)
                         .arg(frameRate(), 0, 'f', 2)
-                        .arg(frame_count_)
+                        .arg(frame_count_.load())
                         .arg(duration_ms_ / 1000.0, 0, 'f', 2);
     const char* pixel_format = av_get_pix_fmt_name(video_codec_->pix_fmt);
     decoder_log(LogCategory::D, LogCategory::D, letter(),
@@ -375,6 +376,7 @@ void MediaDecoder::close() {
     }
     std::lock_guard codec(codec_lock());
     closeCodecs();
+    only_picture_.reset();
     file_name_.clear();
     short_name_.clear();
     if (format_) avformat_close_input(&format_);
@@ -410,9 +412,8 @@ void MediaDecoder::handleDecodeError(const DecoderError& error, int64_t frame) {
 
 bool MediaDecoder::seekToFrame(Frame& request, bool flush) {
     const int64_t target = request.index;
-    // A one-frame medium stays where it is until its picture has been taken; after that it is read
-    // again, so asking for the frame again still gives the picture.
-    if (frame_count_ == 1 && isOpen() && next_index_ == 0) return true;
+    // A one-frame medium needs no seek; its picture, once decoded, is handed out again (getFrame).
+    if (frame_count_ == 1 && isOpen()) return true;
     if (!isOpen()) {
         decoder_log(LogCategory::t, LogCategory::t, letter(), "MediaDecoder::seekToFrame(%d) stream closed.", int(target));
         return false;
@@ -425,10 +426,10 @@ bool MediaDecoder::seekToFrame(Frame& request, bool flush) {
     decoder_log(LogCategory::A, LogCategory::t, 0, "[%c] MediaDecoder::seekToFrame(%d), current %d", letter(),
                 int(target), int(next_index_));
     current_frame_ = target;
-    if (target >= frame_count_) {
-        // The last frame is count - 1: anything from the count on lies past the end.
+    if (target > frame_count_) {
+        // The count itself is still a position (the end); past it lies nothing.
         DecoderError bounds;
-        bounds.context = QString::asprintf("frame (%d) out of bounds [0-%d]", int(target), int(frame_count_ - 1));
+        bounds.context = QString::asprintf("frame (%d) out of bounds [0-%d]", int(target), int(frame_count_));
         bounds.code = -1;
         reportError(bounds);
         return false;
@@ -466,21 +467,22 @@ bool MediaDecoder::seekToFrame(Frame& request, bool flush) {
     const int64_t ts = target * ticks_per_frame_ + (no_video_ ? 0 : start_ts_);
     decoder_log(LogCategory::t, LogCategory::V, 0, "[%c] MediaDecoder::seekToFrame() ts = %d (calculated)", letter(),
                 int(ts));
+    // Straight onto the packet of the target, key frame or not (converted media hold only key
+    // frames); backwards only when going back.
+    int flags = AVSEEK_FLAG_ANY | AVSEEK_FLAG_FRAME;
+    if (n - 1 >= 0 && target < n - 1) flags |= AVSEEK_FLAG_BACKWARD;
     int r = 0;
     if (no_video_) {
-        r = av_seek_frame(format_, audio_index_, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+        r = av_seek_frame(format_, audio_index_, ts, flags);
         if (flush) avcodec_flush_buffers(audio_codec_);
         last_audio_ts_ = 0;
     } else {
-        // Back to the key frame at or before the target; the pictures before it are decoded and
-        // dropped, so a file with predicted frames still gives the exact frame.
-        r = av_seek_frame(format_, video_index_, ts, AVSEEK_FLAG_BACKWARD);
+        r = av_seek_frame(format_, video_index_, ts, flags);
         if (r < 0 && media_log_enabled(LogCategory::W)) media_log_tagged(LogCategory::W, letter(), "Video seeking failed!");
         if (flush) {
             avcodec_flush_buffers(video_codec_);
             if (audio_codec_) avcodec_flush_buffers(audio_codec_);
         }
-        skip_before_ts_ = ts - ticks_per_frame_ / 2;
     }
     if (r < 0) {
         DecoderError error;
@@ -545,18 +547,12 @@ void MediaDecoder::noteRealEnd() {
     frame_count_ = last_picture_index_ + 1;
 }
 
-// A decoded picture in request.picture: false when it lies before the seek target and is dropped.
-bool MediaDecoder::acceptPicture(Frame& request) {
+void MediaDecoder::acceptPicture(Frame& request) {
     AVFrame* picture = request.picture.get();
     picture->pts = picture->best_effort_timestamp;
     if (picture->pts != AV_NOPTS_VALUE && ticks_per_frame_ > 0)
         last_picture_index_ = std::max(last_picture_index_, (picture->pts - start_ts_ + ticks_per_frame_ / 2) / ticks_per_frame_);
-    if (picture->pts != AV_NOPTS_VALUE && picture->pts < skip_before_ts_) {
-        av_frame_unref(picture);
-        return false;
-    }
-    skip_before_ts_ = INT64_MIN;
-    return true;
+    ++decoded_pictures_;
 }
 
 bool MediaDecoder::takeAudioBlock(Frame& request, bool probe, SequenceNumber remembered) {
@@ -595,6 +591,17 @@ bool MediaDecoder::getFrame(Frame& request, bool probe) {
         return false;
     }
     last_error_ = DecoderError();
+    // A one-frame medium is read once: asked again, it gives the same picture.
+    if (frame_count_ == 1 && only_picture_ && !probe) {
+        request.picture = only_picture_;
+        const AVRational tb = video_codec_->pkt_timebase;
+        request.setStart(toUs(only_picture_->pts == AV_NOPTS_VALUE ? 0 : only_picture_->pts, tb.num, tb.den));
+        request.endUs = request.startUs + frame_length_us_;
+        request.type = VIDEO;
+        events_->newFrame(request);
+        request.clearPicture();
+        return true;
+    }
     AVFrame* fresh = av_frame_alloc();
     request.setPicture(fresh);
     if (!fresh) {
@@ -611,7 +618,7 @@ bool MediaDecoder::getFrame(Frame& request, bool probe) {
         if (video_codec_) {
             const int r = avcodec_receive_frame(video_codec_, request.picture.get());
             if (r == 0) {
-                if (!acceptPicture(request)) continue;
+                acceptPicture(request);
                 ++next_index_;
                 const AVRational tb = video_codec_->pkt_timebase;
                 AVFrame* picture = request.picture.get();
@@ -628,6 +635,7 @@ bool MediaDecoder::getFrame(Frame& request, bool probe) {
                     }
                 }
                 request.type = VIDEO;
+                if (frame_count_ == 1) only_picture_ = request.picture;
                 if (!probe) {
                     decoder_log(LogCategory::A, LogCategory::t, 0, "[%c] [V] MediaDecoder emitting %p ~%llu (m~%lld) %f-%f",
                                 letter(), static_cast<void*>(picture), (unsigned long long)request.sequence,
@@ -782,7 +790,7 @@ bool MediaDecoder::audioSeek(int64_t us) {
     const AVRational tb = audio_stream_->time_base;
     const int64_t ts = tb.num ? int64_t(double(ms) * tb.den / tb.num + 0.5) / 1000 : 0;
     decoder_log(LogCategory::A, LogCategory::A, letter(), "MediaDecoder::audioSeek %.3f -> %lld", target / 1e6, (long long)ts);
-    const int r = av_seek_frame(format_, audio_index_, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    const int r = av_seek_frame(format_, audio_index_, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY | AVSEEK_FLAG_FRAME);
     avcodec_flush_buffers(audio_codec_);
     if (r < 0) {
         DecoderError error;

@@ -7,6 +7,7 @@
 #include "media/src/media_types.h"
 
 #include <QString>
+#include <atomic>
 #include <mutex>
 
 struct AVCodecContext;
@@ -74,7 +75,8 @@ public:
     double frameRate() const { return double(rate_num_) / double(rate_den_); }
     int frameRateNumerator() const { return rate_num_; }
     int frameRateDenominator() const { return rate_den_; }
-    int64_t frameCount() const { return frame_count_; }
+    // Read by the playback on its own thread: a short file lowers it when its real end is met.
+    int64_t frameCount() const { return frame_count_.load(); }
     int32_t durationMs() const { return duration_ms_; }
     int64_t frameLengthUs() const { return frame_length_us_; }
     // The video stream's first time: frame n starts at startUs() + n × frameLengthUs().
@@ -96,6 +98,9 @@ public:
     const QString& shortName() const { return short_name_; }
     const DecoderError& lastError() const { return last_error_; }
     int64_t mediaSequence() const { return media_sequence_; }
+    // Pictures the codec gave since the file was opened: one per request when seeks land on
+    // their frame.
+    int64_t decodedPictures() const { return decoded_pictures_; }
 
 private:
     bool openMedium(const QString& name, AVIOContext* io, bool quiet, bool audioOnly);
@@ -107,7 +112,8 @@ private:
     void record(const char* context, int code);
     void reportError(const DecoderError& error);
     void handleDecodeError(const DecoderError& error, int64_t frame);
-    bool acceptPicture(Frame& request);
+    // Notes a decoded picture: its index bounds the file's real end.
+    void acceptPicture(Frame& request);
     bool takeAudioBlock(Frame& request, bool probe, SequenceNumber remembered);
     void emitMarker(const Frame& request);
     void noteRealEnd();
@@ -134,7 +140,7 @@ private:
     int rate_num_ = 1, rate_den_ = 1;
     int64_t ticks_per_frame_ = 1;
     int64_t frame_length_us_ = 40000;
-    int64_t frame_count_ = 0;
+    std::atomic<int64_t> frame_count_{0};
     int64_t start_us_ = 0;
     int64_t start_ts_ = 0;   // the video stream's first timestamp
     int32_t duration_ms_ = 0;
@@ -146,8 +152,9 @@ private:
     unsigned error_count_ = 0;
     int64_t marker_threshold_ = 0;
     int64_t last_audio_ts_ = 0;
-    int64_t skip_before_ts_ = INT64_MIN;   // pictures before the target of the last seek are dropped
     int64_t last_picture_index_ = -1;
+    int64_t decoded_pictures_ = 0;
+    std::shared_ptr<AVFrame> only_picture_;   // the picture of a one-frame medium, once decoded
 
     bool first_seek_ = true;
     bool pictures_only_ = false;

@@ -221,24 +221,30 @@ void MediaLayer::timerEvent(QTimerEvent* event) {
     advanceSpeaker();
 }
 
-void MediaLayer::load(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed) {
+void MediaLayer::load(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed,
+                      const QString& missing) {
     std::lock_guard lock(mutex_);
     if (opening_) {
         layer_log(LogCategory::E, context_.letter, "Can't open '%s': already opening '%s'", file.toUtf8().constData(),
                   pending_.file.toUtf8().constData());
-        refused_ = {file, start, end, mode, speed};
+        refused_ = {file, start, end, mode, speed, missing};
         refused_waiting_ = true;
         return;
     }
-    openNow(file, start, end, mode, speed);
+    openNow(file, start, end, mode, speed, missing);
 }
 
-void MediaLayer::openNow(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed) {
+void MediaLayer::openNow(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed,
+                         const QString& missing) {
     closeMedium();
+    // The layer's sound goes at the speed of the block that loaded it, not at the last one set alone.
+    emit audio_stream_->speedChanged(speed);
     if (!file.isEmpty() && is_audio_file(file)) {
         queue_.clear();
-        pending_ = {file, start, end, mode, speed};
+        pending_ = {file, start, end, mode, speed, QString()};
         createAudioPlayback();
+        audio_playback_->setSpeed(speed);
+        audio_playback_->setLoop(mode == LOOP_MODE);
         opened(file, AUDIO_ONLY);
         // The range comes in frames of 1/25 s; the player counts whole seconds.
         audio_playback_->play(file, int(start / 25), int(std::min<uint32_t>(end / 25, 16777215)), level_ * gain_);
@@ -248,10 +254,16 @@ void MediaLayer::openNow(const QString& file, uint32_t start, uint32_t end, Play
     }
     if (file.isEmpty() || file.endsWith(".txt")) {
         reset();
+        if (file.isEmpty() && !missing.isEmpty()) {
+            // Blank, yet named: the operator sees on the HUD which item is not there.
+            media_log_tagged(LogCategory::E, context_.letter, "No media %s in the library", missing.toUtf8().constData());
+            short_name_ = missing + " missing";
+            statusUpdate();
+        }
         return;
     }
     opening_ = true;
-    pending_ = {file, start, end, mode, speed};
+    pending_ = {file, start, end, mode, speed, QString()};
     QMetaObject::invokeMethod(worker_.get(), [w = worker_.get(), file] { w->open(file); }, Qt::QueuedConnection);
 }
 
@@ -259,8 +271,18 @@ void MediaLayer::reissueRefusedLoad() {
     if (!refused_waiting_) return;
     refused_waiting_ = false;
     const LoadRequest r = refused_;
-    if (r.file == pending_.file && media_mode_ != NO_MEDIA) return;   // already showing what was asked for
-    openNow(r.file, r.start, r.end, r.mode, r.speed);
+    if (r.file == pending_.file && media_mode_ != NO_MEDIA) {
+        // Already showing what was asked for: only the values of the later block still apply.
+        if (playback_) {
+            if (r.start != pending_.start) playback_->setStartFrame(r.start);
+            if (r.end != pending_.end) playback_->setEndFrame(r.end);
+            if (r.speed != pending_.speed) playback_->setSpeed(r.speed);
+            if (r.mode != pending_.mode) playback_->setMode(r.mode);
+        }
+        pending_ = r;
+        return;
+    }
+    openNow(r.file, r.start, r.end, r.mode, r.speed, r.missing);
 }
 
 void MediaLayer::opened(const QString& file, MediaMode mode) {
@@ -368,8 +390,17 @@ void MediaLayer::PlaybackRelay::directionChange(bool forward) {
     QMetaObject::invokeMethod(s, [s, forward] { s->setForward(forward); }, Qt::QueuedConnection);
 }
 
+// A value that comes while an open is out belongs to the medium being opened (and to a load
+// waiting for it): the playback made when the open ends starts with it.
+template <typename T>
+void MediaLayer::updateRequests(T LoadRequest::*field, T value) {
+    if (opening_) pending_.*field = value;
+    if (refused_waiting_) refused_.*field = value;
+}
+
 void MediaLayer::setSpeed(float s) {
     std::lock_guard lock(mutex_);
+    updateRequests(&LoadRequest::speed, s);
     if (playback_) playback_->setSpeed(s);
     emit audio_stream_->speedChanged(s);
     if (audio_playback_) audio_playback_->setSpeed(s);
@@ -377,18 +408,21 @@ void MediaLayer::setSpeed(float s) {
 
 void MediaLayer::setMode(PlayMode m) {
     std::lock_guard lock(mutex_);
+    updateRequests(&LoadRequest::mode, m);
     if (playback_) playback_->setMode(m);
     if (audio_playback_) audio_playback_->setLoop(m == LOOP_MODE);
 }
 
 void MediaLayer::setStartFrame(uint32_t n) {
     std::lock_guard lock(mutex_);
+    updateRequests(&LoadRequest::start, n);
     if (playback_) playback_->setStartFrame(n);
     if (audio_playback_) audio_playback_->setStartFrame(n);
 }
 
 void MediaLayer::setEndFrame(uint32_t n) {
     std::lock_guard lock(mutex_);
+    updateRequests(&LoadRequest::end, n);
     if (playback_) playback_->setEndFrame(n);
     if (audio_playback_) audio_playback_->setEndFrame(n);
 }

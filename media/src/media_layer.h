@@ -51,7 +51,10 @@ public:
     void flushAudio();
 
     // The controller's operations.
-    void load(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed);
+    // An empty file with a missing label (the library has no item the layer was pointed at, as
+    // "10/2") blanks the layer, logs it and names it in the layer's status.
+    void load(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed,
+              const QString& missing = QString());
     void setSpeed(float s);
     void setMode(PlayMode m);
     void setStartFrame(uint32_t n);
@@ -121,7 +124,7 @@ private:
 
     void reset();
     void closeMedium();
-    void openNow(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed);
+    void openNow(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed, const QString& missing);
     bool renderFromQueue(SequenceNumber sequence);
     bool scanQueue(SequenceNumber sequence);
     bool markSuperseded(SequenceNumber sequence);
@@ -169,7 +172,10 @@ private:
         uint32_t start = 0, end = 0;
         PlayMode mode = LOOP_MODE;
         float speed = 1;
+        QString missing;
     };
+    template <typename T>
+    void updateRequests(T LoadRequest::*field, T value);
     LoadRequest pending_;
     // A load that came while an open was out: run when the open ends, so the layer always ends
     // on the medium last asked for.

@@ -2,6 +2,7 @@
 
 #include "media/src/media_log.h"
 #include "media/src/media_types.h"
+#include "media/src/mode_names.h"
 
 #include <cmath>
 
@@ -70,7 +71,7 @@ void MediaPlacement::set(float offsetX, float offsetY, float zoomX, float zoomY,
 
 void MediaPlacement::setStretchMode(int mode) {
     // A layer cannot take its own scale.
-    if (layer_ != no_layer && mode == layer_ + 4) {
+    if (layer_ != no_layer && scale_mode_layer(mode) == layer_) {
         media_log(LogCategory::D, "Strech mode for %d -> STRETCH_FILL_SCREEN", layer_);
         mode = 0;
     }
@@ -102,8 +103,8 @@ QMatrix4x4 MediaPlacement::compute(float offsetX, float offsetY, float zoomX, fl
         double r = screenAspect / mediaAspect;
         if (texture) r = 1 / r;
         int mode = stretch_;
-        if (mode >= 4 && mode <= 11) {
-            if (const MediaPlacement* p = layers_[mode - 4]) {
+        if (const int layer = scale_mode_layer(mode); layer != no_layer) {
+            if (const MediaPlacement* p = layers_[layer]) {
                 sx = p->scale_x_;
                 sy = p->scale_y_;
             }

@@ -272,9 +272,21 @@ void Playback::setEndFrame(uint32_t n) {
     if (adjust) changedLimit();
 }
 
+// A file that holds fewer frames than it claims: once the decoder met its real end, the range
+// ends there too, so the playback stops or loops at the last picture instead of asking past it.
+void Playback::followRealEnd() {
+    const int64_t real = decoder_->frameCount();
+    if (!decoder_->isOpen() || real <= 0 || real >= int64_t(stepper_.frameCount)) return;
+    stepper_.frameCount = uint32_t(real);
+    stepper_.endFrame = std::min(stepper_.endFrame, stepper_.frameCount - 1);
+    stepper_.startFrame = std::min(stepper_.startFrame, stepper_.endFrame);
+    stepper_.currentFrame = std::clamp(stepper_.currentFrame, stepper_.startFrame, stepper_.endFrame);
+}
+
 void Playback::prepareFrame(SequenceNumber sequence, LayerIndex, float level) {
     std::lock_guard lock(mutex_);
     if (!playing_) return;
+    followRealEnd();
     const EndAction action = stepper_.endAction();
     playback_log(LogCategory::V, context_.letter, "%s %s [%u %u %u] ~%lld >>", "Playback::prepareFrame()",
                  action_name(action), stepper_.startFrame, stepper_.currentFrame, stepper_.endFrame, (long long)sequence);
@@ -304,6 +316,7 @@ void Playback::prepareFrame(SequenceNumber sequence, LayerIndex, float level) {
 void Playback::skipFrame(SequenceNumber sequence) {
     std::lock_guard lock(mutex_);
     if (!playing_) return;
+    followRealEnd();
     const EndAction action = stepper_.endAction();
     playback_log(LogCategory::V, context_.letter, "%s %s [%u %u %u] ~%lld >>", "Playback::skipFrame()", action_name(action),
                  stepper_.startFrame, stepper_.currentFrame, stepper_.endFrame, (long long)sequence);

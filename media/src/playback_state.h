@@ -88,6 +88,7 @@ public:
     bool reversed() const;
 
 private:
+    void followRealEnd();
     void sendSpeed(float s);
     void reverseDirection();
     void restart();

@@ -150,11 +150,9 @@ void Player::initialise() {
 bool Player::offerBasicMedia() {
     const medialib::MediaLibrary library(media_index_path("index.csv"), 0);
     if (!basic_media_missing(library)) return false;
+    // Offered with or without a package server set: No installs the test picture, and without a
+    // server Yes fails the way an unreachable one would.
     const QString address = media_package_address();
-    if (address.isEmpty()) {
-        media_log(LogCategory::I, "No basic media, and no package address in media_package.ini: no download offered");
-        return false;
-    }
     media_log(LogCategory::I, "No basic media - offering basic download");
     downloader_ = std::make_unique<MediaDownloader>(address);
     connect(downloader_.get(), &MediaDownloader::done, this, &Player::delayedStart, Qt::QueuedConnection);
@@ -267,9 +265,7 @@ bool Player::setUp() {
         media_log(LogCategory::I, "SW: %s, host: %s, IP: %s, server ID: %u, universe: %u",
                   qPrintable(QCoreApplication::applicationVersion()), qPrintable(QHostInfo::localHostName()),
                   qPrintable(configuration_.ipAddress().toString()), MSEXServer::playerServerId(), configuration_.dmxUniverse());
-    e.hud_layer->setInfoLine(0, "SW  : " + QCoreApplication::applicationVersion());
-    e.hud_layer->setInfoLine(1, "Host: " + QHostInfo::localHostName());
-    e.hud_layer->setInfoLine(2, "IP  : " + configuration_.ipAddress().toString());
+    updateIdentity();
     e.hud_layer->setInfoLine(3, "Srvr: -");
     output->addKeystoneTarget(&e.keystone);
     output->addKeystoneTarget(e.keystone_errors.get());
@@ -523,11 +519,19 @@ void Player::setUpPixelMapOutput() {
     });
 }
 
+void Player::updateIdentity() {
+    if (!engine_ || !engine_->hud_layer) return;
+    HUDLayer& hud = *engine_->hud_layer;
+    hud.setInfoLine(0, "SW  : " + QCoreApplication::applicationVersion());
+    hud.setInfoLine(1, "Host: " + QHostInfo::localHostName());
+    hud.setInfoLine(2, "IP  : " + configuration_.ipAddress().toString());
+}
+
+// The window's title names the control universe; the HUD's server line stays the server's.
 void Player::updateUniverse() {
     const DmxInputProtocol& protocol = dmx_input_protocol(configuration_.dmxProtocol());
     const int shown = int(configuration_.dmxUniverse()) - protocol.offset;
     setServerName(QString("%1 universe %2").arg(protocol.name).arg(shown));
-    if (engine_ && engine_->hud_layer) engine_->hud_layer->setInfoLine(3, QString("Univ: %1 (%2)").arg(shown).arg(protocol.name));
 }
 
 QString Player::hudInfoLine(int index) const {

@@ -140,6 +140,9 @@ public:
     // The console's player: the title and the HUD's server line name the media-server table entry
     // id; an id past the table's 50 entries is none ("Srvr: -").
     void updateServerName(unsigned id);
+    // The HUD's software, host and address lines, again: the stand-alone server takes its
+    // interface after the player is set up, and again when the operator moves it.
+    void updateIdentity();
     // Logs the configured audio device by name, when it is one of the platform's.
     void logAudioOutput();
 

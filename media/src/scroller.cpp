@@ -54,16 +54,6 @@ float sine_inverse(float y) {
 
 bool same(double a, double b) { return std::fabs(a - b) * 1e12 <= std::min(std::fabs(a), std::fabs(b)); }
 
-int reverse_of(int direction) {
-    switch (direction) {
-    case SCROLL_LEFT: return SCROLL_RIGHT;
-    case SCROLL_RIGHT: return SCROLL_LEFT;
-    case SCROLL_UP: return SCROLL_DOWN;
-    case SCROLL_DOWN: return SCROLL_UP;
-    default: return direction;
-    }
-}
-
 }  // namespace
 
 const EasingCurve linear_curve{&identity, &identity};
@@ -111,13 +101,13 @@ void Scroller::setSpeedAndDirection(float speed, int direction) {
     requested_direction_ = direction;
     scroll_log(LogCategory::T, "Scroller::setSpeedAndDirection(%f,%s)", double(speed), scroll_direction_name(direction));
     if (speed < 0) {
-        direction = reverse_of(direction);
+        direction = reverse_scroll_direction(direction);
         speed = -speed;
         scroll_log(LogCategory::T, "Scroller::setSpeedAndDirection -ve speed -> %f %s", double(speed),
                    scroll_direction_name(direction));
     }
     if (reversed_) {
-        direction = reverse_of(direction);
+        direction = reverse_scroll_direction(direction);
         scroll_log(LogCategory::T, "Scroller::setSpeedAndDirection reversed -> %f %s", double(speed),
                    scroll_direction_name(direction));
     }

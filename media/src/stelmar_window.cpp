@@ -240,22 +240,6 @@ void StelmarWindow::onDmxData(bool changed) {
     if (control_window_) control_window_->dmxReceived(changed);
 }
 
-// Loaded once and kept to the end: never destroyed after the application object.
-QIcon stelmar_icon() {
-    static const QIcon* icon = new QIcon(":/img/Stelmar_icon.png");
-    return *icon;
-}
-
-void set_stelmar_icon_and_title(QWidget* widget) {
-    widget->setWindowIcon(stelmar_icon());
-    widget->setWindowTitle("Stelmar");
-}
-
-void set_stelmar_icon_and_title(QWindow* window) {
-    window->setIcon(stelmar_icon());
-    window->setTitle("Stelmar");
-}
-
 void move_widget_on_screen(QWidget* widget, int x, int y) {
     widget->move(Screens::windowRect(QRect(QPoint(x, y), widget->size())).topLeft());
 }

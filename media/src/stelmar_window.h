@@ -5,6 +5,7 @@
 // keeps in "mpstatus.dat".
 #include "media/src/media_menu_actions.h"
 #include "media/src/sm_control_dialog.h"
+#include "media/src/stelmar_title.h"
 
 #include <QIcon>
 #include <QPointer>
@@ -20,10 +21,6 @@ class QWindow;
 
 // Moves widget to x, y, kept on a screen by the player window's placement rule.
 void move_widget_on_screen(QWidget* widget, int x, int y);
-// The media player's icon, shared by its windows and dialogs, and its product name as the title.
-QIcon stelmar_icon();
-void set_stelmar_icon_and_title(QWidget* widget);
-void set_stelmar_icon_and_title(QWindow* window);
 // The product's web address, shown at the stand-alone server's menu bar corner, and its opening
 // as a web page in the system's browser.
 constexpr const char* stelmar_web_host = "www.corvane.com";

@@ -39,6 +39,7 @@
 #include "core/services/data_paths.h"
 #include "core/show/fx_table.h"
 #include "media/library/vzf_movie.h"
+#include "media/src/player.h"
 
 #include <gtest/gtest.h>
 
@@ -1182,7 +1183,7 @@ TEST_F(ConsoleDesk, TheVzfConverterMakesAMovieForThePixelMaps) {
     EXPECT_EQ(layout.framesPresent, 25u);
 }
 
-// The basic media package in the started console: with no media and the package address set,
+// The basic media package in the started console: with no media and the package host set,
 // starting the player offers the download once its OpenGL check has passed; Yes fetches the five
 // clips over HTTPS from a local server whose certificate only the test trusts, and installs each whole.
 TEST_F(ConsoleDesk, TheBasicMediaPackageIsFetchedOverHttpsAndInstalledOnARealDisplay) {
@@ -1228,7 +1229,7 @@ TEST_F(ConsoleDesk, TheBasicMediaPackageIsFetchedOverHttpsAndInstalledOnARealDis
     {
         QFile ini(data + "/media_package.ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[General]\nurl=https://127.0.0.1:%1/files/\n").arg(port).toUtf8());
+        ini.write(QStringLiteral("[General]\nhost=127.0.0.1:%1\n").arg(port).toUtf8());
     }
     std::vector<DeskStep> steps = past_the_splash();
     steps.push_back([cert] {
@@ -1245,6 +1246,8 @@ TEST_F(ConsoleDesk, TheBasicMediaPackageIsFetchedOverHttpsAndInstalledOnARealDis
         }
     });
     for (int again = 0; again < 20; ++again) steps.push_back([] {});
+    // The downloads' temporaries went to the working folder, and went again.
+    steps.push_back([] { std::printf("temporaries %d\n", int(QDir::current().entryList({"download*.tmp"}, QDir::Files).size())); });
     set_desk_child_display(display.name);
     const std::string said = run(steps, 60s);
     set_desk_child_display("");
@@ -1257,7 +1260,91 @@ TEST_F(ConsoleDesk, TheBasicMediaPackageIsFetchedOverHttpsAndInstalledOnARealDis
         EXPECT_EQ(f.readAll(), clips[size_t(i)]) << basic_media_package[i].installedAs;
     }
     EXPECT_FALSE(QFile::exists(data + "/show/media/001/001_Test_card.png")) << "a clip took its place";
-    EXPECT_TRUE(QDir(data + "/temp").entryList(QDir::Files).isEmpty());
+    EXPECT_NE(said.find("temporaries 0"), std::string::npos) << said;
+}
+
+// With no media and no package file the offer comes all the same; No, in a data folder without
+// the installed test card, says the installation is broken, and the player starts.
+TEST_F(ConsoleDesk, WithNoMediaAndNoPackageFileNoSaysTheInstallationIsBrokenOnARealDisplay) {
+    if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
+    const QString data = home + "/Documents/Corvane";
+    ASSERT_TRUE(QDir().mkpath(data));
+    std::vector<DeskStep> steps = past_the_splash();
+    steps.push_back([] { QTimer::singleShot(0, [] { trigger_desk_menu("&View Media Output"); }); });
+    for (int i = 0; i < 30; ++i)
+        steps.push_back([] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            if (QAbstractButton* no = box->button(QMessageBox::No)) {
+                std::printf("offer [%s]\n", box->text().toUtf8().constData());
+                no->click();
+            } else if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+                std::printf("problem [%s]\n", box->text().toUtf8().constData());
+                ok->click();
+            }
+        });
+    set_desk_child_display(display.name);
+    const std::string said = run(steps, 60s);
+    set_desk_child_display("");
+    EXPECT_NE(said.find("offer [<center><b>You do not have any media installed</b></center>]"), std::string::npos) << said;
+    EXPECT_NE(said.find("problem [The installation appears to be broken because there is a file missing ("), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("show/media/003/036_Philips_PM5544.png)"), std::string::npos) << said;
+    EXPECT_FALSE(QFile::exists(data + "/show/media/001/001_Test_card.png")) << "nothing drawn in its place";
+}
+
+// The answer to the offer at a first start, and what the next start makes of it: No installs the
+// test card, which the next start finds in library 1 and offers nothing; Skip installs nothing,
+// so the next start offers again. Either way the player starts.
+TEST_F(ConsoleDesk, TheBasicMediaOfferAfterNoOrSkipAtTheNextStartOnARealDisplay) {
+    if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+    struct Case {
+        const char* answer;
+        bool card_installed, offered_again;
+    };
+    for (const Case& c : {Case{"No", true, false}, Case{"Skip", false, true}}) {
+        SCOPED_TRACE(c.answer);
+        const QString data = home + "/Documents/Corvane";
+        ASSERT_TRUE(QDir(data).removeRecursively() || !QDir(data).exists());
+        ASSERT_TRUE(QDir().mkpath(data + "/show/media/003"));
+        QImage card(64, 48, QImage::Format_RGB32);
+        card.fill(Qt::darkCyan);
+        ASSERT_TRUE(card.save(data + "/show/media/003/036_Philips_PM5544.png"));
+        VirtualDisplay display;
+        ASSERT_TRUE(display.start());
+        const auto start = [&](const std::string& answer) {
+            std::vector<DeskStep> steps = past_the_splash();
+            steps.push_back([] { QTimer::singleShot(0, [] { trigger_desk_menu("&View Media Output"); }); });
+            for (int i = 0; i < 25; ++i)
+                steps.push_back([answer] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (!box) return;
+                    std::printf("box [%s]\n", box->text().toUtf8().constData());
+                    for (QAbstractButton* b : box->buttons())
+                        if (b->text().remove('&') == QString::fromStdString(answer) || box->buttons().size() == 1)
+                            return b->click();
+                });
+            steps.push_back([] {
+                Player* p = Player::instance(false);
+                std::printf("player set up %d\n", int(p && p->isSetUp()));
+            });
+            set_desk_child_display(display.name);
+            const std::string said = run(steps, 60s);
+            set_desk_child_display("");
+            return said;
+        };
+        const std::string first = start(c.answer);
+        EXPECT_NE(first.find("box [<center><b>You do not have any media installed</b></center>]"), std::string::npos)
+            << first;
+        EXPECT_EQ(first.find("The installation appears to be broken"), std::string::npos) << first;
+        EXPECT_NE(first.find("player set up 1"), std::string::npos) << first;
+        EXPECT_EQ(QFile::exists(data + "/show/media/001/001_Test_card.png"), c.card_installed);
+        const std::string next = start("Skip");
+        EXPECT_EQ(next.find("box [") != std::string::npos, c.offered_again) << next;
+        EXPECT_NE(next.find("player set up 1"), std::string::npos) << next;
+    }
 }
 
 namespace {

@@ -98,7 +98,7 @@ void write_output_records(RecordWriter& w) {
         const QByteArray type = s.fixture_type.toUtf8();
         const QByteArray show = s.show_file.toUtf8();
         show_record_printf(w, "ed,%02x,%d,%d,%d,%d,\"%s\",%d,%d,%d,%d,%d,", f->id() & 255, s.enabled ? 1 : 0,
-                           int(std::lround(s.intensity * 100)), int(s.protocol), s.start_universe, show_record_text(w, type.constData()),
+                           intensity_percent(s.intensity), int(s.protocol), s.start_universe, show_record_text(w, type.constData()),
                            s.width, s.height, s.start_address, s.spacing, s.advanced ? 1 : 0);
         show_record_printf(w, "\"%s\",%d;\n", show_record_text(w, show.constData()), s.grid_number);
     }

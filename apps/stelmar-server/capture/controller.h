@@ -10,8 +10,9 @@ namespace ScreenCapture {
 
 class Feed;
 
-// MSEX streams sources 0 to 8: a feed past that could never be watched.
-constexpr int max_feeds = 9;
+// The status file numbers a feed with two hexadecimal digits. Feeds past the nine that MSEX
+// streams are listed as sources and send their DMX pixels all the same.
+constexpr int max_feeds = 256;
 
 class Controller : public QObject {
     Q_OBJECT

@@ -55,15 +55,27 @@ uint8_t artnet_sequence[max_output_universes];
 uint8_t sacn_sequence[max_output_universes + 1];
 
 // A socket on address (network byte order) only: its datagrams leave from that address, over the
-// interface that holds it, and sACN multicast goes out of that interface. It sends from a port of
-// its own: bound to the Art-Net port it would take the unicast meant for an Art-Net input on this
-// machine (the more specific bind wins).
+// interface that holds it, and sACN multicast goes out of that interface. Art-Net leaves from its
+// own port, as its peers expect, beside any Art-Net input of this machine (both reuse the
+// address); the socket is connected to the broadcast address it sends to, and a connected socket
+// takes only datagrams from its peer, so unicast meant for that input still reaches the input.
+// Where the port is held without reuse, the socket sends from a port of its own.
 int open_on_interface(uint32_t address, bool multicast, const char* protocol) {
     if (address == 0) return 0;
     int s = create_socket(AF_INET, SOCK_DGRAM, 0);
     if (s == 0) return 0;
-    if (!bind_socket_to_own_interface(s, address, protocol) || !bind_socket(s, address, 0) ||
-        (multicast ? !set_multicast_interface(s, address) : !enable_socket_broadcast(s))) {
+    bool bound = bind_socket_to_own_interface(s, address, protocol);
+    if (bound && !multicast) {
+        const uint32_t broadcast = server_broadcast_address();
+        const bool own_port = enable_socket_reuse(s) && bind_socket(s, address, artnet_port);
+        if (!own_port && media_log_enabled(LogCategory::W))
+            media_log(LogCategory::W, "Art-Net port %u is taken: sending from another port", unsigned(artnet_port));
+        bound = (own_port || bind_socket(s, address, 0)) && enable_socket_broadcast(s) &&
+                (!own_port || connect_ipv4(s, broadcast, artnet_port, 0) == 0);
+    } else if (bound) {
+        bound = bind_socket(s, address, 0) && set_multicast_interface(s, address);
+    }
+    if (!bound) {
         close_socket(s);
         return 0;
     }
@@ -74,6 +86,8 @@ int open_on_interface(uint32_t address, bool multicast, const char* protocol) {
 ProtocolSocket& socket_of(DmxProtocol protocol) { return protocol == DmxProtocol::ArtNet ? artnet_out : sacn_out; }
 
 }  // namespace
+
+int intensity_percent(float intensity) { return int(double(intensity) * 100.0 + 1e-4); }
 
 bool open_dmx_protocol(DmxProtocol protocol) {
     if (protocol == DmxProtocol::Polvane) {

@@ -22,6 +22,10 @@ enum class DmxProtocol { ArtNet = 0, Sacn = 1, Polvane = 2 };
 constexpr int max_output_universes = 64;
 constexpr int max_pixel_grid = 512;
 
+// An intensity as a whole percentage, cut toward zero: 0.575 is 57. An intensity set from a
+// percentage reads back as that percentage (0.57 stored as a float is a hair below it).
+int intensity_percent(float intensity);
+
 struct DmxOutputSettings {
     bool enabled = false;
     float intensity = 1.0f;

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QOpenGLWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -169,6 +170,8 @@ EditWidget::EditWidget(QWidget* parent) : QWidget(parent) {
 
     geometryScene_ = new ScreenGeometryScene(this);
     geometryView_ = new ScreenGeometryView;
+    // Drawn through OpenGL, like the output windows: the feed's picture moves with its area.
+    geometryView_->setViewport(new QOpenGLWidget);
     geometryView_->setMinimumSize(160, 120);
     geometryView_->setAlignment(Qt::AlignCenter);
     geometryView_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
@@ -248,7 +251,7 @@ void EditWidget::connectFeed(Feed& feed) {
     // In this order: an area the feed reports reaches the spin boxes before the geometry editor.
     Feed* f = &feed;
     auto keep = [this](QMetaObject::Connection c) { connections_.push_back(std::move(c)); };
-    keep(connect(feedName_, &QLineEdit::textEdited, f, &Feed::setName));
+    keep(connect(feedName_, &QLineEdit::textChanged, f, &Feed::setName));
     keep(connect(areaX_, qOverload<int>(&QSpinBox::valueChanged), f, &Feed::setAreaX));
     keep(connect(areaY_, qOverload<int>(&QSpinBox::valueChanged), f, &Feed::setAreaY));
     keep(connect(areaW_, qOverload<int>(&QSpinBox::valueChanged), f, &Feed::setAreaW));

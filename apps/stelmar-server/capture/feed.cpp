@@ -28,8 +28,7 @@ Feed::Feed(QObject* parent) : QObject(parent) {
         if (logical.height() - 400 > 0) setAreaH(logical.height() - 400);
         setOutputWidth(80);
         setOutputHeight(64);
-        fps_ = 0;
-        emit framesPerSecondChanged(0);
+        resetFps();
         setFramesPerSecond(5);
     }
     dmxEngine();
@@ -56,7 +55,7 @@ bool Feed::dmxEnabled() {
 int Feed::dmxIntensity() {
     const std::shared_ptr<DMXOutputEngine> engine = dmxEngine();
     std::lock_guard<std::mutex> locked(engine->lock());
-    return int(std::lround(engine->settings().intensity * 100));
+    return intensity_percent(engine->settings().intensity);
 }
 
 void Feed::setDmxEnabled(bool s) {
@@ -124,32 +123,32 @@ void Feed::setCaptureArea(QRect area) {
 
 void Feed::setAreaX(int x) {
     const QSize s = screenPixelSize();
-    if (x < 0 || s == QSize(0, 0)) return;
     const int w = area_.width();
-    if (x + w <= s.width()) area_ = QRect(x, area_.top(), w, area_.height());
+    if (x < 0 || s == QSize(0, 0) || x + w > s.width()) return;
+    area_ = QRect(x, area_.top(), w, area_.height());
     emit captureAreaChanged(area_);
 }
 
 void Feed::setAreaY(int y) {
     const QSize s = screenPixelSize();
-    if (y < 0 || s == QSize(0, 0)) return;
     const int h = area_.height();
-    if (y + h <= s.height()) area_ = QRect(area_.left(), y, area_.width(), h);
+    if (y < 0 || s == QSize(0, 0) || y + h > s.height()) return;
+    area_ = QRect(area_.left(), y, area_.width(), h);
     emit captureAreaChanged(area_);
 }
 
 void Feed::setAreaW(int w) {
     const QSize s = screenPixelSize();
-    if (w <= 0 || s == QSize(0, 0)) return;
-    if (area_.left() + w <= s.width()) area_.setRight(area_.left() + w - 1);
+    if (w <= 0 || s == QSize(0, 0) || area_.left() + w > s.width()) return;
+    area_.setRight(area_.left() + w - 1);
     if (keep_aspect_) fitWidth();
     emit captureAreaChanged(area_);
 }
 
 void Feed::setAreaH(int h) {
     const QSize s = screenPixelSize();
-    if (h <= 0 || s == QSize(0, 0)) return;
-    if (area_.top() + h <= s.height()) area_.setBottom(area_.top() + h - 1);
+    if (h <= 0 || s == QSize(0, 0) || area_.top() + h > s.height()) return;
+    area_.setBottom(area_.top() + h - 1);
     if (keep_aspect_) fitHeight();
     emit captureAreaChanged(area_);
 }
@@ -203,6 +202,13 @@ void Feed::setFramesPerSecond(uint fps) {
     if (timer_id_) killTimer(timer_id_);
     timer_id_ = fps ? startTimer(int(1000 / fps), Qt::PreciseTimer) : 0;
 }
+
+void Feed::resetFps() {
+    fps_ = 0;
+    emit framesPerSecondChanged(0);
+}
+
+void Feed::setTimerId(int t) { timer_id_ = t; }
 
 void Feed::setUseBilinearScaling(bool b) {
     if (b == bilinear_) return;

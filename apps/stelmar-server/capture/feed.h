@@ -44,15 +44,12 @@ public:
     uint actualFps() const { return actual_fps_; }
     // Frames are being streamed: the last one went out less than a second ago.
     bool isActive() const { return active_; }
-    // After each image converted for a stream, sent or not: the rate and the active state.
-    void frameSent();
-    void setError(Error error, bool on);
     bool useBilinearScaling() const { return bilinear_; }
 
     // The feed's DMX output, made on first use and fed the feed's pictures.
     std::shared_ptr<DMXOutputEngine> dmxEngine();
     bool dmxEnabled();
-    // The output's intensity as a whole percentage.
+    // The output's intensity as a whole percentage, cut toward zero.
     int dmxIntensity();
 
     QScreen* qScreen() const;
@@ -60,19 +57,20 @@ public:
     // The capture area grabbed from the desktop; null without a screen.
     QPixmap grabArea() const;
 
+// The signals and slots in the order of the feed's meta-object.
 signals:
-    void actualFPSChanged(uint fps);
-    void isActiveChanged(bool isActive);
-    void errorsChanged(Errors errors);
     void idChanged(uint id);
     void nameChanged(QString n);
     void screenChanged(int screen);
     void captureAreaChanged(QRect area);
     void keepAspectRatioChanged(bool b);
-    void useBilinearScalingChanged(bool b);
     void outputWidthChanged(int w);
     void outputHeightChanged(int h);
+    bool useBilinearScalingChanged(bool b);
     void framesPerSecondChanged(uint fps);
+    void actualFPSChanged(uint fps);
+    void isActiveChanged(bool isActive);
+    void errorsChanged(Errors errors);
     void pixmapChanged(QPixmap pixmap, QRect captureArea);
     void newImage(uint feedId, QImage img);
 
@@ -82,6 +80,7 @@ public slots:
     // The whole area at once, as the geometry editor asks for it: refused unless it lies on the screen.
     void setCaptureArea(QRect area);
     void setCaptureAreaUnchecked(int x, int y, int w, int h);
+    // Each refused (nothing changes, nothing is emitted) when the area would leave the screen.
     void setAreaX(int x);
     void setAreaY(int y);
     void setAreaW(int w);
@@ -90,11 +89,18 @@ public slots:
     void setOutputWidth(int w);
     void setOutputHeight(int h);
     void setFramesPerSecond(uint fps);
+    // The requested rate becomes 0 with the timer left running, so that setting the previous rate
+    // again starts a fresh timer.
+    void resetFps();
     void setUseBilinearScaling(bool b);
-    void setScreen(int screen);
     void setDmxEnabled(bool s);
     // i / 100 for i from 0 to 99, full for any other value.
     void setDmxIntensity(int i);
+    void setScreen(int screen);
+    void setTimerId(int t);
+    // After each image converted for a stream, sent or not: the rate and the active state.
+    void frameSent();
+    void setError(Error error, bool on);
 
 protected:
     void timerEvent(QTimerEvent* event) override;

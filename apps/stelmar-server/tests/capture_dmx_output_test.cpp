@@ -25,6 +25,13 @@ sockaddr_in bound(int socket) {
     return a;
 }
 
+sockaddr_in peer(int socket) {
+    sockaddr_in a{};
+    socklen_t n = sizeof a;
+    getpeername(socket, reinterpret_cast<sockaddr*>(&a), &n);
+    return a;
+}
+
 uint32_t multicast_interface(int socket) {
     in_addr a{};
     socklen_t n = sizeof a;
@@ -78,8 +85,11 @@ TEST_F(CaptureDmxSockets, EachProtocolSendsFromTheServersInterfaceAndFollowsAMov
     const int artnet = ScreenCapture::dmx_protocol_socket(DmxProtocol::ArtNet);
     const int sacn = ScreenCapture::dmx_protocol_socket(DmxProtocol::Sacn);
     EXPECT_EQ(bound(artnet).sin_addr.s_addr, loopback);
-    // From a port of its own: the Art-Net port stays with the Art-Net input of this machine.
-    EXPECT_NE(ntohs(bound(artnet).sin_port), 6454);
+    // From the Art-Net port, connected to the broadcast address it sends to: a connected socket
+    // takes only its peer's datagrams, so unicast stays with the Art-Net input of this machine.
+    EXPECT_EQ(ntohs(bound(artnet).sin_port), 6454);
+    EXPECT_EQ(peer(artnet).sin_addr.s_addr, inet_addr("127.255.255.255"));
+    EXPECT_EQ(ntohs(peer(artnet).sin_port), 6454);
     EXPECT_EQ(bound(sacn).sin_addr.s_addr, loopback);
     EXPECT_EQ(multicast_interface(sacn), loopback);
     // The same interface keeps the sockets.

@@ -95,10 +95,12 @@ TEST_F(CaptureStatus, HostileValuesLoadHeldToTheirRanges) {
     ASSERT_TRUE(ScreenCapture::load_capture_status());
     EXPECT_LE(ScreenCapture::Controller::instance()->feeds().at(0)->outputWidth(), 4096);
     EXPECT_EQ(ScreenCapture::Controller::instance()->feeds().at(0)->outputHeight(), 4000);
-    // A feed past the nine MSEX can stream is refused; the others stay.
+    // A feed past the nine MSEX can stream is kept (its DMX pixels go out all the same); the
+    // numbers below it are filled.
     write("ef,00,0,0,0,10,10,0,10,10,05,\"a\",1;\nef,20,0,0,0,10,10,0,10,10,05,\"b\",1;\n");
     ASSERT_TRUE(ScreenCapture::load_capture_status());
-    EXPECT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 1u);
+    ASSERT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 33u);
+    EXPECT_EQ(ScreenCapture::Controller::instance()->feeds().at(32)->name(), "b");
 }
 
 TEST_F(CaptureStatus, OutputRecordsRoundTripAndHoldHostileValues) {

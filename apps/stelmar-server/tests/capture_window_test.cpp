@@ -5,6 +5,7 @@
 #include "apps/stelmar-server/capture/controller.h"
 #include "apps/stelmar-server/capture/feed.h"
 #include "apps/stelmar-server/capture/edit_widget.h"
+#include "apps/stelmar-server/capture/dmx_output.h"
 #include "core/platform/clock.h"
 
 #include <QApplication>
@@ -21,6 +22,13 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QGraphicsView>
+#include <QOpenGLWidget>
+#include <QMetaMethod>
+#include <QSignalSpy>
+#include <mutex>
+#include <utility>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,8 +73,13 @@ TEST_F(CaptureWindow, TheEditorShowsAndChangesTheSelectedFeed) {
     child<QSlider>(window, "dmxIntensity")->setValue(57);
     EXPECT_TRUE(feed->dmxEnabled());
     EXPECT_EQ(feed->dmxIntensity(), 57);
-    child<QLineEdit>(window, "feedName")->setText("x");   // a programmatic change is not an edit
-    EXPECT_EQ(feed->name(), "Stage, left");
+    // Every change of the name's text reaches the feed, typed or set.
+    child<QLineEdit>(window, "feedName")->setText("x");
+    EXPECT_EQ(feed->name(), "x");
+    // The geometry editor draws through OpenGL.
+    auto* view = window.findChild<QGraphicsView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(qobject_cast<QOpenGLWidget*>(view->viewport()), nullptr);
 }
 
 // Answers the next question box with the button given, noting its title and text.
@@ -207,6 +220,107 @@ TEST_F(CaptureWindow, TheEditorListsNineMonitorsAndShowsTheFeedsErrors) {
     QCoreApplication::sendEvent(&editor, &language);
     EXPECT_EQ(child<QLabel>(editor, "dmxStatus")->text(), "TextLabel");
     EXPECT_EQ(child<QLabel>(editor, "label_2")->text(), "Top Left X");
+}
+
+}  // namespace
+
+namespace {
+
+// A new feed on the offscreen screen (800 x 600) captures 200, 200, 400 x 200. A single setter
+// whose change would leave the screen is refused and says nothing.
+TEST_F(CaptureWindow, AreaChangesOffTheScreenAreRefusedWithoutASignal) {
+    const QSize screen = QGuiApplication::primaryScreen()->size() * QGuiApplication::primaryScreen()->devicePixelRatio();
+    ASSERT_EQ(screen, QSize(800, 600));
+    struct Case {
+        const char* what;
+        void (ScreenCapture::Feed::*set)(int);
+        int value;
+        QRect area;   // null: refused
+    } cases[] = {
+        {"x to the left edge", &ScreenCapture::Feed::setAreaX, 0, QRect(0, 200, 400, 200)},
+        {"x to the right edge", &ScreenCapture::Feed::setAreaX, 400, QRect(400, 200, 400, 200)},
+        {"x one past", &ScreenCapture::Feed::setAreaX, 401, QRect()},
+        {"x negative", &ScreenCapture::Feed::setAreaX, -1, QRect()},
+        {"y one past", &ScreenCapture::Feed::setAreaY, 401, QRect()},
+        {"y to the bottom edge", &ScreenCapture::Feed::setAreaY, 400, QRect(200, 400, 400, 200)},
+        {"w one past", &ScreenCapture::Feed::setAreaW, 601, QRect()},
+        {"w zero", &ScreenCapture::Feed::setAreaW, 0, QRect()},
+        {"w to the edge", &ScreenCapture::Feed::setAreaW, 600, QRect(200, 200, 600, 200)},
+        {"h one past", &ScreenCapture::Feed::setAreaH, 401, QRect()},
+        {"h to the edge", &ScreenCapture::Feed::setAreaH, 400, QRect(200, 200, 400, 400)},
+    };
+    for (const Case& c : cases) {
+        ScreenCapture::Feed feed(nullptr);
+        ASSERT_EQ(feed.captureArea(), QRect(200, 200, 400, 200));
+        const int height = feed.outputHeight(), width = feed.outputWidth();
+        QSignalSpy area(&feed, &ScreenCapture::Feed::captureAreaChanged);
+        QSignalSpy widths(&feed, &ScreenCapture::Feed::outputWidthChanged);
+        QSignalSpy heights(&feed, &ScreenCapture::Feed::outputHeightChanged);
+        (feed.*c.set)(c.value);
+        if (c.area.isNull()) {
+            EXPECT_EQ(feed.captureArea(), QRect(200, 200, 400, 200)) << c.what;
+            EXPECT_EQ(area.count() + widths.count() + heights.count(), 0) << c.what;
+            EXPECT_EQ(feed.outputWidth(), width) << c.what;
+            EXPECT_EQ(feed.outputHeight(), height) << c.what;
+        } else {
+            EXPECT_EQ(feed.captureArea(), c.area) << c.what;
+            ASSERT_EQ(area.count(), 1) << c.what;
+            EXPECT_EQ(area.at(0).at(0).toRect(), c.area) << c.what;
+        }
+    }
+}
+
+// The intensity as a percentage is cut toward zero, and what was set from a percentage reads back
+// as that percentage.
+TEST_F(CaptureWindow, TheDmxIntensityReadsBackCutTowardZero) {
+    ScreenCapture::Feed feed(nullptr);
+    for (const auto& [set, read] : std::vector<std::pair<int, int>>{{57, 57}, {0, 0}, {99, 99}, {100, 100}, {-5, 100}, {250, 100}}) {
+        feed.setDmxIntensity(set);
+        EXPECT_EQ(feed.dmxIntensity(), read) << set;
+    }
+    for (const auto& [intensity, read] : std::vector<std::pair<float, int>>{{0.575f, 57}, {0.999f, 99}, {0.0049f, 0}}) {
+        {
+            std::lock_guard<std::mutex> locked(feed.dmxEngine()->lock());
+            feed.dmxEngine()->settings().intensity = intensity;
+        }
+        EXPECT_EQ(feed.dmxIntensity(), read) << intensity;
+    }
+}
+
+// Clients and the editor find the feed's signals and slots in this order.
+TEST_F(CaptureWindow, TheFeedsSignalsAndSlotsComeInTheirOrder) {
+    const QMetaObject& meta = ScreenCapture::Feed::staticMetaObject;
+    QStringList signalNames, slotNames;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QMetaMethod m = meta.method(i);
+        if (m.methodType() == QMetaMethod::Signal) signalNames << QString::fromLatin1(m.name());
+        if (m.methodType() == QMetaMethod::Slot && m.access() == QMetaMethod::Public) slotNames << QString::fromLatin1(m.name());
+    }
+    EXPECT_EQ(signalNames.join(' ').toStdString(),
+              "idChanged nameChanged screenChanged captureAreaChanged keepAspectRatioChanged outputWidthChanged "
+              "outputHeightChanged useBilinearScalingChanged framesPerSecondChanged actualFPSChanged isActiveChanged "
+              "errorsChanged pixmapChanged newImage");
+    EXPECT_EQ(slotNames.join(' ').toStdString(),
+              "setId setName setCaptureArea setCaptureAreaUnchecked setAreaX setAreaY setAreaW setAreaH "
+              "setKeepAspectRatio setOutputWidth setOutputHeight setFramesPerSecond resetFps setUseBilinearScaling "
+              "setDmxEnabled setDmxIntensity setScreen setTimerId frameSent setError");
+    const int bilinear = meta.indexOfSignal("useBilinearScalingChanged(bool)");
+    ASSERT_GE(bilinear, 0);
+    EXPECT_EQ(meta.method(bilinear).returnType(), QMetaType::Bool);
+}
+
+// resetFps makes the requested rate 0 and says so; the previous rate then starts capturing again.
+TEST_F(CaptureWindow, AResetRateTakesThePreviousRateAgain) {
+    ScreenCapture::Feed feed(nullptr);
+    ASSERT_EQ(feed.framesPerSecond(), 5u);
+    QSignalSpy rates(&feed, &ScreenCapture::Feed::framesPerSecondChanged);
+    feed.resetFps();
+    EXPECT_EQ(feed.framesPerSecond(), 0u);
+    feed.setFramesPerSecond(5);
+    ASSERT_EQ(rates.count(), 2);
+    EXPECT_EQ(rates.at(0).at(0).toUInt(), 0u);
+    EXPECT_EQ(rates.at(1).at(0).toUInt(), 5u);
+    EXPECT_EQ(feed.framesPerSecond(), 5u);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 the output window's screen grab equals the engine's own snapshot and shows that clip's frame.
 With the HUD's pixel-map view on, the top-left quarter (a pixel map of one fixture pixel in
 pixmaps.csv) shows the one colour that fixture gets. The text layer shows a library text file in its
-colour inside its placed rectangle, and nothing once its intensity is 0."""
+colour inside its placed rectangle, and nothing once its intensity is 0. The HUD's address line
+names the interface the server listens on, its fourth line the server."""
 import os, shutil, socket, struct, subprocess, sys, tempfile, time
 
 probe, ffmpeg = sys.argv[1], sys.argv[2]
@@ -87,6 +88,9 @@ def check(ok, what):
 
 try:
     window = ask('window')
+    # The HUD names the interface the server listens on and its server line.
+    check(ask('hud 2') == 'IP  : 127.0.0.1', 'the HUD address line')
+    check(ask('hud 3') == 'Srvr: -', 'the HUD server line')
     check(ask("no-control") == "ok", "the control window hidden")   # it would cover part of the output
     send(universe())
     snap, shot = grab('selected')

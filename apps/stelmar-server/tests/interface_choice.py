@@ -3,7 +3,8 @@
 addresses: the media player picks the later one walked and announces itself from it;
 `stelmar-server -s` takes the interface its status file names and announces itself from it; when that address leaves the machine the capture window's list moves the server to the
 other one, the announcements and the feed's ArtDmx follow, and tystatus.dat keeps the new
-interface at the stop."""
+interface at the stop. The feed's ArtDmx leaves from the Art-Net port, and unicast to the Art-Net
+port of the interface still reaches another Art-Net input of the machine."""
 import os, shutil, signal, socket, subprocess, sys, tempfile, time
 
 program = sys.argv[1]
@@ -31,15 +32,16 @@ artnet.bind(('', 6454))
 artnet.settimeout(1)
 
 def artdmx_from(address, seconds=15):
-    """True once an ArtDmx of universe 0 arrives from address; the other sources seen."""
+    """True once an ArtDmx of universe 0 arrives from address and the Art-Net port 6454; the other
+    sources seen."""
     seen, end = set(), time.time() + seconds
     while time.time() < end:
         try:
-            data, (source, _) = artnet.recvfrom(600)
+            data, source = artnet.recvfrom(600)
         except socket.timeout:
             continue
         if data[:8] != b'Art-Net\0' or data[8:10] != b'\x00\x50' or data[14:16] != b'\x00\x00': continue
-        if source == address: return True, seen
+        if source == (address, 6454): return True, seen
         seen.add(source)
     return False, seen
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """End to end, under Xvfb: a fresh server finds its library folders without an index and rebuilds
-it at start, one line per file and no empty line; the rebuild writes its header into a conversion
-log of its own in log/conversion. A movie with AAC sound and a text dropped into the drop folder
+it at start as the library's writer puts it (each library without media declared, an empty line
+after each library's entries); the rebuild writes its header into a conversion log of its own in
+log/conversion. A dropped file whose name is not UTF-8 is renamed readable, said in the conversion
+log, and converted. A movie with AAC sound and a text dropped into the drop folder
 once the server runs are converted into their library folder (also one dropped under another folder
 name of that library; links to folders above in the drop folder are left out): the movie gets PCM sound and a 50 by
 50 thumbnail, the text the shared text picture, and both reach the index, which keeps one empty line
@@ -65,9 +67,12 @@ def check(ok, what):
 env = dict(os.environ, HOME=work, QT_QPA_PLATFORM='xcb', ASAN_OPTIONS='detect_leaks=0')
 proc = subprocess.Popen([server], cwd=work, env=env)
 try:
-    rebuilt = ('12,1,thumb_012_001.jpg,still.png,64,48,1,0,001_still.png\n'
-               '12,2,thumb_012_002.jpg,clip.mov,64,48,25,25,002_clip.mov\n'
-               '13,1,thumb_txt.jpg,note.txt,1,1,1,0,001_note.txt\n')
+    # As the library's writer puts it: every library without media declared, each library's
+    # entries closed by an empty line.
+    entries = {12: '12,1,thumb_012_001.jpg,still.png,64,48,1,0,001_still.png\n'
+                   '12,2,thumb_012_002.jpg,clip.mov,64,48,25,25,002_clip.mov\n',
+               13: '13,1,thumb_txt.jpg,note.txt,1,1,1,0,001_note.txt\n'}
+    rebuilt = ''.join(entries[n] + '\n' if n in entries else '%d,0,none,none\n' % n for n in range(256))
     check(until(lambda: read('show/media/index.csv') == rebuilt), 'the rebuilt index: %r' % read('show/media/index.csv'))
     rule = '-' * 80
     prefix = r'\d{5}\.\d{3} I .{8} '
@@ -81,6 +86,8 @@ try:
     os.symlink(drop, os.path.join(drop, 'again'))
     os.rename(movie, os.path.join(drop, '003_tone.mov'))
     open(os.path.join(drop, '004_Hello there.txt'), 'w').write('hello')
+    # A name that is not UTF-8 (Latin-1 e acute): renamed readable, then converted.
+    open(os.path.join(drop.encode(), b'006_caf\xe9.txt'), 'w').write('cafe')
     # Another folder name for library 12: the file goes into the library's own folder.
     os.makedirs(os.path.join(work, 'convert', '012_other'))
     open(os.path.join(work, 'convert', '012_other', '005_more.txt'), 'w').write('more')
@@ -89,7 +96,8 @@ try:
         index = read('show/media/index.csv')
         return re.search(r'\n12,3,thumb_012_003\.jpg,tone\.mov,64,48,\d+,25,003_tone\.mov\n', index) and \
                '12,4,thumb_txt.jpg,Hello_there.txt,1,1,1,0,004_Hello_there.txt\n' in index and \
-               '12,5,thumb_txt.jpg,more.txt,1,1,1,0,005_more.txt\n' in index
+               '12,5,thumb_txt.jpg,more.txt,1,1,1,0,005_more.txt\n' in index and \
+               '12,6,thumb_txt.jpg,caf_.txt,1,1,1,0,006_caf_.txt\n' in index
     check(until(converted, 60), 'the dropped files indexed: %r' % read('show/media/index.csv'))
     check(read('show/media/012_show/005_more.txt') == 'more' and not os.path.exists(os.path.join(work, 'show/media/012_other')),
           'the other folder name fills the library\'s own folder')
@@ -99,7 +107,8 @@ try:
              r'12,2,thumb_012_002\.jpg,clip\.mov,64,48,25,25,002_clip\.mov\n'
              r'12,3,thumb_012_003\.jpg,tone\.mov,64,48,\d+,25,003_tone\.mov\n'
              r'12,4,thumb_txt\.jpg,Hello_there\.txt,1,1,1,0,004_Hello_there\.txt\n'
-             r'12,5,thumb_txt\.jpg,more\.txt,1,1,1,0,005_more\.txt\n\n'
+             r'12,5,thumb_txt\.jpg,more\.txt,1,1,1,0,005_more\.txt\n'
+             r'12,6,thumb_txt\.jpg,caf_\.txt,1,1,1,0,006_caf_\.txt\n\n'
              r'13,1,thumb_txt\.jpg,note\.txt,1,1,1,0,001_note\.txt\n\n14,0,none,none\n')
     check(re.search(block, index), 'the written index: %r' % index)
     check(index.count('\n\n') == 2, 'two empty lines, one per library with entries: %r' % index)
@@ -122,7 +131,10 @@ try:
     check(re.search(r' D .{8} Converting media format: ffmpeg -loglevel info -threads 0 -y -i ' + source, log),
           'the converter command (category D by the marker file)')
     check(re.search(prefix + 'Copying text file to .*/show/media/012_show/004_Hello_there.txt\n', log), 'the text copied')
-    check(len(re.findall(prefix + r'File converted\.\n\n', log)) == 3, 'the three files converted')
+    check(len(re.findall(prefix + r'File converted\.\n\n', log)) == 4, 'the four files converted')
+    check(re.search(r' W .{8} Renamed \'' + re.escape(drop) + r'/006_caf\\xe9\.txt\' to \'006_caf_\.txt\': its name is not UTF-8\n', log),
+          'the rename in the conversion log: ' + log)
+    check(read('show/media/012_show/006_caf_.txt') == 'cafe', 'the renamed text copied')
     check(re.search(prefix + 'Media conversion complete\n', log), 'the run completes')
     check(re.search(r' I .{8} Converting media: \d file\(s\) \(see log file in log/conversion for details\)\.\n', media_log()),
           'the media log points to the conversion log')

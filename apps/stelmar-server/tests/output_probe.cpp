@@ -1,7 +1,8 @@
 // The media server's engine, layers and output window exactly as stelmar-server starts them, with
 // a line-based control on standard input for the end-to-end test: "window" prints the output
 // window's X id, "snapshot PATH" saves the next composed frame, "no-control" hides the control
-// window (which a fresh server opens over the middle of the screen), "quit" ends.
+// window (which a fresh server opens over the middle of the screen), "hud N" prints the HUD's
+// information line N, "quit" ends.
 #include "apps/stelmar-server/server_wiring.h"
 #include "core/platform/thread_name.h"
 #include "core/services/data_folder_check.h"
@@ -46,6 +47,8 @@ int main(int argc, char* argv[]) {
                 // Hidden as a window only: the player window keeps its layout, menu bar hidden.
                 if (SmControlDialog* control = Player::instance(false)->mainWindow()->controlWindow()) control->hide();
                 std::printf("ok\n");
+            } else if (command.startsWith("hud ")) {
+                std::printf("%s\n", Player::instance(false)->hudInfoLine(command.mid(4).toInt()).toUtf8().constData());
             } else if (command == "quit") {
                 QCoreApplication::quit();
             }

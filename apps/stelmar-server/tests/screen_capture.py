@@ -3,7 +3,9 @@
 desktop area of the feed that tystatus.dat names as MSEX stream frames, about 5 JPEGs a second at
 the feed's 143 x 64, lists the feed as its video source, announces "Streaming", sends the feed as
 RGB pixels in ArtDmx that tshark decodes, and writes the file back at the end with the feed's name
-whole. A second run: 200 universes are sent as 64. A third: the heads of a show file's grid."""
+whole. A second run: 200 universes are sent as 64. A third: the heads of a show file's grid.
+Twelve feeds are all listed and kept across a restart; without a status file the feed made first
+is listed with its name."""
 import glob, os, shutil, signal, socket, struct, subprocess, sys, tempfile, time
 
 program, tshark = sys.argv[1], sys.argv[2]
@@ -47,6 +49,14 @@ listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 listener.bind(ANNOUNCE)
 listener.settimeout(8)
 env = dict(os.environ, STELMAR_CITP_ANNOUNCE='%s:%d' % ANNOUNCE, HOME=work)
+def stop_server():
+    server.send_signal(signal.SIGTERM)
+    try:
+        server.wait(15)
+    except subprocess.TimeoutExpired:
+        server.kill()
+        server.wait()
+
 server = subprocess.Popen([program, '-s'], cwd=work, env=env)
 try:
     ploc = listener.recv(2000)
@@ -99,12 +109,7 @@ try:
           rgba[at] > 220 and rgba[at + 1] < 40 and rgba[at + 3] == 255,
           'the RGBA frame is %r' % ((rgba[28:32], len(rgba)) if rgba else None,))
 finally:
-    server.send_signal(signal.SIGTERM)
-    try:
-        server.wait(15)
-    except subprocess.TimeoutExpired:
-        server.kill()
-        server.wait()
+    stop_server()
     check(server.returncode == 0, 'the server ended with %s' % server.returncode)
     red.kill()
 
@@ -182,6 +187,53 @@ check(any(d[0:10] == RED_HEADS and not any(d[10:]) for d in grid_heads),
 others = subprocess.run([tshark, '-r', capture_file, '-Y', 'artnet.output.universe != 5', '-T', 'fields', '-e', 'artnet.output.universe'],
                         capture_output=True, text=True).stdout.split()
 check(not others, 'universes other than 5 were sent: %r' % sorted(set(others)))
+
+def video_sources():
+    """The (id, name) entries of the running server's VSrc answer."""
+    # An announcement of the run before may still wait in the listener: its port is closed.
+    while True:
+        ploc = listener.recv(2000)
+        if ploc[16:24] != b'PINFPLoc': continue
+        port = struct.unpack_from('<H', ploc, 24)[0]
+        s = socket.socket(); s.bind((PEER, 0)); s.settimeout(5)
+        try:
+            s.connect((SERVER, port))
+            break
+        except ConnectionRefusedError:
+            s.close()
+    s.sendall(msex(b'GVSr'))
+    head = recv_exact(s, 20)
+    m = head + recv_exact(s, struct.unpack_from('<I', head, 8)[0] - 20)
+    s.close()
+    count, at, sources = struct.unpack_from('<H', m, 26)[0], 28, []
+    for _ in range(count):
+        sid, at = struct.unpack_from('<H', m, at)[0], at + 2
+        end = at
+        while m[end:end + 2] != b'\0\0': end += 2
+        sources.append((sid, m[at:end].decode('utf-16-le')))
+        at = end + 2 + 8   # the name's end, physical output, layer, flags, width, height
+    return sources
+
+# Twelve feeds: all listed, all kept across a restart.
+status_file(''.join('ef,%02x,0,500,400,400,179,1,143,64,05,"F%d",1;\n' % (i, i) for i in range(12)), '')
+for run in range(2):
+    server = subprocess.Popen([program, '-s'], cwd=work, env=env)
+    try:
+        sources = video_sources()
+        check(sources == [(i, 'F%d' % i) for i in range(12)], 'run %d: the twelve feeds as sources: %r' % (run, sources))
+    finally:
+        stop_server()
+saved = open(os.path.join(work, 'tystatus.dat')).read()
+check('ef,0b,0,500,400,400,179,1,143,64,05,"F11",1;\n' in saved, 'the twelfth feed kept: %r' % saved)
+
+# Without a status file the first feed is made, and named.
+os.remove(os.path.join(work, 'tystatus.dat'))
+server = subprocess.Popen([program, '-s'], cwd=work, env=env)
+try:
+    sources = video_sources()
+    check(sources == [(0, 'Feed 1')], 'the first feed\'s source: %r' % sources)
+finally:
+    stop_server()
 
 for f in failures: print('FAIL:', f)
 sys.exit(1 if failures else 0)

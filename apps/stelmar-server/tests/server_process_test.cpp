@@ -278,7 +278,12 @@ TEST(StelmarServer, RebuildsAMissingOrDamagedMediaIndexAtStart) {
     server.setProcessEnvironment(env);
     server.start(STELMAR_SERVER_PROGRAM, QStringList{});
     ASSERT_TRUE(server.waitForStarted(5000));
-    const QByteArray expected = "12,4,thumb_txt.jpg,Welcome.txt,1,1,1,0,004_Welcome.txt\n";
+    // As the library's writer puts it: every library without media declared, the entries closed
+    // by an empty line.
+    QByteArray expected;
+    for (int n = 0; n <= 255; ++n)
+        expected += n == 12 ? QByteArray("12,4,thumb_txt.jpg,Welcome.txt,1,1,1,0,004_Welcome.txt\n\n")
+                            : QByteArray::number(n) + ",0,none,none\n";
     QByteArray index;
     for (int i = 0; i < 500 && index != expected; ++i) {
         QThread::msleep(10);

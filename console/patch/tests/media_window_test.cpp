@@ -75,6 +75,29 @@ TEST_F(MediaWindow, HeaderShowsColumnsServersAndLayers) {
     for (const auto& c : cases) EXPECT_EQ(cell(mw, c.row, c.column), c.text) << c.row << "," << c.column;
 }
 
+// Twelve columns: a server of 9 layers or more needs a third header row, of 21 or more a fourth.
+// A Stelmar server's layers count only when a server beyond slot 4 is in use (a type and layers).
+TEST_F(MediaWindow, TheHeaderRowsFollowTheLargestLayerCountOfTheServersInUse) {
+    const struct {
+        uint32_t layers0, type0, type5, layers5;
+        uint16_t rows;
+    } cases[] = {
+        {8, media_type_stelmar, 0, 0, 2},    {10, 1, 0, 0, 3},   {21, 1, 0, 0, 4},
+        {10, media_type_stelmar, 0, 0, 2},   {10, media_type_stelmar, 1, 1, 3},
+        {10, media_type_stelmar, 1, 0, 2},   // slot 5 has a type but no layers: not in use
+    };
+    for (const auto& c : cases) {
+        settings_record_state.media_servers[0].words[0] = c.type0;
+        settings_record_state.media_servers[0].words[3] = c.layers0;
+        settings_record_state.media_servers[5].words[0] = c.type5;
+        settings_record_state.media_servers[5].words[3] = c.layers5;
+        title(mw);
+        ASSERT_EQ(console_window(mw)->columns, 12u);
+        EXPECT_EQ(get_media_window_state(mw).header_rows, c.rows)
+            << c.layers0 << " layers of type " << c.type0 << ", slot 5 type " << c.type5 << " with " << c.layers5;
+    }
+}
+
 TEST_F(MediaWindow, ChosenHeadIsKeptByChannelAndDroppedWhenItLeavesThePatch) {
     select_head(3);   // server 0, layer 2
     title(mw);

@@ -209,8 +209,8 @@ TEST_F(Conversion, RebuiltIndexLoadsAndReplacesTheOldOneWhole) {
     ASSERT_TRUE(conversion.rebuildIndex());
     EXPECT_EQ(reports.statuses.last(), "Index rebuilt");
     EXPECT_FALSE(QFileInfo::exists(media + "/index.csv.tmp"));
-    EXPECT_EQ(read("show/media/index.csv"), "3,12,thumb_003_012.jpg,Intro.mov,32,24,10,25,012_Intro.mov\n"
-                                            "3,13,thumb_txt.jpg,Notes.txt,1,1,1,0,013_Notes.txt\n");
+    EXPECT_EQ(read("show/media/index.csv"), written_index({{3, "3,12,thumb_003_012.jpg,Intro.mov,32,24,10,25,012_Intro.mov\n"
+                                                               "3,13,thumb_txt.jpg,Notes.txt,1,1,1,0,013_Notes.txt\n"}}));
     EXPECT_EQ(read("thumbs/local/index.csv"), read("show/media/index.csv"));
     medialib::MediaLibrary library(media + "/index.csv", 0);
     EXPECT_EQ(library.mediaFilePath(3, 12), media + "/003_Clips/012_Intro.mov");
@@ -241,7 +241,7 @@ TEST_F(Conversion, AnUndecodablePictureIsLeftOutOfTheRebuiltIndex) {
     put("show/media/index.csv", "garbage,line\n");
     FormatConversion conversion(&reports, CORVANE_FFMPEG);
     ASSERT_TRUE(conversion.rebuildIndex());
-    EXPECT_EQ(read("show/media/index.csv"), "3,13,thumb_txt.jpg,Notes.txt,1,1,1,0,013_Notes.txt\n");
+    EXPECT_EQ(read("show/media/index.csv"), written_index({{3, "3,13,thumb_txt.jpg,Notes.txt,1,1,1,0,013_Notes.txt\n"}}));
     EXPECT_TRUE(medialib::MediaLibrary(media + "/index.csv", 1).isValid());
 }
 

@@ -1,4 +1,5 @@
 #include "media/library/drop_folder_conversion.h"
+#include "media/library/drop_names.h"
 #include "media/library/conversion_worker_thread.h"
 #include "media/library/media_analysis.h"
 #include "media/library/media_manager.h"
@@ -18,6 +19,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -138,7 +141,8 @@ TEST_F(DropFolder, AConversionIntoADamagedIndexRebuildsIt) {
     DropFolderConversion jobs(CORVANE_FFMPEG, 100);
     jobs.start();
     jobs.convert({request});
-    const QByteArray rebuilt = "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n12,4,thumb_txt.jpg,x.txt,1,1,1,0,004_x.txt\n";
+    const QByteArray rebuilt = written_index({{3, "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n"},
+                                              {12, "12,4,thumb_txt.jpg,x.txt,1,1,1,0,004_x.txt\n"}});
     EXPECT_EQ(waitFor("show/media/index.csv", rebuilt).toStdString(), rebuilt.toStdString());
     EXPECT_TRUE(waitFor("show/media/index.csv.part", "").isEmpty());
     EXPECT_FALSE(QFileInfo::exists(media + "/index.csv.part"));
@@ -426,3 +430,58 @@ TEST_F(DropFolder, ThePlayersLibraryIsReadAgainWhenTheIndexChangesOnDisk) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names as the file system holds them: what a readable name keeps and what it replaces.
+struct NameCase {
+    const char* what;
+    QByteArray name, readable;
+    const char* shown;
+};
+
+class UnreadableName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(UnreadableName, EachByteOutsideAUtf8SequenceBecomesAnUnderscore) {
+    const NameCase& c = GetParam();
+    EXPECT_EQ(readable_file_name(c.name), c.readable);
+    EXPECT_EQ(shown_file_name(c.name).toStdString(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, UnreadableName,
+    ::testing::Values(NameCase{"utf8", "006_caf\xc3\xa9.mov", "006_caf\xc3\xa9.mov", "006_caf\xc3\xa9.mov"},
+                      NameCase{"latin1", "006_caf\xe9.mov", "006_caf_.mov", "006_caf\\xe9.mov"},
+                      NameCase{"cut_short", "007_a\xe2\x82.txt", "007_a__.txt", "007_a\\xe2\\x82.txt"},
+                      NameCase{"overlong", "008_\xc0\xaf.txt", "008___.txt", "008_\\xc0\\xaf.txt"},
+                      NameCase{"surrogate", "009_\xed\xa0\x80.txt", "009____.txt", "009_\\xed\\xa0\\x80.txt"}),
+    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.what); });
+
+}  // namespace
+
+// A name that is not UTF-8 is renamed readable; one whose readable name is taken stays, with why.
+TEST_F(DropFolder, DroppedFilesWithNamesThatAreNotUtf8AreRenamedOrTheReasonGiven) {
+    const QString bank = QFileInfo(put("convert/012_bank/keep.txt")).absolutePath();
+    const QByteArray folder = QFile::encodeName(bank);
+    auto make = [&](const QByteArray& name) {
+        FILE* f = std::fopen((folder + '/' + name).constData(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("x", f);
+        std::fclose(f);
+    };
+    make("001_caf\xe9.txt");
+    make("002_b\xe9.txt");
+    put("convert/012_bank/002_b_.txt");   // the readable name is taken
+    const QList<DropRename> reports = make_drop_names_readable(data_path("convert"));
+    ASSERT_EQ(reports.size(), 2);
+    std::map<QString, DropRename> byName;
+    for (const DropRename& r : reports) byName[QFileInfo(r.from).fileName()] = r;
+    const DropRename renamed = byName["001_caf\\xe9.txt"], kept = byName["002_b\\xe9.txt"];
+    EXPECT_EQ(renamed.to, bank + "/001_caf_.txt");
+    EXPECT_TRUE(renamed.failure.isEmpty());
+    EXPECT_EQ(read("convert/012_bank/001_caf_.txt"), "x");
+    EXPECT_TRUE(kept.to.isEmpty());
+    EXPECT_EQ(kept.failure, "a file named '002_b_.txt' is already there");
+    EXPECT_EQ(access((folder + "/002_b\xe9.txt").constData(), F_OK), 0) << "the file stays where it was";
+    EXPECT_EQ(make_drop_names_readable(data_path("convert")).size(), 1) << "only the one left is reported again";
+}

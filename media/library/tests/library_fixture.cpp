@@ -35,3 +35,12 @@ QByteArray LibraryFixture::read(const QString& rel) const {
     QFile file(data.path() + "/" + rel);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+QByteArray written_index(const std::map<unsigned, QByteArray>& entries) {
+    QByteArray out;
+    for (unsigned n = 0; n <= 255; ++n) {
+        const auto it = entries.find(n);
+        out += it != entries.end() && n != 0 ? it->second + "\n" : QByteArray::number(n) + ",0,none,none\n";
+    }
+    return out;
+}

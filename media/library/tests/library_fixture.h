@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 
 class LibraryFixture : public ::testing::Test {
 protected:
@@ -20,3 +21,7 @@ protected:
     QString putThumb(const QString& name, int width = 50, int height = 40) const;
     QByteArray read(const QString& rel) const;
 };
+
+// An index as the library's writer puts it: the lines of each library given, then an empty line,
+// and "N,0,none,none" for every other library number from 0 to 255.
+QByteArray written_index(const std::map<unsigned, QByteArray>& entries);

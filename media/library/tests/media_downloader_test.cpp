@@ -81,25 +81,32 @@ protected:
     static void SetUpTestSuite() {
         application();
         server = new LocalHttpServer;
-        for (int i = 0; i < basic_media_entries; ++i) server->serve(basic_media_package[i].serverFile, compressed(clip(i)));
+        for (int i = 0; i < basic_media_entries; ++i)
+            server->serve(QString("files/") + basic_media_package[i].serverFile, compressed(clip(i)));
     }
     static void TearDownTestSuite() { delete server; }
     void SetUp() override {
         LibraryFixture::SetUp();
         allow_loopback_http_package_address(true);
         put("show/media/index.csv", "");
+        // The downloads' temporaries go to the working folder: the data folder here, as in a
+        // started server.
+        working_ = QDir::currentPath();
+        QDir::setCurrent(data.path());
     }
     void TearDown() override {
+        QDir::setCurrent(working_);
         allow_loopback_http_package_address(false);
         LibraryFixture::TearDown();
     }
-    void setAddress(const QString& url) const {
+    QString working_;
+    void setHost(const QString& host) const {
         QSettings ini(data.path() + "/media_package.ini", QSettings::IniFormat);
-        ini.setValue("url", url);
+        ini.setValue("host", host);
     }
     bool installed(int i) const { return QFileInfo::exists(data.path() + "/" + basic_media_package[i].installedAs); }
     QByteArray installedBytes(int i) const { return read(basic_media_package[i].installedAs); }
-    QStringList temporaries() const { return QDir(data.path() + "/temp").entryList(QDir::Files); }
+    QStringList temporaries() const { return QDir(data.path()).entryList({"*.tmp"}, QDir::Files); }
 
     // Runs a Yes to the offer until done(); how often done() came.
     int downloadAll(BoxAnswerer& boxes) {
@@ -120,8 +127,8 @@ TEST_F(MediaDownload, EveryClipInstallsWholeAndACutStreamInstallsNothing) {
     ASSERT_TRUE(server->ok());
     // Entry 2 is served cut short: its stream never ends.
     const QByteArray whole = compressed(clip(2));
-    server->serve(basic_media_package[2].serverFile, whole.left(whole.size() / 2));
-    setAddress(server->baseUrl());
+    server->serve(QString("files/") + basic_media_package[2].serverFile, whole.left(whole.size() / 2));
+    setHost(server->host());
     MediaLogCapture log;
     BoxAnswerer boxes(QMessageBox::Yes);
     EXPECT_EQ(downloadAll(boxes), 1);
@@ -134,7 +141,7 @@ TEST_F(MediaDownload, EveryClipInstallsWholeAndACutStreamInstallsNothing) {
     // A real clip stands in library 1: the test picture went, and the index is made again.
     EXPECT_FALSE(QFileInfo::exists(media + "/001/001_Test_card.png"));
     EXPECT_FALSE(QFileInfo::exists(media + "/index.csv"));
-    server->serve(basic_media_package[2].serverFile, whole);
+    server->serve(QString("files/") + basic_media_package[2].serverFile, whole);
 }
 
 TEST_F(MediaDownload, AFailedDownloadKeepsWhatWasInstalledAndRemovesTheTemporaries) {
@@ -142,7 +149,10 @@ TEST_F(MediaDownload, AFailedDownloadKeepsWhatWasInstalledAndRemovesTheTemporari
     // The clips of library 1 are there; the server answers the others with its error page.
     put(basic_media_package[0].installedAs, clip(0));
     put(basic_media_package[4].installedAs, clip(4));
-    setAddress(server->url("missing/"));
+    // A server of its own that holds no package: every clip asked for gets its error page.
+    LocalHttpServer empty;
+    ASSERT_TRUE(empty.ok());
+    setHost(empty.host());
     {
         BoxAnswerer boxes(QMessageBox::Yes);
         MediaDownloader downloader(media_package_address());
@@ -164,7 +174,8 @@ TEST_F(MediaDownload, AFailedDownloadKeepsWhatWasInstalledAndRemovesTheTemporari
 }
 
 TEST_F(MediaDownload, DecliningInstallsTheTestPictureAndGoesOnAtOnce) {
-    setAddress("https://127.0.0.1:1/files/");
+    setHost("127.0.0.1:1");
+    put("show/media/003/036_Philips_PM5544.png", "the installed test card");
     BoxAnswerer boxes(QMessageBox::No);
     MediaDownloader downloader(media_package_address());
     int done = 0;
@@ -172,10 +183,8 @@ TEST_F(MediaDownload, DecliningInstallsTheTestPictureAndGoesOnAtOnce) {
     EXPECT_TRUE(downloader.offer());
     QCoreApplication::processEvents();
     EXPECT_EQ(done, 0);
-    const QImage picture(media + "/001/001_Test_card.png");
-    ASSERT_FALSE(picture.isNull());
-    EXPECT_EQ(picture.size(), QSize(768, 576));
-    EXPECT_EQ(picture.pixelColor(144 + 5 * 60 + 30, 200), QColor(Qt::red)) << "the colour bars";
+    EXPECT_EQ(read("show/media/001/001_Test_card.png"), read("show/media/003/036_Philips_PM5544.png"))
+        << "the installed source, copied";
     EXPECT_FALSE(QFileInfo::exists(media + "/index.csv")) << "removed, so the picture is indexed";
     // The test picture never counts as basic media.
     EXPECT_TRUE(basic_media_files().isEmpty());
@@ -186,28 +195,54 @@ TEST_F(MediaDownload, DecliningInstallsTheTestPictureAndGoesOnAtOnce) {
     EXPECT_EQ(boxes.seen.size(), 1);
 }
 
-TEST_F(MediaDownload, OnlyHttpsAddressesAreTakenAndPlainHttpOnlyToLoopbackInTests) {
+// Without the test picture's source the installation is broken: No says so, nothing is drawn in
+// its place. Without a package server Yes fails as an unreachable server would, once.
+TEST_F(MediaDownload, WithoutTheTestPictureOrAServerTheOperatorIsToldWhy) {
+    {
+        BoxAnswerer boxes(QMessageBox::No);
+        MediaDownloader downloader(media_package_address());
+        EXPECT_TRUE(downloader.offer());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.seen.size(), 2) << boxes.seen.join(" | ").toStdString();
+        EXPECT_TRUE(boxes.seen[1].startsWith("Stelmar: The installation appears to be broken because there is a file missing ("))
+            << boxes.seen[1].toStdString();
+        EXPECT_TRUE(boxes.seen[1].contains("show/media/003/036_Philips_PM5544.png"));
+        EXPECT_FALSE(QFileInfo::exists(media + "/001/001_Test_card.png"));
+    }
+    QFile::remove(data.path() + "/media_package.ini");
+    ASSERT_EQ(media_package_address(), QString());
+    BoxAnswerer boxes(QMessageBox::Yes);
+    EXPECT_EQ(downloadAll(boxes), 1);
+    EXPECT_TRUE(boxes.seen.join(" | ").contains("Download failed: No media package server is set"))
+        << boxes.seen.join(" | ").toStdString();
+    EXPECT_TRUE(temporaries().isEmpty());
+}
+
+// Only the host is a setting: the address is always https://<host>/files/ (plain HTTP only to
+// loopback, in tests), and anything but a plain host name or address with a port is refused.
+TEST_F(MediaDownload, OnlyTheHostIsASettingAndTheAddressIsHttps) {
     struct Case {
-        const char* url;
+        const char* host;
         bool test_allowance;
         const char* taken;
     } cases[] = {
-        {"https://media.example.org/files/", false, "https://media.example.org/files/"},
-        {"https://media.example.org/files", false, "https://media.example.org/files/"},
-        {"http://media.example.org/files/", false, ""},
-        {"http://media.example.org/files/", true, ""},
-        {"http://127.0.0.1:8000/files/", false, ""},
-        {"http://127.0.0.1:8000/files/", true, "http://127.0.0.1:8000/files/"},
-        {"http://10.0.0.1/files/", true, ""},
-        {"ftp://media.example.org/files/", true, ""},
-        {"https:///files/", false, ""},
+        {"media.example.org", false, "https://media.example.org/files/"},
+        {"media.example.org:8443", false, "https://media.example.org:8443/files/"},
+        {"media.example.org", true, "https://media.example.org/files/"},
+        {"127.0.0.1:8000", false, "https://127.0.0.1:8000/files/"},
+        {"127.0.0.1:8000", true, "http://127.0.0.1:8000/files/"},
+        {"10.0.0.1", true, "https://10.0.0.1/files/"},
+        {"https://media.example.org/files/", false, ""},
+        {"media.example.org/other/", false, ""},
+        {"user@media.example.org", false, ""},
+        {"media.example.org?x", false, ""},
         {"", false, ""},
     };
     MediaLogCapture log;
     for (const Case& c : cases) {
-        setAddress(c.url);
+        setHost(c.host);
         allow_loopback_http_package_address(c.test_allowance);
-        EXPECT_EQ(media_package_address(), QString(c.taken)) << c.url;
+        EXPECT_EQ(media_package_address(), QString(c.taken)) << c.host;
     }
     QFile::remove(data.path() + "/media_package.ini");
     EXPECT_EQ(media_package_address(), QString()) << "no default";

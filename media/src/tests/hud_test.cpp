@@ -5,6 +5,7 @@
 #include "media/src/hud_layer.h"
 #include "media/src/hud_manager.h"
 #include "media/src/tests/gl_fixture.h"
+#include "media/src/playback_state.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -117,6 +118,32 @@ TEST(Hud, AChangedValueLightsItsRowAndFadesOverAHundredUpdates) {
     }
     EXPECT_GT(h.layer.parameterRows(), 10);
     EXPECT_LE(h.layer.parameterRows(), 29);
+}
+
+// A layer without media whose status still names an item (one the library lacks) shows the name on
+// its tile, and only there when no layer is selected.
+TEST(Hud, AMissingItemIsNamedOnItsTile) {
+    Hud h;
+    h.manager.setHudValue(0x3A);   // panel on, no layer selected
+    auto paint = [&](const QString& name) {
+        PlaybackStatus status;
+        status.name = name;
+        h.layer.setPlaybackStatus(2, status, 0);
+        h.layer.setMediaMode(2, NO_MEDIA);
+        QImage image(1024, 768, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        h.layer.paintInto(painter, 1024, 768);
+        return image;
+    };
+    const QImage blank = paint(QString()), named = paint("10/7 missing");
+    QRect changed;
+    for (int y = 0; y < blank.height(); ++y)
+        for (int x = 0; x < blank.width(); ++x)
+            if (blank.pixel(x, y) != named.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(changed.isEmpty()) << "the name is drawn";
+    EXPECT_LE(changed.width(), 48) << "inside one tile";
+    EXPECT_LE(changed.height(), 48) << "inside one tile";
 }
 
 }  // namespace

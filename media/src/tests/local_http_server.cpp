@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -60,13 +62,17 @@ LocalHttpServer::~LocalHttpServer() {
 }
 
 void LocalHttpServer::serve(const QString& name, const QByteArray& bytes) {
-    QFile f(folder_.path() + "/" + name);
+    const QString path = folder_.path() + "/" + name;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
 }
 
 QString LocalHttpServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port_); }
 
 QString LocalHttpServer::url(const QString& name) const { return baseUrl() + name; }
+
+QString LocalHttpServer::host() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
 
 void LocalHttpServer::answerPosts(const QByteArray& json) { serve(QStringLiteral("post-answer.json"), json); }
 

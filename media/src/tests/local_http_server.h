@@ -12,10 +12,12 @@ public:
     LocalHttpServer();
     ~LocalHttpServer();
     bool ok() const { return ok_; }
-    // Puts a file into the served folder.
+    // Puts a file into the served folder (its folders made as needed).
     void serve(const QString& name, const QByteArray& bytes);
     QString url(const QString& name) const;
     QString baseUrl() const;
+    // "127.0.0.1:<port>".
+    QString host() const;
     // The answer to every POST from now on ({} until set), and the body of the n-th POST (from 1).
     void answerPosts(const QByteArray& json);
     QByteArray posted(int n) const;

@@ -13,6 +13,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/mathematics.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -61,7 +62,11 @@ TEST_P(EveryFormat, RateCountAndDurationAgreeWithFfprobe) {
     EXPECT_NEAR(decoder.durationMs(), probed.duration_s * 1000, 1.0);
 }
 
-TEST_P(EveryFormat, FrameAfterASeekEqualsFfmpegsFrameByteForByte) {
+// Seeks land on the asked packet, so the picture is exact for media whose every frame is a key
+// frame (what the library converts everything to).
+struct EveryIntraFormat : MediaDecoderTest, ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EveryIntraFormat, FrameAfterASeekEqualsFfmpegsFrameByteForByte) {
     const QString file = test_clip(GetParam());
     ASSERT_TRUE(decoder.open(file, false, false));
     const char* format = av_get_pix_fmt_name(decoder.videoCodec()->pix_fmt);
@@ -92,6 +97,37 @@ INSTANTIATE_TEST_SUITE_P(Clips, EveryFormat,
                                  if (c == '.') c = '_';
                              return name;
                          });
+INSTANTIATE_TEST_SUITE_P(Clips, EveryIntraFormat,
+                         ::testing::Values("mjpeg.avi", "h264_intra.mp4", "still.png", "pcm.mov", "aac.mp4"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '.') c = '_';
+                             return name;
+                         });
+
+// Key frames two seconds apart: each seek, forwards past a key frame, back, and on again, lands on
+// the asked frame with one picture decoded, none decoded forward from an earlier key frame.
+TEST_F(MediaDecoderTest, ASeekLandsOnItsFrameWithoutDecodingFromTheKeyFrameBefore) {
+    const QString file = test_media().make(
+        "gop50.avi", {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25", "-t", "4", "-c:v", "mpeg4", "-g", "50", "-bf", "0"});
+    ASSERT_TRUE(decoder.open(file, false, false));
+    ASSERT_EQ(decoder.frameCount(), 100);
+    const int64_t ticks = av_rescale_q(1, AVRational{1, 25}, decoder.videoCodec()->pkt_timebase);
+    ASSERT_GT(ticks, 0);
+    for (FrameNumber n : {37u, 10u, 63u, 99u}) {
+        SCOPED_TRACE(n);
+        events.frames.clear();
+        const int64_t before = decoder.decodedPictures();
+        decoder.seekToAndGet(request(n, SequenceNumber(200 + n)));
+        ASSERT_EQ(events.frames.size(), 1u);
+        const Frame& got = events.frames[0];
+        EXPECT_EQ(got.index, n);
+        ASSERT_TRUE(got.picture);
+        EXPECT_EQ(got.picture->pts / ticks, int64_t(n)) << "the picture is the one asked for";
+        EXPECT_EQ(decoder.decodedPictures() - before, 1) << "one picture decoded";
+    }
+}
 
 // A header can claim any size: a picture beyond what the output can show is refused before its
 // pixels are allocated (16000 x 16000 would take a gigabyte), with the reason in the log. The
@@ -153,8 +189,8 @@ TEST_F(MediaDecoderTest, AudioRulesDecideWhichStreamsOpen) {
     ASSERT_TRUE(decoder.open(test_clip("pcm.mov"), false, false));
     EXPECT_EQ(events.modes.back(), VIDEO_AND_AUDIO);
     EXPECT_EQ(events.audio_opens, 1);
-    decoder.seekToAndGet(request(2));
-    EXPECT_FALSE(events.audio.empty()) << "audio blocks come out on the way to the picture";
+    for (FrameNumber n : {0u, 1u, 2u, 3u}) decoder.seekToAndGet(request(n));
+    EXPECT_FALSE(events.audio.empty()) << "audio blocks come out on the way to the pictures";
 
     ASSERT_TRUE(decoder.open(test_clip("aac.mp4"), false, false));
     EXPECT_EQ(events.modes.back(), VIDEO_ONLY);
@@ -187,14 +223,21 @@ TEST_F(MediaDecoderTest, AudioOnlyMediaArePacedByMarkers) {
     EXPECT_EQ(block.type, AUDIO);
 }
 
+// The frame count itself is still within bounds (whatever the demuxer then finds there, the
+// decoder stays open); one past it is out of bounds and closes.
 TEST_F(MediaDecoderTest, SeekPastTheEndIsOutOfBoundsAndCloses) {
     ASSERT_TRUE(decoder.open(test_clip("mjpeg.avi"), false, false));
     const int count = int(decoder.frameCount());
-    decoder.seekToAndGet(request(FrameNumber(count)));
+    Frame at_end = request(FrameNumber(count));
+    decoder.seekToFrame(at_end, true);
+    EXPECT_TRUE(decoder.isOpen());
+    EXPECT_TRUE(events.errors.empty());
+    EXPECT_TRUE(log.matching("out of bounds").empty());
+    decoder.seekToAndGet(request(FrameNumber(count + 1)));
     EXPECT_TRUE(events.frames.empty());
     EXPECT_EQ(events.errors, std::vector<int>{-1});
     EXPECT_FALSE(decoder.isOpen());
-    EXPECT_EQ(log.matching(QString("frame (%1) out of bounds [0-%2]").arg(count).arg(count - 1).toStdString()).size(), 1u);
+    EXPECT_EQ(log.matching(QString("frame (%1) out of bounds [0-%2]").arg(count + 1).arg(count).toStdString()).size(), 1u);
     EXPECT_FALSE(decoder.reopen()) << "the closed decoder forgot its file";
 }
 

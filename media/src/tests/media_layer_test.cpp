@@ -3,14 +3,20 @@
 #include "media/src/frame_clock.h"
 #include "media/src/audio_sink.h"
 #include "media/src/media_layer.h"
+#include "media/src/layer_controllers.h"
+#include "media/library/media_index.h"
 #include "media/src/tests/media_log_capture.h"
 #include "media/src/tests/test_media.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
@@ -125,6 +131,17 @@ QString clip(const char* name, int rate, int frames) {
                                     QString::number(frames), "-c:v", "mjpeg"});
 }
 
+// The layer on the stage with a recording pixel layer, the clock rendering, intensity full.
+RecordingSink* play_on(Stage& stage, MediaLayer& layer) {
+    auto* sink = new RecordingSink(&stage.time);
+    layer.setPixelSink(sink);
+    stage.add(layer);
+    stage.clock.reset();
+    stage.clock.enableRendering(true);
+    layer.setLevel(1);
+    return sink;
+}
+
 // The nice value of this process's thread of that name; 99 while there is none.
 int nice_of_thread(const std::string& name) {
     DIR* tasks = opendir("/proc/self/task");
@@ -231,12 +248,7 @@ TEST(MediaLayer, ATenFrameLoopUploadsEachFrameInTurnEveryFortyMilliseconds) {
     MediaLogCapture log;
     Stage stage;
     MediaLayer layer(media_layer_context(0));
-    auto* sink = new RecordingSink(&stage.time);
-    layer.setPixelSink(sink);
-    stage.add(layer);
-    stage.clock.reset();
-    stage.clock.enableRendering(true);
-    layer.setLevel(1);
+    RecordingSink* sink = play_on(stage, layer);
     layer.load(clip("ten.avi", 25, 10), 0, 9, LOOP_MODE, 1.0f);
     ASSERT_TRUE(stage.wait_opened(layer));
     stage.run_ms(1000);
@@ -385,12 +397,7 @@ TEST(MediaLayer, TheBeepSoundsWithinOneFrameOfTheFlash) {
     {
         Stage stage;
         MediaLayer layer(media_layer_context(0));
-        auto* sink = new RecordingSink(&stage.time);
-        layer.setPixelSink(sink);
-        stage.add(layer);
-        stage.clock.reset();
-        stage.clock.enableRendering(true);
-        layer.setLevel(1);
+        RecordingSink* sink = play_on(stage, layer);
         layer.setGainPan(1, 0.5f);
         layer.load(file, 0, 74, ONCE, 1.0f);
         ASSERT_TRUE(stage.wait_opened(layer));
@@ -424,12 +431,7 @@ TEST(MediaLayer, AfterASpeedChangeAndBackTheSoundPlaysOn) {
     {
         Stage stage;
         MediaLayer layer(media_layer_context(0));
-        auto* sink = new RecordingSink(&stage.time);
-        layer.setPixelSink(sink);
-        stage.add(layer);
-        stage.clock.reset();
-        stage.clock.enableRendering(true);
-        layer.setLevel(1);
+        RecordingSink* sink = play_on(stage, layer);
         layer.setGainPan(1, 0.5f);
         layer.load(file, 0, 99, ONCE, 1.0f);
         ASSERT_TRUE(stage.wait_opened(layer));
@@ -518,12 +520,7 @@ TEST_P(MediaLayerSlowOutput, TheSoundPlaysWithoutGapsAndThePicturesFollowIt) {
         Stage stage;
         stage.present_delay_ms = 200;
         MediaLayer layer(media_layer_context(0));
-        auto* sink = new RecordingSink(&stage.time);
-        layer.setPixelSink(sink);
-        stage.add(layer);
-        stage.clock.reset();
-        stage.clock.enableRendering(true);
-        layer.setLevel(1);
+        RecordingSink* sink = play_on(stage, layer);
         layer.setGainPan(1, 0.5f);
         layer.load(file, 0, 99, ONCE, 1.0f);
         ASSERT_TRUE(stage.wait_opened(layer));
@@ -580,3 +577,166 @@ INSTANTIATE_TEST_SUITE_P(Codecs, MediaLayerSlowOutput,
                          [](const ::testing::TestParamInfo<SlowOutputCase>& i) {
                              return std::string(i.param.codec[4] == 's' ? "S16" : "U8");
                          });
+
+namespace {
+
+// File and Speed as the console sends them: in one DMX frame, or in two a few milliseconds apart
+// (the second may come while the file is still opening, or after it opened).
+struct LoadSpeedCase {
+    const char* name;
+    int gap_ms;   // -1: one frame
+};
+
+void PrintTo(const LoadSpeedCase& c, std::ostream* os) { *os << c.name; }
+
+class MediaLayerLoadSpeed : public testing::TestWithParam<LoadSpeedCase> {};
+
+// The raw Speed channels of a speed (-5 to 5 over 0 to 65535).
+uint16_t raw_speed(float s) { return uint16_t(std::lround((double(s) + 5.0) / 10.0 * 65535.0)); }
+
+TEST_P(MediaLayerLoadSpeed, TheLoadTakesTheSpeedAndModeOfItsFrame) {
+    application();
+    MediaLogCapture log;
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath("show/media/010_clips"));
+    for (const char* name : {"001_one.avi", "002_two.avi"})
+        ASSERT_TRUE(QFile::copy(clip(name, 25, 10), root.filePath(QString("show/media/010_clips/") + name)));
+    medialib::MediaLibrary library(root.filePath("show/media/media.idx"), 0);
+    ASSERT_TRUE(library.add(10, 1, "thumb_010_001.jpg", "one", 64, 48, 10, 25, "001_one.avi"));
+    ASSERT_TRUE(library.add(10, 2, "thumb_010_002.jpg", "two", 64, 48, 10, 25, "002_two.avi"));
+
+    Stage stage;
+    MediaLayer layer(media_layer_context(0));
+    layer.setPixelSink(new RecordingSink(&stage.time));
+    stage.add(layer);
+    float period = -1;
+    QObject::connect(&layer, &MediaLayer::speedChange, [&](const LayerContext&, float p) { period = p; });
+    MediaLayerController controller(&layer, &library);
+
+    uint8_t block[dmx_block_size] = {};
+    block[0] = 255;    // Intensity
+    block[21] = 10;    // Folder
+    block[40] = 255;   // Audio gain: the sound is heard whenever the speed is 1
+    auto set_speed = [&](float s) {
+        block[29] = uint8_t(raw_speed(s) >> 8);
+        block[30] = uint8_t(raw_speed(s) & 0xff);
+    };
+    auto send = [&] {
+        controller.receive(block, stage.time.now);
+        QCoreApplication::processEvents();
+    };
+    set_speed(1);
+    const LoadSpeedCase& c = GetParam();
+    // Each speed gives a frame period of its own, but for 4 and 1 (4 steps four frames at a time):
+    // those two differ in the sound, which is heard only at speed 1, and are the pair that left it
+    // silent, or sounding at speed 4.
+    const float speeds[] = {2.5f, 4.0f, 1.0f, 0.5f, 1.25f};
+    for (int i = 0; i < 50; ++i) {
+        const float speed = speeds[i % 5];
+        const PlayMode mode = i % 2 ? ONCE : LOOP_MODE;
+        block[22] = uint8_t(1 + i % 2);   // File
+        block[31] = uint8_t(mode);
+        if (c.gap_ms < 0) {
+            set_speed(speed);
+            send();
+        } else {
+            send();
+            if (c.gap_ms) QThread::msleep(unsigned(c.gap_ms));
+            set_speed(speed);
+            send();
+        }
+        for (int k = 0; k < 1000 && (layer.opening() || layer.mediaMode() == NO_MEDIA); ++k) {
+            stage.settle();
+            QThread::msleep(1);
+        }
+        ASSERT_EQ(layer.mediaMode(), VIDEO_ONLY) << "load " << i;
+        stage.settle();
+        layer.flushAudio();
+        FrameStepper expected;
+        expected.setSpeed(speed);
+        EXPECT_NEAR(period, 1000.0f / (25.0f * expected.rateFactor()), 0.05f) << "load " << i << " at speed " << speed;
+        EXPECT_EQ(layer.audioStream().audible(), speed == 1.0f) << "load " << i << " at speed " << speed;
+    }
+    layer.waitThreads();
+}
+
+INSTANTIATE_TEST_SUITE_P(FileAndSpeed, MediaLayerLoadSpeed,
+                         testing::Values(LoadSpeedCase{"one_frame", -1}, LoadSpeedCase{"two_frames_at_once", 0},
+                                         LoadSpeedCase{"two_frames_5ms_apart", 5}),
+                         [](const testing::TestParamInfo<LoadSpeedCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+// A layer pointed at an item the library lacks goes blank with one log line and the item's
+// numbers in its status (which the HUD shows); 0/0 selects nothing and says nothing.
+TEST(MediaLayer, AMissingItemIsLoggedOnceAndNamedInTheLayersStatus) {
+    application();
+    MediaLogCapture log;
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath("show/media/010_clips"));
+    medialib::MediaLibrary library(root.filePath("show/media/index.csv"), 0);
+    MediaLayer layer(media_layer_context(1));
+    QString name = "unset";
+    QObject::connect(&layer, &MediaLayer::playbackStatus,
+                     [&](LayerIndex, const PlaybackStatus& s, float) { name = s.name; });
+    MediaLayerController controller(&layer, &library);
+    uint8_t block[dmx_block_size] = {};
+    block[21] = 10;   // Folder
+    block[22] = 7;    // File
+    for (int i = 0; i < 3; ++i) {   // the same block again: nothing new
+        controller.receive(block, 0);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(log.matching("No media 10/7 in the library").size(), 1u);
+    EXPECT_EQ(name, "10/7 missing");
+    EXPECT_EQ(layer.mediaMode(), NO_MEDIA);
+    block[21] = block[22] = 0;
+    controller.receive(block, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(log.matching("No media").size(), 1u);
+    layer.waitThreads();
+}
+
+// A movie that claims more frames than it holds: once play meets its real end, Once stops on the
+// last picture it holds and Loop starts again, with no request past that end.
+TEST(MediaLayer, AMovieShorterThanItClaimsEndsAtItsLastPicture) {
+    application();
+    const QString whole = clip("claims50.avi", 25, 50);
+    const QString cut = test_media().dir().filePath("holds_fewer.avi");
+    {
+        QFile in(whole);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        QFile out(cut);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes.left(bytes.size() * 6 / 10));
+    }
+    for (PlayMode mode : {ONCE, LOOP_MODE}) {
+        SCOPED_TRACE(play_mode_name(mode));
+        MediaLogCapture log;
+        Stage stage;
+        MediaLayer layer(media_layer_context(0));
+        RecordingSink* sink = play_on(stage, layer);
+        layer.load(cut, 0, 0xffffffu, mode, 1.0f);
+        ASSERT_TRUE(stage.wait_opened(layer));
+        stage.run_ms(3000);
+        ASSERT_FALSE(sink->uploads.empty());
+        EXPECT_TRUE(log.matching("out of bounds").empty());
+        EXPECT_TRUE(log.matching("giving up").empty());
+        EXPECT_EQ(layer.mediaMode(), VIDEO_ONLY) << "the layer keeps its movie";
+        FrameNumber highest = 0;
+        for (const auto& u : sink->uploads) highest = std::max(highest, u.first);
+        EXPECT_LT(highest, 40u) << "it holds fewer than it claims";
+        EXPECT_GT(highest, 10u);
+        if (mode == ONCE) {
+            EXPECT_EQ(sink->uploads.back().first, highest) << "Once stops on the last picture";
+        } else {
+            const auto last = std::find_if(sink->uploads.begin(), sink->uploads.end(),
+                                           [&](const auto& u) { return u.first == highest; });
+            EXPECT_TRUE(std::any_of(last, sink->uploads.end(), [](const auto& u) { return u.first == 0; }))
+                << "Loop starts again";
+        }
+        layer.waitThreads();
+    }
+}

@@ -215,8 +215,8 @@ TEST(DmxInputProtocol, RowsAndTheirNumbering) {
     EXPECT_STREQ(dmx_input_protocol(3).name, "Polvane");
 }
 
-// The stand-alone server titles its window and its HUD's last line with the control universe as
-// the protocol numbers it.
+// The stand-alone server titles its window with the control universe as the protocol numbers it;
+// the HUD's last line stays its server line.
 TEST_F(PlayerLifetime, TheStandAloneTitleNamesTheControlUniverse) {
     MediaLogCapture log;
     PlayerProgram program;
@@ -232,11 +232,11 @@ TEST_F(PlayerLifetime, TheStandAloneTitleNamesTheControlUniverse) {
     player->configuration().setDmxUniverse(0);
     player->configuration().setDmxUniverse(3);
     EXPECT_EQ(player->mainWindow()->windowTitle(), "Stelmar (Art-Net universe 3)");
-    EXPECT_EQ(player->hudInfoLine(3), "Univ: 3 (Art-Net)");
+    EXPECT_EQ(player->hudInfoLine(3), "Srvr: -");
     player->configuration().setDmxUniverse(0);
     player->configuration().setDmxProtocol(1);
     EXPECT_EQ(player->mainWindow()->windowTitle(), "Stelmar (sACN universe 1)");
-    EXPECT_EQ(player->hudInfoLine(3), "Univ: 1 (sACN)");
+    EXPECT_EQ(player->hudInfoLine(3), "Srvr: -");
     player->setServerName(QString());
     EXPECT_EQ(player->mainWindow()->windowTitle(), "Stelmar");
     player->configuration().setDmxProtocol(0);

@@ -1,0 +1,20 @@
+#include "media/src/stelmar_title.h"
+
+#include <QWidget>
+#include <QWindow>
+
+// Loaded once and kept to the end: never destroyed after the application object.
+QIcon stelmar_icon() {
+    static const QIcon* icon = new QIcon(":/img/Stelmar_icon.png");
+    return *icon;
+}
+
+void set_stelmar_icon_and_title(QWidget* widget) {
+    widget->setWindowIcon(stelmar_icon());
+    widget->setWindowTitle("Stelmar");
+}
+
+void set_stelmar_icon_and_title(QWindow* window) {
+    window->setIcon(stelmar_icon());
+    window->setTitle("Stelmar");
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The media player's icon, shared by its windows and dialogs, and its product name as the title.
+#include <QIcon>
+
+class QWidget;
+class QWindow;
+
+QIcon stelmar_icon();
+void set_stelmar_icon_and_title(QWidget* widget);
+void set_stelmar_icon_and_title(QWindow* window);
