@@ -557,10 +557,13 @@ int report_dmx_input_data(uint32_t u, const uint8_t* data) {
         ev.type = ev_dmx_input_report;
         ev.args[0] = pack16(u, 1);
         post_engine_event(ev);
-        // The receiver still holds the sender's last frame: the takeover carries those levels on.
-        engine_hooks().programmer_input_copy(u, data);
         return 1;
     }
+    // A frame came in since the last tick: a takeover holds the levels the sender last sent. It is
+    // kept as it arrives, not when its loss is noticed: a slave that promotes itself when the
+    // master falls silent takes the output before the loss is reported, and a frame its receiver
+    // later cleared is never kept.
+    if (t != 0 && now - t <= 1) engine_hooks().programmer_input_copy(u, data);
     return 0;
 }
 

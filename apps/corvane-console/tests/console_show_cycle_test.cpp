@@ -1071,10 +1071,13 @@ TEST_F(ConsoleShowCycleTest, ASecondShowPatchesItsOwnHeadTypeUnderTheIdTheFirstS
         kill(console, SIGKILL);
         waitpid(console, nullptr, 0);
         console = 0;
-        // The next start loads the show loaded last.
-        char named[1000] = "";
-        load_status_settings(data(status_file_name).c_str(), named);
-        EXPECT_NE(std::string(named).find("show/wash.shw"), std::string::npos) << "the status file names " << named;
+        // The next start loads the show loaded last: the status file's T record names it. (Read as
+        // text: loading the status here would post its settings to an engine this process lacks.)
+        std::ifstream status(data(status_file_name), std::ios::binary);
+        const std::string status_text((std::istreambuf_iterator<char>(status)), std::istreambuf_iterator<char>());
+        const size_t t = status_text.find("\nT,");
+        const std::string named = t == std::string::npos ? "" : status_text.substr(t + 1, status_text.find('\n', t + 1) - t - 1);
+        EXPECT_NE(named.find("show/wash.shw"), std::string::npos) << "the status file names " << named;
     }
 }
 

@@ -52,8 +52,9 @@ protected:
     }
     void TearDown() override {
         library_file_hooks = {};
-        clear_personality_list();
+        // The show first: its clear walks the patch, which still names the head types.
         clear_show_file_tables();
+        clear_personality_list();
     }
     // A pack as the library build writes it: scrambled throughout, each head file introduced
     // by a PP record after which both keys start again.

@@ -261,24 +261,23 @@ TEST_F(ArtnetReceiveTest, HotTakeoverRulesComeBeforeAnySend) {
     EXPECT_EQ(artnet_output_universe(6, out.data(), input.data(), 0), 1);
     EXPECT_EQ(universes_taken_over(), std::vector<uint32_t>{6});
     EXPECT_TRUE(takeover_peers_asked().empty());   // no source to ask about
-    // A taken-over universe (output off) with Art-Net input that still arrives: the sender keeps
-    // it, nothing is handed to the programmer.
+    // A taken-over universe (output off) with Art-Net input: a frame that came in since the last
+    // tick is handed to the programmer, for a takeover to hold (a slave promoting itself takes the
+    // output before the loss is reported).
     output_engine.hot_takeover_mode = es.settings.takeover_mode = 1;
     engine::engine_tick.store(5000);
     es.input_seen_stamp[8] = 4999;
     engine_universe_table.flags[8] = universe_hot_takeover | universe_artnet_input | universe_artnet_output;
     EXPECT_EQ(artnet_output_universe(8, out.data(), input.data(), 0), 1);
-    EXPECT_TRUE(input_handed_to_programmer().empty());
+    EXPECT_EQ(input_handed_to_programmer(), std::vector<uint32_t>{8});
     // No frame for longer than the detect time: the engine reports the loss once a detect time,
-    // and the frame the receiver still holds goes to the programmer with each report.
+    // and the frame the receiver still holds is not handed again.
     es.input_seen_stamp[8] = 100;
     EXPECT_EQ(engine::report_dmx_input_data(8, input.data()), 1);
-    EXPECT_EQ(input_handed_to_programmer(), std::vector<uint32_t>{8});
     EXPECT_EQ(engine::report_dmx_input_data(8, input.data()), 0);
-    EXPECT_EQ(input_handed_to_programmer(), std::vector<uint32_t>{8});
     engine::engine_tick.store(5000 + es.settings.takeover_detect_ticks + 1);
     EXPECT_EQ(engine::report_dmx_input_data(8, input.data()), 1);
-    EXPECT_EQ(input_handed_to_programmer(), (std::vector<uint32_t>{8, 8}));
+    EXPECT_EQ(input_handed_to_programmer(), std::vector<uint32_t>{8});
     // Input again starts the detection afresh.
     engine::note_dmx_input_seen(8);
     EXPECT_EQ(engine::report_dmx_input_data(8, input.data()), 0);
