@@ -408,14 +408,7 @@ protected:
         return wanted.isEmpty() ? home.toStdString() : wanted.toStdString();
     }
     std::string run(std::vector<DeskStep> steps, std::chrono::seconds limit = 40s) {
-        QFile::remove(output);   // what an earlier start said
-        pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), std::move(steps));
-        EXPECT_GT(console, 0);
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(50ms);
-        stop_console_program(console);
-        return file_text(output);
+        return run_console_desk(home.toStdString(), std::move(steps), std::chrono::milliseconds(300), limit);
     }
     QTemporaryDir root;
     const QString home = root.path() + "/home";

@@ -44,11 +44,6 @@ namespace {
 constexpr int window_setup = 4, window_cue_stack = 14, window_help = 19;
 constexpr int network_tab = 6;
 
-std::string file_text(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
-}
-
 std::string address_text(uint32_t a) {
     char text[20];
     std::snprintf(text, sizeof text, "%u.%u.%u.%u", a & 0xff, (a >> 8) & 0xff, (a >> 16) & 0xff, a >> 24);
@@ -104,14 +99,7 @@ class ConsoleTypedValues : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(home + "/Documents")); }
     std::string run(std::vector<DeskStep> steps, std::chrono::seconds limit = 60s) {
-        QFile::remove(output);
-        pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), std::move(steps));
-        EXPECT_GT(console, 0);
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(50ms);
-        stop_console_program(console);
-        return file_text(output);
+        return run_console_desk(home.toStdString(), std::move(steps), std::chrono::milliseconds(300), limit);
     }
     // The address and mask the console kept in its status file.
     std::string kept_network() {
@@ -123,7 +111,6 @@ protected:
     }
     QTemporaryDir root;
     const QString home = root.path() + "/home";
-    const QString output = home + "/console-output.txt";
 };
 
 }  // namespace
