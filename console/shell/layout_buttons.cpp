@@ -316,7 +316,8 @@ int global_window_proc(int message, uint16_t code, int parameter) {
         if (global_prompt.state == prompt_choices) end_choice_prompt(false);
         global_prompt.pending_move = 0;
         global_prompt.state = 0;
-    } else if (code == code_key && uint32_t(parameter) == (key_press | key_enter)) {
+    } else if (code == code_key && key_is_press(uint32_t(parameter)) && key_code_of(uint32_t(parameter)) == key_enter) {
+        // Enter from the panel and the PC keyboard carries its source bits.
         finish_global_prompt();
     }
     return 1;

@@ -14,6 +14,7 @@
 #include "apps/corvane-console/console_wiring.h"
 #include "apps/corvane-console/tests/console_child.h"
 #include "apps/corvane-console/tests/console_process.h"
+#include "console/windows/window_manager.h"
 #include "console/patch/patch_state.h"
 #include "console/setup/setup_views.h"
 #include "console/windows/confirm_dialog.h"
@@ -826,6 +827,28 @@ void first_job_undo() {
     });
 }
 
+// "1 THRU 3 ENTER" with no window open and HEAD not pressed: no window takes it, and the console
+// says so. Then "HEAD 1 THRU 3 ENTER" selects heads 1 to 3, and "1 @ 80 ENTER" sets head 1 alone.
+void first_job_select_then_level() {
+    install_program_stop_signals();
+    set_up_artnet();
+    patch_ten_dimmers();
+    close_help_window();
+    keys({'1', key_thru, '3', key_enter});
+    then(1000, [] {
+        report_message("untaken");
+        keys({key_clear, key_head, '1', key_thru, '3', key_enter});
+        then(1000, [] {
+            std::printf("selected %u, line [%s]\n", unsigned(count_selected_heads()), command_line_text);
+            keys({'1', key_at, '8', '0', key_enter});
+            then(1500, [] {
+                report_programmer("level");
+                say("level set");
+            });
+        });
+    });
+}
+
 constexpr uint32_t key_highlight = 215;
 
 void report_pan_tilt(const char* when) {
@@ -1326,6 +1349,22 @@ TEST_F(FirstJobTest, UndoTakesBackTheLevelsTypedOnTheKeypad) {
     const std::vector<std::string> typed = changes_from(changes, "4=76 5=76 6=76 ");
     ASSERT_FALSE(typed.empty()) << "the typed levels never went out: " << joined(changes);
     EXPECT_EQ(changes.back(), "dark") << joined(changes) << "\n" << output();
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+// ENTER that no window takes says why from the panel's keypad too; a selection typed first does
+// not widen a level typed for one head: only head 1 goes to 80%.
+TEST_F(FirstJobTest, ALevelTypedForOneHeadAfterASelectionSetsThatHeadAlone) {
+    start(&first_job_select_then_level);
+    const std::vector<std::string> changes = levels_seen("level set", 60s);
+    ASSERT_FALSE(changes.empty()) << "OLA received no ArtDmx for universe 1\n" << output();
+    EXPECT_TRUE(output_has("untaken: page 1 [No window takes 1>3 - press HEAD first, or set \"Keypad always selects "
+                           "heads\" in SETUP]")) << output();
+    EXPECT_TRUE(output_has("selected 3, line []")) << output();
+    EXPECT_TRUE(output_has("level: page 1 [Levels set @80%]")) << output();
+    EXPECT_TRUE(output_has("level: programmer 1 channels")) << output();
+    EXPECT_EQ(changes.back(), "1=204 ") << joined(changes) << "\n" << output();
     const int status = stop_console_program(console);
     EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
