@@ -10,13 +10,18 @@ Environment: LAYERS="0 1 8", SECONDS_=20 (measured), WARMUP=8 (from the clip's s
 LOGMASK=10 (the server's log categories, hexadecimal: 90 adds each pass's timings), KEEPLOG=folder
 (the server's logs are copied there). The count is of the clock's frames: with nothing playing the
 output is not composed again, so only the CPU says what an idle frame costs.
-Goals: 25 frames a second with 1 and with 8 layers; at most 30% of one core with nothing playing."""
+For each N > 0 it also runs the floor (bench/media_floor_tool from the same build: N fresh
+720p YUV pictures drawn a frame, nothing else) on the same screen just before, and prints its
+frames a second and the server's share of it.
+Goals: at least 70% of the floor's frame rate with 1, 4 and 8 layers, and 25 frames a second
+wherever the floor allows it; at most 30% of one core with nothing playing."""
 import glob, os, re, shutil, socket, struct, subprocess, sys, tempfile, time
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 server = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                          os.path.join(root, 'build/release/apps/stelmar-server/stelmar-server'))
-layer_counts = [int(n) for n in os.environ.get('LAYERS', '0 1 8').split()]
+floor_tool = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(server))), 'bench', 'media_floor_tool')
+layer_counts = [int(n) for n in os.environ.get('LAYERS', '0 1 4 8').split()]
 seconds = int(os.environ.get('SECONDS_', '20'))
 warmup = int(os.environ.get('WARMUP', '8'))
 
@@ -95,10 +100,19 @@ def stop(proc):
     except subprocess.TimeoutExpired: proc.kill(); proc.wait()
 
 hz = os.sysconf('SC_CLK_TCK')
+
+def floor_fps(n):
+    """The floor's median frames a second for n layers, or None without the tool."""
+    if not os.path.exists(floor_tool): return None
+    out = subprocess.run([floor_tool, str(n), str(seconds), '2'], capture_output=True, text=True,
+                         timeout=seconds + 60, env=dict(os.environ, QT_QPA_PLATFORM='xcb')).stdout
+    values = [float(v) for v in re.findall(r': ([0-9.]+) frames a second', out)]
+    return median(values) if values else None
 try:
     # A first start writes the settings file; from then on the server starts full screen.
     stop(start())
     for n in layer_counts:
+        floor = floor_fps(n) if n > 0 else None
         for p in glob.glob(os.path.join(work, 'log', '*.log')): os.remove(p)
         proc = start()
         send(universe(n), warmup)
@@ -118,6 +132,8 @@ try:
         print('layers %d: output %s fps (median of %d seconds, min %s max %s), CPU %.0f%% of one core (median, min %.0f max %.0f), window %s'
               % (n, median(fps), len(fps), min(fps, default='-'), max(fps, default='-'), median(shares),
                  min(shares), max(shares), size), flush=True)
+        if floor:
+            print('layers %d: floor %.1f fps, the server at %.0f%% of it' % (n, floor, 100.0 * median(fps) / floor), flush=True)
         stop(proc)
 finally:
     wm.terminate()

@@ -6,12 +6,16 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+
+#include <sys/resource.h>
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
 #include "vis/gl_resources.h"
 #include <QSurfaceFormat>
 
@@ -43,6 +47,20 @@ struct Display {
         ready = true;
     }
 };
+
+// The process's CPU time in ms, every thread's: the software renderer's threads do the drawing,
+// so on a busy machine this says more of a frame's work than the wall clock.
+double process_cpu_ms() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3 + (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) / 1e3;
+}
+
+// Frames a second, and the CPU time every thread spent on a frame.
+void count_frames(benchmark::State& state, double cpu_before) {
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    if (state.iterations() > 0) state.counters["cpu_ms_a_frame"] = (process_cpu_ms() - cpu_before) / double(state.iterations());
+}
 
 // A context of the path's kind on an offscreen surface: 3.3 core, or 2.0 compatibility.
 struct GlSetup {
@@ -150,11 +168,106 @@ void BM_VisGl3FrameOfBeams(benchmark::State& state) {
         return;
     }
     auto* gl = s.context->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    const double cpu_before = process_cpu_ms();
     for (auto _ : state) {
         r.renderGL3(s.shared);
         gl->glFinish();
     }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    count_frames(state, cpu_before);
+    r.shutdownGL3();
+}
+
+// The floor the shader path is measured against: the same room, bodies and beams, each drawn
+// once with one flat-colour program (the bodies depth-tested, the beams' volumes added on top)
+// into a target of the same size, and nothing else.
+void BM_VisFloorFrameOfBeams(benchmark::State& state) {
+    GlSetup& s = gl_setup(true);
+    if (!s.ready) {
+        state.SkipWithError("no OpenGL 3.3 context (needs an X display or Xvfb)");
+        return;
+    }
+    RoomRenderer r;
+    fill_room(r, int(state.range(0)), true);
+    r.renderData.renderOptions = 0x400 | render_option_no_shadows;
+    // The renderer's own frame uploads the geometry this draws from.
+    if (!r.initialiseGL3() || !r.renderGL3(s.shared)) {
+        state.SkipWithError("the renderer did not draw");
+        return;
+    }
+    auto* gl = s.context->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    QOpenGLShaderProgram flat;
+    flat.addShaderFromSourceCode(QOpenGLShader::Vertex, "#version 330 core\n"
+                                                        "layout(location = 0) in vec3 positions;\n"
+                                                        "uniform mat4 matrix;\n"
+                                                        "void main() { gl_Position = matrix * vec4(positions, 1.0); }\n");
+    flat.addShaderFromSourceCode(QOpenGLShader::Fragment, "#version 330 core\n"
+                                                          "uniform vec4 colour;\n"
+                                                          "out vec4 result;\n"
+                                                          "void main() { result = colour; }\n");
+    if (!flat.link()) {
+        state.SkipWithError("the flat program did not link");
+        return;
+    }
+    const int width = r.renderData.viewportWidth, height = r.renderData.viewportHeight;
+    GLuint target = 0, colour = 0, depth = 0, vertices = 0;
+    gl->glGenFramebuffers(1, &target);
+    gl->glGenRenderbuffers(1, &colour);
+    gl->glGenRenderbuffers(1, &depth);
+    gl->glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    gl->glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, target);
+    gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    gl->glGenVertexArrays(1, &vertices);
+    gl->glBindVertexArray(vertices);
+    r.geometry.bindBuffers();
+    gl->glEnableVertexAttribArray(0);
+    gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    const auto at = [](uint32_t offset) { return reinterpret_cast<const void*>(uintptr_t(offset)); };
+    const QMatrix4x4 vp = r.renderData.vpMatrix;
+    const int matrix = flat.uniformLocation("matrix"), tint = flat.uniformLocation("colour");
+    const double cpu_before = process_cpu_ms();
+    for (auto _ : state) {
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, target);
+        gl->glViewport(0, 0, width, height);
+        gl->glClearColor(0, 0, 0, 1);
+        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        flat.bind();
+        gl->glEnable(GL_DEPTH_TEST);
+        gl->glDepthMask(GL_TRUE);
+        gl->glDisable(GL_BLEND);
+        flat.setUniformValue(tint, QVector4D(0.25f, 0.25f, 0.25f, 1));
+        flat.setUniformValue(matrix, vp);
+        gl->glDrawElements(GL_TRIANGLES, GLsizei(r.roomBox.triCount), GL_UNSIGNED_INT, at(r.roomBox.triOffset));
+        flat.setUniformValue(tint, QVector4D(0.6f, 0.6f, 0.6f, 1));
+        for (uint32_t i = 0; i < r.objectData.size(); ++i) {
+            const ObjectData& d = *r.objectData.at(i);
+            if (d.bodyTriCount == 0) continue;
+            gl->glUniformMatrix4fv(matrix, 1, GL_FALSE, d.mvpMatrix);
+            gl->glDrawElements(GL_TRIANGLES, GLsizei(d.bodyTriCount), GL_UNSIGNED_INT, at(d.bodyTriOffset));
+        }
+        gl->glDepthMask(GL_FALSE);
+        gl->glEnable(GL_BLEND);
+        gl->glBlendFunc(GL_ONE, GL_ONE);
+        flat.setUniformValue(tint, QVector4D(0.05f, 0.04f, 0.03f, 0));
+        for (uint32_t i = 0; i < r.beams.size(); ++i) {
+            QMatrix4x4 inverse;
+            std::memcpy(inverse.data(), r.beams.at(i)->invBeamMat, sizeof r.beams.at(i)->invBeamMat);
+            flat.setUniformValue(matrix, vp * inverse);
+            gl->glDrawElements(GL_TRIANGLES, GLsizei(r.geometry.unitCube.triCount), GL_UNSIGNED_INT,
+                               at(r.geometry.unitCube.triOffset));
+        }
+        gl->glFinish();
+    }
+    count_frames(state, cpu_before);
+    gl->glBindVertexArray(0);
+    gl->glDeleteVertexArrays(1, &vertices);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl->glDeleteFramebuffers(1, &target);
+    gl->glDeleteRenderbuffers(1, &colour);
+    gl->glDeleteRenderbuffers(1, &depth);
     r.shutdownGL3();
 }
 
@@ -172,11 +285,13 @@ void BM_VisGl2FrameOfBeams(benchmark::State& state) {
         state.SkipWithError("the renderer did not draw");
         return;
     }
+    const double cpu_before = process_cpu_ms();
     for (auto _ : state) r.renderGL2(s.framebuffers);
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    count_frames(state, cpu_before);
     r.shutdownGL2(s.framebuffers);
 }
 
+BENCHMARK(BM_VisFloorFrameOfBeams)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VisGl2FrameOfBeams)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VisGl3FrameOfBeams)
     ->Args({20, 0})
