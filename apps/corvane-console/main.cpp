@@ -25,6 +25,7 @@
 #include "core/services/data_paths.h"
 #include "core/services/stop_signals.h"
 #include "resources/console_resources.h"
+#include "resources/media/media_resources.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
     platform::set_current_thread_name("GUI");
     QThread::currentThread()->setObjectName("GUI");
     load_console_resources();
+    load_media_resources();   // the hosted player's test card
     apply_application_style_sheet(":/corvane.qss");
     if (has_display()) {
         DataFolderPrompts prompts;

@@ -12,6 +12,7 @@
 #include "core/files/small_status_files.h"
 #include "core/platform/thread_name.h"
 #include "core/services/data_folder_check.h"
+#include "resources/media/media_resources.h"
 #include "core/services/stop_signals.h"
 #include "media/library/drop_folder_conversion.h"
 #include "media/src/media_log.h"
@@ -149,6 +150,7 @@ int main(int argc, char* argv[]) {
     }
 
     platform::set_current_thread_name("GUI");
+    load_media_resources();
     // The server never moves the data: an unwritable folder is reported and the start ends.
     if (!startup_data_folder_check(false)) return start_failure;
     if (!start_server_log()) std::fprintf(stderr, "stelmar-server: the media log cannot be written\n");

@@ -34,7 +34,13 @@ namespace {
 constexpr int no_more = basic_media_entries;
 bool loopback_http_allowed = false;
 
-QString test_picture_source() { return data_path(QStringLiteral("show/media/003/036_Philips_PM5544.png")); }
+// The card installed in the data folder, else the one the program carries (a new installation
+// has none of its own); the data folder's name when neither is there.
+QString test_picture_source() {
+    const QString installed = data_path(QStringLiteral("show/media/003/036_Philips_PM5544.png"));
+    const QString carried = QStringLiteral(":/media/036_Philips_PM5544.png");
+    return QFile::exists(installed) || !QFile::exists(carried) ? installed : carried;
+}
 QString test_picture_target() { return data_path(QStringLiteral("show/media/001/001_Test_card.png")); }
 
 void remove_media_index() {
@@ -129,6 +135,9 @@ void MediaDownloader::simpleInstall() {
     // The picture is installed with the program: without it the installation is broken.
     if (QFile::exists(testPictureSource_)) {
         copy_file_replace(testPictureSource_, testPictureTarget_);
+        // A copy of the carried card is as read-only as its source: the operator may replace it.
+        QFile::setPermissions(testPictureTarget_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ReadGroup | QFileDevice::ReadOther);
         remove_media_index();
         return;
     }

@@ -32,6 +32,7 @@
 #include "core/services/data_folder_check.h"
 #include "core/services/stop_signals.h"
 #include "resources/console_resources.h"
+#include "resources/media/media_resources.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ pid_t start_console_desk_child(const std::string& home, const std::string& outpu
     QCoreApplication::setApplicationName("Corvane");
     platform::set_current_thread_name("GUI");
     load_console_resources();   // as main does: the data folder check installs what they carry
+    load_media_resources();
     if (!startup_data_folder_check()) _exit(124);
     set_application_exit([](int code) { QCoreApplication::exit(code); });
     connect_console_program();

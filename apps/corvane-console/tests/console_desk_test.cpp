@@ -1256,9 +1256,10 @@ TEST_F(ConsoleDesk, TheBasicMediaPackageIsFetchedOverHttpsAndInstalledOnARealDis
     EXPECT_NE(said.find("temporaries 0"), std::string::npos) << said;
 }
 
-// With no media and no package file the offer comes all the same; No, in a data folder without
-// the installed test card, says the installation is broken, and the player starts.
-TEST_F(ConsoleDesk, WithNoMediaAndNoPackageFileNoSaysTheInstallationIsBrokenOnARealDisplay) {
+// With no media and no package file the offer comes all the same; No installs the test card the
+// console put into its data folder at the start (no word of a broken installation), and the
+// player starts.
+TEST_F(ConsoleDesk, WithNoMediaAndNoPackageFileNoInstallsTheShippedTestCardOnARealDisplay) {
     if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
     VirtualDisplay display;
     ASSERT_TRUE(display.start());
@@ -1282,10 +1283,9 @@ TEST_F(ConsoleDesk, WithNoMediaAndNoPackageFileNoSaysTheInstallationIsBrokenOnAR
     const std::string said = run(steps, 60s);
     set_desk_child_display("");
     EXPECT_NE(said.find("offer [<center><b>You do not have any media installed</b></center>]"), std::string::npos) << said;
-    EXPECT_NE(said.find("problem [The installation appears to be broken because there is a file missing ("), std::string::npos)
-        << said;
-    EXPECT_NE(said.find("show/media/003/036_Philips_PM5544.png)"), std::string::npos) << said;
-    EXPECT_FALSE(QFile::exists(data + "/show/media/001/001_Test_card.png")) << "nothing drawn in its place";
+    EXPECT_EQ(said.find("problem ["), std::string::npos) << said;
+    const QImage card(data + "/show/media/001/001_Test_card.png");
+    EXPECT_EQ(card.size(), QSize(768, 576)) << "the shipped card in library 1";
 }
 
 // The answer to the offer at a first start, and what the next start makes of it: No installs the
