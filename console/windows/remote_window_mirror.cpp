@@ -6,7 +6,9 @@
 
 #include "console/windows/boxs.h"
 #include "console/windows/dialog_state_message.h"
+#include "console/windows/panel_layout.h"
 #include "console/windows/remote_dialog_state.h"
+#include "console/windows/soft_button.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
@@ -23,7 +25,11 @@
 namespace {
 
 constexpr int window_command = 273, open_command = 302;
-constexpr int first_soft_button = 200, soft_button_count = 20, first_encoder = 400, encoder_count = 8;
+// The buttons a client mirrors: the soft-button bank 200 up, the lower row's fader buttons 300 up
+// and the encoders 400 up, as many of each as the layout shows.
+constexpr int first_soft_button = 200, mirrored_bank_buttons = 20, first_extra_button = 300,
+              mirrored_extra_buttons = 60, first_encoder = 400, mirrored_encoders = 20;
+constexpr int mirrored_button_texts = mirrored_bank_buttons + mirrored_extra_buttons + 2 * mirrored_encoders;
 constexpr int dialog_kinds = 4;
 
 bool mirrored[console_window_count];
@@ -36,7 +42,7 @@ char message_copy[status_text_size];
 struct LinkSent {
     uint32_t opened_tick = 0;
     uint32_t ip = 0;
-    uint32_t buttons[soft_button_count + encoder_count] = {};
+    uint32_t buttons[mirrored_button_texts] = {};
     uint32_t dialogs[dialog_kinds] = {};
     bool windows_primed = false;   // every window's title and cells went to this connection once
 };
@@ -62,6 +68,12 @@ LinkSent& sent_on(int n) {
         s.ip = l.ip;
     }
     return s;
+}
+
+// Face 0 of a button widget (the face a client shows), null without a widget.
+const ButtonFace* normal_face(int id) {
+    const SoftButton* b = soft_button_widget(id);
+    return b ? &b->faces[face_normal] : nullptr;
 }
 
 bool is_open(const ConsoleWindow& w) { return (w.state & window_shown) != 0; }
@@ -289,28 +301,49 @@ void send_mirror_windows(int n) {
 void send_mirror_button_texts(int n) {
     if (!link_is_open(n)) return;
     LinkSent& s = sent_on(n);
-    for (int i = 0; i < soft_button_count + encoder_count; ++i) {
+    int slot = 0;
+    // Sends one button's texts unless they are what this link got last; false when the send failed
+    // (the rest go with the next pass).
+    auto send = [&](uint16_t id, uint16_t kind, const char* const* lines, int count, uint32_t value1, uint32_t value2) {
         ButtonTextsMessage b;
-        b.kind = 0;
-        const char* lines[3];
-        if (i < soft_button_count) {
-            b.button = uint16_t(first_soft_button + i);
-            const SoftButtonTexts t = soft_button_normal_texts(b.button);
-            for (int j = 0; j < 3; ++j) lines[j] = t.lines[j];
-        } else {
-            b.button = uint16_t(first_encoder + i - soft_button_count);
-            const EncoderLegendTexts t = encoder_legend_texts(b.button);
-            for (int j = 0; j < 3; ++j) lines[j] = t.lines[j];
-        }
-        uint32_t h = 2166136261u;
-        for (int j = 0; j < 3; ++j) {
+        b.button = id;
+        b.kind = kind;
+        b.value1 = value1;
+        b.value2 = value2;
+        uint32_t h = text_hash(2166136261u ^ id ^ (uint32_t(kind) << 16), "");
+        for (int j = 0; j < count; ++j) {
             std::snprintf(b.texts[j], sizeof b.texts[j], "%s", lines[j] ? lines[j] : "");
             h = text_hash(h, b.texts[j]);
         }
-        h |= 1;
-        if (h == s.buttons[i]) continue;
-        if (!send_button_texts(n, b)) return;
-        s.buttons[i] = h;
+        h = ((h ^ value1) * 16777619u ^ value2) * 16777619u | 1;
+        uint32_t& last = s.buttons[slot++];
+        if (h == last) return true;
+        if (!send_button_texts(n, b)) return false;
+        last = h;
+        return true;
+    };
+    for (int i = 0; i < std::clamp<int>(::soft_button_count, 0, mirrored_bank_buttons); ++i) {
+        const uint16_t id = uint16_t(first_soft_button + i);
+        const ButtonFace* f = normal_face(id);
+        const SoftButtonTexts t = soft_button_normal_texts(id);
+        if (!send(id, 0, t.lines, 3, f ? f->style : 0, f ? f->state : 0)) return;
+    }
+    // The lower row's fader-button legends: five lines, their colour and, with the state, the
+    // fader level they show.
+    for (int i = 0; i < std::clamp<int>(lower_row_count, 0, mirrored_extra_buttons); ++i) {
+        const uint16_t id = uint16_t(first_extra_button + i);
+        const ButtonFace* f = normal_face(id);
+        const SoftButtonTexts t = soft_button_normal_texts(id);
+        if (!send(id, 2, t.lines, 5, f ? f->style : 0, f ? uint32_t(f->state) | uint32_t(f->level) << 16 : 0)) return;
+    }
+    // An encoder button's own face, then its legend as the encoder's second text.
+    for (int i = 0; i < std::clamp<int>(::encoder_count, 0, mirrored_encoders); ++i) {
+        const uint16_t id = uint16_t(first_encoder + i);
+        const ButtonFace* f = normal_face(id);
+        const SoftButtonTexts t = soft_button_normal_texts(id);
+        if (!send(id, 0, t.lines, 3, f ? f->style : 0, f ? f->state : 0)) return;
+        const EncoderLegendTexts e = encoder_legend_texts(id);
+        if (!send(id, 1, e.lines, 3, uint32_t(e.style), 0)) return;
     }
 }
 
@@ -442,10 +475,18 @@ void apply_mirror_window_list(const WindowListMessage& list) {
 }
 
 void apply_mirror_button_texts(const ButtonTextsMessage& b) {
-    if (b.kind == 0 && b.button >= first_soft_button && b.button < first_soft_button + soft_button_count)
-        set_soft_button_plain(b.button, b.texts[0], b.texts[1], b.texts[2], 0, -1);
-    else if (b.kind == 0 && b.button >= first_encoder && b.button < first_encoder + encoder_count)
-        set_encoder_texts(b.button, b.texts[0], b.texts[1], b.texts[2], 0, 0, -1);
+    const int id = b.button;
+    const bool bank = id >= first_soft_button && id < first_soft_button + mirrored_bank_buttons;
+    const bool extra = id >= first_extra_button && id < first_extra_button + mirrored_extra_buttons;
+    const bool encoder = id >= first_encoder && id < first_encoder + mirrored_encoders;
+    const int style = int(b.value1 & 0xffff);
+    if (b.kind == 0 && (bank || encoder))
+        set_soft_button_plain(id, b.texts[0], b.texts[1], b.texts[2], style, -1);
+    else if (b.kind == 1 && encoder)
+        set_encoder_texts(id, b.texts[0], b.texts[1], b.texts[2], style, 0, -1);
+    else if (b.kind == 2 && extra)
+        set_soft_button_full(id, b.texts[0], b.texts[1], b.texts[2], b.texts[3], b.texts[4], style, 0,
+                             int(b.value2 >> 16));
 }
 
 void apply_mirror_status_texts(const StatusTextsMessage& s) {

@@ -33,6 +33,7 @@
 #include "console/setup/setup_window.h"
 #include "console/windows/remote_window_mirror.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "core/files/small_show_records.h"
@@ -151,6 +152,35 @@ void multiwin_client_steps(std::vector<DeskStep>& steps) {
         });
 }
 
+// PB1's fader-button legend (the lower row's first button) as this console shows it.
+void print_pb1_legend(const char* who) {
+    const SoftButtonTexts t = soft_button_normal_texts(300);
+    std::printf("%s pb1 [%s|%s|%s|%s|%s]\n", who, t.lines[0], t.lines[1], t.lines[2], t.lines[3], t.lines[4]);
+}
+
+void worked_legend_steps(std::vector<DeskStep>& steps) {
+    steps.push_back([] { set_setup_text_value(177, "127.11.0.2"); });   // "Remote allow list"
+    for (int i = 0; i < 120; ++i) steps.push_back([] { print_pb1_legend("worked"); });
+}
+
+// The client works the console once it has heard it, and says what its lower row shows.
+void client_legend_steps(std::vector<DeskStep>& steps) {
+    static bool working = false;
+    for (int i = 0; i < 120; ++i)
+        steps.push_back([] {
+            if (!working) {
+                for (const ConsoleListEntry& e : console_list)
+                    if (e.heard_tick && e.ip == 0x01000B7F) working = true;
+                if (!working) return;
+                set_command_line_text("x127.11.0.1");
+                run_setup_action(remote_control_action, 0, 0);
+                std::printf("client works 127.11.0.1\n");
+                return;
+            }
+            print_pb1_legend("client");
+        });
+}
+
 struct ConsoleRemoteWindowsTest : ::testing::Test {
     BridgedHosts net;
     std::string scratch;
@@ -259,6 +289,24 @@ TEST_F(ConsoleRemoteWindowsTest, AMultiWindowClientShowsTheScreensItIsGiven) {
     start(1, std::move(client), {"multiwin", "127.11.0.1"});
     EXPECT_TRUE(output_shows(1, "multiwin mirrors 3 title [PATCH] cell [Generic Dimmer", 40s))
         << console_log_text(home(0)) << console_log_text(home(1)) << file_text(output(1));
+}
+
+// The worked console's show has Stack 1 on PB1, the client's none: while the client works it, its
+// lower row shows the worked console's PB1, not its own.
+TEST_F(ConsoleRemoteWindowsTest, TheClientsLowerRowShowsTheWorkedConsolesPlaybacks) {
+    std::vector<DeskStep> worked, client;
+    worked_legend_steps(worked);
+    client_legend_steps(client);
+    start(0, std::move(worked));
+    start(1, std::move(client));
+    ASSERT_TRUE(output_shows(0, "worked pb1 [", 20s)) << file_text(output(0));
+    ASSERT_TRUE(output_shows(1, "client works 127.11.0.1", 40s)) << file_text(output(1));
+    const std::string there = file_text(output(0));
+    const size_t at = there.rfind("worked pb1 [");
+    const std::string legend = there.substr(at + 6, there.find('\n', at) - at - 6);
+    EXPECT_NE(legend.find("Stack 1"), std::string::npos) << legend;
+    EXPECT_TRUE(output_shows(1, "client" + legend, 20s))
+        << legend << "\n" << console_log_text(home(1)) << file_text(output(1));
 }
 
 // Two consoles of net session 5 that elect their master and keep one show ("Equal Prog"), each

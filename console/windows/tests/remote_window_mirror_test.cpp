@@ -14,6 +14,10 @@
 #include <cstring>
 #include <vector>
 
+#include "console/windows/panel_layout.h"
+#include "console/windows/soft_button_faces.h"
+#include "console/windows/tests/soft_button_bank.h"
+#include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "core/net/window_mirror_messages.h"
@@ -142,6 +146,68 @@ TEST_F(RemoteWindowMirrorTest, AClientFollowingTheScreensSeesOnlyWhatTheScreenTa
     // Without the screen-following flag every open window goes.
     comms_links[0].link_flags = link_full_remote;
     EXPECT_TRUE(listed_open());
+}
+
+// The buttons a client shows go out as the worked console's layout has them: the bank, the lower
+// row's fader-button legends (five lines, colour and level) and each encoder's own face and its
+// legend; the client shows each where it belongs, and what did not change is not sent again.
+TEST_F(RemoteWindowMirrorTest, TheBankTheLowerRowAndTheEncodersReachTheClient) {
+    widget_test_application();
+    SoftButtonBank bank;
+    bank.add(nullptr, 300, soft_button_kind_fader);
+    const int32_t bank_count = soft_button_count, row_count = lower_row_count, encoders = encoder_count;
+    soft_button_count = 2;
+    lower_row_count = 1;
+    encoder_count = 1;
+    set_soft_button_plain(201, "Record", "Cue", "", 0, -1);
+    set_soft_button_full(300, "PB1", "Front wash", "Step 1", "Run", "Next 2", 3, 0, 128);
+    set_soft_button_plain(400, "Pan", "Reset", "", 0, -1);
+    set_encoder_texts(400, "Pan", "50%", "", 5, 0, -1);
+    std::vector<std::vector<uint8_t>> m;
+    send_mirror_button_texts(0);
+    received(&m);
+    std::vector<ButtonTextsMessage> texts;
+    for (const auto& message : m) {
+        ButtonTextsMessage b;
+        ASSERT_EQ(comms_message_type(message.data()), comms_button_texts);
+        ASSERT_TRUE(read_button_texts(message.data(), uint32_t(message.size()), b));
+        texts.push_back(b);
+    }
+    auto find = [&](uint16_t id, uint16_t kind) -> const ButtonTextsMessage* {
+        for (const ButtonTextsMessage& b : texts)
+            if (b.button == id && b.kind == kind) return &b;
+        return nullptr;
+    };
+    EXPECT_EQ(texts.size(), 5u);   // 200 and 201, 300, and 400 twice
+    const ButtonTextsMessage* row = find(300, 2);
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->texts[1], "Front wash");
+    EXPECT_STREQ(row->texts[4], "Next 2");
+    EXPECT_EQ(row->value1, 3u);
+    EXPECT_EQ(row->value2 >> 16, 128u);
+    ASSERT_NE(find(201, 0), nullptr);
+    ASSERT_NE(find(400, 0), nullptr);
+    EXPECT_STREQ(find(400, 0)->texts[1], "Reset");
+    ASSERT_NE(find(400, 1), nullptr);
+    EXPECT_STREQ(find(400, 1)->texts[1], "50%");
+    send_mirror_button_texts(0);
+    EXPECT_TRUE(received().empty());
+
+    // The client: its own texts give way to the worked console's.
+    set_soft_button_full(300, "PB1", "", "", "", "", 0, 0, 0);
+    set_soft_button_plain(400, "", "", "", 0, -1);
+    set_encoder_texts(400, "", "", "", 0, 0, -1);
+    for (const ButtonTextsMessage& b : texts) apply_mirror_button_texts(b);
+    const SoftButtonTexts shown = soft_button_normal_texts(300);
+    EXPECT_STREQ(shown.lines[1], "Front wash");
+    EXPECT_STREQ(shown.lines[3], "Run");
+    EXPECT_EQ(SoftButtonBank::at(300)->faces[0].level, 128);
+    EXPECT_STREQ(soft_button_normal_texts(400).lines[1], "Reset");
+    EXPECT_STREQ(encoder_legend_texts(400).lines[1], "50%");
+    soft_button_count = bank_count;
+    lower_row_count = row_count;
+    encoder_count = encoders;
+    set_window_widget(300, nullptr);   // the bank's parent deletes the widget
 }
 
 }  // namespace
