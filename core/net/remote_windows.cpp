@@ -261,6 +261,18 @@ uint16_t remote_client_link_flags() {
     return uint16_t(f | link_full_remote | link_follow_screens | uint16_t(screens << 1));
 }
 
+uint16_t title_resend_links() {
+    uint16_t mask = 0xFFFF;
+    // Only the first open link that mirrors less than everything counts: windows only, it is left out.
+    for (int n = 0; n < comms_link_count; ++n) {
+        const CommsLink& l = comms_links[n];
+        if (!l.socket || (l.link_flags & link_full_remote)) continue;
+        if (l.link_flags & link_windows_only) mask = uint16_t(mask & ~(1u << n));
+        break;
+    }
+    return mask;
+}
+
 uint16_t mirrored_focus_window() { return focus_from_console; }
 
 void send_remote_keepalive(uint32_t ip) {

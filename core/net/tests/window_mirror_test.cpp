@@ -387,6 +387,31 @@ TEST(WorkedConsoleMirror, FaderLevelsWhenChangedAndTheLampsOfPresentWings) {
 namespace {
 
 // The media-server list names every row of the table, in order; with no row in use nothing goes.
+// A title that changes goes to every link but the first open one that mirrors less than everything,
+// when that one takes windows only.
+TEST(WorkedConsoleMirror, ATitleChangeLeavesOutAWindowsOnlyLink) {
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> flags;   // of links 0.. (all open)
+        uint16_t mask;
+    };
+    const Case cases[] = {
+        {"no link", {}, 0xFFFF},
+        {"a windows-only block client first", {0x0002 | link_windows_only, 0x0002}, 0xFFFE},
+        {"a full remote client before it", {link_full_remote | link_windows_only, 0x0002 | link_windows_only}, 0xFFFD},
+        {"the first block client takes everything", {0x0002, 0x0002 | link_windows_only}, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        for (CommsLink& l : comms_links) l = CommsLink{};
+        for (size_t n = 0; n < c.flags.size(); ++n) {
+            comms_links[n].socket = 100 + int(n);   // open, never sent on
+            comms_links[n].link_flags = c.flags[n];
+        }
+        EXPECT_EQ(title_resend_links(), c.mask) << c.what;
+    }
+    for (CommsLink& l : comms_links) l = CommsLink{};
+}
+
 TEST(MediaServerList, RowsInUseGoOutWithAddressAndName) {
     SettingsMediaServer saved[settings_media_servers];
     std::memcpy(saved, settings_record_state.media_servers, sizeof saved);
