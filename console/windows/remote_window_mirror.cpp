@@ -36,6 +36,7 @@ bool mirrored[console_window_count];
 // What the worked console last said about its size per window, to answer only changes.
 uint16_t reported_size[console_window_count][2];
 char message_copy[status_text_size];
+bool message_error = false;
 
 // What went out on each link, so unchanged legends and dialogs are not sent again; forgotten when
 // the link slot holds another connection.
@@ -492,9 +493,12 @@ void apply_mirror_button_texts(const ButtonTextsMessage& b) {
 void apply_mirror_status_texts(const StatusTextsMessage& s) {
     // The keys typed here went to the worked console: its command line is the one to see.
     show_mirrored_command_line(s.texts[1]);
-    if (std::strcmp(message_copy, s.texts[2]) != 0) {
+    // An error there is an error here too.
+    const bool error = (s.status_flags & status_message_is_error) != 0;
+    if (std::strcmp(message_copy, s.texts[2]) != 0 || error != message_error) {
         std::snprintf(message_copy, sizeof message_copy, "%s", s.texts[2]);
-        if (message_copy[0]) post_command_line_message(message_copy, false);
+        message_error = error;
+        if (message_copy[0]) post_command_line_message(message_copy, error);
     }
 }
 
@@ -519,5 +523,6 @@ void reset_window_mirror() {
     std::memset(mirrored, 0, sizeof mirrored);
     std::memset(reported_size, 0, sizeof reported_size);
     message_copy[0] = 0;
+    message_error = false;
     for (LinkSent& s : sent) s = LinkSent{};
 }

@@ -34,10 +34,12 @@ int send_built(int n, size_t length) { return link_is_open(n) ? send_comms_messa
 void send_status_texts(int n) {
     StatusTextsMessage s;
     s.colour_scheme = uint16_t(setup_value(opt_colour_scheme));
-    s.status_flags = (touch_state.calibration_on ? 1u : 0u) | (uint32_t(touch_state.calibration_step & 7) << 1);
+    const CommandLineMessage message = current_command_line_message();
+    s.status_flags = (touch_state.calibration_on ? 1u : 0u) | (uint32_t(touch_state.calibration_step & 7) << 1) |
+                     (message.error ? status_message_is_error : 0u);
     s.focused_window = uint16_t(call_hook(SubsystemHook::current_window_id));
     std::snprintf(s.texts[1], status_text_size, "%s", command_line_display());
-    std::snprintf(s.texts[2], status_text_size, "%s", current_command_line_message().text.c_str());
+    std::snprintf(s.texts[2], status_text_size, "%s", message.text.c_str());
     send_built(n, build_status_texts(comms_tx_area(n), s));
 }
 

@@ -230,4 +230,20 @@ TEST(RemoteStatusTexts, TheClientShowsTheWorkedConsolesCommandLine) {
     reset_window_mirror();
 }
 
+// An error on the worked console is shown as an error on the client, and the same text as a
+// comment again once it is one there.
+TEST(RemoteStatusTexts, AnErrorThereIsAnErrorHere) {
+    reset_window_mirror();
+    StatusTextsMessage s;
+    std::snprintf(s.texts[2], sizeof s.texts[2], "Desk is locked");
+    s.status_flags = status_message_is_error;
+    apply_mirror_status_texts(s);
+    EXPECT_EQ(current_command_line_message().text, "Desk is locked");
+    EXPECT_TRUE(current_command_line_message().error);
+    s.status_flags = 0;
+    apply_mirror_status_texts(s);
+    EXPECT_FALSE(current_command_line_message().error);
+    reset_window_mirror();
+}
+
 }  // namespace
