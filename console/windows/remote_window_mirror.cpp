@@ -11,10 +11,12 @@
 #include "console/windows/soft_button.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_manager.h"
+#include "console/windows/window_geometry.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_redraw.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/net/comms_links.h"
@@ -390,6 +392,13 @@ void apply_mirror_window_state(int n, const WindowStateMessage& s) {
     w.cursor = uint32_t(v[ws_display + 2]) | uint32_t(v[ws_display + 3]) << 16;
     w.item_count = uint32_t(v[ws_display + 4]) | uint32_t(v[ws_display + 5]) << 16;
     for (int i = 0; i < window_state_widths; ++i) w.column_widths[i] = v[ws_column_widths + i];
+    // A remote client lays the window out where the worked console has it, by its position on the
+    // screen (the client's screen may be another size); a multi-window client and the wand keep
+    // their own layout.
+    const uint16_t position = v[ws_position];
+    if (console_role != 2 && console_role != 3 && !start_flags.wand && position <= 16 && position != w.position &&
+        set_window_position(id, position))
+        place_window(id);
     // At most the grid the console shows: its rows by its columns per row.
     ensure_visible_window_cells(id);
     post_window_update(id);

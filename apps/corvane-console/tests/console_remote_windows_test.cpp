@@ -34,6 +34,7 @@
 #include "console/windows/remote_window_mirror.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/soft_button_faces.h"
+#include "console/windows/window_geometry.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "core/files/small_show_records.h"
@@ -181,6 +182,38 @@ void client_legend_steps(std::vector<DeskStep>& steps) {
         });
 }
 
+// The worked console shows PATCH in the screen's position 4; the client says where it shows the
+// PATCH it mirrors.
+void worked_position_steps(std::vector<DeskStep>& steps) {
+    steps.push_back([] {
+        set_setup_text_value(177, "127.11.0.2");   // "Remote allow list"
+        press_desk_shortcut('T');                  // PATCH
+    });
+    steps.push_back([] { set_current_window_position(4); });
+    for (int i = 0; i < 120; ++i)
+        steps.push_back([] {
+            if (const ConsoleWindow* w = console_window(patch_window)) std::printf("worked patch at %u\n", unsigned(w->position));
+        });
+}
+
+void client_position_steps(std::vector<DeskStep>& steps) {
+    static bool working = false;
+    for (int i = 0; i < 120; ++i)
+        steps.push_back([] {
+            if (!working) {
+                for (const ConsoleListEntry& e : console_list)
+                    if (e.heard_tick && e.ip == 0x01000B7F) working = true;
+                if (!working) return;
+                set_command_line_text("x127.11.0.1");
+                run_setup_action(remote_control_action, 0, 0);
+                std::printf("client works 127.11.0.1\n");
+                return;
+            }
+            const ConsoleWindow* w = console_window(patch_window);
+            if (window_is_mirrored(patch_window) && w) std::printf("client patch at %u\n", unsigned(w->position));
+        });
+}
+
 struct ConsoleRemoteWindowsTest : ::testing::Test {
     BridgedHosts net;
     std::string scratch;
@@ -307,6 +340,18 @@ TEST_F(ConsoleRemoteWindowsTest, TheClientsLowerRowShowsTheWorkedConsolesPlaybac
     EXPECT_NE(legend.find("Stack 1"), std::string::npos) << legend;
     EXPECT_TRUE(output_shows(1, "client" + legend, 20s))
         << legend << "\n" << console_log_text(home(1)) << file_text(output(1));
+}
+
+// The client lays the mirrored window out where the worked console has it.
+TEST_F(ConsoleRemoteWindowsTest, TheClientPlacesAWindowWhereTheWorkedConsoleHasIt) {
+    std::vector<DeskStep> worked, client;
+    worked_position_steps(worked);
+    client_position_steps(client);
+    start(0, std::move(worked));
+    start(1, std::move(client));
+    ASSERT_TRUE(output_shows(0, "worked patch at 4", 20s)) << file_text(output(0));
+    ASSERT_TRUE(output_shows(1, "client works 127.11.0.1", 40s)) << file_text(output(1));
+    EXPECT_TRUE(output_shows(1, "client patch at 4", 20s)) << console_log_text(home(1)) << file_text(output(1));
 }
 
 // Two consoles of net session 5 that elect their master and keep one show ("Equal Prog"), each
