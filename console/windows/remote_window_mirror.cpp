@@ -402,8 +402,10 @@ void apply_mirror_window_state(int n, const WindowStateMessage& s) {
     // At most the grid the console shows: its rows by its columns per row.
     ensure_visible_window_cells(id);
     post_window_update(id);
-    // The console learns at what size this client shows the window, once per change.
-    if (w.client_height != v[ws_content_height] || w.client_width != v[ws_content_width]) {
+    // The console learns at what size this client shows the window, once per change; a
+    // multi-window client tells it only of windows 1 to 24.
+    if ((console_role != 3 || id <= 24) &&
+        (w.client_height != v[ws_content_height] || w.client_width != v[ws_content_width])) {
         if (reported_size[id][0] != w.client_height || reported_size[id][1] != w.client_width) {
             if (send_client_window_size(n, uint16_t(id), w.client_height, w.client_width)) {
                 reported_size[id][0] = w.client_height;

@@ -3,6 +3,7 @@
 // next connection that takes the link's slot.
 #include "console/windows/remote_window_mirror.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
 #include "core/input/status_line.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,43 @@ TEST_F(RemoteWindowMirrorTest, AClientFollowingTheScreensSeesOnlyWhatTheScreenTa
     // Without the screen-following flag every open window goes.
     comms_links[0].link_flags = link_full_remote;
     EXPECT_TRUE(listed_open());
+}
+
+// A client tells the console at what size it shows a mirrored window when that differs from the
+// console's; a multi-window client only of windows 1 to 24.
+TEST_F(RemoteWindowMirrorTest, AClientReportsItsSizeOfAWindowAMultiWindowClientOnlyUpTo24) {
+    constexpr int execute_2 = 39;
+    clear_window_record(execute_2);
+    ConsoleWindow& e = console_window_table[execute_2];
+    e.id = execute_2;
+    e.state = window_shown;
+    for (ConsoleWindow* w : {&console_window_table[groups_window], &e}) {
+        w->client_height = 200;
+        w->client_width = 300;
+    }
+    auto state = [](int id) {
+        WindowStateMessage s;
+        s.words[ws_id] = uint16_t(id);
+        s.words[ws_state] = mirrored_open;
+        s.words[ws_content_height] = 100;
+        s.words[ws_content_width] = 150;
+        return s;
+    };
+    const uint16_t role = console_role;
+    struct Case {
+        uint16_t role;
+        int window;
+        bool reported;
+    };
+    for (const Case c : {Case{1, execute_2, true}, Case{3, groups_window, true}, Case{3, execute_2, false}}) {
+        reset_window_mirror();
+        console_role = c.role;
+        apply_mirror_window_state(0, state(c.window));
+        const std::vector<uint16_t> types = received();
+        EXPECT_EQ(types == std::vector<uint16_t>({comms_client_window_size}), c.reported) << c.role << " " << c.window;
+    }
+    console_role = role;
+    clear_window_record(execute_2);
 }
 
 // The buttons a client shows go out as the worked console's layout has them: the bank, the lower
