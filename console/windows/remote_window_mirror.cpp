@@ -10,6 +10,7 @@
 #include "console/windows/remote_dialog_state.h"
 #include "console/windows/soft_button.h"
 #include "console/windows/soft_button_faces.h"
+#include "console/windows/status_button.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_geometry.h"
 #include "console/windows/window_messages.h"
@@ -504,6 +505,14 @@ void apply_mirror_button_texts(const ButtonTextsMessage& b) {
 void apply_mirror_status_texts(const StatusTextsMessage& s) {
     // The keys typed here went to the worked console: its command line is the one to see.
     show_mirrored_command_line(s.texts[1]);
+    // The status line shows the worked console's two lines.
+    if (auto* status = dynamic_cast<StatusButton*>(window_widget(status_button_id))) {
+        const char* text = s.texts[3];
+        const char* split = std::strchr(text, '\n');
+        const QString line1 = split ? QString::fromUtf8(text, int(split - text)) : QString::fromUtf8(text);
+        const QString line2 = split ? QString::fromUtf8(split + 1) : QString();
+        if (line1 != status->line1() || line2 != status->line2()) status->setRemoteLines(line1, line2);
+    }
     // An error there is an error here too.
     const bool error = (s.status_flags & status_message_is_error) != 0;
     if (std::strcmp(message_copy, s.texts[2]) != 0 || error != message_error) {

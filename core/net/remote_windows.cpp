@@ -40,6 +40,13 @@ void send_status_texts(int n) {
     s.focused_window = uint16_t(call_hook(SubsystemHook::current_window_id));
     std::snprintf(s.texts[1], status_text_size, "%s", command_line_display());
     std::snprintf(s.texts[2], status_text_size, "%s", message.text.c_str());
+    // The status line's two lines, one under the other: date and state, then the programmer
+    // summary with the level text.
+    char line[256], summary[256], level[256];
+    format_status_datetime(line);
+    format_programmer_summary(summary);
+    format_crossfade_master_text(level);
+    std::snprintf(s.texts[3], status_text_size, "%.120s\n%s%s", line, summary, level);
     send_built(n, build_status_texts(comms_tx_area(n), s));
 }
 

@@ -34,6 +34,8 @@
 #include "console/windows/remote_window_mirror.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/soft_button_faces.h"
+#include "console/windows/status_button.h"
+#include "console/windows/window_widgets.h"
 #include "console/windows/window_geometry.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
@@ -214,6 +216,31 @@ void client_position_steps(std::vector<DeskStep>& steps) {
         });
 }
 
+// The worked console's status line names a cue that UPDATE would include; the client says what
+// its status line shows.
+void worked_status_steps(std::vector<DeskStep>& steps) {
+    steps.push_back([] { set_setup_text_value(177, "127.11.0.2"); });   // "Remote allow list"
+    for (int i = 0; i < 120; ++i) steps.push_back([] { update_pending.cue = 7; });
+}
+
+void client_status_steps(std::vector<DeskStep>& steps) {
+    static bool working = false;
+    for (int i = 0; i < 120; ++i)
+        steps.push_back([] {
+            if (!working) {
+                for (const ConsoleListEntry& e : console_list)
+                    if (e.heard_tick && e.ip == 0x01000B7F) working = true;
+                if (!working) return;
+                set_command_line_text("x127.11.0.1");
+                run_setup_action(remote_control_action, 0, 0);
+                std::printf("client works 127.11.0.1\n");
+                return;
+            }
+            if (auto* b = dynamic_cast<StatusButton*>(window_widget(status_button_id)))
+                std::printf("client status [%s]\n", b->line2().toUtf8().constData());
+        });
+}
+
 struct ConsoleRemoteWindowsTest : ::testing::Test {
     BridgedHosts net;
     std::string scratch;
@@ -352,6 +379,17 @@ TEST_F(ConsoleRemoteWindowsTest, TheClientPlacesAWindowWhereTheWorkedConsoleHasI
     ASSERT_TRUE(output_shows(0, "worked patch at 4", 20s)) << file_text(output(0));
     ASSERT_TRUE(output_shows(1, "client works 127.11.0.1", 40s)) << file_text(output(1));
     EXPECT_TRUE(output_shows(1, "client patch at 4", 20s)) << console_log_text(home(1)) << file_text(output(1));
+}
+
+// The client's status line shows the worked console's programmer summary, not its own.
+TEST_F(ConsoleRemoteWindowsTest, TheClientsStatusLineIsTheWorkedConsoles) {
+    std::vector<DeskStep> worked, client;
+    worked_status_steps(worked);
+    client_status_steps(client);
+    start(0, std::move(worked));
+    start(1, std::move(client));
+    ASSERT_TRUE(output_shows(1, "client works 127.11.0.1", 40s)) << file_text(output(1));
+    EXPECT_TRUE(output_shows(1, "Inc Q7", 20s)) << console_log_text(home(1)) << file_text(output(1));
 }
 
 // Two consoles of net session 5 that elect their master and keep one show ("Equal Prog"), each
