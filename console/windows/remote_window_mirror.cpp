@@ -332,13 +332,14 @@ void send_mirror_button_texts(int n) {
         const SoftButtonTexts t = soft_button_normal_texts(id);
         if (!send(id, 0, t.lines, 3, f ? f->style : 0, f ? f->state : 0)) return;
     }
-    // The lower row's fader-button legends: five lines, their colour and, with the state, the
-    // fader level they show.
+    // The lower row's fader-button legends: five lines, their colour tag, and as their state the
+    // legend's style with the fader level it shows.
     for (int i = 0; i < std::clamp<int>(lower_row_count, 0, mirrored_extra_buttons); ++i) {
         const uint16_t id = uint16_t(first_extra_button + i);
         const ButtonFace* f = normal_face(id);
         const SoftButtonTexts t = soft_button_normal_texts(id);
-        if (!send(id, 2, t.lines, 5, f ? f->style : 0, f ? uint32_t(f->state) | uint32_t(f->level) << 16 : 0)) return;
+        if (!send(id, 2, t.lines, 5, f ? uint32_t(f->image) : 0, f ? uint32_t(f->style) | uint32_t(f->level) << 16 : 0))
+            return;
     }
     // An encoder button's own face, then its legend as the encoder's second text.
     for (int i = 0; i < std::clamp<int>(::encoder_count, 0, mirrored_encoders); ++i) {
@@ -498,8 +499,8 @@ void apply_mirror_button_texts(const ButtonTextsMessage& b) {
     else if (b.kind == 1 && encoder)
         set_encoder_texts(id, b.texts[0], b.texts[1], b.texts[2], style, 0, -1);
     else if (b.kind == 2 && extra)
-        set_soft_button_full(id, b.texts[0], b.texts[1], b.texts[2], b.texts[3], b.texts[4], style, 0,
-                             int(b.value2 >> 16));
+        set_soft_button_full(id, b.texts[0], b.texts[1], b.texts[2], b.texts[3], b.texts[4], int(b.value2 & 0xffff),
+                             int32_t(b.value1), int(b.value2 >> 16));
 }
 
 void apply_mirror_status_texts(const StatusTextsMessage& s) {

@@ -187,7 +187,7 @@ TEST_F(RemoteWindowMirrorTest, AClientReportsItsSizeOfAWindowAMultiWindowClientO
 }
 
 // The buttons a client shows go out as the worked console's layout has them: the bank, the lower
-// row's fader-button legends (five lines, colour and level) and each encoder's own face and its
+// row's fader-button legends (five lines, colour tag, style and level) and each encoder's own face and its
 // legend; the client shows each where it belongs, and what did not change is not sent again.
 TEST_F(RemoteWindowMirrorTest, TheBankTheLowerRowAndTheEncodersReachTheClient) {
     widget_test_application();
@@ -198,7 +198,7 @@ TEST_F(RemoteWindowMirrorTest, TheBankTheLowerRowAndTheEncodersReachTheClient) {
     lower_row_count = 1;
     encoder_count = 1;
     set_soft_button_plain(201, "Record", "Cue", "", 0, -1);
-    set_soft_button_full(300, "PB1", "Front wash", "Step 1", "Run", "Next 2", 3, 0, 128);
+    set_soft_button_full(300, "PB1", "Front wash", "Step 1", "Run", "Next 2", 3, 0xFF8000, 128);
     set_soft_button_plain(400, "Pan", "Reset", "", 0, -1);
     set_encoder_texts(400, "Pan", "50%", "", 5, 0, -1);
     std::vector<std::vector<uint8_t>> m;
@@ -221,8 +221,8 @@ TEST_F(RemoteWindowMirrorTest, TheBankTheLowerRowAndTheEncodersReachTheClient) {
     ASSERT_NE(row, nullptr);
     EXPECT_STREQ(row->texts[1], "Front wash");
     EXPECT_STREQ(row->texts[4], "Next 2");
-    EXPECT_EQ(row->value1, 3u);
-    EXPECT_EQ(row->value2 >> 16, 128u);
+    EXPECT_EQ(row->value1, 0xFF8000u);           // its colour tag
+    EXPECT_EQ(row->value2, 3u | 128u << 16);      // its style and level
     ASSERT_NE(find(201, 0), nullptr);
     ASSERT_NE(find(400, 0), nullptr);
     EXPECT_STREQ(find(400, 0)->texts[1], "Reset");
@@ -240,6 +240,8 @@ TEST_F(RemoteWindowMirrorTest, TheBankTheLowerRowAndTheEncodersReachTheClient) {
     EXPECT_STREQ(shown.lines[1], "Front wash");
     EXPECT_STREQ(shown.lines[3], "Run");
     EXPECT_EQ(SoftButtonBank::at(300)->faces[0].level, 128);
+    EXPECT_EQ(SoftButtonBank::at(300)->faces[0].image, 0xFF8000);
+    EXPECT_EQ(SoftButtonBank::at(300)->faces[0].style, 3);
     EXPECT_STREQ(soft_button_normal_texts(400).lines[1], "Reset");
     EXPECT_STREQ(encoder_legend_texts(400).lines[1], "50%");
     soft_button_count = bank_count;
