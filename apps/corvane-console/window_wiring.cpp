@@ -167,8 +167,9 @@ void connect_windows_to_console() {
         return chosen_window_items(window, items, room);
     };
     // A playback's legend: its five lines come as one text, a line each.
+    // While this console works another one, its lower row shows the worked console's legends.
     connect(H::set_playback_soft_button, [](const HookArgs& a) {
-        if (!a.text) return 0;
+        if (!a.text || call_hook(H::remote_display_active)) return 0;
         char text[200];
         std::snprintf(text, sizeof text, "%s", a.text);
         const char* lines[5] = {"", "", "", "", ""};

@@ -6,13 +6,18 @@
 
 #include "console/windows/boxs.h"
 #include "console/windows/dialog_state_message.h"
+#include "console/windows/panel_layout.h"
 #include "console/windows/remote_dialog_state.h"
+#include "console/windows/soft_button.h"
 #include "console/windows/soft_button_faces.h"
+#include "console/windows/status_button.h"
 #include "console/windows/window_manager.h"
+#include "console/windows/window_geometry.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_redraw.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/net/comms_links.h"
@@ -23,20 +28,25 @@
 namespace {
 
 constexpr int window_command = 273, open_command = 302;
-constexpr int first_soft_button = 200, soft_button_count = 20, first_encoder = 400, encoder_count = 8;
+// The buttons a client mirrors: the soft-button bank 200 up, the lower row's fader buttons 300 up
+// and the encoders 400 up, as many of each as the layout shows.
+constexpr int first_soft_button = 200, mirrored_bank_buttons = 20, first_extra_button = 300,
+              mirrored_extra_buttons = 60, first_encoder = 400, mirrored_encoders = 20;
+constexpr int mirrored_button_texts = mirrored_bank_buttons + mirrored_extra_buttons + 2 * mirrored_encoders;
 constexpr int dialog_kinds = 4;
 
 bool mirrored[console_window_count];
 // What the worked console last said about its size per window, to answer only changes.
 uint16_t reported_size[console_window_count][2];
 char message_copy[status_text_size];
+bool message_error = false;
 
 // What went out on each link, so unchanged legends and dialogs are not sent again; forgotten when
 // the link slot holds another connection.
 struct LinkSent {
     uint32_t opened_tick = 0;
     uint32_t ip = 0;
-    uint32_t buttons[soft_button_count + encoder_count] = {};
+    uint32_t buttons[mirrored_button_texts] = {};
     uint32_t dialogs[dialog_kinds] = {};
     bool windows_primed = false;   // every window's title and cells went to this connection once
 };
@@ -62,6 +72,12 @@ LinkSent& sent_on(int n) {
         s.ip = l.ip;
     }
     return s;
+}
+
+// Face 0 of a button widget (the face a client shows), null without a widget.
+const ButtonFace* normal_face(int id) {
+    const SoftButton* b = soft_button_widget(id);
+    return b ? &b->faces[face_normal] : nullptr;
 }
 
 bool is_open(const ConsoleWindow& w) { return (w.state & window_shown) != 0; }
@@ -289,28 +305,50 @@ void send_mirror_windows(int n) {
 void send_mirror_button_texts(int n) {
     if (!link_is_open(n)) return;
     LinkSent& s = sent_on(n);
-    for (int i = 0; i < soft_button_count + encoder_count; ++i) {
+    int slot = 0;
+    // Sends one button's texts unless they are what this link got last; false when the send failed
+    // (the rest go with the next pass).
+    auto send = [&](uint16_t id, uint16_t kind, const char* const* lines, int count, uint32_t value1, uint32_t value2) {
         ButtonTextsMessage b;
-        b.kind = 0;
-        const char* lines[3];
-        if (i < soft_button_count) {
-            b.button = uint16_t(first_soft_button + i);
-            const SoftButtonTexts t = soft_button_normal_texts(b.button);
-            for (int j = 0; j < 3; ++j) lines[j] = t.lines[j];
-        } else {
-            b.button = uint16_t(first_encoder + i - soft_button_count);
-            const EncoderLegendTexts t = encoder_legend_texts(b.button);
-            for (int j = 0; j < 3; ++j) lines[j] = t.lines[j];
-        }
-        uint32_t h = 2166136261u;
-        for (int j = 0; j < 3; ++j) {
+        b.button = id;
+        b.kind = kind;
+        b.value1 = value1;
+        b.value2 = value2;
+        uint32_t h = text_hash(2166136261u ^ id ^ (uint32_t(kind) << 16), "");
+        for (int j = 0; j < count; ++j) {
             std::snprintf(b.texts[j], sizeof b.texts[j], "%s", lines[j] ? lines[j] : "");
             h = text_hash(h, b.texts[j]);
         }
-        h |= 1;
-        if (h == s.buttons[i]) continue;
-        if (!send_button_texts(n, b)) return;
-        s.buttons[i] = h;
+        h = ((h ^ value1) * 16777619u ^ value2) * 16777619u | 1;
+        uint32_t& last = s.buttons[slot++];
+        if (h == last) return true;
+        if (!send_button_texts(n, b)) return false;
+        last = h;
+        return true;
+    };
+    for (int i = 0; i < std::clamp<int>(::soft_button_count, 0, mirrored_bank_buttons); ++i) {
+        const uint16_t id = uint16_t(first_soft_button + i);
+        const ButtonFace* f = normal_face(id);
+        const SoftButtonTexts t = soft_button_normal_texts(id);
+        if (!send(id, 0, t.lines, 3, f ? f->style : 0, f ? f->state : 0)) return;
+    }
+    // The lower row's fader-button legends: five lines, their colour tag, and as their state the
+    // legend's style with the fader level it shows.
+    for (int i = 0; i < std::clamp<int>(lower_row_count, 0, mirrored_extra_buttons); ++i) {
+        const uint16_t id = uint16_t(first_extra_button + i);
+        const ButtonFace* f = normal_face(id);
+        const SoftButtonTexts t = soft_button_normal_texts(id);
+        if (!send(id, 2, t.lines, 5, f ? uint32_t(f->image) : 0, f ? uint32_t(f->style) | uint32_t(f->level) << 16 : 0))
+            return;
+    }
+    // An encoder button's own face, then its legend as the encoder's second text.
+    for (int i = 0; i < std::clamp<int>(::encoder_count, 0, mirrored_encoders); ++i) {
+        const uint16_t id = uint16_t(first_encoder + i);
+        const ButtonFace* f = normal_face(id);
+        const SoftButtonTexts t = soft_button_normal_texts(id);
+        if (!send(id, 0, t.lines, 3, f ? f->style : 0, f ? f->state : 0)) return;
+        const EncoderLegendTexts e = encoder_legend_texts(id);
+        if (!send(id, 1, e.lines, 3, uint32_t(e.style), 0)) return;
     }
 }
 
@@ -356,11 +394,20 @@ void apply_mirror_window_state(int n, const WindowStateMessage& s) {
     w.cursor = uint32_t(v[ws_display + 2]) | uint32_t(v[ws_display + 3]) << 16;
     w.item_count = uint32_t(v[ws_display + 4]) | uint32_t(v[ws_display + 5]) << 16;
     for (int i = 0; i < window_state_widths; ++i) w.column_widths[i] = v[ws_column_widths + i];
+    // A remote client lays the window out where the worked console has it, by its position on the
+    // screen (the client's screen may be another size); a multi-window client and the wand keep
+    // their own layout.
+    const uint16_t position = v[ws_position];
+    if (console_role != 2 && console_role != 3 && !start_flags.wand && position <= 16 && position != w.position &&
+        set_window_position(id, position))
+        place_window(id);
     // At most the grid the console shows: its rows by its columns per row.
     ensure_visible_window_cells(id);
     post_window_update(id);
-    // The console learns at what size this client shows the window, once per change.
-    if (w.client_height != v[ws_content_height] || w.client_width != v[ws_content_width]) {
+    // The console learns at what size this client shows the window, once per change; a
+    // multi-window client tells it only of windows 1 to 24.
+    if ((console_role != 3 || id <= 24) &&
+        (w.client_height != v[ws_content_height] || w.client_width != v[ws_content_width])) {
         if (reported_size[id][0] != w.client_height || reported_size[id][1] != w.client_width) {
             if (send_client_window_size(n, uint16_t(id), w.client_height, w.client_width)) {
                 reported_size[id][0] = w.client_height;
@@ -442,18 +489,37 @@ void apply_mirror_window_list(const WindowListMessage& list) {
 }
 
 void apply_mirror_button_texts(const ButtonTextsMessage& b) {
-    if (b.kind == 0 && b.button >= first_soft_button && b.button < first_soft_button + soft_button_count)
-        set_soft_button_plain(b.button, b.texts[0], b.texts[1], b.texts[2], 0, -1);
-    else if (b.kind == 0 && b.button >= first_encoder && b.button < first_encoder + encoder_count)
-        set_encoder_texts(b.button, b.texts[0], b.texts[1], b.texts[2], 0, 0, -1);
+    const int id = b.button;
+    const bool bank = id >= first_soft_button && id < first_soft_button + mirrored_bank_buttons;
+    const bool extra = id >= first_extra_button && id < first_extra_button + mirrored_extra_buttons;
+    const bool encoder = id >= first_encoder && id < first_encoder + mirrored_encoders;
+    const int style = int(b.value1 & 0xffff);
+    if (b.kind == 0 && (bank || encoder))
+        set_soft_button_plain(id, b.texts[0], b.texts[1], b.texts[2], style, -1);
+    else if (b.kind == 1 && encoder)
+        set_encoder_texts(id, b.texts[0], b.texts[1], b.texts[2], style, 0, -1);
+    else if (b.kind == 2 && extra)
+        set_soft_button_full(id, b.texts[0], b.texts[1], b.texts[2], b.texts[3], b.texts[4], int(b.value2 & 0xffff),
+                             int32_t(b.value1), int(b.value2 >> 16));
 }
 
 void apply_mirror_status_texts(const StatusTextsMessage& s) {
     // The keys typed here went to the worked console: its command line is the one to see.
     show_mirrored_command_line(s.texts[1]);
-    if (std::strcmp(message_copy, s.texts[2]) != 0) {
+    // The status line shows the worked console's two lines.
+    if (auto* status = dynamic_cast<StatusButton*>(window_widget(status_button_id))) {
+        const char* text = s.texts[3];
+        const char* split = std::strchr(text, '\n');
+        const QString line1 = split ? QString::fromUtf8(text, int(split - text)) : QString::fromUtf8(text);
+        const QString line2 = split ? QString::fromUtf8(split + 1) : QString();
+        if (line1 != status->line1() || line2 != status->line2()) status->setRemoteLines(line1, line2);
+    }
+    // An error there is an error here too.
+    const bool error = (s.status_flags & status_message_is_error) != 0;
+    if (std::strcmp(message_copy, s.texts[2]) != 0 || error != message_error) {
         std::snprintf(message_copy, sizeof message_copy, "%s", s.texts[2]);
-        if (message_copy[0]) post_command_line_message(message_copy, false);
+        message_error = error;
+        if (message_copy[0]) post_command_line_message(message_copy, error);
     }
 }
 
@@ -478,5 +544,6 @@ void reset_window_mirror() {
     std::memset(mirrored, 0, sizeof mirrored);
     std::memset(reported_size, 0, sizeof reported_size);
     message_copy[0] = 0;
+    message_error = false;
     for (LinkSent& s : sent) s = LinkSent{};
 }

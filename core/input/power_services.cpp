@@ -85,6 +85,8 @@ int stop_remote_control() {
     remote_control_active = false;
     call_hook(H::close_all_windows);
     call_hook(H::invalidate_all_windows);
+    // The lower row showed the worked console's playbacks: this console's come back.
+    call_hook(H::mark_playbacks_dirty);
     show_message("Stopped remote control", false);
     call_hook(H::set_link_state_bits, 0x20);
     return 1;

@@ -62,13 +62,15 @@ void send_selection_sync() {
 }
 
 void send_control_state_on_request() {
-    if (!sends_to_master() || programmer_sync_on()) return;
+    if (!sends_to_master()) return;
     if (control_sync_state != control_programmer_heads && control_sync_state != control_channels_in_use) return;
-    if (!control_recalc_pending) return;
+    // A change of this console's programmer, here or by a programmer-sync message applied here.
+    if (!control_recalc_pending && !programmer_sync_received) return;
     if (!send_control_state_to_master()) return;
     // These states name their channels afresh; the marks of a changed-channels state are not theirs.
     clear_channel_marks(prog_control_changed);
     control_recalc_pending = false;
+    programmer_sync_received = false;
 }
 
 void send_changed_channels() {

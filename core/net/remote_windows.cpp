@@ -34,10 +34,19 @@ int send_built(int n, size_t length) { return link_is_open(n) ? send_comms_messa
 void send_status_texts(int n) {
     StatusTextsMessage s;
     s.colour_scheme = uint16_t(setup_value(opt_colour_scheme));
-    s.status_flags = (touch_state.calibration_on ? 1u : 0u) | (uint32_t(touch_state.calibration_step & 7) << 1);
+    const CommandLineMessage message = current_command_line_message();
+    s.status_flags = (touch_state.calibration_on ? 1u : 0u) | (uint32_t(touch_state.calibration_step & 7) << 1) |
+                     (message.error ? status_message_is_error : 0u);
     s.focused_window = uint16_t(call_hook(SubsystemHook::current_window_id));
     std::snprintf(s.texts[1], status_text_size, "%s", command_line_display());
-    std::snprintf(s.texts[2], status_text_size, "%s", current_command_line_message().text.c_str());
+    std::snprintf(s.texts[2], status_text_size, "%s", message.text.c_str());
+    // The status line's two lines, one under the other: date and state, then the programmer
+    // summary with the level text.
+    char line[256], summary[256], level[256];
+    format_status_datetime(line);
+    format_programmer_summary(summary);
+    format_crossfade_master_text(level);
+    std::snprintf(s.texts[3], status_text_size, "%.120s\n%s%s", line, summary, level);
     send_built(n, build_status_texts(comms_tx_area(n), s));
 }
 
@@ -259,6 +268,18 @@ uint16_t remote_client_link_flags() {
     if (screens < 1) screens = 1;
     if (screens > 7) screens = 7;
     return uint16_t(f | link_full_remote | link_follow_screens | uint16_t(screens << 1));
+}
+
+uint16_t title_resend_links() {
+    uint16_t mask = 0xFFFF;
+    // Only the first open link that mirrors less than everything counts: windows only, it is left out.
+    for (int n = 0; n < comms_link_count; ++n) {
+        const CommsLink& l = comms_links[n];
+        if (!l.socket || (l.link_flags & link_full_remote)) continue;
+        if (l.link_flags & link_windows_only) mask = uint16_t(mask & ~(1u << n));
+        break;
+    }
+    return mask;
 }
 
 uint16_t mirrored_focus_window() { return focus_from_console; }

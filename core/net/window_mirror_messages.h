@@ -61,6 +61,9 @@ struct ButtonTextsMessage {
 };
 
 constexpr int status_text_count = 4;
+// Status flags: bit 0 touch calibration running, bits 1-3 its step, 0x10 the current message is an
+// error.
+constexpr uint32_t status_message_is_error = 0x10;
 constexpr int status_text_size = 200;
 struct StatusTextsMessage {
     uint16_t colour_scheme = 0;

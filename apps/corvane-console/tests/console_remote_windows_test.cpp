@@ -33,6 +33,10 @@
 #include "console/setup/setup_window.h"
 #include "console/windows/remote_window_mirror.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/soft_button_faces.h"
+#include "console/windows/status_button.h"
+#include "console/windows/window_widgets.h"
+#include "console/windows/window_geometry.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "core/files/small_show_records.h"
@@ -151,6 +155,92 @@ void multiwin_client_steps(std::vector<DeskStep>& steps) {
         });
 }
 
+// PB1's fader-button legend (the lower row's first button) as this console shows it.
+void print_pb1_legend(const char* who) {
+    const SoftButtonTexts t = soft_button_normal_texts(300);
+    std::printf("%s pb1 [%s|%s|%s|%s|%s]\n", who, t.lines[0], t.lines[1], t.lines[2], t.lines[3], t.lines[4]);
+}
+
+void worked_legend_steps(std::vector<DeskStep>& steps) {
+    steps.push_back([] { set_setup_text_value(177, "127.11.0.2"); });   // "Remote allow list"
+    for (int i = 0; i < 120; ++i) steps.push_back([] { print_pb1_legend("worked"); });
+}
+
+// The client works the console once it has heard it, and says what its lower row shows.
+void client_legend_steps(std::vector<DeskStep>& steps) {
+    static bool working = false;
+    for (int i = 0; i < 120; ++i)
+        steps.push_back([] {
+            if (!working) {
+                for (const ConsoleListEntry& e : console_list)
+                    if (e.heard_tick && e.ip == 0x01000B7F) working = true;
+                if (!working) return;
+                set_command_line_text("x127.11.0.1");
+                run_setup_action(remote_control_action, 0, 0);
+                std::printf("client works 127.11.0.1\n");
+                return;
+            }
+            print_pb1_legend("client");
+        });
+}
+
+// The worked console shows PATCH in the screen's position 4; the client says where it shows the
+// PATCH it mirrors.
+void worked_position_steps(std::vector<DeskStep>& steps) {
+    steps.push_back([] {
+        set_setup_text_value(177, "127.11.0.2");   // "Remote allow list"
+        press_desk_shortcut('T');                  // PATCH
+    });
+    steps.push_back([] { set_current_window_position(4); });
+    for (int i = 0; i < 120; ++i)
+        steps.push_back([] {
+            if (const ConsoleWindow* w = console_window(patch_window)) std::printf("worked patch at %u\n", unsigned(w->position));
+        });
+}
+
+void client_position_steps(std::vector<DeskStep>& steps) {
+    static bool working = false;
+    for (int i = 0; i < 120; ++i)
+        steps.push_back([] {
+            if (!working) {
+                for (const ConsoleListEntry& e : console_list)
+                    if (e.heard_tick && e.ip == 0x01000B7F) working = true;
+                if (!working) return;
+                set_command_line_text("x127.11.0.1");
+                run_setup_action(remote_control_action, 0, 0);
+                std::printf("client works 127.11.0.1\n");
+                return;
+            }
+            const ConsoleWindow* w = console_window(patch_window);
+            if (window_is_mirrored(patch_window) && w) std::printf("client patch at %u\n", unsigned(w->position));
+        });
+}
+
+// The worked console's status line names a cue that UPDATE would include; the client says what
+// its status line shows.
+void worked_status_steps(std::vector<DeskStep>& steps) {
+    steps.push_back([] { set_setup_text_value(177, "127.11.0.2"); });   // "Remote allow list"
+    for (int i = 0; i < 120; ++i) steps.push_back([] { update_pending.cue = 7; });
+}
+
+void client_status_steps(std::vector<DeskStep>& steps) {
+    static bool working = false;
+    for (int i = 0; i < 120; ++i)
+        steps.push_back([] {
+            if (!working) {
+                for (const ConsoleListEntry& e : console_list)
+                    if (e.heard_tick && e.ip == 0x01000B7F) working = true;
+                if (!working) return;
+                set_command_line_text("x127.11.0.1");
+                run_setup_action(remote_control_action, 0, 0);
+                std::printf("client works 127.11.0.1\n");
+                return;
+            }
+            if (auto* b = dynamic_cast<StatusButton*>(window_widget(status_button_id)))
+                std::printf("client status [%s]\n", b->line2().toUtf8().constData());
+        });
+}
+
 struct ConsoleRemoteWindowsTest : ::testing::Test {
     BridgedHosts net;
     std::string scratch;
@@ -259,6 +349,47 @@ TEST_F(ConsoleRemoteWindowsTest, AMultiWindowClientShowsTheScreensItIsGiven) {
     start(1, std::move(client), {"multiwin", "127.11.0.1"});
     EXPECT_TRUE(output_shows(1, "multiwin mirrors 3 title [PATCH] cell [Generic Dimmer", 40s))
         << console_log_text(home(0)) << console_log_text(home(1)) << file_text(output(1));
+}
+
+// The worked console's show has Stack 1 on PB1, the client's none: while the client works it, its
+// lower row shows the worked console's PB1, not its own.
+TEST_F(ConsoleRemoteWindowsTest, TheClientsLowerRowShowsTheWorkedConsolesPlaybacks) {
+    std::vector<DeskStep> worked, client;
+    worked_legend_steps(worked);
+    client_legend_steps(client);
+    start(0, std::move(worked));
+    start(1, std::move(client));
+    ASSERT_TRUE(output_shows(0, "worked pb1 [", 20s)) << file_text(output(0));
+    ASSERT_TRUE(output_shows(1, "client works 127.11.0.1", 40s)) << file_text(output(1));
+    const std::string there = file_text(output(0));
+    const size_t at = there.rfind("worked pb1 [");
+    const std::string legend = there.substr(at + 6, there.find('\n', at) - at - 6);
+    EXPECT_NE(legend.find("Stack 1"), std::string::npos) << legend;
+    EXPECT_TRUE(output_shows(1, "client" + legend, 20s))
+        << legend << "\n" << console_log_text(home(1)) << file_text(output(1));
+}
+
+// The client lays the mirrored window out where the worked console has it.
+TEST_F(ConsoleRemoteWindowsTest, TheClientPlacesAWindowWhereTheWorkedConsoleHasIt) {
+    std::vector<DeskStep> worked, client;
+    worked_position_steps(worked);
+    client_position_steps(client);
+    start(0, std::move(worked));
+    start(1, std::move(client));
+    ASSERT_TRUE(output_shows(0, "worked patch at 4", 20s)) << file_text(output(0));
+    ASSERT_TRUE(output_shows(1, "client works 127.11.0.1", 40s)) << file_text(output(1));
+    EXPECT_TRUE(output_shows(1, "client patch at 4", 20s)) << console_log_text(home(1)) << file_text(output(1));
+}
+
+// The client's status line shows the worked console's programmer summary, not its own.
+TEST_F(ConsoleRemoteWindowsTest, TheClientsStatusLineIsTheWorkedConsoles) {
+    std::vector<DeskStep> worked, client;
+    worked_status_steps(worked);
+    client_status_steps(client);
+    start(0, std::move(worked));
+    start(1, std::move(client));
+    ASSERT_TRUE(output_shows(1, "client works 127.11.0.1", 40s)) << file_text(output(1));
+    EXPECT_TRUE(output_shows(1, "Inc Q7", 20s)) << console_log_text(home(1)) << file_text(output(1));
 }
 
 // Two consoles of net session 5 that elect their master and keep one show ("Equal Prog"), each

@@ -3,6 +3,7 @@
 // next connection that takes the link's slot.
 #include "console/windows/remote_window_mirror.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
 #include "core/input/status_line.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,10 @@
 #include <cstring>
 #include <vector>
 
+#include "console/windows/panel_layout.h"
+#include "console/windows/soft_button_faces.h"
+#include "console/windows/tests/soft_button_bank.h"
+#include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "core/net/window_mirror_messages.h"
@@ -144,6 +149,107 @@ TEST_F(RemoteWindowMirrorTest, AClientFollowingTheScreensSeesOnlyWhatTheScreenTa
     EXPECT_TRUE(listed_open());
 }
 
+// A client tells the console at what size it shows a mirrored window when that differs from the
+// console's; a multi-window client only of windows 1 to 24.
+TEST_F(RemoteWindowMirrorTest, AClientReportsItsSizeOfAWindowAMultiWindowClientOnlyUpTo24) {
+    constexpr int execute_2 = 39;
+    clear_window_record(execute_2);
+    ConsoleWindow& e = console_window_table[execute_2];
+    e.id = execute_2;
+    e.state = window_shown;
+    for (ConsoleWindow* w : {&console_window_table[groups_window], &e}) {
+        w->client_height = 200;
+        w->client_width = 300;
+    }
+    auto state = [](int id) {
+        WindowStateMessage s;
+        s.words[ws_id] = uint16_t(id);
+        s.words[ws_state] = mirrored_open;
+        s.words[ws_content_height] = 100;
+        s.words[ws_content_width] = 150;
+        return s;
+    };
+    const uint16_t role = console_role;
+    struct Case {
+        uint16_t role;
+        int window;
+        bool reported;
+    };
+    for (const Case c : {Case{1, execute_2, true}, Case{3, groups_window, true}, Case{3, execute_2, false}}) {
+        reset_window_mirror();
+        console_role = c.role;
+        apply_mirror_window_state(0, state(c.window));
+        const std::vector<uint16_t> types = received();
+        EXPECT_EQ(types == std::vector<uint16_t>({comms_client_window_size}), c.reported) << c.role << " " << c.window;
+    }
+    console_role = role;
+    clear_window_record(execute_2);
+}
+
+// The buttons a client shows go out as the worked console's layout has them: the bank, the lower
+// row's fader-button legends (five lines, colour tag, style and level) and each encoder's own face and its
+// legend; the client shows each where it belongs, and what did not change is not sent again.
+TEST_F(RemoteWindowMirrorTest, TheBankTheLowerRowAndTheEncodersReachTheClient) {
+    widget_test_application();
+    SoftButtonBank bank;
+    bank.add(nullptr, 300, soft_button_kind_fader);
+    const int32_t bank_count = soft_button_count, row_count = lower_row_count, encoders = encoder_count;
+    soft_button_count = 2;
+    lower_row_count = 1;
+    encoder_count = 1;
+    set_soft_button_plain(201, "Record", "Cue", "", 0, -1);
+    set_soft_button_full(300, "PB1", "Front wash", "Step 1", "Run", "Next 2", 3, 0xFF8000, 128);
+    set_soft_button_plain(400, "Pan", "Reset", "", 0, -1);
+    set_encoder_texts(400, "Pan", "50%", "", 5, 0, -1);
+    std::vector<std::vector<uint8_t>> m;
+    send_mirror_button_texts(0);
+    received(&m);
+    std::vector<ButtonTextsMessage> texts;
+    for (const auto& message : m) {
+        ButtonTextsMessage b;
+        ASSERT_EQ(comms_message_type(message.data()), comms_button_texts);
+        ASSERT_TRUE(read_button_texts(message.data(), uint32_t(message.size()), b));
+        texts.push_back(b);
+    }
+    auto find = [&](uint16_t id, uint16_t kind) -> const ButtonTextsMessage* {
+        for (const ButtonTextsMessage& b : texts)
+            if (b.button == id && b.kind == kind) return &b;
+        return nullptr;
+    };
+    EXPECT_EQ(texts.size(), 5u);   // 200 and 201, 300, and 400 twice
+    const ButtonTextsMessage* row = find(300, 2);
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->texts[1], "Front wash");
+    EXPECT_STREQ(row->texts[4], "Next 2");
+    EXPECT_EQ(row->value1, 0xFF8000u);           // its colour tag
+    EXPECT_EQ(row->value2, 3u | 128u << 16);      // its style and level
+    ASSERT_NE(find(201, 0), nullptr);
+    ASSERT_NE(find(400, 0), nullptr);
+    EXPECT_STREQ(find(400, 0)->texts[1], "Reset");
+    ASSERT_NE(find(400, 1), nullptr);
+    EXPECT_STREQ(find(400, 1)->texts[1], "50%");
+    send_mirror_button_texts(0);
+    EXPECT_TRUE(received().empty());
+
+    // The client: its own texts give way to the worked console's.
+    set_soft_button_full(300, "PB1", "", "", "", "", 0, 0, 0);
+    set_soft_button_plain(400, "", "", "", 0, -1);
+    set_encoder_texts(400, "", "", "", 0, 0, -1);
+    for (const ButtonTextsMessage& b : texts) apply_mirror_button_texts(b);
+    const SoftButtonTexts shown = soft_button_normal_texts(300);
+    EXPECT_STREQ(shown.lines[1], "Front wash");
+    EXPECT_STREQ(shown.lines[3], "Run");
+    EXPECT_EQ(SoftButtonBank::at(300)->faces[0].level, 128);
+    EXPECT_EQ(SoftButtonBank::at(300)->faces[0].image, 0xFF8000);
+    EXPECT_EQ(SoftButtonBank::at(300)->faces[0].style, 3);
+    EXPECT_STREQ(soft_button_normal_texts(400).lines[1], "Reset");
+    EXPECT_STREQ(encoder_legend_texts(400).lines[1], "50%");
+    soft_button_count = bank_count;
+    lower_row_count = row_count;
+    encoder_count = encoders;
+    set_window_widget(300, nullptr);   // the bank's parent deletes the widget
+}
+
 }  // namespace
 
 namespace {
@@ -161,6 +267,22 @@ TEST(RemoteStatusTexts, TheClientShowsTheWorkedConsolesCommandLine) {
     std::snprintf(s.texts[1], sizeof s.texts[1], "> ");
     apply_mirror_status_texts(s);
     EXPECT_STREQ(command_line_display(), "> ");
+    reset_window_mirror();
+}
+
+// An error on the worked console is shown as an error on the client, and the same text as a
+// comment again once it is one there.
+TEST(RemoteStatusTexts, AnErrorThereIsAnErrorHere) {
+    reset_window_mirror();
+    StatusTextsMessage s;
+    std::snprintf(s.texts[2], sizeof s.texts[2], "Desk is locked");
+    s.status_flags = status_message_is_error;
+    apply_mirror_status_texts(s);
+    EXPECT_EQ(current_command_line_message().text, "Desk is locked");
+    EXPECT_TRUE(current_command_line_message().error);
+    s.status_flags = 0;
+    apply_mirror_status_texts(s);
+    EXPECT_FALSE(current_command_line_message().error);
     reset_window_mirror();
 }
 

@@ -224,6 +224,40 @@ TEST_F(ControlSyncTest, EachSyncClearsOnlyItsOwnMarksAndOnlyOnceSent) {
     EXPECT_EQ(peers->command.args[1], slave_ip);
 }
 
+// A slave whose master's programmer-sync message changed its programmer tells the master again
+// which programmer heads it controls, also with programmer sync on.
+TEST_F(ControlSyncTest, AProgrammerChangedByTheMasterIsAskedForAgain) {
+    set_setup_value(opt_show_data_sync_type, 3);   // Slave Prog
+    set_setup_value(opt_programmer_sync_mode, 1);
+    set_setup_value(134, slave_ip);                // its master at the far end of link 0
+    derive_sync_role();
+    reset_programmer_sync();
+    control_sync_state = control_programmer_heads;
+    std::vector<uint8_t> m(32, 0);
+    put_u16(m.data() + 8, comms_programmer_sync);
+    put_u32(m.data() + 16, prog_sync_record_version);
+    put_u32(m.data() + 24, 1);
+    put_u32(m.data() + 28, 7u | 0x800000u | 200u << 24);   // channel 7 into the programmer at 200
+    stamp_comms_header(m.data(), uint32_t(m.size()));
+    dispatch_comms_message(0, m.data(), uint32_t(m.size()));
+    ASSERT_TRUE(at(7).selection_flags & prog_in_programmer);
+    control_recalc_pending = false;   // only the received message asks
+    set_tick(100);
+    show_sync_tick();
+    const std::vector<uint8_t> out = sent();
+    bool named = false;
+    for (size_t i = 0; i + 10 <= out.size();) {
+        const uint32_t length = comms_header_length(out.data() + i);
+        if (length < 10 || i + length > out.size()) break;
+        if (comms_message_type(out.data() + i) == comms_channel_ownership && length == 20)
+            named = get_u16(out.data() + i + 12) == control_programmer_heads && get_u16(out.data() + i + 16) == 7;
+        i += length;
+    }
+    EXPECT_TRUE(named);
+    EXPECT_FALSE(programmer_sync_received);
+    take_commands();
+}
+
 // A logged-in user limited to a group asks only for the heads it may control; the user's heads
 // state names the user, and the master hands that user's heads over. One head's state names the
 // head only by its first channel.

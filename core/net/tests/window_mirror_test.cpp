@@ -1,6 +1,7 @@
 #include "core/net/remote_windows.h"
 
 #include "core/input/base_task.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/net/comms_dispatch.h"
 #include "core/net/comms_links.h"
@@ -385,6 +386,66 @@ TEST(WorkedConsoleMirror, FaderLevelsWhenChangedAndTheLampsOfPresentWings) {
 }  // namespace
 
 namespace {
+
+// A title that changes goes to every link but the first open one that mirrors less than everything,
+// when that one takes windows only.
+TEST(WorkedConsoleMirror, ATitleChangeLeavesOutAWindowsOnlyLink) {
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> flags;   // of links 0.. (all open)
+        uint16_t mask;
+    };
+    const Case cases[] = {
+        {"no link", {}, 0xFFFF},
+        {"a windows-only block client first", {0x0002 | link_windows_only, 0x0002}, 0xFFFE},
+        {"a full remote client before it", {link_full_remote | link_windows_only, 0x0002 | link_windows_only}, 0xFFFD},
+        {"the first block client takes everything", {0x0002, 0x0002 | link_windows_only}, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        for (CommsLink& l : comms_links) l = CommsLink{};
+        for (size_t n = 0; n < c.flags.size(); ++n) {
+            comms_links[n].socket = 100 + int(n);   // open, never sent on
+            comms_links[n].link_flags = c.flags[n];
+        }
+        EXPECT_EQ(title_resend_links(), c.mask) << c.what;
+    }
+    for (CommsLink& l : comms_links) l = CommsLink{};
+}
+
+// The status texts carry whether the console's current message is an error.
+TEST(WorkedConsoleMirror, TheStatusTextsSayWhenTheMessageIsAnError) {
+    reset_comms_links();
+    alloc_comms_buffers();
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    comms_links[0].socket = pair[0];
+    comms_links[0].ip = make_ipv4(127, 10, 0, 2);
+    comms_links[0].peer_version = 10;
+    comms_links[0].link_flags = link_windows_only;
+    auto flags_sent = [&pair] {
+        uint8_t b[65536];
+        const ssize_t n = ::recv(pair[1], b, sizeof b, MSG_DONTWAIT);
+        for (ssize_t at = 0; n > 0 && at + 10 <= n;) {
+            const uint32_t length = comms_header_length(b + at);
+            if (length < 10 || at + ssize_t(length) > n) break;
+            StatusTextsMessage s;
+            if (comms_message_type(b + at) == comms_status_texts && read_status_texts(b + at, length, s))
+                return int64_t(s.status_flags);
+            at += length;
+        }
+        return int64_t(-1);
+    };
+    for (const bool error : {true, false}) {
+        post_command_line_message("Desk is locked", error);
+        mirror_windows_to_link(0);
+        EXPECT_EQ(flags_sent(), error ? int64_t(status_message_is_error) : 0) << error;
+    }
+    clear_command_line_message();
+    ::close(pair[0]);
+    ::close(pair[1]);
+    comms_links[0] = CommsLink{};
+    reset_comms_links();
+}
 
 // The media-server list names every row of the table, in order; with no row in use nothing goes.
 TEST(MediaServerList, RowsInUseGoOutWithAddressAndName) {
