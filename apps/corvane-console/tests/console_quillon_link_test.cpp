@@ -253,17 +253,20 @@ struct QuillonPairTest : ::testing::Test {
     }
 };
 
-// A console that does not know the visualiser never connects to it: the title asks to check the
-// firewall, and the console says whom it refused.
+// A console that does not know the visualiser never connects to it: a fresh visualiser says it
+// tries the first console it hears, the title then asks to check the firewall, also once the
+// operator chose that console, and the console says whom it refused.
 TEST_F(QuillonPairTest, AConsoleThatRefusesTheVisualiserLeavesItAtTheFirewallHint) {
     start_console(0, false);
     if (HasFatalFailure()) return;
     start_visualiser();
     if (HasFatalFailure()) return;
-    choose_console_in_settings();
-    if (HasFatalFailure()) return;
     EXPECT_TRUE(text_appears([&] { return window_tree(display.name); }, "\"Keldwyn Quillon: Trying to connect to 127.10.0.1\"", 40s))
         << everything();
+    EXPECT_TRUE(text_appears([&] { return window_tree(display.name); }, "\"Keldwyn Quillon: Check firewall settings!\"", 15s))
+        << everything();
+    choose_console_in_settings();
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(text_appears([&] { return window_tree(display.name); }, "\"Keldwyn Quillon: Check firewall settings!\"", 15s))
         << everything();
     EXPECT_TRUE(text_appears([&] { return console_log_text(spec.home); }, "Refused link request from untrusted 127.10.0.2", 10s))
