@@ -1143,6 +1143,41 @@ static std::string record_written(F write) {
     return text;
 }
 
+// Layout items are numbered up to 102901: the whole id at offset 24 names the item, in a record
+// from the master and in its removal, never the low 16 bits that the shorter id field holds.
+TEST_F(SlaveItemSyncTest, ALayoutItemNumberedAbove65535IsSyncedAndRemovedUnderItsWholeId) {
+    show_sync_flags |= 0x4;
+    const uint32_t high = 70000, low = high & 0xffff;
+    for (uint32_t id : {low, high}) {
+        LayoutItem* i = append_new_layout_item();
+        i->id = id;
+        i->type = 2;
+        i->kind = 1;
+        i->length = 4;
+        std::snprintf(i->name, sizeof i->name, "Truss");
+        i->change_counter = 3;
+    }
+    LayoutItem* h = find_layout_item(high);
+    std::snprintf(h->name, sizeof h->name, "Bridge");
+    const std::string text = record_written([&](RecordWriter& w) { write_layout_item_record(w, *h); });
+    std::snprintf(h->name, sizeof h->name, "Truss");
+    send_from(peers[0], sync_to_slaves, 4, high, text);
+    EXPECT_STREQ(find_layout_item(high)->name, "Bridge");
+    EXPECT_STREQ(find_layout_item(low)->name, "Truss");
+
+    Message m(40, 0);
+    put_u16(m.data() + 8, comms_item_command);
+    put_u16(m.data() + 10, sync_to_slaves);
+    put_u16(m.data() + 12, 16);
+    put_u16(m.data() + 14, uint16_t(high));
+    put_u32(m.data() + 24, high);
+    stamp_comms_header(m.data(), 40);
+    deliver(peers[0], m);
+    EXPECT_EQ(find_layout_item(high), nullptr);
+    ASSERT_NE(find_layout_item(low), nullptr);
+    delete_layout_item(find_layout_item(low));
+}
+
 // The master's head type replaces the slave's of the same id in place, so the heads patched with
 // it stay patched with it; a record whose channels or names differ from the patched one is refused.
 TEST_F(SlaveItemSyncTest, TheMastersHeadTypeReplacesTheLoadedOneAndKeepsItsPatchedHeads) {
