@@ -133,7 +133,8 @@ const ItemOps stack_ops{
     [](uint32_t id) {
         // A playback running the stack takes the received steps; the stack is not sent on again.
         if (CueStack* s = stack_at(id)) push_received_stack(*s);
-        redraw({window_cue_store, window_cue});
+        // The windows that list stacks, for a stack received or removed.
+        redraw({window_cue_store, window_stack_store, window_cue_stack, window_cue});
     },
 };
 

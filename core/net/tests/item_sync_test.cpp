@@ -49,6 +49,7 @@
 #include "core/programmer/playback_levels.h"
 #include "core/show/object_store.h"
 #include "core/input/shell_state.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/show/dimmer_curves.h"
 
 #include <arpa/inet.h>
@@ -58,6 +59,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -1141,6 +1143,36 @@ static std::string record_written(F write) {
     text[show_record_bytes_written(w)] = 0;
     show_record_writer_to_memory(w, nullptr, 0);
     return text;
+}
+
+// A cue stack the master sends or removes redraws the windows that list stacks: the stack store
+// and the stack window after a load, the cue store and the stack store after a removal.
+TEST_F(SlaveItemSyncTest, AStackTheMasterSendsOrRemovesRedrawsTheStackWindows) {
+    static std::vector<int> marked;
+    set_subsystem_hook(SubsystemHook::mark_window_dirty, [](const HookArgs& a) {
+        marked.push_back(a.a);
+        return 1;
+    });
+    const auto has = [](int window) { return std::find(marked.begin(), marked.end(), window) != marked.end(); };
+    show_sync_flags |= 0x4;
+    const KindCase& stack = kind_case("stack");
+    stack.make(stack.id);
+    const std::string text = stack.record(stack.id);
+    marked.clear();
+    send_from(peers[0], sync_to_slaves, 4, stack.id, text);
+    EXPECT_TRUE(has(13) && has(14)) << marked.size();
+
+    marked.clear();
+    Message m(40, 0);
+    put_u16(m.data() + 8, comms_item_command);
+    put_u16(m.data() + 10, sync_to_slaves);
+    put_u16(m.data() + 12, 3);
+    put_u32(m.data() + 24, stack.id);
+    stamp_comms_header(m.data(), 40);
+    deliver(peers[0], m);
+    EXPECT_FALSE(stack.exists(stack.id));
+    EXPECT_TRUE(has(16) && has(13)) << marked.size();
+    set_subsystem_hook(SubsystemHook::mark_window_dirty, nullptr);
 }
 
 // Layout items are numbered up to 102901: the whole id at offset 24 names the item, in a record
