@@ -1145,33 +1145,48 @@ static std::string record_written(F write) {
     return text;
 }
 
-// A cue stack the master sends or removes redraws the windows that list stacks: the stack store
-// and the stack window after a load, the cue store and the stack store after a removal.
-TEST_F(SlaveItemSyncTest, AStackTheMasterSendsOrRemovesRedrawsTheStackWindows) {
+// An item the master sends or removes redraws the windows that show its kind: the stack store
+// and the stack window for a received stack, the cue store and the stack store for a removed
+// one; the four outputs windows for a grid; the key macro window for a key macro.
+TEST_F(SlaveItemSyncTest, AnItemTheMasterSendsOrRemovesRedrawsTheWindowsOfItsKind) {
     static std::vector<int> marked;
     set_subsystem_hook(SubsystemHook::mark_window_dirty, [](const HookArgs& a) {
         marked.push_back(a.a);
         return 1;
     });
-    const auto has = [](int window) { return std::find(marked.begin(), marked.end(), window) != marked.end(); };
+    const auto has_all = [](std::initializer_list<int> windows) {
+        for (int w : windows)
+            if (std::find(marked.begin(), marked.end(), w) == marked.end()) return false;
+        return true;
+    };
     show_sync_flags |= 0x4;
-    const KindCase& stack = kind_case("stack");
-    stack.make(stack.id);
-    const std::string text = stack.record(stack.id);
-    marked.clear();
-    send_from(peers[0], sync_to_slaves, 4, stack.id, text);
-    EXPECT_TRUE(has(13) && has(14)) << marked.size();
+    const struct {
+        const char* kind;
+        std::initializer_list<int> after_load, after_removal;
+    } cases[] = {
+        {"stack", {13, 14}, {16, 13}},
+        {"grid", {1, 25, 33, 34}, {1, 25, 33, 34}},
+        {"key macro", {20}, {20}},
+    };
+    for (const auto& c : cases) {
+        const KindCase& k = kind_case(c.kind);
+        k.make(k.id);
+        const std::string text = k.record(k.id);
+        marked.clear();
+        send_from(peers[0], sync_to_slaves, 4, k.id, text);
+        EXPECT_TRUE(has_all(c.after_load)) << c.kind << " received";
 
-    marked.clear();
-    Message m(40, 0);
-    put_u16(m.data() + 8, comms_item_command);
-    put_u16(m.data() + 10, sync_to_slaves);
-    put_u16(m.data() + 12, 3);
-    put_u32(m.data() + 24, stack.id);
-    stamp_comms_header(m.data(), 40);
-    deliver(peers[0], m);
-    EXPECT_FALSE(stack.exists(stack.id));
-    EXPECT_TRUE(has(16) && has(13)) << marked.size();
+        marked.clear();
+        Message m(40, 0);
+        put_u16(m.data() + 8, comms_item_command);
+        put_u16(m.data() + 10, sync_to_slaves);
+        put_u16(m.data() + 12, k.removal_kind);
+        put_u32(m.data() + 24, k.id);
+        stamp_comms_header(m.data(), 40);
+        deliver(peers[0], m);
+        EXPECT_FALSE(k.exists(k.id)) << c.kind;
+        EXPECT_TRUE(has_all(c.after_removal)) << c.kind << " removed";
+    }
     set_subsystem_hook(SubsystemHook::mark_window_dirty, nullptr);
 }
 
