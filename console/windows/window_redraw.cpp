@@ -18,6 +18,7 @@
 #include "console/windows/window_widgets.h"
 #include "core/input/setup_options.h"
 #include "core/input/formatting_settings.h"
+#include "core/net/remote_windows.h"
 #include "core/programmer/text_helpers.h"
 
 namespace {
@@ -69,7 +70,7 @@ void complete_refill(ConsoleWindow& w) {
         w.cells[k].snapshot_key = 0xffff;
         w.cells[k].paint_flags |= cell_repaint;
     }
-    w.resend_mask = 0xffff;
+    w.resend_mask |= title_resend_links();
     auto_size_columns(w.id);
     w.repaint_all = 1;
     w.rebuild_cells = 0;
@@ -141,7 +142,7 @@ int redraw_window(int id, bool full) {
                 ++changes;
             }
         }
-        w.resend_mask = 0xffff;
+        w.resend_mask |= title_resend_links();
         if (!auto_size_columns(id)) {
             if (changes == 0 && !(w.flags & window_flag_title) && !message_changed) return 1;
             if (window_is_shown(id)) invalidate_window_cells(w, message_changed);

@@ -86,6 +86,18 @@ bool from_worked_console(int n) {
 RemoteWindowHooks& remote_window_hooks() { return hooks; }
 void reset_remote_window_hooks() { hooks = RemoteWindowHooks{}; }
 
+uint16_t title_resend_links() {
+    uint16_t mask = 0xffff;
+    for (int n = 0; n < comms_link_count; ++n) {
+        if (!link_is_open(n) || (comms_links[n].link_flags & link_full_remote)) continue;
+        // The first block client that takes windows only is given titles when it connects and when
+        // a window moves, not on every change.
+        if (comms_links[n].link_flags & link_windows_only) mask = uint16_t(mask & ~(1u << n));
+        break;
+    }
+    return mask;
+}
+
 uint16_t button_id_for_peer(uint16_t id, uint32_t v) {
     if (v == 0 || v >= 9) return id;
     if (v == 8) {
