@@ -273,6 +273,23 @@ TEST_F(QuillonPairTest, AConsoleThatRefusesTheVisualiserLeavesItAtTheFirewallHin
         << everything();
 }
 
+// A console the visualiser follows goes away: the visualiser tries it while its list still holds it,
+// forgets it once it has not been heard for a minute of heartbeat passes, and says it searches
+// again. The settings dialog is never opened, so only the heartbeat ages the list.
+TEST_F(QuillonPairTest, AFollowedConsoleThatGoesAwayIsForgottenAndTheVisualiserSearchesAgain) {
+    start_console(0, true);
+    if (HasFatalFailure()) return;
+    start_visualiser();
+    if (HasFatalFailure()) return;
+    const auto title = [&] { return window_tree(display.name); };
+    ASSERT_TRUE(text_appears(title, "\"Keldwyn Quillon: Synced to ", 60s)) << everything();
+    stop_console_program(console);
+    console = 0;
+    EXPECT_TRUE(text_appears(title, "\"Keldwyn Quillon: Trying to connect to 127.10.0.1\"", 30s)) << everything();
+    // 60 s of 40 ms passes, checked every 20 s of passes: under two minutes and a half.
+    EXPECT_TRUE(text_appears(title, "\"Keldwyn Quillon: Searching for consoles\"", 240s)) << everything();
+}
+
 // A console whose autosave fails tells the visualiser that asked for its show (the hello keeps the
 // old save stamp, so nothing stale is fetched) and serves the next request once saving works
 // again; neither the autosave in place nor lastshow.shw is replaced meanwhile. The save fails
