@@ -148,6 +148,18 @@ int vis_set_focus_line_from_console(const FocusLineRecord& r) {
     return 1;
 }
 
+void vis_set_focus_line_from_values(uint32_t active, const float (&v)[6]) {
+    FocusLineRecord r;
+    r.active = active;
+    r.x = v[0];
+    r.y = v[1];
+    r.z = v[2];
+    r.yRotation = v[3];
+    r.zRotation = v[4];
+    r.length = v[5];
+    vis_set_focus_line_from_console(r);
+}
+
 int vis_clear_focus_line() {
     vis_get_focus_line_data()->clearData();
     return 1;

@@ -84,4 +84,6 @@ private:
 Vis::FocusLineData* vis_get_focus_line_data();
 // A peer console's focus line.
 int vis_set_focus_line_from_console(const FocusLineRecord& record);
+// The same from the focus-line message's values: x, y, z, the two rotations and the length.
+void vis_set_focus_line_from_values(uint32_t active, const float (&values)[6]);
 int vis_clear_focus_line();

@@ -9,6 +9,7 @@
 #include "core/files/show_file_hooks.h"
 #include "core/heads/heads_hooks.h"
 #include "core/input/base_task.h"
+#include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
@@ -84,9 +85,10 @@ void connect_net_to_console() {
         alloc_comms_buffers();
         return 1;
     });
-    // a is 1 for a normal quit; a quit without the normal-quit mark tells the peers kind 2.
+    // a is 1 for a quit and 0 for a restart, b the shut-down's detail: the peers hear kind 2 when
+    // the console goes for a software change, else 1, be it a quit or a restart.
     set_subsystem_hook(SubsystemHook::send_link_closing, [](const HookArgs& a) {
-        send_console_closing(a.a ? 1 : 2);
+        send_console_closing(uint32_t(a.b) == shutdown_detail_installer ? 2 : 1);
         return 1;
     });
     set_subsystem_hook(SubsystemHook::close_comms_links, [](const HookArgs&) {

@@ -69,18 +69,6 @@ void send_focus_line(const FocusLineRecord& r) {
     send_focus_line_to_links(r.active, values);
 }
 
-void set_focus_line(uint32_t active, const float (&v)[6]) {
-    FocusLineRecord r;
-    r.active = active;
-    r.x = v[0];
-    r.y = v[1];
-    r.z = v[2];
-    r.yRotation = v[3];
-    r.zRotation = v[4];
-    r.length = v[5];
-    vis_set_focus_line_from_console(r);
-}
-
 // A snapshot the visualiser drew, here or on a linked one: the icon's cached pictures go, so it
 // is drawn anew.
 void reload_snapshot_icon(uint32_t icon) {
@@ -207,7 +195,7 @@ QImage console_icon_image(uint32_t id) {
 void connect_visualiser_to_console() {
     vis_hooks().apply_focus_entries = &apply_focus_entries;
     vis_hooks().send_focus_line = &send_focus_line;
-    vis_link_hooks().set_focus_line = &set_focus_line;
+    vis_link_hooks().set_focus_line = &vis_set_focus_line_from_values;
     vis_link_hooks().reload_icon = &reload_snapshot_icon;
     vis_hooks().reload_icon = &reload_snapshot_icon;
     vis_hooks().write_snapshot_icon = &write_picture_icon;

@@ -27,10 +27,13 @@ QuillonLinkView quillon_link_view() {
     v.sync_off = vis_sync_stopped;
     v.console_linked = any_link_is_console();
     v.show_synced = vis_console_show_synced();
-    v.requested_ip = vis_chosen_console_ip;
+    // The console the follower tries: the one chosen, else the first console heard.
+    v.requested_ip = vis_chosen_console_ip != 0 ? vis_chosen_console_ip : first_active_console_ip();
     v.linked_ip = setup_value(opt_show_data_sync_ip);
     for (const ConsoleListEntry& e : console_list)
         if (e.heard_tick != 0 && e.ip == v.linked_ip && v.linked_ip != 0) v.linked_name = e.name;
+    char text[48];
+    if (v.linked_ip != 0 && console_name_text(v.linked_ip, text, sizeof text)) v.linked_text = text;
     v.show_path = current_show_name;
     return v;
 }
@@ -64,6 +67,5 @@ void quillon_check_connection_state(Vis::Settings& s, const QuillonLinkView& v) 
         return;
     }
     if (s.connectionState == 2) return;
-    announce(s, 2, v.linked_name.empty() ? QString() : QString::fromStdString(v.linked_name) + QStringLiteral(" ") + address,
-             true);
+    announce(s, 2, QString::fromStdString(v.linked_text), true);
 }

@@ -13,9 +13,10 @@ struct QuillonLinkView {
     bool sync_off = false;         // the operator loaded a show or stopped the sync
     bool console_linked = false;   // an open link leads to a console
     bool show_synced = false;      // the linked console's show has arrived
-    uint32_t requested_ip = 0;     // the console the operator chose, network byte order, 0 = none
+    uint32_t requested_ip = 0;     // the console tried: the one chosen, else the first heard; network byte order
     uint32_t linked_ip = 0;
     std::string linked_name;       // the linked console's name in the console list; empty = not there
+    std::string linked_text;       // its name and address; empty = not there
     std::string show_path;
 };
 // The view of the program's console link as it stands now.

@@ -196,6 +196,8 @@ void connect_quillon_program() {
         const float values[3] = {v.x(), v.y(), v.z()};
         send_layout_item_move(item, values, turn, children);
     };
+    // The focus line the console followed shows here too.
+    vis_link_hooks().set_focus_line = &vis_set_focus_line_from_values;
     // The operator picks the console to follow in the settings' console list.
     vis_hooks().choose_console = &quillon_choose_console;
     vis_hooks().choose_interface = &use_quillon_interface;
@@ -235,6 +237,9 @@ void connect_quillon_program() {
     output_hooks.record_console_reply = [](uint32_t source, const uint8_t* record, int length) {
         if (length > 0) store_console_hello(source, record, size_t(length));
     };
+    // The list is aged on the heartbeat as the console ages its own: a console that went away is
+    // forgotten, and no longer tried, whether or not the settings' console table is open.
+    console_list_kept_always = true;
     output_hooks.is_linked_console = [](uint32_t address) { return peer_is_trusted(address) ? 1 : 0; };
     output_hooks.is_session_console = &console_in_session;
     // The head library is expanded on its worker as the console does: a fetch waits for it, and
@@ -283,6 +288,7 @@ int quillon_tick() {
     // A picture the console sent anew has the room built again, which now finds it.
     if (console_files_arrived()) vis_change_flags |= layout_items_changed;
     const int updated = vis_update_rooms();
+    check_consoles_tick();
     follow_console_tick();
     visualiser_show_sync_tick(vis_sync_stopped);
     return updated;

@@ -50,6 +50,9 @@ bool start_media_engine(QString* error) {
     program.dmx_input = dmx_input.get();
     program.status_file = "mpstatus.dat";
     program.stand_alone = true;
+    // The server keeps the list for itself: it ages it and asks the network whatever "Enable
+    // remote access" says.
+    console_list_kept_always = true;
     program.check_consoles = [] { check_consoles_tick(); };
     program.known_consoles = [] {
         std::vector<KnownConsole> consoles;

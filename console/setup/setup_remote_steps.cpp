@@ -28,12 +28,6 @@ constexpr double start_question_ticks = 166.6665;   // 5 s
 
 bool console_choosable(const ConsoleListEntry& e) { return e.heard_tick != 0 && e.ip != 0 && !(e.flags & cannot_be_controlled); }
 
-int choosable_consoles() {
-    int n = 0;
-    for (const ConsoleListEntry& e : console_list) n += console_choosable(e) ? 1 : 0;
-    return n;
-}
-
 // Remote control of the console at the address starts: this console's windows close and wait
 // for the worked console's.
 void work_console(uint32_t ip, const char* status) {
@@ -158,7 +152,7 @@ int prompt_remote_start() {
             set_command_line_text("Y");
             return run_setup_step(setup_window_id, 0);
         }
-        return open_confirm_dialog(setup_window_id, choosable_consoles() > 0
+        return open_confirm_dialog(setup_window_id, count_remote_consoles() > 0
                                                         ? "Use this system as a multi windows client?"
                                                         : "No consoles found.  Retry to use this system as a multi windows client?");
     }

@@ -19,6 +19,7 @@
 #include "core/net/remote_windows.h"
 #include "core/input/setup_options.h"
 #include "core/input/formatting_settings.h"
+#include "core/net/remote_windows.h"
 #include "core/programmer/text_helpers.h"
 
 namespace {

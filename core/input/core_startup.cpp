@@ -413,7 +413,8 @@ void shutdown_console(uint32_t reason, uint32_t detail) {
     call_hook(H::close_message_dialog);
     call_hook(H::close_polvane_interface);
     say("Close comms");
-    call_hook(H::send_link_closing, shutdown_reset ? 0 : 1);
+    // 1 for a quit, 0 for a restart; the links also hear whether it is for a software change.
+    call_hook(H::send_link_closing, shutdown_reset ? 0 : 1, int(detail));
     call_hook(H::close_comms_links);
     say("Shutdown wings");
     set_panel_display_level(0, 0);

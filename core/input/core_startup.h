@@ -58,6 +58,7 @@ void reinit_after_show_load(bool full);
 int copy_demo_movies();
 // reason: 1 quit, 2 quit and shut the computer down, 3 quit and restart the computer. detail: a
 // byte for the log (2 delayed shut-down, 7 core-dump word, 8 installer).
+constexpr uint32_t shutdown_detail_installer = 8;
 void shutdown_console(uint32_t reason, uint32_t detail);
 void run_shutdown_step();
 // Flushes the log and asks the application's event loop to end with code.

@@ -24,6 +24,7 @@
 ConsoleListEntry console_list[console_list_size];
 char saved_show_name[160] = "";
 bool console_list_clear_requested = false;
+bool console_list_kept_always = false;
 
 namespace {
 
@@ -276,7 +277,7 @@ int check_consoles_tick() {
         console_list_clear_requested = false;
         for (ConsoleListEntry& e : console_list) free_entry(e);
     }
-    if (setup_value(opt_enable_remote_access) != 1) return 1;
+    if (setup_value(opt_enable_remote_access) != 1 && !console_list_kept_always) return 1;
     const uint32_t now = current_engine_tick();
     if (checked_once && double(now) <= double(last_check_tick) + console_list_check_ticks) return 1;
     checked_once = true;

@@ -36,6 +36,10 @@ struct ConsoleListEntry {
 };
 extern ConsoleListEntry console_list[console_list_size];
 extern bool console_list_clear_requested;
+// Set by the programs that keep the list for themselves (the visualiser follows a console from it,
+// the media server names the consoles it hears): they age it and ask the network whatever "Enable
+// remote access", a console's offer to be worked from elsewhere, says.
+extern bool console_list_kept_always;
 // The show file this console last wrote (empty: none yet); the hello names it.
 extern char saved_show_name[160];
 void note_saved_show(const char* path);

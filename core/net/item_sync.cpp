@@ -133,7 +133,8 @@ const ItemOps stack_ops{
     [](uint32_t id) {
         // A playback running the stack takes the received steps; the stack is not sent on again.
         if (CueStack* s = stack_at(id)) push_received_stack(*s);
-        redraw({window_cue_store, window_cue});
+        // The windows that list stacks, for a stack received or removed.
+        redraw({window_cue_store, window_stack_store, window_cue_stack, window_cue});
     },
 };
 
@@ -178,7 +179,10 @@ const ItemOps grid_ops{
     [](RecordWriter& w, uint32_t id) { return write_grid_record(w, id, false) != 0; },
     [](RecordReader& r, bool) { return read_grid_record(r, true) != nullptr; },
     [](uint32_t id) { return delete_grid(id) != 0; },
-    [](uint32_t) { request_data_windows_redraw(); },
+    [](uint32_t) {
+        redraw({window_outputs, window_outputs_2, window_outputs_3, window_outputs_4});
+        request_data_windows_redraw();
+    },
 };
 
 // A palette's id is its type in bits 12-14 and its number.
@@ -230,7 +234,10 @@ const ItemOps key_macro_ops{
         key_macro_table[id] = nullptr;
         return true;
     },
-    [](uint32_t) { request_data_windows_redraw(); },
+    [](uint32_t) {
+        redraw({window_macro});
+        request_data_windows_redraw();
+    },
 };
 
 // User curve n reaches the engine as dimmer curve n + 3 and as curve n + 19.

@@ -95,6 +95,18 @@ bool from_worked_console(int n) {
 RemoteWindowHooks& remote_window_hooks() { return hooks; }
 void reset_remote_window_hooks() { hooks = RemoteWindowHooks{}; }
 
+uint16_t title_resend_links() {
+    uint16_t mask = 0xffff;
+    for (int n = 0; n < comms_link_count; ++n) {
+        if (!link_is_open(n) || (comms_links[n].link_flags & link_full_remote)) continue;
+        // The first block client that takes windows only is given titles when it connects and when
+        // a window moves, not on every change.
+        if (comms_links[n].link_flags & link_windows_only) mask = uint16_t(mask & ~(1u << n));
+        break;
+    }
+    return mask;
+}
+
 uint16_t button_id_for_peer(uint16_t id, uint32_t v) {
     if (v == 0 || v >= 9) return id;
     if (v == 8) {
@@ -268,18 +280,6 @@ uint16_t remote_client_link_flags() {
     if (screens < 1) screens = 1;
     if (screens > 7) screens = 7;
     return uint16_t(f | link_full_remote | link_follow_screens | uint16_t(screens << 1));
-}
-
-uint16_t title_resend_links() {
-    uint16_t mask = 0xFFFF;
-    // Only the first open link that mirrors less than everything counts: windows only, it is left out.
-    for (int n = 0; n < comms_link_count; ++n) {
-        const CommsLink& l = comms_links[n];
-        if (!l.socket || (l.link_flags & link_full_remote)) continue;
-        if (l.link_flags & link_windows_only) mask = uint16_t(mask & ~(1u << n));
-        break;
-    }
-    return mask;
 }
 
 uint16_t mirrored_focus_window() { return focus_from_console; }

@@ -82,7 +82,9 @@ void handle_vis_view(const uint8_t* m, uint32_t length) {
     }
     const uint16_t state = get_u16(m + 42);
     if (state != vis_settings.source_state) {
-        vis_settings.source_state = state;
+        // The saved copy too: letting go of a held preview here does not undo the followed
+        // console's choice.
+        vis_settings.source_state = vis_settings.saved_source_state = state;
         post_source();
     }
 }
@@ -151,17 +153,12 @@ int handle_universe_setup(const uint8_t* m, uint32_t length) {
         const uint16_t address = get_u16(m + 14 + 4 * u);
         const uint16_t code = get_u16(m + 16 + 4 * u) & 7;
         if (code > 4) continue;
-        uint32_t flags = 0, second = 0, third = 0;
-        if (code != 0) {
-            flags = input_flags_by_code[code] | (uint32_t(address & 0xf) << 4);
-            third = uint32_t((address >> 8) & 0xff) << 16;
-            second = uint32_t((address >> 4) & 0xf) << 28;
-        }
-        if (t.flags[u] == flags && t.second[u] == second && t.third[u] == third) continue;
-        t.flags[u] = flags;
-        t.second[u] = second;
-        t.third[u] = third;
-        changed = true;
+        const uint32_t before[3] = {t.flags[u], t.second[u], t.third[u]};
+        // The three words are replaced whole: an input of the sender's protocol at its address.
+        t.flags[u] = input_flags_by_code[code];
+        t.second[u] = t.third[u] = 0;
+        if (code != 0) set_table_input_address(t, u, address);
+        changed = changed || before[0] != t.flags[u] || before[1] != t.second[u] || before[2] != t.third[u];
     }
     // The engine takes the new table; its senders and receivers open what the universes ask for.
     if (changed) call_hook(SubsystemHook::engine_post_settings);

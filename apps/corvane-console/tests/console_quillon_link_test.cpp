@@ -253,21 +253,41 @@ struct QuillonPairTest : ::testing::Test {
     }
 };
 
-// A console that does not know the visualiser never connects to it: the title asks to check the
-// firewall, and the console says whom it refused.
+// A console that does not know the visualiser never connects to it: a fresh visualiser says it
+// tries the first console it hears, the title then asks to check the firewall, also once the
+// operator chose that console, and the console says whom it refused.
 TEST_F(QuillonPairTest, AConsoleThatRefusesTheVisualiserLeavesItAtTheFirewallHint) {
     start_console(0, false);
     if (HasFatalFailure()) return;
     start_visualiser();
     if (HasFatalFailure()) return;
-    choose_console_in_settings();
-    if (HasFatalFailure()) return;
     EXPECT_TRUE(text_appears([&] { return window_tree(display.name); }, "\"Keldwyn Quillon: Trying to connect to 127.10.0.1\"", 40s))
         << everything();
     EXPECT_TRUE(text_appears([&] { return window_tree(display.name); }, "\"Keldwyn Quillon: Check firewall settings!\"", 15s))
         << everything();
+    choose_console_in_settings();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(text_appears([&] { return window_tree(display.name); }, "\"Keldwyn Quillon: Check firewall settings!\"", 15s))
+        << everything();
     EXPECT_TRUE(text_appears([&] { return console_log_text(spec.home); }, "Refused link request from untrusted 127.10.0.2", 10s))
         << everything();
+}
+
+// A console the visualiser follows goes away: the visualiser tries it while its list still holds it,
+// forgets it once it has not been heard for a minute of heartbeat passes, and says it searches
+// again. The settings dialog is never opened, so only the heartbeat ages the list.
+TEST_F(QuillonPairTest, AFollowedConsoleThatGoesAwayIsForgottenAndTheVisualiserSearchesAgain) {
+    start_console(0, true);
+    if (HasFatalFailure()) return;
+    start_visualiser();
+    if (HasFatalFailure()) return;
+    const auto title = [&] { return window_tree(display.name); };
+    ASSERT_TRUE(text_appears(title, "\"Keldwyn Quillon: Synced to ", 60s)) << everything();
+    stop_console_program(console);
+    console = 0;
+    EXPECT_TRUE(text_appears(title, "\"Keldwyn Quillon: Trying to connect to 127.10.0.1\"", 30s)) << everything();
+    // 60 s of 40 ms passes, checked every 20 s of passes: under two minutes and a half.
+    EXPECT_TRUE(text_appears(title, "\"Keldwyn Quillon: Searching for consoles\"", 240s)) << everything();
 }
 
 // A console whose autosave fails tells the visualiser that asked for its show (the hello keeps the

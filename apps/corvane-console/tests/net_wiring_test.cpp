@@ -4,10 +4,12 @@
 #include "apps/corvane-console/console_wiring.h"
 #include "core/engine/engine_events.h"
 #include "core/input/base_task.h"
+#include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/system_status.h"
 #include "core/net/comms_dispatch.h"
+#include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
 #include "core/net/console_list.h"
 #include "core/net/peer_trust.h"
@@ -15,6 +17,8 @@
 #include "core/platform/socket.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -74,6 +78,38 @@ TEST_F(NetWiring, AHelloHeardOnArtNetIsListedInSetup) {
     take_setup_allow_list();
     EXPECT_EQ(output_hooks.is_linked_console(peer), 1);
     EXPECT_EQ(output_hooks.is_linked_console(make_ipv4(127, 10, 0, 3)), 0);
+}
+
+// What the linked peers hear of a shut-down: kind 2 when the console goes for a software change,
+// quit or restart alike, else 1; a restart is no software change.
+TEST_F(NetWiring, APeerHearsWhetherTheConsoleClosesForASoftwareChange) {
+    struct Case {
+        int quit;   // 1 a quit, 0 a restart
+        int detail;
+        uint16_t kind;
+    };
+    for (const Case& c : {Case{1, 0, 1}, Case{0, 0, 1}, Case{1, 2, 1}, Case{1, int(shutdown_detail_installer), 2},
+                          Case{0, int(shutdown_detail_installer), 2}}) {
+        SCOPED_TRACE(testing::Message() << c.quit << " " << c.detail);
+        reset_comms_links();
+        alloc_comms_buffers();
+        int pair[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        CommsLink& l = comms_links[0];
+        l.socket = pair[0];
+        l.ip = make_ipv4(127, 10, 0, 2);
+        l.peer_version = 10;
+        l.opened_tick = 1;
+        call_hook(SubsystemHook::send_link_closing, c.quit, c.detail);
+        uint8_t got[64] = {};
+        ASSERT_EQ(::recv(pair[1], got, sizeof got, MSG_DONTWAIT), 12);
+        EXPECT_EQ(comms_message_type(got), comms_console_closing);
+        EXPECT_EQ(get_u16(got + 10), c.kind);
+        comms_links[0] = CommsLink{};
+        ::close(pair[0]);
+        ::close(pair[1]);
+    }
+    reset_comms_links();
 }
 
 }  // namespace

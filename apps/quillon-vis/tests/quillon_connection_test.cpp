@@ -12,7 +12,9 @@
 #include "apps/quillon-vis/quillon_connection.h"
 #include "apps/quillon-vis/quillon_console_choice.h"
 #include "core/input/console_log.h"
+#include "core/input/setup_options.h"
 #include "core/net/console_follow.h"
+#include "core/net/console_list.h"
 #include "core/net/peer_trust.h"
 #include "core/services/data_paths.h"
 #include "vis/settings.h"
@@ -65,7 +67,7 @@ TEST(QuillonConnection, AnnouncesEachStateOnceOnItsWayToSynced) {
     quillon_check_connection_state(settings, v);
     ASSERT_EQ(states.size(), 3);
     EXPECT_EQ(last(), std::make_pair(1, std::string("10.0.0.8")));
-    // Without a choice nobody is followed, however many consoles are heard.
+    // With no console to try the visualiser is searching again.
     v.requested_ip = 0;
     quillon_check_connection_state(settings, v);
     EXPECT_EQ(last(), std::make_pair(0, std::string()));
@@ -75,6 +77,7 @@ TEST(QuillonConnection, AnnouncesEachStateOnceOnItsWayToSynced) {
     v.console_linked = true;
     v.linked_ip = ip("127.10.0.1");
     v.linked_name = "Desk";
+    v.linked_text = "Desk 127.10.0.1";
     quillon_check_connection_state(settings, v);
     quillon_check_connection_state(settings, v);
     ASSERT_EQ(states.size(), 6);
@@ -95,6 +98,46 @@ TEST(QuillonConnection, AnnouncesEachStateOnceOnItsWayToSynced) {
     ASSERT_EQ(states.size(), 8);
     EXPECT_EQ(last(), std::make_pair(4, std::string("/shows/gala.cvs")));
     EXPECT_FALSE(preview.last().at(0).toBool());
+}
+
+// The state reads the console tried: the one chosen, else the first console heard that shares
+// its files or reports itself a console (the one the follower asks); and the linked console's
+// name and address as the console list has them.
+TEST(QuillonConnection, TheConsoleTriedIsTheChosenOneElseTheFirstConsoleHeard) {
+    const auto heard = [](int entry, const char* address, uint16_t flags, const char* console_name) {
+        ConsoleListEntry& e = console_list[entry];
+        e = ConsoleListEntry{};
+        e.heard_tick = 5;
+        e.ip = e.source = ip(address);
+        e.flags = flags;
+        std::snprintf(e.name, sizeof e.name, "%s", console_name);
+    };
+    const struct {
+        uint16_t first_flags, second_flags;
+        const char* chosen;
+        const char* tried;
+    } cases[] = {
+        {hello_no_remote_control, hello_console | hello_extended, nullptr, "127.10.0.4"},
+        {hello_shared_files, hello_console, nullptr, "127.10.0.3"},
+        {hello_console, hello_console, "127.10.0.9", "127.10.0.9"},
+        {hello_extended, hello_remote_access, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        reset_console_list();
+        reset_console_follow();
+        heard(2, "127.10.0.3", c.first_flags, "Front");
+        heard(6, "127.10.0.4", c.second_flags, "Back");
+        if (c.chosen) vis_chosen_console_ip = ip(c.chosen);
+        EXPECT_EQ(quillon_link_view().requested_ip, c.tried ? ip(c.tried) : 0u) << c.first_flags << " " << c.second_flags;
+    }
+    reset_setup_values();
+    set_setup_value(opt_show_data_sync_ip, ip("127.10.0.4"));
+    EXPECT_EQ(quillon_link_view().linked_text, "Back 127.10.0.4");
+    set_setup_value(opt_show_data_sync_ip, ip("127.10.0.7"));
+    EXPECT_EQ(quillon_link_view().linked_text, "");
+    reset_setup_values();
+    reset_console_list();
+    reset_console_follow();
 }
 
 // The console the operator picks is followed and kept for the next start; a file that holds no

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "console/windows/tests/soft_button_bank.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_manager.h"
+#include "console/windows/window_redraw.h"
 #include "console/windows/window_records.h"
 #include "core/net/window_mirror_messages.h"
 #include "core/net/comms_links.h"
@@ -248,6 +250,40 @@ TEST_F(RemoteWindowMirrorTest, TheBankTheLowerRowAndTheEncodersReachTheClient) {
     lower_row_count = row_count;
     encoder_count = encoders;
     set_window_widget(300, nullptr);   // the bank's parent deletes the widget
+
+// A window's redraw after its title changed sends the title again to every link but the first
+// block client that takes windows only; that one still gets its changed cells, and every title
+// once more when a new connection takes its slot.
+TEST_F(RemoteWindowMirrorTest, ARetitledWindowGoesAgainToEveryLinkButAWindowsOnlyBlockClient) {
+    struct Case {
+        uint16_t flags;
+        bool title_again;
+    };
+    ConsoleWindow& w = console_window_table[groups_window];
+    w.screen = 3;
+    comms_links[0].window_base = 3;
+    comms_links[0].window_block_size = 1;
+    for (const Case& c : {Case{link_full_remote, true}, Case{link_full_remote | link_windows_only, true},
+                          Case{0x0002, true}, Case{0x0002 | link_windows_only, false}}) {
+        SCOPED_TRACE(c.flags);
+        comms_links[0].link_flags = c.flags;
+        ++comms_links[0].opened_tick;   // a new connection: everything is due once
+        send_mirror_windows(0);
+        std::vector<std::vector<uint8_t>> m;
+        received(&m);
+        ASSERT_GE(m.size(), 2u);
+        EXPECT_EQ(comms_message_type(m[1].data()), comms_window_title);
+
+        std::snprintf(w.title, sizeof w.title, "GROUPS %u", unsigned(c.flags));
+        w.flags |= window_flag_title;
+        std::snprintf(w.cells[0].text1, sizeof w.cells[0].text1, "Back wash %u", unsigned(c.flags));
+        redraw_window(groups_window, false);
+        send_mirror_windows(0);
+        const std::vector<uint16_t> types = received();
+        const bool titled = std::find(types.begin(), types.end(), comms_window_title) != types.end();
+        EXPECT_EQ(titled, c.title_again);
+        EXPECT_NE(std::find(types.begin(), types.end(), comms_window_cell), types.end());
+    }
 }
 
 }  // namespace

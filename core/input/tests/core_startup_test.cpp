@@ -264,7 +264,7 @@ TEST_F(CoreStartup, RestartStartsTheProgramAgainAndExitsWith12) {
     run_until_exit();
     EXPECT_EQ(exits, std::vector<int>{12});
     EXPECT_EQ(restarts, 1);
-    EXPECT_TRUE(called("send_link_closing"));   // 0 for a restart
+    EXPECT_TRUE(called("send_link_closing(0,8,0,0)"));   // a restart, for a software change
 }
 
 TEST_F(CoreStartup, MachineShutdownOnAPcIsLoggedNotRun) {

@@ -49,6 +49,7 @@
 #include "core/programmer/playback_levels.h"
 #include "core/show/object_store.h"
 #include "core/input/shell_state.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/show/dimmer_curves.h"
 
 #include <arpa/inet.h>
@@ -58,6 +59,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -1141,6 +1143,86 @@ static std::string record_written(F write) {
     text[show_record_bytes_written(w)] = 0;
     show_record_writer_to_memory(w, nullptr, 0);
     return text;
+}
+
+// An item the master sends or removes redraws the windows that show its kind: the stack store
+// and the stack window for a received stack, the cue store and the stack store for a removed
+// one; the four outputs windows for a grid; the key macro window for a key macro.
+TEST_F(SlaveItemSyncTest, AnItemTheMasterSendsOrRemovesRedrawsTheWindowsOfItsKind) {
+    static std::vector<int> marked;
+    set_subsystem_hook(SubsystemHook::mark_window_dirty, [](const HookArgs& a) {
+        marked.push_back(a.a);
+        return 1;
+    });
+    const auto has_all = [](std::initializer_list<int> windows) {
+        for (int w : windows)
+            if (std::find(marked.begin(), marked.end(), w) == marked.end()) return false;
+        return true;
+    };
+    show_sync_flags |= 0x4;
+    const struct {
+        const char* kind;
+        std::initializer_list<int> after_load, after_removal;
+    } cases[] = {
+        {"stack", {13, 14}, {16, 13}},
+        {"grid", {1, 25, 33, 34}, {1, 25, 33, 34}},
+        {"key macro", {20}, {20}},
+    };
+    for (const auto& c : cases) {
+        const KindCase& k = kind_case(c.kind);
+        k.make(k.id);
+        const std::string text = k.record(k.id);
+        marked.clear();
+        send_from(peers[0], sync_to_slaves, 4, k.id, text);
+        EXPECT_TRUE(has_all(c.after_load)) << c.kind << " received";
+
+        marked.clear();
+        Message m(40, 0);
+        put_u16(m.data() + 8, comms_item_command);
+        put_u16(m.data() + 10, sync_to_slaves);
+        put_u16(m.data() + 12, k.removal_kind);
+        put_u32(m.data() + 24, k.id);
+        stamp_comms_header(m.data(), 40);
+        deliver(peers[0], m);
+        EXPECT_FALSE(k.exists(k.id)) << c.kind;
+        EXPECT_TRUE(has_all(c.after_removal)) << c.kind << " removed";
+    }
+    set_subsystem_hook(SubsystemHook::mark_window_dirty, nullptr);
+}
+
+// Layout items are numbered up to 102901: the whole id at offset 24 names the item, in a record
+// from the master and in its removal, never the low 16 bits that the shorter id field holds.
+TEST_F(SlaveItemSyncTest, ALayoutItemNumberedAbove65535IsSyncedAndRemovedUnderItsWholeId) {
+    show_sync_flags |= 0x4;
+    const uint32_t high = 70000, low = high & 0xffff;
+    for (uint32_t id : {low, high}) {
+        LayoutItem* i = append_new_layout_item();
+        i->id = id;
+        i->type = 2;
+        i->kind = 1;
+        i->length = 4;
+        std::snprintf(i->name, sizeof i->name, "Truss");
+        i->change_counter = 3;
+    }
+    LayoutItem* h = find_layout_item(high);
+    std::snprintf(h->name, sizeof h->name, "Bridge");
+    const std::string text = record_written([&](RecordWriter& w) { write_layout_item_record(w, *h); });
+    std::snprintf(h->name, sizeof h->name, "Truss");
+    send_from(peers[0], sync_to_slaves, 4, high, text);
+    EXPECT_STREQ(find_layout_item(high)->name, "Bridge");
+    EXPECT_STREQ(find_layout_item(low)->name, "Truss");
+
+    Message m(40, 0);
+    put_u16(m.data() + 8, comms_item_command);
+    put_u16(m.data() + 10, sync_to_slaves);
+    put_u16(m.data() + 12, 16);
+    put_u16(m.data() + 14, uint16_t(high));
+    put_u32(m.data() + 24, high);
+    stamp_comms_header(m.data(), 40);
+    deliver(peers[0], m);
+    EXPECT_EQ(find_layout_item(high), nullptr);
+    ASSERT_NE(find_layout_item(low), nullptr);
+    delete_layout_item(find_layout_item(low));
 }
 
 // The master's head type replaces the slave's of the same id in place, so the heads patched with

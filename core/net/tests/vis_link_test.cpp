@@ -12,6 +12,7 @@
 #include "core/output/universe_settings.h"
 #include "core/input/setup_options.h"
 #include "core/platform/socket.h"
+#include "core/programmer/playback_preview.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/layout_items.h"
 #include "core/show/selection.h"
@@ -105,6 +106,23 @@ TEST_F(VisLinkTest, TheViewComesOnlyFromTheFollowedConsole) {
     dispatch_comms_message(0, m.data(), 44);
     EXPECT_EQ(vis_settings.camera_view, vis_view_side);
     EXPECT_EQ(vis_settings.source_state, 2);
+}
+
+// A source the followed console chose outlasts a held preview let go here: the S key's long
+// press shows a playback and gives back the source it found, which is then the console's.
+TEST_F(VisLinkTest, TheFollowedConsolesSourceOutlastsAPreviewLetGo) {
+    set_setup_value(134, vis_ip);   // "Show data sync IP"
+    ASSERT_TRUE(allow_peer(vis_ip));
+    vis_settings.source_state = 2;        // a playback shown while S is held
+    vis_settings.saved_source_state = 0;  // the output found before
+    std::vector<uint8_t> m(44, 0);
+    stamp_comms_header(m.data(), 44);
+    put_u16(m.data() + 8, comms_vis_view);
+    put_u16(m.data() + 42, 3);            // the console shows the next GO
+    dispatch_comms_message(0, m.data(), 44);
+    ASSERT_EQ(vis_settings.source_state, 3);
+    preview_selected_playback(0xFFFF);    // S let go
+    EXPECT_EQ(vis_settings.source_state, 3);
 }
 
 // A changed camera view or source goes to the visualiser links as the view message, which a

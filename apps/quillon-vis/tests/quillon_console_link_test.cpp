@@ -1,0 +1,54 @@
+// What the console the visualiser follows sends on its link, taken in by the visualiser's own
+// wiring: the focus line the console shows lies here where it lies there.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "apps/quillon-vis/quillon_wiring.h"
+#include "core/input/setup_options.h"
+#include "core/net/comms_dispatch.h"
+#include "core/net/comms_links.h"
+#include "core/net/comms_message.h"
+#include "core/net/peer_trust.h"
+#include "core/platform/socket.h"
+#include "vis/focus_line.h"
+
+namespace {
+
+TEST(QuillonConsoleLink, TheFollowedConsolesFocusLineShowsInTheVisualiser) {
+    connect_quillon_program();
+    reset_comms_links();
+    reset_peer_trust();
+    vis_clear_focus_line();
+    const uint32_t console = make_ipv4(127, 10, 0, 1);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    comms_links[0].socket = pair[0];
+    comms_links[0].ip = console;
+    set_setup_value(opt_show_data_sync_ip, console);
+
+    uint8_t m[40] = {};
+    put_u16(m + 8, comms_focus_line);
+    put_u32(m + 12, 1);
+    const float values[6] = {1.5f, 2.0f, 0.5f, 30.0f, 45.0f, 8.0f};   // x, y, z, two turns, length
+    std::memcpy(m + 16, values, sizeof values);
+    stamp_comms_header(m, sizeof m);
+    dispatch_comms_message(0, m, sizeof m);
+
+    const Vis::FocusLineData* line = vis_get_focus_line_data();
+    EXPECT_TRUE(line->active);
+    EXPECT_EQ(line->position, QVector3D(1.5f, 2.0f, 0.5f));
+    EXPECT_EQ(line->yRotation, 30.0f);
+    EXPECT_EQ(line->zRotation, 45.0f);
+    EXPECT_EQ(line->length, 8.0f);
+
+    ::close(pair[1]);
+    reset_comms_links();
+    reset_setup_values();
+    vis_clear_focus_line();
+}
+
+}  // namespace
