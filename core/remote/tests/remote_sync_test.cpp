@@ -7,6 +7,8 @@
 #include <string>
 
 #include "core/input/base_task.h"
+#include "core/input/console_services.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/net/master_slave.h"
@@ -76,6 +78,44 @@ TEST_F(RemoteSync, WingNumberingAndTheLtpThreshold) {
     EXPECT_EQ(remote_playback_number(10), 11u);
     EXPECT_EQ(send_remote_go(0), 0);
     EXPECT_EQ(queued(), "1,0L");
+}
+
+// Under wing numbering ("Wings", 39) the main playbacks go out as the first wing's only with a
+// wing module attached and without bit 0x8 in the first wing's setup word; the main page is not
+// sent at all, the wing pages are.
+TEST_F(RemoteSync, WingNumberingNeedsTheModuleAndTheFirstWingsWord) {
+    loaded(0, 2);
+    set_setup_value(opt_playback_sync_type, 39);
+    struct Case {
+        bool module;
+        uint32_t first_wing_word;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {true, 0, "11G"},
+        {true, 0x2, "11G"},
+        {true, 0x8, ""},
+        {true, 0xa, ""},
+        {false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        remote_transport = RemoteTransport{};
+        set_subsystem_hook(SubsystemHook::panel_module_detected,
+                           c.module ? HookFunction([](const HookArgs&) { return 1; }) : nullptr);
+        wing_setup_word[0] = c.first_wing_word;
+        send_remote_go(0);
+        EXPECT_EQ(queued(), c.sent) << c.module << "/" << c.first_wing_word;
+    }
+    remote_transport = RemoteTransport{};
+    send_remote_page(3);
+    send_remote_wing_page(0, 3);
+    EXPECT_EQ(queued(), "72,0,3,H") << "the main page travels as wing page 0 only";
+    set_setup_value(opt_playback_sync_type, 2);
+    remote_transport = RemoteTransport{};
+    send_remote_page(3);
+    EXPECT_EQ(queued(), "3P");
+    wing_setup_word[0] = 0;
+    set_subsystem_hook(SubsystemHook::panel_module_detected, nullptr);
 }
 
 TEST_F(RemoteSync, NothingGoesOutWithoutTransmitOrInANetSession) {
@@ -151,6 +191,27 @@ TEST_F(RemoteSync, TheStatusRoundCarriesPagesAndPlaybacks) {
     EXPECT_EQ(out.rfind("72,0,1,H72,1,", 0), 0u) << out;
     EXPECT_NE(out.find("70,3,2,1,200,1H"), std::string::npos) << out;
     EXPECT_NE(out.find("70,1,1,1,0,0H"), std::string::npos) << out;
+}
+
+// With bits 0x2 and 0x8 in the first wing's setup word the round also carries playbacks 11-34;
+// with either bit alone it ends at playback 10.
+TEST_F(RemoteSync, TheStatusRoundCarriesTheFirstWingPlaybacksWithBothBits) {
+    set_setup_value(opt_playback_sync_type, 4);
+    struct Case {
+        uint32_t first_wing_word;
+        bool wing_playbacks;
+    };
+    for (const Case c : {Case{0, false}, Case{0x2, false}, Case{0x8, false}, Case{0xa, true}, Case{0xff, true}}) {
+        remote_transport = RemoteTransport{};
+        wing_setup_word[0] = c.first_wing_word;
+        send_remote_status_round();
+        const std::string out = queued();
+        EXPECT_NE(out.find("70,10,1,"), std::string::npos) << out;
+        EXPECT_EQ(out.find("70,11,1,") != std::string::npos, c.wing_playbacks) << c.first_wing_word << ": " << out;
+        EXPECT_EQ(out.find("70,34,1,") != std::string::npos, c.wing_playbacks) << c.first_wing_word << ": " << out;
+        EXPECT_EQ(out.find("70,35,"), std::string::npos) << out;
+    }
+    wing_setup_word[0] = 0;
 }
 
 }  // namespace
