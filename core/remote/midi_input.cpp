@@ -140,8 +140,11 @@ std::string expand_midi_template(const char* command, const uint8_t* bytes, size
             ++i;
             if (command[i + 1] >= '0' && command[i + 1] <= '9') k = k * 10 + size_t(command[++i] - '0');
             if (k < length) append_byte_value(out, bytes[k]);
-        } else if (length > 0) {
-            append_byte_value(out, bytes[0]);
+        } else {
+            // Any other "%" stands for the status byte; the character after it is plain text,
+            // a second "%" included.
+            if (length > 0) append_byte_value(out, bytes[0]);
+            if (d1) out += command[++i];
         }
     }
     return out;

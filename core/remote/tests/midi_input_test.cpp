@@ -65,6 +65,8 @@ TEST(MidiMap, NotesMatchOnEveryChannelOtherStatusesExactly) {
     EXPECT_EQ(expand_midi_template("1,%2L", cc, 3), "1,09L");
     EXPECT_EQ(expand_midi_template("%0/%1/%2/%3", note_ch5, 3), "148/60/100/");
     EXPECT_EQ(expand_midi_template("%xG", cc, 3), "176xG");
+    EXPECT_EQ(expand_midi_template("%%1G", cc, 3), "176%1G") << "the character after a lone % is text";
+    EXPECT_EQ(expand_midi_template("5%", cc, 3), "5176");
 }
 
 TEST(MidiTimecode, QuarterFramesSetTheTimecodeOnlyWhenComplete) {
