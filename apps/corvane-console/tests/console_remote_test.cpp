@@ -754,6 +754,29 @@ TEST_F(ConsoleRemoteTest, ATrackerDatagramTurnsTheSpotFollowingItOnTheWire) {
     EXPECT_NE(console_text().find("track socket opened"), std::string::npos) << console_text();
 }
 
+// Remote text steps the selected spot's 16-bit pan: a coarse step moves the pan channel, one with
+// the fine field the pan fine channel, on the wire as in the programmer.
+TEST_F(ConsoleRemoteTest, RemoteTextStepsASpotsPanCoarseOrFine) {
+    spec.tracked_head = true;
+    spec.setup_values = {{85, 0x8001}, {86, remote_port}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
+    start_console();
+    const auto pan_becomes = [this](const std::string& want) {
+        std::string seen;
+        for (int tries = 0; tries < 4 && seen.rfind(want, 0) != 0; ++tries) {
+            const std::vector<std::string> frames = frames_for(1500ms, false);
+            seen = frames.empty() ? std::string("no frames") : spot_pan_tilt(frames.back());
+        }
+        return seen;
+    };
+    // Head 4 selected, its pan at 128.
+    send_from(OlaPeerNetwork::peer_address, "1,4H6,4,128H");
+    ASSERT_EQ(pan_becomes("128 0 ").substr(0, 6), "128 0 ") << console_text();
+    send_from(OlaPeerNetwork::peer_address, "7,4,3,1H");
+    EXPECT_EQ(pan_becomes("128 3 ").substr(0, 6), "128 3 ") << "the fine field steps the fine channel";
+    send_from(OlaPeerNetwork::peer_address, "8,4,1H");
+    EXPECT_EQ(pan_becomes("127 3 ").substr(0, 6), "127 3 ") << "without it the coarse channel";
+}
+
 namespace {
 
 std::string tcnet_peer(ConsoleRemoteTest& t, const std::string& arguments, int* status) {
