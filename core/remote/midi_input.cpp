@@ -224,7 +224,9 @@ int handle_msc_input(const uint8_t* bytes, size_t length) {
     const uint32_t mode = setup_value(opt_msc_type);
     uint32_t stack = 0;
     bool playback_mode = false;
-    if (s >= 1) {
+    if (s > 0) {
+        // A list below 1 names stack 0, which no show holds.
+        if (s < 1) return 0;
         stack = uint32_t(s);
     } else if (mode == 1) {
         stack = 1;
