@@ -281,6 +281,39 @@ TEST_F(ConsoleRemoteTest, SerialRemoteTextAtItsLineSettingsGoesThePlayback) {
     EXPECT_NE(console_text().find("without a command dropped"), std::string::npos) << console_text();
 }
 
+// A serial controller's GO is the console's own playback change: under playback sync it goes on
+// over UDP to the consoles that follow, as remote text on the sync port.
+TEST_F(ConsoleRemoteTest, ASerialControllersGoReachesTheFollowingConsolesOverUdp) {
+    if (access("/dev/ttyS0", F_OK) != 0) GTEST_SKIP() << "no /dev/ttyS0 to stand the pseudo-terminal in for";
+    SerialLine serial;
+    ASSERT_TRUE(serial.start(home)) << "socat made no pseudo-terminals";
+    // COM1 receiving remote text; "Playback sync type" playback messages, sent without a header.
+    spec.setup_values = {{102, 1}, {107, 1}, {85, 0x8002}, {86, remote_port}, {131, 1},
+                         {132, inet_addr(OlaPeerNetwork::peer_address)}};
+    start_console(serial.mounted_as_com1());
+    const std::string heard = home + "/sync.txt";
+    pid_t listener = spawn(net.in_peer_ns({"socat", "-u", "UDP4-RECV:" + std::to_string(remote_port) + ",reuseaddr",
+                                           "CREATE:" + heard}),
+                           home + "/sync-listener.txt");
+    ASSERT_GT(listener, 0);
+    std::this_thread::sleep_for(500ms);
+    const int end = open(serial.far_end.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(end, 0);
+    // PB1 takes page 1's stack and is activated, then GOes.
+    for (const char* part : {go_text, "1G"}) {
+        ASSERT_EQ(write(end, part, std::strlen(part)), ssize_t(std::strlen(part)));
+        std::this_thread::sleep_for(500ms);
+    }
+    close(end);
+    std::string text;
+    for (int i = 0; i < 40 && text.find("1G") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(100ms);
+        text = run_command("cat '" + heard + "' 2>/dev/null");
+    }
+    stop_process(listener);
+    EXPECT_NE(text.find("1G"), std::string::npos) << "heard: " << text << "\n" << console_text();
+}
+
 // Set for the wing fader test link, the serial stage sends every wing fader's level once: three
 // bytes each, the fader number 10-29, 0, the level.
 TEST_F(ConsoleRemoteTest, TheSerialStageRunsTheDeviceItsProtocolNames) {

@@ -3,12 +3,18 @@
 #include "core/remote/remote_sync.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "core/input/base_task.h"
 #include "core/input/console_services.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/net/peer_trust.h"
+#include "core/output/tests/private_network.h"
+#include "core/platform/socket.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/net/master_slave.h"
@@ -164,7 +170,43 @@ TEST_F(RemoteSync, InANetSessionTheMasterSendsAndASlaveOnlyUnderMultiControl) {
     engine_holdoff_deadline = 0;
 }
 
+// A GO that another console sent over UDP is not sent back to it; one of this console's own is.
 TEST_F(RemoteSync, ACommandFromAnotherConsoleIsNotSentBack) {
+    REQUIRE_PRIVATE_NETWORK();
+    loaded(4, 2);
+    playback_options.playback_sync_type = 1;
+    set_setup_value(opt_playback_sync_type, 1);
+    set_setup_value(opt_ip_address, make_ipv4(127, 0, 0, 1));
+    set_setup_value(opt_subnet_mask, make_ipv4(255, 0, 0, 0));
+    set_setup_value(opt_playback_sync_port, 7702);
+    set_setup_value(opt_playback_sync_ip, make_ipv4(127, 0, 0, 2));
+    set_setup_value(opt_ethernet_remote_protocol, remote_mode_receive | remote_mode_send | remote_mode_no_header);
+    install_remote_playback_sync();
+    ASSERT_EQ(open_remote_udp_port(), 1);
+    int other = create_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    ASSERT_TRUE(bind_socket(other, make_ipv4(127, 0, 0, 2), 0));
+    for (const char* text : {"5G", "5G"}) {
+        ASSERT_EQ(send_datagram(other, make_ipv4(127, 0, 0, 1), 7702, text, 2), 2);
+        int executed = 0;
+        for (int i = 0; i < 5000 && !executed; ++i) {
+            executed = receive_remote_commands();
+            if (!executed) ::usleep(1000);
+        }
+        ASSERT_EQ(executed, 1);
+        EXPECT_EQ(queued(), "") << "the GO came from the other console: no echo";
+    }
+    EXPECT_TRUE(playback_state.active[4]);
+    go_playback(4);
+    EXPECT_EQ(queued(), "5G") << "a GO of this console's own is sent";
+    close_socket(other);
+    close_remote_udp_port();
+    reset_peer_trust();
+    playback_options.playback_sync_type = 0;
+}
+
+// A serial controller's GO is this console's playback change: the consoles that follow get it
+// over UDP.
+TEST_F(RemoteSync, AGoFromTheSerialLineGoesOnToTheFollowingConsoles) {
     loaded(4, 2);
     playback_options.playback_sync_type = 1;
     set_setup_value(opt_playback_sync_type, 1);
@@ -173,9 +215,10 @@ TEST_F(RemoteSync, ACommandFromAnotherConsoleIsNotSentBack) {
     inject_serial_input("5G", 2);
     EXPECT_EQ(receive_serial_remote_commands(), 1);
     EXPECT_TRUE(playback_state.active[4]);
-    EXPECT_EQ(queued(), "") << "the GO came from outside: no echo";
-    go_playback(4);
-    EXPECT_EQ(queued(), "5G") << "a GO of this console's own is sent";
+    remote_transport.fill = 0;   // the activation's level
+    inject_serial_input("5G", 2);
+    EXPECT_EQ(receive_serial_remote_commands(), 1);
+    EXPECT_EQ(queued(), "5G");
     playback_options.playback_sync_type = 0;
 }
 
