@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -312,6 +313,47 @@ TEST_F(ConsoleRemoteTest, ASerialControllersGoReachesTheFollowingConsolesOverUdp
     }
     stop_process(listener);
     EXPECT_NE(text.find("1G"), std::string::npos) << "heard: " << text << "\n" << console_text();
+}
+
+// Under wing numbering (playback sync type 39) the main playbacks stand for the first wing's: the
+// status round names PB1 as playback 11, with the wing module fitted (the "ostrelwing" marker) and a
+// first wing set up as anything but a Fendral/Caddon wing, which keeps its own playbacks. A setup
+// without a wing type reads as Fendral/Caddon.
+TEST_F(ConsoleRemoteTest, WingNumberingSendsTheMainPlaybacksAsTheFirstWingsWithTheModule) {
+    constexpr uint32_t fendral = 0x0008, no_wing = 0x8000;
+    const struct {
+        bool marker;
+        uint32_t first_wing;
+        bool as_wing_playbacks;
+    } cases[] = {{true, no_wing, true}, {true, fendral, false}, {false, no_wing, false}};
+    const std::string marker = show_folder_data_path(home) + "/ostrelwing";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.marker ? "marker, " : "no marker, ") + (c.first_wing == fendral ? "Fendral" : "No Wing"));
+        spec.setup_values = {{85, 0x8002}, {86, remote_port}, {131, 39}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
+        spec.more_settings = [first_wing = c.first_wing] {
+            for (SettingsWingEntry& wing : settings_record_state.wings) wing.words[0] = fendral;
+            settings_record_state.wings[0].words[0] = first_wing;
+        };
+        start_console([marker, with = c.marker] {
+            return with ? bool(std::ofstream(marker)) : unlink(marker.c_str()) == 0 || errno == ENOENT;
+        });
+        const std::string heard = home + "/sync.txt";
+        unlink(heard.c_str());
+        pid_t listener = spawn(net.in_peer_ns({"socat", "-u", "UDP4-RECV:" + std::to_string(remote_port) + ",reuseaddr",
+                                               "CREATE:" + heard}),
+                               home + "/sync-listener.txt");
+        ASSERT_GT(listener, 0);
+        // Many status rounds (five a second); without the wing numbers the round sends nothing.
+        std::string text;
+        for (int i = 0; i < 50 && text.find("70,20,") == std::string::npos; ++i) {
+            std::this_thread::sleep_for(100ms);
+            text = run_command("cat '" + heard + "' 2>/dev/null");
+        }
+        stop_process(listener);
+        EXPECT_EQ(text.find("70,11,") != std::string::npos, c.as_wing_playbacks) << "heard: " << text << "\n" << console_text();
+        EXPECT_EQ(text.find("70,1,"), std::string::npos) << "PB1 went out under its own number: " << text;
+        stop_console_program(console);
+    }
 }
 
 // Set for the wing fader test link, the serial stage sends every wing fader's level once: three
