@@ -14,9 +14,9 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/programmer/attribute_values.h"
-#include "core/programmer/colour_convert.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/typed_attribute_entry.h"
+#include "core/remote/remote_colour.h"
 #include "core/show/channel_slots.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/select_dialog.h"
@@ -173,11 +173,11 @@ int select_colour_gel(int id, uint32_t item) {
     const uint32_t c = gel_table[g].colour;
     const uint32_t r = (c >> 16) & 0xff, gr = (c >> 8) & 0xff, b = c & 0xff;
     if (mixes_hsi(head_type(id))) {
-        float h = 0, s = 0, l = 0;
-        rgb_to_hsl(float(r) / 255, float(gr) / 255, float(b) / 255, &h, &s, &l);
-        set_attribute(cyan, h, typed);
-        set_attribute(magenta, s, typed);
-        set_attribute(intensity, l, typed);
+        double h = 0, s = 0, l = 0;
+        remote_colour::rgb_to_hsl(int(r), int(gr), int(b), &h, &s, &l);
+        set_attribute(cyan, float(h), typed);
+        set_attribute(magenta, float(s), typed);
+        set_attribute(intensity, float(l), typed);
     } else {
         set_cmy(r, gr, b, typed);
     }
@@ -306,8 +306,9 @@ bool colour_mode_legend(int id, int encoder, uint32_t attribute) {
             const uint32_t b = programmer_byte(cyan + i);
             c[i] = float(rgb ? b : 255 - b) / 255;
         }
-        float h = 0, s = 0, v = 0;
-        rgb_to_hsv(c[0], c[1], c[2], &h, &s, &v);
+        // Hue on the console's own origin, as every colour conversion of the console gives it.
+        const remote_colour::HsvColour hsv = remote_colour::rgb_to_hsv(c[0], c[1], c[2]);
+        const float h = float(hsv.hue), s = float(hsv.saturation), v = float(hsv.value);
         if (k == 0) {
             std::snprintf(shown, sizeof shown, "%2.1f%%", double(h / 360 * 100));
             const uint32_t colour = uint32_t(c[0] * 255) << 16 | uint32_t(c[1] * 255) << 8 | uint32_t(c[2] * 255);

@@ -195,7 +195,10 @@ int execute_setup_action(int id, uint32_t code, int a, int b) {
         return code == 0x40022 ? media_get_thumbs_action(row) : media_erase_thumbs_action(row);
     }
     case 0x4002B: return calibrate_touchscreen_command();
-    case 0x4002C: show_message("Reset USB touch monitors", false); return 1;
+    case 0x4002C:
+        call_hook(SubsystemHook::reset_touch_monitors);
+        show_message("Reset USB touch monitors", false);
+        return 1;
     case 0x40036:
     case 0x40037:
     case 0x40039: return setup_text_entry_action(id, code);

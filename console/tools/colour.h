@@ -2,8 +2,8 @@
 // The colour picker's colour: hue, saturation and intensity and 16-bit red, green and blue held
 // together, each setter recomputing the other half with the picker's own integer arithmetic
 // (everything truncates toward zero), so the wheel, faders, gels and the programmer all get the
-// same numbers. The programmer's float conversion (core/programmer/colour_convert.h) rounds
-// differently and stays separate.
+// same numbers. The console's floating-point conversions (core/remote/remote_colour.h) round
+// differently and stay separate.
 #include <cstdint>
 
 struct Colour {

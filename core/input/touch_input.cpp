@@ -11,6 +11,7 @@
 #include "core/input/subsystem_hooks.h"
 
 TouchState touch_state;
+uint32_t monitor_offset_flag = 0;
 
 namespace {
 

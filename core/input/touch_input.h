@@ -20,6 +20,9 @@ struct TouchState {
     uint16_t first_x = 0, first_y = 0;
 };
 extern TouchState touch_state;
+// Non-zero: the serial touch controller's input is reported for the monitor after the one its
+// setting names.
+extern uint32_t monitor_offset_flag;
 
 // The main screen's record, the one the status and calibration files keep, as their four words
 // (left x, bottom y, right x, top y).

@@ -8,9 +8,9 @@
 #include "core/input/key_codes.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/clear_locate.h"
-#include "core/programmer/colour_convert.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/undo.h"
+#include "core/remote/remote_colour.h"
 #include "core/input/shell_state.h"
 #include "core/show/groups.h"
 #include "core/show/programmer_seam.h"
@@ -348,8 +348,8 @@ void adjust_selected_heads_colour_hsv(float dh, float ds, float dv) {
             activate_programmer_channel(rgb[i]->channel);
             c[i] = static_cast<uint8_t>(direct ? rgb[i]->value : ~rgb[i]->value) / 255.0f;
         }
-        float h, sat, v;
-        rgb_to_hsv(c[0], c[1], c[2], &h, &sat, &v);
+        const remote_colour::HsvColour hsv = remote_colour::rgb_to_hsv(c[0], c[1], c[2]);
+        const float h = float(hsv.hue), sat = float(hsv.saturation), v = float(hsv.value);
         float nh = h / 360.0f + dh;
         if (nh < 0) nh += 1;
         nh = (nh < 0 ? 0 : nh > 1 ? 1 : nh) * 360.0f;
@@ -358,7 +358,10 @@ void adjust_selected_heads_colour_hsv(float dh, float ds, float dv) {
         const float base = v < 0.01f && dv == 0.0f ? 1.0f : v;
         float nv = dv + base;
         nv = nv < 0 ? 0 : nv > 1 ? 1 : nv;
-        hsv_to_rgb(nh, ns, nv, &c[0], &c[1], &c[2]);
+        const remote_colour::BgrColour back = remote_colour::hsv_to_rgb(nh, ns, nv);
+        c[0] = float(back.red);
+        c[1] = float(back.green);
+        c[2] = float(back.blue);
         for (int i = 0; i < 3; ++i) {
             const auto byte = static_cast<uint8_t>(c[i] * 255.0f);
             write_value(rgb[i], direct ? byte : static_cast<uint8_t>(~byte));

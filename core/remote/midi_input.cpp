@@ -140,8 +140,11 @@ std::string expand_midi_template(const char* command, const uint8_t* bytes, size
             ++i;
             if (command[i + 1] >= '0' && command[i + 1] <= '9') k = k * 10 + size_t(command[++i] - '0');
             if (k < length) append_byte_value(out, bytes[k]);
-        } else if (length > 0) {
-            append_byte_value(out, bytes[0]);
+        } else {
+            // Any other "%" stands for the status byte; the character after it is plain text,
+            // a second "%" included.
+            if (length > 0) append_byte_value(out, bytes[0]);
+            if (d1) out += command[++i];
         }
     }
     return out;
@@ -221,7 +224,9 @@ int handle_msc_input(const uint8_t* bytes, size_t length) {
     const uint32_t mode = setup_value(opt_msc_type);
     uint32_t stack = 0;
     bool playback_mode = false;
-    if (s >= 1) {
+    if (s > 0) {
+        // A list below 1 names stack 0, which no show holds.
+        if (s < 1) return 0;
         stack = uint32_t(s);
     } else if (mode == 1) {
         stack = 1;

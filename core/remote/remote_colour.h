@@ -1,8 +1,7 @@
 #pragma once
-// Colour conversions of the remote controls (the wand) and the colour operations that share
-// them: HSL with every component 0..1 against RGB 0..255, and HSV against RGB 0..1 with the hue in
-// degrees on the console's own origin, where hue 0 is the standard hue 180 (cyan). Their own
-// namespace: the programmer's conversions of the same names use the standard origin.
+// The console's colour conversions, for the wand, the programmer's colour operations and the
+// colour window alike: HSL with every component 0..1 against RGB 0..255, and HSV against RGB 0..1
+// with the hue in degrees on the console's own origin, where hue 0 is the standard hue 180 (cyan).
 namespace remote_colour {
 
 // The HSV results in their wire order.

@@ -20,7 +20,10 @@
 namespace {
 
 
+// Commands from the UDP port, or from the serial line, are being executed: a playback change
+// they make is not sent back the way they came.
 bool executing = false;
+bool executing_serial = false;
 
 RemoteTextReader serial_reader;
 uint32_t last_playback_message_tick = 0;   // 0: none sent yet
@@ -177,9 +180,9 @@ int receive_serial_remote_commands() {
     RemoteCommand command;
     for (int i = 0; i < n; ++i) {
         if (serial_reader.take(bytes[i], command)) {
-            executing = true;
+            executing_serial = true;
             execute_remote_command(command);
-            executing = false;
+            executing_serial = false;
             ++executed;
         } else if (serial_reader.pending >= serial_noise_limit) {
             log_printf_plain("Serial remote: %u bytes without a command dropped", unsigned(serial_reader.pending));
@@ -194,7 +197,7 @@ int receive_serial_remote_commands() {
 
 void reset_serial_remote_reader() { serial_reader.clear(); }
 
-bool remote_commands_executing() { return executing; }
+bool remote_commands_executing() { return executing || executing_serial; }
 
 int send_remote_text(const char* text, size_t length, bool playback_message) {
     // A console that is executing what another sent does not send playback changes back: two
@@ -212,7 +215,9 @@ int send_remote_text(const char* text, size_t length, bool playback_message) {
     } else {
         // In a net session only the master sends.
         if (setup_value(opt_net_session_mode) != 0 && ms_state != ms_master) return 0;
-        if (serial_mode() == 2 || serial_mode() == 3) write_serial_port(text, uint16_t(length));
+        // A serial controller's own command is passed on, but not written back down its line.
+        const bool from_serial_line = playback_message && executing_serial;
+        if ((serial_mode() == 2 || serial_mode() == 3) && !from_serial_line) write_serial_port(text, uint16_t(length));
         if (ethernet_mode() & remote_mode_send) return queue_remote_bytes(text, length);
     }
     const uint32_t sync_type = setup_value(opt_playback_sync_type);

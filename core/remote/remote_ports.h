@@ -22,7 +22,8 @@ int receive_serial_remote_commands();
 void reset_serial_remote_reader();
 
 // One outgoing message: to the serial port with its transmit bit, queued for UDP with its (or
-// for playback sync). A playback message is not sent while received commands are executed.
+// for playback sync). A playback message is not sent while commands received over UDP are
+// executed, nor written back to the serial line while that line's commands are.
 int send_remote_text(const char* text, size_t length, bool playback_message);
 // The level, level-and-activate and release messages note when they went out; for a second after,
 // a slave under multi control in a net session ignores the playback status (H 70) it hears.

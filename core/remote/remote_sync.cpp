@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/input/console_services.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/cue_table.h"
@@ -15,6 +16,10 @@
 namespace {
 
 constexpr uint32_t periodic_status = 4, wing_numbering = 32;
+// Bits of the first wing's setup word: with 0x8 the main playbacks are not the first wing's under
+// wing numbering; with 0x2 and 0x8 both the status round also carries the first wing playbacks.
+constexpr uint32_t wing_own_mains = 0x8, wing_status_playbacks = 0x2 | 0x8;
+constexpr uint16_t status_wing_last = 33;
 
 const CueStack* loaded(uint16_t index) { return index < playback_count ? playback_state.stack[index] : nullptr; }
 
@@ -37,8 +42,8 @@ uint32_t remote_playback_number(uint16_t index) {
     if (index >= playback_count) return 0;
     if ((setup_value(opt_playback_sync_type) & wing_numbering) && index < 10) {
         // Under wing numbering the main playbacks stand for the first wing's, which needs the
-        // wing module; without it they are not sent.
-        if (!call_hook(SubsystemHook::panel_module_detected)) return 0;
+        // wing module and a first wing that does not keep the main playbacks apart.
+        if ((wing_setup_word[0] & wing_own_mains) || !call_hook(SubsystemHook::panel_module_detected)) return 0;
         return uint32_t(index) + 11;
     }
     return uint32_t(index) + 1;
@@ -82,7 +87,11 @@ int send_remote_release(uint16_t index) {
     return send(true, "%uR", pb);
 }
 
-int send_remote_page(uint32_t page) { return send(true, "%uP", page); }
+int send_remote_page(uint32_t page) {
+    // Under wing numbering the pages travel as wing pages (H 72) only.
+    if (setup_value(opt_playback_sync_type) & wing_numbering) return 0;
+    return send(true, "%uP", page);
+}
 
 int send_remote_swop_mode(bool on) { return send(true, "1,%uV", on ? 1u : 0u); }
 
@@ -109,7 +118,8 @@ int send_remote_status_round() {
     if (!(sync_type & periodic_status)) return 0;
     if (!(sync_type & wing_numbering))
         for (uint32_t w = 0; w < current_page_count; ++w) send_remote_wing_page(w, current_pages[w]);
-    for (uint16_t p = 0; p < 10; ++p) send_remote_playback_status(p);
+    const uint16_t last = (wing_setup_word[0] & wing_status_playbacks) == wing_status_playbacks ? status_wing_last : 9;
+    for (uint16_t p = 0; p <= last; ++p) send_remote_playback_status(p);
     return 1;
 }
 

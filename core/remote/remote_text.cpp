@@ -8,6 +8,7 @@
 #include "core/files/show_save.h"
 #include "core/input/command_line_messages.h"
 #include "core/engine/engine_builders.h"
+#include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
 #include "core/input/key_state.h"
 #include "core/input/playback_legends.h"
@@ -176,11 +177,17 @@ void execute_h(const uint32_t* f, int count) {
             break;
         }
         case 7:
-        case 8:
+        case 8: {
             if (count < 3 || n >= 64 || m >= 256) break;
+            // A fine step holds the console's SHIFT for the call, as the operator's would.
+            const bool fine = count >= 4 && f[3] != 0;
+            const uint8_t shift = key_down[key_shift];
+            if (fine) key_down[key_shift] = 1;
             adjust_selected_heads_attribute(n, function == 7 ? int32_t(m) : -int32_t(m), nullptr, true);
+            key_down[key_shift] = shift;
             mark_data_windows_dirty();
             break;
+        }
         case 9:
             clear_programmer(0, false);
             call_hook(H::mark_all_windows_dirty);

@@ -24,9 +24,9 @@ struct LastTouch {
     TouchReport touch;
 } last_five, last_elo;
 
-// The monitor the touch handler is told: the setting as it stands (0 "Monitor 1" ... 4 "Monitor 1
-// Duplicate").
-uint32_t touch_monitor() { return setup_value(opt_serial_touch_monitor); }
+// The monitor the touch handler is told: the setting (0 "Monitor 1" ... 4 "Monitor 1 Duplicate"),
+// one further on while the console core's monitor offset is set.
+uint32_t touch_monitor() { return setup_value(opt_serial_touch_monitor) + (monitor_offset_flag ? 1 : 0); }
 
 void report(LastTouch& last, const TouchReport& t, bool keep_pressed) {
     if (last.known && last.touch.x == t.x && last.touch.y == t.y && last.touch.pressed == t.pressed) return;

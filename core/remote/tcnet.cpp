@@ -19,7 +19,7 @@ TcnetState tcnet;
 namespace {
 
 constexpr uint32_t timecode_from_tcnet = 6;
-constexpr uint32_t one_second_ticks = 34, five_seconds_ticks = 167;
+constexpr double one_second_ticks = 33.3333, five_seconds_ticks = 166.6665;
 
 uint16_t little16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
@@ -129,7 +129,7 @@ int tcnet_tick() {
     }
     if (console_role != 0 || !open_tcnet_sockets()) return 0;
     const uint32_t now = now_tick();
-    if (now - tcnet.last_announcement > one_second_ticks || tcnet.last_announcement == 0) {
+    if (double(now - tcnet.last_announcement) > one_second_ticks || tcnet.last_announcement == 0) {
         uint8_t packet[tcnet_announcement_size];
         build_tcnet_announcement(packet, uint16_t(engine::engine_wall_ms() % 1000));
         // The own network's broadcast address: the announcement stays on the console's network.
@@ -140,6 +140,6 @@ int tcnet_tick() {
     drain(tcnet.broadcast_socket, &take_tcnet_broadcast);
     drain(tcnet.data_socket, &take_tcnet_data);
     for (TcnetNode& n : tcnet.nodes)
-        if (n.last_seen && now - n.last_seen > five_seconds_ticks) n = TcnetNode{};
+        if (n.last_seen && double(now - n.last_seen) > five_seconds_ticks) n = TcnetNode{};
     return 1;
 }

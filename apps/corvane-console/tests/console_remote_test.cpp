@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -279,6 +280,80 @@ TEST_F(ConsoleRemoteTest, SerialRemoteTextAtItsLineSettingsGoesThePlayback) {
         << console_text() << run_command("ls -l /proc/" + std::to_string(console) + "/fd");
     stop_console_program(console);
     EXPECT_NE(console_text().find("without a command dropped"), std::string::npos) << console_text();
+}
+
+// A serial controller's GO is the console's own playback change: under playback sync it goes on
+// over UDP to the consoles that follow, as remote text on the sync port.
+TEST_F(ConsoleRemoteTest, ASerialControllersGoReachesTheFollowingConsolesOverUdp) {
+    if (access("/dev/ttyS0", F_OK) != 0) GTEST_SKIP() << "no /dev/ttyS0 to stand the pseudo-terminal in for";
+    SerialLine serial;
+    ASSERT_TRUE(serial.start(home)) << "socat made no pseudo-terminals";
+    // COM1 receiving remote text; "Playback sync type" playback messages, sent without a header.
+    spec.setup_values = {{102, 1}, {107, 1}, {85, 0x8002}, {86, remote_port}, {131, 1},
+                         {132, inet_addr(OlaPeerNetwork::peer_address)}};
+    start_console(serial.mounted_as_com1());
+    const std::string heard = home + "/sync.txt";
+    pid_t listener = spawn(net.in_peer_ns({"socat", "-u", "UDP4-RECV:" + std::to_string(remote_port) + ",reuseaddr",
+                                           "CREATE:" + heard}),
+                           home + "/sync-listener.txt");
+    ASSERT_GT(listener, 0);
+    std::this_thread::sleep_for(500ms);
+    const int end = open(serial.far_end.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(end, 0);
+    // PB1 takes page 1's stack and is activated, then GOes.
+    for (const char* part : {go_text, "1G"}) {
+        ASSERT_EQ(write(end, part, std::strlen(part)), ssize_t(std::strlen(part)));
+        std::this_thread::sleep_for(500ms);
+    }
+    close(end);
+    std::string text;
+    for (int i = 0; i < 40 && text.find("1G") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(100ms);
+        text = run_command("cat '" + heard + "' 2>/dev/null");
+    }
+    stop_process(listener);
+    EXPECT_NE(text.find("1G"), std::string::npos) << "heard: " << text << "\n" << console_text();
+}
+
+// Under wing numbering (playback sync type 39) the main playbacks stand for the first wing's: the
+// status round names PB1 as playback 11, with the wing module fitted (the "ostrelwing" marker) and a
+// first wing set up as anything but a Fendral/Caddon wing, which keeps its own playbacks. A setup
+// without a wing type reads as Fendral/Caddon.
+TEST_F(ConsoleRemoteTest, WingNumberingSendsTheMainPlaybacksAsTheFirstWingsWithTheModule) {
+    constexpr uint32_t fendral = 0x0008, no_wing = 0x8000;
+    const struct {
+        bool marker;
+        uint32_t first_wing;
+        bool as_wing_playbacks;
+    } cases[] = {{true, no_wing, true}, {true, fendral, false}, {false, no_wing, false}};
+    const std::string marker = show_folder_data_path(home) + "/ostrelwing";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.marker ? "marker, " : "no marker, ") + (c.first_wing == fendral ? "Fendral" : "No Wing"));
+        spec.setup_values = {{85, 0x8002}, {86, remote_port}, {131, 39}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
+        spec.more_settings = [first_wing = c.first_wing] {
+            for (SettingsWingEntry& wing : settings_record_state.wings) wing.words[0] = fendral;
+            settings_record_state.wings[0].words[0] = first_wing;
+        };
+        start_console([marker, with = c.marker] {
+            return with ? bool(std::ofstream(marker)) : unlink(marker.c_str()) == 0 || errno == ENOENT;
+        });
+        const std::string heard = home + "/sync.txt";
+        unlink(heard.c_str());
+        pid_t listener = spawn(net.in_peer_ns({"socat", "-u", "UDP4-RECV:" + std::to_string(remote_port) + ",reuseaddr",
+                                               "CREATE:" + heard}),
+                               home + "/sync-listener.txt");
+        ASSERT_GT(listener, 0);
+        // Many status rounds (five a second); without the wing numbers the round sends nothing.
+        std::string text;
+        for (int i = 0; i < 50 && text.find("70,20,") == std::string::npos; ++i) {
+            std::this_thread::sleep_for(100ms);
+            text = run_command("cat '" + heard + "' 2>/dev/null");
+        }
+        stop_process(listener);
+        EXPECT_EQ(text.find("70,11,") != std::string::npos, c.as_wing_playbacks) << "heard: " << text << "\n" << console_text();
+        EXPECT_EQ(text.find("70,1,"), std::string::npos) << "PB1 went out under its own number: " << text;
+        stop_console_program(console);
+    }
 }
 
 // Set for the wing fader test link, the serial stage sends every wing fader's level once: three
@@ -752,6 +827,29 @@ TEST_F(ConsoleRemoteTest, ATrackerDatagramTurnsTheSpotFollowingItOnTheWire) {
     stop_console_program(console);
     console = 0;
     EXPECT_NE(console_text().find("track socket opened"), std::string::npos) << console_text();
+}
+
+// Remote text steps the selected spot's 16-bit pan: a coarse step moves the pan channel, one with
+// the fine field the pan fine channel, on the wire as in the programmer.
+TEST_F(ConsoleRemoteTest, RemoteTextStepsASpotsPanCoarseOrFine) {
+    spec.tracked_head = true;
+    spec.setup_values = {{85, 0x8001}, {86, remote_port}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
+    start_console();
+    const auto pan_becomes = [this](const std::string& want) {
+        std::string seen;
+        for (int tries = 0; tries < 4 && seen.rfind(want, 0) != 0; ++tries) {
+            const std::vector<std::string> frames = frames_for(1500ms, false);
+            seen = frames.empty() ? std::string("no frames") : spot_pan_tilt(frames.back());
+        }
+        return seen;
+    };
+    // Head 4 selected, its pan at 128.
+    send_from(OlaPeerNetwork::peer_address, "1,4H6,4,128H");
+    ASSERT_EQ(pan_becomes("128 0 ").substr(0, 6), "128 0 ") << console_text();
+    send_from(OlaPeerNetwork::peer_address, "7,4,3,1H");
+    EXPECT_EQ(pan_becomes("128 3 ").substr(0, 6), "128 3 ") << "the fine field steps the fine channel";
+    send_from(OlaPeerNetwork::peer_address, "8,4,1H");
+    EXPECT_EQ(pan_becomes("127 3 ").substr(0, 6), "127 3 ") << "without it the coarse channel";
 }
 
 namespace {

@@ -345,7 +345,8 @@ TEST_F(ColourWindow, TheColourModesNameTheColourEncodersAndTurnThemTheirWay) {
         uint16_t mode;
         const char* legend;
     };
-    for (const Case& c : {Case{colour_mode_cmy, "Cyan|55|"}, Case{colour_mode_rgb, "Red|200|"}}) {
+    // HSI: the hue on the console's own origin, where red stands half a turn from hue 0 (cyan).
+    for (const Case& c : {Case{colour_mode_cmy, "Cyan|55|"}, Case{colour_mode_hsi, "Hue|50.0%|"}, Case{colour_mode_rgb, "Red|200|"}}) {
         colour_window_state().mode = c.mode;
         title(cw);
         EXPECT_EQ(encoder_legend(400), c.legend);
@@ -424,7 +425,8 @@ TEST_F(ColourWindow, AGelOnAnHsiHeadSetsHueSaturationAndTheIntensityFromItsLight
     select_head(hsi_head);
     show_view(colour_view_std);
     apply_mode(cw, 0, 0);
-    EXPECT_EQ(programmer_value(hsi_head + 1), 85) << "hue a third of the way round";
+    // A third of the way round as the console's HSL gives it: 0.3333333 of 255, truncated.
+    EXPECT_EQ(programmer_value(hsi_head + 1), 84) << "hue a third of the way round";
     EXPECT_EQ(programmer_value(hsi_head + 2), 255) << "saturation";
     EXPECT_EQ(programmer_value(hsi_head), 127) << "intensity from the lightness";
 }

@@ -65,6 +65,8 @@ TEST(MidiMap, NotesMatchOnEveryChannelOtherStatusesExactly) {
     EXPECT_EQ(expand_midi_template("1,%2L", cc, 3), "1,09L");
     EXPECT_EQ(expand_midi_template("%0/%1/%2/%3", note_ch5, 3), "148/60/100/");
     EXPECT_EQ(expand_midi_template("%xG", cc, 3), "176xG");
+    EXPECT_EQ(expand_midi_template("%%1G", cc, 3), "176%1G") << "the character after a lone % is text";
+    EXPECT_EQ(expand_midi_template("5%", cc, 3), "5176");
 }
 
 TEST(MidiTimecode, QuarterFramesSetTheTimecodeOnlyWhenComplete) {
@@ -182,6 +184,11 @@ TEST_F(MidiPlaybacks, MscGoTestsTheCueOrTheStackStep) {
     EXPECT_EQ(handle_msc_input(go_one_five, sizeof go_one_five), 0);
     tick();
     EXPECT_EQ(get_cue_test_level(1), 255) << "Normal mode: cue 1 tested at full";
+    // A cue list of 0.5 names no stack: nothing happens, the cue is not tested either.
+    const uint8_t stop_in_list_half[] = {0x7f, 0x01, 0x02, 0x01, 0x02, '1', 0, '.', '5', 0, 0xf7};
+    EXPECT_EQ(handle_msc_input(stop_in_list_half, sizeof stop_in_list_half), 0);
+    tick();
+    EXPECT_EQ(get_cue_test_level(1), 255) << "the list names no stack: cue 1 is not stopped";
     const uint8_t huge[] = {0x7f, 0x01, 0x02, 0x01, 0x01, '9', '9', '9', '9', '9', '9', '9', '9', '9', '9', '9', '9', 0xf7};
     EXPECT_EQ(handle_msc_input(huge, sizeof huge), 0);
     const uint8_t other_format[] = {0x7f, 0x01, 0x02, 0x02, 0x01, '1', 0xf7};

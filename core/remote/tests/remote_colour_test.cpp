@@ -10,7 +10,9 @@ TEST(RemoteColour, HsvUsesTheConsoleHueOriginBothWays) {
     struct Case {
         double r, g, b, value, saturation, hue;
     } cases[] = {
-        {1, 0, 0, 1, 1, 180}, {0, 1, 1, 1, 1, 0}, {0, 1, 0, 1, 1, 300}, {0.5, 0.5, 0.5, 0.5, 0, 180}, {0, 0, 0, 0, 0, 180},
+        {1, 0, 0, 1, 1, 180},       {0, 1, 1, 1, 1, 0},       {0, 1, 0, 1, 1, 300},    {0, 0, 1, 1, 1, 60},
+        {1, 1, 0, 1, 1, 240},       {1, 0, 1, 1, 1, 120},     {1, 0.5, 0, 1, 1, 210},  {0.5, 0.25, 0.25, 0.5, 0.5, 180},
+        {0.5, 0.5, 0.5, 0.5, 0, 180}, {0, 0, 0, 0, 0, 180},
     };
     for (const Case& c : cases) {
         const HsvColour hsv = rgb_to_hsv(c.r, c.g, c.b);
@@ -30,6 +32,20 @@ TEST(RemoteColour, HsvUsesTheConsoleHueOriginBothWays) {
     EXPECT_EQ(cyan.blue, 1);
     EXPECT_EQ(cyan.green, 1);
     EXPECT_EQ(cyan.red, 0);
+}
+
+// The programmer's hue shifts and the colour window's hue legend go through the same pair: a
+// hue past a full turn comes round again, one more than half a turn below 0 gives black.
+TEST(RemoteColour, HsvHueBeyondTheTurn) {
+    struct Case {
+        double hue, blue, green, red;
+    } cases[] = {{540, 0, 0, 1}, {-120, 0, 1, 1}, {-180, 0, 0, 1}, {-200, 0, 0, 0}};
+    for (const Case& c : cases) {
+        const BgrColour out = hsv_to_rgb(c.hue, 1, 1);
+        EXPECT_NEAR(out.blue, c.blue, 1e-6) << c.hue;
+        EXPECT_NEAR(out.green, c.green, 1e-6) << c.hue;
+        EXPECT_NEAR(out.red, c.red, 1e-6) << c.hue;
+    }
 }
 
 TEST(RemoteColour, HslRoundTripsThePrimaries) {

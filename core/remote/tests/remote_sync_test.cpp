@@ -3,10 +3,18 @@
 #include "core/remote/remote_sync.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "core/input/base_task.h"
+#include "core/input/console_services.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/net/peer_trust.h"
+#include "core/output/tests/private_network.h"
+#include "core/platform/socket.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/net/master_slave.h"
@@ -78,6 +86,44 @@ TEST_F(RemoteSync, WingNumberingAndTheLtpThreshold) {
     EXPECT_EQ(queued(), "1,0L");
 }
 
+// Under wing numbering ("Wings", 39) the main playbacks go out as the first wing's only with a
+// wing module attached and without bit 0x8 in the first wing's setup word; the main page is not
+// sent at all, the wing pages are.
+TEST_F(RemoteSync, WingNumberingNeedsTheModuleAndTheFirstWingsWord) {
+    loaded(0, 2);
+    set_setup_value(opt_playback_sync_type, 39);
+    struct Case {
+        bool module;
+        uint32_t first_wing_word;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {true, 0, "11G"},
+        {true, 0x2, "11G"},
+        {true, 0x8, ""},
+        {true, 0xa, ""},
+        {false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        remote_transport = RemoteTransport{};
+        set_subsystem_hook(SubsystemHook::panel_module_detected,
+                           c.module ? HookFunction([](const HookArgs&) { return 1; }) : nullptr);
+        wing_setup_word[0] = c.first_wing_word;
+        send_remote_go(0);
+        EXPECT_EQ(queued(), c.sent) << c.module << "/" << c.first_wing_word;
+    }
+    remote_transport = RemoteTransport{};
+    send_remote_page(3);
+    send_remote_wing_page(0, 3);
+    EXPECT_EQ(queued(), "72,0,3,H") << "the main page travels as wing page 0 only";
+    set_setup_value(opt_playback_sync_type, 2);
+    remote_transport = RemoteTransport{};
+    send_remote_page(3);
+    EXPECT_EQ(queued(), "3P");
+    wing_setup_word[0] = 0;
+    set_subsystem_hook(SubsystemHook::panel_module_detected, nullptr);
+}
+
 TEST_F(RemoteSync, NothingGoesOutWithoutTransmitOrInANetSession) {
     loaded(0, 2);
     set_setup_value(opt_ethernet_remote_protocol, remote_mode_receive);
@@ -124,7 +170,43 @@ TEST_F(RemoteSync, InANetSessionTheMasterSendsAndASlaveOnlyUnderMultiControl) {
     engine_holdoff_deadline = 0;
 }
 
+// A GO that another console sent over UDP is not sent back to it; one of this console's own is.
 TEST_F(RemoteSync, ACommandFromAnotherConsoleIsNotSentBack) {
+    REQUIRE_PRIVATE_NETWORK();
+    loaded(4, 2);
+    playback_options.playback_sync_type = 1;
+    set_setup_value(opt_playback_sync_type, 1);
+    set_setup_value(opt_ip_address, make_ipv4(127, 0, 0, 1));
+    set_setup_value(opt_subnet_mask, make_ipv4(255, 0, 0, 0));
+    set_setup_value(opt_playback_sync_port, 7702);
+    set_setup_value(opt_playback_sync_ip, make_ipv4(127, 0, 0, 2));
+    set_setup_value(opt_ethernet_remote_protocol, remote_mode_receive | remote_mode_send | remote_mode_no_header);
+    install_remote_playback_sync();
+    ASSERT_EQ(open_remote_udp_port(), 1);
+    int other = create_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    ASSERT_TRUE(bind_socket(other, make_ipv4(127, 0, 0, 2), 0));
+    for (const char* text : {"5G", "5G"}) {
+        ASSERT_EQ(send_datagram(other, make_ipv4(127, 0, 0, 1), 7702, text, 2), 2);
+        int executed = 0;
+        for (int i = 0; i < 5000 && !executed; ++i) {
+            executed = receive_remote_commands();
+            if (!executed) ::usleep(1000);
+        }
+        ASSERT_EQ(executed, 1);
+        EXPECT_EQ(queued(), "") << "the GO came from the other console: no echo";
+    }
+    EXPECT_TRUE(playback_state.active[4]);
+    go_playback(4);
+    EXPECT_EQ(queued(), "5G") << "a GO of this console's own is sent";
+    close_socket(other);
+    close_remote_udp_port();
+    reset_peer_trust();
+    playback_options.playback_sync_type = 0;
+}
+
+// A serial controller's GO is this console's playback change: the consoles that follow get it
+// over UDP.
+TEST_F(RemoteSync, AGoFromTheSerialLineGoesOnToTheFollowingConsoles) {
     loaded(4, 2);
     playback_options.playback_sync_type = 1;
     set_setup_value(opt_playback_sync_type, 1);
@@ -133,9 +215,10 @@ TEST_F(RemoteSync, ACommandFromAnotherConsoleIsNotSentBack) {
     inject_serial_input("5G", 2);
     EXPECT_EQ(receive_serial_remote_commands(), 1);
     EXPECT_TRUE(playback_state.active[4]);
-    EXPECT_EQ(queued(), "") << "the GO came from outside: no echo";
-    go_playback(4);
-    EXPECT_EQ(queued(), "5G") << "a GO of this console's own is sent";
+    remote_transport.fill = 0;   // the activation's level
+    inject_serial_input("5G", 2);
+    EXPECT_EQ(receive_serial_remote_commands(), 1);
+    EXPECT_EQ(queued(), "5G");
     playback_options.playback_sync_type = 0;
 }
 
@@ -151,6 +234,27 @@ TEST_F(RemoteSync, TheStatusRoundCarriesPagesAndPlaybacks) {
     EXPECT_EQ(out.rfind("72,0,1,H72,1,", 0), 0u) << out;
     EXPECT_NE(out.find("70,3,2,1,200,1H"), std::string::npos) << out;
     EXPECT_NE(out.find("70,1,1,1,0,0H"), std::string::npos) << out;
+}
+
+// With bits 0x2 and 0x8 in the first wing's setup word the round also carries playbacks 11-34;
+// with either bit alone it ends at playback 10.
+TEST_F(RemoteSync, TheStatusRoundCarriesTheFirstWingPlaybacksWithBothBits) {
+    set_setup_value(opt_playback_sync_type, 4);
+    struct Case {
+        uint32_t first_wing_word;
+        bool wing_playbacks;
+    };
+    for (const Case c : {Case{0, false}, Case{0x2, false}, Case{0x8, false}, Case{0xa, true}, Case{0xff, true}}) {
+        remote_transport = RemoteTransport{};
+        wing_setup_word[0] = c.first_wing_word;
+        send_remote_status_round();
+        const std::string out = queued();
+        EXPECT_NE(out.find("70,10,1,"), std::string::npos) << out;
+        EXPECT_EQ(out.find("70,11,1,") != std::string::npos, c.wing_playbacks) << c.first_wing_word << ": " << out;
+        EXPECT_EQ(out.find("70,34,1,") != std::string::npos, c.wing_playbacks) << c.first_wing_word << ": " << out;
+        EXPECT_EQ(out.find("70,35,"), std::string::npos) << out;
+    }
+    wing_setup_word[0] = 0;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "core/input/board_test.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/input/touch_input.h"
 #include "core/remote/external_control.h"
 #include "core/remote/motor_controllers.h"
 #include "core/remote/serial_touch.h"
@@ -116,6 +117,29 @@ TEST_F(SerialDevices, TouchControllersReportEachNewPosition) {
         external_control_tick();
         EXPECT_EQ(current_command_line_message().text, c.shown) << c.type;
     }
+}
+
+// The touch goes to the monitor the setting names, or the one after it with the monitor offset.
+TEST_F(SerialDevices, TouchGoesToTheSetMonitorOrTheNextWithTheMonitorOffset) {
+    board_test.active = board_test.touch = true;
+    set_setup_value(opt_serial_remote_protocol, touch_a1);
+    set_setup_value(opt_serial_touch_monitor, 2);   // "Monitor 3"
+    const struct {
+        uint32_t offset;
+        std::vector<uint8_t> bytes;
+        const char* shown;
+    } cases[] = {
+        {0, {0x81, 0x01, 0x00, 0x02, 0x00}, "Board test mode.  Touch 2 128 256 (0,0)"},
+        {1, {0x81, 0x02, 0x00, 0x02, 0x00}, "Board test mode.  Touch 3 256 256 (0,0)"},
+    };
+    for (const auto& c : cases) {
+        monitor_offset_flag = c.offset;
+        clear_command_line_message();
+        sends(c.bytes);
+        external_control_tick();
+        EXPECT_EQ(current_command_line_message().text, c.shown) << c.offset;
+    }
+    monitor_offset_flag = 0;
 }
 
 std::vector<uint8_t> elo(uint8_t kind, uint8_t status, uint16_t x, uint16_t y) {

@@ -76,7 +76,11 @@ TEST_F(TcnetTest, TwentyNodesAreKeptAndForgottenAfterFiveSeconds) {
     EXPECT_EQ(known_tcnet_nodes(), 20) << "a 21st node is not stored";
     take_tcnet_broadcast(hello, 10, make_ipv4(127, 0, 2, 1));
     EXPECT_EQ(known_tcnet_nodes(), 20);
-    engine::engine_tick = 1000 + 170;
+    // Five seconds are 166.6665 ticks: a node heard 166 ticks ago stays, one heard 167 ago goes.
+    engine::engine_tick = 1000 + 166;
+    tcnet_tick();
+    EXPECT_EQ(known_tcnet_nodes(), 20);
+    engine::engine_tick = 1000 + 167;
     tcnet_tick();
     EXPECT_EQ(known_tcnet_nodes(), 0);
     // A real announcement from another host is counted.
