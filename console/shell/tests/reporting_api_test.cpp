@@ -231,3 +231,50 @@ TEST_F(ReportServerClient, ARemoteAssistanceRequestReachesTheServerAndItsAnswerI
     for (const std::string& l : log_lines) EXPECT_EQ(l.find("k-93f1c2"), std::string::npos) << l;
     EXPECT_TRUE(pending().isEmpty());
 }
+
+// The head library update as the console runs it, against a server whose answer offers the
+// library at an address of its choosing: only an HTTPS address (or plain HTTP on this computer)
+// is offered to the operator; any other is refused with a text before anything is fetched.
+TEST_F(ReportServerClient, AnOfferedFileIsFetchedOnlyByHttpsOrFromThisComputer) {
+    LocalHttpServer server;
+    ASSERT_TRUE(server.ok()) << "python3's http.server on 127.0.0.1";
+    set_data_folder(work.path());
+    {
+        QFile ini(work.path() + "/report_server.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(("[General]\nurl=" + server.baseUrl() + "\ntoken=tok-5678\n").toUtf8());
+    }
+    const struct {
+        QString url;
+        bool offered;
+    } cases[] = {
+        {server.url("heads.all"), true},
+        {"https://downloads.invalid/heads.all", true},
+        {"http://downloads.invalid/heads.all", false},
+        {"file:///etc/hostname", false},
+        {"ftp://127.0.0.1/heads.all", false},
+    };
+    const std::string refused = "The offered download must be reached by HTTPS";
+    const auto said = [](const std::string& text) {
+        for (const CommandLineMessage& m : recent_command_line_messages())
+            if (m.text == text) return true;
+        return false;
+    };
+    for (const auto& c : cases) {
+        delete window_widget(message_box_window_id);
+        clear_recent_command_line_messages();
+        server.answerPosts(QJsonDocument(QJsonObject{{"module", "filetime"}, {"status", 1}, {"file", "heads"},
+                                                     {"url", c.url}, {"filesize", 12}})
+                               .toJson(QJsonDocument::Compact));
+        EXPECT_EQ(request_head_library_update(), 1);
+        ASSERT_TRUE(wait_until([&] { return said(refused) || window_widget(message_box_window_id); }))
+            << c.url.toStdString();
+        auto* box = qobject_cast<CvMessageBox*>(window_widget(message_box_window_id));
+        EXPECT_EQ(box != nullptr, c.offered) << c.url.toStdString();
+        if (box) {
+            EXPECT_EQ(box->text(), "There are new files available") << c.url.toStdString();
+        }
+        EXPECT_EQ(said(refused), !c.offered) << c.url.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(work.path() + "/show/heads/heads.all")) << "nothing was fetched";
+}
