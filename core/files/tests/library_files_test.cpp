@@ -58,13 +58,14 @@ protected:
     }
     // A pack as the library build writes it: scrambled throughout, each head file introduced
     // by a PP record after which both keys start again.
-    void write_pack(const std::string& stamp, const std::vector<std::pair<std::string, std::string>>& heads) {
+    void write_pack(const std::string& stamp, const std::vector<std::pair<std::string, std::string>>& heads,
+                    const char* preamble = "\\ Heads library\r\n") {
         FILE* f = std::fopen((folder + "heads.all").c_str(), "wb");
         ASSERT_NE(f, nullptr);
         auto w = std::make_unique<RecordWriter>();
         show_record_writer_to_file(*w, f);
         show_record_start_scrambling(*w);
-        show_record_printf(*w, "\\ Heads library\r\n");
+        show_record_printf(*w, "%s", preamble);
         for (const auto& [name, model] : heads) {
             show_record_printf(*w, "PP,\"%s\",\"%s\",0,0;\r\n", name.c_str(), stamp.c_str());
             show_record_start_scrambling(*w);
@@ -272,4 +273,19 @@ TEST_F(LibraryFiles, ExpandingTwoHundredHeadsReportsItsShareFromNoneToAll) {
     EXPECT_EQ(expansion_percents.back(), 100);
     EXPECT_TRUE(std::is_sorted(expansion_percents.begin(), expansion_percents.end()));
     EXPECT_TRUE(exists("maker_head199.hed"));
+}
+
+
+// A damaged pack may hold several records on one line: each is copied once and the expansion
+// goes on to the head files after them instead of reading the same line for ever.
+TEST_F(LibraryFiles, RecordsSharingALineAreReadOnceAndTheExpansionGoesOn) {
+    static int polls = 0;
+    polls = 0;
+    // The expansion asks before every record whether to stop; a pack this small asks a few times.
+    library_file_hooks.heads_expansion_stop = [] { return ++polls > 100000; };
+    write_pack("Build 5", {{"maker_spot.hed", "Spot"}}, "\\ Heads library\r\nXX,1;YY,\"a;b\",2;ZZ,3\r\n;\r\n");
+    EXPECT_EQ(expand_heads_library(folder.c_str()), 1);
+    EXPECT_LE(polls, 100000) << "the expansion had to be stopped";
+    EXPECT_TRUE(exists("maker_spot.hed"));
+    EXPECT_TRUE(is_library_head_file((folder + "maker_spot.hed").c_str()));
 }
