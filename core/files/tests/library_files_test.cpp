@@ -1,5 +1,6 @@
 #include "core/files/fx_records.h"
 #include "core/files/library_files.h"
+#include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
@@ -42,8 +43,11 @@ protected:
         ASSERT_TRUE(dir.isValid());
         folder = dir.path().toStdString() + "/heads/";
         QDir().mkpath(QString::fromStdString(folder));
-        clear_personality_list();
+        // The show clear empties the patch only through the patch's own clearer, as the console
+        // registers it; without it a patch of the last test would outlive its head types.
+        register_patch_records();
         clear_show_file_tables();
+        clear_personality_list();
         reset_file_hook_recorder();
         library_calls = {};
         library_file_hooks.heads_expansion_stop = [] { return library_calls.stop_requested; };
@@ -52,7 +56,7 @@ protected:
     }
     void TearDown() override {
         library_file_hooks = {};
-        // The show first: its clear walks the patch, which still names the head types.
+        // The show first: its clear empties the patch, which still names the head types.
         clear_show_file_tables();
         clear_personality_list();
     }
