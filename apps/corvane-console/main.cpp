@@ -21,6 +21,7 @@
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/platform/thread_name.h"
+#include "core/services/data_folder_boxes.h"
 #include "core/services/data_folder_check.h"
 #include "core/services/data_paths.h"
 #include "core/services/stop_signals.h"
@@ -28,7 +29,6 @@
 #include "resources/media/media_resources.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QThread>
 #include <csignal>
 #include <cstdio>
@@ -44,20 +44,6 @@ constexpr int unusable_data_folder_exit_code = 1;
 bool has_display() {
     QString platform = QGuiApplication::platformName();
     return platform != "offscreen" && platform != "minimal";
-}
-
-void critical_box(const QString& title, const QString& text) {
-    std::fprintf(stderr, "%s: %s\n", title.toUtf8().constData(), text.toUtf8().constData());
-    QMessageBox::critical(nullptr, title, text);
-}
-
-void critical_abort_box(const QString& title, const QString& text) {
-    std::fprintf(stderr, "%s: %s\n", title.toUtf8().constData(), text.toUtf8().constData());
-    QMessageBox::critical(nullptr, title, text, QMessageBox::Abort);
-}
-
-bool question_box(const QString& title, const QString& text) {
-    return QMessageBox::question(nullptr, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void exit_event_loop(int code) { QCoreApplication::exit(code); }
@@ -123,14 +109,7 @@ int main(int argc, char** argv) {
     load_console_resources();
     load_media_resources();   // the hosted player's test card
     apply_application_style_sheet(":/corvane.qss");
-    if (has_display()) {
-        DataFolderPrompts prompts;
-        prompts.critical = &critical_box;
-        prompts.critical_abort = &critical_abort_box;
-        prompts.ask_yes_no = &question_box;
-        prompts.run_location_dialog = &run_file_location_dialog;
-        set_data_folder_prompts(prompts);
-    }
+    install_data_folder_message_boxes(&run_file_location_dialog);
 
     // A folder the console cannot use ends the run as failed; a run that moved the data and started
     // the program again has done its work.

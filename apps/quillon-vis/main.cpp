@@ -13,6 +13,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/shell_state.h"
 #include "core/platform/thread_name.h"
+#include "core/services/data_folder_boxes.h"
 #include "core/services/data_folder_check.h"
 #include "core/services/data_paths.h"
 #include "core/services/stop_signals.h"
@@ -52,18 +53,7 @@ int main(int argc, char** argv) {
     load_console_resources();
     // A data folder that cannot be used is a failed start: the caller must not take it for a clean end.
     // The visualiser never offers to move its data: an unwritable folder is reported, the start ends.
-    if (QGuiApplication::platformName() != "offscreen") {
-        DataFolderPrompts prompts;
-        prompts.critical = [](const QString& title, const QString& text) {
-            std::fprintf(stderr, "%s: %s\n", title.toUtf8().constData(), text.toUtf8().constData());
-            QMessageBox::critical(nullptr, title, text);
-        };
-        prompts.critical_abort = [](const QString& title, const QString& text) {
-            std::fprintf(stderr, "%s: %s\n", title.toUtf8().constData(), text.toUtf8().constData());
-            QMessageBox::critical(nullptr, title, text, QMessageBox::Abort);
-        };
-        set_data_folder_prompts(prompts);
-    }
+    install_data_folder_message_boxes();
     if (!startup_data_folder_check(false)) return 1;
     // The shared core's log lines go to the visualiser's run log alone.
     vis_start_log();

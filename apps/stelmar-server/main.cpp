@@ -11,6 +11,7 @@
 #include "apps/stelmar-server/server_wiring.h"
 #include "core/files/small_status_files.h"
 #include "core/platform/thread_name.h"
+#include "core/services/data_folder_boxes.h"
 #include "core/services/data_folder_check.h"
 #include "resources/media/media_resources.h"
 #include "core/services/stop_signals.h"
@@ -151,7 +152,9 @@ int main(int argc, char* argv[]) {
 
     platform::set_current_thread_name("GUI");
     load_media_resources();
-    // The server never moves the data: an unwritable folder is reported and the start ends.
+    // The server never moves the data: an unwritable folder is reported and the start ends. On a
+    // screen the operator reads why in a box, as at the console.
+    install_data_folder_message_boxes();
     if (!startup_data_folder_check(false)) return start_failure;
     if (!start_server_log()) std::fprintf(stderr, "stelmar-server: the media log cannot be written\n");
     add_plugin_library_paths();

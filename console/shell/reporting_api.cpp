@@ -242,6 +242,14 @@ void ReportingAPI::handleAnswer(const QByteArray& body, const QByteArray& sent) 
         const QString file = text_of(o, "file");
         const QString url = text_of(o, "url");
         const int size = o.value(QLatin1String("filesize")).toInt();
+        // An offered file comes the way the answer came: by HTTPS (plain HTTP only from this
+        // computer), so nobody on the way can swap the library or the installer, and by no other
+        // scheme (a file: or ftp: address is no download from the server).
+        const bool offered_privately = report_server_url_private(QUrl(url, QUrl::StrictMode));
+        const auto refuse_offer = [this] {
+            emit reply(QStringLiteral("The offered download must be reached by HTTPS"), 1);
+            emit finished();
+        };
         if (file == QLatin1String("stable") || file == QLatin1String("beta")) {
             const QString version = text_of(o, "version");
             const QString name = plain_offered_name(text_of(o, "filename"));
@@ -252,11 +260,18 @@ void ReportingAPI::handleAnswer(const QByteArray& body, const QByteArray& sent) 
                 emit finished();
                 return;
             }
+            if (!offered_privately) {
+                refuse_offer();
+                return;
+            }
             if (downloader_) {
                 downloader_->addFile(url, QStringLiteral("show/%1").arg(name), QStringLiteral("Corvane v%1").arg(version),
                                      size, hash, false);
                 downloader_->askToDownload(false);
             }
+        } else if ((file == QLatin1String("heads") || file == QLatin1String("icons")) && !offered_privately) {
+            refuse_offer();
+            return;
         } else if ((file == QLatin1String("heads") || file == QLatin1String("icons")) && downloader_) {
             const bool heads = file == QLatin1String("heads");
             downloader_->addFile(url, data_path(heads ? QStringLiteral("show/heads/heads.all") : QStringLiteral("show/icons/icons.all")),

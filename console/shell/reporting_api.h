@@ -28,7 +28,8 @@ ReportServerSettings& report_server_settings();
 // the client without a server.
 void load_report_server_settings();
 
-// True when requests to url keep their secrets: HTTPS, or plain HTTP to a loopback address.
+// True when requests to url keep their secrets: HTTPS, or plain HTTP to a loopback address. The
+// files the server offers are fetched only from such an address too.
 bool report_server_url_private(const QUrl& url);
 
 // Dotted versions compared part by part as numbers: 1.10 is newer than 1.8.0.5.

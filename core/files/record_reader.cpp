@@ -235,6 +235,8 @@ void show_record_begin(RecordReader& r) {
 
 int show_record_read_line(RecordReader& r, char* letters) {
     if (!r.record_ended) show_record_skip_record(r);
+    r.record_start_line = r.line_number;
+    r.record_start = r.position;
     letters[0] = 0;
     r.record_failed = false;
     r.in_quotes = false;
@@ -485,8 +487,10 @@ int show_record_read_line_copy(RecordReader& r, RecordWriter* out, char* letters
 void show_record_copy_skip(RecordReader& r, RecordWriter& out) { copy_through_record(r, out, false); }
 
 void show_record_copy_record(RecordReader& r, RecordWriter& out) {
-    // The record's letters were consumed from this line: copy it from its start.
-    r.position = 0;
+    // The record's letters were consumed from this line: copy it from its start, which is where
+    // the last record ended when both share the line. Going back to the line's start would take
+    // that one again, and with it this one, for ever.
+    r.position = r.line_number == r.record_start_line ? r.record_start : 0;
     r.in_quotes = false;
     copy_through_record(r, out, true);
 }

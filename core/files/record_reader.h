@@ -32,6 +32,9 @@ struct RecordReader {
     int line_length = 0;
     int position = 0;
     int line_number = 0;
+    // Where the record whose letters were read last began: its line and its place in that line.
+    int record_start_line = 0;
+    int record_start = 0;
 
     bool record_ended = true;
     bool end_of_text = false;

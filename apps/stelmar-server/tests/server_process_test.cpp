@@ -129,8 +129,30 @@ TEST(StelmarServer, HelpListsTheScreenCaptureOption) {
         << help.toStdString();
 }
 
-// Failures to start are failures: the exit code is 1, never 0.
+namespace {
+
+// The message box titled so, closed with Escape as the operator would once it shows; false when
+// none showed.
+bool answer_box(const QString& title) {
+    const auto xdotool = [](const QStringList& arguments, QByteArray* said = nullptr) {
+        QProcess tool;
+        tool.start("xdotool", arguments);
+        const bool ok = tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+        if (said) *said = tool.readAllStandardOutput().trimmed();
+        return ok;
+    };
+    QByteArray window;
+    // The key goes through the X server's test extension to the focused window, as a real key would.
+    return xdotool({"search", "--sync", "--limit", "1", "--name", "^" + title + "$"}, &window) && !window.isEmpty() &&
+           xdotool({"windowfocus", "--sync", QString::fromLatin1(window)}) && xdotool({"key", "Escape"});
+}
+
+}  // namespace
+
+// Failures to start are failures: the exit code is 1, never 0. On a display the reason is also
+// said in a message box, which waits for the operator.
 TEST(StelmarServer, StartFailuresEndWithExitCodeOne) {
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "needs xdotool";
     {
         // No data folder can be made: the documents folder's place is taken by a file.
         QTemporaryDir work;
@@ -144,6 +166,7 @@ TEST(StelmarServer, StartFailuresEndWithExitCodeOne) {
         env.insert("ASAN_OPTIONS", "detect_leaks=0");
         server.setProcessEnvironment(env);
         server.start(STELMAR_SERVER_PROGRAM, QStringList{});
+        EXPECT_TRUE(answer_box("Can not start Corvane")) << "the box saying why";
         ASSERT_TRUE(server.waitForFinished(10000));
         EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(server.exitCode(), 1) << server.readAllStandardError().toStdString();
@@ -165,6 +188,7 @@ TEST(StelmarServer, StartFailuresEndWithExitCodeOne) {
         env.insert("ASAN_OPTIONS", "detect_leaks=0");
         server.setProcessEnvironment(env);
         server.start(STELMAR_SERVER_PROGRAM, QStringList{});
+        EXPECT_TRUE(answer_box("Corvane Installation Check")) << "the box saying why";
         ASSERT_TRUE(server.waitForFinished(10000));
         EXPECT_EQ(server.exitCode(), 1);
         const std::string said = server.readAllStandardError().toStdString();

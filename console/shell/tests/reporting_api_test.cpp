@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,6 +22,7 @@
 
 #include "console/shell/tests/shell_test_application.h"
 #include "core/input/command_line_messages.h"
+#include "core/files/head_library_jobs.h"
 #include "core/input/console_log.h"
 #include "core/services/data_paths.h"
 #include "media/src/tests/local_http_server.h"
@@ -230,4 +233,102 @@ TEST_F(ReportServerClient, ARemoteAssistanceRequestReachesTheServerAndItsAnswerI
               (QJsonObject{{"module", "remoteassistance"}, {"authtoken", "tok-5678"}}));
     for (const std::string& l : log_lines) EXPECT_EQ(l.find("k-93f1c2"), std::string::npos) << l;
     EXPECT_TRUE(pending().isEmpty());
+}
+
+// The head library update as the console runs it, against a server whose answer offers the
+// library at an address of its choosing: only an HTTPS address (or plain HTTP on this computer)
+// is offered to the operator; any other is refused with a text before anything is fetched.
+TEST_F(ReportServerClient, AnOfferedFileIsFetchedOnlyByHttpsOrFromThisComputer) {
+    LocalHttpServer server;
+    ASSERT_TRUE(server.ok()) << "python3's http.server on 127.0.0.1";
+    set_data_folder(work.path());
+    {
+        QFile ini(work.path() + "/report_server.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(("[General]\nurl=" + server.baseUrl() + "\ntoken=tok-5678\n").toUtf8());
+    }
+    const struct {
+        QString url;
+        bool offered;
+    } cases[] = {
+        {server.url("heads.all"), true},
+        {"https://downloads.invalid/heads.all", true},
+        {"http://downloads.invalid/heads.all", false},
+        {"file:///etc/hostname", false},
+        {"ftp://127.0.0.1/heads.all", false},
+    };
+    const std::string refused = "The offered download must be reached by HTTPS";
+    const auto said = [](const std::string& text) {
+        for (const CommandLineMessage& m : recent_command_line_messages())
+            if (m.text == text) return true;
+        return false;
+    };
+    for (const auto& c : cases) {
+        delete window_widget(message_box_window_id);
+        clear_recent_command_line_messages();
+        server.answerPosts(QJsonDocument(QJsonObject{{"module", "filetime"}, {"status", 1}, {"file", "heads"},
+                                                     {"url", c.url}, {"filesize", 12}})
+                               .toJson(QJsonDocument::Compact));
+        EXPECT_EQ(request_head_library_update(), 1);
+        ASSERT_TRUE(wait_until([&] { return said(refused) || window_widget(message_box_window_id); }))
+            << c.url.toStdString();
+        auto* box = qobject_cast<CvMessageBox*>(window_widget(message_box_window_id));
+        EXPECT_EQ(box != nullptr, c.offered) << c.url.toStdString();
+        if (box) {
+            EXPECT_EQ(box->text(), "There are new files available") << c.url.toStdString();
+        }
+        EXPECT_EQ(said(refused), !c.offered) << c.url.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(work.path() + "/show/heads/heads.all")) << "nothing was fetched";
+}
+
+// The head library update end to end: the server offers the pack, the operator agrees, the pack
+// arrives, passes its MD5 and replaces the old one whole, and the library job expands it.
+TEST_F(ReportServerClient, AnOfferedHeadsLibraryReplacesThePackAndIsExpanded) {
+    LocalHttpServer server;
+    ASSERT_TRUE(server.ok()) << "python3's http.server on 127.0.0.1";
+    const QByteArray pack("a newer heads library");
+    server.serve("heads.all", pack);
+    set_data_folder(work.path());
+    ASSERT_TRUE(QDir(work.path()).mkpath("show/heads"));
+    {
+        QFile ini(work.path() + "/report_server.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(("[General]\nurl=" + server.baseUrl() + "\n").toUtf8());
+        QFile old(work.path() + "/show/heads/heads.all");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the old library");
+    }
+    server.answerPosts(QJsonDocument(QJsonObject{
+                                         {"module", "filetime"},
+                                         {"status", 1},
+                                         {"file", "heads"},
+                                         {"url", server.url("heads.all")},
+                                         {"filesize", pack.size()},
+                                         {"filehash", QString::fromLatin1(QCryptographicHash::hash(pack, QCryptographicHash::Md5).toHex())},
+                                     })
+                           .toJson(QJsonDocument::Compact));
+    clear_recent_command_line_messages();
+    log_lines.clear();
+    set_console_log_mirror(&keep_line);
+    EXPECT_EQ(request_head_library_update(), 1);
+    ASSERT_TRUE(wait_until([] { return qobject_cast<CvMessageBox*>(window_widget(message_box_window_id)); }));
+    auto* question = qobject_cast<CvMessageBox*>(window_widget(message_box_window_id));
+    EXPECT_TRUE(question->informativeText().contains("Heads library<br/>")) << question->informativeText().toStdString();
+    question->button(CvMessageBox::ButtonOk)->click();
+    const auto said = [](const std::string& text) {
+        for (const CommandLineMessage& m : recent_command_line_messages())
+            if (m.text == text) return true;
+        return false;
+    };
+    EXPECT_TRUE(wait_until([&] { return said("Updated to latest heads"); }));
+    EXPECT_TRUE(stop_head_library_job(10000));
+    set_console_log_mirror(nullptr);
+    QFile arrived(work.path() + "/show/heads/heads.all");
+    ASSERT_TRUE(arrived.open(QIODevice::ReadOnly));
+    EXPECT_EQ(arrived.readAll(), pack);
+    EXPECT_FALSE(QFile::exists(work.path() + "/show/heads/heads.all.download"));
+    bool expanded = false;
+    for (const std::string& l : log_lines) expanded = expanded || l.rfind("Heads exp file last expand time", 0) == 0;
+    EXPECT_TRUE(expanded) << "the library job read the new pack";
 }

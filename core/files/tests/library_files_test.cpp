@@ -1,5 +1,6 @@
 #include "core/files/fx_records.h"
 #include "core/files/library_files.h"
+#include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
@@ -42,8 +43,11 @@ protected:
         ASSERT_TRUE(dir.isValid());
         folder = dir.path().toStdString() + "/heads/";
         QDir().mkpath(QString::fromStdString(folder));
-        clear_personality_list();
+        // The show clear empties the patch only through the patch's own clearer, as the console
+        // registers it; without it a patch of the last test would outlive its head types.
+        register_patch_records();
         clear_show_file_tables();
+        clear_personality_list();
         reset_file_hook_recorder();
         library_calls = {};
         library_file_hooks.heads_expansion_stop = [] { return library_calls.stop_requested; };
@@ -52,19 +56,20 @@ protected:
     }
     void TearDown() override {
         library_file_hooks = {};
-        // The show first: its clear walks the patch, which still names the head types.
+        // The show first: its clear empties the patch, which still names the head types.
         clear_show_file_tables();
         clear_personality_list();
     }
     // A pack as the library build writes it: scrambled throughout, each head file introduced
     // by a PP record after which both keys start again.
-    void write_pack(const std::string& stamp, const std::vector<std::pair<std::string, std::string>>& heads) {
+    void write_pack(const std::string& stamp, const std::vector<std::pair<std::string, std::string>>& heads,
+                    const char* preamble = "\\ Heads library\r\n") {
         FILE* f = std::fopen((folder + "heads.all").c_str(), "wb");
         ASSERT_NE(f, nullptr);
         auto w = std::make_unique<RecordWriter>();
         show_record_writer_to_file(*w, f);
         show_record_start_scrambling(*w);
-        show_record_printf(*w, "\\ Heads library\r\n");
+        show_record_printf(*w, "%s", preamble);
         for (const auto& [name, model] : heads) {
             show_record_printf(*w, "PP,\"%s\",\"%s\",0,0;\r\n", name.c_str(), stamp.c_str());
             show_record_start_scrambling(*w);
@@ -272,4 +277,19 @@ TEST_F(LibraryFiles, ExpandingTwoHundredHeadsReportsItsShareFromNoneToAll) {
     EXPECT_EQ(expansion_percents.back(), 100);
     EXPECT_TRUE(std::is_sorted(expansion_percents.begin(), expansion_percents.end()));
     EXPECT_TRUE(exists("maker_head199.hed"));
+}
+
+
+// A damaged pack may hold several records on one line: each is copied once and the expansion
+// goes on to the head files after them instead of reading the same line for ever.
+TEST_F(LibraryFiles, RecordsSharingALineAreReadOnceAndTheExpansionGoesOn) {
+    static int polls = 0;
+    polls = 0;
+    // The expansion asks before every record whether to stop; a pack this small asks a few times.
+    library_file_hooks.heads_expansion_stop = [] { return ++polls > 100000; };
+    write_pack("Build 5", {{"maker_spot.hed", "Spot"}}, "\\ Heads library\r\nXX,1;YY,\"a;b\",2;ZZ,3\r\n;\r\n");
+    EXPECT_EQ(expand_heads_library(folder.c_str()), 1);
+    EXPECT_LE(polls, 100000) << "the expansion had to be stopped";
+    EXPECT_TRUE(exists("maker_spot.hed"));
+    EXPECT_TRUE(is_library_head_file((folder + "maker_spot.hed").c_str()));
 }
