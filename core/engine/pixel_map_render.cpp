@@ -1,6 +1,7 @@
 #include "core/engine/pixel_map_render.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -801,6 +802,92 @@ void render_pass_entry(PassEntry& e) {
     e.work->drawn_sources.assign(s.cell_source.begin(), s.cell_source.begin() + ptrdiff_t(n));
 }
 
+// The channel writes of a shared pass in parts: part k of a grid is its k-th run of cells, and
+// every instance on the grid writes part k on the thread that has the part, in list order. No
+// two parts' channels meet, so each channel takes its writes in list order as alone; the first
+// writes of each part and instance go to the pass in the order the writes alone make.
+struct PassPart {
+    uint32_t grid;                   // index in held_grids
+    uint32_t first, end;             // cells
+    uint32_t low, high;              // channels
+    std::vector<uint32_t> written;
+    std::vector<uint32_t> starts;    // per entry, where its first writes begin
+};
+struct PassParts {
+    std::vector<PassPart> parts;
+    std::vector<uint32_t> order;     // parts by channel
+    uint32_t per_grid = 1;
+};
+PassParts pass_parts;
+
+// Whether every channel write of the pass can go in parts: plain cells only, and no channel in
+// two parts.
+bool pass_writes_in_parts() {
+    for (const PassEntry& e : pass.entries) {
+        if (!e.renders || e.drawn == Drawn::nothing) continue;
+        if (e.drawn != Drawn::flat || !plain_cells_in_parts(e.grid, e.params.cell_mode, e.params.blend)) return false;
+    }
+    PassParts& pp = pass_parts;
+    const uint32_t grids = uint32_t(held_grids.size());
+    pp.per_grid = std::max<uint32_t>(1, max_walk_chunks / std::max<uint32_t>(grids, 1));
+    pp.parts.resize(size_t(grids) * pp.per_grid);
+    pp.order.clear();
+    for (uint32_t h = 0; h < grids; ++h) {
+        const PixelGridView& g = held_grids[h].view;
+        const uint64_t cells = held_grids[h].open && g.cells ? uint64_t(g.width) * g.height : 0;
+        for (uint32_t k = 0; k < pp.per_grid; ++k) {
+            PassPart& part = pp.parts[size_t(h) * pp.per_grid + k];
+            part.grid = h;
+            part.first = uint32_t(cells * k / pp.per_grid);
+            part.end = uint32_t(cells * (k + 1) / pp.per_grid);
+            part.low = UINT32_MAX, part.high = 0;
+            for (uint32_t i = part.first; i < part.end; ++i) {
+                const PixelGridCell& cell = g.cells[i];
+                if (!cell.head) continue;
+                if (cell.flags & pixel_cell_group) return false;   // its members' channels lie anywhere
+                for (uint32_t n : {cell.colour[0], cell.colour[1], cell.colour[2], cell.intensity})
+                    if (n) part.low = std::min(part.low, n), part.high = std::max(part.high, n);
+            }
+            if (part.low <= part.high) pp.order.push_back(uint32_t(size_t(h) * pp.per_grid + k));
+        }
+    }
+    std::sort(pp.order.begin(), pp.order.end(),
+              [&](uint32_t a, uint32_t b) { return pp.parts[a].low < pp.parts[b].low; });
+    for (size_t i = 1; i < pp.order.size(); ++i)
+        if (pp.parts[pp.order[i]].low <= pp.parts[pp.order[i - 1]].high) return false;
+    return true;
+}
+
+void write_pass_parts(uint32_t, uint32_t first, uint32_t end, void*) {
+    for (uint32_t j = first; j < end; ++j) {
+        PassPart& part = pass_parts.parts[j];
+        part.written.clear();
+        part.starts.assign(pass.entries.size() + 1, 0);
+        for (size_t i = 0; i < pass.entries.size(); ++i) {
+            part.starts[i] = uint32_t(part.written.size());
+            const PassEntry& e = pass.entries[i];
+            if (!e.renders || e.drawn == Drawn::nothing || e.params.grid != held_grids[part.grid].number) continue;
+            const PixelMapWork& w = *e.work;
+            output_pixel_map_cell_part(e.grid, w.drawn_layer.data(), w.drawn_sources.data(), e.params.cell_mode,
+                                       e.params.blend, part.first, part.end, part.written);
+        }
+        part.starts[pass.entries.size()] = uint32_t(part.written.size());
+    }
+}
+
+// The pass's first writes in the order the writes alone make: entry by entry, its grid's parts
+// in cell order.
+void hand_over_part_writes() {
+    const PassParts& pp = pass_parts;
+    for (size_t i = 0; i < pass.entries.size(); ++i) {
+        const PassEntry& e = pass.entries[i];
+        if (!e.renders || e.drawn == Drawn::nothing) continue;
+        for (const PassPart& part : pp.parts)
+            if (held_grids[part.grid].number == e.params.grid)
+                add_pixel_map_written(part.written, part.starts[i], part.starts[i + 1]);
+    }
+}
+
 void render_pass_jobs(uint32_t, uint32_t first, uint32_t end, void*) {
     for (uint32_t j = first; j < end; ++j) {
         if (j == 0 && pass.in_order_job) {
@@ -870,11 +957,20 @@ bool render_shared_pass(bool preview) {
         for (PassEntry& e : pass.entries)
             if (e.renders) render_pass_entry(e);
     }
+    // Plain cells in their blend modes set no key colour and open no layer grids: the writes go
+    // in parts when their channels allow, else here in list order.
+    const bool in_parts = pass_writes_in_parts();
+    if (in_parts) {
+        prepare_pixel_map_parts();
+        const uint32_t count = uint32_t(pass_parts.parts.size());
+        run_team_chunks(count, std::min(count, max_walk_chunks), write_pass_parts, nullptr);
+        hand_over_part_writes();
+    }
     for (PassEntry& e : pass.entries) {
         if (!e.has_parameters) continue;
         PixelMapWork& w = *e.work;
-        if (e.renders) write_drawn(w, e.params, e.grid, e.drawn, w.drawn_layer.data(), w.drawn_sources.data());
-        else if (e.params.intensity == 0 && (!e.grid_open || grid_fits(e.params, e.grid))) close_gif(w);
+        if (e.renders && !in_parts) write_drawn(w, e.params, e.grid, e.drawn, w.drawn_layer.data(), w.drawn_sources.data());
+        else if (!e.renders && e.params.intensity == 0 && (!e.grid_open || grid_fits(e.params, e.grid))) close_gif(w);
         engine_hooks().media_live_done();
     }
     release_held_grids();
