@@ -951,12 +951,11 @@ bool render_shared_pass(bool preview) {
     pass.in_order_job = !pass.in_order.empty();
     if (pass.in_order_job) pass.jobs.insert(pass.jobs.begin(), 0);
     const uint32_t jobs = uint32_t(pass.jobs.size());
-    if (cells >= least_shared_cells && jobs >= 2) {
-        run_team_chunks(jobs, std::min(jobs, max_walk_chunks), render_pass_jobs, nullptr);
-    } else {
-        for (PassEntry& e : pass.entries)
-            if (e.renders) render_pass_entry(e);
+    if (cells < least_shared_cells || jobs < 2) {
+        release_held_grids();
+        return false;
     }
+    run_team_chunks(jobs, std::min(jobs, max_walk_chunks), render_pass_jobs, nullptr);
     // Plain cells in their blend modes set no key colour and open no layer grids: the writes go
     // in parts when their channels allow, else here in list order.
     const bool in_parts = pass_writes_in_parts();
