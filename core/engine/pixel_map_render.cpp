@@ -820,13 +820,9 @@ struct PassParts {
 };
 PassParts pass_parts;
 
-// Whether every channel write of the pass can go in parts: plain cells only, and no channel in
-// two parts.
-bool pass_writes_in_parts() {
-    for (const PassEntry& e : pass.entries) {
-        if (!e.renders || e.drawn == Drawn::nothing) continue;
-        if (e.drawn != Drawn::flat || !plain_cells_in_parts(e.grid, e.params.cell_mode, e.params.blend)) return false;
-    }
+// Whether the held grids' cells can be written in parts: no group cells, and no channel in two
+// parts. Worked out before the renders, so the writes follow them while the helpers still look.
+bool plan_pass_parts() {
     PassParts& pp = pass_parts;
     const uint32_t grids = uint32_t(held_grids.size());
     pp.per_grid = std::max<uint32_t>(1, max_walk_chunks / std::max<uint32_t>(grids, 1));
@@ -855,6 +851,17 @@ bool pass_writes_in_parts() {
               [&](uint32_t a, uint32_t b) { return pp.parts[a].low < pp.parts[b].low; });
     for (size_t i = 1; i < pp.order.size(); ++i)
         if (pp.parts[pp.order[i]].low <= pp.parts[pp.order[i - 1]].high) return false;
+    return true;
+}
+
+// Whether every channel write of the rendered pass goes in parts: flat renders of plain cells
+// in blend modes that read no other channel, on grids planned for parts.
+bool pass_writes_in_parts(bool planned) {
+    if (!planned) return false;
+    for (const PassEntry& e : pass.entries) {
+        if (!e.renders || e.drawn == Drawn::nothing) continue;
+        if (e.drawn != Drawn::flat || !plain_cells_in_parts(e.grid, e.params.cell_mode, e.params.blend)) return false;
+    }
     return true;
 }
 
@@ -955,10 +962,11 @@ bool render_shared_pass(bool preview) {
         release_held_grids();
         return false;
     }
+    const bool planned = plan_pass_parts();
     run_team_chunks(jobs, std::min(jobs, max_walk_chunks), render_pass_jobs, nullptr);
     // Plain cells in their blend modes set no key colour and open no layer grids: the writes go
     // in parts when their channels allow, else here in list order.
-    const bool in_parts = pass_writes_in_parts();
+    const bool in_parts = pass_writes_in_parts(planned);
     if (in_parts) {
         prepare_pixel_map_parts();
         const uint32_t count = uint32_t(pass_parts.parts.size());
