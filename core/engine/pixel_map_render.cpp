@@ -930,6 +930,8 @@ bool render_shared_pass(bool preview) {
         pass.entries.push_back(e);
     }
     if (renders < 2) return false;
+    // The helpers wake while the grids open and the parts are planned.
+    rouse_walk_helpers(std::chrono::microseconds(50));
     // The grids, held until the last write. The layers of a layered grid are opened as its
     // writes come, in no order with the held ones: such a pass runs in order here.
     static std::vector<uint16_t> numbers;
