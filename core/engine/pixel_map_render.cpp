@@ -790,6 +790,7 @@ struct SharedPass {
 };
 SharedPass pass;
 uint32_t least_shared_cells = 8192;
+bool last_pass_shared = false;
 
 // A render on whichever thread runs it: the sampled grid is kept in the instance's record.
 void render_pass_entry(PassEntry& e) {
@@ -910,6 +911,8 @@ void render_pass_jobs(uint32_t, uint32_t first, uint32_t end, void*) {
 // channels get what the renders in sequence give. False, having rendered nothing, when an
 // instance needs the engine thread in order, or the pass is too small to share.
 bool render_shared_pass(bool preview) {
+    const bool shared_before = last_pass_shared;
+    last_pass_shared = false;
     if (walk_helper_count() == 0 || shared.volume_mark) return false;
     pass.entries.clear();
     uint32_t renders = 0;
@@ -930,8 +933,9 @@ bool render_shared_pass(bool preview) {
         pass.entries.push_back(e);
     }
     if (renders < 2) return false;
-    // The helpers wake while the grids open and the parts are planned.
-    rouse_walk_helpers(std::chrono::microseconds(50));
+    // When the last pass was shared, this one most likely is too: the helpers wake while the grids
+    // open and the parts are planned.
+    if (shared_before) rouse_walk_helpers(std::chrono::microseconds(50));
     // The grids, held until the last write. The layers of a layered grid are opened as its
     // writes come, in no order with the held ones: such a pass runs in order here.
     static std::vector<uint16_t> numbers;
@@ -964,6 +968,7 @@ bool render_shared_pass(bool preview) {
         release_held_grids();
         return false;
     }
+    last_pass_shared = true;
     const bool planned = plan_pass_parts();
     run_team_chunks(jobs, std::min(jobs, max_walk_chunks), render_pass_jobs, nullptr);
     // Plain cells in their blend modes set no key colour and open no layer grids: the writes go
