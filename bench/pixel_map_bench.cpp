@@ -4,7 +4,9 @@
 // the others. Every channel the grid feeds is computed and output each step.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "core/engine/engine_drain.h"
@@ -12,6 +14,7 @@
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_state.h"
 #include "core/engine/engine_tick.h"
+#include "core/engine/engine_walk_team.h"
 #include "core/engine/pixel_map_pictures.h"
 #include "core/engine/pixel_map_render.h"
 #include "core/engine/pixel_map_types.h"
@@ -114,6 +117,23 @@ void BM_EngineStepWithPixelMaps(benchmark::State& state) {
     state.counters["grid_channels"] = grid_channels;
 }
 BENCHMARK(BM_EngineStepWithPixelMaps)->Unit(benchmark::kMicrosecond);
+
+// The same step at the engine's own pace: each step follows a pause in which the walk helpers
+// went to sleep, as at every 30 ms tick. The argument is the number of helpers, so the pass shared
+// with them and the pass on the engine thread alone show side by side.
+void BM_EngineStepWithPixelMapsPaced(benchmark::State& state) {
+    build_pixel_show();
+    const uint32_t helpers = walk_helper_count();
+    set_walk_helper_count(uint32_t(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        state.ResumeTiming();
+        run_engine_step();
+    }
+    set_walk_helper_count(helpers);
+}
+BENCHMARK(BM_EngineStepWithPixelMapsPaced)->Arg(3)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // The renderer's pass alone: every instance sampled and blended, without the channel levels.
 void BM_PixelMapPass(benchmark::State& state) {

@@ -53,12 +53,15 @@ fi
 # channel walk's helper threads get a build of their own.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCORVANE_TSAN=ON -DCORVANE_SANITIZE=OFF -DCORVANE_WERROR=$werror
-cmake --build build/tsan -j "$jobs" --target corvane_grid_lock_tests corvane_engine_tests corvane_hardware_tests \
+cmake --build build/tsan -j "$jobs" --target corvane_grid_lock_tests corvane_engine_tests corvane_pixel_map_tests corvane_hardware_tests \
   corvane_vis_prepare_thread_tests corvane_buffered_thumbnail_thread_tests corvane_msex_lists_thread_tests
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/show/corvane_grid_lock_tests
 # The channel walk shared with helper threads, and the input watch reports the console copies.
 CORVANE_CHECK_RESTING=1 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/engine/corvane_engine_tests \
   --gtest_filter='SharedWalk*:WalkChunks*:InputWatchReport*'
+# The pixel-map renders shared with the same helpers.
+TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/engine/corvane_pixel_map_tests \
+  --gtest_filter='SharedWalk*'
 # The Polvane worker's hand-offs with the GUI thread, and the Art-Net node list the views copy.
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/output/corvane_hardware_tests \
   --gtest_filter='PolvaneWorker*:ArtnetNodeThread*'

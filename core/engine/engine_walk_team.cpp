@@ -64,6 +64,8 @@ struct WalkTeam {
     std::atomic<uint32_t> claimed[max_walk_chunks] = {};
     std::atomic<uint32_t> done{0};
     std::atomic<bool> stopping{false};
+    // Until then (steady clock ticks) a helper looks for the next job without sleeping.
+    std::atomic<int64_t> look_until{0};
     bool in_job = false;   // engine thread only: a job runs, so a nested one runs alone
 
     ~WalkTeam() { stop(); }
@@ -114,7 +116,8 @@ struct WalkTeam {
         const auto until = std::chrono::steady_clock::now() + idle_look;
         while (generation.load(std::memory_order_acquire) == seen) {
             cpu_relax();
-            if (std::chrono::steady_clock::now() >= until) return;
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= until && now.time_since_epoch().count() >= look_until.load(std::memory_order_relaxed)) return;
         }
     }
 
@@ -177,6 +180,18 @@ void run_team_chunks(uint32_t count, uint32_t chunks, WalkChunkFn fn, void* cont
     for (uint32_t d; (d = t.done.load(std::memory_order_acquire)) != chunks;)
         t.done.wait(d, std::memory_order_acquire);
     t.in_job = false;
+}
+
+void rouse_walk_helpers(std::chrono::microseconds look) {
+    WalkTeam& t = team();
+    if (t.wanted == 0 || t.in_job) return;
+    if (!t.started) t.start();
+    t.look_until.store((std::chrono::steady_clock::now() + look).time_since_epoch().count(), std::memory_order_relaxed);
+    // An empty job: the helpers wake, find nothing to take, and look for the next one.
+    const uint32_t gen = t.generation.load(std::memory_order_relaxed) + 1;
+    t.job.store(job_word(gen, 0), std::memory_order_release);
+    t.generation.store(gen, std::memory_order_release);
+    t.generation.notify_all();
 }
 
 uint32_t walk_helper_count() { return team().wanted; }

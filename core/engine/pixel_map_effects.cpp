@@ -284,8 +284,8 @@ void draw_rings(Draw& d, const PixelMapWork& w, uint32_t count, uint16_t p2, uin
 const PixelMapImage* tile_source(const PixelMapImage* source, int W, int H) {
     if (!source || !source->pixels || !source->rows || !source->columns) return nullptr;
     if (source->columns >= W && source->rows >= H) return source;
-    static PixelMapImage scaled;
-    PixelMapShared& s = pixel_map_shared();
+    PixelMapScratch& s = pixel_map_scratch();
+    PixelMapImage& scaled = s.scaled;
     scaled.rows = uint16_t(H);
     scaled.columns = uint16_t(W);
     scaled.pixels = s.scaled_source.data();
@@ -389,10 +389,11 @@ bool advance_effect_step(const PixelMapImage*& out, PixelMapWork& w, uint16_t ef
     };
     auto crossfade = [&](uint32_t num, uint32_t den) {
         if (mode != 2 || den == 0) return false;
-        static PixelMapImage fade;
+        PixelMapScratch& s = pixel_map_scratch();
+        PixelMapImage& fade = s.step_fade;
         fade.rows = w.a.rows;
         fade.columns = w.a.columns;
-        fade.pixels = pixel_map_shared().crossfade.data();
+        fade.pixels = s.crossfade.data();
         crossfade_images(fade, w.a.pixels, w.b.pixels, num, den);
         out = &fade;
         return false;
@@ -483,13 +484,13 @@ const uint32_t* advance_frame_counter(const PixelMapImage& frame, const uint32_t
     if (b < 64) t += (64 - b) * (64 - b);
     const uint32_t u = ((tick & 0xffff) * 256) % t;
     // A frame larger than the grid's buffers shows without the crossfade.
-    PixelMapShared& shared = pixel_map_shared();
+    PixelMapScratch& scratch = pixel_map_scratch();
     const size_t n = size_t(frame.rows) * frame.columns;
-    const bool fits = n <= w.b_pixels.size() && n <= shared.crossfade.size();
+    const bool fits = n <= w.b_pixels.size() && n <= scratch.crossfade.size();
     if (u >= 256) {
         if (!fits) return frame_pixels;
-        static PixelMapImage fade;
-        fade = PixelMapImage{frame.rows, frame.columns, shared.crossfade.data()};
+        PixelMapImage& fade = scratch.movie_fade;
+        fade = PixelMapImage{frame.rows, frame.columns, scratch.crossfade.data()};
         w.b.rows = frame.rows;
         w.b.columns = frame.columns;
         crossfade_images(fade, frame_pixels, w.b.pixels, u, t);
@@ -599,11 +600,13 @@ const PixelMapImage* render_generated_effect(PixelMapWork& w, const EffectCall& 
         }
         case 37: {
             // Noise clouds: no step timing; the time axis runs at 1 / (300 - P1) a tick.
-            static GradientNoise* noise = nullptr;
-            if (!noise) {
-                noise = new GradientNoise;
-                set_noise_params(*noise, 1, 1.0f, 300.0f, 12);
-            }
+            // Its tables are built here, once, so renders on several threads only read them.
+            static GradientNoise* const noise = [] {
+                auto* n = new GradientNoise;
+                set_noise_params(*n, 1, 1.0f, 300.0f, 12);
+                noise3(*n, 0.0f, 0.0f, 0.0f);
+                return n;
+            }();
             const float z = float(c.p2 + tick_count()) / float(300 - c.p1);
             for (int y = 0; y < H; ++y)
                 for (int x = 0; x < W; ++x) {

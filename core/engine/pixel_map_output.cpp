@@ -27,12 +27,12 @@ uint32_t pass_number = 1;
 
 // The level computation consumes every accumulator a pass wrote (the pass puts the channel on the
 // active list), so each pass starts from empty accumulators without reading the records.
-void first_write(uint32_t channel, PassValue& v) {
+void first_write(uint32_t channel, PassValue& v, std::vector<uint32_t>& written = pass_written) {
     v.pass = pass_number;
     v.acc = 0;
     v.grid = 0;
     v.mix = 0;
-    pass_written.push_back(channel);
+    written.push_back(channel);
 }
 
 inline PassValue* pass_value(uint32_t channel) {
@@ -259,23 +259,24 @@ inline uint32_t plain_blend(uint32_t acc, uint32_t v) {
 }
 
 // The common cells: colour-mix channels (or the intensity alone) of plain heads, one tight loop
-// per blend mode. Cells of groups take the general path.
+// per blend mode, over cells [first, end); first writes go to `written`. Cells of groups take the
+// general path.
 template <uint16_t Mode>
 void write_plain_colour_cells(const PixelGridView& g, const uint32_t* layer, const uint32_t* sources,
-                              uint16_t cell_mode) {
+                              uint16_t cell_mode, uint32_t first, uint32_t end, std::vector<uint32_t>& written) {
     constexpr uint16_t mix = Mode == 18 ? 0x10 : Mode == 19 ? 0x20 : Mode == 22 ? 0x30 : 0;
-    const uint32_t count = uint32_t(g.width) * g.height, limit = es.channel_count;
+    const uint32_t limit = es.channel_count;
     PassValue* pv = pass_values.data();
     const uint16_t grid = g.number;
     auto put = [&](uint32_t ch, uint32_t v) {
         if (ch - 1 >= limit) return;   // 0 (none) wraps above the limit
         PassValue& s = pv[ch];
-        if (s.pass != pass_number) first_write(ch, s);   // clears the marks on a step's first write
+        if (s.pass != pass_number) first_write(ch, s, written);   // clears the marks on a step's first write
         s.acc = uint16_t(plain_blend<Mode>(s.acc, v > 0xffff ? 0xffff : v));
         s.mix |= mix;
         s.grid = grid;
     };
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = first; i < end; ++i) {
         const PixelGridCell& cell = g.cells[i];
         if (!cell.head) continue;
         const uint32_t p = layer[i];
@@ -295,7 +296,8 @@ void write_plain_colour_cells(const PixelGridView& g, const uint32_t* layer, con
     }
 }
 
-using PlainWriter = void (*)(const PixelGridView&, const uint32_t*, const uint32_t*, uint16_t);
+using PlainWriter = void (*)(const PixelGridView&, const uint32_t*, const uint32_t*, uint16_t, uint32_t, uint32_t,
+                             std::vector<uint32_t>&);
 PlainWriter plain_writer(uint16_t mode) {
     switch (mode > 22 ? 0 : mode) {
         case 0: return &write_plain_colour_cells<0>;
@@ -317,16 +319,42 @@ PlainWriter plain_writer(uint16_t mode) {
     }
 }
 
+// The plain writer of a grid's cells in these modes; null when they take the general path.
+PlainWriter plain_writer_for(const PixelGridView& grid, uint16_t cell_mode, uint16_t blend_mode) {
+    const uint16_t c = cell_mode & ~0x10;
+    if ((grid.flags & pixel_grid_of_groups) || cell_mode >= 32 || (c >= 7 && c <= 15)) return nullptr;
+    return plain_writer(blend_mode);
+}
+
+void size_pass_values() {
+    if (pass_values.size() <= es.channel_count) pass_values.resize(size_t(es.universe_capacity) * universe_size + 1, PassValue{});
+}
+
 }  // namespace
+
+bool plain_cells_in_parts(const PixelGridView& grid, uint16_t cell_mode, uint16_t blend_mode) {
+    return grid.cells && plain_writer_for(grid, cell_mode, blend_mode) != nullptr;
+}
+
+void prepare_pixel_map_parts() { size_pass_values(); }
+
+void output_pixel_map_cell_part(const PixelGridView& grid, const uint32_t* layer, const uint32_t* sources,
+                                uint16_t cell_mode, uint16_t blend_mode, uint32_t first, uint32_t end,
+                                std::vector<uint32_t>& written) {
+    if (PlainWriter w = plain_writer_for(grid, cell_mode, blend_mode)) w(grid, layer, sources, cell_mode, first, end, written);
+}
+
+void add_pixel_map_written(const std::vector<uint32_t>& channels, size_t first, size_t end) {
+    pass_written.insert(pass_written.end(), channels.begin() + ptrdiff_t(first), channels.begin() + ptrdiff_t(end));
+}
 
 void output_pixel_map_cells(const PixelGridView& grid, const uint32_t* layer, const uint32_t* sources,
                             uint16_t cell_mode, uint16_t blend_mode) {
     if (!grid.cells) return;
-    if (pass_values.size() <= es.channel_count) pass_values.resize(size_t(es.universe_capacity) * universe_size + 1, PassValue{});
+    size_pass_values();
     const bool groups = grid.flags & pixel_grid_of_groups;
-    const uint16_t c = cell_mode & ~0x10;
-    if (!groups && cell_mode < 32 && (c < 7 || c > 15))
-        if (PlainWriter w = plain_writer(blend_mode)) return w(grid, layer, sources, cell_mode);
+    if (PlainWriter w = plain_writer_for(grid, cell_mode, blend_mode))
+        return w(grid, layer, sources, cell_mode, 0, uint32_t(grid.width) * grid.height, pass_written);
     const uint32_t count = uint32_t(grid.width) * grid.height;
     for (uint32_t i = 0; i < count; ++i) {
         const PixelGridCell& cell = grid.cells[i];

@@ -1,7 +1,9 @@
 #pragma once
 // A pixel map's cells into their channels: the cell modes that pick the channels and the blend
-// modes that merge each value into the channel's pixel-map accumulator. Engine thread only.
+// modes that merge each value into the channel's pixel-map accumulator. Engine thread only, but
+// for the parts of a shared pass.
 #include <cstdint>
+#include <vector>
 
 #include "core/engine/pixel_map_types.h"
 
@@ -21,6 +23,20 @@ void finish_pixel_map_pass();
 void set_pixel_map_key_colour(uint16_t mode);
 // The channel of `attribute` in the head of channel n (n itself when it has it); 0 when none.
 uint32_t find_head_attribute_channel(uint32_t channel, uint16_t attribute);
+// The writes of a pass shared by cells: cells of plain heads in a blend mode that reads no other
+// channel write only their own channels, so parts of a grid whose channels do not meet can be
+// written on several threads, each part's first writes kept apart and handed to the pass in
+// order. True when `grid`'s cells in these modes are written so (its group cells excepted: the
+// caller keeps grids with group cells whole).
+bool plain_cells_in_parts(const PixelGridView& grid, uint16_t cell_mode, uint16_t blend_mode);
+// Before any part is written: sizes the pass's accumulators.
+void prepare_pixel_map_parts();
+// Writes cells [first, end) of `grid`; the channels first written this pass go to `written`, in order.
+void output_pixel_map_cell_part(const PixelGridView& grid, const uint32_t* layer, const uint32_t* sources,
+                                uint16_t cell_mode, uint16_t blend_mode, uint32_t first, uint32_t end,
+                                std::vector<uint32_t>& written);
+// Engine thread: hands channels[first, end) to the pass as written, after those written before.
+void add_pixel_map_written(const std::vector<uint32_t>& channels, size_t first, size_t end);
 // Writes every cell of `grid` from `layer` (red in bits 16-23); `sources` the sampled pixels.
 void output_pixel_map_cells(const PixelGridView& grid, const uint32_t* layer, const uint32_t* sources,
                             uint16_t cell_mode, uint16_t blend_mode);

@@ -1,6 +1,7 @@
 #include "core/engine/pixel_map_render.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_state.h"
+#include "core/engine/engine_walk_team.h"
 #include "core/engine/pixel_map_effects.h"
 #include "core/engine/pixel_map_fx.h"
 #include "core/engine/pixel_map_output.h"
@@ -81,15 +83,21 @@ bool head_parameters(uint32_t control, Params& p, PixelMapWork& w) {
 void size_shared() {
     const uint32_t cap = es.universe_capacity * universe_size;
     if (shared.capacity == cap) return;
-    shared.layer.assign(cap, 0);
-    shared.cell_source.assign(cap, 0);
-    shared.crossfade.assign(cap, 0);
-    shared.scaled_source.assign(cap, 0);
-    shared.column_vector.assign(cap, 0);
-    shared.row_vector.assign(cap, 0);
-    shared.preview_column.assign(cap, 0);
     for (std::vector<uint32_t>& c : shared.capture) c.assign(cap, 0);
     shared.capacity = cap;
+}
+
+void size_scratch(PixelMapScratch& s) {
+    const uint32_t cap = shared.capacity;
+    if (s.capacity == cap) return;
+    s.layer.assign(cap, 0);
+    s.cell_source.assign(cap, 0);
+    s.crossfade.assign(cap, 0);
+    s.scaled_source.assign(cap, 0);
+    s.column_vector.assign(cap, 0);
+    s.row_vector.assign(cap, 0);
+    s.preview_column.assign(cap, 0);
+    s.capacity = cap;
 }
 
 void size_work(PixelMapWork& w) {
@@ -251,11 +259,11 @@ inline bool cell_kept(uint16_t mode, int tx, int ty) {
     }
 }
 
-void sample_cells(PixelMapWork& w, const PixelGridView& g, const Geometry& t, const Params& p,
+void sample_cells(PixelMapWork& w, PixelMapScratch& s, const PixelGridView& g, const Geometry& t, const Params& p,
                   const PixelMapImage* src, const uint16_t tint[3]) {
     const int W = t.W, H = t.H;
-    uint32_t* layer = shared.layer.data();
-    uint32_t* sources = shared.cell_source.data();
+    uint32_t* layer = s.layer.data();
+    uint32_t* sources = s.cell_source.data();
     std::fill(layer, layer + size_t(W) * H, 0u);
     const int scols = src ? src->columns : 0, srows = src ? src->rows : 0;
     const uint32_t* spix = src ? src->pixels : nullptr;
@@ -289,8 +297,8 @@ void sample_cells(PixelMapWork& w, const PixelGridView& g, const Geometry& t, co
     if (capture) std::fill(capture, capture + size_t(W) * H, 0u);
 
     // The source vector of each tile column and row: zoom, fit and the 15-bit shift.
-    int32_t* vxs = shared.column_vector.data();
-    int32_t* vys = shared.row_vector.data();
+    int32_t* vxs = s.column_vector.data();
+    int32_t* vys = s.row_vector.data();
     for (int tx = 0; tx < t.tw; ++tx) {
         int64_t vx = xz * (tx + ox - t.cx);
         if (fit && t.tw != scols) vx = vx * scols / t.ew;
@@ -302,7 +310,7 @@ void sample_cells(PixelMapWork& w, const PixelGridView& g, const Geometry& t, co
         vys[ty] = int32_t(vy >> 15);
     }
     // The preview column of each tile column.
-    uint16_t* pcols = shared.preview_column.data();
+    uint16_t* pcols = s.preview_column.data();
     for (int tx = 0; tx < t.tw; ++tx) pcols[tx] = uint16_t(W > 60 ? tx * 60 / W : tx);
     const bool plain = !rotate && !clamp && !p.border && (p.cell_mode == 0 || p.cell_mode > 6);
     // The common case, untiled plain cells in colour mode 0 without capture, takes a tight row
@@ -424,34 +432,90 @@ void draw_two_texts(PixelMapWork& w, const Params& p, const PixelGridView& g, Pi
     if (!drawn) w.text_number[0] = w.text_number[1] = 0;
 }
 
+// The grids a shared pass holds open from its first render to its last channel write (a layered
+// grid's further layers are not among them: such a pass runs in order on the engine thread).
+struct HeldGrid {
+    uint16_t number;
+    bool open;
+    PixelGridView view;
+};
+std::vector<HeldGrid> held_grids;
+
+const PixelGridView* held_grid(uint32_t number) {
+    for (const HeldGrid& h : held_grids)
+        if (h.number == number) return h.open ? &h.view : nullptr;
+    return nullptr;
+}
+
+// Opens each grid once, however many instances play on it, the lowest number first as every
+// other holder of two grid locks takes them.
+void hold_grids(std::vector<uint16_t>& numbers) {
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    for (uint16_t n : numbers) {
+        HeldGrid h{n, false, {}};
+        h.open = engine_hooks().open_pixel_grid(n, &h.view);
+        held_grids.push_back(h);
+    }
+}
+
+void release_held_grids() {
+    for (const HeldGrid& h : held_grids)
+        if (h.open) engine_hooks().close_pixel_grid(h.number);
+    held_grids.clear();
+}
+
 // Layer l of a layered grid is grid g + l (the last grid number is 5100), of the same size, read
 // under its own lock; a missing layer is skipped.
-void write_layer(const Params& p, const PixelGridView& g, uint32_t l, const uint32_t* pixels) {
+void write_layer(const Params& p, const PixelGridView& g, uint32_t l, const uint32_t* pixels, const uint32_t* sources) {
     constexpr uint32_t last_grid_number = 5100;
     const uint32_t number = uint32_t(g.number) + l;
     PixelGridView layer;
     if (number > last_grid_number || !engine_hooks().open_pixel_grid(uint16_t(number), &layer)) return;
     if (layer.cells && layer.width == g.width && layer.height == g.height)
-        output_pixel_map_cells(layer, pixels, shared.cell_source.data(), p.cell_mode, p.blend);
+        output_pixel_map_cells(layer, pixels, sources, p.cell_mode, p.blend);
     engine_hooks().close_pixel_grid(uint16_t(number));
 }
 
 // The volume image of the layer image, written layer by layer: layer l is grid g + l, of the
 // same size, read under its own lock.
-void write_volume(PixelMapWork& w, const Params& p, const PixelGridView& g, uint32_t now) {
+void write_volume(PixelMapWork& w, const Params& p, const PixelGridView& g, uint32_t now, const uint32_t* layer,
+                  const uint32_t* sources) {
     const uint32_t plane = uint32_t(g.width) * g.height, Z = g.layers;
     const size_t need = std::max<size_t>(shared.capacity, size_t(plane) * Z);
     if (shared.volume.size() != need) shared.volume.assign(need, 0);
     VolumeCaptures captures;
     for (int k = 0; k < 2; ++k)
         if (shared.capture_grid[k]) captures.image[k] = shared.capture[k].data();
-    run_volume_effect(p.volume, shared.layer.data(), g.width, g.height, Z, captures, w.volume, now,
-                      shared.volume.data());
-    output_pixel_map_cells(g, shared.volume.data(), shared.cell_source.data(), p.cell_mode, p.blend);
-    for (uint32_t l = 1; l < Z; ++l) write_layer(p, g, l, shared.volume.data() + size_t(l) * plane);
+    run_volume_effect(p.volume, layer, g.width, g.height, Z, captures, w.volume, now, shared.volume.data());
+    output_pixel_map_cells(g, shared.volume.data(), sources, p.cell_mode, p.blend);
+    for (uint32_t l = 1; l < Z; ++l) write_layer(p, g, l, shared.volume.data() + size_t(l) * plane, sources);
 }
 
-void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const PixelGridView& g) {
+// What a render leaves for the channel writes.
+enum class Drawn : uint8_t {
+    nothing,    // dark, or its source is not here
+    captured,   // sampled for a volume: no channels of its own
+    volume,     // the volume image of the sampled grid
+    flat,       // the sampled grid on every layer
+};
+
+// The channel writes of a render, from its sampled grid and source pixels.
+void write_drawn(PixelMapWork& w, const Params& p, const PixelGridView& g, Drawn drawn, const uint32_t* layer,
+                 const uint32_t* sources) {
+    if (drawn == Drawn::nothing) return;
+    set_pixel_map_key_colour(p.blend);
+    if (drawn == Drawn::volume) {
+        write_volume(w, p, g, engine_tick.load(std::memory_order_relaxed), layer, sources);
+    } else if (drawn == Drawn::flat) {
+        output_pixel_map_cells(g, layer, sources, p.cell_mode, p.blend);
+        // A flat picture on a layered grid of heads lights every layer alike; group cells have no layers.
+        if (!(g.flags & pixel_grid_of_groups))
+            for (uint32_t l = 1; l < g.layers; ++l) write_layer(p, g, l, layer, sources);
+    }
+}
+
+Drawn render_with_grid(PixelMapInstance& r, PixelMapWork& w, PixelMapScratch& s, Params& p, const PixelGridView& g) {
     size_work(w);
     const uint32_t now = engine_tick.load(std::memory_order_relaxed);
     // Picture index and media id.
@@ -468,9 +532,9 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
         if (now - w.strobe_tick > 255u - p.strobe) {
             w.strobe_tick = now;
             w.strobe_dark ^= 1;
-            if (w.strobe_dark) return;
+            if (w.strobe_dark) return Drawn::nothing;
         }
-        if (w.strobe_dark) return;
+        if (w.strobe_dark) return Drawn::nothing;
     }
 
     const Geometry t = tiling_geometry(g, p.tiling);
@@ -479,7 +543,7 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
         w.last_tiling = int16_t(p.tiling);
     }
 
-    PixelMapImage picture_view;
+    PixelMapImage picture_view, shape_view, text_view;
     const PixelMapImage* src = nullptr;
     const bool text = p.text_a || p.text_b;
     const bool texts_kept = w.text_shown;
@@ -522,7 +586,7 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
                 uint32_t* pixels = engine_hooks().media_live_pixels(int(p.number) - 6, &width, &height);
                 if (!pixels || width == 0 || height == 0) {
                     w.last_bank = int16_t(b);
-                    return;
+                    return Drawn::nothing;
                 }
                 // Into the pictures' order: red in the low byte.
                 for (size_t i = 0, n = size_t(width) * height; i < n; ++i) {
@@ -538,7 +602,7 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
                 const uint32_t* frame = engine_hooks().poll_live_frames(int(p.number) - 1, &width, &height);
                 if (!frame || width == 0 || height == 0) {
                     w.last_bank = int16_t(b);
-                    return;
+                    return Drawn::nothing;
                 }
                 // Into the pictures' order (red in the low byte) in a copy: the slot keeps its
                 // picture until the next frame arrives.
@@ -551,7 +615,7 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
                 src = &picture_view;
             } else {
                 w.last_bank = int16_t(b);
-                return;
+                return Drawn::nothing;
             }
         } else {
             const PixelPicture* pic = pixel_picture(index);
@@ -561,7 +625,7 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
                 request_pixel_picture(index, media_id);
                 w.current_picture = index;
                 w.last_media_id = media_id;
-                return;
+                return Drawn::nothing;
             }
             w.current_picture = index;
             const bool streamed = pic->frames_in_memory() < pic->frame_count;
@@ -592,22 +656,20 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
         // A shape, redrawn when its code changes.
         const bool into_layer = p.effect != 0;
         if (into_layer) w.last_shape = -1;
-        PixelMapImage layer_image{0, 0, shared.layer.data()};
+        PixelMapImage layer_image{0, 0, s.layer.data()};
         PixelMapImage& target = into_layer ? layer_image : w.a;
         if (into_layer || p.number != w.last_shape || w.last_bank != 0 || w.a.columns != t.tw || w.a.rows != t.th) {
             if (!into_layer) w.last_shape = int16_t(p.number);
             draw_shape(target, uint16_t(t.tw), uint16_t(t.th), p.number);
         }
-        static PixelMapImage shape_view;
         shape_view = target;
         src = &shape_view;
     } else {
         // Two scrolling texts over the whole grid; into the layer image under an effect.
         const bool into_layer = p.effect != 0;
-        PixelMapImage layer_image{0, 0, shared.layer.data()};
+        PixelMapImage layer_image{0, 0, s.layer.data()};
         PixelMapImage& target = into_layer ? layer_image : w.a;
         draw_two_texts(w, p, g, target, now, into_layer || !texts_kept);
-        static PixelMapImage text_view;
         text_view = target;
         src = &text_view;
         w.last_shape = -1;
@@ -638,23 +700,23 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
         }
     }
     w.last_bank = int16_t(b);
-    set_pixel_map_key_colour(p.blend);
 
-    sample_cells(w, g, t, p, src, tint);
+    sample_cells(w, s, g, t, p, src, tint);
     if (const int slot = volume_capture_slot(uint8_t(p.volume_mode)); slot >= 0) {
-        shared.capture_grid[slot] = g.number;   // captured for a volume: no channels of its own
-        return;
+        shared.capture_grid[slot] = g.number;
+        return Drawn::captured;
     }
-    if (g.layers >= 2 && p.volume_mode != 0) return write_volume(w, p, g, now);
-    output_pixel_map_cells(g, shared.layer.data(), shared.cell_source.data(), p.cell_mode, p.blend);
-    // A flat picture on a layered grid of heads lights every layer alike; group cells have no layers.
-    if (!(g.flags & pixel_grid_of_groups))
-        for (uint32_t l = 1; l < g.layers; ++l) write_layer(p, g, l, shared.layer.data());
+    return g.layers >= 2 && p.volume_mode != 0 ? Drawn::volume : Drawn::flat;
 }
 
 }  // namespace
 
 PixelMapShared& pixel_map_shared() { return shared; }
+
+PixelMapScratch& pixel_map_scratch() {
+    thread_local PixelMapScratch scratch;
+    return scratch;
+}
 
 PixelMapWork& pixel_map_work(const PixelMapInstance& record) {
     if (record.key >= fx_instance_key)
@@ -664,26 +726,294 @@ PixelMapWork& pixel_map_work(const PixelMapInstance& record) {
     return live_work[std::clamp<ptrdiff_t>(&record - es.pixmap_live, 0, pixmap_instance_count - 1)];
 }
 
+namespace {
+
+// An instance's parameters for this step; false when it has none (no head, or not playing).
+bool instance_parameters(PixelMapInstance& r, PixelMapWork& w, Params& p) {
+    w.preview_rows = w.preview_columns = 0;
+    if (r.key == 0) return false;
+    if (r.key >= fx_instance_key ? !pixel_map_fx_parameters(r, p, w) : !head_parameters(r.key, p, w)) return false;
+    if (r.key < fx_instance_key) w.extra_rate = r.scalers[pixmap_scaler_speed];   // the head's fader
+    size_shared();
+    return true;
+}
+
+// A grid (or volume) larger than the buffers, or without cells, renders nothing.
+bool grid_fits(const Params& p, const PixelGridView& g) {
+    const bool volume = p.volume_mode != 0 && !volume_captures(uint8_t(p.volume_mode)) && g.layers >= 2;
+    const uint64_t cells = uint64_t(g.width) * g.height * (volume ? g.layers : 1u);
+    return g.cells && g.width && g.height && cells <= shared.capacity;
+}
+
+// How an instance's render can share a pass with the walk helpers.
+enum class Sharing : uint8_t {
+    any_thread,    // touches nothing but its own records, its scratch and the pictures it reads
+    in_order,      // draws from the process's random sequence: with the others that do, in list order
+    engine_only,   // asks for or drops pictures, reads feeds, texts or volumes: the pass runs here
+};
+
+Sharing sharing_of(const PixelMapInstance& r, const Params& p, const PixelMapWork& w) {
+    if (p.volume_mode != 0 || p.text_a || p.text_b) return Sharing::engine_only;
+    if (const uint16_t b = p.bank; b != 0) {
+        // The picture branch of render_with_grid without its requests, drops and feeds: the
+        // picture shown last step, here, whole in memory.
+        uint32_t index = 0, media_id = 0;
+        if (b <= 63) index = (b - 1u) * 256 + p.number;
+        else if (b <= 127) index = (b - 64u) * 256 + p.number + 1024;
+        else index = r.number, media_id = uint32_t(b) << 24 | p.number;
+        if (index > 2048 || index != w.current_picture) return Sharing::engine_only;
+        const PixelPicture* pic = pixel_picture(index);
+        if (!pic || (media_id && media_id != w.last_media_id) || pic->frames_in_memory() < pic->frame_count)
+            return Sharing::engine_only;
+    }
+    switch (p.effect) {
+        case 3: case 4: case 5: case 8: case 10: return Sharing::in_order;   // drops, sparkle, snakes, blocks
+        default: return Sharing::any_thread;
+    }
+}
+
+// One instance of a shared pass.
+struct PassEntry {
+    PixelMapInstance* record;
+    PixelMapWork* work;
+    Params params;
+    PixelGridView grid;
+    bool has_parameters, grid_open, renders, in_order;
+    Drawn drawn;
+};
+
+struct SharedPass {
+    std::vector<PassEntry> entries;
+    std::vector<uint32_t> jobs;   // entry of each job; job 0 renders every in-order entry when there are any
+    std::vector<uint32_t> in_order;
+    bool in_order_job = false;
+};
+SharedPass pass;
+uint32_t least_shared_cells = 8192;
+bool last_pass_shared = false;
+
+// A render on whichever thread runs it: the sampled grid is kept in the instance's record.
+void render_pass_entry(PassEntry& e) {
+    PixelMapScratch& s = pixel_map_scratch();
+    size_scratch(s);
+    e.drawn = render_with_grid(*e.record, *e.work, s, e.params, e.grid);
+    if (e.drawn == Drawn::nothing) return;
+    const size_t n = size_t(e.grid.width) * e.grid.height;
+    e.work->drawn_layer.assign(s.layer.begin(), s.layer.begin() + ptrdiff_t(n));
+    e.work->drawn_sources.assign(s.cell_source.begin(), s.cell_source.begin() + ptrdiff_t(n));
+}
+
+// The channel writes of a shared pass in parts: part k of a grid is its k-th run of cells, and
+// every instance on the grid writes part k on the thread that has the part, in list order. No
+// two parts' channels meet, so each channel takes its writes in list order as alone; the first
+// writes of each part and instance go to the pass in the order the writes alone make.
+struct PassPart {
+    uint32_t grid;                   // index in held_grids
+    uint32_t first, end;             // cells
+    uint32_t low, high;              // channels
+    std::vector<uint32_t> written;
+    std::vector<uint32_t> starts;    // per entry, where its first writes begin
+};
+struct PassParts {
+    std::vector<PassPart> parts;
+    std::vector<uint32_t> order;     // parts by channel
+    uint32_t per_grid = 1;
+};
+PassParts pass_parts;
+
+// Whether the held grids' cells can be written in parts: no group cells, and no channel in two
+// parts. Worked out before the renders, so the writes follow them while the helpers still look.
+bool plan_pass_parts() {
+    PassParts& pp = pass_parts;
+    const uint32_t grids = uint32_t(held_grids.size());
+    pp.per_grid = std::max<uint32_t>(1, max_walk_chunks / std::max<uint32_t>(grids, 1));
+    pp.parts.resize(size_t(grids) * pp.per_grid);
+    pp.order.clear();
+    for (uint32_t h = 0; h < grids; ++h) {
+        const PixelGridView& g = held_grids[h].view;
+        const uint64_t cells = held_grids[h].open && g.cells ? uint64_t(g.width) * g.height : 0;
+        for (uint32_t k = 0; k < pp.per_grid; ++k) {
+            PassPart& part = pp.parts[size_t(h) * pp.per_grid + k];
+            part.grid = h;
+            part.first = uint32_t(cells * k / pp.per_grid);
+            part.end = uint32_t(cells * (k + 1) / pp.per_grid);
+            part.low = UINT32_MAX, part.high = 0;
+            for (uint32_t i = part.first; i < part.end; ++i) {
+                const PixelGridCell& cell = g.cells[i];
+                if (!cell.head) continue;
+                if (cell.flags & pixel_cell_group) return false;   // its members' channels lie anywhere
+                for (uint32_t n : {cell.colour[0], cell.colour[1], cell.colour[2], cell.intensity})
+                    if (n) part.low = std::min(part.low, n), part.high = std::max(part.high, n);
+            }
+            if (part.low <= part.high) pp.order.push_back(uint32_t(size_t(h) * pp.per_grid + k));
+        }
+    }
+    std::sort(pp.order.begin(), pp.order.end(),
+              [&](uint32_t a, uint32_t b) { return pp.parts[a].low < pp.parts[b].low; });
+    for (size_t i = 1; i < pp.order.size(); ++i)
+        if (pp.parts[pp.order[i]].low <= pp.parts[pp.order[i - 1]].high) return false;
+    return true;
+}
+
+// Whether every channel write of the rendered pass goes in parts: flat renders of plain cells
+// in blend modes that read no other channel, on grids planned for parts.
+bool pass_writes_in_parts(bool planned) {
+    if (!planned) return false;
+    for (const PassEntry& e : pass.entries) {
+        if (!e.renders || e.drawn == Drawn::nothing) continue;
+        if (e.drawn != Drawn::flat || !plain_cells_in_parts(e.grid, e.params.cell_mode, e.params.blend)) return false;
+    }
+    return true;
+}
+
+void write_pass_parts(uint32_t, uint32_t first, uint32_t end, void*) {
+    for (uint32_t j = first; j < end; ++j) {
+        PassPart& part = pass_parts.parts[j];
+        part.written.clear();
+        part.starts.assign(pass.entries.size() + 1, 0);
+        for (size_t i = 0; i < pass.entries.size(); ++i) {
+            part.starts[i] = uint32_t(part.written.size());
+            const PassEntry& e = pass.entries[i];
+            if (!e.renders || e.drawn == Drawn::nothing || e.params.grid != held_grids[part.grid].number) continue;
+            const PixelMapWork& w = *e.work;
+            output_pixel_map_cell_part(e.grid, w.drawn_layer.data(), w.drawn_sources.data(), e.params.cell_mode,
+                                       e.params.blend, part.first, part.end, part.written);
+        }
+        part.starts[pass.entries.size()] = uint32_t(part.written.size());
+    }
+}
+
+// The pass's first writes in the order the writes alone make: entry by entry, its grid's parts
+// in cell order.
+void hand_over_part_writes() {
+    const PassParts& pp = pass_parts;
+    for (size_t i = 0; i < pass.entries.size(); ++i) {
+        const PassEntry& e = pass.entries[i];
+        if (!e.renders || e.drawn == Drawn::nothing) continue;
+        for (const PassPart& part : pp.parts)
+            if (held_grids[part.grid].number == e.params.grid)
+                add_pixel_map_written(part.written, part.starts[i], part.starts[i + 1]);
+    }
+}
+
+void render_pass_jobs(uint32_t, uint32_t first, uint32_t end, void*) {
+    for (uint32_t j = first; j < end; ++j) {
+        if (j == 0 && pass.in_order_job) {
+            for (uint32_t i : pass.in_order) render_pass_entry(pass.entries[i]);
+        } else {
+            render_pass_entry(pass.entries[pass.jobs[j]]);
+        }
+    }
+}
+
+// The pass with the walk helpers: the instances' parameters and grids in list order here, the
+// renders shared, each into its own scratch, and the channel writes here in list order, so the
+// channels get what the renders in sequence give. False, having rendered nothing, when an
+// instance needs the engine thread in order, or the pass is too small to share.
+bool render_shared_pass(bool preview) {
+    const bool shared_before = last_pass_shared;
+    last_pass_shared = false;
+    if (walk_helper_count() == 0 || shared.volume_mark) return false;
+    pass.entries.clear();
+    uint32_t renders = 0;
+    for (PixelMapInstance* r = es.render_list; r; r = r->render_next) {
+        PixelMapInstance* record = r;
+        if (preview) {
+            if (r < es.pixmap_live || r >= es.pixmap_live + pixmap_instance_count) continue;
+            record = &es.pixmap_preview[r - es.pixmap_live];
+        }
+        PassEntry e{record, &pixel_map_work(*record), {}, {}, false, false, false, false, Drawn::nothing};
+        e.has_parameters = instance_parameters(*record, *e.work, e.params);
+        if (e.has_parameters && e.params.intensity != 0 && e.params.grid != 0) {
+            const Sharing sharing = sharing_of(*record, e.params, *e.work);
+            if (sharing == Sharing::engine_only) return false;
+            e.in_order = sharing == Sharing::in_order;
+            ++renders;
+        }
+        pass.entries.push_back(e);
+    }
+    if (renders < 2) return false;
+    // When the last pass was shared, this one most likely is too: the helpers wake while the grids
+    // open and the parts are planned.
+    if (shared_before) rouse_walk_helpers(std::chrono::microseconds(50));
+    // The grids, held until the last write. The layers of a layered grid are opened as its
+    // writes come, in no order with the held ones: such a pass runs in order here.
+    static std::vector<uint16_t> numbers;
+    numbers.clear();
+    for (const PassEntry& e : pass.entries)
+        if (e.has_parameters && e.params.grid != 0) numbers.push_back(e.params.grid);
+    hold_grids(numbers);
+    uint64_t cells = 0;
+    for (PassEntry& e : pass.entries) {
+        if (!e.has_parameters || e.params.grid == 0) continue;
+        const PixelGridView* g = held_grid(e.params.grid);
+        e.grid_open = g != nullptr;
+        if (g) e.grid = *g;
+        e.renders = e.grid_open && e.params.intensity != 0 && grid_fits(e.params, e.grid);
+        if (!e.renders) continue;
+        if (e.grid.layers >= 2 && !(e.grid.flags & pixel_grid_of_groups)) {
+            release_held_grids();
+            return false;
+        }
+        cells += uint64_t(e.grid.width) * e.grid.height;
+    }
+    pass.jobs.clear();
+    pass.in_order.clear();
+    for (uint32_t i = 0; i < pass.entries.size(); ++i)
+        if (pass.entries[i].renders) (pass.entries[i].in_order ? pass.in_order : pass.jobs).push_back(i);
+    pass.in_order_job = !pass.in_order.empty();
+    if (pass.in_order_job) pass.jobs.insert(pass.jobs.begin(), 0);
+    const uint32_t jobs = uint32_t(pass.jobs.size());
+    if (cells < least_shared_cells || jobs < 2) {
+        release_held_grids();
+        return false;
+    }
+    last_pass_shared = true;
+    const bool planned = plan_pass_parts();
+    run_team_chunks(jobs, std::min(jobs, max_walk_chunks), render_pass_jobs, nullptr);
+    // Plain cells in their blend modes set no key colour and open no layer grids: the writes go
+    // in parts when their channels allow, else here in list order.
+    const bool in_parts = pass_writes_in_parts(planned);
+    if (in_parts) {
+        prepare_pixel_map_parts();
+        const uint32_t count = uint32_t(pass_parts.parts.size());
+        run_team_chunks(count, std::min(count, max_walk_chunks), write_pass_parts, nullptr);
+        hand_over_part_writes();
+    }
+    for (PassEntry& e : pass.entries) {
+        if (!e.has_parameters) continue;
+        PixelMapWork& w = *e.work;
+        if (e.renders && !in_parts) write_drawn(w, e.params, e.grid, e.drawn, w.drawn_layer.data(), w.drawn_sources.data());
+        else if (!e.renders && e.params.intensity == 0 && (!e.grid_open || grid_fits(e.params, e.grid))) close_gif(w);
+        engine_hooks().media_live_done();
+    }
+    release_held_grids();
+    return true;
+}
+
+}  // namespace
+
+void set_pixel_map_share_threshold(uint32_t cells) { least_shared_cells = std::max<uint32_t>(cells, 1); }
+uint32_t pixel_map_share_threshold() { return least_shared_cells; }
+
 void render_pixel_map_instance(PixelMapInstance& r) {
     PixelMapWork& w = pixel_map_work(r);
     Params p;
-    w.preview_rows = w.preview_columns = 0;
-    if (r.key == 0) return;
-    if (r.key >= fx_instance_key ? !pixel_map_fx_parameters(r, p, w) : !head_parameters(r.key, p, w)) return;
-    if (r.key < fx_instance_key) w.extra_rate = r.scalers[pixmap_scaler_speed];   // the head's fader
-    size_shared();
+    if (!instance_parameters(r, w, p)) return;
     PixelGridView g;
     if (p.grid == 0 || !engine_hooks().open_pixel_grid(p.grid, &g)) {
         if (p.intensity == 0) close_gif(w);
         engine_hooks().media_live_done();
         return;
     }
-    // A grid (or volume) larger than the buffers, or without cells, renders nothing.
-    const bool volume = p.volume_mode != 0 && !volume_captures(uint8_t(p.volume_mode)) && g.layers >= 2;
-    const uint64_t cells = uint64_t(g.width) * g.height * (volume ? g.layers : 1u);
-    if (g.cells && g.width && g.height && cells <= shared.capacity) {
-        if (p.intensity == 0) close_gif(w);
-        else render_with_grid(r, w, p, g);
+    if (grid_fits(p, g)) {
+        if (p.intensity == 0) {
+            close_gif(w);
+        } else {
+            PixelMapScratch& s = pixel_map_scratch();
+            size_scratch(s);
+            write_drawn(w, p, g, render_with_grid(r, w, s, p, g), s.layer.data(), s.cell_source.data());
+        }
     }
     engine_hooks().close_pixel_grid(p.grid);
     // A live picture the instance took is given back, whether it was drawn or not.
@@ -696,13 +1026,14 @@ void render_pixel_maps() {
     const bool preview = es.current == es.preview_channels && es.preview_channels;
     if (!preview) advance_pixel_map_fx();
     shared.capture_grid[0] = shared.capture_grid[1] = 0;
-    for (PixelMapInstance* r = es.render_list; r; r = r->render_next) {
-        if (!preview) {
-            render_pixel_map_instance(*r);
-        } else if (r >= es.pixmap_live && r < es.pixmap_live + pixmap_instance_count) {
-            render_pixel_map_instance(es.pixmap_preview[r - es.pixmap_live]);
+    if (!render_shared_pass(preview))
+        for (PixelMapInstance* r = es.render_list; r; r = r->render_next) {
+            if (!preview) {
+                render_pixel_map_instance(*r);
+            } else if (r >= es.pixmap_live && r < es.pixmap_live + pixmap_instance_count) {
+                render_pixel_map_instance(es.pixmap_preview[r - es.pixmap_live]);
+            }
         }
-    }
     finish_pixel_map_pass();
 }
 
@@ -722,6 +1053,7 @@ void reset_pixel_map_renderer() {
     for (PixelMapWork& w : live_work) w = PixelMapWork{};
     for (PixelMapWork& w : preview_work) w = PixelMapWork{};
     shared = PixelMapShared{};
+    pixel_map_scratch() = PixelMapScratch{};
     reset_pixel_map_fx();
     reset_pixel_texts();
     reset_pixel_pictures();

@@ -1,6 +1,8 @@
 #pragma once
-// The renderer's working record of one pixel-map instance, beside the engine's slot record, and
-// the work images shared by every instance of a pass. Engine thread only.
+// The renderer's working record of one pixel-map instance, beside the engine's slot record, the
+// scratch images of a render and the state the instances of a pass share. The engine thread owns
+// them; while it shares a pass with the walk helpers, each instance's record and a scratch set
+// belong to the thread rendering it.
 #include <cstdint>
 #include <vector>
 
@@ -53,16 +55,27 @@ struct PixelMapWork {
     uint32_t text_generation[2] = {0, 0};
     int16_t text_flags[2] = {-1, -1};
     bool text_shown = false;   // image A holds the texts of the last step
+    // A render shared with the walk helpers leaves its sampled grid and source pixels here; the
+    // engine thread writes them to the channels in list order.
+    std::vector<uint32_t> drawn_layer, drawn_sources;
 };
 
-// Work state of one pass, sized once for the engine's universe capacity x 512 pixels.
-struct PixelMapShared {
+// The images one instance's render works in, sized once for the engine's universe capacity x 512
+// pixels. Each thread that renders keeps its own set.
+struct PixelMapScratch {
     std::vector<uint32_t> layer;         // the sampled grid, red in bits 16-23
     std::vector<uint32_t> cell_source;   // the source pixel each cell sampled
     std::vector<uint32_t> crossfade;     // effect crossfades
     std::vector<uint32_t> scaled_source;
     std::vector<int32_t> column_vector, row_vector;   // the source vector of each tile column and row
     std::vector<uint16_t> preview_column;
+    uint32_t capacity = 0;
+    // The views an effect hands back into the images above.
+    PixelMapImage scaled, step_fade, movie_fade;
+};
+
+// The state of one pass that the instances share, in list order.
+struct PixelMapShared {
     uint32_t key_colour = 0x0000ff;
     uint32_t capacity = 0;
     std::vector<uint32_t> capture[2];    // flat images captured for volumes this pass
@@ -72,6 +85,8 @@ struct PixelMapShared {
 };
 
 PixelMapShared& pixel_map_shared();
+// The calling thread's scratch images, sized for the pass.
+PixelMapScratch& pixel_map_scratch();
 // The working record of a live or preview slot record.
 PixelMapWork& pixel_map_work(const struct PixelMapInstance& record);
 

@@ -238,8 +238,8 @@ TEST(PixelMapEffectTiming, SpeedAndModeSetHowOftenAStepComesAndWhatShowsBetween)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.speed << "/" << c.mode);
         std::vector<uint32_t> a(16), b(16);
-        PixelMapShared& shared = pixel_map_shared();
-        shared.crossfade.assign(16, 0);
+        PixelMapScratch& scratch = pixel_map_scratch();
+        scratch.crossfade.assign(16, 0);
         PixelMapWork w;
         w.a = PixelMapImage{4, 4, a.data()};
         w.b = PixelMapImage{4, 4, b.data()};
@@ -250,7 +250,7 @@ TEST(PixelMapEffectTiming, SpeedAndModeSetHowOftenAStepComesAndWhatShowsBetween)
             const PixelMapImage* out = nullptr;
             const bool draw = advance_effect_step(out, w, 1, c.speed, c.mode, 10);
             stepped += w.step != before;
-            faded += !draw && out && out->pixels == shared.crossfade.data();
+            faded += !draw && out && out->pixels == scratch.crossfade.data();
         }
         EXPECT_EQ(stepped, c.steps_in_20_ticks);
         EXPECT_EQ(faded, c.crossfades);

@@ -92,7 +92,8 @@ TEST_F(SharedWalkTest, HelpersGiveEveryChannelTheLevelTheEngineThreadAloneGives)
 
 // A walk cut into chunks covers every item once, whatever the count, walk after walk: helpers
 // that wake late for one walk must take nothing of the next. Jobs with a chunk count of their
-// own (the shared step starts) hold to the same.
+// own (the shared step starts) hold to the same, and so do walks after the helpers were roused
+// for a job to come.
 TEST(WalkChunks, EveryWalkCoversEachItemOnce) {
     const uint32_t default_threshold = walk_share_threshold();
     set_walk_helper_count(3);
@@ -114,6 +115,7 @@ TEST(WalkChunks, EveryWalkCoversEachItemOnce) {
             ++walks;
             ASSERT_EQ(seen.runs, std::vector<uint32_t>(count, 1)) << "walk " << walks << " of " << count;
             const uint32_t chunks = team_chunks[walks % 5];
+            if (walks % 3 == 0) rouse_walk_helpers(std::chrono::microseconds(walks % 2 ? 20 : 0));
             seen.runs.assign(count, 0);
             run_team_chunks(count, chunks, count_runs, &seen);
             ASSERT_EQ(seen.runs, std::vector<uint32_t>(count, 1)) << "job of " << count << " in " << chunks << " chunks";
