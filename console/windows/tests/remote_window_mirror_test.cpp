@@ -250,6 +250,7 @@ TEST_F(RemoteWindowMirrorTest, TheBankTheLowerRowAndTheEncodersReachTheClient) {
     lower_row_count = row_count;
     encoder_count = encoders;
     set_window_widget(300, nullptr);   // the bank's parent deletes the widget
+}
 
 // A window's redraw after its title changed sends the title again to every link but the first
 // block client that takes windows only; that one still gets its changed cells, and every title
