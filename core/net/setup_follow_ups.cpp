@@ -3,6 +3,7 @@
 #include "core/engine/engine_builders.h"
 #include "core/net/live_sync.h"
 
+#include "core/files/options_record.h"
 #include "core/files/show_file_hooks.h"
 #include "core/files/settings_record.h"
 #include "core/input/command_line_messages.h"
@@ -15,6 +16,7 @@
 #include "core/net/sync_roles.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/socket.h"
+#include "core/programmer/masters.h"
 #include "core/show/channel_slots.h"
 #include "core/services/data_paths.h"
 #include "core/show/show_link_seam.h"
@@ -96,7 +98,7 @@ namespace {
 // The follow-ups of options that other parts of the console act on, by the option's name; each
 // goes through that part's hook.
 enum class FollowUp { language, sun_times, redraw, redraw_with_legends, engine_settings, colour_scheme, icons,
-                      serial_port, tracker_protocol, box_layout, exec_grid };
+                      serial_port, tracker_protocol, box_layout, exec_grid, programmer_mode, master_function };
 struct NamedFollowUp {
     const char* option;
     FollowUp what;
@@ -121,6 +123,9 @@ constexpr NamedFollowUp named_follow_ups[] = {
     {"Remote tracker protocol", FollowUp::tracker_protocol},
     {"Screen 1 fixed number of boxs", FollowUp::box_layout}, {"Screen 2 fixed number of boxs", FollowUp::box_layout},
     {"Playback Go/Pause use Exec Grid 1", FollowUp::exec_grid},
+    {"Programmer overrides FX", FollowUp::programmer_mode},
+    {"Grand master function", FollowUp::master_function}, {"Sub master function", FollowUp::master_function},
+    {"Crossfade master function", FollowUp::master_function},
 };
 
 void run_named_follow_up(uint32_t id) {
@@ -152,6 +157,12 @@ void run_named_follow_up(uint32_t id) {
             case FollowUp::exec_grid:
                 // Switched on, the playbacks' GO and PAUSE need the grid's two rows.
                 if (setup_value(id) == 1) call_hook(SubsystemHook::create_default_exec_grid);
+                break;
+            case FollowUp::programmer_mode: send_programmer_mode_to_engine(); break;
+            case FollowUp::master_function:
+                master_function_changed(id == opt_grand_master_function ? grand_master_fader
+                                        : id == opt_sub_master_function ? sub_master_fader
+                                                                        : crossfade_master_fader);
                 break;
         }
         return;

@@ -9,7 +9,9 @@
 #include "core/files/status_file.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
+#include "core/engine/control_surface.h"
 #include "core/input/input_events.h"
+#include "core/programmer/masters.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_layouts.h"
 #include "core/input/setup_options.h"
@@ -1598,6 +1600,38 @@ TEST_F(ConsoleDesk, SetupOptionsChosenOnTheScreenTakeEffect) {
     EXPECT_NE(said.find("mode asked select 1 [Set \"Console mode (advanced settings)\"] 3"), std::string::npos) << said;
     EXPECT_NE(said.find("value [Simple]"), std::string::npos) << said;
     EXPECT_NE(said.find("dmx button [Not supported in Simple Mode]"), std::string::npos) << said;
+}
+
+// The grand master pulled to 0, then given "No function" in SETUP: the stage comes up at once,
+// with the fader still at 0.
+TEST_F(ConsoleDesk, AGrandMasterGivenNoFunctionLetsTheStageUpAtOnce) {
+    std::vector<DeskStep> steps = past_the_splash();
+    auto print_master = [](const char* tag) {
+        return [tag] { std::printf("%s grand master %d\n", tag, int(engine::control_surface().grand_master_level)); };
+    };
+    steps.push_back([] { post_main_fader(grand_master_fader, 0); });
+    steps.push_back([] {});
+    steps.push_back(print_master("pulled"));
+    steps.push_back([] { press_desk_shortcut('S'); });
+    static bool ready;
+    ready = false;
+    for (int k = 0; k < 40; ++k)
+        steps.push_back([] {
+            if (ready || head_library_job_busy() || current_window_id() != setup_window_id) return;
+            post_window_message(setup_window_id, message_command, command_column_header, 11);   // "All"
+            ready = true;
+        });
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { ask_setup_option("Grand master function"); }, [] {},
+             [] { print_setup_prompt("function asked", "Grand master function"); },
+             [] { post_window_message(select_dialog_id, message_command, command_key, dialog_key_pressed_bit | '4'); },
+             [] {}, [] {}, [] { print_setup_prompt("function chosen", "Grand master function"); },
+             print_master("no function")})
+        steps.push_back(s);
+    const std::string said = run(steps, 90s);
+    EXPECT_NE(said.find("pulled grand master 0"), std::string::npos) << said;
+    EXPECT_NE(said.find("value [No function]"), std::string::npos) << said;
+    EXPECT_NE(said.find("no function grand master 256"), std::string::npos) << said;
 }
 
 namespace {

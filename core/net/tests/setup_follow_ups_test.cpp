@@ -11,6 +11,12 @@
 #include "core/net/master_slave.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/socket.h"
+#include "core/engine/control_surface.h"
+#include "core/programmer/level_format.h"
+#include "core/programmer/masters.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/level_commands.h"
+#include "core/programmer/programmer_services.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
@@ -228,6 +234,51 @@ TEST_F(SetupFollowUpsTest, OtherOptionsReachThePartsThatActOnThem) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].second, 3);   // the chosen scheme
     set_hook_call_observer(nullptr);
+}
+
+// A master set to "No function" lets go at once, wherever its fader stands: the stage does not
+// stay dark under a grand or sub master left at 0. The crossfade master's new function takes the
+// playbacks' rates at once: a rate master's from the fader, any other back to the normal rate.
+TEST_F(SetupFollowUpsTest, AMastersNewFunctionTakesHoldWithoutAFaderMove) {
+    engine::ControlSurface& cs = engine::control_surface();
+    master_fader_moved(grand_master_fader, 0);   // "Grand Master": dark
+    ASSERT_EQ(cs.grand_master_level, 0);
+    set_setup_value(opt_grand_master_function, 4);
+    apply_net_option_follow_up(opt_grand_master_function);
+    EXPECT_EQ(cs.grand_master_level, 256);
+
+    master_fader_moved(sub_master_fader, 0);   // "Playback Master"
+    ASSERT_EQ(playback_fader_master_level, 0);
+    set_setup_value(opt_sub_master_function, 3);
+    apply_net_option_follow_up(opt_sub_master_function);
+    EXPECT_EQ(playback_fader_master_level, 256);
+
+    const struct {
+        uint32_t function;
+        uint16_t rate;
+    } steps[] = {
+        {2, uint16_t(dmx_to_rate_scale(64))},   // "Global Rate Master" takes the fader's 64
+        {0, 256},                               // "Manual Cross-fade Master": the normal rate again
+        {5, uint16_t(dmx_to_rate_scale(64))},   // "Cue Stack Global Rate Master"
+        {3, 256},                               // "Busking Rate Master" scales no playback
+    };
+    master_faders.crossfade_master_position = 64;
+    for (const auto& s : steps) {
+        set_setup_value(opt_crossfade_master_function, s.function);
+        apply_net_option_follow_up(opt_crossfade_master_function);
+        EXPECT_EQ(global_speed_rate, s.rate) << s.function;
+    }
+}
+
+// "Programmer overrides FX" reaches the engine with the programmer at once, not at its next edit.
+TEST_F(SetupFollowUpsTest, TheProgrammerGoesToTheEngineWithItsNewFxMode) {
+    patch(1, 1, make_type("Dim", {1}));
+    set_channel_programmer_value(1, 100, nullptr);
+    take_commands();
+    set_setup_value(opt_programmer_overrides_fx, 1);
+    apply_net_option_follow_up(opt_programmer_overrides_fx);
+    EXPECT_EQ(programmer_options.programmer_overrides_fx, 1);
+    EXPECT_EQ(count_of(take_commands(), engine::cmd_cue_copy), 1);
 }
 
 // A detect time typed below what the status file keeps is raised to it, with a word; one it keeps
