@@ -85,7 +85,13 @@ int set_setup_option_from_text(int row, const char* text) {
     const bool typed = text[0] != 0;
     long n = 0;
     uint32_t v = 0;
-    switch (type) {
+    // The LTP level and the fader hysteresis are levels: held to 0-255, and nothing typed is 0.
+    const bool level_option =
+        id == setup_option_id("Level above 0 to activate LTP") || id == setup_option_id("Hysteresis on fader / encoder moves");
+    if (level_option) {
+        if (typed && !parse_number(text, n)) return 0;
+        set_setup_value(id, uint32_t(n < 0 ? 0 : n > 255 ? 255 : n));
+    } else switch (type) {
     case setup_choice16:
     case setup_choice32:
     case setup_choice_float:

@@ -1375,6 +1375,27 @@ TEST_F(SetupFileStepsTest, AShowFolderThatIsNotThereIsRefused) {
     apply_setup_side_effects();
 }
 
+// The LTP level and the fader hysteresis are levels: what is typed is held to 0-255, and nothing
+// typed sets 0.
+TEST_F(SetupFileStepsTest, TheLevelOptionsAreHeldToALevel) {
+    for (const char* name : {"Level above 0 to activate LTP", "Hysteresis on fader / encoder moves"}) {
+        int row = -1;
+        for (int i = 0; i < setup_option_count; ++i)
+            if (std::strcmp(setup_options[i].name, name) == 0) row = i;
+        ASSERT_GE(row, 0) << name;
+        const uint32_t id = setup_option_id(name);
+        const struct {
+            const char* typed;
+            uint32_t kept;
+        } cases[] = {{"300", 255}, {"40", 40}, {"", 0}, {"-5", 0}};
+        for (const auto& c : cases) {
+            set_setup_value(id, 7);
+            EXPECT_EQ(set_setup_option_from_text(row, c.typed), 1) << name << " [" << c.typed << "]";
+            EXPECT_EQ(setup_value(id), c.kept) << name << " [" << c.typed << "]";
+        }
+    }
+}
+
 // A start with a profile to choose asks on SETUP: no cancels, yes offers the profiles.
 TEST_F(SetupFileStepsTest, TheStartUpProfileQuestionChoosesAProfileOrCancels) {
     const std::string show = save_show("base");
