@@ -9,6 +9,7 @@
 
 #include "console/setup/setup_views.h"
 #include "console/setup/setup_window.h"
+#include "console/windows/item_operations.h"
 #include "console/windows/window_records.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
@@ -242,7 +243,15 @@ int settings_set_item(uint32_t window_row, uint32_t column) {
         return 0;
     }
     if (net_session_mode() != 0 && session_locked(row)) return 0;
+    const CommandLineMessage before = current_command_line_message();
+    const uint64_t errors_before = command_line_errors_posted();
     const int result = set_setup_option_from_text(row, command_line_text);
+    // What the option's follow-up said (a note, a changed default, a refusal) stays on the line
+    // once the SET ends.
+    const CommandLineMessage said = current_command_line_message();
+    const bool new_message = command_line_errors_posted() != errors_before || said.text != before.text ||
+                             said.error != before.error;
+    if (result == 1 && new_message && !said.text.empty()) set_window_operation_message(said.text.c_str(), said.error);
     // A key or password leaves the command line as soon as it is taken.
     if (setup_option_is_secret(option_id_at(row))) set_command_line_text("");
     return result;

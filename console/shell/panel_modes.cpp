@@ -193,6 +193,22 @@ void set_panel_mode(int requested) {
     if (g >= 0 && g < 32 && (remembered_modes >> g) & 1) console_settings.remembered_panel_mode = uint16_t(g);
 }
 
+void apply_console_mode_to_panel() {
+    PanelState& p = panel_state;
+    // The Ostrel surface's lower button row is 10 buttons as a Cv223, 30 otherwise; the buttons are
+    // made for their count.
+    const int lower = setup_value(opt_console_mode) == 2 ? 10 : 30;
+    if (p.wing_mode && lower_row_count != lower) {
+        set_button_counts(12, 16, 8, lower);
+        relayout_screens();
+        if (!check_wing1_for_ostrel())
+            post_command_line_message("Halvard wing cannot be used on wing 1 in Ostrel mode", true);
+        mark_window_dirty(wing_window);
+    }
+    set_panel_mode(p.mode);
+    repaint_panel();
+}
+
 int relayout_screens() {
     destroy_soft_buttons();
     create_soft_buttons();

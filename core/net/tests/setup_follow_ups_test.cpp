@@ -6,6 +6,7 @@
 #include "core/files/settings_record.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
+#include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/net/master_slave.h"
@@ -17,6 +18,7 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/level_commands.h"
 #include "core/programmer/programmer_services.h"
+#include "core/programmer/programmer.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
@@ -347,3 +349,86 @@ TEST_F(SetupFollowUpsTest, ChoosingANetworkTrackerProtocolSaysWhoIsHeard) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<int, std::vector<uint8_t>>> module_messages;
+
+int record_module_message(const HookArgs& a) {
+    const auto* p = reinterpret_cast<const uint8_t*>(a.text);
+    module_messages.emplace_back(a.a, std::vector<uint8_t>(p, p + a.out_size));
+    return 1;
+}
+
+bool row_was_sent(int row, std::vector<uint8_t> message) {
+    for (const auto& [r, m] : module_messages)
+        if (r == row && m == message) return true;
+    return false;
+}
+
+}  // namespace
+
+// The console's audio interface (an audio module and the front panel that carries one) and its
+// timecode/MIDI module hear of a SETUP change at once, not only when they next start.
+TEST_F(SetupFollowUpsTest, ThePanelModulesTakeTheAudioTimecodeAndMidiOptionsAtOnce) {
+    constexpr int audio_row = 3, midi_row = 5, front_row = 6;
+    clear_panel_hardware();
+    set_subsystem_hook(SubsystemHook::write_usb_device, &record_module_message);
+    set_setup_value(opt_wings_and_interfaces, 2);
+    PanelHardware& p = panel_hardware;
+    p.rows[audio_row].present = true;
+    p.rows[audio_row].device_type = panel_audio_module;
+    open_audio_module(audio_row);
+    p.rows[midi_row].present = true;
+    p.rows[midi_row].device_type = panel_midi_module;
+    open_midi_module(midi_row);
+    p.rows[front_row].present = true;
+    p.rows[front_row].device_type = panel_front;
+    p.front = FrontPanelState{};
+    p.front.flags = 1;
+    p.front.on_usb = true;
+    p.front.row = front_row;
+    p.front.kind = 5;
+    const std::vector<uint8_t> audio_on = {0x19, 0x81};
+    struct Case {
+        const char* option;
+        uint32_t value;
+        int row;
+        std::vector<uint8_t> message;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"Audio input", 2, audio_row, audio_on, true},   // Keldwyn audio interface
+        {"Audio input", 2, front_row, audio_on, true},
+        {"Audio input", 4, audio_row, audio_on, true},   // console inbuilt port
+        {"Audio input", 5, audio_row, audio_on, false},  // the PC's sound card: nothing to switch on
+        {"Audio input", 5, front_row, audio_on, false},
+        {"Timecode decode", 1, midi_row, {0x61, 0x81}, true},   // MIDI timecode in
+        {"Timecode frame type", 3, midi_row, {0x60, 0x80, 0x86}, true},   // Film 24
+        {"MIDI in type", 1, midi_row, {0x63, 0x81}, true},
+        {"MIDI in type", 1, audio_row, {0x63, 0x81}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + std::to_string(c.value) + " row " + std::to_string(c.row));
+        set_setup_value(opt_timecode_decode, 2);   // None
+        module_messages.clear();
+        set_setup_value(setup_option_id(c.option), c.value);
+        apply_net_option_follow_up(setup_option_id(c.option));
+        EXPECT_EQ(row_was_sent(c.row, c.message), c.sent);
+    }
+    clear_panel_hardware();
+    set_subsystem_hook(SubsystemHook::write_usb_device, nullptr);
+}
+
+// A new show data sync type starts from the programmer's next change: what the programmer
+// changed before is not named to a master under the new type.
+TEST_F(SetupFollowUpsTest, ANewSyncTypeForgetsTheChangesTheOldOneDidNotSend) {
+    Personality* dimmer = make_type("Dim", {1});
+    patch(1, 1, dimmer);
+    channel_slot_table[1].selection_flags |= prog_control_changed;
+    control_recalc_pending = true;
+    set_setup_value(opt_show_data_sync_type, 5);   // Slave Control
+    apply_net_option_follow_up(opt_show_data_sync_type);
+    EXPECT_FALSE(channel_slot_table[1].selection_flags & prog_control_changed);
+    EXPECT_FALSE(control_recalc_pending);
+}
