@@ -74,7 +74,9 @@ uint32_t next_choice(const SetupOption& o) {
 
 }  // namespace
 
-// Applies the typed text to the option of a row: 1 when the value changed, 0 when refused.
+// Applies the typed text to the option of a row: 1 when the value changed, 0 when refused, and
+// item_op_quick_set (-3) for nothing typed on an option that does not step, whose prompt then
+// opens again.
 int set_setup_option_from_text(int row, const char* text) {
     if (row < 0 || row >= setup_option_count || !setup_options[row].value) {
         show_message("Nothing to set", true);
@@ -84,6 +86,7 @@ int set_setup_option_from_text(int row, const char* text) {
     const uint32_t id = o.id;
     const uint16_t type = o.type & 0x1ff;
     const bool typed = text[0] != 0;
+    if (!typed && (o.type & no_step_bit)) return item_op_quick_set;
     long n = 0;
     uint32_t v = 0;
     // The LTP level and the fader hysteresis are levels: held to 0-255, and nothing typed is 0.
@@ -97,7 +100,6 @@ int set_setup_option_from_text(int row, const char* text) {
     case setup_choice32:
     case setup_choice_float:
         if (!typed) {
-            if (o.type & no_step_bit) return 0;
             v = next_choice(o);
         } else if (!choice_from_text(o, text, v)) {
             return 0;

@@ -195,12 +195,10 @@ void set_panel_mode(int requested) {
 
 void apply_console_mode_to_panel() {
     PanelState& p = panel_state;
-    // The Ostrel surface's lower button row is 10 buttons as a Cv223, 30 otherwise; the buttons are
-    // made for their count.
-    const int lower = setup_value(opt_console_mode) == 2 ? 10 : 30;
-    if (p.wing_mode && lower_row_count != lower) {
-        set_button_counts(12, 16, 8, lower);
-        relayout_screens();
+    if (p.wing_mode) {
+        set_button_counts(12, 16, 8, setup_value(opt_console_mode) == 2 ? 10 : 30);
+        // Outside "Ostrel as Cv223" the Ostrel surface is wing 1 again: a Halvard wing set up
+        // there gives way now, not at the next entry into the mode.
         if (!check_wing1_for_ostrel())
             post_command_line_message("Halvard wing cannot be used on wing 1 in Ostrel mode", true);
         mark_window_dirty(wing_window);

@@ -35,6 +35,7 @@
 #include "core/show/channel_slots.h"
 #include "core/show/grid_store.h"
 #include "console/shell/panel_input.h"
+#include "console/shell/panel_modes.h"
 #include "core/files/fx_records.h"
 #include "core/files/head_type_exchange.h"
 #include "core/files/personality_records.h"
@@ -119,6 +120,7 @@
 #include "console/windows/window_redraw.h"
 #include "core/input/command_keys.h"
 #include "core/input/panel_devices.h"
+#include "core/input/console_services.h"
 #include "core/net/board_emulation.h"
 #include "core/net/master_slave.h"
 #include "core/net/sync_roles.h"
@@ -1716,6 +1718,43 @@ TEST_F(ConsoleDesk, ProgrammingOptionsChosenInSetupTakeHoldAtOnce) {
     EXPECT_NE(said.find("expanded col1 1 1"), std::string::npos) << said;
     EXPECT_NE(said.find("tracking col1 1 1 col2 1 1 tracking 1 recalculate 1 "
                         "message [Tracking on (cue stack default parameters modified)]"),
+              std::string::npos)
+        << said;
+}
+
+// On the Ostrel panel (the on-screen surface is wing 1) a Halvard wing may stay on wing 1 only as a
+// Cv223: a console mode changed in SETUP takes it off at once, as entering the panel would.
+TEST_F(ConsoleDesk, TheConsoleModeChosenInSetupReachesTheOstrelPanel) {
+    constexpr uint32_t halvard_wing = 0x800;
+    std::vector<DeskStep> steps = past_the_splash();
+    steps.push_back([] {
+        set_setup_value(opt_console_mode, 2);   // "Ostrel as Cv223"
+        wing_setup_word[0] |= halvard_wing;
+        select_ostrel_panel_mode(PANEL_FULL_OSTREL);
+    });
+    steps.push_back([] {});
+    steps.push_back([] { std::printf("cv223 wing1 %x\n", unsigned(wing_setup_word[0] & halvard_wing)); });
+    steps.push_back([] { press_desk_shortcut('S'); });
+    static bool ready;
+    ready = false;
+    for (int k = 0; k < 40; ++k)
+        steps.push_back([] {
+            if (ready || head_library_job_busy() || current_window_id() != setup_window_id) return;
+            post_window_message(setup_window_id, message_command, command_column_header, 11);   // "All"
+            ready = true;
+        });
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { ask_setup_option("Console mode (advanced settings)"); }, [] {},
+             [] { post_window_message(select_dialog_id, message_command, command_key, dialog_key_pressed_bit | '0'); },
+             [] {}, [] {},
+             [] {
+                 std::printf("normal wing1 %x panel %d message [%s]\n", unsigned(wing_setup_word[0] & halvard_wing),
+                             get_panel_mode(), current_command_line_message().text.c_str());
+             }})
+        steps.push_back(s);
+    const std::string said = run(steps, 90s);
+    EXPECT_NE(said.find("cv223 wing1 800"), std::string::npos) << said;
+    EXPECT_NE(said.find("normal wing1 0 panel 16 message [Halvard wing cannot be used on wing 1 in Ostrel mode]"),
               std::string::npos)
         << said;
 }
