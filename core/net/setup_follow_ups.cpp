@@ -14,6 +14,7 @@
 #include "core/input/sunrise_sunset.h"
 #include "core/net/master_slave.h"
 #include "core/net/sync_roles.h"
+#include "core/output/rdmnet.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/socket.h"
 #include "core/input/panel_lamps.h"
@@ -103,7 +104,8 @@ namespace {
 // goes through that part's hook.
 enum class FollowUp { language, sun_times, redraw, redraw_with_legends, engine_settings, colour_scheme, icons,
                       serial_port, tracker_protocol, box_layout, exec_grid, programmer_mode, master_function,
-                      tracking, expand_palettes, console_mode, audio_input, timecode_modules };
+                      tracking, expand_palettes, console_mode, audio_input, timecode_modules, layout_buttons,
+                      rdmnet };
 struct NamedFollowUp {
     const char* option;
     FollowUp what;
@@ -139,6 +141,8 @@ constexpr NamedFollowUp named_follow_ups[] = {
     {"Timecode generation", FollowUp::timecode_modules}, {"MIDI in type", FollowUp::timecode_modules},
     {"MIDI in chan", FollowUp::timecode_modules}, {"MIDI out type", FollowUp::timecode_modules},
     {"MIDI show control type", FollowUp::timecode_modules},
+    {"Layout buttons always active", FollowUp::layout_buttons},
+    {"RDMNet IP address", FollowUp::rdmnet}, {"RDMNet port", FollowUp::rdmnet},
 };
 
 void run_named_follow_up(uint32_t id) {
@@ -196,6 +200,9 @@ void run_named_follow_up(uint32_t id) {
                 }
                 break;
             case FollowUp::timecode_modules: send_timecode_settings_to_modules(); break;
+            // The layout button row shown or hidden now, as the base task's pass would.
+            case FollowUp::layout_buttons: call_hook(SubsystemHook::set_full_screen_layout, 0); break;
+            case FollowUp::rdmnet: rdmnet_tick(1); break;   // the stage restarted with the new broker
         }
         return;
     }
