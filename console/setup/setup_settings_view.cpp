@@ -160,6 +160,27 @@ int set_setup_option_from_text(int row, const char* text) {
     return 1;
 }
 
+int set_setup_option_by_id(uint32_t id, uint32_t value) {
+    if (id == 0 || id == 0xffff) return 0;
+    for (int row = 1; row < setup_option_count; ++row) {
+        if (setup_options[row].id != id) continue;
+        char text[24];
+        // An address is typed as its four numbers and a hexadecimal option as its digits: the
+        // setter reads those forms, and a decimal number there would be some other value.
+        const uint16_t type = setup_options[row].type & 0x1ff;
+        if (type == setup_ipv4)
+            std::snprintf(text, sizeof text, "%u.%u.%u.%u", value & 0xff, value >> 8 & 0xff, value >> 16 & 0xff,
+                          value >> 24);
+        else if (type == setup_hex16 || type == setup_mask32)
+            std::snprintf(text, sizeof text, "%x", value);
+        else
+            std::snprintf(text, sizeof text, "%u", value);
+        set_setup_option_from_text(row, text);
+        return 1;
+    }
+    return 0;
+}
+
 int settings_cell_text(uint32_t window_row, uint32_t column, WindowCell* cell) {
     const int row = setup_option_row(window_row);
     if (row >= setup_option_count) return 0;
