@@ -41,6 +41,10 @@ void connect_main_window_hooks() {
         return 0;
     });
     window_hooks().set_panel_mode = &set_panel_mode;
+    set_subsystem_hook(SubsystemHook::apply_console_mode_to_panel, [](const HookArgs&) {
+        apply_console_mode_to_panel();
+        return 0;
+    });
     set_base_stage_function(BaseStage::check_comment, &check_command_line_stage);
     set_subsystem_hook(SubsystemHook::panel_animation_tick, [](const HookArgs&) {
         repeat_panel_encoders();

@@ -27,6 +27,7 @@
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/exec_busking.h"
+#include "console/setup/setup_views.h"
 #include "console/cues/exec_link_timing.h"
 #include "console/cues/exec_design.h"
 #include "console/cues/exec_users.h"
@@ -262,7 +263,8 @@ int exec_item_press(int id, uint32_t page, uint32_t cell) {
         return 1;
     }
     case exec_setup_option:
-        set_setup_value(i.reference, i.parameter);
+        // As if typed in SETUP: checked by its type, and its follow-up runs.
+        set_setup_option_by_id(i.reference, i.parameter);
         mark_window_dirty(4);
         return 1;
     case exec_encoder:

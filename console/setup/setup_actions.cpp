@@ -47,22 +47,10 @@ int confirm_now(int id) {
     return run_now(id);
 }
 
-// "name_041.shw" proposes "name_042"; false when the name has no such ending or ends in 999.
-bool next_numbered_name(const char* path, char* out, size_t size) {
-    const char* base = std::strrchr(path, '/');
-    base = base ? base + 1 : path;
-    const int number = show_file_number(base);
-    char next[160];
-    if (number >= 999 || !set_show_file_number(base, next, sizeof next, number + 1)) return false;
-    next[std::strlen(next) - 4] = 0;   // without the extension
-    std::snprintf(out, size, "%s", next);
-    return true;
-}
-
 int save_show_action(int id, int a) {
     setup_state.step = 1;
     char proposed[160];
-    if (command_line_text[0] == 0 && a == 0 && next_numbered_name(current_show_name, proposed, sizeof proposed)) {
+    if (command_line_text[0] == 0 && a == 0 && next_show_file_name(proposed, sizeof proposed)) {
         set_command_line_text(proposed);
         char prompt[260];
         std::snprintf(prompt, sizeof prompt, "Auto increment show (was %s)", current_show_name);

@@ -9,6 +9,7 @@
 
 #include "console/setup/setup_views.h"
 #include "console/setup/setup_window.h"
+#include "console/windows/item_operations.h"
 #include "console/windows/window_records.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
@@ -73,7 +74,9 @@ uint32_t next_choice(const SetupOption& o) {
 
 }  // namespace
 
-// Applies the typed text to the option of a row: 1 when the value changed, 0 when refused.
+// Applies the typed text to the option of a row: 1 when the value changed, 0 when refused, and
+// item_op_quick_set (-3) for nothing typed on an option that does not step, whose prompt then
+// opens again.
 int set_setup_option_from_text(int row, const char* text) {
     if (row < 0 || row >= setup_option_count || !setup_options[row].value) {
         show_message("Nothing to set", true);
@@ -83,14 +86,20 @@ int set_setup_option_from_text(int row, const char* text) {
     const uint32_t id = o.id;
     const uint16_t type = o.type & 0x1ff;
     const bool typed = text[0] != 0;
+    if (!typed && (o.type & no_step_bit)) return item_op_quick_set;
     long n = 0;
     uint32_t v = 0;
-    switch (type) {
+    // The LTP level and the fader hysteresis are levels: held to 0-255, and nothing typed is 0.
+    const bool level_option =
+        id == setup_option_id("Level above 0 to activate LTP") || id == setup_option_id("Hysteresis on fader / encoder moves");
+    if (level_option) {
+        if (typed && !parse_number(text, n)) return 0;
+        set_setup_value(id, uint32_t(n < 0 ? 0 : n > 255 ? 255 : n));
+    } else switch (type) {
     case setup_choice16:
     case setup_choice32:
     case setup_choice_float:
         if (!typed) {
-            if (o.type & no_step_bit) return 0;
             v = next_choice(o);
         } else if (!choice_from_text(o, text, v)) {
             return 0;
@@ -149,6 +158,27 @@ int set_setup_option_from_text(int row, const char* text) {
     take_console_options();
     apply_net_option_follow_up(id);
     return 1;
+}
+
+int set_setup_option_by_id(uint32_t id, uint32_t value) {
+    if (id == 0 || id == 0xffff) return 0;
+    for (int row = 1; row < setup_option_count; ++row) {
+        if (setup_options[row].id != id) continue;
+        char text[24];
+        // An address is typed as its four numbers and a hexadecimal option as its digits: the
+        // setter reads those forms, and a decimal number there would be some other value.
+        const uint16_t type = setup_options[row].type & 0x1ff;
+        if (type == setup_ipv4)
+            std::snprintf(text, sizeof text, "%u.%u.%u.%u", value & 0xff, value >> 8 & 0xff, value >> 16 & 0xff,
+                          value >> 24);
+        else if (type == setup_hex16 || type == setup_mask32)
+            std::snprintf(text, sizeof text, "%x", value);
+        else
+            std::snprintf(text, sizeof text, "%u", value);
+        set_setup_option_from_text(row, text);
+        return 1;
+    }
+    return 0;
 }
 
 int settings_cell_text(uint32_t window_row, uint32_t column, WindowCell* cell) {
@@ -236,7 +266,15 @@ int settings_set_item(uint32_t window_row, uint32_t column) {
         return 0;
     }
     if (net_session_mode() != 0 && session_locked(row)) return 0;
+    const CommandLineMessage before = current_command_line_message();
+    const uint64_t errors_before = command_line_errors_posted();
     const int result = set_setup_option_from_text(row, command_line_text);
+    // What the option's follow-up said (a note, a changed default, a refusal) stays on the line
+    // once the SET ends.
+    const CommandLineMessage said = current_command_line_message();
+    const bool new_message = command_line_errors_posted() != errors_before || said.text != before.text ||
+                             said.error != before.error;
+    if (result == 1 && new_message && !said.text.empty()) set_window_operation_message(said.text.c_str(), said.error);
     // A key or password leaves the command line as soon as it is taken.
     if (setup_option_is_secret(option_id_at(row))) set_command_line_text("");
     return result;

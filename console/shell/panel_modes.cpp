@@ -193,6 +193,20 @@ void set_panel_mode(int requested) {
     if (g >= 0 && g < 32 && (remembered_modes >> g) & 1) console_settings.remembered_panel_mode = uint16_t(g);
 }
 
+void apply_console_mode_to_panel() {
+    PanelState& p = panel_state;
+    if (p.wing_mode) {
+        set_button_counts(12, 16, 8, setup_value(opt_console_mode) == 2 ? 10 : 30);
+        // Outside "Ostrel as Cv223" the Ostrel surface is wing 1 again: a Halvard wing set up
+        // there gives way now, not at the next entry into the mode.
+        if (!check_wing1_for_ostrel())
+            post_command_line_message("Halvard wing cannot be used on wing 1 in Ostrel mode", true);
+        mark_window_dirty(wing_window);
+    }
+    set_panel_mode(p.mode);
+    repaint_panel();
+}
+
 int relayout_screens() {
     destroy_soft_buttons();
     create_soft_buttons();

@@ -41,6 +41,9 @@ int get_panel_mode();
 // remembered_panel_mode), unless it is 0 or the panel is in wing mode or the full-screen window.
 void apply_remembered_panel_mode();
 void resize_panel(int width, int height);
+// After a SETUP change of "Console mode (advanced settings)": the panel laid out again in its
+// mode; in wing mode the mode's button counts and the wing 1 check of entering it.
+void apply_console_mode_to_panel();
 // The panel's button widgets made afresh for the current counts, named and laid out, and every
 // console window closed. 1.
 int relayout_screens();

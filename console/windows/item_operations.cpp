@@ -31,6 +31,7 @@ constexpr int patch_window = 3;
 
 int source_window_id = 0;
 std::string operation_message;
+bool operation_message_error = false;
 
 bool is_table(const ConsoleWindow& w) { return (w.kind & 0x1) != 0; }
 
@@ -196,7 +197,10 @@ void open_icon_chooser(int id) {
 
 int operation_source_window() { return source_window_id; }
 void set_operation_source_window(int id) { source_window_id = id; }
-void set_window_operation_message(const char* text) { operation_message = text ? text : ""; }
+void set_window_operation_message(const char* text, bool error) {
+    operation_message = text ? text : "";
+    operation_message_error = error;
+}
 const char* window_operation_message() { return operation_message.c_str(); }
 
 int window_item_operation(int id, uint32_t item, uint32_t destination) {
@@ -394,11 +398,12 @@ int apply_command_to_selection(int id, uint32_t key) {
     if (combined == item_op_failed || used_up) clear_command_line();
     if (combined != item_op_failed) {
         if (!operation_message.empty())
-            post_command_line_message(operation_message.c_str(), false);
+            post_command_line_message(operation_message.c_str(), operation_message_error);
         else
             clear_command_line_message();
     }
     operation_message.clear();
+    operation_message_error = false;
     clear_command_mode(0);
     source_window_id = 0;
     notify(id, 313);

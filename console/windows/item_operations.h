@@ -20,8 +20,8 @@ int window_item_operation(int id, uint32_t item, uint32_t destination);
 // The window a two-step COPY, MOVE or mode 8 took its items from (0: none).
 int operation_source_window();
 void set_operation_source_window(int id);
-// A text an item callback leaves, shown as a comment when the operation ends.
-void set_window_operation_message(const char* text);
+// A text an item callback leaves, shown as a comment (or an error) when the operation ends.
+void set_window_operation_message(const char* text, bool error = false);
 // What an earlier item of the running operation left there ("" for none).
 const char* window_operation_message();
 

@@ -270,12 +270,6 @@ void store(const OptionField& f, uint32_t v) {
         S.words[f.field] = v;
 }
 
-// The programmer follows "Programmer overrides FX" and sends itself to the engine again.
-void send_programmer_mode_to_engine() {
-    programmer_options.programmer_overrides_fx = uint16_t(setup_value(opt_programmer_overrides_fx) & 1);
-    send_programmer_to_engine(0);
-}
-
 // Words A and B stand for the option words a record does not hold.
 void spread_option_group(bool middle, bool last) {
     uint32_t a = S.option_group[0], b = S.option_group[1];
@@ -290,6 +284,11 @@ void spread_option_group(bool middle, bool last) {
 }
 
 }  // namespace
+
+void send_programmer_mode_to_engine() {
+    programmer_options.programmer_overrides_fx = uint16_t(setup_value(opt_programmer_overrides_fx) & 1);
+    send_programmer_to_engine(0);
+}
 
 void reset_options_record_state() {
     std::memset(&S, 0, sizeof S);

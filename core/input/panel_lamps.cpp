@@ -501,6 +501,16 @@ void enable_audio_modules() {
         if (s.in_use) send_to_panel_device(s.row, m, 2);
 }
 
+void enable_front_panel_audio() {
+    const uint32_t input = setup_value(opt_audio_input);
+    const FrontPanelState& f = hw().front;
+    // 0 is no audio input, 5 the PC's sound card: neither comes through the panel.
+    if (!front_present() || !f.on_usb || input == 0 || input == 5) return;
+    if (f.kind != 4 && f.kind != 5 && f.kind != 7) return;
+    const uint8_t m[] = {0x19, 0x81};
+    send_to_panel_device(f.row, m, 2);
+}
+
 namespace {
 
 constexpr uint32_t generation_ltc = 1, generation_midi = 2;

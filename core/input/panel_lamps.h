@@ -61,6 +61,8 @@ void send_wing_init(uint32_t wing);
 // taken back after 5 seconds.
 void show_lamp_test_pattern(uint32_t v);
 void enable_audio_modules();
+// Audio input on at a front panel that carries the audio interface, when the input comes through it.
+void enable_front_panel_audio();
 // The timecode and MIDI settings to every MIDI/timecode module.
 void send_timecode_settings_to_modules();
 // with_time: the time (hhmmssff as a decimal number) first; then whether the generator runs.

@@ -71,6 +71,8 @@
     X(panel_module_detected, 0) X(mark_windows_dirty_for_pass, 0)                                  \
     X(prompt_remote_role, 0) X(flash_playback_displays, 0) X(set_full_screen_layout, 0)             \
     X(layout_soft_buttons, 0) X(create_default_exec_grid, 0)                                       \
+    /* a SETUP change of the console mode: the on-screen panel follows it */                       \
+    X(apply_console_mode_to_panel, 0)                                                              \
     X(engine_post_palette_list, 0) X(check_window_layout, 0) X(panel_animation_tick, 0)             \
     X(window_housekeeping_tick, 0) X(window_screen_index, 0) X(cycle_window_screen, 0)              \
     X(console_type_word, 0) X(run_shutdown_command, 0)                                            \

@@ -501,7 +501,8 @@ int send_item_sync(int kind, uint32_t id, uint16_t flags, int origin) {
     const uint32_t* counter = kind_ops[kind]->counter(id);
     if (!counter) return 0;
     const int32_t ct = int32_t(*counter);
-    const char* word = item_kinds[kind].word;
+    // Sends name an exec grid "exec"; received ones log it as "exec grid".
+    const char* word = kind == kind_exec_grid ? "exec" : item_kinds[kind].word;
     if (flags & sync_to_master) {
         if (setup_value(opt_country) == 1) {
             show_message("Multiprogramming not supported in US", true);
@@ -538,8 +539,6 @@ int send_item_sync(int kind, uint32_t id, uint16_t flags, int origin) {
     }
     return result;
 }
-
-int send_cue_sync(uint32_t id, uint16_t flags, int origin) { return send_item_sync(kind_scene, id, flags, origin); }
 
 int item_changed(int kind, uint32_t id) {
     if (kind < 0 || kind >= item_kind_count || !kind_ops[kind]) return 0;

@@ -43,7 +43,6 @@ int item_kind_for_removal(uint16_t removal_kind);
 // The hooks of each kind carried.
 int cue_changed(uint32_t cue);
 int send_cue_removal(uint32_t cue);
-int send_cue_sync(uint32_t cue, uint16_t flags, int origin = -1);
 int sync_cue_stack_changed(uint32_t stack);
 int send_cue_stack_removal(uint32_t stack);
 int sync_group_changed(uint32_t group);

@@ -24,10 +24,6 @@ bool slave_control() { return setup_value(opt_show_data_sync_type) == sync_type_
 // What a slave sends goes to its master: a slave, or a Slave Control console, with its address.
 bool sends_to_master() { return (sync_slave() || slave_control()) && master_ip() != 0; }
 
-void clear_channel_marks(uint32_t mark) {
-    for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch) channel_slot_table[ch].selection_flags &= ~mark;
-}
-
 // Sends this console's control state to the master; true when a link took it.
 bool send_control_state_to_master() {
     if (send_control_state_to_ip(master_ip()) == 0) return false;
@@ -36,6 +32,15 @@ bool send_control_state_to_master() {
 }
 
 }  // namespace
+
+void clear_channel_marks(uint32_t mark) {
+    for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch) channel_slot_table[ch].selection_flags &= ~mark;
+}
+
+void forget_unsent_control_changes() {
+    clear_channel_marks(prog_control_changed);
+    control_recalc_pending = false;
+}
 
 void post_sync_peers() {
     bool synced[control_universe_count];

@@ -3,6 +3,7 @@
 #include "core/engine/engine_builders.h"
 #include "core/net/live_sync.h"
 
+#include "core/files/options_record.h"
 #include "core/files/show_file_hooks.h"
 #include "core/files/settings_record.h"
 #include "core/input/command_line_messages.h"
@@ -13,8 +14,14 @@
 #include "core/input/sunrise_sunset.h"
 #include "core/net/master_slave.h"
 #include "core/net/sync_roles.h"
+#include "core/output/rdmnet.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/socket.h"
+#include "core/input/panel_lamps.h"
+#include "core/programmer/masters.h"
+#include "core/programmer/playback_commands.h"
+#include "core/programmer/programming_modes.h"
+#include "core/programmer/record_palettes.h"
 #include "core/show/channel_slots.h"
 #include "core/services/data_paths.h"
 #include "core/show/show_link_seam.h"
@@ -96,7 +103,9 @@ namespace {
 // The follow-ups of options that other parts of the console act on, by the option's name; each
 // goes through that part's hook.
 enum class FollowUp { language, sun_times, redraw, redraw_with_legends, engine_settings, colour_scheme, icons,
-                      serial_port, tracker_protocol, box_layout, exec_grid };
+                      serial_port, tracker_protocol, box_layout, exec_grid, programmer_mode, master_function,
+                      tracking, expand_palettes, console_mode, audio_input, timecode_modules, layout_buttons,
+                      rdmnet };
 struct NamedFollowUp {
     const char* option;
     FollowUp what;
@@ -121,6 +130,19 @@ constexpr NamedFollowUp named_follow_ups[] = {
     {"Remote tracker protocol", FollowUp::tracker_protocol},
     {"Screen 1 fixed number of boxs", FollowUp::box_layout}, {"Screen 2 fixed number of boxs", FollowUp::box_layout},
     {"Playback Go/Pause use Exec Grid 1", FollowUp::exec_grid},
+    {"Programmer overrides FX", FollowUp::programmer_mode},
+    {"Grand master function", FollowUp::master_function}, {"Sub master function", FollowUp::master_function},
+    {"Crossfade master function", FollowUp::master_function},
+    {"Programmer tracking", FollowUp::tracking},
+    {"Expand Palettes to same head type", FollowUp::expand_palettes},
+    {"Console mode (advanced settings)", FollowUp::console_mode},
+    {"Audio input", FollowUp::audio_input},
+    {"Timecode frame type", FollowUp::timecode_modules}, {"Timecode decode", FollowUp::timecode_modules},
+    {"Timecode generation", FollowUp::timecode_modules}, {"MIDI in type", FollowUp::timecode_modules},
+    {"MIDI in chan", FollowUp::timecode_modules}, {"MIDI out type", FollowUp::timecode_modules},
+    {"MIDI show control type", FollowUp::timecode_modules},
+    {"Layout buttons always active", FollowUp::layout_buttons},
+    {"RDMNet IP address", FollowUp::rdmnet}, {"RDMNet port", FollowUp::rdmnet},
 };
 
 void run_named_follow_up(uint32_t id) {
@@ -153,6 +175,34 @@ void run_named_follow_up(uint32_t id) {
                 // Switched on, the playbacks' GO and PAUSE need the grid's two rows.
                 if (setup_value(id) == 1) call_hook(SubsystemHook::create_default_exec_grid);
                 break;
+            case FollowUp::programmer_mode: send_programmer_mode_to_engine(); break;
+            case FollowUp::master_function:
+                master_function_changed(id == opt_grand_master_function ? grand_master_fader
+                                        : id == opt_sub_master_function ? sub_master_fader
+                                                                        : crossfade_master_fader);
+                break;
+            case FollowUp::tracking:
+                // The cue-stack defaults follow, and the operator is told so.
+                set_tracking_option(setup_value(id) == 1);
+                show_message(operation_result_text, false);
+                break;
+            case FollowUp::expand_palettes:
+                // Switched on, the palettes recorded so far spread to the other heads of their types.
+                palette_options.expand_to_same_type = uint16_t(setup_value(id));
+                if (palette_options.expand_to_same_type) expand_all_palettes_to_same_head_type(~uint64_t(0));
+                break;
+            case FollowUp::console_mode: call_hook(SubsystemHook::apply_console_mode_to_panel); break;
+            case FollowUp::audio_input:
+                // The inputs of the console's own audio interface: its modules and front panel listen.
+                if (setup_value(id) >= 2 && setup_value(id) <= 4) {
+                    enable_audio_modules();
+                    enable_front_panel_audio();
+                }
+                break;
+            case FollowUp::timecode_modules: send_timecode_settings_to_modules(); break;
+            // The layout button row shown or hidden now, as the base task's pass would.
+            case FollowUp::layout_buttons: call_hook(SubsystemHook::set_full_screen_layout, 0); break;
+            case FollowUp::rdmnet: rdmnet_tick(1); break;   // the stage restarted with the new broker
         }
         return;
     }
@@ -175,6 +225,7 @@ void apply_net_option_follow_up(uint32_t id) {
                 show_message("Multi programming not allowed in the US", false);
             }
             derive_sync_role();
+            forget_unsent_control_changes();
             // The engine forgets which channels a slave controls; the universes it sends its
             // master follow the new type.
             engine::engine_post_channel_flags(0);

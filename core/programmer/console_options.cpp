@@ -8,6 +8,7 @@
 #include "core/programmer/playback_legend_text.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer_services.h"
+#include "core/programmer/record_palettes.h"
 #include "core/input/shell_state.h"
 #include "core/show/programmer_seam.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 enum : uint32_t {
     id_programming = 5, id_modifications = 6, id_test_mode = 7, id_visualiser = 9, id_highlight_mode = 19,
-    id_select_multiple_groups = 21, id_select_heads_on_keypad_intensity = 26, id_theatre_patch_syntax = 30,
+    id_select_multiple_groups = 21, id_recording_to_palettes = 22, id_expand_palettes = 65, id_select_heads_on_keypad_intensity = 26, id_theatre_patch_syntax = 30,
     id_heads_moved_aside_unpatched = 66, id_crossfade_master_function = 69, id_timecode_frame_type = 115,
     id_confirmation_requests = 45, id_delete_cues_with_stacks = 59, id_delete_stacks_with_playbacks = 60,
     id_use_first_free = 61,
@@ -38,6 +39,8 @@ void take_console_options() {
     p.record_merge_overrides_times = word(id_record_merge_overrides_times);
     p.icon_size = word(id_icon_size);
     p.update_clears_programmer = word(id_update_clears_programmer);
+    palette_options.recording_to_palettes = word(id_recording_to_palettes);
+    palette_options.expand_to_same_type = word(id_expand_palettes);
 
     PlaybackOptions& b = playback_options;
     b.go_reasserts = word(id_go_reasserts);

@@ -130,6 +130,22 @@ void master_fader_moved(uint32_t fader, uint32_t value) {
     }
 }
 
+void master_function_changed(uint32_t fader) {
+    if (fader == grand_master_fader) {
+        // "No function": the grand master no longer dims, wherever its fader stands.
+        if (setup_value(opt_grand_master_function) == 4) grand_master_moved(master_faders.grand_position);
+    } else if (fader == sub_master_fader) {
+        if (setup_value(opt_sub_master_function) == 3) sub_master_moved(master_faders.sub_position);
+    } else if (fader == crossfade_master_fader) {
+        // The playbacks' rates follow the new function at once: a rate master's from the fader's
+        // position, any other leaves them at the normal rate a former rate master may have changed.
+        switch (setup_value(opt_crossfade_master_function)) {
+        case 1: case 2: case 4: case 5: case 6: case 7: crossfade_master_moved(master_faders.crossfade_master_position); break;
+        default: set_playback_rates(all_playbacks, 256, 0, 256); break;
+        }
+    }
+}
+
 bool master_at_zero() { return master_faders.grand_position == 0 || master_faders.sub_position == 0; }
 
 uint16_t crossfade_master_level() {

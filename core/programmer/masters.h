@@ -20,6 +20,9 @@ extern MasterFaders master_faders;
 // the input handling also sends faders 8 and 9 here, the crossfade's two halves.
 void master_fader_moved(uint32_t fader, uint32_t value);
 void sub_master_moved(uint32_t value);
+// The setup function of a master fader changed: a grand or sub master set to "No function" goes
+// to full, and the crossfade master posts the playbacks' rates again for its new function.
+void master_function_changed(uint32_t fader);
 // The status line's "Master=0": the grand master or the sub master stands at 0.
 bool master_at_zero();
 // The manual crossfade of the crossfade master as a level 0-256 (256 when it is not a manual

@@ -3,8 +3,9 @@
 // engine's readback words, the console masters and options.
 #include <cstdint>
 
-// Sets the recalculation and changed-since-sync mark on a channel and raises the global flag.
-// Returns non-zero for a channel of the patch.
+// Sets the recalculation and changed-since-sync mark on a channel (on a multi-element head, on
+// every channel of the head with the same attribute, so that all its elements are sent together)
+// and raises the global flag. Returns non-zero for a channel of the patch.
 int mark_channel_for_recalc(uint32_t ch);
 // Marks every channel of the cue's levels and of its FX (FX on groups name groups, not channels:
 // they mark nothing). 0 for no such cue.

@@ -9,7 +9,9 @@
 #include "core/files/status_file.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
+#include "core/engine/control_surface.h"
 #include "core/input/input_events.h"
+#include "core/programmer/masters.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_layouts.h"
 #include "core/input/setup_options.h"
@@ -24,11 +26,16 @@
 #include "core/programmer/programmer_services.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/record_cues.h"
+#include "core/programmer/clear_locate.h"
+#include "core/programmer/palette_table.h"
+#include "core/programmer/palettes.h"
+#include "core/programmer/record_palettes.h"
 #include "core/files/icon_files.h"
 #include "console/windows/icon_library.h"
 #include "core/show/channel_slots.h"
 #include "core/show/grid_store.h"
 #include "console/shell/panel_input.h"
+#include "console/shell/panel_modes.h"
 #include "core/files/fx_records.h"
 #include "core/files/head_type_exchange.h"
 #include "core/files/personality_records.h"
@@ -113,6 +120,7 @@
 #include "console/windows/window_redraw.h"
 #include "core/input/command_keys.h"
 #include "core/input/panel_devices.h"
+#include "core/input/console_services.h"
 #include "core/net/board_emulation.h"
 #include "core/net/master_slave.h"
 #include "core/net/sync_roles.h"
@@ -1598,6 +1606,157 @@ TEST_F(ConsoleDesk, SetupOptionsChosenOnTheScreenTakeEffect) {
     EXPECT_NE(said.find("mode asked select 1 [Set \"Console mode (advanced settings)\"] 3"), std::string::npos) << said;
     EXPECT_NE(said.find("value [Simple]"), std::string::npos) << said;
     EXPECT_NE(said.find("dmx button [Not supported in Simple Mode]"), std::string::npos) << said;
+}
+
+// The grand master pulled to 0, then given "No function" in SETUP: the stage comes up at once,
+// with the fader still at 0.
+TEST_F(ConsoleDesk, AGrandMasterGivenNoFunctionLetsTheStageUpAtOnce) {
+    std::vector<DeskStep> steps = past_the_splash();
+    auto print_master = [](const char* tag) {
+        return [tag] { std::printf("%s grand master %d\n", tag, int(engine::control_surface().grand_master_level)); };
+    };
+    steps.push_back([] { post_main_fader(grand_master_fader, 0); });
+    steps.push_back([] {});
+    steps.push_back(print_master("pulled"));
+    steps.push_back([] { press_desk_shortcut('S'); });
+    static bool ready;
+    ready = false;
+    for (int k = 0; k < 40; ++k)
+        steps.push_back([] {
+            if (ready || head_library_job_busy() || current_window_id() != setup_window_id) return;
+            post_window_message(setup_window_id, message_command, command_column_header, 11);   // "All"
+            ready = true;
+        });
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { ask_setup_option("Grand master function"); }, [] {},
+             [] { print_setup_prompt("function asked", "Grand master function"); },
+             [] { post_window_message(select_dialog_id, message_command, command_key, dialog_key_pressed_bit | '4'); },
+             [] {}, [] {}, [] { print_setup_prompt("function chosen", "Grand master function"); },
+             print_master("no function")})
+        steps.push_back(s);
+    const std::string said = run(steps, 90s);
+    EXPECT_NE(said.find("pulled grand master 0"), std::string::npos) << said;
+    EXPECT_NE(said.find("value [No function]"), std::string::npos) << said;
+    EXPECT_NE(said.find("no function grand master 256"), std::string::npos) << said;
+}
+
+namespace {
+
+// The two spots' colour channels (heads 5 and 6).
+constexpr uint32_t spot_colour[] = {spot_channel + 6, spot_channel + spot_channel_step + 6};
+
+bool colour_palette_holds(uint16_t number, uint32_t channel) {
+    Palette** slot = palette_slot(palette_id(3, number));
+    for (uint32_t i = 0; slot && *slot && i < (*slot)->entry_count; ++i)
+        if ((*slot)->entries[i].channel == channel) return true;
+    return false;
+}
+
+// Colour palette `number` recorded with both spots' colours in the programmer and only the first
+// spot selected.
+void record_colour_from_first_spot(uint16_t number) {
+    ::clear_programmer(0, true);
+    for (uint32_t ch : spot_colour) {
+        deselect_all_heads();
+        select_head(ch);
+        set_channel_programmer_value(ch, 40, nullptr);
+    }
+    deselect_all_heads();
+    select_head(spot_colour[0]);
+    record_palette_entry(palette_id(3, number), palette_type_attributes(3), false);
+    ::clear_programmer(0, true);
+}
+
+void print_programming(const char* tag) {
+    std::printf("%s col1 %d %d col2 %d %d tracking %d recalculate %d message [%s]\n", tag,
+                int(colour_palette_holds(1, spot_colour[0])), int(colour_palette_holds(1, spot_colour[1])),
+                int(colour_palette_holds(2, spot_colour[0])), int(colour_palette_holds(2, spot_colour[1])),
+                int(setup_value(setup_option_id("Programmer tracking"))),
+                int((stack_defaults.single.option_a & 0x200000) != 0), current_command_line_message().text.c_str());
+}
+
+}  // namespace
+
+// SETUP's programming options take hold as they are chosen: "Expand Palettes to same head type"
+// spreads the palettes already recorded to the other heads of their type, "Recording to Palettes"
+// decides the next record, and "Programmer tracking" sets the cue-stack defaults with its word.
+TEST_F(ConsoleDesk, ProgrammingOptionsChosenInSetupTakeHoldAtOnce) {
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.spots = 2;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    steps.push_back([] { record_colour_from_first_spot(1); });
+    steps.push_back([] { print_programming("recorded"); });
+    steps.push_back([] { press_desk_shortcut('S'); });
+    static bool ready;
+    ready = false;
+    for (int k = 0; k < 40; ++k)
+        steps.push_back([] {
+            if (ready || head_library_job_busy() || current_window_id() != setup_window_id) return;
+            post_window_message(setup_window_id, message_command, command_column_header, 11);   // "All"
+            ready = true;
+        });
+    auto choose = [](const char* option, int index) {
+        return std::vector<DeskStep>{
+            [option] { ask_setup_option(option); }, [] {},
+            [index] { post_window_message(select_dialog_id, message_command, command_key, dialog_key_pressed_bit | ('0' + index)); },
+            [] {}, [] {}};
+    };
+    for (DeskStep s : choose("Expand Palettes to same head type", 1)) steps.push_back(s);
+    steps.push_back([] { print_programming("expanded"); });
+    for (DeskStep s : choose("Recording to Palettes", 1)) steps.push_back(s);
+    // A palette that spreads anyway would hide what the record took.
+    steps.push_back([] { set_setup_value(setup_option_id("Expand Palettes to same head type"), 0); });
+    steps.push_back([] {});
+    steps.push_back([] { record_colour_from_first_spot(2); });
+    for (DeskStep s : choose("Programmer tracking", 1)) steps.push_back(s);
+    steps.push_back([] { print_programming("tracking"); });
+    const std::string said = run(steps, 90s);
+    EXPECT_NE(said.find("recorded col1 1 0 col2 0 0 tracking 0 recalculate 0"), std::string::npos) << said;
+    EXPECT_NE(said.find("expanded col1 1 1"), std::string::npos) << said;
+    EXPECT_NE(said.find("tracking col1 1 1 col2 1 1 tracking 1 recalculate 1 "
+                        "message [Tracking on (cue stack default parameters modified)]"),
+              std::string::npos)
+        << said;
+}
+
+// On the Ostrel panel (the on-screen surface is wing 1) a Halvard wing may stay on wing 1 only as a
+// Cv223: a console mode changed in SETUP takes it off at once, as entering the panel would.
+TEST_F(ConsoleDesk, TheConsoleModeChosenInSetupReachesTheOstrelPanel) {
+    constexpr uint32_t halvard_wing = 0x800;
+    std::vector<DeskStep> steps = past_the_splash();
+    steps.push_back([] {
+        set_setup_value(opt_console_mode, 2);   // "Ostrel as Cv223"
+        wing_setup_word[0] |= halvard_wing;
+        select_ostrel_panel_mode(PANEL_FULL_OSTREL);
+    });
+    steps.push_back([] {});
+    steps.push_back([] { std::printf("cv223 wing1 %x\n", unsigned(wing_setup_word[0] & halvard_wing)); });
+    steps.push_back([] { press_desk_shortcut('S'); });
+    static bool ready;
+    ready = false;
+    for (int k = 0; k < 40; ++k)
+        steps.push_back([] {
+            if (ready || head_library_job_busy() || current_window_id() != setup_window_id) return;
+            post_window_message(setup_window_id, message_command, command_column_header, 11);   // "All"
+            ready = true;
+        });
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { ask_setup_option("Console mode (advanced settings)"); }, [] {},
+             [] { post_window_message(select_dialog_id, message_command, command_key, dialog_key_pressed_bit | '0'); },
+             [] {}, [] {},
+             [] {
+                 std::printf("normal wing1 %x panel %d message [%s]\n", unsigned(wing_setup_word[0] & halvard_wing),
+                             get_panel_mode(), current_command_line_message().text.c_str());
+             }})
+        steps.push_back(s);
+    const std::string said = run(steps, 90s);
+    EXPECT_NE(said.find("cv223 wing1 800"), std::string::npos) << said;
+    EXPECT_NE(said.find("normal wing1 0 panel 16 message [Halvard wing cannot be used on wing 1 in Ostrel mode]"),
+              std::string::npos)
+        << said;
 }
 
 namespace {

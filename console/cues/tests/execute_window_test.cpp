@@ -1289,6 +1289,24 @@ TEST_F(ExecuteWindow, TimecodeAndSetupOptionItemsShowTheirState) {
     set_setup_value(45, 0);
 }
 
+// A setup option item sets its option as SETUP does: the option's follow-up runs, and a value that
+// is none of the option's choices leaves it as it was.
+TEST_F(ExecuteWindow, ASetupOptionItemSetsItsOptionAsSetupDoes) {
+    make_grid(1, 2, 1)->flags = 0;
+    add_exec_item(1, 0, exec_setup_option, 15, "Tracking", 0)->parameter = 1;   // "Programmer tracking" Yes
+    add_exec_item(1, 1, exec_setup_option, 45, "Odd", 0)->parameter = 7;        // "Confirmation requests"
+    open_on(exe, 1, exec_view_execute);
+    const StackDefaults defaults = stack_defaults;
+    exec_item_press(exe, 1, 0);
+    EXPECT_EQ(setup_value(15), 1u);
+    EXPECT_TRUE(stack_defaults.single.option_a & 0x200000);   // "Recalculate state on jumps"
+    EXPECT_EQ(message(), "Tracking on (cue stack default parameters modified)");
+    exec_item_press(exe, 1, 1);
+    EXPECT_EQ(setup_value(45), 0u);
+    stack_defaults = defaults;
+    set_setup_value(15, 0);
+}
+
 // The next scheduled event's time and name, "Unamed event" without a text; nothing when none is left.
 TEST_F(ExecuteWindow, ScheduleItemsShowTheNextEventOfTheDay) {
     // The local day is read in UTC here, so the fixed instant below is 18:00:00.

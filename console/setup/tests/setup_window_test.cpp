@@ -305,6 +305,38 @@ TEST_F(SetupWindowTest, AListOpensOnTheStoredValuesChoice) {
     reset_setup_values();
 }
 
+// A list marked as not stepping (type bit 0x200) keeps its value when SET finds nothing typed,
+// and its list is asked for again.
+TEST_F(SetupWindowTest, AListThatDoesNotStepAsksAgainWhenNothingIsTyped) {
+    post_window_message(setup, message_command, command_column_header, 11);
+    deliver();
+    // The window in front and its messages, as the console's window wiring gives them.
+    set_subsystem_hook(SubsystemHook::current_window_id, [](const HookArgs&) { return current_window_id(); });
+    set_subsystem_hook(SubsystemHook::send_window_message,
+                       [](const HookArgs& a) { return send_window_message(a.a, a.b, uint16_t(a.c), a.d); });
+    const int index = setup_option_index(setup_option_id("Scroll bars"));
+    const uint16_t type = setup_options[index].type;
+    setup_options[index].type = uint16_t(type | 0x200);
+    EXPECT_EQ(set_setup_option_from_text(index, ""), item_op_quick_set);
+    EXPECT_EQ(setup_value(setup_option_id("Scroll bars")), 0u);
+    command_state.set_prompted = 0;
+    set_cell(row_of("Scroll bars", 11), 1, "");   // the first Enter asks
+    ASSERT_TRUE(select_dialog_open());
+    close_select_dialog();
+    set_cell(row_of("Scroll bars", 11), 1, "");   // the second finds nothing typed
+    deliver();
+    EXPECT_EQ(setup_value(setup_option_id("Scroll bars")), 0u);
+    EXPECT_TRUE(select_dialog_open());
+    close_select_dialog();
+    setup_options[index].type = type;
+    // Without the mark the same SET steps to the next choice.
+    set_nothing_typed(row_of("Scroll bars", 11), 1);
+    EXPECT_EQ(setup_value(setup_option_id("Scroll bars")), 1u);
+    reset_setup_values();
+    set_subsystem_hook(SubsystemHook::current_window_id, nullptr);
+    set_subsystem_hook(SubsystemHook::send_window_message, nullptr);
+}
+
 // This computer's addresses as the program lists them: into the shared list, the configured one
 // marked.
 int two_local_addresses(uint32_t* addresses, int max) {
@@ -1373,6 +1405,27 @@ TEST_F(SetupFileStepsTest, AShowFolderThatIsNotThereIsRefused) {
     EXPECT_EQ(QDir(QString::fromUtf8(show_dir_path())).canonicalPath(), QDir(dir.path() + "/tour").canonicalPath());
     set_setup_text_value(id, before.c_str());
     apply_setup_side_effects();
+}
+
+// The LTP level and the fader hysteresis are levels: what is typed is held to 0-255, and nothing
+// typed sets 0.
+TEST_F(SetupFileStepsTest, TheLevelOptionsAreHeldToALevel) {
+    for (const char* name : {"Level above 0 to activate LTP", "Hysteresis on fader / encoder moves"}) {
+        int row = -1;
+        for (int i = 0; i < setup_option_count; ++i)
+            if (std::strcmp(setup_options[i].name, name) == 0) row = i;
+        ASSERT_GE(row, 0) << name;
+        const uint32_t id = setup_option_id(name);
+        const struct {
+            const char* typed;
+            uint32_t kept;
+        } cases[] = {{"300", 255}, {"40", 40}, {"", 0}, {"-5", 0}};
+        for (const auto& c : cases) {
+            set_setup_value(id, 7);
+            EXPECT_EQ(set_setup_option_from_text(row, c.typed), 1) << name << " [" << c.typed << "]";
+            EXPECT_EQ(setup_value(id), c.kept) << name << " [" << c.typed << "]";
+        }
+    }
 }
 
 // A start with a profile to choose asks on SETUP: no cancels, yes offers the profiles.

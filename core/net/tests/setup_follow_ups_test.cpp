@@ -6,11 +6,19 @@
 #include "core/files/settings_record.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
+#include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/net/master_slave.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/socket.h"
+#include "core/engine/control_surface.h"
+#include "core/programmer/level_format.h"
+#include "core/programmer/masters.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/level_commands.h"
+#include "core/programmer/programmer_services.h"
+#include "core/programmer/programmer.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/channel_slots.h"
 #include "core/input/shell_state.h"
@@ -205,6 +213,8 @@ TEST_F(SetupFollowUpsTest, OtherOptionsReachThePartsThatActOnThem) {
         {"Remote tracker protocol", {H::engine_post_palette_list}},
         {"Screen 1 fixed number of boxs", {H::layout_soft_buttons, H::mark_all_windows_dirty}},
         {"Screen 2 fixed number of boxs", {H::layout_soft_buttons, H::mark_all_windows_dirty}},
+        {"Layout buttons always active", {H::set_full_screen_layout}},
+        {"Console mode (advanced settings)", {H::apply_console_mode_to_panel}},
         {"Playback Go/Pause use Exec Grid 1", {}},   // set to 2 here: only switching it on makes the grid
         {"Macros", {}},   // no follow-up
     };
@@ -228,6 +238,51 @@ TEST_F(SetupFollowUpsTest, OtherOptionsReachThePartsThatActOnThem) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].second, 3);   // the chosen scheme
     set_hook_call_observer(nullptr);
+}
+
+// A master set to "No function" lets go at once, wherever its fader stands: the stage does not
+// stay dark under a grand or sub master left at 0. The crossfade master's new function takes the
+// playbacks' rates at once: a rate master's from the fader, any other back to the normal rate.
+TEST_F(SetupFollowUpsTest, AMastersNewFunctionTakesHoldWithoutAFaderMove) {
+    engine::ControlSurface& cs = engine::control_surface();
+    master_fader_moved(grand_master_fader, 0);   // "Grand Master": dark
+    ASSERT_EQ(cs.grand_master_level, 0);
+    set_setup_value(opt_grand_master_function, 4);
+    apply_net_option_follow_up(opt_grand_master_function);
+    EXPECT_EQ(cs.grand_master_level, 256);
+
+    master_fader_moved(sub_master_fader, 0);   // "Playback Master"
+    ASSERT_EQ(playback_fader_master_level, 0);
+    set_setup_value(opt_sub_master_function, 3);
+    apply_net_option_follow_up(opt_sub_master_function);
+    EXPECT_EQ(playback_fader_master_level, 256);
+
+    const struct {
+        uint32_t function;
+        uint16_t rate;
+    } steps[] = {
+        {2, uint16_t(dmx_to_rate_scale(64))},   // "Global Rate Master" takes the fader's 64
+        {0, 256},                               // "Manual Cross-fade Master": the normal rate again
+        {5, uint16_t(dmx_to_rate_scale(64))},   // "Cue Stack Global Rate Master"
+        {3, 256},                               // "Busking Rate Master" scales no playback
+    };
+    master_faders.crossfade_master_position = 64;
+    for (const auto& s : steps) {
+        set_setup_value(opt_crossfade_master_function, s.function);
+        apply_net_option_follow_up(opt_crossfade_master_function);
+        EXPECT_EQ(global_speed_rate, s.rate) << s.function;
+    }
+}
+
+// "Programmer overrides FX" reaches the engine with the programmer at once, not at its next edit.
+TEST_F(SetupFollowUpsTest, TheProgrammerGoesToTheEngineWithItsNewFxMode) {
+    patch(1, 1, make_type("Dim", {1}));
+    set_channel_programmer_value(1, 100, nullptr);
+    take_commands();
+    set_setup_value(opt_programmer_overrides_fx, 1);
+    apply_net_option_follow_up(opt_programmer_overrides_fx);
+    EXPECT_EQ(programmer_options.programmer_overrides_fx, 1);
+    EXPECT_EQ(count_of(take_commands(), engine::cmd_cue_copy), 1);
 }
 
 // A detect time typed below what the status file keeps is raised to it, with a word; one it keeps
@@ -296,3 +351,86 @@ TEST_F(SetupFollowUpsTest, ChoosingANetworkTrackerProtocolSaysWhoIsHeard) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<int, std::vector<uint8_t>>> module_messages;
+
+int record_module_message(const HookArgs& a) {
+    const auto* p = reinterpret_cast<const uint8_t*>(a.text);
+    module_messages.emplace_back(a.a, std::vector<uint8_t>(p, p + a.out_size));
+    return 1;
+}
+
+bool row_was_sent(int row, std::vector<uint8_t> message) {
+    for (const auto& [r, m] : module_messages)
+        if (r == row && m == message) return true;
+    return false;
+}
+
+}  // namespace
+
+// The console's audio interface (an audio module and the front panel that carries one) and its
+// timecode/MIDI module hear of a SETUP change at once, not only when they next start.
+TEST_F(SetupFollowUpsTest, ThePanelModulesTakeTheAudioTimecodeAndMidiOptionsAtOnce) {
+    constexpr int audio_row = 3, midi_row = 5, front_row = 6;
+    clear_panel_hardware();
+    set_subsystem_hook(SubsystemHook::write_usb_device, &record_module_message);
+    set_setup_value(opt_wings_and_interfaces, 2);
+    PanelHardware& p = panel_hardware;
+    p.rows[audio_row].present = true;
+    p.rows[audio_row].device_type = panel_audio_module;
+    open_audio_module(audio_row);
+    p.rows[midi_row].present = true;
+    p.rows[midi_row].device_type = panel_midi_module;
+    open_midi_module(midi_row);
+    p.rows[front_row].present = true;
+    p.rows[front_row].device_type = panel_front;
+    p.front = FrontPanelState{};
+    p.front.flags = 1;
+    p.front.on_usb = true;
+    p.front.row = front_row;
+    p.front.kind = 5;
+    const std::vector<uint8_t> audio_on = {0x19, 0x81};
+    struct Case {
+        const char* option;
+        uint32_t value;
+        int row;
+        std::vector<uint8_t> message;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"Audio input", 2, audio_row, audio_on, true},   // Keldwyn audio interface
+        {"Audio input", 2, front_row, audio_on, true},
+        {"Audio input", 4, audio_row, audio_on, true},   // console inbuilt port
+        {"Audio input", 5, audio_row, audio_on, false},  // the PC's sound card: nothing to switch on
+        {"Audio input", 5, front_row, audio_on, false},
+        {"Timecode decode", 1, midi_row, {0x61, 0x81}, true},   // MIDI timecode in
+        {"Timecode frame type", 3, midi_row, {0x60, 0x80, 0x86}, true},   // Film 24
+        {"MIDI in type", 1, midi_row, {0x63, 0x81}, true},
+        {"MIDI in type", 1, audio_row, {0x63, 0x81}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + std::to_string(c.value) + " row " + std::to_string(c.row));
+        set_setup_value(opt_timecode_decode, 2);   // None
+        module_messages.clear();
+        set_setup_value(setup_option_id(c.option), c.value);
+        apply_net_option_follow_up(setup_option_id(c.option));
+        EXPECT_EQ(row_was_sent(c.row, c.message), c.sent);
+    }
+    clear_panel_hardware();
+    set_subsystem_hook(SubsystemHook::write_usb_device, nullptr);
+}
+
+// A new show data sync type starts from the programmer's next change: what the programmer
+// changed before is not named to a master under the new type.
+TEST_F(SetupFollowUpsTest, ANewSyncTypeForgetsTheChangesTheOldOneDidNotSend) {
+    Personality* dimmer = make_type("Dim", {1});
+    patch(1, 1, dimmer);
+    channel_slot_table[1].selection_flags |= prog_control_changed;
+    control_recalc_pending = true;
+    set_setup_value(opt_show_data_sync_type, 5);   // Slave Control
+    apply_net_option_follow_up(opt_show_data_sync_type);
+    EXPECT_FALSE(channel_slot_table[1].selection_flags & prog_control_changed);
+    EXPECT_FALSE(control_recalc_pending);
+}

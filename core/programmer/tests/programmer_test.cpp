@@ -317,3 +317,39 @@ TEST_F(Programmer, AllocationFailureIsReportedAsFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+using ChannelMarks = ProgrammerTest;
+
+// The channels a change marks for the others: on a bar of three cells (intensity, then red and
+// magenta per cell) a red level marks the red of every cell and nothing else; a dimmer marks only
+// itself.
+TEST_F(ChannelMarks, AMultiElementHeadSendsAllItsElementsOfTheChangedAttribute) {
+    Personality* bar = make_type("Bar", {0, 16, 17, 16, 17, 16, 17}, person_repeat);
+    patch(40, 5, bar);
+    Personality* dimmer = make_type("Dim", {0});
+    patch(60, 6, dimmer);
+    patch(61, 7, dimmer);
+    const struct {
+        uint32_t changed;
+        std::vector<uint32_t> marked;
+    } cases[] = {
+        {43, {41, 43, 45}},   // the red of the second cell
+        {44, {42, 44, 46}},   // the magenta of the second cell
+        {40, {40}},           // the bar's one intensity
+        {60, {60}},
+    };
+    for (const auto& c : cases) {
+        for (uint32_t ch = 1; ch <= 70; ++ch) at(ch).selection_flags &= ~prog_sync_changed;
+        channel_recalc_pending = false;
+        EXPECT_EQ(mark_channel_for_recalc(c.changed), 1);
+        std::vector<uint32_t> marked;
+        for (uint32_t ch = 1; ch <= 70; ++ch)
+            if (at(ch).selection_flags & prog_sync_changed) marked.push_back(ch);
+        EXPECT_EQ(marked, c.marked) << c.changed;
+        EXPECT_TRUE(channel_recalc_pending);
+    }
+}
+
+}  // namespace

@@ -26,7 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OscMessage m;
     if (is_osc_bundle(data, size)) {
         OscBundle bundle{data, size, 16};
-        (void)osc_bundle_time_tag(bundle);
         while (next_bundle_element(bundle, m)) read_all(m);
     } else if (parse_osc_message(m, data, size) == 0) {
         read_all(m);
