@@ -628,7 +628,7 @@ TEST_F(ConsoleRemoteTest, AWandIsSentColumnTitlesOnlyForWindowsThatShowThemAndSe
     int status = 0;
     const std::string said = net.in_peer(std::string("python3 ") + CORVANE_SOURCE_DIR + "/core/remote/tests/wand_peer.py " +
                                              OlaPeerNetwork::console_address + " " + OlaPeerNetwork::peer_address +
-                                             " window 3 window 5 window 27 window 4 open 4 window 4",
+                                             " window 3 window 5 window 27 window 23 window 4 open 4 window 4",
                                          &status);
     ASSERT_EQ(status, 0) << said << console_text();
     struct Case {
@@ -641,6 +641,8 @@ TEST_F(ConsoleRemoteTest, AWandIsSentColumnTitlesOnlyForWindowsThatShowThemAndSe
         {"5", "title word 0 state 0000 column count 10", "titles 0 []"},                       // GROUP, a grid
         {"27", "title word 0 state 0000 column count 1", "titles 0 []"},                       // EXECUTE, a grid
         {"4", "title word 1 state 0000 column count 2", "titles 2 [Parameter|Setting]"},       // SETUP
+        // PALETTE VIEW before it is opened: titled columns whose titles are still empty.
+        {"23", "title word 1 state 0000 column count 67", "titles 67 [||||"},
     };
     for (const Case& c : cases) {
         const std::string window = std::string("window ") + c.window + " ";
