@@ -56,7 +56,7 @@ int playback_clock(const HookArgs& a) {
 // slots and the key-macro automations follow it.
 int renumber_links(const HookArgs& a) {
     send_remove_key_macro(uint32_t(a.a));
-    for (AutomationRecord* r = automation_records; r; r = r->next) {
+    for (Automation* r = automation_list; r; r = r->next) {
         if (r->action_type != automation_runs_key_macro || r->action_params[0] != uint32_t(a.a)) continue;
         r->action_params[0] = uint32_t(a.b);
         sync_automation_changed(r->id);

@@ -16,6 +16,7 @@
 #include "console/windows/window_hooks.h"
 #include "console/windows/message_dialog.h"
 #include "console/windows/window_keys.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "core/engine/engine_events.h"
@@ -36,6 +37,7 @@
 #include "core/remote/osc_output.h"
 #include "core/remote/position_tracker.h"
 #include "core/net/sync_roles.h"
+#include "core/net/window_mirror_messages.h"
 #include "core/remote/power_commands.h"
 #include "core/remote/remote_ports.h"
 #include "core/remote/remote_sync.h"
@@ -99,8 +101,10 @@ uint16_t wand_cell_word(uint16_t grid, uint32_t cell) {
 bool wand_window_state(int id, WandWindowState* out) {
     const ConsoleWindow* w = console_window(id);
     if (!w) return false;
-    out->title_word = (w->flags & window_flag_title) ? 1 : 0;
-    out->state = w->state;
+    const bool titled = (w->flags & window_flag_column_headings) != 0;
+    out->title_word = titled ? 1 : 0;
+    // The wand reads two state bits: open, and shown to it (it is shown every window it asks for).
+    out->state = window_is_open(id) ? uint16_t(mirrored_open | mirrored_shown_to_remote) : 0;
     const uint16_t words[22] = {w->kind, w->position, w->flags, w->view, w->screen, uint16_t(w->x), uint16_t(w->y),
                                 uint16_t(w->width), uint16_t(w->height), w->client_width, w->client_height,
                                 w->scroll_bar_width, w->top_inset, w->title_height, w->columns_width,
@@ -116,8 +120,9 @@ bool wand_window_state(int id, WandWindowState* out) {
     out->extra_word = w->row_height_nominal;
     out->redraw = w->repaint_all;
     out->item_count = w->item_count;
-    if (w->flags & window_flag_title)
-        for (int c = 0; c < window_titled_columns && w->column_titles[c][0]; ++c) {
+    // One title per column, an untitled one too, so the wand's titles stay over their columns.
+    if (titled)
+        for (uint32_t c = 0; c < w->columns && c < uint32_t(window_titled_columns); ++c) {
             out->column_titles.emplace_back(w->column_titles[c]);
             out->title_widths.push_back(w->column_widths[c]);
         }

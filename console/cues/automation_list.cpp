@@ -100,7 +100,7 @@ int32_t next_value(const SelectChoice* table, int count, int32_t value) {
     return table[0].value;
 }
 
-uint16_t source_of(const AutomationRecord& a) { return uint16_t(a.trigger & 0xf); }
+uint16_t source_of(const Automation& a) { return uint16_t(a.trigger & 0xf); }
 
 bool playback_action(uint32_t f) { return (f >= 1 && f <= 8) || (f >= 10 && f <= 12); }
 bool stack_action(uint32_t f) { return f >= 20 && f <= 24; }
@@ -116,9 +116,9 @@ void stack_text(char* out, size_t size, uint32_t n) {
 
 const char* const note_names[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 
-void trigger_text(char* out, size_t size, const AutomationRecord& a, uint32_t column) {
+void trigger_text(char* out, size_t size, const Automation& a, uint32_t column) {
     const uint16_t source = source_of(a);
-    const uint32_t p1 = a.trigger_words[0], p2 = a.trigger_words[1], p3 = a.trigger_words[2];
+    const uint32_t p1 = a.trigger_mode, p2 = a.trigger_param1, p3 = a.trigger_param2;
     const TypeTable types = type_table(source);
     if (column == 1 && types.table) {
         std::snprintf(out, size, "%s", name_of(types.table, types.count, int32_t(p1)));
@@ -166,7 +166,7 @@ void trigger_text(char* out, size_t size, const AutomationRecord& a, uint32_t co
     }
 }
 
-void function_text(char* out, size_t size, const AutomationRecord& a, uint32_t column) {
+void function_text(char* out, size_t size, const Automation& a, uint32_t column) {
     const uint32_t f = a.action_type, f1 = a.action_params[0], f2 = a.action_params[1];
     if (column == 5) {
         if (playback_action(f)) {
@@ -216,12 +216,12 @@ void function_text(char* out, size_t size, const AutomationRecord& a, uint32_t c
     }
 }
 
-AutomationRecord* row_automation(uint32_t item, uint32_t* column) {
+Automation* row_automation(uint32_t item, uint32_t* column) {
     *column = item % automation_columns;
     return automation_at(item / automation_columns);
 }
 
-void changed(AutomationRecord* a) {
+void changed(Automation* a) {
     sync_automation_changed(a->id);
     mark_window_dirty(macro_window_id);
 }
@@ -232,11 +232,11 @@ uint32_t typed_timecode(uint32_t old, const char* text) {
     return timecode_add_sub(old, parse_time_hundredths(body, false), sign, true);
 }
 
-void set_trigger(AutomationRecord& a, uint32_t column, const char* text, uint32_t v) {
+void set_trigger(Automation& a, uint32_t column, const char* text, uint32_t v) {
     const uint16_t source = source_of(a);
-    uint32_t& p1 = a.trigger_words[0];
-    uint32_t& p2 = a.trigger_words[1];
-    uint32_t& p3 = a.trigger_words[2];
+    uint32_t& p1 = a.trigger_mode;
+    uint32_t& p2 = a.trigger_param1;
+    uint32_t& p3 = a.trigger_param2;
     const TypeTable types = type_table(source);
     if (column == 1 && types.table) {
         p1 = text[0] ? v : uint32_t(next_value(types.table, types.count, int32_t(p1)));
@@ -264,7 +264,7 @@ void set_trigger(AutomationRecord& a, uint32_t column, const char* text, uint32_
     }
 }
 
-void set_function(AutomationRecord& a, uint32_t column, double number, uint32_t v) {
+void set_function(Automation& a, uint32_t column, double number, uint32_t v) {
     const uint32_t f = a.action_type;
     uint32_t& f1 = a.action_params[0];
     uint32_t& f2 = a.action_params[1];
@@ -306,14 +306,14 @@ int choice_table_index(const SelectChoice* table, int count, int32_t value) {
 
 uint32_t automation_count() {
     uint32_t n = 0;
-    for (const AutomationRecord* a = automation_records; a; a = a->next) ++n;
+    for (const Automation* a = automation_list; a; a = a->next) ++n;
     return n;
 }
 
 // A walk from the list's head each time: a remembered position would outlive the list when a show
 // load frees it, and the list holds few entries.
-AutomationRecord* automation_at(uint32_t n) {
-    AutomationRecord* a = automation_records;
+Automation* automation_at(uint32_t n) {
+    Automation* a = automation_list;
     for (uint32_t i = 0; a && i < n; ++i) a = a->next;
     return a;
 }
@@ -324,7 +324,7 @@ void automation_cell(WindowCell* cell, uint32_t item) {
     cell->cell_flags &= uint16_t(~cell_drawn);
     const uint32_t row = item / automation_columns, column = item % automation_columns;
     if (row > automation_count()) return;
-    const AutomationRecord* a = automation_at(row);
+    const Automation* a = automation_at(row);
     if (!a) {
         if (column == 0) {
             std::snprintf(cell->text2, sizeof cell->text2, "%s", "End");
@@ -351,7 +351,7 @@ void automation_cell(WindowCell* cell, uint32_t item) {
 
 int automation_prompt(int* kind, char* prompt, const SelectChoice** list, int* count, int* choice, uint32_t item) {
     uint32_t column = 0;
-    const AutomationRecord* a = row_automation(item, &column);
+    const Automation* a = row_automation(item, &column);
     if (!a) return 0;
     const uint16_t source = source_of(*a);
     const uint32_t f = a->action_type;
@@ -366,7 +366,7 @@ int automation_prompt(int* kind, char* prompt, const SelectChoice** list, int* c
         *choice = choice_table_index(table, n, value);
         return ask(2, text);
     };
-    const uint32_t p1 = a->trigger_words[0];
+    const uint32_t p1 = a->trigger_mode;
     switch (column) {
     case 0: return choose("Set autom type", sources, 14, source);
     case 4: return choose("Set trigger type", actions, action_count, int32_t(f));
@@ -386,8 +386,8 @@ int automation_prompt(int* kind, char* prompt, const SelectChoice** list, int* c
         case src_timecode * 4 + 2: return ask(1, "Set timecode end point");
         case src_dmx * 4 + 2: return ask(1, "Set DMX channel (Uni-Chan)");
         case src_dmx * 4 + 3:
-            if (p1 == dmx_8_ranges) return choose("Set DMX level", ranges_8, 8, int32_t(a->trigger_words[2]));
-            if (p1 == dmx_16_ranges) return choose("Set DMX level", ranges_16, 16, int32_t(a->trigger_words[2]));
+            if (p1 == dmx_8_ranges) return choose("Set DMX level", ranges_8, 8, int32_t(a->trigger_param2));
+            if (p1 == dmx_16_ranges) return choose("Set DMX level", ranges_16, 16, int32_t(a->trigger_param2));
             return ask(1, "Set DMX level");
         case src_serial * 4 + 1: return ask(1, "Set num serial chars");
         case src_serial * 4 + 2: return ask(0, "Set trigger serial string");
@@ -403,9 +403,9 @@ int automation_prompt(int* kind, char* prompt, const SelectChoice** list, int* c
                 char name[40];
                 if (i->name[0]) std::snprintf(name, sizeof name, "%.15s", i->name);
                 else std::snprintf(name, sizeof name, "Object %u", i->id);
-                add_select_choice(name, i->id, i->id == a->trigger_words[2]);
+                add_select_choice(name, i->id, i->id == a->trigger_param2);
             }
-            return choose("Enter value", select_choices(), select_choice_count(), int32_t(a->trigger_words[2]));
+            return choose("Enter value", select_choices(), select_choice_count(), int32_t(a->trigger_param2));
         }
         default: return ask(1, "Enter value");
         }
@@ -435,7 +435,7 @@ int automation_prompt(int* kind, char* prompt, const SelectChoice** list, int* c
 
 int automation_set_item(uint32_t item) {
     uint32_t column = 0;
-    AutomationRecord* a = row_automation(item, &column);
+    Automation* a = row_automation(item, &column);
     if (!a) return 0;
     const char* text = command_line_text;
     const double number = std::atof(text);
@@ -461,15 +461,15 @@ int automation_set_item(uint32_t item) {
 }
 
 int automation_copy_item(uint32_t destination, uint32_t item) {
-    AutomationRecord* source = automation_at(item / automation_columns);
-    AutomationRecord* target = automation_at(destination / automation_columns);
+    Automation* source = automation_at(item / automation_columns);
+    Automation* target = automation_at(destination / automation_columns);
     if (!source || !target || source == target) return 0;
     if (destination % automation_columns == 8) {
         if (!source->text) return 1;
         free_show_text(target->text);
         target->text = dup_show_text(source->text);
     } else {
-        AutomationRecord* next = target->next;
+        Automation* next = target->next;
         const uint16_t id = target->id;
         const uint32_t counter = target->change_counter;
         free_show_text(target->text);
@@ -485,27 +485,10 @@ int automation_copy_item(uint32_t destination, uint32_t item) {
 
 int automation_remove_item(uint32_t item) {
     if (item % automation_columns != 0) return 0;
-    AutomationRecord* a = automation_at(item / automation_columns);
+    Automation* a = automation_at(item / automation_columns);
     if (!a) return 0;
-    send_automation_removal(a->id);
     remove_automation(a);
     mark_window_dirty(macro_window_id);
     return 1;
 }
 
-int insert_automation(uint32_t row) {
-    const int id = new_automation_id();
-    if (id < 0) return 0;
-    auto* a = static_cast<AutomationRecord*>(std::calloc(1, sizeof(AutomationRecord)));
-    if (!a) return 0;
-    a->id = uint16_t(id);
-    a->change_counter = 1;
-    AutomationRecord** link = &automation_records;
-    for (uint32_t i = 0; *link && i < row; ++i) link = &(*link)->next;
-    a->next = *link;
-    *link = a;
-    changed(a);
-    return 1;
-}
-
-void remove_automation(AutomationRecord* a) { remove_automation_record(a); }

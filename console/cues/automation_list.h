@@ -4,7 +4,7 @@
 // and three parameters, description).
 #include <cstdint>
 
-struct AutomationRecord;
+struct Automation;
 struct SelectChoice;
 struct WindowCell;
 
@@ -12,17 +12,13 @@ inline constexpr uint32_t automation_columns = 9;
 
 uint32_t automation_count();
 // The n-th automation (0-based) or null.
-AutomationRecord* automation_at(uint32_t n);
+Automation* automation_at(uint32_t n);
 
 void automation_cell(WindowCell* cell, uint32_t item);
 int automation_prompt(int* kind, char* prompt, const SelectChoice** list, int* count, int* choice, uint32_t item);
 int automation_set_item(uint32_t item);
 int automation_copy_item(uint32_t destination, uint32_t item);
 int automation_remove_item(uint32_t item);
-// A new empty automation with the next free id at that row (at the end from the "End" row); 0
-// when no id or memory is left.
-int insert_automation(uint32_t row);
-void remove_automation(AutomationRecord* a);
 
 // Index of the entry holding value in a choice table, 0 when none does.
 int choice_table_index(const SelectChoice* table, int count, int32_t value);

@@ -342,7 +342,7 @@ int exec_item_cell_state(int id, uint32_t page, uint32_t cell, WindowCell* out, 
         if (i.reference == 1) format_timecode_status(out->text2, sizeof out->text2);
         if (i.reference == 8 || i.reference == 9) {
             int at = 0;
-            if (const AutomationRecord* a = next_scheduled_event_today(&at)) {
+            if (const Automation* a = next_scheduled_event_today(&at)) {
                 if (i.reference == 8) std::snprintf(out->text2, sizeof out->text2, "%02i:%02i:%02i", at / 3600, at / 60 % 60, at % 60);
                 else std::snprintf(out->text2, sizeof out->text2, "%.40s", a->text && a->text[0] ? a->text : "Unamed event");
             }

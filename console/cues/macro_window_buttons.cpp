@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "console/cues/automation_list.h"
+#include "core/remote/automations.h"
 #include "console/cues/macro_window.h"
 #include "console/cues/macro_window_steps.h"
 #include "core/input/command_key_macros.h"

@@ -35,7 +35,7 @@ uint16_t page_named(const char* line) {
 
 }  // namespace
 
-int save_set_list(const char* path) {
+int save_page_set_list(const char* path) {
     FILE* f = path ? fopen_utf8(path, "w") : nullptr;
     if (!f) return 0;
     bool written = true;
@@ -48,7 +48,7 @@ int save_set_list(const char* path) {
     return written ? 1 : 0;
 }
 
-int load_set_list(const char* path) {
+int load_page_set_list(const char* path) {
     FILE* f = path ? fopen_utf8(path, "r") : nullptr;
     if (!f) return 0;
     char line[10000];

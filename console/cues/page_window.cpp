@@ -113,7 +113,7 @@ void page_enter(int id, int parameter) {
         if (chosen.empty()) return;
         const std::string path = store_show_folder_file(chosen, "txt");
         if (path.empty()) return;
-        if (load_set_list(path.c_str())) post_command_line_message("Loaded set list", false);
+        if (load_page_set_list(path.c_str())) post_command_line_message("Loaded set list", false);
         else post_command_line_message("Can't open set list file", true);
         return;
     }
@@ -124,7 +124,7 @@ void page_enter(int id, int parameter) {
         const std::string path = store_show_folder_file(typed, "txt");
         if (path.empty()) return;
         clear_command_line_message();
-        if (!save_set_list(path.c_str())) {
+        if (!save_page_set_list(path.c_str())) {
             post_command_line_message("Can't create set list file", true);
             return;
         }

@@ -344,13 +344,16 @@ void capture_close() {
     cap.attempted = true;
 }
 
-void capture_send_universe_name(uint32_t universe) {
-    if (!ready() || universe >= name_flags) return;
+int capture_send_universe_name(uint32_t universe) {
+    const int s = cap.socket.load(std::memory_order_acquire);
+    if (s <= 0 || universe >= name_flags) return 0;
+    static uint8_t message[96];
     char name[64];
     std::snprintf(name, sizeof name, "%s U%i", console_name, int(universe + 1));
-    if (send_built([&](uint8_t* b, size_t c) { return msex::build_universe_name(b, c, uint8_t(universe), name); },
-                   layer_sdmx, four_cc("UNam")))
-        cap.name_sent[universe] = true;
+    const size_t n = msex::build_universe_name(message, sizeof message, uint8_t(universe), name);
+    if (!n || send_whole(s, message, n) != SendResult::sent) return 0;
+    cap.name_sent[universe] = true;
+    return 1;
 }
 
 void send_capture_deselect(int32_t head_number) {
@@ -454,10 +457,6 @@ void capture_request_fixture_list() {
     log_printf_plain("Requesting patch xyz");
 }
 
-void capture_refresh_fixture_list() {
-    if (capture_connected()) capture_request_fixture_list();
-}
-
 void capture_request_patch() {
     if (!ready()) return;
     send_built([](uint8_t* b, size_t c) { return msex::build_patch_request(b, c); }, layer_fptc, four_cc("SPtc"));
@@ -505,13 +504,7 @@ void capture_send_dmx(const engine::DmxFrame& frame) {
         if (!preview && cap.preview_sent_last) blind = 1;   // once, after preview output ends
         const bool changed = preview ? engine::preview_universe_changed(u) : engine::universe_output_changed(u);
         if (!changed && u % 33 != frame.tick % 33) continue;
-        if (!cap.name_sent[u]) {
-            char name[64];
-            std::snprintf(name, sizeof name, "%s U%i", console_name, int(u + 1));
-            const size_t n = msex::build_universe_name(message, sizeof message, uint8_t(u), name);
-            if (!n || send_whole(s, message, n) != SendResult::sent) return;
-            cap.name_sent[u] = true;
-        }
+        if (!cap.name_sent[u] && !capture_send_universe_name(u)) return;
         const uint8_t* levels = (preview ? preview : frame.output) + size_t(u) * 512;
         const size_t n = msex::build_channel_block(message, sizeof message, blind, uint8_t(u), levels);
         const SendResult r = send_whole(s, message, n);

@@ -30,7 +30,9 @@ int capture_listen_and_connect();
 int capture_send(uint8_t* message, size_t size, uint32_t layer, uint32_t code);
 void capture_close();
 
-void capture_send_universe_name(uint32_t universe);
+// The universe's name (SDMX UNam), sent before its first levels on a connection; engine thread.
+// 1 when sent.
+int capture_send_universe_name(uint32_t universe);
 void send_capture_deselect(int32_t head_number);
 void capture_select_head(uint32_t head_number);
 void capture_send_selection();
@@ -39,7 +41,6 @@ void send_capture_patch(uint32_t channel);
 void capture_request_frames();
 void capture_enter_show();
 void capture_request_fixture_list();
-void capture_refresh_fixture_list();
 void capture_request_patch();
 // Asks Capture's live view for the picture of icon_id; 1 when the request was sent.
 int capture_request_snapshot(uint32_t icon_id);

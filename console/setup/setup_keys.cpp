@@ -12,6 +12,8 @@
 #include "core/input/status_line.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
+#include "core/input/key_state.h"
+#include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/touch_input.h"
 #include "core/show/users.h"
@@ -84,11 +86,14 @@ int view_action(uint16_t view, int button, bool shift) {
     return shift ? p.shifted : p.plain;
 }
 
+void note_secret_cell(int id);
+
 void change_tab(ConsoleWindow& w, int tab) {
     setup_state.current_tab = uint16_t(tab);
     w.flags |= window_flag_title | window_flag_refill;
     mark_window_dirty(w.id);
     setup_soft_buttons(w.id);
+    note_secret_cell(w.id);
 }
 
 bool tab_skipped(const ConsoleWindow& w, int tab) { return (w.tab_flags[tab] & 1u) != 0; }
@@ -112,6 +117,17 @@ void hint_list_cell(int id) {
     char hint[260];
     std::snprintf(hint, sizeof hint, "%s: double-click or SET to choose", prompt);
     post_command_line_message(hint, false);
+}
+
+// Text typed while the cursor sits on a password or key is that secret: the log and the
+// mirrored line must not carry it.
+void note_secret_cell(int id) {
+    int kind = prompt_keyboard, count = 0, choice = 0, value = 0;
+    char prompt[200] = {}, text[200] = {};
+    const SelectChoice* list = nullptr;
+    const bool secret = setup_edit_prompt(id, &kind, prompt, &list, &count, &choice, &value, text) &&
+                        kind == prompt_keyboard && prompt_asks_for_secret(prompt);
+    set_secret_field_window(secret ? id : 0);
 }
 
 }  // namespace
@@ -188,11 +204,15 @@ int setup_window_proc(int id, int message, uint16_t code, int parameter) {
     case command_layout_value:
         setup_set_view(id, uint16_t(parameter & 0xff));
         setup_soft_buttons(id);
+        note_secret_cell(id);
         mark_window_dirty(id);
         break;
     case command_encoder: setup_scroll_by_encoder(id, parameter); break;
     case command_operation_done: operation_end_tick = current_engine_tick() + 1; break;
-    case command_cursor_moved: hint_list_cell(id); break;
+    case command_cursor_moved:
+        note_secret_cell(id);
+        hint_list_cell(id);
+        break;
     case command_column_header:
         if (parameter >= 0 && parameter < setup_tab_count) change_tab(w, parameter);
         break;

@@ -13,6 +13,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_state.h"
+#include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 
@@ -199,6 +200,8 @@ int set_keyboard_dialog_keypad() {
 int open_keyboard_dialog(int target_window, const char* prompt, const char* initial_text) {
     KeyboardDialogState& s = keyboard_dialog_state;
     s.open = 1;
+    // What is typed for a password or key stays out of the log and off the mirrored line.
+    set_secret_typing(prompt_asks_for_secret(prompt));
     s.accept_at_once = 1;
     s.target = target_window;
     std::snprintf(s.prompt, sizeof s.prompt, "%s", prompt ? prompt : "");
@@ -220,6 +223,7 @@ int open_keyboard_dialog(int target_window, const char* prompt, const char* init
 
 int close_keyboard_dialog() {
     KeyboardDialogState& s = keyboard_dialog_state;
+    set_secret_typing(false);
     if (s.open) {
         s.open = 0;
         if (QWidget* w = window_widget(keyboard_dialog_id)) {

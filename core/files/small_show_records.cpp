@@ -21,7 +21,7 @@
 #include "core/show/show_records.h"
 #include "core/show/users.h"
 
-AutomationRecord* automation_records;
+Automation* automation_list;
 ShowText show_text_table[max_show_texts + 1];
 
 namespace {
@@ -38,12 +38,6 @@ uint16_t& entry_value(WindowLayoutEntry& e, int k) {
         case 6: return e.cursor;
         default: return e.box_params[(k - 7) & 3];
     }
-}
-
-void free_automation_record(AutomationRecord* a) {
-    if (!a) return;
-    std::free(a->text);
-    std::free(a);
 }
 
 // The read counter of a file of this version: from version 36 (after 35) the field, 0 as 1.
@@ -135,19 +129,16 @@ int write_view_record(RecordWriter& w, uint32_t number) {
 
 namespace {
 
-AutomationRecord* find_automation(uint16_t id) {
-    for (AutomationRecord* a = automation_records; a; a = a->next)
+Automation* find_automation(uint16_t id) {
+    for (Automation* a = automation_list; a; a = a->next)
         if (a->id == id) return a;
     return nullptr;
 }
 
-AutomationRecord* append_automation() {
-    auto* a = static_cast<AutomationRecord*>(std::calloc(1, sizeof(AutomationRecord)));
-    if (!a) {
-        post_command_line_message("Out of space for autom data", true);
-        return nullptr;
-    }
-    AutomationRecord** link = &automation_records;
+Automation* append_automation() {
+    Automation* a = new_automation();
+    if (!a) return nullptr;
+    Automation** link = &automation_list;
     while (*link) link = &(*link)->next;
     *link = a;
     return a;
@@ -155,20 +146,26 @@ AutomationRecord* append_automation() {
 
 }  // namespace
 
-int new_automation_id() {
+int first_free_automation_id() {
     bool used[max_automations] = {};
-    for (const AutomationRecord* a = automation_records; a; a = a->next)
+    for (const Automation* a = automation_list; a; a = a->next)
         if (a->id < max_automations) used[a->id] = true;
     for (uint32_t i = 0; i < max_automations; ++i)
         if (!used[i]) return int(i);
     return -1;
 }
 
-AutomationRecord* read_automation_record(RecordReader& r, bool strict, bool replace) {
+Automation* read_automation_record(RecordReader& r, bool strict, bool replace) {
     uint16_t id = show_record_read_hex(r);
-    AutomationRecord* a = nullptr;
+    Automation* a = nullptr;
     bool created = false;
-    if (strict || replace) {
+    // Only ids 0-198 are tracked: a larger one would escape the free-id search and the triggers'
+    // run-time state. A file's such automation takes a free id; a synchronised one is refused.
+    if (id >= max_automations && replace) {
+        show_record_parse_error(r, "Autom id out of range");
+        return nullptr;
+    }
+    if ((strict || replace) && id < max_automations) {
         a = find_automation(id);
         if (a && !replace) {
             show_record_parse_error(r, "Autom already allocated");
@@ -176,7 +173,7 @@ AutomationRecord* read_automation_record(RecordReader& r, bool strict, bool repl
         }
         if (!a) a = append_automation(), created = true;
     } else {
-        const int free_id = new_automation_id();
+        const int free_id = first_free_automation_id();
         if (free_id < 0) {
             show_record_parse_error(r, "Out of space for autom");
             return nullptr;
@@ -188,7 +185,10 @@ AutomationRecord* read_automation_record(RecordReader& r, bool strict, bool repl
     if (!a) return nullptr;
     a->id = id;
     a->trigger = show_record_read_hex(r);
-    for (uint32_t& t : a->trigger_words) t = show_record_read_hex32(r);
+    a->trigger_mode = show_record_read_hex32(r);
+    a->trigger_param1 = show_record_read_hex32(r);
+    a->trigger_param2 = show_record_read_hex32(r);
+    for (uint32_t& t : a->trigger_spare) t = show_record_read_hex32(r);
     show_record_read_text(r, a->name, sizeof a->name);
     a->action_type = show_record_read_hex32(r);
     for (uint32_t& p : a->action_params) p = show_record_read_hex32(r);
@@ -204,21 +204,21 @@ AutomationRecord* read_automation_record(RecordReader& r, bool strict, bool repl
         }
     }
     if (r.record_failed && created) {
-        for (AutomationRecord** link = &automation_records; *link; link = &(*link)->next)
+        for (Automation** link = &automation_list; *link; link = &(*link)->next)
             if (*link == a) {
                 *link = a->next;
                 break;
             }
-        free_automation_record(a);
+        free_automation(a);
     }
     return r.record_failed ? nullptr : a;
 }
 
-int remove_automation_record(AutomationRecord* a) {
-    for (AutomationRecord** link = &automation_records; *link; link = &(*link)->next)
+int remove_automation_record(Automation* a) {
+    for (Automation** link = &automation_list; *link; link = &(*link)->next)
         if (*link == a) {
             *link = a->next;
-            free_automation_record(a);
+            free_automation(a);
             return 1;
         }
     return 0;
@@ -226,18 +226,18 @@ int remove_automation_record(AutomationRecord* a) {
 
 int remove_automation_record(uint16_t id) { return remove_automation_record(find_automation(id)); }
 
-int write_automation_record(RecordWriter& w, const AutomationRecord* a) {
+int write_automation_record(RecordWriter& w, const Automation* a) {
     if (!a) return 0;
     show_record_printf(w, "D,%04x,%04x,%08x,%08x,%08x,%08x,%08x,\"%s\",\n%08x,%08x,%08x,%f,%08x,%08x,\"%s\";\n\n", a->id,
-                       a->trigger, a->trigger_words[0], a->trigger_words[1], a->trigger_words[2], a->trigger_words[3],
-                       a->trigger_words[4], show_record_text(w, a->name, 15), a->action_type, a->action_params[0],
+                       a->trigger, a->trigger_mode, a->trigger_param1, a->trigger_param2, a->trigger_spare[0],
+                       a->trigger_spare[1], show_record_text(w, a->name, 15), a->action_type, a->action_params[0],
                        a->action_params[1], double(a->action_value), a->change_counter, 0u,
                        show_record_text(w, a->text ? a->text : ""));
     return 1;
 }
 
 int write_all_automation(RecordWriter& w) {
-    for (const AutomationRecord* a = automation_records; a; a = a->next) write_automation_record(w, a);
+    for (const Automation* a = automation_list; a; a = a->next) write_automation_record(w, a);
     return 1;
 }
 
@@ -535,10 +535,10 @@ void write_options_with_views(RecordWriter& w) {
 
 void clear_small_show_records() {
     for (WindowLayout*& v : window_layout_table) free_window_layout(v), v = nullptr;
-    while (automation_records) {
-        AutomationRecord* next = automation_records->next;
-        free_automation_record(automation_records);
-        automation_records = next;
+    while (automation_list) {
+        Automation* next = automation_list->next;
+        free_automation(automation_list);
+        automation_list = next;
     }
     for (uint32_t n = 1; n <= user_curve_count; ++n) {
         free_curve(user_curve_table[n]);

@@ -8,6 +8,8 @@
 // the tables over.
 #include <cstdint>
 
+#include "core/show/show_records.h"
+
 struct RecordReader;
 struct RecordWriter;
 
@@ -17,21 +19,9 @@ constexpr uint32_t max_show_texts = 1000;
 
 // Views load into and save from the show model's window_layout_table (layouts 1-48).
 
-struct AutomationRecord {
-    AutomationRecord* next;
-    uint16_t id;
-    uint16_t trigger;
-    uint32_t trigger_words[5];
-    char name[16];
-    uint32_t action_type;
-    uint32_t action_params[2];
-    float action_value;
-    uint32_t change_counter;
-    char* text;
-};
-extern AutomationRecord* automation_records;
+extern Automation* automation_list;
 // The lowest automation id from 0 to 198 that no automation holds; -1 when all are taken.
-int new_automation_id();
+int first_free_automation_id();
 
 struct ShowText {
     char* text;
@@ -47,11 +37,11 @@ const char* show_text(uint32_t number);
 
 int read_view_record(RecordReader& r, bool replace);
 int write_view_record(RecordWriter& w, uint32_t number);
-AutomationRecord* read_automation_record(RecordReader& r, bool strict, bool replace);
+Automation* read_automation_record(RecordReader& r, bool strict, bool replace);
 // Unlinks and frees the automation; 0 when it is not in the list.
-int remove_automation_record(AutomationRecord* a);
+int remove_automation_record(Automation* a);
 int remove_automation_record(uint16_t id);
-int write_automation_record(RecordWriter& w, const AutomationRecord* a);
+int write_automation_record(RecordWriter& w, const Automation* a);
 int write_all_automation(RecordWriter& w);
 int read_curve_record(RecordReader& r);
 int write_curve_record(RecordWriter& w, uint32_t number);

@@ -126,7 +126,8 @@ int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
             code = remapped;
         }
     }
-    log_trace(1, index, state, code);
+    if (secret_typing()) log_trace(1, 0, state, 0);
+    else log_trace(1, index, state, code);
     if (touch_state.calibration_on && state && code >= '1' && code <= '4') {
         // The calibration dialog's further targets, 5 to 8.
         log_printf("Calibrate Step %d", int(code - '0'));
@@ -250,7 +251,7 @@ int handle_pc_key(uint32_t code, int type, uint32_t arg) {
         if (pressed) toggle_board_test_from_keys();
         return 0;
     }
-    log_trace(7, code, uint32_t(type), 0);
+    log_trace(7, secret_typing() ? 0 : code, uint32_t(type), 0);
     if (board_test.active && board_test.pc_keys) {
         char text[80];
         std::snprintf(text, sizeof text, "Board test mode.  Keyboard key %s (%04x %04x)", pc_key_name(code),

@@ -160,3 +160,14 @@ void run_input_timers() {
         call_hook(H::window_cursor_settled);
     }
 }
+
+namespace {
+bool typing_secret = false;
+int secret_field_window = 0;
+}  // namespace
+
+void set_secret_typing(bool on) { typing_secret = on; }
+void set_secret_field_window(int window) { secret_field_window = window; }
+bool secret_typing() {
+    return typing_secret || (secret_field_window && call_hook(H::current_window_id) == secret_field_window);
+}

@@ -54,3 +54,11 @@ void clear_held_keys();
 void reset_input_state();
 // A base-task stage, every pass.
 void run_input_timers();
+
+// A password or key is being typed: into the keyboard dialog (set_secret_typing), or onto the
+// command line while the current window's cursor sits on such a field (set_secret_field_window,
+// 0 for none). The key and touch traces of the console log then carry no key or position, since
+// the log is kept on disk and the web server serves it, and the shown line carries stars.
+void set_secret_typing(bool on);
+void set_secret_field_window(int window);
+bool secret_typing();

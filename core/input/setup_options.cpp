@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -681,4 +682,16 @@ bool listed_local_address(const char* text, uint32_t* address) {
 
 bool setup_option_is_secret(uint32_t id) {
     return id == opt_wireless_key || id == opt_web_server_password || id == opt_wand_key;
+}
+
+bool prompt_asks_for_secret(const char* prompt) {
+    if (!prompt) return false;
+    if (strcasestr(prompt, "password")) return true;
+    for (const SetupOption& o : setup_options) {
+        if (!setup_option_is_secret(o.id)) continue;
+        char asked[64];
+        std::snprintf(asked, sizeof asked, "Set \"%s\"", o.name);
+        if (std::strcmp(prompt, asked) == 0) return true;
+    }
+    return false;
 }

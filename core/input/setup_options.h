@@ -80,6 +80,8 @@ enum SetupId : uint32_t {
 
 // Options whose text is never shown or put back on the command line (keys and passwords).
 bool setup_option_is_secret(uint32_t id);
+// A prompt that asks for a password, or the edit prompt of such an option ("Set \"Wand key\"").
+bool prompt_asks_for_secret(const char* prompt);
 
 extern SetupOption setup_options[setup_option_count];
 // Bit 0 of each word hides that entry from formatting and editing (kept by the setup window).

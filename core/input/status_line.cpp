@@ -195,8 +195,10 @@ void draw_command_line() {
                 if (is_key_pending(codes[w])) std::strncat(text, words[w], sizeof text - std::strlen(text) - 1);
         }
         bool set_mode = uint32_t(command_mode) & mode_set;
+        // A password or key being typed shows as stars: this line is mirrored to other consoles.
+        const bool secret = secret_typing();
         for (const char* p = command_line_text; *p && std::strlen(text) <= 49; ++p) {
-            const char* piece = (*p == '#' && !set_mode) ? "FULL" : nullptr;
+            const char* piece = secret ? "*" : (*p == '#' && !set_mode) ? "FULL" : nullptr;
             size_t room = sizeof text - std::strlen(text) - 1;
             if (piece)
                 std::strncat(text, piece, room);

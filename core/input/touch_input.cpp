@@ -132,7 +132,9 @@ int handle_touch(uint32_t source, uint32_t x, uint32_t y, int32_t pressed) {
     const uint32_t setting = setup_value(opt_touch_screen);
     if (setting == 1 || ((setting == 10 || setting == 11) && setting == source)) return 0;
     const int window = call_hook(H::current_window_id);
-    log_trace(4, uint32_t(window), x << 24 | y << 16 | uint32_t(pressed ? 1 : 0), sy | sx << 16);
+    // A touch on the on-screen keyboard names the key it typed.
+    if (secret_typing()) log_trace(4, uint32_t(window), uint32_t(pressed ? 1 : 0), 0);
+    else log_trace(4, uint32_t(window), x << 24 | y << 16 | uint32_t(pressed ? 1 : 0), sy | sx << 16);
     const bool calibrated = c.left_x || c.bottom_y || c.right_x || c.top_y;
     if (!calibrated) {
         show_message("Touchscreen hasn't been calibrated", true);

@@ -318,13 +318,13 @@ const ItemOps wave_ops{
     [](uint32_t) { redraw({window_fx, window_cue, window_fx_editor}); },
 };
 
-AutomationRecord* automation_with_id(uint32_t id) {
-    for (AutomationRecord* a = automation_records; a; a = a->next)
+Automation* automation_with_id(uint32_t id) {
+    for (Automation* a = automation_list; a; a = a->next)
         if (a->id == id) return a;
     return nullptr;
 }
 const ItemOps automation_ops{
-    [](uint32_t id) -> uint32_t* { AutomationRecord* a = automation_with_id(id); return a ? &a->change_counter : nullptr; },
+    [](uint32_t id) -> uint32_t* { Automation* a = automation_with_id(id); return a ? &a->change_counter : nullptr; },
     [](RecordWriter& w, uint32_t id) { return write_automation_record(w, automation_with_id(id)) != 0; },
     [](RecordReader& r, bool) { return read_automation_record(r, true, true) != nullptr; },
     [](uint32_t id) { return remove_automation_record(uint16_t(id)) != 0; },

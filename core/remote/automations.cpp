@@ -12,6 +12,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/key_macros.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/net/item_sync.h"
 #include "core/show/cue_table.h"
 #include "core/programmer/level_commands.h"
 #include "core/input/cue_timecode.h"
@@ -24,6 +25,7 @@
 #include "core/remote/position_tracker.h"
 #include "core/show/channel_slots.h"
 #include "core/show/keypad_parse.h"
+#include "core/show/object_store.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/show_records.h"
 
@@ -39,13 +41,13 @@ Runtime runtime[automation_id_limit];
 constexpr uint32_t next_page_key = 293;   // NEXT PAGE: upwards, to the next used page
 std::vector<uint8_t> dmx_input_copy;   // index = channel, 0 unused
 
-uint32_t mode_of(const AutomationRecord& a) { return a.trigger_words[1]; }
-uint32_t parameter1(const AutomationRecord& a) { return a.trigger_words[2]; }
-uint32_t parameter2(const AutomationRecord& a) { return a.trigger_words[3]; }
+uint32_t mode_of(const Automation& a) { return a.trigger_mode; }
+uint32_t parameter1(const Automation& a) { return a.trigger_param1; }
+uint32_t parameter2(const Automation& a) { return a.trigger_param2; }
 
 // The run-time words of an automation; null for an id past the table (such an automation has no
 // edge-triggered state and never fires from one).
-Runtime* runtime_of(const AutomationRecord& a) { return a.id < automation_id_limit ? &runtime[a.id] : nullptr; }
+Runtime* runtime_of(const Automation& a) { return a.id < automation_id_limit ? &runtime[a.id] : nullptr; }
 
 int find_step(const CueStack* s, float cue_id) {
     if (!s || !s->steps) return -1;
@@ -54,7 +56,7 @@ int find_step(const CueStack* s, float cue_id) {
     return -1;
 }
 
-int playback_action(const AutomationRecord& a, uint32_t level, uint16_t l) {
+int playback_action(const Automation& a, uint32_t level, uint16_t l) {
     const uint32_t p32 = a.action_params[0];
     if (p32 >= playback_count || !playback_state.stack[p32]) return 0;
     const uint16_t p = uint16_t(p32);
@@ -113,7 +115,7 @@ int playback_action(const AutomationRecord& a, uint32_t level, uint16_t l) {
     }
 }
 
-int stack_action(const AutomationRecord& a, uint16_t l) {
+int stack_action(const Automation& a, uint16_t l) {
     const uint32_t n = a.action_params[0];
     if (n < 1 || n > max_cue_stack_number || !cue_stack_table[n]) return 0;
     switch (a.action_type) {
@@ -135,7 +137,7 @@ int stack_action(const AutomationRecord& a, uint16_t l) {
     return 1;
 }
 
-int cue_action(const AutomationRecord& a, uint16_t l) {
+int cue_action(const Automation& a, uint16_t l) {
     const uint32_t n = a.action_params[0];
     if (n < 1 || n > max_cue_number || !cue_table[n]) return 0;
     switch (a.action_type) {
@@ -148,7 +150,7 @@ int cue_action(const AutomationRecord& a, uint16_t l) {
     return 1;
 }
 
-int exec_action(const AutomationRecord& a, uint32_t level) {
+int exec_action(const Automation& a, uint32_t level) {
     const uint32_t grid_number = a.action_params[0], index = a.action_params[1];
     const ExecGrid* grid = grid_number >= 1 && grid_number <= max_exec_grids ? exec_grid_table[grid_number] : nullptr;
     if (!grid || !grid->cells || index >= uint32_t(grid->rows) * grid->columns || !grid->cells[index]) return 0;
@@ -166,7 +168,7 @@ int exec_action(const AutomationRecord& a, uint32_t level) {
     }
 }
 
-int page_action(const AutomationRecord& a) {
+int page_action(const Automation& a) {
     // The release and start marks are set first; a page past the last leaves them for the next
     // page change.
     const uint32_t releasing = a.action_type == 41 ? 10 : a.action_type == 42 ? playback_count : 0;
@@ -181,13 +183,13 @@ int page_action(const AutomationRecord& a) {
 }
 
 // Fires once per entry: the latch stays set until cleared by the condition ending.
-void fire_once(AutomationRecord* a, Runtime& r, uint32_t level) {
+void fire_once(Automation* a, Runtime& r, uint32_t level) {
     if (r.latch & 1) return;
     r.latch |= 1;
     run_automation(a, level);
 }
 
-void check_dmx_input(AutomationRecord* a) {
+void check_dmx_input(Automation* a) {
     Runtime* r = runtime_of(*a);
     const uint32_t ch = parameter1(*a);
     if (!r || ch < 1 || ch > patch_channel_count() || ch >= dmx_input_copy.size()) return;
@@ -205,7 +207,7 @@ void check_dmx_input(AutomationRecord* a) {
     r->last_value = v;
 }
 
-void check_timecode(AutomationRecord* a) {
+void check_timecode(Automation* a) {
     Runtime* r = runtime_of(*a);
     if (!r) return;
     const uint32_t t = uint32_t(engine::timecode_value.load());
@@ -223,9 +225,9 @@ bool address_matches(const char* pattern, const char* address, size_t length) {
 
 }  // namespace
 
-uint32_t automation_trigger_type(const AutomationRecord& a) { return a.trigger & 0xf; }
+uint32_t automation_trigger_type(const Automation& a) { return a.trigger & 0xf; }
 
-int run_automation(AutomationRecord* a, uint32_t level) {
+int run_automation(Automation* a, uint32_t level) {
     if (!a) return 0;
     const uint16_t l = uint16_t(level > 256 ? 256 : level);
     const uint32_t action = a->action_type;
@@ -272,7 +274,7 @@ int run_automation(AutomationRecord* a, uint32_t level) {
 // 2): Inside runs with the zone level while it is not 0, Outside with 255 minus it, on every pass
 // while that holds and only while the tracker was updated within the last second. Enter and Exit
 // can be chosen but do nothing.
-static void check_tracker(AutomationRecord* a) {
+static void check_tracker(Automation* a) {
     const uint32_t index = parameter1(*a);
     if (index >= uint32_t(tracker_count)) return;
     const TrackerPosition t = tracker_position(int(index));
@@ -286,7 +288,7 @@ static void check_tracker(AutomationRecord* a) {
 
 int check_automation_triggers() {
     bool dmx = false;
-    for (AutomationRecord* a = automation_records; a; a = a->next) {
+    for (Automation* a = automation_list; a; a = a->next) {
         const uint32_t type = automation_trigger_type(*a);
         if (type == trigger_dmx_input) {
             dmx = true;
@@ -307,7 +309,7 @@ int check_automation_triggers() {
 
 int midi_note_automations(uint32_t channel, const uint8_t* bytes, size_t length) {
     int any = 0;
-    for (AutomationRecord* a = automation_records; a; a = a->next) {
+    for (Automation* a = automation_list; a; a = a->next) {
         if (automation_trigger_type(*a) != trigger_midi_note) continue;
         any = 1;
         // A note needs its status, note and velocity bytes.
@@ -326,7 +328,7 @@ int midi_note_automations(uint32_t channel, const uint8_t* bytes, size_t length)
 }
 
 int osc_automations(OscMessage& message, const char* address, size_t address_length) {
-    for (AutomationRecord* a = automation_records; a; a = a->next) {
+    for (Automation* a = automation_list; a; a = a->next) {
         if (automation_trigger_type(*a) != trigger_osc || !address_matches(a->name, address, address_length)) continue;
         const uint32_t t = a->action_type;
         uint32_t value;
@@ -345,7 +347,7 @@ int osc_automations(OscMessage& message, const char* address, size_t address_len
 
 int remote_input_automations(uint32_t state) {
     int any = 0;
-    for (AutomationRecord* a = automation_records; a; a = a->next) {
+    for (Automation* a = automation_list; a; a = a->next) {
         if (automation_trigger_type(*a) != trigger_remote) continue;
         any = 1;
         Runtime* r = runtime_of(*a);
@@ -359,7 +361,7 @@ int remote_input_automations(uint32_t state) {
 
 int scene_setter_automations(uint32_t button, bool pressed) {
     int any = 0;
-    for (AutomationRecord* a = automation_records; a; a = a->next) {
+    for (Automation* a = automation_list; a; a = a->next) {
         if (automation_trigger_type(*a) != trigger_scene_setter) continue;
         any = 1;
         if (parameter1(*a) != button) continue;
@@ -372,7 +374,7 @@ int scene_setter_automations(uint32_t button, bool pressed) {
 int serial_input_automations(const uint8_t* bytes, size_t n, size_t* consumed) {
     *consumed = 0;
     size_t largest_need = 0;
-    for (AutomationRecord* a = automation_records; a; a = a->next) {
+    for (Automation* a = automation_list; a; a = a->next) {
         if (automation_trigger_type(*a) != trigger_serial) continue;
         char text[sizeof a->name + 1] = {};
         std::memcpy(text, a->name, sizeof a->name);
@@ -398,15 +400,38 @@ int serial_input_automations(const uint8_t* bytes, size_t n, size_t* consumed) {
 }
 
 int run_automations_of_type(uint32_t type, uint32_t level) {
-    for (AutomationRecord* a = automation_records; a; a = a->next)
+    for (Automation* a = automation_list; a; a = a->next)
         if (automation_trigger_type(*a) == type) run_automation(a, level);
     return 0;
 }
 
 bool automation_type_exists(uint32_t type) {
-    for (const AutomationRecord* a = automation_records; a; a = a->next)
+    for (const Automation* a = automation_list; a; a = a->next)
         if (automation_trigger_type(*a) == type) return true;
     return false;
+}
+
+Automation* insert_automation(uint32_t position) {
+    const int id = first_free_automation_id();
+    if (id < 0) return nullptr;
+    Automation* a = new_automation();
+    if (!a) return nullptr;
+    a->id = uint16_t(id);
+    // A new automation starts outside every trigger, whatever its id's last holder saw.
+    runtime[id] = Runtime{};
+    Automation** link = &automation_list;
+    for (uint32_t i = 0; *link && i < position; ++i) link = &(*link)->next;
+    a->next = *link;
+    *link = a;
+    sync_automation_changed(a->id);
+    return a;
+}
+
+int remove_automation(Automation* a) {
+    if (!a) return 0;
+    send_automation_removal(a->id);
+    remove_automation_record(a);
+    return 1;
 }
 
 void store_automation_dmx_input(uint32_t first, const uint8_t* bytes, uint32_t count) {

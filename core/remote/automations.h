@@ -3,11 +3,11 @@
 // ties one trigger (a DMX input level, a timecode range, a MIDI note, an OSC address, a remote
 // contact, a Scene Setter button, a serial string, start-up, shutdown, power failure) to one
 // console action. The automations are the show's records
-// (core/files automation_records); their latch and last input value are kept here. GUI thread.
+// (core/files automation_list); their latch and last input value are kept here. GUI thread.
 #include <cstddef>
 #include <cstdint>
 
-struct AutomationRecord;
+struct Automation;
 struct OscMessage;
 
 enum AutomationTrigger : uint32_t {
@@ -20,9 +20,9 @@ constexpr uint32_t automation_id_limit = 199;   // ids 0-198
 // The engine read request whose answer fills the DMX input copy of the DMX-input triggers.
 constexpr uint32_t automation_dmx_request = 0x41540000;
 
-uint32_t automation_trigger_type(const AutomationRecord& a);
+uint32_t automation_trigger_type(const Automation& a);
 // 1 when the action was carried out.
-int run_automation(AutomationRecord* a, uint32_t level);
+int run_automation(Automation* a, uint32_t level);
 // Base-task stage "autom": DMX input and timecode triggers.
 int check_automation_triggers();
 // 1 when the show holds any MIDI-note automation (the MIDI map is then not consulted).
@@ -41,6 +41,12 @@ int scene_setter_automations(uint32_t button, bool pressed);
 int serial_input_automations(const uint8_t* bytes, size_t n, size_t* consumed);
 int run_automations_of_type(uint32_t type, uint32_t level);
 bool automation_type_exists(uint32_t type);
+// A new empty automation under the first free id, linked after the first `position` automations
+// (at the end when the list is shorter) and reported to the item sync; null when no id or no
+// memory is left.
+Automation* insert_automation(uint32_t position);
+// Unlinks it, reports the removal to the item sync and frees it. 1; 0 for null.
+int remove_automation(Automation* a);
 
 // The engine's answer to automation_dmx_request: DMX input levels from channel first (1-based).
 void store_automation_dmx_input(uint32_t first, const uint8_t* bytes, uint32_t count);

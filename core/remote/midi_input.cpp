@@ -313,7 +313,7 @@ void format_last_midi_message(char* out, size_t size) {
             std::snprintf(out, size, "MSC %02x%02x%02x%02x%02x%02x", b[3], b[4], b[5], b[6], b[7], b[8]);
         else
             std::snprintf(out, size, "Rx %02x%02x%02x%02x%02x%02x", b[0], b[1], b[2], b[3], b[4], b[5]);
-    } else if (m.length <= 3 && !midi_map_table() && !automation_records) {
+    } else if (m.length <= 3 && !midi_map_table() && !automation_list) {
         std::snprintf(out, size, "No map file");
     } else if (m.length >= 3) {
         if (b[0] >= 0x90 && b[0] <= 0x9f) std::snprintf(out, size, "NON %i %i", b[1], b[2]);

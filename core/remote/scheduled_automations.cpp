@@ -86,9 +86,9 @@ int check_scheduled_automations(const LocalTime& now, int sunrise, int sunset) {
     int run = 0;
     for (int k = first;; ++k) {
         const int second = k % 86400;
-        for (AutomationRecord* a = automation_records; a; a = a->next) {
+        for (Automation* a = automation_list; a; a = a->next) {
             if (automation_trigger_type(*a) != trigger_scheduled) continue;
-            if (!time_word_matches(a->trigger_words[1], second, sunrise, sunset)) continue;
+            if (!time_word_matches(a->trigger_mode, second, sunrise, sunset)) continue;
             if (!schedule_date_matches(a->name, now)) continue;
             run_automation(a, 0);
             ++run;
@@ -106,15 +106,15 @@ int scheduled_automations_stage() {
                                        local_second_of_day(sunset_time));
 }
 
-const AutomationRecord* next_scheduled_event(const LocalTime& now, int sunrise, int sunset, int* second) {
+const Automation* next_scheduled_event(const LocalTime& now, int sunrise, int sunset, int* second) {
     const int s = second_of_day(now);
-    const AutomationRecord* next = nullptr;
+    const Automation* next = nullptr;
     int best = 86400;
-    for (const AutomationRecord* a = automation_records; a; a = a->next) {
+    for (const Automation* a = automation_list; a; a = a->next) {
         // Times that repeat every second, minute or hour are no single event.
-        if (automation_trigger_type(*a) != trigger_scheduled || (a->trigger_words[1] & (any_second | any_minute | any_hour)))
+        if (automation_trigger_type(*a) != trigger_scheduled || (a->trigger_mode & (any_second | any_minute | any_hour)))
             continue;
-        const int at = scheduled_second_of_day(a->trigger_words[1], sunrise, sunset);
+        const int at = scheduled_second_of_day(a->trigger_mode, sunrise, sunset);
         if (at > s && at < best && schedule_date_matches(a->name, now)) {
             best = at;
             next = a;
@@ -124,7 +124,7 @@ const AutomationRecord* next_scheduled_event(const LocalTime& now, int sunrise, 
     return next;
 }
 
-const AutomationRecord* next_scheduled_event_today(int* second) {
+const Automation* next_scheduled_event_today(int* second) {
     return next_scheduled_event(local_now(platform::wall_time_s()), local_second_of_day(sunrise_time),
                                 local_second_of_day(sunset_time), second);
 }

@@ -4,7 +4,7 @@
 // the seconds passed since the last check. GUI thread.
 #include <cstdint>
 
-struct AutomationRecord;
+struct Automation;
 
 struct LocalTime {
     int year = 2000, month = 1, day = 1;
@@ -23,9 +23,9 @@ int scheduled_second_of_day(uint32_t time_word, int sunrise, int sunset);
 int check_scheduled_automations(const LocalTime& now, int sunrise, int sunset);
 // The Scheduled automation that runs next today after now (the earliest later second of a
 // fixed-time automation whose date allows today), its second of the day in second; null when none.
-const AutomationRecord* next_scheduled_event(const LocalTime& now, int sunrise, int sunset, int* second);
+const Automation* next_scheduled_event(const LocalTime& now, int sunrise, int sunset, int* second);
 // The same from the wall clock and today's sunrise and sunset.
-const AutomationRecord* next_scheduled_event_today(int* second);
+const Automation* next_scheduled_event_today(int* second);
 // The same from the wall clock and today's sunrise and sunset, once per change of the second.
 int scheduled_automations_stage();
 void reset_scheduled_automations();

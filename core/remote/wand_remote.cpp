@@ -15,6 +15,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
+#include "core/input/key_state.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -98,7 +99,10 @@ void status_text(char* out, size_t size) {
     if (message.size() >= sure.size() && message.compare(message.size() - sure.size(), sure.size(), sure) == 0)
         message.replace(message.size() - sure.size(), sure.size(), "? Yes(1) No (0)");
     if (message.empty()) message = " ";
-    std::snprintf(out, size, "%s\n%s", message.c_str(), command_line_text);
+    // A password or key being typed reaches the wands as stars.
+    std::string line = command_line_text;
+    if (secret_typing()) line.assign(line.size(), '*');
+    std::snprintf(out, size, "%s\n%s", message.c_str(), line.c_str());
 }
 
 void send_exec_page(uint32_t address, uint16_t requested) {

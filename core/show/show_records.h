@@ -140,10 +140,22 @@ struct Grid {
     GridCellPosition* positions;   // width x height, or null
 };
 
+// One automation of the show's automation_list (loaded and saved as the show record D). The
+// trigger word's low four bits are the trigger type; the rest keep what a loaded show held.
 struct Automation {
     Automation* next;
-    char* text;
-    int32_t change_counter;
+    uint16_t id;                // 0-198
+    uint16_t trigger;
+    uint32_t trigger_mode;      // per trigger type; a Scheduled trigger's time word
+    uint32_t trigger_param1;
+    uint32_t trigger_param2;
+    uint32_t trigger_spare[2];  // kept as loaded
+    char name[16];              // trigger text: date string, serial pattern, OSC address
+    uint32_t action_type;
+    uint32_t action_params[2];
+    float action_value;         // cue id
+    uint32_t change_counter;
+    char* text;                 // the Message action's text (the window's description), or null
 };
 
 struct UndoEntry {

@@ -695,6 +695,39 @@ TEST_F(ConsoleRemoteTest, AWandOfTheTrustedPeerIsAnsweredOnItsPort) {
     EXPECT_NE(console_text().find("Wand UDP set as first available"), std::string::npos) << console_text();
 }
 
+// The window state a wand is sent says whether the window shows column titles, and the titles go
+// with it, one per column; an opened window reads as open and shown to the wand.
+TEST_F(ConsoleRemoteTest, AWandIsSentColumnTitlesOnlyForWindowsThatShowThemAndSeesAnOpenedWindowOpen) {
+    spec.setup_values = {{125, 1}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
+    start_console();
+    int status = 0;
+    const std::string said = net.in_peer(std::string("python3 ") + CORVANE_SOURCE_DIR + "/core/remote/tests/wand_peer.py " +
+                                             OlaPeerNetwork::console_address + " " + OlaPeerNetwork::peer_address +
+                                             " window 3 window 5 window 27 window 23 window 4 open 4 window 4",
+                                         &status);
+    ASSERT_EQ(status, 0) << said << console_text();
+    struct Case {
+        const char* window;
+        const char* state;    // as the wand reads it before anything is opened
+        const char* titles;   // the 0x8008 count and the first titles
+    };
+    const Case cases[] = {
+        {"3", "title word 1 state 0000 column count 18", "titles 18 [Head type|DMX|Hd no|"},   // PATCH
+        {"5", "title word 0 state 0000 column count 10", "titles 0 []"},                       // GROUP, a grid
+        {"27", "title word 0 state 0000 column count 1", "titles 0 []"},                       // EXECUTE, a grid
+        {"4", "title word 1 state 0000 column count 2", "titles 2 [Parameter|Setting]"},       // SETUP
+        // PALETTE VIEW before it is opened: titled columns whose titles are still empty.
+        {"23", "title word 1 state 0000 column count 67", "titles 67 [||||"},
+    };
+    for (const Case& c : cases) {
+        const std::string window = std::string("window ") + c.window + " ";
+        EXPECT_NE(said.find(window + c.state), std::string::npos) << window << "\n" << said;
+        EXPECT_NE(said.find(window + c.titles), std::string::npos) << window << "\n" << said;
+    }
+    // Opened from the wand, SETUP reads as open and shown to it, and nothing else of the record.
+    EXPECT_NE(said.find("window 4 title word 1 state 8001 column count 2"), std::string::npos) << said;
+}
+
 namespace {
 
 // Channel 1's level in a frame OLA recorded.

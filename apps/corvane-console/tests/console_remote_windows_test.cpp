@@ -41,6 +41,7 @@
 #include "console/windows/window_records.h"
 #include "core/files/small_show_records.h"
 #include "console/cues/automation_list.h"
+#include "core/remote/automations.h"
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
 #include "core/net/console_list.h"
@@ -409,8 +410,8 @@ void master_steps(std::vector<DeskStep>& steps) {
             // Every 2 s while a slave is linked: the slave applies what comes once it holds the show.
             if (ms_state != ms_master || !slave_linked || i % 4 != 0) return;
             insert_automation(0);
-            std::snprintf(automation_records->name, sizeof automation_records->name, "Cue light %d", i);
-            std::printf("master inserts automation %u\n", unsigned(automation_records->id));
+            std::snprintf(automation_list->name, sizeof automation_list->name, "Cue light %d", i);
+            std::printf("master inserts automation %u\n", unsigned(automation_list->id));
         });
 }
 
@@ -418,7 +419,7 @@ void slave_steps(std::vector<DeskStep>& steps) {
     for (int i = 0; i < 160; ++i)
         steps.push_back([] {
             if (sync_slave() && (show_sync_flags & 0x4)) std::printf("slave is synchronised\n");
-            for (const AutomationRecord* a = automation_records; a; a = a->next)
+            for (const Automation* a = automation_list; a; a = a->next)
                 std::printf("slave holds automation %u\n", unsigned(a->id));
         });
 }

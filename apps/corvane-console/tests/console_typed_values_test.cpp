@@ -6,6 +6,7 @@
 #include "core/files/status_file.h"
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
@@ -16,10 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -269,4 +272,93 @@ TEST_F(ConsoleTypedValues, SwitchingOffASendingUniverseAsksFirst) {
         EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
     EXPECT_NE(said.find("clicked enabled 1 confirm 0 [] list 0 line [] message [Set universe status: double-click or SET to choose]"),
               std::string::npos) << said;
+}
+
+namespace {
+
+// The Settings tab holding the option, or -1.
+int settings_tab_of(uint32_t option) {
+    for (int tab = 0; tab < setup_tab_count; ++tab) {
+        const SetupRows rows = setup_settings_tab_rows(tab);
+        for (int row = rows.first; row < rows.end; ++row)
+            if (setup_options[row].id == option) return tab;
+    }
+    return -1;
+}
+
+// The key traces of the log between the line holding `from` and the one holding `to`: PC keys
+// (code 7) as "<key>" and front-panel keys (code 1) as "<index>/<key>", in hex as the log has them.
+std::vector<std::string> key_traces(const std::string& log, const char* from, const char* to) {
+    std::vector<std::string> traces;
+    std::istringstream lines(log);
+    bool inside = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(from) != std::string::npos) inside = true;
+        else if (line.find(to) != std::string::npos) inside = false;
+        if (!inside || line.size() < 36) continue;
+        // "<tick>,<code>,<value>,<a>,<b>,"
+        if (line.compare(8, 6, ",0007,") == 0) traces.push_back(line.substr(14, 4));
+        else if (line.compare(8, 6, ",0001,") == 0) traces.push_back(line.substr(14, 4) + "/" + line.substr(28, 8));
+    }
+    return traces;
+}
+
+void print_secret(const char* tag) {
+    std::printf("%s shown [%s] line [%s] stored %s\n", tag, command_line_display(), command_line_text,
+                setup_text_value(opt_web_server_password)[0] ? "yes" : "no");
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+// A password typed at SETUP's "Web server password" leaves no trace of its keys in the console
+// log (which the web server serves) and shows as stars on the line, while the same keys typed
+// elsewhere are traced as usual; the password is still taken.
+TEST_F(ConsoleTypedValues, APasswordTypedInSetupLeavesItsKeysOutOfTheLogAndShowsAsStars) {
+    const std::string said = run(once_started({
+        [] {
+            set_setup_value(opt_standard_logging, 0);
+            open_setup();
+        },
+        [] {},
+        [] {
+            post_window_message(window_setup, message_command, command_layout_value, 0);
+            post_window_message(window_setup, message_command, command_column_header,
+                                settings_tab_of(opt_web_server_password));
+        },
+        [] {},
+        [] {
+            log_printf_plain("== plain keys");
+            type_desk_text("qz");
+            press_panel_key('7');
+        },
+        [] {}, [] { print_secret("plain"); },
+        [] {
+            set_command_line_text("");
+            log_printf_plain("== secret keys");
+            click_option_value(opt_web_server_password);
+        },
+        [] {},
+        [] {
+            type_desk_text("qz");
+            press_panel_key('7');
+        },
+        [] {}, [] { print_secret("typed"); }, [] { type_desk_key(Qt::Key_Return); }, [] {},
+        [] {
+            log_printf_plain("== keys done");
+            print_secret("taken");
+        }}));
+    EXPECT_NE(said.find("plain shown [> qz7]"), std::string::npos) << said;
+    EXPECT_NE(said.find("typed shown [> ***] line [qz7] stored no"), std::string::npos) << said;
+    EXPECT_NE(said.find("taken shown [> ] line [] stored yes"), std::string::npos) << said;
+
+    const std::string log = console_log_text(home.toStdString());
+    const std::vector<std::string> plain = key_traces(log, "== plain keys", "== secret keys");
+    const std::vector<std::string> secret = key_traces(log, "== secret keys", "== keys done");
+    for (const char* key : {"0071", "007a"})
+        EXPECT_NE(std::find(plain.begin(), plain.end(), key), plain.end()) << key << "\n" << log;
+    EXPECT_NE(std::find_if(plain.begin(), plain.end(), [](const std::string& t) { return t.find("/00000037") != std::string::npos; }),
+              plain.end()) << log;
+    ASSERT_GE(secret.size(), 6u) << log;
+    for (const std::string& t : secret) EXPECT_TRUE(t == "0000" || t == "0000/00000000") << t << "\n" << log;
 }

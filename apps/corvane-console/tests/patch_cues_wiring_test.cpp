@@ -277,16 +277,16 @@ TEST_F(PatchCuesWiring, TheMacroWindowOpensOnItsMacroList) {
 TEST_F(PatchCuesWiring, ARenumberedKeyMacroKeepsTheAutomationsThatPlayIt) {
     key_macro_table[3] = new_key_macro(1);
     key_macro_table[3]->number = 3;
-    AutomationRecord plays{}, other{};
+    Automation plays{}, other{};
     plays.id = 1, plays.action_type = 30, plays.action_params[0] = 3;
     other.id = 2, other.action_type = 31, other.action_params[0] = 3;   // another action with the same parameter
     plays.next = &other;
-    AutomationRecord* kept = automation_records;
-    automation_records = &plays;
+    Automation* kept = automation_list;
+    automation_list = &plays;
     ASSERT_EQ(move_key_macro(3, 30), 1);
     EXPECT_EQ(plays.action_params[0], 30u);
     EXPECT_EQ(other.action_params[0], 3u);
-    automation_records = kept;
+    automation_list = kept;
     free_key_macro(key_macro_table[30]);
     key_macro_table[30] = nullptr;
 }

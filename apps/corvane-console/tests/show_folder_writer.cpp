@@ -532,26 +532,26 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
         constexpr uint16_t timecode_trigger = 4;
         constexpr uint32_t test_stack_at_full = 20;
         // Freed with the show's records (calloc'd as theirs are).
-        auto* a = static_cast<AutomationRecord*>(std::calloc(1, sizeof(AutomationRecord)));
+        auto* a = static_cast<Automation*>(std::calloc(1, sizeof(Automation)));
         a->trigger = timecode_trigger;
-        a->trigger_words[1] = spec.stack_test_at_timecode;
-        a->trigger_words[2] = spec.stack_test_at_timecode + 100;
+        a->trigger_mode = spec.stack_test_at_timecode;
+        a->trigger_param1 = spec.stack_test_at_timecode + 100;
         a->action_type = test_stack_at_full;
         a->action_params[0] = 1;
-        a->next = automation_records;
-        automation_records = a;
+        a->next = automation_list;
+        automation_list = a;
     }
     if (built && spec.osc_exec_level_automation) {
         constexpr uint16_t osc_trigger = 12;
         constexpr uint32_t exec_level = 52;
-        auto* a = static_cast<AutomationRecord*>(std::calloc(1, sizeof(AutomationRecord)));
+        auto* a = static_cast<Automation*>(std::calloc(1, sizeof(Automation)));
         a->trigger = osc_trigger;
         std::snprintf(a->name, sizeof a->name, "/golevel");
         a->action_type = exec_level;
         a->action_params[0] = 1;
         a->action_params[1] = 4;   // the fifth cell, "Go"
-        a->next = automation_records;
-        automation_records = a;
+        a->next = automation_list;
+        automation_list = a;
     }
     if (built && spec.media_feed_grid) built = add_media_feed_grid(why);
     if (built && spec.tracked_head) built = add_tracked_head(why);

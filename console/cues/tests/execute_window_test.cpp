@@ -1319,10 +1319,10 @@ TEST_F(ExecuteWindow, ScheduleItemsShowTheNextEventOfTheDay) {
     platform::set_clock(&fake);
     sunrise_time = int32_t(fake.wall_base_s - 10 * 3600);
     sunset_time = int32_t(fake.wall_base_s - 2 * 3600);
-    AutomationRecord event{};
+    Automation event{};
     event.trigger = trigger_scheduled;
-    event.trigger_words[1] = 19 * 360000 + 30 * 6000 + 500;   // 19:30:05
-    automation_records = &event;
+    event.trigger_mode = 19 * 360000 + 30 * 6000 + 500;   // 19:30:05
+    automation_list = &event;
     make_grid(1, 2, 1);
     add_exec_item(1, 0, exec_clock, 8, "", 0);
     add_exec_item(1, 1, exec_clock, 9, "", 0);
@@ -1337,7 +1337,7 @@ TEST_F(ExecuteWindow, ScheduleItemsShowTheNextEventOfTheDay) {
     title(exe);
     EXPECT_EQ(cell(exe, 0, 0), "");
     EXPECT_EQ(cell(exe, 0, 1), "");
-    automation_records = nullptr;
+    automation_list = nullptr;
     platform::set_clock(nullptr);
     if (zone) setenv("TZ", saved.c_str(), 1);
     else unsetenv("TZ");

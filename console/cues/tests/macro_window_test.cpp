@@ -3,8 +3,11 @@
 // operations and the automation list.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "core/engine/engine_clock.h"
 #include "core/files/small_show_records.h"
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
@@ -19,6 +22,7 @@
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/automation_list.h"
+#include "core/remote/automations.h"
 #include "core/show/layout_items.h"
 #include "console/cues/macro_window.h"
 #include "console/cues/macro_window_steps.h"
@@ -48,7 +52,7 @@ protected:
     void TearDown() override {
         free_macros();
         reset_key_macro_state();
-        while (automation_records) remove_automation(automation_records);
+        while (automation_list) remove_automation(automation_list);
         platform::set_clock(nullptr);
         WindowHarness::TearDown();
     }
@@ -248,7 +252,7 @@ TEST_F(MacroWindow, TheAutomationListInsertsEditsCopiesAndRemoves) {
     set_cell_text(mw, 0, 1, "4");
     EXPECT_EQ(cell(mw, 0, 1), "8 Ranges");
     set_cell_text(mw, 0, 3, "200");
-    EXPECT_EQ(automation_at(0)->trigger_words[2], 192u);
+    EXPECT_EQ(automation_at(0)->trigger_param2, 192u);
     EXPECT_EQ(cell(mw, 0, 3), "Range 7 (192 to 223)");
     set_cell_text(mw, 0, 8, "House lights");
     set_cell_text(mw, 0, 4, "30");
@@ -391,6 +395,56 @@ TEST_F(MacroWindow, TheInfoTextNamesTheCursorsMacroAndItsKey) {
     EXPECT_STREQ(console_window(mw)->message, "MACRO 4 unused");
 }
 
+// What the AUTOM view's trigger cells set is what the triggers test: an automation edited there
+// (running macro 7) fires from the input its cells name and not from another.
+TEST_F(MacroWindow, AnAutomationEditedInItsCellsFiresFromTheInputTheCellsName) {
+    KeyMacro* m = new_key_macro(1);
+    m->number = 7;
+    m->timing = macro_timing_ticks;
+    m->playback_row = -1;
+    m->steps[0] = KeyMacroStep{1000000, macro_step_playback, uint16_t(127 << 8 | macro_action_level), 0, 0};
+    key_macro_table[7] = m;
+    const uint8_t note_60[3] = {0x91, 60, 100}, note_61[3] = {0x91, 61, 100};
+    struct Case {
+        const char* what;
+        std::vector<const char*> trigger_cells;   // Type, P1, P2, P3
+        std::function<void()> other, named;
+    };
+    const std::vector<Case> cases = {
+        {"MIDI note 60 on channel 2", {"2", "0", "60", "2"}, [&] { midi_note_automations(2, note_61, 3); },
+         [&] { midi_note_automations(2, note_60, 3); }},
+        {"Scene Setter button 3 released", {"11", "1", "3", ""}, [] { scene_setter_automations(2, true); },
+         [] { scene_setter_automations(2, false); }},
+        {"Remote off", {"5", "1", "", ""}, [] { remote_input_automations(1); }, [] { remote_input_automations(0); }},
+        {"Timecode from 10 s for 5 s", {"4", "10", "+5", ""},
+         [] {
+             engine::timecode_value = 900;
+             check_automation_triggers();
+         },
+         [] {
+             engine::timecode_value = 1200;
+             check_automation_triggers();
+         }},
+    };
+    press_button(mw, 202);
+    for (const Case& c : cases) {
+        put_cursor(0);
+        press_button(mw, 205);
+        ASSERT_EQ(automation_count(), 1u) << c.what;
+        for (uint32_t column = 0; column < c.trigger_cells.size(); ++column)
+            if (c.trigger_cells[column][0]) set_cell_text(mw, 0, column, c.trigger_cells[column]);
+        set_cell_text(mw, 0, 4, "30");
+        set_cell_text(mw, 0, 5, "7");
+        c.other();
+        EXPECT_FALSE(m->run_flags & macro_running) << c.what << " fired from another input";
+        c.named();
+        EXPECT_TRUE(m->run_flags & macro_running) << c.what << " did not fire";
+        stop_key_macro(7);
+        remove_automation(automation_list);
+    }
+    engine::timecode_value = 0;
+}
+
 TEST_F(MacroWindow, ATrackerAutomationChoosesItsObjectAmongTheLayoutsTrussPipeWallAndFormObjects) {
     const uint32_t truss = create_layout_object(kind_truss, 0, "Front truss");
     create_layout_object(kind_room, 0, "Hall");   // not a tracked kind
@@ -398,7 +452,7 @@ TEST_F(MacroWindow, ATrackerAutomationChoosesItsObjectAmongTheLayoutsTrussPipeWa
     press_button(mw, 202);
     press_button(mw, 205);
     set_cell_text(mw, 0, 0, "13");
-    automation_at(0)->trigger_words[2] = wall;
+    automation_at(0)->trigger_param2 = wall;
     int kind = 0, count = 0, choice = -1;
     char prompt[200] = "";
     const SelectChoice* list = nullptr;

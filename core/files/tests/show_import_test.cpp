@@ -351,15 +351,15 @@ TEST_F(ShowImport, HeadItemsFollowTheirHeadsIntoTheVisualiserAndStageObjectsStay
 // Settings bring the automations along under free numbers; curves come with Import Curves.
 TEST_F(ShowImport, AutomationsTakeAFreeNumberAndCurvesComeWithTheirOption) {
     auto automation = [](uint16_t id, const char* name) {
-        auto* a = static_cast<AutomationRecord*>(std::calloc(1, sizeof(AutomationRecord)));
+        auto* a = static_cast<Automation*>(std::calloc(1, sizeof(Automation)));
         a->id = id;
         std::snprintf(a->name, sizeof a->name, "%s", name);
-        a->next = automation_records;
-        automation_records = a;
+        a->next = automation_list;
+        automation_list = a;
     };
     auto names = [] {
         std::vector<std::string> out;
-        for (const AutomationRecord* a = automation_records; a; a = a->next)
+        for (const Automation* a = automation_list; a; a = a->next)
             out.push_back(std::to_string(a->id) + ":" + a->name);
         std::sort(out.begin(), out.end());
         return out;
@@ -370,7 +370,7 @@ TEST_F(ShowImport, AutomationsTakeAFreeNumberAndCurvesComeWithTheirOption) {
     user_curve_table[3] = c;
     ASSERT_EQ(save_show_file(source.c_str(), 0), 1);
     empty_show();
-    while (automation_records) remove_automation_record(automation_records->id);
+    while (automation_list) remove_automation_record(automation_list->id);
     free_curve(std::exchange(user_curve_table[3], nullptr));
 
     automation(0, "Mine");
@@ -382,7 +382,7 @@ TEST_F(ShowImport, AutomationsTakeAFreeNumberAndCurvesComeWithTheirOption) {
     EXPECT_EQ(import_show_items(source.c_str()), 1);
     ASSERT_NE(user_curve_table[3], nullptr);
     EXPECT_STREQ(user_curve_table[3]->name, "Soft");
-    while (automation_records) remove_automation_record(automation_records->id);
+    while (automation_list) remove_automation_record(automation_list->id);
     free_curve(std::exchange(user_curve_table[3], nullptr));
 }
 

@@ -221,8 +221,8 @@ TEST_F(StructureRecords, EveryFamilyRoundTripsThroughAShow) {
     ASSERT_NE(window_layout_table[3], nullptr);
     EXPECT_EQ(window_layout_table[3]->entries[1].box_float_params[7], 0.25f);
     EXPECT_EQ(window_layout_table[3]->monitor_mask, 3);
-    ASSERT_NE(automation_records, nullptr);
-    EXPECT_STREQ(automation_records->text, "10.0.0.5");
+    ASSERT_NE(automation_list, nullptr);
+    EXPECT_STREQ(automation_list->text, "10.0.0.5");
     ASSERT_NE(user_curve_table[2], nullptr);
     EXPECT_EQ(user_curve_table[2]->points[2], 0xffff);
     EXPECT_EQ(user_curve_table[2]->handle_bytes[0], 7);
@@ -267,7 +267,7 @@ TEST_F(StructureRecords, LoadingASecondShowLeavesNothingOfTheFirst) {
     EXPECT_EQ(grid_table[1], nullptr);
     EXPECT_EQ(exec_grid_table[12], nullptr);
     EXPECT_EQ(window_layout_table[3], nullptr);
-    EXPECT_EQ(automation_records, nullptr);
+    EXPECT_EQ(automation_list, nullptr);
     EXPECT_EQ(user_curve_table[2], nullptr);
     EXPECT_EQ(key_macro_table[7], nullptr);
     EXPECT_EQ(show_text_table[1000].text, nullptr);
@@ -534,13 +534,36 @@ TEST_F(StructureRecords, ImportedAutomationsTakeTheLowestFreeId) {
         ASSERT_TRUE(show_record_read_line(*r, letters));
         ASSERT_NE(read_automation_record(*r, false, false), nullptr);
     }
-    EXPECT_EQ(automation_records->id, 0);
+    EXPECT_EQ(automation_list->id, 0);
     auto r = std::make_unique<RecordReader>();
     show_record_reader_from_memory(*r, text.data(), text.size(), record_format_version, 0);
     char letters[record_field_capacity];
     ASSERT_TRUE(show_record_read_line(*r, letters));
     EXPECT_EQ(read_automation_record(*r, false, false), nullptr);
     EXPECT_TRUE(any_message("Out of space for autom"));
+}
+
+// Only ids 0-198 are tracked: a show's automation with a larger id takes the lowest free one and
+// keeps its fields; a synchronised one is refused with its record.
+TEST_F(StructureRecords, AnAutomationIdPastTheTrackedRangeIsRenumberedOnLoadAndRefusedBySync) {
+    const auto read = [](const std::string& text, bool strict, bool replace) {
+        auto r = std::make_unique<RecordReader>();
+        show_record_reader_from_memory(*r, text.data(), text.size(), record_format_version, 0);
+        char letters[record_field_capacity];
+        EXPECT_TRUE(show_record_read_line(*r, letters));
+        return read_automation_record(*r, strict, replace);
+    };
+    ASSERT_NE(read("D,0000,0,0,0,0,0,0,\"\",0,0,0,0,0,0,\"\";", true, false), nullptr);
+    const Automation* a = read("D,01f4,0004,000003e8,000005dc,0,0,0,\"\",1e,7,0,0,0,0,\"\";", true, false);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->id, 1);
+    EXPECT_EQ(a->trigger_mode, 1000u);
+    EXPECT_EQ(a->trigger_param1, 1500u);
+    EXPECT_EQ(a->action_params[0], 7u);
+    EXPECT_EQ(first_free_automation_id(), 2);
+    EXPECT_EQ(read("D,01f4,0004,0,0,0,0,0,\"\",0,0,0,0,0,0,\"\";", true, true), nullptr);
+    EXPECT_TRUE(any_message("Autom id out of range"));
+    EXPECT_EQ(first_free_automation_id(), 2);
 }
 
 struct BadCase {

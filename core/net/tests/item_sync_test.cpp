@@ -442,24 +442,24 @@ const KindCase kind_cases[] = {
      &sync_wave_changed, nullptr},
     {"autom", 9, 31, 32, 18,
      [](uint32_t id) {
-         auto* a = static_cast<AutomationRecord*>(std::calloc(1, sizeof(AutomationRecord)));
+         auto* a = static_cast<Automation*>(std::calloc(1, sizeof(Automation)));
          a->id = uint16_t(id);
          a->trigger = 12;
          std::snprintf(a->name, sizeof a->name, "Go on OSC");
          a->action_type = 2;
          a->change_counter = 3;
          a->text = strdup("/go");
-         a->next = automation_records;
-         automation_records = a;
+         a->next = automation_list;
+         automation_list = a;
      },
      [](uint32_t id) {
-         for (const AutomationRecord* a = automation_records; a; a = a->next)
+         for (const Automation* a = automation_list; a; a = a->next)
              if (a->id == id) return true;
          return false;
      },
      [](uint32_t id) {
          return written([id](RecordWriter& w) {
-             for (const AutomationRecord* a = automation_records; a; a = a->next)
+             for (const Automation* a = automation_list; a; a = a->next)
                  if (a->id == id) write_automation_record(w, a);
          });
      },

@@ -43,7 +43,7 @@ std::vector<std::string>& bangs() {
 
 struct Automations : playback_test::PlaybackFixture {
     PlaybackStateTable& ps = playback_state;
-    std::vector<AutomationRecord*> made;
+    std::vector<Automation*> made;
     void SetUp() override {
         PlaybackFixture::SetUp();
         reset_automation_runtime();
@@ -55,25 +55,25 @@ struct Automations : playback_test::PlaybackFixture {
         });
     }
     void TearDown() override {
-        for (AutomationRecord* a : made) delete a;
-        automation_records = nullptr;
+        for (Automation* a : made) delete a;
+        automation_list = nullptr;
         reset_subsystem_hooks();
         reset_automation_runtime();
         PlaybackFixture::TearDown();
     }
     // Appends an automation: trigger type and its mode and parameters, action and parameter 1.
-    AutomationRecord* add(uint16_t trigger, uint32_t mode, uint32_t p1, uint32_t p2, uint32_t action,
+    Automation* add(uint16_t trigger, uint32_t mode, uint32_t p1, uint32_t p2, uint32_t action,
                           uint32_t a1, const char* text = "") {
-        auto* a = new AutomationRecord{};
+        auto* a = new Automation{};
         a->id = uint16_t(made.size());
         a->trigger = trigger;
-        a->trigger_words[1] = mode;
-        a->trigger_words[2] = p1;
-        a->trigger_words[3] = p2;
+        a->trigger_mode = mode;
+        a->trigger_param1 = p1;
+        a->trigger_param2 = p2;
         std::snprintf(a->name, sizeof a->name, "%s", text);
         a->action_type = action;
         a->action_params[0] = a1;
-        AutomationRecord** link = &automation_records;
+        Automation** link = &automation_list;
         while (*link) link = &(*link)->next;
         *link = a;
         made.push_back(a);
@@ -92,7 +92,7 @@ TEST_F(Automations, ThresholdFiresOncePerCrossingAndRearmsAtOrBelow) {
     }
     loaded(0, 2);
     // DMX input channel 1 above 127: first PB activate, then PB release, to see each firing.
-    AutomationRecord* a = add(trigger_dmx_input, 1, 1, 127, 3, 0);
+    Automation* a = add(trigger_dmx_input, 1, 1, 127, 3, 0);
     dmx_input(1, 100);
     EXPECT_FALSE(ps.active[0]);
     dmx_input(1, 200);
@@ -140,7 +140,7 @@ TEST_F(Automations, ExecActionsPressReleaseTypeALevelAndToggle) {
     };
     for (const Case& c : cases) {
         calls.clear();
-        AutomationRecord* a = add(trigger_none, 0, 0, 0, c.action, 3);
+        Automation* a = add(trigger_none, 0, 0, 0, c.action, 3);
         a->action_params[1] = c.index;
         EXPECT_EQ(run_automation(a, c.level), c.result) << c.action << " item " << c.index;
         EXPECT_EQ(calls, c.calls) << c.action << " item " << c.index;
@@ -151,7 +151,7 @@ TEST_F(Automations, ExecActionsPressReleaseTypeALevelAndToggle) {
 
 TEST_F(Automations, PageChangesMarkTheirPlaybacksFirst) {
     for (int32_t& w : ps.media_wait_flags) w = 0;
-    AutomationRecord* a = add(trigger_none, 0, 0, 0, 41, 600);
+    Automation* a = add(trigger_none, 0, 0, 0, 41, 600);
     a->action_params[1] = 12;
     EXPECT_EQ(run_automation(a, 0), 0) << "page 600 is no page";
     for (int q = 0; q < 10; ++q) EXPECT_EQ(ps.media_wait_flags[q], page_change_release_mark) << q;
@@ -230,7 +230,7 @@ TEST_F(Automations, TheNextScheduledEventIsTheEarliestLaterOneOfToday) {
     for (const Case& c : cases) {
         t.hour = c.hour, t.minute = c.minute, t.second = 0;
         int at = -1;
-        const AutomationRecord* a = next_scheduled_event(t, 8 * 3600, 16 * 3600, &at);
+        const Automation* a = next_scheduled_event(t, 8 * 3600, 16 * 3600, &at);
         EXPECT_EQ(a, c.expected < 0 ? nullptr : made[size_t(c.expected)]) << c.hour << ":" << c.minute;
         if (a) {
             EXPECT_EQ(at, c.second);
@@ -242,7 +242,7 @@ TEST_F(Automations, TheNextScheduledEventIsTheEarliestLaterOneOfToday) {
 }
 
 // Message automations whose text names them, so the bangs say which ran.
-AutomationRecord* named(AutomationRecord* a, const char* name) {
+Automation* named(Automation* a, const char* name) {
     static std::deque<std::string> texts;   // elements stay where they are
     texts.emplace_back(name);
     a->text = texts.back().data();

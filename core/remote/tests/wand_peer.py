@@ -1,5 +1,8 @@
 """A wand for the started console: says hello on UDP 4920 and prints the types of the answers,
-then asks for the window list and the PATCH window and prints what came back."""
+then asks for the window list and the PATCH window and prints what came back. With further
+arguments "window N" it asks for window N with its first items and prints the fields of the
+window state, the column titles and the item records; "open N" opens window N first; "names B" asks for the attribute names with
+id bit 0 = B and prints the slots."""
 import socket
 import struct
 import sys
@@ -50,7 +53,7 @@ def main():
         print("answer %04x" % kind)
         if kind == 0x8001:
             print("host " + plain[26:42].split(b"\0")[0].decode())
-            return browse(s, console)
+            return browse(s, console, sys.argv[3:])
     return 1
 
 
@@ -70,7 +73,54 @@ def answers(s, until):
             return got
 
 
-def browse(s, console):
+def texts(data, offset, count):
+    """count NUL-terminated texts from offset, and the offset after them."""
+    out = []
+    for _ in range(count):
+        end = data.index(b"\0", offset)
+        out.append(data[offset:end].decode())
+        offset = end + 1
+    return out, offset
+
+
+def window_fields(s, console, window):
+    s.sendto(message(8, struct.pack("<HHHH", 0, window, 0, 4), 30 + window), (console, 4920))
+    for plain in answers(s, 0x8007):
+        kind = struct.unpack_from("<H", plain, 18)[0]
+        p = plain[22:]
+        if kind == 0x8006:
+            title, state = struct.unpack_from("<HH", p, 6)
+            print("window %d title word %d state %04x column count %d" %
+                  (window, title, state, struct.unpack_from("<H", p, 318)[0]))
+        elif kind == 0x8008:
+            count = struct.unpack_from("<H", p, 2)[0]
+            titles, _ = texts(p, 4, count)
+            print("window %d titles %d [%s]" % (window, count, "|".join(titles)))
+        elif kind == 0x8007:
+            offset = 4
+            for _ in range(struct.unpack_from("<H", p, 2)[0]):
+                index, length = struct.unpack_from("<HH", p, offset)
+                lines, end = texts(p, offset + 16, 3)
+                print("window %d item %d length %d/%d [%s]" % (window, index, length, end - offset, "|".join(lines)))
+                offset = end
+
+
+def attribute_names(s, console, head_order):
+    s.sendto(message(7, struct.pack("<HH", head_order, 0), 40 + head_order), (console, 4920))
+    for plain in answers(s, 0x8005):
+        p = plain[22:]
+        if struct.unpack_from("<H", plain, 18)[0] != 0x8005:
+            continue
+        count = struct.unpack_from("<H", p, 4)[0]
+        slots = []
+        for k in range(64):
+            number = struct.unpack_from("<i", p, 6 + 4 * k)[0]
+            name = p[262 + 16 * k:278 + 16 * k].split(b"\0")[0].decode()
+            slots.append("%d:%s" % (number, name))
+        print("attribute names %d count %d [%s]" % (head_order, count, "|".join(slots)))
+
+
+def browse(s, console, asks=()):
     s.sendto(message(10, b"", 20), (console, 4920))
     for plain in answers(s, 0x8009):
         if struct.unpack_from("<H", plain, 18)[0] == 0x8009:
@@ -83,6 +133,15 @@ def browse(s, console):
             print("state of window %d" % struct.unpack_from("<H", plain, 22 + 4)[0])
         if kind == 0x8008:
             print("columns of window %d" % struct.unpack_from("<H", plain, 22)[0])
+    asks = list(asks)
+    while len(asks) >= 2:
+        what, number = asks.pop(0), int(asks.pop(0))
+        if what == "window":
+            window_fields(s, console, number)
+        elif what == "open":
+            s.sendto(message(12, struct.pack("<HHH", 1, number, 0), 50 + number), (console, 4920))
+        elif what == "names":
+            attribute_names(s, console, number)
     return 0
 
 
