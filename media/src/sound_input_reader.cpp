@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/engine/real_fft_512.h"
 #include "core/engine/sound_to_light.h"
 #include "core/input/console_log.h"
 
@@ -33,6 +34,10 @@ void append_input_frames(std::vector<int16_t>& pending, QByteArray& carry, const
 
 namespace {
 
+constexpr int watchdog_ms = 500;
+// A device just opened is first looked at after two seconds: some take a while to deliver.
+constexpr int start_grace_ms = 2000;
+
 QList<QAudioDeviceInfo> system_inputs() { return QAudioDeviceInfo::availableDevices(QAudio::AudioInput); }
 SoundInputLister lister = &system_inputs;
 
@@ -40,34 +45,33 @@ struct Reader {
     std::unique_ptr<QAudioInput> input;
     QIODevice* device = nullptr;
     QAudioDeviceInfo current, wanted;
-    std::vector<int16_t> pending;   // interleaved frames not yet analysed
+    std::vector<int16_t> pending;   // the newest 512 interleaved frames
     QByteArray carry;               // the start of a frame the last read ended inside
     uint32_t rate = 44100;
     int channels = 2;
     bool data_seen = true;
+    bool started = false;   // a device was just opened: it has longer to deliver its first data
     bool told_none = false;
     QAudioDeviceInfo told_unusable;   // the device whose refusal was last logged
     QTimer watchdog;
 };
 std::unique_ptr<Reader> reader;
 
-size_t take_block(void* context, int16_t* lr, size_t frames) {
-    auto& r = *static_cast<Reader*>(context);
-    const size_t have = std::min(frames, r.pending.size() / 2);
-    std::memcpy(lr, r.pending.data(), have * 2 * sizeof(int16_t));
-    r.pending.erase(r.pending.begin(), r.pending.begin() + std::ptrdiff_t(have * 2));
-    return have;
-}
-
+// Every read is analysed at once: the newest 512 frames, silence before the first ones arrived.
 void read_available() {
     Reader& r = *reader;
     if (!r.device) return;
     const QByteArray bytes = r.device->readAll();
     if (bytes.isEmpty()) return;
     r.data_seen = true;
+    const size_t before = r.pending.size();
     append_input_frames(r.pending, r.carry, bytes, r.channels);
-    const engine::SoundSampleSource source{&take_block, &r, r.rate};
-    while (r.pending.size() >= engine::sound_block_frames * 2) engine::run_sound_to_light_block(source);
+    if (r.pending.size() == before) return;   // not one whole frame yet
+    constexpr size_t ring_values = engine::real_fft_length * 2;
+    if (r.pending.size() > ring_values) r.pending.erase(r.pending.begin(), r.pending.end() - std::ptrdiff_t(ring_values));
+    uint8_t frame[engine::audio_frame_bands];
+    engine::analyse_sample_block(r.pending.data(), r.pending.size() / 2, r.rate, frame);
+    engine::process_audio_band_frame(frame);
 }
 
 // The input's trouble, in the log: at its start and whenever it stops delivering.
@@ -130,6 +134,8 @@ bool open_input(Reader& r, const QAudioDeviceInfo& info) {
     r.current = info;
     r.told_none = false;
     r.data_seen = true;
+    r.started = true;
+    r.watchdog.start(start_grace_ms);
     QObject::connect(r.device, &QIODevice::readyRead, &read_available);
     QObject::connect(r.input.get(), &QAudioInput::stateChanged, [](QAudio::State state) {
         if (state != QAudio::StoppedState) return;
@@ -156,6 +162,10 @@ bool open_best(Reader& r) {
 
 void watchdog_tick() {
     Reader& r = *reader;
+    if (r.started) {
+        r.started = false;
+        r.watchdog.start(watchdog_ms);
+    }
     if (r.input && r.data_seen) {
         r.data_seen = false;
         return;
@@ -172,7 +182,7 @@ bool start_sound_input() {
     if (reader) return reader->input != nullptr;
     reader = std::make_unique<Reader>();
     QObject::connect(&reader->watchdog, &QTimer::timeout, &watchdog_tick);
-    reader->watchdog.start(500);
+    reader->watchdog.start(watchdog_ms);
     return open_best(*reader);
 }
 
@@ -188,6 +198,8 @@ void set_sound_input_device(const QAudioDeviceInfo& device) {
     reader->told_none = false;
     if (reader->current != device || !reader->input) open_best(*reader);
 }
+
+int sound_input_watchdog_interval() { return reader ? reader->watchdog.interval() : 0; }
 
 QAudioDeviceInfo current_sound_input_device() { return reader ? reader->current : QAudioDeviceInfo(); }
 

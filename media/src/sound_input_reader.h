@@ -1,8 +1,9 @@
 #pragma once
-// The computer's sound input through Qt Multimedia, fed block by block to the sound-to-light
-// analyser on the GUI thread. A watchdog looks for the device every half second: it opens the
-// chosen device, else the first one listed, and reopens a device that stopped delivering. With
-// no device nothing blocks: the analyser sees silence and the log says so once.
+// The computer's sound input through Qt Multimedia, fed to the sound-to-light analyser on the GUI
+// thread: the newest 512 frames at every read. A watchdog looks for the device
+// every half second (two seconds after an open): it opens the chosen device, else the first one
+// listed, and reopens a device that stopped delivering. With no device nothing blocks: the
+// analyser sees silence and the log says so once.
 #include <QAudioDeviceInfo>
 #include <QByteArray>
 #include <QList>
@@ -15,6 +16,8 @@ bool start_sound_input();
 void stop_sound_input();
 // The operator's choice; starts listening when it was not.
 void set_sound_input_device(const QAudioDeviceInfo& device);
+// The watchdog's period in ms: 2000 after a device opened, then 500; 0 before the start.
+int sound_input_watchdog_interval();
 // The device now open, or null.
 QAudioDeviceInfo current_sound_input_device();
 // Where the device list comes from (tests give a fixed one); null restores the system's list.
