@@ -242,6 +242,12 @@ void connect_pixel_maps_to_console() {
     engine::engine_event_handlers().picture_request = &picture_requested;
     add_show_table_clearer(&clear_show_pictures);
     connect_media_feed();
+    // Chosen while the console runs, the sound card starts listening at once; once listening it
+    // keeps its device when another input is chosen for a while.
+    set_subsystem_hook(SubsystemHook::audio_input_changed, [](const HookArgs&) {
+        start_sound_to_light_input();
+        return 0;
+    });
 }
 
 void start_sound_to_light_input() {

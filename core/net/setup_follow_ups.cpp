@@ -96,7 +96,7 @@ namespace {
 // The follow-ups of options that other parts of the console act on, by the option's name; each
 // goes through that part's hook.
 enum class FollowUp { language, sun_times, redraw, redraw_with_legends, engine_settings, colour_scheme, icons,
-                      serial_port, tracker_protocol, box_layout, exec_grid };
+                      serial_port, tracker_protocol, box_layout, exec_grid, audio_input };
 struct NamedFollowUp {
     const char* option;
     FollowUp what;
@@ -121,6 +121,7 @@ constexpr NamedFollowUp named_follow_ups[] = {
     {"Remote tracker protocol", FollowUp::tracker_protocol},
     {"Screen 1 fixed number of boxs", FollowUp::box_layout}, {"Screen 2 fixed number of boxs", FollowUp::box_layout},
     {"Playback Go/Pause use Exec Grid 1", FollowUp::exec_grid},
+    {"Audio input", FollowUp::audio_input},
 };
 
 void run_named_follow_up(uint32_t id) {
@@ -153,6 +154,7 @@ void run_named_follow_up(uint32_t id) {
                 // Switched on, the playbacks' GO and PAUSE need the grid's two rows.
                 if (setup_value(id) == 1) call_hook(SubsystemHook::create_default_exec_grid);
                 break;
+            case FollowUp::audio_input: call_hook(SubsystemHook::audio_input_changed); break;
         }
         return;
     }
