@@ -3,6 +3,7 @@
 // handle dragged with the mouse on the drawn window changes the levels the engine gives a dimmer.
 #include "core/engine/tests/engine_fixture.h"
 #include "core/show/dimmer_curves.h"
+#include "core/show/engine_post_seam.h"
 #include "core/show/object_store.h"
 // After the show records: the head type record has a field named like Qt's "slots" keyword.
 #include <QApplication>
@@ -112,6 +113,19 @@ TEST_F(CurveBoxTest, YesStoresCurveThreeAsEngineDimmerCurveSixAndCurveTwentyTwo)
     EXPECT_EQ(es.dimmer_curves[6][255], 65535) << "beyond the editor's 255 entries: full";
     EXPECT_EQ(es.shapes[22][255 - 127], 65278) << "the same table, stored reversed";
     EXPECT_FALSE(box->hasUnsavedChanges());
+}
+
+TEST_F(CurveBoxTest, AStoredCurveStaysFullAtTheTopWhenTheWholePatchGoesToTheEngineAgain) {
+    edit_curve_three();
+    box->buttonAction(11)->trigger(false);   // SAVE
+    drain_engine_commands();
+    ASSERT_EQ(es.dimmer_curves[6][255], 65535);
+    // A show load or patch change sends every user curve again.
+    send_patch_to_engine();
+    drain_engine_commands();
+    EXPECT_EQ(es.dimmer_curves[6][255], 65535) << "a dimmer at full stays at full";
+    EXPECT_EQ(es.shapes[22][0], 65535) << "the curve table too (stored reversed)";
+    EXPECT_EQ(es.dimmer_curves[6][127], 65278);
 }
 
 TEST_F(CurveBoxTest, NoLeavesTheStoredCurveAndCancelStays) {
