@@ -1,5 +1,6 @@
 #include "media/src/sound_input_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -57,6 +58,14 @@ struct Reader {
 };
 std::unique_ptr<Reader> reader;
 
+// The ring handed to the analyser: its newest frames, as many as it asks for and the ring holds.
+size_t take_ring(void* context, int16_t* lr, size_t frames) {
+    const auto& r = *static_cast<const Reader*>(context);
+    const size_t have = std::min(frames, r.pending.size() / 2);
+    std::memcpy(lr, r.pending.data() + (r.pending.size() - have * 2), have * 2 * sizeof(int16_t));
+    return have;
+}
+
 // Every read is analysed at once: the newest 512 frames, silence before the first ones arrived.
 void read_available() {
     Reader& r = *reader;
@@ -69,9 +78,7 @@ void read_available() {
     if (r.pending.size() == before) return;   // not one whole frame yet
     constexpr size_t ring_values = engine::real_fft_length * 2;
     if (r.pending.size() > ring_values) r.pending.erase(r.pending.begin(), r.pending.end() - std::ptrdiff_t(ring_values));
-    uint8_t frame[engine::audio_frame_bands];
-    engine::analyse_sample_block(r.pending.data(), r.pending.size() / 2, r.rate, frame);
-    engine::process_audio_band_frame(frame);
+    engine::run_sound_to_light_block(engine::SoundSampleSource{&take_ring, &r, r.rate});
 }
 
 // The input's trouble, in the log: at its start and whenever it stops delivering.
