@@ -61,6 +61,13 @@ void choose_sound_card_in_setup_action() {
     std::fflush(stdout);
 }
 
+// In the console, with nothing chosen anywhere: is the sound input's watchdog running?
+void report_listening_action() {
+    std::printf("sound: audio input %u, listening %d\n", unsigned(setup_value(opt_audio_input)),
+                sound_input_watchdog_interval() > 0 ? 1 : 0);
+    std::fflush(stdout);
+}
+
 // Universe 1's slots of an ArtDmx; empty for anything else.
 std::vector<uint8_t> universe_one(const std::vector<uint8_t>& packet) {
     ArtnetDmxView v;
@@ -172,6 +179,27 @@ TEST_F(ConsoleSoundTest, TheSoundCardChosenInSetupWhileTheConsoleRunsStartsListe
         std::this_thread::sleep_for(200ms);
     EXPECT_NE(console_text().find("sound: audio input set 1 to 5, listening 1"), std::string::npos)
         << "the sound card waited for a restart\n" << console_text();
+}
+
+// The sound card is listened to from start-up, whatever "Audio input" says: choosing it later
+// needs no restart and no separate start.
+TEST_F(ConsoleSoundTest, TheConsoleListensToTheSoundCardFromStartWhateverAudioInputSays) {
+    ShowFolderSpec spec;
+    spec.home = home;
+    spec.show_name = "sound";
+    spec.ip_address = "127.0.0.1";
+    spec.subnet_mask = "255.0.0.0";
+    spec.setup_values = {{opt_audio_input, 0}};
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    setenv("PULSE_SERVER", pulse.address().c_str(), 1);
+    console = start_console_child(home, home + "/console-output.txt", nullptr, 7s, &report_listening_action);
+    ASSERT_GT(console, 0);
+    const auto end = std::chrono::steady_clock::now() + 40s;
+    while (console_text().find("sound: audio input") == std::string::npos && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(200ms);
+    EXPECT_NE(console_text().find("sound: audio input 0, listening 1"), std::string::npos)
+        << "the sound input waited for the sound card to be chosen\n" << console_text();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "core/engine/sound_to_light.h"
+#include "core/input/setup_options.h"
 #include "media/src/sound_input_reader.h"
 #include "media/src/tests/pulse_test_server.h"
 
@@ -64,6 +65,19 @@ TEST(SoundInputOnPulseAudio, AOneKilohertzToneIntoTheServerLightsBandFour) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(sound_input_watchdog_interval(), 500) << "after its first look, every half second";
     EXPECT_EQ(current_sound_input_device().deviceName(), pulse_test_monitor_name()) << "a delivering device stays open";
+
+    // A panel module as the audio input feeds sound-to-light on its own: the sound card's levels
+    // stay out of it until the sound card (or nothing) is the audio input again.
+    set_setup_value(opt_audio_input, 2);
+    engine::reset_sound_to_light();
+    waited.restart();
+    while (waited.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(frame[3], 0) << "band 4 while a panel module is the audio input";
+    set_setup_value(opt_audio_input, 5);
+    waited.restart();
+    while (frame[3] < 95 && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GE(frame[3], 95) << "band 4 again with the sound card as the audio input";
+    set_setup_value(opt_audio_input, 0);
     stop_sound_input();
     qunsetenv("PULSE_SERVER");
 }
