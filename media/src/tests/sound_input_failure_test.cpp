@@ -133,6 +133,11 @@ TEST(SoundInputFailure, AFallbackThatCannotStartIsLeftAloneAndAChosenOneIsTriedA
         wait_until([] { return false; }, 3000);
         if (c.chosen) EXPECT_TRUE(wait_until([&] { return errors() >= after_first + 2; }, 15000)) << c.what;
         else EXPECT_EQ(errors(), after_first) << c.what << " is not tried again";
+        if (!c.chosen) {
+            // The operator choosing that same device still gets it tried.
+            set_sound_input_device(failing_device);
+            EXPECT_TRUE(wait_until([&] { return errors() >= after_first + 2; }, 15000)) << c.what << ", then chosen";
+        }
         set_console_log_mirror(nullptr);
         stop_sound_input();
         set_sound_input_lister(nullptr);
