@@ -1,6 +1,7 @@
 #pragma once
-// The computer's sound input through Qt Multimedia, fed to the sound-to-light analyser on the GUI
-// thread: the newest 512 frames at every read. A watchdog looks every half second (two seconds
+// The computer's sound input through Qt Multimedia (the one `SpectrumAnalyser`): at every read the
+// newest 512 frames go to the analyser's thread when it is idle, and the levels come back to
+// sound-to-light on the GUI thread. A watchdog looks every half second (two seconds
 // after an open): a device silent for a whole tick is let go and the chosen device, else with none
 // chosen the first one listed, is opened. A failing chosen device is tried every second tick; a
 // fallback that failed to start is not tried again. With no device nothing blocks.
