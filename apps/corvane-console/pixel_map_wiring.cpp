@@ -241,6 +241,12 @@ void connect_pixel_maps_to_console() {
     engine::engine_event_handlers().picture_request = &picture_requested;
     add_show_table_clearer(&clear_show_pictures);
     connect_media_feed();
+    // SETUP's "Audio input" follow-up: the input already listens from start-up, so this only makes
+    // sure it runs.
+    set_subsystem_hook(SubsystemHook::audio_input_changed, [](const HookArgs&) {
+        start_sound_to_light_input();
+        return 0;
+    });
 }
 
 // The sound card is listened to whatever "Audio input" says, so choosing it takes effect at once.

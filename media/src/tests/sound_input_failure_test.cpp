@@ -83,7 +83,7 @@ TEST(SoundInputFailure, ADeviceThatDiesIsReportedStoppedAndItsErrorIsLogged) {
             EXPECT_TRUE(l == "Audio device: Open Error" || l == "Audio device: IO Error" || l == "Audio device: Fatal Error") << l;
         }
     }
-    // The watchdog goes on trying the device every tick without the sound server: more errors
+    // The watchdog goes on trying the device every second tick without the sound server: more errors
     // follow, and nothing hangs.
     const int errors = lines_starting("Audio device: ");
     EXPECT_TRUE(wait_until([&] { return lines_starting("Audio device: ") > errors; }, 15000));
